@@ -1,0 +1,69 @@
+# Build helpers shared by every code folder.
+#
+# A code folder calls orvex_add_library(<target> DEPS ...). Its sources are the folder's *.cpp and
+# Internal/*.cpp; its tests are tests/*.cpp (one GoogleTest program, label "unit"), with
+# tests/*ThreadsTest.cpp in a second program labelled "threads" and tests/*GLTest.cpp in a third
+# labelled "gles"; its benchmarks are bench/*.cpp (one Google Benchmark program).
+
+add_compile_options(-Wall -Wextra -ffp-contract=off -msse2 -mfpmath=sse -fno-omit-frame-pointer)
+if(ORVEX_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+function(orvex_apply_sanitizers target)
+  if(ORVEX_SANITIZERS)
+    target_compile_options(${target} PRIVATE -fsanitize=${ORVEX_SANITIZERS} -fno-sanitize-recover=all)
+    target_link_options(${target} PRIVATE -fsanitize=${ORVEX_SANITIZERS})
+  endif()
+endfunction()
+
+function(orvex_add_test_program name label)
+  cmake_parse_arguments(A "NO_SANITIZERS" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  if(NOT A_NO_SANITIZERS)
+    orvex_apply_sanitizers(${name})
+  endif()
+  if(label STREQUAL "threads")
+    set_property(GLOBAL APPEND PROPERTY ORVEX_THREADS_TEST_PROGRAMS ${name})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+function(orvex_add_library target)
+  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;TEST_LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/Internal/*.cpp)
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${A_DEPS} Threads::Threads PRIVATE ${A_PRIVATE_DEPS})
+  orvex_apply_sanitizers(${target})
+
+  if(ORVEX_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    file(GLOB all_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    file(GLOB thread_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*ThreadsTest.cpp)
+    file(GLOB gl_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*GLTest.cpp)
+    set(unit_tests ${all_tests})
+    if(thread_tests)
+      list(REMOVE_ITEM unit_tests ${thread_tests})
+      orvex_add_test_program(${target}_threads_tests threads SOURCES ${thread_tests} LIBS ${target} ${A_TEST_LIBS})
+    endif()
+    if(gl_tests)
+      list(REMOVE_ITEM unit_tests ${gl_tests})
+      orvex_add_test_program(${target}_gl_tests gles SOURCES ${gl_tests} LIBS ${target} ${A_TEST_LIBS})
+    endif()
+    if(unit_tests)
+      orvex_add_test_program(${target}_tests unit SOURCES ${unit_tests} LIBS ${target} ${A_TEST_LIBS})
+    endif()
+  endif()
+
+  if(ORVEX_BUILD_BENCH AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench)
+    file(GLOB bench_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+    if(bench_srcs)
+      add_executable(benchmark_${target} ${bench_srcs})
+      target_link_libraries(benchmark_${target} PRIVATE ${target} benchmark::benchmark_main)
+      orvex_apply_sanitizers(benchmark_${target})
+    endif()
+  endif()
+endfunction()
