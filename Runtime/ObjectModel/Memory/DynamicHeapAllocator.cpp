@@ -1,0 +1,3 @@
+#include "Runtime/ObjectModel/Memory/Internal/DynamicHeapAllocatorImpl.h"
+
+template class DynamicHeapAllocator<LowLevelAllocator>;

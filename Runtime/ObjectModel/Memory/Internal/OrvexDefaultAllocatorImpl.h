@@ -1,0 +1,162 @@
+#pragma once
+// Member definitions of OrvexDefaultAllocator, for the explicit instantiation over the system heap
+// and for tests that instantiate it over a policy of their own.
+
+#include "Runtime/ObjectModel/Memory/Internal/AllocationHeader.h"
+#include "Runtime/ObjectModel/Memory/OrvexDefaultAllocator.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace OrvexDefaultAllocatorDetail
+{
+// Block starts must fall on the bitmap's 16-byte granules.
+inline size_t BlockAlignment(int alignment)
+{
+    assert(alignment > 0 && (alignment & (alignment - 1)) == 0);
+    return alignment < 16 ? 16 : size_t(alignment);
+}
+} // namespace OrvexDefaultAllocatorDetail
+
+template <typename LLAlloc>
+OrvexDefaultAllocator<LLAlloc>::OrvexDefaultAllocator(const char* name) : BaseAllocator(name)
+{
+}
+
+template <typename LLAlloc>
+OrvexDefaultAllocator<LLAlloc>::~OrvexDefaultAllocator() = default;
+
+template <typename LLAlloc>
+void* OrvexDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
+{
+    const size_t align = OrvexDefaultAllocatorDetail::BlockAlignment(alignment);
+    const size_t rawSize = AllocationHeader::RawSize(size, align);
+    if (rawSize == 0)
+        return nullptr;
+    void* raw = LLAlloc::Malloc(rawSize);
+    if (!raw)
+        return nullptr;
+    void* block = AllocationHeader::Write(raw, size, align);
+    if (!m_Bitmap.Set(block))
+    {
+        LLAlloc::Free(raw);
+        return nullptr;
+    }
+    m_Counters.Add(size);
+    return block;
+}
+
+template <typename LLAlloc>
+void* OrvexDefaultAllocator<LLAlloc>::Reallocate(void* block, size_t size, int alignment)
+{
+    if (!block)
+        return Allocate(size, alignment);
+    const size_t align = OrvexDefaultAllocatorDetail::BlockAlignment(alignment);
+    const size_t oldSize = AllocationHeader::GetSize(block);
+    const size_t oldPadding = AllocationHeader::GetPadding(block);
+    const size_t keep = size < oldSize ? size : oldSize;
+    size_t rawSize = AllocationHeader::RawSize(size, align);
+    if (rawSize == 0)
+        return nullptr;
+    // With a smaller alignment than before, the kept bytes must still be inside the new raw block
+    // before they are moved down.
+    if (rawSize < oldPadding + AllocationHeader::kSize + keep)
+        rawSize = oldPadding + AllocationHeader::kSize + keep;
+
+    // The mark goes first: once the system heap moves the block, another thread may get the old
+    // address and mark it itself.
+    const bool wasMarked = m_Bitmap.Clear(block);
+    assert(wasMarked && "reallocating a block this allocator does not own");
+    (void)wasMarked;
+    void* raw = LLAlloc::Realloc(AllocationHeader::GetRaw(block), rawSize);
+    if (!raw)
+    {
+        // The old block stays as it was; its leaf still exists, so marking it again cannot fail.
+        m_Bitmap.Set(block);
+        return nullptr;
+    }
+    const size_t newPadding = AllocationHeader::Padding(raw, align);
+    unsigned char* rawBytes = static_cast<unsigned char*>(raw);
+    if (newPadding != oldPadding)
+        std::memmove(rawBytes + newPadding + AllocationHeader::kSize, rawBytes + oldPadding + AllocationHeader::kSize,
+                     keep);
+    void* newBlock = AllocationHeader::Write(raw, size, align);
+    if (!m_Bitmap.Set(newBlock))
+    {
+        // No memory for a bitmap node at the moved address: the old block is gone and the new one
+        // cannot be owned, so there is nothing sound to hand back.
+        __builtin_trap();
+    }
+    m_Counters.Remove(oldSize);
+    m_Counters.Add(size);
+    return newBlock;
+}
+
+template <typename LLAlloc>
+void OrvexDefaultAllocator<LLAlloc>::Release(void* block)
+{
+    m_Counters.Remove(AllocationHeader::GetSize(block));
+    LLAlloc::Free(AllocationHeader::GetRaw(block));
+}
+
+template <typename LLAlloc>
+void OrvexDefaultAllocator<LLAlloc>::Deallocate(void* block)
+{
+    if (!block)
+        return;
+    const bool wasMarked = m_Bitmap.Clear(block);
+    assert(wasMarked && "freeing a block this allocator does not own");
+    if (wasMarked)
+        Release(block);
+}
+
+template <typename LLAlloc>
+bool OrvexDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
+{
+    if (!m_Bitmap.Clear(block))
+        return false;
+    Release(block);
+    return true;
+}
+
+template <typename LLAlloc>
+bool OrvexDefaultAllocator<LLAlloc>::Contains(const void* block) const
+{
+    return m_Bitmap.Test(block);
+}
+
+template <typename LLAlloc>
+size_t OrvexDefaultAllocator<LLAlloc>::GetPtrSize(const void* block) const
+{
+    return AllocationHeader::GetSize(block);
+}
+
+template <typename LLAlloc>
+size_t OrvexDefaultAllocator<LLAlloc>::GetAllocatedBytes() const
+{
+    return m_Counters.GetBytes();
+}
+
+template <typename LLAlloc>
+size_t OrvexDefaultAllocator<LLAlloc>::GetTotalUsedBytes() const
+{
+    return m_Counters.GetBytes() + size_t(m_Counters.GetCount()) * kBlockOverhead;
+}
+
+template <typename LLAlloc>
+size_t OrvexDefaultAllocator<LLAlloc>::GetPeakAllocatedBytes() const
+{
+    return m_Counters.GetPeakBytes();
+}
+
+template <typename LLAlloc>
+size_t OrvexDefaultAllocator<LLAlloc>::GetOverheadBytes() const
+{
+    return size_t(m_Counters.GetCount()) * kBlockOverhead + m_Bitmap.GetNodeBytes();
+}
+
+template <typename LLAlloc>
+int OrvexDefaultAllocator<LLAlloc>::GetAllocationCount() const
+{
+    return m_Counters.GetCount();
+}

@@ -1,0 +1,758 @@
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+
+#include "Runtime/ObjectModel/Memory/BaseAllocator.h"
+#include "Runtime/ObjectModel/Memory/DynamicHeapAllocator.h"
+#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerInspection.h"
+#include "Runtime/ObjectModel/Memory/IphoneNewLabelAllocator.h"
+#include "Runtime/ObjectModel/Memory/MemoryHooks.h"
+#include "Runtime/ObjectModel/Memory/OrvexDefaultAllocator.h"
+#include "Runtime/ObjectModel/Memory/StackAllocator.h"
+#include "Runtime/ObjectModel/Memory/TLSAllocator.h"
+#include "Runtime/ObjectModel/Memory/ThreadsafeLinearAllocator.h"
+
+#include <atomic>
+#include <cassert>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+using DefaultAllocator = OrvexDefaultAllocator<LowLevelAllocator>;
+using FallbackAllocator = DynamicHeapAllocator<LowLevelAllocator>;
+using ThreadTempAllocator = TLSAllocator<StackAllocator>;
+
+constexpr int kMaxRegisteredAllocators = 16;
+constexpr int kCustomSlotCount = 512;
+constexpr int kLastCustomLabel = kMemLabelCount + kCustomSlotCount - 1;
+constexpr int32_t kLabelOwnsBlocks = 2;
+
+constexpr size_t kReportCapacity = 30720;
+constexpr int kReportLogLine = 963;
+constexpr int kReportLogMode = 0x8011;
+
+constexpr size_t kMainThreadStackSize = 1048576;
+constexpr size_t kWorkerThreadStackSize = 65536;
+constexpr int kJobTempBlockSize = 262144;
+constexpr int kJobTempMaxBlocks = 64;
+
+// 1 to 16 become 16, 17 to 32 become 32, in the 32-bit arithmetic the callers' alignments live in.
+inline int RoundAlignment(int alignment)
+{
+    return int(((uint32_t(alignment) - 1) | 15u) + 1);
+}
+} // namespace
+
+class MemoryManager
+{
+public:
+    MemoryManager();
+
+    // The common case inline: an active manager, a fixed label, an allocator that serves it.
+    void* Allocate(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line)
+    {
+        alignment = RoundAlignment(alignment);
+        if (size == 0)
+            size = 1;
+        if (uint32_t(label) < uint32_t(kMemLabelCount) && label != kMemTempAlloc && IsActive()) [[likely]]
+        {
+            if (void* block = m_Labels[label].allocator->Allocate(size, alignment)) [[likely]]
+                return block;
+            return Fail(size, alignment, label, options, file, line);
+        }
+        return AllocateSlow(size, alignment, label, options, file, line);
+    }
+    void Free(void* block, MemLabelIdentifier label)
+    {
+        if (uint32_t(label) < uint32_t(kMemLabelCount) && !OwnsBlocks(label) && block && IsActive()) [[likely]]
+        {
+            if (!m_Labels[label].allocator->TryDeallocate(block)) [[unlikely]]
+                FreeWithOwningAllocator(block);
+            return;
+        }
+        FreeSlow(block, label);
+    }
+    void* Reallocate(void* block, size_t size, int alignment, MemLabelIdentifier label, int options,
+                     const char* file, int line);
+
+    void AllocatorSetup();
+    void ThreadInitialize(size_t stackSize);
+    void ThreadCleanup();
+    void FrameMaintenance(bool cleanup);
+
+    BaseAllocator* AllocatorForLabel(MemLabelIdentifier label);
+    MemLabelIdentifier RegisterCustomAllocator(BaseAllocator* allocator);
+    void UnregisterCustomAllocator(MemLabelIdentifier label);
+
+    // Appends the overview to text (capacity bytes, used so far); returns the new length.
+    size_t WriteOverview(char* text, size_t capacity, size_t used) const;
+
+private:
+    friend BaseAllocator* MemoryManagerInspection::GetFallbackAllocator();
+    friend bool MemoryManagerInspection::IsSetUp();
+    friend bool MemoryManagerInspection::IsActive();
+    friend int MemoryManagerInspection::GetEarlyTemporaryCount();
+    friend int MemoryManagerInspection::GetRegisteredAllocatorCount();
+    friend BaseAllocator* MemoryManagerInspection::GetRegisteredAllocator(int index);
+    friend BaseAllocator* MemoryManagerInspection::GetThreadTempAllocator();
+    friend BaseAllocator* MemoryManagerInspection::ExchangeLabelAllocator(MemLabelIdentifier, BaseAllocator*);
+
+    struct LabelEntry
+    {
+        BaseAllocator* allocator;
+        int32_t flags;
+    };
+
+    bool IsActive() const { return m_IsActive.load(std::memory_order_acquire); }
+    bool OwnsBlocks(int label) const { return (m_Labels[label].flags & kLabelOwnsBlocks) != 0; }
+    void* AllocateSlow(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line);
+    void FreeSlow(void* block, MemLabelIdentifier label);
+    BaseAllocator* CustomAllocator(MemLabelIdentifier label);
+    void* Fail(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line);
+    BaseAllocator* FindOwningAllocator(const void* block);
+    void FreeWithOwningAllocator(void* block);
+    void RegisterAllocator(BaseAllocator* allocator);
+
+    int m_NumAllocators = 0;
+    BaseAllocator* m_Allocators[kMaxRegisteredAllocators] = {};
+    bool m_IsInitialized = false;
+    // Read by every thread on every request; written only by the main thread at setup and clean-up.
+    std::atomic<bool> m_IsActive{false};
+    ThreadTempAllocator* m_ThreadTempAllocator = nullptr;
+    FallbackAllocator m_FallbackAllocator;
+    std::atomic<int> m_EarlyTempCount{0};
+    std::recursive_mutex m_Mutex;
+    // A value up to kCustomSlotCount chains a free slot to the next; anything larger is an allocator.
+    uintptr_t m_CustomAllocators[kCustomSlotCount];
+    int m_NextFreeCustomSlot = 0;
+    LabelEntry m_Labels[kMemLabelCount];
+};
+
+// ---------------------------------------------------------------------------------------------
+// The static arena: the manager and every allocator setup builds live here, never on the heap.
+
+namespace
+{
+constexpr size_t kArenaAlignment = 64;
+constexpr size_t ArenaSlot(size_t size)
+{
+    return (size + kArenaAlignment - 1) & ~(kArenaAlignment - 1);
+}
+constexpr size_t kArenaSize = ArenaSlot(sizeof(MemoryManager)) + 4 * ArenaSlot(sizeof(DefaultAllocator)) +
+                              ArenaSlot(sizeof(ThreadTempAllocator)) + ArenaSlot(sizeof(ThreadsafeLinearAllocator)) +
+                              ArenaSlot(sizeof(IphoneNewLabelAllocator));
+
+alignas(kArenaAlignment) unsigned char g_Arena[kArenaSize];
+size_t g_ArenaUsed = 0;
+
+template <typename T, typename... Args>
+T* ArenaNew(Args&&... args)
+{
+    static_assert(alignof(T) <= kArenaAlignment);
+    const size_t slot = ArenaSlot(sizeof(T));
+    // Sized for exactly the objects above: anything more is a programming error.
+    if (g_ArenaUsed + slot > kArenaSize)
+        __builtin_trap();
+    void* memory = g_Arena + g_ArenaUsed;
+    g_ArenaUsed += slot;
+    return new (memory) T(static_cast<Args&&>(args)...);
+}
+
+std::atomic<MemoryManager*> g_Manager{nullptr};
+
+MemoryManager& CreateManager()
+{
+    // The guard makes a race of first callers build it once; no heap is touched.
+    static MemoryManager* manager = ArenaNew<MemoryManager>();
+    g_Manager.store(manager, std::memory_order_release);
+    return *manager;
+}
+
+inline MemoryManager& Manager()
+{
+    if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire))
+        return *manager;
+    return CreateManager();
+}
+} // namespace
+
+MemoryManager& MemoryManagerInstance()
+{
+    return Manager();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MemoryManager::MemoryManager() : m_FallbackAllocator(1048576, 0, true, "ALLOC_FALLBACK")
+{
+    for (int i = 0; i < kCustomSlotCount; ++i)
+        m_CustomAllocators[i] = uintptr_t(i + 1);
+    for (LabelEntry& entry : m_Labels)
+        entry = {&m_FallbackAllocator, 0};
+}
+
+void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
+{
+    assert(m_NumAllocators < kMaxRegisteredAllocators);
+    m_Allocators[m_NumAllocators++] = allocator;
+}
+
+void MemoryManager::AllocatorSetup()
+{
+    DefaultAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
+    RegisterAllocator(defaultAllocator);
+    for (LabelEntry& entry : m_Labels)
+        entry.allocator = defaultAllocator;
+
+    m_ThreadTempAllocator = ArenaNew<ThreadTempAllocator>("ALLOC_TEMP_THREAD");
+    m_Labels[kMemTempAlloc] = {m_ThreadTempAllocator, m_Labels[kMemTempAlloc].flags | kLabelOwnsBlocks};
+
+    ThreadsafeLinearAllocator* jobTemp =
+        ArenaNew<ThreadsafeLinearAllocator>(kJobTempBlockSize, kJobTempMaxBlocks, "ALLOC_TEMP_JOB");
+    RegisterAllocator(jobTemp);
+    m_Labels[kMemTempJobAlloc] = {jobTemp, m_Labels[kMemTempJobAlloc].flags | kLabelOwnsBlocks};
+    m_Labels[kMemTempOverflow].flags |= kLabelOwnsBlocks;
+
+    IphoneNewLabelAllocator* newDelete = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
+    RegisterAllocator(newDelete);
+    m_Labels[kMemNewDelete].allocator = newDelete;
+
+    DefaultAllocator* gameObject = ArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    DefaultAllocator* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX");
+    DefaultAllocator* profiler = ArenaNew<DefaultAllocator>("ALLOC_PROFILER");
+    RegisterAllocator(gameObject);
+    RegisterAllocator(gfx);
+    RegisterAllocator(profiler);
+    for (MemLabelIdentifier label : {kMemTexture, kMemBatchedGeometry, kMemVertexData, kMemGeometry,
+                                     kMemImmediateGeometry, kMemDynamicGeometry})
+        m_Labels[label].allocator = gfx;
+    m_Labels[kMemBaseObject].allocator = gameObject;
+    for (MemLabelIdentifier label : {kMemMemoryProfilerString, kMemMemoryProfiler, kMemProfiler})
+        m_Labels[label].allocator = profiler;
+
+    m_IsInitialized = true;
+    m_IsActive.store(true, std::memory_order_release);
+}
+
+BaseAllocator* MemoryManager::CustomAllocator(MemLabelIdentifier label)
+{
+    if (label < kMemLabelCount || label > kLastCustomLabel)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    const uintptr_t value = m_CustomAllocators[label - kMemLabelCount];
+    return value > uintptr_t(kCustomSlotCount) ? reinterpret_cast<BaseAllocator*>(value) : nullptr;
+}
+
+BaseAllocator* MemoryManager::AllocatorForLabel(MemLabelIdentifier label)
+{
+    if (label >= 0 && label < kMemLabelCount)
+        return m_Labels[label].allocator;
+    return CustomAllocator(label);
+}
+
+MemLabelIdentifier MemoryManager::RegisterCustomAllocator(BaseAllocator* allocator)
+{
+    assert(allocator);
+    if (!allocator)
+        return kMemInvalidAlloc;
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (m_NextFreeCustomSlot >= kCustomSlotCount)
+        return kMemInvalidAlloc;
+    const int slot = m_NextFreeCustomSlot;
+    m_NextFreeCustomSlot = int(m_CustomAllocators[slot]);
+    m_CustomAllocators[slot] = reinterpret_cast<uintptr_t>(allocator);
+    return MemLabelIdentifier(kMemLabelCount + slot);
+}
+
+void MemoryManager::UnregisterCustomAllocator(MemLabelIdentifier label)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    const bool registered = label >= kMemLabelCount && label <= kLastCustomLabel &&
+                            m_CustomAllocators[label - kMemLabelCount] > uintptr_t(kCustomSlotCount);
+    assert(registered && "unregistering a label that holds no allocator");
+    if (!registered)
+        return;
+    const int slot = label - kMemLabelCount;
+    m_CustomAllocators[slot] = uintptr_t(m_NextFreeCustomSlot);
+    m_NextFreeCustomSlot = slot;
+}
+
+void* MemoryManager::Fail(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file,
+                          int line)
+{
+    if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        OutOfMemoryReport(size, alignment, label, line, file);
+    return nullptr;
+}
+
+void* MemoryManager::AllocateSlow(size_t size, int alignment, MemLabelIdentifier label, int options,
+                                  const char* file, int line)
+{
+    // A registered custom allocator serves its label whether or not the fixed allocators exist.
+    if (label >= kMemLabelCount || label < 0)
+    {
+        BaseAllocator* allocator = CustomAllocator(label);
+        void* block = allocator ? allocator->Allocate(size, alignment) : nullptr;
+        return block ? block : Fail(size, alignment, label, options, file, line);
+    }
+
+    for (;;)
+    {
+        if (!IsActive())
+        {
+            if (OwnsBlocks(label))
+                m_EarlyTempCount.fetch_add(1, std::memory_order_relaxed);
+            void* block = m_FallbackAllocator.Allocate(size, alignment);
+            return block ? block : Fail(size, alignment, label, options, file, line);
+        }
+        if (label == kMemTempAlloc)
+        {
+            // Null: the calling thread has no stack allocator, so the default heap serves it.
+            if (void* block = m_ThreadTempAllocator->Allocate(size, alignment))
+                return block;
+            label = kMemDefault;
+            continue;
+        }
+        void* block = m_Labels[label].allocator->Allocate(size, alignment);
+        return block ? block : Fail(size, alignment, label, options, file, line);
+    }
+}
+
+BaseAllocator* MemoryManager::FindOwningAllocator(const void* block)
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        BaseAllocator* allocator = m_Allocators[i];
+        if (allocator->IsAssigned() && allocator->Contains(block))
+            return allocator;
+    }
+    if (m_FallbackAllocator.Contains(block))
+        return &m_FallbackAllocator;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        for (uintptr_t value : m_CustomAllocators)
+        {
+            if (value <= uintptr_t(kCustomSlotCount))
+                continue;
+            BaseAllocator* allocator = reinterpret_cast<BaseAllocator*>(value);
+            if (allocator->Contains(block))
+                return allocator;
+        }
+    }
+    if (m_ThreadTempAllocator && m_ThreadTempAllocator->Contains(block))
+        return m_ThreadTempAllocator;
+    return nullptr;
+}
+
+void MemoryManager::FreeWithOwningAllocator(void* block)
+{
+    if (BaseAllocator* owner = FindOwningAllocator(block))
+        owner->Deallocate(block);
+    else if (IsActive())
+        std::free(block); // from the system heap directly
+    // Not active: a block of an allocator destroyed at clean-up; it is left alone.
+}
+
+void MemoryManager::FreeSlow(void* block, MemLabelIdentifier label)
+{
+    if (!block)
+        return;
+    if (label >= kMemLabelCount || label < 0)
+    {
+        BaseAllocator* allocator = CustomAllocator(label);
+        if (!allocator || !allocator->TryDeallocate(block))
+            FreeWithOwningAllocator(block);
+        return;
+    }
+    for (;;)
+    {
+        if (!IsActive())
+        {
+            if (OwnsBlocks(label))
+                m_EarlyTempCount.fetch_sub(1, std::memory_order_relaxed);
+            FreeWithOwningAllocator(block);
+            return;
+        }
+        if (OwnsBlocks(label))
+        {
+            if (label == kMemTempAlloc)
+            {
+                // False: the block came from the default heap, on a thread without a stack allocator.
+                if (m_ThreadTempAllocator->TryDeallocate(block))
+                    return;
+                label = kMemDefault;
+                continue;
+            }
+            m_Labels[label].allocator->Deallocate(block);
+            return;
+        }
+        if (!m_Labels[label].allocator->TryDeallocate(block))
+            FreeWithOwningAllocator(block);
+        return;
+    }
+}
+
+void* MemoryManager::Reallocate(void* block, size_t size, int alignment, MemLabelIdentifier label, int options,
+                                const char* file, int line)
+{
+    if (!block)
+        return Allocate(size, alignment, label, options, file, line);
+    if (size == 0)
+    {
+        Free(block, label);
+        return nullptr;
+    }
+    alignment = RoundAlignment(alignment);
+
+    BaseAllocator* target = nullptr;
+    if (label >= kMemLabelCount || label < 0)
+    {
+        target = CustomAllocator(label);
+        if (!target)
+            return Fail(size, alignment, label, options, file, line);
+    }
+    else
+    {
+        for (;;)
+        {
+            if (!IsActive())
+            {
+                target = &m_FallbackAllocator;
+                break;
+            }
+            if (OwnsBlocks(label))
+            {
+                BaseAllocator* allocator = label == kMemTempAlloc ? m_ThreadTempAllocator : m_Labels[label].allocator;
+                if (void* moved = allocator->Reallocate(block, size, alignment))
+                    return moved;
+                label = kMemDefault;
+                continue;
+            }
+            target = m_Labels[label].allocator;
+            break;
+        }
+    }
+
+    if (target->Contains(block))
+    {
+        void* moved = target->Reallocate(block, size, alignment);
+        return moved ? moved : Fail(size, alignment, label, options, file, line);
+    }
+
+    // The block belongs to another allocator: move it to the label's.
+    BaseAllocator* owner = FindOwningAllocator(block);
+    if (!owner)
+    {
+        // Active: a broken contract. Not active: a block of an allocator destroyed at clean-up,
+        // whose size nobody knows any more; it is left alone.
+        assert(!IsActive() && "reallocating a block no allocator owns");
+        return nullptr;
+    }
+    void* moved = Allocate(size, alignment, label, options, file, line);
+    if (!moved)
+        return nullptr;
+    const size_t oldSize = owner->GetPtrSize(block);
+    std::memcpy(moved, block, oldSize < size ? oldSize : size);
+    owner->Deallocate(block);
+    return moved;
+}
+
+void MemoryManager::ThreadInitialize(size_t stackSize)
+{
+    const bool mainThread = CurrentThreadIsMainThread();
+    size_t defaultSize = kWorkerThreadStackSize;
+    if (mainThread && !m_IsInitialized)
+    {
+        AllocatorSetup();
+        defaultSize = kMainThreadStackSize;
+    }
+    // Before setup or after the main thread's clean-up there is no thread-temp allocator to bind to;
+    // a thread that already has its stack allocator keeps it.
+    if (!m_ThreadTempAllocator || m_ThreadTempAllocator->IsAssigned())
+        return;
+    void* memory = Allocate(sizeof(StackAllocator), 16, kMemManager, 0, __FILE__, __LINE__);
+    if (!memory)
+        return;
+    StackAllocator* stack = new (memory) StackAllocator(stackSize ? stackSize : defaultSize, "ALLOC_TEMP_THREAD");
+    m_ThreadTempAllocator->ThreadInitialize(stack);
+}
+
+void MemoryManager::ThreadCleanup()
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->ThreadCleanup();
+    if (m_ThreadTempAllocator)
+        m_ThreadTempAllocator->ThreadCleanup();
+    if (!CurrentThreadIsMainThread() || !m_IsInitialized)
+        return;
+
+    m_ThreadTempAllocator = nullptr;
+    m_IsActive.store(false, std::memory_order_release);
+    // The allocators live in the arena: destroyed in place, never freed.
+    for (int i = m_NumAllocators - 1; i >= 0; --i)
+        m_Allocators[i]->~BaseAllocator();
+    m_NumAllocators = 0;
+    for (LabelEntry& entry : m_Labels)
+        entry.allocator = &m_FallbackAllocator;
+}
+
+void MemoryManager::FrameMaintenance(bool cleanup)
+{
+    if (m_ThreadTempAllocator)
+        m_ThreadTempAllocator->FrameMaintenance(cleanup);
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->FrameMaintenance(cleanup);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Out-of-memory report.
+
+namespace
+{
+__attribute__((format(printf, 4, 5))) size_t AppendText(char* text, size_t capacity, size_t used,
+                                                          const char* format, ...)
+{
+    if (used + 1 >= capacity)
+        return used;
+    va_list args;
+    va_start(args, format);
+    const int written = std::vsnprintf(text + used, capacity - used, format, args);
+    va_end(args);
+    if (written < 0)
+        return used;
+    // Cut at the capacity, like the fixed-size string the report lives in.
+    const size_t end = used + size_t(written);
+    return end < capacity ? end : capacity - 1;
+}
+
+// The report must not depend on the allocator that just failed, nor recurse into it.
+thread_local bool t_InReport = false;
+std::mutex g_SpareReportMutex;
+char g_SpareReportText[kReportCapacity];
+} // namespace
+
+size_t MemoryManager::WriteOverview(char* text, size_t capacity, size_t used) const
+{
+    used = AppendText(text, capacity, used, "Memory overview\n\n");
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        const BaseAllocator* allocator = m_Allocators[i];
+        used = AppendText(text, capacity, used, "[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
+                          allocator->GetName(), allocator->GetAllocatedBytes(), allocator->GetPeakAllocatedBytes(),
+                          allocator->GetTotalUsedBytes());
+    }
+    return used;
+}
+
+void OutOfMemoryReport(size_t size, int alignment, MemLabelIdentifier label, int line, const char* file)
+{
+    if (t_InReport)
+        return;
+    t_InReport = true;
+
+    // Temporary memory without a report of its own; when even that fails, a static spare.
+    char* text = static_cast<char*>(LabelAllocate(kReportCapacity, kDefaultMemoryAlignment, kMemTempAlloc,
+                                                  kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    std::unique_lock<std::mutex> spareLock;
+    if (!text)
+    {
+        spareLock = std::unique_lock<std::mutex>(g_SpareReportMutex);
+        text = g_SpareReportText;
+    }
+    text[0] = '\0';
+    size_t used = AppendText(text, kReportCapacity, 0, "Could not allocate memory: System out of memory!\n");
+    used = AppendText(text, kReportCapacity, used, "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size,
+                      alignment, GetMemLabelName(label));
+    used = AppendText(text, kReportCapacity, used, "Allocation happend at: Line:%d in %s\n", line, file ? file : "");
+    Manager().WriteOverview(text, kReportCapacity, used);
+
+    MemoryPrint(text);
+    MemoryLog(text, 0, "", kReportLogLine, kReportLogMode, 0);
+
+    if (!spareLock.owns_lock())
+        LabelFree(text, kMemTempAlloc);
+    t_InReport = false;
+}
+
+void MemoryOverview(std::string& text)
+{
+    // One line per registered allocator, at most 16 of them.
+    char buffer[4096];
+    buffer[0] = '\0';
+    const size_t used = Manager().WriteOverview(buffer, sizeof(buffer), 0);
+    text.append(buffer, used);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry points.
+
+void* LabelAllocate(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line)
+{
+    return Manager().Allocate(size, alignment, label, options, file, line);
+}
+
+void LabelFree(void* block, MemLabelIdentifier label)
+{
+    Manager().Free(block, label);
+}
+
+void* LabelReallocate(void* block, size_t size, int alignment, MemLabelIdentifier label, int options,
+                      const char* file, int line)
+{
+    return Manager().Reallocate(block, size, alignment, label, options, file, line);
+}
+
+void* NewWithLabel(size_t size, MemLabelIdentifier label, bool /*root*/, int alignment, const char* file, int line)
+{
+    return Manager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+}
+
+void DeleteWithLabel(void* block, MemLabelIdentifier label) noexcept
+{
+    Manager().Free(block, label);
+}
+
+void* MallocWithLabel(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line)
+{
+    return Manager().Allocate(size, alignment, label, options, file, line);
+}
+
+void FreeWithLabel(void* block, MemLabelIdentifier label)
+{
+    Manager().Free(block, label);
+}
+
+void* ReallocWithLabel(void* block, size_t size, int alignment, MemLabelIdentifier label, int options,
+                       const char* file, int line)
+{
+    return Manager().Reallocate(block, size, alignment, label, options, file, line);
+}
+
+void* GlobalOperatorNew(size_t size)
+{
+    return Manager().Allocate(size ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+}
+
+void* GlobalOperatorNewArray(size_t size)
+{
+    return Manager().Allocate(size ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+}
+
+void* GlobalOperatorNewNoThrow(size_t size)
+{
+    return Manager().Allocate(size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+}
+
+void GlobalOperatorDelete(void* block)
+{
+    Manager().Free(block, kMemNewDelete);
+}
+
+void GlobalOperatorDeleteArray(void* block)
+{
+    Manager().Free(block, kMemNewDelete);
+}
+
+void ThreadAllocatorInitialize(size_t stackSize)
+{
+    Manager().ThreadInitialize(stackSize);
+}
+
+void ThreadAllocatorCleanup()
+{
+    Manager().ThreadCleanup();
+}
+
+void InitializeMainThreadAllocators()
+{
+    ThreadAllocatorInitialize(0);
+}
+
+void CleanupMainThreadAllocators()
+{
+    ThreadAllocatorCleanup();
+}
+
+void AllocatorsFrameMaintenance(bool cleanup)
+{
+    Manager().FrameMaintenance(cleanup);
+}
+
+void ThreadTempFrameMaintenance()
+{
+    if (BaseAllocator* threadTemp = MemoryManagerInspection::GetThreadTempAllocator())
+        threadTemp->FrameMaintenance(false);
+}
+
+void SetThreadTempBlockSize(size_t size)
+{
+    auto* threadTemp = static_cast<ThreadTempAllocator*>(MemoryManagerInspection::GetThreadTempAllocator());
+    if (!threadTemp)
+        return;
+    if (StackAllocator* stack = threadTemp->GetCurrentAllocator())
+        stack->SetBlockSize(size);
+}
+
+BaseAllocator* AllocatorForLabel(MemLabelIdentifier label)
+{
+    return Manager().AllocatorForLabel(label);
+}
+
+MemLabelIdentifier RegisterCustomAllocator(BaseAllocator* allocator)
+{
+    return Manager().RegisterCustomAllocator(allocator);
+}
+
+void UnregisterCustomAllocator(MemLabelIdentifier label)
+{
+    Manager().UnregisterCustomAllocator(label);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BaseAllocator* MemoryManagerInspection::GetFallbackAllocator()
+{
+    return &Manager().m_FallbackAllocator;
+}
+
+bool MemoryManagerInspection::IsSetUp()
+{
+    return Manager().m_IsInitialized;
+}
+
+bool MemoryManagerInspection::IsActive()
+{
+    return Manager().IsActive();
+}
+
+int MemoryManagerInspection::GetEarlyTemporaryCount()
+{
+    return Manager().m_EarlyTempCount.load(std::memory_order_relaxed);
+}
+
+int MemoryManagerInspection::GetRegisteredAllocatorCount()
+{
+    return Manager().m_NumAllocators;
+}
+
+BaseAllocator* MemoryManagerInspection::GetRegisteredAllocator(int index)
+{
+    MemoryManager& manager = Manager();
+    return index >= 0 && index < manager.m_NumAllocators ? manager.m_Allocators[index] : nullptr;
+}
+
+BaseAllocator* MemoryManagerInspection::GetThreadTempAllocator()
+{
+    return Manager().m_ThreadTempAllocator;
+}
+
+BaseAllocator* MemoryManagerInspection::ExchangeLabelAllocator(MemLabelIdentifier label, BaseAllocator* allocator)
+{
+    assert(label >= 0 && label < kMemLabelCount && allocator);
+    MemoryManager& manager = Manager();
+    BaseAllocator* previous = manager.m_Labels[label].allocator;
+    manager.m_Labels[label].allocator = allocator;
+    return previous;
+}

@@ -1,0 +1,5 @@
+#include "Runtime/ObjectModel/Memory/OrvexDefaultAllocator.h"
+
+#include "Runtime/ObjectModel/Memory/Internal/OrvexDefaultAllocatorImpl.h"
+
+template class OrvexDefaultAllocator<LowLevelAllocator>;

@@ -1,0 +1,284 @@
+#include "Runtime/ObjectModel/Memory/Internal/AllocationHeader.h"
+#include "Runtime/ObjectModel/Memory/Internal/OrvexDefaultAllocatorImpl.h"
+#include "Runtime/ObjectModel/Memory/Internal/PointerBitmap.h"
+#include "Runtime/ObjectModel/Memory/IphoneNewLabelAllocator.h"
+#include "Runtime/ObjectModel/Memory/OrvexDefaultAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+// A system-heap policy whose blocks start at a chosen offset from a 64-byte boundary, and whose
+// reallocation can be made to fail: it drives the header layout and the failure path.
+struct PlacedHeap
+{
+    static inline size_t nextOffset = 0;
+    static inline bool failRealloc = false;
+    static inline void* lastRaw = nullptr;
+    static inline int live = 0;
+
+    struct Record
+    {
+        void* base;
+        size_t size;
+    };
+
+    static void* Malloc(size_t size)
+    {
+        void* base = nullptr;
+        if (posix_memalign(&base, 64, size + 128) != 0)
+            return nullptr;
+        unsigned char* raw = static_cast<unsigned char*>(base) + 64 + nextOffset;
+        const Record record{base, size};
+        std::memcpy(raw - sizeof(Record), &record, sizeof(Record));
+        lastRaw = raw;
+        ++live;
+        return raw;
+    }
+    static void* Calloc(size_t count, size_t size) { return LowLevelAllocator::Calloc(count, size); }
+    static void* Realloc(void* raw, size_t size)
+    {
+        if (failRealloc)
+            return nullptr;
+        void* moved = Malloc(size);
+        if (!moved)
+            return nullptr;
+        const Record old = RecordOf(raw);
+        std::memcpy(moved, raw, old.size < size ? old.size : size);
+        Free(raw);
+        return moved;
+    }
+    static void Free(void* raw)
+    {
+        if (!raw)
+            return;
+        std::free(RecordOf(raw).base);
+        --live;
+    }
+    static Record RecordOf(void* raw)
+    {
+        Record record;
+        std::memcpy(&record, static_cast<unsigned char*>(raw) - sizeof(Record), sizeof(Record));
+        return record;
+    }
+};
+
+using PlacedAllocator = OrvexDefaultAllocator<PlacedHeap>;
+
+class DefaultAllocatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PlacedHeap::nextOffset = 0;
+        PlacedHeap::failRealloc = false;
+        m_Allocator = std::make_unique<PlacedAllocator>("TestDefault");
+    }
+    void TearDown() override
+    {
+        m_Allocator.reset();
+        EXPECT_EQ(PlacedHeap::live, 0) << "a raw block was not returned";
+    }
+
+    std::unique_ptr<PlacedAllocator> m_Allocator;
+};
+
+struct LayoutCase
+{
+    size_t rawOffset; // raw start modulo 64
+    int alignment;
+    size_t padding;
+};
+
+TEST_F(DefaultAllocatorTest, HeaderAndPaddingLayout)
+{
+    const LayoutCase cases[] = {
+        {8, 16, 0}, {0, 16, 8}, {24, 32, 0}, {16, 32, 8}, {0, 32, 24}, {16, 64, 40}, {56, 64, 0}, {0, 1, 8},
+    };
+    for (const LayoutCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "raw offset " << c.rawOffset << ", alignment " << c.alignment);
+        PlacedHeap::nextOffset = c.rawOffset;
+        const size_t size = 37;
+        unsigned char* block = static_cast<unsigned char*>(m_Allocator->Allocate(size, c.alignment));
+        ASSERT_NE(block, nullptr);
+        const size_t alignment = c.alignment < 16 ? 16 : size_t(c.alignment);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignment, 0u);
+
+        unsigned char* raw = static_cast<unsigned char*>(PlacedHeap::lastRaw);
+        EXPECT_EQ(block, raw + c.padding + 8);
+        uint64_t word;
+        std::memcpy(&word, block - 8, 8);
+        EXPECT_EQ(word, (uint64_t(size) << 1) | (c.padding ? 1 : 0));
+        if (c.padding)
+        {
+            uint64_t count;
+            std::memcpy(&count, block - 16, 8);
+            EXPECT_EQ(count, c.padding);
+            for (size_t i = 0; i + 8 < c.padding; ++i)
+                EXPECT_EQ(raw[i], 0xAA) << "padding byte " << i;
+        }
+        EXPECT_EQ(AllocationHeader::GetRaw(block), raw);
+        EXPECT_EQ(m_Allocator->GetPtrSize(block), size);
+        m_Allocator->Deallocate(block);
+    }
+}
+
+TEST_F(DefaultAllocatorTest, ContainsOnlyLiveBlockStarts)
+{
+    unsigned char* block = static_cast<unsigned char*>(m_Allocator->Allocate(256, 16));
+    ASSERT_NE(block, nullptr);
+    int onStack = 0;
+    void* foreign = std::malloc(64);
+    EXPECT_TRUE(m_Allocator->Contains(block));
+    EXPECT_FALSE(m_Allocator->Contains(block + 16)) << "inside the block, on a granule of its own";
+    EXPECT_FALSE(m_Allocator->Contains(block + 1));
+    EXPECT_FALSE(m_Allocator->Contains(block + 128));
+    EXPECT_FALSE(m_Allocator->Contains(&onStack));
+    EXPECT_FALSE(m_Allocator->Contains(foreign));
+    EXPECT_FALSE(m_Allocator->Contains(nullptr));
+    EXPECT_FALSE(m_Allocator->TryDeallocate(foreign));
+    EXPECT_TRUE(m_Allocator->TryDeallocate(block));
+    EXPECT_FALSE(m_Allocator->Contains(block));
+    std::free(foreign);
+}
+
+TEST_F(DefaultAllocatorTest, CountersFollowLiveBlocks)
+{
+    constexpr size_t kOverhead = PlacedAllocator::kBlockOverhead;
+    void* a = m_Allocator->Allocate(100, 16);
+    void* b = m_Allocator->Allocate(200, 16);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(m_Allocator->GetAllocationCount(), 2);
+    EXPECT_EQ(m_Allocator->GetAllocatedBytes(), 300u);
+    EXPECT_EQ(m_Allocator->GetTotalUsedBytes(), 300u + 2 * kOverhead);
+    EXPECT_GE(m_Allocator->GetOverheadBytes(), 2 * kOverhead);
+    m_Allocator->Deallocate(b);
+    EXPECT_EQ(m_Allocator->GetAllocationCount(), 1);
+    EXPECT_EQ(m_Allocator->GetAllocatedBytes(), 100u);
+    EXPECT_EQ(m_Allocator->GetPeakAllocatedBytes(), 300u);
+    a = m_Allocator->Reallocate(a, 150, 16);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(m_Allocator->GetAllocationCount(), 1);
+    EXPECT_EQ(m_Allocator->GetAllocatedBytes(), 150u);
+    m_Allocator->Deallocate(a);
+    EXPECT_EQ(m_Allocator->GetAllocationCount(), 0);
+    EXPECT_EQ(m_Allocator->GetAllocatedBytes(), 0u);
+    EXPECT_EQ(m_Allocator->GetTotalUsedBytes(), 0u);
+}
+
+TEST_F(DefaultAllocatorTest, ReallocationMovesTheContentsWhenThePaddingChanges)
+{
+    const struct
+    {
+        size_t fromOffset, toOffset;
+        int fromAlignment, toAlignment;
+        size_t fromSize, toSize;
+    } cases[] = {
+        {8, 0, 16, 16, 40, 80},    // no padding, then 8
+        {0, 8, 16, 16, 40, 80},    // padding 8, then none
+        {0, 16, 32, 32, 100, 30},  // shrinking, 24 then 8
+        {16, 0, 64, 16, 300, 20},  // a smaller alignment than before: 40 bytes of padding to drop
+        {56, 0, 16, 64, 64, 64},   // a larger one
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fromOffset << " -> " << c.toOffset);
+        PlacedHeap::nextOffset = c.fromOffset;
+        unsigned char* block = static_cast<unsigned char*>(m_Allocator->Allocate(c.fromSize, c.fromAlignment));
+        ASSERT_NE(block, nullptr);
+        for (size_t i = 0; i < c.fromSize; ++i)
+            block[i] = static_cast<unsigned char>(i * 7);
+        PlacedHeap::nextOffset = c.toOffset;
+        unsigned char* moved = static_cast<unsigned char*>(m_Allocator->Reallocate(block, c.toSize, c.toAlignment));
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(moved) % uintptr_t(c.toAlignment), 0u);
+        EXPECT_TRUE(m_Allocator->Contains(moved));
+        EXPECT_EQ(m_Allocator->GetPtrSize(moved), c.toSize);
+        for (size_t i = 0; i < (c.fromSize < c.toSize ? c.fromSize : c.toSize); ++i)
+            ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 7)) << "byte " << i;
+        m_Allocator->Deallocate(moved);
+    }
+}
+
+TEST_F(DefaultAllocatorTest, FailedReallocationKeepsTheBlock)
+{
+    unsigned char* block = static_cast<unsigned char*>(m_Allocator->Allocate(64, 16));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x42, 64);
+    PlacedHeap::failRealloc = true;
+    EXPECT_EQ(m_Allocator->Reallocate(block, 4096, 16), nullptr);
+    EXPECT_TRUE(m_Allocator->Contains(block));
+    EXPECT_EQ(m_Allocator->GetPtrSize(block), 64u);
+    EXPECT_EQ(m_Allocator->GetAllocatedBytes(), 64u);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(block[i], 0x42);
+    m_Allocator->Deallocate(block);
+    EXPECT_EQ(m_Allocator->GetAllocationCount(), 0);
+}
+
+TEST(PointerBitmapTest, MarksAcrossTheWhole48BitAddressSpace)
+{
+    PointerBitmap bitmap;
+    const uintptr_t addresses[] = {0x10, 0x1000, 0x555555554000, 0x7ffffffffff0, 0x7f0000001230, 0x400000000000};
+    for (uintptr_t address : addresses)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << address);
+        const void* p = reinterpret_cast<const void*>(address);
+        EXPECT_FALSE(bitmap.Test(p));
+        ASSERT_TRUE(bitmap.Set(p));
+        EXPECT_TRUE(bitmap.Test(p));
+        EXPECT_FALSE(bitmap.Test(reinterpret_cast<const void*>(address + 16)));
+        EXPECT_FALSE(bitmap.Test(reinterpret_cast<const void*>(address - 16)));
+        EXPECT_FALSE(bitmap.Test(reinterpret_cast<const void*>(address + 8)));
+    }
+    for (uintptr_t address : addresses)
+    {
+        EXPECT_TRUE(bitmap.Clear(reinterpret_cast<const void*>(address)));
+        EXPECT_FALSE(bitmap.Clear(reinterpret_cast<const void*>(address)));
+        EXPECT_FALSE(bitmap.Test(reinterpret_cast<const void*>(address)));
+    }
+    // Beyond the user address space, or between granules: never marked.
+    EXPECT_FALSE(bitmap.Set(reinterpret_cast<const void*>(uintptr_t(1) << 48)));
+    EXPECT_FALSE(bitmap.Set(reinterpret_cast<const void*>(uintptr_t(0x1008))));
+    EXPECT_GT(bitmap.GetNodeBytes(), 0u);
+}
+
+TEST(IphoneNewLabelAllocatorTest, AnswersForeignPointersFromItsOwnRecord)
+{
+    IphoneNewLabelAllocator allocator("TestNewDelete");
+    unsigned char* block = static_cast<unsigned char*>(allocator.Allocate(100, 16));
+    ASSERT_NE(block, nullptr);
+    int onStack = 0;
+    void* foreign = std::malloc(48);
+    static char inData[64];
+    // None of these may reach the system heap's size query.
+    const void* foreigners[] = {block + 16, &onStack, foreign, inData, nullptr};
+    for (const void* p : foreigners)
+    {
+        EXPECT_FALSE(allocator.Contains(p));
+        EXPECT_EQ(allocator.GetPtrSize(p), 0u);
+    }
+    EXPECT_FALSE(allocator.TryDeallocate(foreign));
+    EXPECT_TRUE(allocator.Contains(block));
+    EXPECT_GE(allocator.GetPtrSize(block), 100u);
+    EXPECT_EQ(allocator.GetAllocationCount(), 0) << "keeps no counters";
+    std::free(foreign);
+
+    std::memset(block, 0x61, 100);
+    unsigned char* moved = static_cast<unsigned char*>(allocator.Reallocate(block, 300, 64));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(moved) % 64, 0u);
+    EXPECT_FALSE(allocator.Contains(block));
+    EXPECT_TRUE(allocator.Contains(moved));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(moved[i], 0x61);
+    EXPECT_TRUE(allocator.TryDeallocate(moved));
+    EXPECT_FALSE(allocator.Contains(moved));
+}
+} // namespace
