@@ -1,0 +1,267 @@
+#include "Runtime/PlatformServices/Math/VertexKernels.h"
+
+#include <cstring>
+#include <emmintrin.h>
+
+namespace
+{
+using Byte = unsigned char;
+
+inline float LoadFloat(const Byte* p)
+{
+    float v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline void Prefetch(const Byte* p)
+{
+    // A hint only: it never faults, so it may point past the caller's buffer.
+    _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+}
+
+// Writes x, y, z of v: exactly 12 bytes, never the fourth lane.
+inline void Store3(Byte* out, __m128 v)
+{
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), v);
+    _mm_store_ss(reinterpret_cast<float*>(out + 8), _mm_movehl_ps(v, v));
+}
+
+// x, y, z of v followed by w, 16 bytes.
+inline void Store3W(Byte* out, __m128 v, float w)
+{
+    const __m128 zw = _mm_unpackhi_ps(v, _mm_set1_ps(w)); // (v.z, w, v.w, w)
+    _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_movelh_ps(v, zw));
+}
+
+struct Columns
+{
+    __m128 c0, c1, c2, c3;
+};
+
+inline Columns LoadColumns(const float* m)
+{
+    return Columns{_mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12)};
+}
+
+// Summed left to right like the scalar reference: ((c0 x + c1 y) + c2 z) + c3.
+inline __m128 TransformPoint(const Columns& m, const Byte* p)
+{
+    __m128 r = _mm_mul_ps(m.c0, _mm_set1_ps(LoadFloat(p)));
+    r = _mm_add_ps(r, _mm_mul_ps(m.c1, _mm_set1_ps(LoadFloat(p + 4))));
+    r = _mm_add_ps(r, _mm_mul_ps(m.c2, _mm_set1_ps(LoadFloat(p + 8))));
+    return _mm_add_ps(r, m.c3);
+}
+
+inline __m128 TransformDirection(const Columns& m, const Byte* p)
+{
+    __m128 r = _mm_mul_ps(m.c0, _mm_set1_ps(LoadFloat(p)));
+    r = _mm_add_ps(r, _mm_mul_ps(m.c1, _mm_set1_ps(LoadFloat(p + 4))));
+    return _mm_add_ps(r, _mm_mul_ps(m.c2, _mm_set1_ps(LoadFloat(p + 8))));
+}
+
+template <int kCopy, bool kNormal, bool kTangent>
+void TransformStrided(const void* input, const void* inputEnd, const void* copySource, const float* matrix,
+                      void* output, int stride, const void* tangentSource)
+{
+    const Columns m = LoadColumns(matrix);
+    const Byte* in = static_cast<const Byte*>(input);
+    const Byte* end = static_cast<const Byte*>(inputEnd);
+    const Byte* copy = static_cast<const Byte*>(copySource);
+    const Byte* tangent = static_cast<const Byte*>(tangentSource);
+    Byte* out = static_cast<Byte*>(output);
+    while (in < end)
+    {
+        Prefetch(in + 512);
+        Store3(out, TransformPoint(m, in));
+        out += 12;
+        if constexpr (kNormal)
+        {
+            Store3(out, TransformDirection(m, in + 12));
+            out += 12;
+        }
+        if constexpr (kCopy > 0)
+        {
+            std::memcpy(out, copy, kCopy);
+            out += kCopy;
+            copy += stride;
+        }
+        if constexpr (kTangent)
+        {
+            Store3W(out, TransformDirection(m, tangent), LoadFloat(tangent + 12));
+            out += 16;
+            tangent += stride;
+        }
+        in += stride;
+    }
+}
+
+template <int kChannels>
+void TransformSprites(const void* input, const void* inputEnd, const float* matrix, void* output, uint32_t color)
+{
+    const Columns m = LoadColumns(matrix);
+    // Negated by flipping the sign bit, as unary minus does (0 - x would turn -0 into +0).
+    const __m128 normal = _mm_xor_ps(m.c2, _mm_set1_ps(-0.0f));
+    const Byte* in = static_cast<const Byte*>(input);
+    const Byte* end = static_cast<const Byte*>(inputEnd);
+    Byte* out = static_cast<Byte*>(output);
+    while (in < end)
+    {
+        Prefetch(in + 512);
+        Store3(out, TransformPoint(m, in));
+        out += 12;
+        if constexpr (kChannels >= 1)
+        {
+            Store3(out, normal);
+            out += 12;
+        }
+        std::memcpy(out, &color, 4);
+        std::memcpy(out + 4, in + 12, 8);
+        out += 12;
+        if constexpr (kChannels >= 2)
+        {
+            Store3W(out, m.c0, -1.0f);
+            out += 16;
+        }
+        in += 20;
+    }
+}
+
+inline int LoadIndex(const Byte* p)
+{
+    int32_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+// The skinning matrix of one influence record, the weighted sum accumulated in index order.
+template <int kBones>
+inline Columns BlendBones(const float* bones, const Byte* record)
+{
+    if constexpr (kBones == 1)
+        return LoadColumns(bones + 16 * LoadIndex(record));
+    else
+    {
+        const Byte* indices = record + 4 * kBones;
+        const float* b = bones + 16 * LoadIndex(indices);
+        __m128 w = _mm_set1_ps(LoadFloat(record));
+        Columns m{_mm_mul_ps(_mm_loadu_ps(b), w), _mm_mul_ps(_mm_loadu_ps(b + 4), w),
+                  _mm_mul_ps(_mm_loadu_ps(b + 8), w), _mm_mul_ps(_mm_loadu_ps(b + 12), w)};
+        for (int k = 1; k < kBones; ++k)
+        {
+            b = bones + 16 * LoadIndex(indices + 4 * k);
+            w = _mm_set1_ps(LoadFloat(record + 4 * k));
+            m.c0 = _mm_add_ps(m.c0, _mm_mul_ps(_mm_loadu_ps(b), w));
+            m.c1 = _mm_add_ps(m.c1, _mm_mul_ps(_mm_loadu_ps(b + 4), w));
+            m.c2 = _mm_add_ps(m.c2, _mm_mul_ps(_mm_loadu_ps(b + 8), w));
+            m.c3 = _mm_add_ps(m.c3, _mm_mul_ps(_mm_loadu_ps(b + 12), w));
+        }
+        return m;
+    }
+}
+
+template <int kBones, int kChannels>
+void Skin(const float* bones, const void* input, const void* inputEnd, const void* influences, void* output)
+{
+    constexpr int kVertexSize = kChannels == 0 ? 12 : (kChannels == 1 ? 24 : 40);
+    constexpr int kRecordSize = kBones == 1 ? 4 : 8 * kBones;
+    constexpr int kFirstIndex = kBones == 1 ? 0 : 4 * kBones; // the indices follow the weights
+    const Byte* in = static_cast<const Byte*>(input);
+    const Byte* end = static_cast<const Byte*>(inputEnd);
+    const Byte* record = static_cast<const Byte*>(influences);
+    Byte* out = static_cast<Byte*>(output);
+    while (in < end)
+    {
+        Prefetch(in + 256);
+        // The next record's first index is read only while a next vertex exists.
+        if (in + kVertexSize < end)
+            Prefetch(reinterpret_cast<const Byte*>(bones + 16 * LoadIndex(record + kRecordSize + kFirstIndex)));
+        const Columns m = BlendBones<kBones>(bones, record);
+        Store3(out, TransformPoint(m, in));
+        if constexpr (kChannels >= 1)
+            Store3(out + 12, TransformDirection(m, in + 12));
+        if constexpr (kChannels >= 2)
+            Store3W(out + 24, TransformDirection(m, in + 24), LoadFloat(in + 36));
+        in += kVertexSize;
+        out += kVertexSize;
+        record += kRecordSize;
+    }
+}
+
+template <int kCopy, bool kNormal>
+void Strided(const void* input, const void* inputEnd, const void* copySource, const float* matrix, void* output,
+             int stride)
+{
+    TransformStrided<kCopy, kNormal, false>(input, inputEnd, copySource, matrix, output, stride, nullptr);
+}
+} // namespace
+
+#define ORVEX_DEFINE_STRIDED(copy)                                                                                   \
+    void TransformVerticesStridedP##copy##Neon(const void* input, const void* inputEnd, const void* copySource,      \
+                                               const float* matrix, void* output, int stride)                        \
+    {                                                                                                                \
+        Strided<copy, false>(input, inputEnd, copySource, matrix, output, stride);                                   \
+    }                                                                                                                \
+    void TransformVerticesStridedPN##copy##Neon(const void* input, const void* inputEnd, const void* copySource,     \
+                                                const float* matrix, void* output, int stride)                       \
+    {                                                                                                                \
+        Strided<copy, true>(input, inputEnd, copySource, matrix, output, stride);                                    \
+    }                                                                                                                \
+    void TransformVerticesStridedPNT##copy##Neon(const void* input, const void* inputEnd, const void* copySource,    \
+                                                 const float* matrix, void* output, int stride,                      \
+                                                 const void* tangentSource)                                          \
+    {                                                                                                                \
+        TransformStrided<copy, true, true>(input, inputEnd, copySource, matrix, output, stride, tangentSource);      \
+    }
+ORVEX_DEFINE_STRIDED(0)
+ORVEX_DEFINE_STRIDED(4)
+ORVEX_DEFINE_STRIDED(8)
+ORVEX_DEFINE_STRIDED(12)
+ORVEX_DEFINE_STRIDED(16)
+ORVEX_DEFINE_STRIDED(20)
+#undef ORVEX_DEFINE_STRIDED
+
+const TransformVerticesStridedFunc kTransformVerticesStridedPosNeon[6] = {
+    TransformVerticesStridedP0Neon,  TransformVerticesStridedP4Neon,  TransformVerticesStridedP8Neon,
+    TransformVerticesStridedP12Neon, TransformVerticesStridedP16Neon, TransformVerticesStridedP20Neon};
+const TransformVerticesStridedFunc kTransformVerticesStridedPosNormalNeon[6] = {
+    TransformVerticesStridedPN0Neon,  TransformVerticesStridedPN4Neon,  TransformVerticesStridedPN8Neon,
+    TransformVerticesStridedPN12Neon, TransformVerticesStridedPN16Neon, TransformVerticesStridedPN20Neon};
+const TransformVerticesStridedTangentFunc kTransformVerticesStridedPosNormalTangentNeon[6] = {
+    TransformVerticesStridedPNT0Neon,  TransformVerticesStridedPNT4Neon,  TransformVerticesStridedPNT8Neon,
+    TransformVerticesStridedPNT12Neon, TransformVerticesStridedPNT16Neon, TransformVerticesStridedPNT20Neon};
+
+void TransformSpriteVerticesNeon(const void* input, const void* inputEnd, const float* matrix, void* output,
+                                 uint32_t color)
+{
+    TransformSprites<0>(input, inputEnd, matrix, output, color);
+}
+
+void TransformSpriteVerticesNormalNeon(const void* input, const void* inputEnd, const float* matrix, void* output,
+                                       uint32_t color)
+{
+    TransformSprites<1>(input, inputEnd, matrix, output, color);
+}
+
+void TransformSpriteVerticesNormalTangentNeon(const void* input, const void* inputEnd, const float* matrix,
+                                              void* output, uint32_t color)
+{
+    TransformSprites<2>(input, inputEnd, matrix, output, color);
+}
+
+#define ORVEX_DEFINE_SKIN(name, bones, channels)                                                                     \
+    void name(const float* boneMatrices, const void* input, const void* inputEnd, const void* influences,            \
+              void* output)                                                                                          \
+    {                                                                                                                \
+        Skin<bones, channels>(boneMatrices, input, inputEnd, influences, output);                                    \
+    }
+ORVEX_DEFINE_SKIN(SkinVertices1BonePosNeon, 1, 0)
+ORVEX_DEFINE_SKIN(SkinVerticesNeon, 1, 1)
+ORVEX_DEFINE_SKIN(SkinVertices1BonePosNormalTangentNeon, 1, 2)
+ORVEX_DEFINE_SKIN(SkinVertices2BonesPosNeon, 2, 0)
+ORVEX_DEFINE_SKIN(SkinVertices2BonesPosNormalNeon, 2, 1)
+ORVEX_DEFINE_SKIN(SkinVertices2BonesPosNormalTangentNeon, 2, 2)
+ORVEX_DEFINE_SKIN(SkinVertices4BonesPosNeon, 4, 0)
+ORVEX_DEFINE_SKIN(SkinVertices4BonesPosNormalNeon, 4, 1)
+ORVEX_DEFINE_SKIN(SkinVertices4BonesPosNormalTangentNeon, 4, 2)
+#undef ORVEX_DEFINE_SKIN
