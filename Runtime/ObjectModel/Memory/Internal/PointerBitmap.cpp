@@ -46,7 +46,7 @@ PointerBitmap::~PointerBitmap()
     }
 }
 
-std::atomic<uint32_t>* PointerBitmap::CreateWord(uintptr_t address)
+std::atomic<uint8_t>* PointerBitmap::CreateMark(uintptr_t address)
 {
     Level2* level2 = InstallNode(m_Root[address >> kLevel2Shift], m_NodeBytes);
     if (!level2)
@@ -57,5 +57,5 @@ std::atomic<uint32_t>* PointerBitmap::CreateWord(uintptr_t address)
     Leaf* leaf = InstallNode(level3->leaves[(address >> kLeafShift) & ((1u << kLevel3Bits) - 1)], m_NodeBytes);
     if (!leaf)
         return nullptr;
-    return &leaf->words[(address >> (kGranuleShift + 5)) & (kLeafWords - 1)];
+    return &leaf->marks[(address >> kGranuleShift) & (kLeafMarks - 1)];
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Which 16-byte granules of the 48-bit user address space start a live block: one bit per granule
-// in a four-level radix tree. Lock-free: leaf bits change with atomic OR/AND, nodes are installed
-// with compare-and-swap and kept for the bitmap's lifetime, so a reader never meets a freed node.
-// The lookups are inline: they sit on every allocation and free of the heaps that use them.
+// Which 16-byte granules of the 48-bit user address space start a live block: one mark per granule
+// in a four-level radix tree. Lock-free: nodes are installed with compare-and-swap and kept for the
+// bitmap's lifetime, so a reader never meets a freed node. A mark is a byte, not a bit: only the
+// owner of a live block sets or clears its granule, so plain (relaxed) byte stores suffice where
+// bits sharing a word would need locked read-modify-writes, which cost as much as the system
+// heap's own allocation. The lookups are inline: they sit on every allocation and free.
 
 #include <atomic>
 #include <cstddef>
@@ -11,12 +13,12 @@
 class PointerBitmap
 {
 public:
-    // Address bits 47-37 pick the root entry, 36-25 the second level, 24-13 the third; a leaf of 16
-    // 32-bit words covers bits 12-4, one bit per 16-byte granule of 8 KiB.
+    // Address bits 47-37 pick the root entry, 36-25 the second level, 24-13 the third; a leaf of
+    // 512 marks covers bits 12-4, one per 16-byte granule of 8 KiB.
     static constexpr int kRootBits = 11;
     static constexpr int kLevel2Bits = 12;
     static constexpr int kLevel3Bits = 12;
-    static constexpr int kLeafWords = 16;
+    static constexpr int kLeafMarks = 512;
     static constexpr int kGranuleShift = 4;
     static constexpr int kAddressBits = 48;
 
@@ -32,10 +34,10 @@ public:
         const uintptr_t address = reinterpret_cast<uintptr_t>(block);
         if (!IsTrackable(address))
             return false;
-        std::atomic<uint32_t>* word = FindWord(address);
-        if (!word && !(word = CreateWord(address)))
+        std::atomic<uint8_t>* mark = FindMark(address);
+        if (!mark && !(mark = CreateMark(address)))
             return false;
-        word->fetch_or(BitOf(address), std::memory_order_relaxed);
+        mark->store(1, std::memory_order_relaxed);
         return true;
     }
 
@@ -45,14 +47,12 @@ public:
         const uintptr_t address = reinterpret_cast<uintptr_t>(block);
         if (!IsTrackable(address))
             return false;
-        std::atomic<uint32_t>* word = FindWord(address);
-        if (!word)
+        std::atomic<uint8_t>* mark = FindMark(address);
+        // Load then store: the block's owner is the only one who may clear its mark.
+        if (!mark || mark->load(std::memory_order_relaxed) == 0)
             return false;
-        const uint32_t bit = BitOf(address);
-        // Test first: a foreign pointer costs no locked instruction.
-        if ((word->load(std::memory_order_relaxed) & bit) == 0)
-            return false;
-        return (word->fetch_and(~bit, std::memory_order_relaxed) & bit) != 0;
+        mark->store(0, std::memory_order_relaxed);
+        return true;
     }
 
     bool Test(const void* block) const
@@ -60,8 +60,8 @@ public:
         const uintptr_t address = reinterpret_cast<uintptr_t>(block);
         if (!IsTrackable(address))
             return false;
-        const std::atomic<uint32_t>* word = FindWord(address);
-        return word && (word->load(std::memory_order_relaxed) & BitOf(address)) != 0;
+        const std::atomic<uint8_t>* mark = FindMark(address);
+        return mark && mark->load(std::memory_order_relaxed) != 0;
     }
 
     // Bytes held by the tree's nodes (the root is part of the object).
@@ -72,11 +72,11 @@ private:
     static constexpr int kLevel3Shift = kLeafShift + kLevel3Bits;
     static constexpr int kLevel2Shift = kLevel3Shift + kLevel2Bits;
     static_assert(kLevel2Shift + kRootBits == kAddressBits, "the levels cover the whole user address space");
-    static_assert(kLeafWords * 32 == 1 << (kLeafShift - kGranuleShift));
+    static_assert(kLeafMarks == 1 << (kLeafShift - kGranuleShift));
 
     struct Leaf
     {
-        std::atomic<uint32_t> words[kLeafWords];
+        std::atomic<uint8_t> marks[kLeafMarks];
     };
     struct Level3
     {
@@ -92,9 +92,7 @@ private:
         return address != 0 && (address & ((uintptr_t(1) << kGranuleShift) - 1)) == 0 &&
                (address >> kAddressBits) == 0;
     }
-    static uint32_t BitOf(uintptr_t address) { return 1u << ((address >> kGranuleShift) & 31); }
-
-    std::atomic<uint32_t>* FindWord(uintptr_t address) const
+    std::atomic<uint8_t>* FindMark(uintptr_t address) const
     {
         Level2* level2 = m_Root[address >> kLevel2Shift].load(std::memory_order_acquire);
         if (!level2)
@@ -106,10 +104,10 @@ private:
         Leaf* leaf = level3->leaves[(address >> kLeafShift) & ((1u << kLevel3Bits) - 1)].load(std::memory_order_acquire);
         if (!leaf)
             return nullptr;
-        return &leaf->words[(address >> (kGranuleShift + 5)) & (kLeafWords - 1)];
+        return &leaf->marks[(address >> kGranuleShift) & (kLeafMarks - 1)];
     }
-    // Installs the missing nodes on the way to the address's word.
-    std::atomic<uint32_t>* CreateWord(uintptr_t address);
+    // Installs the missing nodes on the way to the address's mark.
+    std::atomic<uint8_t>* CreateMark(uintptr_t address);
 
     mutable std::atomic<Level2*> m_Root[size_t(1) << kRootBits] = {};
     std::atomic<size_t> m_NodeBytes{0};
