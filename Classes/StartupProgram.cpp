@@ -1,5 +1,8 @@
 #include "Classes/StartupProgram.h"
 
+#include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -31,6 +34,11 @@ int RunStartupProgram(int argc, const char* const* argv)
     PrintConsole("-> command line: %d argument(s), batch mode %s, interactive %s\n", GetCommandLineArgCount(),
                  IsBatchMode() ? "on" : "off", IsInteractiveMode() ? "yes" : "no");
 
+    // No engine target owns internal calls yet; each will hand in its registration function here.
+    SetInternalCallRegistrations(nullptr, 0);
+    CreateScriptingRootDomain();
+    PrintConsole("-> scripting runtime started, %zu internal call(s) registered\n", GetInternalCallCount());
+
     InitializeMainThreadAllocators();
     PrintConsole("-> allocators set up\n");
 
@@ -55,6 +63,8 @@ int RunStartupProgram(int argc, const char* const* argv)
     PrintConsole("%s", overview.c_str());
 
     AllocatorsFrameMaintenance(true);
+    ScriptingDrainMainThreadReleases();
+    CleanupScriptingRuntime();
     RunStaticCleanups();
     CleanupMainThreadAllocators();
     PrintConsole("-> shut down\n");

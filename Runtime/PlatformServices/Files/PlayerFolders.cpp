@@ -78,7 +78,7 @@ std::string ParentFolder(std::string_view path)
     std::string parent = DeleteLastPathNameComponent(path);
     // The parent of "/x" is the file-system root, not the empty text.
     if (parent.empty() && !path.empty() && path[0] == '/')
-        parent = "/";
+        parent.assign(1, '/'); // (not = "/": g++ 12 warns falsely about that form here)
     return parent;
 }
 

@@ -1,0 +1,72 @@
+#include "Platform/ManagedRuntime/ManagedArray.h"
+
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/Internal/GCConfig.h"
+#include "Platform/ManagedRuntime/Internal/RuntimeCore.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
+#include "Platform/ManagedRuntime/ManagedList.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace Managed
+{
+ArrayObject* ArrayNew(ClassRecord* elementClass, int length)
+{
+    if (length < 0)
+        RaiseFromName("System", "OverflowException", "Arithmetic operation resulted in an overflow.");
+    ClassRecord* arrayClass = ArrayClassOf(elementClass);
+    size_t elementSize = static_cast<size_t>(elementClass->m_ValueSize > 0 ? elementClass->m_ValueSize : 0);
+    size_t size = kArrayDataOffset + static_cast<size_t>(length) * elementSize;
+    void* memory = arrayClass->m_HasReferences ? GC_MALLOC(size) : GC_MALLOC_ATOMIC(size);
+    assert(memory);
+    if (!arrayClass->m_HasReferences)
+        std::memset(memory, 0, size);
+    ArrayObject* a = static_cast<ArrayObject*>(memory);
+    a->m_Class = arrayClass;
+    a->m_Length = length;
+    return a;
+}
+
+int ArrayElementSize(const ClassRecord* arrayClass)
+{
+    return arrayClass->m_ElementClass ? arrayClass->m_ElementClass->m_ValueSize : 0;
+}
+
+ListObject* ListNew(ClassRecord* listClass, int capacity)
+{
+    ListObject* l = static_cast<ListObject*>(ObjectNew(listClass));
+    l->m_Items = ArrayNew(listClass->m_GenericArguments[0], capacity < 0 ? 0 : capacity);
+    return l;
+}
+
+void* ListElementAddress(ListObject* list, int index)
+{
+    int size = list->m_Class->m_GenericArguments[0]->m_ValueSize;
+    return list->m_Items->ElementAddress(index, size);
+}
+
+void ListAdd(ListObject* list, const void* value)
+{
+    ClassRecord* element = list->m_Class->m_GenericArguments[0];
+    int size = element->m_ValueSize;
+    if (list->m_Size == list->m_Items->m_Length)
+    {
+        int capacity = list->m_Items->m_Length ? list->m_Items->m_Length * 2 : 4;
+        ArrayObject* grown = ArrayNew(element, capacity);
+        std::memcpy(grown->Data(), list->m_Items->Data(), static_cast<size_t>(list->m_Size) * static_cast<size_t>(size));
+        list->m_Items = grown;
+    }
+    std::memcpy(list->m_Items->ElementAddress(list->m_Size, size), value, static_cast<size_t>(size));
+    ++list->m_Size;
+    ++list->m_Version;
+}
+
+void ListClear(ListObject* list)
+{
+    int size = list->m_Class->m_GenericArguments[0]->m_ValueSize;
+    std::memset(list->m_Items->Data(), 0, static_cast<size_t>(list->m_Size) * static_cast<size_t>(size));
+    list->m_Size = 0;
+    ++list->m_Version;
+}
+} // namespace Managed

@@ -1,0 +1,352 @@
+#include "Platform/ManagedRuntime/ManagedClass.h"
+
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/GCHandle.h"
+#include "Platform/ManagedRuntime/Internal/GCConfig.h"
+#include "Platform/ManagedRuntime/Internal/RuntimeCore.h"
+#include "Platform/ManagedRuntime/ManagedList.h"
+
+#include <cstring>
+#include <string>
+
+namespace Managed
+{
+namespace
+{
+std::vector<ImageRecord*>& Images()
+{
+    static std::vector<ImageRecord*> images;
+    return images;
+}
+
+bool NameMatches(const char* fileName, const char* name)
+{
+    size_t n = std::strlen(name);
+    if (std::strcmp(fileName, name) == 0)
+        return true;
+    // "mscorlib" finds "mscorlib.dll"; ".exe" images likewise.
+    size_t f = std::strlen(fileName);
+    if (f == n + 4 && std::strncmp(fileName, name, n) == 0 &&
+        (std::strcmp(fileName + n, ".dll") == 0 || std::strcmp(fileName + n, ".exe") == 0))
+        return true;
+    return false;
+}
+
+const char* CopyText(const std::string& s)
+{
+    char* copy = new char[s.size() + 1];
+    std::memcpy(copy, s.c_str(), s.size() + 1);
+    return copy;
+}
+
+struct SystemTypeObject : ObjectHeader
+{
+    ClassRecord* m_TypeClass;
+};
+
+bool SameSignature(const MethodRecord* a, const MethodRecord* b)
+{
+    if (std::strcmp(a->m_Name, b->m_Name) != 0 || a->m_ParamTypes.size() != b->m_ParamTypes.size())
+        return false;
+    for (size_t i = 0; i < a->m_ParamTypes.size(); ++i)
+        if (a->m_ParamTypes[i]->m_Class != b->m_ParamTypes[i]->m_Class ||
+            a->m_ParamTypes[i]->m_ByRef != b->m_ParamTypes[i]->m_ByRef)
+            return false;
+    return true;
+}
+} // namespace
+
+ImageRecord* ImageFind(const char* name)
+{
+    Corlib();
+    if (!name)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(Internal::RecordsMutex());
+    for (ImageRecord* image : Images())
+        if (NameMatches(image->m_Name, name))
+            return image;
+    return nullptr;
+}
+
+ImageRecord* ImageGetOrCreate(const char* fileName)
+{
+    std::lock_guard<std::recursive_mutex> lock(Internal::RecordsMutex());
+    for (ImageRecord* image : Images())
+        if (std::strcmp(image->m_Name, fileName) == 0)
+            return image;
+    ImageRecord* image = new ImageRecord{};
+    image->m_Name = CopyText(fileName);
+    std::string assembly = fileName;
+    if (assembly.size() > 4 && (assembly.ends_with(".dll") || assembly.ends_with(".exe")))
+        assembly.resize(assembly.size() - 4);
+    image->m_AssemblyName = CopyText(assembly);
+    Images().push_back(image);
+    return image;
+}
+
+ImageRecord* GetCorlib()
+{
+    return Corlib().m_Object->m_Image;
+}
+
+void ForEachImage(void (*visit)(ImageRecord*, void*), void* user)
+{
+    std::vector<ImageRecord*> images;
+    {
+        std::lock_guard<std::recursive_mutex> lock(Internal::RecordsMutex());
+        images = Images();
+    }
+    for (ImageRecord* image : images)
+        visit(image, user);
+}
+
+ClassRecord* ClassFromName(const ImageRecord* image, const char* nameSpace, const char* name)
+{
+    if (!image || !name)
+        return nullptr;
+    if (!nameSpace)
+        nameSpace = "";
+    for (ClassRecord* c : image->m_Classes)
+        if (std::strcmp(c->m_Name, name) == 0 && std::strcmp(c->m_Namespace, nameSpace) == 0)
+            return c;
+    return nullptr;
+}
+
+bool ClassIsSubclassOf(const ClassRecord* klass, const ClassRecord* base)
+{
+    for (const ClassRecord* c = klass; c; c = c->m_Parent)
+    {
+        if (c == base)
+            return true;
+        for (const ClassRecord* i : c->m_Interfaces)
+            if (ClassIsSubclassOf(i, base))
+                return true;
+    }
+    return false;
+}
+
+FieldRecord* ClassGetFieldByName(const ClassRecord* klass, const char* name)
+{
+    for (const ClassRecord* c = klass; c; c = c->m_Parent)
+        for (FieldRecord* f : c->m_Fields)
+            if (std::strcmp(f->m_Name, name) == 0)
+                return f;
+    return nullptr;
+}
+
+bool HasAttribute(const std::vector<ClassRecord*>& attributes, const ClassRecord* attribute)
+{
+    for (const ClassRecord* a : attributes)
+        if (a == attribute)
+            return true;
+    return false;
+}
+
+ClassRecord* ArrayClassOf(ClassRecord* element)
+{
+    std::lock_guard<std::recursive_mutex> lock(Internal::RecordsMutex());
+    if (element->m_ArrayClass)
+        return element->m_ArrayClass;
+    ClassRecord* a = new ClassRecord{};
+    a->m_Name = CopyText(std::string(element->m_Name) + "[]");
+    a->m_Namespace = element->m_Namespace;
+    a->m_Image = element->m_Image;
+    a->m_Parent = Corlib().m_Array;
+    a->m_Flags = kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable;
+    a->m_Kind = ClassKind::Array;
+    a->m_HasReferences = element->m_Kind != ClassKind::ValueType && element->m_Kind != ClassKind::Enum
+                             ? true
+                             : element->m_HasReferences;
+    a->m_InstanceSize = kArrayDataOffset;
+    a->m_ValueSize = kReferenceSize;
+    a->m_Type = {a, kTypeSZArray, false};
+    a->m_ByRefType = {a, kTypeSZArray, true};
+    a->m_ElementClass = element;
+    a->m_Interfaces = {Corlib().m_IList, Corlib().m_IEnumerable};
+    element->m_ArrayClass = a;
+    return a;
+}
+
+ClassRecord* ListClassOf(ClassRecord* element)
+{
+    std::lock_guard<std::recursive_mutex> lock(Internal::RecordsMutex());
+    if (element->m_ListClass)
+        return element->m_ListClass;
+    ClassRecord* def = Corlib().m_ListDefinition;
+    ClassRecord* l = new ClassRecord{};
+    l->m_Name = def->m_Name;
+    l->m_Namespace = def->m_Namespace;
+    l->m_Image = def->m_Image;
+    l->m_Parent = Corlib().m_Object;
+    l->m_Flags = def->m_Flags;
+    l->m_Kind = ClassKind::Class;
+    l->m_HasReferences = true;
+    l->m_InstanceSize = sizeof(ListObject);
+    l->m_ValueSize = kReferenceSize;
+    l->m_Type = {l, kTypeGenericInstance, false};
+    l->m_ByRefType = {l, kTypeGenericInstance, true};
+    l->m_GenericDefinition = def;
+    l->m_GenericArguments = {element};
+    l->m_Interfaces = def->m_Interfaces;
+    ClassRecord* items = ArrayClassOf(element);
+    l->m_Fields.push_back(def->m_Fields[0]); // the shared constant DefaultCapacity
+    Detail::AddField(l, "_items", &items->m_Type, Detail::MemberOffset<ListObject>(&ListObject::m_Items), kFieldPrivate, nullptr, {}, {});
+    Detail::AddField(l, "_size", &Corlib().m_Int32->m_Type, Detail::MemberOffset<ListObject>(&ListObject::m_Size), kFieldPrivate, nullptr, {}, {});
+    Detail::AddField(l, "_version", &Corlib().m_Int32->m_Type, Detail::MemberOffset<ListObject>(&ListObject::m_Version), kFieldPrivate, nullptr,
+                     {}, {});
+    Detail::ClassEnd(l, nullptr);
+    element->m_ListClass = l;
+    return l;
+}
+
+const MethodRecord* ClassResolveVirtual(const ClassRecord* klass, const MethodRecord* method)
+{
+    if (!(method->m_Flags & kMethodVirtual) || (method->m_Flags & kMethodFinal))
+        return method;
+    for (const ClassRecord* c = klass; c && c != method->m_Parent; c = c->m_Parent)
+        for (const MethodRecord* m : c->m_Methods)
+            if (m->m_Invoker && !m->IsStatic() && SameSignature(m, method))
+                return m;
+    return method;
+}
+
+void TypeGetFullName(const TypeRecord* type, std::string& out)
+{
+    const ClassRecord* c = type->m_Class;
+    out.clear();
+    if (c->m_Kind == ClassKind::Array)
+    {
+        TypeGetFullName(&c->m_ElementClass->m_Type, out);
+        out += "[]";
+    }
+    else
+    {
+        if (c->m_Namespace[0])
+        {
+            out += c->m_Namespace;
+            out += '.';
+        }
+        out += c->m_Name;
+        if (!c->m_GenericArguments.empty())
+        {
+            out += '<';
+            for (size_t i = 0; i < c->m_GenericArguments.size(); ++i)
+            {
+                std::string arg;
+                TypeGetFullName(&c->m_GenericArguments[i]->m_Type, arg);
+                if (i)
+                    out += ',';
+                out += arg;
+            }
+            out += '>';
+        }
+    }
+    if (type->m_ByRef)
+        out += '&';
+}
+
+ObjectHeader* ClassGetSystemType(ClassRecord* klass)
+{
+    std::lock_guard<std::recursive_mutex> lock(Internal::RecordsMutex());
+    if (!klass->m_SystemTypeHandle)
+    {
+        SystemTypeObject* t = static_cast<SystemTypeObject*>(ObjectNew(Corlib().m_Type));
+        t->m_TypeClass = klass;
+        klass->m_SystemTypeHandle = GCHandleNew(t);
+    }
+    return GCHandleGetTarget(klass->m_SystemTypeHandle);
+}
+
+ClassRecord* ClassFromSystemType(ObjectHeader* systemType)
+{
+    if (!systemType || systemType->m_Class != Corlib().m_Type)
+        return nullptr;
+    return static_cast<SystemTypeObject*>(systemType)->m_TypeClass;
+}
+
+namespace Detail
+{
+ClassRecord* ClassBegin(const char* imageName, const char* nameSpace, const char* name, ClassRecord* parent,
+                        ClassKind kind, uint32_t flags, int32_t instanceSize, int32_t valueSize)
+{
+    ClassRecord* c = new ClassRecord{};
+    c->m_Name = name;
+    c->m_Namespace = nameSpace ? nameSpace : "";
+    c->m_Image = ImageGetOrCreate(imageName);
+    c->m_Parent = parent;
+    c->m_Kind = kind;
+    if (kind == ClassKind::Interface)
+        flags |= kTypeAttrInterface | kTypeAttrAbstract;
+    c->m_Flags = flags;
+    c->m_InstanceSize = instanceSize;
+    c->m_ValueSize = valueSize;
+    uint8_t code = kTypeClass;
+    if (kind == ClassKind::ValueType || kind == ClassKind::Enum)
+        code = kTypeValueType;
+    else if (kind == ClassKind::GenericParameter)
+        code = kTypeGenericParameter;
+    c->m_Type = {c, code, false};
+    c->m_ByRefType = {c, code, true};
+    std::lock_guard<std::recursive_mutex> lock(Internal::RecordsMutex());
+    c->m_Image->m_Classes.push_back(c);
+    return c;
+}
+
+FieldRecord* AddField(ClassRecord* klass, const char* name, TypeRecord* type, int32_t offset, uint16_t flags,
+                      void* staticAddress, std::initializer_list<ClassRecord*> attributes,
+                      std::initializer_list<const char*> formerNames)
+{
+    FieldRecord* f = new FieldRecord{};
+    f->m_Name = name;
+    f->m_Type = type;
+    f->m_Parent = klass;
+    f->m_Offset = (flags & kFieldStatic) ? 0 : offset;
+    f->m_Flags = flags;
+    f->m_StaticAddress = staticAddress;
+    f->m_Attributes.assign(attributes.begin(), attributes.end());
+    f->m_FormerNames.assign(formerNames.begin(), formerNames.end());
+    klass->m_Fields.push_back(f);
+    return f;
+}
+
+MethodRecord* AddMethod(ClassRecord* klass, const char* name, uint16_t flags, InvokerFunction invoker)
+{
+    MethodRecord* m = new MethodRecord{};
+    m->m_Name = name;
+    m->m_Parent = klass;
+    m->m_Flags = flags;
+    m->m_Invoker = invoker;
+    klass->m_Methods.push_back(m);
+    return m;
+}
+
+static bool IsReferenceClass(const ClassRecord* c)
+{
+    return c->m_Kind == ClassKind::Class || c->m_Kind == ClassKind::Interface || c->m_Kind == ClassKind::Array;
+}
+
+void ClassEnd(ClassRecord* klass, void (*finalizer)(ObjectHeader*))
+{
+    klass->m_ReferenceOffsets.clear();
+    if (klass->m_Parent && IsReferenceClass(klass) && klass->m_Kind != ClassKind::Array)
+        klass->m_ReferenceOffsets = klass->m_Parent->m_ReferenceOffsets;
+    for (const FieldRecord* f : klass->m_Fields)
+    {
+        if (f->IsStatic() || f->m_Type->m_ByRef)
+            continue;
+        const ClassRecord* t = f->m_Type->m_Class;
+        if (IsReferenceClass(t))
+            klass->m_ReferenceOffsets.push_back(f->m_Offset);
+        else if (t->m_Kind == ClassKind::ValueType && t != klass)
+            for (int32_t inner : t->m_ReferenceOffsets)
+                klass->m_ReferenceOffsets.push_back(f->m_Offset + inner - static_cast<int32_t>(kObjectHeaderSize));
+    }
+    if (klass->m_Kind == ClassKind::ValueType || klass->m_Kind == ClassKind::Enum)
+        klass->m_HasReferences = !klass->m_ReferenceOffsets.empty();
+    else
+        klass->m_HasReferences = true;
+    klass->m_Finalizer = finalizer ? finalizer : (klass->m_Parent ? klass->m_Parent->m_Finalizer : nullptr);
+}
+} // namespace Detail
+} // namespace Managed

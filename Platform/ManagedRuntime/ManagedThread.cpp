@@ -1,0 +1,206 @@
+#include "Platform/ManagedRuntime/ManagedThread.h"
+
+#include "Platform/ManagedRuntime/Internal/GCConfig.h"
+#include "Platform/ManagedRuntime/Internal/RuntimeCore.h"
+#include "Platform/ManagedRuntime/ManagedClass.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace Managed
+{
+struct ThreadRecord
+{
+    bool m_RegisteredByUs;
+};
+
+namespace
+{
+thread_local ThreadRecord* t_Current = nullptr;
+std::atomic<std::thread::id> s_MainThread;
+std::once_flag s_CollectorOnce;
+
+// Finalizer thread state: the collector's notifier sets m_Pending; the thread runs the
+// finalizers and reports idle for WaitForPendingFinalizers.
+// Never destroyed: the finalizer thread may still wait on them while the process exits.
+struct FinalizerSync
+{
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::condition_variable m_Idle;
+};
+FinalizerSync& Sync()
+{
+    static FinalizerSync* sync = new FinalizerSync;
+    return *sync;
+}
+bool s_FinalizerPending = false;
+bool s_FinalizerBusy = false;
+bool s_FinalizerStop = false;
+std::thread* s_FinalizerThread = nullptr;
+std::atomic<long> s_FinalizersRun{0};
+
+std::mutex s_ReleaseMutex;
+std::vector<std::pair<void (*)(void*), void*>> s_Releases;
+
+void NotifyFinalizers()
+{
+    std::lock_guard<std::mutex> lock(Sync().m_Mutex);
+    s_FinalizerPending = true;
+    Sync().m_Wake.notify_one();
+}
+
+void FinalizerThreadMain()
+{
+    ThreadRecord* self = ThreadAttach();
+    std::unique_lock<std::mutex> lock(Sync().m_Mutex);
+    for (;;)
+    {
+        Sync().m_Wake.wait(lock, [] { return s_FinalizerPending || s_FinalizerStop; });
+        if (s_FinalizerStop)
+            break;
+        s_FinalizerPending = false;
+        s_FinalizerBusy = true;
+        lock.unlock();
+        while (GC_should_invoke_finalizers())
+            GC_invoke_finalizers();
+        lock.lock();
+        s_FinalizerBusy = false;
+        Sync().m_Idle.notify_all();
+    }
+    lock.unlock();
+    ThreadDetach(self);
+}
+
+void RunFinalizer(void* object, void*)
+{
+    ObjectHeader* o = static_cast<ObjectHeader*>(object);
+    if (o->m_Class && o->m_Class->m_Finalizer)
+        o->m_Class->m_Finalizer(o);
+    s_FinalizersRun.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+namespace Internal
+{
+void EnsureCollector()
+{
+    std::call_once(s_CollectorOnce, [] {
+        GC_INIT();
+        GC_allow_register_threads();
+        GC_set_finalize_on_demand(1);
+        GC_set_finalizer_notifier(&NotifyFinalizers);
+        s_MainThread.store(std::this_thread::get_id());
+        // GC_INIT registered this thread already.
+        t_Current = new ThreadRecord{false};
+        s_FinalizerThread = new std::thread(&FinalizerThreadMain);
+    });
+}
+
+void RegisterFinalizer(ObjectHeader* o)
+{
+    GC_register_finalizer_no_order(o, &RunFinalizer, nullptr, nullptr, nullptr);
+}
+
+void StopFinalizerThread()
+{
+    std::thread* thread;
+    {
+        std::lock_guard<std::mutex> lock(Sync().m_Mutex);
+        thread = s_FinalizerThread;
+        s_FinalizerThread = nullptr;
+        s_FinalizerStop = true;
+        Sync().m_Wake.notify_one();
+    }
+    if (thread)
+    {
+        thread->join();
+        delete thread;
+    }
+}
+} // namespace Internal
+
+ThreadRecord* ThreadAttach()
+{
+    Internal::EnsureCollector();
+    if (t_Current)
+        return t_Current;
+    GC_stack_base base;
+    GC_get_stack_base(&base);
+    bool ours = GC_register_my_thread(&base) == GC_SUCCESS;
+    t_Current = new ThreadRecord{ours};
+    return t_Current;
+}
+
+void ThreadDetach(ThreadRecord* thread)
+{
+    if (!thread || thread != t_Current)
+        return;
+    if (thread->m_RegisteredByUs)
+        GC_unregister_my_thread();
+    t_Current = nullptr;
+    delete thread;
+}
+
+ThreadRecord* ThreadCurrent()
+{
+    return t_Current;
+}
+
+bool IsMainThread()
+{
+    return s_MainThread.load() == std::this_thread::get_id();
+}
+
+void PostMainThreadRelease(void (*release)(void* data), void* data)
+{
+    std::lock_guard<std::mutex> lock(s_ReleaseMutex);
+    s_Releases.emplace_back(release, data);
+}
+
+int DrainMainThreadReleases()
+{
+    int ran = 0;
+    for (;;)
+    {
+        std::vector<std::pair<void (*)(void*), void*>> batch;
+        {
+            std::lock_guard<std::mutex> lock(s_ReleaseMutex);
+            batch.swap(s_Releases);
+        }
+        if (batch.empty())
+            return ran;
+        // A release may post more (a frame holding the last reference to another enumerator).
+        for (auto& r : batch)
+            r.first(r.second);
+        ran += static_cast<int>(batch.size());
+    }
+}
+
+void WaitForPendingFinalizers()
+{
+    Internal::EnsureCollector();
+    std::unique_lock<std::mutex> lock(Sync().m_Mutex);
+    if (!s_FinalizerThread)
+        return;
+    for (;;)
+    {
+        if (GC_should_invoke_finalizers())
+        {
+            s_FinalizerPending = true;
+            Sync().m_Wake.notify_one();
+        }
+        else if (!s_FinalizerPending && !s_FinalizerBusy)
+            return;
+        Sync().m_Idle.wait_for(lock, std::chrono::milliseconds(5));
+    }
+}
+
+long FinalizersRun()
+{
+    return s_FinalizersRun.load(std::memory_order_relaxed);
+}
+} // namespace Managed
