@@ -22,7 +22,8 @@ struct NativeBase
 };
 struct Native : NativeBase
 {
-    void Update() override { benchmark::ClobberMemory(); }
+    // Kept out of line so the baseline is a real indirect call, not a devirtualised inline body.
+    __attribute__((noinline)) void Update() override { benchmark::ClobberMemory(); }
 };
 
 void BM_InvokeEmptyScriptMethod(benchmark::State& state)
