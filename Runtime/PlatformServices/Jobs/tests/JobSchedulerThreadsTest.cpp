@@ -1,0 +1,467 @@
+// The scheduler and its lock-free containers under real concurrency: worker threads, several
+// scheduling threads, and containers hammered from many threads (these also run under ThreadSanitizer).
+
+#include "Runtime/ObjectModel/Memory/tests/MainThreadAllocatorsEnvironment.h"
+#include "Runtime/PlatformServices/Jobs/Internal/AtomicQueue.h"
+#include "Runtime/PlatformServices/Jobs/Internal/AtomicStack.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
+#include "Runtime/PlatformServices/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <pthread.h>
+#include <sched.h>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+const bool g_Environment = MainThreadAllocatorsEnvironment::Register();
+
+// Waits for work that only the workers can do. No clock: a hand-over that never happens shows up as
+// a failure after a very large number of yields.
+template <typename Predicate>
+bool YieldUntil(Predicate predicate)
+{
+    for (long i = 0; i < 200000000L; ++i)
+    {
+        if (predicate())
+            return true;
+        sched_yield();
+    }
+    return predicate();
+}
+
+constexpr int kItemsPerGroup = 64;
+
+struct GroupRecord
+{
+    std::atomic<uint8_t> hits[kItemsPerGroup] = {};
+    std::atomic<int> completions{0};
+    std::atomic<bool> completeAtCompletion{false};
+    // For dependency chains: the group this one waits for.
+    GroupRecord* dependency = nullptr;
+    std::atomic<int> dependencyIncomplete{0};
+};
+
+void Hit(void* data, uint32_t index)
+{
+    GroupRecord* record = static_cast<GroupRecord*>(data);
+    if (record->dependency && record->dependency->completions.load(std::memory_order_relaxed) != 1)
+        record->dependencyIncomplete.fetch_add(1, std::memory_order_relaxed);
+    record->hits[index].fetch_add(1, std::memory_order_relaxed);
+}
+
+void CompleteRecord(void* data)
+{
+    GroupRecord* record = static_cast<GroupRecord*>(data);
+    bool all = true;
+    for (const std::atomic<uint8_t>& hit : record->hits)
+        all = all && hit.load(std::memory_order_relaxed) == 1;
+    record->completeAtCompletion.store(all, std::memory_order_relaxed);
+    record->completions.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ExpectEachIndexAndCompletionOnce(const GroupRecord* records, int count, int items)
+{
+    int wrongHits = 0, wrongCompletions = 0, earlyCompletions = 0, earlyDependents = 0;
+    for (int g = 0; g < count; ++g)
+    {
+        for (int i = 0; i < items; ++i)
+            wrongHits += records[g].hits[i].load() != 1;
+        wrongCompletions += records[g].completions.load() != 1;
+        earlyCompletions += !records[g].completeAtCompletion.load();
+        earlyDependents += records[g].dependencyIncomplete.load();
+    }
+    EXPECT_EQ(wrongHits, 0);
+    EXPECT_EQ(wrongCompletions, 0);
+    EXPECT_EQ(earlyCompletions, 0) << "a completion ran before every job of its group";
+    EXPECT_EQ(earlyDependents, 0) << "a job ran before its dependency completed";
+}
+
+class JobSchedulerThreadsTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override { CreateJobScheduler(GetParam()); }
+    void TearDown() override { DestroyJobScheduler(); }
+    JobScheduler& Scheduler() { return GetJobScheduler(); }
+};
+
+TEST_P(JobSchedulerThreadsTest, ForEachGroupsRunEveryIndexAndEachCompletionOnce)
+{
+    EXPECT_EQ(Scheduler().WorkerThreadCount(), GetParam());
+    constexpr int kGroups = 10000;
+    std::unique_ptr<GroupRecord[]> records(new GroupRecord[kGroups]);
+    // Groups in flight; scheduling into a fence first completes its previous group. Without workers
+    // a waiter digs through the other groups' jobs on the ready stack (the chain test does that), so
+    // here each group is completed by the next schedule.
+    const int inFlight = GetParam() == 0 ? 1 : 4;
+    JobFence fences[4];
+    for (int g = 0; g < kGroups; ++g)
+    {
+        const int flags = g % 3 == 0 ? kJobScheduleImmediate : 0;
+        Scheduler().ScheduleJobForEach(fences[g % inFlight], &Hit, &records[g], kItemsPerGroup, JobFence(),
+                                       &CompleteRecord, flags);
+    }
+    for (JobFence& fence : fences)
+        fence.Sync();
+    ExpectEachIndexAndCompletionOnce(records.get(), kGroups, kItemsPerGroup);
+}
+
+// Each group depends on the one before; `inFlight` groups are scheduled ahead of the oldest sync, so
+// workers and waiters help whole chains of dependencies, and groups are reused while stale fences
+// to their previous use are still about.
+class JobSchedulerChainTest : public ::testing::TestWithParam<std::tuple<int, int>>
+{
+protected:
+    void SetUp() override { CreateJobScheduler(std::get<0>(GetParam())); }
+    void TearDown() override { DestroyJobScheduler(); }
+};
+
+TEST_P(JobSchedulerChainTest, ChainedGroupsWaitForTheirDependencies)
+{
+    const int inFlight = std::get<1>(GetParam());
+    constexpr int kGroups = 400;
+    std::unique_ptr<GroupRecord[]> records(new GroupRecord[kGroups]);
+    std::vector<JobFence> fences(kGroups);
+    for (int g = 0; g < kGroups; ++g)
+    {
+        if (g >= inFlight)
+            fences[g - inFlight].Sync();
+        records[g].dependency = g > 0 ? &records[g - 1] : nullptr;
+        const JobFence dependency = g > 0 ? fences[g - 1] : JobFence();
+        GetJobScheduler().ScheduleJobForEach(fences[g], &Hit, &records[g], kItemsPerGroup, dependency,
+                                             &CompleteRecord, g % 2 ? kJobScheduleImmediate : 0);
+    }
+    for (JobFence& fence : fences)
+        fence.Sync();
+    ExpectEachIndexAndCompletionOnce(records.get(), kGroups, kItemsPerGroup);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkersAndGroupsInFlight, JobSchedulerChainTest,
+                         ::testing::Combine(::testing::Values(0, 1, 3), ::testing::Values(2, 8)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::to_string(std::get<0>(info.param)) + "Workers" +
+                                    std::to_string(std::get<1>(info.param)) + "InFlight";
+                         });
+
+struct ClientArgs
+{
+    GroupRecord* records;
+    int groups;
+};
+
+void* ScheduleFromClient(void* data)
+{
+    ClientArgs* args = static_cast<ClientArgs*>(data);
+    JobScheduler& scheduler = GetJobScheduler();
+    JobFence previous;
+    for (int g = 0; g < args->groups; ++g)
+    {
+        JobFence fence;
+        args->records[g].dependency = g > 0 ? &args->records[g - 1] : nullptr;
+        scheduler.ScheduleJobForEach(fence, &Hit, &args->records[g], kItemsPerGroup, previous, &CompleteRecord,
+                                     g % 2 ? kJobScheduleImmediate : 0);
+        previous.Sync();
+        previous = fence;
+    }
+    previous.Sync();
+    return nullptr;
+}
+
+TEST_P(JobSchedulerThreadsTest, SeveralThreadsScheduleAndSyncAtOnce)
+{
+    constexpr int kClients = 3;
+    constexpr int kGroups = 400;
+    std::unique_ptr<GroupRecord[]> records(new GroupRecord[kClients * kGroups]);
+    ClientArgs args[kClients];
+    Thread clients[kClients - 1];
+    for (int c = 0; c < kClients; ++c)
+        args[c] = {&records[c * kGroups], kGroups};
+    for (int c = 0; c < kClients - 1; ++c)
+        ASSERT_TRUE(clients[c].Run(&ScheduleFromClient, &args[c + 1]));
+    ScheduleFromClient(&args[0]);
+    for (Thread& client : clients)
+        client.WaitForExit(false);
+    ExpectEachIndexAndCompletionOnce(records.get(), kClients * kGroups, kItemsPerGroup);
+}
+
+struct BatchRecord
+{
+    GroupRecord groups[4];
+};
+
+TEST_P(JobSchedulerThreadsTest, BatchListCompletesWhenAllItsGroupsHave)
+{
+    BatchRecord batch;
+    JobFence fence;
+    for (int round = 0; round < 50; ++round)
+    {
+        // Begin syncs the previous round's batch first.
+        JobBatchBegin(fence, 4);
+        if (round > 0)
+            ExpectEachIndexAndCompletionOnce(batch.groups, 4, kItemsPerGroup);
+        for (GroupRecord& group : batch.groups)
+        {
+            for (std::atomic<uint8_t>& hit : group.hits)
+                hit.store(0);
+            group.completions.store(0);
+            group.completeAtCompletion.store(false);
+        }
+        for (GroupRecord& group : batch.groups)
+            JobBatchAdd(fence, &Hit, &group, kItemsPerGroup, JobFence(), &CompleteRecord, round % 2);
+        JobBatchSchedule(fence, round % 2);
+    }
+    fence.Sync();
+    ExpectEachIndexAndCompletionOnce(batch.groups, 4, kItemsPerGroup);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, JobSchedulerThreadsTest, ::testing::Values(0, 1, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Workers";
+                         });
+
+struct WorkerProbe
+{
+    std::atomic<int> runs{0};
+    std::atomic<int> onMainThread{0};
+    std::atomic<int> onNamedWorker{0};
+    pthread_t main = pthread_self();
+};
+
+void Probe(void* data, uint32_t)
+{
+    WorkerProbe* probe = static_cast<WorkerProbe*>(data);
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    if (pthread_equal(probe->main, pthread_self()))
+        probe->onMainThread.fetch_add(1);
+    else if (std::strcmp(name, "OrvexWorker") == 0)
+        probe->onNamedWorker.fetch_add(1);
+    probe->runs.fetch_add(1);
+}
+
+class JobSchedulerThreeWorkersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { CreateJobScheduler(3); }
+    void TearDown() override { DestroyJobScheduler(); }
+};
+
+TEST_F(JobSchedulerThreeWorkersTest, WorkersRunQueuedJobsUnderTheirName)
+{
+    WorkerProbe probe;
+    JobFence fence;
+    GetJobScheduler().ScheduleJob(fence, &Probe, &probe);
+    ASSERT_TRUE(YieldUntil([&] { return probe.runs.load() == 1; }));
+    fence.Sync();
+    EXPECT_EQ(probe.onNamedWorker.load(), 1);
+}
+
+TEST_F(JobSchedulerThreeWorkersTest, DispatcherOfMaximumMinusTwoHandsOverOnTheThirdSchedule)
+{
+    WorkerProbe probe;
+    JobFence fences[3];
+    JobBatchDispatcher dispatcher(0, -2);
+    dispatcher.ScheduleJobDepends(fences[0], &Probe, &probe);
+    EXPECT_EQ(dispatcher.GetPendingCount(), 1);
+    dispatcher.ScheduleJobDepends(fences[1], &Probe, &probe);
+    EXPECT_EQ(dispatcher.GetPendingCount(), 2);
+    dispatcher.ScheduleJobDepends(fences[2], &Probe, &probe);
+    EXPECT_EQ(dispatcher.GetPendingCount(), 0);
+    // Handed over: the workers run them without anybody syncing.
+    ASSERT_TRUE(YieldUntil([&] { return probe.runs.load() == 3; }));
+    EXPECT_EQ(probe.onNamedWorker.load(), probe.runs.load());
+    for (JobFence& fence : fences)
+        fence.Sync();
+}
+
+TEST_F(JobSchedulerThreeWorkersTest, DispatcherHandsOverWhatIsLeftWhenItGoes)
+{
+    WorkerProbe probe;
+    JobFence fences[2];
+    {
+        JobBatchDispatcher dispatcher(0, -2);
+        dispatcher.ScheduleJobDepends(fences[0], &Probe, &probe);
+        dispatcher.ScheduleJobDepends(fences[1], &Probe, &probe);
+        EXPECT_EQ(dispatcher.GetPendingCount(), 2);
+    }
+    ASSERT_TRUE(YieldUntil([&] { return probe.runs.load() == 2; }));
+    EXPECT_EQ(probe.onNamedWorker.load(), probe.runs.load());
+    for (JobFence& fence : fences)
+        fence.Sync();
+}
+
+// ---- The containers alone
+
+struct CountedNode : AtomicNode
+{
+    // Written only by the thread that holds the node: two holders at once are a race the thread
+    // checker reports, and a lost or doubled node shows in the totals.
+    long holds = 0;
+};
+
+struct StackStress
+{
+    AtomicStack* stack;
+    std::atomic<long> pops{0};
+};
+
+void* HammerStack(void* data)
+{
+    StackStress* stress = static_cast<StackStress*>(data);
+    long pops = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        CountedNode* first = static_cast<CountedNode*>(stress->stack->Pop());
+        CountedNode* second = static_cast<CountedNode*>(stress->stack->Pop());
+        for (CountedNode* node : {first, second})
+        {
+            if (!node)
+                continue;
+            ++node->holds;
+            ++pops;
+        }
+        if (first && second)
+        {
+            // Back as a chain now and then, to mix both pushes.
+            first->next = second->index;
+            stress->stack->PushAll(first, second);
+            continue;
+        }
+        if (first)
+            stress->stack->Push(first);
+        if (second)
+            stress->stack->Push(second);
+    }
+    stress->pops.fetch_add(pops);
+    return nullptr;
+}
+
+TEST(AtomicStackThreadsTest, NodesAreNeverLostOrHeldTwice)
+{
+    AtomicNodePool pool(sizeof(CountedNode), kMemJobScheduler);
+    AtomicStack stack(pool);
+    constexpr int kNodes = 8;
+    for (int i = 0; i < kNodes; ++i)
+    {
+        uint32_t index;
+        CountedNode* node = new (pool.AllocateNode(index)) CountedNode;
+        node->index = index;
+        stack.Push(node);
+    }
+    StackStress stress{&stack};
+    Thread threads[4];
+    for (Thread& thread : threads)
+        ASSERT_TRUE(thread.Run(&HammerStack, &stress));
+    for (Thread& thread : threads)
+        thread.WaitForExit(false);
+
+    int count = 0;
+    long holds = 0;
+    for (AtomicNode* node = stack.PopAll(); node; node = node->next ? stack.Node(node->next) : nullptr)
+    {
+        ++count;
+        holds += static_cast<CountedNode*>(node)->holds;
+    }
+    EXPECT_EQ(count, kNodes);
+    EXPECT_EQ(holds, stress.pops.load());
+}
+
+struct QueueStress
+{
+    static constexpr int kPerProducer = 20000;
+    static constexpr int kProducers = 2;
+    AtomicQueue* queue;
+    // Carriers handed back by the queue go round again through here.
+    AtomicStack* spare;
+    std::atomic<uint8_t> seen[kPerProducer * kProducers] = {};
+    std::atomic<int> consumed{0};
+    std::atomic<int> nextProducer{0};
+    std::atomic<int> outOfOrder{0};
+};
+
+void* Produce(void* data)
+{
+    QueueStress* stress = static_cast<QueueStress*>(data);
+    const int producer = stress->nextProducer.fetch_add(1);
+    for (int k = 0; k < QueueStress::kPerProducer;)
+    {
+        AtomicQueueNode* node = static_cast<AtomicQueueNode*>(stress->spare->Pop());
+        if (!node)
+        {
+            sched_yield();
+            continue;
+        }
+        node->payload[0] = reinterpret_cast<void*>(intptr_t(producer * QueueStress::kPerProducer + k));
+        stress->queue->Enqueue(node);
+        ++k;
+    }
+    return nullptr;
+}
+
+void* Consume(void* data)
+{
+    QueueStress* stress = static_cast<QueueStress*>(data);
+    constexpr int kTotal = QueueStress::kPerProducer * QueueStress::kProducers;
+    int last[QueueStress::kProducers] = {-1, -1};
+    while (stress->consumed.load() < kTotal)
+    {
+        AtomicQueueNode* node = stress->queue->Dequeue();
+        if (!node)
+        {
+            sched_yield();
+            continue;
+        }
+        const int value = int(reinterpret_cast<intptr_t>(node->payload[0].load()));
+        stress->spare->Push(node);
+        stress->seen[value].fetch_add(1);
+        // One consumer sees each producer's values in the order they went in.
+        const int producer = value / QueueStress::kPerProducer;
+        if (value <= last[producer])
+            stress->outOfOrder.fetch_add(1);
+        last[producer] = value;
+        stress->consumed.fetch_add(1);
+    }
+    return nullptr;
+}
+
+TEST(AtomicQueueThreadsTest, EveryPayloadComesOutOnceAndInOrderPerProducer)
+{
+    AtomicNodePool pool(sizeof(AtomicQueueNode), kMemJobScheduler);
+    AtomicQueue queue(pool);
+    AtomicStack spare(pool);
+    for (int i = 0; i < 16; ++i)
+    {
+        uint32_t index;
+        AtomicQueueNode* node = new (pool.AllocateNode(index)) AtomicQueueNode;
+        node->index = index;
+        spare.Push(node);
+    }
+    std::unique_ptr<QueueStress> stress(new QueueStress);
+    stress->queue = &queue;
+    stress->spare = &spare;
+    Thread producers[QueueStress::kProducers];
+    Thread consumers[2];
+    for (Thread& thread : consumers)
+        ASSERT_TRUE(thread.Run(&Consume, stress.get()));
+    for (Thread& thread : producers)
+        ASSERT_TRUE(thread.Run(&Produce, stress.get()));
+    for (Thread& thread : producers)
+        thread.WaitForExit(false);
+    for (Thread& thread : consumers)
+        thread.WaitForExit(false);
+
+    int wrong = 0;
+    for (const std::atomic<uint8_t>& seen : stress->seen)
+        wrong += seen.load() != 1;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(stress->outOfOrder.load(), 0);
+    EXPECT_EQ(queue.Dequeue(), nullptr);
+}
+} // namespace
