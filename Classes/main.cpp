@@ -1,6 +1,6 @@
-#include "Classes/StartupProgram.h"
+#include "Classes/OrvexMain.h"
 
 int main(int argc, char** argv)
 {
-    return RunStartupProgram(argc, argv);
+    return OrvexMain(argc, argv);
 }

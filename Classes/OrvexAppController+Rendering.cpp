@@ -1,0 +1,291 @@
+// The rendering side of the application controller: the API choice at launch, the engine's
+// graphics-ready, present and frame-rate callbacks, and the display link that drives one engine
+// frame per refresh (or per second, third ... refresh).
+
+#include "Classes/OrvexAppController.h"
+#include "Classes/OrvexShellState.h"
+#include "Classes/ShellStandIns.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/QuartzCore/DisplayLink.h"
+#include "Platform/QuartzCore/GLESContext.h"
+#include "Platform/QuartzCore/SystemFrameworks.h"
+#include "Platform/UIKit/Application.h"
+#include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/IosPlayerGlue/ShellListener.h"
+
+#include <cstdlib>
+
+namespace
+{
+const char* const kRenderingSource = "Classes/OrvexAppController+Rendering";
+const char* const kMetalFrameworkPath = "/System/Library/Frameworks/Metal.framework";
+
+int s_SelectedRenderingAPI = apiNone;
+QuartzCore::FrameworkBundle* s_MetalBundle = nullptr;
+void* s_MetalDevice = nullptr;
+QuartzCore::GLESContext* s_SelectionContext = nullptr;
+
+long s_DrivenFrames = 0;
+long s_DrivenFrameLimit = -1;
+
+struct RenderingCandidate
+{
+    int api;
+    const bool* osFlag; // null: always allowed
+};
+
+// Frame interval for a rate: 60 / rate in single precision, truncated toward zero.
+int IntervalForRate(int rate)
+{
+    return static_cast<int>(60.0f / static_cast<float>(rate));
+}
+
+// Once the limit is reached no further frame is driven while the termination is on its way.
+bool DrivenFrameLimitReached()
+{
+    return s_DrivenFrameLimit >= 0 && s_DrivenFrames >= s_DrivenFrameLimit;
+}
+
+void CountDrivenFrame()
+{
+    ++s_DrivenFrames;
+    if (s_DrivenFrameLimit >= 0 && s_DrivenFrames == s_DrivenFrameLimit)
+        if (UIKit::Application* application = UIKit::Application::Shared())
+            application->Terminate();
+}
+} // namespace
+
+int OrvexSelectedRenderingAPI()
+{
+    return s_SelectedRenderingAPI;
+}
+
+void* GetSelectionEAGLContext()
+{
+    return s_SelectionContext;
+}
+
+void* GetSelectionMetalDevice()
+{
+    return s_MetalDevice;
+}
+
+void* GetMetalFrameworkBundle()
+{
+    return s_MetalBundle;
+}
+
+bool ProbeMetal()
+{
+    if (s_MetalBundle)
+        QuartzCore::ReleaseFrameworkBundle(s_MetalBundle);
+    s_MetalBundle = QuartzCore::CreateFrameworkBundle(kMetalFrameworkPath);
+    if (s_MetalBundle)
+    {
+        QuartzCore::LoadFrameworkBundle(s_MetalBundle);
+        using CreateDeviceFunction = void* (*)();
+        void* symbol = QuartzCore::LookUpProgramSymbol("MTLCreateSystemDefaultDevice");
+        if (symbol)
+            s_MetalDevice = reinterpret_cast<CreateDeviceFunction>(symbol)();
+        if (s_MetalDevice)
+            return true;
+    }
+    QuartzCore::UnloadFrameworkBundle(s_MetalBundle);
+    return false;
+}
+
+bool ProbeGLES(int api)
+{
+    QuartzCore::GLESContext* context = QuartzCore::GLESContext::Create(api);
+    if (s_SelectionContext)
+        s_SelectionContext->Release();
+    s_SelectionContext = context;
+    return context != nullptr;
+}
+
+void OrvexAppController::selectRenderingAPI()
+{
+    if (s_SelectedRenderingAPI != apiNone)
+        Foundation::RaiseAssertionFailure("-[OrvexAppController(Rendering) selectRenderingAPI]",
+                                          kRenderingSource, 106,
+                                          "[OrvexAppController selectRenderingApi] called twice");
+    static const RenderingCandidate kCandidates[] = {
+        {apiMetal, &os80OrNewer},
+        {apiOpenGLES3, &os70OrNewer},
+        {apiOpenGLES2, nullptr},
+    };
+    int selected = apiNone;
+    for (const RenderingCandidate& candidate : kCandidates)
+    {
+        if (candidate.osFlag && !*candidate.osFlag)
+            continue;
+        if (!PlayerAcceptsRenderingAPI(candidate.api))
+            continue;
+        const bool probed = candidate.api == apiMetal ? ProbeMetal() : ProbeGLES(candidate.api);
+        if (probed)
+        {
+            selected = candidate.api;
+            break;
+        }
+    }
+    s_SelectedRenderingAPI = selected;
+}
+
+int OrvexAppController::renderingAPI() const
+{
+    if (s_SelectedRenderingAPI == apiNone)
+        Foundation::RaiseAssertionFailure(
+            "-[OrvexAppController(Rendering) renderingAPI]", kRenderingSource, 112,
+            "[OrvexAppController renderingAPI] called before [OrvexAppController selectRenderingApi]");
+    return s_SelectedRenderingAPI;
+}
+
+void OrvexAppController::createDisplayLink()
+{
+    const int rate = PlayerGetTargetFrameRate();
+    const int interval = IntervalForRate(rate);
+    if (interval < 1)
+    {
+        // A process abort, not an exception: the rate's clamp makes this impossible.
+        std::fprintf(
+            stderr,
+            "Assertion failed: (animationFrameInterval >= 1), function -[OrvexAppController(Rendering) "
+            "createDisplayLink], file %s.mm, line 35.\n",
+            kRenderingSource);
+        std::abort();
+    }
+    m_DisplayLink = new QuartzCore::DisplayLink([this](QuartzCore::DisplayLink&) { repaintDisplayLink(); });
+    m_DisplayLink->SetFrameInterval(interval);
+    m_DisplayLink->AddToRunLoop(Foundation::RunLoop::Main());
+}
+
+void OrvexAppController::repaintDisplayLink()
+{
+    if (m_DisplayLink)
+        m_DisplayLink->SetPaused(true);
+    // The block keeps the controller: the application owns it for the life of the run loop.
+    Foundation::DispatchAsyncMain(
+        [this]()
+        {
+            if (!didResignActive && !DrivenFrameLimitReached())
+            {
+                repaint();
+                CountDrivenFrame();
+            }
+            if (m_DisplayLink)
+                m_DisplayLink->SetPaused(false);
+        });
+}
+
+void OrvexAppController::repaint()
+{
+    checkOrientationRequest();
+    RecreateGLESSurfaceIfNeeded(m_OrvexView);
+    if (!PlayerIsPaused())
+        RepaintFrame();
+}
+
+void RepaintFrame()
+{
+    // The platform's autorelease pool of the frame has nothing to drain here: the kit's objects
+    // are owned explicitly.
+    PlayerInputStep();
+    DisplayManagerPrepareFrameRendering();
+    PlayerLoopFrame();
+    DisplayManagerTeardownRendering();
+}
+
+void InitMainDisplayRendering(int* outWidth, int* outHeight)
+{
+    int width = 0;
+    int height = 0;
+    QueryTargetResolution(&width, &height);
+    PlayerRequestResolution(static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (DisplayConnection* display = DisplayManagerMainDisplay())
+        DisplayConnectionInitRendering(display);
+    *outWidth = width;
+    *outHeight = height;
+}
+
+void OrvexAppController::callbackGfxInited()
+{
+    if (s_SelectedRenderingAPI == apiMetal)
+        InitRenderingMTL();
+    else
+        InitRenderingGLES();
+    graphicsInited = true;
+    shouldAttachRenderDelegate();
+    if (m_RenderDelegate && m_MainDisplay)
+        SendMainDisplayInited(m_RenderDelegate, &m_MainDisplay->surface);
+    RecreateGLESSurface(m_OrvexView);
+    if (m_MainDisplay)
+        m_MainDisplay->surface.allowScreenshot = 1;
+}
+
+void OrvexAppController::callbackPresent(const void*)
+{
+    if (!didResignActive && !skipPresent)
+        DisplayManagerPresent();
+}
+
+void OrvexAppController::callbackFramerateChange(int targetFPS)
+{
+    // The rate is checked first: 60 / 0 made an int is undefined.
+    int interval = 1;
+    if (targetFPS >= 1)
+    {
+        interval = IntervalForRate(targetFPS);
+        if (interval < 1)
+            interval = 1;
+    }
+    if (m_DisplayLink)
+        m_DisplayLink->SetFrameInterval(interval);
+}
+
+void ShellCallbackGfxInited()
+{
+    if (OrvexAppController* controller = GetAppController())
+        controller->callbackGfxInited();
+}
+
+void ShellCallbackPresent(const void* frameState)
+{
+    if (OrvexAppController* controller = GetAppController())
+        controller->callbackPresent(frameState);
+}
+
+void ShellCallbackFramerateChange(int rate)
+{
+    if (OrvexAppController* controller = GetAppController())
+        controller->callbackFramerateChange(rate);
+}
+
+long GetDrivenFrameCount()
+{
+    return s_DrivenFrames;
+}
+
+void SetDrivenFrameLimit(long frames)
+{
+    s_DrivenFrameLimit = frames;
+}
+
+void ResetShellStateForTesting()
+{
+    engineReady = false;
+    graphicsInited = false;
+    skipPresent = false;
+    didResignActive = false;
+    startupScheduled = false;
+    s_SelectedRenderingAPI = apiNone;
+    if (s_SelectionContext)
+        s_SelectionContext->Release();
+    s_SelectionContext = nullptr;
+    if (s_MetalBundle)
+        QuartzCore::ReleaseFrameworkBundle(s_MetalBundle);
+    s_MetalBundle = nullptr;
+    s_MetalDevice = nullptr;
+    s_DrivenFrames = 0;
+    s_DrivenFrameLimit = -1;
+}

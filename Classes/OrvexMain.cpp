@@ -1,0 +1,208 @@
+#include "Classes/OrvexMain.h"
+
+#include "Classes/OrvexAppController.h"
+#include "Classes/OrvexShellState.h"
+#include "Classes/ShellEntryTable.h"
+#include "Classes/ShellStandIns.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/PlatformString.h"
+#include "Platform/Foundation/SystemLog.h"
+#include "Platform/QuartzCore/DisplayLink.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/ClassRegistry.h"
+#include "Platform/UIKit/Device.h"
+#include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+const char* const kOrvexAppControllerClassName = "OrvexAppController";
+
+bool os70OrNewer = false;
+bool os80OrNewer = false;
+bool os81OrNewer = false;
+bool os82OrNewer = false;
+bool enableGyroscope = false;
+
+std::terminate_handler previousUncaughtExceptionHandler = nullptr;
+
+namespace
+{
+// The diagnostic line prints the address of this block; it means nothing else.
+const char kProgramConstantBlock[16] = "OrvexConstants";
+
+// Each target that owns internal calls hands in its registration function here, in this table;
+// none of the targets built so far owns one.
+const InternalCallRegistrationFunction* const kInternalCallRegistrations = nullptr;
+const size_t kInternalCallRegistrationCount = 0;
+
+UIKit::ApplicationDelegate* MakeOrvexAppController()
+{
+    OrvexAppController* controller = new OrvexAppController();
+    controller->init();
+    return controller;
+}
+
+bool ParseFrameCount(const char* text, long& out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0)
+        return false;
+    out = value;
+    return true;
+}
+} // namespace
+
+void SetOSVersionFlags(const char* systemVersion)
+{
+    // A flag is true unless the system version orders before the literal.
+    os70OrNewer = Foundation::CompareNumeric(systemVersion, "7.0") >= 0;
+    os80OrNewer = Foundation::CompareNumeric(systemVersion, "8.0") >= 0;
+    os81OrNewer = Foundation::CompareNumeric(systemVersion, "8.1") >= 0;
+    os82OrNewer = Foundation::CompareNumeric(systemVersion, "8.2") >= 0;
+}
+
+void InstallUncaughtExceptionHandler()
+{
+    previousUncaughtExceptionHandler = std::set_terminate(UncaughtExceptionHandler);
+}
+
+void UncaughtExceptionHandler()
+{
+    if (std::exception_ptr current = std::current_exception())
+    {
+        try
+        {
+            std::rethrow_exception(current);
+        }
+        catch (const Foundation::Exception& exception)
+        {
+            Foundation::SystemLog("Uncaught exception: %s: %s\n%s", exception.Name().c_str(),
+                                  exception.Reason().c_str(), exception.CallStackText().c_str());
+        }
+        catch (...)
+        {
+            // Not one of the platform's exceptions: the previous handler reports it.
+        }
+    }
+    if (previousUncaughtExceptionHandler)
+        previousUncaughtExceptionHandler();
+    std::abort();
+}
+
+int ConsoleFallbackLogHandler(int, const char* format, va_list args)
+{
+    const Foundation::PlatformString platformFormat = Foundation::PlatformString::WithUTF8String(format);
+    if (!platformFormat.IsNil())
+        Foundation::SystemLogV(platformFormat.UTF8String(), args);
+    return 1;
+}
+
+bool ConsoleNeedsFallback(FILE* out)
+{
+    std::fputc('\n', out);
+    // The newline goes out first, before anything the system log writes.
+    std::fflush(out);
+    return std::ftell(out) < 0;
+}
+
+void InitAppShell()
+{
+    InstallUncaughtExceptionHandler();
+    SetOSVersionFlags(UIKit::Device::Current().SystemVersion().c_str());
+    if (ConsoleNeedsFallback(stdout))
+        PlayerSetLogHandler(ConsoleFallbackLogHandler);
+    static bool s_GameControllersLoaded = false;
+    if (!s_GameControllersLoaded)
+    {
+        s_GameControllersLoaded = true;
+        LoadGameControllerFramework();
+    }
+}
+
+void RegisterBuildFeatures()
+{
+    enableGyroscope = false;
+}
+
+void RegisterOrvexAppControllerClass()
+{
+    UIKit::RegisterDelegateClass(kOrvexAppControllerClassName, MakeOrvexAppController);
+}
+
+bool ApplyPlayerOptions(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* option = argv[i];
+        const bool takesValue = std::strcmp(option, "-bundle") == 0 || std::strcmp(option, "-device") == 0 ||
+                                std::strcmp(option, "-frames") == 0;
+        if (!takesValue)
+            continue;
+        if (i + 1 >= argc)
+        {
+            std::fprintf(stderr, "%s needs a value\n", option);
+            return false;
+        }
+        const char* value = argv[++i];
+        if (std::strcmp(option, "-bundle") == 0)
+        {
+            if (!Foundation::Bundle::Main().SetPath(value))
+            {
+                std::fprintf(stderr, "The bundle's Info settings in %s could not be read\n", value);
+                return false;
+            }
+        }
+        else if (std::strcmp(option, "-device") == 0)
+        {
+            std::string error;
+            if (!UIKit::Device::Current().LoadSettings(value, &error))
+            {
+                std::fprintf(stderr, "The device settings %s could not be read: %s\n", value, error.c_str());
+                return false;
+            }
+        }
+        else
+        {
+            long frames = 0;
+            if (!ParseFrameCount(value, frames))
+            {
+                std::fprintf(stderr, "-frames takes a count of 0 or more, not '%s'\n", value);
+                return false;
+            }
+            // Headless: no waiting for refreshes, the next tick comes when the queued frame ends.
+            QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kFreeRunning);
+            SetDrivenFrameLimit(frames);
+        }
+    }
+    return true;
+}
+
+int OrvexMain(int argc, char** argv)
+{
+    // The player's own options choose the kit's bundle and device before anything reads them.
+    if (!ApplyPlayerOptions(argc, argv))
+        return 1;
+    // Engine code reaches the shell only through this table.
+    InstallShellEntries();
+
+    InitAppShell();
+    PlayerParseCommandLine(argc, argv);
+
+    SetInternalCallRegistrations(kInternalCallRegistrations, kInternalCallRegistrationCount);
+    CreateScriptingRootDomain();
+    Foundation::SystemLog("-> registered mono modules %p\n", static_cast<const void*>(kProgramConstantBlock));
+
+    RegisterBuildFeatures();
+    std::signal(SIGPIPE, SIG_IGN);
+
+    RegisterOrvexAppControllerClass();
+    UIKit::ApplicationMain(argc, argv, nullptr, kOrvexAppControllerClassName);
+    return 0;
+}

@@ -1,0 +1,163 @@
+// The process entry's own pieces: OS-version flags, the console fallback, the uncaught-exception
+// handler and the string conversions.
+
+#include "Classes/OrvexMain.h"
+#include "Classes/OrvexShellState.h"
+#include "Classes/PlatformStrings.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/SystemLog.h"
+#include "Platform/UIKit/Application.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/StaticInitializers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+TEST(ShellLinkTest, LinkedLikeThePlayerTheLogsInitialiserPairIsRegistered)
+{
+    // Registrars live in objects nothing references: only whole-archive linking keeps them.
+    EXPECT_TRUE(IsStaticInitializerRegistered(InitializeLogStringOnceSet, CleanupLogStringOnceSet));
+}
+
+struct OSFlagsCase
+{
+    const char* version;
+    bool os70, os80, os81, os82;
+};
+
+class OSVersionFlagsTest : public testing::TestWithParam<OSFlagsCase>
+{
+};
+
+TEST_P(OSVersionFlagsTest, FlagsFollowTheNumericOrderOfTheVersion)
+{
+    const OSFlagsCase& c = GetParam();
+    SetOSVersionFlags(c.version);
+    EXPECT_EQ(os70OrNewer, c.os70);
+    EXPECT_EQ(os80OrNewer, c.os80);
+    EXPECT_EQ(os81OrNewer, c.os81);
+    EXPECT_EQ(os82OrNewer, c.os82);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OSVersionFlagsTest,
+                         testing::Values(OSFlagsCase{"8.0.2", true, true, false, false},
+                                         OSFlagsCase{"7.1.2", true, false, false, false},
+                                         OSFlagsCase{"10.0", true, true, true, true},
+                                         OSFlagsCase{"8.1", true, true, true, false},
+                                         OSFlagsCase{"6.1.3", false, false, false, false}));
+
+TEST(ConsoleFallbackTest, APipeHasNoPositionARegularFileHasOne)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    FILE* pipeOut = fdopen(fds[1], "w");
+    ASSERT_NE(pipeOut, nullptr);
+    EXPECT_TRUE(ConsoleNeedsFallback(pipeOut));
+    fclose(pipeOut);
+    char newline = 0;
+    EXPECT_EQ(read(fds[0], &newline, 1), 1);
+    EXPECT_EQ(newline, '\n');
+    close(fds[0]);
+
+    FILE* file = tmpfile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(ConsoleNeedsFallback(file));
+    EXPECT_EQ(ftell(file), 1);
+    fclose(file);
+}
+
+int CallFallback(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int result = ConsoleFallbackLogHandler(5, format, args);
+    va_end(args);
+    return result;
+}
+
+TEST(ConsoleFallbackTest, WritesTheEntryToTheSystemLogAndLetsTheEngineGoOn)
+{
+    Foundation::SetSystemLogSink(Foundation::SystemLogSink::kRecording);
+    Foundation::ClearRecordedSystemLog();
+    EXPECT_EQ(CallFallback("frame %d of %s\n", 3, "run"), 1);
+    // A format that is not UTF-8 has no platform string: nothing is written.
+    EXPECT_EQ(CallFallback("\xff\xfe %d\n", 1), 1);
+    const std::vector<std::string> lines = Foundation::GetRecordedSystemLog();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "frame 3 of run\n");
+    Foundation::SetSystemLogSink(Foundation::SystemLogSink::kSyslog);
+}
+
+[[noreturn]] __attribute__((noinline)) void Raise(const char* reason)
+{
+    throw Foundation::Exception("OrvexTestException", reason);
+}
+
+// Nothing may catch it on the way out (the test framework would): a noexcept frame ends in
+// std::terminate, as an exception nobody catches does.
+void RaiseUncaught(const char* reason) noexcept
+{
+    Raise(reason);
+}
+
+void ThrowPlatformException()
+{
+    Foundation::SetSystemLogSink(Foundation::SystemLogSink::kStandardError);
+    InstallUncaughtExceptionHandler();
+    RaiseUncaught("the reason");
+}
+
+TEST(UncaughtExceptionHandlerDeathTest, LogsNameReasonAndStackThenThePreviousHandlerDecides)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The previous handler (the library's verbose one) reports the type after the shell's line.
+    EXPECT_DEATH(
+        ThrowPlatformException(),
+        "Uncaught exception: OrvexTestException: the reason\n(.|\n)*terminate called after throwing");
+}
+
+void ThrowWithoutPreviousHandler()
+{
+    Foundation::SetSystemLogSink(Foundation::SystemLogSink::kStandardError);
+    std::set_terminate(nullptr);
+    InstallUncaughtExceptionHandler();
+    RaiseUncaught("alone");
+}
+
+TEST(UncaughtExceptionHandlerDeathTest, WithoutAPreviousHandlerOnlyTheLineIsWritten)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(ThrowWithoutPreviousHandler(), "Uncaught exception: OrvexTestException: alone\n");
+}
+
+TEST(InstallUncaughtExceptionHandlerTest, KeepsThePreviousHandler)
+{
+    const std::terminate_handler mine = [] { std::abort(); };
+    const std::terminate_handler before = std::set_terminate(mine);
+    InstallUncaughtExceptionHandler();
+    EXPECT_EQ(previousUncaughtExceptionHandler, mine);
+    EXPECT_EQ(std::get_terminate(), &UncaughtExceptionHandler);
+    std::set_terminate(before);
+}
+
+TEST(PlatformStringsTest, ConversionsBothWays)
+{
+    EXPECT_EQ(StdStringFromNSString(Foundation::PlatformString::WithUTF8String("h\xc3\xa9llo")),
+              "h\xc3\xa9llo");
+    EXPECT_EQ(StdStringFromNSString(Foundation::PlatformString::Nil()), "");
+    EXPECT_EQ(StdStringFromNSString(NSStringFromStdString(std::string("ab\0cd", 5))), "ab");
+
+    const Foundation::PlatformString bad = NSStringFromStdString("\xc3\x28 broken");
+    EXPECT_FALSE(bad.IsNil());
+    EXPECT_TRUE(bad.IsEmpty());
+    EXPECT_FALSE(NSStringFromUTF8(nullptr).IsNil());
+    EXPECT_TRUE(NSStringFromUTF8(nullptr).IsEmpty());
+    EXPECT_TRUE(NSStringFromUTF8("\xed\xa0\x80").IsEmpty()); // a lone surrogate is not UTF-8
+    EXPECT_EQ(StdStringFromNSString(NSStringFromUTF8("ok")), "ok");
+}
+} // namespace

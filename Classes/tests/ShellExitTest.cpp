@@ -1,0 +1,132 @@
+// The ways the shell ends the process, each in a child process: the start-up failures (status 1
+// after their exact text), a script's quit and the system termination (status 0), and the whole
+// program entry run headless for a few free-running frames.
+
+#include "Classes/tests/ShellTestSupport.h"
+
+#include "Platform/Foundation/SystemLog.h"
+
+#include <unistd.h>
+
+namespace
+{
+class ShellExitDeathTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        ShellFixture::SetUp();
+    }
+
+    // In the child: what the shell prints to standard output goes where the test can read it.
+    static void StandardOutputToStandardError()
+    {
+        std::fflush(stdout);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        Foundation::SetSystemLogSink(Foundation::SystemLogSink::kStandardError);
+    }
+
+    void LaunchWithoutMainData()
+    {
+        StandardOutputToStandardError();
+        std::remove((m_Bundle + "/Data/mainData").c_str());
+        MakeApplication();
+        Deliver(UIKit::LifecycleEvent::kDidFinishLaunching);
+    }
+
+    void StartInChild()
+    {
+        StandardOutputToStandardError();
+        Start();
+    }
+
+    void QuitFromAScript()
+    {
+        StandardOutputToStandardError();
+        Start();
+        SetInputManagerQuitFlag(true);
+        Tick();
+    }
+
+    void RunProgram(const char* frames)
+    {
+        StandardOutputToStandardError();
+        // The real termination: the kit ends the process.
+        UIKit::SetTerminationHandler(nullptr);
+        std::string bundle = m_Bundle;
+        const char* argv[] = {"orvex_player", "-batchmode", "-bundle", bundle.c_str(),
+                              "-frames",      frames,       nullptr};
+        std::exit(OrvexMain(6, const_cast<char**>(argv)));
+    }
+};
+
+TEST_F(ShellExitDeathTest, NoMainDataEndsTheLaunchWithStatus1)
+{
+    EXPECT_EXIT(LaunchWithoutMainData(), testing::ExitedWithCode(1),
+                "^-> applicationDidFinishLaunching\\(\\)\n"
+                "No mainData file was found, quitting player!\n"
+                "   engine intialization failed\n$");
+}
+
+TEST_F(ShellExitDeathTest, NoGraphicsDeviceEndsTheStartWithStatus1)
+{
+    SetInitializeGfxDeviceResult(false);
+    EXPECT_EXIT(StartInChild(), testing::ExitedWithCode(1),
+                "^-> applicationDidFinishLaunching\\(\\)\n-> applicationDidBecomeActive\\(\\)\n"
+                "   gfx device intialization failed\n$");
+}
+
+TEST_F(ShellExitDeathTest, EngineGraphicsFailureEndsTheStartWithStatus1)
+{
+    SetPlayerInitEngineGraphicsResult(false);
+    EXPECT_EXIT(StartInChild(), testing::ExitedWithCode(1),
+                "^-> applicationDidFinishLaunching\\(\\)\n-> applicationDidBecomeActive\\(\\)\n"
+                "   gfx intialization failed\n$");
+}
+
+TEST_F(ShellExitDeathTest, AScriptsQuitEndsTheProcessWithStatus0)
+{
+    EXPECT_EXIT(QuitFromAScript(), testing::ExitedWithCode(0),
+                "^-> applicationDidFinishLaunching\\(\\)\n-> applicationDidBecomeActive\\(\\)\n$");
+}
+
+TEST_F(ShellExitDeathTest, TheProgramRunsFreeRunningFramesAndEndsThroughTermination)
+{
+    // The entry's newline comes first; the console fallback is on (standard output is a pipe).
+    EXPECT_EXIT(RunProgram("3"), testing::ExitedWithCode(0),
+                "^\n(.|\n)*-> registered mono modules 0x[0-9a-f]+\n(.|\n)*"
+                "-> applicationDidFinishLaunching\\(\\)\n-> applicationDidBecomeActive\\(\\)\n"
+                "-> applicationWillTerminate\\(\\)\n$");
+}
+
+TEST_F(ShellExitDeathTest, TheProgramWithoutMainDataEndsWithStatus1)
+{
+    std::remove((m_Bundle + "/Data/mainData").c_str());
+    EXPECT_EXIT(RunProgram("3"), testing::ExitedWithCode(1),
+                "No mainData file was found, quitting player!\n(.|\n)*   engine intialization failed\n");
+}
+
+TEST_F(ShellExitDeathTest, ABadFrameCountIsRefused)
+{
+    EXPECT_EXIT(RunProgram("many"), testing::ExitedWithCode(1),
+                "-frames takes a count of 0 or more, not 'many'\n");
+}
+
+class FreeRunningTest : public ShellFixture
+{
+};
+
+TEST_F(FreeRunningTest, TheDrivenFrameLimitAsksForTerminationAfterThatManyFrames)
+{
+    QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kFreeRunning);
+    SetDrivenFrameLimit(5);
+    Start();
+    const int framesBeforeTheLink = PlayerLoopFrameCount();
+    for (int i = 0; i < 100 && s_TerminationStatus < 0; ++i)
+        Foundation::RunLoop::Main().RunOnce();
+    EXPECT_EQ(s_TerminationStatus, 0);
+    EXPECT_EQ(GetDrivenFrameCount(), 5);
+    EXPECT_EQ(PlayerLoopFrameCount() - framesBeforeTheLink, 5);
+}
+} // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// The user's folders, all under one root: Documents, Library and Library/Caches. The root
+// defaults to "$HOME/.local/share/Orvex/Container" (or "$XDG_DATA_HOME/Orvex/Container"); the
+// player sets its own. Folders are made when first asked for. Main thread.
+
+#include <string>
+
+namespace Foundation
+{
+enum class UserFolder
+{
+    kDocuments,
+    kLibrary,
+    kCaches,
+};
+
+// Sets the root (made with its parents when needed on the next query).
+void SetUserFoldersRoot(const std::string& root);
+const std::string& GetUserFoldersRoot();
+// The folder's path (no trailing '/'); empty when it cannot be made.
+std::string GetUserFolderPath(UserFolder folder);
+} // namespace Foundation

@@ -1,0 +1,242 @@
+#include "Platform/UIKit/Application.h"
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/SystemLog.h"
+#include "Platform/UIKit/ClassRegistry.h"
+
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+namespace UIKit
+{
+const char* const kApplicationDidFinishLaunchingNotification = "ApplicationDidFinishLaunchingNotification";
+const char* const kApplicationDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+const char* const kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
+const char* const kApplicationDidEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
+const char* const kApplicationWillEnterForegroundNotification = "ApplicationWillEnterForegroundNotification";
+const char* const kApplicationWillTerminateNotification = "ApplicationWillTerminateNotification";
+const char* const kApplicationDidReceiveMemoryWarningNotification = "ApplicationDidReceiveMemoryWarningNotification";
+const char* const kApplicationSignificantTimeChangeNotification = "ApplicationSignificantTimeChangeNotification";
+const char* const kApplicationWillChangeStatusBarFrameNotification = "ApplicationWillChangeStatusBarFrameNotification";
+const char* const kApplicationWillChangeStatusBarOrientationNotification =
+    "ApplicationWillChangeStatusBarOrientationNotification";
+
+namespace
+{
+Application* s_Shared = nullptr;
+TerminationHandler s_TerminationHandler = nullptr;
+
+struct EventName
+{
+    LifecycleEvent m_Event;
+    const char* m_Name;
+};
+
+const EventName kEventNames[] = {
+    {LifecycleEvent::kDidFinishLaunching, "finish-launching"},
+    {LifecycleEvent::kDidBecomeActive, "become-active"},
+    {LifecycleEvent::kWillResignActive, "resign-active"},
+    {LifecycleEvent::kDidEnterBackground, "enter-background"},
+    {LifecycleEvent::kWillEnterForeground, "enter-foreground"},
+    {LifecycleEvent::kDidReceiveMemoryWarning, "memory-warning"},
+    {LifecycleEvent::kWillTerminate, "terminate"},
+};
+} // namespace
+
+bool LifecycleEventFromName(const char* name, LifecycleEvent& out)
+{
+    if (name == nullptr)
+        return false;
+    for (const EventName& entry : kEventNames)
+    {
+        if (strcmp(entry.m_Name, name) == 0)
+        {
+            out = entry.m_Event;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* LifecycleEventName(LifecycleEvent event)
+{
+    for (const EventName& entry : kEventNames)
+        if (entry.m_Event == event)
+            return entry.m_Name;
+    return "";
+}
+
+bool ApplicationDelegate::willFinishLaunchingWithOptions(Application&, const void*)
+{
+    return true;
+}
+bool ApplicationDelegate::didFinishLaunchingWithOptions(Application&, const void*)
+{
+    return true;
+}
+void ApplicationDelegate::applicationDidBecomeActive(Application&) {}
+void ApplicationDelegate::applicationWillResignActive(Application&) {}
+void ApplicationDelegate::applicationDidEnterBackground(Application&) {}
+void ApplicationDelegate::applicationWillEnterForeground(Application&) {}
+void ApplicationDelegate::applicationDidReceiveMemoryWarning(Application&) {}
+void ApplicationDelegate::applicationWillTerminate(Application&) {}
+unsigned ApplicationDelegate::supportedInterfaceOrientationsForWindow(Application&, Window*)
+{
+    return kOrientationMaskAll;
+}
+void ApplicationDelegate::didReceiveLocalNotification(Application&, const void*) {}
+void ApplicationDelegate::didReceiveRemoteNotification(Application&, const void*) {}
+void ApplicationDelegate::didRegisterForRemoteNotificationsWithDeviceToken(Application&, const void*) {}
+void ApplicationDelegate::didFailToRegisterForRemoteNotificationsWithError(Application&, const void*) {}
+bool ApplicationDelegate::openURL(Application&, const char*, const char*, const void*)
+{
+    return false;
+}
+
+Application::Application(ApplicationDelegate* delegate) : m_Delegate(delegate) {}
+
+Application::~Application()
+{
+    delete m_Delegate;
+}
+
+Application* Application::Shared()
+{
+    return s_Shared;
+}
+
+void Application::DeliverLifecycleEvent(LifecycleEvent event)
+{
+    // After termination the process is ending; nothing more reaches the delegate.
+    if (m_Terminated)
+        return;
+    m_Delivered.push_back(event);
+    Foundation::NotificationCenter& centre = Foundation::NotificationCenter::Default();
+    ApplicationDelegate& d = *m_Delegate;
+    switch (event)
+    {
+    case LifecycleEvent::kDidFinishLaunching:
+        d.willFinishLaunchingWithOptions(*this, nullptr);
+        d.didFinishLaunchingWithOptions(*this, nullptr);
+        centre.Post(kApplicationDidFinishLaunchingNotification, this);
+        break;
+    case LifecycleEvent::kDidBecomeActive:
+        m_State = ApplicationState::kActive;
+        d.applicationDidBecomeActive(*this);
+        centre.Post(kApplicationDidBecomeActiveNotification, this);
+        break;
+    case LifecycleEvent::kWillResignActive:
+        d.applicationWillResignActive(*this);
+        centre.Post(kApplicationWillResignActiveNotification, this);
+        m_State = ApplicationState::kInactive;
+        break;
+    case LifecycleEvent::kDidEnterBackground:
+        m_State = ApplicationState::kBackground;
+        d.applicationDidEnterBackground(*this);
+        centre.Post(kApplicationDidEnterBackgroundNotification, this);
+        break;
+    case LifecycleEvent::kWillEnterForeground:
+        m_State = ApplicationState::kInactive;
+        d.applicationWillEnterForeground(*this);
+        centre.Post(kApplicationWillEnterForegroundNotification, this);
+        break;
+    case LifecycleEvent::kDidReceiveMemoryWarning:
+        d.applicationDidReceiveMemoryWarning(*this);
+        centre.Post(kApplicationDidReceiveMemoryWarningNotification, this);
+        break;
+    case LifecycleEvent::kWillTerminate:
+        m_Terminated = true;
+        d.applicationWillTerminate(*this);
+        centre.Post(kApplicationWillTerminateNotification, this);
+        if (s_TerminationHandler == nullptr)
+            std::exit(0);
+        s_TerminationHandler(0);
+        Foundation::RunLoop::Main().Stop();
+        break;
+    }
+}
+
+void Application::PostLifecycleEvent(LifecycleEvent event)
+{
+    Foundation::DispatchAsyncMain([this, event]() {
+        // The application may have been replaced meanwhile (tests); deliver only to this one.
+        if (Application::Shared() == this)
+            DeliverLifecycleEvent(event);
+    });
+}
+
+bool Application::IsValidURL(const char* url)
+{
+    if (url == nullptr || url[0] == '\0')
+        return false;
+    const char* colon = strchr(url, ':');
+    if (colon == nullptr || colon == url)
+        return false;
+    auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!isAlpha(url[0]))
+        return false;
+    for (const char* p = url; p != colon; ++p)
+        if (!isAlpha(*p) && !(*p >= '0' && *p <= '9') && *p != '+' && *p != '-' && *p != '.')
+            return false;
+    for (const char* p = url; *p != '\0'; ++p)
+        if ((unsigned char)*p <= ' ' || *p == 0x7F)
+            return false;
+    return true;
+}
+
+bool Application::OpenURL(const char* url)
+{
+    if (!IsValidURL(url))
+        return false;
+    m_OpenedURLs.emplace_back(url);
+    return true;
+}
+
+void SetTerminationHandler(TerminationHandler handler)
+{
+    s_TerminationHandler = handler;
+}
+
+Application* CreateSharedApplication(const char* delegateClassName)
+{
+    assert(s_Shared == nullptr);
+    ApplicationDelegate* delegate = CreateDelegateOfClass(delegateClassName);
+    if (delegate == nullptr)
+        return nullptr;
+    s_Shared = new Application(delegate);
+    return s_Shared;
+}
+
+void DestroySharedApplication()
+{
+    Application* application = s_Shared;
+    s_Shared = nullptr;
+    delete application;
+}
+
+int ApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName)
+{
+    (void)argc;
+    (void)argv;
+    if (principalClassName != nullptr)
+    {
+        Foundation::SystemLog("ApplicationMain: unknown application class %s\n", principalClassName);
+        return 1;
+    }
+    Application* application = CreateSharedApplication(delegateClassName);
+    if (application == nullptr)
+    {
+        Foundation::SystemLog("ApplicationMain: unable to instantiate the application delegate class %s\n",
+                              delegateClassName != nullptr ? delegateClassName : "(null)");
+        return 1;
+    }
+    application->DeliverLifecycleEvent(LifecycleEvent::kDidFinishLaunching);
+    // Activation arrives from the system after the launch returned, through the main queue.
+    application->PostLifecycleEvent(LifecycleEvent::kDidBecomeActive);
+    Foundation::RunLoop::Main().Run();
+    DestroySharedApplication();
+    return 0;
+}
+} // namespace UIKit

@@ -1,0 +1,108 @@
+#include "Platform/UIKit/Device.h"
+
+#include "Platform/Foundation/SettingsFile.h"
+#include "Platform/UIKit/Screen.h"
+
+#include <cmath>
+#include <unistd.h>
+
+namespace UIKit
+{
+Device& Device::Current()
+{
+    static Device* s_Current = new Device;
+    return *s_Current;
+}
+
+void Device::SetFacts(const DeviceFacts& facts)
+{
+    m_Facts = facts;
+    if (Screen* main = Screen::Main())
+        main->SetSize(facts.m_ScreenWidth, facts.m_ScreenHeight, facts.m_ScreenScale);
+}
+
+bool Device::LoadSettings(const char* path, std::string* error)
+{
+    Foundation::SettingsFile settings;
+    if (!settings.Load(path, error))
+        return false;
+    return ApplySettings(settings, error);
+}
+
+bool Device::ApplySettings(const Foundation::SettingsFile& settings, std::string* error)
+{
+    auto fail = [error](const char* message) {
+        if (error != nullptr)
+            *error = message;
+        return false;
+    };
+    DeviceFacts facts = m_Facts;
+    facts.m_MachineIdentifier = settings.GetString("machine", facts.m_MachineIdentifier.c_str());
+    facts.m_Model = settings.GetString("model", facts.m_Model.c_str());
+    facts.m_SystemName = settings.GetString("systemName", facts.m_SystemName.c_str());
+    facts.m_SystemVersion = settings.GetString("systemVersion", facts.m_SystemVersion.c_str());
+    facts.m_IdentifierForVendor = settings.GetString("identifierForVendor", facts.m_IdentifierForVendor.c_str());
+    if (const std::string* idiom = settings.Find("idiom"))
+    {
+        if (*idiom == "phone")
+            facts.m_Idiom = UserInterfaceIdiom::kPhone;
+        else if (*idiom == "pad")
+            facts.m_Idiom = UserInterfaceIdiom::kPad;
+        else
+            return fail("idiom must be phone or pad");
+    }
+    // A present key must hold a number: a typo must not pass as the default.
+    bool numbersValid = true;
+    auto number = [&settings, &numbersValid](const char* key, double current) {
+        if (!settings.Has(key))
+            return current;
+        const double nan = std::nan("");
+        const double value = settings.GetDouble(key, nan);
+        if (std::isnan(value))
+            numbersValid = false;
+        return value;
+    };
+    const double width = number("screenWidth", facts.m_ScreenWidth);
+    const double height = number("screenHeight", facts.m_ScreenHeight);
+    const double scale = number("screenScale", facts.m_ScreenScale);
+    const double processors = number("processorCount", facts.m_ProcessorCount);
+    if (!numbersValid)
+        return fail("screenWidth, screenHeight, screenScale and processorCount must be numbers");
+    // A screen of nothing, or of absurd size, would only surface later as a zero-sized surface.
+    if (!(width >= 1.0 && width <= 16384.0) || !(height >= 1.0 && height <= 16384.0))
+        return fail("screenWidth and screenHeight must be between 1 and 16384 points");
+    if (!(scale >= 1.0 && scale <= 4.0))
+        return fail("screenScale must be between 1 and 4");
+    facts.m_ScreenWidth = float(width);
+    facts.m_ScreenHeight = float(height);
+    facts.m_ScreenScale = float(scale);
+    if (!(processors >= 0.0 && processors <= 1024.0) || processors != std::floor(processors))
+        return fail("processorCount must be a whole number between 0 and 1024");
+    facts.m_ProcessorCount = int(processors);
+    SetFacts(facts);
+    return true;
+}
+
+void Device::Reset()
+{
+    SetFacts(DeviceFacts());
+    m_GeneratingOrientation = false;
+    m_Orientation = 0;
+}
+
+bool Device::IdentifierForVendor(std::string& out) const
+{
+    if (m_Facts.m_IdentifierForVendor.empty())
+        return false;
+    out = m_Facts.m_IdentifierForVendor;
+    return true;
+}
+
+int Device::ProcessorCount() const
+{
+    if (m_Facts.m_ProcessorCount > 0)
+        return m_Facts.m_ProcessorCount;
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? int(online) : 1;
+}
+} // namespace UIKit

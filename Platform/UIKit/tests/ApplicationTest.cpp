@@ -1,0 +1,222 @@
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/SystemLog.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/ClassRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace UIKit;
+
+namespace
+{
+std::vector<std::string> g_Trace;
+
+// Records each message, and what the application's state was when it arrived.
+class RecordingDelegate : public ApplicationDelegate
+{
+public:
+    bool willFinishLaunchingWithOptions(Application&, const void*) override { return Note("willFinish"); }
+    bool didFinishLaunchingWithOptions(Application&, const void*) override { return Note("didFinish"); }
+    void applicationDidBecomeActive(Application&) override { Note("becomeActive"); }
+    void applicationWillResignActive(Application&) override { Note("resignActive"); }
+    void applicationDidEnterBackground(Application&) override { Note("enterBackground"); }
+    void applicationWillEnterForeground(Application&) override { Note("enterForeground"); }
+    void applicationDidReceiveMemoryWarning(Application&) override { Note("memoryWarning"); }
+    void applicationWillTerminate(Application&) override { Note("terminate"); }
+
+private:
+    bool Note(const char* what)
+    {
+        g_Trace.push_back(what);
+        return true;
+    }
+};
+
+ApplicationDelegate* MakeRecordingDelegate()
+{
+    return new RecordingDelegate;
+}
+
+ClassRegistration s_Registration("RecordingDelegate", &MakeRecordingDelegate);
+
+int g_TerminationStatus = -1;
+void RecordTermination(int status)
+{
+    g_TerminationStatus = status;
+}
+
+class ApplicationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Trace.clear();
+        g_TerminationStatus = -1;
+        Foundation::RunLoop::Main().Reset();
+        Foundation::NotificationCenter::Default().RemoveAllObservers();
+        SetTerminationHandler(&RecordTermination);
+    }
+    void TearDown() override
+    {
+        DestroySharedApplication();
+        SetTerminationHandler(nullptr);
+        Foundation::NotificationCenter::Default().RemoveAllObservers();
+        Foundation::RunLoop::Main().Reset();
+    }
+};
+} // namespace
+
+TEST_F(ApplicationTest, DelegateIsMadeFromItsClassName)
+{
+    EXPECT_TRUE(IsDelegateClassRegistered("RecordingDelegate"));
+    EXPECT_EQ(nullptr, CreateSharedApplication("NoSuchDelegate"));
+    EXPECT_EQ(nullptr, Application::Shared());
+    Application* application = CreateSharedApplication("RecordingDelegate");
+    ASSERT_NE(nullptr, application);
+    EXPECT_EQ(application, Application::Shared());
+    EXPECT_NE(nullptr, dynamic_cast<RecordingDelegate*>(application->Delegate()));
+}
+
+TEST_F(ApplicationTest, EachEventCallsTheDelegateThenPostsItsNotification)
+{
+    Application* application = CreateSharedApplication("RecordingDelegate");
+    ASSERT_NE(nullptr, application);
+    struct Case
+    {
+        LifecycleEvent event;
+        const char* notification;
+        std::vector<std::string> calls;
+        ApplicationState stateAfter;
+    };
+    const Case cases[] = {
+        {LifecycleEvent::kDidFinishLaunching, kApplicationDidFinishLaunchingNotification, {"willFinish", "didFinish"},
+         ApplicationState::kInactive},
+        {LifecycleEvent::kDidBecomeActive, kApplicationDidBecomeActiveNotification, {"becomeActive"},
+         ApplicationState::kActive},
+        {LifecycleEvent::kWillResignActive, kApplicationWillResignActiveNotification, {"resignActive"},
+         ApplicationState::kInactive},
+        {LifecycleEvent::kDidEnterBackground, kApplicationDidEnterBackgroundNotification, {"enterBackground"},
+         ApplicationState::kBackground},
+        {LifecycleEvent::kWillEnterForeground, kApplicationWillEnterForegroundNotification, {"enterForeground"},
+         ApplicationState::kInactive},
+        {LifecycleEvent::kDidReceiveMemoryWarning, kApplicationDidReceiveMemoryWarningNotification, {"memoryWarning"},
+         ApplicationState::kInactive},
+    };
+    int observer = 0;
+    for (const Case& c : cases)
+    {
+        g_Trace.clear();
+        Foundation::NotificationCenter::Default().AddObserver(
+            &observer, c.notification, nullptr, [application](const Foundation::Notification& n) {
+                EXPECT_EQ(application, n.m_Object);
+                g_Trace.push_back("posted");
+            });
+        application->DeliverLifecycleEvent(c.event);
+        std::vector<std::string> expected = c.calls;
+        expected.push_back("posted");
+        EXPECT_EQ(expected, g_Trace) << LifecycleEventName(c.event);
+        EXPECT_EQ(c.stateAfter, application->State()) << LifecycleEventName(c.event);
+    }
+    EXPECT_EQ(6u, application->DeliveredEvents().size());
+}
+
+TEST_F(ApplicationTest, PostedEventsArriveThroughTheMainQueueAndTerminationEndsDelivery)
+{
+    Application* application = CreateSharedApplication("RecordingDelegate");
+    ASSERT_NE(nullptr, application);
+    application->PostLifecycleEvent(LifecycleEvent::kWillResignActive);
+    EXPECT_TRUE(g_Trace.empty());
+    Foundation::RunLoop::Main().RunOnce();
+    EXPECT_EQ((std::vector<std::string>{"resignActive"}), g_Trace);
+
+    application->Terminate();
+    application->PostLifecycleEvent(LifecycleEvent::kDidBecomeActive);
+    Foundation::RunLoop::Main().RunOnce();
+    EXPECT_EQ((std::vector<std::string>{"resignActive", "terminate"}), g_Trace);
+    EXPECT_EQ(0, g_TerminationStatus);
+}
+
+TEST_F(ApplicationTest, MainLoopLaunchesActivatesAndReturnsAfterTermination)
+{
+    // The injected events of a free-running session: a resign and activation, then the end.
+    Foundation::DispatchAsyncMain([] {
+        Application* application = Application::Shared();
+        ASSERT_NE(nullptr, application);
+        application->PostLifecycleEvent(LifecycleEvent::kWillResignActive);
+        application->PostLifecycleEvent(LifecycleEvent::kDidBecomeActive);
+        application->Terminate();
+    });
+    char name[] = "player";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(0, ApplicationMain(1, argv, nullptr, "RecordingDelegate"));
+    EXPECT_EQ((std::vector<std::string>{"willFinish", "didFinish", "becomeActive", "resignActive", "becomeActive",
+                                        "terminate"}),
+              g_Trace);
+    EXPECT_EQ(nullptr, Application::Shared());
+}
+
+TEST_F(ApplicationTest, MainLoopWithAnUnknownClassFailsWithALogLine)
+{
+    Foundation::SetSystemLogSink(Foundation::SystemLogSink::kRecording);
+    Foundation::ClearRecordedSystemLog();
+    char name[] = "player";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(1, ApplicationMain(1, argv, nullptr, "Missing"));
+    EXPECT_EQ(1, ApplicationMain(1, argv, "CustomApplication", "RecordingDelegate"));
+    const std::vector<std::string> lines = Foundation::GetRecordedSystemLog();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("ApplicationMain: unable to instantiate the application delegate class Missing\n", lines[0]);
+    Foundation::SetSystemLogSink(Foundation::SystemLogSink::kSyslog);
+}
+
+TEST(ApplicationDeathTest, SystemTerminationExitsWithStatusZero)
+{
+    EXPECT_EXIT(
+        {
+            SetTerminationHandler(nullptr);
+            Application* application = CreateSharedApplication("RecordingDelegate");
+            application->DeliverLifecycleEvent(LifecycleEvent::kWillTerminate);
+            _exit(5); // not reached
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(LifecycleEventNameTest, NamesRoundTrip)
+{
+    for (LifecycleEvent e : {LifecycleEvent::kDidFinishLaunching, LifecycleEvent::kDidBecomeActive,
+                             LifecycleEvent::kWillResignActive, LifecycleEvent::kDidEnterBackground,
+                             LifecycleEvent::kWillEnterForeground, LifecycleEvent::kDidReceiveMemoryWarning,
+                             LifecycleEvent::kWillTerminate})
+    {
+        LifecycleEvent parsed;
+        ASSERT_TRUE(LifecycleEventFromName(LifecycleEventName(e), parsed));
+        EXPECT_EQ(e, parsed);
+    }
+    LifecycleEvent parsed;
+    EXPECT_FALSE(LifecycleEventFromName("explode", parsed));
+    EXPECT_FALSE(LifecycleEventFromName(nullptr, parsed));
+}
+
+TEST_F(ApplicationTest, OpeningAUrlIsRecordedWhenTheTextIsAUrl)
+{
+    Application* application = CreateSharedApplication("RecordingDelegate");
+    ASSERT_NE(nullptr, application);
+    struct Case
+    {
+        const char* text;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://example.org/a?b=c", true}, {"mailto:someone@example.org", true}, {"itms-apps://x", true},
+        {"", false}, {nullptr, false}, {"no scheme", false}, {"://x", false}, {"http://a b", false},
+        {"1http://x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.opened, application->OpenURL(c.text)) << (c.text ? c.text : "(null)");
+    EXPECT_EQ((std::vector<std::string>{"https://example.org/a?b=c", "mailto:someone@example.org", "itms-apps://x"}),
+              application->OpenedURLs());
+}

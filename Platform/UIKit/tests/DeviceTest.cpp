@@ -1,0 +1,104 @@
+#include "Platform/Foundation/SettingsFile.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Device.h"
+#include "Platform/UIKit/Screen.h"
+#include "Platform/UIKit/Window.h"
+
+#include <gtest/gtest.h>
+
+using namespace UIKit;
+
+namespace
+{
+class DeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Device::Current().Reset();
+        Screen::Reset();
+    }
+    void TearDown() override
+    {
+        Device::Current().Reset();
+        Screen::Reset();
+    }
+};
+} // namespace
+
+TEST_F(DeviceTest, DefaultsAndSettingsFile)
+{
+    Device& device = Device::Current();
+    EXPECT_EQ("iPhone7,2", device.MachineIdentifier());
+    EXPECT_EQ("8.1", device.SystemVersion());
+    EXPECT_GE(device.ProcessorCount(), 1);
+
+    Foundation::SettingsFile settings;
+    ASSERT_TRUE(settings.Parse("machine = iPad3,4\nsystemVersion = 7.1.2\nidiom = pad\nidentifierForVendor =\n"
+                               "screenWidth = 768\nscreenHeight = 1024\nscreenScale = 2\nprocessorCount = 2\n"));
+    std::string error;
+    ASSERT_TRUE(device.ApplySettings(settings, &error)) << error;
+    EXPECT_EQ("iPad3,4", device.MachineIdentifier());
+    EXPECT_EQ("7.1.2", device.SystemVersion());
+    EXPECT_EQ("iPhone OS", device.SystemName()); // absent: the default stays
+    EXPECT_EQ(UserInterfaceIdiom::kPad, device.Idiom());
+    std::string vendor;
+    EXPECT_FALSE(device.IdentifierForVendor(vendor));
+    EXPECT_EQ(2, device.ProcessorCount());
+    // The main screen follows the facts.
+    ASSERT_NE(nullptr, Screen::Main());
+    EXPECT_EQ(MakeRect(0, 0, 768, 1024), Screen::Main()->Bounds());
+    EXPECT_EQ(1536.0f, Screen::Main()->NativeSize().width);
+    EXPECT_EQ(2048.0f, Screen::Main()->NativeSize().height);
+}
+
+TEST_F(DeviceTest, BadValuesLeaveTheFactsAsTheyWere)
+{
+    const char* bad[] = {"idiom = watch\n", "screenWidth = 0\n", "screenScale = 9\n", "screenHeight = tall\n",
+                         "processorCount = -2\n"};
+    for (const char* text : bad)
+    {
+        Foundation::SettingsFile settings;
+        ASSERT_TRUE(settings.Parse(std::string("machine = iPod5,1\n") + text));
+        std::string error;
+        EXPECT_FALSE(Device::Current().ApplySettings(settings, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+        EXPECT_EQ("iPhone7,2", Device::Current().MachineIdentifier()) << text;
+    }
+    std::string error;
+    EXPECT_FALSE(Device::Current().LoadSettings("/nonexistent/device.settings", &error));
+}
+
+TEST_F(DeviceTest, ScreensAndWindows)
+{
+    Screen* second = Screen::ConnectScreen(1920, 1080, 1);
+    ASSERT_EQ(2u, Screen::Screens().size());
+    EXPECT_EQ(Screen::Main(), Screen::Screens()[0]);
+    Screen::DisconnectScreen(second);
+    Screen::SetMainScreenPresent(false);
+    EXPECT_EQ(nullptr, Screen::Main());
+    EXPECT_TRUE(Screen::Screens().empty());
+    Screen::SetMainScreenPresent(true);
+
+    Window window(Screen::Main()->Bounds());
+    EXPECT_EQ(Screen::Main(), window.GetScreen());
+    EXPECT_TRUE(window.Hidden());
+    View view(MakeRect(0, 0, 10, 10));
+    ViewController controller;
+    controller.SetView(&view);
+    window.SetRootViewController(&controller);
+    EXPECT_EQ(&window, view.Superview());
+    EXPECT_EQ(window.Bounds(), view.Frame());
+    {
+        View child(MakeRect(1, 1, 2, 2));
+        view.AddSubview(&child);
+        EXPECT_EQ(1u, view.Subviews().size());
+    }
+    EXPECT_TRUE(view.Subviews().empty()); // a destroyed view leaves its parent
+    window.SetRootViewController(nullptr);
+    EXPECT_EQ(nullptr, view.Superview());
+    // Without an application there is no key window to become.
+    window.MakeKeyAndVisible();
+    EXPECT_FALSE(window.Hidden());
+    EXPECT_FALSE(window.IsKeyWindow());
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The player interface: the plain functions through which the shell reaches the engine, for every
+// start-up step, every frame, lifecycle event and touch. All of them run on the main thread. Each
+// only forwards to the engine subsystem that does the work; start-up failures end the process
+// with status 1 after printing "   %s\n" through the console, a script's quit with status 0.
+
+#include <cstdarg>
+
+// Rendering API identifiers shared with the shell.
+enum PlayerRenderingAPI : int
+{
+    apiNone = 0,
+    apiOpenGLES2 = 2,
+    apiOpenGLES3 = 3,
+    apiMetal = 4,
+};
+
+// --- Start-up and shutdown ---
+// The engine's one-time pre-initialisation (main thread, memory, file-system registry, logging),
+// then the command-line parse. Installs the shell's folder interface from the shell-entry table.
+void PlayerParseCommandLine(int argc, const char* const* argv);
+// Installs the engine's console output handler (1 from the handler: print to standard output too).
+void PlayerSetLogHandler(int (*handler)(int logType, const char* format, va_list args));
+// Launch: scripting runtime on <bundle>/Data/Managed, engine without graphics, auto-rotation
+// orientations and the default orientation. Ends the process with status 1 on failure.
+void PlayerInitNoGraphics(const char* bundlePath);
+// First activation: graphics device, the shell's graphics-ready callback, engine graphics, motion
+// and touch input. Ends the process with status 1 on failure.
+void PlayerInitGraphics();
+// Loads the first scene, then starts the device's frame statistics.
+void PlayerLoadApplication();
+// Forced quit and the final clean-up (the process goes on; the shell ends it).
+void PlayerCleanupOnTerminate();
+
+// --- Frame ---
+// Motion poll and touch phases, unless paused.
+void PlayerInputStep();
+// PlayerLoopFrameOrQuit(false).
+void PlayerLoopFrame();
+// One player-loop frame; when a script asked to quit: forced quit, clean-up, exit status 0.
+void PlayerLoopFrameOrQuit(bool batchMode);
+
+// --- Pause, focus and movies ---
+void PlayerSetFocus(bool focus);
+// Pause state 2 (non-zero) or 0, then the preferences store is synchronised.
+void PlayerSetPause(bool pause);
+bool PlayerIsPaused();
+void PlayerSendApplicationPauseOn();
+void PlayerSendApplicationPauseOff();
+// The player setting "iosAppInBackgroundBehavior".
+int PlayerGetBackgroundBehaviour();
+
+struct FullscreenMovieInterface
+{
+    // Plays the movie at the path; the remaining values are the shell's (colour, control and
+    // scaling modes).
+    void (*playMovie)(const char* path, unsigned backgroundColor, int controlMode, int scalingMode) = nullptr;
+    void (*stopMovie)() = nullptr;
+};
+void PlayerRegisterFullscreenMovieInterface(const FullscreenMovieInterface& movieInterface);
+// Calls the registered stop function, when one is registered.
+void PlayerFinishFullscreenMovie();
+
+// --- Rendering API, device and surfaces ---
+// True when "targetIOSGraphics" is -1 or not below the identifier.
+bool PlayerAcceptsRenderingAPI(int api);
+// The shell's selected API (through the shell-entry table; 0 without one).
+int PlayerSelectedRenderingAPI();
+bool PlayerGLESExtensionQuery(const char* extension);
+// Tells the graphics device the screen orientation is about to change.
+void PlayerOrientationChanged();
+// The current quality level's anti-aliasing when quality settings exist, else the default; 0..4.
+int PlayerGetAntiAliasing(int defaultValue);
+bool PlayerIsLinearColorSpace();
+bool PlayerGetDisableDepthAndStencilBuffers();
+bool PlayerIsScreenshotPending();
+void PlayerCaptureScreenshot();
+
+// --- Screen, orientation and resolution ---
+// Prints "Requesting Resolution: %ux%u\n" and asks the screen manager for that size, full screen,
+// no preferred refresh rate.
+void PlayerRequestResolution(unsigned width, unsigned height);
+// The requested size where one is pending (above 0), else the current one, per axis.
+void PlayerGetRequestedSurfaceSize(unsigned* width, unsigned* height);
+// Stores the surface size and its content orientation; answers the resulting orientation.
+int PlayerUpdateSurfaceSize(unsigned width, unsigned height, int interfaceOrientation);
+// Orientation code 1..4 among the screen manager's auto-rotation orientations.
+bool PlayerIsOrientationEnabled(int orientation);
+int PlayerGetRequestedOrientation();
+bool PlayerIsAutorotationRequested();
+bool PlayerGetUseOSAutorotation();
+int PlayerGetTargetResolution();
+// The engine's target frame rate: 30 when 0 or less, 60 when above 60.
+int PlayerGetTargetFrameRate();
+// Publishes the available screens to the scripts.
+void PlayerUpdateDisplayList();
+// "UILaunchStoryboardName" of the Info settings, or null.
+const char* PlayerLaunchStoryboardName();
+// The initial rendering resolution: "targetResolution" and the device generation's scale applied
+// to the main display's screen size (0 x 0 without a display).
+void QueryTargetResolution(int* width, int* height);
+
+// --- Input (touch, motion, game controllers) ---
+void PlayerTouchesBegan(const void* touches, const void* event);
+void PlayerTouchesEnded(const void* touches, const void* event);
+void PlayerTouchesCancelled(const void* touches, const void* event);
+void PlayerTouchesMoved(const void* touches, const void* event);
+void PlayerRegisterShellObject(const void* view, int policy);
+void PlayerUnregisterShellObject(const void* view);
+int PlayerGetAccelerometerFrequency();
+void PlayerQueueMotionSample(float x, float y, float z, double timestamp);
+
+// --- Ads: pending flags the engine's per-frame platform event step turns into script events ---
+void PlayerAdBannerActionFinished();
+void PlayerAdBannerLoaded();
+void PlayerInterstitialLoaded();
+
+// --- Device facts and paths (engine-side wrappers of the shell services) ---
+int GetProcessorCount();
+const char* GetDeviceModelString();
+const char* GetDeviceUniqueIdString();
+const char* GetDeviceSystemNameString();
+const char* GetDeviceSystemVersionString();
+
+// --- Platform stubs: answers for features this platform does not have ---
+int PlayerStubReturn0A();
+int PlayerStubReturn0B();
+int PlayerStubReturn1();
+void* PlayerStubReturnNull();
+int PlayerStubZeroSize(int* width, int* height);
+bool PlayerStubNot(bool value);

@@ -1,0 +1,331 @@
+// Stand-ins: see PlayerStandIns.h for the issue that removes each group.
+#include "Runtime/IosPlayerGlue/PlayerStandIns.h"
+
+#include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/IosPlayerGlue/PlayerPlatformServices.h"
+#include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
+#include "Runtime/IosPlayerGlue/ShellEntries.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/PathNameUtility.h"
+#include "Runtime/PlatformServices/StaticInitializers.h"
+#include "Runtime/PlatformServices/Thread.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+// The engine's frame-state record handed to the present; the shell does not read it.
+struct PlayerFrameState
+{
+    int frameCount = 0;
+};
+
+struct StandInState
+{
+    PlayerSettingsRecord settings;
+    QualitySettingsRecord quality;
+    bool qualityPresent = true;
+    int targetFrameRate = -1;
+    bool quitFlag = false;
+    int pause = 0;
+    int frames = 0;
+    bool initEngineGraphicsResult = true;
+    bool initializeGfxDeviceResult = true;
+    int adFlags = 0;
+    bool cleanedUp = false;
+};
+
+StandInState g_State;
+std::vector<std::string> g_Calls;
+PlayerFrameState g_FrameState;
+// Whether PlayerPreInitialize brought the ground floor up (then PlayerCleanup takes it down).
+bool g_PreInitialized = false;
+bool g_GroundFloorUp = false;
+
+void Record(const char* name)
+{
+    g_Calls.emplace_back(name);
+}
+
+void Record(const char* name, int value)
+{
+    g_Calls.emplace_back(std::string(name) + " " + std::to_string(value));
+}
+} // namespace
+
+// --- "The player boots" ---
+
+PlayerSettingsRecord& GetPlayerSettings()
+{
+    return g_State.settings;
+}
+
+int GetTargetIOSGraphics()
+{
+    const int stored = g_State.settings.targetIOSGraphics;
+    return stored == 9000 ? 4 : stored;
+}
+
+QualitySettingsRecord* GetQualitySettingsPtr()
+{
+    return g_State.qualityPresent ? &g_State.quality : nullptr;
+}
+
+void SetQualitySettingsPresent(bool present)
+{
+    g_State.qualityPresent = present;
+}
+
+int GetTargetFrameRate()
+{
+    return g_State.targetFrameRate;
+}
+
+void SetTargetFrameRate(int rate)
+{
+    g_State.targetFrameRate = rate;
+    ShellNotifyFramerateChange(rate);
+}
+
+bool GetInputManagerQuitFlag()
+{
+    return g_State.quitFlag;
+}
+
+void SetInputManagerQuitFlag(bool quit)
+{
+    g_State.quitFlag = quit;
+}
+
+int GetPlayerPause()
+{
+    return g_State.pause;
+}
+
+std::vector<std::string>& PlayerStandInCalls()
+{
+    return g_Calls;
+}
+
+void ResetPlayerStandIns()
+{
+    g_State = StandInState();
+    g_Calls.clear();
+    g_FrameState = PlayerFrameState();
+}
+
+void PlayerPreInitialize()
+{
+    if (g_PreInitialized)
+        return;
+    g_PreInitialized = true;
+    Record("PlayerPreInitialize");
+    SetMainThreadID();
+    InitializeMainThreadAllocators();
+    RunStaticInitializers();
+    g_GroundFloorUp = true;
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+{
+    (void)applicationFolder;
+    Record("PlayerInitEngineNoGraphics");
+    const std::string mainData = PathAppend(dataFolder, "mainData");
+    struct stat info;
+    if (stat(mainData.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        PrintConsole("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    // The screen manager exists from the engine's start, before graphics.
+    if (GetScreenManagerPtr() == nullptr)
+        SetScreenManager(new ScreenManagerIPhone());
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    Record("PlayerInitEngineGraphics");
+    return g_State.initEngineGraphicsResult;
+}
+
+void SetPlayerInitEngineGraphicsResult(bool result)
+{
+    g_State.initEngineGraphicsResult = result;
+}
+
+void PlayerLoadFirstScene()
+{
+    Record("PlayerLoadFirstScene");
+}
+
+void PlayerLoop(bool batchMode, bool performRendering, void (*extraHook)())
+{
+    (void)batchMode;
+    (void)extraHook;
+    Record("PlayerLoop");
+    ScriptingDrainMainThreadReleases();
+    ++g_State.frames;
+    g_FrameState.frameCount = g_State.frames;
+    if (performRendering)
+        ShellNotifyPresent(&g_FrameState);
+}
+
+int PlayerLoopFrameCount()
+{
+    return g_State.frames;
+}
+
+void PlayerSetPauseState(int state)
+{
+    // A request for 1 while paused counts as unchanged.
+    if (state == g_State.pause || (state == 1 && g_State.pause == 2))
+        return;
+    Record("PlayerSetPauseState", state);
+    g_State.pause = state;
+    if (ScreenManager* screen = GetScreenManagerPtr(); screen != nullptr && state == 2)
+    {
+        screen->SetCursorInsideWindow(false);
+        screen->SetActiveFlag(false);
+    }
+    if (state == 0)
+        PlayerPauseResumedHook(0);
+}
+
+void PlayerApplyFocus(bool focus)
+{
+    Record("PlayerApplyFocus", focus ? 1 : 0);
+    if (!focus)
+        PlayerFocusLostHook(0);
+}
+
+void SendApplicationPauseMessage(bool paused)
+{
+    Record("SendApplicationPause", paused ? 1 : 0);
+}
+
+bool PlayerBeginQuit(bool forced)
+{
+    Record("PlayerBeginQuit", forced ? 1 : 0);
+    g_State.pause = 2;
+    g_State.quitFlag = true;
+    PlayerPrefsSync();
+    return true;
+}
+
+void PlayerCleanup()
+{
+    if (g_State.cleanedUp)
+        return;
+    g_State.cleanedUp = true;
+    Record("PlayerCleanup");
+    ScriptingDrainMainThreadReleases();
+    SetScreenManager(nullptr);
+    // What PlayerPreInitialize brought up goes down in reverse, the scripting runtime (started by
+    // the program entry) first: nothing managed runs after the player's clean-up.
+    if (g_GroundFloorUp)
+    {
+        g_GroundFloorUp = false;
+        CleanupScriptingRuntime();
+        RunStaticCleanups();
+        CleanupMainThreadAllocators();
+    }
+}
+
+void PlayerPrefsSync()
+{
+    Record("PlayerPrefsSync");
+}
+
+// --- "Graphics device: interface, base, and OpenGL ES on Mesa" ---
+
+bool InitializeGfxDevice()
+{
+    Record("InitializeGfxDevice");
+    return g_State.initializeGfxDeviceResult;
+}
+
+void SetInitializeGfxDeviceResult(bool result)
+{
+    g_State.initializeGfxDeviceResult = result;
+}
+
+void GfxBeginFrameStats()
+{
+    Record("GfxBeginFrameStats");
+}
+
+void GfxOrientationChanging()
+{
+    Record("GfxOrientationChanging");
+}
+
+bool GfxExtensionQuery(const char*)
+{
+    return false;
+}
+
+bool IsScreenshotRequested()
+{
+    return false;
+}
+
+void CaptureRequestedScreenshot()
+{
+    Record("CaptureRequestedScreenshot");
+}
+
+// --- Touch table, motion sensors and ad wrappers ---
+
+void TouchSlotUpdate(const void*, const void*)
+{
+    Record("TouchSlotUpdate");
+}
+
+void SetViewTouchProcessing(const void*, int policy)
+{
+    Record("SetViewTouchProcessing", policy);
+}
+
+void ResetViewTouchProcessing(const void*)
+{
+    Record("ResetViewTouchProcessing");
+}
+
+void PollMotionSensors()
+{
+    Record("PollMotionSensors");
+}
+
+void UpdateTouchPhases()
+{
+    Record("UpdateTouchPhases");
+}
+
+void StartMotionUpdates()
+{
+    Record("StartMotionUpdates");
+}
+
+void InitTouchInput()
+{
+    Record("InitTouchInput");
+}
+
+void QueueAccelerationSample(float, float, float, double)
+{
+    Record("QueueAccelerationSample");
+}
+
+void SetAdEventFlag(int which)
+{
+    g_State.adFlags |= 1 << which;
+}
+
+int GetAdEventFlags()
+{
+    return g_State.adFlags;
+}
