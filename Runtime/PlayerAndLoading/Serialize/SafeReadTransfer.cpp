@@ -1,0 +1,420 @@
+#include "Runtime/PlayerAndLoading/Serialize/SafeReadTransfer.h"
+
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
+#include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace
+{
+constexpr UInt32 kAlignFlag = kAlignBytesFlag;
+constexpr UInt32 kChildAlignFlag = kAnyChildUsesAlignBytesFlag;
+
+bool NamesEqual(const char* a, const char* b)
+{
+    return TypeTreeStringEquals(a, b);
+}
+
+bool SetHolds(const FieldRenameRegistry::OldNames* names, const char* name)
+{
+    return names && name && names->find(name) != names->end();
+}
+
+// A node whose data is not a plain run of byteSize bytes: variable, aligned, or aligning below.
+bool IsVariableOrAligned(const TypeTreeNode& node)
+{
+    return node.m_ByteSize < 0 || (node.m_MetaFlag & (kAlignFlag | kChildAlignFlag)) != 0;
+}
+
+void ReverseBytes(void* data, size_t size)
+{
+    uint8_t* bytes = static_cast<uint8_t*>(data);
+    std::reverse(bytes, bytes + size);
+}
+} // namespace
+
+SafeReadTransfer::SafeReadTransfer()
+    : m_Flags(0), m_MemLabel(kMemBaseObject), m_ObjectPosition(0), m_ObjectSize(0),
+      m_CurrentStackInfo(nullptr), m_CurrentArrayPosition(nullptr), m_DidReadLastField(false),
+      m_ExtraRenames(nullptr), m_ElementWalkCount(0)
+{
+}
+
+void SafeReadTransfer::SetupReadObject(CacheReaderBase& cacher, const TypeTreeIterator& storedRoot,
+                                       size_t objectPosition, size_t objectSize, UInt32 transferFlags,
+                                       MemLabelIdentifier label)
+{
+    m_Flags = transferFlags;
+    m_MemLabel = label;
+    m_OldBaseType = storedRoot;
+    m_ObjectPosition = static_cast<int64_t>(objectPosition);
+    m_ObjectSize = static_cast<int64_t>(objectSize);
+    m_PositionStack.clear();
+    m_ArrayPositionStack.clear();
+    m_CurrentStackInfo = nullptr;
+    m_CurrentArrayPosition = nullptr;
+    m_DidReadLastField = false;
+    m_ExtraRenames = nullptr;
+    m_ElementWalkCount = 0;
+    m_Cache.InitRead(cacher, objectPosition, objectSize);
+}
+
+void SafeReadTransfer::PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position)
+{
+    m_PositionStack.push_back(PositionEntry{node, typeName, position, 1, position, node.FirstChild()});
+    m_CurrentStackInfo = &m_PositionStack.back();
+}
+
+int SafeReadTransfer::BeginField(const char* name, const char* typeName, TypeConverterFunction* converter,
+                                 bool acceptAnyType)
+{
+    if (converter)
+        *converter = nullptr;
+    m_DidReadLastField = false;
+
+    if (m_CurrentStackInfo == nullptr)
+    {
+        if (!NamesEqual(name, m_OldBaseType.Name()))
+            ErrorString("name != m_OldBaseType.Name ()");
+        PushEntry(m_OldBaseType, typeName, m_ObjectPosition);
+        return kFieldMatches;
+    }
+
+    PositionEntry& parent = *m_CurrentStackInfo;
+
+    // Fields asked for in stored order are found here without rescanning.
+    TypeTreeIterator match;
+    int64_t position = parent.nextChildPosition;
+    for (TypeTreeIterator it = parent.nextChild; !it.IsNull(); it = it.NextSibling())
+    {
+        if (NamesEqual(it.Name(), name))
+        {
+            match = it;
+            break;
+        }
+        position = SkipNode(it, position);
+    }
+
+    if (match.IsNull())
+    {
+        const FieldRenameRegistry::OldNames* extra =
+            m_ExtraRenames ? m_ExtraRenames->FindOldNames(parent.typeName, name) : nullptr;
+        const FieldRenameRegistry::OldNames* global =
+            GetFieldRenameRegistry().FindOldNames(parent.typeName, name);
+        position = parent.position;
+        for (TypeTreeIterator it = parent.node.FirstChild(); !it.IsNull(); it = it.NextSibling())
+        {
+            const char* storedName = it.Name();
+            if (NamesEqual(storedName, name) || SetHolds(extra, storedName) || SetHolds(global, storedName))
+            {
+                match = it;
+                break;
+            }
+            position = SkipNode(it, position);
+        }
+        if (match.IsNull())
+            return kFieldAbsent;
+    }
+
+    parent.nextChild = match;
+    parent.nextChildPosition = position;
+
+    // The element of an array: its data lies count-many element sizes on.
+    if (parent.node.Node().m_IsArray && m_CurrentArrayPosition && match != parent.node.FirstChild())
+    {
+        ArrayEntry& array = *m_CurrentArrayPosition;
+        const SInt32 index = array.currentIndex;
+        const TypeTreeNode& element = match.Node();
+        if (IsVariableOrAligned(element))
+        {
+            int64_t walked = position;
+            SInt32 walkedIndex = 0;
+            if (array.cachedIndex <= index)
+            {
+                walked = array.cachedPosition;
+                walkedIndex = array.cachedIndex;
+            }
+            for (; walkedIndex < index; ++walkedIndex)
+            {
+                walked = SkipNode(match, walked);
+                ++m_ElementWalkCount;
+            }
+            array.cachedIndex = index;
+            array.cachedPosition = walked;
+            position = walked;
+        }
+        else
+            position += static_cast<int64_t>(index) * element.m_ByteSize;
+        array.currentIndex++;
+    }
+
+    PushEntry(match, typeName, position);
+
+    if (!acceptAnyType && !TypeTreeStringEquals(match.Type(), typeName))
+    {
+        if (converter)
+            *converter = FindTypeConverter(match.Type(), typeName);
+        return kFieldNeedsConvert;
+    }
+    return IsVariableOrAligned(match.Node()) ? kFieldMatches : kFieldFastPath;
+}
+
+void SafeReadTransfer::EndField()
+{
+    assert(!m_PositionStack.empty());
+    m_PositionStack.pop_back();
+    m_CurrentStackInfo = m_PositionStack.empty() ? nullptr : &m_PositionStack.back();
+    m_DidReadLastField = true;
+}
+
+bool SafeReadTransfer::BeginArray(const char* name, const char* typeName, SInt32& count)
+{
+    if (BeginField(name, typeName, nullptr, false) == kFieldAbsent)
+        return false;
+
+    TypeConverterFunction converter = nullptr;
+    int sizeResult = BeginField("size", "int", &converter, false);
+    if (sizeResult != kFieldAbsent)
+    {
+        bool stored = false;
+        SInt32 storedCount = count;
+        if (sizeResult > 0)
+        {
+            ReadCurrentValue(&storedCount, sizeof(storedCount));
+            stored = true;
+        }
+        else if (converter)
+        {
+            converter(&storedCount, *this);
+            stored = true;
+        }
+        int64_t dataPosition = CurrentPosition() + std::max<SInt32>(CurrentNode().Node().m_ByteSize, 0);
+        EndField();
+        if (stored)
+        {
+            // The element is the array node's second child; an array without one is corrupt.
+            TypeTreeIterator first = CurrentNode().FirstChild();
+            TypeTreeIterator element = first.IsNull() ? TypeTreeIterator() : first.NextSibling();
+            count = CheckStoredCount(storedCount, element, dataPosition) ? storedCount : 0;
+        }
+    }
+
+    m_ArrayPositionStack.push_back(ArrayEntry{0, -1, 0x7FFFFFFF});
+    m_CurrentArrayPosition = &m_ArrayPositionStack.back();
+    return true;
+}
+
+void SafeReadTransfer::EndArray()
+{
+    assert(!m_ArrayPositionStack.empty());
+    m_ArrayPositionStack.pop_back();
+    m_CurrentArrayPosition = m_ArrayPositionStack.empty() ? nullptr : &m_ArrayPositionStack.back();
+    EndField();
+}
+
+void SafeReadTransfer::SetVersion(int version)
+{
+    assert(m_CurrentStackInfo);
+    m_CurrentStackInfo->version = version;
+}
+
+bool SafeReadTransfer::IsCurrentVersion() const
+{
+    return m_CurrentStackInfo->node.Node().m_Version == m_CurrentStackInfo->version;
+}
+
+bool SafeReadTransfer::IsOldVersion(int version) const
+{
+    return m_CurrentStackInfo->node.Node().m_Version == version;
+}
+
+bool SafeReadTransfer::IsVersionAtMost(int version) const
+{
+    return m_CurrentStackInfo->node.Node().m_Version <= version;
+}
+
+void SafeReadTransfer::TransferTypeless(UInt32* byteSize, const char* name, TransferMetaFlags)
+{
+    SInt32 stored = 0;
+    if (BeginArray(name, CommonString::gLiteral_TypelessData, stored))
+        EndArray();
+    else
+        stored = 0;
+    *byteSize = static_cast<UInt32>(stored);
+}
+
+void SafeReadTransfer::TransferTypelessData(UInt32 byteSize, void* destination, TransferMetaFlags)
+{
+    if (byteSize != 0 && destination != nullptr)
+        m_Cache.Read(destination, byteSize);
+}
+
+void SafeReadTransfer::TransferPPtr(SInt32& instanceID)
+{
+    SerializedIdentifier identifier;
+    Transfer(identifier.fileID, "m_FileID");
+    TypeConverterFunction converter = nullptr;
+    const int result = BeginField("m_PathID", CommonString::gLiteral_SInt64, &converter, false);
+    if (result != kFieldAbsent)
+    {
+        if (result > 0)
+            ReadCurrentValue(&identifier.pathID, sizeof(identifier.pathID));
+        else if (TypeTreeStringEquals(CurrentNode().Type(), CommonString::gLiteral_int))
+        {
+            // Older files stored 32-bit path IDs.
+            SInt32 pathID = 0;
+            ReadCurrentValue(&pathID, sizeof(pathID));
+            identifier.pathID = pathID;
+        }
+        else if (converter)
+            converter(&identifier.pathID, *this);
+        EndField();
+    }
+    if (NeedsInstanceIDRemapping())
+        SerializedIdentifierToInstanceID(identifier, instanceID);
+    else
+        instanceID = identifier.fileID;
+}
+
+bool SafeReadTransfer::ReadArrayInOnePiece(void* destination, size_t count, size_t elementSize,
+                                           const char* elementType)
+{
+    const TypeTreeIterator& array = CurrentNode();
+    TypeTreeIterator size = array.FirstChild();
+    if (size.IsNull() || !NamesEqual(size.Name(), CommonString::gLiteral_size) ||
+        size.Node().m_ByteSize != 4 || IsVariableOrAligned(size.Node()))
+        return false;
+    TypeTreeIterator element = size.NextSibling();
+    if (element.IsNull() || IsVariableOrAligned(element.Node()) ||
+        static_cast<size_t>(element.Node().m_ByteSize) != elementSize ||
+        !TypeTreeStringEquals(element.Type(), elementType))
+        return false;
+    const int64_t position = CurrentPosition() + 4;
+    if (static_cast<uint64_t>(count) > static_cast<uint64_t>(BytesLeftFrom(position)) / elementSize)
+        return false;
+    m_Cache.SetPosition(static_cast<size_t>(position));
+    m_Cache.Read(destination, count * elementSize);
+    if (ConvertEndianess() && elementSize > 1)
+    {
+        uint8_t* bytes = static_cast<uint8_t*>(destination);
+        for (size_t i = 0; i < count; ++i)
+            ReverseBytes(bytes + i * elementSize, elementSize);
+    }
+    return true;
+}
+
+void SafeReadTransfer::SetCurrentTypeName(const char* text)
+{
+    assert(m_CurrentStackInfo);
+    m_CurrentStackInfo->typeName = text;
+}
+
+const TypeTreeIterator& SafeReadTransfer::CurrentNode() const
+{
+    assert(m_CurrentStackInfo);
+    return m_CurrentStackInfo->node;
+}
+
+int64_t SafeReadTransfer::CurrentPosition() const
+{
+    assert(m_CurrentStackInfo);
+    return m_CurrentStackInfo->position;
+}
+
+void SafeReadTransfer::ReadCurrentBytes(void* destination, size_t size)
+{
+    // Positions computed from a broken object may lie past the range; the reader reports those.
+    int64_t position = std::max<int64_t>(CurrentPosition(), 0);
+    m_Cache.SetPosition(static_cast<size_t>(position));
+    m_Cache.Read(destination, size);
+}
+
+void SafeReadTransfer::ReadCurrentValue(void* destination, size_t size)
+{
+    ReadCurrentBytes(destination, size);
+    if (ConvertEndianess())
+        ReverseBytes(destination, size);
+}
+
+SInt32 SafeReadTransfer::ReadStoredInt32(int64_t position)
+{
+    SInt32 value = 0;
+    m_Cache.SetPosition(static_cast<size_t>(std::max<int64_t>(position, 0)));
+    m_Cache.Read(value);
+    if (ConvertEndianess())
+        ReverseBytes(&value, sizeof(value));
+    return value;
+}
+
+int64_t SafeReadTransfer::BytesLeftFrom(int64_t position) const
+{
+    int64_t end = m_ObjectPosition + m_ObjectSize;
+    return position < end ? end - position : 0;
+}
+
+int64_t SafeReadTransfer::MinimumStreamSize(const TypeTreeIterator& node) const
+{
+    const TypeTreeNode& record = node.Node();
+    int64_t size = 0;
+    if (record.m_ByteSize >= 0 && (record.m_MetaFlag & kChildAlignFlag) == 0)
+        size = record.m_ByteSize;
+    else if (record.m_IsArray)
+        size = 4;
+    else
+    {
+        for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.NextSibling())
+            size += MinimumStreamSize(child);
+    }
+    return std::max<int64_t>(size, 1);
+}
+
+bool SafeReadTransfer::CheckStoredCount(SInt32 count, const TypeTreeIterator& element, int64_t dataPosition)
+{
+    if (count == 0)
+        return true;
+    if (element.IsNull() || count < 0 || count > BytesLeftFrom(dataPosition) / MinimumStreamSize(element))
+    {
+        m_Cache.ReportOutOfBounds();
+        return false;
+    }
+    return true;
+}
+
+int64_t SafeReadTransfer::SkipNode(const TypeTreeIterator& node, int64_t position)
+{
+    const TypeTreeNode& record = node.Node();
+    // Negative sizes other than -1 come only from broken trees: treat them as variable too.
+    if (record.m_ByteSize >= 0 && (record.m_MetaFlag & kChildAlignFlag) == 0)
+        position += record.m_ByteSize;
+    else if (record.m_IsArray)
+    {
+        SInt32 count = ReadStoredInt32(position);
+        position += 4;
+        TypeTreeIterator first = node.FirstChild();
+        TypeTreeIterator element = first.IsNull() ? TypeTreeIterator() : first.NextSibling();
+        if (!CheckStoredCount(count, element, position))
+            count = 0;
+        if (count > 0)
+        {
+            const TypeTreeNode& elementRecord = element.Node();
+            if (!IsVariableOrAligned(elementRecord))
+                position += static_cast<int64_t>(count) * elementRecord.m_ByteSize;
+            else
+            {
+                for (SInt32 i = 0; i < count; ++i)
+                    position = SkipNode(element, position);
+            }
+        }
+    }
+    else
+    {
+        for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.NextSibling())
+            position = SkipNode(child, position);
+    }
+    if (record.m_MetaFlag & kAlignFlag)
+        position = (position + 3) & ~static_cast<int64_t>(3);
+    return position;
+}

@@ -1,0 +1,219 @@
+#pragma once
+// The converting read: reads an object stored with another layout of its class (fields added,
+// removed, reordered, renamed or retyped) by walking the stored type tree. The class's transfer asks
+// for each field by name and type name; the backend finds the field in the stored tree, computes
+// where its bytes lie and reads them, converts them, or reports the field absent so that the class
+// keeps its default.
+//
+// Stored counts come from outside data: a count that cannot fit in the bytes left in the object is
+// reported as corruption once and read as an empty array.
+
+#include "Runtime/ObjectModel/Memory/MemoryLabels.h"
+#include "Runtime/PlayerAndLoading/Serialize/CachedReader.h"
+#include "Runtime/PlayerAndLoading/Serialize/SerializeTraits.h"
+#include "Runtime/PlayerAndLoading/Serialize/SerializeTypes.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeConverters.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
+
+#include <cstdint>
+#include <deque>
+#include <type_traits>
+#include <utility>
+
+class FieldRenameRegistry;
+
+class SafeReadTransfer
+{
+public:
+    // BeginField results.
+    enum FieldResult : int
+    {
+        kFieldAbsent = 0,       // nothing opened; do not call EndField
+        kFieldMatches = 1,      // open, asked type; read it by its children
+        kFieldFastPath = 2,     // open, asked type, fixed size without alignment: one piece
+        kFieldNeedsConvert = -1 // open, stored with another type; the converter may be null
+    };
+
+    SafeReadTransfer();
+
+    // Sets up the read of one object: the stored root, the object's byte range in the cacher.
+    void SetupReadObject(CacheReaderBase& cacher, const TypeTreeIterator& storedRoot, size_t objectPosition,
+                         size_t objectSize, UInt32 transferFlags, MemLabelIdentifier label = kMemBaseObject);
+    // Returns the position the reader reached, after checking it against the range.
+    size_t EndReadObject() { return m_Cache.End(); }
+
+    int BeginField(const char* name, const char* typeName, TypeConverterFunction* converter,
+                   bool acceptAnyType);
+    void EndField();
+    // False when the field is absent (nothing opened); else count is read from the stored "size".
+    bool BeginArray(const char* name, const char* typeName, SInt32& count);
+    void EndArray();
+
+    void SetVersion(int version);
+    bool IsCurrentVersion() const;
+    bool IsOldVersion(int version) const;
+    bool IsVersionAtMost(int version) const;
+
+    // The raw-bytes array: its stored count (0 when absent), then its bytes just after the count.
+    void TransferTypeless(UInt32* byteSize, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags);
+    void TransferTypelessData(UInt32 byteSize, void* destination,
+                              TransferMetaFlags metaFlags = kNoTransferFlags);
+
+    // The class-facing transfer (see SerializeTraits.h): one value by name, by the read protocol:
+    // absent keeps the default, a match reads, another stored type converts when it can.
+    template <class T>
+    void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags)
+    {
+        TransferWithTypeString(data, name, SerializeTraits<T>::GetTypeString(&data), metaFlags);
+    }
+    template <class T>
+    void TransferWithTypeString(T& data, const char* name, const char* typeName,
+                                TransferMetaFlags = kNoTransferFlags)
+    {
+        TypeConverterFunction converter = nullptr;
+        const int result = BeginField(name, typeName, &converter, !SerializeTraits<T>::kIsBasicType);
+        if (result == kFieldAbsent)
+            return;
+        if (result > 0)
+            SerializeTraits<T>::Transfer(data, *this);
+        else if (converter)
+            converter(&data, *this);
+        EndField();
+    }
+    // A leaf value at the current field's position.
+    template <class T> void TransferBasicData(T& data)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            // Any stored byte is a valid bool: loading a byte other than 0 or 1 as bool is not.
+            UInt8 byte = 0;
+            ReadCurrentBytes(&byte, 1);
+            data = byte != 0;
+        }
+        else
+            ReadCurrentValue(&data, sizeof(T));
+    }
+    template <class Sequence> void TransferSTLStyleArray(Sequence& data, TransferMetaFlags = kNoTransferFlags)
+    {
+        using Element = typename Sequence::value_type;
+        SInt32 count = static_cast<SInt32>(data.size());
+        if (!BeginArray(CommonString::gLiteral_Array, CommonString::gLiteral_Array, count))
+            return;
+        if (count < 0 || !SerializeResizeSequence(data, static_cast<size_t>(count)))
+            SerializeResizeSequence(data, 0);
+        if constexpr (IsBlockCopyableSequence<Sequence>())
+        {
+            if (data.size() != 0 && ReadArrayInOnePiece(data.data(), data.size(), sizeof(Element),
+                                                        SerializeTraits<Element>::GetTypeString()))
+            {
+                EndArray();
+                return;
+            }
+        }
+        for (size_t i = 0; i < data.size(); ++i)
+        {
+            if constexpr (std::is_same_v<Element, bool>)
+            {
+                bool value = data[i];
+                Transfer(value, CommonString::gLiteral_data);
+                data[i] = value;
+            }
+            else
+                Transfer(data[i], CommonString::gLiteral_data);
+        }
+        EndArray();
+    }
+    // Maps: an "Array" of "pair" elements; the map keeps what it read.
+    template <class Map> void TransferSTLStyleMap(Map& data, TransferMetaFlags = kNoTransferFlags)
+    {
+        SInt32 count = static_cast<SInt32>(data.size());
+        if (!BeginArray(CommonString::gLiteral_Array, CommonString::gLiteral_Array, count))
+            return;
+        data.clear();
+        for (SInt32 i = 0; i < count; ++i)
+        {
+            std::pair<typename Map::key_type, typename Map::mapped_type> element{};
+            Transfer(element, CommonString::gLiteral_data);
+            data.insert(std::move(element));
+        }
+        EndArray();
+    }
+    // "m_FileID" and "m_PathID" (64-bit, or 32-bit in older data), mapped to the instance ID when
+    // the data comes from a file (transfer flag 0x1); else the file ID is the instance ID.
+    void TransferPPtr(SInt32& instanceID);
+    // Nothing: positions come from the stored tree.
+    void Align() {}
+
+    bool IsReading() const { return true; }
+    bool IsWriting() const { return false; }
+    bool IsRemapPPtrTransfer() const { return false; }
+    bool NeedsInstanceIDRemapping() const { return (m_Flags & kReadWriteFromSerializedFile) != 0; }
+
+    // Renames of the current field's children are looked up under this class name from now on.
+    void SetCurrentTypeName(const char* text);
+    bool DidReadLastField() const { return m_DidReadLastField; }
+    // A second rename registry consulted before the global one (none by default).
+    void SetExtraRenames(const FieldRenameRegistry* renames) { m_ExtraRenames = renames; }
+
+    // Reads size bytes at the current field's stored position, byte-reversed when the data is in the
+    // other byte order (values of one width only). Used by converters and basic values.
+    void ReadCurrentValue(void* destination, size_t size);
+    // Reads size bytes at the current field's position as they are (a fixed-size field in one piece).
+    void ReadCurrentBytes(void* destination, size_t size);
+    // The current field's stored node and stream position.
+    const TypeTreeIterator& CurrentNode() const;
+    int64_t CurrentPosition() const;
+    // Stream position just past a node whose data starts at position (through stored counts).
+    int64_t SkipNode(const TypeTreeIterator& node, int64_t position);
+
+    UInt32 GetFlags() const { return m_Flags; }
+    bool ConvertEndianess() const { return (m_Flags & kSwapEndianess) != 0; }
+    MemLabelIdentifier GetMemoryLabel() const { return m_MemLabel; }
+    CachedReader& GetCachedReader() { return m_Cache; }
+    size_t GetPositionStackDepth() const { return m_PositionStack.size(); }
+    // How many array elements BeginField has walked over to locate an element (tests check the
+    // single-pass promise for variable-size elements).
+    uint64_t GetElementWalkCount() const { return m_ElementWalkCount; }
+
+private:
+    struct PositionEntry
+    {
+        TypeTreeIterator node;
+        const char* typeName;
+        int64_t position;
+        int version;
+        int64_t nextChildPosition;
+        TypeTreeIterator nextChild;
+    };
+    struct ArrayEntry
+    {
+        SInt32 currentIndex;
+        int64_t cachedPosition;
+        SInt32 cachedIndex;
+    };
+
+    SInt32 ReadStoredInt32(int64_t position);
+    // Arrays of leaf values stored as exactly such values: one read, then swapped per element.
+    bool ReadArrayInOnePiece(void* destination, size_t count, size_t elementSize, const char* elementType);
+    // Bytes of the object's range from position on (0 past it).
+    int64_t BytesLeftFrom(int64_t position) const;
+    // The least number of stream bytes one value of the node can take (at least 1).
+    int64_t MinimumStreamSize(const TypeTreeIterator& node) const;
+    // Whether a stored element count fits in the bytes left; reports corruption when it does not.
+    bool CheckStoredCount(SInt32 count, const TypeTreeIterator& element, int64_t dataPosition);
+    void PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position);
+
+    UInt32 m_Flags;
+    MemLabelIdentifier m_MemLabel;
+    CachedReader m_Cache;
+    int64_t m_ObjectPosition;
+    int64_t m_ObjectSize;
+    TypeTreeIterator m_OldBaseType;
+    PositionEntry* m_CurrentStackInfo;
+    ArrayEntry* m_CurrentArrayPosition;
+    std::deque<PositionEntry> m_PositionStack;
+    std::deque<ArrayEntry> m_ArrayPositionStack;
+    bool m_DidReadLastField;
+    const FieldRenameRegistry* m_ExtraRenames;
+    uint64_t m_ElementWalkCount;
+};
