@@ -94,33 +94,7 @@ bool CopyThroughAccessors(FileEntryData& source, FileEntryData& destination)
     if (!writer.Open(destination, kFilePermissionWrite))
         return false;
 
-    const uint64_t size = reader.Size();
-    if (size == 0)
-        return writer.Close();
-
-    const uint64_t chunk = size < kCopyBufferSize ? size : kCopyBufferSize;
-    void* buffer =
-        MallocWithLabel(chunk, 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
-    bool copied = buffer != nullptr;
-    uint64_t written = 0;
-    while (copied && written < size)
-    {
-        uint64_t bytesRead = 0;
-        if (!reader.Read(chunk, buffer, bytesRead))
-        {
-            copied = false;
-            break;
-        }
-        uint64_t bytesWritten = 0;
-        if (!writer.Write(bytesRead, buffer, bytesWritten))
-        {
-            copied = false;
-            break;
-        }
-        written += bytesWritten;
-    }
-    FreeWithLabel(buffer, kMemFile);
-    return writer.Close() && copied;
+    return CopyAccessorContents(reader, writer);
 }
 
 // Copies the source to a destination path where nothing exists yet.
@@ -350,4 +324,27 @@ bool MoveFileOrDirectory(FileEntryData& source, FileEntryData& destination)
     if (!CopyFileOrDirectory(source, destination))
         return false;
     return DeleteEntry(source, true);
+}
+
+bool CopyAccessorContents(FileAccessor& reader, FileAccessor& writer)
+{
+    const uint64_t size = reader.Size();
+    if (size == 0)
+        return writer.Close();
+    const uint64_t chunk = size < kCopyBufferSize ? size : kCopyBufferSize;
+    void* buffer =
+        MallocWithLabel(chunk, 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    bool copied = buffer != nullptr;
+    uint64_t written = 0;
+    while (copied && written < size)
+    {
+        uint64_t bytesRead = 0;
+        uint64_t bytesWritten = 0;
+        // A source that ends early (cut while we copy) fails the copy instead of spinning.
+        copied = reader.Read(chunk, buffer, bytesRead) && bytesRead != 0 &&
+                 writer.Write(bytesRead, buffer, bytesWritten) && bytesWritten == bytesRead;
+        written += bytesWritten;
+    }
+    FreeWithLabel(buffer, kMemFile);
+    return writer.Close() && copied;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class FileAccessor;
 class FileEntryData;
 
 // An existing directory (after the registry's ToAbsolutePath).
@@ -40,5 +41,8 @@ bool CreateDirectoryIfMissing(std::string_view path);
 // Copies a file or a directory tree. The destination is replaced only once the copy is complete:
 // a failed copy leaves it as it was. A destination equal to or inside the source is refused.
 bool CopyFileOrDirectory(FileEntryData& source, FileEntryData& destination);
+// Copies everything the open reader holds into the open writer in 64 KiB chunks, then closes the
+// writer; true only when every byte went through and the close succeeded.
+bool CopyAccessorContents(FileAccessor& reader, FileAccessor& writer);
 // A rename inside one file system, else a copy followed by a recursive delete of the source.
 bool MoveFileOrDirectory(FileEntryData& source, FileEntryData& destination);

@@ -23,7 +23,6 @@ namespace
 {
 // The engine's folder under the user's ".config".
 constexpr const char* kUserConfigFolderName = ".config/Orvex";
-constexpr uint64_t kCopyChunkSize = 65536;
 
 FILE* Stream(FileEntryData& entry)
 {
@@ -409,34 +408,7 @@ bool LocalFileSystemPosix::CopyFile(FileEntryData& source, FileEntryData& destin
     if (!writer.Open(std::string_view(temporary), kFilePermissionWrite))
         return false;
 
-    const uint64_t size = reader.Size();
-    bool copied = true;
-    if (size != 0)
-    {
-        const uint64_t chunk = size > kCopyChunkSize - 1 ? kCopyChunkSize : size;
-        void* buffer =
-            MallocWithLabel(chunk, 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
-        copied = buffer != nullptr;
-        uint64_t written = 0;
-        while (copied && written < size)
-        {
-            uint64_t bytesRead = 0;
-            if (!reader.Read(chunk, buffer, bytesRead))
-            {
-                copied = false;
-                break;
-            }
-            uint64_t bytesWritten = 0;
-            if (!writer.Write(bytesRead, buffer, bytesWritten))
-            {
-                copied = false;
-                break;
-            }
-            written += bytesWritten;
-        }
-        FreeWithLabel(buffer, kMemFile);
-    }
-    copied = writer.Close() && copied;
+    bool copied = CopyAccessorContents(reader, writer);
     if (copied)
         copied = rename(temporary.c_str(), destination.m_Path) == 0;
     if (!copied)
