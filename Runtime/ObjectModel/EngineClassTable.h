@@ -1,0 +1,59 @@
+#pragma once
+// The engine's classes by ID: one line per class in registration-list order (the core list, then
+// each module's list). Class IDs are part of the file format, so this table is the one place that
+// fixes them. A class whose subsystem is not built yet is a placeholder: a concrete one produces a
+// minimal object of its nearest built base that answers its own class ID. When a subsystem lands it
+// replaces its line here (ORVEX_BUILT_CLASS in the .cpp) rather than registering the class a second
+// time, which would log the duplicate-ID message at every start.
+
+#include "Runtime/ObjectModel/Object.h"
+
+#include <cstdint>
+
+enum class EngineClassList : uint8_t
+{
+    kCore,
+    kUI,
+    kAnimation,
+    kParticles,
+    kLegacyParticles,
+    kTerrain,
+    kNavigation,
+    kTerrainPhysics,
+    kPhysics,
+    kPhysics2D,
+    kAudio,
+    kTextRendering,
+    kOcclusion,
+};
+
+struct EngineClassLine
+{
+    int32_t classID;
+    const char* name;
+    int32_t parentClassID;
+    bool isAbstract;
+    EngineClassList list;
+    ClassRegistration registration;
+    // Placeholders only: the factory (null for abstract ones) and the object size.
+    ObjectFactory placeholderFactory;
+    int32_t placeholderSize;
+};
+
+constexpr int kEngineClassLineCount = 172; // Object has no line: its children register it
+constexpr int kEngineClassCount = 173;
+constexpr int kHighestEngineClassID = 300;
+
+// The lines in list order.
+const EngineClassLine* GetEngineClassLines();
+// The line of a class ID, or null.
+const EngineClassLine* FindEngineClassLine(int classID);
+bool IsPlaceholderClass(int classID);
+
+// Hands every line of one list to RegisterClassCallbacks, in list order.
+void RegisterClassList(EngineClassList list);
+// The core list, then RegisterBuildModuleClasses.
+void RegisterEngineClasses();
+// Each module's list: UI, animation, particles, legacy particles, terrain, navigation, terrain
+// physics, physics, 2D physics, audio, text rendering, occlusion.
+void RegisterModuleClasses();

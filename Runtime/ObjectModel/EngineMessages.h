@@ -1,0 +1,75 @@
+#pragma once
+// The engine's 66 messages. Indices are read from the records, so no name lookup happens at send.
+
+#include "Runtime/ObjectModel/MessageIdentifier.h"
+
+extern MessageIdentifier kOnTriggerEnter;
+extern MessageIdentifier kOnTriggerExit;
+extern MessageIdentifier kOnTriggerStay;
+extern MessageIdentifier kOnCollisionEnter;
+extern MessageIdentifier kOnCollisionExit;
+extern MessageIdentifier kOnCollisionStay;
+extern MessageIdentifier kOnCollisionEnter2D;
+extern MessageIdentifier kOnCollisionExit2D;
+extern MessageIdentifier kOnCollisionStay2D;
+extern MessageIdentifier kOnTriggerEnter2D;
+extern MessageIdentifier kOnTriggerExit2D;
+extern MessageIdentifier kOnTriggerStay2D;
+extern MessageIdentifier kOnJointBreak;
+extern MessageIdentifier kTransformChanged;
+extern MessageIdentifier kBeforeTransformParentChanged;
+extern MessageIdentifier kTransformParentChanged;
+extern MessageIdentifier kTransformChildrenChanged;
+extern MessageIdentifier kOnParticleCollision;
+extern MessageIdentifier kDidModifyMeshValidity;
+extern MessageIdentifier kDidDeleteMesh;
+extern MessageIdentifier kDidModifyMeshBounds;
+extern MessageIdentifier kDidModifyMesh;
+extern MessageIdentifier kLayersChanged;
+extern MessageIdentifier kDestroyedComponent;
+extern MessageIdentifier kDidAddComponent;
+extern MessageIdentifier kDidRemoveComponent;
+extern MessageIdentifier kBecameVisible;
+extern MessageIdentifier kBecameInvisible;
+extern MessageIdentifier kOnWillRenderObject;
+extern MessageIdentifier kPreCull;
+extern MessageIdentifier kPostRender;
+extern MessageIdentifier kPreRender;
+extern MessageIdentifier kControllerColliderHit;
+extern MessageIdentifier kAnimatorMove;
+extern MessageIdentifier kAnimatorMoveBuiltin;
+extern MessageIdentifier kAnimatorIK;
+extern MessageIdentifier kForceRecreateCollider;
+extern MessageIdentifier kServerInitialized;
+extern MessageIdentifier kPlayerConnected;
+extern MessageIdentifier kConnectedToServer;
+extern MessageIdentifier kPlayerDisconnected;
+extern MessageIdentifier kDisconnectedFromServer;
+extern MessageIdentifier kFailedToConnect;
+extern MessageIdentifier kFailedToConnectToMasterServer;
+extern MessageIdentifier kDisconnectedFromMasterServer;
+extern MessageIdentifier kMasterServerEvent;
+extern MessageIdentifier kLevelWasLoaded;
+extern MessageIdentifier kApplicationPause;
+extern MessageIdentifier kApplicationFocus;
+extern MessageIdentifier kApplicationQuit;
+extern MessageIdentifier kTerrainChanged;
+extern MessageIdentifier kDidModifyAnimatorController;
+extern MessageIdentifier kDidModifyMotion;
+extern MessageIdentifier kDidVelocityChange;
+extern MessageIdentifier kDidModifyAvatar;
+extern MessageIdentifier kOnRectTransformRemoved;
+extern MessageIdentifier kDidModifyAudioMixer;
+extern MessageIdentifier kOnChangeAudioMixerFloat;
+extern MessageIdentifier kOnChangeAudioMixerMute;
+extern MessageIdentifier kOnChangeAudioMixerSolo;
+extern MessageIdentifier kOnChangeAudioMixerBypassGroupEffects;
+extern MessageIdentifier kOnChangeAudioMixerBypassSingleEffect;
+extern MessageIdentifier kOnRectTransformDimensionsChange;
+extern MessageIdentifier kOnMovieEvent;
+extern MessageIdentifier kOnCanvasGroupChanged;
+extern MessageIdentifier kOnCanvasHierarchyChanged;
+
+constexpr int kEngineMessageCount = 66;
+// The engine's records in construction order (the order of the declarations above).
+MessageIdentifier* const* GetEngineMessages();

@@ -1,0 +1,76 @@
+#include "Runtime/ObjectModel/ModuleCallbackTable.h"
+
+#include "Runtime/ObjectModel/BuildRegistration.h"
+#include "Runtime/PlatformServices/StaticInitializers.h"
+
+#include <new>
+
+namespace
+{
+ModuleCallbackTable* gModuleCallbackTable = nullptr;
+
+// The modules whose subsystems are not built yet register these. When a module lands it replaces
+// its line with its own functions.
+void PlaceholderModuleInitialize() {}
+void PlaceholderModuleCleanup() {}
+// Every module's list-1 function has an empty body.
+void EmptyModuleFunction() {}
+
+template <int Module> void RegisterPlaceholderModule()
+{
+    ModuleCallbackTable& table = GetGlobalCallbackTable();
+    table.initialize.Register(&PlaceholderModuleInitialize);
+    table.perModule.Register(&EmptyModuleFunction);
+    table.cleanup.Register(&PlaceholderModuleCleanup);
+}
+
+const StaticModule kStaticModules[kStaticModuleCount] = {
+    {"UI", &RegisterPlaceholderModule<0>},
+    {"Navigation", &RegisterPlaceholderModule<1>},
+    {"Animation", &RegisterPlaceholderModule<2>},
+    {"Audio", &RegisterPlaceholderModule<3>},
+    {"ParticleSystem", &RegisterPlaceholderModule<4>},
+    {"LegacyParticles", &RegisterPlaceholderModule<5>},
+    {"Physics", &RegisterPlaceholderModule<6>},
+    {"Physics2D", &RegisterPlaceholderModule<7>},
+    {"Terrain", &RegisterPlaceholderModule<8>},
+    {"TerrainPhysics", &RegisterPlaceholderModule<9>},
+    {"TextRendering", &RegisterPlaceholderModule<10>},
+    {"SceneSettings", &RegisterPlaceholderModule<11>},
+};
+} // namespace
+
+ModuleCallbackTable& GetGlobalCallbackTable()
+{
+    // Global operator new, as the table outlives every label's allocator; never freed.
+    if (gModuleCallbackTable == nullptr)
+        gModuleCallbackTable = new ModuleCallbackTable();
+    return *gModuleCallbackTable;
+}
+
+const StaticModule* GetStaticModules()
+{
+    return kStaticModules;
+}
+
+void RegisterModuleCallbacks()
+{
+    kStaticModules[0].registerModule();
+    RegisterStaticModules();
+}
+
+void RegisterStaticModules()
+{
+    for (int i = 1; i < kStaticModuleCount; ++i)
+        kStaticModules[i].registerModule();
+}
+
+void RunModuleInitCallbacks(ModuleCallbackTable& table)
+{
+    if (table.done)
+        return;
+    RegisterModuleCallbacks();
+    RunStaticInitializers();
+    table.moduleInit.Invoke(table);
+    table.done = true;
+}
