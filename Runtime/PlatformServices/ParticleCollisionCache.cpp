@@ -1,7 +1,7 @@
 #include "Runtime/PlatformServices/ParticleCollisionCache.h"
 
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
-#include "Runtime/ObjectModel/Memory/stl_allocator.h"
+#include "Runtime/ObjectModel/Memory/dense_hash_allocator.h"
 #include "Runtime/PlatformServices/MurmurHash.h"
 
 #include <cmath>
@@ -14,27 +14,6 @@ static_assert(kMemSTL == 57, "the bucket array lives under the STL label");
 
 namespace
 {
-// The hash table wants the allocator typedefs that the standard dropped.
-template <typename T> struct BucketAllocator : stl_allocator<T, kMemSTL, 16>
-{
-    using pointer = T*;
-    using const_pointer = const T*;
-    using reference = T&;
-    using const_reference = const T&;
-
-    template <typename U> struct rebind
-    {
-        using other = BucketAllocator<U>;
-    };
-
-    BucketAllocator() noexcept = default;
-    template <typename U> BucketAllocator(const BucketAllocator<U>&) noexcept {}
-
-    size_t max_size() const noexcept { return size_t(-1) / sizeof(T); }
-    template <typename U> bool operator==(const BucketAllocator<U>&) const noexcept { return true; }
-    template <typename U> bool operator!=(const BucketAllocator<U>&) const noexcept { return false; }
-};
-
 // The six direction classes of one cell differ only in the low word: hashing the high word gives
 // them one home bucket and the probe tells them apart.
 struct HighWordHash
@@ -47,7 +26,7 @@ static_assert(sizeof(Bucket) == 32, "buckets are fixed 32-byte records");
 } // namespace
 
 struct ParticleCollisionCache::Map : google::dense_hash_map<uint64_t, CollisionCacheEntry, HighWordHash,
-                                                            std::equal_to<uint64_t>, BucketAllocator<Bucket>>
+                                                            std::equal_to<uint64_t>, dense_hash_allocator<Bucket, kMemSTL, 16>>
 {
 };
 
