@@ -10,15 +10,15 @@ namespace Managed
 {
 namespace
 {
-struct Spec
+struct FormatDirective
 {
     char m_Kind; // 'G', 'F', 'N', 'E', 'R', 'D'
     int m_Digits; // -1: default
 };
 
-Spec ParseSpec(const char* format)
+FormatDirective ParseFormat(const char* format)
 {
-    Spec s{'G', -1};
+    FormatDirective s{'G', -1};
     if (!format || !*format)
         return s;
     char k = static_cast<char>(format[0] & ~0x20);
@@ -104,7 +104,7 @@ std::string General(double v, int digits)
 
 std::string FormatReal(double v, const char* format, int generalDigits, bool isSingle)
 {
-    Spec s = ParseSpec(format);
+    FormatDirective s = ParseFormat(format);
     if (std::isnan(v) || std::isinf(v))
         return General(v, generalDigits);
     switch (s.m_Kind)
@@ -154,7 +154,7 @@ std::string FormatReal(double v, const char* format, int generalDigits, bool isS
 
 std::string FormatInteger(int64_t value, const char* format)
 {
-    Spec s = ParseSpec(format);
+    FormatDirective s = ParseFormat(format);
     char buffer[32];
     auto r = std::to_chars(buffer, buffer + sizeof(buffer), value);
     std::string text(buffer, r.ptr);

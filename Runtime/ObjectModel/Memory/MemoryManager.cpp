@@ -2,7 +2,7 @@
 
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/DynamicHeapAllocator.h"
-#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerInspection.h"
+#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerTestAccess.h"
 #include "Runtime/ObjectModel/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryHooks.h"
 #include "Runtime/ObjectModel/Memory/OrvexDefaultAllocator.h"
@@ -90,14 +90,14 @@ public:
     size_t WriteOverview(char* text, size_t capacity, size_t used) const;
 
 private:
-    friend BaseAllocator* MemoryManagerInspection::GetFallbackAllocator();
-    friend bool MemoryManagerInspection::IsSetUp();
-    friend bool MemoryManagerInspection::IsActive();
-    friend int MemoryManagerInspection::GetEarlyTemporaryCount();
-    friend int MemoryManagerInspection::GetRegisteredAllocatorCount();
-    friend BaseAllocator* MemoryManagerInspection::GetRegisteredAllocator(int index);
-    friend BaseAllocator* MemoryManagerInspection::GetThreadTempAllocator();
-    friend BaseAllocator* MemoryManagerInspection::ExchangeLabelAllocator(MemLabelIdentifier, BaseAllocator*);
+    friend BaseAllocator* MemoryManagerTestAccess::GetFallbackAllocator();
+    friend bool MemoryManagerTestAccess::IsSetUp();
+    friend bool MemoryManagerTestAccess::IsActive();
+    friend int MemoryManagerTestAccess::GetEarlyTemporaryCount();
+    friend int MemoryManagerTestAccess::GetRegisteredAllocatorCount();
+    friend BaseAllocator* MemoryManagerTestAccess::GetRegisteredAllocator(int index);
+    friend BaseAllocator* MemoryManagerTestAccess::GetThreadTempAllocator();
+    friend BaseAllocator* MemoryManagerTestAccess::ExchangeLabelAllocator(MemLabelIdentifier, BaseAllocator*);
 
     struct LabelEntry
     {
@@ -682,13 +682,13 @@ void AllocatorsFrameMaintenance(bool cleanup)
 
 void ThreadTempFrameMaintenance()
 {
-    if (BaseAllocator* threadTemp = MemoryManagerInspection::GetThreadTempAllocator())
+    if (BaseAllocator* threadTemp = MemoryManagerTestAccess::GetThreadTempAllocator())
         threadTemp->FrameMaintenance(false);
 }
 
 void SetThreadTempBlockSize(size_t size)
 {
-    auto* threadTemp = static_cast<ThreadTempAllocator*>(MemoryManagerInspection::GetThreadTempAllocator());
+    auto* threadTemp = static_cast<ThreadTempAllocator*>(MemoryManagerTestAccess::GetThreadTempAllocator());
     if (!threadTemp)
         return;
     if (StackAllocator* stack = threadTemp->GetCurrentAllocator())
@@ -712,43 +712,43 @@ void UnregisterCustomAllocator(MemLabelIdentifier label)
 
 // ---------------------------------------------------------------------------------------------
 
-BaseAllocator* MemoryManagerInspection::GetFallbackAllocator()
+BaseAllocator* MemoryManagerTestAccess::GetFallbackAllocator()
 {
     return &Manager().m_FallbackAllocator;
 }
 
-bool MemoryManagerInspection::IsSetUp()
+bool MemoryManagerTestAccess::IsSetUp()
 {
     return Manager().m_IsInitialized;
 }
 
-bool MemoryManagerInspection::IsActive()
+bool MemoryManagerTestAccess::IsActive()
 {
     return Manager().IsActive();
 }
 
-int MemoryManagerInspection::GetEarlyTemporaryCount()
+int MemoryManagerTestAccess::GetEarlyTemporaryCount()
 {
     return Manager().m_EarlyTempCount.load(std::memory_order_relaxed);
 }
 
-int MemoryManagerInspection::GetRegisteredAllocatorCount()
+int MemoryManagerTestAccess::GetRegisteredAllocatorCount()
 {
     return Manager().m_NumAllocators;
 }
 
-BaseAllocator* MemoryManagerInspection::GetRegisteredAllocator(int index)
+BaseAllocator* MemoryManagerTestAccess::GetRegisteredAllocator(int index)
 {
     MemoryManager& manager = Manager();
     return index >= 0 && index < manager.m_NumAllocators ? manager.m_Allocators[index] : nullptr;
 }
 
-BaseAllocator* MemoryManagerInspection::GetThreadTempAllocator()
+BaseAllocator* MemoryManagerTestAccess::GetThreadTempAllocator()
 {
     return Manager().m_ThreadTempAllocator;
 }
 
-BaseAllocator* MemoryManagerInspection::ExchangeLabelAllocator(MemLabelIdentifier label, BaseAllocator* allocator)
+BaseAllocator* MemoryManagerTestAccess::ExchangeLabelAllocator(MemLabelIdentifier label, BaseAllocator* allocator)
 {
     assert(label >= 0 && label < kMemLabelCount && allocator);
     MemoryManager& manager = Manager();

@@ -1,6 +1,6 @@
 #include "Runtime/PlatformServices/Log.h"
 
-#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerInspection.h"
+#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerTestAccess.h"
 #include "Runtime/ObjectModel/Memory/MemoryHooks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Memory/tests/RecordingTestAllocator.h"
@@ -285,13 +285,13 @@ TEST_F(LogStringOnceTest, TheSetLivesUnderTheUtilityLabel)
     InitializeMainThreadAllocators();
     CleanupLogStringOnceSet();
     RecordingTestAllocator recording;
-    BaseAllocator* previous = MemoryManagerInspection::ExchangeLabelAllocator(kMemUtility, &recording);
+    BaseAllocator* previous = MemoryManagerTestAccess::ExchangeLabelAllocator(kMemUtility, &recording);
     InitializeLogStringOnceSet();
     LogStringOnce(std::string(40, 'u'), kLogWarning, 3);
     EXPECT_EQ(recording.LiveBlocks(), 3); // the set, its node, the node's text
     CleanupLogStringOnceSet();
     EXPECT_EQ(recording.LiveBlocks(), 0);
-    MemoryManagerInspection::ExchangeLabelAllocator(kMemUtility, previous);
+    MemoryManagerTestAccess::ExchangeLabelAllocator(kMemUtility, previous);
     InitializeLogStringOnceSet();
 }
 

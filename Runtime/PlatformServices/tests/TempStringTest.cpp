@@ -1,7 +1,7 @@
 #include "Runtime/PlatformServices/TempString.h"
 
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
-#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerInspection.h"
+#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerTestAccess.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ TEST(TempStringTest, ShortTextsStayInlineAndLongerOnesTakeAlignedBlocks)
 TEST(TempStringTest, BlocksComeFromAndReturnToTheThreadsTemporaryAllocator)
 {
     InitializeMainThreadAllocators();
-    BaseAllocator* temporary = MemoryManagerInspection::GetThreadTempAllocator();
+    BaseAllocator* temporary = MemoryManagerTestAccess::GetThreadTempAllocator();
     ASSERT_NE(temporary, nullptr);
     const size_t before = temporary->GetAllocatedBytes();
     {

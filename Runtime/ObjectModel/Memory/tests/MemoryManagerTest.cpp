@@ -1,5 +1,5 @@
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
-#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerInspection.h"
+#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerTestAccess.h"
 #include "Runtime/ObjectModel/Memory/MemoryHooks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Memory/tests/MainThreadAllocatorsEnvironment.h"
@@ -22,7 +22,7 @@ const bool kEnvironmentRegistered = MainThreadAllocatorsEnvironment::Register();
 // Blocks taken during static construction, before any allocator setup, to be freed after it.
 struct EarlyBlocks
 {
-    bool managerWasActive = MemoryManagerInspection::IsActive();
+    bool managerWasActive = MemoryManagerTestAccess::IsActive();
     void* defaultBlock = LabelAllocate(100, 16, kMemDefault, 0, __FILE__, __LINE__);
     void* newDeleteBlock = GlobalOperatorNew(40);
 } g_EarlyBlocks;
@@ -40,9 +40,9 @@ std::string Format(const char* format, ...)
 
 BaseAllocator* Registered(const char* name)
 {
-    for (int i = 0; i < MemoryManagerInspection::GetRegisteredAllocatorCount(); ++i)
+    for (int i = 0; i < MemoryManagerTestAccess::GetRegisteredAllocatorCount(); ++i)
     {
-        BaseAllocator* allocator = MemoryManagerInspection::GetRegisteredAllocator(i);
+        BaseAllocator* allocator = MemoryManagerTestAccess::GetRegisteredAllocator(i);
         if (std::strcmp(allocator->GetName(), name) == 0)
             return allocator;
     }
@@ -52,16 +52,16 @@ BaseAllocator* Registered(const char* name)
 // Which allocator holds the block, looked up the way a free without a label would.
 std::string OwnerName(const void* block)
 {
-    for (int i = 0; i < MemoryManagerInspection::GetRegisteredAllocatorCount(); ++i)
+    for (int i = 0; i < MemoryManagerTestAccess::GetRegisteredAllocatorCount(); ++i)
     {
-        BaseAllocator* allocator = MemoryManagerInspection::GetRegisteredAllocator(i);
+        BaseAllocator* allocator = MemoryManagerTestAccess::GetRegisteredAllocator(i);
         if (allocator->Contains(block))
             return allocator->GetName();
     }
-    if (BaseAllocator* threadTemp = MemoryManagerInspection::GetThreadTempAllocator())
+    if (BaseAllocator* threadTemp = MemoryManagerTestAccess::GetThreadTempAllocator())
         if (threadTemp->Contains(block))
             return threadTemp->GetName();
-    if (MemoryManagerInspection::GetFallbackAllocator()->Contains(block))
+    if (MemoryManagerTestAccess::GetFallbackAllocator()->Contains(block))
         return "ALLOC_FALLBACK";
     return "none";
 }
@@ -105,9 +105,9 @@ std::string ExpectedReport(size_t size, int alignment, const char* labelName, in
     text += Format("Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size, alignment, labelName);
     text += Format("Allocation happend at: Line:%d in %s\n", line, file);
     text += "Memory overview\n\n";
-    for (int i = 0; i < MemoryManagerInspection::GetRegisteredAllocatorCount(); ++i)
+    for (int i = 0; i < MemoryManagerTestAccess::GetRegisteredAllocatorCount(); ++i)
     {
-        const BaseAllocator* a = MemoryManagerInspection::GetRegisteredAllocator(i);
+        const BaseAllocator* a = MemoryManagerTestAccess::GetRegisteredAllocator(i);
         text += Format("[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", a->GetName(), a->GetAllocatedBytes(),
                        a->GetPeakAllocatedBytes(), a->GetTotalUsedBytes());
     }
@@ -123,7 +123,7 @@ public:
         if (m_Fixed)
         {
             m_Label = fixed;
-            m_Previous = MemoryManagerInspection::ExchangeLabelAllocator(fixed, &probe);
+            m_Previous = MemoryManagerTestAccess::ExchangeLabelAllocator(fixed, &probe);
         }
         else
             m_Label = RegisterCustomAllocator(&probe);
@@ -131,7 +131,7 @@ public:
     ~ProbeLabel()
     {
         if (m_Fixed)
-            MemoryManagerInspection::ExchangeLabelAllocator(m_Label, m_Previous);
+            MemoryManagerTestAccess::ExchangeLabelAllocator(m_Label, m_Previous);
         else
             UnregisterCustomAllocator(m_Label);
     }
@@ -147,12 +147,12 @@ private:
 
 TEST(MemoryManagerTest, SetupRegistersItsAllocatorsInOrderAndMapsEveryLabel)
 {
-    ASSERT_TRUE(MemoryManagerInspection::IsActive());
+    ASSERT_TRUE(MemoryManagerTestAccess::IsActive());
     const char* const expectedList[] = {"ALLOC_DEFAULT", "ALLOC_TEMP_JOB",
                                         "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"};
-    ASSERT_EQ(MemoryManagerInspection::GetRegisteredAllocatorCount(), 6);
+    ASSERT_EQ(MemoryManagerTestAccess::GetRegisteredAllocatorCount(), 6);
     for (int i = 0; i < 6; ++i)
-        EXPECT_STREQ(MemoryManagerInspection::GetRegisteredAllocator(i)->GetName(), expectedList[i]) << i;
+        EXPECT_STREQ(MemoryManagerTestAccess::GetRegisteredAllocator(i)->GetName(), expectedList[i]) << i;
 
     for (int label = 0; label < kMemLabelCount; ++label)
     {
@@ -274,7 +274,7 @@ TEST(MemoryManagerTest, BlocksFromBeforeSetupAreFreedByTheFallbackAfterIt)
         GTEST_SKIP() << "something in this program set the allocators up during static construction";
     if (!g_EarlyBlocks.defaultBlock)
         GTEST_SKIP() << "the blocks of static construction were freed by an earlier repetition";
-    BaseAllocator* fallback = MemoryManagerInspection::GetFallbackAllocator();
+    BaseAllocator* fallback = MemoryManagerTestAccess::GetFallbackAllocator();
     const struct
     {
         void* block;
@@ -455,11 +455,11 @@ TEST(MemoryManagerTest, AfterMainThreadCleanupRequestsGoToTheFallback)
             void* survivor = LabelAllocate(32, 16, kMemTexture, 0, __FILE__, __LINE__);
             AllocatorsFrameMaintenance(true);
             CleanupMainThreadAllocators();
-            BaseAllocator* fallback = MemoryManagerInspection::GetFallbackAllocator();
+            BaseAllocator* fallback = MemoryManagerTestAccess::GetFallbackAllocator();
             int failures = 0;
-            failures += MemoryManagerInspection::IsActive();
-            failures += MemoryManagerInspection::GetRegisteredAllocatorCount() != 0;
-            failures += MemoryManagerInspection::GetThreadTempAllocator() != nullptr;
+            failures += MemoryManagerTestAccess::IsActive();
+            failures += MemoryManagerTestAccess::GetRegisteredAllocatorCount() != 0;
+            failures += MemoryManagerTestAccess::GetThreadTempAllocator() != nullptr;
             for (MemLabelIdentifier label : {kMemDefault, kMemNewDelete, kMemTempAlloc, kMemTexture})
             {
                 failures += AllocatorForLabel(label) != fallback;

@@ -1,5 +1,5 @@
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
-#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerInspection.h"
+#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerTestAccess.h"
 #include "Runtime/ObjectModel/Memory/MemoryHooks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Memory/tests/MainThreadAllocatorsEnvironment.h"
@@ -18,7 +18,7 @@ namespace
 {
 const bool kEnvironmentRegistered = MainThreadAllocatorsEnvironment::Register();
 
-BaseAllocator* DefaultHeap() { return MemoryManagerInspection::GetRegisteredAllocator(0); }
+BaseAllocator* DefaultHeap() { return MemoryManagerTestAccess::GetRegisteredAllocator(0); }
 
 TEST(MemoryManagerThreadsTest, TemporaryMemoryWithoutAStackAllocatorComesFromTheDefaultLabel)
 {
@@ -29,7 +29,7 @@ TEST(MemoryManagerThreadsTest, TemporaryMemoryWithoutAStackAllocatorComesFromThe
         void* block = LabelAllocate(200, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
         std::memset(block, 1, 200);
         servedByDefault = DefaultHeap()->Contains(block) && DefaultHeap()->GetAllocationCount() == before + 1;
-        threadTempAsked = MemoryManagerInspection::GetThreadTempAllocator()->Contains(block);
+        threadTempAsked = MemoryManagerTestAccess::GetThreadTempAllocator()->Contains(block);
         block = LabelReallocate(block, 400, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
         servedByDefault = servedByDefault && DefaultHeap()->Contains(block);
         LabelFree(block, kMemTempAlloc);
@@ -46,7 +46,7 @@ TEST(MemoryManagerThreadsTest, AnEngineThreadGetsItsOwnTemporaryStack)
     bool fromOwnStack = false, boundTwiceKeepsFirst = false, unboundAfterCleanup = false;
     std::thread worker([&] {
         ThreadAllocatorInitialize(0);
-        BaseAllocator* threadTemp = MemoryManagerInspection::GetThreadTempAllocator();
+        BaseAllocator* threadTemp = MemoryManagerTestAccess::GetThreadTempAllocator();
         void* block = LabelAllocate(100, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
         fromOwnStack = threadTemp->IsAssigned() && threadTemp->Contains(block) && !DefaultHeap()->Contains(block);
         ThreadAllocatorInitialize(0);
@@ -59,7 +59,7 @@ TEST(MemoryManagerThreadsTest, AnEngineThreadGetsItsOwnTemporaryStack)
     EXPECT_TRUE(fromOwnStack);
     EXPECT_TRUE(boundTwiceKeepsFirst);
     EXPECT_TRUE(unboundAfterCleanup);
-    EXPECT_TRUE(MemoryManagerInspection::IsActive()) << "a worker's clean-up leaves the manager running";
+    EXPECT_TRUE(MemoryManagerTestAccess::IsActive()) << "a worker's clean-up leaves the manager running";
 }
 
 std::atomic<int> g_Reports{0};
@@ -71,7 +71,7 @@ TEST(MemoryManagerThreadsTest, AReportNeedsNoneOfTheFailingHeaps)
     // buffer can come from neither.
     ProbeAllocator failing;
     failing.failAllocate = true;
-    BaseAllocator* previous = MemoryManagerInspection::ExchangeLabelAllocator(kMemDefault, &failing);
+    BaseAllocator* previous = MemoryManagerTestAccess::ExchangeLabelAllocator(kMemDefault, &failing);
     g_Reports = 0;
     SetMemoryPrintHook([](const char* text) {
         ++g_Reports;
@@ -83,7 +83,7 @@ TEST(MemoryManagerThreadsTest, AReportNeedsNoneOfTheFailingHeaps)
     worker.join();
     SetMemoryPrintHook(nullptr);
     SetMemoryLogHook(nullptr);
-    MemoryManagerInspection::ExchangeLabelAllocator(kMemDefault, previous);
+    MemoryManagerTestAccess::ExchangeLabelAllocator(kMemDefault, previous);
 
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(g_Reports.load(), 1);

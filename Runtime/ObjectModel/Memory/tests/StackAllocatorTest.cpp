@@ -1,6 +1,6 @@
 #include "Runtime/ObjectModel/Memory/StackAllocator.h"
 
-#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerInspection.h"
+#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerTestAccess.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Memory/tests/MainThreadAllocatorsEnvironment.h"
 #include "Runtime/ObjectModel/Memory/tests/RecordingTestAllocator.h"
@@ -38,12 +38,12 @@ class StackAllocatorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Previous = MemoryManagerInspection::ExchangeLabelAllocator(kMemTempJobAlloc, &m_Overflow);
+        m_Previous = MemoryManagerTestAccess::ExchangeLabelAllocator(kMemTempJobAlloc, &m_Overflow);
     }
     void TearDown() override
     {
         EXPECT_EQ(m_Overflow.LiveBlocks(), 0);
-        MemoryManagerInspection::ExchangeLabelAllocator(kMemTempJobAlloc, m_Previous);
+        MemoryManagerTestAccess::ExchangeLabelAllocator(kMemTempJobAlloc, m_Previous);
     }
 
     struct Header

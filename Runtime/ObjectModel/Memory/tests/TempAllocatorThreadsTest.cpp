@@ -1,4 +1,4 @@
-#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerInspection.h"
+#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerTestAccess.h"
 #include "Runtime/ObjectModel/Memory/MemoryHooks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Memory/StackAllocator.h"
@@ -308,7 +308,7 @@ TEST(TempAllocatorThreads, StacksOverflowingIntoJobTempStayApart)
     constexpr int kRounds = 3000;
     ThreadTemp threadTemp("test");
     ThreadsafeLinearAllocator jobTemp(8192, 4, "test job");
-    BaseAllocator* previous = MemoryManagerInspection::ExchangeLabelAllocator(kMemTempJobAlloc, &jobTemp);
+    BaseAllocator* previous = MemoryManagerTestAccess::ExchangeLabelAllocator(kMemTempJobAlloc, &jobTemp);
     std::atomic<int> broken{0};
 
     std::vector<std::thread> threads;
@@ -354,7 +354,7 @@ TEST(TempAllocatorThreads, StacksOverflowingIntoJobTempStayApart)
             });
     for (std::thread& thread : threads)
         thread.join();
-    MemoryManagerInspection::ExchangeLabelAllocator(kMemTempJobAlloc, previous);
+    MemoryManagerTestAccess::ExchangeLabelAllocator(kMemTempJobAlloc, previous);
 
     EXPECT_EQ(broken.load(), 0);
     EXPECT_EQ(jobTemp.GetAllocatedBytes(), 0u);

@@ -1,6 +1,6 @@
 #include "Runtime/ObjectModel/Memory/ThreadsafeLinearAllocator.h"
 
-#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerInspection.h"
+#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerTestAccess.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Memory/tests/MainThreadAllocatorsEnvironment.h"
 #include "Runtime/ObjectModel/Memory/tests/ProbeAllocator.h"
@@ -50,13 +50,13 @@ class ThreadsafeLinearAllocatorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(MemoryManagerInspection::IsActive());
-        m_Previous = MemoryManagerInspection::ExchangeLabelAllocator(kMemTempOverflow, &m_Overflow);
+        ASSERT_TRUE(MemoryManagerTestAccess::IsActive());
+        m_Previous = MemoryManagerTestAccess::ExchangeLabelAllocator(kMemTempOverflow, &m_Overflow);
     }
     void TearDown() override
     {
         EXPECT_EQ(m_Overflow.LiveBlocks(), 0);
-        MemoryManagerInspection::ExchangeLabelAllocator(kMemTempOverflow, m_Previous);
+        MemoryManagerTestAccess::ExchangeLabelAllocator(kMemTempOverflow, m_Previous);
     }
 
     ProbeAllocator m_Overflow;

@@ -1,7 +1,7 @@
 // Built without sanitizers and linked with the real replacement of the global operators.
 
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
-#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerInspection.h"
+#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerTestAccess.h"
 #include "Runtime/ObjectModel/Memory/MemoryHooks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
@@ -25,7 +25,7 @@ const bool kEnvironmentRegistered =
 
 // A global new during static construction: served by the fallback, deleted after setup.
 int* g_EarlyInt = new int(41);
-const bool g_EarlyIntFromFallback = MemoryManagerInspection::GetFallbackAllocator()->Contains(g_EarlyInt);
+const bool g_EarlyIntFromFallback = MemoryManagerTestAccess::GetFallbackAllocator()->Contains(g_EarlyInt);
 
 BaseAllocator* NewDeleteAllocator() { return AllocatorForLabel(kMemNewDelete); }
 
@@ -82,8 +82,8 @@ TEST(ReplaceGlobalOperatorsTest, StandardContainersUseLabel2)
 TEST(ReplaceGlobalOperatorsTest, AFallbackBlockFromBeforeSetupIsDeletedAfterIt)
 {
     ASSERT_TRUE(g_EarlyIntFromFallback);
-    ASSERT_TRUE(MemoryManagerInspection::IsActive());
-    BaseAllocator* fallback = MemoryManagerInspection::GetFallbackAllocator();
+    ASSERT_TRUE(MemoryManagerTestAccess::IsActive());
+    BaseAllocator* fallback = MemoryManagerTestAccess::GetFallbackAllocator();
     EXPECT_FALSE(NewDeleteAllocator()->Contains(g_EarlyInt));
     const int before = fallback->GetAllocationCount();
     EXPECT_EQ(*g_EarlyInt, 41);

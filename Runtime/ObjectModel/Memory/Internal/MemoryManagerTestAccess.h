@@ -5,7 +5,7 @@
 
 class BaseAllocator;
 
-namespace MemoryManagerInspection
+namespace MemoryManagerTestAccess
 {
 // The allocator that serves every request before setup and after the main thread's clean-up.
 BaseAllocator* GetFallbackAllocator();
@@ -19,4 +19,4 @@ BaseAllocator* GetThreadTempAllocator();
 // Points a fixed label at another allocator and returns the one it had; for injecting failures
 // and recording requests in tests. Restore the old allocator before the test ends.
 BaseAllocator* ExchangeLabelAllocator(MemLabelIdentifier label, BaseAllocator* allocator);
-} // namespace MemoryManagerInspection
+} // namespace MemoryManagerTestAccess
