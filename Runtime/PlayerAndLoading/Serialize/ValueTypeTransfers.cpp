@@ -10,7 +10,7 @@
 #include "Runtime/PlatformServices/Math/Vector3.h"
 #include "Runtime/PlatformServices/Math/Vector4.h"
 #include "Runtime/PlayerAndLoading/Serialize/BitField.h"
-#include "Runtime/PlayerAndLoading/Serialize/Rectf.h"
+#include "Runtime/PlatformServices/Math/Rect.h"
 #include "Runtime/PlayerAndLoading/Serialize/SwapEndianBytes.h"
 #include "Runtime/PlayerAndLoading/Serialize/TransferBackends.h"
 

@@ -15,7 +15,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/BitField.h"
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
-#include "Runtime/PlayerAndLoading/Serialize/Rectf.h"
+#include "Runtime/PlatformServices/Math/Rect.h"
 #include "Runtime/PlayerAndLoading/Serialize/ResourceImage.h"
 #include "Runtime/PlayerAndLoading/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamedResource.h"

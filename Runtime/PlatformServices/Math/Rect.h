@@ -1,6 +1,6 @@
 #pragma once
-// A float rectangle by its corner and size (viewports, screen and texture rectangles). The math
-// folder has no rectangle yet; the serialized form ("Rectf", version 2) is transferred here.
+// A float rectangle by its corner and size (viewports, screen and texture rectangles); its
+// serialized form ("Rectf", version 2) is in the serialization core's value-type transfers.
 
 struct Rectf
 {
