@@ -186,19 +186,30 @@ const char* SkipSpace(const char* p)
     return p;
 }
 
-template <typename T>
-bool ParseReal(const char* text, T& out)
+// The number's text without surrounding white space and a leading '+', which from_chars refuses.
+bool TrimNumberText(const char* text, const char*& begin, const char*& end)
 {
     if (!text)
         return false;
-    const char* p = SkipSpace(text);
-    if (*p == '+')
-        ++p;
-    const char* end = p + std::strlen(p);
-    while (end > p && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r'))
+    begin = SkipSpace(text);
+    if (*begin == '+')
+        ++begin;
+    end = begin + std::strlen(begin);
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r'))
         --end;
+    return true;
+}
+
+// Parses the whole trimmed text or nothing; `out` changes only on success.
+template <typename T, typename... Format>
+bool ParseNumber(const char* text, T& out, Format... format)
+{
+    const char* begin;
+    const char* end;
+    if (!TrimNumberText(text, begin, end))
+        return false;
     T value{};
-    auto r = std::from_chars(p, end, value, std::chars_format::general);
+    auto r = std::from_chars(begin, end, value, format...);
     if (r.ec != std::errc() || r.ptr != end)
         return false;
     out = value;
@@ -225,27 +236,14 @@ std::string FormatDouble(double value, const char* format)
 
 bool ParseInt32(const char* text, int32_t& out)
 {
-    if (!text)
-        return false;
-    const char* p = SkipSpace(text);
-    if (*p == '+')
-        ++p;
-    const char* end = p + std::strlen(p);
-    while (end > p && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r'))
-        --end;
-    int32_t value = 0;
-    auto r = std::from_chars(p, end, value);
-    if (r.ec != std::errc() || r.ptr != end)
-        return false;
-    out = value;
-    return true;
+    return ParseNumber(text, out);
 }
 bool ParseDouble(const char* text, double& out)
 {
-    return ParseReal(text, out);
+    return ParseNumber(text, out, std::chars_format::general);
 }
 bool ParseSingle(const char* text, float& out)
 {
-    return ParseReal(text, out);
+    return ParseNumber(text, out, std::chars_format::general);
 }
 } // namespace Managed
