@@ -216,6 +216,21 @@ void GameObject::RemovePairAt(int index)
     if (tail != 0)
         std::memmove(pairs + index, pairs + index + 1, tail * sizeof(ComponentPair));
     m_Component.pop_back();
+    // The load-time repair's record of stored IDs stays parallel to the pairs.
+    if (size_t(index) < m_LoadedComponentIDs.size())
+    {
+        int32_t* ids = m_LoadedComponentIDs.data();
+        std::memmove(ids + index, ids + index + 1, (m_LoadedComponentIDs.size() - size_t(index) - 1) * sizeof(int32_t));
+        m_LoadedComponentIDs.pop_back();
+    }
+}
+
+int32_t GameObject::PairInstanceID(size_t index) const
+{
+    // A pair whose component is not in memory is known by the ID its read named.
+    if (const Component* component = m_Component[index].component)
+        return component->GetInstanceID();
+    return index < m_LoadedComponentIDs.size() ? m_LoadedComponentIDs[index] : 0;
 }
 
 void GameObject::RemoveComponentAtIndex(int index)
@@ -824,10 +839,10 @@ void GameObject::CheckConsistency()
     // 1. Later pairs naming the same component instance.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        const int32_t id = m_Component[i].component != nullptr ? m_Component[i].component->GetInstanceID() : 0;
+        const int32_t id = PairInstanceID(i);
         for (size_t j = i + 1; j < m_Component.size();)
         {
-            const int32_t other = m_Component[j].component != nullptr ? m_Component[j].component->GetInstanceID() : 0;
+            const int32_t other = PairInstanceID(j);
             if (other != id)
             {
                 ++j;
@@ -858,19 +873,18 @@ void GameObject::CheckConsistency()
             continue;
         }
         const int classID = m_Component[i].classID;
-        if (classID != kUnsupportedClassID)
+        if (classID == kUnsupportedClassID)
+        {
+            // A class this runtime does not register: forget its file identity quietly.
+            DestroyObjectWithInstanceID(storedID);
+        }
+        else
         {
             std::snprintf(buffer, sizeof(buffer), "Component %s could not be loaded when loading game object. Cleaning up!",
                           ClassNameOrUnknown(classID).c_str());
             ErrorStringObject(buffer, GetInstanceID());
         }
         RemovePairAt(int(i));
-        if (i < m_LoadedComponentIDs.size())
-        {
-            int32_t* ids = m_LoadedComponentIDs.data();
-            std::memmove(ids + i, ids + i + 1, (m_LoadedComponentIDs.size() - i - 1) * sizeof(int32_t));
-            m_LoadedComponentIDs.pop_back();
-        }
     }
     m_LoadedComponentIDs.clear();
 

@@ -148,6 +148,7 @@ private:
     void LinkToActiveList();
     void UnlinkFromActiveList();
     void RemovePairAt(int index);
+    int32_t PairInstanceID(size_t index) const;
     // The number of transforms found (EnsureSingleTransform's walk).
     int EnsureSingleTransformCounted(bool newWins, bool allowOnPersistent);
 

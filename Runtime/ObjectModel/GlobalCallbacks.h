@@ -5,7 +5,7 @@
 
 #include "Runtime/ObjectModel/CallbackArray.h"
 
-class AwakeFromLoadQueue;
+class AfterLoadQueue;
 class Camera;
 struct SceneCullingParameters;
 struct CullingResults;
@@ -19,9 +19,9 @@ struct GlobalCallbacks
     // 2: during a scene load, once the previous scene's objects and level managers are destroyed.
     CallbackArray<> didUnloadScene;
     // 3: end of a scene load, after the managers were collected (scene path, batch, mode).
-    CallbackArray<const char*, AwakeFromLoadQueue&, int> didCollectSceneManagers;
+    CallbackArray<const char*, AfterLoadQueue&, int> didCollectSceneManagers;
     // 4: right after list 3, once the persistent manager has taken its next step on the batch.
-    CallbackArray<const char*, AwakeFromLoadQueue&, int> didProcessSceneBatch;
+    CallbackArray<const char*, AfterLoadQueue&, int> didProcessSceneBatch;
     // 5: end of a scene load, the first of its closing steps.
     CallbackArray<> willFinishSceneLoad;
     CallbackArray<> unused6;

@@ -212,7 +212,7 @@ void ValidateGlobalManagers(std::string& text)
     }
 }
 
-void CollectGlobalManagers(AwakeFromLoadQueue* batch)
+void CollectGlobalManagers(AfterLoadQueue* batch)
 {
     if (PersistentManager* manager = GetPersistentManagerPtr())
         manager->CompleteAwakeFromLoadBatch(batch);

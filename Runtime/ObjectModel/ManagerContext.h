@@ -9,7 +9,7 @@
 #include <string>
 
 class Object;
-class AwakeFromLoadQueue;
+class AfterLoadQueue;
 
 enum ManagerIndex : int
 {
@@ -68,7 +68,7 @@ void PlayerLoadGlobalManagers(const std::string& path, std::string& error);
 void ValidateGlobalManagers(std::string& text);
 // After a scene load: lets the persistent manager finish the batch (may be null), then fills every
 // entry by exact class, creating missing managers from code.
-void CollectGlobalManagers(AwakeFromLoadQueue* batch);
+void CollectGlobalManagers(AfterLoadQueue* batch);
 // Destroys every level manager in the table.
 void DestroyLevelManagers();
 // Appends the instance IDs of the table's level managers in index order; with onlyWithData only

@@ -9,7 +9,7 @@
 #include <vector>
 
 class Object;
-class AwakeFromLoadQueue;
+class AfterLoadQueue;
 struct SerializedIdentifier;
 
 class PersistentManager
@@ -38,7 +38,7 @@ public:
     // clears the live object's persistent bit.
     virtual void MakeObjectUnpersistent(int32_t instanceID, int mode) = 0;
     // Finishes the batch of objects a scene load produced (before the managers are collected).
-    virtual void CompleteAwakeFromLoadBatch(AwakeFromLoadQueue* batch) = 0;
+    virtual void CompleteAwakeFromLoadBatch(AfterLoadQueue* batch) = 0;
     // Raises the positive-ID counter to at least 10000 and limits the runtime counter to -10000.
     virtual void ReserveInitialInstanceIDs() = 0;
 

@@ -69,7 +69,7 @@ public:
     {
         unpersistCalls.emplace_back(instanceID, mode);
     }
-    void CompleteAwakeFromLoadBatch(AwakeFromLoadQueue*) override { ++completeBatchCalls; }
+    void CompleteAwakeFromLoadBatch(AfterLoadQueue*) override { ++completeBatchCalls; }
     void ReserveInitialInstanceIDs() override { ++reserveCalls; }
     void InstanceIDToSerializedIdentifier(int32_t instanceID, SerializedIdentifier& out) override
     {

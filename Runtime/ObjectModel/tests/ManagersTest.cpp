@@ -86,7 +86,7 @@ public:
     Object* FindCompletedPendingObject(int32_t) override { return nullptr; }
     bool IsLoadableFromDisk(int32_t) override { return false; }
     void MakeObjectUnpersistent(int32_t, int) override {}
-    void CompleteAwakeFromLoadBatch(AwakeFromLoadQueue*) override { ++batchCalls; }
+    void CompleteAwakeFromLoadBatch(AfterLoadQueue*) override { ++batchCalls; }
     void ReserveInitialInstanceIDs() override { ++reserveCalls; }
     void InstanceIDToSerializedIdentifier(int32_t, SerializedIdentifier&) override {}
     void SerializedIdentifierToInstanceID(const SerializedIdentifier&, int32_t& out) override { out = 0; }

@@ -1,4 +1,6 @@
 #include "Runtime/ObjectModel/tests/Scene/SceneTestSupport.h"
+#include "Runtime/ObjectModel/PersistentManager.h"
+#include "Runtime/ObjectModel/tests/FakePersistentManager.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
@@ -473,6 +475,40 @@ TEST_F(GameObjectStreamTest, MemoryRoundTripKeepsFieldsAndComponents)
     EXPECT_EQ(read.GetComponentPtrAtIndex(1), &probe);
     EXPECT_EQ(read.GetComponentClassIDAtIndex(1), MessageProbe::kClassID);
     read.GetComponentContainerInternal().clear();
+}
+
+// Pairs naming components that are gone: an unregistered class (17) goes quietly after its file
+// identity is dropped, any other class with its text.
+TEST_F(GameObjectStreamTest, UnloadableComponentsAreRemovedAfterReading)
+{
+    GameObject& written = MakeGameObject("Saved");
+    Component& gone = AddComponent(written, MessageProbe::kClassID);
+    Component& unsupported = AddComponent(written, MessageProbe::kClassID);
+    const int32_t unsupportedID = unsupported.GetInstanceID();
+    std::vector<uint8_t> bytes = WriteToMemory(written, 0);
+    // pair 2's class ID sits after the count and two pairs of {class ID, file ID, path ID}
+    const int32_t unregisteredClass = 17;
+    std::memcpy(bytes.data() + 4 + 2 * 16, &unregisteredClass, 4);
+    written.GetComponentContainerInternal().resize_uninitialized(1);
+    DestroySingleObject(&gone);
+    DestroySingleObject(&unsupported);
+
+    FakePersistentManager manager;
+    SetPersistentManager(&manager);
+    GameObject& read = written;
+    ReadFromMemory(read, bytes, 0);
+    ASSERT_EQ(read.GetComponentCount(), 3);
+    SceneTest::Logged().clear();
+    read.CheckConsistency();
+    SetPersistentManager(nullptr);
+
+    EXPECT_EQ(CountLogged("Component MessageProbe could not be loaded when loading game object. Cleaning up!"), 1);
+    EXPECT_EQ(SceneTest::Logged().size(), 1u);
+    ASSERT_EQ(read.GetComponentCount(), 1);
+    EXPECT_EQ(read.GetComponentPtrAtIndex(0), &written.GetTransform());
+    EXPECT_NE(std::find(manager.unpersistCalls.begin(), manager.unpersistCalls.end(),
+                        std::make_pair(unsupportedID, 0)),
+              manager.unpersistCalls.end());
 }
 
 TEST_F(GameObjectStreamTest, LinkSkippingFlagLeavesOutListAndBackReference)
