@@ -1,5 +1,7 @@
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 
+#include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
 #include "Runtime/IosPlayerGlue/Internal/ShellFolderInterface.h"
 #include "Runtime/IosPlayerGlue/PlayerPlatformServices.h"
@@ -70,7 +72,7 @@ void PlayerInitNoGraphics(const char* bundlePath)
 
 void PlayerInitGraphics()
 {
-    if (!InitializeGfxDevice())
+    if (!StandInInitializeGfxDevice())
         FailStartup("gfx device intialization failed");
     ShellNotifyGfxInited();
     if (!PlayerInitEngineGraphics())
@@ -82,7 +84,8 @@ void PlayerInitGraphics()
 void PlayerLoadApplication()
 {
     PlayerLoadFirstScene();
-    GfxBeginFrameStats();
+    if (GfxDeviceExists())
+        ActiveGfxDevice().BeginFrameStats();
 }
 
 void PlayerCleanupOnTerminate()

@@ -240,9 +240,9 @@ void PlayerPrefsSync()
     Record("PlayerPrefsSync");
 }
 
-// --- "Graphics device: interface, base, and OpenGL ES on Mesa" ---
+// --- The graphics device's creation, until the display manager installs the device hooks ---
 
-bool InitializeGfxDevice()
+bool StandInInitializeGfxDevice()
 {
     Record("InitializeGfxDevice");
     return g_State.initializeGfxDeviceResult;
@@ -253,19 +253,9 @@ void SetInitializeGfxDeviceResult(bool result)
     g_State.initializeGfxDeviceResult = result;
 }
 
-void GfxBeginFrameStats()
-{
-    Record("GfxBeginFrameStats");
-}
-
 void GfxOrientationChanging()
 {
     Record("GfxOrientationChanging");
-}
-
-bool GfxExtensionQuery(const char*)
-{
-    return false;
 }
 
 bool IsScreenshotRequested()

@@ -4,8 +4,9 @@
 // empty frames and tests see what the shell asked for:
 // - "The player boots" removes the player-loop, pause, focus, quit, settings and preferences
 //   stand-ins (PlayerPreInitialize to PlayerPrefsSync below) and the input manager's quit flag.
-// - "Graphics device: interface, base, and OpenGL ES on Mesa" removes the device ones
-//   (InitializeGfxDevice to CaptureRequestedScreenshot).
+// - The device exists; the shell's display manager (OpenGL ES surface, device hooks) brings the
+//   real device creation: until then StandInInitializeGfxDevice answers for InitializeGfxDevice.
+//   The orientation notice and the screenshot go with the issues that build them.
 // - The touch, motion and ad ones go with the issues that build the touch table, the motion
 //   sensors and the ad wrappers.
 
@@ -79,11 +80,9 @@ void PlayerPrefsSync();
 void SetPlayerInitEngineGraphicsResult(bool result);
 
 // The graphics device.
-bool InitializeGfxDevice();
+bool StandInInitializeGfxDevice();
 void SetInitializeGfxDeviceResult(bool result);
-void GfxBeginFrameStats();
 void GfxOrientationChanging();
-bool GfxExtensionQuery(const char* name);
 bool IsScreenshotRequested();
 void CaptureRequestedScreenshot();
 

@@ -1,0 +1,803 @@
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
+
+#include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
+#include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
+#include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
+#include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/PlatformServices/Log.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace
+{
+constexpr GLenum kGLCoverageBufferBitNV = 0x8000;
+constexpr GLenum kGLTextureMaxAnisotropyEXT = 0x84FE;
+
+GfxDeviceGLES* s_ClearDevice = nullptr;
+
+GLenum TextureTarget(int dimension)
+{
+    switch (dimension)
+    {
+    case kTexDim3D: return GL_TEXTURE_3D;
+    case kTexDimCUBE: return GL_TEXTURE_CUBE_MAP;
+    default: return GL_TEXTURE_2D;
+    }
+}
+
+bool IsDummy(const RenderSurfaceBase* surface)
+{
+    return surface && IsDummySurfaceGLES(surface);
+}
+
+int PrimitivesOf(int topology, int n)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles: return n / 3;
+    case kPrimitiveTriangleStrip: return n > 2 ? n - 2 : 0;
+    case kPrimitiveQuads: return (n / 4) * 2;
+    case kPrimitiveLines: return n / 2;
+    case kPrimitiveLineStrip: return n > 1 ? n - 1 : 0;
+    case kPrimitivePoints: return n;
+    default: return 0;
+    }
+}
+
+// -1 for topologies without a GL mode: such a range is not drawn.
+int GLModeOf(int topology)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles:
+    case kPrimitiveQuads: return GL_TRIANGLES;
+    case kPrimitiveTriangleStrip: return GL_TRIANGLE_STRIP;
+    case kPrimitiveLines: return GL_LINES;
+    case kPrimitiveLineStrip: return GL_LINE_STRIP;
+    case kPrimitivePoints: return GL_POINTS;
+    default: return -1;
+    }
+}
+
+GfxDevice* CreateGLESDeviceForRenderer(int renderer)
+{
+    if (renderer == kGfxRendererGLES20)
+        return CreateGfxDeviceGLES20();
+    if (renderer == kGfxRendererGLES30)
+        return CreateGfxDeviceGLES30();
+    return nullptr;
+}
+} // namespace
+
+// The clear that render-target activation runs on tile-based GPUs goes through the device's own
+// masks, so the state shadow stays right.
+static void ClearBoundTargetsGLES(uint32_t clearFlags, const float color[4], float depth, int stencil);
+
+void* GfxDeviceGLES::operator new(size_t size)
+{
+    return NewWithLabel(size, kMemGfxDevice, true, 16, __FILE__, __LINE__);
+}
+
+void GfxDeviceGLES::operator delete(void* block)
+{
+    DeleteWithLabel(block, kMemGfxDevice);
+}
+
+GfxDeviceGLES::GfxDeviceGLES()
+{
+    m_State.worldMatrix.SetIdentity();
+    m_State.projectionMatrix.SetIdentity();
+    m_State.worldViewMatrix.SetIdentity();
+    SetDeviceStateGLES(&m_State);
+
+    RenderSurfaceHandle backColor, backDepth;
+    InitRenderTargetsGLES(backColor, backDepth);
+    m_BackBufferColor = backColor.object;
+    m_BackBufferDepth = backDepth.object;
+    s_ClearDevice = this;
+    SetRenderTargetsClearFunctionGLES(&ClearBoundTargetsGLES);
+
+    CreateDefaultStateObjects(m_State);
+    m_RequestedRaster = m_State.rasterState;
+    InvalidateState();
+
+    m_IsThreadable = 1;
+    m_UsesOpenGLTextureCoords = 1;
+    m_UsesHalfTexelOffset = 0;
+    m_GlobalDepthBias = 0.0f;
+    m_GlobalSlopeDepthBias = 0.0f;
+}
+
+GfxDeviceGLES::~GfxDeviceGLES()
+{
+    ReleaseBaseResources();
+    ClearFramebufferMapGLES(true);
+    if (s_ClearDevice == this)
+    {
+        s_ClearDevice = nullptr;
+        SetRenderTargetsClearFunctionGLES(nullptr);
+    }
+    if (GetDeviceStateGLES() == &m_State)
+        SetDeviceStateGLES(nullptr);
+}
+
+void GfxDeviceGLES::ApplyFrontFace()
+{
+    const bool invert = m_InvertProjectionMatrix != 0;
+    const bool backface = m_State.userBackface != 0;
+    GLESEntryPoints.glFrontFace(invert == backface ? GL_CW : GL_CCW);
+}
+
+bool GfxDeviceGLES::IsBoundColorDummy() const
+{
+    return IsDummy(GetBoundRenderTargetsGLES().color[0]);
+}
+
+bool GfxDeviceGLES::IsBoundDepthDummy() const
+{
+    return IsDummy(GetBoundRenderTargetsGLES().depth);
+}
+
+void GfxDeviceGLES::InvalidateState()
+{
+    GfxThreadableDevice::InvalidateState();
+    m_State.dirtyFlags |= kGLESDirtyWorld | kGLESDirtyView | kGLESDirtyProjection;
+    m_CurrentProgram = nullptr;
+    m_CurrentParams = nullptr;
+    ResetDeviceStateGLES(m_State);
+    m_RequestedRaster = m_State.rasterState;
+    ApplyFrontFace();
+    ResetGLESCallFilter();
+    ForgetViewportScissorGLES();
+
+    m_BuiltinParamValues.GetVector(kShaderVecFFColor) = Vector4f(1, 1, 1, 1);
+    m_BuiltinParamValues.GetVector(kShaderVecAlphaTestReference) = Vector4f(0, 0, 0, 0);
+}
+
+void GfxDeviceGLES::BeforePluginEvent()
+{
+    ActivateRenderTargetsGLES();
+}
+
+void GfxDeviceGLES::AfterPluginEvent()
+{
+    InvalidateState();
+}
+
+static void ClearBoundTargetsGLES(uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+    GfxDeviceGLES* device = s_ClearDevice;
+    const RenderTargetSetup& bound = GetBoundRenderTargetsGLES();
+    GLbitfield mask = 0;
+    if (device)
+    {
+        DeviceStateGLES& state = device->GetDeviceState();
+        if ((clearFlags & kGfxClearColor) && !IsDummy(bound.color[0]))
+        {
+            ApplyBlendStateGLES(state, BlendStateWithColorMask(state, nullptr, kColorWriteAll), state.alphaRef);
+            GLESEntryPoints.glClearColor(color[0], color[1], color[2], color[3]);
+            mask |= GL_COLOR_BUFFER_BIT;
+            if (gGraphicsCaps.gles.hasNVCoverageSample)
+                mask |= kGLCoverageBufferBitNV;
+        }
+        if ((clearFlags & kGfxClearDepth) && !IsDummy(bound.depth))
+        {
+            ApplyDepthStateGLES(state, DepthStateWithWrite(state, nullptr, 1));
+            GLESEntryPoints.glClearDepthf(depth);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if ((clearFlags & kGfxClearStencil) && !IsDummy(bound.depth))
+        {
+            ApplyStencilStateGLES(state, StencilStateWithWriteMask(state, nullptr, 255), state.stencilRef);
+            GLESEntryPoints.glClearStencil(stencil);
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+    }
+    GLESEntryPoints.glClear(mask);
+}
+
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    if (gGraphicsCaps.gles.clearOnTargetActivation)
+    {
+        const RenderTargetSetup& requested = GetRequestedRenderTargetsGLES();
+        RenderSurfaceBase* color0 = requested.color[0];
+        if (color0 && m_Viewport[0] == 0 && m_Viewport[1] == 0 && m_Viewport[2] == color0->width &&
+            m_Viewport[3] == color0->height)
+        {
+            color0->loadAction = 0;
+            if (requested.depth)
+                requested.depth->loadAction = 0;
+        }
+    }
+    ActivateRenderTargetsGLES();
+    s_ClearDevice = this;
+    ClearBoundTargetsGLES(clearFlags, color, depth, stencil);
+}
+
+void GfxDeviceGLES::SetProjectionFlipY(bool)
+{
+    // OpenGL ES never flips
+}
+
+DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state)
+{
+    return const_cast<DeviceBlendState*>(InternBlendState(m_State, state));
+}
+
+DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
+{
+    return const_cast<DeviceDepthState*>(InternDepthState(m_State, state));
+}
+
+DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
+{
+    return const_cast<DeviceStencilState*>(InternStencilState(m_State, state));
+}
+
+DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state)
+{
+    return const_cast<DeviceRasterState*>(InternRasterState(m_State, state));
+}
+
+void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    assert(state);
+    SetBlendStateGLES(m_State, state, alphaRef, IsBoundColorDummy());
+}
+
+void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
+{
+    assert(state);
+    m_RequestedRaster = state;
+    SetRasterStateGLES(m_State, state, m_GlobalDepthBias, m_GlobalSlopeDepthBias, m_ForcedCullMode);
+}
+
+void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
+{
+    assert(state);
+    SetDepthStateGLES(m_State, state, IsBoundDepthDummy());
+}
+
+void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    assert(state);
+    ApplyStencilStateGLES(m_State, state, stencilRef);
+}
+
+void GfxDeviceGLES::SetSRGBWrite(bool)
+{
+}
+
+bool GfxDeviceGLES::GetSRGBWrite()
+{
+    return false;
+}
+
+void GfxDeviceGLES::SetInvertProjectionMatrix(bool enable)
+{
+    if ((m_InvertProjectionMatrix != 0) == enable)
+        return;
+    m_InvertProjectionMatrix = enable ? 1 : 0;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES::SetForcedCullMode(int32_t cullMode)
+{
+    if (cullMode == m_ForcedCullMode)
+        return;
+    m_ForcedCullMode = cullMode;
+    // from the state last asked for, not the applied variant: the variant already holds the global
+    // bias and the previous forced mode
+    SetRasterStateGLES(m_State, m_RequestedRaster ? m_RequestedRaster : m_State.rasterState, m_GlobalDepthBias,
+                       m_GlobalSlopeDepthBias, m_ForcedCullMode);
+}
+
+void GfxDeviceGLES::SetWireframe(bool)
+{
+}
+
+bool GfxDeviceGLES::GetWireframe() const
+{
+    return false;
+}
+
+void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_State.worldMatrix = matrix;
+    m_State.dirtyFlags |= kGLESDirtyWorld;
+}
+
+void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_BuiltinParamValues.GetMatrix(kShaderMatView) = matrix;
+    MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrix(kShaderMatProj), &matrix,
+                        &m_BuiltinParamValues.GetMatrix(kShaderMatViewProj));
+    m_State.worldMatrix.SetIdentity();
+    m_State.dirtyFlags |= kGLESDirtyWorld | kGLESDirtyView;
+}
+
+void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_State.projectionMatrix = matrix;
+    m_BuiltinParamValues.GetMatrix(kShaderMatProj) = matrix;
+    m_State.dirtyFlags |= kGLESDirtyProjection;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetWorldViewMatrix() const
+{
+    if (m_State.dirtyFlags & (kGLESDirtyWorld | kGLESDirtyView))
+    {
+        // a cache of a product, not observable state
+        DeviceStateGLES& state = const_cast<DeviceStateGLES&>(m_State);
+        MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrix(kShaderMatView), &state.worldMatrix,
+                            &state.worldViewMatrix);
+        state.dirtyFlags &= ~(kGLESDirtyWorld | kGLESDirtyView);
+    }
+    return m_State.worldViewMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetWorldMatrix() const
+{
+    return m_State.worldMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetViewMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrix(kShaderMatView);
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetProjectionMatrix() const
+{
+    return m_State.projectionMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetDeviceProjectionMatrix() const
+{
+    return GetProjectionMatrix();
+}
+
+void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
+{
+    if ((m_State.userBackface != 0) == enable)
+        return;
+    m_State.userBackface = enable ? 1 : 0;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES::SetFFLighting(bool lightingOn, bool separateSpecular, int32_t colorMaterialMode)
+{
+    m_FFLighting = lightingOn ? 1 : 0;
+    m_FFSeparateSpecular = separateSpecular ? 1 : 0;
+    m_FFColorMaterial = colorMaterialMode;
+}
+
+void GfxDeviceGLES::SetMaterial(const GfxMaterialParams& params)
+{
+    m_FFMaterial = params;
+}
+
+void GfxDeviceGLES::SetColor(const float color[4])
+{
+    std::memcpy(m_FFColor, color, sizeof(m_FFColor));
+    ImmediateColor(color[0], color[1], color[2], color[3]);
+}
+
+void GfxDeviceGLES::EnableFog(const GfxFogParams& fog)
+{
+    m_FogParams = fog;
+}
+
+void GfxDeviceGLES::DisableFog()
+{
+    m_FogParams.mode = 0;
+    m_FogParams.density = 0.0f;
+}
+
+void GfxDeviceGLES::SetViewport(const int32_t rect[4])
+{
+    std::memcpy(m_Viewport, rect, sizeof(m_Viewport));
+    SetViewportGLES(rect);
+}
+
+void GfxDeviceGLES::GetViewport(int32_t out[4]) const
+{
+    std::memcpy(out, m_Viewport, sizeof(m_Viewport));
+}
+
+void GfxDeviceGLES::SetScissorRect(const int32_t rect[4])
+{
+    if (!m_State.scissorEnabled)
+    {
+        GLESEntryPoints.glEnable(GL_SCISSOR_TEST);
+        m_State.scissorEnabled = 1;
+    }
+    std::memcpy(m_Scissor, rect, sizeof(m_Scissor));
+    SetScissorGLES(rect);
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    if (!m_State.scissorEnabled)
+        return;
+    GLESEntryPoints.glDisable(GL_SCISSOR_TEST);
+    m_State.scissorEnabled = 0;
+}
+
+bool GfxDeviceGLES::IsScissorEnabled() const
+{
+    return m_State.scissorEnabled != 0;
+}
+
+void GfxDeviceGLES::GetScissorRect(int32_t out[4]) const
+{
+    std::memcpy(out, m_Scissor, sizeof(m_Scissor));
+}
+
+void GfxDeviceGLES::SetTexture(ShaderType, int32_t unit, int32_t, TextureID texture, TextureDimension dim, float)
+{
+    assert(unit >= 0 && unit < kGLESMaxTextureUnits);
+    const uint32_t name = GetGLESTextureName(texture);
+    if (static_cast<uint32_t>(unit) != m_State.activeTextureUnit)
+    {
+        GLESEntryPoints.glActiveTexture(GL_TEXTURE0 + unit);
+        m_State.activeTextureUnit = unit;
+    }
+    TextureUnitStateGLES& record = m_State.textures[unit];
+    if (static_cast<uint32_t>(unit) < m_State.textureCount)
+    {
+        if (record.texture == name)
+            return;
+    }
+    else
+    {
+        m_State.textureCount = unit + 1;
+    }
+    GLESEntryPoints.glBindTexture(TextureTarget(dim), name);
+    record.texture = name;
+    record.dimension = dim;
+}
+
+void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dim, int32_t filter, int32_t wrap,
+                                     int32_t anisoLevel, bool hasMipMaps)
+{
+    FindOrCreateGLESTextureName(texture);
+    SetTexture(kShaderFragment, 0, 0, texture, dim, 0.0f);
+    const GLenum target = TextureTarget(dim);
+    auto& gl = GLESEntryPoints;
+    if (gGraphicsCaps.hasAnisoFilter)
+        gl.glTexParameteri(target, kGLTextureMaxAnisotropyEXT, std::min(anisoLevel, gGraphicsCaps.maxAnisoLevel));
+    const GLint wrapMode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
+    gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
+    if (filter == 2 && !hasMipMaps)
+        filter = 1;
+    const GLint magFilter = filter == 0 ? GL_NEAREST : GL_LINEAR;
+    gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
+    GLint minFilter = magFilter;
+    if (hasMipMaps)
+        minFilter = filter == 0 ? GL_NEAREST_MIPMAP_NEAREST
+                                : (filter == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+}
+
+bool GfxDeviceGLES::IsShaderActive(ShaderType) const
+{
+    return m_CurrentProgram != nullptr;
+}
+
+void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStream*, int32_t, const DrawBuffersRange* ranges,
+                                int32_t rangeCount, VertexDeclaration* declaration, const VertexChannelBindings&)
+{
+    if (!declaration)
+        return;
+    // Attribute set-up and the GL names of the buffers belong to the buffer and attribute modules;
+    // until they exist, whatever is bound draws.
+    BeforeDrawCall();
+    bool drew = false;
+    for (int32_t i = 0; i < rangeCount; ++i)
+    {
+        const DrawBuffersRange& range = ranges[i];
+        const int mode = GLModeOf(range.topology);
+        if (mode < 0)
+            continue;
+        if (indexBuffer)
+            GLESEntryPoints.glDrawElements(mode, range.indexCount, GL_UNSIGNED_SHORT,
+                                           reinterpret_cast<const void*>(static_cast<intptr_t>(range.firstIndexByte)));
+        else
+            GLESEntryPoints.glDrawArrays(mode, range.firstVertex, range.vertexCount);
+        const int n = indexBuffer ? range.indexCount : range.vertexCount;
+        m_Stats.AddDrawCall(PrimitivesOf(range.topology, n), range.vertexCount);
+        drew = true;
+    }
+    if (drew)
+        ++m_Stats.m_Calls;
+}
+
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height,
+                                                            int32_t samples, int32_t, TextureDimension dim,
+                                                            RenderTextureFormat format, uint32_t createFlags)
+{
+    SurfaceSizeGLES size;
+    size.width = width;
+    size.height = height;
+    size.samples = samples;
+    return RenderSurfaceHandle(CreateColorSurfaceStorage(format, texture, 0, dim, createFlags, size));
+}
+
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, int32_t width, int32_t height,
+                                                            int32_t samples, TextureDimension dim,
+                                                            DepthBufferFormat format, uint32_t createFlags)
+{
+    SurfaceSizeGLES size;
+    size.width = width;
+    size.height = height;
+    size.samples = samples;
+    return RenderSurfaceHandle(CreateDepthSurfaceStorage(format, texture, 0, dim, createFlags, size));
+}
+
+void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    DestroyRenderSurfaceGLES(surface);
+}
+
+void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    // the module counts the render-target change
+    SetRenderTargetsGLES(setup);
+}
+
+void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    ResolveColorSurfaceGLES(source.object, destination.object);
+}
+
+void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& surface)
+{
+    DiscardContentsGLES(surface.object);
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index)
+{
+    return RenderSurfaceHandle(GetRequestedColorSurfaceGLES(index));
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface()
+{
+    return RenderSurfaceHandle(GetRequestedDepthSurfaceGLES());
+}
+
+int32_t GfxDeviceGLES::GetActiveRenderTargetCount()
+{
+    return GetRequestedRenderTargetCountGLES();
+}
+
+void GfxDeviceGLES::SetSurfaceFlags(RenderSurfaceHandle, int32_t, int32_t)
+{
+}
+
+void GfxDeviceGLES::DeleteTexture(TextureID texture)
+{
+    uint32_t name = GetGLESTextureName(texture);
+    if (name == 0)
+        return;
+    GLESEntryPoints.glDeleteTextures(1, &name);
+    const int units = std::min<int>(gGraphicsCaps.maxTexUnits, kGLESMaxTextureUnits);
+    for (int i = 0; i < units; ++i)
+        if (m_State.textures[i].texture == name)
+            ResetTextureUnitGLES(m_State.textures[i]);
+    UnregisterNativeTexture(texture);
+}
+
+bool GfxDeviceGLES::ReservedBoolQuery()
+{
+    return true;
+}
+
+void GfxDeviceGLES::BeginFrame()
+{
+    m_InsideFrame = 1;
+    RequestBackBufferGLES();
+}
+
+void GfxDeviceGLES::EndFrame()
+{
+    if (GetBoundRenderTargetsGLES().depth == m_BackBufferDepth)
+        DiscardBoundDepthStencilGLES();
+    m_InsideFrame = 0;
+}
+
+void GfxDeviceGLES::PresentFrame()
+{
+    ShellReportFramePresent(&m_Stats);
+}
+
+bool GfxDeviceGLES::IsValidState()
+{
+    // the shell's context is always valid unless its hook says otherwise
+    return ShellGLESIsValidState();
+}
+
+bool GfxDeviceGLES::HandleInvalidState()
+{
+    // the shell's context query: a failed query leaves the device as it is; a lost context
+    // loses every GL object; without a hook the context is never lost
+    const GfxDeviceShellHooks& hooks = GetGfxDeviceShellHooks();
+    bool contextLost = false;
+    if (hooks.GLESHandleInvalidState && !hooks.GLESHandleInvalidState(&contextLost))
+        return false;
+    if (contextLost)
+        ReleaseAllResources();
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES::FinishRendering()
+{
+    GLESEntryPoints.glFinish();
+}
+
+void GfxDeviceGLES::AcquireThreadOwnership()
+{
+    ShellMakeMainContextCurrent();
+}
+
+void GfxDeviceGLES::ReleaseThreadOwnership()
+{
+    ShellClearCurrentContext();
+}
+
+bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32)
+{
+    GLESEntryPoints.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    return true;
+}
+
+void GfxDeviceGLES::ReleaseAllResources()
+{
+    ReloadDeviceResources(7);
+    ClearFramebufferMapGLES(false);
+    InvalidateState();
+}
+
+void GfxDeviceGLES::BindSurfaceForReading(RenderSurfaceHandle, RenderSurfaceHandle)
+{
+    // the depth copy into the surface arrives with the texture upload module
+    ActivateRenderTargetsGLES();
+}
+
+bool GfxDeviceGLES::ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+    // read-back into images arrives with the texture upload module: nothing read yet
+    ActivateRenderTargetsGLES();
+    return false;
+}
+
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int32_t, int32_t, int32_t,
+                                          int32_t)
+{
+    if (!color.IsValid() || color.object->backBuffer)
+        return;
+    // the copy itself arrives with the texture upload module
+    ActivateRenderTargetsGLES();
+}
+
+void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
+{
+    if (!gGraphicsCaps.gles.hasDebugLabel || !GLESExtensionFunctions.glLabelObjectEXT || !name)
+        return;
+    const uint32_t glName = GetGLESTextureName(texture);
+    if (glName != 0)
+        GLESExtensionFunctions.glLabelObjectEXT(GL_TEXTURE, glName, 0, name);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name)
+{
+    if (!gGraphicsCaps.gles.hasDebugLabel || !GLESExtensionFunctions.glLabelObjectEXT || !name || !surface.IsValid())
+        return;
+    if (IsDummy(surface.object))
+        return;
+    const RenderSurfaceGLES* gles = static_cast<const RenderSurfaceGLES*>(surface.object);
+    const uint32_t texture = GetGLESTextureName(gles->textureID);
+    if (texture != 0)
+        GLESExtensionFunctions.glLabelObjectEXT(GL_TEXTURE, texture, 0, name);
+    else if (gles->renderbuffer != 0)
+        GLESExtensionFunctions.glLabelObjectEXT(GL_RENDERBUFFER, gles->renderbuffer, 0, name);
+}
+
+RenderTextureFormat GfxDeviceGLES::GetDefaultRTFormat() const
+{
+    const int format = DefaultRenderTextureFormat();
+    if (format >= 0 && format < kRTFormatCount && gGraphicsCaps.supportsRenderTextureFormat[format])
+        return static_cast<RenderTextureFormat>(format);
+    return kRTFormatARGB32;
+}
+
+RenderTextureFormat GfxDeviceGLES::GetDefaultHDRRTFormat() const
+{
+    if (gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGBHalf])
+        return kRTFormatARGBHalf;
+    return GetDefaultRTFormat();
+}
+
+void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(GetGLESTextureName(texture)));
+}
+
+int32_t GfxDeviceGLES::ReservedIntQueryB()
+{
+    return 0;
+}
+
+int32_t GfxDeviceGLES::ReservedIntCall(int32_t)
+{
+    return 0;
+}
+
+bool GfxDeviceGLES::IsTextureCombinerSupported(const ShaderLab::TexEnv&)
+{
+    return true;
+}
+
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const[kShaderTypeCount], const GpuProgramParameters* const[kShaderTypeCount],
+                                         const uint8_t* const[kShaderTypeCount])
+{
+    // GLSL programs arrive with the program module; until then every draw takes the
+    // fixed-function path
+    m_CurrentProgram = nullptr;
+    m_CurrentParams = nullptr;
+}
+
+GfxDeviceGLES20::GfxDeviceGLES20()
+{
+    PrintConsole("Creating OpenGLES2.0 graphics device\n");
+    m_Renderer = kGfxRendererGLES20;
+}
+
+GfxDeviceGLES20::~GfxDeviceGLES20() = default;
+
+GfxDeviceGLES30::GfxDeviceGLES30()
+{
+    PrintConsole("Creating OpenGL ES 3.0 graphics device\n");
+    m_Renderer = kGfxRendererGLES30;
+}
+
+GfxDeviceGLES30::~GfxDeviceGLES30() = default;
+
+GfxDevice* CreateGfxDeviceGLES(int renderer, const GLESFunctionSource& source)
+{
+    if (renderer != kGfxRendererGLES20 && renderer != kGfxRendererGLES30)
+        return nullptr;
+    const bool es3 = renderer == kGfxRendererGLES30;
+    ShellSetUpGLESContext(es3 ? 3 : 2);
+    GLESExtensionEntryPoints(renderer, gGraphicsCaps, source);
+    if (es3)
+    {
+        InitExtensionCapsGLES30(gGraphicsCaps);
+        return new GfxDeviceGLES30();
+    }
+    InitExtensionCapsGLES20(gGraphicsCaps);
+    return new GfxDeviceGLES20();
+}
+
+GfxDevice* CreateGfxDeviceGLES20()
+{
+    return CreateGfxDeviceGLES(kGfxRendererGLES20, GetGLLibraryFunctionSource());
+}
+
+GfxDevice* CreateGfxDeviceGLES30()
+{
+    return CreateGfxDeviceGLES(kGfxRendererGLES30, GetGLLibraryFunctionSource());
+}
+
+void RegisterGLESDeviceFactory()
+{
+    RegisterGfxDeviceFactory(kGfxRendererGLES20, &CreateGLESDeviceForRenderer);
+    RegisterGfxDeviceFactory(kGfxRendererGLES30, &CreateGLESDeviceForRenderer);
+}

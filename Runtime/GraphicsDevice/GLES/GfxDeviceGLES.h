@@ -1,0 +1,157 @@
+#pragma once
+// The OpenGL ES device, shared by OpenGL ES 2.0 and 3.0. Every GL call goes through
+// GLESEntryPoints; a shadow of GL state (GLESStates.h) keeps repeated requests off GL, and render
+// targets are bound lazily by the render-target module (GLESRenderTargets.h).
+
+#include "Runtime/GraphicsDevice/GLES/GLESStates.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+
+struct GLESFunctionSource;
+
+class GfxDeviceGLES : public GfxThreadableDevice
+{
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    // The device lives in the graphics device's memory label.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+    void InvalidateState() override;
+    void BeforePluginEvent() override;
+    void AfterPluginEvent() override;
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
+    void SetProjectionFlipY(bool flip) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetInvertProjectionMatrix(bool enable) override;
+    void SetForcedCullMode(int32_t cullMode) override;
+    void SetWireframe(bool enable) override;
+    bool GetWireframe() const override;
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix() const override;
+    const Matrix4x4f& GetWorldMatrix() const override;
+    const Matrix4x4f& GetViewMatrix() const override;
+    const Matrix4x4f& GetProjectionMatrix() const override;
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetFFLighting(bool lightingOn, bool separateSpecular, int32_t colorMaterialMode) override;
+    void SetMaterial(const GfxMaterialParams& params) override;
+    void SetColor(const float color[4]) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+    void SetViewport(const int32_t rect[4]) override;
+    void GetViewport(int32_t out[4]) const override;
+    void SetScissorRect(const int32_t rect[4]) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override;
+    void GetScissorRect(int32_t out[4]) const override;
+    void SetTexture(ShaderType stage, int32_t unit, int32_t samplerUnit, TextureID texture, TextureDimension dim,
+                    float mipBias) override;
+    void SetTextureParams(TextureID texture, TextureDimension dim, int32_t filter, int32_t wrap, int32_t anisoLevel,
+                          bool hasMipMaps) override;
+    bool IsShaderActive(ShaderType stage) const override;
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStream* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     const VertexChannelBindings& channels) override;
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height, int32_t samples,
+                                                 int32_t depth, TextureDimension dim, RenderTextureFormat format,
+                                                 uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int32_t width, int32_t height, int32_t samples,
+                                                 TextureDimension dim, DepthBufferFormat format,
+                                                 uint32_t createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int32_t index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    int32_t GetActiveRenderTargetCount() override;
+    void SetSurfaceFlags(RenderSurfaceHandle surface, int32_t flags, int32_t mask) override;
+    void DeleteTexture(TextureID texture) override;
+    bool ReservedBoolQuery() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void FinishRendering() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba32) override;
+    void ReleaseAllResources() override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    int32_t ReservedIntQueryB() override;
+    int32_t ReservedIntCall(int32_t value) override;
+    bool IsTextureCombinerSupported(const ShaderLab::TexEnv& binding) override;
+    void BindSurfaceForReading(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    bool ReadbackImage(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destX,
+                       int32_t destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle ignored, int32_t x, int32_t y,
+                               int32_t width, int32_t height) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name) override;
+    RenderTextureFormat GetDefaultRTFormat() const override;
+    RenderTextureFormat GetDefaultHDRRTFormat() const override;
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const params[kShaderTypeCount],
+                              const uint8_t* const paramsBuffer[kShaderTypeCount]) override;
+
+    // The shadow of GL state (tests and the modules that mark it dirty).
+    DeviceStateGLES& GetDeviceState() { return m_State; }
+    const DeviceStateGLES& GetDeviceState() const { return m_State; }
+
+protected:
+    // Sets the front face from the invert-projection and user back-face flags.
+    void ApplyFrontFace();
+    bool IsBoundColorDummy() const;
+    bool IsBoundDepthDummy() const;
+
+    DeviceStateGLES m_State;
+    // The raster state last asked for, before the global bias and the forced cull mode.
+    const DeviceRasterState* m_RequestedRaster = nullptr;
+    GpuProgram* m_CurrentProgram = nullptr;
+    const GpuProgramParameters* m_CurrentParams = nullptr;
+    GfxMaterialParams m_FFMaterial;
+    float m_FFColor[4] = {1, 1, 1, 1};
+    uint8_t m_FFLighting = 0;
+    uint8_t m_FFSeparateSpecular = 0;
+    int32_t m_FFColorMaterial = 0;
+    int32_t m_Viewport[4] = {0, 0, 0, 0};
+    int32_t m_Scissor[4] = {0, 0, 0, 0};
+};
+
+class GfxDeviceGLES20 : public GfxDeviceGLES
+{
+public:
+    GfxDeviceGLES20();
+    ~GfxDeviceGLES20() override;
+};
+
+class GfxDeviceGLES30 : public GfxDeviceGLES
+{
+public:
+    GfxDeviceGLES30();
+    ~GfxDeviceGLES30() override;
+};
+
+// Device creation once a context of that version is current: tables and caps, then the device.
+GfxDevice* CreateGfxDeviceGLES20();
+GfxDevice* CreateGfxDeviceGLES30();
+// The same for renderer 8 or 11 with the functions of source (tests: a recording table).
+GfxDevice* CreateGfxDeviceGLES(int renderer, const GLESFunctionSource& source);
+
+// Registers the OpenGL ES factory for renderers 8 and 11 with device creation (the player and the
+// tests call it once before InitializeGfxDevice; repeated calls are harmless).
+void RegisterGLESDeviceFactory();

@@ -1,0 +1,204 @@
+#pragma once
+// The one global capability record. Every renderer, texture, shader and shadow component reads it
+// before it uses a device feature. A static initialiser gives it the conservative values below;
+// device creation overwrites the fields its back end knows; afterwards it is read-only.
+
+#include <string>
+
+// Texture format numbers of the engine (indices of supportsTextureFormat).
+enum TextureFormat : int
+{
+    kTexFormatAlpha8 = 1,
+    kTexFormatARGB4444 = 2,
+    kTexFormatRGB24 = 3,
+    kTexFormatRGBA32 = 4,
+    kTexFormatARGB32 = 5,
+    kTexFormatRGB565 = 7,
+    kTexFormatR16 = 9,
+    kTexFormatDXT1 = 10,
+    kTexFormatDXT3 = 11, // the block format has no public name; kept for the table
+    kTexFormatDXT5 = 12,
+    kTexFormatRGBA4444 = 13,
+    kTexFormatBGRA32 = 14,
+    kTexFormatRHalf = 15,
+    kTexFormatRGHalf = 16,
+    kTexFormatRGBAHalf = 17,
+    kTexFormatRFloat = 18,
+    kTexFormatRGFloat = 19,
+    kTexFormatRGBAFloat = 20,
+    kTexFormatYUY2 = 21,
+    kTexFormatPVRTC_RGB2 = 30,
+    kTexFormatPVRTC_RGBA2 = 31,
+    kTexFormatPVRTC_RGB4 = 32,
+    kTexFormatPVRTC_RGBA4 = 33,
+    kTexFormatETC_RGB4 = 34,
+    kTexFormatATC_RGB4 = 35,
+    kTexFormatATC_RGBA8 = 36,
+    kTexFormatEAC_R = 41,
+    kTexFormatEAC_R_SIGNED = 42,
+    kTexFormatEAC_RG = 43,
+    kTexFormatEAC_RG_SIGNED = 44,
+    kTexFormatETC2_RGB = 45,
+    kTexFormatETC2_RGBA1 = 46,
+    kTexFormatETC2_RGBA8 = 47,
+    kTexFormatASTC_RGB_4x4 = 48,
+    kTexFormatASTC_RGB_12x12 = 53,
+    kTexFormatASTC_RGBA_4x4 = 54,
+    kTexFormatASTC_RGBA_12x12 = 59,
+    kTexFormatCount = 60,
+};
+
+// Render-texture format numbers (indices of supportsRenderTextureFormat).
+enum RenderTextureFormat : int
+{
+    kRTFormatARGB32 = 0,
+    kRTFormatDepth = 1,
+    kRTFormatARGBHalf = 2,
+    kRTFormatShadowmap = 3,
+    kRTFormatRGB565 = 4,
+    kRTFormatARGB4444 = 5,
+    kRTFormatARGB1555 = 6,
+    kRTFormatDefault = 7,
+    kRTFormatARGB2101010 = 8,
+    kRTFormatDefaultHDR = 9,
+    kRTFormatUnnamed10 = 10,
+    kRTFormatARGBFloat = 11,
+    kRTFormatRGFloat = 12,
+    kRTFormatRGHalf = 13,
+    kRTFormatRFloat = 14,
+    kRTFormatRHalf = 15,
+    kRTFormatR8 = 16,
+    kRTFormatARGBInt = 17,
+    kRTFormatRGInt = 18,
+    kRTFormatRInt = 19,
+    kRTFormatCount = 20,
+};
+
+// The OpenGL ES part of the record; the GLES back end reads it through its glesCaps pointer.
+// GL enums are kept as plain unsigned values so this header needs no GL header.
+struct GraphicsCapsGLES
+{
+    int maxAttributes = 0;
+    int maxVaryings = 0;
+    int maxSamples = 0;
+    int maxVertexTextures = 0;
+    int maxUniformBlockSize = 0;
+    int maxVertexUniforms = 0; // in float components
+    int featureLevel = 0;      // 200 or 300
+    int majorVersion = 0;      // from the version text, 0 when it does not parse
+    unsigned maxSamplesQuery = 0;
+    unsigned halfFloatType = 0;
+    unsigned srgbAlphaFormat = 0;
+    unsigned srgbFormat = 0;
+    unsigned etcFormat = 0;
+    bool isPowerVR = false;
+    bool isMali = false;
+    bool isAdreno = false;
+    bool isTegra = false;
+    bool isIntel = false;
+    bool dropNegligibleAlphaTest = false;
+    bool discardOnTargetActivation = false;
+    bool clearOnTargetActivation = false;
+    bool hasSRGB = false;
+    bool hasNVSRGBFormats = false;
+    bool hasPVRTCSRGB = false;
+    bool hasProgramBinary = false;
+    bool hasUniformBuffers = false;
+    bool useGeneratedUniformBlocks = false;
+    bool hasDebugMarker = false;
+    bool hasDebugLabel = false;
+    bool hasFramebufferBlit = false;
+    bool hasDiscardFramebuffer = false;
+    bool hasDrawBuffers = false;
+    bool drawBuffersOnDefaultFramebuffer = false;
+    bool hasReadBuffer = false;
+    bool hasDepth24 = false;
+    bool hasTextureStorage = false;
+    bool hasTextureStorageExt = false;
+    bool hasCoreTextureFormats = false;
+    bool hasMapBuffer = false;
+    bool hasMapBufferRange = false;
+    bool highpFragmentDefault = false;
+    bool hasHalfFloatLinearFilter = false;
+    bool hasAlphaTestQCOM = false;
+    bool hasKHRDebug = false;
+    bool hasNVDepthNonlinear = false;
+    bool hasAppleMSAA = false;
+    bool hasNVMSAA = false;
+    bool hasMSAARenderToTexture = false;
+    bool hasNVCoverageSample = false;
+    bool hasRenderToMipLevels = false;
+};
+
+struct GraphicsCaps
+{
+    // The conservative start values (everything zero or empty except the documented few).
+    GraphicsCaps();
+
+    std::string rendererString;
+    std::string vendorString;
+    std::string versionString;
+    std::string driverVersionString;
+    std::string driverString;
+    int rendererID = 0;
+    int shaderLevel = 20;
+    unsigned requiredVertexChannels = 4; // bit 2: colour is always part of a vertex declaration
+    float videoMemoryMB = 16.0f;
+    int maxLights = 8;
+    int maxAnisoLevel = 1;
+    int maxTexImageUnits = 8;
+    int maxTexCoords = 1;
+    int maxTexUnits = 1;
+    int maxTextureSize = 256;
+    int maxCubeMapSize = 64;
+    int maxRenderTextureSize = 128;
+    int maxMRTs = 1;
+
+    bool hasMixedBitDepthMRTs = false;
+    bool hasAnisoFilter = false;
+    bool hasMipLevelBias = false;
+    bool hasMipMaxLevel = false;
+    bool hasMultiSample = false;
+    bool hasMultiSampleAutoResolve = false;
+    bool hasBlendColorFactors = false;
+    bool hasSeparateAlphaBlend = false;
+    bool hasBlendSubtract = false;
+    bool hasBlendMinMax = false;
+    bool hasS3TCCompression = false;
+    bool hasRenderTextureMipMaps = false;
+
+    bool supportsTextureFormat[kTexFormatCount];
+    bool supportsRenderTextureFormat[kRTFormatCount];
+
+    bool has3DTextures = false;
+    int npotSupport = 0; // 1 restricted, 2 full
+    int npotRenderTextureSupport = 0;
+    bool hasSRGBReadWrite = false;
+    bool clearsViewportWithDeviceClear = true;
+    bool hasRenderToTexture = false;
+    bool hasRenderToCubemap = false;
+    bool hasStencil = false;
+    bool hasShadowCompareSampling = true;
+    bool hasRenderTargetStencil = false;
+    bool hasNativeDepthTexture = false;
+    bool hasStencilInDepthTexture = false;
+    bool hasNativeShadowMap = false;
+    bool hasTiledGPU = false;
+    bool hasTwoSidedStencil = false;
+    bool hasGPUSkinning = false;
+    bool hasVertexHalfFloat = false;
+    bool hasVertexSignedByte = false;
+    bool immediateModeUsesDynamicVBO = false;
+    bool hasDeferredLighting = false;
+    bool hasDeferredShading = false;
+    bool softShadowsUnsupported = false;
+
+    GraphicsCapsGLES gles;
+};
+
+// The record (static storage, constructed before any device exists).
+extern GraphicsCaps gGraphicsCaps;
+inline GraphicsCaps& GetGraphicsCaps() { return gGraphicsCaps; }
+
+// Puts the record back to its start values (tests, between device creations).
+void ResetGraphicsCaps();

@@ -1,0 +1,115 @@
+#include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
+
+#include <cstring>
+
+RecordingGfxDevice::RecordingGfxDevice()
+{
+    m_Renderer = kGfxRendererGLES30;
+    m_UsesOpenGLTextureCoords = 1;
+}
+
+RecordingGfxDevice::~RecordingGfxDevice() { ReleaseBaseResources(); }
+
+IndexBuffer* RecordingGfxDevice::CreateIndexBuffer()
+{
+    if (m_FailCreate)
+        return nullptr;
+    auto* buffer = new MemoryIndexBuffer;
+    LinkIndexBuffer(buffer);
+    ++m_LiveBuffers;
+    return buffer;
+}
+
+void RecordingGfxDevice::UpdateIndexBuffer(IndexBuffer* buffer, int32_t usageMode, int32_t kind, uint32_t size,
+                                           const void* data)
+{
+    m_IndexUpdateSizes.push_back(size);
+    if (m_FailResize)
+        return;
+    auto* b = static_cast<MemoryIndexBuffer*>(buffer);
+    b->usageMode = usageMode;
+    b->kind = kind;
+    b->size = size;
+    b->data.assign(size, 0);
+    if (data)
+        std::memcpy(b->data.data(), data, size);
+}
+
+void* RecordingGfxDevice::BeginWriteIndices(IndexBuffer* buffer, uint32_t offset, uint32_t)
+{
+    if (m_FailLock)
+        return nullptr;
+    return static_cast<MemoryIndexBuffer*>(buffer)->data.data() + offset;
+}
+
+void RecordingGfxDevice::EndWriteIndices(IndexBuffer*, uint32_t) {}
+
+void RecordingGfxDevice::DeleteIndexBuffer(IndexBuffer* buffer)
+{
+    UnlinkIndexBuffer(buffer);
+    --m_LiveBuffers;
+    delete buffer;
+}
+
+VertexBuffer* RecordingGfxDevice::CreateVertexBuffer()
+{
+    if (m_FailCreate)
+        return nullptr;
+    auto* buffer = new MemoryVertexBuffer;
+    LinkVertexBuffer(buffer);
+    ++m_LiveBuffers;
+    return buffer;
+}
+
+void RecordingGfxDevice::UpdateVertexBuffer(VertexBuffer* buffer, int32_t usageMode, int32_t kind, uint32_t size,
+                                            const void* data)
+{
+    auto* b = static_cast<MemoryVertexBuffer*>(buffer);
+    b->usageMode = usageMode;
+    b->kind = kind;
+    b->size = size;
+    b->data.assign(size, 0);
+    if (data)
+        std::memcpy(b->data.data(), data, size);
+}
+
+void* RecordingGfxDevice::BeginWriteVertices(VertexBuffer* buffer, uint32_t offset, uint32_t)
+{
+    if (m_FailLock)
+        return nullptr;
+    return static_cast<MemoryVertexBuffer*>(buffer)->data.data() + offset;
+}
+
+void RecordingGfxDevice::EndWriteVertices(VertexBuffer*, uint32_t) {}
+
+void RecordingGfxDevice::DeleteVertexBuffer(VertexBuffer* buffer)
+{
+    UnlinkVertexBuffer(buffer);
+    --m_LiveBuffers;
+    delete buffer;
+}
+
+void RecordingGfxDevice::DrawBuffers(IndexBuffer* indexBuffer, const VertexStream* streams, int32_t,
+                                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration*,
+                                     const VertexChannelBindings&)
+{
+    for (int32_t r = 0; r < rangeCount; ++r)
+    {
+        RecordedDraw draw;
+        draw.indexed = indexBuffer != nullptr;
+        draw.range = ranges[r];
+        draw.stride = streams[0].stride;
+        const auto& vb = static_cast<MemoryVertexBuffer*>(streams[0].buffer)->data;
+        const size_t begin = size_t(ranges[r].firstVertex) * draw.stride;
+        const size_t end = begin + size_t(ranges[r].vertexCount) * draw.stride;
+        if (end <= vb.size())
+            draw.vertices.assign(vb.begin() + begin, vb.begin() + end);
+        if (indexBuffer)
+        {
+            const auto& ib = static_cast<MemoryIndexBuffer*>(indexBuffer)->data;
+            draw.indices.resize(ranges[r].indexCount);
+            std::memcpy(draw.indices.data(), ib.data() + ranges[r].firstIndexByte, 2 * draw.indices.size());
+        }
+        m_Draws.push_back(std::move(draw));
+    }
+}
