@@ -2,6 +2,7 @@
 // statistics, textures and frames.
 
 #include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESRecordingEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESDeviceFixture.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -340,11 +341,7 @@ protected:
     void TearDown() override
     {
         delete m_Device;
-        ResetGfxDeviceGlobals();
-        ResetGLESEntryPoints();
-        ResetGfxExtensionQuery();
-        ResetGraphicsCaps();
-        GLESRecordingEntryPoints::Get().Reset();
+        ResetGLESTestState();
     }
 
     MemoryBufferDeviceGLES* m_Device = nullptr;

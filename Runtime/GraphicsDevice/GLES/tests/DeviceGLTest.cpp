@@ -2,6 +2,7 @@
 // buffer, for both renderers.
 
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESRecordingEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESTestContext.h"
@@ -59,10 +60,7 @@ protected:
             delete m_Device;
             m_Device = nullptr;
         }
-        ResetGfxDeviceGlobals();
-        ResetGLESEntryPoints();
-        ResetGfxExtensionQuery();
-        ResetGraphicsCaps();
+        ResetGLESTestState();
         m_Context.reset();
     }
 

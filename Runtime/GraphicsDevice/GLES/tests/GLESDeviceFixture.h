@@ -44,10 +44,7 @@ protected:
     {
         delete m_Device;
         m_Device = nullptr;
-        ResetGfxDeviceGlobals();
-        ResetGLESEntryPoints();
-        ResetGfxExtensionQuery();
-        ResetGraphicsCaps();
+        ResetGLESTestState();
         SetGfxDeviceShellHooks(nullptr);
         GLESRecordingEntryPoints::Get().Reset();
     }

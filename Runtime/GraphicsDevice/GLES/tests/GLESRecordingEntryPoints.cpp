@@ -1,5 +1,7 @@
 #include "Runtime/GraphicsDevice/GLES/tests/GLESRecordingEntryPoints.h"
 
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
@@ -98,6 +100,26 @@ void GL_APIENTRY Scripted_glGetProgramiv(GLuint program, GLenum pname, GLint* pa
         *params = pname == GL_INFO_LOG_LENGTH ? 0 : GL_TRUE;
 }
 
+// The arrays are kept by value: the caller's storage is gone once the call returns.
+std::vector<long long> ArrayValues(GLsizei n, const GLenum* values)
+{
+    std::vector<long long> kept;
+    for (GLsizei k = 0; values && k < n; ++k)
+        kept.push_back(static_cast<long long>(values[k]));
+    return kept;
+}
+
+void GL_APIENTRY Scripted_glDrawBuffers(GLsizei n, const GLenum* bufs)
+{
+    R().Record("glDrawBuffers", {ToArgument(n), ToArgument(bufs)}, ArrayValues(n, bufs));
+}
+
+void GL_APIENTRY Scripted_glInvalidateFramebuffer(GLenum target, GLsizei numAttachments, const GLenum* attachments)
+{
+    R().Record("glInvalidateFramebuffer", {ToArgument(target), ToArgument(numAttachments), ToArgument(attachments)},
+               ArrayValues(numAttachments, attachments));
+}
+
 // Generated names come from one counter per kind; deleted names are handed out again first, as
 // GL may do, so tests can see a recycled name.
 #define GLES_SCRIPTED_NAMES(kind, gen, del)                                                                 \
@@ -137,6 +159,8 @@ GLESEntryPointTable MakeRecordingTable()
     GLES_SCRIPTED_SLOT(glCreateShader)
     GLES_SCRIPTED_SLOT(glGetShaderiv)
     GLES_SCRIPTED_SLOT(glGetProgramiv)
+    GLES_SCRIPTED_SLOT(glDrawBuffers)
+    GLES_SCRIPTED_SLOT(glInvalidateFramebuffer)
     GLES_SCRIPTED_SLOT(glGenBuffers)
     GLES_SCRIPTED_SLOT(glDeleteBuffers)
     GLES_SCRIPTED_SLOT(glGenFramebuffers)
@@ -317,6 +341,7 @@ void GLESRecordingEntryPoints::UseForDeviceCreation()
 
 void ResetGLESTestState()
 {
+    ResetGfxDeviceGlobals();
     ResetGraphicsCaps();
     ResetGfxExtensionQuery();
     ResetGLESEntryPoints();
@@ -372,8 +397,14 @@ std::vector<std::string> GLESRecordingEntryPoints::CallNames() const
 
 void GLESRecordingEntryPoints::Record(const char* name, std::vector<GLESRecordedArgument>&& args)
 {
+    Record(name, std::move(args), {});
+}
+
+void GLESRecordingEntryPoints::Record(const char* name, std::vector<GLESRecordedArgument>&& args,
+                                      std::vector<long long>&& values)
+{
     if (m_Recording)
-        m_Calls.push_back({name, std::move(args)});
+        m_Calls.push_back({name, std::move(args), std::move(values)});
 }
 
 const GLubyte* GLESRecordingEntryPoints::AnswerString(GLenum name) const

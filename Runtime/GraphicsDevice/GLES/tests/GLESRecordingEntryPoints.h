@@ -26,6 +26,9 @@ struct GLESRecordedCall
 {
     std::string name;
     std::vector<GLESRecordedArgument> args;
+    // What an array argument pointed at during the call (the buffers of glDrawBuffers, the
+    // attachments of glInvalidateFramebuffer); empty for every other call.
+    std::vector<long long> values;
 
     long long Int(size_t k) const { return k < args.size() ? args[k].i : 0; }
     double Float(size_t k) const { return k < args.size() ? args[k].f : 0.0; }
@@ -79,6 +82,7 @@ public:
 
     // Used by the recording functions.
     void Record(const char* name, std::vector<GLESRecordedArgument>&& args);
+    void Record(const char* name, std::vector<GLESRecordedArgument>&& args, std::vector<long long>&& values);
     const GLubyte* AnswerString(GLenum name) const;
     GLint AnswerInteger(GLenum pname) const;
     GLenum AnswerFramebufferStatus() const { return m_FramebufferStatus; }

@@ -1,6 +1,7 @@
 // Render targets on Mesa with a real context: what lands in which framebuffer.
 
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESRecordingEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESTestContext.h"
@@ -55,9 +56,7 @@ protected:
             ClearFramebufferMapGLES(true);
             InitializeRenderTargetsGLES();
         }
-        ResetGfxDeviceGlobals();
-        ResetGLESEntryPoints();
-        ResetGraphicsCaps();
+        ResetGLESTestState();
         delete m_Context;
     }
 

@@ -1,6 +1,7 @@
 // Render targets and surface storage on a recording entry-point table (no context).
 
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESRecordingEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -9,113 +10,38 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace
 {
-struct GLCall
-{
-    std::string name;
-    std::vector<long> args;
-};
-
-std::vector<GLCall> gCalls;
 std::vector<std::string> gMessages;
-GLenum gFramebufferStatus = GL_FRAMEBUFFER_COMPLETE;
-GLint gColorBits[4] = {8, 8, 8, 8};
-GLuint gNextName = 100;
 
-template <class R>
-R ZeroResult()
+GLESRecordingEntryPoints& Recording()
 {
-    if constexpr (!std::is_void_v<R>)
-        return R{};
+    return GLESRecordingEntryPoints::Get();
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// Every slot records its name; the calls the module's behaviour shows in get their arguments below.
-#define RECORD_SLOT(slot, name, ret, params, args)                                                               \
-    ret GL_APIENTRY Record_##name params                                                                        \
-    {                                                                                                           \
-        gCalls.push_back({#name, {}});                                                                          \
-        return ZeroResult<ret>();                                                                               \
-    }
-GLES_ENTRY_POINT_LIST(RECORD_SLOT)
-#undef RECORD_SLOT
-#pragma GCC diagnostic pop
-
-void GL_APIENTRY BindFramebuffer(GLenum target, GLuint framebuffer)
+// The integer arguments of a call, for comparing whole argument lists at once.
+std::vector<long long> Ints(const GLESRecordedCall& call)
 {
-    gCalls.push_back({"glBindFramebuffer", {(long)target, (long)framebuffer}});
-}
-void GL_APIENTRY GenNames(GLsizei n, GLuint* names)
-{
-    for (GLsizei i = 0; i < n; ++i)
-        names[i] = gNextName++;
-}
-void GL_APIENTRY GenFramebuffers(GLsizei n, GLuint* names)
-{
-    GenNames(n, names);
-    gCalls.push_back({"glGenFramebuffers", {(long)names[0]}});
-}
-void GL_APIENTRY FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level)
-{
-    gCalls.push_back({"glFramebufferTexture2D", {(long)target, (long)attachment, (long)textarget, (long)texture, level}});
-}
-void GL_APIENTRY FramebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbTarget, GLuint renderbuffer)
-{
-    gCalls.push_back({"glFramebufferRenderbuffer", {(long)target, (long)attachment, (long)rbTarget, (long)renderbuffer}});
-}
-GLenum GL_APIENTRY CheckFramebufferStatus(GLenum)
-{
-    gCalls.push_back({"glCheckFramebufferStatus", {}});
-    return gFramebufferStatus;
-}
-void GL_APIENTRY GetIntegerv(GLenum name, GLint* value)
-{
-    switch (name)
-    {
-    case GL_RED_BITS: *value = gColorBits[0]; break;
-    case GL_GREEN_BITS: *value = gColorBits[1]; break;
-    case GL_BLUE_BITS: *value = gColorBits[2]; break;
-    case GL_ALPHA_BITS: *value = gColorBits[3]; break;
-    default: *value = 0; break;
-    }
-}
-void GL_APIENTRY DrawBuffers(GLsizei n, const GLenum* buffers)
-{
-    GLCall call{"glDrawBuffers", {}};
-    for (GLsizei i = 0; i < n; ++i)
-        call.args.push_back((long)buffers[i]);
-    gCalls.push_back(call);
-}
-void GL_APIENTRY InvalidateFramebuffer(GLenum, GLsizei n, const GLenum* attachments)
-{
-    GLCall call{"glInvalidateFramebuffer", {}};
-    for (GLsizei i = 0; i < n; ++i)
-        call.args.push_back((long)attachments[i]);
-    gCalls.push_back(call);
+    std::vector<long long> ints;
+    for (const GLESRecordedArgument& arg : call.args)
+        ints.push_back(arg.i);
+    return ints;
 }
 
-void InstallRecordingTable()
+GLESRecordedArgument Arg(long long value)
 {
-#define INSTALL_SLOT(slot, name, ret, params, args) GLESEntryPoints.name = Record_##name;
-    GLES_ENTRY_POINT_LIST(INSTALL_SLOT)
-#undef INSTALL_SLOT
-    GLESEntryPoints.glBindFramebuffer = BindFramebuffer;
-    GLESEntryPoints.glGenFramebuffers = GenFramebuffers;
-    GLESEntryPoints.glGenTextures = GenNames;
-    GLESEntryPoints.glGenRenderbuffers = GenNames;
-    GLESEntryPoints.glFramebufferTexture2D = FramebufferTexture2D;
-    GLESEntryPoints.glFramebufferRenderbuffer = FramebufferRenderbuffer;
-    GLESEntryPoints.glCheckFramebufferStatus = CheckFramebufferStatus;
-    GLESEntryPoints.glGetIntegerv = GetIntegerv;
-    GLESEntryPoints.glDrawBuffers = DrawBuffers;
-    GLESEntryPoints.glInvalidateFramebuffer = InvalidateFramebuffer;
+    return {value, static_cast<double>(value)};
+}
+
+// The back buffer's channel depths as glGetIntegerv answers them.
+void SetColorBits(const GLint (&bits)[4])
+{
+    const GLenum names[4] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS};
+    for (int k = 0; k < 4; ++k)
+        Recording().SetInteger(names[k], bits[k]);
 }
 
 void CaptureLog(const std::string& message, const std::string&, int)
@@ -129,11 +55,11 @@ class RecordingDevice : public GfxDevice
 public:
     void SetTexture(ShaderType, int32_t unit, int32_t, TextureID texture, TextureDimension dim, float) override
     {
-        gCalls.push_back({"SetTexture", {(long)unit, (long)texture, (long)dim}});
+        Recording().Record("SetTexture", {Arg(unit), Arg((long long)texture), Arg((long long)dim)});
     }
     void DeleteTexture(TextureID texture) override
     {
-        gCalls.push_back({"DeleteTexture", {(long)texture}});
+        Recording().Record("DeleteTexture", {Arg((long long)texture)});
         UnregisterNativeTexture(texture);
     }
 };
@@ -146,13 +72,14 @@ protected:
         ResetGraphicsCaps();
         gGraphicsCaps.gles.maxSamples = 4;
         gGraphicsCaps.hasStencil = true;
-        InstallRecordingTable();
-        gFramebufferStatus = GL_FRAMEBUFFER_COMPLETE;
+        Recording().Reset();
+        SetColorBits({8, 8, 8, 8});
+        Recording().InstallTable();
         SetGfxDevice(&m_Device);
         SetLogCallback(CaptureLog, true);
         RenderSurfaceHandle color, depth;
         InitRenderTargetsGLES(color, depth);
-        gCalls.clear();
+        Recording().ClearCalls();
         gMessages.clear();
     }
     void TearDown() override
@@ -162,9 +89,7 @@ protected:
         RenderSurfaceHandle color, depth;
         InitRenderTargetsGLES(color, depth);
         SetLogCallback(nullptr, true);
-        ResetGfxDeviceGlobals();
-        ResetGLESEntryPoints();
-        ResetGraphicsCaps();
+        ResetGLESTestState();
     }
 
     RenderSurfaceGLES* MakeColor(int dimension = kTexDim2D, uint32_t flags = 0)
@@ -196,10 +121,10 @@ protected:
         setup.cubemapFace = face;
         return setup;
     }
-    static std::vector<GLCall> CallsNamed(const char* name)
+    static std::vector<GLESRecordedCall> CallsNamed(const char* name)
     {
-        std::vector<GLCall> found;
-        for (const GLCall& call : gCalls)
+        std::vector<GLESRecordedCall> found;
+        for (const GLESRecordedCall& call : Recording().GetCalls())
             if (call.name == name)
                 found.push_back(call);
         return found;
@@ -221,11 +146,11 @@ TEST_F(RenderTargetsTest, SameSetupTwiceMakesNoCallAndCountsOneChange)
     RenderSurfaceGLES* color = MakeColor();
     const int changesBefore = m_Device.GetFrameStats().m_RenderTargetChanges;
     EXPECT_TRUE(SetRenderTargetsGLES(Setup(color, nullptr)));
-    gCalls.clear();
+    Recording().ClearCalls();
     RenderTargetSetup same = Setup(color, nullptr);
     same.colorLoadAction[0] = 2; // load actions are not part of the targets
     EXPECT_FALSE(SetRenderTargetsGLES(same));
-    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(Recording().GetCalls().empty());
     EXPECT_EQ(m_Device.GetFrameStats().m_RenderTargetChanges, changesBefore + 1);
 }
 
@@ -236,15 +161,15 @@ TEST_F(RenderTargetsTest, TwoSetupsBindOnlyTheSecondAtActivation)
     SetRenderTargetsGLES(Setup(first, nullptr));
     SetRenderTargetsGLES(Setup(second, nullptr));
     const uint32_t secondFramebuffer = GetRequestedFramebufferGLES();
-    gCalls.clear();
+    Recording().ClearCalls();
     ActivateRenderTargetsGLES();
     ActivateRenderTargetsGLES();
-    const std::vector<GLCall> binds = CallsNamed("glBindFramebuffer");
+    const std::vector<GLESRecordedCall> binds = CallsNamed("glBindFramebuffer");
     ASSERT_EQ(binds.size(), 1u);
-    EXPECT_EQ(binds[0].args[1], (long)secondFramebuffer);
+    EXPECT_EQ(binds[0].Int(1), (long long)secondFramebuffer);
     EXPECT_EQ(GetBoundColorSurfaceGLES(0), second);
     // The requested viewport is the surface's whole size.
-    const std::vector<GLCall> viewports = CallsNamed("glViewport");
+    const std::vector<GLESRecordedCall> viewports = CallsNamed("glViewport");
     EXPECT_EQ(viewports.size(), 1u);
 }
 
@@ -263,11 +188,11 @@ TEST_F(RenderTargetsTest, CubeFacesAttachTheirTargets)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.face);
-        gCalls.clear();
+        Recording().ClearCalls();
         FindOrCreateFramebufferGLES(Setup(cube, nullptr, 0, row.face));
-        const std::vector<GLCall> attaches = CallsNamed("glFramebufferTexture2D");
+        const std::vector<GLESRecordedCall> attaches = CallsNamed("glFramebufferTexture2D");
         ASSERT_EQ(attaches.size(), 1u);
-        EXPECT_EQ(attaches[0].args[2], (long)row.target);
+        EXPECT_EQ(attaches[0].Int(2), (long long)row.target);
     }
 }
 
@@ -285,12 +210,12 @@ TEST_F(RenderTargetsTest, MipLevelFallsBackToZeroWithWarningWhereUnsupported)
         SCOPED_TRACE(row.mip);
         gGraphicsCaps.gles.hasRenderToMipLevels = row.supported;
         RenderSurfaceGLES* color = MakeColor();
-        gCalls.clear();
+        Recording().ClearCalls();
         gMessages.clear();
         FindOrCreateFramebufferGLES(Setup(color, nullptr, row.mip));
-        const std::vector<GLCall> attaches = CallsNamed("glFramebufferTexture2D");
+        const std::vector<GLESRecordedCall> attaches = CallsNamed("glFramebufferTexture2D");
         ASSERT_EQ(attaches.size(), 1u);
-        EXPECT_EQ(attaches[0].args[4], row.attachedLevel);
+        EXPECT_EQ(attaches[0].Int(4), row.attachedLevel);
         EXPECT_EQ(Logged("Warning: Rendering to mipmap levels other than zero is not supported on this device."),
                   row.warned);
     }
@@ -301,18 +226,18 @@ TEST_F(RenderTargetsTest, DepthStencilRenderbufferAttachesAsBoth)
     RenderSurfaceGLES* color = MakeColor();
     RenderSurfaceGLES* depth = MakeDepth();
     ASSERT_EQ(depth->internalFormat, (uint32_t)GL_DEPTH24_STENCIL8);
-    gCalls.clear();
+    Recording().ClearCalls();
     FindOrCreateFramebufferGLES(Setup(color, depth));
-    const std::vector<GLCall> attaches = CallsNamed("glFramebufferRenderbuffer");
+    const std::vector<GLESRecordedCall> attaches = CallsNamed("glFramebufferRenderbuffer");
     ASSERT_EQ(attaches.size(), 2u);
-    EXPECT_EQ(attaches[0].args[1], (long)GL_DEPTH_ATTACHMENT);
-    EXPECT_EQ(attaches[1].args[1], (long)GL_STENCIL_ATTACHMENT);
-    EXPECT_EQ(attaches[1].args[3], (long)depth->renderbuffer);
+    EXPECT_EQ(attaches[0].Int(1), (long long)GL_DEPTH_ATTACHMENT);
+    EXPECT_EQ(attaches[1].Int(1), (long long)GL_STENCIL_ATTACHMENT);
+    EXPECT_EQ(attaches[1].Int(3), (long long)depth->renderbuffer);
 }
 
 TEST_F(RenderTargetsTest, IncompleteFramebufferIsUsedWithAWarning)
 {
-    gFramebufferStatus = GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
+    Recording().SetFramebufferStatus(GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT);
     RenderSurfaceGLES* color = MakeColor();
     SetRenderTargetsGLES(Setup(color, nullptr));
     EXPECT_TRUE(Logged("incomplete"));
@@ -335,7 +260,7 @@ TEST_F(RenderTargetsTest, DestroyingTheRequestedSurfaceFallsBackToTheBackBuffer)
         SetRenderTargetsGLES(Setup(color, nullptr));
         if (bound)
             ActivateRenderTargetsGLES();
-        gCalls.clear();
+        Recording().ClearCalls();
         gMessages.clear();
         RenderSurfaceHandle handle(color);
         m_Surfaces.pop_back();
@@ -401,12 +326,13 @@ TEST_F(RenderTargetsTest, DiscardedColorIsInvalidatedBeforeTheNextTargets)
     SetRenderTargetsGLES(Setup(first, nullptr));
     ActivateRenderTargetsGLES();
     DiscardContentsGLES(first);
-    gCalls.clear();
+    Recording().ClearCalls();
     SetRenderTargetsGLES(Setup(second, nullptr));
     ActivateRenderTargetsGLES();
-    ASSERT_GE(gCalls.size(), 2u);
-    EXPECT_EQ(gCalls[0].name, "glInvalidateFramebuffer");
-    EXPECT_EQ(gCalls[0].args, std::vector<long>{GL_COLOR_ATTACHMENT0});
+    const std::vector<GLESRecordedCall>& calls = Recording().GetCalls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].name, "glInvalidateFramebuffer");
+    EXPECT_EQ(calls[0].values, std::vector<long long>{GL_COLOR_ATTACHMENT0});
 }
 
 TEST_F(RenderTargetsTest, DummyColorGetsNoDrawBuffer)
@@ -422,11 +348,11 @@ TEST_F(RenderTargetsTest, DummyColorGetsNoDrawBuffer)
     setup.color[1] = dummy;
     setup.colorCount = 2;
     SetRenderTargetsGLES(setup);
-    gCalls.clear();
+    Recording().ClearCalls();
     ActivateRenderTargetsGLES();
-    const std::vector<GLCall> drawBuffers = CallsNamed("glDrawBuffers");
+    const std::vector<GLESRecordedCall> drawBuffers = CallsNamed("glDrawBuffers");
     ASSERT_EQ(drawBuffers.size(), 1u);
-    EXPECT_EQ(drawBuffers[0].args, (std::vector<long>{GL_COLOR_ATTACHMENT0, GL_NONE}));
+    EXPECT_EQ(drawBuffers[0].values, (std::vector<long long>{GL_COLOR_ATTACHMENT0, GL_NONE}));
 }
 
 TEST_F(RenderTargetsTest, ShellRenderbuffersMakeTheBackBufferFramebuffer)
@@ -434,11 +360,11 @@ TEST_F(RenderTargetsTest, ShellRenderbuffersMakeTheBackBufferFramebuffer)
     GLESSetBackBufferRenderbuffers(7, 8, 640, 480);
     const uint32_t framebuffer = GetRequestedFramebufferGLES();
     EXPECT_NE(framebuffer, 0u);
-    const std::vector<GLCall> attaches = CallsNamed("glFramebufferRenderbuffer");
+    const std::vector<GLESRecordedCall> attaches = CallsNamed("glFramebufferRenderbuffer");
     ASSERT_EQ(attaches.size(), 3u);
-    EXPECT_EQ(attaches[0].args, (std::vector<long>{GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 7}));
-    EXPECT_EQ(attaches[1].args, (std::vector<long>{GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 8}));
-    EXPECT_EQ(attaches[2].args, (std::vector<long>{GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 8}));
+    EXPECT_EQ(Ints(attaches[0]), (std::vector<long long>{GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 7}));
+    EXPECT_EQ(Ints(attaches[1]), (std::vector<long long>{GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 8}));
+    EXPECT_EQ(Ints(attaches[2]), (std::vector<long long>{GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 8}));
     ActivateRenderTargetsGLES();
     EXPECT_EQ(GetBoundFramebufferGLES(), framebuffer);
     EXPECT_EQ(GetBackBufferColorSurfaceGLES()->width, 640);
@@ -468,10 +394,10 @@ TEST_F(RenderTargetsTest, StorageAllocatesTextureOrRenderbuffer)
     EXPECT_EQ(CallsNamed("SetTexture").size(), 1u);
     EXPECT_EQ(CallsNamed("glTexImage2D").size(), 1u);
     EXPECT_EQ(CallsNamed("glGenerateMipmap").size(), 1u);
-    gCalls.clear();
+    Recording().ClearCalls();
     MakeColor(kTexDimCUBE);
     EXPECT_EQ(CallsNamed("glTexImage2D").size(), 6u);
-    gCalls.clear();
+    Recording().ClearCalls();
     SurfaceSizeGLES size;
     size.width = 8;
     size.height = 8;
@@ -481,7 +407,7 @@ TEST_F(RenderTargetsTest, StorageAllocatesTextureOrRenderbuffer)
     EXPECT_EQ(buffer->samples, 4);
     EXPECT_NE(buffer->renderbuffer, 0u);
     EXPECT_EQ(CallsNamed("glRenderbufferStorage").size(), 1u);
-    gCalls.clear();
+    Recording().ClearCalls();
     RenderSurfaceHandle handle(texture);
     m_Surfaces.erase(m_Surfaces.begin());
     DestroyRenderSurfaceGLES(handle);
@@ -510,10 +436,10 @@ TEST_F(RenderTargetsTest, DefaultFormatOfTheBackBufferFollowsItsBits)
     } rows[] = {{{8, 8, 8, 8}, 0}, {{4, 4, 4, 4}, 5}, {{5, 5, 5, 1}, 6}, {{5, 6, 5, 0}, 4}, {{10, 10, 10, 2}, 0}};
     for (const auto& row : rows)
     {
-        std::memcpy(gColorBits, row.bits, sizeof(gColorBits));
+        SetColorBits(row.bits);
         EXPECT_EQ(DefaultRenderTextureFormat(), row.format);
     }
-    std::memcpy(gColorBits, rows[0].bits, sizeof(gColorBits));
+    SetColorBits(rows[0].bits);
     SurfaceSizeGLES size;
     size.width = 4;
     size.height = 4;
