@@ -2,6 +2,21 @@
 
 #include <cstring>
 
+namespace
+{
+// Index and vertex buffers keep their bytes the same way.
+template <class MemoryBuffer>
+void StoreBuffer(MemoryBuffer& b, int32_t usageMode, int32_t kind, uint32_t size, const void* data)
+{
+    b.usageMode = usageMode;
+    b.kind = kind;
+    b.size = size;
+    b.data.assign(size, 0);
+    if (data)
+        std::memcpy(b.data.data(), data, size);
+}
+} // namespace
+
 RecordingGfxDevice::RecordingGfxDevice()
 {
     m_Renderer = kGfxRendererGLES30;
@@ -26,13 +41,7 @@ void RecordingGfxDevice::UpdateIndexBuffer(IndexBuffer* buffer, int32_t usageMod
     m_IndexUpdateSizes.push_back(size);
     if (m_FailResize)
         return;
-    auto* b = static_cast<MemoryIndexBuffer*>(buffer);
-    b->usageMode = usageMode;
-    b->kind = kind;
-    b->size = size;
-    b->data.assign(size, 0);
-    if (data)
-        std::memcpy(b->data.data(), data, size);
+    StoreBuffer(*static_cast<MemoryIndexBuffer*>(buffer), usageMode, kind, size, data);
 }
 
 void* RecordingGfxDevice::BeginWriteIndices(IndexBuffer* buffer, uint32_t offset, uint32_t)
@@ -64,13 +73,7 @@ VertexBuffer* RecordingGfxDevice::CreateVertexBuffer()
 void RecordingGfxDevice::UpdateVertexBuffer(VertexBuffer* buffer, int32_t usageMode, int32_t kind, uint32_t size,
                                             const void* data)
 {
-    auto* b = static_cast<MemoryVertexBuffer*>(buffer);
-    b->usageMode = usageMode;
-    b->kind = kind;
-    b->size = size;
-    b->data.assign(size, 0);
-    if (data)
-        std::memcpy(b->data.data(), data, size);
+    StoreBuffer(*static_cast<MemoryVertexBuffer*>(buffer), usageMode, kind, size, data);
 }
 
 void* RecordingGfxDevice::BeginWriteVertices(VertexBuffer* buffer, uint32_t offset, uint32_t)
