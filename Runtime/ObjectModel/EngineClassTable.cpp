@@ -292,18 +292,42 @@ const EngineClassLine* FindEngineClassLine(int classID)
     return nullptr;
 }
 
+namespace
+{
+// Constant-initialised, so static objects of other targets may fill it before main.
+ClassRegistration s_ProvidedRegistrations[kHighestEngineClassID + 1] = {};
+
+const ClassRegistration* ProvidedRegistration(int classID)
+{
+    if (classID < 0 || classID > kHighestEngineClassID)
+        return nullptr;
+    const ClassRegistration& provided = s_ProvidedRegistrations[classID];
+    return provided.registerClass != nullptr ? &provided : nullptr;
+}
+} // namespace
+
+void ProvideEngineClassRegistration(const ClassRegistration& registration)
+{
+    // Only the array is touched: this may run before the table's own static initialisation.
+    assert(registration.classID >= 0 && registration.classID <= kHighestEngineClassID);
+    if (registration.classID >= 0 && registration.classID <= kHighestEngineClassID)
+        s_ProvidedRegistrations[registration.classID] = registration;
+}
+
 bool IsPlaceholderClass(int classID)
 {
     const EngineClassLine* line = FindEngineClassLine(classID);
-    return line != nullptr && line->placeholderFactory != nullptr;
+    return line != nullptr && line->placeholderFactory != nullptr && ProvidedRegistration(classID) == nullptr;
 }
 
 void RegisterClassList(EngineClassList list)
 {
     for (const EngineClassLine& line : kEngineClassLines)
     {
-        if (line.list == list)
-            RegisterClassRegistration(line.registration);
+        if (line.list != list)
+            continue;
+        const ClassRegistration* provided = ProvidedRegistration(line.classID);
+        RegisterClassRegistration(provided != nullptr ? *provided : line.registration);
     }
 }
 

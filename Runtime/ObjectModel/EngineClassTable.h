@@ -50,6 +50,10 @@ const EngineClassLine* GetEngineClassLines();
 const EngineClassLine* FindEngineClassLine(int classID);
 bool IsPlaceholderClass(int classID);
 
+// A target above the object model supplies the registration of a class whose line here is a
+// placeholder (the time manager lives in the loading target). Its line then registers the class
+// itself. Call before RegisterAllClasses, for example from a static object of that target.
+void ProvideEngineClassRegistration(const ClassRegistration& registration);
 // Hands every line of one list to RegisterClassCallbacks, in list order.
 void RegisterClassList(EngineClassList list);
 // The core list, then RegisterBuildModuleClasses.
