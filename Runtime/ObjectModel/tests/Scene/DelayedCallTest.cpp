@@ -183,6 +183,20 @@ TEST_F(DelayedCallTest, RepeatingCallCatchesUpOneCallPerInterval)
     ExpectCleanedOnce({1});
 }
 
+// A web request's poll: repeating with a negative rate, checked once per frame however many passes.
+TEST_F(DelayedCallTest, NegativeRateRepeatsOncePerFrame)
+{
+    Schedule(1, 0.0f, 10, -1.0f);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        m_Time.StartFrame(m_Time.currentTime + 0.02);
+        m_Manager.Update(2);
+        m_Manager.Update(2);
+    }
+    EXPECT_EQ(m_Ran, (std::vector<int>{1, 1, 1}));
+    EXPECT_TRUE(m_Cleaned.empty());
+}
+
 TEST_F(DelayedCallTest, DestroyedTargetGetsOnlyItsCleanup)
 {
     Schedule(1, 0.5f, 3);
