@@ -2,7 +2,7 @@
 
 #include "Runtime/ObjectModel/GameManager.h"
 #include "Runtime/ObjectModel/Object.h"
-#include "Runtime/ObjectModel/PersistentManager.h"
+#include "Runtime/ObjectModel/PersistentManagerInterface.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/StringUtility.h"
 
@@ -45,7 +45,7 @@ bool IsValidIndex(int index) { return index >= 0 && index < kManagerCount; }
 dynamic_array<ManagerObjectEntry> ReadManagerObjectList(const std::string& path)
 {
     dynamic_array<ManagerObjectEntry> list(kMemTempAlloc);
-    PersistentManager* manager = GetPersistentManagerPtr();
+    PersistentManagerInterface* manager = GetPersistentManagerPtr();
     if (!manager)
         return list;
     manager->Lock();
@@ -172,7 +172,7 @@ void PlayerLoadGlobalManagers(const std::string& path, std::string& error)
         error = FormatString("PlayerLoadGlobalManagers: %s\n", text.c_str());
         return;
     }
-    if (PersistentManager* manager = GetPersistentManagerPtr())
+    if (PersistentManagerInterface* manager = GetPersistentManagerPtr())
         manager->ReserveInitialInstanceIDs();
     LimitRuntimeInstanceIDCounter();
 }
@@ -214,7 +214,7 @@ void ValidateGlobalManagers(std::string& text)
 
 void CollectGlobalManagers(AfterLoadQueue* batch)
 {
-    if (PersistentManager* manager = GetPersistentManagerPtr())
+    if (PersistentManagerInterface* manager = GetPersistentManagerPtr())
         manager->CompleteAwakeFromLoadBatch(batch);
 
     std::vector<Object*> managers;

@@ -6,7 +6,7 @@
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
 #include "Runtime/ObjectModel/Memory/stl_allocator.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
-#include "Runtime/ObjectModel/PersistentManager.h"
+#include "Runtime/ObjectModel/PersistentManagerInterface.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/MemoryPool.h"
 #include "Runtime/PlatformServices/Mutex.h"
@@ -508,7 +508,7 @@ Object* ObjectFromIdLoad(int32_t instanceID)
 {
     if (instanceID <= 0)
         return nullptr;
-    PersistentManager* pm = GetPersistentManagerPtr();
+    PersistentManagerInterface* pm = GetPersistentManagerPtr();
     return pm != nullptr ? pm->LoadObjectForPPtr(instanceID) : nullptr;
 }
 
@@ -522,7 +522,7 @@ Object* ObjectFromInstanceIDLocked(int32_t instanceID, bool locked)
         if (it != gInstanceIDMap->end())
             return it->second;
     }
-    PersistentManager* pm = GetPersistentManagerPtr();
+    PersistentManagerInterface* pm = GetPersistentManagerPtr();
     return pm != nullptr ? pm->FindCompletedPendingObject(instanceID) : nullptr;
 }
 
@@ -530,7 +530,7 @@ Object* ObjectFromInstanceIDOrRead(int32_t instanceID, int mode)
 {
     if (mode == 1)
     {
-        PersistentManager* pm = GetPersistentManagerPtr();
+        PersistentManagerInterface* pm = GetPersistentManagerPtr();
         return pm != nullptr ? pm->ReadObjectByInstanceID(instanceID) : nullptr;
     }
     return PPtrDereference(instanceID);
@@ -544,7 +544,7 @@ bool InstanceIDExists(int32_t instanceID)
         if (it != gInstanceIDMap->end() && it->second != nullptr)
             return true;
     }
-    PersistentManager* pm = GetPersistentManagerPtr();
+    PersistentManagerInterface* pm = GetPersistentManagerPtr();
     return pm != nullptr && pm->IsLoadableFromDisk(instanceID);
 }
 
@@ -559,14 +559,14 @@ void RemoveLiveInstanceIDs(int32_t* instanceIDs, int count)
 void InstanceIDToSerializedIdentifierViaManager(int32_t instanceID, SerializedIdentifier& outIdentifier)
 {
     outIdentifier = SerializedIdentifier();
-    if (PersistentManager* pm = GetPersistentManagerPtr())
+    if (PersistentManagerInterface* pm = GetPersistentManagerPtr())
         pm->InstanceIDToSerializedIdentifier(instanceID, outIdentifier);
 }
 
 void SerializedIdentifierToInstanceIDViaManager(const SerializedIdentifier& identifier, int32_t& outInstanceID)
 {
     outInstanceID = 0;
-    if (PersistentManager* pm = GetPersistentManagerPtr())
+    if (PersistentManagerInterface* pm = GetPersistentManagerPtr())
         pm->SerializedIdentifierToInstanceID(identifier, outInstanceID);
 }
 
@@ -860,14 +860,14 @@ void DestroyObjectLocked(Object* object)
     if (object == nullptr)
         return;
     if (object->IsPersistent())
-        if (PersistentManager* pm = GetPersistentManagerPtr())
+        if (PersistentManagerInterface* pm = GetPersistentManagerPtr())
             pm->MakeObjectUnpersistent(object->GetInstanceID(), 1);
     DestroySingleObject(object);
 }
 
 void DestroyObjectWithInstanceID(int32_t instanceID)
 {
-    if (PersistentManager* pm = GetPersistentManagerPtr())
+    if (PersistentManagerInterface* pm = GetPersistentManagerPtr())
         pm->MakeObjectUnpersistent(instanceID, 0);
     InstanceIDMap& map = Map();
     auto it = map.find(instanceID);

@@ -2,7 +2,7 @@
 // A persistent manager for tests: counts every call, answers from small tables the test fills, and
 // installs itself for its lifetime.
 
-#include "Runtime/ObjectModel/PersistentManager.h"
+#include "Runtime/ObjectModel/PersistentManagerInterface.h"
 #include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
 
 #include <map>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-class FakePersistentManager : public PersistentManager
+class FakePersistentManager : public PersistentManagerInterface
 {
 public:
     FakePersistentManager() : m_Previous(GetPersistentManagerPtr()) { SetPersistentManager(this); }
@@ -108,5 +108,5 @@ public:
     }
 
 private:
-    PersistentManager* m_Previous;
+    PersistentManagerInterface* m_Previous;
 };

@@ -1,7 +1,7 @@
 #include "Runtime/ObjectModel/GameManager.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/Object.h"
-#include "Runtime/ObjectModel/PersistentManager.h"
+#include "Runtime/ObjectModel/PersistentManagerInterface.h"
 #include "Runtime/ObjectModel/TagManager.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -38,7 +38,7 @@ constexpr int kRenderSettings = 104;
 
 // A managers file held in memory: objects of the file are live objects with positive IDs, as the
 // loading code would have made them. Counts the calls the managers code makes.
-class FakeManagersFile : public PersistentManager
+class FakeManagersFile : public PersistentManagerInterface
 {
 public:
     int lockDepth = 0;
@@ -163,7 +163,7 @@ protected:
     }
 
     FakeManagersFile m_File;
-    PersistentManager* m_Previous = nullptr;
+    PersistentManagerInterface* m_Previous = nullptr;
 };
 
 TEST_F(ManagersTest, TableClassIDsFollowTheIndexOrder)

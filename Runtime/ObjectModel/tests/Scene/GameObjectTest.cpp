@@ -1,5 +1,5 @@
 #include "Runtime/ObjectModel/tests/Scene/SceneTestSupport.h"
-#include "Runtime/ObjectModel/PersistentManager.h"
+#include "Runtime/ObjectModel/PersistentManagerInterface.h"
 #include "Runtime/ObjectModel/tests/FakePersistentManager.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"

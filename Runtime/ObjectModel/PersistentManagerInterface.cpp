@@ -1,10 +1,10 @@
-#include "Runtime/ObjectModel/PersistentManager.h"
+#include "Runtime/ObjectModel/PersistentManagerInterface.h"
 
 #include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
 
 namespace
 {
-PersistentManager* gPersistentManager = nullptr;
+PersistentManagerInterface* gPersistentManager = nullptr;
 
 // The reference transfers map IDs through the serialization core's hook; the mapping is the
 // persistent manager's, so installing a manager installs this forwarder.
@@ -28,12 +28,12 @@ public:
 } gRemapHook;
 } // namespace
 
-PersistentManager* GetPersistentManagerPtr()
+PersistentManagerInterface* GetPersistentManagerPtr()
 {
     return gPersistentManager;
 }
 
-void SetPersistentManager(PersistentManager* manager)
+void SetPersistentManager(PersistentManagerInterface* manager)
 {
     gPersistentManager = manager;
     if (manager != nullptr)

@@ -12,10 +12,10 @@ class Object;
 class AfterLoadQueue;
 struct SerializedIdentifier;
 
-class PersistentManager
+class PersistentManagerInterface
 {
 public:
-    virtual ~PersistentManager() = default;
+    virtual ~PersistentManagerInterface() = default;
 
     // The one recursive lock guarding the path table.
     virtual void Lock() = 0;
@@ -49,5 +49,5 @@ public:
 
 // The installed manager, or null. The caller keeps it alive while installed. Installing one also
 // installs the serialization core's instance-ID hook, forwarding to it.
-PersistentManager* GetPersistentManagerPtr();
-void SetPersistentManager(PersistentManager* manager);
+PersistentManagerInterface* GetPersistentManagerPtr();
+void SetPersistentManager(PersistentManagerInterface* manager);
