@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/Behaviour.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/Component.h"
+#include "Runtime/ObjectModel/DelayedCallManager.h"
 #include "Runtime/ObjectModel/EditorExtension.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameManager.h"
@@ -94,7 +95,7 @@ const EngineClassLine kEngineClassLines[] = {
     ORVEX_PLACEHOLDER(92, GUILayer, 8, Behaviour, kCore, CALLBACKS_IC),
     ORVEX_PLACEHOLDER(94, ScriptMapper, 6, GlobalGameManager, kCore, CALLBACKS_NONE),
     ORVEX_PLACEHOLDER(96, TrailRenderer, 25, Component, kCore, CALLBACKS_I),
-    ORVEX_PLACEHOLDER(98, DelayedCallManager, 6, GlobalGameManager, kCore, CALLBACKS_NONE),
+    ORVEX_BUILT_CLASS(98, DelayedCallManager, 6, false, kCore),
     ORVEX_PLACEHOLDER(108, Light, 8, Behaviour, kCore, CALLBACKS_IC),
     ORVEX_PLACEHOLDER(109, CGProgram, 49, NamedObject, kCore, CALLBACKS_NONE),
     ORVEX_PLACEHOLDER(200, ShaderVariantCollection, 130, NamedObject, kCore, CALLBACKS_NONE),
