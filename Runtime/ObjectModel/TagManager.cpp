@@ -2,6 +2,8 @@
 
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/StringUtility.h"
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
@@ -254,4 +256,16 @@ ORVEX_IMPLEMENT_TRANSFER(TagManager)
 TagManager* GetTagManager()
 {
     return static_cast<TagManager*>(ManagerPtrByIndex(kManagerIndexTagManager));
+}
+
+int TagFromStringChecked(ScriptingStringPtr name)
+{
+    if (name == nullptr)
+        RaiseNullReferenceExceptionFormat("Tag: tag name is null.");
+    const std::string text = ScriptingStringToCpp(name);
+    const TagManager* manager = GetTagManager();
+    const int tag = manager != nullptr ? manager->StringToTag(text) : -1;
+    if (tag == -1)
+        RaiseOrvexException("Tag: %s is not defined.", text.c_str());
+    return tag;
 }

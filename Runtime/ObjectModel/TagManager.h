@@ -5,6 +5,7 @@
 
 #include "Runtime/ObjectModel/GameManager.h"
 #include "Runtime/ObjectModel/Memory/stl_allocator.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 
 #include <cstdint>
 #include <functional>
@@ -84,3 +85,8 @@ private:
 
 // The tag manager in the manager table, or null.
 TagManager* GetTagManager();
+
+// The tag index of a name a script gives. Raises NullReferenceException "Tag: tag name is null." for
+// a null string and the engine's exception "Tag: %s is not defined." for a name the tag manager does
+// not know (so only internal calls may call it). Never returns in those cases.
+int TagFromStringChecked(ScriptingStringPtr name);

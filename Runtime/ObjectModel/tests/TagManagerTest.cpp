@@ -1,5 +1,12 @@
 #include "Runtime/ObjectModel/TagManager.h"
 
+#include "Platform/ManagedRuntime/ManagedClass.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
 #include "Runtime/PlayerAndLoading/Serialize/tests/SafeReadTestSupport.h"
 #include "Runtime/PlayerAndLoading/Serialize/tests/ValueTypeRoundTripSupport.h"
@@ -329,5 +336,51 @@ TEST(TagManagerTest, DuplicateRegistrationsKeepTheFirst)
     EXPECT_EQ(log.Count("Default GameObject BitMask for name: Sea already registered"), 1);
     EXPECT_EQ(manager.LayerToString(4), "Water");
     EXPECT_EQ(manager.StringToLayer("Sea"), 4);
+}
+
+// What a script sees of a tag name: the index, or the exception and its text.
+TEST(TagManagerTest, TagFromStringCheckedRaisesForNullAndUnknownNames)
+{
+    Managed::RuntimeEnsureReady();
+    TagManager manager(kMemBaseObject, kCreateObjectDefault);
+    manager.ResetDefaults();
+    manager.RegisterTag(TagManager::kFirstUserTag, "Coin");
+    Object* previous = ManagerPtrByIndex(kManagerIndexTagManager);
+    SetManagerPtrByIndex(kManagerIndexTagManager, &manager);
+
+    struct Case
+    {
+        const char* name; // null: a null string
+        int tag;          // -1: raises
+        const char* exceptionClass;
+        const char* message;
+    } cases[] = {
+        {"Coin", TagManager::kFirstUserTag, "", ""},
+        {"MainCamera", 5, "", ""},
+        {nullptr, -1, "NullReferenceException", "Tag: tag name is null."},
+        // This program has no engine image, so the engine's exception arrives as System.Exception.
+        {"coin", -1, "Exception", "Tag: coin is not defined."},
+        {"", -1, "Exception", "Tag:  is not defined."},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingStringPtr name = c.name != nullptr ? ScriptingStringNew(c.name) : nullptr;
+        std::string raisedClass;
+        std::string message;
+        int tag = -1;
+        try
+        {
+            tag = TagFromStringChecked(name);
+        }
+        catch (const Managed::ManagedException& e)
+        {
+            raisedClass = e.Get()->m_Class->m_Name;
+            ScriptingExceptionGetMessage(message, e.Get());
+        }
+        EXPECT_EQ(tag, c.tag) << (c.name ? c.name : "null");
+        EXPECT_EQ(raisedClass, c.exceptionClass) << (c.name ? c.name : "null");
+        EXPECT_EQ(message, c.message) << (c.name ? c.name : "null");
+    }
+    SetManagerPtrByIndex(kManagerIndexTagManager, previous);
 }
 } // namespace
