@@ -163,61 +163,48 @@ const DeviceRasterState* InternRasterState(DeviceStateGLES& state, const GfxRast
     return &state.rasterStates.emplace(key, object).first->second;
 }
 
-const DeviceBlendState* BlendStateWithColorMask(DeviceStateGLES& state, const DeviceBlendState* base, uint32_t mask)
+namespace
+{
+// `base` (the current state when null) with one field of its description changed, interned.
+template <class Device, class Desc, class Field, class Value>
+const Device* StateWithField(DeviceStateGLES& state, const Device* base, const Device* current, Field Desc::*field,
+                             Value value, const Device* (*intern)(DeviceStateGLES&, const Desc&))
 {
     if (!base)
-        base = state.blendState;
-    if (base->sourceState.renderTargetWriteMask == mask)
+        base = current;
+    if (base->sourceState.*field == static_cast<Field>(value))
         return base;
-    GfxBlendState desc = base->sourceState;
-    desc.renderTargetWriteMask = mask;
-    return InternBlendState(state, desc);
+    Desc desc = base->sourceState;
+    desc.*field = static_cast<Field>(value);
+    return intern(state, desc);
+}
+} // namespace
+
+const DeviceBlendState* BlendStateWithColorMask(DeviceStateGLES& state, const DeviceBlendState* base, uint32_t mask)
+{
+    return StateWithField(state, base, state.blendState, &GfxBlendState::renderTargetWriteMask, mask, &InternBlendState);
 }
 
 const DeviceBlendState* BlendStateWithAlphaTest(DeviceStateGLES& state, const DeviceBlendState* base, uint8_t func)
 {
-    if (!base)
-        base = state.blendState;
-    if (base->sourceState.alphaTest == func)
-        return base;
-    GfxBlendState desc = base->sourceState;
-    desc.alphaTest = func;
-    return InternBlendState(state, desc);
+    return StateWithField(state, base, state.blendState, &GfxBlendState::alphaTest, func, &InternBlendState);
 }
 
 const DeviceDepthState* DepthStateWithWrite(DeviceStateGLES& state, const DeviceDepthState* base, uint8_t write)
 {
-    if (!base)
-        base = state.depthState;
-    if (base->sourceState.depthWrite == write)
-        return base;
-    GfxDepthState desc = base->sourceState;
-    desc.depthWrite = write;
-    return InternDepthState(state, desc);
+    return StateWithField(state, base, state.depthState, &GfxDepthState::depthWrite, write, &InternDepthState);
 }
 
 const DeviceStencilState* StencilStateWithWriteMask(DeviceStateGLES& state, const DeviceStencilState* base,
                                                     uint8_t mask)
 {
-    if (!base)
-        base = state.stencilState;
-    if (base->sourceState.writeMask == mask)
-        return base;
-    GfxStencilState desc = base->sourceState;
-    desc.writeMask = mask;
-    return InternStencilState(state, desc);
+    return StateWithField(state, base, state.stencilState, &GfxStencilState::writeMask, mask, &InternStencilState);
 }
 
 const DeviceRasterState* RasterStateWithCullMode(DeviceStateGLES& state, const DeviceRasterState* base,
                                                  int32_t cullMode)
 {
-    if (!base)
-        base = state.rasterState;
-    if (base->sourceState.cullMode == cullMode)
-        return base;
-    GfxRasterState desc = base->sourceState;
-    desc.cullMode = cullMode;
-    return InternRasterState(state, desc);
+    return StateWithField(state, base, state.rasterState, &GfxRasterState::cullMode, cullMode, &InternRasterState);
 }
 
 const DeviceRasterState* RasterStateWithGlobalBias(DeviceStateGLES& state, const DeviceRasterState* base,
