@@ -57,6 +57,11 @@ struct SceneScriptingHooks
     void (*setUpScriptComponent)(Component& component, Managed::ClassRecord* scriptClass, Object* scriptObject) = nullptr;
     // The scripting wrapper of an object (default null).
     Object::ScriptingObjectPtr (*scriptingWrapperFor)(Object* object) = nullptr;
+    // Cloning: gives the fresh copy of a script component its source's script, the same script
+    // object when the source's script reference resolves, else a new script instance of the
+    // source's cached script class. Called as the copy is produced, under the object-map lock,
+    // before it joins its game object and before its fields are copied (default: nothing).
+    void (*giveCloneSourceScript)(const Component& source, Component& clone) = nullptr;
 };
 
 // Installs the hooks; a null member falls back to its default. Passing null restores all defaults.
