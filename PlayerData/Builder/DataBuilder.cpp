@@ -1,0 +1,511 @@
+#include "PlayerData/Builder/DataBuilder.h"
+
+#include "PlayerData/Builder/Internal/JsonValue.h"
+#include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
+#include "PlayerData/Writer/SerializedFileWriter.h"
+#include "Runtime/ObjectModel/BuildRegistration.h"
+#include "Runtime/ObjectModel/EngineClassTable.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/Object.h"
+#include "Runtime/ObjectModel/ObjectSerialization.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/Internal/MemoryBlockSource.h"
+#include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
+#include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
+#include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamReadSwappedTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace
+{
+using Bytes = std::vector<UInt8>;
+constexpr UInt32 kFileFlags = kReadWriteFromSerializedFile;
+constexpr SInt32 kBuildTargetPlatform = 9;
+
+// References between the objects of one file by path ID; external ones by {fileID, pathID}. Odd
+// positive instance IDs stand for external objects: the registry never hands those out, so they
+// are never dereferenced to a live object.
+class BuildRemapHook : public InstanceIDRemapHook
+{
+public:
+    void AddLocal(SInt32 instanceID, SInt64 pathID)
+    {
+        m_ToIdentifier[instanceID] = SerializedIdentifier{0, pathID};
+        m_ToInstance[{0, pathID}] = instanceID;
+    }
+
+    SInt32 SerializedIdentifierToInstanceID(const SerializedIdentifier& identifier) override
+    {
+        if (identifier.fileID == 0 && identifier.pathID == 0)
+            return 0;
+        auto found = m_ToInstance.find({identifier.fileID, identifier.pathID});
+        if (found != m_ToInstance.end())
+            return found->second;
+        const SInt32 id = m_NextExternal;
+        m_NextExternal += 2;
+        m_ToIdentifier[id] = identifier;
+        m_ToInstance[{identifier.fileID, identifier.pathID}] = id;
+        return id;
+    }
+
+    SerializedIdentifier InstanceIDToSerializedIdentifier(SInt32 instanceID) override
+    {
+        auto found = m_ToIdentifier.find(instanceID);
+        return found != m_ToIdentifier.end() ? found->second : SerializedIdentifier{};
+    }
+
+private:
+    std::map<SInt32, SerializedIdentifier> m_ToIdentifier;
+    std::map<std::pair<SInt32, SInt64>, SInt32> m_ToInstance;
+    SInt32 m_NextExternal = 1;
+};
+
+// Errors logged while the build runs (a cache reader's range report, a class's own complaint)
+// fail the build.
+std::vector<std::string>& LoggedErrors()
+{
+    static std::vector<std::string> errors;
+    return errors;
+}
+
+void RecordLog(const std::string& message, const std::string&, int logType)
+{
+    if (logType == kLogTypeError || logType == kLogTypeAssert || logType == kLogTypeException)
+        LoggedErrors().push_back(message);
+}
+
+// Installs the hook and the log capture for one build; the previous hook comes back after.
+class BuildScope
+{
+public:
+    BuildScope() : m_PreviousHook(GetInstanceIDRemapHook())
+    {
+        SetInstanceIDRemapHook(&m_Hook);
+        LoggedErrors().clear();
+        SetLogCallback(&RecordLog, true);
+    }
+    ~BuildScope()
+    {
+        SetLogCallback(nullptr, true);
+        SetInstanceIDRemapHook(m_PreviousHook);
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroySingleObject(*it);
+    }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+    BuildRemapHook& Hook() { return m_Hook; }
+    void Own(Object* object) { m_Objects.push_back(object); }
+
+private:
+    BuildRemapHook m_Hook;
+    InstanceIDRemapHook* m_PreviousHook;
+    std::vector<Object*> m_Objects;
+};
+
+struct SourceObject
+{
+    std::string name;
+    int classID = -1;
+    SInt64 pathID = 0;
+    const JsonValue* fields = nullptr;
+    Object* object = nullptr;
+    Bytes bytes;
+};
+
+Bytes WriteObject(Object& object)
+{
+    BlockMemoryCacheWriter blocks(kMemTempAlloc);
+    StreamWriteTransfer writer(kFileFlags, kBuildTargetPlatform);
+    writer.SetupWrite(blocks);
+    object.TransferStreamWrite(writer);
+    writer.CompleteWriting();
+    Bytes bytes(blocks.FileLength());
+    for (size_t at = 0; at < bytes.size(); at += BlockMemoryCacheWriter::kBlockSize)
+    {
+        const size_t n = std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - at);
+        const uint8_t* block = blocks.GetBlocks()[at / BlockMemoryCacheWriter::kBlockSize];
+        std::copy(block, block + n, bytes.begin() + long(at));
+    }
+    return bytes;
+}
+
+// The streamed read of `bytes` into `object`; the bytes it consumed.
+size_t ReadObjectBytes(Object& object, const Bytes& bytes, bool swapped)
+{
+    Bytes block(bytes);
+    block.resize(std::max<size_t>(bytes.size(), 1));
+    uint8_t* blocks[1] = {block.data()};
+    MemoryCacherReadBlocks cacher(blocks, bytes.size(), block.size());
+    if (swapped)
+    {
+        StreamReadSwappedTransfer reader(kFileFlags | kSwapEndianess, object.GetMemoryLabel());
+        reader.SetupRead(cacher, 0, bytes.size());
+        object.TransferStreamReadSwapped(reader);
+        return reader.EndRead();
+    }
+    StreamReadTransfer reader(kFileFlags, object.GetMemoryLabel());
+    reader.SetupRead(cacher, 0, bytes.size());
+    object.TransferStreamRead(reader);
+    return reader.EndRead();
+}
+
+std::string MismatchText(int classID, size_t read, size_t expected)
+{
+    char text[512];
+    std::snprintf(text, sizeof(text), "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
+                  ClassNameOfID(classID).c_str(), int(read), int(expected));
+    return text;
+}
+
+bool Fail(std::string& error, const std::string& source, const std::string& what)
+{
+    error = source + ": " + what;
+    return false;
+}
+
+bool ClassOf(const JsonValue& value, int& classID, std::string& why)
+{
+    if (value.IsString())
+        classID = ClassIDFromName(value.AsString().c_str());
+    else if (value.IsInteger() && value.AsInt64() >= 0 && value.AsInt64() < kClassIDCount)
+        classID = int(value.AsInt64());
+    else
+    {
+        why = "\"class\" must be a class name or ID";
+        return false;
+    }
+    const ClassInfo* info = classID >= 0 ? ClassInfoById(classID) : nullptr;
+    if (info == nullptr || info->factory == nullptr || info->isAbstract)
+    {
+        why = "no class that can be made for " + (value.IsString() ? "\"" + value.AsString() + "\"" : std::to_string(value.AsInt64()));
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void EnsureDataBuilderClassesRegistered()
+{
+    static const bool registered = [] {
+        // The classes built above the object model provide their registrations from static
+        // objects; naming them here links them into every program that builds data.
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(TimeManager));
+        ObjectRegistryStaticInitialize();
+        RegisterBuildClasses();
+        RegisterAllClasses();
+        CreateMessageHandlerTable();
+        CallInitializeClassCallbacks();
+        CallPostInitializeClassCallbacks();
+        BuildMessageHandlerTable();
+        return true;
+    }();
+    (void)registered;
+}
+
+bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string& sourceName,
+                                 const DataBuildOptions& options, std::vector<UInt8>& out, std::string& error,
+                                 std::string* outFileName)
+{
+    EnsureDataBuilderClassesRegistered();
+    JsonValue root;
+    std::string why;
+    if (!JsonValue::Parse(jsonText, root, why))
+        return Fail(error, sourceName, why);
+    if (!root.IsObject())
+        return Fail(error, sourceName, "the source is an object with \"objects\"");
+    for (const auto& member : root.Members())
+        if (member.first != "file" && member.first != "objects" && member.first != "externals")
+            return Fail(error, sourceName, "unknown member \"" + member.first + "\"");
+
+    std::string fileName = sourceName;
+    if (const JsonValue* file = root.Find("file"))
+    {
+        // The name becomes a path in the data folder: no folder parts.
+        if (!file->IsString() || file->AsString().empty() || file->AsString() == "." || file->AsString() == ".." ||
+            file->AsString().find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+            return Fail(error, sourceName, "\"file\" must be a plain file name");
+        fileName = file->AsString();
+    }
+
+    std::vector<std::string> externals;
+    if (const JsonValue* list = root.Find("externals"))
+    {
+        if (!list->IsArray())
+            return Fail(error, sourceName, "\"externals\" must be an array of path names");
+        for (size_t i = 0; i < list->Size(); ++i)
+        {
+            if (!(*list)[i].IsString())
+                return Fail(error, sourceName, "\"externals\" must be an array of path names");
+            externals.push_back((*list)[i].AsString());
+        }
+    }
+
+    const JsonValue* objects = root.Find("objects");
+    if (objects == nullptr || !objects->IsArray())
+        return Fail(error, sourceName, "\"objects\" must be an array");
+
+    // What each source object is, before any is made.
+    std::vector<SourceObject> sources(objects->Size());
+    std::map<std::string, size_t> byName;
+    std::map<SInt64, size_t> byPath;
+    for (size_t i = 0; i < objects->Size(); ++i)
+    {
+        const JsonValue& entry = (*objects)[i];
+        const std::string where = "objects[" + std::to_string(i) + "]";
+        if (!entry.IsObject())
+            return Fail(error, sourceName, where + " must be an object");
+        for (const auto& member : entry.Members())
+            if (member.first != "name" && member.first != "class" && member.first != "pathID" && member.first != "fields")
+                return Fail(error, sourceName, where + ": unknown member \"" + member.first + "\"");
+        SourceObject& source = sources[i];
+        const JsonValue* cls = entry.Find("class");
+        if (cls == nullptr)
+            return Fail(error, sourceName, where + ": \"class\" is missing");
+        if (!ClassOf(*cls, source.classID, why))
+            return Fail(error, sourceName, where + ": " + why);
+        source.pathID = SInt64(i + 1);
+        if (const JsonValue* path = entry.Find("pathID"))
+        {
+            if (!path->IsInteger() || path->IsUnsignedHuge() || path->AsInt64() == 0)
+                return Fail(error, sourceName, where + ": \"pathID\" must be a non-zero integer");
+            source.pathID = path->AsInt64();
+        }
+        if (!byPath.emplace(source.pathID, i).second)
+            return Fail(error, sourceName, where + ": path ID " + std::to_string(source.pathID) + " is used twice");
+        if (const JsonValue* name = entry.Find("name"))
+        {
+            if (!name->IsString() || name->AsString().empty())
+                return Fail(error, sourceName, where + ": \"name\" must be a text");
+            source.name = name->AsString();
+            if (!byName.emplace(source.name, i).second)
+                return Fail(error, sourceName, where + ": the name \"" + source.name + "\" is used twice");
+        }
+        source.fields = entry.Find("fields");
+        if (source.fields != nullptr && !source.fields->IsObject())
+            return Fail(error, sourceName, where + ": \"fields\" must be an object");
+    }
+
+    BuildScope scope;
+    for (SourceObject& source : sources)
+    {
+        source.object = Object::Produce(source.classID, 0, kMemBaseObject, kCreateObjectDefault);
+        if (source.object == nullptr)
+            return Fail(error, sourceName, "class " + ClassNameOfID(source.classID) + " made no object");
+        scope.Own(source.object);
+        // A new object's defaults are what Reset gives it, as for an object made from code.
+        source.object->Reset();
+        scope.Hook().AddLocal(source.object->GetInstanceID(), source.pathID);
+    }
+
+    const JsonReferenceResolver resolver = [&](const JsonValue& value, SerializedIdentifier& id, std::string& why) {
+        id = SerializedIdentifier{};
+        if (value.IsNull())
+            return true;
+        if (value.IsString())
+        {
+            auto found = byName.find(value.AsString());
+            if (found == byName.end())
+            {
+                why = "no object named \"" + value.AsString() + "\"";
+                return false;
+            }
+            id.pathID = sources[found->second].pathID;
+            return true;
+        }
+        if (value.IsInteger() && !value.IsUnsignedHuge())
+        {
+            if (byPath.count(value.AsInt64()) == 0)
+            {
+                why = "no object with path ID " + std::to_string(value.AsInt64()) + " in this file";
+                return false;
+            }
+            id.pathID = value.AsInt64();
+            return true;
+        }
+        const JsonValue* file = value.IsObject() ? value.Find("file") : nullptr;
+        const JsonValue* path = value.IsObject() ? value.Find("pathID") : nullptr;
+        if (file != nullptr && path != nullptr && value.Size() == 2 && file->IsInteger() && path->IsInteger() &&
+            !path->IsUnsignedHuge() && file->AsInt64() >= 1 && size_t(file->AsInt64()) <= externals.size())
+        {
+            id.fileID = SInt32(file->AsInt64());
+            id.pathID = path->AsInt64();
+            return true;
+        }
+        why = "a reference is an object's name, a path ID, null or {\"file\": n, \"pathID\": p} with n naming an "
+              "entry of \"externals\"";
+        return false;
+    };
+
+    // Fields from the JSON through each class's own tree and default bytes, read into the object.
+    for (SourceObject& source : sources)
+    {
+        TypeTree tree;
+        GenerateTypeTree(*source.object, tree, kFileFlags);
+        const Bytes defaults = WriteObject(*source.object);
+        Bytes fields;
+        if (!EncodeObjectFromJson(tree, defaults, source.fields, resolver, fields, why))
+            return Fail(error, sourceName, (source.name.empty() ? ClassNameOfID(source.classID) : source.name) + ": " + why);
+        const size_t read = ReadObjectBytes(*source.object, fields, false);
+        if (read != fields.size())
+            return Fail(error, sourceName, MismatchText(source.classID, read, fields.size()));
+        source.bytes.swap(fields);
+    }
+    // The class must keep what the source gave it: a value it drops or changes on reading (a
+    // reference it cannot hold, say) would silently differ from the source.
+    for (SourceObject& source : sources)
+        if (WriteObject(*source.object) != source.bytes)
+            return Fail(error, sourceName,
+                        (source.name.empty() ? ClassNameOfID(source.classID) : source.name) +
+                            ": the class does not keep the fields as given (a reference it cannot hold, or a value "
+                            "it changes on reading)");
+    // Written by the classes themselves once every reference has its object. An object has no
+    // virtual swapped write, so big-endian bytes are the class's own bytes reversed leaf by leaf
+    // along its tree, and the class's swapped read below proves them.
+    for (SourceObject& source : sources)
+    {
+        source.bytes = WriteObject(*source.object);
+        if (options.bigEndian)
+        {
+            TypeTree tree;
+            GenerateTypeTree(*source.object, tree, kFileFlags);
+            Bytes swapped;
+            if (!SwapObjectBytesByTree(tree, source.bytes, swapped, why))
+                return Fail(error, sourceName, ClassNameOfID(source.classID) + ": " + why);
+            source.bytes.swap(swapped);
+        }
+    }
+
+    // Each object read back into a fresh one with the streamed read of the file's byte order; the
+    // fresh object must consume every byte and write the same bytes again.
+    for (SourceObject& source : sources)
+    {
+        Object* fresh = Object::Produce(source.classID, 0, kMemBaseObject, kCreateObjectDefault);
+        if (fresh == nullptr)
+            return Fail(error, sourceName, "class " + ClassNameOfID(source.classID) + " made no object");
+        scope.Own(fresh);
+        scope.Hook().AddLocal(fresh->GetInstanceID(), source.pathID);
+        const size_t read = ReadObjectBytes(*fresh, source.bytes, options.bigEndian);
+        if (read != source.bytes.size())
+            return Fail(error, sourceName, MismatchText(source.classID, read, source.bytes.size()));
+        if (WriteObject(*fresh) != WriteObject(*source.object))
+            return Fail(error, sourceName, ClassNameOfID(source.classID) + " reads back different values");
+    }
+    if (!LoggedErrors().empty())
+        return Fail(error, sourceName, "logged while building: " + LoggedErrors().front());
+
+    SerializedFileWriter writer(options.formatVersion, options.bigEndian);
+    writer.SetVersionText("5.0.2f1");
+    writer.SetTargetPlatform(kBuildTargetPlatform);
+    writer.SetHasTypeTrees(options.typeTrees);
+    writer.SetObjectAlignment(8);
+    std::vector<std::unique_ptr<TypeTree>> trees;
+    std::vector<int> typed;
+    for (const SourceObject& source : sources)
+    {
+        if (std::find(typed.begin(), typed.end(), source.classID) == typed.end())
+        {
+            typed.push_back(source.classID);
+            trees.push_back(std::make_unique<TypeTree>());
+            GenerateTypeTree(*source.object, *trees.back(), kFileFlags);
+            writer.AddType(source.classID, trees.back().get());
+        }
+        writer.AddObject(source.pathID, SInt16(source.classID), source.bytes);
+    }
+    for (const std::string& path : externals)
+        writer.AddExternalReference({path, {0, 0, 0, 0}, 0, ""});
+
+    Bytes file;
+    if (!writer.Write(file, nullptr, &why))
+        return Fail(error, sourceName, why);
+
+    // The whole file through the engine's reader: it must open, and no object read may log (a
+    // byte-count mismatch message, a range report).
+    {
+        auto* reader = new SerializedAssetFile;
+        const bool opened =
+            reader->InitializeReadFromSource(std::make_unique<MemoryBlockSource>(file, 7168, fileName), nullptr, 0);
+        if (opened)
+            for (const SourceObject& source : sources)
+            {
+                Object* fresh = Object::Produce(source.classID, 0, kMemBaseObject, kCreateObjectDefault);
+                if (fresh == nullptr)
+                    continue;
+                scope.Own(fresh);
+                reader->ReadObject(source.pathID, 1, false, nullptr, nullptr, *fresh);
+            }
+        const SerializedFileFailure failure = reader->GetFailure();
+        reader->Release();
+        if (!opened)
+            return Fail(error, sourceName, std::string("the reader refuses the file: ") + SerializedFileFailureName(failure));
+        if (!LoggedErrors().empty())
+            return Fail(error, sourceName, "logged while reading the file back: " + LoggedErrors().front());
+    }
+    out.swap(file);
+    if (outFileName != nullptr)
+        *outFileName = fileName;
+    return true;
+}
+
+bool BuildDataFolder(const std::string& sourceFolder, const std::string& outputFolder, const DataBuildOptions& options,
+                     std::string& error, std::vector<std::string>* outWritten)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> sources;
+    for (fs::directory_iterator it(sourceFolder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ".json")
+            sources.push_back(it->path());
+    if (ec)
+        return Fail(error, sourceFolder, "cannot list the sources: " + ec.message());
+    std::sort(sources.begin(), sources.end());
+    if (sources.empty())
+        return Fail(error, sourceFolder, "no *.json sources");
+
+    // Everything is built in memory first: one bad source writes nothing at all.
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const fs::path& source : sources)
+    {
+        std::ifstream in(source, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in.good() && !in.eof())
+            return Fail(error, source.string(), "cannot read");
+        Bytes bytes;
+        std::string name;
+        if (!BuildSerializedFileFromJson(text.str(), source.filename().string(), options, bytes, error, &name))
+            return false;
+        if (name == source.filename().string())
+            name = source.stem().string();
+        for (const auto& done : files)
+            if (done.first == name)
+                return Fail(error, source.string(), "a second source for \"" + name + "\"");
+        files.emplace_back(name, std::move(bytes));
+    }
+
+    fs::create_directories(outputFolder, ec);
+    if (ec)
+        return Fail(error, outputFolder, "cannot create: " + ec.message());
+    for (const auto& [name, bytes] : files)
+    {
+        const std::string path = (fs::path(outputFolder) / name).string();
+        std::string why;
+        if (!WriteFileReplacing(path, bytes, &why))
+            return Fail(error, path, why);
+        if (outWritten != nullptr)
+            outWritten->push_back(path);
+    }
+    return true;
+}

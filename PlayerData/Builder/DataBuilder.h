@@ -1,0 +1,45 @@
+#pragma once
+// The player-data builder: turns JSON sources into serialized object files with the engine's own
+// classes. Each source object is produced with its class, its fields are set from the JSON through
+// the class's type tree and default bytes, it is read into the object with the streamed read and
+// written out again by the class's own transfer (swapped for big-endian files); every object of
+// the file is then read back with the streamed read and a byte-count mismatch fails the build.
+//
+// A source file:
+//   { "file": "mainData",                        (optional; else the source's name without ".json")
+//     "externals": [ "library/orvex default resources", ... ],     (optional; fileID n = entry n-1)
+//     "objects": [ { "name": "Main Camera",      (optional; how other objects refer to it)
+//                    "class": "GameObject",      (a class name or ID)
+//                    "pathID": 7,                (optional; default: its position in the array, from 1)
+//                    "fields": { "m_Name": "Main Camera", ... } }, ... ] }
+// A reference field takes an object's name, a path ID, null, or {"file": n, "pathID": p}.
+//
+// The builder uses the process's object registry and installs its own reference hook and log
+// callback while it runs (both are put back to what they were, the log callback to none): call it
+// where no persistent manager is installed (the build program, tests).
+
+#include "Runtime/PlayerAndLoading/Serialize/SerializeTypes.h"
+
+#include <string>
+#include <vector>
+
+struct DataBuildOptions
+{
+    UInt32 formatVersion = 15;
+    bool bigEndian = false;
+    bool typeTrees = false; // player data has none; fixtures may want them
+};
+
+// Registers the engine's classes once per process (the build program's and the tests' start).
+void EnsureDataBuilderClassesRegistered();
+
+// One serialized file from one JSON source text. `sourceName` names the source in messages.
+// On failure `error` says why and `out` is untouched.
+bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string& sourceName,
+                                 const DataBuildOptions& options, std::vector<UInt8>& out, std::string& error,
+                                 std::string* outFileName = nullptr);
+
+// Every "*.json" in sourceFolder, in name order, into outputFolder (created when missing); each
+// file is written to a temporary and renamed, so a failed build never leaves a half-written file.
+bool BuildDataFolder(const std::string& sourceFolder, const std::string& outputFolder, const DataBuildOptions& options,
+                     std::string& error, std::vector<std::string>* outWritten = nullptr);

@@ -1,0 +1,376 @@
+// The builder against the engine's reader: the committed sources build the same bytes every time,
+// "mainData" holds the early managers in their order and a game object with its transform, both
+// byte orders read back to the same values, and bad sources are refused with a reason.
+
+#include "PlayerData/Builder/DataBuilder.h"
+
+#include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/Object.h"
+#include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/PlayerAndLoading/Internal/MemoryBlockSource.h"
+#include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
+#include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+fs::path SourceFolder()
+{
+    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources";
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<UInt8> ReadBytes(const fs::path& path)
+{
+    const std::string text = ReadText(path);
+    return std::vector<UInt8>(text.begin(), text.end());
+}
+
+std::vector<UInt8> StreamBytes(Object& object)
+{
+    BlockMemoryCacheWriter memory(kMemSerialization);
+    StreamWriteTransfer writer(kReadWriteFromSerializedFile);
+    writer.SetupWrite(memory);
+    object.TransferStreamWrite(writer);
+    writer.CompleteWriting();
+    std::vector<UInt8> bytes(memory.FileLength());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = memory.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
+    return bytes;
+}
+
+// Local references of one file to the objects a test produced for it.
+class LocalFileHook : public InstanceIDRemapHook
+{
+public:
+    std::map<SInt64, SInt32> toInstance;
+    SInt32 SerializedIdentifierToInstanceID(const SerializedIdentifier& id) override
+    {
+        auto found = id.fileID == 0 ? toInstance.find(id.pathID) : toInstance.end();
+        return found != toInstance.end() ? found->second : 0;
+    }
+    SerializedIdentifier InstanceIDToSerializedIdentifier(SInt32 instanceID) override
+    {
+        for (const auto& [path, id] : toInstance)
+            if (id == instanceID)
+                return SerializedIdentifier{0, path};
+        return {};
+    }
+};
+
+// A built file opened with the reader, with one produced object per entry, read.
+class LoadedFile
+{
+public:
+    explicit LoadedFile(const std::vector<UInt8>& bytes)
+    {
+        m_File = new SerializedAssetFile;
+        m_Ok = m_File->InitializeReadFromSource(std::make_unique<MemoryBlockSource>(bytes, 256), nullptr, 0);
+        if (!m_Ok)
+            return;
+        // Every object exists before any is read, so references resolve.
+        for (const SerializedObjectEntry& entry : m_File->GetObjectTable())
+        {
+            Object* object = Object::Produce(entry.classID, 0, kMemBaseObject, kCreateObjectDefault);
+            m_Objects[entry.pathID] = object;
+            m_Hook.toInstance[entry.pathID] = object != nullptr ? object->GetInstanceID() : 0;
+        }
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_Hook);
+        for (const SerializedObjectEntry& entry : m_File->GetObjectTable())
+            if (Object* object = m_Objects[entry.pathID])
+            {
+                bool converted = false;
+                m_File->ReadObject(entry.pathID, 1, false, nullptr, &converted, *object);
+                m_Converted = m_Converted || converted;
+            }
+        SetInstanceIDRemapHook(previous);
+    }
+    ~LoadedFile()
+    {
+        for (auto& [path, object] : m_Objects)
+            DestroySingleObject(object);
+        m_File->Release();
+    }
+    LoadedFile(const LoadedFile&) = delete;
+    LoadedFile& operator=(const LoadedFile&) = delete;
+
+    bool Ok() const { return m_Ok; }
+    bool AnyConverted() const { return m_Converted; }
+    SerializedAssetFile& File() { return *m_File; }
+    Object* At(SInt64 pathID) { return m_Objects[pathID]; }
+    // Bytes of every object written again, native order, by path ID.
+    std::map<SInt64, std::vector<UInt8>> Rewritten()
+    {
+        std::map<SInt64, std::vector<UInt8>> out;
+        SetInstanceIDRemapHook(&m_Hook);
+        for (auto& [path, object] : m_Objects)
+            out[path] = StreamBytes(*object);
+        SetInstanceIDRemapHook(nullptr);
+        return out;
+    }
+
+private:
+    SerializedAssetFile* m_File = nullptr;
+    bool m_Ok = false;
+    bool m_Converted = false;
+    std::map<SInt64, Object*> m_Objects;
+    LocalFileHook m_Hook;
+};
+
+std::vector<UInt8> BuildMainData(const DataBuildOptions& options = {})
+{
+    std::vector<UInt8> bytes;
+    std::string error;
+    EXPECT_TRUE(BuildSerializedFileFromJson(ReadText(SourceFolder() / "mainData.json"), "mainData.json", options, bytes,
+                                            error))
+        << error;
+    return bytes;
+}
+
+class DataBuilderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureDataBuilderClassesRegistered(); }
+};
+
+TEST_F(DataBuilderTest, TwoBuildsGiveIdenticalBytes)
+{
+    const fs::path base = fs::temp_directory_path() / ("orvex_builder_test_" + std::to_string(getpid()));
+    std::string error;
+    for (const char* run : {"a", "b"})
+        ASSERT_TRUE(BuildDataFolder(SourceFolder().string(), (base / run).string(), {}, error)) << error;
+    size_t files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(base / "a"))
+    {
+        ++files;
+        const std::vector<UInt8> first = ReadBytes(entry.path());
+        ASSERT_FALSE(first.empty()) << entry.path();
+        EXPECT_EQ(first, ReadBytes(base / "b" / entry.path().filename())) << entry.path();
+    }
+    EXPECT_GE(files, 2u) << "mainData and sharedassets0.assets";
+    EXPECT_EQ(ReadBytes(base / "a" / "mainData"), BuildMainData());
+    fs::remove_all(base);
+}
+
+TEST_F(DataBuilderTest, MainDataHoldsTheEarlyManagersInOrderAndTheFirstScene)
+{
+    const std::vector<UInt8> bytes = BuildMainData();
+    LoadedFile loaded(bytes);
+    ASSERT_TRUE(loaded.Ok()) << SerializedFileFailureName(loaded.File().GetFailure());
+    SerializedAssetFile& file = loaded.File();
+    EXPECT_EQ(file.GetHeader().formatVersion, 15u);
+    EXPECT_FALSE(file.IsByteSwapped());
+    EXPECT_EQ(file.GetTargetPlatform(), 9);
+    EXPECT_EQ(file.GetEngineVersion(), "5.0.2f1");
+    EXPECT_FALSE(file.HasTypeTrees());
+    EXPECT_FALSE(loaded.AnyConverted());
+
+    std::vector<SInt64> producible;
+    file.CollectProducibleObjects(producible);
+    std::vector<int> classes;
+    for (SInt64 path : producible)
+        classes.push_back(file.GetClassID(path));
+    EXPECT_EQ(classes, (std::vector<int>{129, 13, 141, 30, 47, 300, 1, 4}));
+    for (const SerializedObjectEntry& entry : file.GetObjectTable())
+        EXPECT_EQ(entry.byteStart % 8, 0) << "path ID " << entry.pathID;
+
+    auto* gameObject = static_cast<GameObject*>(loaded.At(7));
+    auto* transform = static_cast<Transform*>(loaded.At(8));
+    ASSERT_NE(gameObject, nullptr);
+    ASSERT_NE(transform, nullptr);
+    EXPECT_STREQ(gameObject->GetName(), "Main Camera");
+    ASSERT_EQ(gameObject->GetComponentCount(), 1);
+    // Without a persistent manager the list keeps the class ID; the stored reference is path 8.
+    EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(0), 4);
+    const SerializedObjectEntry* stored = file.FindObjectEntry(7);
+    ASSERT_NE(stored, nullptr);
+    SInt32 count = 0, classID = 0, fileID = -1;
+    SInt64 pathID = 0;
+    std::memcpy(&count, &bytes[size_t(stored->byteStart)], 4);
+    std::memcpy(&classID, &bytes[size_t(stored->byteStart) + 4], 4);
+    std::memcpy(&fileID, &bytes[size_t(stored->byteStart) + 8], 4);
+    std::memcpy(&pathID, &bytes[size_t(stored->byteStart) + 12], 8);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(classID, 4);
+    EXPECT_EQ(fileID, 0);
+    EXPECT_EQ(pathID, 8);
+    EXPECT_EQ(transform->GetGameObjectPtr(), gameObject);
+    EXPECT_EQ(transform->GetLocalPosition().y, 1.0f);
+    EXPECT_EQ(transform->GetLocalPosition().z, -10.0f);
+}
+
+TEST_F(DataBuilderTest, EveryFormOfTheFileReadsBackTheSameValues)
+{
+    LoadedFile little(BuildMainData());
+    ASSERT_TRUE(little.Ok());
+    const auto expected = little.Rewritten();
+
+    struct Case
+    {
+        const char* what;
+        DataBuildOptions options;
+    };
+    const Case cases[] = {
+        {"big-endian", {15, true, false}},
+        {"with type trees", {15, false, true}},
+        {"big-endian with type trees", {15, true, true}},
+        {"format 14", {14, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        LoadedFile other(BuildMainData(c.options));
+        ASSERT_TRUE(other.Ok()) << c.what << ": " << SerializedFileFailureName(other.File().GetFailure());
+        EXPECT_EQ(other.File().IsByteSwapped(), c.options.bigEndian) << c.what;
+        EXPECT_EQ(other.File().HasTypeTrees(), c.options.typeTrees) << c.what;
+        EXPECT_FALSE(other.AnyConverted()) << c.what << ": the stored trees are the classes' own";
+        EXPECT_EQ(other.Rewritten(), expected) << c.what;
+    }
+}
+
+TEST_F(DataBuilderTest, BadSourcesAreRefusedWithTheirReason)
+{
+    struct Case
+    {
+        const char* source;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"{", "line 1, column 2"},
+        {"[]", "an object with \"objects\""},
+        {"{\"objects\": {}}", "\"objects\" must be an array"},
+        {"{\"file\": \"../mainData\", \"objects\": []}", "plain file name"},
+        {"{\"file\": \"..\", \"objects\": []}", "plain file name"},
+        {"{\"externals\": [\"a\\u0000b\"], \"objects\": []}", "a text holds a NUL byte"},
+        {"{\"file\": \"a\\\\b\", \"objects\": []}", "plain file name"},
+        {"{\"objects\": [], \"extra\": 1}", "unknown member \"extra\""},
+        {"{\"objects\": [{\"class\": \"NoSuchClass\"}]}", "no class that can be made"},
+        {"{\"objects\": [{\"class\": \"Component\"}]}", nullptr}, // concrete: allowed
+        {"{\"objects\": [{\"class\": \"Behaviour\"}]}", "no class that can be made"},
+        {"{\"objects\": [{\"class\": 1, \"pathID\": 0}]}", "non-zero integer"},
+        {"{\"objects\": [{\"class\": 1, \"pathID\": 2}, {\"class\": 1, \"pathID\": 2}]}", "used twice"},
+        {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Nmae\": \"x\"}}]}", "no field \"m_Nmae\""},
+        {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Layer\": \"x\"}}]}", "m_Layer: unsigned int needs an integer"},
+        {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Layer\": -1}}]}", "negative value"},
+        {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Layer\": 2.0}}]}", "m_Layer: unsigned int needs an integer"},
+        {"{\"objects\": [{\"class\": 1, \"pathID\": 1e1}]}", "non-zero integer"},
+        {"{\"objects\": [], \"objects\": []}", "line 1, column 17: Duplicate key: 'objects'"},
+        {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_IsActive\": 1}}]}", "true or false"},
+        {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Name\": null}}]}", "null is only for references"},
+        {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_GameObject\": \"nobody\"}}]}", "no object named \"nobody\""},
+        {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_GameObject\": 99}}]}", "no object with path ID 99"},
+        {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_GameObject\": {\"file\": 1, \"pathID\": 2}}}]}",
+         "entry of \"externals\""},
+        {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_LocalPosition\": [1, 2, 3]}}]}", "given as an object"},
+        {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_LocalPosition\": {\"x\": \"1\"}}}]}", "needs a number"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<UInt8> out = {7};
+        std::string error;
+        const bool ok = BuildSerializedFileFromJson(c.source, "case.json", {}, out, error);
+        if (c.reason == nullptr)
+        {
+            EXPECT_TRUE(ok) << c.source << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.source;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.source << " gave: " << error;
+        EXPECT_EQ(error.rfind("case.json: ", 0), 0u) << error;
+        EXPECT_EQ(out, std::vector<UInt8>{7}) << c.source;
+    }
+}
+
+TEST_F(DataBuilderTest, MemberOrderDoesNotChangeTheBytes)
+{
+    // Fields follow the class's own order and objects the array's, whatever order members come in.
+    const char* sources[] = {
+        R"({"file": "f", "objects": [
+            {"name": "C", "class": "GameObject", "pathID": 3,
+             "fields": {"m_Name": "C", "m_Layer": 3, "m_IsActive": false, "m_Component": [{"first": 4, "second": "T"}]}},
+            {"name": "T", "class": "Transform",
+             "fields": {"m_GameObject": "C", "m_LocalPosition": {"x": 1, "y": 2, "z": 3}}}]})",
+        R"({"objects": [
+            {"fields": {"m_Component": [{"second": "T", "first": 4}], "m_IsActive": false, "m_Layer": 3, "m_Name": "C"},
+             "pathID": 3, "class": "GameObject", "name": "C"},
+            {"fields": {"m_LocalPosition": {"z": 3, "y": 2, "x": 1}, "m_GameObject": "C"},
+             "class": "Transform", "name": "T"}], "file": "f"})",
+    };
+    std::vector<UInt8> bytes[2];
+    for (size_t i = 0; i < 2; ++i)
+    {
+        std::string error;
+        ASSERT_TRUE(BuildSerializedFileFromJson(sources[i], "order.json", {}, bytes[i], error)) << error;
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+    LoadedFile loaded(bytes[1]);
+    ASSERT_TRUE(loaded.Ok());
+    auto* transform = static_cast<Transform*>(loaded.At(2));
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(transform->GetLocalPosition().x, 1.0f);
+    EXPECT_EQ(transform->GetLocalPosition().z, 3.0f);
+    EXPECT_EQ(transform->GetGameObjectPtr(), loaded.At(3));
+}
+
+TEST_F(DataBuilderTest, ExternalReferencesAreListedAndDefaultsKept)
+{
+    // Fields not given keep the class's defaults (scale one); the externals are written as listed.
+    const char* source = R"({"externals": ["library/orvex default resources"],
+        "objects": [{"name": "T", "class": "Transform"}]})";
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildSerializedFileFromJson(source, "ext.json", {}, bytes, error)) << error;
+    auto* file = new SerializedAssetFile;
+    ASSERT_TRUE(file->InitializeReadFromSource(std::make_unique<MemoryBlockSource>(bytes, 256), nullptr, 0));
+    ASSERT_EQ(file->GetExternalRefs().size(), 1u);
+    EXPECT_EQ(file->GetExternalRefs()[0].pathName, "library/orvex default resources");
+    const SerializedObjectEntry& entry = file->GetObjectTable().at(0);
+    float scaleX = 0, rotationW = 0;
+    // m_GameObject (12 bytes), m_LocalRotation (16), m_LocalPosition (12), m_LocalScale.
+    std::memcpy(&rotationW, &bytes[size_t(entry.byteStart) + 12 + 12], 4);
+    std::memcpy(&scaleX, &bytes[size_t(entry.byteStart) + 12 + 16 + 12], 4);
+    EXPECT_EQ(rotationW, 1.0f);
+    EXPECT_EQ(scaleX, 1.0f);
+    file->Release();
+
+    // A transform holds its father as a pointer: an external father cannot survive the read into
+    // the class, and the build says so rather than write a null.
+    const char* external = R"({"externals": ["library/orvex default resources"],
+        "objects": [{"name": "T", "class": "Transform", "fields": {"m_Father": {"file": 1, "pathID": 12000}}}]})";
+    EXPECT_FALSE(BuildSerializedFileFromJson(external, "ext.json", {}, bytes, error));
+    EXPECT_NE(error.find("T: the class does not keep the fields as given"), std::string::npos) << error;
+}
+
+TEST_F(DataBuilderTest, AFailingSourceWritesNoFileAtAll)
+{
+    const fs::path base = fs::temp_directory_path() / ("orvex_builder_fail_" + std::to_string(getpid()));
+    fs::create_directories(base / "src");
+    std::ofstream(base / "src" / "a.json") << R"({"objects": [{"class": "GameObject"}]})";
+    std::ofstream(base / "src" / "b.json") << R"({"objects": [{"class": "GameObject", "fields": {"x": 1}}]})";
+    std::string error;
+    EXPECT_FALSE(BuildDataFolder((base / "src").string(), (base / "out").string(), {}, error));
+    EXPECT_NE(error.find("b.json"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(base / "out" / "a"));
+    fs::remove_all(base);
+}
+} // namespace

@@ -1,0 +1,829 @@
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
+
+#include "Runtime/ObjectModel/AfterLoadQueue.h"
+#include "Runtime/ObjectModel/Internal/InstanceIDMap.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Object.h"
+#include "Runtime/PlatformServices/Files/AsyncReadManager.h"
+#include "Runtime/PlatformServices/Files/FileSystemUtility.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/StringUtility.h"
+#include "Runtime/PlayerAndLoading/Serialize/ResourceImage.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeConverters.h"
+#include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace
+{
+PersistentManager* gPersistentManagerInstance = nullptr;
+
+constexpr const char* kArchivePrefix = "archive:/";
+
+bool StrICmpLess(const std::string& a, const std::string& b)
+{
+    return StrICmp(a.c_str(), b.c_str()) < 0;
+}
+
+bool IsBuiltinResourcePath(const std::string& path)
+{
+    return StrICmp(path.c_str(), "library/orvex default resources") == 0 ||
+           StrICmp(path.c_str(), "library/orvex editor resources") == 0;
+}
+
+// A path relative to the data folder that cannot climb out of it.
+bool IsDataRelativePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return false;
+    if (path.find('\\') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end - start == 2 && path.compare(start, 2, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+Object* FindLiveObject(int32_t instanceID)
+{
+    InstanceIDMap* registry = GetInstanceIDMap();
+    if (registry == nullptr || instanceID == -1 || instanceID == -2)
+        return nullptr;
+    LockObjectMap();
+    auto found = registry->find(instanceID);
+    Object* object = found != registry->end() ? found->second : nullptr;
+    UnlockObjectMap();
+    return object;
+}
+} // namespace
+
+// ---- life cycle ----
+
+PersistentManager::PersistentManager() : m_Streams(kMemSerialization)
+{
+    gPersistentManagerInstance = this;
+    RegisterTypeConverters();
+    SetPersistentManager(this);
+}
+
+PersistentManager::~PersistentManager()
+{
+    {
+        MutexAutoLock lock(m_FileMutex);
+        for (size_t i = 0; i < m_Streams.size(); ++i)
+            CloseStream(int32_t(i), true);
+    }
+    {
+        // Objects produced for a load that never finished were never registered: nobody else frees them.
+        MutexAutoLock lock(m_PendingMutex);
+        for (auto& pending : m_PendingObjects)
+            if (pending.second.object != nullptr)
+                DeleteUnregisteredObject(pending.second.object);
+        m_PendingObjects.clear();
+    }
+    ClearTypeConverters();
+    if (GetPersistentManagerPtr() == this)
+        SetPersistentManager(nullptr);
+    if (gPersistentManagerInstance == this)
+        gPersistentManagerInstance = nullptr;
+}
+
+void PersistentManager::Lock()
+{
+    m_FileMutex.Lock();
+}
+
+void PersistentManager::Unlock()
+{
+    m_FileMutex.Unlock();
+}
+
+void PersistentManager::ReserveInitialInstanceIDs()
+{
+    MutexAutoLock lock(m_FileMutex);
+    if (m_Remapper.GetHighestInstanceID() < 10000)
+        m_Remapper.SetHighestInstanceID(10000);
+    LimitRuntimeInstanceIDCounter();
+}
+
+// ---- path names ----
+
+int32_t PersistentManager::InsertPathName(const LabelledString<kMemStaticString>& path, bool create)
+{
+    return InsertPathName(path.ToStdString(), create);
+}
+
+LabelledString<kMemStaticString> PersistentManager::PathIDToPathNameLabelled(int32_t index)
+{
+    return LabelledString<kMemStaticString>(PathIDToPathName(index));
+}
+
+void PersistentManager::AddStreamEntry()
+{
+    m_Streams.push_back(StreamEntry());
+    m_IndexToFileID.emplace_back();
+    m_FileIDToIndex.emplace_back();
+}
+
+void PersistentManager::SetPathRemap(const std::string& path, const std::string& realPath)
+{
+    auto at = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path,
+                               [](const std::pair<std::string, std::string>& entry, const std::string& key)
+                               { return StrICmpLess(entry.first, key); });
+    const bool present = at != m_PathRemap.end() && StrICmp(at->first.c_str(), path.c_str()) == 0;
+    if (realPath.empty())
+    {
+        if (present)
+            m_PathRemap.erase(at);
+        return;
+    }
+    if (!present)
+        m_PathRemap.insert(at, {path, realPath});
+}
+
+std::string PersistentManager::RemapToRealPath(const std::string& path)
+{
+    auto at = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path,
+                               [](const std::pair<std::string, std::string>& entry, const std::string& key)
+                               { return StrICmpLess(entry.first, key); });
+    if (at != m_PathRemap.end() && StrICmp(at->first.c_str(), path.c_str()) == 0)
+        return at->second;
+    return ResolveFileSystemPath(path);
+}
+
+bool PersistentManager::IsAcceptedReferencePath(const std::string& path) const
+{
+    for (const auto& entry : m_PathRemap)
+        if (StrICmp(entry.first.c_str(), path.c_str()) == 0)
+            return true;
+    // An archive name may not climb out either: without a redirect it falls through to the disk.
+    const size_t prefix = std::strlen(kArchivePrefix);
+    if (path.compare(0, prefix, kArchivePrefix) == 0)
+        return IsDataRelativePath(path.substr(prefix));
+    return IsDataRelativePath(path);
+}
+
+int32_t PathNamePersistentManager::InsertPathName(const std::string& path, bool create)
+{
+    const std::string key = ToLowerCopy(path);
+    auto found = m_PathIndexByLowerName.find(key);
+    if (found != m_PathIndexByLowerName.end())
+        return found->second;
+    if (!create)
+        return -1;
+    const int32_t index = int32_t(m_PathNames.size());
+    m_PathIndexByLowerName.emplace(key, index);
+    m_PathNames.push_back(path);
+    AddStreamEntry();
+    return int32_t(m_PathNames.size()) - 1;
+}
+
+std::string PathNamePersistentManager::PathIDToPathName(int32_t index)
+{
+    if (index < 0 || size_t(index) >= m_PathNames.size())
+        return std::string();
+    return m_PathNames[size_t(index)];
+}
+
+// ---- file-ID maps ----
+
+void PersistentManager::SetFileID(FileIDPairs& pairs, int32_t key, int32_t value)
+{
+    auto at = std::lower_bound(pairs.begin(), pairs.end(), key,
+                               [](const std::pair<int32_t, int32_t>& p, int32_t k) { return p.first < k; });
+    if (at != pairs.end() && at->first == key)
+        at->second = value;
+    else
+        pairs.insert(at, {key, value});
+}
+
+const int32_t* PersistentManager::FindFileID(const FileIDPairs& pairs, int32_t key)
+{
+    auto at = std::lower_bound(pairs.begin(), pairs.end(), key,
+                               [](const std::pair<int32_t, int32_t>& p, int32_t k) { return p.first < k; });
+    return at != pairs.end() && at->first == key ? &at->second : nullptr;
+}
+
+// ---- streams ----
+
+StreamEntry& PersistentManager::LoadFileStream(int32_t index)
+{
+    assert(index >= 0 && size_t(index) < m_Streams.size());
+    if (m_Streams[index].file != nullptr)
+        return m_Streams[index];
+
+    const std::string path = PathIDToPathName(index);
+    if (path.empty())
+        return m_Streams[index];
+    const std::string realPath = RemapToRealPath(path);
+    if (!FileSystemIsFile(realPath))
+        return m_Streams[index];
+
+    const uint32_t options = IsBuiltinResourcePath(path) ? kSerializedFileBuiltinResources : 0;
+    SerializedAssetFile* file = new SerializedAssetFile();
+    m_Streams[index].file = file;
+
+    static const char* const kImageExtensions[kSerializedFileResourceImageKinds] = {"resG", "res", "resS"};
+    ResourceImage* images[kSerializedFileResourceImageKinds] = {nullptr, nullptr, nullptr};
+    for (int kind = 0; kind < kSerializedFileResourceImageKinds; ++kind)
+    {
+        const std::string imagePath = realPath + "." + kImageExtensions[kind];
+        if (FileSystemIsFile(imagePath))
+            images[kind] = new ResourceImage(imagePath, kind == 2);
+    }
+
+    // The file owns its images from here on, whatever the result.
+    if (file->InitializeRead(RemapToRealPath(path), images, kPersistentFileBlockSize, options, 0, UInt32(-1)))
+    {
+        AddStreamReferences(index);
+        return m_Streams[index];
+    }
+    file->Release();
+    m_Streams[index].file = nullptr;
+    return m_Streams[index];
+}
+
+void PersistentManager::AddStreamReferences(int32_t index)
+{
+    SerializedAssetFile* file = m_Streams[index].file;
+    assert(file != nullptr);
+    const ExternalFileReferenceList& refs = file->GetExternalRefs();
+    int refusedCount = 0;
+    std::string firstRefused;
+    for (size_t i = 0; i < refs.size(); ++i)
+    {
+        const std::string& path = refs[i].pathName;
+        // A file may not make us open an arbitrary local path: such a reference gets no index.
+        if (!IsAcceptedReferencePath(path))
+        {
+            if (refusedCount++ == 0)
+                firstRefused = path;
+            continue;
+        }
+        const int32_t g = InsertPathName(path, true);
+        if (g == -1)
+            continue;
+        SetFileID(m_IndexToFileID[index], g, int32_t(i + 1));
+        SetFileID(m_FileIDToIndex[index], int32_t(i + 1), g);
+    }
+    SetFileID(m_IndexToFileID[index], index, 0);
+    SetFileID(m_FileIDToIndex[index], 0, index);
+
+    // Once per file index, however often the file is opened again.
+    if (refusedCount > 0 && m_ReportedRefusedReferences.insert(index).second)
+        ErrorString(FormatString("The serialized file \"%s\" refers to %d path(s) outside the data folder "
+                                 "(first: \"%s\"); those references read as null.",
+                                 PathIDToPathName(index).c_str(), refusedCount, firstRefused.c_str())
+                        .c_str());
+}
+
+void PersistentManager::CloseStream(int32_t index, bool freeDestroyed)
+{
+    StreamEntry& entry = m_Streams[index];
+    if (freeDestroyed && entry.destroyed != nullptr)
+    {
+        ORVEX_DELETE(entry.destroyed, kMemSerialization);
+        entry.destroyed = nullptr;
+    }
+    if (entry.file != nullptr)
+    {
+        entry.file->Release();
+        entry.file = nullptr;
+    }
+    m_IndexToFileID[index].clear();
+    m_FileIDToIndex[index].clear();
+}
+
+bool PersistentManager::LoadExternalStream(const std::string& path, const std::string& realPath,
+                                           uint32_t options, uint32_t start, uint32_t length)
+{
+    MutexAutoLock lock(m_FileMutex);
+    const int32_t index = InsertPathName(path, true);
+    if (index == -1)
+        return false;
+    if (m_Streams[index].file != nullptr)
+    {
+        ErrorString("Tryng to load a stream which is already loaded.");
+        return false;
+    }
+    if (!FileSystemIsFile(realPath))
+        return false;
+
+    // The stretch may not reach past the real file: blocks beyond its end would hold stale bytes.
+    const uint64_t fileLength = FileSystemFileSize(realPath);
+    if (uint64_t(start) > fileLength)
+        return false;
+    const uint64_t available = fileLength - start;
+    uint64_t stretch = length == UInt32(-1) ? available : std::min<uint64_t>(length, available);
+
+    SerializedAssetFile* file = new SerializedAssetFile();
+    m_Streams[index].file = file;
+    ResourceImage* images[kSerializedFileResourceImageKinds] = {nullptr, nullptr, nullptr};
+    if (!file->InitializeRead(realPath, images, kPersistentFileBlockSize, options, start,
+                              UInt32(uint64_t(start) + stretch)))
+    {
+        file->Release();
+        m_Streams[index].file = nullptr;
+        return false;
+    }
+    file->isExternalStream = true;
+    AddStreamReferences(index);
+    MutexAutoLock externalLock(m_ExternalStreamMutex);
+    m_ExternalStreamPaths.insert(path);
+    return true;
+}
+
+void PersistentManager::UnloadStream(const std::string& path, bool forgetDestroyed)
+{
+    MutexAutoLock lock(m_FileMutex);
+    const int32_t index = InsertPathName(path, false);
+    if (index == -1 || m_Streams[index].file == nullptr)
+        return;
+    CloseStream(index, forgetDestroyed);
+    MutexAutoLock externalLock(m_ExternalStreamMutex);
+    m_ExternalStreamPaths.erase(path);
+}
+
+void PersistentManager::UnloadUnusedStreams()
+{
+    int unloaded = 0;
+    int stillLoaded = 0;
+    {
+        MutexAutoLock lock(m_FileMutex);
+        for (size_t i = 0; i < m_Streams.size(); ++i)
+        {
+            StreamEntry& entry = m_Streams[i];
+            if (entry.file == nullptr)
+                continue;
+            const bool hasDestroyed = entry.destroyed != nullptr && !entry.destroyed->empty();
+            if (!entry.file->isExternalStream && !hasDestroyed)
+            {
+                CloseStream(int32_t(i), true);
+                ++unloaded;
+            }
+            else
+                ++stillLoaded;
+        }
+    }
+    PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", unloaded,
+                 stillLoaded);
+}
+
+bool PersistentManager::IsStreamLoaded(const std::string& path)
+{
+    MutexAutoLock lock(m_FileMutex);
+    const int32_t index = InsertPathName(path, false);
+    return index != -1 && m_Streams[index].file != nullptr;
+}
+
+bool PersistentManager::IsExternalStream(const std::string& path)
+{
+    MutexAutoLock lock(m_ExternalStreamMutex);
+    return m_ExternalStreamPaths.count(path) != 0;
+}
+
+SerializedAssetFile* PersistentManager::GetSerializedFile(const std::string& path)
+{
+    MutexAutoLock lock(m_FileMutex);
+    const int32_t index = InsertPathName(path, true);
+    if (index == -1)
+        return nullptr;
+    return LoadFileStream(index).file;
+}
+
+bool PersistentManager::IsDestroyed(const StreamEntry& entry, int64_t pathID)
+{
+    if (entry.destroyed == nullptr)
+        return false;
+    return std::find(entry.destroyed->begin(), entry.destroyed->end(), pathID) != entry.destroyed->end();
+}
+
+SerializedAssetFile* PersistentManager::GetSerializedFileIfObjectAvailable(int32_t index, int64_t pathID)
+{
+    MutexAutoLock lock(m_FileMutex);
+    if (index < 0 || size_t(index) >= m_Streams.size())
+        return nullptr;
+    StreamEntry& entry = LoadFileStream(index);
+    if (entry.file == nullptr || !entry.file->HasObject(pathID) || IsDestroyed(entry, pathID))
+        return nullptr;
+    return entry.file;
+}
+
+// ---- identifiers ----
+
+int32_t PersistentManager::SerializedIdentifierToInstanceIDForFile(const SerializedIdentifier& identifier,
+                                                                   int32_t fileIndex)
+{
+    MutexAutoLock lock(m_FileMutex);
+    if (identifier.pathID == 0 || fileIndex < 0 || size_t(fileIndex) >= m_FileIDToIndex.size())
+        return 0;
+    int32_t file = fileIndex;
+    if (identifier.fileID != 0)
+    {
+        const int32_t* found = FindFileID(m_FileIDToIndex[fileIndex], identifier.fileID);
+        if (found == nullptr)
+            return 0;
+        file = *found;
+    }
+    GlobalSerializedIdentifier global;
+    global.serializedFileIndex = file;
+    global.pathID = identifier.pathID;
+    return m_Remapper.GetOrCreateInstanceID(global);
+}
+
+void PersistentManager::SerializedIdentifierToInstanceID(const SerializedIdentifier& identifier,
+                                                         int32_t& outInstanceID)
+{
+    MutexAutoLock lock(m_FileMutex);
+    outInstanceID = SerializedIdentifierToInstanceIDForFile(identifier, m_LoadingFileIndex);
+}
+
+void PersistentManager::InstanceIDToSerializedIdentifier(int32_t instanceID,
+                                                         SerializedIdentifier& outIdentifier)
+{
+    outIdentifier = SerializedIdentifier();
+    if (instanceID == 0)
+        return;
+    MutexAutoLock lock(m_FileMutex);
+    GlobalSerializedIdentifier global;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, global))
+        return;
+    // Without a file being written there is nothing to resolve against: no map is touched.
+    const int32_t w = m_WritingFileIndex;
+    if (w < 0 || size_t(w) >= m_IndexToFileID.size())
+        return;
+    if (const int32_t* fileID = FindFileID(m_IndexToFileID[w], global.serializedFileIndex))
+    {
+        outIdentifier.fileID = *fileID;
+        outIdentifier.pathID = global.pathID;
+        return;
+    }
+    SerializedAssetFile* file = m_Streams[w].file;
+    if (file == nullptr)
+        return;
+    ExternalFileReference reference;
+    reference.pathName = PathIDToPathName(global.serializedFileIndex);
+    file->AddExternalReference(reference);
+    const int32_t n = int32_t(file->GetExternalRefs().size());
+    SetFileID(m_IndexToFileID[w], global.serializedFileIndex, n);
+    SetFileID(m_FileIDToIndex[w], n, global.serializedFileIndex);
+    outIdentifier.fileID = n;
+    outIdentifier.pathID = global.pathID;
+}
+
+int32_t PersistentManager::GetInstanceIDFromPathAndFileID(const std::string& path, int64_t pathID)
+{
+    MutexAutoLock lock(m_FileMutex);
+    GlobalSerializedIdentifier global;
+    global.serializedFileIndex = InsertPathName(path, true);
+    global.pathID = pathID;
+    return m_Remapper.GetOrCreateInstanceID(global);
+}
+
+bool PersistentManager::InstanceIDToGlobalIdentifier(int32_t instanceID,
+                                                     GlobalSerializedIdentifier& outIdentifier)
+{
+    MutexAutoLock lock(m_FileMutex);
+    return m_Remapper.InstanceIDToIdentifier(instanceID, outIdentifier);
+}
+
+int32_t PersistentManager::GetClassIDFromPathAndFileID(const std::string& path, int64_t pathID)
+{
+    MutexAutoLock lock(m_FileMutex);
+    SerializedAssetFile* file = GetSerializedFileIfObjectAvailable(InsertPathName(path, true), pathID);
+    return file != nullptr ? file->GetClassID(pathID) : -1;
+}
+
+int32_t PersistentManager::GetSerializedClassID(int32_t instanceID)
+{
+    MutexAutoLock lock(m_FileMutex);
+    GlobalSerializedIdentifier global;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, global))
+        return -1;
+    SerializedAssetFile* file = GetSerializedFileIfObjectAvailable(global.serializedFileIndex, global.pathID);
+    return file != nullptr ? file->GetClassID(global.pathID) : -1;
+}
+
+bool PersistentManager::IsLoadableFromDisk(int32_t instanceID)
+{
+    const int32_t classID = GetSerializedClassID(instanceID);
+    if (classID == -1)
+        return false;
+    const ClassInfo* info = ClassInfoById(classID);
+    return info != nullptr && !info->isAbstract;
+}
+
+void PersistentManager::GetAllFileIDs(const std::string& path, std::vector<int64_t>& outPathIDs)
+{
+    MutexAutoLock lock(m_FileMutex);
+    const int32_t index = InsertPathName(path, true);
+    if (index == -1)
+        return;
+    SerializedAssetFile* file = LoadFileStream(index).file;
+    if (file == nullptr)
+        return;
+    const size_t first = outPathIDs.size();
+    file->CollectProducibleObjects(outPathIDs);
+    const StreamEntry& entry = m_Streams[index];
+    if (entry.destroyed == nullptr)
+        return;
+    outPathIDs.erase(std::remove_if(outPathIDs.begin() + std::ptrdiff_t(first), outPathIDs.end(),
+                                    [&entry](int64_t id) { return IsDestroyed(entry, id); }),
+                     outPathIDs.end());
+}
+
+void PersistentManager::GetAllFileIDsAndClassIDs(const std::string& path, std::vector<int64_t>& outPathIDs,
+                                                 std::vector<int32_t>& outClassIDs)
+{
+    MutexAutoLock lock(m_FileMutex);
+    const size_t first = outPathIDs.size();
+    GetAllFileIDs(path, outPathIDs);
+    if (outPathIDs.size() == first)
+        return;
+    SerializedAssetFile* file = m_Streams[InsertPathName(path, false)].file;
+    for (size_t i = first; i < outPathIDs.size(); ++i)
+        outClassIDs.push_back(file->GetClassID(outPathIDs[i]));
+}
+
+void PersistentManager::GetLoadedInstanceIDsAtPath(const std::string& path, std::set<int32_t>& outInstanceIDs)
+{
+    MutexAutoLock lock(m_FileMutex);
+    const int32_t index = InsertPathName(path, false);
+    if (index != -1)
+        m_Remapper.CollectLoadedInstanceIDs(index, outInstanceIDs);
+}
+
+bool PersistentManager::RemoveObjectsAtPath(const std::string& path)
+{
+    MutexAutoLock lock(m_FileMutex);
+    const int32_t index = InsertPathName(path, false);
+    if (index == -1)
+        return false;
+    std::vector<int32_t> removed;
+    m_Remapper.RemoveFileIndex(index, removed);
+    return true;
+}
+
+void PersistentManager::RecordDestroyedObject(int32_t instanceID)
+{
+    GlobalSerializedIdentifier global;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, global) || global.serializedFileIndex < 0 ||
+        size_t(global.serializedFileIndex) >= m_Streams.size())
+        return;
+    StreamEntry& entry = LoadFileStream(global.serializedFileIndex);
+    if (entry.file == nullptr)
+        return;
+    if (entry.destroyed == nullptr)
+        entry.destroyed = ORVEX_NEW(dynamic_array<int64_t>, kMemSerialization, kMemSerialization);
+    entry.destroyed->push_back(global.pathID);
+}
+
+void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
+{
+    Object* object = FindLiveObject(instanceID);
+    if (object != nullptr && !object->IsPersistent())
+        return;
+    MutexAutoLock lock(m_FileMutex);
+    if (mode == 1)
+        RecordDestroyedObject(instanceID);
+    m_Remapper.Remove(instanceID);
+    if (object != nullptr)
+        Object::SetPersistentFlag(object, false);
+}
+
+// ---- object loading (on the calling thread) ----
+
+Object* PersistentManager::ProduceObject(SerializedAssetFile& file, int64_t pathID, int32_t instanceID)
+{
+    int classID = 0;
+    ScriptTypeReference script;
+    MemLabelIdentifier label = kMemBaseObject;
+    if (!file.GetObjectInfo(pathID, classID, script, label))
+        return nullptr;
+    Object* object = ::ProduceObject(classID, instanceID, label, kCreateObjectFromNonMainThread);
+    if (object == nullptr)
+        ErrorString(FormatString("Could not produce class with ID %d", classID).c_str());
+    return object;
+}
+
+PersistentManager::PendingObject* PersistentManager::FindOrProducePendingEntry(SerializedAssetFile& file,
+                                                                               int64_t pathID,
+                                                                               int32_t instanceID,
+                                                                               bool requestLoad)
+{
+    MutexAutoLock lock(m_PendingMutex);
+    auto found = m_PendingObjects.find(instanceID);
+    if (found != m_PendingObjects.end())
+    {
+        if (requestLoad)
+            found->second.loadRequested = true;
+        return &found->second;
+    }
+    Object* object = ProduceObject(file, pathID, instanceID);
+    if (object == nullptr)
+        return nullptr;
+    PendingObject& entry = m_PendingObjects[instanceID];
+    entry.object = object;
+    entry.loadRequested = requestLoad;
+    return &entry;
+}
+
+Object* PersistentManager::LoadObjectLocked(int32_t instanceID)
+{
+    {
+        MutexAutoLock lock(m_PendingMutex);
+        auto found = m_PendingObjects.find(instanceID);
+        if (found != m_PendingObjects.end() && found->second.loadRequested)
+            return found->second.object;
+    }
+    GlobalSerializedIdentifier global;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, global))
+        return nullptr;
+    SerializedAssetFile* file = GetSerializedFileIfObjectAvailable(global.serializedFileIndex, global.pathID);
+    if (file == nullptr)
+        return nullptr;
+    PendingObject* entry = FindOrProducePendingEntry(*file, global.pathID, instanceID, true);
+    if (entry == nullptr)
+        return nullptr;
+    Object* object = entry->object;
+
+    const int32_t previous = m_LoadingFileIndex;
+    m_LoadingFileIndex = global.serializedFileIndex;
+    file->ReadObject(global.pathID, 1, true, nullptr, nullptr, *object);
+    m_LoadingFileIndex = previous;
+
+    MutexAutoLock lock(m_PendingMutex);
+    object->AfterLoadOnLoadingThread();
+    auto again = m_PendingObjects.find(instanceID);
+    if (again != m_PendingObjects.end())
+        again->second.completed = true;
+    return object;
+}
+
+void PersistentManager::LoadRemainingPreallocatedObjects()
+{
+    for (;;)
+    {
+        std::vector<int32_t> toRead;
+        {
+            MutexAutoLock lock(m_PendingMutex);
+            for (const auto& pending : m_PendingObjects)
+                if (!pending.second.loadRequested)
+                    toRead.push_back(pending.first);
+        }
+        if (toRead.empty())
+            return;
+        for (int32_t id : toRead)
+            if (LoadObjectLocked(id) == nullptr)
+            {
+                // Its file or object went away after it was produced: it can never be read.
+                MutexAutoLock lock(m_PendingMutex);
+                auto found = m_PendingObjects.find(id);
+                if (found != m_PendingObjects.end() && !found->second.loadRequested)
+                {
+                    DeleteUnregisteredObject(found->second.object);
+                    m_PendingObjects.erase(found);
+                }
+            }
+    }
+}
+
+void PersistentManager::IntegrateAllPendingObjects(AfterLoadQueue* batch)
+{
+    AfterLoadQueue local(kMemTempAlloc);
+    AfterLoadQueue& queue = batch != nullptr ? *batch : local;
+    {
+        MutexAutoLock lock(m_PendingMutex);
+        queue.Reserve(m_PendingObjects.size());
+        for (auto& pending : m_PendingObjects)
+            if (pending.second.object != nullptr)
+                queue.Add(*pending.second.object);
+        m_PendingObjects.clear();
+    }
+    queue.RegisterObjects();
+    if (batch == nullptr)
+        queue.AfterLoadAllSorted();
+}
+
+Object* PersistentManager::LoadObjectForPPtr(int32_t instanceID)
+{
+    // An object a load finished but did not hand over yet is integrated without the file lock.
+    m_PendingMutex.Lock();
+    auto found = m_PendingObjects.find(instanceID);
+    if (found != m_PendingObjects.end() && found->second.completed)
+    {
+        Object* object = found->second.object;
+        m_PendingObjects.erase(found);
+        Object::RegisterInstanceIDWithLock(object);
+        m_PendingMutex.Unlock();
+        object->AfterLoad(3);
+        return object;
+    }
+    m_PendingMutex.Unlock();
+
+    MutexAutoLock lock(m_FileMutex);
+    if (m_LoadingFileIndex != -1)
+    {
+        ErrorString(
+            "Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+            "(Constructors of C# classes may not load objects either eg. EditorGUIUtility.TextContent "
+            "should be moved to OnEnable. See stacktrace.)");
+        return nullptr;
+    }
+    Object* object = LoadObjectLocked(instanceID);
+    if (object != nullptr)
+    {
+        for (;;)
+        {
+            {
+                MutexAutoLock pendingLock(m_PendingMutex);
+                if (m_PendingObjects.empty())
+                    break;
+            }
+            LoadRemainingPreallocatedObjects();
+            IntegrateAllPendingObjects(nullptr);
+        }
+    }
+    return object;
+}
+
+Object* PersistentManager::ReadObjectByInstanceID(int32_t instanceID)
+{
+    MutexAutoLock lock(m_FileMutex);
+    if (Object* live = FindLiveObject(instanceID))
+        return live;
+    {
+        MutexAutoLock pendingLock(m_PendingMutex);
+        auto found = m_PendingObjects.find(instanceID);
+        if (found != m_PendingObjects.end())
+            return found->second.object;
+    }
+    GlobalSerializedIdentifier global;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, global))
+        return nullptr;
+    SerializedAssetFile* file = GetSerializedFileIfObjectAvailable(global.serializedFileIndex, global.pathID);
+    if (file == nullptr)
+        return nullptr;
+    PendingObject* entry = FindOrProducePendingEntry(*file, global.pathID, instanceID, false);
+    return entry != nullptr ? entry->object : nullptr;
+}
+
+Object* PersistentManager::FindCompletedPendingObject(int32_t instanceID)
+{
+    MutexAutoLock lock(m_PendingMutex);
+    auto found = m_PendingObjects.find(instanceID);
+    return found != m_PendingObjects.end() && found->second.completed ? found->second.object : nullptr;
+}
+
+void PersistentManager::CompleteAwakeFromLoadBatch(AfterLoadQueue* batch)
+{
+    MutexAutoLock lock(m_FileMutex);
+    LoadRemainingPreallocatedObjects();
+    IntegrateAllPendingObjects(batch);
+}
+
+// ---- the process's instance ----
+
+Object* CastToMonoScript(Object* object)
+{
+    constexpr int kMonoScriptClassID = 115;
+    return object != nullptr && object->IsDerivedFromClassID(kMonoScriptClassID) ? object : nullptr;
+}
+
+PersistentManager& GetPersistentManager()
+{
+    assert(gPersistentManagerInstance != nullptr);
+    return *gPersistentManagerInstance;
+}
+
+PersistentManager* GetPersistentManagerInstance()
+{
+    return gPersistentManagerInstance;
+}
+
+void CreatePersistentManager()
+{
+    if (gPersistentManagerInstance != nullptr)
+        return;
+    // Every file the manager opens reads its blocks through the asynchronous read manager.
+    if (GetAsyncReadManager() == nullptr)
+        CreateAsyncReadManager();
+    ORVEX_NEW(PathNamePersistentManager, kMemSerialization);
+}
+
+void DestroyPersistentManager()
+{
+    if (gPersistentManagerInstance != nullptr)
+        ORVEX_DELETE(gPersistentManagerInstance, kMemSerialization);
+    gPersistentManagerInstance = nullptr;
+    DestroyAsyncReadManager();
+}

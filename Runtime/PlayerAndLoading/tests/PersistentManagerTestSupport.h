@@ -1,0 +1,214 @@
+#pragma once
+// A persistent manager over a fresh data folder: the engine's current directory is <root>/data, so
+// data-relative paths land there and "../x" names <root>/x. Files of StoredProbe objects are made
+// with the player-data writer. Everything is removed again afterwards.
+//
+// Header only, included by one test file per test program: a support .cpp beside the tests would
+// also be compiled into the folder's benchmark, which links neither GoogleTest nor the writer.
+
+#include "PlayerData/Writer/SerializedFileWriter.h"
+#include "Runtime/ObjectModel/Memory/tests/MainThreadAllocatorsEnvironment.h"
+#include "Runtime/ObjectModel/Object.h"
+#include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
+#include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <ftw.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// A stored object of the tests: an int and one reference (stream form: int32, int32 file ID,
+// int64 path ID; 16 bytes). Read by the persistent manager, it resolves the reference at once.
+class StoredProbe : public Object
+{
+    ORVEX_OBJECT_CLASS(StoredProbe, Object, 297, false)
+    ORVEX_DECLARE_TRANSFER
+public:
+    StoredProbe(MemLabelIdentifier label, ObjectCreationMode mode) : Object(label, mode) {}
+    void AfterLoad(int mode) override;
+
+    int32_t m_Value = 0;
+    PPtr<Object> m_Other;
+    // Resolved while the persistent manager reads the object, as immediate references are.
+    Object* m_OtherObject = nullptr;
+    int m_AfterLoadCalls = 0;
+};
+
+struct ProbeRecord
+{
+    int64_t pathID;
+    int32_t value;
+    int32_t refFileID;
+    int64_t refPathID;
+};
+
+class PersistentManagerFixture : public ::testing::Test
+{
+public:
+    // Log entries and console lines captured since SetUp.
+    static std::vector<std::string>& Logged();
+    static std::vector<std::string>& Console();
+    static int CountLogged(const std::string& part);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a format-15 little-endian file of probes at path (relative paths go under the data folder).
+    void WriteProbeFile(const std::string& path, const std::vector<ProbeRecord>& probes,
+                        const std::vector<std::string>& externalPaths = {});
+    std::string DataPath(const std::string& relative) const { return m_Root + "/data/" + relative; }
+    // Remembers a loaded object so that TearDown destroys it.
+    void Keep(Object* object);
+
+    std::string m_Root;
+    std::vector<int32_t> m_Kept;
+};
+
+template <class TransferFunction> void StoredProbe::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Value, "m_Value");
+    transfer.Transfer(m_Other, "m_Other");
+    if (transfer.IsReading() && (transfer.GetFlags() & kLoadByPersistentManager) != 0)
+        m_OtherObject =
+            m_Other.GetInstanceID() != 0 ? ObjectFromInstanceIDOrRead(m_Other.GetInstanceID(), 1) : nullptr;
+}
+
+inline void StoredProbe::AfterLoad(int mode)
+{
+    Object::AfterLoad(mode);
+    ++m_AfterLoadCalls;
+}
+
+ORVEX_IMPLEMENT_OBJECT_CLASS(StoredProbe)
+ORVEX_IMPLEMENT_TRANSFER(StoredProbe)
+
+namespace PersistentManagerTestDetail
+{
+inline const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
+
+inline void RecordLog(const std::string& message, const std::string&, int)
+{
+    PersistentManagerFixture::Logged().push_back(message);
+}
+
+inline int RecordConsole(int, const char* format, va_list args)
+{
+    char buffer[1024];
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    PersistentManagerFixture::Console().push_back(buffer);
+    return 0;
+}
+
+inline int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
+{
+    return std::remove(path);
+}
+
+inline void Append32(std::vector<UInt8>& bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(UInt8(value >> (8 * i)));
+}
+} // namespace PersistentManagerTestDetail
+
+inline std::vector<std::string>& PersistentManagerFixture::Logged()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+inline std::vector<std::string>& PersistentManagerFixture::Console()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+inline int PersistentManagerFixture::CountLogged(const std::string& part)
+{
+    int count = 0;
+    for (const std::string& message : Logged())
+        if (message.find(part) != std::string::npos)
+            ++count;
+    return count;
+}
+
+inline void PersistentManagerFixture::SetUp()
+{
+    char pattern[] = "/tmp/orvex-persistent-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_Root = pattern;
+    ASSERT_EQ(mkdir((m_Root + "/data").c_str(), 0755), 0);
+    CreateFileSystemRegistry();
+    SetCurrentDirectory(m_Root + "/data");
+    ObjectRegistryStaticInitialize();
+    StoredProbe::RegisterClass();
+    Logged().clear();
+    Console().clear();
+    SetLogCallback(&PersistentManagerTestDetail::RecordLog, true);
+    SetPrintConsoleHook(&PersistentManagerTestDetail::RecordConsole);
+    CreatePersistentManager();
+}
+
+inline void PersistentManagerFixture::TearDown()
+{
+    for (int32_t id : m_Kept)
+    {
+        Object* object = ObjectFromInstanceIDLocked(id, true);
+        if (object != nullptr)
+            DestroySingleObject(object);
+    }
+    // Objects a load brought in along with the one asked for: the next test's manager hands out
+    // the same instance IDs again, so none may outlive its test.
+    std::vector<Object*> probes;
+    FindObjectsOfType(StoredProbe::kClassID, &probes, false);
+    for (Object* object : probes)
+        DestroySingleObject(object);
+    DestroyPersistentManager();
+    SetPrintConsoleHook(nullptr);
+    SetLogCallback(nullptr, true);
+    SetCurrentDirectory("");
+    DestroyFileSystemRegistry();
+    nftw(m_Root.c_str(), &PersistentManagerTestDetail::RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+inline void PersistentManagerFixture::Keep(Object* object)
+{
+    if (object != nullptr)
+        m_Kept.push_back(object->GetInstanceID());
+}
+
+inline void PersistentManagerFixture::WriteProbeFile(const std::string& path,
+                                                     const std::vector<ProbeRecord>& probes,
+                                                     const std::vector<std::string>& externalPaths)
+{
+    SerializedFileWriter writer(15, false);
+    writer.AddType(StoredProbe::kClassID);
+    for (const ProbeRecord& probe : probes)
+    {
+        std::vector<UInt8> bytes;
+        PersistentManagerTestDetail::Append32(bytes, uint32_t(probe.value));
+        PersistentManagerTestDetail::Append32(bytes, uint32_t(probe.refFileID));
+        PersistentManagerTestDetail::Append32(bytes, uint32_t(uint64_t(probe.refPathID)));
+        PersistentManagerTestDetail::Append32(bytes, uint32_t(uint64_t(probe.refPathID) >> 32));
+        writer.AddObject(probe.pathID, SInt16(StoredProbe::kClassID), bytes);
+    }
+    for (const std::string& external : externalPaths)
+    {
+        SerializedFileWriterExternalRef reference;
+        reference.pathName = external;
+        writer.AddExternalReference(reference);
+    }
+    const std::string full = !path.empty() && path[0] == '/' ? path : DataPath(path);
+    std::string error;
+    ASSERT_TRUE(writer.WriteToFile(full, nullptr, &error)) << error;
+}
