@@ -4,6 +4,9 @@
 #include "Platform/UIKit/Screen.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace UIKit
@@ -66,8 +69,9 @@ bool Device::ApplySettings(const Foundation::SettingsFile& settings, std::string
     const double height = number("screenHeight", facts.m_ScreenHeight);
     const double scale = number("screenScale", facts.m_ScreenScale);
     const double processors = number("processorCount", facts.m_ProcessorCount);
+    const double memory = number("physicalMemory", double(facts.m_PhysicalMemory));
     if (!numbersValid)
-        return fail("screenWidth, screenHeight, screenScale and processorCount must be numbers");
+        return fail("screenWidth, screenHeight, screenScale, processorCount and physicalMemory must be numbers");
     // A screen of nothing, or of absurd size, would only surface later as a zero-sized surface.
     if (!(width >= 1.0 && width <= 16384.0) || !(height >= 1.0 && height <= 16384.0))
         return fail("screenWidth and screenHeight must be between 1 and 16384 points");
@@ -79,6 +83,20 @@ bool Device::ApplySettings(const Foundation::SettingsFile& settings, std::string
     if (!(processors >= 0.0 && processors <= 1024.0) || processors != std::floor(processors))
         return fail("processorCount must be a whole number between 0 and 1024");
     facts.m_ProcessorCount = int(processors);
+    // 2^53: every whole number up to it is exact in a double.
+    if (!(memory == -1.0 || (memory >= 0.0 && memory <= 9007199254740992.0)) || memory != std::floor(memory))
+        return fail("physicalMemory must be -1 or a whole number of bytes");
+    facts.m_PhysicalMemory = int64_t(memory);
+    facts.m_ProcessorName = settings.GetString("processorName", facts.m_ProcessorName.c_str());
+    if (const std::string* statistics = settings.Find("hostStatistics"))
+    {
+        if (*statistics == "yes" || *statistics == "true")
+            facts.m_HostStatisticsAvailable = true;
+        else if (*statistics == "no" || *statistics == "false")
+            facts.m_HostStatisticsAvailable = false;
+        else
+            return fail("hostStatistics must be yes or no");
+    }
     SetFacts(facts);
     return true;
 }
@@ -104,5 +122,91 @@ int Device::ProcessorCount() const
         return m_Facts.m_ProcessorCount;
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? int(online) : 1;
+}
+} // namespace UIKit
+
+namespace UIKit
+{
+namespace
+{
+const char* const kNoProcessorName = "none";
+} // namespace
+
+bool Device::ProcessorName(std::string& out) const
+{
+    if (m_Facts.m_ProcessorName == kNoProcessorName)
+        return false;
+    if (!m_Facts.m_ProcessorName.empty())
+    {
+        out = m_Facts.m_ProcessorName;
+        return true;
+    }
+    struct utsname name;
+    if (uname(&name) != 0 || name.machine[0] == '\0')
+        return false;
+    out = name.machine;
+    return true;
+}
+
+bool Device::PhysicalMemory(uint64_t& bytes) const
+{
+    if (m_Facts.m_PhysicalMemory < 0)
+        return false;
+    if (m_Facts.m_PhysicalMemory > 0)
+    {
+        bytes = uint64_t(m_Facts.m_PhysicalMemory);
+        return true;
+    }
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return false;
+    bytes = uint64_t(pages) * uint64_t(pageSize);
+    return true;
+}
+
+bool Device::HostStatistics(HostMemoryStatistics& out) const
+{
+    if (!m_Facts.m_HostStatisticsAvailable)
+        return false;
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0)
+        return false;
+    HostMemoryStatistics statistics;
+    statistics.m_PageSize = uint64_t(pageSize);
+    if (m_Facts.m_PhysicalMemory > 0)
+    {
+        statistics.m_FreePages = uint64_t(m_Facts.m_PhysicalMemory) / statistics.m_PageSize;
+        out = statistics;
+        return true;
+    }
+    // The host's counters in kilobytes; wired memory has no Linux counterpart beyond the kernel's
+    // unevictable pages.
+    FILE* file = fopen("/proc/meminfo", "r");
+    if (file == nullptr)
+        return false;
+    char line[256];
+    bool any = false;
+    while (fgets(line, sizeof(line), file) != nullptr)
+    {
+        char key[64];
+        unsigned long long kilobytes = 0;
+        if (sscanf(line, "%63[^:]: %llu", key, &kilobytes) != 2)
+            continue;
+        const uint64_t pages = kilobytes * 1024ull / statistics.m_PageSize;
+        if (strcmp(key, "MemFree") == 0)
+            statistics.m_FreePages = pages, any = true;
+        else if (strcmp(key, "Active") == 0)
+            statistics.m_ActivePages = pages, any = true;
+        else if (strcmp(key, "Inactive") == 0)
+            statistics.m_InactivePages = pages, any = true;
+        else if (strcmp(key, "Unevictable") == 0)
+            statistics.m_WiredPages = pages;
+    }
+    fclose(file);
+    if (!any)
+        return false;
+    out = statistics;
+    return true;
 }
 } // namespace UIKit

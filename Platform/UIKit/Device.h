@@ -3,6 +3,7 @@
 // directly by tests. Without a file the device is an "iPhone7,2" running "iPhone OS" "8.1"
 // with a 375 x 667 point screen at scale 2. Main thread.
 
+#include <cstdint>
 #include <string>
 
 namespace Foundation
@@ -31,6 +32,23 @@ struct DeviceFacts
     float m_ScreenHeight = 667.0f; // "screenHeight", points
     float m_ScreenScale = 2.0f;    // "screenScale"
     int m_ProcessorCount = 0;      // "processorCount"; 0: the machine's own count
+    // "processorName": the architecture name; empty: the machine's own; "none": the device
+    // gives no architecture information.
+    std::string m_ProcessorName;
+    // "physicalMemory" in bytes; 0: the machine's own; -1: the query fails.
+    int64_t m_PhysicalMemory = 0;
+    // "hostStatistics": whether the host's virtual-memory statistics can be read.
+    bool m_HostStatisticsAvailable = true;
+};
+
+// The host's virtual-memory statistics in pages.
+struct HostMemoryStatistics
+{
+    uint64_t m_FreePages = 0;
+    uint64_t m_ActivePages = 0;
+    uint64_t m_InactivePages = 0;
+    uint64_t m_WiredPages = 0;
+    uint64_t m_PageSize = 0; // bytes
 };
 
 class Device
@@ -57,6 +75,14 @@ public:
     UserInterfaceIdiom Idiom() const { return m_Facts.m_Idiom; }
     // The configured count, else the machine's online processors (at least 1).
     int ProcessorCount() const;
+    // The architecture name (the configured one, else the machine's); false when there is none.
+    bool ProcessorName(std::string& out) const;
+    // Physical memory in bytes (the configured amount, else the machine's); false when the query
+    // fails.
+    bool PhysicalMemory(uint64_t& bytes) const;
+    // The host's memory statistics (of the machine; with a configured memory size, pages of that
+    // total split as all free); false when they cannot be read.
+    bool HostStatistics(HostMemoryStatistics& out) const;
 
     bool IsGeneratingDeviceOrientationNotifications() const { return m_GeneratingOrientation; }
     void BeginGeneratingDeviceOrientationNotifications() { m_GeneratingOrientation = true; }

@@ -55,7 +55,8 @@ TEST_F(DeviceTest, DefaultsAndSettingsFile)
 TEST_F(DeviceTest, BadValuesLeaveTheFactsAsTheyWere)
 {
     const char* bad[] = {"idiom = watch\n", "screenWidth = 0\n", "screenScale = 9\n", "screenHeight = tall\n",
-                         "processorCount = -2\n"};
+                         "processorCount = -2\n", "physicalMemory = -2\n", "physicalMemory = 1.5\n",
+                         "physicalMemory = lots\n", "hostStatistics = maybe\n"};
     for (const char* text : bad)
     {
         Foundation::SettingsFile settings;
@@ -101,4 +102,37 @@ TEST_F(DeviceTest, ScreensAndWindows)
     window.MakeKeyAndVisible();
     EXPECT_FALSE(window.Hidden());
     EXPECT_FALSE(window.IsKeyWindow());
+}
+
+TEST_F(DeviceTest, ProcessorNameAndMemory)
+{
+    Device& device = Device::Current();
+    // The machine's own by default.
+    std::string name;
+    EXPECT_TRUE(device.ProcessorName(name));
+    EXPECT_FALSE(name.empty());
+    uint64_t memory = 0;
+    EXPECT_TRUE(device.PhysicalMemory(memory));
+    EXPECT_GT(memory, 0u);
+    HostMemoryStatistics statistics;
+    EXPECT_TRUE(device.HostStatistics(statistics));
+    EXPECT_GT(statistics.m_PageSize, 0u);
+
+    Foundation::SettingsFile settings;
+    ASSERT_TRUE(settings.Parse("processorName = armv7\nphysicalMemory = 1073741824\n"));
+    std::string error;
+    ASSERT_TRUE(device.ApplySettings(settings, &error)) << error;
+    ASSERT_TRUE(device.ProcessorName(name));
+    EXPECT_EQ("armv7", name);
+    ASSERT_TRUE(device.PhysicalMemory(memory));
+    EXPECT_EQ(1073741824u, memory);
+    ASSERT_TRUE(device.HostStatistics(statistics));
+    EXPECT_EQ(1073741824u, statistics.m_FreePages * statistics.m_PageSize);
+
+    // A device without the information, and a failing memory query with no statistics either.
+    ASSERT_TRUE(settings.Parse("processorName = none\nphysicalMemory = -1\nhostStatistics = no\n"));
+    ASSERT_TRUE(device.ApplySettings(settings, &error)) << error;
+    EXPECT_FALSE(device.ProcessorName(name));
+    EXPECT_FALSE(device.PhysicalMemory(memory));
+    EXPECT_FALSE(device.HostStatistics(statistics));
 }
