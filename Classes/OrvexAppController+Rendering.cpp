@@ -217,10 +217,10 @@ void OrvexAppController::callbackGfxInited()
     graphicsInited = true;
     shouldAttachRenderDelegate();
     if (m_RenderDelegate && m_MainDisplay)
-        SendMainDisplayInited(m_RenderDelegate, &m_MainDisplay->surface);
+        SendMainDisplayInited(m_RenderDelegate, m_MainDisplay->surface());
     RecreateGLESSurface(m_OrvexView);
-    if (m_MainDisplay)
-        m_MainDisplay->surface.allowScreenshot = 1;
+    if (m_MainDisplay && m_MainDisplay->surface())
+        m_MainDisplay->surface()->allowScreenshot = 1;
 }
 
 void OrvexAppController::callbackPresent(const void*)

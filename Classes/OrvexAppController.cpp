@@ -2,6 +2,8 @@
 
 #include "Classes/OrvexShellState.h"
 #include "Classes/ShellStandIns.h"
+#include "Classes/UI/OrvexView.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -58,17 +60,24 @@ OrvexAppController::~OrvexAppController()
         m_DisplayLink->Invalidate();
         delete m_DisplayLink;
     }
+    // The window lets go of its root (perhaps the splash's controller) before the controllers go.
+    if (m_Window)
+        m_Window->SetRootViewController(nullptr);
+    DestroySplashScreen();
+    // The root controller is one of the cached ones (a subclass may have set another).
+    bool rootCached = false;
     for (UIKit::ViewController*& controller : m_ViewControllerForOrientation)
     {
+        rootCached = rootCached || controller == m_RootController;
         delete controller;
         controller = nullptr;
     }
-    if (m_RootController && m_Window && m_Window->RootViewController() == m_RootController)
-        m_Window->SetRootViewController(nullptr);
-    delete m_RootController;
+    if (!rootCached)
+        delete m_RootController;
+    m_RootController = nullptr;
+    DisplayManagerShutdown();
     delete m_OrvexView;
     delete m_Window;
-    DisplayManagerShutdown();
 }
 
 void OrvexAppController::init()
@@ -104,8 +113,8 @@ bool OrvexAppController::didFinishLaunchingWithOptions(UIKit::Application&, cons
     PlayerInitNoGraphics(Foundation::Bundle::Main().Path().c_str());
 
     selectRenderingAPI();
-    // The rendering view class follows the API; until the views exist only the check remains.
-    (void)renderingAPI();
+    // The main view's layer class follows the API, before any view exists.
+    OrvexRenderingView::InitializeForAPI(renderingAPI());
 
     UIKit::Screen* screen = UIKit::Screen::Main();
     m_Window = new UIKit::Window(screen ? screen->Bounds() : UIKit::MakeRect(0.0f, 0.0f, 0.0f, 0.0f));

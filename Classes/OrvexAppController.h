@@ -7,8 +7,7 @@
 // background, foreground and termination pause, resume and stop the engine. Main thread only.
 //
 // The core lives in OrvexAppController.cpp, rendering and the frame driver in
-// OrvexAppController+Rendering.cpp, the view handling in the shell's stand-ins until the views
-// exist.
+// OrvexAppController+Rendering.cpp, the view handling in UI/OrvexAppController+ViewHandling.cpp.
 
 #include "Platform/UIKit/Application.h"
 
@@ -28,7 +27,8 @@ class ViewController;
 class Window;
 } // namespace UIKit
 class ShellListener;
-struct DisplayConnection;
+class DisplayConnection;
+class OrvexView;
 
 class OrvexAppController : public UIKit::ApplicationDelegate
 {
@@ -93,14 +93,37 @@ public:
     // The scripts changed the target frame rate.
     void callbackFramerateChange(int targetFPS);
 
-    // --- View handling ---
-    UIKit::View* createOrvexView();
+    // --- View handling (interface orientations 1..4 unless said otherwise) ---
+    // The main view, from the main screen. Subclasses may make their own.
+    virtual OrvexView* createOrvexView();
+    UIKit::ViewController* createAutorotatingOrvexViewController();
+    // A new fixed controller; any value but 1..4 is an assertion failure.
+    UIKit::ViewController* createOrvexViewControllerForOrientation(int orientation);
+    // The cached controller of that slot (0 is an assertion failure), made on first use.
+    UIKit::ViewController* createRootViewControllerForOrientation(int orientation);
+    // The auto-rotating controller or the one of the requested orientation; the first call also
+    // settles the start-up orientation.
+    UIKit::ViewController* createRootViewController();
+    void handleStartupOrientation(int orientation);
+    // Installs the main view as the root controller's view (the caller set _rootController).
+    virtual void willStartWithViewController(UIKit::ViewController* controller);
+    virtual void willTransitionToViewController(UIKit::ViewController* toController,
+                                                UIKit::ViewController* fromController);
+    void transitionToViewController(UIKit::ViewController* controller);
+    void interfaceWillChangeOrientationTo(int orientation);
+    void interfaceDidChangeOrientationFrom(int orientation);
+    // Launch: root controller, window, splash and spinner.
     void createUI();
+    // End of the first start: the game's view replaces the splash and the first frames are drawn.
     void showGameUI();
+    // Carries out the engine's orientation request (interface orientation / engine code).
+    void orientInterface(int orientation);
+    void orientOrvex(int orientation);
+    // First step of every repaint.
     void checkOrientationRequest();
 
     // --- Properties ---
-    UIKit::View* orvexView() const { return m_OrvexView; }
+    OrvexView* orvexView() const { return m_OrvexView; }
     UIKit::Window* window() const { return m_Window; }
     // The window is made by the controller only: the argument is ignored.
     void setWindow(UIKit::Window* window) { (void)window; }
@@ -118,7 +141,7 @@ private:
     OrvexAppController(const OrvexAppController&) = delete;
     OrvexAppController& operator=(const OrvexAppController&) = delete;
 
-    UIKit::View* m_OrvexView = nullptr;
+    OrvexView* m_OrvexView = nullptr;
     QuartzCore::DisplayLink* m_DisplayLink = nullptr;
     UIKit::Window* m_Window = nullptr;
     UIKit::View* m_RootView = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Classes/OrvexAppController.h"
 #include "Classes/ShellStandIns.h"
+#include "Classes/UI/OrvexViewControllerBase.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NetworkReachability.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -12,6 +13,7 @@
 #include "Runtime/IosPlayerGlue/ShellEntries.h"
 #include "Runtime/IosPlayerGlue/ShellListener.h"
 
+#include <cstdint>
 #include <string>
 
 namespace
@@ -30,33 +32,36 @@ const char* OrNull(const std::string& text)
     return text.empty() ? nullptr : text.c_str();
 }
 
-int GetDisplayCount()
-{
-    return DisplayManagerMainDisplay() ? 1 : 0;
-}
-
+// The index-th screen of the platform's list that has a display connection.
 void* GetDisplayHandle(int index)
 {
-    DisplayConnection* display = DisplayManagerMainDisplay();
-    return index == 0 && display ? display->screen : nullptr;
+    int found = 0;
+    for (UIKit::Screen* screen : UIKit::Screen::Screens())
+        if (IsDisplayAvailable(screen) && found++ == index)
+            return screen;
+    return nullptr;
 }
 
-void GetDisplaySize(void* handle, int* width, int* height)
+// The screen size of the display's connection, without activating it: the start-up resolution
+// is asked for before the main display has a surface.
+void GetDisplayScreenSize(void* display, int* width, int* height)
 {
-    DisplayConnection* display = DisplayManagerMainDisplay();
-    const bool known = display && handle == display->screen;
-    *width = known ? display->screenWidth : 0;
-    *height = known ? display->screenHeight : 0;
+    const DisplayConnection* connection =
+        DisplayManager::Exists() ? DisplayManager::Instance()->display(static_cast<UIKit::Screen*>(display)) : nullptr;
+    *width = connection ? static_cast<int>(connection->screenSize().width) : 0;
+    *height = connection ? static_cast<int>(connection->screenSize().height) : 0;
 }
 
-void GetDisplayRenderBuffers(void*, void** colour, void** depth)
+void GetDisplayRenderBufferPointers(void* display, void** colour, void** depth)
 {
-    // No rendering surfaces until the display manager builds them.
-    *colour = nullptr;
-    *depth = nullptr;
+    RenderSurfaceBase* c = nullptr;
+    RenderSurfaceBase* d = nullptr;
+    GetDisplayRenderBuffers(display, colour ? &c : nullptr, depth ? &d : nullptr);
+    if (colour)
+        *colour = c;
+    if (depth)
+        *depth = d;
 }
-
-void SetDisplayRenderingResolution(void*, int, int) {}
 
 int CurrentOrientation()
 {
@@ -89,6 +94,46 @@ const char* VendorIdentifier()
 int ProcessorCount()
 {
     return UIKit::Device::Current().ProcessorCount();
+}
+
+std::string s_ProcessorName;
+
+const char* ProcessorName()
+{
+    if (!UIKit::Device::Current().ProcessorName(s_ProcessorName))
+        return nullptr;
+    return s_ProcessorName.c_str();
+}
+
+bool PhysicalMemoryBytes(uint64_t* bytes)
+{
+    return UIKit::Device::Current().PhysicalMemory(*bytes);
+}
+
+bool HostPageStatistics(uint64_t pageCounts[4], uint64_t* pageSize)
+{
+    UIKit::HostMemoryStatistics statistics;
+    if (!UIKit::Device::Current().HostStatistics(statistics))
+        return false;
+    pageCounts[0] = statistics.m_FreePages;
+    pageCounts[1] = statistics.m_ActivePages;
+    pageCounts[2] = statistics.m_InactivePages;
+    pageCounts[3] = statistics.m_WiredPages;
+    *pageSize = statistics.m_PageSize;
+    return true;
+}
+
+// The idle timer is the shared application's; without one (before the main loop) it runs.
+bool IdleTimerDisabled()
+{
+    UIKit::Application* application = UIKit::Application::Shared();
+    return application ? application->IdleTimerDisabled() : false;
+}
+
+void SetIdleTimerDisabled(bool disabled)
+{
+    if (UIKit::Application* application = UIKit::Application::Shared())
+        application->SetIdleTimerDisabled(disabled);
 }
 
 const char* BundlePath()
@@ -177,15 +222,26 @@ ShellEntries MakeShellEntries()
     entries.selectedRenderingAPI = OrvexSelectedRenderingAPI;
     entries.getDisplayCount = GetDisplayCount;
     entries.getDisplayHandle = GetDisplayHandle;
-    entries.getDisplaySize = GetDisplaySize;
-    entries.getDisplayRenderBuffers = GetDisplayRenderBuffers;
+    entries.getDisplaySize = GetDisplayScreenSize;
+    entries.getDisplayRenderBuffers = GetDisplayRenderBufferPointers;
     entries.setDisplayRenderingResolution = SetDisplayRenderingResolution;
+    entries.isDisplayAvailable = IsDisplayAvailable;
+    entries.selectionGLESContext = GetSelectionEAGLContext;
+    entries.mainDisplayGLContext = GetMainDisplayGLContext;
+    entries.mainDisplayEAGLContext = GetMainDisplayEAGLContext;
+    entries.initMainDisplayRendering = InitMainDisplayRendering;
     entries.currentOrientation = CurrentOrientation;
+    entries.requestAttemptRotation = RequestAttemptRotation;
     entries.machineIdentifier = MachineIdentifier;
     entries.systemName = SystemName;
     entries.systemVersion = SystemVersion;
     entries.vendorIdentifier = VendorIdentifier;
     entries.processorCount = ProcessorCount;
+    entries.processorName = ProcessorName;
+    entries.physicalMemoryBytes = PhysicalMemoryBytes;
+    entries.hostPageStatistics = HostPageStatistics;
+    entries.idleTimerDisabled = IdleTimerDisabled;
+    entries.setIdleTimerDisabled = SetIdleTimerDisabled;
     entries.bundlePath = BundlePath;
     entries.documentsPath = DocumentsPath;
     entries.libraryPath = LibraryPath;

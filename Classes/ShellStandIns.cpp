@@ -1,6 +1,6 @@
 // Stand-ins until "The app shell on Linux, part 2: display manager, OpenGL ES surface, views,
-// orientation, screen manager" builds the display manager, the views, the orientation handling
-// and the rendering surfaces. Each piece does only its state change.
+// orientation, screen manager" builds the display manager and the rendering surfaces, and for
+// the keyboard, motion and game controllers of later issues. Each does only its state change.
 
 #include "Classes/ShellStandIns.h"
 
@@ -12,8 +12,8 @@
 
 namespace
 {
-DisplayConnection* s_MainDisplay = nullptr;
 ShellStandInCounters s_Counters;
+KeyboardReorientationObserver s_KeyboardObserver = nullptr;
 } // namespace
 
 ShellStandInCounters& GetShellStandInCounters()
@@ -26,92 +26,33 @@ void ResetShellStandInCounters()
     s_Counters = ShellStandInCounters();
 }
 
-// --- Display manager ---
-
-void DisplayManagerInitialize()
+void InitRenderingMTL()
 {
-    DisplayManagerShutdown();
-    UIKit::Screen* screen = UIKit::Screen::Main();
-    if (!screen)
-        return;
-    s_MainDisplay = new DisplayConnection();
-    s_MainDisplay->screen = screen;
-    const UIKit::Size pixels = screen->NativeSize();
-    s_MainDisplay->screenWidth = static_cast<int>(pixels.width);
-    s_MainDisplay->screenHeight = static_cast<int>(pixels.height);
+    supportsMSAA = true;
 }
 
-DisplayConnection* DisplayManagerMainDisplay()
-{
-    return s_MainDisplay;
-}
-
-void DisplayConnectionCreate(DisplayConnection* display, UIKit::Window* window, UIKit::View* view)
-{
-    display->window = window;
-    display->view = view;
-}
-
-void DisplayConnectionInitRendering(DisplayConnection* display)
-{
-    display->renderingInited = true;
-    display->surface.width = display->screenWidth;
-    display->surface.height = display->screenHeight;
-}
-
-void DisplayManagerPrepareFrameRendering()
-{
-    ++s_Counters.prepareFrameRendering;
-}
-
-void DisplayManagerTeardownRendering()
-{
-    ++s_Counters.teardownRendering;
-}
-
-void DisplayManagerPresent()
-{
-    ++s_Counters.present;
-}
-
-void DisplayManagerUpdateDisplayListInOrvex()
-{
-    ++s_Counters.updateDisplayList;
-    PlayerUpdateDisplayList();
-}
-
-void DisplayManagerShutdown()
-{
-    delete s_MainDisplay;
-    s_MainDisplay = nullptr;
-}
-
-// --- Main view and rendering surface ---
-
-void RecreateGLESSurfaceIfNeeded(UIKit::View*) {}
-
-void RecreateGLESSurface(UIKit::View*)
-{
-    // Without graphics there is no surface to build yet.
-    if (graphicsInited)
-        ++s_Counters.surfaceRecreations;
-}
-
-void InitRenderingGLES() {}
-
-void InitRenderingMTL() {}
-
-// --- Splash, keyboard, motion, game controllers ---
-
-void ShowSplashScreen(UIKit::Window*) {}
-
-void HideSplashScreen() {}
-
-void ShowActivityIndicator(int) {}
-
-void HideActivityIndicator() {}
+// --- Keyboard, motion, game controllers ---
 
 void InitKeyboardDelegate() {}
+
+void KeyboardStartReorientation()
+{
+    ++s_Counters.keyboardStartReorientation;
+    if (s_KeyboardObserver)
+        s_KeyboardObserver(true);
+}
+
+void KeyboardFinishReorientation()
+{
+    ++s_Counters.keyboardFinishReorientation;
+    if (s_KeyboardObserver)
+        s_KeyboardObserver(false);
+}
+
+void SetKeyboardReorientationObserver(KeyboardReorientationObserver observer)
+{
+    s_KeyboardObserver = observer;
+}
 
 void StopMotionUpdates()
 {
@@ -122,44 +63,3 @@ void LoadGameControllerFramework()
 {
     ++s_Counters.loadGameControllerFramework;
 }
-
-// --- The controller's view handling ---
-
-UIKit::View* OrvexAppController::createOrvexView()
-{
-    UIKit::Screen* screen = UIKit::Screen::Main();
-    UIKit::View* view = new UIKit::View(screen ? screen->Bounds() : UIKit::MakeRect(0.0f, 0.0f, 0.0f, 0.0f));
-    if (screen)
-        view->SetContentScaleFactor(screen->Scale());
-    return view;
-}
-
-void OrvexAppController::createUI()
-{
-    m_RootController = new UIKit::ViewController();
-    m_RootController->SetView(m_OrvexView);
-    m_RootView = m_OrvexView;
-    m_Window->MakeKeyAndVisible();
-    ShowSplashScreen(m_Window);
-    ShowActivityIndicator(-1);
-}
-
-void OrvexAppController::showGameUI()
-{
-    HideActivityIndicator();
-    HideSplashScreen();
-    RecreateGLESSurface(m_OrvexView);
-    m_Window->AddSubview(m_RootView);
-    m_Window->SetRootViewController(m_RootController);
-    engineReady = true;
-
-    // The first frame is drawn but not shown.
-    skipPresent = true;
-    if (!PlayerIsPaused())
-        RepaintFrame();
-    skipPresent = false;
-
-    repaint();
-}
-
-void OrvexAppController::checkOrientationRequest() {}

@@ -1,8 +1,8 @@
 #pragma once
 // Stand-ins for the shell's pieces that "The app shell on Linux, part 2: display manager, OpenGL
-// ES surface, views, orientation, screen manager" builds: the display manager and its display
-// connections, the main view and its rendering surface, the view controllers and orientation, the
-// splash screen, the keyboard delegate, motion updates and game-controller support. Each does only
+// ES surface, views, orientation, screen manager" builds: the main view's rendering surface; the
+// Metal surface's set-up; and for later issues' keyboard delegate,
+// motion updates and game-controller support. Each does only
 // its state change, so the shell runs headless with empty frames; the counters let tests see what
 // the controller asked for. Main thread.
 
@@ -12,66 +12,38 @@ class Screen;
 class View;
 class Window;
 } // namespace UIKit
+class OrvexView;
 
-// The display surface record of a display (what render plugin delegates get).
-struct DisplaySurfaceRecord
-{
-    int width = 0;
-    int height = 0;
-    int allowScreenshot = 0;
-};
+// The display manager and its connections are in Classes/Orvex/DisplayManager.h, the OpenGL ES
+// surface in Classes/Orvex/GlesHelper.h (included here for the controller's files).
+#include "Classes/Orvex/DisplayManager.h"
+#include "Classes/Orvex/GlesHelper.h"
 
-// One connected screen.
-struct DisplayConnection
-{
-    UIKit::Screen* screen = nullptr;
-    UIKit::Window* window = nullptr;
-    UIKit::View* view = nullptr;
-    // The screen's size in pixels.
-    int screenWidth = 0;
-    int screenHeight = 0;
-    DisplaySurfaceRecord surface;
-    bool renderingInited = false;
-};
-
-// Display manager: one connection for the main screen (null while there is none).
-void DisplayManagerInitialize();
-DisplayConnection* DisplayManagerMainDisplay();
-void DisplayConnectionCreate(DisplayConnection* display, UIKit::Window* window, UIKit::View* view);
-void DisplayConnectionInitRendering(DisplayConnection* display);
-void DisplayManagerPrepareFrameRendering();
-void DisplayManagerTeardownRendering();
-void DisplayManagerPresent();
-// Publishes the display list to the scripts (the player interface does it).
-void DisplayManagerUpdateDisplayListInOrvex();
-// Frees the connections (tests, and the controller's destructor).
-void DisplayManagerShutdown();
-
-// Main view and its rendering surface.
-void RecreateGLESSurfaceIfNeeded(UIKit::View* view);
-void RecreateGLESSurface(UIKit::View* view);
-void InitRenderingGLES();
+// The main view's surface checks, defined with the view (Classes/UI/OrvexView.h); declared here
+// too until the frame driver includes the view.
+void RecreateGLESSurfaceIfNeeded(OrvexView* view);
+void RecreateGLESSurface(OrvexView* view);
+// The Metal surface's set-up (no Metal surface on this platform: it only sets supportsMSAA).
 void InitRenderingMTL();
 
-// Splash screen and activity indicator, keyboard, motion, game controllers.
-void ShowSplashScreen(UIKit::Window* window);
-void HideSplashScreen();
-void ShowActivityIndicator(int style);
-void HideActivityIndicator();
+// Keyboard, motion, game controllers.
 void InitKeyboardDelegate();
+// The keyboard's reorientation calls, recorded until the on-screen keyboard exists: counted, and
+// an observer (tests) hears each call (true: start, false: finish).
+void KeyboardStartReorientation();
+void KeyboardFinishReorientation();
+using KeyboardReorientationObserver = void (*)(bool starting);
+void SetKeyboardReorientationObserver(KeyboardReorientationObserver observer);
 void StopMotionUpdates();
 void LoadGameControllerFramework();
 
 // What the stand-ins were asked for since the last reset.
 struct ShellStandInCounters
 {
-    int prepareFrameRendering = 0;
-    int teardownRendering = 0;
-    int present = 0;
-    int surfaceRecreations = 0;
-    int updateDisplayList = 0;
     int stopMotionUpdates = 0;
     int loadGameControllerFramework = 0;
+    int keyboardStartReorientation = 0;
+    int keyboardFinishReorientation = 0;
 };
 ShellStandInCounters& GetShellStandInCounters();
 void ResetShellStandInCounters();

@@ -8,11 +8,15 @@
 #include "Classes/OrvexShellState.h"
 #include "Classes/ShellEntryTable.h"
 #include "Classes/ShellStandIns.h"
+#include "Classes/Orvex/GlesCallRecorder.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/QuartzCore/DisplayLink.h"
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/UIKit/Application.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
+#include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/PlayerStandIns.h"
 
 #include <benchmark/benchmark.h>
@@ -42,6 +46,18 @@ void BM_RunLoopIterationWithOneEmptyBlock(benchmark::State& state)
 }
 BENCHMARK(BM_RunLoopIterationWithOneEmptyBlock);
 
+// The device of the recording backend: made like the OpenGL ES one, presents through the shell.
+class BenchDevice : public GfxDevice
+{
+public:
+    void PresentFrame() override { ShellReportFramePresent(nullptr); }
+    static GfxDevice* Create(int renderer)
+    {
+        ShellSetUpGLESContext(renderer == kGfxRendererGLES30 ? 3 : 2);
+        return new BenchDevice();
+    }
+};
+
 // A started shell on a temporary bundle, with the display link stepped by hand.
 class StartedShell
 {
@@ -63,6 +79,9 @@ public:
         QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kRecording);
         Foundation::Bundle::Main().SetPath(m_Bundle);
         InstallShellEntries();
+        RegisterPlayerGfxDeviceFactories();
+        RegisterGfxDeviceFactory(kGfxRendererGLES20, &BenchDevice::Create);
+        RegisterGfxDeviceFactory(kGfxRendererGLES30, &BenchDevice::Create);
         RegisterOrvexAppControllerClass();
         SetOSVersionFlags("8.1");
         // The lifecycle lines would land among the benchmark's table.
@@ -84,6 +103,14 @@ public:
     {
         RunLoop::Main().Reset();
         UIKit::DestroySharedApplication();
+        if (GfxDeviceExists())
+        {
+            GfxDevice* device = &ActiveGfxDevice();
+            ResetGfxDeviceGlobals();
+            delete device;
+        }
+        SetGfxDeviceShellHooks(nullptr);
+        QuartzCore::GLESContext::SetCurrent(nullptr);
         ResetShellStateForTesting();
         Foundation::Bundle::Main().Reset();
         std::system(("rm -rf '" + m_Bundle + "'").c_str());
@@ -102,8 +129,10 @@ void BM_SteppedDriverTickWithEmptyFrame(benchmark::State& state)
     {
         QuartzCore::StepDisplayLinks();
         benchmark::DoNotOptimize(RunLoop::Main().RunOnce());
-        // The stand-ins record every call; keep the record from growing over the run.
+        // The stand-ins and the recording GL backend record every call; keep the records from
+        // growing over the run.
         PlayerStandInCalls().clear();
+        GlesRecordedCalls().clear();
     }
     const int frames = PlayerLoopFrameCount() - framesBefore;
     if (frames != static_cast<int>(state.iterations()))

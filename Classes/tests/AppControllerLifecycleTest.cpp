@@ -26,16 +26,17 @@ TEST_F(AppControllerLifecycleTest, TheStartRunsGraphicsSceneHiddenFrameShownFram
     const std::vector<std::string>& calls = PlayerStandInCalls();
     const auto at = [&](const char* call)
     { return std::find(calls.begin(), calls.end(), std::string(call)) - calls.begin(); };
-    EXPECT_LT(at("InitializeGfxDevice"), at("PlayerInitEngineGraphics"));
+    EXPECT_LT(at("CreateGfxDevice"), at("PlayerInitEngineGraphics"));
     EXPECT_LT(at("PlayerInitEngineGraphics"), at("PlayerLoadFirstScene"));
     EXPECT_LT(at("PlayerLoadFirstScene"), at("PlayerLoop"));
     EXPECT_EQ(calls.back(), "PlayerApplyFocus 1");
     // showGameUI draws a hidden frame, then repaints one that is shown.
     EXPECT_EQ(CountCalls("PlayerLoop"), 2);
-    EXPECT_EQ(GetShellStandInCounters().present, 1);
-    EXPECT_EQ(GetShellStandInCounters().updateDisplayList, 1);
+    EXPECT_EQ(GetDisplayManagerCounters().present, 1);
+    EXPECT_EQ(GetDisplayManagerCounters().updateDisplayList, 1);
     ASSERT_NE(controller->mainDisplay(), nullptr);
-    EXPECT_EQ(controller->mainDisplay()->surface.allowScreenshot, 1);
+    ASSERT_NE(controller->mainDisplay()->surface(), nullptr);
+    EXPECT_EQ(controller->mainDisplay()->surface()->allowScreenshot, 1);
 }
 
 TEST_F(AppControllerLifecycleTest, TwoActivationsBeforeTheStartRunStartOrvexOnce)
@@ -97,14 +98,15 @@ TEST_P(BackgroundBehaviourTest, ResignAndActivation)
     OrvexAppController* controller = Start();
     PlayerStandInCalls().clear();
     ResetShellStandInCounters();
+    ResetDisplayManagerCounters();
 
     Deliver(LifecycleEvent::kWillResignActive);
     EXPECT_EQ(CountCalls("PlayerApplyFocus 0"), 1);
     EXPECT_EQ(CountCalls("SendApplicationPause 1"), c.pauses ? 1 : 0);
     // The one extra frame presents: didResignActive is set only afterwards.
     EXPECT_EQ(CountCalls("PlayerLoop"), c.pauses ? 1 : 0);
-    EXPECT_EQ(GetShellStandInCounters().present, c.pauses ? 1 : 0);
-    EXPECT_EQ(GetShellStandInCounters().prepareFrameRendering, 0);
+    EXPECT_EQ(GetDisplayManagerCounters().present, c.pauses ? 1 : 0);
+    EXPECT_EQ(GetDisplayManagerCounters().prepareFrameRendering, 0);
     EXPECT_EQ(PlayerIsPaused(), c.pauses);
     EXPECT_TRUE(didResignActive);
 
@@ -249,6 +251,7 @@ TEST_F(AppControllerLifecycleTest, LifecycleLinesAndTermination)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "-> applicationDidFinishLaunching()\n"
                    "-> applicationDidBecomeActive()\n"
+                   "Requesting Resolution: 750x1334\n"
                    "WARNING -> applicationDidReceiveMemoryWarning()\n"
                    "-> applicationDidEnterBackground()\n"
                    "-> applicationWillEnterForeground()\n"
@@ -300,7 +303,7 @@ TEST_F(AppControllerLifecycleTest, MainDisplayRenderingRequestsTheTargetResoluti
     EXPECT_EQ(width, 768);
     EXPECT_EQ(height, 1024);
     EXPECT_EQ(out, "Requesting Resolution: 768x1024\n");
-    EXPECT_TRUE(controller->mainDisplay()->renderingInited);
+    EXPECT_NE(controller->mainDisplay()->surface(), nullptr);
 }
 
 TEST_F(AppControllerLifecycleTest, SupportsAllFourOrientationsForTheWindow)

@@ -71,10 +71,10 @@ TEST_F(ShellExitDeathTest, NoMainDataEndsTheLaunchWithStatus1)
 
 TEST_F(ShellExitDeathTest, NoGraphicsDeviceEndsTheStartWithStatus1)
 {
-    SetInitializeGfxDeviceResult(false);
+    ShellTestDevice::s_CreateFails = true;
     EXPECT_EXIT(StartInChild(), testing::ExitedWithCode(1),
                 "^-> applicationDidFinishLaunching\\(\\)\n-> applicationDidBecomeActive\\(\\)\n"
-                "   gfx device intialization failed\n$");
+                "Requesting Resolution: 750x1334\n   gfx device intialization failed\n$");
 }
 
 TEST_F(ShellExitDeathTest, EngineGraphicsFailureEndsTheStartWithStatus1)
@@ -82,13 +82,14 @@ TEST_F(ShellExitDeathTest, EngineGraphicsFailureEndsTheStartWithStatus1)
     SetPlayerInitEngineGraphicsResult(false);
     EXPECT_EXIT(StartInChild(), testing::ExitedWithCode(1),
                 "^-> applicationDidFinishLaunching\\(\\)\n-> applicationDidBecomeActive\\(\\)\n"
-                "   gfx intialization failed\n$");
+                "Requesting Resolution: 750x1334\n   gfx intialization failed\n$");
 }
 
 TEST_F(ShellExitDeathTest, AScriptsQuitEndsTheProcessWithStatus0)
 {
     EXPECT_EXIT(QuitFromAScript(), testing::ExitedWithCode(0),
-                "^-> applicationDidFinishLaunching\\(\\)\n-> applicationDidBecomeActive\\(\\)\n$");
+                "^-> applicationDidFinishLaunching\\(\\)\n-> applicationDidBecomeActive\\(\\)\n"
+                "Requesting Resolution: 750x1334\n$");
 }
 
 TEST_F(ShellExitDeathTest, TheProgramRunsFreeRunningFramesAndEndsThroughTermination)
@@ -97,7 +98,7 @@ TEST_F(ShellExitDeathTest, TheProgramRunsFreeRunningFramesAndEndsThroughTerminat
     EXPECT_EXIT(RunProgram("3"), testing::ExitedWithCode(0),
                 "^\n(.|\n)*-> registered mono modules 0x[0-9a-f]+\n(.|\n)*"
                 "-> applicationDidFinishLaunching\\(\\)\n-> applicationDidBecomeActive\\(\\)\n"
-                "-> applicationWillTerminate\\(\\)\n$");
+                "Requesting Resolution: 750x1334\n-> applicationWillTerminate\\(\\)\n$");
 }
 
 TEST_F(ShellExitDeathTest, TheProgramWithoutMainDataEndsWithStatus1)

@@ -15,7 +15,14 @@
 #include "Platform/QuartzCore/SystemFrameworks.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Device.h"
+#include "Classes/Orvex/GlesCallRecorder.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
+#include "Runtime/IosPlayerGlue/GLESContextGlue.h"
+#include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
 #include "Runtime/IosPlayerGlue/PlayerStandIns.h"
+#include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
 #include "Runtime/IosPlayerGlue/ShellServices.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +34,41 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The graphics device of the recording-backend shell: it creates like the OpenGL ES device (the
+// shell's context set-up first), counts clears and presents through the shell, and touches no GL.
+class ShellTestDevice : public GfxDevice
+{
+public:
+    void Clear(uint32_t, const float[4], float, int32_t) override { ++s_Clears; }
+    void PresentFrame() override { ShellReportFramePresent(nullptr); }
+    static GfxDevice* Create(int renderer)
+    {
+        PlayerStandInCalls().emplace_back("CreateGfxDevice");
+        ShellSetUpGLESContext(renderer == kGfxRendererGLES30 ? 3 : 2);
+        return s_CreateFails ? nullptr : new ShellTestDevice();
+    }
+    // Installs the factory for both OpenGL ES renderers.
+    static void Install()
+    {
+        RegisterPlayerGfxDeviceFactories();
+        RegisterGfxDeviceFactory(kGfxRendererGLES20, &ShellTestDevice::Create);
+        RegisterGfxDeviceFactory(kGfxRendererGLES30, &ShellTestDevice::Create);
+        s_Clears = 0;
+        s_CreateFails = false;
+    }
+    // Destroys the device a started shell made.
+    static void DestroyActive()
+    {
+        if (!GfxDeviceExists())
+            return;
+        GfxDevice* device = &ActiveGfxDevice();
+        ResetGfxDeviceGlobals();
+        delete device;
+    }
+    static inline int s_Clears = 0;
+    static inline bool s_CreateFails = false;
+};
 
 class ShellFixture : public testing::Test
 {
@@ -46,6 +88,7 @@ protected:
         ResetShellStateForTesting();
         ResetShellStandInCounters();
         ResetShellServiceCaches();
+        ResetScreenState();
         Foundation::RunLoop::Main().Reset();
         QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kStepped);
         QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kRecording);
@@ -55,6 +98,9 @@ protected:
         s_TerminationStatus = -1;
         ASSERT_TRUE(Foundation::Bundle::Main().SetPath(m_Bundle));
         InstallShellEntries();
+        ShellTestDevice::Install();
+        ResetGlesRecorder();
+        ResetDisplayManagerCounters();
         RegisterOrvexAppControllerClass();
         SetOSVersionFlags("8.1");
     }
@@ -64,6 +110,13 @@ protected:
         Foundation::RunLoop::Main().Reset();
         if (UIKit::Application::Shared())
             UIKit::DestroySharedApplication();
+        ShellTestDevice::DestroyActive();
+        DisplayManagerShutdown();
+        QuartzCore::GLESContext::SetCurrent(nullptr);
+        SetGfxDeviceShellHooks(nullptr);
+        ResetGLESContextGlue();
+        ResetPlayerRenderSurfaces();
+        ResetGlesHelperForTesting();
         ResetShellStateForTesting();
         ResetPlayerStandIns();
         ResetShellServiceCaches();

@@ -1,12 +1,17 @@
 #include "Platform/UIKit/Screen.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/Device.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace UIKit
 {
+const char* const kScreenDidConnectNotification = "ScreenDidConnectNotification";
+const char* const kScreenDidDisconnectNotification = "ScreenDidDisconnectNotification";
+
 struct Screen::Registry
 {
     Screen* m_Main = nullptr;
@@ -14,7 +19,23 @@ struct Screen::Registry
     std::vector<Screen*> m_Connected; // the main one first while present
 };
 
-Screen::Screen(float width, float height, float scale) : m_Width(width), m_Height(height), m_Scale(scale) {}
+Screen::Screen(float width, float height, float scale) : m_Width(width), m_Height(height), m_Scale(scale)
+{
+    SetSize(width, height, scale);
+}
+
+Screen::~Screen()
+{
+    ClearModes();
+}
+
+void Screen::ClearModes()
+{
+    for (ScreenMode* mode : m_Modes)
+        delete mode;
+    m_Modes.clear();
+    m_CurrentMode = nullptr;
+}
 
 Screen::Registry& Screen::GetRegistry()
 {
@@ -34,11 +55,28 @@ Size Screen::NativeSize() const
     return Size{std::round(m_Width * m_Scale), std::round(m_Height * m_Scale)};
 }
 
+void Screen::SetCurrentMode(ScreenMode* mode)
+{
+    assert(mode == nullptr || std::find(m_Modes.begin(), m_Modes.end(), mode) != m_Modes.end());
+    m_CurrentMode = mode;
+}
+
 void Screen::SetSize(float widthPoints, float heightPoints, float scale)
 {
     m_Width = widthPoints;
     m_Height = heightPoints;
     m_Scale = scale;
+    ClearModes();
+    const Size pixels = NativeSize();
+    m_CurrentMode = AddMode(pixels.width, pixels.height);
+}
+
+ScreenMode* Screen::AddMode(float widthPixels, float heightPixels)
+{
+    auto* mode = new ScreenMode;
+    mode->size = Size{widthPixels, heightPixels};
+    m_Modes.push_back(mode);
+    return mode;
 }
 
 Screen* Screen::Main()
@@ -56,6 +94,7 @@ Screen* Screen::ConnectScreen(float widthPoints, float heightPoints, float scale
 {
     Screen* screen = new Screen(widthPoints, heightPoints, scale);
     GetRegistry().m_Connected.push_back(screen);
+    Foundation::NotificationCenter::Default().Post(kScreenDidConnectNotification, screen);
     return screen;
 }
 
@@ -67,7 +106,11 @@ void Screen::DisconnectScreen(Screen* screen)
     auto found = std::find(r.m_Connected.begin(), r.m_Connected.end(), screen);
     if (found == r.m_Connected.end())
         return;
-    r.m_Connected.erase(found);
+    // Observers still find the screen listed and alive while they clean up after it.
+    Foundation::NotificationCenter::Default().Post(kScreenDidDisconnectNotification, screen);
+    found = std::find(r.m_Connected.begin(), r.m_Connected.end(), screen);
+    if (found != r.m_Connected.end())
+        r.m_Connected.erase(found);
     delete screen;
 }
 
@@ -92,5 +135,8 @@ void Screen::Reset()
     r.m_MainPresent = true;
     const DeviceFacts& facts = Device::Current().Facts();
     r.m_Main->SetSize(facts.m_ScreenWidth, facts.m_ScreenHeight, facts.m_ScreenScale);
+    r.m_Main->m_NativeScale = 0.0f;
+    r.m_Main->m_RespondsToNativeScale = true;
+    r.m_Main->m_OverscanCompensation = kScreenOverscanCompensationScale;
 }
 } // namespace UIKit

@@ -5,6 +5,7 @@
 namespace
 {
 ScreenManager* g_ScreenManager = nullptr;
+OrientationsChangedCallback g_OrientationsChanged = nullptr;
 } // namespace
 
 ScreenManager::ScreenManager() = default;
@@ -111,10 +112,18 @@ void ScreenManager::SetSize(float width, float height)
 
 void ScreenManager::SetOrientationEnabled(int orientationBit, bool enabled)
 {
+    const int previous = m_EnabledOrientations;
     if (enabled)
         m_EnabledOrientations |= orientationBit;
     else
         m_EnabledOrientations &= ~orientationBit;
+    if (m_EnabledOrientations != previous && g_OrientationsChanged)
+        g_OrientationsChanged();
+}
+
+void SetOrientationsChangedCallback(OrientationsChangedCallback callback)
+{
+    g_OrientationsChanged = callback;
 }
 
 ScreenManager* GetScreenManagerPtr()

@@ -51,7 +51,8 @@ public:
     virtual void SetScreenOrientation(int orientation);
     // Width and height = the values + 0.5, truncated.
     virtual void SetSize(float width, float height);
-    // Sets or clears an auto-rotation bit (1, 2, 4, 8).
+    // Sets or clears an auto-rotation bit (1, 2, 4, 8); a change is reported to the
+    // orientations-changed callback.
     virtual void SetOrientationEnabled(int orientationBit, bool enabled);
 
     bool IsOrientationEnabled(int orientationBit) const { return (m_EnabledOrientations & orientationBit) != 0; }
@@ -80,6 +81,11 @@ protected:
     int m_ScreenOrientation = kPortrait;
     int m_RequestedOrientation = 0;
 };
+
+// Called after SetOrientationEnabled changed the auto-rotation set, so the platform can
+// re-evaluate its orientation. Null (the default): nobody is told.
+using OrientationsChangedCallback = void (*)();
+void SetOrientationsChangedCallback(OrientationsChangedCallback callback);
 
 // The instance (null before the engine installs one).
 ScreenManager* GetScreenManagerPtr();

@@ -1,10 +1,13 @@
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/IosPlayerGlue/GLESContextGlue.h"
 #include "Runtime/IosPlayerGlue/Internal/ShellFolderInterface.h"
 #include "Runtime/IosPlayerGlue/PlayerPlatformServices.h"
+#include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
 #include "Runtime/IosPlayerGlue/PlayerStandIns.h"
 #include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
 #include "Runtime/IosPlayerGlue/ShellEntries.h"
@@ -58,6 +61,8 @@ void PlayerInitNoGraphics(const char* bundlePath)
     static const int kCodeOfSetting[4] = {kPortrait, kPortraitUpsideDown, kLandscapeLeft, kLandscapeRight};
     for (int i = 0; i < 4; ++i)
         screen.SetOrientationEnabled(1 << (kCodeOfSetting[i] - 1), settings.allowedAutorotate[i] != 0);
+    // Later changes come from scripts: the shell re-evaluates its orientation.
+    InstallOrientationsChangedCallback();
 
     switch (settings.defaultScreenOrientation)
     {
@@ -70,9 +75,21 @@ void PlayerInitNoGraphics(const char* bundlePath)
     }
 }
 
+void RegisterPlayerGfxDeviceFactories()
+{
+    static bool s_Registered = false;
+    if (s_Registered)
+        return;
+    s_Registered = true;
+    RegisterGLESDeviceFactory();
+}
+
 void PlayerInitGraphics()
 {
-    if (!StandInInitializeGfxDevice())
+    // The device reaches the shell only through its hooks: they are in place before it exists.
+    InstallGfxDeviceShellHooks();
+    RegisterPlayerGfxDeviceFactories();
+    if (!InitializeGfxDevice())
         FailStartup("gfx device intialization failed");
     ShellNotifyGfxInited();
     if (!PlayerInitEngineGraphics())
@@ -174,6 +191,9 @@ int PlayerSelectedRenderingAPI()
 
 bool PlayerGLESExtensionQuery(const char* extension)
 {
+    // The driver answers only through the OpenGL ES device's tables.
+    if (!IsGLESDeviceActive() || extension == nullptr)
+        return false;
     return GfxExtensionQuery(extension);
 }
 

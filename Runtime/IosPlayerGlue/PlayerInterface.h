@@ -24,9 +24,13 @@ void PlayerSetLogHandler(int (*handler)(int logType, const char* format, va_list
 // Launch: scripting runtime on <bundle>/Data/Managed, engine without graphics, auto-rotation
 // orientations and the default orientation. Ends the process with status 1 on failure.
 void PlayerInitNoGraphics(const char* bundlePath);
-// First activation: graphics device, the shell's graphics-ready callback, engine graphics, motion
-// and touch input. Ends the process with status 1 on failure.
+// First activation: the device's shell hooks, the graphics device (InitializeGfxDevice), the
+// shell's graphics-ready callback, engine graphics, motion and touch input. Ends the process with
+// status 1 on failure.
 void PlayerInitGraphics();
+// Registers the OpenGL ES device factories, once per process (PlayerInitGraphics calls it; tests
+// call it first when they register factories of their own over them).
+void RegisterPlayerGfxDeviceFactories();
 // Loads the first scene, then starts the device's frame statistics.
 void PlayerLoadApplication();
 // Forced quit and the final clean-up (the process goes on; the shell ends it).

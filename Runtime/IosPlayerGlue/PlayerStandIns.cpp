@@ -1,7 +1,10 @@
 // Stand-ins: see PlayerStandIns.h for the issue that removes each group.
 #include "Runtime/IosPlayerGlue/PlayerStandIns.h"
 
+#include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
 #include "Runtime/IosPlayerGlue/PlayerPlatformServices.h"
 #include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
 #include "Runtime/IosPlayerGlue/ShellEntries.h"
@@ -33,7 +36,10 @@ struct StandInState
     int pause = 0;
     int frames = 0;
     bool initEngineGraphicsResult = true;
-    bool initializeGfxDeviceResult = true;
+    float clearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    int screenshotWidth = 0;
+    int screenshotHeight = 0;
+    bool screenshotPending = false;
     int adFlags = 0;
     bool cleanedUp = false;
 };
@@ -41,6 +47,7 @@ struct StandInState
 StandInState g_State;
 std::vector<std::string> g_Calls;
 PlayerFrameState g_FrameState;
+std::vector<unsigned char> g_Screenshot;
 // Whether PlayerPreInitialize brought the ground floor up (then PlayerCleanup takes it down).
 bool g_PreInitialized = false;
 bool g_GroundFloorUp = false;
@@ -115,6 +122,7 @@ void ResetPlayerStandIns()
     g_State = StandInState();
     g_Calls.clear();
     g_FrameState = PlayerFrameState();
+    g_Screenshot.clear();
 }
 
 void PlayerPreInitialize()
@@ -170,8 +178,26 @@ void PlayerLoop(bool batchMode, bool performRendering, void (*extraHook)())
     ScriptingDrainMainThreadReleases();
     ++g_State.frames;
     g_FrameState.frameCount = g_State.frames;
-    if (performRendering)
+    if (!performRendering)
+        return;
+    if (!GfxDeviceExists())
+    {
         ShellNotifyPresent(&g_FrameState);
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    device.Clear(kGfxClearColor | kGfxClearDepthStencil, g_State.clearColor, 1.0f, 0);
+    device.EndFrame();
+    device.PresentFrame();
+}
+
+void SetPlayerLoopClearColor(float r, float g, float b, float a)
+{
+    g_State.clearColor[0] = r;
+    g_State.clearColor[1] = g;
+    g_State.clearColor[2] = b;
+    g_State.clearColor[3] = a;
 }
 
 int PlayerLoopFrameCount()
@@ -240,32 +266,41 @@ void PlayerPrefsSync()
     Record("PlayerPrefsSync");
 }
 
-// --- The graphics device's creation, until the display manager installs the device hooks ---
-
-bool StandInInitializeGfxDevice()
-{
-    Record("InitializeGfxDevice");
-    return g_State.initializeGfxDeviceResult;
-}
-
-void SetInitializeGfxDeviceResult(bool result)
-{
-    g_State.initializeGfxDeviceResult = result;
-}
+// --- The device's orientation notice and the screenshot ---
 
 void GfxOrientationChanging()
 {
     Record("GfxOrientationChanging");
 }
 
+void RequestScreenshotForTesting(int width, int height)
+{
+    g_State.screenshotWidth = width > 0 ? width : 0;
+    g_State.screenshotHeight = height > 0 ? height : 0;
+    g_State.screenshotPending = true;
+}
+
 bool IsScreenshotRequested()
 {
-    return false;
+    return g_State.screenshotPending;
 }
 
 void CaptureRequestedScreenshot()
 {
     Record("CaptureRequestedScreenshot");
+    if (!g_State.screenshotPending)
+        return;
+    g_State.screenshotPending = false;
+    const size_t size = static_cast<size_t>(g_State.screenshotWidth) * static_cast<size_t>(g_State.screenshotHeight) * 4u;
+    g_Screenshot.assign(size, 0);
+    if (size != 0 && IsGLESDeviceActive() && GLESEntryPoints.glReadPixels)
+        GLESEntryPoints.glReadPixels(0, 0, g_State.screenshotWidth, g_State.screenshotHeight, 0x1908 /* GL_RGBA */,
+                                     0x1401 /* GL_UNSIGNED_BYTE */, g_Screenshot.data());
+}
+
+const std::vector<unsigned char>& GetCapturedScreenshot()
+{
+    return g_Screenshot;
 }
 
 // --- Touch table, motion sensors and ad wrappers ---

@@ -4,9 +4,10 @@
 // empty frames and tests see what the shell asked for:
 // - "The player boots" removes the player-loop, pause, focus, quit, settings and preferences
 //   stand-ins (PlayerPreInitialize to PlayerPrefsSync below) and the input manager's quit flag.
-// - The device exists; the shell's display manager (OpenGL ES surface, device hooks) brings the
-//   real device creation: until then StandInInitializeGfxDevice answers for InitializeGfxDevice.
-//   The orientation notice and the screenshot go with the issues that build them.
+// - The player loop's frame is an empty one that clears through the graphics device (when one
+//   exists) and presents through it; "The player boots" brings the real frame.
+// - The screenshot (the player loop's capture) and the device's orientation notice go with the
+//   issues that build them: the capture here reads the bound framebuffer's pixels.
 // - The touch, motion and ad ones go with the issues that build the touch table, the motion
 //   sensors and the ad wrappers.
 
@@ -65,8 +66,12 @@ void PlayerPreInitialize();
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
 bool PlayerInitEngineGraphics();
 void PlayerLoadFirstScene();
-// An empty frame that presents once through ShellNotifyPresent.
+// An empty frame: with a graphics device, BeginFrame, a clear of colour, depth and stencil to the
+// clear colour, EndFrame and PresentFrame (which presents through the shell); without one, one
+// present through ShellNotifyPresent.
 void PlayerLoop(bool batchMode, bool performRendering, void (*extraHook)());
+// The empty frame's clear colour (RGBA, 0..1; black by default).
+void SetPlayerLoopClearColor(float r, float g, float b, float a);
 int PlayerLoopFrameCount();
 void PlayerSetPauseState(int state);
 void PlayerApplyFocus(bool focus);
@@ -79,12 +84,15 @@ void PlayerPrefsSync();
 // Results the next calls answer (tests drive the failure paths).
 void SetPlayerInitEngineGraphicsResult(bool result);
 
-// The graphics device.
-bool StandInInitializeGfxDevice();
-void SetInitializeGfxDeviceResult(bool result);
+// The graphics device's orientation notice (recorded; the device has none to carry out).
 void GfxOrientationChanging();
+// The screenshot: a request of width x height pixels stays pending until captured; the capture
+// reads them (RGBA, bottom row first) from the framebuffer bound now, when an OpenGL ES device is
+// active, and clears the request.
+void RequestScreenshotForTesting(int width, int height);
 bool IsScreenshotRequested();
 void CaptureRequestedScreenshot();
+const std::vector<unsigned char>& GetCapturedScreenshot();
 
 // Touch, motion and ads.
 void TouchSlotUpdate(const void* touches, const void* allTouches);

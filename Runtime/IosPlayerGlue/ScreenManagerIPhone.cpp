@@ -1,8 +1,10 @@
 #include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
 
+#include "Runtime/IosPlayerGlue/ShellEntries.h"
 #include "Runtime/IosPlayerGlue/ShellServices.h"
 #include "Runtime/PlatformServices/Log.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -23,6 +25,9 @@ struct ScreenState
 
 ScreenState g_Screen;
 std::string g_OperatingSystem;
+std::string g_ProcessorName;
+int g_PhysicalMemoryMB = 0;
+const uint64_t kBytesPerMB = 1048576u;
 
 bool IsPortrait(int o)
 {
@@ -70,12 +75,12 @@ ScreenResolution ScreenManagerIPhone::GetCurrentResolution() const
 
 int ScreenManagerIPhone::GetSleepTimeout() const
 {
-    return g_Screen.idleTimerEnabled ? 15 : -1;
+    return IsIdleTimerEnabled() ? 15 : -1;
 }
 
 void ScreenManagerIPhone::SetSleepTimeout(int timeout)
 {
-    g_Screen.idleTimerEnabled = timeout != -1;
+    SetIdleTimerEnabled(timeout != -1);
 }
 
 int ScreenManagerIPhone::GetWidth() const
@@ -149,12 +154,41 @@ bool IsAutorotationRequested()
 
 bool IsIdleTimerEnabled()
 {
+    const ShellEntries& shell = GetShellEntries();
+    if (shell.idleTimerDisabled != nullptr)
+        return !shell.idleTimerDisabled();
     return g_Screen.idleTimerEnabled;
 }
 
 void SetIdleTimerEnabled(bool enabled)
 {
+    const ShellEntries& shell = GetShellEntries();
+    if (shell.setIdleTimerDisabled != nullptr)
+        shell.setIdleTimerDisabled(!enabled);
     g_Screen.idleTimerEnabled = enabled;
+}
+
+const char* GetProcessorName()
+{
+    const ShellEntries& shell = GetShellEntries();
+    const char* name = shell.processorName != nullptr ? shell.processorName() : nullptr;
+    g_ProcessorName = name != nullptr ? name : "UNKNOWN";
+    return g_ProcessorName.c_str();
+}
+
+int GetPhysicalMemoryMB()
+{
+    if (g_PhysicalMemoryMB != 0)
+        return g_PhysicalMemoryMB;
+    const ShellEntries& shell = GetShellEntries();
+    uint64_t bytes = 0;
+    uint64_t pages[4] = {};
+    uint64_t pageSize = 0;
+    if (shell.physicalMemoryBytes != nullptr && shell.physicalMemoryBytes(&bytes))
+        g_PhysicalMemoryMB = static_cast<int>(bytes / kBytesPerMB);
+    else if (shell.hostPageStatistics != nullptr && shell.hostPageStatistics(pages, &pageSize))
+        g_PhysicalMemoryMB = static_cast<int>((pages[0] + pages[1] + pages[2] + pages[3]) * pageSize / kBytesPerMB);
+    return g_PhysicalMemoryMB;
 }
 
 const char* GetOperatingSystemString()
@@ -165,7 +199,20 @@ const char* GetOperatingSystemString()
     return g_OperatingSystem.c_str();
 }
 
+void InstallOrientationsChangedCallback()
+{
+    SetOrientationsChangedCallback(
+        []
+        {
+            const ShellEntries& shell = GetShellEntries();
+            if (shell.requestAttemptRotation != nullptr)
+                shell.requestAttemptRotation();
+        });
+}
+
 void ResetScreenState()
 {
+    SetOrientationsChangedCallback(nullptr);
     g_Screen = ScreenState();
+    g_PhysicalMemoryMB = 0;
 }

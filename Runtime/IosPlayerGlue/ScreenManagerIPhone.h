@@ -34,8 +34,18 @@ void SetScreenSize(unsigned width, unsigned height);
 // The requested orientation, or the current one when auto-rotation is requested.
 int GetRequestedOrientation();
 bool IsAutorotationRequested();
+// The system idle timer, through the shell's switch (a flag of the glue's own without one).
 bool IsIdleTimerEnabled();
 void SetIdleTimerEnabled(bool enabled);
 // "%s %s": the system name and version.
 const char* GetOperatingSystemString();
+// The local architecture's name, "UNKNOWN" when the platform gives none.
+const char* GetProcessorName();
+// Physical memory in megabytes: the system-control value, else the host's page statistics, else
+// 0. Cached once known; a 0 is asked again on the next call.
+int GetPhysicalMemoryMB();
+// From now on a change of the auto-rotation orientations asks the shell to attempt a rotation
+// (the engine installs it once the launch settings are applied).
+void InstallOrientationsChangedCallback();
+// Back to the program-start state (screen record, idle flag, cached memory size).
 void ResetScreenState();

@@ -48,8 +48,19 @@ struct ShellEntries
     void (*getDisplaySize)(void* display, int* width, int* height) = nullptr;
     void (*getDisplayRenderBuffers)(void* display, void** colour, void** depth) = nullptr;
     void (*setDisplayRenderingResolution)(void* display, int width, int height) = nullptr;
+    // 1 when the display manager has a connection for the screen.
+    int (*isDisplayAvailable)(void* display) = nullptr;
+    // OpenGL ES contexts (QuartzCore::GLESContext, not retained for the caller): the one the
+    // rendering-API probe made, and the main display's (two entries, the same value).
+    void* (*selectionGLESContext)() = nullptr;
+    void* (*mainDisplayGLContext)() = nullptr;
+    void* (*mainDisplayEAGLContext)() = nullptr;
+    // Requests the initial resolution, initialises the main display's rendering and writes the size.
+    void (*initMainDisplayRendering)(int* width, int* height) = nullptr;
     // Orientation code of the main view's content (1..4; 0 unknown).
     int (*currentOrientation)() = nullptr;
+    // Asks the platform to rotate to the device orientation (the allowed orientations changed).
+    void (*requestAttemptRotation)() = nullptr;
 
     // Raw device facts from the platform (NUL-terminated UTF-8; null when it gives none). The glue
     // caches them (ShellServices.h).
@@ -58,6 +69,16 @@ struct ShellEntries
     const char* (*systemVersion)() = nullptr;
     const char* (*vendorIdentifier)() = nullptr;  // a UUID text
     int (*processorCount)() = nullptr;
+    // The local architecture's name (null when the platform gives none).
+    const char* (*processorName)() = nullptr;
+    // The system-control value of the physical memory in bytes; false when the query fails.
+    bool (*physicalMemoryBytes)(uint64_t* bytes) = nullptr;
+    // The host's page statistics (free, active, inactive, wired page counts) and the page size;
+    // false when they cannot be read.
+    bool (*hostPageStatistics)(uint64_t pageCounts[4], uint64_t* pageSize) = nullptr;
+    // The system idle timer (the application's switch); without them the glue keeps its own flag.
+    bool (*idleTimerDisabled)() = nullptr;
+    void (*setIdleTimerDisabled)(bool disabled) = nullptr;
 
     // Raw folders from the platform.
     const char* (*bundlePath)() = nullptr;

@@ -1,3 +1,5 @@
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/tests/GlueTestSupport.h"
 
@@ -45,6 +47,18 @@ void CountStop()
 {
     ++g_Stops;
 }
+int SelectedGLES3()
+{
+    return 3;
+}
+
+// A device that records its creation; null when asked to fail (the engine has no device then).
+bool g_DeviceFails = false;
+GfxDevice* CreateRecordedDevice(int)
+{
+    PlayerStandInCalls().emplace_back("CreateGfxDevice");
+    return g_DeviceFails ? nullptr : new GfxDevice();
+}
 
 // A bundle folder with Data/, holding mainData when asked.
 class Bundle
@@ -80,7 +94,23 @@ protected:
         shell.getDisplayHandle = &MainDisplayHandle;
         shell.getDisplaySize = &MainDisplaySize;
         shell.machineIdentifier = &Machine;
+        shell.selectedRenderingAPI = &SelectedGLES3;
         SetShellEntries(shell);
+        RegisterPlayerGfxDeviceFactories();
+        RegisterGfxDeviceFactory(kGfxRendererGLES30, &CreateRecordedDevice);
+        g_DeviceFails = false;
+    }
+
+    void TearDown() override
+    {
+        if (GfxDeviceExists())
+        {
+            GfxDevice* device = &ActiveGfxDevice();
+            ResetGfxDeviceGlobals();
+            delete device;
+        }
+        SetGfxDeviceShellHooks(nullptr);
+        GlueTest::TearDown();
     }
 
     void Launch()
@@ -269,8 +299,11 @@ TEST_F(PlayerInterfaceTest, GraphicsStartCallsTheShellBetweenDeviceAndEngine)
 {
     PlayerInitGraphics();
     EXPECT_EQ(g_GfxInited, 1);
-    EXPECT_EQ(PlayerStandInCalls(), (std::vector<std::string>{"InitializeGfxDevice", "PlayerInitEngineGraphics",
+    EXPECT_EQ(PlayerStandInCalls(), (std::vector<std::string>{"CreateGfxDevice", "PlayerInitEngineGraphics",
                                                               "StartMotionUpdates", "InitTouchInput"}));
+    // The device reaches the shell through the hooks the graphics start installed.
+    EXPECT_EQ(ShellPlayerSelectedRenderingAPI(), 3);
+    EXPECT_NE(GetGfxDeviceShellHooks().ReportFramePresent, nullptr);
 }
 
 TEST_F(PlayerInterfaceTest, MovieFinishCallsTheRegisteredStopOnly)
@@ -324,7 +357,7 @@ TEST_F(PlayerExitTest, GraphicsFailuresEndWithStatus1)
     EXPECT_EXIT(
         {
             SetPrintConsoleHook(&ConsoleToStandardError);
-            SetInitializeGfxDeviceResult(false);
+            g_DeviceFails = true;
             PlayerInitGraphics();
         },
         ::testing::ExitedWithCode(1), "^   gfx device intialization failed\n$");

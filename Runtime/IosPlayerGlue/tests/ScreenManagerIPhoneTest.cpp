@@ -1,5 +1,7 @@
 #include "Runtime/IosPlayerGlue/tests/GlueTestSupport.h"
 
+#include <cstdint>
+
 namespace
 {
 class ScreenManagerIPhoneTest : public GlueTest
@@ -54,5 +56,99 @@ TEST_F(ScreenManagerIPhoneTest, SleepTimeoutFollowsTheIdleTimer)
     EXPECT_EQ(m_Screen.GetSleepTimeout(), -1);
     m_Screen.SetSleepTimeout(3);
     EXPECT_EQ(m_Screen.GetSleepTimeout(), 15);
+}
+// The platform's memory answers, driven per case.
+struct MemoryAnswers
+{
+    bool sysctlWorks;
+    uint64_t bytes;
+    bool pagesWork;
+    uint64_t pages[4];
+    uint64_t pageSize;
+    int expectedMB;
+};
+MemoryAnswers s_Memory;
+int s_MemoryQueries = 0;
+
+bool FakePhysicalMemory(uint64_t* bytes)
+{
+    ++s_MemoryQueries;
+    *bytes = s_Memory.bytes;
+    return s_Memory.sysctlWorks;
+}
+
+bool FakePageStatistics(uint64_t pageCounts[4], uint64_t* pageSize)
+{
+    for (int i = 0; i < 4; ++i)
+        pageCounts[i] = s_Memory.pages[i];
+    *pageSize = s_Memory.pageSize;
+    return s_Memory.pagesWork;
+}
+
+TEST_F(ScreenManagerIPhoneTest, PhysicalMemoryFallsBackToThePageStatisticsThenZero)
+{
+    const MemoryAnswers cases[] = {
+        {true, 2048ull * 1048576u + 5, true, {1, 1, 1, 1}, 4096, 2048},
+        {false, 0, true, {1000, 2000, 3000, 250}, 16384, 97},
+        {false, 0, false, {}, 0, 0},
+    };
+    ShellEntries entries;
+    entries.physicalMemoryBytes = FakePhysicalMemory;
+    entries.hostPageStatistics = FakePageStatistics;
+    SetShellEntries(entries);
+    for (const MemoryAnswers& c : cases)
+    {
+        ResetScreenState();
+        s_Memory = c;
+        s_MemoryQueries = 0;
+        EXPECT_EQ(GetPhysicalMemoryMB(), c.expectedMB) << c.bytes << " " << c.pageSize;
+        // A known size is kept; a 0 is asked again.
+        GetPhysicalMemoryMB();
+        EXPECT_EQ(s_MemoryQueries, c.expectedMB != 0 ? 1 : 2);
+    }
+}
+
+TEST_F(ScreenManagerIPhoneTest, WithoutPlatformAnswersMemoryIsZeroAndTheProcessorUnknown)
+{
+    EXPECT_EQ(GetPhysicalMemoryMB(), 0);
+    EXPECT_STREQ(GetProcessorName(), "UNKNOWN");
+    ShellEntries entries;
+    entries.processorName = [] { return "x86_64"; };
+    SetShellEntries(entries);
+    EXPECT_STREQ(GetProcessorName(), "x86_64");
+}
+
+bool s_IdleTimerDisabled = false;
+
+TEST_F(ScreenManagerIPhoneTest, SleepTimeoutGoesThroughTheApplicationsIdleTimer)
+{
+    ShellEntries entries;
+    entries.idleTimerDisabled = [] { return s_IdleTimerDisabled; };
+    entries.setIdleTimerDisabled = [](bool disabled) { s_IdleTimerDisabled = disabled; };
+    SetShellEntries(entries);
+    m_Screen.SetSleepTimeout(-1);
+    EXPECT_TRUE(s_IdleTimerDisabled);
+    EXPECT_EQ(m_Screen.GetSleepTimeout(), -1);
+    s_IdleTimerDisabled = false;
+    EXPECT_EQ(m_Screen.GetSleepTimeout(), 15);
+}
+int s_AttemptRotations = 0;
+
+TEST_F(ScreenManagerIPhoneTest, AChangeOfTheAllowedOrientationsAsksTheShellToRotate)
+{
+    ShellEntries entries;
+    entries.requestAttemptRotation = [] { ++s_AttemptRotations; };
+    SetShellEntries(entries);
+    s_AttemptRotations = 0;
+    // The launch's settings are applied before the callback is installed.
+    m_Screen.SetOrientationEnabled(1, true);
+    EXPECT_EQ(s_AttemptRotations, 0);
+    InstallOrientationsChangedCallback();
+    m_Screen.SetOrientationEnabled(1, true);
+    EXPECT_EQ(s_AttemptRotations, 0);
+    m_Screen.SetOrientationEnabled(4, true);
+    m_Screen.SetOrientationEnabled(1, false);
+    EXPECT_EQ(s_AttemptRotations, 2);
+    EXPECT_EQ(m_Screen.GetEnabledOrientations(), 4);
 }
 } // namespace

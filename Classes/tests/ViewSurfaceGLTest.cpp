@@ -1,0 +1,54 @@
+// The main view's surface rebuild on the real driver: straight rendering (no system part) still
+// hands the engine's device the screen's surfaces as its back buffer.
+
+#include "Classes/tests/ShellTestSupport.h"
+
+#include "Classes/Orvex/DisplayManager.h"
+#include "Classes/UI/OrvexView.h"
+#include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/PlatformServices/Log.h"
+
+namespace
+{
+class ViewSurfaceGLTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kEGL);
+        RegisterGLESDeviceFactory();
+        SetPrintConsoleHook([](int, const char*, va_list) { return 0; });
+    }
+
+    void TearDown() override
+    {
+        ShellFixture::TearDown();
+        SetPrintConsoleHook(nullptr);
+        ResetGfxExtensionQuery();
+        ResetGraphicsCaps();
+        QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kRecording);
+    }
+};
+
+TEST_F(ViewSurfaceGLTest, StraightRenderingMakesTheTargetSurfacesTheBackBuffer)
+{
+    testing::internal::CaptureStdout();
+    OrvexAppController* controller = Start();
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(controller, nullptr);
+    const OrvexDisplaySurfaceBase* surface = controller->mainDisplay()->surface();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->systemColorBuffer, nullptr);
+    const auto* target = static_cast<const RenderSurfaceGLES*>(surface->targetColorBuffer);
+    ASSERT_NE(target, nullptr);
+    const RenderSurfaceGLES* backBuffer = GetBackBufferColorSurfaceGLES();
+    ASSERT_NE(backBuffer, nullptr);
+    EXPECT_EQ(backBuffer->renderbuffer, target->renderbuffer);
+    EXPECT_EQ(backBuffer->width, static_cast<int32_t>(surface->targetW));
+    EXPECT_EQ(GetScreenManager().GetWidth(), static_cast<int>(surface->targetW));
+}
+} // namespace

@@ -1,0 +1,230 @@
+#include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
+
+#include "Runtime/CameraRendering/Blit.h"
+#include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
+#include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsResources/LowerResBlitTexture.h"
+#include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
+
+#include <cstring>
+
+namespace
+{
+// What was last handed to the device as back buffer: the device makes a framebuffer each time
+// it is given one, so a frame that changes nothing hands in nothing.
+struct BackBufferMemo
+{
+    const RenderSurfaceBase* color = nullptr;
+    const RenderSurfaceBase* depth = nullptr;
+    RenderSurfaceGLES colorCopy;
+    RenderSurfaceGLES depthCopy;
+    bool valid = false;
+};
+BackBufferMemo s_BackBuffer;
+
+bool SameRecord(const RenderSurfaceGLES& a, const RenderSurfaceGLES& b)
+{
+    return a.textureID == b.textureID && a.width == b.width && a.height == b.height && a.samples == b.samples &&
+           a.flags == b.flags && a.colorSurface == b.colorSurface && a.backBuffer == b.backBuffer &&
+           a.renderbuffer == b.renderbuffer && a.internalFormat == b.internalFormat && a.dimension == b.dimension;
+}
+
+void FillRecord(RenderSurfaceGLES* surface, bool color, const RenderSurfaceDescription& description)
+{
+    surface->width = description.width;
+    surface->height = description.height;
+    surface->samples = description.samples > 1 ? description.samples : 1;
+    surface->colorSurface = color ? 1 : 0;
+    surface->backBuffer = description.backBuffer ? 1 : 0;
+    surface->loadAction = 0;
+    surface->shouldDiscard = 0;
+    surface->dimension = kTexDim2D;
+}
+
+bool SetupUses(const RenderTargetSetup& setup, const RenderSurfaceBase* surface)
+{
+    if (setup.depth == surface)
+        return true;
+    for (int i = 0; i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        if (setup.color[i] == surface)
+            return true;
+    return false;
+}
+
+void ForgetTexture(RenderSurfaceGLES* surface)
+{
+    if (surface->textureID == 0 || !GfxDeviceExists())
+        return;
+    // The GL texture is the shell's: only the engine's ID goes.
+    GfxDevice& device = GetGfxDevice();
+    device.UnregisterNativeTexture(surface->textureID);
+    device.FreeTextureID(surface->textureID);
+    surface->textureID = 0;
+}
+} // namespace
+
+bool IsGLESDeviceActive()
+{
+    if (!GfxDeviceExists())
+        return false;
+    const int renderer = GetGfxDevice().GetRenderer();
+    return renderer == kGfxRendererGLES20 || renderer == kGfxRendererGLES30;
+}
+
+RenderSurfaceBase* GLESCreateRenderSurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
+                                           uint32_t renderbuffer, uint32_t format,
+                                           const RenderSurfaceDescription& description)
+{
+    RenderSurfaceGLES* surface = existing ? static_cast<RenderSurfaceGLES*>(existing) : new RenderSurfaceGLES();
+    const bool gles = IsGLESDeviceActive();
+    // Framebuffers the device made over the old GL objects are stale now.
+    if (existing && gles)
+        RemoveSurfaceFromFramebuffersGLES(existing);
+    FillRecord(surface, color, description);
+    surface->flags = 0;
+    surface->renderbuffer = renderbuffer;
+    surface->internalFormat = format;
+    if (texture != 0)
+    {
+        if (gles)
+            AttachShellTexture(surface, texture);
+    }
+    else if (gles)
+    {
+        ForgetTexture(surface);
+    }
+    if (!gles && texture == 0)
+        surface->textureID = 0;
+    return surface;
+}
+
+RenderSurfaceBase* CreateRenderSurfaceForAPI(int api, RenderSurfaceBase* existing, bool color,
+                                             const RenderSurfaceDescription& description)
+{
+    if (!existing && api != apiOpenGLES2 && api != apiOpenGLES3 && api != apiMetal)
+        return nullptr;
+    if (existing && IsGLESDeviceActive())
+        RemoveSurfaceFromFramebuffersGLES(existing);
+    // One record type serves both APIs here: there is no Metal back end on this platform.
+    RenderSurfaceGLES* surface = existing ? static_cast<RenderSurfaceGLES*>(existing) : new RenderSurfaceGLES();
+    if (existing)
+    {
+        ForgetTexture(surface);
+        *surface = RenderSurfaceGLES();
+    }
+    FillRecord(surface, color, description);
+    surface->flags = kSurfaceCreateDummy;
+    return surface;
+}
+
+void DestroyRenderSurfaceForAPI(int api, RenderSurfaceBase* surface)
+{
+    (void)api;
+    if (!surface)
+        return;
+    if (s_BackBuffer.color == surface || s_BackBuffer.depth == surface)
+        s_BackBuffer = BackBufferMemo();
+    auto* gles = static_cast<RenderSurfaceGLES*>(surface);
+    if (IsGLESDeviceActive())
+    {
+        RemoveSurfaceFromFramebuffersGLES(surface);
+        // A target that goes away must not stay requested: back to the device's back buffer.
+        if (SetupUses(GetRequestedRenderTargetsGLES(), surface) || SetupUses(GetBoundRenderTargetsGLES(), surface))
+            RequestBackBufferGLES();
+        ForgetTexture(gles);
+    }
+    delete gles;
+}
+
+void GLESRegisterFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    if (!IsGLESDeviceActive())
+        return;
+    GLESResolveMSAA(static_cast<RenderSurfaceGLES*>(color), static_cast<RenderSurfaceGLES*>(depth), framebuffer);
+}
+
+void GLESSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    // Without surfaces there is nothing to hand in: the device would make a framebuffer of
+    // nothing (straight rendering has no system surfaces).
+    if (!IsGLESDeviceActive() || (!color && !depth))
+        return;
+    const auto* c = static_cast<const RenderSurfaceGLES*>(color);
+    const auto* d = static_cast<const RenderSurfaceGLES*>(depth);
+    if (s_BackBuffer.valid && s_BackBuffer.color == c && s_BackBuffer.depth == d &&
+        (!c || SameRecord(*c, s_BackBuffer.colorCopy)) && (!d || SameRecord(*d, s_BackBuffer.depthCopy)))
+        return;
+    // The device forgets its framebuffer of the old back buffer without deleting it: it goes here,
+    // unless GL has it bound now (the device rebinds at its next activation; that one stays).
+    const uint32_t before = FindOrCreateFramebufferGLES(GetBackBufferRenderTargetsGLES());
+    GLESSetBackBufferSurfaces(c, d);
+    const uint32_t after = FindOrCreateFramebufferGLES(GetBackBufferRenderTargetsGLES());
+    if (before != 0 && before != after && before != GetBoundFramebufferGLES())
+        GLESEntryPoints.glDeleteFramebuffers(1, &before);
+    s_BackBuffer.color = c;
+    s_BackBuffer.depth = d;
+    s_BackBuffer.colorCopy = c ? *c : RenderSurfaceGLES();
+    s_BackBuffer.depthCopy = d ? *d : RenderSurfaceGLES();
+    s_BackBuffer.valid = true;
+}
+
+void GLESPreparePresent(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (!IsGLESDeviceActive())
+        return;
+    GLESPreparePresent(static_cast<RenderSurfaceGLES*>(color), static_cast<RenderSurfaceGLES*>(depth));
+}
+
+void GLESBlitToBackBuffer(RenderSurfaceBase* color, int w, int h, int W, int H)
+{
+    if (!color || !IsGLESDeviceActive())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    int32_t savedViewport[4] = {0, 0, 0, 0};
+    device.GetViewport(savedViewport);
+    const int32_t viewport[4] = {0, 0, W, H};
+    device.SetViewport(viewport);
+
+    LowerResBlitTexture& blitTexture = GetLowerResBlitTexture();
+    blitTexture.SetSize(w, h);
+    blitTexture.SetTexelSize(w > 0 ? 1.0f / static_cast<float>(w) : 0.0f, h > 0 ? 1.0f / static_cast<float>(h) : 0.0f);
+    // The blit texture's ID stands for the colour surface's GL texture.
+    const TextureID blitID = blitTexture.GetTextureID();
+    device.RegisterNativeTexture(blitID, static_cast<intptr_t>(GetGLESTextureName(color->textureID)));
+
+    const float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device.Clear(kGfxClearColor, clearColor, 1.0f, 0);
+    GfxDepthState depthState;
+    depthState.depthWrite = 0;
+    depthState.depthFunc = 0;
+    device.SetDepthState(device.CreateDepthState(depthState));
+    Blit(blitID);
+
+    device.SetViewport(savedViewport);
+}
+
+void GLESRecreateSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    // Only the OpenGL ES back buffer exists on this platform (the Metal device has no back end).
+    GLESSetBackBufferSurfaces(color, depth);
+    if (color)
+        SetScreenSize(static_cast<unsigned>(color->width), static_cast<unsigned>(color->height));
+}
+
+void DisplayDisconnectedCleanup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    (void)color;
+    (void)depth;
+    if (GfxDeviceExists())
+        GetGfxDevice().FinishRendering();
+}
+
+void ResetPlayerRenderSurfaces()
+{
+    s_BackBuffer = BackBufferMemo();
+    // Its texture ID belongs to the device that made it.
+    ResetLowerResBlitTexture();
+}
