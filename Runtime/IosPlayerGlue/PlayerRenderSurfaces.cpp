@@ -157,13 +157,7 @@ void GLESSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* dept
     if (s_BackBuffer.valid && s_BackBuffer.color == c && s_BackBuffer.depth == d &&
         (!c || SameRecord(*c, s_BackBuffer.colorCopy)) && (!d || SameRecord(*d, s_BackBuffer.depthCopy)))
         return;
-    // The device forgets its framebuffer of the old back buffer without deleting it: it goes here,
-    // unless GL has it bound now (the device rebinds at its next activation; that one stays).
-    const uint32_t before = FindOrCreateFramebufferGLES(GetBackBufferRenderTargetsGLES());
     GLESSetBackBufferSurfaces(c, d);
-    const uint32_t after = FindOrCreateFramebufferGLES(GetBackBufferRenderTargetsGLES());
-    if (before != 0 && before != after && before != GetBoundFramebufferGLES())
-        GLESEntryPoints.glDeleteFramebuffers(1, &before);
     s_BackBuffer.color = c;
     s_BackBuffer.depth = d;
     s_BackBuffer.colorCopy = c ? *c : RenderSurfaceGLES();

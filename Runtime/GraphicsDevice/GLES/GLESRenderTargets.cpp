@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <set>
 #include <new>
 
 namespace
@@ -79,6 +80,8 @@ struct RenderTargetsState
     Rect appliedViewport, appliedScissor;
     bool viewportApplied = false, scissorApplied = false;
     std::map<RenderTargetSetup, uint32_t, SetupLess> framebuffers;
+    // Names the shell registered for a setup: the shell owns them, the device never deletes them.
+    std::set<uint32_t> registeredFramebuffers;
     RenderTargetsClearFunction clearFunction = nullptr;
 };
 
@@ -576,6 +579,7 @@ void ClearFramebufferMapGLES(bool deleteNames)
         if (deleteNames && entry.second != 0 && !SameTargets(entry.first, s.backBuffer))
             GLESEntryPoints.glDeleteFramebuffers(1, &entry.second);
     s.framebuffers.clear();
+    s.registeredFramebuffers.clear();
 }
 
 int GetFramebufferCountGLES()
@@ -695,7 +699,23 @@ void GLESSetBackBufferSurfaces(const RenderSurfaceGLES* color, const RenderSurfa
 {
     RenderTargetsState& s = State();
     const bool backBufferRequested = SameTargets(s.requested, s.backBuffer);
-    s.framebuffers.erase(s.backBuffer);
+    const auto old = s.framebuffers.find(s.backBuffer);
+    if (old != s.framebuffers.end())
+    {
+        const uint32_t name = old->second;
+        s.framebuffers.erase(old);
+        // The device made it for the previous surfaces: nothing can use it again.
+        if (name != 0 && s.registeredFramebuffers.count(name) == 0)
+        {
+            GLESEntryPoints.glDeleteFramebuffers(1, &name);
+            // Deleting the bound framebuffer binds the default one.
+            if (s.boundFramebuffer == name)
+            {
+                s.boundFramebuffer = 0;
+                s.targetsActive = false;
+            }
+        }
+    }
     if (color)
         s.backBufferColor = *color;
     if (depth)
@@ -741,7 +761,9 @@ void GLESPreparePresent(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
 
 void GLESResolveMSAA(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, uint32_t framebuffer)
 {
-    State().framebuffers[MakeSetup(color, depth)] = framebuffer;
+    RenderTargetsState& s = State();
+    s.framebuffers[MakeSetup(color, depth)] = framebuffer;
+    s.registeredFramebuffers.insert(framebuffer);
 }
 
 void InitializeRenderTargetsGLES()

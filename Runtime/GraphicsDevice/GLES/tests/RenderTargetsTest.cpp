@@ -371,6 +371,28 @@ TEST_F(RenderTargetsTest, ShellRenderbuffersMakeTheBackBufferFramebuffer)
     EXPECT_TRUE(GetBackBufferColorSurfaceGLES()->backBuffer);
 }
 
+// New shell surfaces replace the back buffer's framebuffer: the device's own one is deleted (also
+// when bound), one the shell registered is left to the shell.
+TEST_F(RenderTargetsTest, ReplacedBackBufferFramebufferIsDeletedUnlessTheShellOwnsIt)
+{
+    GLESSetBackBufferRenderbuffers(7, 8, 640, 480);
+    ActivateRenderTargetsGLES();
+    ASSERT_NE(GetBoundFramebufferGLES(), 0u);
+    Recording().ClearCalls();
+    GLESSetBackBufferRenderbuffers(9, 10, 320, 240);
+    EXPECT_EQ(Recording().CountCalls("glDeleteFramebuffers"), 1);
+    EXPECT_EQ(GetFramebufferCountGLES(), 1);
+    ActivateRenderTargetsGLES();
+    EXPECT_EQ(GetBoundFramebufferGLES(), GetRequestedFramebufferGLES());
+    EXPECT_NE(GetBoundFramebufferGLES(), 0u);
+
+    GLESResolveMSAA(GetBackBufferColorSurfaceGLES(), GetBackBufferDepthSurfaceGLES(), 77);
+    ASSERT_EQ(FindOrCreateFramebufferGLES(GetBackBufferRenderTargetsGLES()), 77u);
+    Recording().ClearCalls();
+    GLESSetBackBufferRenderbuffers(11, 12, 320, 240);
+    EXPECT_EQ(Recording().CountCalls("glDeleteFramebuffers"), 0);
+}
+
 TEST_F(RenderTargetsTest, ViewportIsIssuedOnlyWhenItChanges)
 {
     RenderSurfaceGLES* color = MakeColor();
