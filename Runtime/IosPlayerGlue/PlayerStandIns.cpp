@@ -11,6 +11,8 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/PathNameUtility.h"
 #include "Runtime/PlatformServices/StaticInitializers.h"
@@ -151,6 +153,10 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     // The screen manager exists from the engine's start, before graphics.
     if (GetScreenManagerPtr() == nullptr)
         SetScreenManager(new ScreenManagerIPhone());
+    // The owner of the serialized files and of their objects' instance IDs, and the thread that
+    // frees destroyed hierarchies, live from the engine's start to its clean-up.
+    CreatePersistentManager();
+    CreateBatchDeleteThread();
     return true;
 }
 
@@ -249,6 +255,8 @@ void PlayerCleanup()
     g_State.cleanedUp = true;
     Record("PlayerCleanup");
     ScriptingDrainMainThreadReleases();
+    StopBatchDeleteThread();
+    DestroyPersistentManager();
     SetScreenManager(nullptr);
     // What PlayerPreInitialize brought up goes down in reverse, the scripting runtime (started by
     // the program entry) first: nothing managed runs after the player's clean-up.

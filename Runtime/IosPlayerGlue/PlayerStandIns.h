@@ -62,7 +62,8 @@ void ResetPlayerStandIns();
 // The player loop and its neighbours.
 // Once: records the main thread, builds its allocators and runs the static initialisers.
 void PlayerPreInitialize();
-// Checks "mainData" in the data folder; prints "No mainData file was found, quitting player!\n".
+// Checks "mainData" in the data folder (prints "No mainData file was found, quitting player!\n"),
+// then makes the screen manager, the persistent manager and the batch-delete thread.
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
 bool PlayerInitEngineGraphics();
 void PlayerLoadFirstScene();
@@ -77,7 +78,8 @@ void PlayerSetPauseState(int state);
 void PlayerApplyFocus(bool focus);
 void SendApplicationPauseMessage(bool paused);
 bool PlayerBeginQuit(bool forced);
-// Once. When PlayerPreInitialize ran: the scripting runtime's clean-up, the static clean-ups and the
+// Once: stops the batch-delete thread and removes the persistent manager and the screen manager;
+// when PlayerPreInitialize ran, then the scripting runtime's clean-up, the static clean-ups and the
 // main thread's allocators, in that order.
 void PlayerCleanup();
 void PlayerPrefsSync();

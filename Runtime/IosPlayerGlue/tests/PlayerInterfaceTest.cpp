@@ -1,6 +1,9 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/ObjectModel/PersistentManagerInterface.h"
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
 #include "Runtime/IosPlayerGlue/tests/GlueTestSupport.h"
 
 #include <algorithm>
@@ -137,6 +140,20 @@ TEST_F(PlayerInterfaceTest, DefaultScreenOrientationRequestsItsCode)
     GetPlayerSettings().defaultScreenOrientation = 7;
     Launch();
     EXPECT_EQ(GetScreenManager().GetRequestedOrientation(), 0) << "other values request nothing";
+}
+
+// The engine's start brings up the owner of the serialized files and the batch-delete thread; its
+// clean-up takes both down again.
+TEST_F(PlayerInterfaceTest, EngineStartMakesThePersistentManagerAndTheBatchDeleteThread)
+{
+    Launch();
+    ASSERT_NE(GetPersistentManagerInstance(), nullptr);
+    EXPECT_EQ(GetPersistentManagerPtr(), static_cast<PersistentManagerInterface*>(GetPersistentManagerInstance()));
+    EXPECT_TRUE(IsBatchDeleteThreadRunning());
+    PlayerCleanup();
+    EXPECT_EQ(GetPersistentManagerInstance(), nullptr);
+    EXPECT_EQ(GetPersistentManagerPtr(), nullptr);
+    EXPECT_FALSE(IsBatchDeleteThreadRunning());
 }
 
 TEST_F(PlayerInterfaceTest, AutorotationSettingsEnableTheirCodes)
