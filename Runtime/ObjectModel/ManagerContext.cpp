@@ -39,7 +39,8 @@ struct ManagerObjectEntry
     int32_t instanceID;
 };
 
-bool IsValidIndex(int index) { return index >= 0 && index < kManagerCount; }
+// Only assertions use it, so release builds do not.
+[[maybe_unused]] bool IsValidIndex(int index) { return index >= 0 && index < kManagerCount; }
 
 // The global-manager objects of the managers file, sorted by class ID.
 dynamic_array<ManagerObjectEntry> ReadManagerObjectList(const std::string& path)
