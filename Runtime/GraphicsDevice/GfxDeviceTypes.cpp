@@ -58,3 +58,13 @@ int VertexChannelIndexFromName(const char* name)
             return i;
     return -1;
 }
+
+bool RenderTargetSetupUses(const RenderTargetSetup& setup, const RenderSurfaceBase* surface)
+{
+    if (setup.depth == surface)
+        return true;
+    for (int i = 0; i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        if (setup.color[i] == surface)
+            return true;
+    return false;
+}

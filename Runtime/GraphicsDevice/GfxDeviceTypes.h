@@ -275,6 +275,9 @@ struct RenderTargetSetup
     uint8_t depthDiscard = 0;
 };
 
+// True when the surface is the setup's depth or one of its colour targets.
+bool RenderTargetSetupUses(const RenderTargetSetup& setup, const RenderSurfaceBase* surface);
+
 // Buffers owned by the device; the device keeps one intrusive list per kind.
 struct GfxBuffer
 {

@@ -44,16 +44,6 @@ void FillRecord(RenderSurfaceGLES* surface, bool color, const RenderSurfaceDescr
     surface->dimension = kTexDim2D;
 }
 
-bool SetupUses(const RenderTargetSetup& setup, const RenderSurfaceBase* surface)
-{
-    if (setup.depth == surface)
-        return true;
-    for (int i = 0; i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
-        if (setup.color[i] == surface)
-            return true;
-    return false;
-}
-
 void ForgetTexture(RenderSurfaceGLES* surface)
 {
     if (surface->textureID == 0 || !GfxDeviceExists())
@@ -132,7 +122,8 @@ void DestroyRenderSurfaceForAPI(int api, RenderSurfaceBase* surface)
     {
         RemoveSurfaceFromFramebuffersGLES(surface);
         // A target that goes away must not stay requested: back to the device's back buffer.
-        if (SetupUses(GetRequestedRenderTargetsGLES(), surface) || SetupUses(GetBoundRenderTargetsGLES(), surface))
+        if (RenderTargetSetupUses(GetRequestedRenderTargetsGLES(), surface) ||
+            RenderTargetSetupUses(GetBoundRenderTargetsGLES(), surface))
             RequestBackBufferGLES();
         ForgetTexture(gles);
     }

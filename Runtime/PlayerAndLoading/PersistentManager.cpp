@@ -637,6 +637,19 @@ PersistentManager::PendingObject* PersistentManager::FindOrProducePendingEntry(S
     return &entry;
 }
 
+PersistentManager::PendingObject* PersistentManager::ProducePendingObjectForID(int32_t instanceID, bool requestLoad,
+                                                                               GlobalSerializedIdentifier& outIdentifier,
+                                                                               SerializedAssetFile*& outFile)
+{
+    outFile = nullptr;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, outIdentifier))
+        return nullptr;
+    outFile = GetSerializedFileIfObjectAvailable(outIdentifier.serializedFileIndex, outIdentifier.pathID);
+    if (outFile == nullptr)
+        return nullptr;
+    return FindOrProducePendingEntry(*outFile, outIdentifier.pathID, instanceID, requestLoad);
+}
+
 Object* PersistentManager::LoadObjectLocked(int32_t instanceID)
 {
     {
@@ -646,12 +659,8 @@ Object* PersistentManager::LoadObjectLocked(int32_t instanceID)
             return found->second.object;
     }
     GlobalSerializedIdentifier global;
-    if (!m_Remapper.InstanceIDToIdentifier(instanceID, global))
-        return nullptr;
-    SerializedAssetFile* file = GetSerializedFileIfObjectAvailable(global.serializedFileIndex, global.pathID);
-    if (file == nullptr)
-        return nullptr;
-    PendingObject* entry = FindOrProducePendingEntry(*file, global.pathID, instanceID, true);
+    SerializedAssetFile* file = nullptr;
+    PendingObject* entry = ProducePendingObjectForID(instanceID, true, global, file);
     if (entry == nullptr)
         return nullptr;
     Object* object = entry->object;
@@ -768,12 +777,8 @@ Object* PersistentManager::ReadObjectByInstanceID(int32_t instanceID)
             return found->second.object;
     }
     GlobalSerializedIdentifier global;
-    if (!m_Remapper.InstanceIDToIdentifier(instanceID, global))
-        return nullptr;
-    SerializedAssetFile* file = GetSerializedFileIfObjectAvailable(global.serializedFileIndex, global.pathID);
-    if (file == nullptr)
-        return nullptr;
-    PendingObject* entry = FindOrProducePendingEntry(*file, global.pathID, instanceID, false);
+    SerializedAssetFile* file = nullptr;
+    PendingObject* entry = ProducePendingObjectForID(instanceID, false, global, file);
     return entry != nullptr ? entry->object : nullptr;
 }
 

@@ -144,6 +144,10 @@ private:
     Object* ProduceObject(SerializedAssetFile& file, int64_t pathID, int32_t instanceID);
     PendingObject* FindOrProducePendingEntry(SerializedAssetFile& file, int64_t pathID, int32_t instanceID,
                                              bool requestLoad);
+    // The pending entry of a mapped object that its file still holds, produced when new; null (with
+    // outFile null when the file is not available) when there is none.
+    PendingObject* ProducePendingObjectForID(int32_t instanceID, bool requestLoad,
+                                             GlobalSerializedIdentifier& outIdentifier, SerializedAssetFile*& outFile);
     Object* LoadObjectLocked(int32_t instanceID);
     void LoadRemainingPreallocatedObjects();
     void IntegrateAllPendingObjects(AfterLoadQueue* batch);

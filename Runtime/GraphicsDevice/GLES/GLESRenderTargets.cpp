@@ -658,16 +658,8 @@ void DestroyRenderSurfaceGLES(RenderSurfaceHandle& handle)
     RemoveSurfaceFromFramebuffersGLES(surface);
 
     RenderTargetsState& s = State();
-    auto partOf = [surface](const RenderTargetSetup& setup) {
-        if (setup.depth == surface)
-            return true;
-        for (int i = 0; i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
-            if (setup.color[i] == surface)
-                return true;
-        return false;
-    };
-    const bool inRequested = partOf(s.requested);
-    const bool inBound = partOf(s.bound);
+    const bool inRequested = RenderTargetSetupUses(s.requested, surface);
+    const bool inBound = RenderTargetSetupUses(s.bound, surface);
     if (inRequested)
     {
         LogError("RenderTexture warning: Destroying active render texture. Switching to main context.");
