@@ -2,38 +2,14 @@
 // ticks; every frame the engine clears goes through the OpenGL ES device into the main display's
 // surface and is presented, and the last presented frame reads back as the cleared colour.
 
-#include "Classes/tests/ShellTestSupport.h"
+#include "Classes/tests/ShellGLTestSupport.h"
 
 #include "Classes/UI/OrvexView.h"
 #include "Platform/QuartzCore/GLESLayer.h"
-#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
-#include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/PlatformServices/Log.h"
 
 namespace
 {
-class ShellFramesGLTest : public ShellFixture
-{
-protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kEGL);
-        // The real OpenGL ES device in place of the recording one.
-        RegisterGLESDeviceFactory();
-        SetPrintConsoleHook([](int, const char*, va_list) { return 0; });
-    }
-
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        SetPrintConsoleHook(nullptr);
-        ResetGfxExtensionQuery();
-        ResetGraphicsCaps();
-        QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kRecording);
-    }
-};
+using ShellFramesGLTest = ShellGLFixture;
 
 TEST_F(ShellFramesGLTest, SteppedTicksPresentTheClearedFrameThroughTheSurface)
 {

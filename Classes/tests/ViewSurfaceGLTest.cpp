@@ -1,38 +1,15 @@
 // The main view's surface rebuild on the real driver: straight rendering (no system part) still
 // hands the engine's device the screen's surfaces as its back buffer.
 
-#include "Classes/tests/ShellTestSupport.h"
+#include "Classes/tests/ShellGLTestSupport.h"
 
 #include "Classes/Orvex/DisplayManager.h"
 #include "Classes/UI/OrvexView.h"
 #include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
-#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
-#include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/PlatformServices/Log.h"
 
 namespace
 {
-class ViewSurfaceGLTest : public ShellFixture
-{
-protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kEGL);
-        RegisterGLESDeviceFactory();
-        SetPrintConsoleHook([](int, const char*, va_list) { return 0; });
-    }
-
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        SetPrintConsoleHook(nullptr);
-        ResetGfxExtensionQuery();
-        ResetGraphicsCaps();
-        QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kRecording);
-    }
-};
+using ViewSurfaceGLTest = ShellGLFixture;
 
 TEST_F(ViewSurfaceGLTest, StraightRenderingMakesTheTargetSurfacesTheBackBuffer)
 {
