@@ -10,6 +10,8 @@
 #include "Runtime/IosPlayerGlue/ShellEntries.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
+#include "Runtime/ObjectModel/EngineMessages.h"
+#include "Runtime/ObjectModel/GameObjectQueries.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
@@ -237,6 +239,11 @@ void PlayerApplyFocus(bool focus)
 void SendApplicationPauseMessage(bool paused)
 {
     Record("SendApplicationPause", paused ? 1 : 0);
+    // Every active game object hears it, with the boolean parameter type and the state.
+    MessageData data;
+    data.type = kMessageParameterBool;
+    data.data = paused ? 1 : 0;
+    SendMessageToAllGameObjects(kApplicationPause, data);
 }
 
 bool PlayerBeginQuit(bool forced)
