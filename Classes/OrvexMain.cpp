@@ -15,6 +15,7 @@
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
+#include "ScriptApi/ScriptApiClasses.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -197,6 +198,8 @@ int OrvexMain(int argc, char** argv)
 
     SetInternalCallRegistrations(kInternalCallRegistrations, kInternalCallRegistrationCount);
     CreateScriptingRootDomain();
+    // The engine assembly's classes, before anything looks them up (the script manager at load).
+    RegisterScriptApiClasses();
     Foundation::SystemLog("-> registered mono modules %p\n", static_cast<const void*>(kProgramConstantBlock));
 
     RegisterBuildFeatures();

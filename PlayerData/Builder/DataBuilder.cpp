@@ -3,6 +3,10 @@
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
 #include "PlayerData/Writer/SerializedFileWriter.h"
+#include "Platform/ManagedRuntime/ManagedClass.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -19,6 +23,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "ScriptApi/ScriptApiClasses.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 namespace
 {
@@ -195,6 +201,104 @@ bool ClassOf(const JsonValue& value, int& classID, std::string& why)
     }
     return true;
 }
+
+std::string JsonText(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", unsigned(static_cast<unsigned char>(c)));
+            out += escaped;
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+struct ScriptClassName
+{
+    std::string assembly;
+    std::string nameSpace;
+    std::string name;
+    bool operator<(const ScriptClassName& o) const
+    {
+        return std::tie(assembly, nameSpace, name) < std::tie(o.assembly, o.nameSpace, o.name);
+    }
+};
+
+struct ScriptClassScan
+{
+    Managed::ClassRecord* monoBehaviour = nullptr;
+    Managed::ClassRecord* scriptableObject = nullptr;
+    std::vector<ScriptClassName> scripts;
+    std::vector<std::string> assemblies;
+};
+
+// The script classes of the registration table: every class below MonoBehaviour or
+// ScriptableObject outside the engine assembly (whose own classes are the scripts' bases, not
+// scripts), and every assembly besides the class library and the engine's that holds classes.
+void ScanImage(Managed::ImageRecord* image, void* user)
+{
+    auto& scan = *static_cast<ScriptClassScan*>(user);
+    const std::string imageName = image->m_Name != nullptr ? image->m_Name : "";
+    if (image == Managed::GetCorlib() || imageName == kEngineAssemblyFileName || image->m_Classes.empty())
+        return;
+    scan.assemblies.push_back(imageName);
+    for (Managed::ClassRecord* klass : image->m_Classes)
+    {
+        if (klass->m_IsGenericDefinition || klass->m_Kind != Managed::ClassKind::Class)
+            continue;
+        const bool isBehaviour = scan.monoBehaviour != nullptr && klass != scan.monoBehaviour &&
+                                 Managed::ClassIsSubclassOf(klass, scan.monoBehaviour);
+        const bool isAsset = scan.scriptableObject != nullptr && klass != scan.scriptableObject &&
+                             Managed::ClassIsSubclassOf(klass, scan.scriptableObject);
+        if (isBehaviour || isAsset)
+            scan.scripts.push_back({imageName, klass->m_Namespace != nullptr ? klass->m_Namespace : "",
+                                    klass->m_Name != nullptr ? klass->m_Name : ""});
+    }
+}
+
+// The objects "scriptManager" adds to a source: one script asset per script class, then the script
+// manager (global manager 5) naming them and the assemblies, the engine's first. Path IDs follow
+// `lastPathID`.
+std::string ScriptManagerObjectsJson(SInt64 lastPathID)
+{
+    ScriptClassScan scan;
+    if (Managed::ImageRecord* engine = Managed::ImageFind(kEngineAssemblyFileName))
+    {
+        scan.monoBehaviour = Managed::ClassFromName(engine, "OrvexEngine", "MonoBehaviour");
+        scan.scriptableObject = Managed::ClassFromName(engine, "OrvexEngine", "ScriptableObject");
+    }
+    Managed::ForEachImage(&ScanImage, &scan);
+    std::sort(scan.scripts.begin(), scan.scripts.end());
+    std::sort(scan.assemblies.begin(), scan.assemblies.end());
+
+    std::string json = "[";
+    SInt64 path = lastPathID;
+    for (const ScriptClassName& script : scan.scripts)
+    {
+        json += "{\"class\":\"MonoScript\",\"pathID\":" + std::to_string(++path) + ",\"fields\":{\"m_Name\":" +
+                JsonText(script.name) + ",\"m_ClassName\":" + JsonText(script.name) +
+                ",\"m_Namespace\":" + JsonText(script.nameSpace) + ",\"m_AssemblyName\":" + JsonText(script.assembly) +
+                "}},";
+    }
+    // The manager's set orders its scripts by instance ID, and objects made later have lower run-time
+    // IDs: listed last-made first, the set keeps the list as given.
+    json += "{\"class\":\"MonoManager\",\"pathID\":" + std::to_string(path + 1) + ",\"fields\":{\"m_Scripts\":[";
+    for (SInt64 script = path; script > lastPathID; --script)
+        json += std::to_string(script) + (script > lastPathID + 1 ? "," : "");
+    json += "],\"m_AssemblyNames\":[" + JsonText(kEngineAssemblyFileName);
+    for (const std::string& assembly : scan.assemblies)
+        json += "," + JsonText(assembly);
+    json += "]}}]";
+    return json;
+}
 } // namespace
 
 void EnsureDataBuilderClassesRegistered()
@@ -203,6 +307,11 @@ void EnsureDataBuilderClassesRegistered()
         // The classes built above the object model provide their registrations from static
         // objects; naming them here links them into every program that builds data.
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(TimeManager));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(TextAsset));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MonoScript));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MonoManager));
+        // The script classes are the registration table of the managed images.
+        RegisterScriptApiClasses();
         ObjectRegistryStaticInitialize();
         RegisterBuildClasses();
         RegisterAllClasses();
@@ -227,7 +336,8 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
     if (!root.IsObject())
         return Fail(error, sourceName, "the source is an object with \"objects\"");
     for (const auto& member : root.Members())
-        if (member.first != "file" && member.first != "objects" && member.first != "externals")
+        if (member.first != "file" && member.first != "objects" && member.first != "externals" &&
+            member.first != "scriptManager")
             return Fail(error, sourceName, "unknown member \"" + member.first + "\"");
 
     std::string fileName = sourceName;
@@ -256,14 +366,37 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
     const JsonValue* objects = root.Find("objects");
     if (objects == nullptr || !objects->IsArray())
         return Fail(error, sourceName, "\"objects\" must be an array");
+    std::vector<const JsonValue*> entries;
+    for (size_t i = 0; i < objects->Size(); ++i)
+        entries.push_back(&(*objects)[i]);
+
+    // "scriptManager": true adds the script assets and the script manager after the listed objects.
+    JsonValue generated;
+    if (const JsonValue* scripts = root.Find("scriptManager"))
+    {
+        if (!scripts->IsBool())
+            return Fail(error, sourceName, "\"scriptManager\" must be true or false");
+        if (scripts->AsBool())
+        {
+            SInt64 lastPathID = SInt64(entries.size());
+            for (const JsonValue* entry : entries)
+                if (const JsonValue* path = entry->IsObject() ? entry->Find("pathID") : nullptr)
+                    if (path->IsInteger() && !path->IsUnsignedHuge())
+                        lastPathID = std::max(lastPathID, SInt64(path->AsInt64()));
+            if (!JsonValue::Parse(ScriptManagerObjectsJson(lastPathID), generated, why))
+                return Fail(error, sourceName, "the script manager's objects: " + why);
+            for (size_t i = 0; i < generated.Size(); ++i)
+                entries.push_back(&generated[i]);
+        }
+    }
 
     // What each source object is, before any is made.
-    std::vector<SourceObject> sources(objects->Size());
+    std::vector<SourceObject> sources(entries.size());
     std::map<std::string, size_t> byName;
     std::map<SInt64, size_t> byPath;
-    for (size_t i = 0; i < objects->Size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        const JsonValue& entry = (*objects)[i];
+        const JsonValue& entry = *entries[i];
         const std::string where = "objects[" + std::to_string(i) + "]";
         if (!entry.IsObject())
             return Fail(error, sourceName, where + " must be an object");

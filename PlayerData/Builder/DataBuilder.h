@@ -8,6 +8,10 @@
 // A source file:
 //   { "file": "mainData",                        (optional; else the source's name without ".json")
 //     "externals": [ "library/orvex default resources", ... ],     (optional; fileID n = entry n-1)
+//     "scriptManager": true,                     (optional; adds, after the objects, one script asset
+//                                                 per registered MonoBehaviour or ScriptableObject
+//                                                 class and the script manager naming them and the
+//                                                 assemblies, "OrvexEngine.dll" first)
 //     "objects": [ { "name": "Main Camera",      (optional; how other objects refer to it)
 //                    "class": "GameObject",      (a class name or ID)
 //                    "pathID": 7,                (optional; default: its position in the array, from 1)

@@ -254,6 +254,9 @@ static_assert(GameManager::kClassID == 9 && GlobalGameManager::kClassID == 6 &&
               LevelGameManager::kClassID == 3);
 static_assert(EditorExtension::kClassID == 18 && NamedObject::kClassID == 130 && TagManager::kClassID == 78);
 
+// The registration a higher target supplied for a placeholder line, or null.
+const ClassRegistration* ProvidedRegistration(int classID);
+
 void RegisterParentOf(const EngineClassLine& line)
 {
     if (line.parentClassID < 0 || ClassInfoById(line.parentClassID) != nullptr)
@@ -265,7 +268,9 @@ void RegisterParentOf(const EngineClassLine& line)
     }
     const EngineClassLine* parent = FindEngineClassLine(line.parentClassID);
     assert(parent != nullptr && "every parent has a line");
-    parent->registration.registerClass();
+    // A parent whose class a higher target supplies must be that class, not its placeholder.
+    const ClassRegistration* provided = ProvidedRegistration(line.parentClassID);
+    (provided != nullptr ? provided->registerClass : parent->registration.registerClass)();
 }
 
 void RegisterPlaceholderLine(int classID)

@@ -191,7 +191,12 @@ TEST_F(DataBuilderTest, MainDataHoldsTheEarlyManagersInOrderAndTheFirstScene)
     std::vector<int> classes;
     for (SInt64 path : producible)
         classes.push_back(file.GetClassID(path));
-    EXPECT_EQ(classes, (std::vector<int>{129, 13, 141, 30, 47, 300, 1, 4}));
+    // The listed objects, then what "scriptManager" adds: the script assets, then the manager.
+    ASSERT_GE(classes.size(), 9u);
+    EXPECT_EQ(std::vector<int>(classes.begin(), classes.begin() + 8), (std::vector<int>{129, 13, 141, 30, 47, 300, 1, 4}));
+    for (size_t i = 8; i + 1 < classes.size(); ++i)
+        EXPECT_EQ(classes[i], 115) << i;
+    EXPECT_EQ(classes.back(), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
         EXPECT_EQ(entry.byteStart % 8, 0) << "path ID " << entry.pathID;
 
@@ -283,6 +288,10 @@ TEST_F(DataBuilderTest, BadSourcesAreRefusedWithTheirReason)
          "entry of \"externals\""},
         {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_LocalPosition\": [1, 2, 3]}}]}", "given as an object"},
         {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_LocalPosition\": {\"x\": \"1\"}}}]}", "needs a number"},
+        {"{\"objects\": [], \"scriptManager\": 1}", "\"scriptManager\" must be true or false"},
+        {"{\"objects\": [], \"scriptManager\": false}", nullptr},
+        // The generated objects take path IDs after the highest listed one.
+        {"{\"objects\": [{\"class\": 1, \"pathID\": 40}], \"scriptManager\": true}", nullptr},
     };
     for (const Case& c : cases)
     {

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/Invoker.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 
+#include <cassert>
 #include <cstring>
 
 void ScriptingArguments::Clear()
@@ -12,6 +13,7 @@ void ScriptingArguments::Clear()
 
 void ScriptingArguments::AddBoolean(bool value)
 {
+    assert(m_Count < kMaxArgs && "at most 10 arguments");
     m_Values[m_Count] = value ? 1u : 0u;
     m_Arguments[m_Count] = &m_Values[m_Count];
     m_Types[m_Count++] = kBoolean;
@@ -19,6 +21,7 @@ void ScriptingArguments::AddBoolean(bool value)
 
 void ScriptingArguments::AddInt(int value)
 {
+    assert(m_Count < kMaxArgs && "at most 10 arguments");
     std::memcpy(&m_Values[m_Count], &value, sizeof(value));
     m_Arguments[m_Count] = &m_Values[m_Count];
     m_Types[m_Count++] = kInt;
@@ -26,6 +29,7 @@ void ScriptingArguments::AddInt(int value)
 
 void ScriptingArguments::AddFloat(float value)
 {
+    assert(m_Count < kMaxArgs && "at most 10 arguments");
     std::memcpy(&m_Values[m_Count], &value, sizeof(value));
     m_Arguments[m_Count] = &m_Values[m_Count];
     m_Types[m_Count++] = kFloat;
@@ -33,24 +37,28 @@ void ScriptingArguments::AddFloat(float value)
 
 void ScriptingArguments::AddString(const char* text)
 {
+    assert(m_Count < kMaxArgs && "at most 10 arguments");
     m_Arguments[m_Count] = ScriptingStringNew(text);
     m_Types[m_Count++] = kString;
 }
 
 void ScriptingArguments::AddObject(ScriptingObjectPtr object)
 {
+    assert(m_Count < kMaxArgs && "at most 10 arguments");
     m_Arguments[m_Count] = object;
     m_Types[m_Count++] = kObject;
 }
 
 void ScriptingArguments::AddStruct(void* data)
 {
+    assert(m_Count < kMaxArgs && "at most 10 arguments");
     m_Arguments[m_Count] = data;
     m_Types[m_Count++] = kStruct;
 }
 
 void ScriptingArguments::AddArray(ScriptingArrayPtr array)
 {
+    assert(m_Count < kMaxArgs && "at most 10 arguments");
     m_Arguments[m_Count] = array;
     m_Types[m_Count++] = kArray;
 }

@@ -9,7 +9,7 @@
 
 // At most 10 arguments, in order. Value slots hold bool (0 or 1), int or float values; the pointer
 // slot of such an argument points at its value word, that of any other kind holds the managed
-// reference or the value-type data pointer itself. Nothing checks the limit.
+// reference or the value-type data pointer itself. An 11th argument asserts.
 struct ScriptingArguments
 {
     enum : int

@@ -1,0 +1,222 @@
+// The sample data's script manager: "mainData" holds global manager 5 with one script asset per
+// registered script class, the engine assembly first, and loading it finds every entry of the
+// common table.
+
+#include "PlayerData/Builder/DataBuilder.h"
+
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/Internal/MemoryBlockSource.h"
+#include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
+#include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
+#include "ScriptApi/EngineObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string MainDataSource()
+{
+    std::ifstream in(fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources" / "mainData.json",
+                     std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Script classes of a game assembly, registered for this program only.
+struct BuilderTestMover : OrvexEngine::MonoBehaviour
+{
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<BuilderTestMover>("Assembly-CSharp.dll", "Game", "BuilderTestMover",
+                                                Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+            .Done();
+    }
+};
+struct BuilderTestSettings : OrvexEngine::ScriptableObject
+{
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<BuilderTestSettings>("Assembly-CSharp.dll", "", "BuilderTestSettings",
+                                                   Managed::ClassOf<OrvexEngine::ScriptableObject>())
+            .Done();
+    }
+};
+// Not a script: no asset.
+struct BuilderTestHelper : Managed::ObjectHeader
+{
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<BuilderTestHelper>("Assembly-CSharp.dll", "", "BuilderTestHelper").Done();
+    }
+};
+
+std::vector<std::string>& Logged()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+void Record(const std::string& message, const std::string&, int)
+{
+    Logged().push_back(message);
+}
+
+class LocalReferences : public InstanceIDRemapHook
+{
+public:
+    std::map<SInt64, SInt32> toInstance;
+    SInt32 SerializedIdentifierToInstanceID(const SerializedIdentifier& id) override
+    {
+        auto found = id.fileID == 0 ? toInstance.find(id.pathID) : toInstance.end();
+        return found != toInstance.end() ? found->second : 0;
+    }
+    SerializedIdentifier InstanceIDToSerializedIdentifier(SInt32 instanceID) override
+    {
+        for (const auto& [path, id] : toInstance)
+            if (id == instanceID)
+                return SerializedIdentifier{0, path};
+        return {};
+    }
+};
+} // namespace
+
+class DataBuilderScriptManagerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitializeMainThreadAllocators();
+        EnsureDataBuilderClassesRegistered();
+        Managed::ClassOf<BuilderTestMover>();
+        Managed::ClassOf<BuilderTestSettings>();
+        Managed::ClassOf<BuilderTestHelper>();
+    }
+
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroySingleObject(it->second);
+        if (m_File != nullptr)
+            m_File->Release();
+    }
+
+    // Builds "mainData" and produces and reads every object of it, references resolved locally.
+    void LoadMainData(const DataBuildOptions& options = {})
+    {
+        std::vector<UInt8> bytes;
+        std::string error;
+        ASSERT_TRUE(BuildSerializedFileFromJson(MainDataSource(), "mainData.json", options, bytes, error)) << error;
+        m_File = new SerializedAssetFile;
+        ASSERT_TRUE(m_File->InitializeReadFromSource(std::make_unique<MemoryBlockSource>(bytes, 256), nullptr, 0));
+        for (const SerializedObjectEntry& entry : m_File->GetObjectTable())
+        {
+            Object* object = Object::Produce(entry.classID, 0, kMemBaseObject, kCreateObjectDefault);
+            ASSERT_NE(nullptr, object) << entry.classID;
+            m_Objects[entry.pathID] = object;
+            m_References.toInstance[entry.pathID] = object->GetInstanceID();
+        }
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_References);
+        for (const SerializedObjectEntry& entry : m_File->GetObjectTable())
+            m_File->ReadObject(entry.pathID, 1, false, nullptr, nullptr, *m_Objects[entry.pathID]);
+        SetInstanceIDRemapHook(previous);
+    }
+
+    std::vector<MonoScript*> Scripts()
+    {
+        std::vector<MonoScript*> scripts;
+        for (auto& [path, object] : m_Objects)
+            if (object->GetClassID() == MonoScript::kClassID)
+                scripts.push_back(static_cast<MonoScript*>(object));
+        return scripts;
+    }
+
+    SerializedAssetFile* m_File = nullptr;
+    std::map<SInt64, Object*> m_Objects;
+    LocalReferences m_References;
+};
+
+TEST_F(DataBuilderScriptManagerTest, MainDataHoldsTheManagerAndOneScriptAssetPerScriptClass)
+{
+    DataBuildOptions options;
+    options.typeTrees = true;
+    LoadMainData(options);
+    MonoManager* manager = GetMonoManagerPtr();
+    ASSERT_NE(nullptr, manager);
+    ASSERT_FALSE(manager->GetAssemblyNames().empty());
+    EXPECT_EQ("OrvexEngine.dll", manager->GetAssemblyNames().front());
+    EXPECT_EQ(1, std::count(manager->GetAssemblyNames().begin(), manager->GetAssemblyNames().end(),
+                            std::string("Assembly-CSharp.dll")));
+
+    struct Expected
+    {
+        const char* nameSpace;
+        const char* name;
+    };
+    const Expected expected[] = {{"", "BuilderTestSettings"}, {"Game", "BuilderTestMover"}};
+    std::vector<MonoScript*> scripts = Scripts();
+    for (const Expected& row : expected)
+    {
+        int found = 0;
+        for (MonoScript* script : scripts)
+            if (script->GetScriptClassName() == row.name)
+            {
+                ++found;
+                EXPECT_EQ(row.nameSpace, script->GetNameSpace());
+                EXPECT_EQ("Assembly-CSharp.dll", script->GetAssemblyName());
+                EXPECT_STREQ(row.name, script->GetName());
+                EXPECT_EQ(1u, manager->GetScripts().count(PPtr<MonoScript>(script->GetInstanceID())));
+            }
+        EXPECT_EQ(1, found) << row.name;
+    }
+    for (auto& [path, object] : m_Objects)
+        if (object->GetClassID() == MonoScript::kClassID)
+        {
+            EXPECT_NE("BuilderTestHelper", static_cast<MonoScript*>(object)->GetScriptClassName());
+            const TypeTree* tree = m_File->GetStoredTypeTree(path);
+            ASSERT_NE(nullptr, tree);
+            EXPECT_EQ(4, tree->Root().Node().m_Version) << "script assets are stored at class version 4";
+        }
+    // Every script of the build, and nothing else, is in the manager's set.
+    EXPECT_EQ(scripts.size(), manager->GetScripts().size());
+}
+
+TEST_F(DataBuilderScriptManagerTest, LoadingTheSampleScriptManagerLogsNoLookUpError)
+{
+    LoadMainData();
+    MonoManager* manager = GetMonoManagerPtr();
+    ASSERT_NE(nullptr, manager);
+    Logged().clear();
+    SetLogCallback(&Record, true);
+    manager->AfterLoad(0);
+    SetLogCallback(nullptr, true);
+    for (const std::string& message : Logged())
+    {
+        EXPECT_EQ(std::string::npos, message.find("Unable to find type")) << message;
+        EXPECT_EQ(std::string::npos, message.find("Unable to find method")) << message;
+        EXPECT_EQ(std::string::npos, message.find("couldn't be found!")) << message;
+    }
+    EXPECT_NE(nullptr, manager->GetAssemblyImage(0));
+    EXPECT_NE(nullptr, manager->GetCommonClasses().monoBehaviour);
+    EXPECT_NE(nullptr, manager->ClassIDToScriptingClass(MonoManager::kClassID));
+    // Every script of the build is known to the script registry by its class.
+    const std::vector<int32_t> registered = GetMonoScriptRegistry().GetScriptIDs();
+    for (MonoScript* script : Scripts())
+        EXPECT_EQ(1, std::count(registered.begin(), registered.end(), script->GetInstanceID()))
+            << script->GetScriptClassName();
+    EXPECT_NE(nullptr, ScriptRegistryFindByClassName("BuilderTestMover"));
+}

@@ -1,0 +1,114 @@
+#include "ScriptApi/EngineObjects.h"
+
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/ScriptApiClasses.h"
+
+namespace OrvexEngine
+{
+namespace
+{
+template <typename T, typename Base>
+void RegisterWrapperClass(const char* name, uint32_t flags = Managed::kTypeAttrPublic)
+{
+    Managed::ClassBuilder<T>(kEngineAssemblyFileName, "OrvexEngine", name, Managed::ClassOf<Base>(), flags)
+        .Done();
+}
+} // namespace
+
+void Object::RegisterManagedClass()
+{
+    using namespace Managed;
+    // The two fields native code reads directly (Managed::WrapperObject's layout).
+    ClassBuilder<Object>(kEngineAssemblyFileName, "OrvexEngine", "Object")
+        .Field("m_InstanceID", &Object::m_InstanceID, kFieldPrivate)
+        .Field("m_CachedPtr", &Object::m_CachedPtr, kFieldPrivate)
+        .Done();
+}
+
+void Component::RegisterManagedClass()
+{
+    RegisterWrapperClass<Component, Object>("Component");
+}
+
+void Behaviour::RegisterManagedClass()
+{
+    RegisterWrapperClass<Behaviour, Component>("Behaviour");
+}
+
+void MonoBehaviour::RegisterManagedClass()
+{
+    RegisterWrapperClass<MonoBehaviour, Behaviour>("MonoBehaviour");
+}
+
+void ScriptableObject::RegisterManagedClass()
+{
+    RegisterWrapperClass<ScriptableObject, Object>("ScriptableObject");
+}
+
+void StateMachineBehaviour::RegisterManagedClass()
+{
+    RegisterWrapperClass<StateMachineBehaviour, ScriptableObject>(
+        "StateMachineBehaviour", Managed::kTypeAttrPublic | Managed::kTypeAttrAbstract);
+}
+
+void GameObject::RegisterManagedClass()
+{
+    RegisterWrapperClass<GameObject, Object>("GameObject",
+                                             Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+}
+
+void Transform::RegisterManagedClass()
+{
+    RegisterWrapperClass<Transform, Component>("Transform");
+}
+
+void Camera::RegisterManagedClass()
+{
+    using namespace Managed;
+    const uint16_t flags = kMethodPrivate | kMethodStatic;
+    ClassBuilder<Camera> builder(kEngineAssemblyFileName, "OrvexEngine", "Camera", ClassOf<Behaviour>(),
+                                 kTypeAttrPublic | kTypeAttrSealed);
+    TypeRecord* self = &builder.Record()->m_Type;
+    TypeRecord* none = &Corlib().m_Void->m_Type;
+    builder.MethodDeclaration("FireOnPreCull", flags, false, {self}, none)
+        .MethodDeclaration("FireOnPreRender", flags, false, {self}, none)
+        .MethodDeclaration("FireOnPostRender", flags, false, {self}, none)
+        .Done();
+}
+
+void Texture::RegisterManagedClass()
+{
+    RegisterWrapperClass<Texture, Object>("Texture");
+}
+
+void RenderTexture::RegisterManagedClass()
+{
+    RegisterWrapperClass<RenderTexture, Texture>("RenderTexture",
+                                                 Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+}
+
+void Font::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<Font> builder(kEngineAssemblyFileName, "OrvexEngine", "Font", ClassOf<Object>(),
+                               kTypeAttrPublic | kTypeAttrSealed);
+    builder
+        .MethodDeclaration("InvokeTextureRebuilt_Internal", kMethodPrivate | kMethodStatic, false,
+                           {&builder.Record()->m_Type}, &Corlib().m_Void->m_Type)
+        .Done();
+}
+
+void Animator::RegisterManagedClass()
+{
+    RegisterWrapperClass<Animator, Behaviour>("Animator",
+                                              Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+}
+
+void OrvexException::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<OrvexException>(kEngineAssemblyFileName, "OrvexEngine", "OrvexException",
+                                 Corlib().m_Exception, kTypeAttrPublic | kTypeAttrSerializable)
+        .Done();
+}
+} // namespace OrvexEngine

@@ -1,0 +1,570 @@
+// Shells of the engine assembly's classes that the engine looks up at load but that nothing runs
+// yet: names, bases, the fields of the simple value types, and method signatures without bodies
+// (calling one raises System.MissingMethodException). Their own classes replace each shell in place.
+
+#include "Internal/EngineShells.h"
+
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/ScriptApiClasses.h"
+
+#include <cstdint>
+
+namespace OrvexEngine
+{
+namespace
+{
+using Managed::ClassBuilder;
+using Managed::ClassOf;
+using Managed::ClassRecord;
+using Managed::Corlib;
+using Managed::TypeRecord;
+
+constexpr const char* kEngine = "OrvexEngine";
+constexpr const char* kRendering = "OrvexEngine.Rendering";
+constexpr const char* kGameCenter = "OrvexEngine.SocialPlatforms.GameCenter";
+constexpr uint32_t kSealed = Managed::kTypeAttrPublic | Managed::kTypeAttrSealed;
+constexpr uint32_t kStatic = Managed::kTypeAttrPublic | Managed::kTypeAttrAbstract | Managed::kTypeAttrSealed;
+constexpr uint16_t kStaticMethod = Managed::kMethodPublic | Managed::kMethodStatic;
+constexpr uint16_t kPrivateStaticMethod = Managed::kMethodPrivate | Managed::kMethodStatic;
+
+TypeRecord* VoidType()
+{
+    return &Corlib().m_Void->m_Type;
+}
+TypeRecord* IntType()
+{
+    return &Corlib().m_Int32->m_Type;
+}
+TypeRecord* FloatType()
+{
+    return &Corlib().m_Single->m_Type;
+}
+TypeRecord* StringType()
+{
+    return &Corlib().m_String->m_Type;
+}
+TypeRecord* ObjectType()
+{
+    return &Corlib().m_Object->m_Type;
+}
+TypeRecord* SystemTypeType()
+{
+    return &Corlib().m_Type->m_Type;
+}
+
+template <typename T>
+ClassRecord* Shell(const char* nameSpace, const char* name, ClassRecord* parent = nullptr,
+                   uint32_t flags = Managed::kTypeAttrPublic)
+{
+    return ClassBuilder<T>(kEngineAssemblyFileName, nameSpace, name, parent, flags).Done();
+}
+} // namespace
+
+// Value types whose layout is plain.
+struct Vector2
+{
+    float x, y;
+};
+struct Vector3
+{
+    float x, y, z;
+};
+struct Vector4
+{
+    float x, y, z, w;
+};
+struct Quaternion
+{
+    float x, y, z, w;
+};
+struct Color
+{
+    float r, g, b, a;
+};
+struct Color32
+{
+    uint8_t r, g, b, a;
+};
+struct Rect
+{
+    float m_XMin, m_YMin, m_Width, m_Height;
+};
+struct Matrix4x4
+{
+    float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
+};
+struct Bounds
+{
+    Vector3 m_Center;
+    Vector3 m_Extents;
+};
+struct Resolution
+{
+    int32_t m_Width, m_Height, m_RefreshRate;
+};
+struct LayerMask
+{
+    int32_t m_Mask;
+};
+struct Keyframe
+{
+    float m_Time, m_Value, m_InTangent, m_OutTangent;
+};
+struct BoneWeight
+{
+    float m_Weight0, m_Weight1, m_Weight2, m_Weight3;
+    int32_t m_BoneIndex0, m_BoneIndex1, m_BoneIndex2, m_BoneIndex3;
+};
+struct GradientColorKey
+{
+    Color color;
+    float time;
+};
+struct GradientAlphaKey
+{
+    float alpha, time;
+};
+
+// Value types whose fields their own classes add.
+struct Particle
+{
+};
+struct SphericalHarmonicsL2
+{
+};
+struct CharacterInfo
+{
+};
+struct CacheIndex
+{
+};
+struct AnimatorStateInfo
+{
+};
+struct AnimatorTransitionInfo
+{
+};
+struct AnimatorClipInfo
+{
+};
+struct SkeletonBone
+{
+};
+struct HumanBone
+{
+};
+struct UIVertex
+{
+};
+struct UICharInfo
+{
+};
+struct UILineInfo
+{
+};
+struct ReflectionProbeBlendInfo
+{
+};
+struct GcScoreData
+{
+};
+struct GcAchievementData
+{
+};
+struct GcAchievementDescriptionData
+{
+};
+struct GcUserProfileData
+{
+};
+
+enum class LogType : int32_t
+{
+    Error = 0,
+    Assert = 1,
+    Warning = 2,
+    Log = 3,
+    Exception = 4,
+};
+
+// Reference classes.
+struct RectOffset : Managed::ObjectHeader
+{
+};
+struct GUIStyle : Managed::ObjectHeader
+{
+};
+struct GUISkin : ScriptableObject
+{
+};
+struct TextGenerator : Managed::ObjectHeader
+{
+};
+struct AnimationCurve : Managed::ObjectHeader
+{
+};
+struct Gradient : Managed::ObjectHeader
+{
+};
+struct AnimationEvent : Managed::ObjectHeader
+{
+};
+struct Event : Managed::ObjectHeader
+{
+};
+struct Display : Managed::ObjectHeader
+{
+};
+struct YieldInstruction : Managed::ObjectHeader
+{
+};
+struct Coroutine : YieldInstruction
+{
+};
+struct WaitForSeconds : YieldInstruction
+{
+};
+struct WaitForFixedUpdate : YieldInstruction
+{
+};
+struct WaitForEndOfFrame : YieldInstruction
+{
+};
+struct AsyncOperation : YieldInstruction
+{
+};
+struct AssetBundleCreateRequest : AsyncOperation
+{
+};
+struct AssetBundleRequest : AsyncOperation
+{
+};
+struct ResourceRequest : AsyncOperation
+{
+};
+struct GameCenterPlatform : Managed::ObjectHeader
+{
+};
+
+// Attributes and the serialization callback interface.
+struct SerializeField : Managed::ObjectHeader
+{
+};
+struct SerializePrivateVariables : Managed::ObjectHeader
+{
+};
+struct AssemblyIsEditorAssembly : Managed::ObjectHeader
+{
+};
+struct SharedBetweenAnimatorsAttribute : Managed::ObjectHeader
+{
+};
+struct ISerializationCallbackReceiver : Managed::ObjectHeader
+{
+};
+
+// Static classes whose methods the engine calls.
+struct SetupCoroutine : Managed::ObjectHeader
+{
+};
+struct AttributeHelperEngine : Managed::ObjectHeader
+{
+};
+struct Application : Managed::ObjectHeader
+{
+};
+struct GUIUtility : Managed::ObjectHeader
+{
+};
+struct GUI : Managed::ObjectHeader
+{
+};
+struct SendMouseEvents : Managed::ObjectHeader
+{
+};
+
+// Found by argument-dependent look-up from ClassOf.
+void RegisterManagedClass(Vector2*)
+{
+    ClassBuilder<Vector2>(kEngineAssemblyFileName, kEngine, "Vector2", nullptr, kSealed)
+        .Field("x", &Vector2::x)
+        .Field("y", &Vector2::y)
+        .Done();
+}
+void RegisterManagedClass(Vector3*)
+{
+    ClassBuilder<Vector3>(kEngineAssemblyFileName, kEngine, "Vector3", nullptr, kSealed)
+        .Field("x", &Vector3::x)
+        .Field("y", &Vector3::y)
+        .Field("z", &Vector3::z)
+        .Done();
+}
+void RegisterManagedClass(Vector4*)
+{
+    ClassBuilder<Vector4>(kEngineAssemblyFileName, kEngine, "Vector4", nullptr, kSealed)
+        .Field("x", &Vector4::x)
+        .Field("y", &Vector4::y)
+        .Field("z", &Vector4::z)
+        .Field("w", &Vector4::w)
+        .Done();
+}
+void RegisterManagedClass(Quaternion*)
+{
+    ClassBuilder<Quaternion>(kEngineAssemblyFileName, kEngine, "Quaternion", nullptr, kSealed)
+        .Field("x", &Quaternion::x)
+        .Field("y", &Quaternion::y)
+        .Field("z", &Quaternion::z)
+        .Field("w", &Quaternion::w)
+        .Done();
+}
+void RegisterManagedClass(Color*)
+{
+    ClassBuilder<Color>(kEngineAssemblyFileName, kEngine, "Color", nullptr, kSealed)
+        .Field("r", &Color::r)
+        .Field("g", &Color::g)
+        .Field("b", &Color::b)
+        .Field("a", &Color::a)
+        .Done();
+}
+void RegisterManagedClass(Color32*)
+{
+    ClassBuilder<Color32>(kEngineAssemblyFileName, kEngine, "Color32", nullptr, kSealed)
+        .Field("r", &Color32::r)
+        .Field("g", &Color32::g)
+        .Field("b", &Color32::b)
+        .Field("a", &Color32::a)
+        .Done();
+}
+void RegisterManagedClass(Rect*)
+{
+    ClassBuilder<Rect>(kEngineAssemblyFileName, kEngine, "Rect", nullptr, kSealed)
+        .Field("m_XMin", &Rect::m_XMin, Managed::kFieldPrivate)
+        .Field("m_YMin", &Rect::m_YMin, Managed::kFieldPrivate)
+        .Field("m_Width", &Rect::m_Width, Managed::kFieldPrivate)
+        .Field("m_Height", &Rect::m_Height, Managed::kFieldPrivate)
+        .Done();
+}
+void RegisterManagedClass(Matrix4x4*)
+{
+    using M = Matrix4x4;
+    ClassBuilder<M>(kEngineAssemblyFileName, kEngine, "Matrix4x4", nullptr, kSealed)
+        .Field("m00", &M::m00)
+        .Field("m10", &M::m10)
+        .Field("m20", &M::m20)
+        .Field("m30", &M::m30)
+        .Field("m01", &M::m01)
+        .Field("m11", &M::m11)
+        .Field("m21", &M::m21)
+        .Field("m31", &M::m31)
+        .Field("m02", &M::m02)
+        .Field("m12", &M::m12)
+        .Field("m22", &M::m22)
+        .Field("m32", &M::m32)
+        .Field("m03", &M::m03)
+        .Field("m13", &M::m13)
+        .Field("m23", &M::m23)
+        .Field("m33", &M::m33)
+        .Done();
+}
+void RegisterManagedClass(Bounds*)
+{
+    ClassBuilder<Bounds>(kEngineAssemblyFileName, kEngine, "Bounds", nullptr, kSealed)
+        .Field("m_Center", &Bounds::m_Center, Managed::kFieldPrivate)
+        .Field("m_Extents", &Bounds::m_Extents, Managed::kFieldPrivate)
+        .Done();
+}
+void RegisterManagedClass(Resolution*)
+{
+    ClassBuilder<Resolution>(kEngineAssemblyFileName, kEngine, "Resolution", nullptr, kSealed)
+        .Field("m_Width", &Resolution::m_Width, Managed::kFieldPrivate)
+        .Field("m_Height", &Resolution::m_Height, Managed::kFieldPrivate)
+        .Field("m_RefreshRate", &Resolution::m_RefreshRate, Managed::kFieldPrivate)
+        .Done();
+}
+void RegisterManagedClass(LayerMask*)
+{
+    ClassBuilder<LayerMask>(kEngineAssemblyFileName, kEngine, "LayerMask", nullptr, kSealed)
+        .Field("m_Mask", &LayerMask::m_Mask, Managed::kFieldPrivate)
+        .Done();
+}
+void RegisterManagedClass(Keyframe*)
+{
+    ClassBuilder<Keyframe>(kEngineAssemblyFileName, kEngine, "Keyframe", nullptr, kSealed)
+        .Field("m_Time", &Keyframe::m_Time, Managed::kFieldPrivate)
+        .Field("m_Value", &Keyframe::m_Value, Managed::kFieldPrivate)
+        .Field("m_InTangent", &Keyframe::m_InTangent, Managed::kFieldPrivate)
+        .Field("m_OutTangent", &Keyframe::m_OutTangent, Managed::kFieldPrivate)
+        .Done();
+}
+void RegisterManagedClass(BoneWeight*)
+{
+    using B = BoneWeight;
+    const uint16_t p = Managed::kFieldPrivate;
+    ClassBuilder<B>(kEngineAssemblyFileName, kEngine, "BoneWeight", nullptr, kSealed)
+        .Field("m_Weight0", &B::m_Weight0, p)
+        .Field("m_Weight1", &B::m_Weight1, p)
+        .Field("m_Weight2", &B::m_Weight2, p)
+        .Field("m_Weight3", &B::m_Weight3, p)
+        .Field("m_BoneIndex0", &B::m_BoneIndex0, p)
+        .Field("m_BoneIndex1", &B::m_BoneIndex1, p)
+        .Field("m_BoneIndex2", &B::m_BoneIndex2, p)
+        .Field("m_BoneIndex3", &B::m_BoneIndex3, p)
+        .Done();
+}
+void RegisterManagedClass(GradientColorKey*)
+{
+    ClassBuilder<GradientColorKey>(kEngineAssemblyFileName, kEngine, "GradientColorKey", nullptr, kSealed)
+        .Field("color", &GradientColorKey::color)
+        .Field("time", &GradientColorKey::time)
+        .Done();
+}
+void RegisterManagedClass(GradientAlphaKey*)
+{
+    ClassBuilder<GradientAlphaKey>(kEngineAssemblyFileName, kEngine, "GradientAlphaKey", nullptr, kSealed)
+        .Field("alpha", &GradientAlphaKey::alpha)
+        .Field("time", &GradientAlphaKey::time)
+        .Done();
+}
+void RegisterManagedClass(LogType*)
+{
+    ClassBuilder<LogType>(kEngineAssemblyFileName, kEngine, "LogType", nullptr, kSealed).Done();
+}
+
+namespace
+{
+void RegisterYieldInstructions()
+{
+    ClassRecord* yield = Shell<YieldInstruction>(kEngine, "YieldInstruction");
+    Shell<Coroutine>(kEngine, "Coroutine", yield, kSealed);
+    Shell<WaitForSeconds>(kEngine, "WaitForSeconds", yield, kSealed);
+    Shell<WaitForFixedUpdate>(kEngine, "WaitForFixedUpdate", yield, kSealed);
+    Shell<WaitForEndOfFrame>(kEngine, "WaitForEndOfFrame", yield, kSealed);
+    ClassRecord* async = Shell<AsyncOperation>(kEngine, "AsyncOperation", yield);
+    Shell<AssetBundleCreateRequest>(kEngine, "AssetBundleCreateRequest", async, kSealed);
+    Shell<AssetBundleRequest>(kEngine, "AssetBundleRequest", async, kSealed);
+    Shell<ResourceRequest>(kEngine, "ResourceRequest", async, kSealed);
+}
+
+void RegisterPlainClasses()
+{
+    Shell<RectOffset>(kEngine, "RectOffset", nullptr, kSealed);
+    ClassRecord* style = Shell<GUIStyle>(kEngine, "GUIStyle", nullptr, kSealed);
+    ClassRecord* skin = Shell<GUISkin>(kEngine, "GUISkin", ClassOf<ScriptableObject>(), kSealed);
+    Shell<TextGenerator>(kEngine, "TextGenerator", nullptr, kSealed);
+    Shell<AnimationCurve>(kEngine, "AnimationCurve", nullptr, kSealed);
+    Shell<Gradient>(kEngine, "Gradient", nullptr, kSealed);
+    Shell<AnimationEvent>(kEngine, "AnimationEvent", nullptr, kSealed);
+    Shell<GameCenterPlatform>(kGameCenter, "GameCenterPlatform");
+
+    ClassBuilder<Event>(kEngineAssemblyFileName, kEngine, "Event", nullptr, kSealed)
+        .MethodDeclaration("Internal_MakeMasterEventCurrent", kPrivateStaticMethod, false, {}, VoidType())
+        .Done();
+    ClassBuilder<Display>(kEngineAssemblyFileName, kEngine, "Display", nullptr, kSealed)
+        .MethodDeclaration("RecreateDisplayList", kPrivateStaticMethod, false,
+                           {&Managed::ArrayClassOf(Corlib().m_IntPtr)->m_Type}, VoidType())
+        .MethodDeclaration("FireDisplaysUpdated", kPrivateStaticMethod, false, {}, VoidType())
+        .Done();
+
+    ClassBuilder<SetupCoroutine>(kEngineAssemblyFileName, kEngine, "SetupCoroutine", nullptr, kSealed)
+        .MethodDeclaration("InvokeMember", kStaticMethod, false, {ObjectType(), StringType(), ObjectType()},
+                           ObjectType())
+        .MethodDeclaration("InvokeStatic", kStaticMethod, false,
+                           {SystemTypeType(), StringType(), ObjectType()}, ObjectType())
+        .Done();
+    ClassBuilder<AttributeHelperEngine>(kEngineAssemblyFileName, kEngine, "AttributeHelperEngine", nullptr,
+                                        kStatic)
+        .MethodDeclaration("GetParentTypeDisallowingMultipleInclusion", kPrivateStaticMethod, false,
+                           {SystemTypeType()}, SystemTypeType())
+        .MethodDeclaration("GetRequiredComponents", kPrivateStaticMethod, false, {SystemTypeType()},
+                           &Managed::ArrayClassOf(Corlib().m_Type)->m_Type)
+        .MethodDeclaration("CheckIsEditorScript", kPrivateStaticMethod, false, {SystemTypeType()},
+                           &Corlib().m_Boolean->m_Type)
+        .Done();
+    ClassBuilder<Application>(kEngineAssemblyFileName, kEngine, "Application", nullptr, kSealed)
+        .MethodDeclaration(
+            "CallLogCallback", kPrivateStaticMethod, false,
+            {StringType(), StringType(), &ClassOf<LogType>()->m_Type, &Corlib().m_Boolean->m_Type},
+            VoidType())
+        .Done();
+    ClassBuilder<GUIUtility>(kEngineAssemblyFileName, kEngine, "GUIUtility", nullptr)
+        .MethodDeclaration("BeginGUI", kPrivateStaticMethod, false, {IntType(), IntType(), IntType()},
+                           VoidType())
+        .MethodDeclaration("EndGUI", kPrivateStaticMethod, false, {IntType()}, VoidType())
+        .Done();
+    ClassBuilder<GUI>(kEngineAssemblyFileName, kEngine, "GUI", nullptr)
+        .MethodDeclaration("CallWindowDelegate", kPrivateStaticMethod, false,
+                           {&Corlib().m_MulticastDelegate->m_Type, IntType(), &skin->m_Type, IntType(),
+                            FloatType(), FloatType(), &style->m_Type},
+                           VoidType())
+        .Done();
+    ClassBuilder<SendMouseEvents>(kEngineAssemblyFileName, kEngine, "SendMouseEvents", nullptr, kSealed)
+        .MethodDeclaration("DoSendMouseEvents", kPrivateStaticMethod, false, {IntType(), IntType()},
+                           VoidType())
+        .Done();
+}
+
+void RegisterAttributes()
+{
+    ClassRecord* attribute = Corlib().m_Attribute;
+    Shell<SerializeField>(kEngine, "SerializeField", attribute, kSealed);
+    Shell<SerializePrivateVariables>(kEngine, "SerializePrivateVariables", attribute, kSealed);
+    Shell<AssemblyIsEditorAssembly>(kEngine, "AssemblyIsEditorAssembly", attribute, kSealed);
+    Shell<SharedBetweenAnimatorsAttribute>(kEngine, "SharedBetweenAnimatorsAttribute", attribute, kSealed);
+
+    const uint16_t abstractMethod =
+        Managed::kMethodPublic | Managed::kMethodVirtual | Managed::kMethodAbstract;
+    ClassBuilder<ISerializationCallbackReceiver>(kEngineAssemblyFileName, kEngine,
+                                                 "ISerializationCallbackReceiver", nullptr,
+                                                 Managed::kTypeAttrPublic | Managed::kTypeAttrInterface)
+        .MethodDeclaration("OnBeforeSerialize", abstractMethod, false, {}, VoidType())
+        .MethodDeclaration("OnAfterDeserialize", abstractMethod, false, {}, VoidType())
+        .Done();
+}
+
+void RegisterValueTypes()
+{
+    ClassOf<Vector2>();
+    ClassOf<Vector3>();
+    ClassOf<Vector4>();
+    ClassOf<Quaternion>();
+    ClassOf<Color>();
+    ClassOf<Color32>();
+    ClassOf<Rect>();
+    ClassOf<Matrix4x4>();
+    ClassOf<Bounds>();
+    ClassOf<Resolution>();
+    ClassOf<LayerMask>();
+    ClassOf<Keyframe>();
+    ClassOf<BoneWeight>();
+    ClassOf<GradientColorKey>();
+    ClassOf<GradientAlphaKey>();
+    ClassOf<LogType>();
+    Shell<Particle>(kEngine, "Particle", nullptr, kSealed);
+    Shell<SphericalHarmonicsL2>(kRendering, "SphericalHarmonicsL2", nullptr, kSealed);
+    Shell<CharacterInfo>(kEngine, "CharacterInfo", nullptr, kSealed);
+    Shell<CacheIndex>(kEngine, "CacheIndex", nullptr, kSealed);
+    Shell<AnimatorStateInfo>(kEngine, "AnimatorStateInfo", nullptr, kSealed);
+    Shell<AnimatorTransitionInfo>(kEngine, "AnimatorTransitionInfo", nullptr, kSealed);
+    Shell<AnimatorClipInfo>(kEngine, "AnimatorClipInfo", nullptr, kSealed);
+    Shell<SkeletonBone>(kEngine, "SkeletonBone", nullptr, kSealed);
+    Shell<HumanBone>(kEngine, "HumanBone", nullptr, kSealed);
+    Shell<UIVertex>(kEngine, "UIVertex", nullptr, kSealed);
+    Shell<UICharInfo>(kEngine, "UICharInfo", nullptr, kSealed);
+    Shell<UILineInfo>(kEngine, "UILineInfo", nullptr, kSealed);
+    Shell<ReflectionProbeBlendInfo>(kRendering, "ReflectionProbeBlendInfo", nullptr, kSealed);
+    Shell<GcScoreData>(kGameCenter, "GcScoreData", nullptr, kSealed);
+    Shell<GcAchievementData>(kGameCenter, "GcAchievementData", nullptr, kSealed);
+    Shell<GcAchievementDescriptionData>(kGameCenter, "GcAchievementDescriptionData", nullptr, kSealed);
+    Shell<GcUserProfileData>(kGameCenter, "GcUserProfileData", nullptr, kSealed);
+}
+} // namespace
+
+void RegisterEngineShells()
+{
+    RegisterValueTypes();
+    RegisterYieldInstructions();
+    RegisterAttributes();
+    RegisterPlainClasses();
+}
+} // namespace OrvexEngine

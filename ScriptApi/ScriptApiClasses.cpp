@@ -1,0 +1,33 @@
+#include "ScriptApi/ScriptApiClasses.h"
+
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/Internal/EngineShells.h"
+#include "ScriptApi/StackTraceUtility.h"
+
+void RegisterScriptApiClasses()
+{
+    // Main thread only, like every class registration.
+    static bool s_Registered = false;
+    if (s_Registered)
+        return;
+    s_Registered = true;
+
+    using Managed::ClassOf;
+    ClassOf<OrvexEngine::Object>();
+    ClassOf<OrvexEngine::Component>();
+    ClassOf<OrvexEngine::Behaviour>();
+    ClassOf<OrvexEngine::MonoBehaviour>();
+    ClassOf<OrvexEngine::ScriptableObject>();
+    ClassOf<OrvexEngine::StateMachineBehaviour>();
+    ClassOf<OrvexEngine::GameObject>();
+    ClassOf<OrvexEngine::Transform>();
+    ClassOf<OrvexEngine::Camera>();
+    ClassOf<OrvexEngine::Texture>();
+    ClassOf<OrvexEngine::RenderTexture>();
+    ClassOf<OrvexEngine::Font>();
+    ClassOf<OrvexEngine::Animator>();
+    ClassOf<OrvexEngine::OrvexException>();
+    ClassOf<OrvexEngine::StackTraceUtility>();
+    OrvexEngine::RegisterEngineShells();
+}
