@@ -314,11 +314,7 @@ void EnsureDataBuilderClassesRegistered()
         RegisterScriptApiClasses();
         ObjectRegistryStaticInitialize();
         RegisterBuildClasses();
-        RegisterAllClasses();
-        CreateMessageHandlerTable();
-        CallInitializeClassCallbacks();
-        CallPostInitializeClassCallbacks();
-        BuildMessageHandlerTable();
+        RegisterAllClassesAndMessages();
         return true;
     }();
     (void)registered;

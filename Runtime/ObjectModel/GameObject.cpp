@@ -1026,3 +1026,12 @@ template <class TransferFunction> void GameObject::Transfer(TransferFunction& tr
 }
 
 ORVEX_IMPLEMENT_TRANSFER(GameObject)
+
+void RegisterAllClassesAndMessages()
+{
+    RegisterAllClasses();
+    CreateMessageHandlerTable();
+    CallInitializeClassCallbacks();
+    CallPostInitializeClassCallbacks();
+    BuildMessageHandlerTable();
+}

@@ -181,6 +181,9 @@ void RegisterMessageHandler(int classID, const MessageIdentifier& message, Messa
 void RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler, CanHandleMessageFunction canHandle);
 // Merges base-class records and hands them to the registry; once, after all classes registered.
 void BuildMessageHandlerTable();
+// Start-up's class set-up, in its order: every registered class, the message table, the classes'
+// initialize and post-initialize callbacks (they register handlers), then the handler table.
+void RegisterAllClassesAndMessages();
 MessageHandler& GetMessageHandlerTable();
 // Dispatch to one object by the class ID in its flags word.
 void SendMessageToObject(Object& object, const MessageIdentifier& message, MessageData& data);

@@ -13,11 +13,7 @@ inline void EnsureBridgeEngineClasses()
     static const bool registered = [] {
         ObjectRegistryStaticInitialize();
         RegisterBuildClasses();
-        RegisterAllClasses();
-        CreateMessageHandlerTable();
-        CallInitializeClassCallbacks();
-        CallPostInitializeClassCallbacks();
-        BuildMessageHandlerTable();
+        RegisterAllClassesAndMessages();
         return true;
     }();
     (void)registered;

@@ -179,11 +179,7 @@ inline void EnsureSceneClassesRegistered()
                                                     &TransformChangeProbe::InitializeClass, nullptr, nullptr});
         for (const ClassRegistration& registration : ExtraClasses())
             RegisterClassRegistration(registration);
-        RegisterAllClasses();
-        CreateMessageHandlerTable();
-        CallInitializeClassCallbacks();
-        CallPostInitializeClassCallbacks();
-        BuildMessageHandlerTable();
+        RegisterAllClassesAndMessages();
         return true;
     }();
     (void)registered;
