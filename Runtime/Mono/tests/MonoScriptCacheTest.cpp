@@ -205,7 +205,7 @@ TEST_F(MonoScriptCacheTest, ClearedMapLeavesHeldRecordsToTheirHolders)
 struct MethodTableCase
 {
     const char* className;
-    std::vector<MethodSpec> methods;
+    std::vector<MethodShape> methods;
     std::vector<int> filled;
     std::vector<std::string> messages; // message entries that must be filled, by message name
     std::vector<std::string> logs;

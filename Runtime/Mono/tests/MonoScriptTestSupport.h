@@ -20,7 +20,7 @@ struct TestScriptObject : OrvexEngine::MonoBehaviour
 {
 };
 
-struct MethodSpec
+struct MethodShape
 {
     const char* name;
     std::vector<Managed::TypeRecord*> params;
@@ -51,7 +51,7 @@ inline Managed::TypeRecord* IEnumeratorType()
 
 // The class `name` of the test image, made on the first call (later calls return it as it is).
 // `parent` null: OrvexEngine.MonoBehaviour.
-inline Managed::ClassRecord* MakeScriptClass(const char* name, const std::vector<MethodSpec>& methods,
+inline Managed::ClassRecord* MakeScriptClass(const char* name, const std::vector<MethodShape>& methods,
                                              Managed::ClassRecord* parent = nullptr,
                                              uint32_t flags = Managed::kTypeAttrPublic, bool generic = false)
 {
@@ -61,14 +61,14 @@ inline Managed::ClassRecord* MakeScriptClass(const char* name, const std::vector
     if (parent == nullptr)
         parent = EngineClass("MonoBehaviour");
     Managed::ClassBuilder<TestScriptObject> builder(kTestImage, "", name, parent, flags);
-    for (const MethodSpec& spec : methods)
+    for (const MethodShape& shape : methods)
     {
         uint16_t methodFlags = Managed::kMethodPublic;
-        if (spec.isStatic)
+        if (shape.isStatic)
             methodFlags = uint16_t(methodFlags | Managed::kMethodStatic);
-        Managed::MethodRecord* m = Managed::Detail::AddMethod(builder.Record(), spec.name, methodFlags, nullptr);
-        m->m_ParamTypes = spec.params;
-        m->m_ReturnType = spec.returnType ? spec.returnType : TypeOfClass(Managed::Corlib().m_Void);
+        Managed::MethodRecord* m = Managed::Detail::AddMethod(builder.Record(), shape.name, methodFlags, nullptr);
+        m->m_ParamTypes = shape.params;
+        m->m_ReturnType = shape.returnType ? shape.returnType : TypeOfClass(Managed::Corlib().m_Void);
     }
     Managed::ClassRecord* klass = builder.Done();
     klass->m_IsGenericDefinition = generic;
