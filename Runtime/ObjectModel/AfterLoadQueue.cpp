@@ -20,12 +20,6 @@ constexpr int kMonoBehaviourClassID = 114;
 constexpr int kTerrainDataClassID = 156;
 constexpr int kCanvasClassID = 223;
 
-// Only what is in memory now: an object destroyed by an earlier call must not be loaded back.
-Object* LiveObject(int32_t instanceID)
-{
-    return InstanceIDExists(instanceID) ? PPtrDereference(instanceID) : nullptr;
-}
-
 void SortByInstanceID(dynamic_array<AfterLoadQueue::Record>& bucket)
 {
     std::sort(bucket.begin(), bucket.end(), [](const AfterLoadQueue::Record& a, const AfterLoadQueue::Record& b) {
@@ -117,13 +111,13 @@ void AfterLoadQueue::CallBucket(int bucket, int mode, bool checkConsistency)
     {
         for (size_t i = 0; i < records.size(); ++i)
         {
-            if (Object* object = LiveObject(records[i].instanceID))
+            if (Object* object = FindObjectInMemory(records[i].instanceID))
                 object->CheckConsistency();
         }
     }
     for (size_t i = 0; i < records.size(); ++i)
     {
-        if (Object* object = LiveObject(records[i].instanceID))
+        if (Object* object = FindObjectInMemory(records[i].instanceID))
             object->AfterLoad(mode);
     }
 }
@@ -173,7 +167,7 @@ size_t AfterLoadQueue::GetTotalSize() const
 
 int ScriptExecutionOrderOf(int32_t instanceID)
 {
-    Object* object = LiveObject(instanceID);
+    Object* object = FindObjectInMemory(instanceID);
     if (object == nullptr || !object->IsDerivedFromClassID(kMonoBehaviourClassID))
         return 0;
     return ScriptingExecutionOrderOf(*object);

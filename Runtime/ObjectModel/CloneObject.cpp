@@ -152,7 +152,7 @@ void AppendCloneToName(Object& clone)
 Object* AwakeClonesAndFind(TempRemapTable& pairs, int32_t cloneID)
 {
     AwakeClones(pairs);
-    return InstanceIDExists(cloneID) ? PPtrDereference(cloneID) : nullptr;
+    return FindObjectInMemory(cloneID);
 }
 } // namespace
 

@@ -64,7 +64,7 @@ void DelayedCallManager::PrepareForDestroy()
 Object* DelayedCallManager::TargetInMemory(int32_t instanceID)
 {
     // In memory only: a call never makes its target load.
-    return (instanceID != 0 && InstanceIDExists(instanceID)) ? PPtrDereference(instanceID) : nullptr;
+    return FindObjectInMemory(instanceID);
 }
 
 void DelayedCallManager::CallDelayed(DelayedCallFunction callback, Object* target, float delay, void* userData,

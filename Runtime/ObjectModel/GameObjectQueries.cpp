@@ -15,12 +15,6 @@ namespace
 {
 constexpr int kScriptComponentClassID = 114;
 
-// Memory only: a broadcast must never make the persistent manager load anything.
-Object* LiveObjectInMemory(int32_t instanceID)
-{
-    return InstanceIDExists(instanceID) ? PPtrDereference(instanceID) : nullptr;
-}
-
 enum class ChildMatch
 {
     kDerivedActiveOnly,
@@ -103,7 +97,8 @@ void SendMessageToAllGameObjects(MessageIdentifier message, MessageData& data)
 
     for (const int32_t instanceID : activeIDs)
     {
-        Object* object = LiveObjectInMemory(instanceID);
+        // Memory only: a broadcast never makes the persistent manager load anything.
+        Object* object = FindObjectInMemory(instanceID);
         if (object == nullptr || !object->IsDerivedFromClassID(GameObject::kClassID))
             continue;
         GameObject* gameObject = static_cast<GameObject*>(object);

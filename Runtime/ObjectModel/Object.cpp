@@ -548,6 +548,16 @@ bool InstanceIDExists(int32_t instanceID)
     return pm != nullptr && pm->IsLoadableFromDisk(instanceID);
 }
 
+Object* FindObjectInMemory(int32_t instanceID)
+{
+    // -1 and -2 are the map's empty and deleted keys.
+    if (gInstanceIDMap == nullptr || instanceID == 0 || instanceID == -1 || instanceID == -2)
+        return nullptr;
+    MutexAutoLock lock(ObjectMapMutex());
+    auto it = gInstanceIDMap->find(instanceID);
+    return it != gInstanceIDMap->end() ? it->second : nullptr;
+}
+
 void RemoveLiveInstanceIDs(int32_t* instanceIDs, int count)
 {
     InstanceIDMap& map = Map();

@@ -189,6 +189,9 @@ Object* ObjectFromIdLoad(int32_t instanceID);
 Object* ObjectFromInstanceIDLocked(int32_t instanceID, bool locked);
 Object* ObjectFromInstanceIDOrRead(int32_t instanceID, int mode);
 bool InstanceIDExists(int32_t instanceID);
+// The live object of an ID, looked up under the object-map lock; never loads and never asks the
+// persistent manager (0, -1 and -2 give null).
+Object* FindObjectInMemory(int32_t instanceID);
 // Sets to 0 every entry whose ID is live.
 void RemoveLiveInstanceIDs(int32_t* instanceIDs, int count);
 struct SerializedIdentifier;

@@ -4,7 +4,6 @@
 #include "Runtime/ObjectModel/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
-#include "Runtime/ObjectModel/Internal/InstanceIDMap.h"
 #include "Runtime/ObjectModel/SceneScriptingHooks.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -35,11 +34,7 @@ bool ScriptWillDestroyRan(const Component& component)
 // In memory only, and still the same object: the checks after callbacks must never load anything.
 bool StillExists(int32_t instanceID, const Object* object)
 {
-    InstanceIDMap* map = GetInstanceIDMap();
-    if (map == nullptr || instanceID == 0)
-        return false;
-    auto it = map->find(instanceID);
-    return it != map->end() && it->second == object;
+    return FindObjectInMemory(instanceID) == object && object != nullptr;
 }
 
 std::string Format(const char* format, const char* argument)

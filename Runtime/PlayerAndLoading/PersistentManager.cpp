@@ -1,7 +1,6 @@
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
 
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
-#include "Runtime/ObjectModel/Internal/InstanceIDMap.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Files/AsyncReadManager.h"
@@ -53,17 +52,6 @@ bool IsDataRelativePath(const std::string& path)
     return true;
 }
 
-Object* FindLiveObject(int32_t instanceID)
-{
-    InstanceIDMap* registry = GetInstanceIDMap();
-    if (registry == nullptr || instanceID == -1 || instanceID == -2)
-        return nullptr;
-    LockObjectMap();
-    auto found = registry->find(instanceID);
-    Object* object = found != registry->end() ? found->second : nullptr;
-    UnlockObjectMap();
-    return object;
-}
 } // namespace
 
 // ---- life cycle ----
@@ -589,7 +577,7 @@ void PersistentManager::RecordDestroyedObject(int32_t instanceID)
 
 void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
 {
-    Object* object = FindLiveObject(instanceID);
+    Object* object = FindObjectInMemory(instanceID);
     if (object != nullptr && !object->IsPersistent())
         return;
     MutexAutoLock lock(m_FileMutex);
@@ -768,7 +756,7 @@ Object* PersistentManager::LoadObjectForPPtr(int32_t instanceID)
 Object* PersistentManager::ReadObjectByInstanceID(int32_t instanceID)
 {
     MutexAutoLock lock(m_FileMutex);
-    if (Object* live = FindLiveObject(instanceID))
+    if (Object* live = FindObjectInMemory(instanceID))
         return live;
     {
         MutexAutoLock pendingLock(m_PendingMutex);

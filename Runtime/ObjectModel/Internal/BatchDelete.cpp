@@ -4,7 +4,6 @@
 // n object pointers at 8-byte alignment (null slots allowed). A count of 0 tells the worker to stop.
 // Slots are pointer-sized here, so the 524,288-byte ring holds about 250 full batches in flight.
 
-#include "Runtime/ObjectModel/Internal/InstanceIDMap.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
@@ -54,14 +53,6 @@ void* BatchDeleteThreadMain(void* userData)
     return nullptr;
 }
 
-Object* FindInMemory(int32_t instanceID)
-{
-    InstanceIDMap* map = GetInstanceIDMap();
-    if (map == nullptr || instanceID == 0 || instanceID == -1 || instanceID == -2)
-        return nullptr;
-    auto it = map->find(instanceID);
-    return it != map->end() ? it->second : nullptr;
-}
 } // namespace
 
 void BatchDeleteBegin(DeleteBatch& batch, int expectedCount)
@@ -135,7 +126,7 @@ void BatchDeleteByInstanceIDs(const int32_t* instanceIDs, int count)
         const int chunk = std::min(DeleteBatch::kMaxObjects, count - first);
         BatchDeleteBegin(batch, chunk);
         for (int i = 0; i < chunk; ++i)
-            BatchDeleteAdd(batch, FindInMemory(instanceIDs[first + i]));
+            BatchDeleteAdd(batch, FindObjectInMemory(instanceIDs[first + i]));
         BatchDeleteSubmit(batch);
     }
 }

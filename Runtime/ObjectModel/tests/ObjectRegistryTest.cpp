@@ -182,6 +182,19 @@ TEST_F(ObjectRegistryTest, LookupsOfZeroAndRuntimeIDsNeverReachThePersistentMana
     EXPECT_FALSE(InstanceIDExists(5002));
 }
 
+// The memory-only lookup of delayed calls, broadcasts and destruction checks: an ID the persistent
+// manager could load gives null and the manager is never asked.
+TEST_F(ObjectRegistryTest, FindObjectInMemoryNeverReachesThePersistentManager)
+{
+    EditorExtension* live = Make();
+    m_Persistent.loadable[5000] = Make();
+    const int callsBefore = m_Persistent.TotalCalls();
+    EXPECT_EQ(live, FindObjectInMemory(live->GetInstanceID()));
+    for (int32_t id : {5000, 0, -1, -2})
+        EXPECT_EQ(nullptr, FindObjectInMemory(id)) << id;
+    EXPECT_EQ(callsBefore, m_Persistent.TotalCalls());
+}
+
 TEST_F(ObjectRegistryTest, DestroyingADuplicateOfALiveIDLeavesTheLiveObjectFindable)
 {
     EditorExtension* first = Make(6000);
