@@ -96,7 +96,6 @@ int GCHandleCount()
 
 void GarbageCollect()
 {
-    Internal::EnsureCollector();
-    GC_gcollect();
+    Internal::Collect();
 }
 } // namespace Managed

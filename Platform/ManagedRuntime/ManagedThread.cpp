@@ -39,9 +39,20 @@ FinalizerSync& Sync()
 }
 bool s_FinalizerPending = false;
 bool s_FinalizerBusy = false;
+bool s_Collecting = false;
 bool s_FinalizerStop = false;
 std::thread* s_FinalizerThread = nullptr;
 std::atomic<long> s_FinalizersRun{0};
+
+// ThreadSanitizer delivers the collector's stop signal to a thread only inside a blocking call,
+// and a wait for a mutex is not one: a finalizer thread waiting for the collector's lock while
+// that collector waits for it to stop never answers. So under it the collector runs only when
+// asked, and only while the finalizer thread waits on its condition.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kQuietFinalizerForCollection = true;
+#else
+constexpr bool kQuietFinalizerForCollection = false;
+#endif
 
 std::mutex s_ReleaseMutex;
 std::vector<std::pair<void (*)(void*), void*>> s_Releases;
@@ -59,7 +70,7 @@ void FinalizerThreadMain()
     std::unique_lock<std::mutex> lock(Sync().m_Mutex);
     for (;;)
     {
-        Sync().m_Wake.wait(lock, [] { return s_FinalizerPending || s_FinalizerStop; });
+        Sync().m_Wake.wait(lock, [] { return (s_FinalizerPending && !s_Collecting) || s_FinalizerStop; });
         if (s_FinalizerStop)
             break;
         s_FinalizerPending = false;
@@ -93,6 +104,8 @@ void EnsureCollector()
         GC_allow_register_threads();
         GC_set_finalize_on_demand(1);
         GC_set_finalizer_notifier(&NotifyFinalizers);
+        if (kQuietFinalizerForCollection)
+            GC_disable();
         s_MainThread.store(std::this_thread::get_id());
         // GC_INIT registered this thread already.
         t_Current = new ThreadRecord{false};
@@ -103,6 +116,28 @@ void EnsureCollector()
 void RegisterFinalizer(ObjectHeader* o)
 {
     GC_register_finalizer_no_order(o, &RunFinalizer, nullptr, nullptr, nullptr);
+}
+
+void Collect()
+{
+    EnsureCollector();
+    if (!kQuietFinalizerForCollection)
+    {
+        GC_gcollect();
+        return;
+    }
+    {
+        std::unique_lock<std::mutex> lock(Sync().m_Mutex);
+        Sync().m_Idle.wait(lock, [] { return !s_FinalizerBusy && !s_Collecting; });
+        s_Collecting = true;
+    }
+    GC_enable();
+    GC_gcollect();
+    GC_disable();
+    std::lock_guard<std::mutex> lock(Sync().m_Mutex);
+    s_Collecting = false;
+    Sync().m_Idle.notify_all();
+    Sync().m_Wake.notify_one();
 }
 
 void StopFinalizerThread()

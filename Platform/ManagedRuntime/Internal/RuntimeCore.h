@@ -16,6 +16,8 @@ std::recursive_mutex& RecordsMutex();
 // Registers the finalizer of a new instance whose class has one.
 void RegisterFinalizer(ObjectHeader* o);
 void StopFinalizerThread();
+// One explicit collection (under ThreadSanitizer: the only kind, between finalizer batches).
+void Collect();
 // Finalizer of an enumerator dropped unfinished: posts its frame's destruction to the main thread.
 void EnumeratorFinalize(ObjectHeader* o);
 } // namespace Internal

@@ -1,8 +1,9 @@
 // The collector keeps what the rules make reachable and finalizes on its own thread.
 //
 // Under ThreadSanitizer the collector can stop the world only while the other attached threads
-// sit in a blocking call (its delayed signals are delivered there); the finalizer thread waits
-// on a condition between batches, and the tests wait for it before collecting again.
+// sit in a blocking call (its delayed signals are delivered there): the runtime then collects
+// only when asked and between finalizer batches, and worker threads here never allocate while
+// the main thread collects.
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Coroutine.h"
