@@ -1,5 +1,6 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 
+#include "Runtime/GraphicsDevice/BatchGeometry.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/Internal/ImmediateModeBuffer.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
@@ -395,10 +396,102 @@ bool GfxDevice::BeginDynamicBatching(const VertexChannelBindings&, uint32_t, uin
 {
     return false;
 }
-void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const void*, int32_t, int32_t, const uint16_t*, int32_t, uint32_t) {}
-void GfxDevice::EndDynamicBatching(uint32_t) {}
+
+void GfxDevice::OpenDynamicBatch(uint32_t channelMask, uint32_t stride, GfxPrimitiveType topology, void* vertices,
+                                 uint16_t* indices, uint32_t maxVertices, uint32_t maxIndices)
+{
+    m_DynamicBatch = DynamicBatchState{};
+    m_DynamicBatch.open = vertices != nullptr && indices != nullptr;
+    m_DynamicBatch.channelMask = channelMask;
+    m_DynamicBatch.stride = stride;
+    m_DynamicBatch.topology = topology;
+    m_DynamicBatch.vertices = static_cast<uint8_t*>(vertices);
+    m_DynamicBatch.indices = indices;
+    m_DynamicBatch.maxVertices = maxVertices;
+    m_DynamicBatch.maxIndices = maxIndices;
+}
+
+void GfxDevice::DynamicBatchMesh(const Matrix4x4f& transform, const void* vertexData, int32_t firstVertex,
+                                 int32_t vertexCount, const uint16_t* indices, int32_t indexCount,
+                                 uint32_t transformFlags)
+{
+    DynamicBatchState& b = m_DynamicBatch;
+    if (!b.open || !vertexData || vertexCount < 0 || indexCount < 0 || firstVertex < 0)
+        return;
+    const BatchVertexData& data = *static_cast<const BatchVertexData*>(vertexData);
+    // A mesh that does not fit the chunk or the batch's vertex layout, or whose range lies past
+    // its own vertices, is left out rather than read or written out of bounds.
+    VertexChannelLayout layout;
+    if (BuildBatchVertexLayout(data, b.channelMask, layout) != b.stride ||
+        int64_t(firstVertex) + vertexCount > data.vertexCount)
+        return;
+    const uint32_t maxNewIndices = b.topology == kPrimitiveQuads           ? uint32_t(indexCount) / 4 * 6
+                                   : b.topology == kPrimitiveTriangleStrip ? uint32_t(indexCount) + 3
+                                                                           : uint32_t(indexCount);
+    if (b.vertexCount + uint32_t(vertexCount) > b.maxVertices || b.indexCount + maxNewIndices > b.maxIndices)
+        return;
+
+    uint16_t* out = b.indices + b.indexCount;
+    const int delta = int(b.vertexCount) - firstVertex;
+    int written = indexCount;
+    if (b.topology == kPrimitiveQuads)
+    {
+        // Quads (a, b, c, d) go in as the triangles (a, b, c) and (a, c, d).
+        const int quads = indexCount / 4;
+        for (int q = 0; q < quads; ++q)
+        {
+            const uint16_t* in = indices + 4 * q;
+            const uint16_t tri[6] = {in[0], in[1], in[2], in[0], in[2], in[3]};
+            CopyRebasedIndices(out + 6 * q, tri, 6, delta);
+        }
+        written = quads * 6;
+    }
+    else if (b.topology == kPrimitiveTriangleStrip)
+        written = AppendStripIndices(out, indices, 0, indexCount, firstVertex, int(b.vertexCount), true);
+    else
+        CopyRebasedIndices(out, indices, indexCount, delta);
+
+    TransformBatchVertices(transform, transformFlags, b.vertices + size_t(b.vertexCount) * b.stride, data, firstVertex,
+                           vertexCount, b.channelMask);
+    b.vertexCount += uint32_t(vertexCount);
+    b.indexCount += uint32_t(written);
+    ++b.itemCount;
+}
+
+void GfxDevice::EndDynamicBatching(uint32_t transformType)
+{
+    if (!m_DynamicBatch.open)
+        return;
+    m_DynamicBatch.open = false;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    SetWorldMatrixAndType(identity, transformType);
+    // Quads are in the chunk as triangles already.
+    const GfxPrimitiveType counted =
+        m_DynamicBatch.topology == kPrimitiveQuads ? kPrimitiveTriangles : m_DynamicBatch.topology;
+    AddBatchingStats(GetPrimitiveCount(int(m_DynamicBatch.indexCount), counted, false),
+                     int(m_DynamicBatch.vertexCount), int(m_DynamicBatch.itemCount));
+}
+
 void GfxDevice::DynamicBatchItems(const void* const[], int32_t, const void*, int32_t) {}
-void GfxDevice::DynamicBatchRawData(const void*, const void*, int32_t, const uint16_t*, int32_t, uint32_t) {}
+
+void GfxDevice::DynamicBatchRawData(const void* transformAndLayout, const void* vertexData, int32_t vertexCount,
+                                    const uint16_t* indices, int32_t indexCount, uint32_t)
+{
+    DynamicBatchState& b = m_DynamicBatch;
+    if (!b.open || !transformAndLayout || vertexCount < 0 || indexCount < 0)
+        return;
+    const auto& raw = *static_cast<const BatchRawDataTransform*>(transformAndLayout);
+    if (GetTransformedGeometryStride(b.channelMask) != b.stride ||
+        b.vertexCount + uint32_t(vertexCount) > b.maxVertices || b.indexCount + uint32_t(indexCount) > b.maxIndices)
+        return;
+    CopyTransformedGeometry(b.vertices + size_t(b.vertexCount) * b.stride, b.indices + b.indexCount, b.channelMask,
+                            raw.matrix, vertexData, vertexCount, indices, indexCount, raw.color, int(b.vertexCount));
+    b.vertexCount += uint32_t(vertexCount);
+    b.indexCount += uint32_t(indexCount);
+    ++b.itemCount;
+}
+
 void GfxDevice::AddBatchingStats(int32_t primitives, int32_t vertices, int32_t drawCalls)
 {
     m_Stats.AddBatch(drawCalls, primitives, vertices);

@@ -354,6 +354,28 @@ public:
 protected:
     // Back ends call this first in their destructor, while their own operations are still in place.
     void ReleaseBaseResources();
+
+    // The open dynamic batch. A back end that grants a chunk in BeginDynamicBatching opens it here;
+    // the base's DynamicBatchMesh and DynamicBatchRawData then append into the chunk, and the
+    // base's EndDynamicBatching sets the identity world matrix, counts the batch and closes it
+    // (the totals stay readable for the back end's draw).
+    struct DynamicBatchState
+    {
+        bool open = false;
+        uint32_t channelMask = 0;
+        uint32_t stride = 0;
+        GfxPrimitiveType topology = kPrimitiveTriangles;
+        uint8_t* vertices = nullptr;
+        uint16_t* indices = nullptr;
+        uint32_t maxVertices = 0;
+        uint32_t maxIndices = 0;
+        uint32_t vertexCount = 0;
+        uint32_t indexCount = 0;
+        uint32_t itemCount = 0;
+    };
+    void OpenDynamicBatch(uint32_t channelMask, uint32_t stride, GfxPrimitiveType topology, void* vertices,
+                          uint16_t* indices, uint32_t maxVertices, uint32_t maxIndices);
+    const DynamicBatchState& GetDynamicBatch() const { return m_DynamicBatch; }
     void SetActiveCubeFace(int32_t face) { m_ActiveCubeFace = face; }
 
     BuiltinShaderParamValues m_BuiltinParamValues;
@@ -386,6 +408,7 @@ protected:
     DynamicVBO* m_DynamicVBO = nullptr;
     GfxBuffer* m_IndexBufferList = nullptr;
     GfxBuffer* m_VertexBufferList = nullptr;
+    DynamicBatchState m_DynamicBatch;
 
 private:
     struct AsyncItem

@@ -1,0 +1,191 @@
+#include "Runtime/GraphicsDevice/BatchGeometry.h"
+
+#include "Runtime/GraphicsDevice/Internal/StridedVertexTransform.h"
+#include "Runtime/PlatformServices/Math/Matrix4x4.h"
+#include "Runtime/PlatformServices/Math/VertexKernels.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace
+{
+// Where one vertex's parts sit in the source and how many bytes the extra block takes.
+struct SourceLayout
+{
+    bool normal = false;
+    bool tangent = false;
+    int extraChannel = -1; // lowest channel of the extra block, -1 = no block
+    uint32_t extraSize = 0;
+};
+
+bool InStreamZero(const BatchVertexData& data, int channel)
+{
+    return data.channels[channel].dimension != 0 && data.channels[channel].stream == 0;
+}
+
+SourceLayout ResolveSource(const BatchVertexData& data, uint32_t channelMask)
+{
+    SourceLayout s;
+    s.normal = (channelMask & kBatchChannelNormalBit) && InStreamZero(data, kShaderChannelNormal);
+    s.tangent = (channelMask & kBatchChannelTangentBit) && InStreamZero(data, kShaderChannelTangent);
+    for (int c = kShaderChannelColor; c <= kShaderChannelTexCoord3; ++c)
+    {
+        if (!(channelMask & (1u << c)))
+            continue;
+        if (s.extraChannel < 0)
+            s.extraChannel = c;
+        s.extraSize += uint32_t(data.channels[c].dimension) * GetBatchChannelFormatSize(data.channels[c].format);
+    }
+    if (s.extraSize == 0)
+        s.extraChannel = -1;
+    return s;
+}
+
+// Adds delta to two indices per step: the pair travels as one 32-bit word whose halves are
+// summed apart, so no carry crosses from one index into the other.
+void RebasePairs(uint16_t* destination, const uint16_t* source, int count, int delta)
+{
+    const uint32_t d = uint16_t(delta);
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+    {
+        uint32_t pair;
+        std::memcpy(&pair, source + i, 4);
+        const uint32_t lo = (pair + d) & 0xFFFFu;
+        const uint32_t hi = ((pair >> 16) + d) & 0xFFFFu;
+        pair = lo | (hi << 16);
+        std::memcpy(destination + i, &pair, 4);
+    }
+    if (i < count)
+        destination[i] = uint16_t(source[i] + d);
+}
+} // namespace
+
+uint32_t GetBatchChannelFormatSize(int format)
+{
+    static const uint8_t kSizes[5] = {4, 2, 1, 1, 4};
+    return format >= 0 && format < 5 ? kSizes[format] : 0;
+}
+
+uint32_t BuildBatchVertexLayout(const BatchVertexData& data, uint32_t channelMask, VertexChannelLayout& layout)
+{
+    layout = VertexChannelLayout{};
+    const SourceLayout s = ResolveSource(data, channelMask);
+    uint32_t offset = 0;
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+    offset += 12;
+    if (s.normal)
+    {
+        layout.channels[kShaderChannelNormal] = ChannelInfo{0, uint8_t(offset), 0, 3};
+        offset += 12;
+    }
+    if (s.extraChannel >= 0)
+    {
+        // The block is copied as it lies in the source, so each channel keeps its distance from
+        // the block's first channel.
+        const ChannelInfo& first = data.channels[s.extraChannel];
+        for (int c = s.extraChannel; c <= kShaderChannelTexCoord3; ++c)
+        {
+            const ChannelInfo& source = data.channels[c];
+            if (!(channelMask & (1u << c)) || source.dimension == 0 || source.stream != first.stream ||
+                source.offset < first.offset)
+                continue;
+            const uint8_t at = uint8_t(offset + source.offset - first.offset);
+            layout.channels[c] = ChannelInfo{0, at, source.format, source.dimension};
+        }
+        offset += s.extraSize;
+    }
+    if (s.tangent)
+    {
+        layout.channels[kShaderChannelTangent] = ChannelInfo{0, uint8_t(offset), 0, 4};
+        offset += 16;
+    }
+    return offset;
+}
+
+int AppendStripIndices(uint16_t* destination, const uint16_t* source, uint32_t byteOffset, int count,
+                       int firstVertex, int baseVertex, bool join)
+{
+    const uint16_t* in = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(source) + byteOffset);
+    const int delta = baseVertex - firstVertex;
+    uint16_t* out = destination;
+    // An empty strip has no first index to join to.
+    if (baseVertex != 0 && join && count > 0)
+    {
+        out[0] = destination[-1];
+        out[1] = uint16_t(in[0] + delta);
+        out += 2;
+    }
+    CopyRebasedIndices(out, in, count, delta);
+    out += count;
+    if ((count & 1) && join)
+    {
+        out[0] = out[-1];
+        ++out;
+    }
+    return int(out - destination);
+}
+
+void CopyRebasedIndices(uint16_t* destination, const uint16_t* source, int count, int delta)
+{
+    if (count <= 0)
+        return;
+    if (delta == 0)
+        std::memmove(destination, source, size_t(count) * sizeof(uint16_t));
+    else
+        RebasePairs(destination, source, count, delta);
+}
+
+void* TransformBatchVertices(const Matrix4x4f& matrix, uint32_t transformFlags, void* destination,
+                             const BatchVertexData& data, int firstVertex, int vertexCount, uint32_t channelMask)
+{
+    const SourceLayout s = ResolveSource(data, channelMask);
+    const BatchVertexStream& stream0 = data.streams[0];
+    StridedTransformArgs a;
+    a.matrix = matrix.GetPtr();
+    a.output = destination;
+    a.vertexCount = vertexCount;
+    a.stride = stream0.stride;
+    a.input = data.data + stream0.offset + size_t(firstVertex) * stream0.stride +
+              data.channels[kShaderChannelVertex].offset;
+    const int positionOffset = data.channels[kShaderChannelVertex].offset;
+    a.normalOffset = s.normal ? int(data.channels[kShaderChannelNormal].offset) - positionOffset : -1;
+    a.tangentOffset = s.tangent ? int(data.channels[kShaderChannelTangent].offset) - positionOffset : -1;
+    if (s.extraChannel >= 0)
+    {
+        const ChannelInfo& first = data.channels[s.extraChannel];
+        const BatchVertexStream& stream = data.streams[first.stream];
+        a.copySource = data.data + stream.offset + size_t(firstVertex) * stream.stride + first.offset;
+        a.copyStride = stream.stride;
+        a.copySize = int(s.extraSize);
+    }
+    a.flags = transformFlags;
+    return TransformVerticesStrided(a);
+}
+
+uint32_t GetTransformedGeometryStride(uint32_t channelMask)
+{
+    if (!(channelMask & kBatchChannelNormalBit))
+        return 24;
+    return (channelMask & kBatchChannelTangentBit) ? 52 : 36;
+}
+
+void CopyTransformedGeometry(void* destinationVertices, uint16_t* destinationIndices, uint32_t channelMask,
+                             const Matrix4x4f& transform, const void* sourceVertices, int vertexCount,
+                             const uint16_t* sourceIndices, int indexCount, uint32_t color, int indexOffset)
+{
+    if (vertexCount > 0)
+    {
+        const void* end = static_cast<const uint8_t*>(sourceVertices) + size_t(vertexCount) * 20;
+        const float* m = transform.GetPtr();
+        const bool normal = (channelMask & kBatchChannelNormalBit) != 0;
+        const bool tangent = (channelMask & kBatchChannelTangentBit) != 0;
+        if (normal && tangent)
+            TransformSpriteVerticesNormalTangentNeon(sourceVertices, end, m, destinationVertices, color);
+        else if (normal)
+            TransformSpriteVerticesNormalNeon(sourceVertices, end, m, destinationVertices, color);
+        else
+            TransformSpriteVerticesNeon(sourceVertices, end, m, destinationVertices, color);
+    }
+    CopyRebasedIndices(destinationIndices, sourceIndices, indexCount, indexOffset);
+}

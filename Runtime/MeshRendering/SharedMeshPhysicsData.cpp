@@ -1,0 +1,42 @@
+#include "Runtime/MeshRendering/SharedMeshPhysicsData.h"
+
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/PlatformServices/Math/Matrix4x4.h"
+
+namespace
+{
+PhysicsMesh* Build(IPhysicsMeshSource& mesh, int32_t kind)
+{
+    // Without a physics module there is nothing to cook with; the handle stays null.
+    IPhysics* physics = GetPhysicsModule();
+    if (!physics)
+        return nullptr;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    // Transform flags 0: the shared meshes stay in the mesh's own space, unscaled.
+    return physics->CreatePhysicsMesh(mesh, kind, identity, 0);
+}
+} // namespace
+
+PhysicsMesh* SharedMeshPhysicsData::GetTriangleMesh(SharedMeshPhysicsData& data, IPhysicsMeshSource& mesh)
+{
+    if (!data.triangleMesh)
+        data.triangleMesh = Build(mesh, kPhysicsTriangleMesh);
+    return data.triangleMesh;
+}
+
+PhysicsMesh* SharedMeshPhysicsData::GetConvexMesh(SharedMeshPhysicsData& data, IPhysicsMeshSource& mesh)
+{
+    if (!data.convexMesh)
+        data.convexMesh = Build(mesh, kPhysicsConvexMesh);
+    return data.convexMesh;
+}
+
+void SharedMeshPhysicsData::CreateRequestedMeshes(SharedMeshPhysicsData& data, IPhysicsMeshSource& mesh)
+{
+    const int32_t flags = mesh.GetMeshUsageFlags();
+    if (!data.triangleMesh && (flags & kMeshUsageTriangleMesh))
+        data.triangleMesh = Build(mesh, kPhysicsTriangleMesh);
+    if (!data.convexMesh && (flags & kMeshUsageConvexMesh))
+        data.convexMesh = Build(mesh, kPhysicsConvexMesh);
+}
