@@ -1,0 +1,73 @@
+#pragma once
+// Packs several 2D textures into one atlas texture and answers, per input texture, the rectangle it
+// occupies in normalised texture coordinates. Block-compressed (DXT) data stays compressed when
+// every texture allows it; otherwise the atlas is uncompressed and textures are blitted into it.
+// The packer reaches textures only through AtlasTexture, which Texture2D implements.
+
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/PlatformServices/Math/Rect.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// One image (a face's mip level) as the packer reads and writes it: texels, or 4x4 blocks for the
+// block-compressed formats, in rows of rowBytes bytes.
+struct AtlasImage
+{
+    TextureFormat format = kTexFormatARGB32;
+    int width = 0;
+    int height = 0;
+    int rowBytes = 0;
+    uint8_t* data = nullptr;
+};
+
+// What the packer needs of a 2D texture (the source textures and the atlas alike).
+class AtlasTexture
+{
+public:
+    virtual ~AtlasTexture() = default;
+
+    // Size of level 0 of the pixel data.
+    virtual int GetDataWidth() const = 0;
+    virtual int GetDataHeight() const = 0;
+    virtual bool HasMipMap() const = 0;
+    virtual int GetMipmapCount() const = 0;
+    // The texture data record: its format, its pixel data (null when there is none) and total size.
+    virtual TextureFormat GetTextureFormat() const = 0;
+    virtual uint8_t* GetRawImageData() = 0;
+    virtual size_t GetRawImageDataSize() const = 0;
+    virtual const char* GetName() const = 0;
+
+    // (width, height, format, flags with bit 0 = mip maps, image count, further flag) -> success.
+    virtual bool InitTexture(int width, int height, TextureFormat format, int flags, int imageCount,
+                             int furtherFlag) = 0;
+    virtual void RebuildMipMap() = 0;
+    // Makes the pixel data private to this texture before it is written.
+    virtual void UnshareTextureData() = 0;
+    // The CPU image of one face and level; false when the texture keeps no readable pixels.
+    virtual bool GetWritableImageReference(AtlasImage& image, int face, int level) = 0;
+    // Decodes the level into `image` (format, size and storage given by the caller), scaling to fit.
+    virtual void ExtractImage(AtlasImage& image, int level) = 0;
+    // Clears "m_IsReadable" and the second readability flag.
+    virtual void MakeUnreadable() = 0;
+    // The object's after-load step; mode 0 uploads the texture.
+    virtual void AfterLoad(int mode) = 0;
+};
+
+// Packs `count` entries of `textures` (null entries allowed, repeats share one rectangle) into
+// `atlas`, writing one rectangle per entry. maximumSize is capped by the device's maximum texture
+// size. With apply the atlas is finished and uploaded; makeUnreadable drops its CPU readability.
+// False when the atlas could not be initialised or a texture could not be fitted.
+bool PackTextureAtlas(AtlasTexture& atlas, int maximumSize, int count, AtlasTexture* const* textures,
+                      Rectf* outRects, int padding, bool apply, bool makeUnreadable);
+
+// Packs `count` distinct, non-null textures; the working part of PackTextureAtlas.
+bool PackAtlasImages(AtlasTexture& atlas, int maximumSize, int count, AtlasTexture* const* textures,
+                     Rectf* outRects, int padding, int creationFlags);
+
+// Rebuilds the atlas's mip maps (unless it holds block-compressed data), optionally makes it
+// unreadable, then uploads it.
+void ApplyAtlasTexture(AtlasTexture& atlas, bool makeUnreadable);
+
+// True for the formats stored in 4x4 blocks.
+bool IsCompressedTextureFormat(int format);
