@@ -3,6 +3,7 @@
 #include "Runtime/GraphicsDevice/BatchGeometry.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/Internal/ImmediateModeBuffer.h"
+#include "Runtime/GraphicsDevice/PluginEvents.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Log.h"
 
@@ -682,32 +683,9 @@ RenderTextureFormat GfxDevice::GetDefaultHDRRTFormat() const { return static_cas
 void* GfxDevice::GetNativeDevice() { return nullptr; }
 void* GfxDevice::GetNativeTexturePointer(TextureID) { return nullptr; }
 
-namespace
-{
-std::vector<void (*)(int)>& PluginRenderEventFunctions()
-{
-    static std::vector<void (*)(int)> functions;
-    return functions;
-}
-} // namespace
-
-void RegisterPluginRenderEventFunction(void (*function)(int eventID))
-{
-    if (function)
-        PluginRenderEventFunctions().push_back(function);
-}
-
 void GfxDevice::InsertPluginEvent(int32_t eventID)
 {
-    if (!GfxDeviceExists())
-        return;
-    for (auto function : PluginRenderEventFunctions())
-    {
-        GfxDevice& real = RealGfxDevice();
-        real.BeforePluginEvent();
-        function(eventID);
-        real.AfterPluginEvent();
-    }
+    BroadcastNativePluginRenderEvent(eventID);
 }
 
 int32_t GfxDevice::CreateSecondaryID() { return s_SecondaryIDCounter.fetch_add(1, std::memory_order_relaxed) + 1; }

@@ -470,10 +470,6 @@ GfxDevice* CreateRealGfxDevice(int renderer);
 using GfxDeviceFactory = GfxDevice* (*)(int renderer);
 void RegisterGfxDeviceFactory(int renderer, GfxDeviceFactory factory);
 
-// Native plugins' render-event functions, called by InsertPluginEvent around the real device's
-// plugin brackets.
-void RegisterPluginRenderEventFunction(void (*function)(int eventID));
-
 // Byte budget of one dynamic batch.
 int GetDynamicBatchingMaxBytes();
 // After a lost device: bit 2 textures, bit 1 shaders, bit 0 render textures (its result).

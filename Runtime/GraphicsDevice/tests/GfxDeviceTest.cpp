@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsDevice/Internal/ImmediateModeBuffer.h"
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/NativePlugins.h"
 
 #include <gtest/gtest.h>
 
@@ -524,13 +525,14 @@ struct PluginCountingDevice : RecordingGfxDevice
 
 TEST_F(GfxDeviceBaseTest, PluginEventsRunBetweenTheRealDeviceBrackets)
 {
-    static bool registered = false;
-    if (!registered)
-        RegisterPluginRenderEventFunction([](int id) {
-            ++s_PluginEvents;
-            s_LastEventID = id;
-        });
-    registered = true;
+    // The device's render-event operation goes to the native plug-in list.
+    CreateNativePluginRegistry();
+    NativePluginRecord record;
+    record.renderEvent = [](int32_t id) {
+        ++s_PluginEvents;
+        s_LastEventID = id;
+    };
+    ASSERT_TRUE(RegisterNativePlugin(record));
     PluginCountingDevice device;
     s_PluginEvents = 0;
     device.InsertPluginEvent(3);
@@ -541,6 +543,7 @@ TEST_F(GfxDeviceBaseTest, PluginEventsRunBetweenTheRealDeviceBrackets)
     EXPECT_EQ(s_LastEventID, 3);
     EXPECT_EQ(device.before, 1);
     EXPECT_EQ(device.after, 1);
+    DestroyNativePluginRegistry();
 }
 
 // ---- custom indices ----
