@@ -56,7 +56,7 @@ bool IsDataRelativePath(const std::string& path)
 
 // ---- life cycle ----
 
-PersistentManager::PersistentManager() : m_Streams(kMemSerialization)
+PersistentManager::PersistentManager() : m_Streams(kMemSerialization), m_PendingObjects(kMemSerialization)
 {
     gPersistentManagerInstance = this;
     RegisterTypeConverters();
@@ -73,10 +73,11 @@ PersistentManager::~PersistentManager()
     {
         // Objects produced for a load that never finished were never registered: nobody else frees them.
         MutexAutoLock lock(m_PendingMutex);
-        for (auto& pending : m_PendingObjects)
-            if (pending.second.object != nullptr)
-                DeleteUnregisteredObject(pending.second.object);
-        m_PendingObjects.clear();
+        for (size_t b = 0; b < m_PendingObjects.BucketCount(); ++b)
+            if (const PendingObject* entry = m_PendingObjects.BucketEntry(b))
+                if (entry->object != nullptr)
+                    DeleteUnregisteredObject(entry->object);
+        m_PendingObjects.Clear();
     }
     ClearTypeConverters();
     if (GetPersistentManagerPtr() == this)
@@ -588,9 +589,26 @@ void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
         Object::SetPersistentFlag(object, false);
 }
 
-// ---- object loading (on the calling thread) ----
+// ---- object loading ----
 
-Object* PersistentManager::ProduceObject(SerializedAssetFile& file, int64_t pathID, int32_t instanceID)
+namespace
+{
+ScriptBindingHook gScriptBindingHook = nullptr;
+constexpr int kMonoBehaviourClassID = 114;
+} // namespace
+
+void SetScriptBindingHook(ScriptBindingHook hook)
+{
+    gScriptBindingHook = hook;
+}
+
+ScriptBindingHook GetScriptBindingHook()
+{
+    return gScriptBindingHook;
+}
+
+Object* PersistentManager::ProduceObject(SerializedAssetFile& file, int32_t fileIndex, int64_t pathID,
+                                         int32_t instanceID)
 {
     int classID = 0;
     ScriptTypeReference script;
@@ -599,35 +617,49 @@ Object* PersistentManager::ProduceObject(SerializedAssetFile& file, int64_t path
         return nullptr;
     Object* object = ::ProduceObject(classID, instanceID, label, kCreateObjectFromNonMainThread);
     if (object == nullptr)
+    {
         ErrorString(FormatString("Could not produce class with ID %d", classID).c_str());
+        return nullptr;
+    }
+    if (script.pathID == 0 || !IsDerivedFrom(object->GetClassID(), kMonoBehaviourClassID))
+        return object;
+
+    SerializedIdentifier reference;
+    reference.fileID = script.fileIndex;
+    reference.pathID = script.pathID;
+    const int32_t scriptID = SerializedIdentifierToInstanceIDForFile(reference, fileIndex);
+    // A script read in the same load is still pending; an earlier one is in the registry.
+    Object* scriptObject = CastToMonoScript(FindPendingObject(scriptID));
+    if (scriptObject == nullptr)
+        scriptObject = CastToMonoScript(FindObjectInMemory(scriptID));
+    if (gScriptBindingHook != nullptr)
+        gScriptBindingHook(*object, scriptID, scriptObject);
     return object;
 }
 
-PersistentManager::PendingObject* PersistentManager::FindOrProducePendingEntry(SerializedAssetFile& file,
-                                                                               int64_t pathID,
-                                                                               int32_t instanceID,
-                                                                               bool requestLoad)
+Object* PersistentManager::FindOrProducePendingEntry(SerializedAssetFile& file, int32_t fileIndex,
+                                                     int64_t pathID, int32_t instanceID, bool requestLoad)
 {
     MutexAutoLock lock(m_PendingMutex);
-    auto found = m_PendingObjects.find(instanceID);
-    if (found != m_PendingObjects.end())
+    if (PendingObject* entry = m_PendingObjects.Find(instanceID))
     {
         if (requestLoad)
-            found->second.loadRequested = true;
-        return &found->second;
+            entry->loadRequested = true;
+        return entry->object;
     }
-    Object* object = ProduceObject(file, pathID, instanceID);
+    Object* object = ProduceObject(file, fileIndex, pathID, instanceID);
     if (object == nullptr)
         return nullptr;
-    PendingObject& entry = m_PendingObjects[instanceID];
+    // Producing may have added entries (a script binding looks up its script): insert only now.
+    PendingObject& entry = m_PendingObjects.Insert(instanceID);
     entry.object = object;
     entry.loadRequested = requestLoad;
-    return &entry;
+    return object;
 }
 
-PersistentManager::PendingObject* PersistentManager::ProducePendingObjectForID(int32_t instanceID, bool requestLoad,
-                                                                               GlobalSerializedIdentifier& outIdentifier,
-                                                                               SerializedAssetFile*& outFile)
+Object* PersistentManager::ProducePendingObjectForID(int32_t instanceID, bool requestLoad,
+                                                     GlobalSerializedIdentifier& outIdentifier,
+                                                     SerializedAssetFile*& outFile)
 {
     outFile = nullptr;
     if (!m_Remapper.InstanceIDToIdentifier(instanceID, outIdentifier))
@@ -635,34 +667,47 @@ PersistentManager::PendingObject* PersistentManager::ProducePendingObjectForID(i
     outFile = GetSerializedFileIfObjectAvailable(outIdentifier.serializedFileIndex, outIdentifier.pathID);
     if (outFile == nullptr)
         return nullptr;
-    return FindOrProducePendingEntry(*outFile, outIdentifier.pathID, instanceID, requestLoad);
+    return FindOrProducePendingEntry(*outFile, outIdentifier.serializedFileIndex, outIdentifier.pathID,
+                                     instanceID, requestLoad);
+}
+
+void PersistentManager::MarkObjectLoaded(int32_t instanceID, Object& object)
+{
+    MutexAutoLock lock(m_PendingMutex);
+    object.AfterLoadOnLoadingThread();
+    if (PendingObject* entry = m_PendingObjects.Find(instanceID))
+        entry->completed = true;
+}
+
+void PersistentManager::StepProgress(LoadProgress& progress)
+{
+    progress.done = std::min(progress.done + 1.0f, progress.total);
+    if (progress.progressOut != nullptr)
+        *progress.progressOut =
+            progress.total == 0.0f ? 1.0f : progress.done * progress.weight / progress.total;
 }
 
 Object* PersistentManager::LoadObjectLocked(int32_t instanceID)
 {
     {
         MutexAutoLock lock(m_PendingMutex);
-        auto found = m_PendingObjects.find(instanceID);
-        if (found != m_PendingObjects.end() && found->second.loadRequested)
-            return found->second.object;
+        PendingObject* entry = m_PendingObjects.Find(instanceID);
+        if (entry != nullptr && entry->loadRequested)
+            return entry->object;
     }
     GlobalSerializedIdentifier global;
     SerializedAssetFile* file = nullptr;
-    PendingObject* entry = ProducePendingObjectForID(instanceID, true, global, file);
-    if (entry == nullptr)
+    // Entries move while the read adds entries: only the object is kept.
+    Object* object = ProducePendingObjectForID(instanceID, true, global, file);
+    if (object == nullptr)
         return nullptr;
-    Object* object = entry->object;
 
     const int32_t previous = m_LoadingFileIndex;
     m_LoadingFileIndex = global.serializedFileIndex;
     file->ReadObject(global.pathID, 1, true, nullptr, nullptr, *object);
     m_LoadingFileIndex = previous;
 
-    MutexAutoLock lock(m_PendingMutex);
-    object->AfterLoadOnLoadingThread();
-    auto again = m_PendingObjects.find(instanceID);
-    if (again != m_PendingObjects.end())
-        again->second.completed = true;
+    MarkObjectLoaded(instanceID, *object);
     return object;
 }
 
@@ -671,61 +716,97 @@ void PersistentManager::LoadRemainingPreallocatedObjects()
     for (;;)
     {
         std::vector<int32_t> toRead;
+        toRead.reserve(100);
         {
             MutexAutoLock lock(m_PendingMutex);
-            for (const auto& pending : m_PendingObjects)
-                if (!pending.second.loadRequested)
-                    toRead.push_back(pending.first);
+            for (size_t b = 0; b < m_PendingObjects.BucketCount(); ++b)
+            {
+                const PendingObject* entry = m_PendingObjects.BucketEntry(b);
+                if (entry != nullptr && !entry->loadRequested)
+                    toRead.push_back(entry->instanceID);
+            }
         }
         if (toRead.empty())
             return;
         for (int32_t id : toRead)
             if (LoadObjectLocked(id) == nullptr)
             {
-                // Its file or object went away after it was produced: it can never be read.
+                // Its file or object went away after it was produced: it can never be read, and
+                // leaving it would repeat this loop for ever.
                 MutexAutoLock lock(m_PendingMutex);
-                auto found = m_PendingObjects.find(id);
-                if (found != m_PendingObjects.end() && !found->second.loadRequested)
+                PendingObject* entry = m_PendingObjects.Find(id);
+                if (entry != nullptr && !entry->loadRequested)
                 {
-                    DeleteUnregisteredObject(found->second.object);
-                    m_PendingObjects.erase(found);
+                    DeleteUnregisteredObject(entry->object);
+                    m_PendingObjects.Erase(id);
                 }
             }
     }
 }
 
-void PersistentManager::IntegrateAllPendingObjects(AfterLoadQueue* batch)
+void PersistentManager::IntegrateAllPendingObjectsInto(AfterLoadQueue* batch)
 {
     AfterLoadQueue local(kMemTempAlloc);
     AfterLoadQueue& queue = batch != nullptr ? *batch : local;
     {
         MutexAutoLock lock(m_PendingMutex);
-        queue.Reserve(m_PendingObjects.size());
-        for (auto& pending : m_PendingObjects)
-            if (pending.second.object != nullptr)
-                queue.Add(*pending.second.object);
-        m_PendingObjects.clear();
+        queue.Reserve(m_PendingObjects.Size());
+        for (size_t b = 0; b < m_PendingObjects.BucketCount(); ++b)
+        {
+            const PendingObject* entry = m_PendingObjects.BucketEntry(b);
+            if (entry != nullptr && entry->object != nullptr)
+                queue.Add(*entry->object);
+        }
+        m_PendingObjects.Clear();
     }
     queue.RegisterObjects();
     if (batch == nullptr)
         queue.AfterLoadAllSorted();
 }
 
+void PersistentManager::IntegrateAllPendingObjects()
+{
+    IntegrateAllPendingObjectsInto(nullptr);
+}
+
+void PersistentManager::LoadRemainingAndIntegrate()
+{
+    MutexAutoLock lock(m_FileMutex);
+    for (;;)
+    {
+        {
+            MutexAutoLock pendingLock(m_PendingMutex);
+            if (m_PendingObjects.Empty())
+                return;
+        }
+        LoadRemainingPreallocatedObjects();
+        IntegrateAllPendingObjectsInto(nullptr);
+    }
+}
+
+Object* PersistentManager::IntegratePendingObject(int32_t instanceID)
+{
+    PendingObject* entry = m_PendingObjects.Find(instanceID);
+    if (entry == nullptr || !entry->completed || entry->object == nullptr)
+    {
+        m_PendingMutex.Unlock();
+        return nullptr;
+    }
+    Object* object = entry->object;
+    m_PendingObjects.Erase(instanceID);
+    Object::RegisterInstanceIDWithLock(object);
+    // Script code run from AfterLoad may load further objects.
+    m_PendingMutex.Unlock();
+    object->AfterLoad(3);
+    return object;
+}
+
 Object* PersistentManager::LoadObjectForPPtr(int32_t instanceID)
 {
     // An object a load finished but did not hand over yet is integrated without the file lock.
     m_PendingMutex.Lock();
-    auto found = m_PendingObjects.find(instanceID);
-    if (found != m_PendingObjects.end() && found->second.completed)
-    {
-        Object* object = found->second.object;
-        m_PendingObjects.erase(found);
-        Object::RegisterInstanceIDWithLock(object);
-        m_PendingMutex.Unlock();
-        object->AfterLoad(3);
+    if (Object* object = IntegratePendingObject(instanceID))
         return object;
-    }
-    m_PendingMutex.Unlock();
 
     MutexAutoLock lock(m_FileMutex);
     if (m_LoadingFileIndex != -1)
@@ -736,21 +817,43 @@ Object* PersistentManager::LoadObjectForPPtr(int32_t instanceID)
             "should be moved to OnEnable. See stacktrace.)");
         return nullptr;
     }
+    // Another thread may have loaded and integrated it while this one waited for the file lock: a
+    // second read would make a second object under the same ID.
+    if (Object* live = FindObjectInMemory(instanceID))
+        return live;
     Object* object = LoadObjectLocked(instanceID);
     if (object != nullptr)
-    {
-        for (;;)
-        {
-            {
-                MutexAutoLock pendingLock(m_PendingMutex);
-                if (m_PendingObjects.empty())
-                    break;
-            }
-            LoadRemainingPreallocatedObjects();
-            IntegrateAllPendingObjects(nullptr);
-        }
-    }
+        LoadRemainingAndIntegrate();
     return object;
+}
+
+bool PersistentManager::ReloadFromDisk(Object* object)
+{
+    assert(object != nullptr);
+    MutexAutoLock lock(m_FileMutex);
+    GlobalSerializedIdentifier global;
+    if (!m_Remapper.InstanceIDToIdentifier(object->GetInstanceID(), global))
+    {
+        ErrorString("Trying to reload asset from disk that is not stored on disk");
+        return false;
+    }
+    SerializedAssetFile* file = GetSerializedFileIfObjectAvailable(global.serializedFileIndex, global.pathID);
+    if (file == nullptr)
+    {
+        ErrorString("Trying to reload asset but can't find object on disk");
+        return false;
+    }
+    const int32_t previous = m_LoadingFileIndex;
+    m_LoadingFileIndex = global.serializedFileIndex;
+    file->ReadObject(global.pathID, 1, true, nullptr, nullptr, *object);
+    {
+        MutexAutoLock pendingLock(m_PendingMutex);
+        object->AfterLoadOnLoadingThread();
+    }
+    m_LoadingFileIndex = previous;
+    object->AfterLoad(3);
+    LoadRemainingAndIntegrate();
+    return true;
 }
 
 Object* PersistentManager::ReadObjectByInstanceID(int32_t instanceID)
@@ -758,30 +861,196 @@ Object* PersistentManager::ReadObjectByInstanceID(int32_t instanceID)
     MutexAutoLock lock(m_FileMutex);
     if (Object* live = FindObjectInMemory(instanceID))
         return live;
-    {
-        MutexAutoLock pendingLock(m_PendingMutex);
-        auto found = m_PendingObjects.find(instanceID);
-        if (found != m_PendingObjects.end())
-            return found->second.object;
-    }
+    if (Object* pending = FindPendingObject(instanceID))
+        return pending;
     GlobalSerializedIdentifier global;
-    SerializedAssetFile* file = nullptr;
-    PendingObject* entry = ProducePendingObjectForID(instanceID, false, global, file);
-    return entry != nullptr ? entry->object : nullptr;
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, global))
+        return nullptr;
+    SerializedAssetFile* file = GetSerializedFileIfObjectAvailable(global.serializedFileIndex, global.pathID);
+    if (file == nullptr)
+        return nullptr;
+    // Produced, not read: LoadRemainingPreallocatedObjects reads it once the current read is done.
+    return FindOrProducePendingEntry(*file, global.serializedFileIndex, global.pathID, instanceID, false);
 }
 
 Object* PersistentManager::FindCompletedPendingObject(int32_t instanceID)
 {
     MutexAutoLock lock(m_PendingMutex);
-    auto found = m_PendingObjects.find(instanceID);
-    return found != m_PendingObjects.end() && found->second.completed ? found->second.object : nullptr;
+    const PendingObject* entry = m_PendingObjects.Find(instanceID);
+    return entry != nullptr && entry->completed ? entry->object : nullptr;
+}
+
+Object* PersistentManager::FindPendingObject(int32_t instanceID)
+{
+    MutexAutoLock lock(m_PendingMutex);
+    const PendingObject* entry = m_PendingObjects.Find(instanceID);
+    return entry != nullptr ? entry->object : nullptr;
+}
+
+size_t PersistentManager::GetPendingObjectCount()
+{
+    MutexAutoLock lock(m_PendingMutex);
+    return m_PendingObjects.Size();
 }
 
 void PersistentManager::CompleteAwakeFromLoadBatch(AfterLoadQueue* batch)
 {
     MutexAutoLock lock(m_FileMutex);
     LoadRemainingPreallocatedObjects();
-    IntegrateAllPendingObjects(batch);
+    IntegrateAllPendingObjectsInto(batch);
+}
+
+// ---- threaded loading and integration ----
+
+void PersistentManager::ClearAlreadyLoadedIDs(int32_t* instanceIDs, int count)
+{
+    {
+        MutexAutoLock lock(m_PendingMutex);
+        for (int i = 0; i < count; ++i)
+            if (instanceIDs[i] != 0 && m_PendingObjects.Find(instanceIDs[i]) != nullptr)
+                instanceIDs[i] = 0;
+    }
+    LockObjectMap();
+    RemoveLiveInstanceIDs(instanceIDs, count);
+    UnlockObjectMap();
+}
+
+void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int count, LoadProgress& progress)
+{
+    if (count <= 0)
+        return;
+    MutexAutoLock lock(m_FileMutex);
+    std::vector<int32_t> ids(instanceIDs, instanceIDs + count);
+    ClearAlreadyLoadedIDs(ids.data(), count);
+    for (int32_t id : ids)
+    {
+        StepProgress(progress);
+        if (id == 0)
+            continue;
+        GlobalSerializedIdentifier global;
+        if (!m_Remapper.InstanceIDToIdentifier(id, global))
+            continue;
+        SerializedAssetFile* file =
+            GetSerializedFileIfObjectAvailable(global.serializedFileIndex, global.pathID);
+        if (file == nullptr)
+            continue;
+        Object* object =
+            FindOrProducePendingEntry(*file, global.serializedFileIndex, global.pathID, id, true);
+        if (object == nullptr)
+            continue;
+        const int32_t previous = m_LoadingFileIndex;
+        m_LoadingFileIndex = global.serializedFileIndex;
+        file->ReadObject(global.pathID, 1, true, nullptr, nullptr, *object);
+        MarkObjectLoaded(id, *object);
+        m_LoadingFileIndex = previous;
+        if (progress.objectLoaded != nullptr)
+            progress.objectLoaded(object, progress.userData);
+    }
+    LoadRemainingPreallocatedObjects();
+}
+
+bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const int64_t* pathIDs,
+                                                   int32_t* instanceIDs, int count, bool preallocateIDs,
+                                                   LoadProgress& progress)
+{
+    MutexAutoLock lock(m_FileMutex);
+    const int32_t index = InsertPathName(path, true);
+    if (index == -1)
+        return true;
+    SerializedAssetFile* file = LoadFileStream(index).file;
+    if (file == nullptr)
+        return true;
+
+    std::vector<int64_t> ownPathIDs;
+    std::vector<int32_t> ownInstanceIDs;
+    if (count == -1)
+    {
+        GetAllFileIDs(path, ownPathIDs);
+        count = int(ownPathIDs.size());
+        progress.total += float(count);
+        ownInstanceIDs.assign(ownPathIDs.size(), 0);
+        pathIDs = ownPathIDs.data();
+        instanceIDs = ownInstanceIDs.data();
+    }
+
+    // One arithmetic range only when every path ID lands inside it: a larger or negative ID would
+    // wrap the 32-bit instance ID onto other objects. Otherwise each object gets a mapping.
+    bool ranged = false;
+    if (preallocateIDs)
+    {
+        const int64_t first = int64_t(m_Remapper.GetHighestInstanceID()) + 2;
+        ranged = first <= INT32_MAX;
+        int64_t largest = 0;
+        for (int i = 0; i < count && ranged; ++i)
+        {
+            ranged = pathIDs[i] >= 0 && pathIDs[i] <= (int64_t(INT32_MAX) - first) / 2;
+            largest = std::max(largest, pathIDs[i]);
+        }
+        if (ranged)
+        {
+            const int32_t last = int32_t(first + 2 * largest);
+            m_Remapper.SetPreallocatedRange(int32_t(first), last, index);
+            m_Remapper.SetHighestInstanceID(last);
+            for (int i = 0; i < count; ++i)
+                instanceIDs[i] = int32_t(first + 2 * pathIDs[i]);
+        }
+    }
+    if (!ranged)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            GlobalSerializedIdentifier global;
+            global.serializedFileIndex = index;
+            global.pathID = pathIDs[i];
+            instanceIDs[i] = m_Remapper.GetOrCreateInstanceID(global);
+        }
+        ClearAlreadyLoadedIDs(instanceIDs, count);
+    }
+    // Objects of a range have no mapping, so they cannot be persistent.
+    const bool persistent = !ranged;
+
+    const int32_t previous = m_LoadingFileIndex;
+    m_LoadingFileIndex = index;
+    for (int i = 0; i < count; ++i)
+    {
+        StepProgress(progress);
+        if (instanceIDs[i] == 0)
+            continue;
+        Object* object = FindOrProducePendingEntry(*file, index, pathIDs[i], instanceIDs[i], true);
+        if (object == nullptr)
+            continue;
+        file->ReadObject(pathIDs[i], 1, persistent, nullptr, nullptr, *object);
+        MarkObjectLoaded(instanceIDs[i], *object);
+        if (progress.objectLoaded != nullptr)
+            progress.objectLoaded(object, progress.userData);
+    }
+    m_LoadingFileIndex = previous;
+    LoadRemainingPreallocatedObjects();
+    if (ranged)
+        m_Remapper.ClearPreallocatedRange();
+    return false;
+}
+
+void PersistentManager::CollectPendingInstanceIDs(dynamic_array<int32_t>& queue)
+{
+    MutexAutoLock lock(m_PendingMutex);
+    for (size_t b = 0; b < m_PendingObjects.BucketCount(); ++b)
+        if (const PendingObject* entry = m_PendingObjects.BucketEntry(b))
+            queue.push_back(entry->instanceID);
+}
+
+void PersistentManager::ExtractPendingObjects(const int32_t* instanceIDs, int count, AfterLoadQueue& queue)
+{
+    MutexAutoLock lock(m_PendingMutex);
+    for (int i = 0; i < count; ++i)
+    {
+        PendingObject* entry = m_PendingObjects.Find(instanceIDs[i]);
+        if (entry == nullptr)
+            continue;
+        if (entry->object != nullptr)
+            queue.Add(*entry->object);
+        m_PendingObjects.Erase(instanceIDs[i]);
+    }
 }
 
 // ---- the process's instance ----

@@ -10,6 +10,12 @@
 // external-stream set. Order: file lock, pending lock, object-map lock; the external-stream lock is
 // taken last and alone. All three are recursive.
 //
+// Loading: a dereference on the main thread reads the object at once and hands it over registered
+// and awake, with every object its read pulled in (LoadObjectForPPtr). Threaded loads leave what
+// they read in the pending table (keyed by instance ID) until the integrating thread registers
+// each object and calls its AfterLoad (3), one by one or all at once in the after-load order.
+// Completed pending objects are already visible to instance-ID lookups.
+//
 // Paths named by files (their external references) are outside input: only paths registered with
 // SetPathRemap and data-relative paths (no leading '/', no backslash, no ".." component; for an
 // "archive:/" name, what follows the prefix) get an index; any other reference reads as null and
@@ -19,6 +25,7 @@
 #include "Runtime/ObjectModel/PersistentManagerInterface.h"
 #include "Runtime/PlatformServices/Mutex.h"
 #include "Runtime/PlatformServices/TempString.h"
+#include "Runtime/PlayerAndLoading/Internal/PendingObjectTable.h"
 #include "Runtime/PlayerAndLoading/Remapper.h"
 #include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
 
@@ -34,6 +41,25 @@ class Object;
 
 // Bytes per cache block of every file the manager opens (two blocks a file).
 constexpr size_t kPersistentFileBlockSize = 7168;
+
+// How a threaded load reports: filled by its caller.
+struct LoadProgress
+{
+    float* progressOut = nullptr; // done x weight / total after every object (1.0 when total is 0)
+    float weight = 1.0f;
+    float total = 0.0f;
+    float done = 0.0f;
+    void* userData = nullptr;
+    void (*objectLoaded)(Object* object, void* userData) = nullptr; // after each object read, when set
+};
+
+// Binds a freshly produced script behaviour to its script (sets its script reference to
+// scriptInstanceID and creates its script instance from the script's class; script is null when
+// it cannot be found). The scripting bridge installs it; without one, behaviours stay unbound.
+// Called on the reading thread under the manager's file and pending locks.
+using ScriptBindingHook = void (*)(Object& behaviour, int32_t scriptInstanceID, Object* script);
+void SetScriptBindingHook(ScriptBindingHook hook);
+ScriptBindingHook GetScriptBindingHook();
 
 // One serialized file index.
 struct StreamEntry
@@ -108,9 +134,41 @@ public:
     // Object loading, on the calling thread: the object is read under the file lock, then
     // registered and awoken, together with the objects its read produced.
     Object* LoadObjectForPPtr(int32_t instanceID) override;
+    // Reads an object's data again from its file into the same object, then awakes it.
+    bool ReloadFromDisk(Object* object);
+    // During a read: the object of a reference held as a pointer, produced (not read) when new.
     Object* ReadObjectByInstanceID(int32_t instanceID) override;
     Object* FindCompletedPendingObject(int32_t instanceID) override;
+    // The object of any pending entry, completed or not, else null.
+    Object* FindPendingObject(int32_t instanceID);
     void CompleteAwakeFromLoadBatch(AfterLoadQueue* batch) override;
+
+    // Threaded loading (the preload thread). Objects read wait in the pending table until integrated.
+    void LoadObjectsThreaded(const int32_t* instanceIDs, int count, LoadProgress& progress);
+    // Reads the given objects of one file (count -1: all of them, the caller's lists unused).
+    // With preallocateIDs the instance IDs are one arithmetic range when the path IDs allow it.
+    // True when the file could not be opened.
+    bool LoadFileCompletelyThreaded(const std::string& path, const int64_t* pathIDs, int32_t* instanceIDs,
+                                    int count, bool preallocateIDs, LoadProgress& progress);
+    // Sets to 0 every ID that has a pending entry or a live object.
+    void ClearAlreadyLoadedIDs(int32_t* instanceIDs, int count);
+
+    // Integration (the integrating thread).
+    // Appends every pending entry's instance ID, in table order.
+    void CollectPendingInstanceIDs(dynamic_array<int32_t>& queue);
+    // The caller holds the pending lock (LockPending or a successful TryLockPending); it is released
+    // on every path. A completed entry is registered, then awoken with the lock released.
+    Object* IntegratePendingObject(int32_t instanceID);
+    // Moves the objects of the given IDs' pending entries into the queue and drops the entries.
+    void ExtractPendingObjects(const int32_t* instanceIDs, int count, AfterLoadQueue& queue);
+    // Registers and awakes every pending object in the after-load order; the table is emptied.
+    void IntegrateAllPendingObjects();
+    // The caller holds the file lock: reads what was only produced, integrates, until nothing is pending.
+    void LoadRemainingAndIntegrate();
+    void LockPending() { m_PendingMutex.Lock(); }
+    bool TryLockPending() { return m_PendingMutex.TryLock(); }
+    void UnlockPending() { m_PendingMutex.Unlock(); }
+    size_t GetPendingObjectCount();
 
     // Tests and the loaders.
     Remapper& GetRemapper() { return m_Remapper; }
@@ -129,28 +187,28 @@ protected:
     void AddStreamEntry();
 
 private:
-    struct PendingObject
-    {
-        Object* object = nullptr;
-        bool completed = false;
-        bool loadRequested = false;
-    };
     using FileIDPairs = std::vector<std::pair<int32_t, int32_t>>; // sorted on first
 
     void AddStreamReferences(int32_t index);
     void CloseStream(int32_t index, bool freeDestroyed);
     void RecordDestroyedObject(int32_t instanceID);
     static bool IsDestroyed(const StreamEntry& entry, int64_t pathID);
-    Object* ProduceObject(SerializedAssetFile& file, int64_t pathID, int32_t instanceID);
-    PendingObject* FindOrProducePendingEntry(SerializedAssetFile& file, int64_t pathID, int32_t instanceID,
-                                             bool requestLoad);
-    // The pending entry of a mapped object that its file still holds, produced when new; null (with
+    Object* ProduceObject(SerializedAssetFile& file, int32_t fileIndex, int64_t pathID, int32_t instanceID);
+    // The object of the ID's pending entry, produced (and the entry made) when new; null when the
+    // class cannot be produced.
+    Object* FindOrProducePendingEntry(SerializedAssetFile& file, int32_t fileIndex, int64_t pathID,
+                                      int32_t instanceID, bool requestLoad);
+    // Under the pending lock: AfterLoadOnLoadingThread, then the entry is completed.
+    void MarkObjectLoaded(int32_t instanceID, Object& object);
+    void StepProgress(LoadProgress& progress);
+    // The pending object of a mapped object that its file still holds, produced when new; null (with
     // outFile null when the file is not available) when there is none.
-    PendingObject* ProducePendingObjectForID(int32_t instanceID, bool requestLoad,
-                                             GlobalSerializedIdentifier& outIdentifier, SerializedAssetFile*& outFile);
+    Object* ProducePendingObjectForID(int32_t instanceID, bool requestLoad,
+                                      GlobalSerializedIdentifier& outIdentifier,
+                                      SerializedAssetFile*& outFile);
     Object* LoadObjectLocked(int32_t instanceID);
     void LoadRemainingPreallocatedObjects();
-    void IntegrateAllPendingObjects(AfterLoadQueue* batch);
+    void IntegrateAllPendingObjectsInto(AfterLoadQueue* batch);
 
     static void SetFileID(FileIDPairs& pairs, int32_t key, int32_t value);
     static const int32_t* FindFileID(const FileIDPairs& pairs, int32_t key);
@@ -166,7 +224,7 @@ private:
     Mutex m_FileMutex;
     Mutex m_PendingMutex;
     Mutex m_ExternalStreamMutex;
-    std::map<int32_t, PendingObject> m_PendingObjects;
+    PendingObjectTable m_PendingObjects;
     std::set<int32_t> m_ReportedRefusedReferences; // file indices whose refused references were logged
 };
 

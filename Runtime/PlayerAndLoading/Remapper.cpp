@@ -49,8 +49,11 @@ int32_t Remapper::GetOrCreateInstanceID(const GlobalSerializedIdentifier& identi
 {
     if (identifier.serializedFileIndex == -1)
         return 0;
-    if (m_RangeFileIndex != -1 && m_RangeFileIndex == identifier.serializedFileIndex)
-        return int32_t(uint32_t(m_RangeFirst) + 2u * uint32_t(identifier.pathID));
+    // Only a path ID the range covers is computed: any other (negative, past the range, or with
+    // high bits) would wrap onto another object's ID and gets a mapping of its own.
+    if (m_RangeFileIndex != -1 && m_RangeFileIndex == identifier.serializedFileIndex &&
+        identifier.pathID >= 0 && identifier.pathID <= (int64_t(m_RangeLast) - int64_t(m_RangeFirst)) / 2)
+        return int32_t(int64_t(m_RangeFirst) + 2 * identifier.pathID);
 
     auto inserted = m_IdentifierToInstanceID.insert({identifier, 0});
     if (!inserted.second)

@@ -72,7 +72,7 @@ public:
     Remapper& operator=(const Remapper&) = delete;
 
     // The instance ID of the identifier, handed out (2 above the last one) when new; 0 for file
-    // index -1. Inside the preallocated range the ID is computed and no entry is made.
+    // index -1. For a path ID the preallocated range covers the ID is computed and no entry is made.
     int32_t GetOrCreateInstanceID(const GlobalSerializedIdentifier& identifier);
     // The identifier of an instance ID; false (and {-1, 0}) when it has none.
     bool InstanceIDToIdentifier(int32_t instanceID, GlobalSerializedIdentifier& outIdentifier) const;

@@ -1,5 +1,6 @@
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
 
+#include "Runtime/ObjectModel/AfterLoadQueue.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
 #include "Runtime/PlayerAndLoading/Remapper.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -503,4 +505,504 @@ TEST_F(PersistentManagerTest, InstallingTheManagerInstallsTheReferenceHook)
     CreatePersistentManager();
     EXPECT_EQ(GetPersistentManagerPtr(), GetPersistentManagerInstance());
 }
+
+// ---- loading: instance IDs of level loads ----
+
+constexpr int64_t kHigh = (int64_t(1) << 32) + 1;
+
+LoadProgress NoProgress()
+{
+    return LoadProgress();
+}
+
+TEST(RemapperTest, ARangeComputesOnlyThePathIDsItCovers)
+{
+    Remapper remapper;
+    remapper.SetHighestInstanceID(116);
+    remapper.SetPreallocatedRange(102, 116, 3);
+    EXPECT_EQ(remapper.GetOrCreateInstanceID({3, 7}), 116);
+    EXPECT_EQ(remapper.GetOrCreateInstanceID({3, 0}), 102);
+    // Outside the range (past it, negative, high bits set): a mapping of its own, never an ID of the range.
+    for (int64_t pathID : {int64_t(8), int64_t(-1), kHigh, int64_t(0xFFFFFFFF)})
+    {
+        const int32_t id = remapper.GetOrCreateInstanceID({3, pathID});
+        EXPECT_GT(id, 116) << pathID;
+        GlobalSerializedIdentifier identifier;
+        ASSERT_TRUE(remapper.InstanceIDToIdentifier(id, identifier));
+        EXPECT_EQ(identifier, (GlobalSerializedIdentifier{3, pathID}));
+    }
+    EXPECT_EQ(remapper.GetMappingCount(), 4u);
+}
+
+struct LevelIDCase
+{
+    const char* name;
+    std::vector<int64_t> pathIDs;
+    std::vector<int32_t> expectedIDs; // empty: mapped one by one
+};
+
+class LevelLoadIDTest : public PersistentManagerFixture, public ::testing::WithParamInterface<LevelIDCase>
+{
+};
+
+TEST_P(LevelLoadIDTest, ReadsEveryObjectByItsFullPathID)
+{
+    const LevelIDCase& param = GetParam();
+    std::vector<ProbeRecord> records;
+    for (size_t i = 0; i < param.pathIDs.size(); ++i)
+        records.push_back({param.pathIDs[i], int32_t(100 + i), 0, 0});
+    WriteProbeFile("level0", records);
+    PersistentManager& pm = GetPersistentManager();
+    pm.GetRemapper().SetHighestInstanceID(100);
+
+    std::vector<int32_t> ids(param.pathIDs.size(), 0);
+    LoadProgress progress = NoProgress();
+    progress.total = float(ids.size());
+    EXPECT_FALSE(pm.LoadFileCompletelyThreaded("level0", param.pathIDs.data(), ids.data(), int(ids.size()),
+                                               true, progress));
+    const bool ranged = !param.expectedIDs.empty();
+    if (ranged)
+    {
+        EXPECT_EQ(ids, param.expectedIDs);
+        EXPECT_EQ(pm.GetRemapper().GetHighestInstanceID(), param.expectedIDs.back());
+    }
+    EXPECT_EQ(pm.GetPendingObjectCount(), ids.size());
+    pm.IntegrateAllPendingObjects();
+    EXPECT_EQ(pm.GetPendingObjectCount(), 0u);
+
+    std::set<int32_t> distinct(ids.begin(), ids.end());
+    EXPECT_EQ(distinct.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        auto* probe = static_cast<StoredProbe*>(FindObjectInMemory(ids[i]));
+        ASSERT_NE(probe, nullptr) << param.pathIDs[i];
+        EXPECT_EQ(probe->m_Value, int32_t(100 + i)) << param.pathIDs[i];
+        EXPECT_EQ(probe->m_AfterLoadCalls, 1);
+        // A range leaves no mapping behind, so its objects cannot be persistent.
+        EXPECT_EQ(probe->IsPersistent(), !ranged);
+        GlobalSerializedIdentifier identifier;
+        EXPECT_EQ(pm.InstanceIDToGlobalIdentifier(ids[i], identifier), !ranged);
+        if (!ranged)
+        {
+            EXPECT_EQ(identifier.pathID, param.pathIDs[i]);
+        }
+    }
+    EXPECT_TRUE(Logged().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PathIDs, LevelLoadIDTest,
+    ::testing::Values(LevelIDCase{"InRange", {1, 2, 7}, {104, 106, 116}},
+                      LevelIDCase{"HighBits", {1, kHigh}, {}},
+                      LevelIDCase{"LowHalfAllOnes", {1, 0xFFFFFFFF}, {}},
+                      LevelIDCase{"Negative", {-3, 1}, {}},
+                      LevelIDCase{"JustPastTheBound", {1, (int64_t(INT32_MAX) - 102) / 2 + 1}, {}}),
+    [](const ::testing::TestParamInfo<LevelIDCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PersistentManagerTest, ALevelLoadOfAFileThatIsNotThereFails)
+{
+    LoadProgress progress = NoProgress();
+    int64_t pathID = 1;
+    int32_t id = 0;
+    EXPECT_TRUE(
+        GetPersistentManager().LoadFileCompletelyThreaded("missing", &pathID, &id, 1, true, progress));
+    EXPECT_EQ(GetPersistentManager().GetPendingObjectCount(), 0u);
+}
+
+TEST_F(PersistentManagerTest, ClearAlreadyLoadedIDsZeroesLiveAndPendingOnes)
+{
+    WriteProbeFile("main.assets", {{1, 1, 0, 0}, {2, 2, 0, 0}, {3, 3, 0, 0}, {4, 4, 0, 0}, {5, 5, 0, 0}});
+    PersistentManager& pm = GetPersistentManager();
+    for (int64_t pathID = 1; pathID <= 5; ++pathID)
+        pm.GetInstanceIDFromPathAndFileID("main.assets", pathID); // IDs 2 .. 10
+    Keep(pm.LoadObjectForPPtr(8));
+    ASSERT_NE(FindObjectInMemory(8), nullptr);
+
+    int32_t ids[] = {5, 0, 8};
+    pm.ClearAlreadyLoadedIDs(ids, 3);
+    EXPECT_EQ(std::vector<int32_t>(ids, ids + 3), (std::vector<int32_t>{5, 0, 0}));
+
+    // A pending entry counts as loaded too.
+    pm.Lock();
+    ASSERT_NE(pm.ReadObjectByInstanceID(6), nullptr);
+    int32_t pending[] = {6, 10};
+    pm.ClearAlreadyLoadedIDs(pending, 2);
+    EXPECT_EQ(std::vector<int32_t>(pending, pending + 2), (std::vector<int32_t>{0, 10}));
+    pm.LoadRemainingAndIntegrate();
+    pm.Unlock();
+    EXPECT_NE(FindObjectInMemory(6), nullptr);
+}
+
+// ---- loading: on demand ----
+
+// Dereferences its reference in the middle of its own read, which a transfer must not do.
+class DereferencingProbe : public ClassedProbe<280>
+{
+public:
+    DereferencingProbe(MemLabelIdentifier label, ObjectCreationMode mode) : ClassedProbe<280>(label, mode) {}
+    static Object* CreateInstance(MemLabelIdentifier label, ObjectCreationMode mode)
+    {
+        return new (AllocateObjectMemory(sizeof(DereferencingProbe), label)) DereferencingProbe(label, mode);
+    }
+    void TransferStreamRead(StreamReadTransfer& transfer) override
+    {
+        StoredProbe::TransferStreamRead(transfer);
+        m_Dereferenced = PPtrDereference(m_Other.GetInstanceID());
+        m_DereferenceTried = true;
+    }
+    Object* m_Dereferenced = nullptr;
+    bool m_DereferenceTried = false;
+};
+
+TEST_F(PersistentManagerTest, DereferencingInsideATransferGivesNullAndTheRecursionText)
+{
+    RegisterClassInfo(280, 0, "DereferencingProbe", int(sizeof(DereferencingProbe)),
+                      &DereferencingProbe::CreateInstance, false);
+    RegisterAllClasses();
+    WriteProbeFile("main.assets", {{1, 7, 0, 2, 280}, {2, 8, 0, 0}});
+    PersistentManager& pm = GetPersistentManager();
+    auto* probe = static_cast<DereferencingProbe*>(
+        pm.LoadObjectForPPtr(pm.GetInstanceIDFromPathAndFileID("main.assets", 1)));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(probe->m_DereferenceTried);
+    EXPECT_EQ(probe->m_Dereferenced, nullptr);
+    EXPECT_EQ(
+        CountLogged("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+                    "(Constructors of C# classes may not load objects either eg. "
+                    "EditorGUIUtility.TextContent should be moved to OnEnable. See stacktrace.)"),
+        1);
+    EXPECT_EQ(pm.GetLoadingFileIndex(), -1);
+    // The refused reference is an ordinary one afterwards.
+    EXPECT_NE(PPtrDereference(probe->m_Other.GetInstanceID()), nullptr);
+}
+
+TEST_F(PersistentManagerTest, ImmediateReferencesIntoAnotherFileComeBackIntegrated)
+{
+    // main:1 holds other:5 as a pointer, other:5 holds other:6; main:2 is only a plain reference of main:1's
+    // file.
+    WriteProbeFile("main.assets", {{1, 1, 1, 5}, {2, 2, 0, 0}}, {"other.assets"});
+    WriteProbeFile("other.assets", {{5, 5, 0, 6}, {6, 6, 0, 0}});
+    PersistentManager& pm = GetPersistentManager();
+    auto* first =
+        static_cast<StoredProbe*>(pm.LoadObjectForPPtr(pm.GetInstanceIDFromPathAndFileID("main.assets", 1)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(pm.GetPendingObjectCount(), 0u);
+    auto* second = static_cast<StoredProbe*>(first->m_OtherObject);
+    ASSERT_NE(second, nullptr);
+    auto* third = static_cast<StoredProbe*>(second->m_OtherObject);
+    ASSERT_NE(third, nullptr);
+    for (StoredProbe* probe : {first, second, third})
+    {
+        EXPECT_EQ(FindObjectInMemory(probe->GetInstanceID()), probe);
+        EXPECT_EQ(probe->m_AfterLoadCalls, 1);
+    }
+    EXPECT_EQ(second->m_Value, 5);
+    EXPECT_EQ(third->m_Value, 6);
+    EXPECT_EQ(FindObjectInMemory(pm.GetInstanceIDFromPathAndFileID("main.assets", 2)), nullptr);
+}
+
+TEST_F(PersistentManagerTest, AProducedButUnreadEntryIsNeitherFoundNorIntegrated)
+{
+    WriteProbeFile("main.assets", {{1, 1, 0, 0}});
+    PersistentManager& pm = GetPersistentManager();
+    const int32_t id = pm.GetInstanceIDFromPathAndFileID("main.assets", 1);
+    pm.Lock();
+    Object* produced = pm.ReadObjectByInstanceID(id);
+    ASSERT_NE(produced, nullptr);
+    EXPECT_EQ(pm.FindPendingObject(id), produced);
+    EXPECT_EQ(pm.FindCompletedPendingObject(id), nullptr);
+    EXPECT_EQ(ObjectFromInstanceIDLocked(id, true), nullptr);
+    pm.LockPending();
+    EXPECT_EQ(pm.IntegratePendingObject(id), nullptr);
+    EXPECT_EQ(FindObjectInMemory(id), nullptr);
+    pm.LoadRemainingAndIntegrate();
+    pm.Unlock();
+    EXPECT_EQ(FindObjectInMemory(id), produced);
+    EXPECT_EQ(static_cast<StoredProbe*>(produced)->m_Value, 1);
+}
+
+TEST_F(PersistentManagerTest, AClassWithoutAFactoryIsNotProduced)
+{
+    WriteProbeFile("main.assets", {{1, 1, 0, 0, 286}});
+    PersistentManager& pm = GetPersistentManager();
+    EXPECT_EQ(pm.LoadObjectForPPtr(pm.GetInstanceIDFromPathAndFileID("main.assets", 1)), nullptr);
+    EXPECT_EQ(CountLogged("Could not produce class with ID 286"), 1);
+    EXPECT_EQ(pm.GetPendingObjectCount(), 0u);
+}
+
+// ---- loading: threaded loads and their progress ----
+
+struct ProgressCase
+{
+    float total;
+    std::vector<float> expected;
+};
+
+class LoadProgressTest : public PersistentManagerFixture, public ::testing::WithParamInterface<ProgressCase>
+{
+};
+
+struct ProgressRecorder
+{
+    float progress = -1.0f;
+    std::vector<float> seen;
+    std::vector<Object*> objects;
+};
+
+void RecordProgress(Object* object, void* userData)
+{
+    auto* recorder = static_cast<ProgressRecorder*>(userData);
+    recorder->seen.push_back(recorder->progress);
+    recorder->objects.push_back(object);
+}
+
+TEST_P(LoadProgressTest, StepsAfterEveryObjectAndHandsEachToTheCallback)
+{
+    std::vector<ProbeRecord> records;
+    for (int64_t pathID = 1; pathID <= 10; ++pathID)
+        records.push_back({pathID, int32_t(pathID), 0, pathID == 10 ? 0 : pathID + 1});
+    WriteProbeFile("main.assets", records);
+    PersistentManager& pm = GetPersistentManager();
+    std::vector<int32_t> ids;
+    for (int64_t pathID = 1; pathID <= 10; ++pathID)
+        ids.push_back(pm.GetInstanceIDFromPathAndFileID("main.assets", pathID));
+
+    ProgressRecorder recorder;
+    LoadProgress progress;
+    progress.progressOut = &recorder.progress;
+    progress.weight = 0.9f;
+    progress.total = GetParam().total;
+    progress.userData = &recorder;
+    progress.objectLoaded = &RecordProgress;
+    pm.LoadObjectsThreaded(ids.data(), int(ids.size()), progress);
+
+    ASSERT_EQ(recorder.seen.size(), GetParam().expected.size());
+    for (size_t i = 0; i < recorder.seen.size(); ++i)
+        EXPECT_FLOAT_EQ(recorder.seen[i], GetParam().expected[i]) << i;
+    // Read, visible to lookups, not yet registered.
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        EXPECT_EQ(recorder.objects[i]->GetInstanceID(), ids[i]);
+        EXPECT_EQ(pm.FindCompletedPendingObject(ids[i]), recorder.objects[i]);
+        EXPECT_EQ(FindObjectInMemory(ids[i]), nullptr);
+    }
+    dynamic_array<int32_t> queue(kMemTempAlloc);
+    pm.CollectPendingInstanceIDs(queue);
+    EXPECT_EQ(std::set<int32_t>(queue.begin(), queue.end()), std::set<int32_t>(ids.begin(), ids.end()));
+
+    // Loading again finds them pending and reads nothing twice.
+    recorder.seen.clear();
+    pm.LoadObjectsThreaded(ids.data(), int(ids.size()), progress);
+    EXPECT_TRUE(recorder.seen.empty());
+
+    pm.IntegrateAllPendingObjects();
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        auto* probe = static_cast<StoredProbe*>(FindObjectInMemory(ids[i]));
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(probe->m_AfterLoadCalls, 1);
+        EXPECT_EQ(probe->m_OtherObject, i + 1 < ids.size() ? FindObjectInMemory(ids[i + 1]) : nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Totals, LoadProgressTest,
+                         ::testing::Values(ProgressCase{10.0f,
+                                                        {0.09f, 0.18f, 0.27f, 0.36f, 0.45f, 0.54f, 0.63f,
+                                                         0.72f, 0.81f, 0.9f}},
+                                           ProgressCase{0.0f, std::vector<float>(10, 1.0f)}));
+
+TEST_F(PersistentManagerTest, AThreadedLoadSkipsWhatCannotBeReadAndSaysNothing)
+{
+    WriteProbeFile("main.assets", {{1, 1, 0, 0}});
+    PersistentManager& pm = GetPersistentManager();
+    // Unmapped, in a file that is not there, absent from its file, and one that is fine.
+    int32_t ids[] = {9000, pm.GetInstanceIDFromPathAndFileID("missing.assets", 1),
+                     pm.GetInstanceIDFromPathAndFileID("main.assets", 2),
+                     pm.GetInstanceIDFromPathAndFileID("main.assets", 1)};
+    ProgressRecorder recorder;
+    LoadProgress progress;
+    progress.progressOut = &recorder.progress;
+    progress.total = 4.0f;
+    progress.userData = &recorder;
+    progress.objectLoaded = &RecordProgress;
+    pm.LoadObjectsThreaded(ids, 4, progress);
+    ASSERT_EQ(recorder.objects.size(), 1u);
+    EXPECT_EQ(recorder.objects[0]->GetInstanceID(), ids[3]);
+    EXPECT_FLOAT_EQ(recorder.progress, 1.0f);
+    EXPECT_EQ(pm.GetPendingObjectCount(), 1u);
+    EXPECT_TRUE(Logged().empty());
+    pm.IntegrateAllPendingObjects();
+}
+
+TEST_F(PersistentManagerTest, AWholeFileLoadCountsItsObjectsIntoTheTotal)
+{
+    WriteProbeFile("level1", {{3, 3, 0, 0}, {1, 1, 0, 0}, {2, 2, 0, 0}});
+    PersistentManager& pm = GetPersistentManager();
+    ProgressRecorder recorder;
+    LoadProgress progress;
+    progress.progressOut = &recorder.progress;
+    progress.userData = &recorder;
+    progress.objectLoaded = &RecordProgress;
+    EXPECT_FALSE(pm.LoadFileCompletelyThreaded("level1", nullptr, nullptr, -1, false, progress));
+    EXPECT_FLOAT_EQ(progress.total, 3.0f);
+    ASSERT_EQ(recorder.seen.size(), 3u);
+    EXPECT_FLOAT_EQ(recorder.seen.back(), 1.0f);
+    // Without a range the objects are mapped and persistent.
+    for (Object* object : recorder.objects)
+        EXPECT_TRUE(object->IsPersistent());
+    pm.IntegrateAllPendingObjects();
+    EXPECT_EQ(
+        static_cast<StoredProbe*>(PPtrDereference(pm.GetInstanceIDFromPathAndFileID("level1", 3)))->m_Value,
+        3);
+}
+
+TEST_F(PersistentManagerTest, IntegrationAwakesManagersThenAssetsThenComponents)
+{
+    EnsureEngineClasses();
+    RegisterClassedProbe<281>(9, "ManagerProbe");   // a game manager
+    RegisterClassedProbe<282>(130, "AssetProbe");   // a named asset
+    RegisterClassedProbe<283>(2, "ComponentProbe"); // a component
+    // File order is the reverse of the after-load order.
+    WriteProbeFile("main.assets",
+                   {{1, 1, 0, 0, 283}, {2, 2, 0, 0, 283}, {3, 3, 0, 0, 282}, {4, 4, 0, 0, 281}});
+    PersistentManager& pm = GetPersistentManager();
+    LoadProgress progress;
+    EXPECT_FALSE(pm.LoadFileCompletelyThreaded("main.assets", nullptr, nullptr, -1, false, progress));
+    AfterLoadOrder().clear();
+    pm.IntegrateAllPendingObjects();
+    EXPECT_EQ(AfterLoadOrder(), (std::vector<int>{281, 282, 283, 283}));
+}
+
+TEST_F(PersistentManagerTest, ExtractingHandsTheGivenPendingObjectsToAQueue)
+{
+    WriteProbeFile("main.assets", {{1, 1, 0, 0}, {2, 2, 0, 0}});
+    PersistentManager& pm = GetPersistentManager();
+    int32_t ids[] = {pm.GetInstanceIDFromPathAndFileID("main.assets", 1),
+                     pm.GetInstanceIDFromPathAndFileID("main.assets", 2), 9998};
+    LoadProgress progress;
+    pm.LoadObjectsThreaded(ids, 2, progress);
+    AfterLoadQueue queue(kMemTempAlloc);
+    pm.ExtractPendingObjects(ids + 1, 2, queue);
+    EXPECT_EQ(queue.GetTotalSize(), 1u);
+    EXPECT_EQ(pm.GetPendingObjectCount(), 1u);
+    EXPECT_NE(pm.FindPendingObject(ids[0]), nullptr);
+    queue.RegisterObjects();
+    queue.AfterLoadAllSorted();
+    EXPECT_NE(FindObjectInMemory(ids[1]), nullptr);
+    pm.IntegrateAllPendingObjects();
+}
+
+// ---- loading: script behaviours ----
+
+struct BoundScript
+{
+    int32_t behaviourID;
+    int32_t scriptID;
+    Object* script;
+};
+
+std::vector<BoundScript>& Bound()
+{
+    static std::vector<BoundScript> bound;
+    return bound;
+}
+
+void RecordBinding(Object& behaviour, int32_t scriptID, Object* script)
+{
+    Bound().push_back({behaviour.GetInstanceID(), scriptID, script});
+}
+
+TEST_F(PersistentManagerTest, ABehaviourIsBoundToItsPendingOrLoadedScript)
+{
+    EnsureEngineClasses();
+    RegisterClassedProbe<284>(115, "ScriptProbe");
+    RegisterClassedProbe<285>(114, "BehaviourProbe");
+    // 1 script; 2 behaviour of script 1; 3 behaviour of a missing script; 4 behaviour without one.
+    WriteProbeFile("main.assets",
+                   {{1, 1, 0, 0, 284}, {2, 2, 0, 0, 285, 0}, {3, 3, 0, 0, 285, 1}, {4, 4, 0, 0, 285}}, {},
+                   {ScriptTypeReference{0, 1}, ScriptTypeReference{0, 9}});
+    PersistentManager& pm = GetPersistentManager();
+    Bound().clear();
+    SetScriptBindingHook(&RecordBinding);
+
+    const int64_t pathIDs[] = {1, 2, 3, 4};
+    int32_t ids[4] = {};
+    LoadProgress progress;
+    EXPECT_FALSE(pm.LoadFileCompletelyThreaded("main.assets", pathIDs, ids, 4, false, progress));
+    Object* script = pm.FindPendingObject(ids[0]);
+    ASSERT_NE(script, nullptr);
+    ASSERT_EQ(Bound().size(), 2u);
+    EXPECT_EQ(Bound()[0].behaviourID, ids[1]);
+    EXPECT_EQ(Bound()[0].scriptID, ids[0]);
+    EXPECT_EQ(Bound()[0].script, script);
+    EXPECT_EQ(Bound()[1].behaviourID, ids[2]);
+    EXPECT_EQ(Bound()[1].scriptID, pm.GetInstanceIDFromPathAndFileID("main.assets", 9));
+    EXPECT_EQ(Bound()[1].script, nullptr);
+    pm.IntegrateAllPendingObjects();
+
+    // Once integrated, the script comes from the registry.
+    WriteProbeFile("second.assets", {{1, 5, 0, 0, 285, 0}}, {"main.assets"}, {ScriptTypeReference{1, 1}});
+    Bound().clear();
+    ASSERT_NE(pm.LoadObjectForPPtr(pm.GetInstanceIDFromPathAndFileID("second.assets", 1)), nullptr);
+    ASSERT_EQ(Bound().size(), 1u);
+    EXPECT_EQ(Bound()[0].script, script);
+    SetScriptBindingHook(nullptr);
+}
+
+// ---- loading: reloads ----
+
+TEST_F(PersistentManagerTest, ReloadingReadsTheStoredDataIntoTheSameObject)
+{
+    WriteProbeFile("main.assets", {{1, 7, 0, 0}});
+    PersistentManager& pm = GetPersistentManager();
+    auto* probe =
+        static_cast<StoredProbe*>(pm.LoadObjectForPPtr(pm.GetInstanceIDFromPathAndFileID("main.assets", 1)));
+    ASSERT_NE(probe, nullptr);
+    probe->m_Value = 99;
+    EXPECT_TRUE(pm.ReloadFromDisk(probe));
+    EXPECT_EQ(probe->m_Value, 7);
+    EXPECT_EQ(probe->m_AfterLoadCalls, 2);
+    EXPECT_EQ(FindObjectInMemory(probe->GetInstanceID()), probe);
+    EXPECT_TRUE(Logged().empty());
+}
+
+struct ReloadFailureCase
+{
+    const char* name;
+    bool mapped;
+    const char* message;
+};
+
+class ReloadFailureTest : public PersistentManagerFixture,
+                          public ::testing::WithParamInterface<ReloadFailureCase>
+{
+};
+
+TEST_P(ReloadFailureTest, SaysWhyAndLeavesTheObject)
+{
+    WriteProbeFile("main.assets", {{1, 7, 0, 0}});
+    PersistentManager& pm = GetPersistentManager();
+    auto* probe =
+        static_cast<StoredProbe*>(pm.LoadObjectForPPtr(pm.GetInstanceIDFromPathAndFileID("main.assets", 1)));
+    ASSERT_NE(probe, nullptr);
+    if (GetParam().mapped)
+    {
+        pm.UnloadStream("main.assets", true);
+        ASSERT_EQ(std::remove(DataPath("main.assets").c_str()), 0);
+    }
+    else
+        pm.MakeObjectUnpersistent(probe->GetInstanceID(), 0);
+    probe->m_Value = 99;
+    EXPECT_FALSE(pm.ReloadFromDisk(probe));
+    EXPECT_EQ(probe->m_Value, 99);
+    ASSERT_EQ(Logged().size(), 1u);
+    EXPECT_EQ(Logged()[0], GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ReloadFailureTest,
+    ::testing::Values(
+        ReloadFailureCase{"NotStored", false, "Trying to reload asset from disk that is not stored on disk"},
+        ReloadFailureCase{"FileGone", true, "Trying to reload asset but can't find object on disk"}),
+    [](const ::testing::TestParamInfo<ReloadFailureCase>& info) { return std::string(info.param.name); });
 } // namespace

@@ -7,6 +7,7 @@
 // also be compiled into the folder's benchmark, which links neither GoogleTest nor the writer.
 
 #include "PlayerData/Writer/SerializedFileWriter.h"
+#include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/Memory/tests/MainThreadAllocatorsEnvironment.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
@@ -14,9 +15,11 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
+#include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -48,7 +51,63 @@ struct ProbeRecord
     int32_t value;
     int32_t refFileID;
     int64_t refPathID;
+    // Any class with the probe's stream layout (see ClassedProbe); an unregistered one for refusals.
+    int16_t classID = StoredProbe::kClassID;
+    int16_t scriptTypeIndex = -1; // into WriteProbeFile's script references
 };
+
+// A probe answering another class ID under another parent (registered by RegisterClassedProbe), so
+// the loader sees managers, assets, components, scripts and script behaviours of the probe's layout.
+// Each AfterLoad appends the class ID to AfterLoadOrder().
+template <int ID> class ClassedProbe : public StoredProbe
+{
+public:
+    ClassedProbe(MemLabelIdentifier label, ObjectCreationMode mode) : StoredProbe(label, mode) {}
+    int GetClassID() const override { return ID; }
+    void AfterLoad(int mode) override;
+    static Object* CreateInstance(MemLabelIdentifier label, ObjectCreationMode mode)
+    {
+        return new (AllocateObjectMemory(sizeof(ClassedProbe), label)) ClassedProbe(label, mode);
+    }
+};
+
+// The IDs the tests give classed probes (kept clear of the other test classes of this program).
+inline const std::vector<int>& ClassedProbeIDs()
+{
+    static const std::vector<int> ids{280, 281, 282, 283, 284, 285};
+    return ids;
+}
+
+inline std::vector<int>& AfterLoadOrder()
+{
+    static std::vector<int> order;
+    return order;
+}
+
+template <int ID> void ClassedProbe<ID>::AfterLoad(int mode)
+{
+    StoredProbe::AfterLoad(mode);
+    AfterLoadOrder().push_back(ID);
+}
+
+// The engine's class table (managers, assets, components, scripts), once per program.
+inline void EnsureEngineClasses()
+{
+    if (ClassInfoById(5) == nullptr)
+    {
+        RegisterBuildClasses();
+        RegisterAllClasses();
+    }
+}
+
+// Registers ClassedProbe<ID> under parentClassID (which must be registered) and rebuilds the
+// derivation table.
+template <int ID> void RegisterClassedProbe(int parentClassID, const char* name)
+{
+    RegisterClassInfo(ID, parentClassID, name, int(sizeof(ClassedProbe<ID>)),
+                      &ClassedProbe<ID>::CreateInstance, false);
+    RegisterAllClasses();
+}
 
 class PersistentManagerFixture : public ::testing::Test
 {
@@ -64,7 +123,8 @@ protected:
 
     // Writes a format-15 little-endian file of probes at path (relative paths go under the data folder).
     void WriteProbeFile(const std::string& path, const std::vector<ProbeRecord>& probes,
-                        const std::vector<std::string>& externalPaths = {});
+                        const std::vector<std::string>& externalPaths = {},
+                        const std::vector<ScriptTypeReference>& scriptRefs = {});
     std::string DataPath(const std::string& relative) const { return m_Root + "/data/" + relative; }
     // Remembers a loaded object so that TearDown destroys it.
     void Keep(Object* object);
@@ -152,6 +212,9 @@ inline void PersistentManagerFixture::SetUp()
     SetCurrentDirectory(m_Root + "/data");
     ObjectRegistryStaticInitialize();
     StoredProbe::RegisterClass();
+    // The derivation table must know the probe, or TearDown's FindObjectsOfType misses the probes
+    // a load pulled in and they outlive the test under IDs the next manager hands out again.
+    RegisterAllClasses();
     Logged().clear();
     Console().clear();
     SetLogCallback(&PersistentManagerTestDetail::RecordLog, true);
@@ -171,6 +234,11 @@ inline void PersistentManagerFixture::TearDown()
     // the same instance IDs again, so none may outlive its test.
     std::vector<Object*> probes;
     FindObjectsOfType(StoredProbe::kClassID, &probes, false);
+    for (int classID : ClassedProbeIDs())
+        if (ClassInfoById(classID) != nullptr)
+            FindObjectsOfType(classID, &probes, false);
+    std::sort(probes.begin(), probes.end());
+    probes.erase(std::unique(probes.begin(), probes.end()), probes.end());
     for (Object* object : probes)
         DestroySingleObject(object);
     DestroyPersistentManager();
@@ -189,18 +257,35 @@ inline void PersistentManagerFixture::Keep(Object* object)
 
 inline void PersistentManagerFixture::WriteProbeFile(const std::string& path,
                                                      const std::vector<ProbeRecord>& probes,
-                                                     const std::vector<std::string>& externalPaths)
+                                                     const std::vector<std::string>& externalPaths,
+                                                     const std::vector<ScriptTypeReference>& scriptRefs)
 {
     SerializedFileWriter writer(15, false);
-    writer.AddType(StoredProbe::kClassID);
+    std::vector<int> types;
     for (const ProbeRecord& probe : probes)
     {
-        std::vector<UInt8> bytes;
-        PersistentManagerTestDetail::Append32(bytes, uint32_t(probe.value));
-        PersistentManagerTestDetail::Append32(bytes, uint32_t(probe.refFileID));
-        PersistentManagerTestDetail::Append32(bytes, uint32_t(uint64_t(probe.refPathID)));
-        PersistentManagerTestDetail::Append32(bytes, uint32_t(uint64_t(probe.refPathID) >> 32));
-        writer.AddObject(probe.pathID, SInt16(StoredProbe::kClassID), bytes);
+        if (std::find(types.begin(), types.end(), probe.classID) == types.end())
+        {
+            types.push_back(probe.classID);
+            writer.AddType(probe.classID);
+        }
+        SerializedFileWriterObject object;
+        object.pathID = probe.pathID;
+        object.typeID = probe.classID;
+        object.classID = probe.classID;
+        object.scriptTypeIndex = probe.scriptTypeIndex;
+        PersistentManagerTestDetail::Append32(object.bytes, uint32_t(probe.value));
+        PersistentManagerTestDetail::Append32(object.bytes, uint32_t(probe.refFileID));
+        PersistentManagerTestDetail::Append32(object.bytes, uint32_t(uint64_t(probe.refPathID)));
+        PersistentManagerTestDetail::Append32(object.bytes, uint32_t(uint64_t(probe.refPathID) >> 32));
+        writer.AddObject(object);
+    }
+    for (const ScriptTypeReference& script : scriptRefs)
+    {
+        SerializedFileWriterScriptRef reference;
+        reference.fileIndex = script.fileIndex;
+        reference.pathID = script.pathID;
+        writer.AddScriptTypeReference(reference);
     }
     for (const std::string& external : externalPaths)
     {
