@@ -22,6 +22,9 @@
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
+#include "Runtime/PlayerAndLoading/BuildSettings.h"
+#include "Runtime/PlayerAndLoading/ResourceManager.h"
+#include "Runtime/PlayerAndLoading/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
@@ -310,6 +313,9 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(TextAsset));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MonoScript));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MonoManager));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(BuildSettings));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ResourceManager));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager));
         // The script classes are the registration table of the managed images.
         RegisterScriptApiClasses();
         ObjectRegistryStaticInitialize();

@@ -1,6 +1,7 @@
 #include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
 
 #include "PlayerData/Builder/Internal/JsonValue.h"
+#include "Runtime/PlatformServices/Hash128.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 
 #include <cmath>
@@ -128,6 +129,9 @@ private:
         if (kids.empty())
             return Leaf(index, json, def, out, path);
 
+        if (json != nullptr && json->IsString() && std::strcmp(TypeOf(index), "Hash128") == 0)
+            return HashNode(index, *json, def, out, path);
+
         // Containers (vector, string, map, ...) wrap one array node: the JSON gives the elements.
         if (json != nullptr && (json->IsArray() || json->IsString()) && kids.size() == 1 &&
             m_Tree.NodeAt(kids[0]).m_IsArray != 0)
@@ -215,6 +219,22 @@ private:
         for (size_t i = skipFrom; i < size_t(defaultCount); ++i)
             if (!Node(data, nullptr, def, nullptr, path))
                 return false;
+        return true;
+    }
+
+    // A Hash128 may be given as its 32 hexadecimal characters, the bytes in index order (never
+    // swapped: they are sixteen one-byte fields).
+    bool HashNode(size_t index, const JsonValue& json, DefaultCursor& def, Bytes* out, const std::string& path)
+    {
+        const std::vector<size_t>& kids = m_Children[index];
+        unsigned char bytes[16] = {};
+        if (kids.size() != 16 || json.AsString().size() != 32 || !HexToBytes(json.AsString().c_str(), 16, bytes))
+            return Fail(path, "a Hash128 is given as 32 hexadecimal characters");
+        for (size_t kid : kids)
+            if (!Node(kid, nullptr, def, nullptr, path))
+                return false;
+        if (out != nullptr)
+            out->insert(out->end(), bytes, bytes + 16);
         return true;
     }
 

@@ -192,9 +192,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheEarlyManagersInOrderAndTheFirstScene)
     for (SInt64 path : producible)
         classes.push_back(file.GetClassID(path));
     // The listed objects, then what "scriptManager" adds: the script assets, then the manager.
-    ASSERT_GE(classes.size(), 9u);
-    EXPECT_EQ(std::vector<int>(classes.begin(), classes.begin() + 8), (std::vector<int>{129, 13, 141, 30, 47, 300, 1, 4}));
-    for (size_t i = 8; i + 1 < classes.size(); ++i)
+    ASSERT_GE(classes.size(), 10u);
+    EXPECT_EQ(std::vector<int>(classes.begin(), classes.begin() + 9),
+              (std::vector<int>{129, 13, 141, 30, 47, 300, 1, 4, 147}));
+    for (size_t i = 9; i + 1 < classes.size(); ++i)
         EXPECT_EQ(classes[i], 115) << i;
     EXPECT_EQ(classes.back(), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
