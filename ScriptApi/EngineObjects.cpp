@@ -1,6 +1,7 @@
 #include "ScriptApi/EngineObjects.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/Internal/EngineShells.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 namespace OrvexEngine
@@ -45,10 +46,42 @@ void ScriptableObject::RegisterManagedClass()
     RegisterWrapperClass<ScriptableObject, Object>("ScriptableObject");
 }
 
+namespace
+{
+Managed::ObjectHeader* DoNothing(const Managed::MethodRecord&, Managed::ObjectHeader*, void**)
+{
+    return nullptr;
+}
+} // namespace
+
 void StateMachineBehaviour::RegisterManagedClass()
 {
-    RegisterWrapperClass<StateMachineBehaviour, ScriptableObject>(
-        "StateMachineBehaviour", Managed::kTypeAttrPublic | Managed::kTypeAttrAbstract);
+    using namespace Managed;
+    ClassBuilder<StateMachineBehaviour> builder(kEngineAssemblyFileName, "OrvexEngine", "StateMachineBehaviour",
+                                                ClassOf<ScriptableObject>(), kTypeAttrPublic | kTypeAttrAbstract);
+    // The animator's seven callbacks, empty here: the method table looks for them only below this
+    // class, so a behaviour that overrides none of them is not called.
+    TypeRecord* animator = &ClassOf<Animator>()->m_Type;
+    TypeRecord* stateInfo = &AnimatorStateInfoClass()->m_Type;
+    TypeRecord* int32 = &Corlib().m_Int32->m_Type;
+    TypeRecord* none = &Corlib().m_Void->m_Type;
+    static constexpr const char* kStateCallbacks[] = {"OnStateEnter", "OnStateUpdate", "OnStateExit", "OnStateMove",
+                                                      "OnStateIK"};
+    static constexpr const char* kStateMachineCallbacks[] = {"OnStateMachineEnter", "OnStateMachineExit"};
+    const uint16_t flags = kMethodPublic | kMethodVirtual;
+    for (const char* name : kStateCallbacks)
+    {
+        MethodRecord* m = Detail::AddMethod(builder.Record(), name, flags, &DoNothing);
+        m->m_ParamTypes = {animator, stateInfo, int32};
+        m->m_ReturnType = none;
+    }
+    for (const char* name : kStateMachineCallbacks)
+    {
+        MethodRecord* m = Detail::AddMethod(builder.Record(), name, flags, &DoNothing);
+        m->m_ParamTypes = {animator, int32};
+        m->m_ReturnType = none;
+    }
+    builder.Done();
 }
 
 void GameObject::RegisterManagedClass()

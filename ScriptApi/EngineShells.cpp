@@ -5,8 +5,10 @@
 #include "Internal/EngineShells.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/ScriptHelperClasses.h"
 
 #include <cstdint>
 
@@ -24,8 +26,6 @@ constexpr const char* kEngine = "OrvexEngine";
 constexpr const char* kRendering = "OrvexEngine.Rendering";
 constexpr const char* kGameCenter = "OrvexEngine.SocialPlatforms.GameCenter";
 constexpr uint32_t kSealed = Managed::kTypeAttrPublic | Managed::kTypeAttrSealed;
-constexpr uint32_t kStatic = Managed::kTypeAttrPublic | Managed::kTypeAttrAbstract | Managed::kTypeAttrSealed;
-constexpr uint16_t kStaticMethod = Managed::kMethodPublic | Managed::kMethodStatic;
 constexpr uint16_t kPrivateStaticMethod = Managed::kMethodPrivate | Managed::kMethodStatic;
 
 TypeRecord* VoidType()
@@ -43,14 +43,6 @@ TypeRecord* FloatType()
 TypeRecord* StringType()
 {
     return &Corlib().m_String->m_Type;
-}
-TypeRecord* ObjectType()
-{
-    return &Corlib().m_Object->m_Type;
-}
-TypeRecord* SystemTypeType()
-{
-    return &Corlib().m_Type->m_Type;
 }
 
 template <typename T>
@@ -216,33 +208,6 @@ struct Event : Managed::ObjectHeader
 struct Display : Managed::ObjectHeader
 {
 };
-struct YieldInstruction : Managed::ObjectHeader
-{
-};
-struct Coroutine : YieldInstruction
-{
-};
-struct WaitForSeconds : YieldInstruction
-{
-};
-struct WaitForFixedUpdate : YieldInstruction
-{
-};
-struct WaitForEndOfFrame : YieldInstruction
-{
-};
-struct AsyncOperation : YieldInstruction
-{
-};
-struct AssetBundleCreateRequest : AsyncOperation
-{
-};
-struct AssetBundleRequest : AsyncOperation
-{
-};
-struct ResourceRequest : AsyncOperation
-{
-};
 struct GameCenterPlatform : Managed::ObjectHeader
 {
 };
@@ -264,17 +229,9 @@ struct ISerializationCallbackReceiver : Managed::ObjectHeader
 {
 };
 
-// Static classes whose methods the engine calls.
-struct SetupCoroutine : Managed::ObjectHeader
-{
-};
-struct AttributeHelperEngine : Managed::ObjectHeader
-{
-};
+// Static classes whose methods the engine calls (SetupCoroutine, AttributeHelperEngine and
+// GUIUtility have their own file, ScriptHelperClasses).
 struct Application : Managed::ObjectHeader
-{
-};
-struct GUIUtility : Managed::ObjectHeader
 {
 };
 struct GUI : Managed::ObjectHeader
@@ -426,6 +383,10 @@ void RegisterManagedClass(GradientAlphaKey*)
         .Field("time", &GradientAlphaKey::time)
         .Done();
 }
+void RegisterManagedClass(AnimatorStateInfo*)
+{
+    Shell<AnimatorStateInfo>(kEngine, "AnimatorStateInfo", nullptr, kSealed);
+}
 void RegisterManagedClass(LogType*)
 {
     ClassBuilder<LogType>(kEngineAssemblyFileName, kEngine, "LogType", nullptr, kSealed).Done();
@@ -435,15 +396,7 @@ namespace
 {
 void RegisterYieldInstructions()
 {
-    ClassRecord* yield = Shell<YieldInstruction>(kEngine, "YieldInstruction");
-    Shell<Coroutine>(kEngine, "Coroutine", yield, kSealed);
-    Shell<WaitForSeconds>(kEngine, "WaitForSeconds", yield, kSealed);
-    Shell<WaitForFixedUpdate>(kEngine, "WaitForFixedUpdate", yield, kSealed);
-    Shell<WaitForEndOfFrame>(kEngine, "WaitForEndOfFrame", yield, kSealed);
-    ClassRecord* async = Shell<AsyncOperation>(kEngine, "AsyncOperation", yield);
-    Shell<AssetBundleCreateRequest>(kEngine, "AssetBundleCreateRequest", async, kSealed);
-    Shell<AssetBundleRequest>(kEngine, "AssetBundleRequest", async, kSealed);
-    Shell<ResourceRequest>(kEngine, "ResourceRequest", async, kSealed);
+    RegisterCoroutineClasses();
 }
 
 void RegisterPlainClasses()
@@ -466,31 +419,11 @@ void RegisterPlainClasses()
         .MethodDeclaration("FireDisplaysUpdated", kPrivateStaticMethod, false, {}, VoidType())
         .Done();
 
-    ClassBuilder<SetupCoroutine>(kEngineAssemblyFileName, kEngine, "SetupCoroutine", nullptr, kSealed)
-        .MethodDeclaration("InvokeMember", kStaticMethod, false, {ObjectType(), StringType(), ObjectType()},
-                           ObjectType())
-        .MethodDeclaration("InvokeStatic", kStaticMethod, false,
-                           {SystemTypeType(), StringType(), ObjectType()}, ObjectType())
-        .Done();
-    ClassBuilder<AttributeHelperEngine>(kEngineAssemblyFileName, kEngine, "AttributeHelperEngine", nullptr,
-                                        kStatic)
-        .MethodDeclaration("GetParentTypeDisallowingMultipleInclusion", kPrivateStaticMethod, false,
-                           {SystemTypeType()}, SystemTypeType())
-        .MethodDeclaration("GetRequiredComponents", kPrivateStaticMethod, false, {SystemTypeType()},
-                           &Managed::ArrayClassOf(Corlib().m_Type)->m_Type)
-        .MethodDeclaration("CheckIsEditorScript", kPrivateStaticMethod, false, {SystemTypeType()},
-                           &Corlib().m_Boolean->m_Type)
-        .Done();
     ClassBuilder<Application>(kEngineAssemblyFileName, kEngine, "Application", nullptr, kSealed)
         .MethodDeclaration(
             "CallLogCallback", kPrivateStaticMethod, false,
             {StringType(), StringType(), &ClassOf<LogType>()->m_Type, &Corlib().m_Boolean->m_Type},
             VoidType())
-        .Done();
-    ClassBuilder<GUIUtility>(kEngineAssemblyFileName, kEngine, "GUIUtility", nullptr)
-        .MethodDeclaration("BeginGUI", kPrivateStaticMethod, false, {IntType(), IntType(), IntType()},
-                           VoidType())
-        .MethodDeclaration("EndGUI", kPrivateStaticMethod, false, {IntType()}, VoidType())
         .Done();
     ClassBuilder<GUI>(kEngineAssemblyFileName, kEngine, "GUI", nullptr)
         .MethodDeclaration("CallWindowDelegate", kPrivateStaticMethod, false,
@@ -544,7 +477,7 @@ void RegisterValueTypes()
     Shell<SphericalHarmonicsL2>(kRendering, "SphericalHarmonicsL2", nullptr, kSealed);
     Shell<CharacterInfo>(kEngine, "CharacterInfo", nullptr, kSealed);
     Shell<CacheIndex>(kEngine, "CacheIndex", nullptr, kSealed);
-    Shell<AnimatorStateInfo>(kEngine, "AnimatorStateInfo", nullptr, kSealed);
+    ClassOf<AnimatorStateInfo>();
     Shell<AnimatorTransitionInfo>(kEngine, "AnimatorTransitionInfo", nullptr, kSealed);
     Shell<AnimatorClipInfo>(kEngine, "AnimatorClipInfo", nullptr, kSealed);
     Shell<SkeletonBone>(kEngine, "SkeletonBone", nullptr, kSealed);
@@ -560,11 +493,17 @@ void RegisterValueTypes()
 }
 } // namespace
 
+ClassRecord* AnimatorStateInfoClass()
+{
+    return ClassOf<AnimatorStateInfo>();
+}
+
 void RegisterEngineShells()
 {
     RegisterValueTypes();
     RegisterYieldInstructions();
     RegisterAttributes();
     RegisterPlainClasses();
+    RegisterScriptHelperClasses();
 }
 } // namespace OrvexEngine

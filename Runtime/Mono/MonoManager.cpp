@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/SceneScriptingBridge.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingStackTrace.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
@@ -11,7 +12,6 @@
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
-#include "Runtime/ObjectModel/SceneScriptingHooks.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
 
@@ -323,11 +323,8 @@ void MonoManager::InstallHooks()
     static constexpr ScriptingManagerHooks kHooks = {&HookFindClass, &HookClassForClassID, &HookParentClassID,
                                                      &HookEngineImage, &LogScriptingExceptionHook};
     SetScriptingManagerHooks(&kHooks);
-    // What the scene graph asks of the bridge that the manager can answer.
-    SceneScriptingHooks scene;
-    scene.scriptingClassOfClassID = &::ClassIDToScriptingClass;
-    scene.scriptingWrapperFor = &ScriptingWrapperFor;
-    SetSceneScriptingHooks(&scene);
+    // What the scene graph asks of scripts.
+    InstallSceneScriptingBridge();
     m_InstalledHooks = true;
 }
 
@@ -341,7 +338,7 @@ void MonoManager::RemoveHooks()
     if (current != nullptr && current != this)
         return;
     RemoveLogStackTraceHook();
-    SetSceneScriptingHooks(nullptr);
+    RemoveSceneScriptingBridge();
     SetScriptingManagerHooks(nullptr);
 }
 

@@ -52,7 +52,7 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int mode);
 constexpr int kFindAllObjectsStackEntries = 496;
 
 // Whether a component without an active game object is a script whose script asset is of the
-// scriptable-object kind (such objects count as found). Installed by the script behaviour; the
+// scriptable-object kind (such objects count as found). Installed by the scene scripting bridge; the
 // default answers false. Null restores the default.
 using ScriptableObjectQuery = bool (*)(const Object& object);
 void SetScriptableObjectQuery(ScriptableObjectQuery query);

@@ -1,7 +1,15 @@
 #pragma once
 
+namespace Managed
+{
+struct ClassRecord;
+}
+
 namespace OrvexEngine
 {
+// The AnimatorStateInfo value type (registered on first use; the state-machine callbacks take it).
+Managed::ClassRecord* AnimatorStateInfoClass();
+
 // Registers the shells that have no public C++ type (the value types, attributes, yield
 // instructions and static classes the engine looks up).
 void RegisterEngineShells();

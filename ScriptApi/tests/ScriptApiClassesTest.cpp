@@ -260,13 +260,14 @@ TEST_F(ScriptApiClassesTest, PlainValueTypesHaveTheirNativeSize)
 
 TEST_F(ScriptApiClassesTest, ShellMethodsWithoutBodyRaiseInsteadOfRunning)
 {
-    ClassRecord* setup = Find("OrvexEngine", "SetupCoroutine");
-    MethodRecord* invokeMember = ScriptingClassFindMethod(setup, "InvokeMember", 3);
-    ASSERT_NE(invokeMember, nullptr);
+    // CheckIsEditorScript stays a shell until the editor-script attribute exists.
+    ClassRecord* helper = Find("OrvexEngine", "AttributeHelperEngine");
+    MethodRecord* shell = ScriptingClassFindMethod(helper, "CheckIsEditorScript", 1);
+    ASSERT_NE(shell, nullptr);
     ObjectHeader* none = nullptr;
-    void* args[3] = {none, StringNew("Start"), none};
+    void* args[1] = {none};
     ExceptionObject* exception = nullptr;
-    EXPECT_EQ(Invoke(invokeMember, nullptr, args, &exception), nullptr);
+    EXPECT_EQ(Invoke(shell, nullptr, args, &exception), nullptr);
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(exception->m_Class, Corlib().m_MissingMethodException);
 }

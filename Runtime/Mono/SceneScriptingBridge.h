@@ -1,0 +1,11 @@
+#pragma once
+// The scripting bridge's answers to what the scene graph asks of scripts (SceneScriptingHooks):
+// execution order, script classes and their assets, the set-up of script components that are
+// added or cloned, the required types of a script class and RectTransform's driven-property
+// reapply; with them the destroy-state and scriptable-object queries of the object model.
+// Installed by the script manager when it starts; main thread only.
+
+// Installs every answer (replacing the hooks installed before).
+void InstallSceneScriptingBridge();
+// Restores the object model's defaults.
+void RemoveSceneScriptingBridge();

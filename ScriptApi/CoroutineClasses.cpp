@@ -1,0 +1,149 @@
+#include "ScriptApi/CoroutineClasses.h"
+
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedThread.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/PlayerAndLoading/AsyncOperation.h"
+#include "ScriptApi/ScriptApiClasses.h"
+
+namespace OrvexEngine
+{
+namespace
+{
+using Managed::ClassBuilder;
+using Managed::ClassOf;
+
+constexpr const char* kEngine = "OrvexEngine";
+constexpr uint32_t kSealed = Managed::kTypeAttrPublic | Managed::kTypeAttrSealed;
+
+template <typename T>
+T* NewInstance()
+{
+    return static_cast<T*>(Managed::ObjectNewConstructed(ClassOf<T>()));
+}
+
+void ReleaseOperation(void* operation)
+{
+    static_cast<::AsyncOperation*>(operation)->Release();
+}
+} // namespace
+
+void YieldInstruction::RegisterManagedClass()
+{
+    ClassBuilder<YieldInstruction>(kEngineAssemblyFileName, kEngine, "YieldInstruction").Done();
+}
+
+WaitForSeconds* WaitForSeconds::New(float seconds)
+{
+    WaitForSeconds* wait = NewInstance<WaitForSeconds>();
+    wait->m_Seconds = seconds;
+    return wait;
+}
+
+void WaitForSeconds::RegisterManagedClass()
+{
+    ClassBuilder<WaitForSeconds>(kEngineAssemblyFileName, kEngine, "WaitForSeconds", ClassOf<YieldInstruction>(),
+                                 kSealed)
+        .Field("m_Seconds", &WaitForSeconds::m_Seconds, Managed::kFieldPrivate)
+        .Done();
+}
+
+WaitForFixedUpdate* WaitForFixedUpdate::New()
+{
+    return NewInstance<WaitForFixedUpdate>();
+}
+
+void WaitForFixedUpdate::RegisterManagedClass()
+{
+    ClassBuilder<WaitForFixedUpdate>(kEngineAssemblyFileName, kEngine, "WaitForFixedUpdate",
+                                     ClassOf<YieldInstruction>(), kSealed)
+        .Done();
+}
+
+WaitForEndOfFrame* WaitForEndOfFrame::New()
+{
+    return NewInstance<WaitForEndOfFrame>();
+}
+
+void WaitForEndOfFrame::RegisterManagedClass()
+{
+    ClassBuilder<WaitForEndOfFrame>(kEngineAssemblyFileName, kEngine, "WaitForEndOfFrame",
+                                    ClassOf<YieldInstruction>(), kSealed)
+        .Done();
+}
+
+Coroutine::~Coroutine()
+{
+    // The record is the main thread's; the queue runs the release there.
+    ::Coroutine::PostReleaseFromManaged(static_cast<::Coroutine*>(m_Ptr));
+}
+
+void Coroutine::RegisterManagedClass()
+{
+    ClassBuilder<Coroutine>(kEngineAssemblyFileName, kEngine, "Coroutine", ClassOf<YieldInstruction>(), kSealed)
+        .Field("m_Ptr", &Coroutine::m_Ptr, Managed::kFieldPrivate)
+        .Done();
+}
+
+AsyncOperation* AsyncOperation::Wrap(::AsyncOperation* operation, Managed::ClassRecord* klass)
+{
+    if (operation == nullptr)
+        return nullptr;
+    if (klass == nullptr)
+        klass = ClassOf<AsyncOperation>();
+    AsyncOperation* object = static_cast<AsyncOperation*>(Managed::ObjectNew(klass));
+    if (object == nullptr)
+        return nullptr;
+    operation->Retain();
+    object->m_Ptr = operation;
+    return object;
+}
+
+AsyncOperation::~AsyncOperation()
+{
+    // The last reference may delete a load operation, which belongs to the main thread.
+    if (m_Ptr != nullptr)
+        Managed::PostMainThreadRelease(&ReleaseOperation, m_Ptr);
+}
+
+void AsyncOperation::RegisterManagedClass()
+{
+    ClassBuilder<AsyncOperation>(kEngineAssemblyFileName, kEngine, "AsyncOperation", ClassOf<YieldInstruction>())
+        .Field("m_Ptr", &AsyncOperation::m_Ptr, Managed::kFieldPrivate)
+        .Done();
+}
+
+void AssetBundleCreateRequest::RegisterManagedClass()
+{
+    ClassBuilder<AssetBundleCreateRequest>(kEngineAssemblyFileName, kEngine, "AssetBundleCreateRequest",
+                                           ClassOf<AsyncOperation>(), kSealed)
+        .Done();
+}
+
+void AssetBundleRequest::RegisterManagedClass()
+{
+    ClassBuilder<AssetBundleRequest>(kEngineAssemblyFileName, kEngine, "AssetBundleRequest",
+                                     ClassOf<AsyncOperation>(), kSealed)
+        .Done();
+}
+
+void ResourceRequest::RegisterManagedClass()
+{
+    ClassBuilder<ResourceRequest>(kEngineAssemblyFileName, kEngine, "ResourceRequest", ClassOf<AsyncOperation>(),
+                                  kSealed)
+        .Done();
+}
+
+void RegisterCoroutineClasses()
+{
+    ClassOf<YieldInstruction>();
+    ClassOf<Coroutine>();
+    ClassOf<WaitForSeconds>();
+    ClassOf<WaitForFixedUpdate>();
+    ClassOf<WaitForEndOfFrame>();
+    ClassOf<AsyncOperation>();
+    ClassOf<AssetBundleCreateRequest>();
+    ClassOf<AssetBundleRequest>();
+    ClassOf<ResourceRequest>();
+}
+} // namespace OrvexEngine

@@ -1,0 +1,392 @@
+#include "ScriptApi/ScriptHelperClasses.h"
+
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/Invoker.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "ScriptApi/ScriptApiClasses.h"
+
+#include <cstring>
+#include <string>
+
+namespace OrvexEngine
+{
+namespace
+{
+using Managed::ClassRecord;
+using Managed::Corlib;
+using Managed::MethodRecord;
+using Managed::ObjectHeader;
+using Managed::TypeRecord;
+
+constexpr const char* kEngine = "OrvexEngine";
+constexpr uint16_t kPrivateStaticMethod = Managed::kMethodPrivate | Managed::kMethodStatic;
+
+// One bound argument: what the invoker's slot gets, with room for a converted value.
+struct BoundArgument
+{
+    void* slot = nullptr;
+    union
+    {
+        int64_t i64;
+        uint64_t u64;
+        double f64;
+        float f32;
+        unsigned char bytes[8];
+    } converted{};
+};
+
+bool IsIntegerCode(uint8_t code)
+{
+    return code >= Managed::kTypeChar && code <= Managed::kTypeUInt64;
+}
+
+bool IsUnsignedCode(uint8_t code)
+{
+    return code == Managed::kTypeChar || code == Managed::kTypeByte || code == Managed::kTypeUInt16 ||
+           code == Managed::kTypeUInt32 || code == Managed::kTypeUInt64;
+}
+
+// The widening conversions the runtime's binder makes between primitives (never to or from
+// bool, never narrowing, never from a signed value to an unsigned type).
+bool Widens(uint8_t from, uint8_t to)
+{
+    using namespace Managed;
+    switch (from)
+    {
+    case kTypeChar:
+        return to == kTypeUInt16 || to == kTypeUInt32 || to == kTypeInt32 || to == kTypeUInt64 ||
+               to == kTypeInt64 || to == kTypeSingle || to == kTypeDouble;
+    case kTypeSByte:
+        return to == kTypeInt16 || to == kTypeInt32 || to == kTypeInt64 || to == kTypeSingle ||
+               to == kTypeDouble;
+    case kTypeByte:
+        return to == kTypeChar || to == kTypeUInt16 || to == kTypeInt16 || to == kTypeUInt32 ||
+               to == kTypeInt32 || to == kTypeUInt64 || to == kTypeInt64 || to == kTypeSingle ||
+               to == kTypeDouble;
+    case kTypeInt16:
+        return to == kTypeInt32 || to == kTypeInt64 || to == kTypeSingle || to == kTypeDouble;
+    case kTypeUInt16:
+        return to == kTypeUInt32 || to == kTypeInt32 || to == kTypeUInt64 || to == kTypeInt64 ||
+               to == kTypeSingle || to == kTypeDouble;
+    case kTypeInt32:
+        return to == kTypeInt64 || to == kTypeSingle || to == kTypeDouble;
+    case kTypeUInt32:
+        return to == kTypeUInt64 || to == kTypeInt64 || to == kTypeSingle || to == kTypeDouble;
+    case kTypeInt64:
+    case kTypeUInt64:
+        return to == kTypeSingle || to == kTypeDouble;
+    case kTypeSingle:
+        return to == kTypeDouble;
+    default:
+        return false;
+    }
+}
+
+template <typename T> T ReadAs(const void* value)
+{
+    T out;
+    std::memcpy(&out, value, sizeof(T));
+    return out;
+}
+
+// Stores the boxed primitive `value` of type code `from` as type code `to` (a widening).
+void Convert(const void* value, uint8_t from, uint8_t to, BoundArgument& out)
+{
+    using namespace Managed;
+    double asDouble = 0.0;
+    int64_t asSigned = 0;
+    uint64_t asUnsigned = 0;
+    switch (from)
+    {
+    case kTypeChar:
+        asUnsigned = ReadAs<char16_t>(value);
+        break;
+    case kTypeSByte:
+        asSigned = ReadAs<int8_t>(value);
+        break;
+    case kTypeByte:
+        asUnsigned = ReadAs<uint8_t>(value);
+        break;
+    case kTypeInt16:
+        asSigned = ReadAs<int16_t>(value);
+        break;
+    case kTypeUInt16:
+        asUnsigned = ReadAs<uint16_t>(value);
+        break;
+    case kTypeInt32:
+        asSigned = ReadAs<int32_t>(value);
+        break;
+    case kTypeUInt32:
+        asUnsigned = ReadAs<uint32_t>(value);
+        break;
+    case kTypeInt64:
+        asSigned = ReadAs<int64_t>(value);
+        break;
+    case kTypeUInt64:
+        asUnsigned = ReadAs<uint64_t>(value);
+        break;
+    case kTypeSingle:
+        asDouble = ReadAs<float>(value);
+        break;
+    default:
+        break;
+    }
+    const bool integer = IsIntegerCode(from);
+    const bool fromUnsigned = IsUnsignedCode(from);
+    if (integer)
+        asDouble = fromUnsigned ? double(asUnsigned) : double(asSigned);
+    if (integer && fromUnsigned)
+        asSigned = int64_t(asUnsigned); // only ever widened into a type that holds it
+    if (integer && !fromUnsigned)
+        asUnsigned = uint64_t(asSigned);
+    switch (to)
+    {
+    case kTypeSingle:
+        out.converted.f32 = integer ? (fromUnsigned ? float(asUnsigned) : float(asSigned)) : float(asDouble);
+        break;
+    case kTypeDouble:
+        out.converted.f64 = asDouble;
+        break;
+    case kTypeChar:
+    {
+        const char16_t c = char16_t(asUnsigned);
+        std::memcpy(out.converted.bytes, &c, sizeof(c));
+        break;
+    }
+    case kTypeInt16:
+    {
+        const int16_t v = int16_t(asSigned);
+        std::memcpy(out.converted.bytes, &v, sizeof(v));
+        break;
+    }
+    case kTypeUInt16:
+    {
+        const uint16_t v = uint16_t(asUnsigned);
+        std::memcpy(out.converted.bytes, &v, sizeof(v));
+        break;
+    }
+    case kTypeInt32:
+    {
+        const int32_t v = int32_t(asSigned);
+        std::memcpy(out.converted.bytes, &v, sizeof(v));
+        break;
+    }
+    case kTypeUInt32:
+    {
+        const uint32_t v = uint32_t(asUnsigned);
+        std::memcpy(out.converted.bytes, &v, sizeof(v));
+        break;
+    }
+    case kTypeInt64:
+        out.converted.i64 = asSigned;
+        break;
+    case kTypeUInt64:
+        out.converted.u64 = asUnsigned;
+        break;
+    default:
+        break;
+    }
+    out.slot = out.converted.bytes;
+}
+
+// Whether `argument` binds to a parameter of type `parameter`, and how it is passed.
+bool Bind(const TypeRecord* parameter, ObjectHeader* argument, BoundArgument& out)
+{
+    if (parameter == nullptr || parameter->m_ByRef || parameter->m_Class == nullptr)
+        return false;
+    ClassRecord* wanted = parameter->m_Class;
+    const bool valueParameter =
+        wanted->m_Kind == Managed::ClassKind::ValueType || wanted->m_Kind == Managed::ClassKind::Enum;
+    if (argument == nullptr)
+    {
+        // Null reaches reference parameters only.
+        if (valueParameter)
+            return false;
+        out.slot = nullptr;
+        return true;
+    }
+    ClassRecord* given = Managed::ObjectGetClass(argument);
+    if (Managed::ClassIsSubclassOf(given, wanted))
+    {
+        out.slot = valueParameter ? Managed::Unbox(argument) : static_cast<void*>(argument);
+        return true;
+    }
+    if (!valueParameter || given->m_Kind != Managed::ClassKind::ValueType)
+        return false;
+    const uint8_t from = given->m_Type.m_TypeCode;
+    const uint8_t to = parameter->m_TypeCode;
+    if (!Widens(from, to))
+        return false;
+    Convert(Managed::Unbox(argument), from, to, out);
+    return true;
+}
+
+// The first method named `name` of `klass` or a base, static or instance as asked, taking no
+// argument (variable null) or the one argument; null when none binds.
+const MethodRecord* FindBindable(ClassRecord* klass, const std::string& name, bool wantStatic,
+                                 ObjectHeader* variable, BoundArgument& bound)
+{
+    const int argumentCount = variable != nullptr ? 1 : 0;
+    for (ClassRecord* c = klass; c != nullptr; c = c->m_Parent)
+    {
+        for (const MethodRecord* m : c->m_Methods)
+        {
+            if (m->IsStatic() != wantStatic || m->m_IsGenericDefinition || m->ParamCount() != argumentCount ||
+                name != m->m_Name)
+                continue;
+            if (argumentCount == 0 || Bind(m->m_ParamTypes[0], variable, bound))
+                return m;
+        }
+    }
+    return nullptr;
+}
+
+[[noreturn]] void RaiseMissingMethod(ClassRecord* klass, const std::string& name)
+{
+    std::string typeName;
+    Managed::TypeGetFullName(&klass->m_Type, typeName);
+    const std::string message = "Method '" + typeName + "." + name + "' not found.";
+    Managed::Raise(Managed::ExceptionNew(Corlib().m_MissingMethodException, message.c_str()));
+}
+
+ObjectHeader* InvokeByName(ClassRecord* klass, ObjectHeader* target, Managed::StringObject* nameObject,
+                           ObjectHeader* variable)
+{
+    if (nameObject == nullptr)
+        Managed::Raise(Managed::ExceptionNew(Corlib().m_ArgumentNullException, "name"));
+    const std::string name = Managed::StringToUTF8(nameObject);
+    BoundArgument bound;
+    const MethodRecord* method = FindBindable(klass, name, target == nullptr, variable, bound);
+    if (method == nullptr)
+        RaiseMissingMethod(klass, name);
+    if (target != nullptr)
+        method = Managed::ClassResolveVirtual(Managed::ObjectGetClass(target), method);
+    void* arguments[1] = {bound.slot};
+    Managed::ExceptionObject* exception = nullptr;
+    ObjectHeader* result = Managed::Invoke(method, target, arguments, &exception);
+    if (exception != nullptr)
+        Managed::Raise(exception);
+    return result;
+}
+
+// Replaces the signature that Method<> described from the C++ function (System.Type has no C++
+// counterpart of its own).
+void SetSignature(ClassRecord* klass, std::initializer_list<TypeRecord*> parameters, TypeRecord* returnType)
+{
+    MethodRecord* m = klass->m_Methods.back();
+    m->m_ParamTypes.assign(parameters.begin(), parameters.end());
+    if (returnType != nullptr)
+        m->m_ReturnType = returnType;
+}
+
+bool IsExitGUIException(const Managed::ExceptionObject* exception)
+{
+    return exception != nullptr && Managed::ClassIsSubclassOf(Managed::ObjectGetClass(exception),
+                                                              Managed::ClassOf<ExitGUIException>());
+}
+} // namespace
+
+ObjectHeader* SetupCoroutine::InvokeMember(ObjectHeader* target, Managed::StringObject* name,
+                                           ObjectHeader* variable)
+{
+    if (target == nullptr)
+        Managed::Raise(Managed::ExceptionNew(Corlib().m_NullReferenceException, nullptr));
+    return InvokeByName(Managed::ObjectGetClass(target), target, name, variable);
+}
+
+ObjectHeader* SetupCoroutine::InvokeStatic(ObjectHeader* type, Managed::StringObject* name,
+                                           ObjectHeader* variable)
+{
+    ClassRecord* klass = type != nullptr ? Managed::ClassFromSystemType(type) : nullptr;
+    if (klass == nullptr)
+        Managed::Raise(Managed::ExceptionNew(Corlib().m_ArgumentNullException, "type"));
+    return InvokeByName(klass, nullptr, name, variable);
+}
+
+void SetupCoroutine::RegisterManagedClass()
+{
+    using namespace Managed;
+    TypeRecord* systemType = &Corlib().m_Type->m_Type;
+    ClassBuilder<SetupCoroutine> builder(kEngineAssemblyFileName, kEngine, "SetupCoroutine", nullptr,
+                                         kTypeAttrPublic | kTypeAttrSealed);
+    builder.Method<&SetupCoroutine::InvokeMember>("InvokeMember", kMethodPublic)
+        .Method<&SetupCoroutine::InvokeStatic>("InvokeStatic", kMethodPublic);
+    SetSignature(builder.Record(), {systemType, &Corlib().m_String->m_Type, &Corlib().m_Object->m_Type},
+                 nullptr);
+    builder.Done();
+}
+
+Managed::ArrayObject* AttributeHelperEngine::GetRequiredComponents(ObjectHeader*)
+{
+    // No class carries a requirement attribute until the scripting API defines them.
+    return nullptr;
+}
+
+void AttributeHelperEngine::RegisterManagedClass()
+{
+    using namespace Managed;
+    TypeRecord* systemType = &Corlib().m_Type->m_Type;
+    ClassBuilder<AttributeHelperEngine> builder(kEngineAssemblyFileName, kEngine, "AttributeHelperEngine",
+                                                nullptr,
+                                                kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed);
+    builder
+        .MethodDeclaration("GetParentTypeDisallowingMultipleInclusion", kPrivateStaticMethod, false,
+                           {systemType}, systemType)
+        .Method<&AttributeHelperEngine::GetRequiredComponents>("GetRequiredComponents", kPrivateStaticMethod);
+    SetSignature(builder.Record(), {systemType}, &ArrayClassOf(Corlib().m_Type)->m_Type);
+    builder
+        .MethodDeclaration("CheckIsEditorScript", kPrivateStaticMethod, false, {systemType},
+                           &Corlib().m_Boolean->m_Type)
+        .Done();
+}
+
+void ExitGUIException::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<ExitGUIException>(kEngineAssemblyFileName, kEngine, "ExitGUIException", Corlib().m_Exception,
+                                   kTypeAttrPublic | kTypeAttrSealed)
+        .Done();
+}
+
+void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t)
+{
+    // The skin and the layout caches join when the GUI classes land; the owner is kept now.
+    s_SkinMode = skinMode;
+    s_OriginalID = instanceID;
+}
+
+void GUIUtility::EndGUI(int32_t)
+{
+    // Layout of the pass runs here once the layout classes exist; leaving the GUI keeps no
+    // native state.
+}
+
+bool GUIUtility::EndGUIFromException(Managed::ExceptionObject* exception)
+{
+    if (exception == nullptr)
+        return false;
+    return IsExitGUIException(exception) || IsExitGUIException(exception->m_InnerException);
+}
+
+void GUIUtility::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<GUIUtility>(kEngineAssemblyFileName, kEngine, "GUIUtility", nullptr)
+        .StaticField("s_SkinMode", &GUIUtility::s_SkinMode, kFieldPrivate)
+        .StaticField("s_OriginalID", &GUIUtility::s_OriginalID, kFieldPrivate)
+        .Method<&GUIUtility::BeginGUI>("BeginGUI", kPrivateStaticMethod)
+        .Method<&GUIUtility::EndGUI>("EndGUI", kPrivateStaticMethod)
+        .Method<&GUIUtility::EndGUIFromException>("EndGUIFromException", kPrivateStaticMethod)
+        .Done();
+}
+
+void RegisterScriptHelperClasses()
+{
+    Managed::ClassOf<SetupCoroutine>();
+    Managed::ClassOf<AttributeHelperEngine>();
+    Managed::ClassOf<ExitGUIException>();
+    Managed::ClassOf<GUIUtility>();
+}
+} // namespace OrvexEngine
