@@ -188,6 +188,12 @@ void MonoBehaviour::SetScript(int32_t scriptInstanceID)
     SetScriptClassInternal(script != nullptr ? script->GetScriptClass() : nullptr, nullptr);
 }
 
+void MonoBehaviour::BindProducedScript(int32_t scriptInstanceID, MonoScript* script)
+{
+    m_Script = scriptInstanceID;
+    CreateScriptInstance(script != nullptr ? script->GetScriptClass() : nullptr, nullptr, script);
+}
+
 void MonoBehaviour::SetScriptClassInternal(ScriptingClassPtr klass, ScriptingObjectPtr existingInstance)
 {
     const bool wasAdded = IsAddedToManager();

@@ -99,6 +99,9 @@ public:
     void CreateScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr existingInstance, MonoScript* script);
     // Cloning: the same script, or the same class.
     void CopyScriptFrom(const MonoBehaviour& other);
+    // Loading: binds a just-produced behaviour before its fields are read. The script may still
+    // wait for integration, so it is given (null when it cannot be found), not looked up.
+    void BindProducedScript(int32_t scriptInstanceID, MonoScript* script);
 
     int32_t GetScriptInstanceID() const { return m_Script; }
     // The loaded script asset, or null.

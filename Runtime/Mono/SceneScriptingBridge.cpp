@@ -14,6 +14,8 @@
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/RectTransform.h"
 #include "Runtime/ObjectModel/SceneScriptingHooks.h"
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
+#include "Runtime/PlayerAndLoading/RuntimeInitializeOnLoadManager.h"
 
 #include "Platform/ManagedRuntime/ManagedClass.h"
 
@@ -37,6 +39,28 @@ const MonoBehaviour* AsScriptComponent(const Object& object)
 MonoScript* AsScript(Object& object)
 {
     return object.IsDerivedFromClassID(MonoScript::kClassID) ? static_cast<MonoScript*>(&object) : nullptr;
+}
+
+// Loading: a produced script behaviour gets its script and instance before its fields are read.
+void BindProducedScriptBehaviour(Object& behaviour, int32_t scriptInstanceID, Object* script)
+{
+    if (MonoBehaviour* component = AsScriptComponent(behaviour))
+        component->BindProducedScript(scriptInstanceID, script != nullptr ? AsScript(*script) : nullptr);
+}
+
+// Run-on-load: the class library first, then the build's assemblies in load order.
+void* FindRunOnLoadClass(const char* /*assemblyName*/, const char* namespaceName, const char* className)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? manager->FindClass(nullptr, namespaceName, className) : nullptr;
+}
+
+void InvokeRunOnLoadMethod(void* scriptingClass, const char* methodName)
+{
+    ScriptingInvocation invocation =
+        ScriptingInvocation::FromClassAndName(static_cast<ScriptingClassPtr>(scriptingClass), methodName);
+    if (invocation.m_Method != nullptr)
+        invocation.InvokeSimple();
 }
 
 int ExecutionOrderOf(Object& behaviour)
@@ -201,10 +225,15 @@ void InstallSceneScriptingBridge()
     SetSceneScriptingHooks(&hooks);
     SetScriptWillDestroyQuery(&ScriptWillDestroyRan);
     SetScriptableObjectQuery(&IsScriptableObjectScript);
+    SetScriptBindingHook(&BindProducedScriptBehaviour);
+    static constexpr RuntimeInitializeOnLoadHooks kRunOnLoad = {&FindRunOnLoadClass, &InvokeRunOnLoadMethod};
+    SetRuntimeInitializeOnLoadHooks(&kRunOnLoad);
 }
 
 void RemoveSceneScriptingBridge()
 {
+    SetRuntimeInitializeOnLoadHooks(nullptr);
+    SetScriptBindingHook(nullptr);
     SetScriptableObjectQuery(nullptr);
     SetScriptWillDestroyQuery(nullptr);
     SetSceneScriptingHooks(nullptr);

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "Runtime/ObjectModel/CloneObject.h"
 #include "Runtime/ObjectModel/RectTransform.h"
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
 
 #include <gtest/gtest.h>
 
@@ -228,4 +229,24 @@ TEST_F(SceneScriptingBridgeTest, DestroyingTwiceDuringOnDestroyIsRefusedByTheObj
     EXPECT_EQ(s_Refusals,
               (std::vector<std::string>{"Destroying object multiple times. Don't use DestroyImmediate on "
                                         "the same object in OnDisable or OnDestroy."}));
+}
+
+TEST_F(SceneScriptingBridgeTest, LoadingBindsAProducedBehaviourToTheScriptItIsGiven)
+{
+    ScriptBindingHook hook = GetScriptBindingHook();
+    ASSERT_NE(nullptr, hook) << "the script manager installs the loading hook";
+    // The script is handed over, not looked up: during a threaded read it is not registered yet.
+    MonoScript* script = RecordingWorld::ScriptFor(AddedClass());
+    MonoBehaviour& bound = m_World.AddBehaviour(m_World.MakeGameObject("Loaded"), nullptr);
+    hook(bound, script->GetInstanceID(), script);
+    EXPECT_EQ(script->GetInstanceID(), bound.GetScriptInstanceID());
+    EXPECT_EQ(AddedClass(), bound.GetScriptClass());
+    EXPECT_TRUE(bound.IsInstanceAlive());
+
+    // A script that cannot be found keeps the reference and makes no instance.
+    MonoBehaviour& missing = m_World.AddBehaviour(m_World.MakeGameObject("Missing"), nullptr);
+    hook(missing, 12345, nullptr);
+    EXPECT_EQ(12345, missing.GetScriptInstanceID());
+    EXPECT_EQ(nullptr, missing.GetScriptClass());
+    EXPECT_EQ(nullptr, missing.GetInstance());
 }
