@@ -135,7 +135,12 @@ inline std::string FormatArgument(const Managed::MethodRecord& method, void** ar
     else if (slot == nullptr)
         std::snprintf(text, sizeof text, "null");
     else if (static_cast<Managed::ObjectHeader*>(slot)->m_Class == corlib.m_String)
-        return "\"" + Managed::StringToUTF8(static_cast<Managed::StringObject*>(slot)) + "\"";
+    {
+        // Appended rather than `"\"" + std::string&&`, which g++ 12 misreads as an overlapping copy.
+        std::string quoted(1, '"');
+        quoted.append(Managed::StringToUTF8(static_cast<Managed::StringObject*>(slot))).push_back('"');
+        return quoted;
+    }
     else
         return static_cast<Managed::ObjectHeader*>(slot)->m_Class->m_Name;
     return text;
