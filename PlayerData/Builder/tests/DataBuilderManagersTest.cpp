@@ -3,13 +3,12 @@
 // their tables in key order, so sources give them in that order; others are refused.
 
 #include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
-#include "Runtime/PlayerAndLoading/Internal/MemoryBlockSource.h"
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
-#include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
 
 #include <gtest/gtest.h>
 
@@ -20,68 +19,6 @@
 
 namespace
 {
-class LocalReferences : public InstanceIDRemapHook
-{
-public:
-    std::map<SInt64, SInt32> toInstance;
-    SInt32 SerializedIdentifierToInstanceID(const SerializedIdentifier& id) override
-    {
-        auto found = id.fileID == 0 ? toInstance.find(id.pathID) : toInstance.end();
-        return found != toInstance.end() ? found->second : 0;
-    }
-    SerializedIdentifier InstanceIDToSerializedIdentifier(SInt32 instanceID) override
-    {
-        for (const auto& [path, id] : toInstance)
-            if (id == instanceID)
-                return SerializedIdentifier{0, path};
-        return {};
-    }
-};
-
-// Every object of a built file, produced and read with local references resolved.
-class BuiltObjects
-{
-public:
-    explicit BuiltObjects(const std::vector<UInt8>& bytes)
-    {
-        m_File = new SerializedAssetFile;
-        m_Ok = m_File->InitializeReadFromSource(std::make_unique<MemoryBlockSource>(bytes, 256), nullptr, 0);
-        if (!m_Ok)
-            return;
-        for (const SerializedObjectEntry& entry : m_File->GetObjectTable())
-        {
-            Object* object = Object::Produce(entry.classID, 0, kMemBaseObject, kCreateObjectDefault);
-            m_Objects[entry.pathID] = object;
-            m_References.toInstance[entry.pathID] = object != nullptr ? object->GetInstanceID() : 0;
-        }
-        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
-        SetInstanceIDRemapHook(&m_References);
-        for (const SerializedObjectEntry& entry : m_File->GetObjectTable())
-            if (Object* object = m_Objects[entry.pathID])
-                m_File->ReadObject(entry.pathID, 1, false, nullptr, nullptr, *object);
-        SetInstanceIDRemapHook(previous);
-    }
-    ~BuiltObjects()
-    {
-        for (auto& [path, object] : m_Objects)
-            if (object != nullptr)
-                DestroySingleObject(object);
-        m_File->Release();
-    }
-    BuiltObjects(const BuiltObjects&) = delete;
-    BuiltObjects& operator=(const BuiltObjects&) = delete;
-
-    bool Ok() const { return m_Ok; }
-    Object* At(SInt64 pathID) { return m_Objects[pathID]; }
-    SInt32 IDOf(SInt64 pathID) { return m_References.toInstance[pathID]; }
-
-private:
-    SerializedAssetFile* m_File = nullptr;
-    bool m_Ok = false;
-    std::map<SInt64, Object*> m_Objects;
-    LocalReferences m_References;
-};
-
 std::string Source(const std::string& classHashes)
 {
     return R"({ "file": "managers", "objects": [
@@ -118,7 +55,7 @@ TEST(DataBuilderManagersTest, BuildSettingsAndResourcesReadBackAsGiven)
     std::vector<UInt8> bytes;
     std::string error;
     ASSERT_TRUE(BuildSerializedFileFromJson(Source(classHashes), "managers.json", {}, bytes, error)) << error;
-    BuiltObjects built(bytes);
+    LoadedFile built(bytes);
     ASSERT_TRUE(built.Ok());
 
     auto* settings = dynamic_cast<BuildSettings*>(built.At(1));

@@ -3,6 +3,7 @@
 // common table.
 
 #include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -10,9 +11,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Log.h"
-#include "Runtime/PlayerAndLoading/Internal/MemoryBlockSource.h"
 #include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
-#include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
 #include "ScriptApi/EngineObjects.h"
 
 #include <gtest/gtest.h>
@@ -74,24 +73,6 @@ void Record(const std::string& message, const std::string&, int)
 {
     Logged().push_back(message);
 }
-
-class LocalReferences : public InstanceIDRemapHook
-{
-public:
-    std::map<SInt64, SInt32> toInstance;
-    SInt32 SerializedIdentifierToInstanceID(const SerializedIdentifier& id) override
-    {
-        auto found = id.fileID == 0 ? toInstance.find(id.pathID) : toInstance.end();
-        return found != toInstance.end() ? found->second : 0;
-    }
-    SerializedIdentifier InstanceIDToSerializedIdentifier(SInt32 instanceID) override
-    {
-        for (const auto& [path, id] : toInstance)
-            if (id == instanceID)
-                return SerializedIdentifier{0, path};
-        return {};
-    }
-};
 } // namespace
 
 class DataBuilderScriptManagerTest : public ::testing::Test
@@ -106,13 +87,7 @@ protected:
         Managed::ClassOf<BuilderTestHelper>();
     }
 
-    void TearDown() override
-    {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DestroySingleObject(it->second);
-        if (m_File != nullptr)
-            m_File->Release();
-    }
+    void TearDown() override { m_Loaded.reset(); }
 
     // Builds "mainData" and produces and reads every object of it, references resolved locally.
     void LoadMainData(const DataBuildOptions& options = {})
@@ -120,34 +95,22 @@ protected:
         std::vector<UInt8> bytes;
         std::string error;
         ASSERT_TRUE(BuildSerializedFileFromJson(MainDataSource(), "mainData.json", options, bytes, error)) << error;
-        m_File = new SerializedAssetFile;
-        ASSERT_TRUE(m_File->InitializeReadFromSource(std::make_unique<MemoryBlockSource>(bytes, 256), nullptr, 0));
-        for (const SerializedObjectEntry& entry : m_File->GetObjectTable())
-        {
-            Object* object = Object::Produce(entry.classID, 0, kMemBaseObject, kCreateObjectDefault);
-            ASSERT_NE(nullptr, object) << entry.classID;
-            m_Objects[entry.pathID] = object;
-            m_References.toInstance[entry.pathID] = object->GetInstanceID();
-        }
-        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
-        SetInstanceIDRemapHook(&m_References);
-        for (const SerializedObjectEntry& entry : m_File->GetObjectTable())
-            m_File->ReadObject(entry.pathID, 1, false, nullptr, nullptr, *m_Objects[entry.pathID]);
-        SetInstanceIDRemapHook(previous);
+        m_Loaded = std::make_unique<LoadedFile>(bytes);
+        ASSERT_TRUE(m_Loaded->Ok());
+        for (const auto& [path, object] : m_Loaded->Objects())
+            ASSERT_NE(nullptr, object) << "path ID " << path;
     }
 
     std::vector<MonoScript*> Scripts()
     {
         std::vector<MonoScript*> scripts;
-        for (auto& [path, object] : m_Objects)
+        for (const auto& [path, object] : m_Loaded->Objects())
             if (object->GetClassID() == MonoScript::kClassID)
                 scripts.push_back(static_cast<MonoScript*>(object));
         return scripts;
     }
 
-    SerializedAssetFile* m_File = nullptr;
-    std::map<SInt64, Object*> m_Objects;
-    LocalReferences m_References;
+    std::unique_ptr<LoadedFile> m_Loaded;
 };
 
 TEST_F(DataBuilderScriptManagerTest, MainDataHoldsTheManagerAndOneScriptAssetPerScriptClass)
@@ -183,11 +146,11 @@ TEST_F(DataBuilderScriptManagerTest, MainDataHoldsTheManagerAndOneScriptAssetPer
             }
         EXPECT_EQ(1, found) << row.name;
     }
-    for (auto& [path, object] : m_Objects)
+    for (const auto& [path, object] : m_Loaded->Objects())
         if (object->GetClassID() == MonoScript::kClassID)
         {
             EXPECT_NE("BuilderTestHelper", static_cast<MonoScript*>(object)->GetScriptClassName());
-            const TypeTree* tree = m_File->GetStoredTypeTree(path);
+            const TypeTree* tree = m_Loaded->File().GetStoredTypeTree(path);
             ASSERT_NE(nullptr, tree);
             EXPECT_EQ(4, tree->Root().Node().m_Version) << "script assets are stored at class version 4";
         }

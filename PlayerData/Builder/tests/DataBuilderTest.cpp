@@ -3,6 +3,7 @@
 // byte orders read back to the same values, and bad sources are refused with a reason.
 
 #include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Object.h"
@@ -59,84 +60,16 @@ std::vector<UInt8> StreamBytes(Object& object)
     return bytes;
 }
 
-// Local references of one file to the objects a test produced for it.
-class LocalFileHook : public InstanceIDRemapHook
+// Bytes of every object of a loaded file written again, native order, by path ID.
+std::map<SInt64, std::vector<UInt8>> Rewritten(LoadedFile& file)
 {
-public:
-    std::map<SInt64, SInt32> toInstance;
-    SInt32 SerializedIdentifierToInstanceID(const SerializedIdentifier& id) override
-    {
-        auto found = id.fileID == 0 ? toInstance.find(id.pathID) : toInstance.end();
-        return found != toInstance.end() ? found->second : 0;
-    }
-    SerializedIdentifier InstanceIDToSerializedIdentifier(SInt32 instanceID) override
-    {
-        for (const auto& [path, id] : toInstance)
-            if (id == instanceID)
-                return SerializedIdentifier{0, path};
-        return {};
-    }
-};
-
-// A built file opened with the reader, with one produced object per entry, read.
-class LoadedFile
-{
-public:
-    explicit LoadedFile(const std::vector<UInt8>& bytes)
-    {
-        m_File = new SerializedAssetFile;
-        m_Ok = m_File->InitializeReadFromSource(std::make_unique<MemoryBlockSource>(bytes, 256), nullptr, 0);
-        if (!m_Ok)
-            return;
-        // Every object exists before any is read, so references resolve.
-        for (const SerializedObjectEntry& entry : m_File->GetObjectTable())
-        {
-            Object* object = Object::Produce(entry.classID, 0, kMemBaseObject, kCreateObjectDefault);
-            m_Objects[entry.pathID] = object;
-            m_Hook.toInstance[entry.pathID] = object != nullptr ? object->GetInstanceID() : 0;
-        }
-        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
-        SetInstanceIDRemapHook(&m_Hook);
-        for (const SerializedObjectEntry& entry : m_File->GetObjectTable())
-            if (Object* object = m_Objects[entry.pathID])
-            {
-                bool converted = false;
-                m_File->ReadObject(entry.pathID, 1, false, nullptr, &converted, *object);
-                m_Converted = m_Converted || converted;
-            }
-        SetInstanceIDRemapHook(previous);
-    }
-    ~LoadedFile()
-    {
-        for (auto& [path, object] : m_Objects)
-            DestroySingleObject(object);
-        m_File->Release();
-    }
-    LoadedFile(const LoadedFile&) = delete;
-    LoadedFile& operator=(const LoadedFile&) = delete;
-
-    bool Ok() const { return m_Ok; }
-    bool AnyConverted() const { return m_Converted; }
-    SerializedAssetFile& File() { return *m_File; }
-    Object* At(SInt64 pathID) { return m_Objects[pathID]; }
-    // Bytes of every object written again, native order, by path ID.
-    std::map<SInt64, std::vector<UInt8>> Rewritten()
-    {
-        std::map<SInt64, std::vector<UInt8>> out;
-        SetInstanceIDRemapHook(&m_Hook);
-        for (auto& [path, object] : m_Objects)
-            out[path] = StreamBytes(*object);
-        SetInstanceIDRemapHook(nullptr);
-        return out;
-    }
-
-private:
-    SerializedAssetFile* m_File = nullptr;
-    bool m_Ok = false;
-    bool m_Converted = false;
-    std::map<SInt64, Object*> m_Objects;
-    LocalFileHook m_Hook;
-};
+    std::map<SInt64, std::vector<UInt8>> out;
+    SetInstanceIDRemapHook(&file.References());
+    for (const auto& [path, object] : file.Objects())
+        out[path] = StreamBytes(*object);
+    SetInstanceIDRemapHook(nullptr);
+    return out;
+}
 
 std::vector<UInt8> BuildMainData(const DataBuildOptions& options = {})
 {
@@ -230,7 +163,7 @@ TEST_F(DataBuilderTest, EveryFormOfTheFileReadsBackTheSameValues)
 {
     LoadedFile little(BuildMainData());
     ASSERT_TRUE(little.Ok());
-    const auto expected = little.Rewritten();
+    const auto expected = Rewritten(little);
 
     struct Case
     {
@@ -250,7 +183,7 @@ TEST_F(DataBuilderTest, EveryFormOfTheFileReadsBackTheSameValues)
         EXPECT_EQ(other.File().IsByteSwapped(), c.options.bigEndian) << c.what;
         EXPECT_EQ(other.File().HasTypeTrees(), c.options.typeTrees) << c.what;
         EXPECT_FALSE(other.AnyConverted()) << c.what << ": the stored trees are the classes' own";
-        EXPECT_EQ(other.Rewritten(), expected) << c.what;
+        EXPECT_EQ(Rewritten(other), expected) << c.what;
     }
 }
 

@@ -1,0 +1,87 @@
+#pragma once
+// A built file opened with the reader, one object produced per entry and every object read with
+// the file's local references resolved to those objects: how the builder's tests look at what it
+// wrote.
+
+#include "Runtime/ObjectModel/Object.h"
+#include "Runtime/PlayerAndLoading/Internal/MemoryBlockSource.h"
+#include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
+#include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+// Local references of one file to the objects a test produced for it.
+class LocalReferences : public InstanceIDRemapHook
+{
+public:
+    std::map<SInt64, SInt32> toInstance;
+    SInt32 SerializedIdentifierToInstanceID(const SerializedIdentifier& id) override
+    {
+        auto found = id.fileID == 0 ? toInstance.find(id.pathID) : toInstance.end();
+        return found != toInstance.end() ? found->second : 0;
+    }
+    SerializedIdentifier InstanceIDToSerializedIdentifier(SInt32 instanceID) override
+    {
+        for (const auto& [path, id] : toInstance)
+            if (id == instanceID)
+                return SerializedIdentifier{0, path};
+        return {};
+    }
+};
+
+class LoadedFile
+{
+public:
+    explicit LoadedFile(const std::vector<UInt8>& bytes)
+    {
+        m_File = new SerializedAssetFile;
+        m_Ok = m_File->InitializeReadFromSource(std::make_unique<MemoryBlockSource>(bytes, 256), nullptr, 0);
+        if (!m_Ok)
+            return;
+        // Every object exists before any is read, so references resolve.
+        for (const SerializedObjectEntry& entry : m_File->GetObjectTable())
+        {
+            Object* object = Object::Produce(entry.classID, 0, kMemBaseObject, kCreateObjectDefault);
+            m_Objects[entry.pathID] = object;
+            m_References.toInstance[entry.pathID] = object != nullptr ? object->GetInstanceID() : 0;
+        }
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_References);
+        for (const SerializedObjectEntry& entry : m_File->GetObjectTable())
+            if (Object* object = m_Objects[entry.pathID])
+            {
+                bool converted = false;
+                m_File->ReadObject(entry.pathID, 1, false, nullptr, &converted, *object);
+                m_Converted = m_Converted || converted;
+            }
+        SetInstanceIDRemapHook(previous);
+    }
+    ~LoadedFile()
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            if (it->second != nullptr)
+                DestroySingleObject(it->second);
+        m_File->Release();
+    }
+    LoadedFile(const LoadedFile&) = delete;
+    LoadedFile& operator=(const LoadedFile&) = delete;
+
+    bool Ok() const { return m_Ok; }
+    // Some object was read through a stored tree that differs from its class's own.
+    bool AnyConverted() const { return m_Converted; }
+    SerializedAssetFile& File() { return *m_File; }
+    Object* At(SInt64 pathID) { return m_Objects[pathID]; }
+    SInt32 IDOf(SInt64 pathID) { return m_References.toInstance[pathID]; }
+    // By path ID; null where the class could not be produced.
+    const std::map<SInt64, Object*>& Objects() const { return m_Objects; }
+    LocalReferences& References() { return m_References; }
+
+private:
+    SerializedAssetFile* m_File = nullptr;
+    bool m_Ok = false;
+    bool m_Converted = false;
+    std::map<SInt64, Object*> m_Objects;
+    LocalReferences m_References;
+};
