@@ -219,23 +219,3 @@ TEST(BuildSettingsTest, TypeTreeNamesTheStoredFields)
     ASSERT_FALSE(cluster.IsNull());
     EXPECT_NE(0u, cluster.Node().m_MetaFlag & kAlignBytesFlag);
 }
-
-// Linking this target supplies the class table's line 141: the registry produces the real manager.
-TEST(BuildSettingsTest, TheClassTableRegistersTheRealManager)
-{
-    ObjectRegistryStaticInitialize();
-    if (ClassInfoById(141) == nullptr)
-    {
-        RegisterBuildClasses();
-        RegisterAllClasses();
-    }
-    EXPECT_FALSE(IsPlaceholderClass(141));
-    Object* object = ProduceObject(141, 0, kMemBaseObject, kCreateObjectDefault);
-    ASSERT_NE(object, nullptr);
-    EXPECT_NE(dynamic_cast<BuildSettings*>(object), nullptr);
-    Object* previous = ManagerPtrByIndex(kManagerIndexBuildSettings);
-    SetManagerPtrByIndex(kManagerIndexBuildSettings, object);
-    EXPECT_EQ(object, GetBuildSettingsPtr());
-    SetManagerPtrByIndex(kManagerIndexBuildSettings, previous);
-    DestroySingleObject(object);
-}

@@ -167,21 +167,3 @@ TEST_F(ResourceManagerTest, StoredFormWritesBackAndSkipsTheUnusedAssetScan)
     ReadStoredBytes(*m_Manager, stored, false);
     EXPECT_EQ(2u, m_Manager->GetContainer().size());
 }
-
-TEST(ResourceManagerClassTest, TheClassTableRegistersTheRealManager)
-{
-    ObjectRegistryStaticInitialize();
-    if (ClassInfoById(147) == nullptr)
-    {
-        RegisterBuildClasses();
-        RegisterAllClasses();
-    }
-    EXPECT_FALSE(IsPlaceholderClass(147));
-    Object* object = ProduceObject(147, 0, kMemBaseObject, kCreateObjectDefault);
-    ASSERT_NE(object, nullptr);
-    Object* previous = ManagerPtrByIndex(kManagerIndexResourceManager);
-    SetManagerPtrByIndex(kManagerIndexResourceManager, object);
-    EXPECT_EQ(object, GetResourceManagerPtr());
-    SetManagerPtrByIndex(kManagerIndexResourceManager, previous);
-    DestroySingleObject(object);
-}

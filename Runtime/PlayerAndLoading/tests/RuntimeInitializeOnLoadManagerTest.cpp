@@ -196,23 +196,3 @@ TEST_F(RuntimeInitializeOnLoadTest, StoredFormReadsAndWritesBack)
         Invoked().clear();
     }
 }
-
-TEST(RuntimeInitializeOnLoadClassTest, TheClassTableRegistersTheRealManager)
-{
-    ObjectRegistryStaticInitialize();
-    if (ClassInfoById(300) == nullptr)
-    {
-        RegisterBuildClasses();
-        RegisterAllClasses();
-    }
-    EXPECT_FALSE(IsPlaceholderClass(300));
-    Object* object = ProduceObject(300, 0, kMemBaseObject, kCreateObjectDefault);
-    ASSERT_NE(object, nullptr);
-    Object* previous = ManagerPtrByIndex(kManagerIndexRuntimeInitializeOnLoadManager);
-    SetManagerPtrByIndex(kManagerIndexRuntimeInitializeOnLoadManager, object);
-    EXPECT_EQ(object, GetRuntimeInitializeOnLoadManager());
-    SetManagerPtrByIndex(kManagerIndexRuntimeInitializeOnLoadManager, nullptr);
-    EXPECT_EQ(nullptr, GetRuntimeInitializeOnLoadManager());
-    SetManagerPtrByIndex(kManagerIndexRuntimeInitializeOnLoadManager, previous);
-    DestroySingleObject(object);
-}

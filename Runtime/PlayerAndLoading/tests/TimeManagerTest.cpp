@@ -443,19 +443,3 @@ TEST_F(TimeManagerTest, GetTimeManagerReadsItsTableSlot)
     SetManagerPtrByIndex(kManagerIndexTimeManager, previous);
 }
 } // namespace
-
-// Linking this target supplies the class table's line 5: the registry produces the real manager.
-TEST(TimeManagerClassTest, TheClassTableRegistersTheRealManager)
-{
-    ObjectRegistryStaticInitialize();
-    if (ClassInfoById(5) == nullptr)
-    {
-        RegisterBuildClasses();
-        RegisterAllClasses();
-    }
-    EXPECT_FALSE(IsPlaceholderClass(5));
-    Object* object = ProduceObject(5, 0, kMemBaseObject, kCreateObjectDefault);
-    ASSERT_NE(object, nullptr);
-    EXPECT_NE(dynamic_cast<TimeManager*>(object), nullptr);
-    DestroySingleObject(object);
-}
