@@ -1,5 +1,6 @@
 #include "Runtime/PlayerAndLoading/Internal/PendingObjectTable.h"
 
+#include "Runtime/ObjectModel/Internal/InstanceIDMap.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
 #include <cassert>
@@ -33,14 +34,8 @@ PendingObjectTable::~PendingObjectTable()
 
 uint32_t PendingObjectTable::HashKey(int32_t key)
 {
-    uint32_t a = uint32_t(key);
-    a = (a + 0x7ED55D16u) + (a << 12);
-    a = (a ^ 0xC761C23Cu) ^ (a >> 19);
-    a = (a + 0x165667B1u) + (a << 5);
-    a = (a + 0xD3A2646Cu) ^ (a << 9);
-    a = (a + 0xFD7046C5u) + (a << 3);
-    a = (a ^ 0xB55A4F09u) ^ (a >> 16);
-    return a;
+    // The object registry's hash of instance IDs.
+    return uint32_t(InstanceIDHash{}(key));
 }
 
 size_t PendingObjectTable::FindBucket(int32_t instanceID) const
