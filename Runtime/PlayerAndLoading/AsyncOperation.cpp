@@ -14,12 +14,12 @@ AsyncOperation::~AsyncOperation()
 
 bool AsyncOperation::IsDone() const
 {
-    return m_IsDone;
+    return m_IsDone || GetState() == kDone;
 }
 
 float AsyncOperation::GetProgress() const
 {
-    return m_Progress;
+    return m_Progress.load(std::memory_order_relaxed);
 }
 
 int AsyncOperation::GetPriorityValue() const
@@ -72,10 +72,22 @@ void AsyncOperation::ClearCompletionCallback()
     m_CompletionObject = 0;
 }
 
+void AsyncOperation::CancelCompletionCallback()
+{
+    if (m_Completion == nullptr)
+        return;
+    const CleanupFunction cleanup = m_CompletionCleanup;
+    void* const userData = m_CompletionUserData;
+    ClearCompletionCallback();
+    if (cleanup != nullptr)
+        cleanup(userData);
+}
+
 void AsyncOperation::SetDone()
 {
     m_Progress = 1.0f;
     m_IsDone = true;
+    SetState(kDone);
     InvokeCompletionCallback();
 }
 
@@ -95,4 +107,25 @@ void AsyncOperation::InvokeCompletionCallback()
     if (cleanup != nullptr)
         cleanup(userData);
     Release();
+}
+
+PreloadManagerOperation::PreloadManagerOperation() = default;
+
+PreloadManagerOperation::~PreloadManagerOperation() = default;
+
+bool PreloadManagerOperation::IntegrateStep(float)
+{
+    return true;
+}
+
+void PreloadManagerOperation::IntegrateMainThread() {}
+
+bool PreloadManagerOperation::MustCompleteNextFrame()
+{
+    return false;
+}
+
+bool PreloadManagerOperation::AllowsNextWhileIntegrating()
+{
+    return true;
 }

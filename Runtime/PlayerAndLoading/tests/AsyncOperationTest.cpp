@@ -107,3 +107,38 @@ TEST(AsyncOperation, CallbackMayReleaseTheLastOutsideReference)
     EXPECT_EQ(holder.deletedDuringCall, 0);
     EXPECT_EQ(deleted, 1);
 }
+
+// A cancelled operation (pending at quit) releases its waiter's data but never resumes it.
+TEST(AsyncOperation, CancelRunsOnlyTheCleanupOnce)
+{
+    int deleted = 0;
+    CountedOperation* operation = new CountedOperation(&deleted);
+    Trace trace;
+    operation->SetCompletionCallback(&Complete, nullptr, &trace, &Cleanup);
+    operation->CancelCompletionCallback();
+    EXPECT_FALSE(operation->HasCompletionCallback());
+    operation->CancelCompletionCallback();
+    operation->SetDone();
+    ASSERT_EQ(trace.calls.size(), 1u);
+    EXPECT_STREQ(trace.calls[0], "cleanup");
+    operation->Release();
+    EXPECT_EQ(deleted, 1);
+}
+
+// The preload manager finishes an operation through its state, not SetDone.
+TEST(AsyncOperation, DoneFollowsTheStateAndPriorityHasBothNames)
+{
+    int deleted = 0;
+    CountedOperation* operation = new CountedOperation(&deleted);
+    EXPECT_EQ(operation->GetState(), AsyncOperation::kQueued);
+    operation->SetState(AsyncOperation::kBackgroundFinished);
+    EXPECT_FALSE(operation->IsDone());
+    operation->SetState(AsyncOperation::kDone);
+    EXPECT_TRUE(operation->IsDone());
+
+    operation->SetPriority(6);
+    EXPECT_EQ(operation->GetPriorityValue(), 6);
+    operation->SetPriorityValue(-2);
+    EXPECT_EQ(operation->GetPriority(), -2);
+    operation->Release();
+}

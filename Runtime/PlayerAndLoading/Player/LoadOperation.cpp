@@ -1,0 +1,196 @@
+#include "Runtime/PlayerAndLoading/Player/LoadOperation.h"
+
+#include "Runtime/ObjectModel/AfterLoadQueue.h"
+#include "Runtime/ObjectModel/Object.h"
+#include "Runtime/PlatformServices/TimeUnits.h"
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
+#include "Runtime/PlayerAndLoading/ResourceManager.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+constexpr int kAnimationClipClassID = 74;
+constexpr int kTextureClassID = 27;
+constexpr int kMeshClassID = 43;
+constexpr int kMaterialClassID = 21;
+constexpr int kSpriteClassID = 213;
+constexpr float kBackgroundProgressWeight = 0.9f;
+constexpr size_t kFirstQueueBlockBytes = 4096;
+
+bool DerivesFrom(int classID, int baseClassID)
+{
+    return classID == baseClassID || IsDerivedFrom(classID, baseClassID);
+}
+
+LoadResourceOperation::QueueFunction s_QueueFunction = nullptr;
+} // namespace
+
+LoadOperationHooks& GetLoadOperationHooks()
+{
+    static LoadOperationHooks hooks;
+    return hooks;
+}
+
+bool NeedsMainThreadIntegration(int classID)
+{
+    return DerivesFrom(classID, kAnimationClipClassID) || DerivesFrom(classID, kTextureClassID) ||
+           DerivesFrom(classID, kMeshClassID);
+}
+
+bool NeedsMainThreadIntegrationForLevel(int classID)
+{
+    return NeedsMainThreadIntegration(classID) || DerivesFrom(classID, kMaterialClassID) ||
+           DerivesFrom(classID, kSpriteClassID);
+}
+
+LoadOperation::LoadOperation()
+    : m_InstanceIDs(kMemDynamicArray), m_IntegrationQueue(kMemFile, kFirstQueueBlockBytes),
+      m_LoadedNeedingIntegration(kMemDynamicArray)
+{
+}
+
+LoadOperation::~LoadOperation() = default;
+
+void LoadOperation::QueueLoadedObject(Object* object, void* userData)
+{
+    LoadOperation* operation = static_cast<LoadOperation*>(userData);
+    operation->m_Progress = operation->m_ThreadProgress;
+    if (object != nullptr && operation->NeedsIntegration(object->GetClassID()))
+        operation->m_LoadedNeedingIntegration.push_back(object->GetInstanceID());
+}
+
+void LoadOperation::PublishIntegrationQueue()
+{
+    PersistentManager& manager = GetPersistentManager();
+    dynamic_array<int32_t> pending(kMemDynamicArray);
+    manager.CollectPendingInstanceIDs(pending);
+
+    // The main thread awakes them in the after-load order (managers, assets, game objects and
+    // components, behaviours; by instance ID within each), as a synchronous load would.
+    struct Entry
+    {
+        int bucket;
+        int32_t instanceID;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(pending.size() + m_LoadedNeedingIntegration.size());
+    auto add = [&](int32_t instanceID) {
+        if (Object* object = manager.FindPendingObject(instanceID))
+            entries.push_back({AfterLoadQueue::BucketOf(object->GetClassID()), instanceID});
+    };
+    for (int32_t id : m_LoadedNeedingIntegration)
+        add(id);
+    for (int32_t id : pending)
+        add(id);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.bucket != b.bucket ? a.bucket < b.bucket : a.instanceID < b.instanceID;
+    });
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const Entry& a, const Entry& b) { return a.instanceID == b.instanceID; }),
+                  entries.end());
+    for (const Entry& entry : entries)
+        m_IntegrationQueue.Push(entry.instanceID);
+    m_LoadedNeedingIntegration.clear();
+}
+
+void LoadOperation::Perform()
+{
+    LoadOperationHooks& hooks = GetLoadOperationHooks();
+    if (hooks.beginProceduralLoad != nullptr)
+        hooks.beginProceduralLoad();
+
+    PersistentManager& manager = GetPersistentManager();
+    manager.Lock();
+    LoadProgress progress;
+    m_ThreadProgress = 0.0f;
+    progress.progressOut = &m_ThreadProgress;
+    progress.weight = kBackgroundProgressWeight;
+    progress.total = float(m_InstanceIDs.size());
+    progress.userData = this;
+    progress.objectLoaded = &LoadOperation::QueueLoadedObject;
+    manager.LoadObjectsThreaded(m_InstanceIDs.data(), int(m_InstanceIDs.size()), progress);
+    m_Progress = m_ThreadProgress;
+    PublishIntegrationQueue();
+    manager.Unlock();
+
+    m_InstanceIDs.clear();
+    m_Progress = 1.0f;
+}
+
+bool LoadOperation::IntegrateStep(float timeSliceMs)
+{
+    if (m_IntegrationQueue.IsEmpty())
+    {
+        LoadOperationHooks& hooks = GetLoadOperationHooks();
+        return hooks.proceduralLoadFinished == nullptr || hooks.proceduralLoadFinished();
+    }
+
+    PersistentManager& manager = GetPersistentManager();
+    if (!manager.TryLockPending())
+        return false;
+    const uint64_t start = GetAbsoluteTimeTicks();
+    for (;;)
+    {
+        const double elapsedMs = double(TicksToTimeUnits(GetAbsoluteTimeTicks() - start)) * 1e-6;
+        int32_t instanceID = 0;
+        if (elapsedMs >= double(timeSliceMs) || !m_IntegrationQueue.Pop(instanceID))
+        {
+            // An emptied queue still answers false: the next frame finds it empty and finishes.
+            manager.UnlockPending();
+            return false;
+        }
+        manager.IntegratePendingObject(instanceID); // releases the pending lock
+        if (!manager.TryLockPending())
+            return false;
+    }
+}
+
+void LoadOperation::IntegrateMainThread()
+{
+    LoadOperationHooks& hooks = GetLoadOperationHooks();
+    if (hooks.processPendingUploads != nullptr)
+        hooks.processPendingUploads();
+    m_IntegrationQueue.Clear();
+}
+
+void LoadResourceOperation::SetQueueFunction(QueueFunction function)
+{
+    s_QueueFunction = function;
+}
+
+LoadResourceOperation* LoadResourceOperation::Create(const std::string& path)
+{
+    LoadResourceOperation* operation = new LoadResourceOperation();
+    ResourceManager* resources = GetResourceManagerPtr();
+    if (resources == nullptr)
+    {
+        operation->SetDone();
+        return operation;
+    }
+    const ResourceManager::Range range = path.empty() ? resources->GetAllResources() : resources->GetPathRange(path);
+    if (range.first == range.second)
+    {
+        operation->SetDone();
+        return operation;
+    }
+    std::vector<int32_t> ids;
+    for (auto it = range.first; it != range.second; ++it)
+        resources->CollectDependencies(it->second.GetInstanceID(), ids);
+    operation->GetInstanceIDs().assign(ids.data(), ids.data() + ids.size());
+
+    if (s_QueueFunction != nullptr)
+    {
+        s_QueueFunction(*operation);
+        return operation;
+    }
+    // No preload thread: the whole operation on the calling thread.
+    operation->Perform();
+    while (!operation->IntegrateStep(1000.0f))
+    {
+    }
+    operation->IntegrateMainThread();
+    operation->SetDone();
+    return operation;
+}

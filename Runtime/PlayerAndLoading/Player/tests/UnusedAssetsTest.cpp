@@ -1,0 +1,226 @@
+// Unused-asset collection over small object graphs made in memory: stored assets (persistent) that
+// scene components, kept assets or nothing refer to.
+#include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/ObjectModel/tests/Scene/SceneTestSupport.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/Player/UnusedAssets.h"
+#include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
+#include "Runtime/PlayerAndLoading/Serialize/RemapPPtrTransfer.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <type_traits>
+
+// An asset with one reference. With s_ProduceOnScan set, scanning it makes a new object, as a
+// reference that forces a load would.
+class HolderAsset : public Object
+{
+    ORVEX_OBJECT_CLASS(HolderAsset, Object, 291, false)
+    ORVEX_DECLARE_TRANSFER
+public:
+    HolderAsset(MemLabelIdentifier label, ObjectCreationMode mode) : Object(label, mode) {}
+    PPtr<Object> m_Ref;
+    static bool s_ProduceOnScan;
+    static int32_t s_Produced;
+};
+bool HolderAsset::s_ProduceOnScan = false;
+int32_t HolderAsset::s_Produced = 0;
+
+template <class TransferFunction> void HolderAsset::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Ref, "m_Ref");
+    if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
+    {
+        if (s_ProduceOnScan && s_Produced == 0)
+            s_Produced = ProduceObject(kClassID, 0, kMemBaseObject, kCreateObjectDefault)->GetInstanceID();
+    }
+}
+ORVEX_IMPLEMENT_OBJECT_CLASS(HolderAsset)
+ORVEX_IMPLEMENT_TRANSFER(HolderAsset)
+
+// A scene component with one reference.
+class HolderComponent : public Component
+{
+    ORVEX_OBJECT_CLASS(HolderComponent, Component, 292, false)
+    ORVEX_DECLARE_TRANSFER
+public:
+    HolderComponent(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode) {}
+    PPtr<Object> m_Ref;
+};
+template <class TransferFunction> void HolderComponent::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Ref, "m_Ref");
+}
+ORVEX_IMPLEMENT_OBJECT_CLASS(HolderComponent)
+ORVEX_IMPLEMENT_TRANSFER(HolderComponent)
+
+namespace
+{
+const bool s_AssetAdded = SceneTest::AddExtraClass(ORVEX_CLASS_REGISTRATION(HolderAsset));
+const bool s_ComponentAdded = SceneTest::AddExtraClass(ORVEX_CLASS_REGISTRATION(HolderComponent));
+
+std::vector<std::string>& ConsoleLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+int CaptureConsole(int, const char* format, va_list args)
+{
+    char buffer[1024];
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    ConsoleLines().push_back(buffer);
+    return 0;
+}
+
+constexpr int kAssetBundleClassID = 142;
+
+class UnusedAssetsTest : public SceneTest::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        SetPrintConsoleHook(&CaptureConsole);
+        // What earlier tests left unreferenced goes now, so that the counts below are this test's.
+        UnloadUnusedAssets(false);
+        ConsoleLines().clear();
+        SceneTest::Logged().clear();
+    }
+    void TearDown() override
+    {
+        HolderAsset::s_ProduceOnScan = false;
+        for (int32_t id : m_Made)
+            if (Object* object = FindObjectInMemory(id))
+            {
+                Object::SetPersistentFlag(object, false);
+                DestroySingleObject(object);
+            }
+        if (Object* produced = FindObjectInMemory(HolderAsset::s_Produced))
+            DestroySingleObject(produced);
+        HolderAsset::s_Produced = 0;
+        SetPrintConsoleHook(nullptr);
+        SceneFixture::TearDown();
+    }
+
+    Object& Make(int classID, bool persistent, int hideFlags = 0)
+    {
+        Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        assert(object != nullptr);
+        Object::SetPersistentFlag(object, persistent);
+        if (hideFlags != 0)
+            object->SetHideFlags(hideFlags);
+        m_Made.push_back(object->GetInstanceID());
+        return *object;
+    }
+    HolderAsset& MakeAsset(bool persistent, Object* reference = nullptr, int hideFlags = 0)
+    {
+        HolderAsset& asset = static_cast<HolderAsset&>(Make(HolderAsset::kClassID, persistent, hideFlags));
+        asset.m_Ref.SetInstanceID(reference != nullptr ? reference->GetInstanceID() : 0);
+        return asset;
+    }
+
+    static bool Alive(const Object& object) { return FindObjectInMemory(object.GetInstanceID()) == &object; }
+    static bool Alive(int32_t id) { return FindObjectInMemory(id) != nullptr; }
+
+    // The two report lines, the first with the counts given.
+    static void ExpectReport(int unloaded)
+    {
+        char expected[256];
+        std::snprintf(expected, sizeof(expected),
+                      "\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", unloaded,
+                      int(GetLiveObjectCount()));
+        ASSERT_EQ(ConsoleLines().size(), 2u);
+        EXPECT_EQ(ConsoleLines()[0], expected);
+        const std::string& timing = ConsoleLines()[1];
+        float total = -1, find = -1, mapping = -1, mark = -1, remove = -1;
+        EXPECT_EQ(std::sscanf(timing.c_str(),
+                              "Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  "
+                              "DeleteObjects: %f ms)",
+                              &total, &find, &mapping, &mark, &remove),
+                  5)
+            << timing;
+        EXPECT_NE(timing.find(" ms  DeleteObjects: "), std::string::npos) << timing;
+        EXPECT_EQ(timing.substr(timing.size() - 5), std::string(" ms)\n\n").substr(1)) << timing;
+        EXPECT_GE(total, 0.0f);
+        EXPECT_EQ(unloaded, GetLastUnusedAssetsReport().unloadedCount);
+    }
+
+    std::vector<int32_t> m_Made;
+};
+
+TEST_F(UnusedAssetsTest, WhatTheSceneOrAKeptAssetReachesStaysAndTheRestIsUnloaded)
+{
+    HolderAsset& reachedLast = MakeAsset(true);
+    HolderAsset& reached = MakeAsset(true, &reachedLast);
+    HolderAsset& unreferenced = MakeAsset(true);
+    HolderAsset& keptTarget = MakeAsset(true);
+    HolderAsset& kept = MakeAsset(true, &keptTarget, 32);
+    HolderAsset& madeInCode = MakeAsset(false);
+    Object& bundle = Make(kAssetBundleClassID, true);
+    // A stored prefab (persistent game object and transform) that nothing refers to.
+    GameObject& prefab = MakeGameObject("Prefab");
+    Object::SetPersistentFlag(&prefab, true);
+    Object::SetPersistentFlag(&prefab.GetTransform(), true);
+    const int32_t prefabID = prefab.GetInstanceID();
+    const int32_t prefabTransformID = prefab.GetTransform().GetInstanceID();
+
+    GameObject& scene = MakeGameObject("Scene");
+    auto& holder = static_cast<HolderComponent&>(AddComponent(scene, HolderComponent::kClassID));
+    holder.m_Ref.SetInstanceID(reached.GetInstanceID());
+    const int32_t unreferencedID = unreferenced.GetInstanceID();
+    const int32_t madeInCodeID = madeInCode.GetInstanceID();
+
+    UnloadUnusedAssets(false);
+
+    EXPECT_TRUE(Alive(scene));
+    EXPECT_TRUE(Alive(scene.GetTransform()));
+    EXPECT_TRUE(Alive(holder));
+    EXPECT_TRUE(Alive(reached));
+    EXPECT_TRUE(Alive(reachedLast));
+    EXPECT_TRUE(Alive(kept));
+    EXPECT_TRUE(Alive(keptTarget));
+    EXPECT_TRUE(Alive(bundle));
+    EXPECT_FALSE(Alive(unreferencedID));
+    EXPECT_FALSE(Alive(madeInCodeID));
+    EXPECT_FALSE(Alive(prefabID));
+    EXPECT_FALSE(Alive(prefabTransformID));
+    ExpectReport(4);
+    EXPECT_TRUE(SceneTest::Logged().empty());
+}
+
+TEST_F(UnusedAssetsTest, NothingToUnloadStillPrintsBothLines)
+{
+    GameObject& scene = MakeGameObject("Scene");
+    HolderAsset& kept = MakeAsset(true, nullptr, 32);
+    UnloadUnusedAssets(true);
+    EXPECT_TRUE(Alive(scene));
+    EXPECT_TRUE(Alive(kept));
+    ExpectReport(0);
+}
+
+TEST_F(UnusedAssetsTest, AnObjectLoadedDuringTheCollectionIsReportedAndTheCollectionGoesOn)
+{
+    GameObject& scene = MakeGameObject("Scene");
+    HolderAsset& loading = MakeAsset(true);
+    HolderAsset& unreferenced = MakeAsset(true);
+    const int32_t unreferencedID = unreferenced.GetInstanceID();
+    auto& holder = static_cast<HolderComponent&>(AddComponent(scene, HolderComponent::kClassID));
+    holder.m_Ref.SetInstanceID(loading.GetInstanceID());
+    HolderAsset::s_ProduceOnScan = true;
+
+    UnloadUnusedAssets(false);
+
+    ASSERT_NE(HolderAsset::s_Produced, 0);
+    EXPECT_TRUE(Alive(loading));
+    EXPECT_FALSE(Alive(unreferencedID));
+    int reports = 0;
+    for (const SceneTest::LoggedEntry& entry : SceneTest::Logged())
+        reports += entry.message ==
+                           "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks "
+                           "or crashes."
+                       ? 1
+                       : 0;
+    EXPECT_EQ(reports, 1);
+}
+} // namespace
