@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/TagManager.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/tests/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -95,18 +96,6 @@ private:
     int32_t m_NextInstanceID = 2;
 };
 
-std::vector<std::string>& ConsoleLines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char buffer[1024];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    ConsoleLines().push_back(buffer);
-    return 0;
-}
 std::vector<std::string>& LogLines()
 {
     static std::vector<std::string> lines;

@@ -8,6 +8,7 @@
 #include "Runtime/PlayerAndLoading/Player/LoadOperation.h"
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/PlayerAndLoading/tests/ManagerStreamTestSupport.h"
+#include "Runtime/PlatformServices/tests/ConsoleCapture.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -15,20 +16,6 @@
 
 namespace
 {
-std::vector<std::string>& ConsoleLines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char buffer[1024];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    ConsoleLines().push_back(buffer);
-    return 0;
-}
-
 // "<prefix><digits>.<six digits><suffix>": a %f value.
 bool MatchesFloatLine(const std::string& line, const std::string& prefix, const std::string& suffix)
 {

@@ -13,6 +13,7 @@
 #include "Runtime/PlayerAndLoading/Player/PreloadData.h"
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 #include "Runtime/PlayerAndLoading/Player/tests/LevelFileTestSupport.h"
+#include "Runtime/PlatformServices/tests/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,24 +28,6 @@
 namespace
 {
 const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
-// The preload thread prints too (the stream counts of the unused-asset operation).
-Mutex s_ConsoleMutex;
-
-std::vector<std::string>& ConsoleLines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-int RecordConsole(int, const char* format, va_list args)
-{
-    char buffer[1024];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    MutexAutoLock lock(s_ConsoleMutex);
-    ConsoleLines().push_back(buffer);
-    return 0;
-}
 
 int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
 {
@@ -69,10 +52,10 @@ protected:
             RegisterAllClasses();
         }
         {
-            MutexAutoLock lock(s_ConsoleMutex);
+            std::lock_guard<std::mutex> lock(ConsoleLinesMutex());
             ConsoleLines().clear();
         }
-        SetPrintConsoleHook(&RecordConsole);
+        SetPrintConsoleHook(&CaptureConsole);
         CreatePersistentManager();
         ResetLoadedLevelInfo(-1);
     }
@@ -112,7 +95,7 @@ protected:
     }
     static int CountConsole(const std::string& part)
     {
-        MutexAutoLock lock(s_ConsoleMutex);
+        std::lock_guard<std::mutex> lock(ConsoleLinesMutex());
         int count = 0;
         for (const std::string& line : ConsoleLines())
             count += line.find(part) != std::string::npos ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "Runtime/PlayerAndLoading/Player/UnusedAssets.h"
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
 #include "Runtime/PlayerAndLoading/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/PlatformServices/tests/ConsoleCapture.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -58,20 +59,6 @@ namespace
 {
 const bool s_AssetAdded = SceneTest::AddExtraClass(ORVEX_CLASS_REGISTRATION(HolderAsset));
 const bool s_ComponentAdded = SceneTest::AddExtraClass(ORVEX_CLASS_REGISTRATION(HolderComponent));
-
-std::vector<std::string>& ConsoleLines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char buffer[1024];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    ConsoleLines().push_back(buffer);
-    return 0;
-}
 
 constexpr int kAssetBundleClassID = 142;
 
