@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingModuleHooks.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/ScriptSerializer.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingInvoke.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
@@ -955,13 +956,16 @@ void MonoBehaviour::SetAudioFilterBypass(bool bypass)
 
 template <class TransferFunction> void MonoBehaviour::TransferScriptData(TransferFunction& transfer)
 {
-    // The script's own fields belong to the script serializer, which is not part of this build
-    // yet; until it is, a behaviour's stored data ends after "m_Name".
+    ScriptingClassPtr klass = GetScriptClass();
     if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
     {
-        if (ScriptingClassPtr klass = GetScriptClass())
+        if (klass != nullptr)
             transfer.SetCurrentTypeName(ScriptingClassGetName(klass));
     }
+    // The script's fields go through its class's command lists; the swapped stream write has no
+    // list kind of its own, so a behaviour written that way ends after "m_Name".
+    if constexpr (!std::is_same_v<TransferFunction, StreamWriteSwappedTransfer>)
+        ScriptSerializer::TransferObject(transfer, GetInstance(), klass, m_ScriptCache);
 }
 
 template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
