@@ -322,6 +322,12 @@ void LoadLevelOperation::Perform()
         manager.ExtractPendingObjects(direct.data(), int(direct.size()), m_LoadedObjects);
     }
     PublishIntegrationQueue();
+    // Everything the level needs was read: the two files need not stay open (an object that is
+    // asked for later opens its file again). Their destroyed lists stay with the index.
+    if (!m_LevelPath.empty() && manager.IsStreamLoaded(m_LevelPath))
+        manager.UnloadStream(m_LevelPath, false);
+    if (!m_SharedAssetsPath.empty() && manager.IsStreamLoaded(m_SharedAssetsPath))
+        manager.UnloadStream(m_SharedAssetsPath, false);
     manager.Unlock();
 
     m_Progress = kBackgroundProgressWeight;

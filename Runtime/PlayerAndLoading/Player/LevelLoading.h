@@ -65,6 +65,8 @@ public:
     static LoadLevelOperation* Create(const std::string& levelPath, const std::string& sharedAssetsPath,
                                       int levelIndex, int mode, bool mustCompleteNextFrame);
 
+    // Preload thread: the PreloadData list, the shared assets, the level's kept objects; then the
+    // level's and the shared assets' files are closed (they open again when asked for).
     void Perform() override;
     void IntegrateMainThread() override;
     bool MustCompleteNextFrame() override { return m_MustCompleteNextFrame; }

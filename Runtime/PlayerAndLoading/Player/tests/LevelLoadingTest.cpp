@@ -1,7 +1,10 @@
 // Level resolution, the loaded-level state and the main-thread level change, the queueing done by
-// level-load creation, and the preload manager's time slices. The preload thread itself runs in
-// the threads tests.
+// level-load creation, the level-loaded message a script receives, and the preload manager's time
+// slices. The preload thread itself runs in the threads tests.
 #include "Runtime/PlayerAndLoading/tests/PersistentManagerTestSupport.h"
+
+#include "Runtime/Mono/tests/BridgeTestEnvironment.h"
+#include "Runtime/Mono/tests/RecordingScripts.h"
 
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -180,6 +183,51 @@ TEST_F(LevelLoadingFixture, OnlySingleLoadsQueueAnUnusedAssetCollection)
         EXPECT_EQ(operation->GetReferenceCount(), 2); // the creator's and the manager's
         DestroyPreloadManager();                      // never started: everything is cancelled
         EXPECT_EQ(operation->GetReferenceCount(), 1);
+        operation->Release();
+    }
+}
+
+// A script that records the level-loaded message with its argument.
+Managed::ClassRecord* LevelListenerClass()
+{
+    return RecordingScripts::MakeRecordingClass(
+        "RecordingLevelListener",
+        {{"OnLevelWasLoaded", {RecordingScripts::TypeOfClass(Managed::Corlib().m_Int32)}}});
+}
+
+TEST_F(LevelLoadingFixture, OnlyASingleLoadSendsOnLevelWasLoadedWithTheLevelIndex)
+{
+    using namespace RecordingScripts;
+    const struct
+    {
+        int mode;
+        std::vector<std::string> calls;
+    } cases[] = {{0, {"L.OnLevelWasLoaded(1)"}}, {1, {}}, {2, {}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        ResetLoadedLevelInfo(-1);
+        RecordingWorld world;
+        GameObject& listener = world.MakeGameObject("Listener");
+        const int32_t listenerID = listener.GetInstanceID();
+        world.AddBehaviour(listener, LevelListenerClass(), "L");
+        // Kept through the single load's destruction of the old level, so that it is in the world
+        // the message goes to.
+        DontDestroyOnLoad(&listener);
+        CallLog().clear();
+
+        // The preload thread's work and the main thread's integration, both on this thread.
+        LoadLevelOperation* operation = LoadLevelOperation::Create("", "", 1, c.mode, false);
+        operation->Perform();
+        bool integrated = false;
+        for (int step = 0; step < 100 && !integrated; ++step)
+            integrated = operation->IntegrateStep(50.0f);
+        ASSERT_TRUE(integrated);
+        operation->IntegrateMainThread();
+
+        EXPECT_EQ(CallLog(), c.calls);
+        EXPECT_NE(FindObjectInMemory(listenerID), nullptr);
+        DestroyPreloadManager(); // never started: the queued operations are cancelled
         operation->Release();
     }
 }

@@ -1,6 +1,7 @@
 // Level loads through the real preload thread: the objects of a level file arrive on the main
 // thread, a held activation keeps them out at 0.9, a shared-assets file's PreloadData gives the
-// preload list, and only a single load runs the unused-asset collection.
+// preload list, the two files are closed once read, and only a single load runs the unused-asset
+// collection.
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/Memory/tests/MainThreadAllocatorsEnvironment.h"
 #include "Runtime/ObjectModel/Object.h"
@@ -160,6 +161,30 @@ TEST_F(LevelLoadingThreads, SharedAssetsPreloadDataGivesThePreloadList)
         EXPECT_NE(LoadedObject("sharedassets0.assets", pathID), nullptr) << pathID;
     ASSERT_EQ(operation->GetLevelObjectIDs().size(), 2u);
     EXPECT_NE(FindObjectInMemory(operation->GetLevelObjectIDs().back()), nullptr);
+    operation->Release();
+}
+
+TEST_F(LevelLoadingThreads, BackgroundWorkClosesTheLevelAndSharedAssetsFiles)
+{
+    WriteLevel("sharedassets0.assets", {{{0, 2}}, {}});
+    WriteLevel("level0", std::vector<LevelFileTestSupport::AssetList>(3));
+    // Additive: no unused-asset collection behind it closes files of its own.
+    LoadLevelOperation* operation = LoadLevelOperation::Create("level0", "sharedassets0.assets", 0, 1, false);
+    operation->SetAllowSceneActivation(false);
+    ASSERT_TRUE(RunFramesUntil([&] { return operation->GetState() == AsyncOperation::kBackgroundFinished; }));
+    PersistentManager& manager = GetPersistentManager();
+    EXPECT_FALSE(manager.IsStreamLoaded("level0"));
+    EXPECT_FALSE(manager.IsStreamLoaded("sharedassets0.assets"));
+
+    // What was read still joins the world, and the files open again on demand.
+    operation->SetAllowSceneActivation(true);
+    ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); }));
+    for (int32_t instanceID : operation->GetLevelObjectIDs())
+        EXPECT_NE(FindObjectInMemory(instanceID), nullptr) << instanceID;
+    EXPECT_NE(LoadedObject("sharedassets0.assets", 2), nullptr);
+    EXPECT_FALSE(manager.IsStreamLoaded("sharedassets0.assets"));
+    EXPECT_EQ(manager.GetClassIDFromPathAndFileID("sharedassets0.assets", 1), PreloadData::kClassID);
+    EXPECT_TRUE(manager.IsStreamLoaded("sharedassets0.assets"));
     operation->Release();
 }
 

@@ -1,5 +1,8 @@
 // Unused-asset collection over small object graphs made in memory: stored assets (persistent) that
 // scene components, kept assets or nothing refer to.
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/tests/BridgeTestEnvironment.h"
+#include "Runtime/Mono/tests/RecordingScripts.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/ObjectModel/tests/Scene/SceneTestSupport.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -54,6 +57,20 @@ template <class TransferFunction> void HolderComponent::Transfer(TransferFunctio
 }
 ORVEX_IMPLEMENT_OBJECT_CLASS(HolderComponent)
 ORVEX_IMPLEMENT_TRANSFER(HolderComponent)
+
+// A script whose private field holds an engine object. The field is not serialized, so the
+// behaviour's own reference list does not name the object: only the scripting scan sees it.
+struct AssetHolderScript : OrvexEngine::MonoBehaviour
+{
+    OrvexEngine::Object* m_Held;
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<AssetHolderScript>(RecordingScripts::kRecordingImage, "", "RecordingAssetHolder",
+                                                 Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+            .Field("m_Held", &AssetHolderScript::m_Held, Managed::kFieldPrivate)
+            .Done();
+    }
+};
 
 namespace
 {
@@ -174,6 +191,29 @@ TEST_F(UnusedAssetsTest, WhatTheSceneOrAKeptAssetReachesStaysAndTheRestIsUnloade
     EXPECT_FALSE(Alive(prefabTransformID));
     ExpectReport(4);
     EXPECT_TRUE(SceneTest::Logged().empty());
+}
+
+TEST_F(UnusedAssetsTest, AnAssetOnlyAScriptFieldReachesSurvivesOnlyWithScriptingReferences)
+{
+    RecordingScripts::RecordingWorld world;
+    for (const bool includeScriptingReferences : {true, false})
+    {
+        SCOPED_TRACE(includeScriptingReferences);
+        HolderAsset& asset = MakeAsset(true);
+        const int32_t assetID = asset.GetInstanceID();
+        GameObject& scene = world.MakeGameObject("Scripted");
+        MonoBehaviour& behaviour = world.AddBehaviour(scene, Managed::ClassOf<AssetHolderScript>());
+        auto* instance = static_cast<AssetHolderScript*>(behaviour.GetInstance());
+        ASSERT_NE(instance, nullptr);
+        ScriptingObjectPtr wrapper = ScriptingWrapperFor(&asset);
+        ASSERT_NE(wrapper, nullptr);
+        instance->m_Held = static_cast<OrvexEngine::Object*>(wrapper);
+
+        UnloadUnusedAssets(includeScriptingReferences);
+
+        EXPECT_TRUE(Alive(behaviour));
+        EXPECT_EQ(Alive(assetID), includeScriptingReferences);
+    }
 }
 
 TEST_F(UnusedAssetsTest, NothingToUnloadStillPrintsBothLines)
