@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/ObjectSerialization.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Internal/MemoryBlockSource.h"
+#include "Runtime/PlayerAndLoading/Player/PreloadData.h"
 #include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
@@ -316,6 +317,7 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(BuildSettings));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ResourceManager));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PreloadData));
         // The script classes are the registration table of the managed images.
         RegisterScriptApiClasses();
         ObjectRegistryStaticInitialize();
