@@ -104,6 +104,9 @@ void RuntimeShutdown()
 {
     DrainMainThreadReleases();
     Internal::StopFinalizerThread();
+    // Nothing managed runs after this: what managed objects still own natively goes now.
+    Internal::FinalizeAllRemaining();
+    DrainMainThreadReleases();
     s_Initialized = false;
 }
 

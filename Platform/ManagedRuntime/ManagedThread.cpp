@@ -4,6 +4,8 @@
 #include "Platform/ManagedRuntime/Internal/RuntimeCore.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 
+#include <gc/javaxfc.h> // after GCConfig.h: the collector's thread-aware configuration
+
 #include <atomic>
 #include <condition_variable>
 #include <thread>
@@ -138,6 +140,11 @@ void Collect()
     s_Collecting = false;
     Sync().m_Idle.notify_all();
     Sync().m_Wake.notify_one();
+}
+
+void FinalizeAllRemaining()
+{
+    GC_finalize_all();
 }
 
 void StopFinalizerThread()

@@ -16,6 +16,9 @@ std::recursive_mutex& RecordsMutex();
 // Registers the finalizer of a new instance whose class has one.
 void RegisterFinalizer(ObjectHeader* o);
 void StopFinalizerThread();
+// At shutdown, after the finalizer thread stopped: runs every finalizer still registered, reachable
+// objects included, on the calling thread (native records that managed objects own are freed).
+void FinalizeAllRemaining();
 // One explicit collection (under ThreadSanitizer: the only kind, between finalizer batches).
 void Collect();
 // Finalizer of an enumerator dropped unfinished: posts its frame's destruction to the main thread.
