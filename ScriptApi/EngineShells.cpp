@@ -1,10 +1,17 @@
 // Shells of the engine assembly's classes that the engine looks up at load but that nothing runs
 // yet: names, bases, the fields of the simple value types, and method signatures without bodies
 // (calling one raises System.MissingMethodException). Their own classes replace each shell in place.
+// The native-backed classes the script serializer fills (AnimationCurve, Gradient, RectOffset,
+// GUIStyle) are complete here: they own their native record.
 
 #include "Internal/EngineShells.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/ScriptNativeRecords.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/PlatformServices/Math/AnimationCurve.h"
+#include "Runtime/PlatformServices/Math/Gradient.h"
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/ScriptApiClasses.h"
@@ -180,12 +187,24 @@ enum class LogType : int32_t
     Exception = 4,
 };
 
-// Reference classes.
-struct RectOffset : Managed::ObjectHeader
+// Reference classes. The four native-backed ones keep their native record's address as their
+// first field: the constructor makes the record, the finalizer frees it. The records are plain
+// data owned by nothing else, so freeing them on the finalizer thread is safe.
+template <class Record> struct NativeBacked : Managed::ObjectHeader
+{
+    NativeBacked() : m_Ptr(ORVEX_NEW(Record, kMemScriptManager)) {}
+    NativeBacked(const NativeBacked&) = delete;
+    NativeBacked& operator=(const NativeBacked&) = delete;
+    ~NativeBacked() { ORVEX_DELETE(static_cast<Record*>(m_Ptr), kMemScriptManager); }
+    void* m_Ptr; // an IntPtr to scripts
+};
+struct RectOffset : NativeBacked<::RectOffset>
 {
 };
-struct GUIStyle : Managed::ObjectHeader
+struct GUIStyle : NativeBacked<::GUIStyle>
 {
+    // Nothing to refresh until the immediate-mode GUI caches anything of a style.
+    void InternalOnAfterDeserialize() {}
 };
 struct GUISkin : ScriptableObject
 {
@@ -193,10 +212,10 @@ struct GUISkin : ScriptableObject
 struct TextGenerator : Managed::ObjectHeader
 {
 };
-struct AnimationCurve : Managed::ObjectHeader
+struct AnimationCurve : NativeBacked<::AnimationCurve>
 {
 };
-struct Gradient : Managed::ObjectHeader
+struct Gradient : NativeBacked<::Gradient>
 {
 };
 struct AnimationEvent : Managed::ObjectHeader
@@ -394,6 +413,68 @@ void RegisterManagedClass(LogType*)
 
 namespace
 {
+template <class T> void RegisterNativeBacked(const char* name)
+{
+    ClassBuilder<T>(kEngineAssemblyFileName, kEngine, name, nullptr, kSealed)
+        .Field("m_Ptr", &T::m_Ptr, Managed::kFieldPrivate)
+        .Done();
+}
+
+// The script serializer's view of a native GUI style record.
+void StyleToData(const void* record, ScriptGUIStyleData& out)
+{
+    const ::GUIStyle& style = *static_cast<const ::GUIStyle*>(record);
+    out.m_Name = style.m_Name;
+    for (int i = 0; i < ::GUIStyle::kStateCount; ++i)
+        out.m_States[i] = {style.State(i).m_Background, style.State(i).m_TextColor};
+    const ::RectOffset* offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
+    for (int i = 0; i < ScriptGUIStyleData::kOffsetCount; ++i)
+        out.m_Offsets[i] = {offsets[i]->m_Left, offsets[i]->m_Right, offsets[i]->m_Top, offsets[i]->m_Bottom};
+    out.m_Font = style.m_Font;
+    out.m_FontSize = style.m_FontSize;
+    out.m_FontStyle = style.m_FontStyle;
+    out.m_Alignment = style.m_Alignment;
+    out.m_WordWrap = style.m_WordWrap;
+    out.m_RichText = style.m_RichText;
+    out.m_TextClipping = style.m_TextClipping;
+    out.m_ImagePosition = style.m_ImagePosition;
+    out.m_ContentOffset = style.m_ContentOffset;
+    out.m_FixedWidth = style.m_FixedWidth;
+    out.m_FixedHeight = style.m_FixedHeight;
+    out.m_StretchWidth = style.m_StretchWidth;
+    out.m_StretchHeight = style.m_StretchHeight;
+}
+
+void StyleFromData(const ScriptGUIStyleData& data, void* record)
+{
+    ::GUIStyle& style = *static_cast<::GUIStyle*>(record);
+    style.m_Name = data.m_Name;
+    for (int i = 0; i < ::GUIStyle::kStateCount; ++i)
+        style.State(i) = {data.m_States[i].m_Background, data.m_States[i].m_TextColor};
+    ::RectOffset* offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
+    for (int i = 0; i < ScriptGUIStyleData::kOffsetCount; ++i)
+        *offsets[i] = {data.m_Offsets[i].m_Left, data.m_Offsets[i].m_Right, data.m_Offsets[i].m_Top,
+                       data.m_Offsets[i].m_Bottom};
+    style.m_Font = data.m_Font;
+    style.m_FontSize = data.m_FontSize;
+    style.m_FontStyle = data.m_FontStyle;
+    style.m_Alignment = data.m_Alignment;
+    style.m_WordWrap = data.m_WordWrap;
+    style.m_RichText = data.m_RichText;
+    style.m_TextClipping = data.m_TextClipping;
+    style.m_ImagePosition = data.m_ImagePosition;
+    style.m_ContentOffset = data.m_ContentOffset;
+    style.m_FixedWidth = data.m_FixedWidth;
+    style.m_FixedHeight = data.m_FixedHeight;
+    style.m_StretchWidth = data.m_StretchWidth;
+    style.m_StretchHeight = data.m_StretchHeight;
+}
+
+const ScriptGUIStyleFunctions kGUIStyleFunctions{&StyleToData, &StyleFromData};
+
+// The serializer copies a RectOffset record as four int32.
+static_assert(sizeof(::RectOffset) == sizeof(ScriptRectOffsetData));
+
 void RegisterYieldInstructions()
 {
     RegisterCoroutineClasses();
@@ -401,12 +482,17 @@ void RegisterYieldInstructions()
 
 void RegisterPlainClasses()
 {
-    Shell<RectOffset>(kEngine, "RectOffset", nullptr, kSealed);
-    ClassRecord* style = Shell<GUIStyle>(kEngine, "GUIStyle", nullptr, kSealed);
+    RegisterNativeBacked<RectOffset>("RectOffset");
+    ClassRecord* style = ClassBuilder<GUIStyle>(kEngineAssemblyFileName, kEngine, "GUIStyle", nullptr, kSealed)
+                             .Field("m_Ptr", &GUIStyle::m_Ptr, Managed::kFieldPrivate)
+                             .Method<&GUIStyle::InternalOnAfterDeserialize>("InternalOnAfterDeserialize",
+                                                                            Managed::kMethodPrivate)
+                             .Done();
+    SetScriptGUIStyleFunctions(&kGUIStyleFunctions);
     ClassRecord* skin = Shell<GUISkin>(kEngine, "GUISkin", ClassOf<ScriptableObject>(), kSealed);
     Shell<TextGenerator>(kEngine, "TextGenerator", nullptr, kSealed);
-    Shell<AnimationCurve>(kEngine, "AnimationCurve", nullptr, kSealed);
-    Shell<Gradient>(kEngine, "Gradient", nullptr, kSealed);
+    RegisterNativeBacked<AnimationCurve>("AnimationCurve");
+    RegisterNativeBacked<Gradient>("Gradient");
     Shell<AnimationEvent>(kEngine, "AnimationEvent", nullptr, kSealed);
     Shell<GameCenterPlatform>(kGameCenter, "GameCenterPlatform");
 

@@ -5,6 +5,7 @@
 #include "PlayerData/Writer/SerializedFileWriter.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
@@ -487,18 +488,45 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
     };
 
     // Fields from the JSON through each class's own tree and default bytes, read into the object.
-    for (SourceObject& source : sources)
-    {
+    auto encodeAndRead = [&](SourceObject& source, bool knownFieldsOnly) {
         TypeTree tree;
         GenerateTypeTree(*source.object, tree, kFileFlags);
         const Bytes defaults = WriteObject(*source.object);
         Bytes fields;
-        if (!EncodeObjectFromJson(tree, defaults, source.fields, resolver, fields, why))
+        const bool encoded = knownFieldsOnly
+                                 ? EncodeObjectFromJsonKnownFields(tree, defaults, source.fields, resolver, fields, why)
+                                 : EncodeObjectFromJson(tree, defaults, source.fields, resolver, fields, why);
+        if (!encoded)
             return Fail(error, sourceName, (source.name.empty() ? ClassNameOfID(source.classID) : source.name) + ": " + why);
         const size_t read = ReadObjectBytes(*source.object, fields, false);
         if (read != fields.size())
             return Fail(error, sourceName, MismatchText(source.classID, read, fields.size()));
         source.bytes.swap(fields);
+        return true;
+    };
+    // A script component's script fields are in its tree only once its script names a class, and
+    // the scripts may come after it: its other fields first, the scripts set up from theirs, then
+    // each component gets its script instance and takes the whole source.
+    for (SourceObject& source : sources)
+        if (!encodeAndRead(source, source.classID == MonoBehaviour::kClassID))
+            return false;
+    // The script manager's common table names the engine types the script fields are made of.
+    for (SourceObject& source : sources)
+        if (source.classID == MonoManager::kClassID)
+            source.object->AfterLoad(0);
+    for (SourceObject& source : sources)
+        if (source.classID == MonoScript::kClassID)
+            static_cast<MonoScript*>(source.object)->Rebuild();
+    for (SourceObject& source : sources)
+    {
+        if (source.classID != MonoBehaviour::kClassID)
+            continue;
+        auto* behaviour = static_cast<MonoBehaviour*>(source.object);
+        const int32_t script = behaviour->GetScriptInstanceID();
+        behaviour->SetScript(0);
+        behaviour->SetScript(script);
+        if (!encodeAndRead(source, false))
+            return false;
     }
     // The class must keep what the source gave it: a value it drops or changes on reading (a
     // reference it cannot hold, say) would silently differ from the source.
@@ -537,6 +565,9 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         const size_t read = ReadObjectBytes(*fresh, source.bytes, options.bigEndian);
         if (read != source.bytes.size())
             return Fail(error, sourceName, MismatchText(source.classID, read, source.bytes.size()));
+        // Later reads resolve the script to this fresh one: it finds its class as a load would.
+        if (source.classID == MonoScript::kClassID)
+            static_cast<MonoScript*>(fresh)->Rebuild();
         if (WriteObject(*fresh) != WriteObject(*source.object))
             return Fail(error, sourceName, ClassNameOfID(source.classID) + " reads back different values");
     }

@@ -58,6 +58,7 @@ bool IsOneOf(const char* type, std::initializer_list<const char*> names)
 class Encoder
 {
 public:
+    void SetSkipUnknownRootFields(bool skip) { m_SkipUnknownRootFields = skip; }
     Encoder(const TypeTree& tree, const JsonReferenceResolver& resolver, std::string& error, bool swap = false)
         : m_Tree(tree), m_Resolver(resolver), m_Error(error), m_Children(tree.NodeCount()), m_Swap(swap)
     {
@@ -145,7 +146,8 @@ private:
                 bool known = false;
                 for (size_t kid : kids)
                     known = known || member.first == NameOf(kid);
-                if (!known)
+                // A script component's own fields join its tree only once its script is set.
+                if (!known && !(m_SkipUnknownRootFields && path.empty()))
                     return Fail(path, "no field \"" + member.first + "\" in " + TypeOf(index));
             }
         for (size_t kid : kids)
@@ -346,10 +348,12 @@ private:
     std::string& m_Error;
     std::vector<std::vector<size_t>> m_Children;
     bool m_Swap;
+    bool m_SkipUnknownRootFields = false;
 };
 
 bool WalkObject(const TypeTree& tree, const std::vector<unsigned char>& defaults, const JsonValue* fields,
-                const JsonReferenceResolver& resolver, std::vector<unsigned char>& out, std::string& error, bool swap)
+                const JsonReferenceResolver& resolver, std::vector<unsigned char>& out, std::string& error, bool swap,
+                bool skipUnknownRootFields = false)
 {
     if (tree.NodeCount() == 0)
     {
@@ -357,6 +361,7 @@ bool WalkObject(const TypeTree& tree, const std::vector<unsigned char>& defaults
         return false;
     }
     Encoder encoder(tree, resolver, error, swap);
+    encoder.SetSkipUnknownRootFields(skipUnknownRootFields);
     DefaultCursor def;
     def.bytes = &defaults;
     Bytes bytes;
@@ -377,6 +382,13 @@ bool EncodeObjectFromJson(const TypeTree& tree, const std::vector<unsigned char>
                           const JsonReferenceResolver& resolver, std::vector<unsigned char>& out, std::string& error)
 {
     return WalkObject(tree, defaults, fields, resolver, out, error, false);
+}
+
+bool EncodeObjectFromJsonKnownFields(const TypeTree& tree, const std::vector<unsigned char>& defaults,
+                                     const JsonValue* fields, const JsonReferenceResolver& resolver,
+                                     std::vector<unsigned char>& out, std::string& error)
+{
+    return WalkObject(tree, defaults, fields, resolver, out, error, false, true);
 }
 
 bool SwapObjectBytesByTree(const TypeTree& tree, const std::vector<unsigned char>& littleEndian,

@@ -22,6 +22,12 @@ using JsonReferenceResolver = std::function<bool(const JsonValue& value, Seriali
 bool EncodeObjectFromJson(const TypeTree& tree, const std::vector<unsigned char>& defaults, const JsonValue* fields,
                           const JsonReferenceResolver& resolver, std::vector<unsigned char>& out, std::string& error);
 
+// The same, leaving out the object's own fields the tree does not have (a script component's
+// script fields before its script is set); their fields still must fit the tree.
+bool EncodeObjectFromJsonKnownFields(const TypeTree& tree, const std::vector<unsigned char>& defaults,
+                                     const JsonValue* fields, const JsonReferenceResolver& resolver,
+                                     std::vector<unsigned char>& out, std::string& error);
+
 // The same walk without JSON, reversing every multi-byte value by its width (counts included):
 // little-endian stream bytes of the tree's class become the big-endian ones.
 bool SwapObjectBytesByTree(const TypeTree& tree, const std::vector<unsigned char>& littleEndian,

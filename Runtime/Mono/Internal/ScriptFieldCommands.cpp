@@ -1,12 +1,14 @@
 // The field commands of each backend (numbers, strings, enums, lists of those, nested classes,
 // lists of nested classes and the serialization callbacks) and the choosers that pick them.
 // Built-in value types, native-backed classes and object references are claimed by the chooser
-// as engine types and get their commands in a later step.
+// as engine types; their commands are in ScriptValueCommands.cpp.
 
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
+#include "Runtime/Mono/Internal/ScriptListCommands.h"
 #include "Runtime/Mono/Internal/ScriptTransferCommands.h"
+#include "Runtime/Mono/Internal/ScriptValueCommands.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
@@ -464,6 +466,16 @@ bool IsEngineType(ScriptingClassPtr klass, int typeCode, const CommonScriptingCl
     return typeCode == Managed::kTypeClass && common->object != nullptr && ScriptingClassIsSubclassOf(klass, common->object);
 }
 
+template <class B> constexpr uint8_t KindOf()
+{
+    if constexpr (std::is_same_v<B, StreamReadTransfer>) return kScriptTransferStreamRead;
+    else if constexpr (std::is_same_v<B, StreamReadSwappedTransfer>) return kScriptTransferStreamReadSwapped;
+    else if constexpr (std::is_same_v<B, StreamWriteTransfer>) return kScriptTransferStreamWrite;
+    else if constexpr (kIsSafeRead<B>) return kScriptTransferSafeRead;
+    else if constexpr (kIsTypeTree<B>) return kScriptTransferTypeTree;
+    else return kScriptTransferRemap;
+}
+
 template <class B, bool kElement> CommandFunction ValueCommandFor(int code)
 {
     switch (code)
@@ -505,7 +517,16 @@ template <class B, bool kElement> ChosenCommand ChooseCommand(const ScriptFieldI
     }
     if (IsEngineType(info.fieldClass, code, info.common))
     {
-        // Built-in values, native-backed classes and references: commands of the next step.
+        // Lists of built-in values and of references have element commands of their own.
+        if constexpr (kElement)
+        {
+            const ChosenCommand element = ChooseEngineListElement<B>(info, d);
+            if (element.function != nullptr)
+                return element;
+        }
+        // Built-in values, native-backed classes and references (ScriptValueCommands.cpp).
+        if constexpr (!kElement)
+            return ChooseEngineFieldCommand(KindOf<B>(), info, d);
         chosen.engineType = true;
         return chosen;
     }
