@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Runtime/Mono/Internal/ScriptListCommands.h"
+#include "Runtime/Mono/Internal/ScriptBackendTraits.h"
 #include "Runtime/Mono/Internal/ScriptTransferCommands.h"
 #include "Runtime/Mono/Internal/ScriptValueCommands.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -27,18 +28,6 @@ using namespace ScriptSerializerInternal;
 
 namespace
 {
-template <class B> constexpr bool kIsRemap = std::is_same_v<B, RemapPPtrTransfer>;
-template <class B> constexpr bool kIsSafeRead = std::is_same_v<B, SafeReadTransfer>;
-template <class B> constexpr bool kIsTypeTree = std::is_same_v<B, TypeTreeTransfer>;
-template <class B> constexpr bool kIsStreamRead =
-    std::is_same_v<B, StreamReadTransfer> || std::is_same_v<B, StreamReadSwappedTransfer>;
-template <class B> constexpr bool kIsStreamWrite = std::is_same_v<B, StreamWriteTransfer>;
-
-template <class B> B& TransferOf(CommandContext& context)
-{
-    return *static_cast<B*>(context.transfer);
-}
-
 const char* PrimitiveTypeName(int code)
 {
     switch (code)

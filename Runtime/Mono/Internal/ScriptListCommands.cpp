@@ -7,6 +7,7 @@
 // words that stay zero.
 
 #include "Runtime/Mono/Internal/ScriptListCommands.h"
+#include "Runtime/Mono/Internal/ScriptBackendTraits.h"
 #include "Runtime/Mono/Internal/ScriptValueCommands.h"
 
 #include "Platform/ManagedRuntime/ManagedClass.h"
@@ -58,17 +59,13 @@ template <> struct SerializeTraits<ScriptReferenceRecord> : SerializeTraitsBase<
 
 namespace
 {
-template <class B> constexpr bool kIsRemap = std::is_same_v<B, RemapPPtrTransfer>;
-template <class B> constexpr bool kIsSafeRead = std::is_same_v<B, SafeReadTransfer>;
-template <class B> constexpr bool kIsTypeTree = std::is_same_v<B, TypeTreeTransfer>;
-template <class B> constexpr bool kIsSwapped = std::is_same_v<B, StreamReadSwappedTransfer>;
-template <class B> constexpr bool kIsStreamRead = std::is_same_v<B, StreamReadTransfer> || kIsSwapped<B>;
-template <class B> constexpr bool kIsStreamWrite = std::is_same_v<B, StreamWriteTransfer>;
-
-template <class B> B& TransferOf(CommandContext& context)
-{
-    return *static_cast<B*>(context.transfer);
-}
+using ScriptSerializerInternal::kIsRemap;
+using ScriptSerializerInternal::kIsSafeRead;
+using ScriptSerializerInternal::kIsStreamRead;
+using ScriptSerializerInternal::kIsStreamWrite;
+using ScriptSerializerInternal::kIsSwapped;
+using ScriptSerializerInternal::kIsTypeTree;
+using ScriptSerializerInternal::TransferOf;
 
 // The slot's array holds `count` elements afterwards: the same array when the length is unchanged,
 // so a warm read of an unchanged list allocates nothing.

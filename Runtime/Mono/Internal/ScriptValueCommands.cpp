@@ -7,6 +7,7 @@
 
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"
+#include "Runtime/Mono/Internal/ScriptBackendTraits.h"
 #include "Runtime/Mono/ScriptNativeRecords.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -39,18 +40,6 @@ using namespace ScriptSerializerInternal;
 namespace
 {
 std::atomic<const ScriptGUIStyleFunctions*> s_GUIStyleFunctions{nullptr};
-
-template <class B> constexpr bool kIsRemap = std::is_same_v<B, RemapPPtrTransfer>;
-template <class B> constexpr bool kIsSafeRead = std::is_same_v<B, SafeReadTransfer>;
-template <class B> constexpr bool kIsTypeTree = std::is_same_v<B, TypeTreeTransfer>;
-template <class B> constexpr bool kIsStreamRead =
-    std::is_same_v<B, StreamReadTransfer> || std::is_same_v<B, StreamReadSwappedTransfer>;
-template <class B> constexpr bool kIsStreamWrite = std::is_same_v<B, StreamWriteTransfer>;
-
-template <class B> B& TransferOf(CommandContext& context)
-{
-    return *static_cast<B*>(context.transfer);
-}
 
 // --- The serialized forms of the GUI style record --------------------------------------------------
 
