@@ -1,0 +1,177 @@
+#include "Runtime/CameraRendering/RenderManager.h"
+
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace
+{
+void EraseCamera(std::vector<RenderManagerCamera*>& list, RenderManagerCamera* camera)
+{
+    list.erase(std::remove(list.begin(), list.end(), camera), list.end());
+}
+
+// The camera would clear the window to its background; it does not render yet, so the render
+// manager does it once for the frame.
+void ClearWindow(const Rectf& window)
+{
+    if (!GfxDeviceExists())
+        return;
+    GfxDevice& device = ActiveGfxDevice();
+    const int32_t viewport[4] = {
+        static_cast<int32_t>(std::lround(window.x)), static_cast<int32_t>(std::lround(window.y)),
+        static_cast<int32_t>(std::lround(window.width)), static_cast<int32_t>(std::lround(window.height))};
+    device.SetViewport(viewport);
+    float color[4];
+    GetDefaultCameraBackgroundColor(color);
+    device.Clear(kGfxClearAll, color, 1.0f, 0);
+}
+} // namespace
+
+RenderManager::RenderManager() = default;
+RenderManager::~RenderManager() = default;
+
+void RenderManager::InsertSorted(std::vector<RenderManagerCamera*>& list, RenderManagerCamera* camera)
+{
+    const float depth = camera->GetDepth();
+    auto at = std::find_if(list.begin(), list.end(),
+                           [depth](const RenderManagerCamera* other) { return other->GetDepth() > depth; });
+    list.insert(at, camera);
+}
+
+void RenderManager::AddCamera(RenderManagerCamera* camera)
+{
+    assert(camera != nullptr);
+    if (m_InsideRendering)
+    {
+        EraseCamera(m_CamerasToRemove, camera);
+        m_CamerasToAdd.push_back(camera);
+        return;
+    }
+    EraseCamera(m_CamerasToAdd, camera);
+    EraseCamera(m_CamerasToRemove, camera);
+    EraseCamera(m_Cameras, camera);
+    EraseCamera(m_OffscreenCameras, camera);
+    InsertSorted(camera->HasTargetTexture() ? m_OffscreenCameras : m_Cameras, camera);
+}
+
+void RenderManager::RemoveCamera(RenderManagerCamera* camera)
+{
+    EraseCamera(m_CamerasToAdd, camera);
+    EraseCamera(m_CamerasToRemove, camera);
+    if (m_InsideRendering)
+    {
+        m_CamerasToRemove.push_back(camera);
+    }
+    else
+    {
+        EraseCamera(m_Cameras, camera);
+        EraseCamera(m_OffscreenCameras, camera);
+    }
+    if (m_CurrentCamera == camera)
+        m_CurrentCamera = m_Cameras.empty() ? nullptr : m_Cameras.front();
+}
+
+void RenderManager::ApplyPendingChanges()
+{
+    // removals first, so a camera removed and added again in one pass ends in its sorted place
+    std::vector<RenderManagerCamera*> remove;
+    remove.swap(m_CamerasToRemove);
+    for (RenderManagerCamera* camera : remove)
+        RemoveCamera(camera);
+    std::vector<RenderManagerCamera*> add;
+    add.swap(m_CamerasToAdd);
+    for (RenderManagerCamera* camera : add)
+        AddCamera(camera);
+}
+
+void RenderManager::RenderOffscreenCameras()
+{
+    m_InsideRendering = true;
+    int32_t saved[4];
+    std::copy(m_CurrentViewport, m_CurrentViewport + 4, saved);
+    for (RenderManagerCamera* camera : m_OffscreenCameras)
+    {
+        m_CurrentCamera = camera;
+        if (!camera->IsEnabled())
+            continue;
+        camera->Cull();
+        if (camera->IsEnabled())
+            camera->Render();
+    }
+    std::copy(saved, saved + 4, m_CurrentViewport);
+    m_InsideRendering = false;
+    ApplyPendingChanges();
+}
+
+void RenderManager::RenderCameras()
+{
+    ClearWindow(m_WindowRect);
+    m_InsideRendering = true;
+    for (RenderManagerCamera* camera : m_Cameras)
+    {
+        // only display 0 is active on this platform
+        if (camera->GetTargetDisplay() != 0)
+            continue;
+        m_CurrentCamera = camera;
+        if (!camera->IsEnabled())
+            continue;
+        camera->Cull();
+        if (camera->IsEnabled())
+            camera->Render();
+    }
+    m_InsideRendering = false;
+    ApplyPendingChanges();
+}
+
+void RenderManager::SetWindowRect(const Rectf& rect)
+{
+    m_WindowRect = rect;
+    for (RenderManagerCamera* camera : m_Cameras)
+        camera->OnWindowSizeChanged();
+}
+
+void RenderManager::SetCurrentViewport(const int32_t viewport[4])
+{
+    std::copy(viewport, viewport + 4, m_CurrentViewport);
+}
+
+RenderManagerCamera* RenderManager::FindCamera(int32_t instanceID) const
+{
+    for (const auto* list : {&m_Cameras, &m_OffscreenCameras})
+        for (RenderManagerCamera* camera : *list)
+            if (camera->GetInstanceID() == instanceID)
+                return camera;
+    return nullptr;
+}
+
+void RenderManager::Reset()
+{
+    m_CurrentCamera = nullptr;
+    m_Cameras.clear();
+    m_OffscreenCameras.clear();
+    m_CamerasToAdd.clear();
+    m_CamerasToRemove.clear();
+    m_InsideRendering = false;
+    m_WindowRect = Rectf(0.0f, 0.0f, 128.0f, 128.0f);
+    const int32_t initial[4] = {0, 0, 128, 128};
+    SetCurrentViewport(initial);
+}
+
+RenderManager& GetRenderManager()
+{
+    static RenderManager instance;
+    return instance;
+}
+
+void GetDefaultCameraBackgroundColor(float out[4])
+{
+    out[0] = 49.0f / 255.0f;
+    out[1] = 77.0f / 255.0f;
+    out[2] = 121.0f / 255.0f;
+    out[3] = 1.0f;
+}
+
+void UpdateAllRenderers() {}

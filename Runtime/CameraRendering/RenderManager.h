@@ -1,0 +1,115 @@
+#pragma once
+// RenderManager: the process-wide registry of cameras and the driver of each frame's camera
+// rendering. Cameras are kept sorted by depth in two lists (on-screen, and those with a target
+// texture); list changes made while cameras render are queued and applied after the pass, so the
+// walked lists never change under the walk. It holds the display's window rectangle, which the
+// shell sets, and the current viewport.
+//
+// Cameras reach it through the narrow RenderManagerCamera interface. A camera adds itself when it
+// becomes enabled and active and removes itself before it goes away, so every listed pointer is
+// alive; instance IDs let callers that hold a camera across frames look it up again.
+//
+// Until cameras draw their own background, RenderCameras clears the window rectangle to the
+// camera's default background colour (49, 77, 121)/255 with depth 1 and stencil 0, so every frame
+// has a known colour.
+
+#include "Runtime/PlatformServices/Math/Matrix4x4.h"
+#include "Runtime/PlatformServices/Math/Rect.h"
+
+#include <cstdint>
+#include <vector>
+
+// What the render manager and the screenshot capture need of a camera.
+class RenderManagerCamera
+{
+public:
+    virtual ~RenderManagerCamera() = default;
+
+    virtual int32_t GetInstanceID() const = 0;
+    virtual float GetDepth() const = 0;
+    virtual bool HasTargetTexture() const = 0;
+    // Enabled and its game object active.
+    virtual bool IsEnabled() const = 0;
+    virtual int32_t GetTargetDisplay() const { return 0; }
+    // The window rectangle changed (SetWindowRect).
+    virtual void OnWindowSizeChanged() {}
+    virtual void Cull() {}
+    virtual void Render() {}
+
+    // Used by the enlarged screenshot capture.
+    virtual Rectf GetNormalizedViewportRect() const = 0;
+    virtual void SetNormalizedViewportRect(const Rectf& rect) = 0;
+    // Drops the cached matrices so they are computed again from the camera's settings.
+    virtual void ResetCachedMatrices() = 0;
+    virtual Rectf ComputePixelRect() const = 0;
+    virtual Matrix4x4f GetProjectionMatrix() const = 0;
+    virtual void SetProjectionMatrix(const Matrix4x4f& matrix) = 0;
+    virtual bool GetOrthographic() const = 0;
+};
+
+class RenderManager
+{
+public:
+    RenderManager();
+    ~RenderManager();
+    RenderManager(const RenderManager&) = delete;
+    RenderManager& operator=(const RenderManager&) = delete;
+
+    // Queued while inside rendering; else inserted after every camera of equal or lower depth.
+    void AddCamera(RenderManagerCamera* camera);
+    // Queued while inside rendering; else removed at once. A removed current camera is replaced
+    // by the first camera of the list (null when empty).
+    void RemoveCamera(RenderManagerCamera* camera);
+    // The queued removals, then the queued additions (the player's camera-list update).
+    void ApplyPendingChanges();
+    void UpdateCameraLists() { ApplyPendingChanges(); }
+
+    // Renders the cameras with a target texture (before the on-screen ones).
+    void RenderOffscreenCameras();
+    // Clears the window (see above), then culls and renders each enabled on-screen camera of
+    // display 0 in depth order.
+    void RenderCameras();
+
+    // Stores the rectangle and tells each on-screen camera that the window size changed.
+    void SetWindowRect(const Rectf& rect);
+    const Rectf& GetWindowRect() const { return m_WindowRect; }
+    void SetCurrentViewport(const int32_t viewport[4]);
+    const int32_t* GetCurrentViewport() const { return m_CurrentViewport; }
+
+    RenderManagerCamera* GetCurrentCamera() const { return m_CurrentCamera; }
+    bool IsInsideRendering() const { return m_InsideRendering; }
+    const std::vector<RenderManagerCamera*>& GetOnscreenCameras() const { return m_Cameras; }
+    const std::vector<RenderManagerCamera*>& GetOffscreenCameras() const { return m_OffscreenCameras; }
+    // A listed camera (on-screen or off-screen) by instance ID; null when none.
+    RenderManagerCamera* FindCamera(int32_t instanceID) const;
+    // The on-screen cameras, then the off-screen ones (what scripts enumerate).
+    int32_t GetCameraCount() const
+    {
+        return static_cast<int32_t>(m_Cameras.size() + m_OffscreenCameras.size());
+    }
+
+    // Back to the initial state: empty lists, window and viewport (0, 0, 128, 128). Tests.
+    void Reset();
+
+private:
+    void InsertSorted(std::vector<RenderManagerCamera*>& list, RenderManagerCamera* camera);
+
+    RenderManagerCamera* m_CurrentCamera = nullptr;
+    std::vector<RenderManagerCamera*> m_Cameras;
+    std::vector<RenderManagerCamera*> m_OffscreenCameras;
+    std::vector<RenderManagerCamera*> m_CamerasToAdd;
+    std::vector<RenderManagerCamera*> m_CamerasToRemove;
+    bool m_InsideRendering = false;
+    Rectf m_WindowRect{0.0f, 0.0f, 128.0f, 128.0f};
+    int32_t m_CurrentViewport[4] = {0, 0, 128, 128};
+};
+
+// The instance (made on first use).
+RenderManager& GetRenderManager();
+
+// The camera's default background colour, which RenderCameras clears to: (49, 77, 121)/255, opaque.
+void GetDefaultCameraBackgroundColor(float out[4]);
+
+// The renderers' per-frame update before rendering: the particles module first, then every
+// renderer waiting for a transform update. Nothing to do until renderers exist.
+void UpdateAllRenderers();

@@ -1,0 +1,207 @@
+// The owning image: reformat between the uncompressed formats, PNG encoding read back by libpng's
+// own reader, our decoder, and the all-or-nothing file write.
+
+#include "Runtime/GraphicsResources/Image.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// A small image whose every pixel differs: (x * 40, y * 50, x + y, 200 - x).
+Image MakePattern(int32_t width, int32_t height, int32_t format)
+{
+    Image image(width, height, kTexFormatRGBA32);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            uint8_t* p = image.GetRowPtr(y) + x * 4;
+            p[0] = static_cast<uint8_t>(x * 40);
+            p[1] = static_cast<uint8_t>(y * 50);
+            p[2] = static_cast<uint8_t>(x + y);
+            p[3] = static_cast<uint8_t>(200 - x);
+        }
+    EXPECT_TRUE(image.ReformatImage(width, height, format));
+    return image;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+class ImageFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = ::testing::TempDir() + "orvex-image-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_Folder = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + m_Folder + "'").c_str()); }
+    std::string m_Folder;
+};
+} // namespace
+
+TEST(ImageTest, AllocatesBytesPerPixelAndRejectsWhatItCannotHold)
+{
+    Image rgba(3, 2, kTexFormatRGBA32);
+    EXPECT_TRUE(rgba.IsValid());
+    EXPECT_EQ(rgba.GetImageDataSize(), 24u);
+    EXPECT_EQ(Image(3, 2, kTexFormatRGB24).GetImageDataSize(), 18u);
+    EXPECT_EQ(Image(3, 2, kTexFormatAlpha8).GetImageDataSize(), 6u);
+    EXPECT_FALSE(Image(3, 2, kTexFormatDXT1).IsValid());
+    EXPECT_FALSE(Image(-1, 2, kTexFormatRGBA32).IsValid());
+
+    Image moved(std::move(rgba));
+    EXPECT_TRUE(moved.IsValid());
+    EXPECT_FALSE(rgba.IsValid());
+}
+
+struct ReformatCase
+{
+    int32_t from;
+    int32_t to;
+    uint8_t source[4];
+    uint8_t expected[4];
+};
+
+class ImageReformatTest : public ::testing::TestWithParam<ReformatCase>
+{
+};
+
+TEST_P(ImageReformatTest, ConvertsChannelsByName)
+{
+    const ReformatCase& c = GetParam();
+    Image image(1, 1, c.from);
+    std::memcpy(image.GetImageData(), c.source, GetImageBytesPerPixel(c.from));
+    ASSERT_TRUE(image.ReformatImage(1, 1, c.to));
+    EXPECT_EQ(image.GetFormat(), c.to);
+    EXPECT_EQ(std::memcmp(image.GetImageData(), c.expected, GetImageBytesPerPixel(c.to)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ImageReformatTest,
+    ::testing::Values(ReformatCase{kTexFormatRGBA32, kTexFormatRGB24, {1, 2, 3, 4}, {1, 2, 3}},
+                      ReformatCase{kTexFormatRGB24, kTexFormatRGBA32, {1, 2, 3}, {1, 2, 3, 255}},
+                      ReformatCase{kTexFormatARGB32, kTexFormatRGBA32, {4, 1, 2, 3}, {1, 2, 3, 4}},
+                      ReformatCase{kTexFormatBGRA32, kTexFormatRGB24, {3, 2, 1, 4}, {1, 2, 3}},
+                      ReformatCase{kTexFormatAlpha8, kTexFormatRGBA32, {9}, {9, 9, 9, 9}},
+                      ReformatCase{kTexFormatRGBA32, kTexFormatAlpha8, {1, 2, 3, 4}, {4}}));
+
+TEST(ImageTest, ReformatScalesByNearestPixelAndRefusesUnknownFormats)
+{
+    Image image = MakePattern(2, 2, kTexFormatRGB24);
+    ASSERT_TRUE(image.ReformatImage(4, 4, kTexFormatRGB24));
+    // (3, 2) comes from source pixel (1, 1)
+    const uint8_t* p = image.GetRowPtr(2) + 3 * 3;
+    EXPECT_EQ(p[0], 40);
+    EXPECT_EQ(p[1], 50);
+    EXPECT_EQ(p[2], 2);
+
+    EXPECT_FALSE(image.ReformatImage(4, 4, kTexFormatDXT5));
+    EXPECT_EQ(image.GetFormat(), kTexFormatRGB24);
+    EXPECT_EQ(image.GetWidth(), 4);
+}
+
+TEST(ImageTest, PNGReadsBackUprightThroughLibpng)
+{
+    for (int32_t format : {kTexFormatRGB24, kTexFormatRGBA32})
+    {
+        SCOPED_TRACE(format);
+        const Image image = MakePattern(5, 3, format);
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(ConvertImageToPNGBuffer(image, png));
+
+        // libpng's own reader, independent of our decoder
+        png_image decoded;
+        std::memset(&decoded, 0, sizeof(decoded));
+        decoded.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&decoded, png.data(), png.size()));
+        EXPECT_EQ(decoded.width, 5u);
+        EXPECT_EQ(decoded.height, 3u);
+        decoded.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(decoded));
+        ASSERT_TRUE(png_image_finish_read(&decoded, nullptr, pixels.data(), 0, nullptr));
+        // the file's first row is our top row (y = 2)
+        const uint8_t* topLeft = pixels.data();
+        EXPECT_EQ(topLeft[0], 0);
+        EXPECT_EQ(topLeft[1], 100);
+        EXPECT_EQ(topLeft[2], 2);
+        EXPECT_EQ(topLeft[3], format == kTexFormatRGBA32 ? 200 : 255);
+
+        Image back;
+        ASSERT_TRUE(DecodePNGToImage(png.data(), png.size(), back));
+        Image expected = MakePattern(5, 3, format);
+        ASSERT_TRUE(expected.ReformatImage(5, 3, kTexFormatRGBA32));
+        ASSERT_EQ(back.GetImageDataSize(), expected.GetImageDataSize());
+        EXPECT_EQ(std::memcmp(back.GetImageData(), expected.GetImageData(), back.GetImageDataSize()), 0);
+    }
+}
+
+TEST(ImageTest, EncoderAndDecoderRefuseWhatTheyCannotRead)
+{
+    std::vector<uint8_t> out = {1};
+    EXPECT_FALSE(ConvertImageToPNGBuffer(Image(), out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(ConvertImageToPNGBuffer(Image(2, 2, kTexFormatAlpha8), out));
+
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(ConvertImageToPNGBuffer(MakePattern(8, 8, kTexFormatRGB24), png));
+    Image back;
+    const std::vector<uint8_t> garbage(64, 0x5A);
+    EXPECT_FALSE(DecodePNGToImage(garbage.data(), garbage.size(), back));
+    EXPECT_FALSE(DecodePNGToImage(png.data(), png.size() / 2, back));
+    EXPECT_FALSE(back.IsValid());
+    EXPECT_FALSE(DecodePNGToImage(nullptr, 0, back));
+}
+
+TEST_F(ImageFileTest, SavedFileReplacesTheOldOneAndLeavesNoTemporary)
+{
+    const std::string path = m_Folder + "/shot.png";
+    std::ofstream(path) << "old contents";
+    ASSERT_TRUE(SaveImageToPNGFile(MakePattern(4, 4, kTexFormatRGB24), path));
+    EXPECT_EQ(FolderEntries(m_Folder), std::vector<std::string>{"shot.png"});
+
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image back;
+    ASSERT_TRUE(DecodePNGToImage(bytes.data(), bytes.size(), back));
+    EXPECT_EQ(back.GetWidth(), 4);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(ImageFileTest, FailedWriteLeavesNothingBehind)
+{
+    // a folder in the way: the final rename fails after the bytes were written
+    const std::string blocked = m_Folder + "/shot.png";
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    EXPECT_FALSE(SaveImageToPNGFile(MakePattern(4, 4, kTexFormatRGB24), blocked));
+    EXPECT_EQ(FolderEntries(m_Folder), std::vector<std::string>{"shot.png"});
+    EXPECT_TRUE(FolderEntries(blocked).empty());
+
+    EXPECT_FALSE(SaveImageToPNGFile(MakePattern(4, 4, kTexFormatRGB24), m_Folder + "/missing/shot.png"));
+    EXPECT_FALSE(SaveImageToPNGFile(Image(), m_Folder + "/empty.png"));
+    EXPECT_EQ(FolderEntries(m_Folder), std::vector<std::string>{"shot.png"});
+}
