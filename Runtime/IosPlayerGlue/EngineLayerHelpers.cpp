@@ -1,0 +1,58 @@
+#include "Runtime/IosPlayerGlue/EngineLayerHelpers.h"
+
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Runtime/IosPlayerGlue/Internal/SystemVersionCompare.h"
+#include "Runtime/IosPlayerGlue/ShellServices.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+#include "Runtime/ObjectModel/Memory/MemoryHooks.h"
+#include "Runtime/ObjectModel/Object.h"
+
+namespace
+{
+constexpr int kTexture2DClassID = 28;
+} // namespace
+
+Object* CreateTexture2DObject(int afterLoadMode, MemLabelIdentifier label)
+{
+    // The factory allocates with the label (alignment 16) and constructs; an ID of 0 asks for a
+    // fresh runtime instance ID.
+    Object* texture = ProduceObject(kTexture2DClassID, 0, label, kCreateObjectDefault);
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->AfterLoad(afterLoadMode);
+    return texture;
+}
+
+bool SystemVersionAtLeast(const char* version)
+{
+    return VersionIsAtLeast(QuerySystemVersion(), version);
+}
+
+ScriptingThreadAttachScope::ScriptingThreadAttachScope(ScriptingDomainPtr domain)
+{
+    // The runtime has one domain; it is named by the callers for the attachment's sake only.
+    (void)domain;
+    if (!CurrentThreadIsMainThread() && ScriptingThreadCurrent() == nullptr)
+        m_Attached = ScriptingThreadAttach();
+}
+
+ScriptingThreadAttachScope::~ScriptingThreadAttachScope()
+{
+    if (m_Attached != nullptr)
+        ScriptingThreadDetach(m_Attached);
+}
+
+ScriptingStringPtr ScriptingStringFromStdString(const std::string& text)
+{
+    return ScriptingStringNewLength(text.data(), int(text.size()));
+}
+
+ScriptingArrayPtr StringVectorToScriptingArray(const std::vector<std::string>& strings)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(Managed::Corlib().m_String, int(strings.size()));
+    for (size_t i = 0; i < strings.size(); ++i)
+        ScriptingArraySetElement(array, int(i), ScriptingObjectPtr(ScriptingStringFromStdString(strings[i])));
+    return array;
+}

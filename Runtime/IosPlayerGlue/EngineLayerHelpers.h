@@ -1,0 +1,41 @@
+#pragma once
+// Small helpers of the engine's platform layer that the web backend, the Game Center bridge and
+// other subsystems share: making a texture object, comparing the system version, attaching a
+// platform thread to the scripting runtime for a call, and script strings from C++ strings.
+
+#include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
+#include "Runtime/ObjectModel/Memory/MemoryLabels.h"
+
+#include <string>
+#include <vector>
+
+class Object;
+
+// A new texture object (class 28) made through the object factory with `label`: an instance ID,
+// reset, and its after-load step run with `afterLoadMode` (most callers pass 4). Null when the
+// class cannot be made.
+Object* CreateTexture2DObject(int afterLoadMode, MemLabelIdentifier label);
+
+// Whether the device's system version is `version` or newer, the dot-separated parts compared as
+// numbers (a missing part counts as 0): "10.3" is not older than "5.0".
+bool SystemVersionAtLeast(const char* version);
+
+// For code on platform threads that must call scripts (Game Center completion handlers, audio
+// callbacks): attaches the calling thread to the scripting runtime for the scope. Does nothing on
+// the main thread, nor on a thread that is attached already (that attachment is its owner's).
+class ScriptingThreadAttachScope
+{
+public:
+    explicit ScriptingThreadAttachScope(ScriptingDomainPtr domain);
+    ~ScriptingThreadAttachScope();
+    ScriptingThreadAttachScope(const ScriptingThreadAttachScope&) = delete;
+    ScriptingThreadAttachScope& operator=(const ScriptingThreadAttachScope&) = delete;
+
+private:
+    ScriptingThreadPtr m_Attached = nullptr;
+};
+
+// A script string of the string's UTF-8 bytes (its whole length).
+ScriptingStringPtr ScriptingStringFromStdString(const std::string& text);
+// A string[] with one element per string, in order; an empty vector gives an empty array.
+ScriptingArrayPtr StringVectorToScriptingArray(const std::vector<std::string>& strings);
