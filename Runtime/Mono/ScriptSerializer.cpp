@@ -12,12 +12,14 @@
 #include "Runtime/ObjectModel/Memory/MemoryHooks.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/TransferBackends.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 
 #include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 struct CommandListCache
 {
@@ -28,6 +30,9 @@ struct CommandListCache
     };
     int32_t count = 0;
     Entry entries[7];
+    // The layout the type tree list generates, made at the first converting read and compared
+    // with each stored layout; installed once like the cache itself.
+    std::atomic<TypeTree*> layout{nullptr};
 };
 
 namespace
@@ -41,6 +46,7 @@ constexpr TransferListKey kCachedKeys[] = {
 };
 
 std::atomic<int64_t> s_LiveLists{0};
+std::atomic<int64_t> s_SafeReadFastPaths{0};
 std::atomic<ScriptSerializer::ScriptImageFilter> s_ScriptImageFilter{nullptr};
 
 CommandListBuild* NewList()
@@ -334,6 +340,86 @@ CommandListCache* BuildCache(ScriptingClassPtr klass, const CommonScriptingClass
     }
     return cache;
 }
+
+// The class's fields as the type tree list describes them, under a root named after the class.
+// Generated without an object: a class's layout does not depend on its values.
+const TypeTree& CurrentLayout(CommandListCache& cache, ScriptingClassPtr klass, const CommandListBuild& typeTreeList)
+{
+    if (const TypeTree* installed = cache.layout.load(std::memory_order_acquire))
+        return *installed;
+    auto* tree = new TypeTree(kMemTypeTree);
+    TypeTreeTransfer transfer(*tree, kGenerateForComparison);
+    transfer.BeginField(CommonString::gLiteral_Base, ScriptingClassGetName(klass), nullptr, kNoTransferFlags);
+    CommandCursor cursor;
+    cursor.first = typeTreeList.commands.begin();
+    cursor.next = cursor.first;
+    cursor.end = typeTreeList.commands.end();
+    cursor.total = int32_t(typeTreeList.commands.size());
+    cursor.remaining = cursor.total;
+    ScriptSerializerInternal::ExecuteCommands(cursor, &transfer, ScriptTarget{1, nullptr, klass}, nullptr);
+    transfer.EndField();
+    TypeTree* expected = nullptr;
+    if (cache.layout.compare_exchange_strong(expected, tree, std::memory_order_acq_rel, std::memory_order_acquire))
+        return *tree;
+    delete tree; // another thread's layout serves
+    return *expected;
+}
+
+// The converting read of data whose stored layout equals the class's: the stored fields are found
+// once through the reader's own lookup, compared node for node with today's layout, and, when
+// equal, read by the stream read's list from the first field's stored position (no per-field name
+// lookups). False, with nothing read, whenever the converting read has to do it.
+bool StreamReadMatchingLayout(SafeReadTransfer& transfer, ScriptingObjectPtr object, MonoScriptCache* record,
+                              const CommonScriptingClasses* common)
+{
+    // Data of the other byte order keeps the converting read.
+    if (record == nullptr || (transfer.GetFlags() & kSwapEndianess) != 0 || transfer.GetPositionStackDepth() == 0)
+        return false;
+    uint8_t reported = 0;
+    const CommandListBuild* typeTreeList =
+        ScriptSerializer::GetCommandList(record, {kScriptTransferTypeTree, 0}, reported, common);
+    CommandListCache* cache = std::atomic_ref<CommandListCache*>(record->commandListCache).load(std::memory_order_acquire);
+    if (typeTreeList == nullptr || cache == nullptr)
+        return false;
+    const TypeTree& layout = CurrentLayout(*cache, record->klass, *typeTreeList);
+    const TypeTreeIterator first = layout.Root().FirstChild();
+    if (first.IsNull())
+        return false;
+
+    TypeConverterFunction converter = nullptr;
+    if (transfer.BeginField(first.Name(), first.Type(), &converter, true) == SafeReadTransfer::kFieldAbsent)
+        return false;
+    const TypeTreeIterator storedFirst = transfer.CurrentNode();
+    const int64_t position = transfer.CurrentPosition();
+    transfer.EndField();
+
+    // The stored fields from the first one on must be today's fields exactly, none more or fewer.
+    TypeTreeIterator stored = storedFirst;
+    TypeTreeIterator current = first;
+    for (; !stored.IsNull() && !current.IsNull(); stored = stored.NextSibling(), current = current.NextSibling())
+    {
+        if (!TypeTreesEqual(current, stored))
+            return false;
+    }
+    if (!stored.IsNull() || !current.IsNull())
+        return false;
+
+    CachedReader& safeCache = transfer.GetCachedReader();
+    CacheReaderBase* cacher = safeCache.GetCacher();
+    const size_t end = safeCache.GetRangeEnd();
+    // A position computed from broken counts is the converting read's to report.
+    if (cacher == nullptr || position < int64_t(safeCache.GetRangeStart()) || position > int64_t(end))
+        return false;
+
+    // Both readers walk the same block source: the converting one lets go of its block first.
+    safeCache.SetPosition(cacher->FileLength() + 1);
+    StreamReadTransfer stream(transfer.GetFlags(), transfer.GetMemoryLabel());
+    stream.SetupRead(*cacher, size_t(position), end - size_t(position));
+    ScriptSerializer::TransferObject(stream, object, record->klass, record, common);
+    safeCache.SetPosition(stream.EndRead());
+    s_SafeReadFastPaths.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
 } // namespace
 
 void ScriptSerializer::BuildCommandList(ScriptingClassPtr klass, TransferListKey key,
@@ -410,6 +496,7 @@ void ScriptSerializer::FreeCommandListCache(CommandListCache* cache)
         return;
     for (int32_t i = 0; i < cache->count; ++i)
         DeleteList(cache->entries[i].list);
+    delete cache->layout.load(std::memory_order_acquire);
     delete cache;
 }
 
@@ -429,6 +516,11 @@ int64_t ScriptSerializer::GetLiveListCount()
     return s_LiveLists.load(std::memory_order_relaxed);
 }
 
+int64_t ScriptSerializer::GetSafeReadFastPathCount()
+{
+    return s_SafeReadFastPaths.load(std::memory_order_relaxed);
+}
+
 template <class TransferFunction>
 void ScriptSerializer::TransferObject(TransferFunction& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                                       MonoScriptCache* cache, const CommonScriptingClasses* common)
@@ -437,6 +529,11 @@ void ScriptSerializer::TransferObject(TransferFunction& transfer, ScriptingObjec
         return;
     constexpr TransferListKey key = KeyOf<TransferFunction>();
     common = DefaultCommon(common);
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+    {
+        if (cache != nullptr && cache->klass == klass && StreamReadMatchingLayout(transfer, object, cache, common))
+            return;
+    }
     uint8_t reported = 0;
     const CommandListBuild* list = GetCommandList(cache, key, reported, common);
     CommandListBuild* temporary = nullptr;

@@ -72,4 +72,7 @@ public:
     static TransferListKey GetCacheEntryKey(const CommandListCache* cache, int index);
     // Lists built and freed so far (caches and temporary lists): tests check for leaks with it.
     static int64_t GetLiveListCount();
+    // Converting reads that found the stored layout of the fields equal to the class's and read
+    // them as a stream instead (tests observe the fast path with it).
+    static int64_t GetSafeReadFastPathCount();
 };

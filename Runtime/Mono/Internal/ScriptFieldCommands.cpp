@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/Mono/Internal/ScriptListCommands.h"
 #include "Runtime/Mono/Internal/ScriptBackendTraits.h"
 #include "Runtime/Mono/Internal/ScriptTransferCommands.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
+#include "Runtime/PlayerAndLoading/Serialize/SwapEndianBytes.h"
 #include "Runtime/PlayerAndLoading/Serialize/TransferBackends.h"
 
 #include <cstdio>
@@ -70,6 +72,68 @@ template <class B, class T, int kCode> void PrimitiveCommand(const FieldTransfer
 
 // --- Strings -----------------------------------------------------------------------------------
 
+// Whether the managed string's UTF-8 form is exactly these bytes. Decoding what the encoder wrote
+// gives the string back (lone surrogates included), so equal bytes mean an equal string.
+bool ManagedStringHasUtf8(const Managed::StringObject* string, const char* bytes, int32_t length)
+{
+    const char16_t* chars = string->Chars();
+    const int32_t units = string->m_Length;
+    int32_t at = 0;
+    for (int32_t i = 0; i < units; ++i)
+    {
+        char encoded[4];
+        const int codeUnits = (chars[i] >= 0xD800 && chars[i] < 0xDC00 && i + 1 < units && chars[i + 1] >= 0xDC00 &&
+                               chars[i + 1] < 0xE000)
+                                  ? 2
+                                  : 1;
+        const size_t n = Managed::UTF16ToUTF8(chars + i, codeUnits, encoded);
+        i += codeUnits - 1;
+        if (size_t(length - at) < n || std::memcmp(bytes + at, encoded, n) != 0)
+            return false;
+        at += int32_t(n);
+    }
+    return at == length;
+}
+
+// Stores the stored text into a string slot; a string that already holds it is kept, so a warm
+// read of unchanged data makes no string.
+void StoreStreamedString(ScriptingStringPtr* slot, const char* bytes, int32_t length)
+{
+    if (slot == nullptr)
+        return;
+    if (*slot != nullptr && ManagedStringHasUtf8(*slot, bytes, length))
+        return;
+    *slot = ScriptingStringNewLength(bytes, length);
+}
+
+// The stream readers' text buffer, reused by every string read of the thread. Very long texts do
+// not pin their memory.
+constexpr size_t kKeptStringBuffer = 64 * 1024;
+std::string& StreamedStringBuffer()
+{
+    static thread_local std::string s_Buffer;
+    return s_Buffer;
+}
+
+// Reads one stored string (length, bytes, padding) of a stream reader into a string slot. False
+// when the reader has an active resource image: the text's own transfer knows that form.
+template <class B> bool ReadStreamedString(B& transfer, ScriptingStringPtr* slot)
+{
+    CachedReader& reader = transfer.GetCachedReader();
+    if (reader.GetActiveResourceImage() != nullptr)
+        return false;
+    const SInt32 length = transfer.ReadArrayCount(1);
+    std::string& buffer = StreamedStringBuffer();
+    buffer.resize(size_t(length));
+    if (length > 0)
+        reader.Read(buffer.data(), size_t(length));
+    transfer.Align();
+    StoreStreamedString(slot, buffer.data(), length);
+    if (buffer.capacity() > kKeptStringBuffer)
+        std::string().swap(buffer);
+    return true;
+}
+
 template <class B> void StringCommand(const FieldTransferCommand& command, CommandContext& context)
 {
     if constexpr (kIsRemap<B>)
@@ -97,6 +161,11 @@ template <class B> void StringCommand(const FieldTransferCommand& command, Comma
         }
         else
         {
+            if constexpr (kIsStreamRead<B>)
+            {
+                if (ReadStreamedString(transfer, field))
+                    return;
+            }
             if constexpr (kIsStreamWrite<B>)
             {
                 if (field != nullptr)
@@ -273,10 +342,40 @@ template <class B, class T, int kCode> void ValueListElement(const FieldTransfer
         }
         else if constexpr (kIsStreamRead<B>)
         {
-            transfer.TransferSTLStyleArray(values);
-            if constexpr (kSmall)
-                transfer.Align();
-            NativeVectorToArray(values, slot, d.commandClass, kCode == Managed::kTypeBoolean);
+            // Straight into the managed array, which is kept when the count is unchanged: a warm
+            // read allocates nothing.
+            if constexpr (kString)
+            {
+                if (transfer.GetCachedReader().GetActiveResourceImage() == nullptr)
+                {
+                    const SInt32 count = transfer.ReadArrayCount(SerializeTraits<std::string>::kMinStreamSize);
+                    SizeSlot(slot, d.commandClass, count);
+                    for (SInt32 i = 0; i < count; ++i)
+                        ReadStreamedString(transfer, reinterpret_cast<ScriptingStringPtr*>(slot.array->ReferenceAt(i)));
+                    return;
+                }
+                transfer.TransferSTLStyleArray(values);
+                NativeVectorToArray(values, slot, d.commandClass, false);
+            }
+            else
+            {
+                const SInt32 count = transfer.ReadArrayCount(sizeof(T));
+                SizeSlot(slot, d.commandClass, count);
+                if (count > 0)
+                {
+                    T* data = reinterpret_cast<T*>(slot.array->Data());
+                    transfer.ReadDirect(data, size_t(count) * sizeof(T));
+                    if constexpr (kIsSwapped<B> && sizeof(T) > 1)
+                        for (SInt32 i = 0; i < count; ++i)
+                            SwapEndianBytes(data[i]);
+                    // A stored byte other than 0 and 1 must not become an invalid managed bool.
+                    if constexpr (kCode == Managed::kTypeBoolean)
+                        for (SInt32 i = 0; i < count; ++i)
+                            data[i] = data[i] != 0 ? 1 : 0;
+                }
+                if constexpr (kSmall)
+                    transfer.Align();
+            }
         }
         else if constexpr (kIsSafeRead<B>)
         {
