@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 
 namespace
 {
@@ -67,10 +68,11 @@ void DeliverPlatformEvents()
     {
         if (g_Flags[event] == 0)
             continue;
-        // Without the script manager or the method nothing can receive the event: it is dropped
+        // Without the script manager or the method (or with one the scripting API only declares)
+        // nothing can receive the event: it is dropped
         // rather than kept raised for a method that will not appear.
         ScriptingMethodPtr method = manager != nullptr ? MethodOf(manager->GetCommonClasses(), event) : nullptr;
-        if (method != nullptr)
+        if (ScriptingMethodHasBody(method))
         {
             ScriptingInvocationNoArgs invocation(method);
             invocation.InvokeSimple();

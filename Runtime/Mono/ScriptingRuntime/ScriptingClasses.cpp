@@ -345,6 +345,11 @@ bool ScriptingMethodIsInstance(ScriptingMethodPtr m)
     return !m->IsStatic();
 }
 
+bool ScriptingMethodHasBody(ScriptingMethodPtr m)
+{
+    return m != nullptr && m->m_Invoker != nullptr;
+}
+
 ScriptingClassPtr ScriptingMethodGetClass(ScriptingMethodPtr m)
 {
     return m->m_Parent;

@@ -104,4 +104,7 @@ int ScriptingMethodParamCount(ScriptingMethodPtr m);
 ScriptingTypePtr ScriptingMethodGetParamType(ScriptingMethodPtr m, int i);
 ScriptingTypePtr ScriptingMethodGetReturnType(ScriptingMethodPtr m);
 bool ScriptingMethodIsInstance(ScriptingMethodPtr m);
+// False for a method the scripting API declares but does not implement yet (calling it raises
+// "Method has no body"); engine callers of optional script methods treat it as absent.
+bool ScriptingMethodHasBody(ScriptingMethodPtr m);
 ScriptingClassPtr ScriptingMethodGetClass(ScriptingMethodPtr m);

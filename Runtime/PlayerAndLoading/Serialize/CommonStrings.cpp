@@ -1,8 +1,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/CommonStrings.h"
 
-#include "Runtime/ObjectModel/Memory/dynamic_array.h"
-
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -122,9 +121,11 @@ struct CommonStringTable::Entry
     const char* text;
 };
 
+// Plain heap, not a memory label: the table lives as long as the process and is destroyed after
+// the player has already torn its labelled allocators down.
 struct CommonStringTable::Bucket
 {
-    dynamic_array<Entry> entries{kMemString};
+    std::vector<Entry> entries;
 };
 
 CommonStringTable::CommonStringTable() : m_Buckets(new Bucket[kBucketCount])
