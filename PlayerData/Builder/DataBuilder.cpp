@@ -1,5 +1,6 @@
 #include "PlayerData/Builder/DataBuilder.h"
 
+#include "Game/GameClasses.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
 #include "PlayerData/Writer/SerializedFileWriter.h"
@@ -25,6 +26,8 @@
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
+#include "Runtime/PlayerAndLoading/InputManager.h"
+#include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/PlayerAndLoading/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
@@ -51,10 +54,12 @@ constexpr SInt32 kBuildTargetPlatform = 9;
 class BuildRemapHook : public InstanceIDRemapHook
 {
 public:
-    void AddLocal(SInt32 instanceID, SInt64 pathID)
+    void AddLocal(SInt32 instanceID, SInt64 pathID) { Add(instanceID, SerializedIdentifier{0, pathID}); }
+    // An object of this build standing for one of another file.
+    void Add(SInt32 instanceID, const SerializedIdentifier& identifier)
     {
-        m_ToIdentifier[instanceID] = SerializedIdentifier{0, pathID};
-        m_ToInstance[{0, pathID}] = instanceID;
+        m_ToIdentifier[instanceID] = identifier;
+        m_ToInstance[{identifier.fileID, identifier.pathID}] = instanceID;
     }
 
     SInt32 SerializedIdentifierToInstanceID(const SerializedIdentifier& identifier) override
@@ -131,6 +136,10 @@ struct SourceObject
     std::string name;
     int classID = -1;
     SInt64 pathID = 0;
+    // Not 0: a stand-in for the object {fileID, pathID} of another file, made so that references
+    // to it resolve as a load resolves them (a script component finds its script's fields); it is
+    // not written.
+    SInt32 fileID = 0;
     const JsonValue* fields = nullptr;
     Object* object = nullptr;
     Bytes bytes;
@@ -269,10 +278,7 @@ void ScanImage(Managed::ImageRecord* image, void* user)
     }
 }
 
-// The objects "scriptManager" adds to a source: one script asset per script class, then the script
-// manager (global manager 5) naming them and the assemblies, the engine's first. Path IDs follow
-// `lastPathID`.
-std::string ScriptManagerObjectsJson(SInt64 lastPathID)
+ScriptClassScan ScanScriptClasses()
 {
     ScriptClassScan scan;
     if (Managed::ImageRecord* engine = Managed::ImageFind(kEngineAssemblyFileName))
@@ -283,27 +289,49 @@ std::string ScriptManagerObjectsJson(SInt64 lastPathID)
     Managed::ForEachImage(&ScanImage, &scan);
     std::sort(scan.scripts.begin(), scan.scripts.end());
     std::sort(scan.assemblies.begin(), scan.assemblies.end());
+    return scan;
+}
 
-    std::string json = "[";
-    SInt64 path = lastPathID;
+// One script asset per script class, path IDs from `firstPathID`, each named "script:" and its
+// class's full name, so that a component's "m_Script" can name it whatever path IDs the registered
+// classes give the generated objects. `standInFile` not 0: stand-ins for the assets of that file.
+std::string ScriptAssetsJson(const ScriptClassScan& scan, SInt64 firstPathID, SInt32 standInFile)
+{
+    std::string json;
+    SInt64 path = firstPathID;
     for (const ScriptClassName& script : scan.scripts)
     {
-        json += "{\"class\":\"MonoScript\",\"pathID\":" + std::to_string(++path) + ",\"fields\":{\"m_Name\":" +
-                JsonText(script.name) + ",\"m_ClassName\":" + JsonText(script.name) +
+        const std::string fullName = script.nameSpace.empty() ? script.name : script.nameSpace + "." + script.name;
+        json += "{\"name\":" + JsonText(std::string(kScriptAssetNamePrefix) + fullName) +
+                ",\"class\":\"MonoScript\",\"pathID\":" + std::to_string(path++) +
+                (standInFile != 0 ? ",\"standInFile\":" + std::to_string(standInFile) : std::string()) +
+                ",\"fields\":{\"m_Name\":" + JsonText(script.name) + ",\"m_ClassName\":" + JsonText(script.name) +
                 ",\"m_Namespace\":" + JsonText(script.nameSpace) + ",\"m_AssemblyName\":" + JsonText(script.assembly) +
                 "}},";
     }
+    return json;
+}
+
+// The script manager (global manager 5) naming the script assets from `firstScriptPath` of file
+// `scriptFile` (0: this one) and the assemblies, the engine's first.
+std::string ScriptManagerJson(const ScriptClassScan& scan, SInt64 pathID, SInt32 scriptFile, SInt64 firstScriptPath)
+{
     // The manager's set orders its scripts by instance ID, and objects made later have lower run-time
     // IDs: listed last-made first, the set keeps the list as given.
-    json += "{\"class\":\"MonoManager\",\"pathID\":" + std::to_string(path + 1) + ",\"fields\":{\"m_Scripts\":[";
-    for (SInt64 script = path; script > lastPathID; --script)
-        json += std::to_string(script) + (script > lastPathID + 1 ? "," : "");
+    std::string json = "{\"class\":\"MonoManager\",\"pathID\":" + std::to_string(pathID) + ",\"fields\":{\"m_Scripts\":[";
+    for (size_t i = scan.scripts.size(); i-- > 0;)
+    {
+        const std::string path = std::to_string(firstScriptPath + SInt64(i));
+        json += scriptFile == 0 ? path : "{\"file\":" + std::to_string(scriptFile) + ",\"pathID\":" + path + "}";
+        json += i > 0 ? "," : "";
+    }
     json += "],\"m_AssemblyNames\":[" + JsonText(kEngineAssemblyFileName);
     for (const std::string& assembly : scan.assemblies)
         json += "," + JsonText(assembly);
-    json += "]}}]";
+    json += "]}}";
     return json;
 }
+
 } // namespace
 
 void EnsureDataBuilderClassesRegistered()
@@ -319,8 +347,18 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ResourceManager));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PreloadData));
-        // The script classes are the registration table of the managed images.
+        // These two register field renames and class state too: their whole registration.
+        ProvideEngineClassRegistration(ClassRegistration{InputManager::kClassID, &InputManager::RegisterClass,
+                                                         &InputManager::InitializeClass, nullptr,
+                                                         &InputManager::CleanupClass});
+        ProvideEngineClassRegistration(ClassRegistration{PlayerSettings::kClassID, &PlayerSettings::RegisterClass,
+                                                         &PlayerSettings::InitializeClass,
+                                                         &PlayerSettings::PostInitializeClass,
+                                                         &PlayerSettings::CleanupClass});
+        // The script classes are the registration table of the managed images: the engine's and
+        // the game's.
         RegisterScriptApiClasses();
+        RegisterGameClasses();
         ObjectRegistryStaticInitialize();
         RegisterBuildClasses();
         RegisterAllClassesAndMessages();
@@ -342,7 +380,7 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         return Fail(error, sourceName, "the source is an object with \"objects\"");
     for (const auto& member : root.Members())
         if (member.first != "file" && member.first != "objects" && member.first != "externals" &&
-            member.first != "scriptManager")
+            member.first != "scriptManager" && member.first != "scriptAssets")
             return Fail(error, sourceName, "unknown member \"" + member.first + "\"");
 
     std::string fileName = sourceName;
@@ -375,20 +413,68 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
     for (size_t i = 0; i < objects->Size(); ++i)
         entries.push_back(&(*objects)[i]);
 
-    // "scriptManager": true adds the script assets and the script manager after the listed objects.
+    // "scriptManager" adds the script assets and the script manager after the listed objects, or
+    // only the manager naming the assets of another file (with stand-ins for them);
+    // "scriptAssets" adds only the assets.
     JsonValue generated;
-    if (const JsonValue* scripts = root.Find("scriptManager"))
     {
-        if (!scripts->IsBool())
-            return Fail(error, sourceName, "\"scriptManager\" must be true or false");
-        if (scripts->AsBool())
+        SInt64 lastPathID = SInt64(entries.size());
+        for (const JsonValue* entry : entries)
+            if (const JsonValue* path = entry->IsObject() ? entry->Find("pathID") : nullptr)
+                if (path->IsInteger() && !path->IsUnsignedHuge())
+                    lastPathID = std::max(lastPathID, SInt64(path->AsInt64()));
+        auto positive = [](const JsonValue* value) {
+            return value != nullptr && value->IsInteger() && !value->IsUnsignedHuge() && value->AsInt64() > 0;
+        };
+        std::string json;
+        const ScriptClassScan scan = ScanScriptClasses();
+        if (const JsonValue* assets = root.Find("scriptAssets"))
         {
-            SInt64 lastPathID = SInt64(entries.size());
-            for (const JsonValue* entry : entries)
-                if (const JsonValue* path = entry->IsObject() ? entry->Find("pathID") : nullptr)
-                    if (path->IsInteger() && !path->IsUnsignedHuge())
-                        lastPathID = std::max(lastPathID, SInt64(path->AsInt64()));
-            if (!JsonValue::Parse(ScriptManagerObjectsJson(lastPathID), generated, why))
+            if (!positive(assets))
+                return Fail(error, sourceName, "\"scriptAssets\" must be the first path ID of the script assets");
+            json += ScriptAssetsJson(scan, assets->AsInt64(), 0);
+            lastPathID = std::max(lastPathID, assets->AsInt64() + SInt64(scan.scripts.size()) - 1);
+        }
+        if (const JsonValue* scripts = root.Find("scriptManager"))
+        {
+            // A number is the first path ID of the added objects: a behaviour is read with its
+            // script's fields only when its script is in memory already, and a file is read in
+            // path ID order, so the scene's objects come after the scripts.
+            const JsonValue* elsewhere = scripts->IsObject() ? scripts->Find("scripts") : nullptr;
+            const JsonValue* file = elsewhere != nullptr && elsewhere->IsObject() ? elsewhere->Find("file") : nullptr;
+            const JsonValue* first = elsewhere != nullptr && elsewhere->IsObject() ? elsewhere->Find("pathID") : nullptr;
+            const JsonValue* at = scripts->IsObject() ? scripts->Find("pathID") : nullptr;
+            if (scripts->IsObject())
+            {
+                if (!positive(file) || size_t(file->AsInt64()) > externals.size() || !positive(first) ||
+                    (at != nullptr && !positive(at)) || scripts->Size() != (at != nullptr ? 2u : 1u) ||
+                    elsewhere->Size() != 2)
+                    return Fail(error, sourceName,
+                                "\"scriptManager\" as an object is {\"scripts\": {\"file\": n, \"pathID\": p}, "
+                                "\"pathID\": m} with n naming an entry of \"externals\" (\"pathID\" optional)");
+                const SInt64 managerPath = at != nullptr ? at->AsInt64() : lastPathID + 1;
+                json += ScriptAssetsJson(scan, first->AsInt64(), SInt32(file->AsInt64()));
+                json += ScriptManagerJson(scan, managerPath, SInt32(file->AsInt64()), first->AsInt64());
+            }
+            else
+            {
+                const bool placed = positive(scripts);
+                if (!scripts->IsBool() && !placed)
+                    return Fail(error, sourceName,
+                                "\"scriptManager\" must be true, false, the first path ID of the added objects or an object");
+                if (placed || scripts->AsBool())
+                {
+                    const SInt64 firstPath = placed ? scripts->AsInt64() : lastPathID + 1;
+                    json += ScriptAssetsJson(scan, firstPath, 0);
+                    json += ScriptManagerJson(scan, firstPath + SInt64(scan.scripts.size()), 0, firstPath);
+                }
+            }
+        }
+        if (!json.empty())
+        {
+            if (json.back() == ',')
+                json.pop_back();
+            if (!JsonValue::Parse("[" + json + "]", generated, why))
                 return Fail(error, sourceName, "the script manager's objects: " + why);
             for (size_t i = 0; i < generated.Size(); ++i)
                 entries.push_back(&generated[i]);
@@ -399,6 +485,7 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
     std::vector<SourceObject> sources(entries.size());
     std::map<std::string, size_t> byName;
     std::map<SInt64, size_t> byPath;
+    const size_t listedCount = objects->Size();
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const JsonValue& entry = *entries[i];
@@ -406,9 +493,12 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (!entry.IsObject())
             return Fail(error, sourceName, where + " must be an object");
         for (const auto& member : entry.Members())
-            if (member.first != "name" && member.first != "class" && member.first != "pathID" && member.first != "fields")
+            if (member.first != "name" && member.first != "class" && member.first != "pathID" && member.first != "fields" &&
+                !(member.first == "standInFile" && i >= listedCount))
                 return Fail(error, sourceName, where + ": unknown member \"" + member.first + "\"");
         SourceObject& source = sources[i];
+        if (const JsonValue* standIn = entry.Find("standInFile"))
+            source.fileID = SInt32(standIn->AsInt64());
         const JsonValue* cls = entry.Find("class");
         if (cls == nullptr)
             return Fail(error, sourceName, where + ": \"class\" is missing");
@@ -421,7 +511,7 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
                 return Fail(error, sourceName, where + ": \"pathID\" must be a non-zero integer");
             source.pathID = path->AsInt64();
         }
-        if (!byPath.emplace(source.pathID, i).second)
+        if (source.fileID == 0 && !byPath.emplace(source.pathID, i).second)
             return Fail(error, sourceName, where + ": path ID " + std::to_string(source.pathID) + " is used twice");
         if (const JsonValue* name = entry.Find("name"))
         {
@@ -445,7 +535,7 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         scope.Own(source.object);
         // A new object's defaults are what Reset gives it, as for an object made from code.
         source.object->Reset();
-        scope.Hook().AddLocal(source.object->GetInstanceID(), source.pathID);
+        scope.Hook().Add(source.object->GetInstanceID(), SerializedIdentifier{source.fileID, source.pathID});
     }
 
     const JsonReferenceResolver resolver = [&](const JsonValue& value, SerializedIdentifier& id, std::string& why) {
@@ -460,6 +550,7 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
                 why = "no object named \"" + value.AsString() + "\"";
                 return false;
             }
+            id.fileID = sources[found->second].fileID;
             id.pathID = sources[found->second].pathID;
             return true;
         }
@@ -561,7 +652,7 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (fresh == nullptr)
             return Fail(error, sourceName, "class " + ClassNameOfID(source.classID) + " made no object");
         scope.Own(fresh);
-        scope.Hook().AddLocal(fresh->GetInstanceID(), source.pathID);
+        scope.Hook().Add(fresh->GetInstanceID(), SerializedIdentifier{source.fileID, source.pathID});
         const size_t read = ReadObjectBytes(*fresh, source.bytes, options.bigEndian);
         if (read != source.bytes.size())
             return Fail(error, sourceName, MismatchText(source.classID, read, source.bytes.size()));
@@ -583,6 +674,8 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
     std::vector<int> typed;
     for (const SourceObject& source : sources)
     {
+        if (source.fileID != 0)
+            continue;
         if (std::find(typed.begin(), typed.end(), source.classID) == typed.end())
         {
             typed.push_back(source.classID);
@@ -608,6 +701,8 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (opened)
             for (const SourceObject& source : sources)
             {
+                if (source.fileID != 0)
+                    continue;
                 Object* fresh = Object::Produce(source.classID, 0, kMemBaseObject, kCreateObjectDefault);
                 if (fresh == nullptr)
                     continue;

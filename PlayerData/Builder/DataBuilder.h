@@ -11,7 +11,14 @@
 //     "scriptManager": true,                     (optional; adds, after the objects, one script asset
 //                                                 per registered MonoBehaviour or ScriptableObject
 //                                                 class and the script manager naming them and the
-//                                                 assemblies, "OrvexEngine.dll" first)
+//                                                 assemblies, "OrvexEngine.dll" first. A number N in
+//                                                 place of true: they take path IDs from N. Or
+//                                                 {"scripts": {"file": n, "pathID": p}, "pathID": m}:
+//                                                 only the manager (at m, optional), naming the
+//                                                 assets that "scriptAssets": p made in external n)
+//     "scriptAssets": 2,                         (optional; only the script assets, path IDs from 2)
+//     Each script asset is named "script:" and its class's full name ("script:cBootLog",
+//     "script:Game.Mover"); with the object form the name refers to the asset of the other file.
 //     "objects": [ { "name": "Main Camera",      (optional; how other objects refer to it)
 //                    "class": "GameObject",      (a class name or ID)
 //                    "pathID": 7,                (optional; default: its position in the array, from 1)
@@ -26,6 +33,9 @@
 
 #include <string>
 #include <vector>
+
+// The name of the script asset "scriptManager" makes for a class: this and the class's full name.
+constexpr const char* kScriptAssetNamePrefix = "script:";
 
 struct DataBuildOptions
 {

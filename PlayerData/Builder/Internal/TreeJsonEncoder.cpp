@@ -315,6 +315,13 @@ private:
             Put(out, (unsigned char)json->AsString()[0], width);
             return true;
         }
+        // The engine keeps its flags (a behaviour's m_Enabled, a script's bool fields) as UInt8:
+        // those take true and false too.
+        if (std::strcmp(type, "UInt8") == 0 && json->IsBool())
+        {
+            Put(out, json->AsBool() ? 1 : 0, width);
+            return true;
+        }
         if (!json->IsInteger())
             return Fail(path, std::string(type) + " needs an integer");
         const bool isSigned = IsOneOf(type, {"SInt8", "SInt16", "short", "int", "SInt32", "long long", "SInt64", "char"});

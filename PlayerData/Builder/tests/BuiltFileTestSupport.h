@@ -12,21 +12,32 @@
 #include <memory>
 #include <vector>
 
-// Local references of one file to the objects a test produced for it.
+// References of one file to the objects a test produced for it; with `externals`, its reference
+// n (from 1) to the objects produced for externals[n - 1].
 class LocalReferences : public InstanceIDRemapHook
 {
 public:
     std::map<SInt64, SInt32> toInstance;
+    std::vector<const LocalReferences*> externals;
     SInt32 SerializedIdentifierToInstanceID(const SerializedIdentifier& id) override
     {
-        auto found = id.fileID == 0 ? toInstance.find(id.pathID) : toInstance.end();
-        return found != toInstance.end() ? found->second : 0;
+        const LocalReferences* file = this;
+        if (id.fileID != 0)
+            file = id.fileID > 0 && size_t(id.fileID) <= externals.size() ? externals[size_t(id.fileID) - 1] : nullptr;
+        if (file == nullptr)
+            return 0;
+        auto found = file->toInstance.find(id.pathID);
+        return found != file->toInstance.end() ? found->second : 0;
     }
     SerializedIdentifier InstanceIDToSerializedIdentifier(SInt32 instanceID) override
     {
         for (const auto& [path, id] : toInstance)
             if (id == instanceID)
                 return SerializedIdentifier{0, path};
+        for (size_t file = 0; file < externals.size(); ++file)
+            for (const auto& [path, id] : externals[file]->toInstance)
+                if (id == instanceID)
+                    return SerializedIdentifier{SInt32(file + 1), path};
         return {};
     }
 };
@@ -34,8 +45,11 @@ public:
 class LoadedFile
 {
 public:
-    explicit LoadedFile(const std::vector<UInt8>& bytes)
+    // `externals`: files loaded before, in the order of this file's external references.
+    explicit LoadedFile(const std::vector<UInt8>& bytes, const std::vector<LoadedFile*>& externals = {})
     {
+        for (LoadedFile* external : externals)
+            m_References.externals.push_back(&external->References());
         m_File = new SerializedAssetFile;
         m_Ok = m_File->InitializeReadFromSource(std::make_unique<MemoryBlockSource>(bytes, 256), nullptr, 0);
         if (!m_Ok)
@@ -55,6 +69,8 @@ public:
                 bool converted = false;
                 m_File->ReadObject(entry.pathID, 1, false, nullptr, &converted, *object);
                 m_Converted = m_Converted || converted;
+                if (converted)
+                    m_ConvertedPaths.push_back(entry.pathID);
             }
         SetInstanceIDRemapHook(previous);
     }
@@ -71,6 +87,8 @@ public:
     bool Ok() const { return m_Ok; }
     // Some object was read through a stored tree that differs from its class's own.
     bool AnyConverted() const { return m_Converted; }
+    // The objects that were, in file order.
+    const std::vector<SInt64>& ConvertedPaths() const { return m_ConvertedPaths; }
     SerializedAssetFile& File() { return *m_File; }
     Object* At(SInt64 pathID) { return m_Objects[pathID]; }
     SInt32 IDOf(SInt64 pathID) { return m_References.toInstance[pathID]; }
@@ -82,6 +100,7 @@ private:
     SerializedAssetFile* m_File = nullptr;
     bool m_Ok = false;
     bool m_Converted = false;
+    std::vector<SInt64> m_ConvertedPaths;
     std::map<SInt64, Object*> m_Objects;
     LocalReferences m_References;
 };

@@ -1,6 +1,6 @@
-// The sample data's script manager: "mainData" holds global manager 5 with one script asset per
-// registered script class, the engine assembly first, and loading it finds every entry of the
-// common table.
+// The sample data's script manager: "mainData" holds global manager 5 naming one script asset per
+// registered script class in "sharedassets0.assets", the engine assembly first, and loading it
+// finds every entry of the common table.
 
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
@@ -27,9 +27,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string MainDataSource()
+std::string SourceText(const char* name)
 {
-    std::ifstream in(fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources" / "mainData.json",
+    std::ifstream in(fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources" / name,
                      std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -87,29 +87,42 @@ protected:
         Managed::ClassOf<BuilderTestHelper>();
     }
 
-    void TearDown() override { m_Loaded.reset(); }
+    void TearDown() override
+    {
+        m_Loaded.reset();
+        m_Shared.reset();
+    }
 
-    // Builds "mainData" and produces and reads every object of it, references resolved locally.
+    // Builds "sharedassets0.assets" (the script assets) and "mainData" (the script manager naming
+    // them) and produces and reads every object of both, references resolved between them.
     void LoadMainData(const DataBuildOptions& options = {})
     {
-        std::vector<UInt8> bytes;
+        std::vector<UInt8> shared, bytes;
         std::string error;
-        ASSERT_TRUE(BuildSerializedFileFromJson(MainDataSource(), "mainData.json", options, bytes, error)) << error;
-        m_Loaded = std::make_unique<LoadedFile>(bytes);
+        ASSERT_TRUE(BuildSerializedFileFromJson(SourceText("sharedassets0.assets.json"), "sharedassets0.assets.json",
+                                                options, shared, error))
+            << error;
+        ASSERT_TRUE(BuildSerializedFileFromJson(SourceText("mainData.json"), "mainData.json", options, bytes, error))
+            << error;
+        m_Shared = std::make_unique<LoadedFile>(shared);
+        ASSERT_TRUE(m_Shared->Ok());
+        m_Loaded = std::make_unique<LoadedFile>(bytes, std::vector<LoadedFile*>{m_Shared.get()});
         ASSERT_TRUE(m_Loaded->Ok());
-        for (const auto& [path, object] : m_Loaded->Objects())
-            ASSERT_NE(nullptr, object) << "path ID " << path;
+        for (const LoadedFile* file : {m_Shared.get(), m_Loaded.get()})
+            for (const auto& [path, object] : file->Objects())
+                ASSERT_NE(nullptr, object) << "path ID " << path;
     }
 
     std::vector<MonoScript*> Scripts()
     {
         std::vector<MonoScript*> scripts;
-        for (const auto& [path, object] : m_Loaded->Objects())
+        for (const auto& [path, object] : m_Shared->Objects())
             if (object->GetClassID() == MonoScript::kClassID)
                 scripts.push_back(static_cast<MonoScript*>(object));
         return scripts;
     }
 
+    std::unique_ptr<LoadedFile> m_Shared;
     std::unique_ptr<LoadedFile> m_Loaded;
 };
 
@@ -146,11 +159,11 @@ TEST_F(DataBuilderScriptManagerTest, MainDataHoldsTheManagerAndOneScriptAssetPer
             }
         EXPECT_EQ(1, found) << row.name;
     }
-    for (const auto& [path, object] : m_Loaded->Objects())
+    for (const auto& [path, object] : m_Shared->Objects())
         if (object->GetClassID() == MonoScript::kClassID)
         {
             EXPECT_NE("BuilderTestHelper", static_cast<MonoScript*>(object)->GetScriptClassName());
-            const TypeTree* tree = m_Loaded->File().GetStoredTypeTree(path);
+            const TypeTree* tree = m_Shared->File().GetStoredTypeTree(path);
             ASSERT_NE(nullptr, tree);
             EXPECT_EQ(4, tree->Root().Node().m_Version) << "script assets are stored at class version 4";
         }

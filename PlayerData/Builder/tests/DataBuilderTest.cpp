@@ -1,5 +1,5 @@
 // The builder against the engine's reader: the committed sources build the same bytes every time,
-// "mainData" holds the early managers in their order and a game object with its transform, both
+// "mainData" holds the global managers in their order and the first scene, both
 // byte orders read back to the same values, and bad sources are refused with a reason.
 
 #include "PlayerData/Builder/DataBuilder.h"
@@ -106,7 +106,7 @@ TEST_F(DataBuilderTest, TwoBuildsGiveIdenticalBytes)
     fs::remove_all(base);
 }
 
-TEST_F(DataBuilderTest, MainDataHoldsTheEarlyManagersInOrderAndTheFirstScene)
+TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
 {
     const std::vector<UInt8> bytes = BuildMainData();
     LoadedFile loaded(bytes);
@@ -124,25 +124,26 @@ TEST_F(DataBuilderTest, MainDataHoldsTheEarlyManagersInOrderAndTheFirstScene)
     std::vector<int> classes;
     for (SInt64 path : producible)
         classes.push_back(file.GetClassID(path));
-    // The listed objects, then what "scriptManager" adds: the script assets, then the manager.
-    ASSERT_GE(classes.size(), 10u);
-    EXPECT_EQ(std::vector<int>(classes.begin(), classes.begin() + 9),
-              (std::vector<int>{129, 13, 141, 30, 47, 300, 1, 4, 147}));
-    for (size_t i = 9; i + 1 < classes.size(); ++i)
-        EXPECT_EQ(classes[i], 115) << i;
-    EXPECT_EQ(classes.back(), 116);
+    // The global managers in table order: the script manager last, from "scriptManager" (its
+    // script assets are in "sharedassets0.assets"); then the level managers and the first scene
+    // (camera, its transform, its script component).
+    const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5, 98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
+                                       29,  104, 127, 157, 196, 1, 4, 114};
+    EXPECT_EQ(classes, expected);
+    EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
         EXPECT_EQ(entry.byteStart % 8, 0) << "path ID " << entry.pathID;
 
-    auto* gameObject = static_cast<GameObject*>(loaded.At(7));
-    auto* transform = static_cast<Transform*>(loaded.At(8));
+    auto* gameObject = dynamic_cast<GameObject*>(loaded.At(210));
+    auto* transform = dynamic_cast<Transform*>(loaded.At(211));
     ASSERT_NE(gameObject, nullptr);
     ASSERT_NE(transform, nullptr);
     EXPECT_STREQ(gameObject->GetName(), "Main Camera");
-    ASSERT_EQ(gameObject->GetComponentCount(), 1);
-    // Without a persistent manager the list keeps the class ID; the stored reference is path 8.
+    ASSERT_EQ(gameObject->GetComponentCount(), 2);
+    // Without a persistent manager the list keeps the class IDs; the stored references are 211, 212.
     EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(0), 4);
-    const SerializedObjectEntry* stored = file.FindObjectEntry(7);
+    EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(1), 114);
+    const SerializedObjectEntry* stored = file.FindObjectEntry(210);
     ASSERT_NE(stored, nullptr);
     SInt32 count = 0, classID = 0, fileID = -1;
     SInt64 pathID = 0;
@@ -150,10 +151,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheEarlyManagersInOrderAndTheFirstScene)
     std::memcpy(&classID, &bytes[size_t(stored->byteStart) + 4], 4);
     std::memcpy(&fileID, &bytes[size_t(stored->byteStart) + 8], 4);
     std::memcpy(&pathID, &bytes[size_t(stored->byteStart) + 12], 8);
-    EXPECT_EQ(count, 1);
+    EXPECT_EQ(count, 2);
     EXPECT_EQ(classID, 4);
     EXPECT_EQ(fileID, 0);
-    EXPECT_EQ(pathID, 8);
+    EXPECT_EQ(pathID, 211);
     EXPECT_EQ(transform->GetGameObjectPtr(), gameObject);
     EXPECT_EQ(transform->GetLocalPosition().y, 1.0f);
     EXPECT_EQ(transform->GetLocalPosition().z, -10.0f);
@@ -182,7 +183,11 @@ TEST_F(DataBuilderTest, EveryFormOfTheFileReadsBackTheSameValues)
         ASSERT_TRUE(other.Ok()) << c.what << ": " << SerializedFileFailureName(other.File().GetFailure());
         EXPECT_EQ(other.File().IsByteSwapped(), c.options.bigEndian) << c.what;
         EXPECT_EQ(other.File().HasTypeTrees(), c.options.typeTrees) << c.what;
-        EXPECT_FALSE(other.AnyConverted()) << c.what << ": the stored trees are the classes' own";
+        // A script component's stored tree holds its script's fields, which the component read
+        // here, before its script is known, lacks: only those may go through the conversion.
+        for (SInt64 path : other.ConvertedPaths())
+            EXPECT_EQ(other.File().GetClassID(path), 114)
+                << c.what << ": path ID " << path << ": the stored trees are the classes' own";
         EXPECT_EQ(Rewritten(other), expected) << c.what;
     }
 }
@@ -212,6 +217,10 @@ TEST_F(DataBuilderTest, BadSourcesAreRefusedWithTheirReason)
         {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Layer\": \"x\"}}]}", "m_Layer: unsigned int needs an integer"},
         {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Layer\": -1}}]}", "negative value"},
         {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Layer\": 2.0}}]}", "m_Layer: unsigned int needs an integer"},
+        // A UInt8 flag takes true and false as well as a number.
+        {"{\"objects\": [{\"class\": \"MonoBehaviour\", \"fields\": {\"m_Enabled\": false}}]}", nullptr},
+        {"{\"objects\": [{\"class\": \"MonoBehaviour\", \"fields\": {\"m_Enabled\": \"no\"}}]}",
+         "m_Enabled: UInt8 needs an integer"},
         {"{\"objects\": [{\"class\": 1, \"pathID\": 1e1}]}", "non-zero integer"},
         {"{\"objects\": [], \"objects\": []}", "line 1, column 17: Duplicate key: 'objects'"},
         {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_IsActive\": 1}}]}", "true or false"},
@@ -222,10 +231,20 @@ TEST_F(DataBuilderTest, BadSourcesAreRefusedWithTheirReason)
          "entry of \"externals\""},
         {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_LocalPosition\": [1, 2, 3]}}]}", "given as an object"},
         {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_LocalPosition\": {\"x\": \"1\"}}}]}", "needs a number"},
-        {"{\"objects\": [], \"scriptManager\": 1}", "\"scriptManager\" must be true or false"},
+        {"{\"objects\": [], \"scriptManager\": -3}", "\"scriptManager\" must be true, false, the first path ID of the added objects or an object"},
         {"{\"objects\": [], \"scriptManager\": false}", nullptr},
         // The generated objects take path IDs after the highest listed one.
         {"{\"objects\": [{\"class\": 1, \"pathID\": 40}], \"scriptManager\": true}", nullptr},
+        {"{\"objects\": [{\"class\": 1, \"pathID\": 1}], \"scriptManager\": 1}", "used twice"},
+        {"{\"objects\": [], \"scriptManager\": 0}", "first path ID"},
+        {"{\"objects\": [], \"scriptManager\": \"yes\"}", "first path ID"},
+        {"{\"objects\": [], \"scriptManager\": {\"scripts\": {\"file\": 1, \"pathID\": 2}}}", "n naming an entry"},
+        {"{\"externals\": [\"a\"], \"objects\": [], \"scriptManager\": {\"scripts\": {\"file\": 1}}}",
+         "n naming an entry"},
+        {"{\"externals\": [\"a\"], \"objects\": [], \"scriptManager\": {\"scripts\": {\"file\": 1, \"pathID\": 2}}}",
+         nullptr},
+        {"{\"objects\": [], \"scriptAssets\": 0}", "\"scriptAssets\" must be the first path ID"},
+        {"{\"objects\": [{\"class\": 1, \"pathID\": 3}], \"scriptAssets\": 3}", "used twice"},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,98 @@
+#include "Game/Run/BootLog.h"
+
+#include "Game/GameClasses.h"
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/InputManager.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+enum LoggedBit : uint32_t
+{
+    kLoggedAwake = 1u << 0,
+    kLoggedOnEnable = 1u << 1,
+    kLoggedStart = 1u << 2,
+    kLoggedOnApplicationQuit = 1u << 3,
+    kLoggedOnDisable = 1u << 4,
+    kLoggedOnDestroy = 1u << 5,
+};
+} // namespace
+
+void cBootLog::Log(const char* message)
+{
+    std::string label = ScriptingStringToCpp(m_Label);
+    if (label.empty())
+        label = "cBootLog";
+    const std::string line = label + ": " + message;
+    LogString(line.c_str());
+}
+
+void cBootLog::LogOnce(uint32_t bit, const char* message)
+{
+    // An object activated twice gets OnEnable twice; the probe speaks for the first time only.
+    if ((m_Logged & bit) != 0)
+        return;
+    m_Logged |= bit;
+    Log(message);
+}
+
+void cBootLog::Awake() { LogOnce(kLoggedAwake, "Awake"); }
+void cBootLog::OnEnable() { LogOnce(kLoggedOnEnable, "OnEnable"); }
+void cBootLog::Start() { LogOnce(kLoggedStart, "Start"); }
+
+void cBootLog::Update()
+{
+    if (m_UpdateCount >= m_UpdatesToLog)
+        return;
+    ++m_UpdateCount;
+    char message[32];
+    std::snprintf(message, sizeof(message), "Update %d", int(m_UpdateCount));
+    Log(message);
+}
+
+void cBootLog::OnApplicationQuit()
+{
+    LogOnce(kLoggedOnApplicationQuit, "OnApplicationQuit");
+    // Clearing the request is how a script refuses an unforced quit.
+    if (m_KeepRunning)
+        if (InputManager* input = GetInputManagerPtr())
+            input->SetQuitRequested(false);
+}
+
+void cBootLog::OnApplicationFocus(bool focused)
+{
+    Log(focused ? "OnApplicationFocus True" : "OnApplicationFocus False");
+}
+
+void cBootLog::OnApplicationPause(bool paused)
+{
+    Log(paused ? "OnApplicationPause True" : "OnApplicationPause False");
+}
+
+void cBootLog::OnDisable() { LogOnce(kLoggedOnDisable, "OnDisable"); }
+void cBootLog::OnDestroy() { LogOnce(kLoggedOnDestroy, "OnDestroy"); }
+
+void cBootLog::RegisterManagedClass()
+{
+    Managed::ClassBuilder<cBootLog>(kGameAssemblyFileName, "", "cBootLog", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+        .Field("m_Label", &cBootLog::m_Label)
+        .Field("m_UpdatesToLog", &cBootLog::m_UpdatesToLog)
+        .Field("m_KeepRunning", &cBootLog::m_KeepRunning)
+        .Field("m_UpdateCount", &cBootLog::m_UpdateCount, Managed::kFieldPrivate)
+        .Field("m_Logged", &cBootLog::m_Logged, Managed::kFieldPrivate)
+        .Method<&cBootLog::Awake>("Awake", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnEnable>("OnEnable", Managed::kMethodPrivate)
+        .Method<&cBootLog::Start>("Start", Managed::kMethodPrivate)
+        .Method<&cBootLog::Update>("Update", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnApplicationQuit>("OnApplicationQuit", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnApplicationFocus>("OnApplicationFocus", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnApplicationPause>("OnApplicationPause", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnDisable>("OnDisable", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnDestroy>("OnDestroy", Managed::kMethodPrivate)
+        .Done();
+}

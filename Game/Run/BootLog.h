@@ -1,0 +1,44 @@
+#pragma once
+// cBootLog: the first scene's boot probe. It logs each lifecycle message the engine sends it once,
+// as "<label>: <message>" ("Boot: Awake", "Boot: OnEnable", "Boot: Start", "Boot: Update 1",
+// "Boot: OnApplicationQuit", "Boot: OnDisable", "Boot: OnDestroy"), so a run's log shows the boot
+// went through the engine's whole path. Focus and pause changes are logged each time they come
+// ("Boot: OnApplicationFocus True", "Boot: OnApplicationPause False"). With m_KeepRunning set it refuses an unforced quit by
+// clearing the input manager's quit request in OnApplicationQuit.
+
+#include "ScriptApi/EngineObjects.h"
+
+#include <cstdint>
+
+namespace Managed
+{
+struct StringObject;
+}
+
+struct cBootLog : OrvexEngine::MonoBehaviour
+{
+    // Serialized.
+    Managed::StringObject* m_Label = nullptr; // null or empty: "cBootLog"
+    int32_t m_UpdatesToLog = 1;               // the first n Updates are logged, numbered from 1
+    bool m_KeepRunning = false;
+
+    // Not serialized: what has been logged already.
+    int32_t m_UpdateCount = 0;
+    uint32_t m_Logged = 0;
+
+    void Awake();
+    void OnEnable();
+    void Start();
+    void Update();
+    void OnApplicationQuit();
+    void OnApplicationFocus(bool focused);
+    void OnApplicationPause(bool paused);
+    void OnDisable();
+    void OnDestroy();
+
+    static void RegisterManagedClass();
+
+private:
+    void LogOnce(uint32_t bit, const char* message);
+    void Log(const char* message);
+};

@@ -1,0 +1,127 @@
+// The boot probe: each lifecycle message is logged once under its label, the first Updates are
+// numbered, and the class is registered in the game's image with its serialized fields.
+
+#include "Game/GameClasses.h"
+#include "Game/Run/BootLog.h"
+
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/GCHandle.h"
+#include "Platform/ManagedRuntime/ManagedClass.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/PlatformServices/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+class GameTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        InitializeMainThreadAllocators();
+        CreateScriptingRootDomain();
+        RegisterGameClasses();
+    }
+    void TearDown() override { CleanupScriptingRuntime(); }
+};
+::testing::Environment* const g_GameTestEnvironment = ::testing::AddGlobalTestEnvironment(new GameTestEnvironment);
+
+std::vector<std::string>& Logged()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+void Record(const std::string& message, const std::string&, int)
+{
+    Logged().push_back(message);
+}
+
+class BootLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Logged().clear();
+        SetLogCallback(&Record, true);
+        m_Script = static_cast<cBootLog*>(Managed::ObjectNewConstructed(Managed::ClassOf<cBootLog>()));
+        m_Handle = Managed::GCHandleNew(m_Script);
+    }
+    void TearDown() override
+    {
+        SetLogCallback(nullptr, true);
+        Managed::GCHandleFree(m_Handle);
+    }
+
+    cBootLog* m_Script = nullptr;
+    Managed::GCHandle m_Handle = Managed::kNoGCHandle;
+};
+
+TEST_F(BootLogTest, EachLifecycleMessageIsLoggedOnceUnderTheLabel)
+{
+    m_Script->m_Label = Managed::StringNew("Boot");
+    m_Script->m_UpdatesToLog = 2;
+    // The engine's order, with a second activation and more frames than the probe logs.
+    m_Script->Awake();
+    m_Script->OnEnable();
+    m_Script->Start();
+    for (int frame = 0; frame < 4; ++frame)
+        m_Script->Update();
+    m_Script->OnDisable();
+    m_Script->OnEnable();
+    m_Script->OnApplicationQuit();
+    m_Script->OnApplicationQuit();
+    m_Script->OnDisable();
+    m_Script->OnDestroy();
+    const std::vector<std::string> expected = {"Boot: Awake",    "Boot: OnEnable",          "Boot: Start",
+                                               "Boot: Update 1", "Boot: Update 2",          "Boot: OnDisable",
+                                               "Boot: OnApplicationQuit", "Boot: OnDestroy"};
+    EXPECT_EQ(Logged(), expected);
+}
+
+TEST_F(BootLogTest, FocusAndPauseAreLoggedEachTime)
+{
+    m_Script->m_Label = Managed::StringNew("Boot");
+    m_Script->OnApplicationFocus(true);
+    m_Script->OnApplicationPause(true);
+    m_Script->OnApplicationPause(false);
+    m_Script->OnApplicationFocus(false);
+    m_Script->OnApplicationFocus(true);
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"Boot: OnApplicationFocus True", "Boot: OnApplicationPause True",
+                                                   "Boot: OnApplicationPause False", "Boot: OnApplicationFocus False",
+                                                   "Boot: OnApplicationFocus True"}));
+}
+
+TEST_F(BootLogTest, WithoutALabelTheClassNameSpeaks)
+{
+    m_Script->Awake();
+    m_Script->Update();
+    m_Script->Update();
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"cBootLog: Awake", "cBootLog: Update 1"}));
+}
+
+TEST(BootLogClassTest, IsAScriptOfTheGameImageWithItsFieldsAndMessages)
+{
+    Managed::ClassRecord* klass = Managed::ClassFromName(Managed::ImageFind(kGameAssemblyFileName), "", "cBootLog");
+    ASSERT_NE(klass, nullptr);
+    EXPECT_EQ(klass, Managed::ClassOf<cBootLog>());
+    for (const char* field : {"m_Label", "m_UpdatesToLog", "m_KeepRunning"})
+    {
+        const Managed::FieldRecord* record = Managed::ClassGetFieldByName(klass, field);
+        ASSERT_NE(record, nullptr) << field;
+        EXPECT_EQ(record->m_Flags & Managed::kFieldPrivate, 0) << field;
+    }
+    std::vector<std::string> methods;
+    for (const Managed::MethodRecord* method : klass->m_Methods)
+        methods.push_back(method->m_Name);
+    for (const char* method : {"Awake", "OnEnable", "Start", "Update", "OnApplicationQuit", "OnApplicationFocus",
+                               "OnApplicationPause", "OnDisable", "OnDestroy"})
+        EXPECT_EQ(std::count(methods.begin(), methods.end(), std::string(method)), 1) << method;
+}
+} // namespace

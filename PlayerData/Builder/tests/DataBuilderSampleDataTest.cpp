@@ -1,0 +1,250 @@
+// The sample data folder as the builder writes it from PlayerData/Sources, read back file by file:
+// "mainData" holds every global manager once with the fields the run depends on and the first
+// scene with the game's boot script, whose script asset sits in "sharedassets0.assets"; every level the build settings name has its files; the
+// default resources sit at the path IDs the engine's table gives them.
+
+#include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+
+#include "Game/GameClasses.h"
+#include "Game/Run/BootLog.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+#include "Runtime/ObjectModel/EngineClassTable.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Object.h"
+#include "Runtime/PlayerAndLoading/BuildSettings.h"
+#include "Runtime/PlayerAndLoading/InputManager.h"
+#include "Runtime/PlayerAndLoading/PlayerSettings.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::vector<UInt8> ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    return std::vector<UInt8>(bytes.begin(), bytes.end());
+}
+
+// Objects of one class in a loaded file.
+std::vector<Object*> OfClass(LoadedFile& file, int classID)
+{
+    std::vector<Object*> found;
+    for (const auto& [path, object] : file.Objects())
+        if (object != nullptr && object->GetClassID() == classID)
+            found.push_back(object);
+    return found;
+}
+
+template <class T>
+T* Only(LoadedFile& file)
+{
+    const std::vector<Object*> found = OfClass(file, T::kClassID);
+    EXPECT_EQ(found.size(), 1u) << ClassNameOfID(T::kClassID);
+    return found.size() == 1 ? dynamic_cast<T*>(found.front()) : nullptr;
+}
+} // namespace
+
+class DataBuilderSampleDataTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        InitializeMainThreadAllocators();
+        EnsureDataBuilderClassesRegistered();
+        s_Folder = fs::temp_directory_path() / ("orvex_sample_data_" + std::to_string(getpid()));
+        const fs::path sources = fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources";
+        std::string error;
+        s_Built = BuildDataFolder(sources.string(), s_Folder.string(), {}, error);
+        s_Error = error;
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_Folder); }
+
+    void SetUp() override { ASSERT_TRUE(s_Built) << s_Error; }
+
+    static std::unique_ptr<LoadedFile> Load(const std::string& name, const std::vector<LoadedFile*>& externals = {})
+    {
+        auto file = std::make_unique<LoadedFile>(ReadBytes(s_Folder / name), externals);
+        EXPECT_TRUE(file->Ok()) << name;
+        for (const auto& [path, object] : file->Objects())
+            EXPECT_NE(object, nullptr) << name << " path ID " << path;
+        return file;
+    }
+
+    static inline fs::path s_Folder;
+    static inline bool s_Built = false;
+    static inline std::string s_Error;
+};
+
+TEST_F(DataBuilderSampleDataTest, MainDataHoldsEveryGlobalManagerOnceAndTheLevelManagers)
+{
+    std::unique_ptr<LoadedFile> mainData = Load("mainData");
+    ASSERT_TRUE(mainData->Ok());
+    // No manager is missing, so the player creates none from code; none is there twice.
+    for (int index = 0; index < kManagerCount; ++index)
+    {
+        const int classID = ClassIDFromName(ManagerClassNameAtIndex(index));
+        ASSERT_GE(classID, 0) << ManagerClassNameAtIndex(index);
+        EXPECT_EQ(OfClass(*mainData, classID).size(), 1u) << "manager " << index << " " << ManagerClassNameAtIndex(index);
+    }
+}
+
+TEST_F(DataBuilderSampleDataTest, TheManagersHoldTheRunsSettings)
+{
+    std::unique_ptr<LoadedFile> mainData = Load("mainData");
+    ASSERT_TRUE(mainData->Ok());
+    // The engine's own classes, not stand-ins.
+    EXPECT_NE(Only<InputManager>(*mainData), nullptr);
+    if (auto* settings = Only<PlayerSettings>(*mainData))
+    {
+        EXPECT_FALSE(settings->submitAnalytics);
+    }
+    if (auto* time = Only<TimeManager>(*mainData))
+    {
+        EXPECT_EQ(time->GetTimeScale(), 1.0f);
+    }
+    auto* build = Only<BuildSettings>(*mainData);
+    ASSERT_NE(build, nullptr);
+    EXPECT_EQ(build->m_Version, "5.0.2f1");
+    EXPECT_FALSE(build->usesOnMouseEvents);
+    EXPECT_FALSE(build->isDebugBuild);
+    ASSERT_EQ(build->levels.size(), 2u);
+    EXPECT_EQ(build->GetLevelIndexByName("MainScene"), 0);
+    // Every level the build names has its scene file and its shared assets.
+    build->AfterLoad(0);
+    for (int level = 0; level < build->GetLevelCount(); ++level)
+    {
+        char shared[32];
+        std::snprintf(shared, sizeof(shared), "sharedassets%d.assets", level);
+        for (const std::string& name : {build->GetLevelFileName(level), std::string(shared)})
+        {
+            EXPECT_TRUE(fs::is_regular_file(s_Folder / name)) << name;
+            Load(name);
+        }
+    }
+    EXPECT_EQ(build->GetLevelFileName(1), "level0");
+}
+
+TEST_F(DataBuilderSampleDataTest, TheSecondLevelHoldsItsSceneAndLevelManagers)
+{
+    std::unique_ptr<LoadedFile> level = Load("level0");
+    ASSERT_TRUE(level->Ok());
+    for (int index = kGlobalManagerCount; index < kManagerCount; ++index)
+        EXPECT_EQ(OfClass(*level, ClassIDFromName(ManagerClassNameAtIndex(index))).size(), 1u)
+            << ManagerClassNameAtIndex(index);
+    const std::vector<Object*> roots = OfClass(*level, GameObject::kClassID);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_STREQ(roots.front()->GetName(), "Level Root");
+}
+
+TEST_F(DataBuilderSampleDataTest, TheDefaultResourcesSitAtTheEnginesPathIDs)
+{
+    std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
+    ASSERT_TRUE(resources->Ok());
+    struct Expected
+    {
+        SInt64 pathID;
+        const char* className;
+        const char* name;
+    };
+    const Expected expected[] = {{17, "Shader", "Internal-ErrorShader.shader"}, {10102, "Font", "Arial.ttf"}};
+    for (const Expected& row : expected)
+    {
+        Object* object = resources->At(row.pathID);
+        ASSERT_NE(object, nullptr) << row.pathID;
+        EXPECT_EQ(object->GetClassID(), ClassIDFromName(row.className)) << row.pathID;
+        EXPECT_STREQ(object->GetName(), row.name) << row.pathID;
+    }
+}
+
+// The camera's script component with its script, read as a load reads it: the script manager
+// fills its tables, the script asset finds its class, the component is read again with it.
+class DataBuilderSampleScriptTest : public DataBuilderSampleDataTest
+{
+protected:
+    void SetUp() override
+    {
+        DataBuilderSampleDataTest::SetUp();
+        // The script assets live in the first level's shared assets, which mainData refers to.
+        m_Shared = Load("sharedassets0.assets");
+        m_MainData = Load("mainData", {m_Shared.get()});
+        ASSERT_TRUE(m_MainData->Ok());
+        Only<MonoManager>(*m_MainData)->AfterLoad(0);
+        for (Object* script : OfClass(*m_Shared, MonoScript::kClassID))
+            static_cast<MonoScript*>(script)->Rebuild();
+        m_Behaviour = Only<MonoBehaviour>(*m_MainData);
+        ASSERT_NE(m_Behaviour, nullptr);
+        m_Behaviour->SetScript(0);
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_MainData->References());
+        m_MainData->File().ReadObject(212, 1, false, nullptr, nullptr, *m_Behaviour);
+        SetInstanceIDRemapHook(previous);
+        m_Script = reinterpret_cast<cBootLog*>(m_Behaviour->GetInstance());
+        ASSERT_NE(m_Script, nullptr);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrByIndex(kManagerIndexInputManager, nullptr);
+        m_MainData.reset();
+        m_Shared.reset();
+    }
+
+    std::unique_ptr<LoadedFile> m_Shared;
+    std::unique_ptr<LoadedFile> m_MainData;
+    MonoBehaviour* m_Behaviour = nullptr;
+    cBootLog* m_Script = nullptr;
+};
+
+TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
+{
+    auto* camera = dynamic_cast<GameObject*>(m_MainData->At(210));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(m_Behaviour->GetGameObjectPtr(), camera);
+    EXPECT_TRUE(m_Behaviour->GetEnabled());
+    auto* script = dynamic_cast<MonoScript*>(PPtrDereference(m_Behaviour->GetScriptInstanceID()));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->GetScriptClassName(), "cBootLog");
+    EXPECT_EQ(script->GetNameSpace(), "");
+    EXPECT_EQ(script->GetAssemblyName(), kGameAssemblyFileName);
+    EXPECT_EQ(Only<MonoManager>(*m_MainData)->GetScripts().count(PPtr<MonoScript>(script->GetInstanceID())), 1u);
+    const std::vector<std::string>& assemblies = Only<MonoManager>(*m_MainData)->GetAssemblyNames();
+    EXPECT_EQ(std::count(assemblies.begin(), assemblies.end(), std::string(kGameAssemblyFileName)), 1);
+
+    EXPECT_EQ(ScriptingStringToCpp(m_Script->m_Label), "Boot");
+    EXPECT_EQ(m_Script->m_UpdatesToLog, 1);
+    EXPECT_FALSE(m_Script->m_KeepRunning);
+}
+
+TEST_F(DataBuilderSampleScriptTest, WithKeepRunningTheScriptClearsTheQuitRequest)
+{
+    auto* input = Only<InputManager>(*m_MainData);
+    ASSERT_NE(input, nullptr);
+    SetManagerPtrByIndex(kManagerIndexInputManager, input);
+    for (const bool keepRunning : {false, true})
+    {
+        m_Script->m_KeepRunning = keepRunning;
+        input->SetQuitRequested(true);
+        m_Script->OnApplicationQuit();
+        EXPECT_EQ(input->GetQuitRequested(), !keepRunning) << keepRunning;
+    }
+}
