@@ -232,10 +232,8 @@ bool PlayerSettings::IsOrientationAllowed(int orientation) const
 
 int PlayerSettings::GetColorSpaceInUse() const
 {
-    // The colour-space query holds the device's sRGB check; it answers for the settings it reads.
-    if (s_ColorSpaceOwner.load(std::memory_order_acquire) == this)
-        return PlayerSettingsValue();
-    return m_ActiveColorSpace;
+    // Linear needs a device that reads and writes sRGB.
+    return DeviceSupportsSRGB() ? m_ActiveColorSpace : int(kGammaColorSpace);
 }
 
 int PlayerSettings::GetScreenManagerOrientation() const

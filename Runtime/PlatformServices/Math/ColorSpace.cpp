@@ -19,13 +19,18 @@ void SetSRGBSupportSource(SRGBSupportSource source)
     gSRGBSupportSource.store(source, std::memory_order_release);
 }
 
+bool DeviceSupportsSRGB()
+{
+    const SRGBSupportSource srgb = gSRGBSupportSource.load(std::memory_order_acquire);
+    return !srgb || srgb();
+}
+
 int PlayerSettingsValue()
 {
     const ActiveColorSpaceSource settings = gActiveColorSpaceSource.load(std::memory_order_acquire);
     if (!settings)
         return kUninitializedColorSpace;
-    const SRGBSupportSource srgb = gSRGBSupportSource.load(std::memory_order_acquire);
-    if (srgb && !srgb())
+    if (!DeviceSupportsSRGB())
         return kGammaColorSpace;
     return settings();
 }

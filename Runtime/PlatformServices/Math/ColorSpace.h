@@ -20,6 +20,9 @@ void SetActiveColorSpaceSource(ActiveColorSpaceSource source);
 // The graphics device installs its capability check; without one the device counts as capable.
 void SetSRGBSupportSource(SRGBSupportSource source);
 
+// True when the installed device check says sRGB read and write work, or none is installed.
+bool DeviceSupportsSRGB();
+
 // -1 without player settings; 0 when the device lacks sRGB read and write; else the player
 // settings' value. Callers treat only 1 as linear.
 int PlayerSettingsValue();
