@@ -15,6 +15,7 @@
 #include "Runtime/IosPlayerGlue/ShellListener.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -28,6 +29,9 @@ QuartzCore::GLESContext* s_SelectionContext = nullptr;
 
 long s_DrivenFrames = 0;
 long s_DrivenFrameLimit = -1;
+std::string s_DrivenScreenshot;
+int s_DrivenScreenshotFactor = 1;
+bool s_EmptyRunEnded = false;
 
 struct RenderingCandidate
 {
@@ -45,6 +49,16 @@ int IntervalForRate(int rate)
 bool DrivenFrameLimitReached()
 {
     return s_DrivenFrameLimit >= 0 && s_DrivenFrames >= s_DrivenFrameLimit;
+}
+
+// Before the last driven frame: that frame's screenshot, then the application's quit request.
+void PrepareLastDrivenFrame()
+{
+    if (s_DrivenFrameLimit < 0 || s_DrivenFrames + 1 != s_DrivenFrameLimit)
+        return;
+    if (!s_DrivenScreenshot.empty())
+        PlayerQueueScreenshot(s_DrivenScreenshot.c_str(), s_DrivenScreenshotFactor);
+    PlayerRequestQuit();
 }
 
 void CountDrivenFrame()
@@ -170,8 +184,16 @@ void OrvexAppController::repaintDisplayLink()
         {
             if (!didResignActive && !DrivenFrameLimitReached())
             {
+                PrepareLastDrivenFrame();
                 repaint();
                 CountDrivenFrame();
+            }
+            else if (s_DrivenFrameLimit == 0 && !s_EmptyRunEnded)
+            {
+                // A run of no frames still ends: the count that asks for termination never comes.
+                s_EmptyRunEnded = true;
+                if (UIKit::Application* application = UIKit::Application::Shared())
+                    application->Terminate();
             }
             if (m_DisplayLink)
                 m_DisplayLink->SetPaused(false);
@@ -271,6 +293,12 @@ void SetDrivenFrameLimit(long frames)
     s_DrivenFrameLimit = frames;
 }
 
+void SetDrivenScreenshot(const char* fileName, int factor)
+{
+    s_DrivenScreenshot = fileName != nullptr ? fileName : "";
+    s_DrivenScreenshotFactor = factor;
+}
+
 void ResetShellStateForTesting()
 {
     engineReady = false;
@@ -288,4 +316,7 @@ void ResetShellStateForTesting()
     s_MetalDevice = nullptr;
     s_DrivenFrames = 0;
     s_DrivenFrameLimit = -1;
+    s_DrivenScreenshot.clear();
+    s_DrivenScreenshotFactor = 1;
+    s_EmptyRunEnded = false;
 }

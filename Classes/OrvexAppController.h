@@ -187,5 +187,10 @@ void ShellCallbackFramerateChange(int rate);
 
 // Frames the display link has driven since launch.
 long GetDrivenFrameCount();
-// After that many driven frames the application is asked to terminate (-1: never).
+// After that many driven frames the application is asked to terminate (-1: never). Before the
+// last of them the automated run's screenshot is queued and the quit is requested, so the
+// engine's own quit path ends the process; the termination remains for a script that refuses.
 void SetDrivenFrameLimit(long frames);
+// The automated run's screenshot: a file name in the documents folder (empty: none) and its size
+// factor.
+void SetDrivenScreenshot(const char* fileName, int factor);

@@ -15,6 +15,7 @@
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
+#include "Game/GameClasses.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <csignal>
@@ -36,6 +37,10 @@ namespace
 {
 // The diagnostic line prints the address of this block; it means nothing else.
 const char kProgramConstantBlock[16] = "OrvexConstants";
+
+// The run without options: a few seconds at the display's 60 refreshes a second, one screenshot.
+constexpr long kDefaultPlayerFrames = 180;
+constexpr const char* kDefaultScreenshotFile = "screenshot.png";
 
 // Each target that owns internal calls hands in its registration function here, in this table;
 // none of the targets built so far owns one.
@@ -137,13 +142,50 @@ void RegisterOrvexAppControllerClass()
     UIKit::RegisterDelegateClass(kOrvexAppControllerClassName, MakeOrvexAppController);
 }
 
+void PrintPlayerUsage(FILE* out)
+{
+    std::fprintf(out,
+                 "Usage: orvex_player [options] [engine arguments]\n"
+                 "Runs the player headless on a bundle's data: %d frames in real time (a few seconds),\n"
+                 "then one screenshot of the last frame and the engine's own quit (status 0).\n"
+                 "  -bundle <folder>             the application bundle (default: the program's folder)\n"
+                 "  -data <folder>               the player data folder (default: <bundle>/Data); its\n"
+                 "                               parent holds the built-in resources' \"Data\" folder\n"
+                 "  -device <file>               device facts from a settings file\n"
+                 "  -frames <count>              run that many frames, free running (no waiting for refreshes)\n"
+                 "  -screenshot <file>           the screenshot's file name in the output folder\n"
+                 "                               (default \"%s\"; \"\" takes none)\n"
+                 "  -screenshot-factor <n>       its size as a multiple of the screen, 1..16 (default 1)\n"
+                 "  -output <folder>             the output folder, the application's documents folder\n"
+                 "                               (default: the user folders' Documents)\n"
+                 "  --help                       this text\n"
+                 "Other arguments go to the engine's command line (\"-batchmode\", \"automated\").\n",
+                 static_cast<int>(kDefaultPlayerFrames), kDefaultScreenshotFile);
+}
+
+bool PlayerOptionsAskForHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-help") == 0)
+            return true;
+    return false;
+}
+
 bool ApplyPlayerOptions(int argc, char** argv)
 {
+    // Without options: a few seconds in real time and one screenshot.
+    SetDrivenFrameLimit(kDefaultPlayerFrames);
+    SetDrivenScreenshot(kDefaultScreenshotFile, 1);
+    std::string screenshot = kDefaultScreenshotFile;
+    long factor = 1;
+    static const char* const kValueOptions[] = {"-bundle", "-device", "-frames", "-screenshot", "-screenshot-factor",
+                                                "-output", "-data"};
     for (int i = 1; i < argc; ++i)
     {
         const char* option = argv[i];
-        const bool takesValue = std::strcmp(option, "-bundle") == 0 || std::strcmp(option, "-device") == 0 ||
-                                std::strcmp(option, "-frames") == 0;
+        bool takesValue = false;
+        for (const char* known : kValueOptions)
+            takesValue = takesValue || std::strcmp(option, known) == 0;
         if (!takesValue)
             continue;
         if (i + 1 >= argc)
@@ -169,7 +211,7 @@ bool ApplyPlayerOptions(int argc, char** argv)
                 return false;
             }
         }
-        else
+        else if (std::strcmp(option, "-frames") == 0)
         {
             long frames = 0;
             if (!ParseFrameCount(value, frames))
@@ -181,12 +223,54 @@ bool ApplyPlayerOptions(int argc, char** argv)
             QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kFreeRunning);
             SetDrivenFrameLimit(frames);
         }
+        else if (std::strcmp(option, "-screenshot") == 0)
+        {
+            // A name in the output folder: no folders of its own.
+            if (std::strchr(value, '/') != nullptr || std::strcmp(value, ".") == 0 || std::strcmp(value, "..") == 0)
+            {
+                std::fprintf(stderr, "-screenshot takes a file name without folders, not '%s'\n", value);
+                return false;
+            }
+            screenshot = value;
+        }
+        else if (std::strcmp(option, "-screenshot-factor") == 0)
+        {
+            if (!ParseFrameCount(value, factor) || factor < 1 || factor > 16)
+            {
+                std::fprintf(stderr, "-screenshot-factor takes 1 to 16, not '%s'\n", value);
+                return false;
+            }
+        }
+        else if (std::strcmp(option, "-output") == 0)
+        {
+            if (*value == '\0')
+            {
+                std::fprintf(stderr, "-output needs a folder\n");
+                return false;
+            }
+            SetShellDocumentsFolder(value);
+        }
+        else
+        {
+            if (*value == '\0')
+            {
+                std::fprintf(stderr, "-data needs a folder\n");
+                return false;
+            }
+            PlayerSetDataFolder(value);
+        }
     }
+    SetDrivenScreenshot(screenshot.c_str(), static_cast<int>(factor));
     return true;
 }
 
 int OrvexMain(int argc, char** argv)
 {
+    if (PlayerOptionsAskForHelp(argc, argv))
+    {
+        PrintPlayerUsage(stdout);
+        return 0;
+    }
     // The player's own options choose the kit's bundle and device before anything reads them.
     if (!ApplyPlayerOptions(argc, argv))
         return 1;
@@ -200,6 +284,8 @@ int OrvexMain(int argc, char** argv)
     CreateScriptingRootDomain();
     // The engine assembly's classes, before anything looks them up (the script manager at load).
     RegisterScriptApiClasses();
+    // Then the game's image, before the script manager names it at load.
+    RegisterGameClasses();
     Foundation::SystemLog("-> registered mono modules %p\n", static_cast<const void*>(kProgramConstantBlock));
 
     RegisterBuildFeatures();

@@ -33,12 +33,15 @@ void RegisterBuildFeatures();
 // Registers OrvexAppController with the kit's class registry (done by OrvexMain; tests call it).
 void RegisterOrvexAppControllerClass();
 
-// Options of the headless player, read from argv before anything else:
-//   -bundle <folder>      the application bundle (its "Data" folder holds "mainData")
-//   -device <file>        device facts from a settings file
-//   -frames <count>       free-running display link; after that many frames the application is
-//                         asked to terminate (a system termination: status 0)
-// Without -frames the display link runs in real time until the process is ended.
+// Options of the headless player, read from argv before anything else (PrintPlayerUsage lists
+// them): -bundle, -data, -device, -frames, -screenshot, -screenshot-factor, -output. Without
+// -frames the display link runs in real time for a few seconds' frames; before the last frame the
+// screenshot is queued and the quit requested, so the engine's quit path ends the process with
+// status 0.
+// The option text for --help.
+void PrintPlayerUsage(FILE* out);
+// True when argv holds "--help" (or "-help").
+bool PlayerOptionsAskForHelp(int argc, char** argv);
 // Applies the options to the kit; false (with a message on standard error) for a bad value.
 bool ApplyPlayerOptions(int argc, char** argv);
 

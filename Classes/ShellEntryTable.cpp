@@ -13,7 +13,9 @@
 #include "Runtime/IosPlayerGlue/ShellEntries.h"
 #include "Runtime/IosPlayerGlue/ShellListener.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <sys/stat.h>
 #include <string>
 
 namespace
@@ -22,6 +24,7 @@ namespace
 // copies what it caches).
 std::string s_BundlePath;
 std::string s_DocumentsPath;
+std::string s_DocumentsOverride;
 std::string s_LibraryPath;
 std::string s_CachesPath;
 std::string s_VendorIdentifier;
@@ -142,8 +145,28 @@ const char* BundlePath()
     return OrNull(s_BundlePath);
 }
 
+// The folder with its parents; a folder that cannot be made answers false.
+bool MakeFolders(const std::string& folder)
+{
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+    {
+        const std::string parent = folder.substr(0, slash);
+        if (mkdir(parent.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat info;
+    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        return false;
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 const char* DocumentsPath()
 {
+    if (!s_DocumentsOverride.empty())
+    {
+        s_DocumentsPath = MakeFolders(s_DocumentsOverride) ? s_DocumentsOverride : std::string();
+        return OrNull(s_DocumentsPath);
+    }
     s_DocumentsPath = Foundation::GetUserFolderPath(Foundation::UserFolder::kDocuments);
     return OrNull(s_DocumentsPath);
 }
@@ -212,6 +235,11 @@ const void* RootViewController()
     return controller ? controller->rootViewController() : nullptr;
 }
 } // namespace
+
+void SetShellDocumentsFolder(const std::string& folder)
+{
+    s_DocumentsOverride = folder;
+}
 
 ShellEntries MakeShellEntries()
 {

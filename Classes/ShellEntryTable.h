@@ -3,7 +3,13 @@
 // the displays, the device facts and folders from the platform kit, its notification centre and
 // reachability. `main` installs it before PlayerParseCommandLine.
 
+#include <string>
+
 struct ShellEntries;
+
+// The documents folder the table answers (made when asked for) in place of the user folders'
+// "Documents"; empty puts the default back. The player's output folder.
+void SetShellDocumentsFolder(const std::string& folder);
 
 // The table filled from the kit and the controller.
 ShellEntries MakeShellEntries();

@@ -62,6 +62,8 @@ void OrvexView::recreateGLESSurface()
         const bool straight = !surface->systemColorBuffer && !surface->systemDepthBuffer;
         GLESRecreateSurface(straight ? surface->targetColorBuffer : surface->systemColorBuffer,
                             straight ? surface->targetDepthBuffer : surface->systemDepthBuffer);
+        // The engine renders its cameras into the rendering size.
+        PlayerSetWindowRect(params.renderW, params.renderH);
         SendOnAfterMainDisplaySurfaceRecreate(delegate);
 
         if (engineReady)

@@ -72,7 +72,7 @@ public:
         std::ofstream(m_Bundle + "/Data/mainData").put('\0');
 
         ResetPlayerStandIns();
-        SetTargetFrameRate(60);
+        StandInSetTargetFrameRate(60);
         ResetShellStateForTesting();
         RunLoop::Main().Reset();
         QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kStepped);

@@ -103,7 +103,7 @@ public:
     static void Frame()
     {
         DisplayManagerPrepareFrameRendering();
-        PlayerLoop(false, true, nullptr);
+        GetPlayerEngineEntries().playerLoop();
         DisplayManagerTeardownRendering();
     }
 

@@ -94,7 +94,7 @@ class BackgroundBehaviourTest : public ShellFixture, public testing::WithParamIn
 TEST_P(BackgroundBehaviourTest, ResignAndActivation)
 {
     const BackgroundCase& c = GetParam();
-    GetPlayerSettings().iosAppInBackgroundBehavior = c.behaviour;
+    StandInPlayerSettings().iosAppInBackgroundBehavior = c.behaviour;
     OrvexAppController* controller = Start();
     PlayerStandInCalls().clear();
     ResetShellStandInCounters();
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Behaviours, BackgroundBehaviourTest,
 
 TEST_F(AppControllerLifecycleTest, ATickQueuedBeforeResignOnlyResumesTheLink)
 {
-    GetPlayerSettings().iosAppInBackgroundBehavior = 2;
+    StandInPlayerSettings().iosAppInBackgroundBehavior = 2;
     OrvexAppController* controller = Start();
     PlayerStandInCalls().clear();
     ASSERT_EQ(QuartzCore::StepDisplayLinks(), 1);
@@ -161,7 +161,7 @@ TEST_F(AppControllerLifecycleTest, ActivationUnpausesOnlyAPausedPlayer)
 
 TEST_F(AppControllerLifecycleTest, AFrameEveryIntervalRefreshesAndAtMostOneQueued)
 {
-    SetTargetFrameRate(30);
+    StandInSetTargetFrameRate(30);
     OrvexAppController* controller = Start();
     ASSERT_EQ(controller->displayLink()->GetFrameInterval(), 2);
     PlayerStandInCalls().clear();
@@ -200,7 +200,7 @@ class DisplayLinkIntervalTest : public ShellFixture, public testing::WithParamIn
 
 TEST_P(DisplayLinkIntervalTest, AtCreation)
 {
-    SetTargetFrameRate(GetParam().rate);
+    StandInSetTargetFrameRate(GetParam().rate);
     OrvexAppController* controller = Start();
     EXPECT_EQ(controller->displayLink()->GetFrameInterval(), GetParam().interval);
 }
@@ -220,7 +220,7 @@ TEST_P(FramerateChangeTest, AfterTheStartThroughTheEngine)
     OrvexAppController* controller = Start();
     controller->displayLink()->SetFrameInterval(7);
     // The engine tells the shell through the shell-entry table.
-    SetTargetFrameRate(GetParam().rate);
+    StandInSetTargetFrameRate(GetParam().rate);
     EXPECT_EQ(controller->displayLink()->GetFrameInterval(), GetParam().interval);
 }
 

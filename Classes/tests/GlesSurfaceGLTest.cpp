@@ -115,7 +115,7 @@ protected:
     {
         SetPlayerLoopClearColor(colour.r, colour.g, colour.b, colour.a);
         DisplayManagerPrepareFrameRendering();
-        PlayerLoop(false, true, nullptr);
+        GetPlayerEngineEntries().playerLoop();
         DisplayManagerTeardownRendering();
     }
 

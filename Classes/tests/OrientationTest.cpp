@@ -227,7 +227,7 @@ protected:
     }
 
     // Before the launch: the engine's default orientation setting (0 portrait ... 4 automatic).
-    void UseDefaultOrientation(int setting) { GetPlayerSettings().defaultScreenOrientation = setting; }
+    void UseDefaultOrientation(int setting) { StandInPlayerSettings().defaultScreenOrientation = setting; }
 
     void UseSystemVersion(const char* version)
     {
@@ -301,7 +301,7 @@ TEST_F(OrientationTest, FixedControllersSupportTheirOrientationOnly)
 TEST_F(OrientationTest, TheAutoRotatingControllerAnswersTheEnginesOrientations)
 {
     // Portrait and both landscapes, no upside down; automatic by default.
-    GetPlayerSettings().allowedAutorotate[1] = 0;
+    StandInPlayerSettings().allowedAutorotate[1] = 0;
     OrvexAppController* controller = Start();
     ASSERT_TRUE(PlayerIsAutorotationRequested());
     auto* root = dynamic_cast<OrvexDefaultViewController*>(controller->rootViewController());

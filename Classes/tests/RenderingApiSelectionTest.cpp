@@ -31,7 +31,7 @@ TEST_P(RenderingApiSelectionTest, FirstAllowedAcceptedAndProbedCandidate)
 {
     const ApiCase& c = GetParam();
     SetOSVersionFlags(c.os);
-    GetPlayerSettings().targetIOSGraphics = c.targetIOSGraphics;
+    StandInPlayerSettings().targetIOSGraphics = c.targetIOSGraphics;
     if (c.metalAnswers)
     {
         QuartzCore::AddSystemFrameworkForTesting("/System/Library/Frameworks/Metal.framework", true);
@@ -80,7 +80,7 @@ class RenderingApiFailureTest : public ShellFixture
 
 TEST_F(RenderingApiFailureTest, NoAcceptedCandidateStopsTheLaunchAtRenderingAPI)
 {
-    GetPlayerSettings().targetIOSGraphics = 1;
+    StandInPlayerSettings().targetIOSGraphics = 1;
     MakeApplication();
     try
     {

@@ -84,7 +84,7 @@ protected:
 
         ResetPlayerStandIns();
         // Every refresh draws unless a test says otherwise.
-        SetTargetFrameRate(60);
+        StandInSetTargetFrameRate(60);
         ResetShellStateForTesting();
         ResetShellStandInCounters();
         ResetShellServiceCaches();

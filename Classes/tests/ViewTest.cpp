@@ -136,6 +136,19 @@ TEST_F(ViewTest, AScriptsResolutionRequestRebuildsAtTheNextRepaintWithoutShowing
     EXPECT_EQ(layer->PresentedFrameCount(), presented + 2);
 }
 
+// Each rebuild gives the engine its rendering size as the window rectangle.
+TEST_F(ViewTest, EveryRebuildSetsTheEnginesWindowRectToTheRenderingSize)
+{
+    OrvexAppController* controller = Start();
+    Tick();
+    const OrvexDisplaySurfaceBase* surface = controller->mainDisplay()->surface();
+    EXPECT_EQ((std::vector<int>(StandInWindowRect(), StandInWindowRect() + 4)),
+              (std::vector<int>{0, 0, static_cast<int>(surface->targetW), static_cast<int>(surface->targetH)}));
+    GetScreenManager().RequestResolution(320, 480, 1, -1);
+    Tick();
+    EXPECT_EQ((std::vector<int>(StandInWindowRect(), StandInWindowRect() + 4)), (std::vector<int>{0, 0, 320, 480}));
+}
+
 TEST_F(ViewTest, AStraightSurfaceStillGivesTheEngineItsBackBufferAndScreenSize)
 {
     OrvexAppController* controller = Start();
@@ -157,15 +170,15 @@ struct SurfaceCheckCase
 void UseFourSamples()
 {
     SetQualitySettingsPresent(true);
-    GetQualitySettingsPtr()->antiAliasing = 4;
+    SetStandInAntiAliasing(4);
 }
 
 TEST_F(ViewTest, TheSurfaceCheckRebuildsOnlyForAWantedDifference)
 {
     const SurfaceCheckCase cases[] = {
         {"nothing", [] {}, false},
-        {"depth and stencil", [] { GetPlayerSettings().disableDepthAndStencilBuffers = true; }, true},
-        {"linear colour", [] { GetPlayerSettings().m_ActiveColorSpace = 1; }, true},
+        {"depth and stencil", [] { StandInPlayerSettings().disableDepthAndStencilBuffers = true; }, true},
+        {"linear colour", [] { StandInPlayerSettings().m_ActiveColorSpace = 1; }, true},
         // Multisampling is compared only where the surface supports it: ES 3, not ES 2 here.
         {"anti-aliasing", &UseFourSamples, true},
         {"anti-aliasing under ES 2", &UseFourSamples, false, true},

@@ -6,6 +6,9 @@
 #include "Runtime/GraphicsResources/ScreenManager.h"
 #include "Runtime/IosPlayerGlue/GLESContextGlue.h"
 #include "Runtime/IosPlayerGlue/Internal/ShellFolderInterface.h"
+#include "Runtime/IosPlayerGlue/PlatformEventsToScripts.h"
+#include "Runtime/IosPlayerGlue/PlayerEngineEntries.h"
+#include "Runtime/IosPlayerGlue/PlayerPrefs.h"
 #include "Runtime/IosPlayerGlue/PlayerPlatformServices.h"
 #include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
 #include "Runtime/IosPlayerGlue/PlayerStandIns.h"
@@ -16,6 +19,10 @@
 #include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/PathNameUtility.h"
+#include "Runtime/PlayerAndLoading/EngineInitialization.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
+#include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +31,7 @@
 namespace
 {
 FullscreenMovieInterface g_MovieInterface;
+std::string g_DataFolder;
 
 // Start-up failures end the process: the shell cannot go on without an engine.
 [[noreturn]] void FailStartup(const char* text)
@@ -31,11 +39,56 @@ FullscreenMovieInterface g_MovieInterface;
     PrintConsole("   %s\n", text);
     std::exit(1);
 }
+
+const PlayerEngineEntries& Engine()
+{
+    return GetPlayerEngineEntries();
+}
+
+const PlayerSettingsRecord& Settings()
+{
+    return Engine().playerSettings();
+}
+
+void ShellTargetFrameRateChanged()
+{
+    ShellNotifyFramerateChange(GetTargetFrameRate());
+}
+
+std::string ShellDocumentsFolder()
+{
+    return GetDocumentsDirectory();
+}
+
+// The screen manager exists from the engine's start, before graphics.
+void CreateShellScreenManager()
+{
+    if (GetScreenManagerPtr() == nullptr)
+        SetScreenManager(new ScreenManagerIPhone());
+}
+
+// What the engine needs of the shell below it reaches it through hooks it declares.
+void InstallPlayerEngineHooks()
+{
+    PlayerShellHooks hooks;
+    hooks.targetFrameRateChanged = &ShellTargetFrameRateChanged;
+    hooks.documentsFolder = &ShellDocumentsFolder;
+    hooks.deliverPendingScriptNotifications = &DeliverPlatformEvents;
+    SetPlayerShellHooks(&hooks);
+    // The engine's preference helpers go through the stored preferences (under the user folders'
+    // root, which the player's options have set by now).
+    InstallPlayerPrefsStore();
+    SetScreenshotDocumentsFolderHook(&ShellDocumentsFolder);
+    EngineInitializationHooks initialization{};
+    initialization.createScreenManager = &CreateShellScreenManager;
+    SetEngineInitializationHooks(&initialization);
+}
 } // namespace
 
 void PlayerParseCommandLine(int argc, const char* const* argv)
 {
-    PlayerPreInitialize();
+    Engine().preInitialize();
+    InstallPlayerEngineHooks();
     InstallShellFolderInterface();
     ParseCommandLine(argc, argv);
 }
@@ -45,18 +98,28 @@ void PlayerSetLogHandler(int (*handler)(int logType, const char* format, va_list
     SetPrintConsoleHook(handler);
 }
 
+void PlayerSetDataFolder(const char* folder)
+{
+    g_DataFolder = folder != nullptr ? folder : "";
+}
+
 void PlayerInitNoGraphics(const char* bundlePath)
 {
-    const std::string bundle = bundlePath != nullptr ? bundlePath : "";
-    const std::string dataFolder = PathAppend(bundle, "Data");
+    std::string bundle = bundlePath != nullptr ? bundlePath : "";
+    std::string dataFolder = PathAppend(bundle, "Data");
+    if (!g_DataFolder.empty())
+    {
+        dataFolder = g_DataFolder;
+        bundle = DeleteLastPathNameComponent(dataFolder);
+    }
     const std::string managedFolder = PathAppend(dataFolder, "Managed");
     if (!SetScriptingDataFolder(managedFolder.c_str()))
         FailStartup("scripting runtime initialization failed");
-    if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
+    if (!Engine().initEngineNoGraphics(dataFolder, bundle))
         FailStartup("engine intialization failed");
 
     ScreenManager& screen = GetScreenManager();
-    const PlayerSettingsRecord& settings = GetPlayerSettings();
+    const PlayerSettingsRecord& settings = Settings();
     // The settings' order is portrait, upside down, landscape right (code 4), landscape left (3).
     static const int kCodeOfSetting[4] = {kPortrait, kPortraitUpsideDown, kLandscapeLeft, kLandscapeRight};
     for (int i = 0; i < 4; ++i)
@@ -92,7 +155,7 @@ void PlayerInitGraphics()
     if (!InitializeGfxDevice())
         FailStartup("gfx device intialization failed");
     ShellNotifyGfxInited();
-    if (!PlayerInitEngineGraphics())
+    if (!Engine().initEngineGraphics())
         FailStartup("gfx intialization failed");
     StartMotionUpdates();
     InitTouchInput();
@@ -100,15 +163,15 @@ void PlayerInitGraphics()
 
 void PlayerLoadApplication()
 {
-    PlayerLoadFirstScene();
+    Engine().loadFirstScene();
     if (GfxDeviceExists())
         ActiveGfxDevice().BeginFrameStats();
 }
 
 void PlayerCleanupOnTerminate()
 {
-    PlayerBeginQuit(true);
-    PlayerCleanup();
+    Engine().beginQuit(true);
+    Engine().cleanup();
 }
 
 void PlayerInputStep()
@@ -119,6 +182,11 @@ void PlayerInputStep()
     UpdateTouchPhases();
 }
 
+void PlayerRequestQuit()
+{
+    Engine().setQuitRequested(true);
+}
+
 void PlayerLoopFrame()
 {
     PlayerLoopFrameOrQuit(false);
@@ -126,44 +194,46 @@ void PlayerLoopFrame()
 
 void PlayerLoopFrameOrQuit(bool batchMode)
 {
-    PlayerLoop(batchMode, true, nullptr);
-    if (GetInputManagerQuitFlag())
+    (void)batchMode;
+    Engine().playerLoop();
+    // The input manager's quit request, set by a script or the automated run's last frame.
+    if (Engine().getQuitRequested())
     {
-        PlayerBeginQuit(true);
-        PlayerCleanup();
+        Engine().beginQuit(true);
+        Engine().cleanup();
         std::exit(0);
     }
 }
 
 void PlayerSetFocus(bool focus)
 {
-    PlayerApplyFocus(focus);
+    Engine().applyFocus(focus);
 }
 
 void PlayerSetPause(bool pause)
 {
-    PlayerSetPauseState(pause ? 2 : 0);
-    PlayerPrefsSync();
+    Engine().setPauseState(pause ? 2 : 0);
+    Engine().prefsSync();
 }
 
 bool PlayerIsPaused()
 {
-    return GetPlayerPause() == 2;
+    return Engine().getPlayerPause() == 2;
 }
 
 void PlayerSendApplicationPauseOn()
 {
-    SendApplicationPauseMessage(true);
+    Engine().sendApplicationPause(true);
 }
 
 void PlayerSendApplicationPauseOff()
 {
-    SendApplicationPauseMessage(false);
+    Engine().sendApplicationPause(false);
 }
 
 int PlayerGetBackgroundBehaviour()
 {
-    return GetPlayerSettings().iosAppInBackgroundBehavior;
+    return Settings().iosAppInBackgroundBehavior;
 }
 
 void PlayerRegisterFullscreenMovieInterface(const FullscreenMovieInterface& movieInterface)
@@ -179,7 +249,8 @@ void PlayerFinishFullscreenMovie()
 
 bool PlayerAcceptsRenderingAPI(int api)
 {
-    const int limit = GetTargetIOSGraphics();
+    const int stored = Settings().targetIOSGraphics;
+    const int limit = stored == 9000 ? 4 : stored;
     return limit == -1 || limit >= api;
 }
 
@@ -204,29 +275,32 @@ void PlayerOrientationChanged()
 
 int PlayerGetAntiAliasing(int defaultValue)
 {
-    const QualitySettingsRecord* quality = GetQualitySettingsPtr();
-    const int samples = quality != nullptr ? quality->antiAliasing : defaultValue;
-    return std::clamp(samples, 0, 4);
+    return std::clamp(Engine().antiAliasing(defaultValue), 0, 4);
 }
 
 bool PlayerIsLinearColorSpace()
 {
-    return GetPlayerSettings().m_ActiveColorSpace == 1;
+    return Settings().m_ActiveColorSpace == 1;
 }
 
 bool PlayerGetDisableDepthAndStencilBuffers()
 {
-    return GetPlayerSettings().disableDepthAndStencilBuffers;
+    return Settings().disableDepthAndStencilBuffers;
+}
+
+void PlayerQueueScreenshot(const char* fileName, int factor)
+{
+    Engine().queueScreenshot(fileName != nullptr ? fileName : "", factor);
 }
 
 bool PlayerIsScreenshotPending()
 {
-    return IsScreenshotRequested();
+    return Engine().isScreenshotPending();
 }
 
 void PlayerCaptureScreenshot()
 {
-    CaptureRequestedScreenshot();
+    Engine().performPendingScreenshot();
 }
 
 void PlayerRequestResolution(unsigned width, unsigned height)
@@ -248,6 +322,11 @@ void PlayerGetRequestedSurfaceSize(unsigned* width, unsigned* height)
     }
     *width = static_cast<unsigned>(std::max(w, 0));
     *height = static_cast<unsigned>(std::max(h, 0));
+}
+
+void PlayerSetWindowRect(int width, int height)
+{
+    Engine().setWindowRect(0, 0, width, height);
 }
 
 int PlayerUpdateSurfaceSize(unsigned width, unsigned height, int interfaceOrientation)
@@ -275,17 +354,17 @@ bool PlayerIsAutorotationRequested()
 
 bool PlayerGetUseOSAutorotation()
 {
-    return GetPlayerSettings().useOSAutorotation;
+    return Settings().useOSAutorotation;
 }
 
 int PlayerGetTargetResolution()
 {
-    return GetPlayerSettings().targetResolution;
+    return Settings().targetResolution;
 }
 
 int PlayerGetTargetFrameRate()
 {
-    const int rate = GetTargetFrameRate();
+    const int rate = Engine().getTargetFrameRate();
     if (rate <= 0)
         return 30;
     return rate > 60 ? 60 : rate;
@@ -293,8 +372,10 @@ int PlayerGetTargetFrameRate()
 
 void PlayerUpdateDisplayList()
 {
-    // The scripts' display list arrives with the display manager (part 2 of the shell).
+    // The scripts' display list arrives with the display manager (part 2 of the shell); their
+    // notice goes out at the next frame's platform-event step.
     PlayerStandInCalls().emplace_back("PlayerUpdateDisplayList");
+    MarkDisplayListChanged();
 }
 
 const char* PlayerLaunchStoryboardName()
@@ -368,7 +449,7 @@ void PlayerUnregisterShellObject(const void* view)
 
 int PlayerGetAccelerometerFrequency()
 {
-    return GetPlayerSettings().accelerometerFrequency;
+    return Settings().accelerometerFrequency;
 }
 
 void PlayerQueueMotionSample(float x, float y, float z, double timestamp)
@@ -378,17 +459,17 @@ void PlayerQueueMotionSample(float x, float y, float z, double timestamp)
 
 void PlayerAdBannerActionFinished()
 {
-    SetAdEventFlag(0);
+    MarkAdBannerActionFinished();
 }
 
 void PlayerAdBannerLoaded()
 {
-    SetAdEventFlag(1);
+    MarkAdBannerLoaded();
 }
 
 void PlayerInterstitialLoaded()
 {
-    SetAdEventFlag(2);
+    MarkInterstitialLoaded();
 }
 
 int GetProcessorCount()

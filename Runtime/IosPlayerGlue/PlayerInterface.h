@@ -21,7 +21,10 @@ enum PlayerRenderingAPI : int
 void PlayerParseCommandLine(int argc, const char* const* argv);
 // Installs the engine's console output handler (1 from the handler: print to standard output too).
 void PlayerSetLogHandler(int (*handler)(int logType, const char* format, va_list args));
-// Launch: scripting runtime on <bundle>/Data/Managed, engine without graphics, auto-rotation
+// The player data folder ("mainData" and the rest) in place of <bundle>/Data; null or empty puts
+// the default back. Its parent is then the application folder the built-in resources are found in.
+void PlayerSetDataFolder(const char* folder);
+// Launch: scripting runtime on <data folder>/Managed, engine without graphics, auto-rotation
 // orientations and the default orientation. Ends the process with status 1 on failure.
 void PlayerInitNoGraphics(const char* bundlePath);
 // First activation: the device's shell hooks, the graphics device (InitializeGfxDevice), the
@@ -39,9 +42,13 @@ void PlayerCleanupOnTerminate();
 // --- Frame ---
 // Motion poll and touch phases, unless paused.
 void PlayerInputStep();
+// Asks the application to quit, as a script does: the frame entry quits after the next frame unless
+// a script clears the request during it.
+void PlayerRequestQuit();
 // PlayerLoopFrameOrQuit(false).
 void PlayerLoopFrame();
-// One player-loop frame; when a script asked to quit: forced quit, clean-up, exit status 0.
+// One player-loop frame; when a script asked to quit: forced quit, clean-up, exit status 0. The
+// engine's frame is the same in batch mode (the flag stays for the shell's callers).
 void PlayerLoopFrameOrQuit(bool batchMode);
 
 // --- Pause, focus and movies ---
@@ -77,6 +84,8 @@ void PlayerOrientationChanged();
 int PlayerGetAntiAliasing(int defaultValue);
 bool PlayerIsLinearColorSpace();
 bool PlayerGetDisableDepthAndStencilBuffers();
+// Asks for a screenshot of the next frame into the documents folder (factor 0..16 enlarges it).
+void PlayerQueueScreenshot(const char* fileName, int factor);
 bool PlayerIsScreenshotPending();
 void PlayerCaptureScreenshot();
 
@@ -86,6 +95,8 @@ void PlayerCaptureScreenshot();
 void PlayerRequestResolution(unsigned width, unsigned height);
 // The requested size where one is pending (above 0), else the current one, per axis.
 void PlayerGetRequestedSurfaceSize(unsigned* width, unsigned* height);
+// The rendering surface's size in pixels becomes the engine's window rectangle.
+void PlayerSetWindowRect(int width, int height);
 // Stores the surface size and its content orientation; answers the resulting orientation.
 int PlayerUpdateSurfaceSize(unsigned width, unsigned height, int interfaceOrientation);
 // Orientation code 1..4 among the screen manager's auto-rotation orientations.

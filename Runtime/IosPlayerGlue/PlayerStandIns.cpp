@@ -4,8 +4,8 @@
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
-#include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
 #include "Runtime/IosPlayerGlue/PlayerPlatformServices.h"
+#include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
 #include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
 #include "Runtime/IosPlayerGlue/ShellEntries.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
@@ -33,10 +33,11 @@ struct PlayerFrameState
 struct StandInState
 {
     PlayerSettingsRecord settings;
-    QualitySettingsRecord quality;
+    int antiAliasing = 0;
     bool qualityPresent = true;
     int targetFrameRate = -1;
     bool quitFlag = false;
+    bool frameRefusesQuit = false;
     int pause = 0;
     int frames = 0;
     bool initEngineGraphicsResult = true;
@@ -44,15 +45,16 @@ struct StandInState
     int screenshotWidth = 0;
     int screenshotHeight = 0;
     bool screenshotPending = false;
-    int adFlags = 0;
     bool cleanedUp = false;
+    int windowRect[4] = {0, 0, 0, 0};
 };
 
 StandInState g_State;
 std::vector<std::string> g_Calls;
 PlayerFrameState g_FrameState;
 std::vector<unsigned char> g_Screenshot;
-// Whether PlayerPreInitialize brought the ground floor up (then PlayerCleanup takes it down).
+// Whether the stand-in pre-initialisation brought the ground floor up (then the clean-up takes it
+// down).
 bool g_PreInitialized = false;
 bool g_GroundFloorUp = false;
 
@@ -65,71 +67,13 @@ void Record(const char* name, int value)
 {
     g_Calls.emplace_back(std::string(name) + " " + std::to_string(value));
 }
-} // namespace
 
-// --- "The player boots" ---
-
-PlayerSettingsRecord& GetPlayerSettings()
+void StandInPrefsSync()
 {
-    return g_State.settings;
+    Record("PlayerPrefsSync");
 }
 
-int GetTargetIOSGraphics()
-{
-    const int stored = g_State.settings.targetIOSGraphics;
-    return stored == 9000 ? 4 : stored;
-}
-
-QualitySettingsRecord* GetQualitySettingsPtr()
-{
-    return g_State.qualityPresent ? &g_State.quality : nullptr;
-}
-
-void SetQualitySettingsPresent(bool present)
-{
-    g_State.qualityPresent = present;
-}
-
-int GetTargetFrameRate()
-{
-    return g_State.targetFrameRate;
-}
-
-void SetTargetFrameRate(int rate)
-{
-    g_State.targetFrameRate = rate;
-    ShellNotifyFramerateChange(rate);
-}
-
-bool GetInputManagerQuitFlag()
-{
-    return g_State.quitFlag;
-}
-
-void SetInputManagerQuitFlag(bool quit)
-{
-    g_State.quitFlag = quit;
-}
-
-int GetPlayerPause()
-{
-    return g_State.pause;
-}
-
-std::vector<std::string>& PlayerStandInCalls()
-{
-    return g_Calls;
-}
-
-void ResetPlayerStandIns()
-{
-    g_State = StandInState();
-    g_Calls.clear();
-    g_FrameState = PlayerFrameState();
-    g_Screenshot.clear();
-}
-
-void PlayerPreInitialize()
+void StandInPreInitialize()
 {
     if (g_PreInitialized)
         return;
@@ -141,7 +85,9 @@ void PlayerPreInitialize()
     g_GroundFloorUp = true;
 }
 
-bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+// Checks "mainData" in the data folder (prints "No mainData file was found, quitting player!\n"),
+// then makes the screen manager, the persistent manager and the batch-delete thread.
+bool StandInInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
     (void)applicationFolder;
     Record("PlayerInitEngineNoGraphics");
@@ -162,32 +108,28 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     return true;
 }
 
-bool PlayerInitEngineGraphics()
+bool StandInInitEngineGraphics()
 {
     Record("PlayerInitEngineGraphics");
     return g_State.initEngineGraphicsResult;
 }
 
-void SetPlayerInitEngineGraphicsResult(bool result)
-{
-    g_State.initEngineGraphicsResult = result;
-}
-
-void PlayerLoadFirstScene()
+void StandInLoadFirstScene()
 {
     Record("PlayerLoadFirstScene");
 }
 
-void PlayerLoop(bool batchMode, bool performRendering, void (*extraHook)())
+// An empty frame: with a graphics device, BeginFrame, a clear of colour, depth and stencil to the
+// clear colour, EndFrame and PresentFrame (which presents through the shell); without one, one
+// present through ShellNotifyPresent.
+void StandInPlayerLoop()
 {
-    (void)batchMode;
-    (void)extraHook;
     Record("PlayerLoop");
     ScriptingDrainMainThreadReleases();
+    if (g_State.frameRefusesQuit)
+        g_State.quitFlag = false;
     ++g_State.frames;
     g_FrameState.frameCount = g_State.frames;
-    if (!performRendering)
-        return;
     if (!GfxDeviceExists())
     {
         ShellNotifyPresent(&g_FrameState);
@@ -200,20 +142,7 @@ void PlayerLoop(bool batchMode, bool performRendering, void (*extraHook)())
     device.PresentFrame();
 }
 
-void SetPlayerLoopClearColor(float r, float g, float b, float a)
-{
-    g_State.clearColor[0] = r;
-    g_State.clearColor[1] = g;
-    g_State.clearColor[2] = b;
-    g_State.clearColor[3] = a;
-}
-
-int PlayerLoopFrameCount()
-{
-    return g_State.frames;
-}
-
-void PlayerSetPauseState(int state)
+void StandInSetPauseState(int state)
 {
     // A request for 1 while paused counts as unchanged.
     if (state == g_State.pause || (state == 1 && g_State.pause == 2))
@@ -229,14 +158,19 @@ void PlayerSetPauseState(int state)
         PlayerPauseResumedHook(0);
 }
 
-void PlayerApplyFocus(bool focus)
+int StandInGetPlayerPause()
+{
+    return g_State.pause;
+}
+
+void StandInApplyFocus(bool focus)
 {
     Record("PlayerApplyFocus", focus ? 1 : 0);
     if (!focus)
         PlayerFocusLostHook(0);
 }
 
-void SendApplicationPauseMessage(bool paused)
+void StandInSendApplicationPause(bool paused)
 {
     Record("SendApplicationPause", paused ? 1 : 0);
     // Every active game object hears it, with the boolean parameter type and the state.
@@ -246,16 +180,19 @@ void SendApplicationPauseMessage(bool paused)
     SendMessageToAllGameObjects(kApplicationPause, data);
 }
 
-bool PlayerBeginQuit(bool forced)
+bool StandInBeginQuit(bool forced)
 {
     Record("PlayerBeginQuit", forced ? 1 : 0);
     g_State.pause = 2;
     g_State.quitFlag = true;
-    PlayerPrefsSync();
+    StandInPrefsSync();
     return true;
 }
 
-void PlayerCleanup()
+// Once: stops the batch-delete thread and removes the persistent manager and the screen manager;
+// when the pre-initialisation ran, then the scripting runtime's clean-up, the static clean-ups and
+// the main thread's allocators, in that order.
+void StandInCleanup()
 {
     if (g_State.cleanedUp)
         return;
@@ -265,8 +202,8 @@ void PlayerCleanup()
     StopBatchDeleteThread();
     DestroyPersistentManager();
     SetScreenManager(nullptr);
-    // What PlayerPreInitialize brought up goes down in reverse, the scripting runtime (started by
-    // the program entry) first: nothing managed runs after the player's clean-up.
+    // What the pre-initialisation brought up goes down in reverse, the scripting runtime (started
+    // by the program entry) first: nothing managed runs after the player's clean-up.
     if (g_GroundFloorUp)
     {
         g_GroundFloorUp = false;
@@ -276,16 +213,146 @@ void PlayerCleanup()
     }
 }
 
-void PlayerPrefsSync()
+const PlayerSettingsRecord& StandInSettings()
 {
-    Record("PlayerPrefsSync");
+    return g_State.settings;
 }
 
-// --- The device's orientation notice and the screenshot ---
-
-void GfxOrientationChanging()
+int StandInAntiAliasing(int defaultValue)
 {
-    Record("GfxOrientationChanging");
+    return g_State.qualityPresent ? g_State.antiAliasing : defaultValue;
+}
+
+int StandInGetTargetFrameRate()
+{
+    return g_State.targetFrameRate;
+}
+
+void StandInSetQuitRequested(bool quit)
+{
+    g_State.quitFlag = quit;
+}
+
+void StandInPerformScreenshot()
+{
+    Record("CaptureRequestedScreenshot");
+    if (!g_State.screenshotPending)
+        return;
+    g_State.screenshotPending = false;
+    const size_t size = static_cast<size_t>(g_State.screenshotWidth) * static_cast<size_t>(g_State.screenshotHeight) * 4u;
+    g_Screenshot.assign(size, 0);
+    if (size != 0 && IsGLESDeviceActive() && GLESEntryPoints.glReadPixels)
+        GLESEntryPoints.glReadPixels(0, 0, g_State.screenshotWidth, g_State.screenshotHeight, 0x1908 /* GL_RGBA */,
+                                     0x1401 /* GL_UNSIGNED_BYTE */, g_Screenshot.data());
+}
+
+void StandInQueueScreenshot(const std::string& fileName, int factor)
+{
+    g_Calls.emplace_back("QueueScreenshot " + fileName + " " + std::to_string(factor));
+}
+
+void StandInSetWindowRect(int x, int y, int width, int height)
+{
+    g_State.windowRect[0] = x;
+    g_State.windowRect[1] = y;
+    g_State.windowRect[2] = width;
+    g_State.windowRect[3] = height;
+}
+} // namespace
+
+PlayerEngineEntries StandInPlayerEngineEntries()
+{
+    PlayerEngineEntries entries;
+    entries.preInitialize = &StandInPreInitialize;
+    entries.initEngineNoGraphics = &StandInInitEngineNoGraphics;
+    entries.initEngineGraphics = &StandInInitEngineGraphics;
+    entries.loadFirstScene = &StandInLoadFirstScene;
+    entries.beginQuit = &StandInBeginQuit;
+    entries.cleanup = &StandInCleanup;
+    entries.playerLoop = &StandInPlayerLoop;
+    entries.getQuitRequested = &GetInputManagerQuitFlag;
+    entries.setQuitRequested = &StandInSetQuitRequested;
+    entries.setPauseState = &StandInSetPauseState;
+    entries.getPlayerPause = &StandInGetPlayerPause;
+    entries.applyFocus = &StandInApplyFocus;
+    entries.sendApplicationPause = &StandInSendApplicationPause;
+    entries.prefsSync = &StandInPrefsSync;
+    entries.playerSettings = &StandInSettings;
+    entries.antiAliasing = &StandInAntiAliasing;
+    entries.getTargetFrameRate = &StandInGetTargetFrameRate;
+    entries.queueScreenshot = &StandInQueueScreenshot;
+    entries.isScreenshotPending = &IsScreenshotRequested;
+    entries.performPendingScreenshot = &StandInPerformScreenshot;
+    entries.setWindowRect = &StandInSetWindowRect;
+    return entries;
+}
+
+std::vector<std::string>& PlayerStandInCalls()
+{
+    return g_Calls;
+}
+
+void ResetPlayerStandIns()
+{
+    g_State = StandInState();
+    g_Calls.clear();
+    g_FrameState = PlayerFrameState();
+    g_Screenshot.clear();
+    SetPlayerEngineEntries(StandInPlayerEngineEntries());
+}
+
+PlayerSettingsRecord& StandInPlayerSettings()
+{
+    return g_State.settings;
+}
+
+void SetStandInAntiAliasing(int samples)
+{
+    g_State.antiAliasing = samples;
+}
+
+void SetQualitySettingsPresent(bool present)
+{
+    g_State.qualityPresent = present;
+}
+
+void StandInSetTargetFrameRate(int rate)
+{
+    g_State.targetFrameRate = rate;
+    ShellNotifyFramerateChange(rate);
+}
+
+bool GetInputManagerQuitFlag()
+{
+    return g_State.quitFlag;
+}
+
+void SetInputManagerQuitFlag(bool quit)
+{
+    g_State.quitFlag = quit;
+}
+
+void SetStandInFrameRefusesQuit(bool refuse)
+{
+    g_State.frameRefusesQuit = refuse;
+}
+
+void SetPlayerLoopClearColor(float r, float g, float b, float a)
+{
+    g_State.clearColor[0] = r;
+    g_State.clearColor[1] = g;
+    g_State.clearColor[2] = b;
+    g_State.clearColor[3] = a;
+}
+
+int PlayerLoopFrameCount()
+{
+    return g_State.frames;
+}
+
+void SetPlayerInitEngineGraphicsResult(bool result)
+{
+    g_State.initEngineGraphicsResult = result;
 }
 
 void RequestScreenshotForTesting(int width, int height)
@@ -300,25 +367,24 @@ bool IsScreenshotRequested()
     return g_State.screenshotPending;
 }
 
-void CaptureRequestedScreenshot()
-{
-    Record("CaptureRequestedScreenshot");
-    if (!g_State.screenshotPending)
-        return;
-    g_State.screenshotPending = false;
-    const size_t size = static_cast<size_t>(g_State.screenshotWidth) * static_cast<size_t>(g_State.screenshotHeight) * 4u;
-    g_Screenshot.assign(size, 0);
-    if (size != 0 && IsGLESDeviceActive() && GLESEntryPoints.glReadPixels)
-        GLESEntryPoints.glReadPixels(0, 0, g_State.screenshotWidth, g_State.screenshotHeight, 0x1908 /* GL_RGBA */,
-                                     0x1401 /* GL_UNSIGNED_BYTE */, g_Screenshot.data());
-}
-
 const std::vector<unsigned char>& GetCapturedScreenshot()
 {
     return g_Screenshot;
 }
 
-// --- Touch table, motion sensors and ad wrappers ---
+const int* StandInWindowRect()
+{
+    return g_State.windowRect;
+}
+
+// --- The device's orientation notice ---
+
+void GfxOrientationChanging()
+{
+    Record("GfxOrientationChanging");
+}
+
+// --- Touch table and motion sensors ---
 
 void TouchSlotUpdate(const void*, const void*)
 {
@@ -358,14 +424,4 @@ void InitTouchInput()
 void QueueAccelerationSample(float, float, float, double)
 {
     Record("QueueAccelerationSample");
-}
-
-void SetAdEventFlag(int which)
-{
-    g_State.adFlags |= 1 << which;
-}
-
-int GetAdEventFlags()
-{
-    return g_State.adFlags;
 }

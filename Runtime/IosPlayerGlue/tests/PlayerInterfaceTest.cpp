@@ -7,6 +7,8 @@
 #include "Runtime/IosPlayerGlue/tests/GlueTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -132,12 +134,12 @@ TEST_F(PlayerInterfaceTest, DefaultScreenOrientationRequestsItsCode)
         SCOPED_TRACE(setting);
         SetScreenManager(nullptr);
         ResetScreenState();
-        GetPlayerSettings().defaultScreenOrientation = setting;
+        StandInPlayerSettings().defaultScreenOrientation = setting;
         Launch();
         EXPECT_EQ(GetScreenManager().GetRequestedOrientation(), expected[setting]);
     }
     SetScreenManager(nullptr);
-    GetPlayerSettings().defaultScreenOrientation = 7;
+    StandInPlayerSettings().defaultScreenOrientation = 7;
     Launch();
     EXPECT_EQ(GetScreenManager().GetRequestedOrientation(), 0) << "other values request nothing";
 }
@@ -150,7 +152,7 @@ TEST_F(PlayerInterfaceTest, EngineStartMakesThePersistentManagerAndTheBatchDelet
     ASSERT_NE(GetPersistentManagerInstance(), nullptr);
     EXPECT_EQ(GetPersistentManagerPtr(), static_cast<PersistentManagerInterface*>(GetPersistentManagerInstance()));
     EXPECT_TRUE(IsBatchDeleteThreadRunning());
-    PlayerCleanup();
+    GetPlayerEngineEntries().cleanup();
     EXPECT_EQ(GetPersistentManagerInstance(), nullptr);
     EXPECT_EQ(GetPersistentManagerPtr(), nullptr);
     EXPECT_FALSE(IsBatchDeleteThreadRunning());
@@ -164,7 +166,7 @@ TEST_F(PlayerInterfaceTest, AutorotationSettingsEnableTheirCodes)
     {
         SCOPED_TRACE(i);
         SetScreenManager(nullptr);
-        PlayerSettingsRecord& settings = GetPlayerSettings();
+        PlayerSettingsRecord& settings = StandInPlayerSettings();
         std::fill(std::begin(settings.allowedAutorotate), std::end(settings.allowedAutorotate), 0);
         settings.allowedAutorotate[i] = 1;
         Launch();
@@ -190,7 +192,7 @@ TEST_F(PlayerInterfaceTest, AcceptsRenderingApiByTargetSetting)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.target);
-        GetPlayerSettings().targetIOSGraphics = c.target;
+        StandInPlayerSettings().targetIOSGraphics = c.target;
         EXPECT_EQ(PlayerAcceptsRenderingAPI(apiOpenGLES2), c.gles2);
         EXPECT_EQ(PlayerAcceptsRenderingAPI(apiOpenGLES3), c.gles3);
         EXPECT_EQ(PlayerAcceptsRenderingAPI(apiMetal), c.metal);
@@ -202,7 +204,7 @@ TEST_F(PlayerInterfaceTest, AntiAliasingIsClampedAndDefaultsWithoutQualitySettin
     const struct { int samples, expected; } cases[] = {{8, 4}, {-1, 0}, {2, 2}, {4, 4}, {0, 0}};
     for (const auto& c : cases)
     {
-        GetQualitySettingsPtr()->antiAliasing = c.samples;
+        SetStandInAntiAliasing(c.samples);
         EXPECT_EQ(PlayerGetAntiAliasing(1), c.expected) << c.samples;
     }
     SetQualitySettingsPresent(false);
@@ -215,7 +217,7 @@ TEST_F(PlayerInterfaceTest, TargetFrameRateIsClampedForTheShell)
     const struct { int rate, expected; } cases[] = {{0, 30}, {-1, 30}, {120, 60}, {61, 60}, {1, 1}, {45, 45}, {60, 60}};
     for (const auto& c : cases)
     {
-        SetTargetFrameRate(c.rate);
+        StandInSetTargetFrameRate(c.rate);
         EXPECT_EQ(PlayerGetTargetFrameRate(), c.expected) << c.rate;
     }
 }
@@ -268,7 +270,7 @@ TEST_F(PlayerInterfaceTest, TargetResolutionFromSettingAndGeneration)
         SCOPED_TRACE(std::string(c.machine) + " " + std::to_string(c.setting));
         ResetShellServiceCaches();
         g_Machine = c.machine;
-        GetPlayerSettings().targetResolution = c.setting;
+        StandInPlayerSettings().targetResolution = c.setting;
         int w = -1, h = -1;
         QueryTargetResolution(&w, &h);
         EXPECT_EQ(w, c.width);
@@ -277,7 +279,7 @@ TEST_F(PlayerInterfaceTest, TargetResolutionFromSettingAndGeneration)
     // Without a main display the scaled size is 0 x 0.
     SetShellEntries(ShellEntries());
     ResetShellServiceCaches();
-    GetPlayerSettings().targetResolution = 0;
+    StandInPlayerSettings().targetResolution = 0;
     int w = -1, h = -1;
     QueryTargetResolution(&w, &h);
     EXPECT_EQ(w, 0);
@@ -321,6 +323,56 @@ TEST_F(PlayerInterfaceTest, GraphicsStartCallsTheShellBetweenDeviceAndEngine)
     // The device reaches the shell through the hooks the graphics start installed.
     EXPECT_EQ(ShellPlayerSelectedRenderingAPI(), 3);
     EXPECT_NE(GetGfxDeviceShellHooks().ReportFramePresent, nullptr);
+}
+
+// Every entry the interface calls is filled, in the real engine's table and in the stand-ins'.
+TEST(PlayerEngineEntriesTest, BothTablesFillEveryEntry)
+{
+    static_assert(sizeof(PlayerEngineEntries) % sizeof(void (*)()) == 0, "a table of function pointers only");
+    const std::pair<const char*, PlayerEngineEntries> tables[] = {{"real", RealPlayerEngineEntries()},
+                                                                  {"stand-in", StandInPlayerEngineEntries()}};
+    for (const auto& [name, table] : tables)
+    {
+        void (*slots[sizeof(PlayerEngineEntries) / sizeof(void (*)())])();
+        std::memcpy(slots, &table, sizeof(slots));
+        for (size_t i = 0; i < std::size(slots); ++i)
+            EXPECT_NE(slots[i], nullptr) << name << " entry " << i;
+    }
+}
+
+TEST_F(PlayerInterfaceTest, ResetInstallsTheStandInsOverTheRealEngine)
+{
+    SetPlayerEngineEntries(RealPlayerEngineEntries());
+    EXPECT_EQ(GetPlayerEngineEntries().playerLoop, RealPlayerEngineEntries().playerLoop);
+    ResetPlayerStandIns();
+    EXPECT_EQ(GetPlayerEngineEntries().playerLoop, StandInPlayerEngineEntries().playerLoop);
+    EXPECT_NE(GetPlayerEngineEntries().playerLoop, RealPlayerEngineEntries().playerLoop);
+}
+
+// The automated run's requests reach the engine: the window rectangle, the screenshot and the quit.
+TEST_F(PlayerInterfaceTest, WindowRectScreenshotAndQuitRequestsReachTheEngine)
+{
+    PlayerSetWindowRect(640, 960);
+    EXPECT_EQ((std::vector<int>(StandInWindowRect(), StandInWindowRect() + 4)), (std::vector<int>{0, 0, 640, 960}));
+    PlayerStandInCalls().clear();
+    PlayerQueueScreenshot("shot.png", 2);
+    EXPECT_EQ(PlayerStandInCalls(), (std::vector<std::string>{"QueueScreenshot shot.png 2"}));
+    EXPECT_FALSE(GetInputManagerQuitFlag());
+    PlayerRequestQuit();
+    EXPECT_TRUE(GetInputManagerQuitFlag());
+}
+
+// The data folder option replaces <bundle>/Data: a bundle without mainData starts on it.
+TEST_F(PlayerInterfaceTest, TheDataFolderReplacesTheBundlesData)
+{
+    Bundle withData(true);
+    Bundle empty(false);
+    PlayerSetDataFolder((withData.Path() + "/Data").c_str());
+    PlayerInitNoGraphics(empty.Path().c_str());
+    PlayerSetDataFolder(nullptr);
+    EXPECT_EQ(CapturedConsole().find("No mainData"), std::string::npos) << CapturedConsole();
+    ASSERT_NE(GetPersistentManagerInstance(), nullptr);
+    GetPlayerEngineEntries().cleanup();
 }
 
 TEST_F(PlayerInterfaceTest, MovieFinishCallsTheRegisteredStopOnly)

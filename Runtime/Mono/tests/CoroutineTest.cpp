@@ -129,49 +129,8 @@ Managed::ObjectHeader* WrapNewOperation(bool done)
     return wrapper;
 }
 
-// ---- When each kind of yield resumes (started in frame 1's Update).
-
-struct YieldCase
-{
-    const char* name;
-    YieldMaker make;
-    int frame;
-    const char* phase;
-};
-
-const YieldCase kYieldCases[] = {
-    {"Null", &YieldNull, 2, "pass2"},
-    {"WaitForSecondsZero", &YieldSecondsZero, 2, "pass2"},
-    {"WaitForSecondsLater", [] { return static_cast<Managed::ObjectHeader*>(OrvexEngine::WaitForSeconds::New(0.05f)); },
-     4, "pass2"},
-    {"WaitForFixedUpdate", &YieldFixedUpdate, 2, "pass1"},
-    {"WaitForEndOfFrame", &YieldEndOfFrame, 1, "pass32"},
-    {"AnyOtherObject", [] { return static_cast<Managed::ObjectHeader*>(Managed::StringNew("tick")); }, 2,
-     "pass2"},
-    {"DoneAsyncOperation", [] { return WrapNewOperation(true); }, 2, "pass2"},
-};
-
-class CoroutineYieldTest : public CoroutineTest, public ::testing::WithParamInterface<YieldCase>
-{
-};
-
-TEST_P(CoroutineYieldTest, ResumesAtItsPointOfTheFrame)
-{
-    const YieldCase& yield = GetParam();
-    MonoBehaviour& behaviour = MakeBehaviour();
-    Coroutine* record = nullptr;
-    At(1, FramePhase::kUpdate, [&] { record = Start(behaviour, YieldOnce("c", yield.make)); });
-    Driver().RunFrames(5);
-
-    EXPECT_NE(record, nullptr);
-    EXPECT_EQ(FindInLog(CallLog(), "c.before"), (LogPosition{1, "update"}));
-    EXPECT_EQ(FindInLog(CallLog(), "c.after"), (LogPosition{yield.frame, yield.phase}));
-    EXPECT_EQ(LiveRecords(), 0);
-    EXPECT_TRUE(behaviour.GetActiveCoroutines().Empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Yields, CoroutineYieldTest, ::testing::ValuesIn(kYieldCases),
-                         [](const ::testing::TestParamInfo<YieldCase>& info) { return info.param.name; });
+// When each kind of yield resumes and how Invoke's rate decides are tested on the real player
+// loop (the player runtime's tests).
 
 // ---- Starting.
 
@@ -667,49 +626,6 @@ TEST_F(CoroutineTest, LocalOfASuspendedCoroutineSurvivesAFullCollection)
 }
 
 // ---- Invoke and InvokeRepeating.
-
-struct RateCase
-{
-    const char* name;
-    float rate;
-    bool raises;
-    int callsInTenFrames; // invoked at time 0.01, frames of 0.02 s
-};
-
-const RateCase kRateCases[] = {
-    {"Zero", 0.0f, false, 1},
-    {"TooSmall", 0.00001f, true, 0},
-    {"Negative", -1.0f, true, 0},
-    {"NaN", std::numeric_limits<float>::quiet_NaN(), true, 0},
-    {"EveryTwoFrames", 0.04f, false, 5},
-};
-
-class InvokeRateTest : public CoroutineTest, public ::testing::WithParamInterface<RateCase>
-{
-};
-
-TEST_P(InvokeRateTest, RateDecidesRaiseOnceOrRepeat)
-{
-    const RateCase& rate = GetParam();
-    MonoBehaviour& behaviour = MakeBehaviour();
-    std::string raised;
-    try
-    {
-        behaviour.InvokeRepeating("Ping", 0.01f, rate.rate);
-    }
-    catch (const Managed::ManagedException& e)
-    {
-        Managed::ExceptionObject* exception = e.Get();
-        raised = std::string(exception->m_Class->m_Name) + ": " + Managed::StringToUTF8(exception->m_Message);
-    }
-    EXPECT_EQ(raised, rate.raises ? "OrvexException: Invoke repeat rate has to be larger than 0.00001F)" : "");
-    Driver().SetPhaseLog(nullptr);
-    Driver().RunFrames(10);
-    EXPECT_EQ(std::count(CallLog().begin(), CallLog().end(), std::string("A.Ping")), rate.callsInTenFrames);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rates, InvokeRateTest, ::testing::ValuesIn(kRateCases),
-                         [](const ::testing::TestParamInfo<RateCase>& info) { return info.param.name; });
 
 TEST_F(CoroutineTest, InvokeCallsOnlyParameterlessMethodsOfThatName)
 {

@@ -1,0 +1,222 @@
+// The player booting on built data, each run a child process of the real program: the data
+// builder writes a bundle from PlayerData/Sources (or an edited copy of them), the player runs it
+// headless on Mesa and the test reads its output, its exit status and its screenshot.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+struct RunResult
+{
+    int status = -1;
+    std::string output;
+};
+
+// Runs a command line through the shell, standard error joined to standard output.
+RunResult RunCommand(const std::string& command)
+{
+    RunResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.output.append(buffer, got);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int CountOf(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// The PNG's width and height from its header chunk; 0 x 0 when it is not one.
+std::pair<unsigned, unsigned> PngSize(const fs::path& path)
+{
+    const std::string bytes = ReadText(path);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    auto word = [&](size_t at)
+    {
+        return (static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) << 24) |
+               (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+               (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3]));
+    };
+    return {word(16), word(20)};
+}
+
+class PlayerBootTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Root = fs::temp_directory_path() / ("orvex_player_boot_" + std::to_string(getpid()));
+        fs::remove_all(s_Root);
+        fs::create_directories(s_Root);
+        s_SampleBundle = BuildBundle("sample", {});
+    }
+
+    static void TearDownTestSuite() { fs::remove_all(s_Root); }
+
+    // A bundle whose "Data" the builder wrote from a copy of the sample sources with each
+    // (from, to) text replaced in mainData.json; empty when the build failed.
+    static fs::path BuildBundle(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits)
+    {
+        const fs::path sources = s_Root / (name + "-sources");
+        fs::copy(fs::path(ORVEX_SAMPLE_SOURCES), sources, fs::copy_options::recursive);
+        std::string mainData = ReadText(sources / "mainData.json");
+        for (const auto& [from, to] : edits)
+        {
+            const size_t at = mainData.find(from);
+            if (at == std::string::npos)
+            {
+                ADD_FAILURE() << "the sample's mainData.json has no " << from;
+                return {};
+            }
+            mainData.replace(at, from.size(), to);
+        }
+        std::ofstream(sources / "mainData.json", std::ios::binary | std::ios::trunc) << mainData;
+        const fs::path bundle = s_Root / name;
+        const RunResult built =
+            RunCommand(Quote(ORVEX_DATA_BUILDER) + " " + Quote(sources.string()) + " " + Quote((bundle / "Data").string()));
+        if (built.status != 0)
+        {
+            ADD_FAILURE() << "the data builder failed:\n" << built.output;
+            return {};
+        }
+        return bundle;
+    }
+
+    // The player on a bundle, headless, with the output folder beside it.
+    static RunResult RunPlayer(const fs::path& bundle, const std::string& options)
+    {
+        return RunCommand(Quote(ORVEX_PLAYER) + " -batchmode automated -bundle " + Quote(bundle.string()) + " -output " +
+                          Quote(OutputFolder(bundle).string()) + " " + options);
+    }
+
+    static fs::path OutputFolder(const fs::path& bundle) { return bundle.string() + "-output"; }
+
+    static inline fs::path s_Root;
+    static inline fs::path s_SampleBundle;
+};
+
+TEST_F(PlayerBootTest, NoMainDataPrintsItsTextAndEndsWithStatus1)
+{
+    const fs::path bundle = s_Root / "empty";
+    fs::create_directories(bundle / "Data");
+    const RunResult run = RunPlayer(bundle, "-frames 3");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("No mainData file was found, quitting player!\n"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(OutputFolder(bundle) / "screenshot.png"));
+}
+
+// The sample runs its frames, its script's lifecycle once, one screenshot of the clear colour's
+// frame at the requested factor, and quits through the engine with status 0.
+TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    const RunResult run = RunPlayer(s_SampleBundle, "-frames 6 -screenshot boot.png -screenshot-factor 2");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"Boot: Awake", "Boot: OnEnable", "Boot: Start", "Boot: Update 1", "Boot: OnApplicationQuit"})
+        EXPECT_EQ(CountOf(run.output, line), 1) << line << "\n" << run.output;
+    EXPECT_EQ(CountOf(run.output, "Boot: Update 2"), 0) << "one Update is logged";
+    EXPECT_EQ(CountOf(run.output, "-> applicationWillTerminate()"), 0) << "the engine's quit path ends the run";
+    const fs::path shot = OutputFolder(s_SampleBundle) / "boot.png";
+    ASSERT_TRUE(fs::exists(shot)) << run.output;
+    const auto [width, height] = PngSize(shot);
+    EXPECT_GT(width, 0u);
+    EXPECT_EQ(width % 2, 0u);
+    EXPECT_EQ(height % 2, 0u);
+    // Nothing half-written stays beside it.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(OutputFolder(s_SampleBundle)))
+        ++files;
+    EXPECT_EQ(files, 1);
+}
+
+// The focus message goes out only for builds newer than "2.6.1f3".
+TEST_F(PlayerBootTest, TheFocusMessageFollowsTheBuildVersion)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    const fs::path old = BuildBundle("old", {{"\"m_Version\": \"5.0.2f1\"", "\"m_Version\": \"2.6.1f3\""}});
+    ASSERT_FALSE(old.empty());
+    const RunResult newer = RunPlayer(s_SampleBundle, "-frames 3 -screenshot ''");
+    const RunResult older = RunPlayer(old, "-frames 3 -screenshot ''");
+    EXPECT_EQ(newer.status, 0) << newer.output;
+    EXPECT_EQ(older.status, 0) << older.output;
+    EXPECT_GE(CountOf(newer.output, "Boot: OnApplicationFocus"), 1) << newer.output;
+    EXPECT_EQ(CountOf(older.output, "Boot: OnApplicationFocus"), 0) << older.output;
+}
+
+// A script that clears the quit request in its quit handler cannot stop the frame entry's quit,
+// which is forced: the player still ends with status 0 after its frames.
+TEST_F(PlayerBootTest, AScriptClearingTheQuitRequestCannotStopAForcedQuit)
+{
+    // The sample writes the field out, switched off.
+    const bool asBool = ReadText(fs::path(ORVEX_SAMPLE_SOURCES) / "mainData.json").find("\"m_KeepRunning\": false") !=
+                        std::string::npos;
+    const fs::path keep = BuildBundle("keep", {asBool ? std::pair<std::string, std::string>{"\"m_KeepRunning\": false",
+                                                                                          "\"m_KeepRunning\": true"}
+                                                      : std::pair<std::string, std::string>{"\"m_KeepRunning\": 0",
+                                                                                          "\"m_KeepRunning\": 1"}});
+    ASSERT_FALSE(keep.empty());
+    const RunResult run = RunPlayer(keep, "-frames 4 -screenshot ''");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, "Boot: OnApplicationQuit"), 1) << run.output;
+}
+
+TEST_F(PlayerBootTest, HelpListsThePlayersOptions)
+{
+    const RunResult run = RunCommand(Quote(ORVEX_PLAYER) + " --help");
+    EXPECT_EQ(run.status, 0);
+    for (const char* option : {"-frames", "-screenshot", "-screenshot-factor", "-output", "-data"})
+        EXPECT_NE(run.output.find(std::string("  ") + option + " "), std::string::npos) << option;
+}
+
+// A data folder outside the bundle, named by -data.
+TEST_F(PlayerBootTest, TheDataFolderOptionReplacesTheBundlesData)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    const fs::path empty = s_Root / "no-data";
+    fs::create_directories(empty / "Data");
+    const RunResult run = RunPlayer(empty, "-frames 2 -screenshot '' -data " + Quote((s_SampleBundle / "Data").string()));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, "Boot: Awake"), 1) << run.output;
+}
+} // namespace

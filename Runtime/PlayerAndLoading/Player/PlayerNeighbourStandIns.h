@@ -1,0 +1,66 @@
+#pragma once
+// The player's call sites into subsystems that are not built yet. Two kinds:
+// - PlayerLoopNeighbours: per-frame and start-up operations of subsystems without a target yet
+//   (shaders, the renderer scene, skinning, the GUI event manager, web streams, networking). Each
+//   entry is empty until its subsystem fills it; the player skips an empty one.
+// - NeighbourStandIn::...: the functions of other issues' services, each doing nothing until the
+//   issue named beside it replaces the call with the real one.
+
+#include <string>
+
+class Object;
+
+struct PlayerLoopNeighbours
+{
+    // Shaders and materials.
+    // Empty text when the GPU is supported, else the reason.
+    void (*isGPUSupported)(std::string& reason) = nullptr;
+    void (*setBuiltinTimeShaderParams)(float time) = nullptr;
+    void (*shaderEndOfFrame)() = nullptr;
+    // Graphics resources: the temporary render-texture pool's collection (age limit in frames).
+    void (*collectTemporaryRenderTextures)(int maxAgeFrames) = nullptr;
+    // Scene lighting: the renderer scene's start-of-frame visibility bookkeeping, and the drop of
+    // the frame's intermediate (script-drawn) renderers.
+    void (*rendererSceneBeginFrame)() = nullptr;
+    void (*rendererSceneRemoveIntermediateRenderers)() = nullptr;
+    // Meshes and renderers: the skinned-mesh pass (SkinnedMeshRenderer::UpdateAllSkinnedMeshes).
+    void (*updateAllSkinnedMeshes)(int mode, int flags) = nullptr;
+    // Graphics device: the operation after the immediate-mode GUI's repaint.
+    void (*deviceAfterGUI)() = nullptr;
+    // Scripting API services: the immediate-mode GUI event manager.
+    void (*guiProcessEvents)() = nullptr;
+    bool (*guiMouseUsed)() = nullptr;
+    void (*guiSendRepaint)() = nullptr;
+    void (*setDefaultFontToBuiltin)() = nullptr;
+    // Web streams: the main-thread progress step of every downloading stream.
+    void (*updateAllWebStreams)() = nullptr;
+    // Legacy networking: global managers 13 and 14 (each called with the manager when present).
+    void (*networkUpdate)(Object& manager) = nullptr;
+    void (*networkShutdown)(Object& manager) = nullptr;
+};
+
+PlayerLoopNeighbours& GetPlayerLoopNeighbours();
+
+namespace NeighbourStandIn
+{
+// "Scripting API services" (InputEventQueue::Clear): drops the frame's native input events.
+void InputEventQueueClear();
+// "Native plug-ins and messages" (NativeMessageQueue::Deliver): the queued native-plugin messages.
+void NativeMessageQueueDeliver();
+// "Platform events" (DeliverPlatformEvents): the shell's pending script notifications; until
+// then it forwards to the shell hook that delivers them.
+void DeliverPlatformEvents();
+// "Web requests and the Game Center bridge" (GameCenterProcessQueue, HardwareStatsReport,
+// ReleaseHeldWWW).
+void GameCenterProcessQueue();
+void HardwareStatsReport();
+void ReleaseHeldWWW();
+// "Preferences" (PlayerPrefs::Sync): writes the installed preferences store at once.
+void PlayerPrefsSync();
+// "Touch input" (ShutdownTouchInput) and "On-screen keyboard" (HideTouchScreenKeyboard).
+void ShutdownTouchInput();
+void HideTouchScreenKeyboard();
+
+// Tests: each stand-in call appends its name here when a log is set (null stops it).
+void SetStandInCallLog(void (*log)(const char* name));
+} // namespace NeighbourStandIn

@@ -1,0 +1,338 @@
+#include "Runtime/PlayerAndLoading/Player/PlayerStartup.h"
+
+#include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
+#include "Runtime/ObjectModel/AfterLoadQueue.h"
+#include "Runtime/ObjectModel/EngineMessages.h"
+#include "Runtime/ObjectModel/GameObjectQueries.h"
+#include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/MessageIdentifier.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/PlatformServices/Files/AsyncReadManager.h"
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Files/FileSystemUtility.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/Math/ColorSpace.h"
+#include "Runtime/PlatformServices/PathNameUtility.h"
+#include "Runtime/PlatformServices/StaticInitializers.h"
+#include "Runtime/PlatformServices/StringUtility.h"
+#include "Runtime/PlatformServices/Thread.h"
+#include "Runtime/PlatformServices/VersionNumber.h"
+#include "Runtime/PlayerAndLoading/BuildSettings.h"
+#include "Runtime/PlayerAndLoading/EngineInitialization.h"
+#include "Runtime/PlayerAndLoading/InputManager.h"
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
+#include "Runtime/PlayerAndLoading/Player/AudioModuleInterface.h"
+#include "Runtime/PlayerAndLoading/Player/LevelIntegration.h"
+#include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerLoopHooks.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
+#include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
+#include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/PlayerAndLoading/PlayerSettings.h"
+#include "Runtime/PlayerAndLoading/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
+
+namespace
+{
+constexpr const char* kMainDataName = "mainData";
+constexpr const char* kFirstSharedAssetsName = "sharedassets0.assets";
+constexpr const char* kFocusMessageMinimumVersion = "2.6.1f3";
+constexpr int kFirstSceneLoadMode = 2;
+
+bool s_PreInitialized = false;
+int s_PauseState = kPlayerRunning;
+bool s_FocusSwitchComputed = false;
+bool s_SendFocusMessages = false;
+
+bool DefaultInitializeEngine()
+{
+    return InitializeEngineNoGraphics() != 0;
+}
+
+// The engine's shutdown sequence; the cursor record goes after the modules' clean-up.
+void DefaultShutdownEngine()
+{
+    PlayerShutdownEngine();
+    CleanupCursorState();
+}
+
+void DefaultDestroyPersistentManager()
+{
+    DestroyPersistentManager();
+    // The persistent manager stops it already; a player whose manager never existed still has one.
+    if (GetAsyncReadManager() != nullptr)
+        DestroyAsyncReadManager();
+}
+
+PlayerLifecycleSteps DefaultSteps()
+{
+    return PlayerLifecycleSteps{&DefaultInitializeEngine,        &PreloadEarlyGlobalManagers,
+                                &PlayerInitEngineVersionLog,     &PlayerLoadGlobalManagers,
+                                &DefaultShutdownEngine,          &CleanupScriptingRuntime,
+                                &DefaultDestroyPersistentManager};
+}
+
+PlayerLifecycleSteps s_Steps = DefaultSteps();
+
+// The pointer leaves the screen and is no longer held (pause and quit).
+void ResetScreenPointerState()
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetCursorInsideWindow(false);
+}
+
+void SendBooleanToAllGameObjects(MessageIdentifier& message, bool value)
+{
+    MessageData data;
+    data.type = kMessageParameterBool;
+    data.data = value ? 1 : 0;
+    SendMessageToAllGameObjects(message, data);
+}
+
+// What an enlarged screenshot draws after each tile's cameras, as PlayerRender does.
+void ScreenshotAfterCameras()
+{
+    if (PlayerLoopHooks.CanvasAfterCameras != nullptr)
+        PlayerLoopHooks.CanvasAfterCameras();
+    if (const PlayerLoopNeighbours& neighbours = GetPlayerLoopNeighbours();
+        neighbours.guiSendRepaint != nullptr)
+        neighbours.guiSendRepaint();
+}
+} // namespace
+
+PlayerLifecycleSteps& GetPlayerLifecycleSteps()
+{
+    return s_Steps;
+}
+
+void ResetPlayerLifecycleSteps()
+{
+    s_Steps = DefaultSteps();
+}
+
+void PlayerPreInitialize()
+{
+    if (s_PreInitialized)
+        return;
+    SetMainThreadID();
+    s_PreInitialized = true;
+    InitializeMainThreadAllocators();
+    if (GetFileSystem() == nullptr)
+        CreateFileSystemRegistry();
+    RunStaticInitializers();
+}
+
+bool IsPlayerPreInitialized()
+{
+    return s_PreInitialized;
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+{
+    if (!FileSystemIsFile(PathAppend(dataFolder, kMainDataName)))
+    {
+        PrintConsole("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    if (GetPersistentManagerInstance() == nullptr)
+        CreatePersistentManager();
+    // Relative paths ("mainData", "level1", ...) are the data folder's from here on.
+    SetCurrentDirectory(dataFolder);
+    PlayerLoadDefaultResources(applicationFolder);
+    // The settings' cursor step asks for a device, which lives in a layer above the settings.
+    SetPlayerSettingsGfxDeviceQuery(&GfxDeviceExists);
+
+    if (!s_Steps.initializeEngine())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    std::string error;
+    s_Steps.preloadEarlyGlobalManagers(kMainDataName, error);
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    GlobalCallbacks::Get().didReadPlayerData.Invoke();
+    return true;
+}
+
+void PlayerLoadDefaultResources(const std::string& applicationFolder)
+{
+    PersistentManager& persistent = GetPersistentManager();
+    persistent.SetPathRemap("library/orvex default resources",
+                            PathAppend(applicationFolder, "Data/orvex default resources"));
+    persistent.SetPathRemap(ToLowerCopy("Resources/orvex_builtin_extra"), "Resources/orvex_builtin_extra");
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!s_Steps.initializeEngineGraphics())
+    {
+        PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const PlayerLoopNeighbours& neighbours = GetPlayerLoopNeighbours();
+    std::string reason;
+    if (neighbours.isGPUSupported != nullptr)
+        neighbours.isGPUSupported(reason);
+    if (!reason.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", reason.c_str());
+        return false;
+    }
+    NeighbourStandIn::HardwareStatsReport();
+    std::string error;
+    s_Steps.loadGlobalManagers(kMainDataName, error);
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    if (neighbours.setBuiltinTimeShaderParams != nullptr)
+        neighbours.setBuiltinTimeShaderParams(-1.0f);
+    if (neighbours.setDefaultFontToBuiltin != nullptr)
+        neighbours.setDefaultFontToBuiltin();
+    SetScreenshotAfterCamerasHook(&ScreenshotAfterCameras);
+    // Linear colour space needs sRGB reads and writes of the device the shell made.
+    SetSRGBSupportSource(+[] { return GetGraphicsCaps().hasSRGBReadWrite; });
+    return true;
+}
+
+void PlayerLoadFirstScene()
+{
+    ResetLoadedLevelInfo(0);
+    {
+        AfterLoadQueue noObjects(kMemTempAlloc);
+        CollectGlobalManagers(&noObjects);
+    }
+    // The collection made the level managers from code too; the first scene brings its own, and
+    // the level load makes the ones it lacks. Kept, they would be loaded twice.
+    DestroyLevelManagers();
+    LoadLevelOperation* operation =
+        LoadLevelOperation::Create(kMainDataName, kFirstSharedAssetsName, 0, kFirstSceneLoadMode, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    if (operation != nullptr)
+        operation->Release();
+    RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(GetRuntimeInitializeOnLoadManager());
+}
+
+void PlayerSetPauseState(int state)
+{
+    if (state == s_PauseState)
+        return;
+    if (GetBuildSettingsPtr() == nullptr)
+        return;
+    if (IAudio* audio = GetAudioModule())
+        audio->SetPause(state != kPlayerRunning);
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->RestartFrameTiming();
+    if (state == kPlayerPaused)
+        ResetScreenPointerState();
+    s_PauseState = state;
+}
+
+int GetPlayerPause()
+{
+    return s_PauseState;
+}
+
+void PlayerApplyFocus(bool focused)
+{
+    BuildSettings* settings = GetBuildSettingsPtr();
+    if (settings == nullptr)
+        return;
+    if (!s_FocusSwitchComputed)
+    {
+        s_FocusSwitchComputed = true;
+        s_SendFocusMessages = settings->GetPackedVersion() > ParseVersionNumber(kFocusMessageMinimumVersion);
+    }
+    if (s_SendFocusMessages)
+        SendBooleanToAllGameObjects(kApplicationFocus, focused);
+}
+
+bool PlayerSendQuitMessage(bool forced)
+{
+    if (ManagerPtrByIndex(kManagerIndexPlayerSettings) == nullptr)
+        return true;
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr)
+        input->SetQuitRequested(true);
+    MessageData data;
+    data.type = 0;
+    data.data = 0;
+    SendMessageToAllGameObjects(kApplicationQuit, data);
+    // A quit handler may have cleared the request to refuse quitting.
+    input = GetInputManagerPtr();
+    if (!forced && input != nullptr && !input->GetQuitRequested())
+        return false;
+
+    if (IAudio* audio = GetAudioModule())
+        audio->StopAllAudio();
+    if (const PlayerLoopNeighbours& neighbours = GetPlayerLoopNeighbours();
+        neighbours.networkShutdown != nullptr)
+        for (int index : {int(kManagerIndexNetworkManager), int(kManagerIndexMasterServerInterface)})
+            if (Object* manager = ManagerPtrByIndex(index))
+                neighbours.networkShutdown(*manager);
+    ResetScreenPointerState();
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->StopThread();
+    return true;
+}
+
+bool PlayerBeginQuit(bool forced)
+{
+    s_PauseState = kPlayerPaused;
+    if (!PlayerSendQuitMessage(forced))
+    {
+        s_PauseState = kPlayerRunning;
+        return false;
+    }
+    GlobalCallbacks::Get().playerQuit.Invoke();
+    DestroyPreloadManager();
+    NeighbourStandIn::PlayerPrefsSync();
+    // The writer thread may still be encoding the last frame's screenshot.
+    WaitForScreenshotWriter();
+    s_Steps.shutdownEngine();
+    SetSRGBSupportSource(nullptr);
+
+    // What the collector's finalizers released is freed before the runtime goes.
+    ScriptingDrainMainThreadReleases();
+    s_Steps.shutdownScriptingRuntime();
+    NeighbourStandIn::HideTouchScreenKeyboard();
+    NeighbourStandIn::ShutdownTouchInput();
+    if (PlayerShellHooks& shell = GetPlayerShellHooks(); shell.shutdownInput != nullptr)
+        shell.shutdownInput();
+    s_Steps.destroyPersistentManager();
+    NeighbourStandIn::ReleaseHeldWWW();
+    return true;
+}
+
+void PlayerCleanup()
+{
+    if (!s_PreInitialized)
+        return;
+    s_PreInitialized = false;
+    RunStaticCleanups();
+    SetCurrentDirectory("");
+    DestroyFileSystemRegistry();
+    AllocatorsFrameMaintenance(true);
+    CleanupMainThreadAllocators();
+}
+
+void ResetPlayerStateForTests()
+{
+    s_PauseState = kPlayerRunning;
+    s_FocusSwitchComputed = false;
+    s_SendFocusMessages = false;
+}

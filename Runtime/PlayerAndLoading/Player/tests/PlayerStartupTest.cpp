@@ -1,0 +1,373 @@
+// Start-up failures and their console texts, the built-in resource paths, pause, focus and quit
+// against the recording player; the scripts that hear the lifecycle messages are recording scripts.
+#include "Runtime/PlayerAndLoading/Player/tests/PlayerLoopTestSupport.h"
+
+#include "Runtime/Mono/tests/RecordingScripts.h"
+
+#include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Files/FileSystemUtility.h"
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+namespace
+{
+using namespace PlayerLoopTestSupport;
+using RecordingScripts::CallLog;
+using RecordingScripts::RecordingWorld;
+
+Managed::ClassRecord* LifecycleListenerClass()
+{
+    Managed::TypeRecord* boolean = RecordingScripts::TypeOfClass(Managed::Corlib().m_Boolean);
+    return RecordingScripts::MakeRecordingClass("PlayerLifecycleListener",
+                                                {{"OnApplicationFocus", {boolean}}, {"OnApplicationQuit"}});
+}
+
+bool FailingStep()
+{
+    Record("failing step");
+    return false;
+}
+bool PassingStep()
+{
+    Record("passing step");
+    return true;
+}
+void NoError(const std::string& path, std::string&)
+{
+    Record("managers " + path);
+}
+void MissingManager(const std::string&, std::string& error)
+{
+    error = " Missing InputManager";
+}
+void RecordShutdownEngine()
+{
+    Record("PlayerShutdownEngine");
+}
+void RecordShutdownScripting()
+{
+    Record("CleanupScriptingRuntime");
+}
+void RecordDestroyPersistentManager()
+{
+    Record("DestroyPersistentManager");
+}
+
+class PlayerStartupTest : public PlayerLoopFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayerLoopFixture::SetUp();
+        if (GetFileSystem() == nullptr)
+        {
+            CreateFileSystemRegistry();
+            m_MadeFileSystem = true;
+        }
+        char folder[] = "/tmp/player-startup-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_Folder = folder;
+        m_HadPersistentManager = GetPersistentManagerInstance() != nullptr;
+        PlayerLifecycleSteps& steps = GetPlayerLifecycleSteps();
+        steps.initializeEngine = &PassingStep;
+        steps.preloadEarlyGlobalManagers = &NoError;
+        steps.initializeEngineGraphics = &PassingStep;
+        steps.loadGlobalManagers = &NoError;
+        steps.shutdownEngine = &RecordShutdownEngine;
+        steps.shutdownScriptingRuntime = &RecordShutdownScripting;
+        steps.destroyPersistentManager = &RecordDestroyPersistentManager;
+    }
+    void TearDown() override
+    {
+        m_World.reset();
+        if (!m_HadPersistentManager && GetPersistentManagerInstance() != nullptr)
+            DestroyPersistentManager();
+        SetCurrentDirectory("");
+        FileSystemDeleteRecursive(m_Folder);
+        if (m_MadeFileSystem)
+            DestroyFileSystemRegistry();
+        SetManagerPtrByIndex(kManagerIndexPlayerSettings, nullptr);
+        if (m_PlayerSettings != nullptr)
+            DestroySingleObject(m_PlayerSettings);
+        PlayerLoopFixture::TearDown();
+    }
+
+    std::string DataFolder()
+    {
+        const std::string data = m_Folder + "/Data";
+        CreateDirectoryIfMissing(data);
+        return data;
+    }
+    std::string DataFolderWithMainData()
+    {
+        const std::string data = DataFolder();
+        const char bytes[] = "managers";
+        EXPECT_TRUE(WriteBytesToFile(bytes, sizeof(bytes), data + "/mainData"));
+        return data;
+    }
+    // A game object with the lifecycle listener script.
+    void AddListener()
+    {
+        m_World = std::make_unique<RecordingWorld>();
+        m_World->AddBehaviour(m_World->MakeGameObject("Listener"), LifecycleListenerClass(), "L");
+        CallLog().clear();
+    }
+    void AddPlayerSettings()
+    {
+        m_PlayerSettings = ProduceObject(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        SetManagerPtrByIndex(kManagerIndexPlayerSettings, m_PlayerSettings);
+    }
+
+    std::string m_Folder;
+    bool m_MadeFileSystem = false;
+    bool m_HadPersistentManager = false;
+    std::unique_ptr<RecordingWorld> m_World;
+    Object* m_PlayerSettings = nullptr;
+};
+
+TEST_F(PlayerStartupTest, DataFolderWithoutMainDataFailsBeforeAnythingIsCreated)
+{
+    if (m_HadPersistentManager)
+        GTEST_SKIP() << "another test of the program left a persistent manager";
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(DataFolder(), m_Folder));
+    EXPECT_EQ(ConsoleText(), "No mainData file was found, quitting player!\n");
+    EXPECT_EQ(GetPersistentManagerInstance(), nullptr);
+    EXPECT_TRUE(Calls().empty()) << "no engine step ran";
+}
+
+TEST_F(PlayerStartupTest, StartWithoutGraphicsFailuresPrintTheirText)
+{
+    const struct
+    {
+        const char* name;
+        bool (*initializeEngine)();
+        void (*preload)(const std::string&, std::string&);
+        const char* console;
+    } cases[] = {
+        {"engine", &FailingStep, &NoError, "PlayerInitEngineNoGraphics: InitializeEngine failed\n"},
+        {"settings", &PassingStep, &MissingManager,
+         "PlayerInitEngineNoGraphics settings:  Missing InputManager\n"},
+    };
+    const std::string data = DataFolderWithMainData();
+    for (const auto& c : cases)
+    {
+        ConsoleText().clear();
+        GetPlayerLifecycleSteps().initializeEngine = c.initializeEngine;
+        GetPlayerLifecycleSteps().preloadEarlyGlobalManagers = c.preload;
+        EXPECT_FALSE(PlayerInitEngineNoGraphics(data, m_Folder)) << c.name;
+        EXPECT_EQ(ConsoleText(), c.console) << c.name;
+    }
+}
+
+void CountPlayerDataRead()
+{
+    Record("didReadPlayerData");
+}
+
+TEST_F(PlayerStartupTest, StartWithoutGraphicsLoadsTheEarlyManagersFromMainData)
+{
+    GlobalCallbacks::Get().didReadPlayerData.Register(&CountPlayerDataRead);
+    const std::string data = DataFolderWithMainData();
+    EXPECT_TRUE(PlayerInitEngineNoGraphics(data, m_Folder));
+    GlobalCallbacks::Get().didReadPlayerData.Unregister(&CountPlayerDataRead);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"passing step", "managers mainData", "didReadPlayerData"}));
+    EXPECT_EQ(ConsoleText(), "");
+    ASSERT_NE(GetPersistentManagerInstance(), nullptr);
+    PersistentManager& persistent = GetPersistentManager();
+    EXPECT_EQ(persistent.RemapToRealPath("library/orvex default resources"),
+              m_Folder + "/Data/orvex default resources");
+    EXPECT_EQ(persistent.RemapToRealPath("resources/orvex_builtin_extra"), "Resources/orvex_builtin_extra");
+    EXPECT_TRUE(FileSystemIsFile("mainData")) << "relative paths are the data folder's";
+}
+
+TEST_F(PlayerStartupTest, StartOfGraphicsFailuresPrintTheirText)
+{
+    static std::string s_Reason;
+    const struct
+    {
+        const char* name;
+        bool (*initializeGraphics)();
+        const char* gpuReason;
+        void (*load)(const std::string&, std::string&);
+        const char* console;
+    } cases[] = {
+        {"graphics", &FailingStep, "", &NoError,
+         "PlayerInitEngineGraphics: InitializeEngineGraphics failed\n"},
+        {"gpu", &PassingStep, "no shader model", &NoError,
+         "PlayerInitEngineGraphics: GPU not supported; no shader model\n"},
+        {"managers", &PassingStep, "", &MissingManager, "PlayerInitEngineGraphics:  Missing InputManager\n"},
+    };
+    GetPlayerLoopNeighbours().isGPUSupported = [](std::string& reason) { reason = s_Reason; };
+    for (const auto& c : cases)
+    {
+        ConsoleText().clear();
+        s_Reason = c.gpuReason;
+        GetPlayerLifecycleSteps().initializeEngineGraphics = c.initializeGraphics;
+        GetPlayerLifecycleSteps().loadGlobalManagers = c.load;
+        EXPECT_FALSE(PlayerInitEngineGraphics()) << c.name;
+        EXPECT_EQ(ConsoleText(), c.console) << c.name;
+    }
+}
+
+TEST_F(PlayerStartupTest, StartOfGraphicsRunsItsStepsInOrder)
+{
+    EXPECT_TRUE(PlayerInitEngineGraphics());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"passing step", "IsGPUSupported", "HardwareStatsReport",
+                                                 "managers mainData", "SetBuiltinTimeShaderParams -1",
+                                                 "SetDefaultFont"}));
+}
+
+TEST_F(PlayerStartupTest, PauseIsStoredOnceAndTellsAudioTimeAndScreen)
+{
+    GetScreenManager().SetCursorInsideWindow(true);
+    Calls().clear();
+    PlayerSetPauseState(kPlayerPaused);
+    EXPECT_EQ(GetPlayerPause(), kPlayerPaused);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Audio::SetPause 1", "Screen::SetCursorInsideWindow 0"}));
+    Calls().clear();
+    PlayerSetPauseState(kPlayerPaused);
+    EXPECT_TRUE(Calls().empty()) << "the second pause changes nothing";
+
+    // The time manager treats the first frame after the change as a fresh start.
+    Frame(5.0);
+    EXPECT_FLOAT_EQ(m_Time->GetDeltaTime(), 0.02f);
+
+    Calls().clear();
+    PlayerSetPauseState(kPlayerRunning);
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Audio::SetPause 0"}));
+}
+
+TEST_F(PlayerStartupTest, PauseBeforeTheManagersAreLoadedIsIgnored)
+{
+    SetManagerPtrByIndex(kManagerIndexBuildSettings, nullptr);
+    PlayerSetPauseState(kPlayerPaused);
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(PlayerStartupTest, FocusMessageIsSentOnlyByBuildsNewerThan261f3)
+{
+    const struct
+    {
+        const char* version;
+        bool sends;
+    } cases[] = {{"2.6.1f3", false}, {"2.5.0f1", false}, {"2.6.1f4", true}, {"5.0.2f1", true}};
+    AddListener();
+    for (const auto& c : cases)
+    {
+        ResetPlayerStateForTests();
+        CallLog().clear();
+        m_Settings->m_Version = c.version;
+        m_Settings->AfterLoad(0);
+        PlayerApplyFocus(false);
+        PlayerApplyFocus(true);
+        const std::vector<std::string> expected =
+            c.sends ? std::vector<std::string>{"L.OnApplicationFocus(false)", "L.OnApplicationFocus(true)"}
+                    : std::vector<std::string>{};
+        EXPECT_EQ(CallLog(), expected) << c.version;
+    }
+}
+
+TEST_F(PlayerStartupTest, FocusSwitchIsComputedOnTheFirstChangeOnly)
+{
+    AddListener();
+    m_Settings->m_Version = "2.6.1f3";
+    m_Settings->AfterLoad(0);
+    PlayerApplyFocus(true);
+    m_Settings->m_Version = "5.0.2f1";
+    m_Settings->AfterLoad(0);
+    PlayerApplyFocus(true);
+    EXPECT_TRUE(CallLog().empty());
+}
+
+TEST_F(PlayerStartupTest, FocusBeforeTheManagersAreLoadedIsIgnored)
+{
+    AddListener();
+    SetManagerPtrByIndex(kManagerIndexBuildSettings, nullptr);
+    PlayerApplyFocus(true);
+    m_Settings->m_Version = "5.0.2f1";
+    m_Settings->AfterLoad(0);
+    SetManagerPtrByIndex(kManagerIndexBuildSettings, m_Settings);
+    PlayerApplyFocus(true);
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"L.OnApplicationFocus(true)"})) << "the switch waited";
+}
+
+TEST_F(PlayerStartupTest, QuitWithoutPlayerSettingsIsAcceptedAtOnce)
+{
+    AddListener();
+    EXPECT_TRUE(PlayerSendQuitMessage(false));
+    EXPECT_TRUE(CallLog().empty());
+    EXPECT_FALSE(m_Input->GetQuitRequested());
+}
+
+TEST_F(PlayerStartupTest, ScriptThatClearsTheQuitRequestKeepsThePlayerRunningUnlessForced)
+{
+    AddPlayerSettings();
+    AddListener();
+    RecordingScripts::SetAction("OnApplicationQuit",
+                                [](RecordingScripts::RecordingCall&)
+                                {
+                                    GetInputManager().SetQuitRequested(false);
+                                    return nullptr;
+                                });
+    EXPECT_FALSE(PlayerBeginQuit(false));
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning) << "running again";
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"L.OnApplicationQuit"}));
+    EXPECT_EQ(Count(Calls(), "PlayerShutdownEngine"), 0);
+
+    Calls().clear();
+    EXPECT_TRUE(PlayerBeginQuit(true));
+    EXPECT_EQ(GetPlayerPause(), kPlayerPaused);
+    const std::string network13 = "Network::Shutdown " + std::to_string(m_Network[0]->GetInstanceID());
+    const std::string network14 = "Network::Shutdown " + std::to_string(m_Network[1]->GetInstanceID());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "Audio::StopAllAudio", network13, network14, "Screen::SetCursorInsideWindow 0",
+                           "PlayerPrefs::Sync", "PlayerShutdownEngine", "CleanupScriptingRuntime",
+                           "HideTouchScreenKeyboard", "ShutdownTouchInput", "Shell::InputShutdown",
+                           "DestroyPersistentManager", "ReleaseHeldWWW"}));
+}
+
+TEST_F(PlayerStartupTest, QuitThatNobodyRefusesSetsTheRequest)
+{
+    AddPlayerSettings();
+    AddListener();
+    EXPECT_TRUE(PlayerSendQuitMessage(false));
+    EXPECT_TRUE(m_Input->GetQuitRequested());
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"L.OnApplicationQuit"}));
+}
+
+// In a child process: the pre-initialisation takes the process's allocators and file system with it.
+TEST(PlayerPreInitialize, RunsOnceUntilTheCleanupAndTheCleanupOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PlayerPreInitialize();
+            const FileSystemRegistry* fileSystem = GetFileSystem();
+            PlayerPreInitialize();
+            const bool once =
+                IsPlayerPreInitialized() && fileSystem != nullptr && GetFileSystem() == fileSystem;
+            PlayerCleanup();
+            const bool cleaned = !IsPlayerPreInitialized() && GetFileSystem() == nullptr;
+            PlayerCleanup();
+            std::fprintf(stderr, "%s %s\n", once ? "once" : "twice", cleaned ? "cleaned" : "left");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "once cleaned");
+}
+
+TEST(PlayerCleanup, DoesNothingBeforePreInitialize)
+{
+    ASSERT_FALSE(IsPlayerPreInitialized());
+    const bool hadFileSystem = GetFileSystem() != nullptr;
+    PlayerCleanup();
+    EXPECT_EQ(GetFileSystem() != nullptr, hadFileSystem);
+    EXPECT_FALSE(IsPlayerPreInitialized());
+}
+} // namespace
