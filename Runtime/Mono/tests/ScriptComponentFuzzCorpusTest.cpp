@@ -9,6 +9,7 @@
 
 #include "Runtime/Mono/ScriptSerializer.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
+#include "Runtime/PlayerAndLoading/Serialize/tests/FuzzCorpusReplay.h"
 
 #include <gtest/gtest.h>
 
@@ -114,25 +115,8 @@ protected:
 TEST_F(ScriptComponentFuzzCorpusTest, CommittedCorpusReplaysCleanly)
 {
     if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") != nullptr)
-    {
-        fs::create_directories(CorpusDirectory());
-        for (const CorpusFile& file : MakeCorpus())
-        {
-            std::ofstream out(CorpusDirectory() / file.name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
-        }
-    }
-    int replayed = 0;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(CorpusDirectory(), error))
-    {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(entry.path().string());
-        EXPECT_EQ(FuzzScriptComponentOneInput(bytes.data(), bytes.size()), 0);
-        ++replayed;
-    }
-    EXPECT_GT(replayed, 0) << "no corpus in " << CorpusDirectory();
+        WriteFuzzCorpus(CorpusDirectory(), MakeCorpus());
+    EXPECT_GT(ReplayFuzzCorpus(CorpusDirectory(), &FuzzScriptComponentOneInput), 0) << "no corpus in " << CorpusDirectory();
 }
 
 // The seeds mean something: every field comes back from each layout, the converting read takes

@@ -5,6 +5,7 @@
 // The entry is built with the fuzzer, not with the library: take its one source file here.
 #include "Runtime/PlayerAndLoading/fuzz/SerializedAssetFileFuzzEntries.cpp"
 
+#include "Runtime/PlayerAndLoading/Serialize/tests/FuzzCorpusReplay.h"
 #include "Runtime/PlayerAndLoading/tests/SerializedAssetFileTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -154,25 +155,8 @@ protected:
 TEST_F(SerializedAssetFileFuzzCorpusTest, CommittedCorpusReplaysCleanly)
 {
     if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") != nullptr)
-    {
-        fs::create_directories(CorpusDirectory());
-        for (const CorpusFile& file : MakeCorpus())
-        {
-            std::ofstream out(CorpusDirectory() / file.name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
-        }
-    }
-    int replayed = 0;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(CorpusDirectory(), error))
-    {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(entry.path().string());
-        EXPECT_EQ(FuzzSerializedAssetFileOneInput(bytes.data(), bytes.size()), 0);
-        ++replayed;
-    }
-    EXPECT_GT(replayed, 0) << "no corpus in " << CorpusDirectory();
+        WriteFuzzCorpus(CorpusDirectory(), MakeCorpus());
+    EXPECT_GT(ReplayFuzzCorpus(CorpusDirectory(), &FuzzSerializedAssetFileOneInput), 0) << "no corpus in " << CorpusDirectory();
 }
 
 // The seeds mean something: each clean one opens, whatever its format and byte order, and only

@@ -3,6 +3,7 @@
 
 // The entries are built with the fuzzers, not with the library: take their one source file here.
 #include "Runtime/PlayerAndLoading/Serialize/fuzz/SerializeFuzzEntries.cpp"
+#include "Runtime/PlayerAndLoading/Serialize/tests/FuzzCorpusReplay.h"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +19,6 @@ namespace fs = std::filesystem;
 fs::path CorpusDirectory(const char* name)
 {
     return fs::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / name;
-}
-
-void WriteCorpus(const char* name, const std::vector<SerializeFuzzCorpusFile>& files)
-{
-    fs::create_directories(CorpusDirectory(name));
-    for (const SerializeFuzzCorpusFile& file : files)
-    {
-        std::ofstream out(CorpusDirectory(name) / file.name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
-    }
-}
-
-int ReplayCorpus(const char* name, int (*entry)(const uint8_t*, size_t))
-{
-    int replayed = 0;
-    std::error_code error;
-    for (const fs::directory_entry& file : fs::directory_iterator(CorpusDirectory(name), error))
-    {
-        std::ifstream in(file.path(), std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(file.path().string());
-        EXPECT_EQ(entry(bytes.data(), bytes.size()), 0);
-        ++replayed;
-    }
-    return replayed;
 }
 
 struct CorpusCase
@@ -63,8 +39,8 @@ TEST_P(SerializeFuzzCorpusTest, CommittedCorpusReplaysCleanly)
 {
     const CorpusCase& c = GetParam();
     if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") != nullptr)
-        WriteCorpus(c.name, c.make());
-    EXPECT_GT(ReplayCorpus(c.name, c.entry), 0) << "no corpus in " << CorpusDirectory(c.name);
+        WriteFuzzCorpus(CorpusDirectory(c.name), c.make());
+    EXPECT_GT(ReplayFuzzCorpus(CorpusDirectory(c.name), c.entry), 0) << "no corpus in " << CorpusDirectory(c.name);
 }
 
 TEST_P(SerializeFuzzCorpusTest, FreshSeedsFromTheWriterReplayCleanly)
