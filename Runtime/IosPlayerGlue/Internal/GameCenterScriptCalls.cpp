@@ -1,0 +1,187 @@
+#include "Runtime/IosPlayerGlue/Internal/GameCenterScriptCalls.h"
+
+#include "Runtime/IosPlayerGlue/EngineLayerHelpers.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+
+#include <cstring>
+
+namespace
+{
+const CommonScriptingClasses* Classes()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+}
+
+ScriptingInvocation Find(const char* method)
+{
+    const CommonScriptingClasses* classes = Classes();
+    if (classes == nullptr || classes->gameCenterPlatform == nullptr)
+        return ScriptingInvocation();
+    return ScriptingInvocation::FromClassAndName(classes->gameCenterPlatform, method);
+}
+
+// A method the scripts do not have, or with other parameters, is skipped quietly: the bridge's
+// answers are notifications, nothing waits on them natively.
+void InvokeIfMatching(ScriptingInvocation& invocation)
+{
+    if (invocation.m_Method != nullptr && invocation.CheckArguments())
+        invocation.InvokeSimple();
+}
+
+ScriptingStringPtr Str(const std::string& text)
+{
+    return ScriptingStringFromStdString(text);
+}
+
+template <typename Record>
+ScriptingArrayPtr NewRecordArray(ScriptingClassPtr elementClass, size_t count)
+{
+    if (elementClass == nullptr)
+        return nullptr;
+    return ScriptingArrayNew(elementClass, static_cast<int>(count));
+}
+
+ScriptingInvocation FindOnOwner(ScriptingObjectPtr owner, const char* method)
+{
+    if (owner == nullptr)
+        return ScriptingInvocation();
+    ScriptingInvocation invocation = ScriptingInvocation::FromClassAndName(ScriptingObjectGetClass(owner), method);
+    invocation.m_Object = owner;
+    return invocation;
+}
+
+GcScoreDataRecord ToScriptRecord(const GcScore& s)
+{
+    return GcScoreDataRecord{Str(s.category), s.valueLow, s.valueHigh, s.date, Str(s.formattedValue), Str(s.playerID),
+                             s.rank};
+}
+
+template <typename Record>
+void SetRecord(ScriptingArrayPtr array, int index, const Record& record)
+{
+    std::memcpy(ScriptingArrayElementAddress(array, index, sizeof(Record)), &record, sizeof(Record));
+}
+} // namespace
+
+void ScriptGameCenterCalls::InvokeNoArg(const char* method)
+{
+    ScriptingInvocation invocation = Find(method);
+    InvokeIfMatching(invocation);
+}
+
+void ScriptGameCenterCalls::InvokeInt(const char* method, int value)
+{
+    ScriptingInvocation invocation = Find(method);
+    invocation.m_Arguments.AddInt(value);
+    InvokeIfMatching(invocation);
+}
+
+void ScriptGameCenterCalls::InvokeProfile(const char* method, const GcUserProfile& profile, int index)
+{
+    GcUserProfileDataRecord record{Str(profile.userName), Str(profile.userID), profile.isFriend ? 1 : 0, profile.image};
+    ScriptingInvocation invocation = Find(method);
+    invocation.m_Arguments.AddStruct(&record);
+    invocation.m_Arguments.AddInt(index);
+    InvokeIfMatching(invocation);
+}
+
+void ScriptGameCenterCalls::InvokeTexture(const char* method, ScriptingObjectPtr texture, int index)
+{
+    ScriptingInvocation invocation = Find(method);
+    invocation.m_Arguments.AddObject(texture);
+    invocation.m_Arguments.AddInt(index);
+    InvokeIfMatching(invocation);
+}
+
+void ScriptGameCenterCalls::InvokeDescription(const char* method, const GcAchievementDescription& d, int index)
+{
+    GcAchievementDescriptionDataRecord record{Str(d.identifier),
+                                              Str(d.title),
+                                              nullptr,
+                                              Str(d.achievedDescription),
+                                              Str(d.unachievedDescription),
+                                              d.hidden ? 1 : 0,
+                                              d.points};
+    ScriptingInvocation invocation = Find(method);
+    invocation.m_Arguments.AddStruct(&record);
+    invocation.m_Arguments.AddInt(index);
+    InvokeIfMatching(invocation);
+}
+
+void ScriptGameCenterCalls::InvokeAchievements(const char* method, const std::vector<GcAchievement>& achievements)
+{
+    const CommonScriptingClasses* classes = Classes();
+    ScriptingArrayPtr array = NewRecordArray<GcAchievementDataRecord>(
+        classes != nullptr ? classes->gcAchievementData : nullptr, achievements.size());
+    if (array == nullptr)
+        return;
+    for (size_t i = 0; i < achievements.size(); ++i)
+    {
+        const GcAchievement& a = achievements[i];
+        SetRecord(array, static_cast<int>(i),
+                  GcAchievementDataRecord{Str(a.identifier), a.percentCompleted, a.completed ? 1 : 0, a.hidden ? 1 : 0,
+                                          a.lastReportedDate});
+    }
+    ScriptingInvocation invocation = Find(method);
+    invocation.m_Arguments.AddArray(array);
+    InvokeIfMatching(invocation);
+}
+
+void ScriptGameCenterCalls::InvokeScores(const char* method, const std::vector<GcScore>& scores)
+{
+    const CommonScriptingClasses* classes = Classes();
+    ScriptingArrayPtr array =
+        NewRecordArray<GcScoreDataRecord>(classes != nullptr ? classes->gcScoreData : nullptr, scores.size());
+    if (array == nullptr)
+        return;
+    for (size_t i = 0; i < scores.size(); ++i)
+        SetRecord(array, static_cast<int>(i), ToScriptRecord(scores[i]));
+    ScriptingInvocation invocation = Find(method);
+    invocation.m_Arguments.AddArray(array);
+    InvokeIfMatching(invocation);
+}
+
+void ScriptGameCenterCalls::InvokeOwnerScores(ScriptingObjectPtr owner, const char* method,
+                                              const std::vector<GcScore>& scores)
+{
+    const CommonScriptingClasses* classes = Classes();
+    ScriptingArrayPtr array =
+        NewRecordArray<GcScoreDataRecord>(classes != nullptr ? classes->gcScoreData : nullptr, scores.size());
+    if (array == nullptr)
+        return;
+    for (size_t i = 0; i < scores.size(); ++i)
+        SetRecord(array, static_cast<int>(i), ToScriptRecord(scores[i]));
+    ScriptingInvocation invocation = FindOnOwner(owner, method);
+    invocation.m_Arguments.AddArray(array);
+    InvokeIfMatching(invocation);
+}
+
+void ScriptGameCenterCalls::InvokeOwnerScore(ScriptingObjectPtr owner, const char* method, const GcScore& score)
+{
+    GcScoreDataRecord record = ToScriptRecord(score);
+    ScriptingInvocation invocation = FindOnOwner(owner, method);
+    invocation.m_Arguments.AddStruct(&record);
+    InvokeIfMatching(invocation);
+}
+
+void ScriptGameCenterCalls::InvokeOwnerUInt(ScriptingObjectPtr owner, const char* method, unsigned value)
+{
+    ScriptingInvocation invocation = FindOnOwner(owner, method);
+    invocation.m_Arguments.AddInt(static_cast<int>(value));
+    InvokeIfMatching(invocation);
+}
+
+void ScriptGameCenterCalls::InvokeOwnerString(ScriptingObjectPtr owner, const char* method, const std::string& text)
+{
+    ScriptingInvocation invocation = FindOnOwner(owner, method);
+    invocation.m_Arguments.AddObject(ScriptingObjectPtr(Str(text)));
+    InvokeIfMatching(invocation);
+}
+
+ScriptingObjectPtr ScriptGameCenterCalls::MakeTexture(const GameKit::Image*)
+{
+    return nullptr;
+}
