@@ -11,6 +11,7 @@
 #include "Platform/UIKit/Device.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Window.h"
+#include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/ShellServices.h"
 
@@ -75,7 +76,10 @@ OrvexAppController::~OrvexAppController()
     if (!rootCached)
         delete m_RootController;
     m_RootController = nullptr;
+    // The desk window shows the display's frames: it goes before the display and its context.
+    UIKit::CloseDeskWindow();
     DisplayManagerShutdown();
+    PlayerSetMainView(nullptr);
     delete m_OrvexView;
     delete m_Window;
 }
@@ -119,6 +123,7 @@ bool OrvexAppController::didFinishLaunchingWithOptions(UIKit::Application&, cons
     UIKit::Screen* screen = UIKit::Screen::Main();
     m_Window = new UIKit::Window(screen ? screen->Bounds() : UIKit::MakeRect(0.0f, 0.0f, 0.0f, 0.0f));
     m_OrvexView = createOrvexView();
+    PlayerSetMainView(m_OrvexView);
 
     DisplayManagerInitialize();
     m_MainDisplay = DisplayManagerMainDisplay();

@@ -12,7 +12,9 @@
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/ClassRegistry.h"
 #include "Platform/UIKit/Device.h"
+#include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Game/GameClasses.h"
@@ -21,6 +23,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 const char* const kOrvexAppControllerClassName = "OrvexAppController";
@@ -42,10 +45,12 @@ const char kProgramConstantBlock[16] = "OrvexConstants";
 constexpr long kDefaultPlayerFrames = 180;
 constexpr const char* kDefaultScreenshotFile = "screenshot.png";
 
-// Each target that owns internal calls hands in its registration function here, in this table;
-// none of the targets built so far owns one.
-const InternalCallRegistrationFunction* const kInternalCallRegistrations = nullptr;
-const size_t kInternalCallRegistrationCount = 0;
+// Each target that owns internal calls hands in its registration function here, in this table.
+const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
+    &RegisterTouchScreenKeyboardInternalCalls,
+};
+const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
+const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);
 
 UIKit::ApplicationDelegate* MakeOrvexAppController()
 {
@@ -158,6 +163,8 @@ void PrintPlayerUsage(FILE* out)
                  "  -screenshot-factor <n>       its size as a multiple of the screen, 1..16 (default 1)\n"
                  "  -output <folder>             the output folder, the application's documents folder\n"
                  "                               (default: the user folders' Documents)\n"
+                 "  --window                     show the frames in an X11 window ($DISPLAY); the mouse (press,\n"
+                 "                               drag) makes touches and the arrow keys swipes\n"
                  "  --help                       this text\n"
                  "Other arguments go to the engine's command line (\"-batchmode\", \"automated\").\n",
                  static_cast<int>(kDefaultPlayerFrames), kDefaultScreenshotFile);
@@ -176,13 +183,21 @@ bool ApplyPlayerOptions(int argc, char** argv)
     // Without options: a few seconds in real time and one screenshot.
     SetDrivenFrameLimit(kDefaultPlayerFrames);
     SetDrivenScreenshot(kDefaultScreenshotFile, 1);
+    UIKit::SetDeskWindowEnabled(false);
     std::string screenshot = kDefaultScreenshotFile;
     long factor = 1;
+    bool window = false;
+    bool framesGiven = false;
     static const char* const kValueOptions[] = {"-bundle", "-device", "-frames", "-screenshot", "-screenshot-factor",
                                                 "-output", "-data"};
     for (int i = 1; i < argc; ++i)
     {
         const char* option = argv[i];
+        if (std::strcmp(option, "--window") == 0)
+        {
+            window = true;
+            continue;
+        }
         bool takesValue = false;
         for (const char* known : kValueOptions)
             takesValue = takesValue || std::strcmp(option, known) == 0;
@@ -222,6 +237,7 @@ bool ApplyPlayerOptions(int argc, char** argv)
             // Headless: no waiting for refreshes, the next tick comes when the queued frame ends.
             QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kFreeRunning);
             SetDrivenFrameLimit(frames);
+            framesGiven = true;
         }
         else if (std::strcmp(option, "-screenshot") == 0)
         {
@@ -261,6 +277,13 @@ bool ApplyPlayerOptions(int argc, char** argv)
         }
     }
     SetDrivenScreenshot(screenshot.c_str(), static_cast<int>(factor));
+    if (window)
+    {
+        UIKit::SetDeskWindowEnabled(true);
+        // A person plays until they close the window, unless a frame count was asked for too.
+        if (!framesGiven)
+            SetDrivenFrameLimit(-1);
+    }
     return true;
 }
 

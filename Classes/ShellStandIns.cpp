@@ -8,6 +8,9 @@
 #include "Classes/OrvexShellState.h"
 #include "Platform/UIKit/Screen.h"
 #include "Platform/UIKit/Window.h"
+#include "Runtime/IosPlayerGlue/GameControllers.h"
+#include "Runtime/IosPlayerGlue/KeyboardDelegate.h"
+#include "Runtime/IosPlayerGlue/MotionSensors.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 
 namespace
@@ -33,11 +36,15 @@ void InitRenderingMTL()
 
 // --- Keyboard, motion, game controllers ---
 
-void InitKeyboardDelegate() {}
+void InitKeyboardDelegate()
+{
+    KeyboardDelegate::Initialize();
+}
 
 void KeyboardStartReorientation()
 {
     ++s_Counters.keyboardStartReorientation;
+    KeyboardDelegate::StartReorientation();
     if (s_KeyboardObserver)
         s_KeyboardObserver(true);
 }
@@ -45,6 +52,7 @@ void KeyboardStartReorientation()
 void KeyboardFinishReorientation()
 {
     ++s_Counters.keyboardFinishReorientation;
+    KeyboardDelegate::FinishReorientation();
     if (s_KeyboardObserver)
         s_KeyboardObserver(false);
 }
@@ -57,9 +65,11 @@ void SetKeyboardReorientationObserver(KeyboardReorientationObserver observer)
 void StopMotionUpdates()
 {
     ++s_Counters.stopMotionUpdates;
+    MotionSensors::StopMotionUpdates();
 }
 
 void LoadGameControllerFramework()
 {
     ++s_Counters.loadGameControllerFramework;
+    GameControllers::LoadGameControllerFramework();
 }

@@ -1,10 +1,8 @@
 #pragma once
 // Stand-ins for the shell's pieces that "The app shell on Linux, part 2: display manager, OpenGL
 // ES surface, views, orientation, screen manager" builds: the main view's rendering surface; the
-// Metal surface's set-up; and for later issues' keyboard delegate,
-// motion updates and game-controller support. Each does only
-// its state change, so the shell runs headless with empty frames; the counters let tests see what
-// the controller asked for. Main thread.
+// Metal surface's set-up. The keyboard delegate, motion updates and game-controller calls count
+// what the controller asked for (tests read the counters) and pass on to the glue. Main thread.
 
 namespace UIKit
 {
@@ -26,10 +24,11 @@ void RecreateGLESSurface(OrvexView* view);
 // The Metal surface's set-up (no Metal surface on this platform: it only sets supportsMSAA).
 void InitRenderingMTL();
 
-// Keyboard, motion, game controllers.
+// Keyboard, motion, game controllers: each counted, then passed to the glue's keyboard delegate,
+// motion sensors and game controllers.
 void InitKeyboardDelegate();
-// The keyboard's reorientation calls, recorded until the on-screen keyboard exists: counted, and
-// an observer (tests) hears each call (true: start, false: finish).
+// The keyboard's reorientation calls: counted, an observer (tests) hears each call (true: start,
+// false: finish), then the keyboard delegate lays itself out.
 void KeyboardStartReorientation();
 void KeyboardFinishReorientation();
 using KeyboardReorientationObserver = void (*)(bool starting);

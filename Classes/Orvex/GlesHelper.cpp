@@ -5,6 +5,7 @@
 #include "Classes/Orvex/GlesCallRecorder.h"
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/QuartzCore/GLESLayer.h"
+#include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
 #include "Runtime/IosPlayerGlue/ShellListener.h"
@@ -464,6 +465,12 @@ void PresentGLES(OrvexDisplaySurfaceGLES* surface)
     ScopedContext scope(surface->context);
     GLES_CHK(GetGlesSurfaceFunctions().bindRenderbuffer(kGL_RENDERBUFFER, surface->systemColorRB));
     QuartzCore::PresentRenderbuffer(surface->context, kGL_RENDERBUFFER);
+    // With the window option the frame is shown on the desk too (the context is still current).
+    if (UIKit::IsDeskWindowEnabled() && DisplayManager::Exists())
+    {
+        if (DisplayConnection* main = DisplayManager::Instance()->mainDisplay())
+            UIKit::PresentLayerInDeskWindow(surface->layer, main->view());
+    }
 }
 
 void PrepareFrameRenderingGLES()

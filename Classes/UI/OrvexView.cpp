@@ -7,6 +7,7 @@
 #include "Platform/QuartzCore/Layer.h"
 #include "Platform/UIKit/ObjectClass.h"
 #include "Platform/UIKit/Screen.h"
+#include "Runtime/IosPlayerGlue/MotionSensors.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 
 #include <cmath>
@@ -115,6 +116,8 @@ void OrvexView::onUpdateSurfaceSize(UIKit::Size size)
     const float pixelHeight = size.height * scale;
     m_CurOrientation =
         PlayerUpdateSurfaceSize(TruncateToPixels(pixelWidth), TruncateToPixels(pixelHeight), contentOrientation());
+    // The motion sensors turn their vectors to the content as it is shown.
+    MotionSensors::SetContentOrientation(m_CurOrientation);
     if (OrvexSelectedRenderingAPI() == apiMetal)
         m_MetalDrawableSize = UIKit::Size{pixelWidth, pixelHeight};
 }
@@ -136,6 +139,7 @@ void OrvexView::willRotateToOrientation(int toOrientation, int fromOrientation)
         m_CurOrientation = OrientationAfterTransform(m_CurOrientation, TransformBetweenOrientations(from, to));
     else
         m_CurOrientation = to;
+    MotionSensors::SetContentOrientation(m_CurOrientation);
 }
 
 void OrvexView::didRotate()

@@ -1,12 +1,15 @@
 // The process entry's own pieces: OS-version flags, the console fallback, the uncaught-exception
 // handler and the string conversions.
 
+#include "Classes/OrvexAppController.h"
 #include "Classes/OrvexMain.h"
 #include "Classes/OrvexShellState.h"
 #include "Classes/PlatformStrings.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/SystemLog.h"
+#include "Platform/QuartzCore/DisplayLink.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/X11Window.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/StaticInitializers.h"
 
@@ -161,3 +164,19 @@ TEST(PlatformStringsTest, ConversionsBothWays)
     EXPECT_EQ(StdStringFromNSString(NSStringFromUTF8("ok")), "ok");
 }
 } // namespace
+
+TEST(PlayerOptionsTest, TheWindowOptionOpensTheDeskWindowAndTakesNoValue)
+{
+    char program[] = "orvex_player";
+    char window[] = "--window";
+    char frames[] = "-frames";
+    char count[] = "3";
+    char* withWindow[] = {program, window, frames, count};
+    ASSERT_TRUE(ApplyPlayerOptions(4, withWindow));
+    EXPECT_TRUE(UIKit::IsDeskWindowEnabled());
+    char* without[] = {program, frames, count};
+    ASSERT_TRUE(ApplyPlayerOptions(3, without));
+    EXPECT_FALSE(UIKit::IsDeskWindowEnabled()); // headless stays the default
+    QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kRealTime);
+    ResetShellStateForTesting();
+}

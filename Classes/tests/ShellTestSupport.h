@@ -19,6 +19,7 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
 #include "Runtime/IosPlayerGlue/GLESContextGlue.h"
+#include "Runtime/IosPlayerGlue/KeyboardDelegate.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
 #include "Runtime/IosPlayerGlue/PlayerStandIns.h"
@@ -87,6 +88,7 @@ protected:
         StandInSetTargetFrameRate(60);
         ResetShellStateForTesting();
         ResetShellStandInCounters();
+        KeyboardDelegate::DestroyInstanceForTesting();
         ResetShellServiceCaches();
         ResetScreenState();
         Foundation::RunLoop::Main().Reset();
@@ -111,6 +113,8 @@ protected:
         if (UIKit::Application::Shared())
             UIKit::DestroySharedApplication();
         ShellTestDevice::DestroyActive();
+        // Every launch makes the one keyboard delegate.
+        KeyboardDelegate::DestroyInstanceForTesting();
         DisplayManagerShutdown();
         QuartzCore::GLESContext::SetCurrent(nullptr);
         SetGfxDeviceShellHooks(nullptr);

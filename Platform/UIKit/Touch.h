@@ -1,6 +1,9 @@
 #pragma once
 // Touches as views receive them. The shell hands the sets on unchanged (to the engine's touch
-// table), so to views they are opaque; the records carry what a touch source fills in. Main thread.
+// table), so to views they are opaque; the records carry what a touch source fills in. A touch
+// source keeps one record per finger from its first event to its last, and the engine tells
+// fingers apart by the record's address: keep a record alive (and at its address) while its
+// finger is down, and reuse it for no other finger until the frame after its end. Main thread.
 
 #include "Platform/UIKit/Geometry.h"
 
@@ -26,8 +29,13 @@ struct Touch
     Point m_Location;         // in the view's points
     Point m_PreviousLocation; // in the view's points
     int m_TapCount = 1;
-    double m_Timestamp = 0.0;
-    View* m_View = nullptr;
+    double m_Timestamp = 0.0; // seconds of system uptime at the latest event
+    View* m_View = nullptr;   // the view the touch started in
+
+    // The location in the points of another view of the same hierarchy (origin top left); a null
+    // view or the touch's own view gives m_Location as it stands.
+    Point LocationInView(const View* view) const;
+    Point PreviousLocationInView(const View* view) const;
 };
 
 // A set of touches (not owned).

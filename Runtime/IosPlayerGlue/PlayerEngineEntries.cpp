@@ -1,6 +1,11 @@
 #include "Runtime/IosPlayerGlue/PlayerEngineEntries.h"
 
+#include "Platform/UIKit/Touch.h"
+#include "Platform/UIKit/View.h"
 #include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/IosPlayerGlue/AccelerationQueue.h"
+#include "Runtime/IosPlayerGlue/MotionSensors.h"
+#include "Runtime/IosPlayerGlue/TouchInput.h"
 #include "Runtime/IosPlayerGlue/PlayerPrefs.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObjectQueries.h"
@@ -83,6 +88,35 @@ void RealSetWindowRect(int x, int y, int width, int height)
     GetRenderManager().SetWindowRect(
         Rectf{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)});
 }
+void RealTouchSlotUpdate(const void* touches, const void* event)
+{
+    if (touches == nullptr)
+        return;
+    const auto& changed = *static_cast<const UIKit::TouchSet*>(touches);
+    // Without an event the changed touches are all the platform reports.
+    const UIKit::TouchSet& all = event != nullptr ? static_cast<const UIKit::Event*>(event)->AllTouches() : changed;
+    TouchSlotUpdate(changed, all);
+}
+
+void RealSetViewTouchProcessing(const void* view, int policy)
+{
+    SetViewTouchProcessing(static_cast<const UIKit::View*>(view), policy);
+}
+
+void RealResetViewTouchProcessing(const void* view)
+{
+    ResetViewTouchProcessing(static_cast<const UIKit::View*>(view));
+}
+
+void RealSetTouchMainView(void* view)
+{
+    SetTouchMainView(static_cast<UIKit::View*>(view));
+}
+
+void RealQueueAccelerationSample(float x, float y, float z, double timestamp)
+{
+    QueueAccelerationSampleInFrame(x, y, z, timestamp, GetInputFrame());
+}
 } // namespace
 
 const PlayerEngineEntries& GetPlayerEngineEntries()
@@ -119,5 +153,14 @@ PlayerEngineEntries RealPlayerEngineEntries()
     entries.isScreenshotPending = &IsScreenshotPending;
     entries.performPendingScreenshot = &PerformPendingScreenshot;
     entries.setWindowRect = &RealSetWindowRect;
+    entries.touchSlotUpdate = &RealTouchSlotUpdate;
+    entries.setViewTouchProcessing = &RealSetViewTouchProcessing;
+    entries.resetViewTouchProcessing = &RealResetViewTouchProcessing;
+    entries.setTouchMainView = &RealSetTouchMainView;
+    entries.startMotionUpdates = &MotionSensors::StartMotionUpdates;
+    entries.initTouchInput = &InitTouchInput;
+    entries.pollMotionSensors = &MotionSensors::PollMotionSensors;
+    entries.updateTouchPhases = &UpdateTouchPhases;
+    entries.queueAccelerationSample = &RealQueueAccelerationSample;
     return entries;
 }

@@ -58,6 +58,24 @@ struct PlayerEngineEntries
 
     // The shell's drawable size, in pixels, as the render manager's window rectangle.
     void (*setWindowRect)(int x, int y, int width, int height) = nullptr;
+
+    // Input. A batch of touch events as the shell's views receive it (a UIKit::TouchSet and the
+    // UIKit::Event whose set holds every touch down).
+    void (*touchSlotUpdate)(const void* touches, const void* event) = nullptr;
+    // A shell view's touch policy (0 ignore, 1 measure in the main view), and its removal.
+    void (*setViewTouchProcessing)(const void* view, int policy) = nullptr;
+    void (*resetViewTouchProcessing)(const void* view) = nullptr;
+    // The main view (a UIKit::View) the touch table measures policy-1 views in.
+    void (*setTouchMainView)(void* view) = nullptr;
+    // Graphics start-up: the motion sensors, then the touch table.
+    void (*startMotionUpdates)() = nullptr;
+    void (*initTouchInput)() = nullptr;
+    // The frame's input step: the motion poll, then the touch phases (which end with the mouse
+    // emulation and the game-controller poll).
+    void (*pollMotionSensors)() = nullptr;
+    void (*updateTouchPhases)() = nullptr;
+    // One accelerometer sample (g, already turned to the content orientation; seconds of uptime).
+    void (*queueAccelerationSample)(float x, float y, float z, double timestamp) = nullptr;
 };
 
 // The table in use (the real engine until a test installs another).

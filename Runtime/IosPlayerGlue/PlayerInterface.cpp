@@ -5,7 +5,10 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
 #include "Runtime/IosPlayerGlue/GLESContextGlue.h"
+#include "Runtime/IosPlayerGlue/GameCenterBridge.h"
+#include "Runtime/IosPlayerGlue/HardwareStatsReport.h"
 #include "Runtime/IosPlayerGlue/Internal/ShellFolderInterface.h"
+#include "Runtime/IosPlayerGlue/NativeMessageQueue.h"
 #include "Runtime/IosPlayerGlue/PlatformEventsToScripts.h"
 #include "Runtime/IosPlayerGlue/PlayerEngineEntries.h"
 #include "Runtime/IosPlayerGlue/PlayerPrefs.h"
@@ -15,11 +18,15 @@
 #include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
 #include "Runtime/IosPlayerGlue/ShellEntries.h"
 #include "Runtime/IosPlayerGlue/ShellServices.h"
+#include "Runtime/IosPlayerGlue/TouchInput.h"
+#include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
+#include "Runtime/IosPlayerGlue/iPhoneWWW.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/PathNameUtility.h"
 #include "Runtime/PlayerAndLoading/EngineInitialization.h"
+#include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
@@ -74,7 +81,17 @@ void InstallPlayerEngineHooks()
     hooks.targetFrameRateChanged = &ShellTargetFrameRateChanged;
     hooks.documentsFolder = &ShellDocumentsFolder;
     hooks.deliverPendingScriptNotifications = &DeliverPlatformEvents;
+    hooks.shutdownInput = &ShutdownTouchInput;
+    hooks.hideTouchScreenKeyboard = &HideTouchScreenKeyboard;
+    hooks.deliverNativeMessages = &DeliverNativeMessages;
+    hooks.gameCenterProcessQueue = &GameCenterProcessQueue;
+    hooks.hardwareStatsReport = &PlayerHardwareStatsReport;
+    hooks.releaseHeldWWW = &PlayerReleaseStatsRequest;
     SetPlayerShellHooks(&hooks);
+    // The engine's web requests are the platform's, and coroutines wait on them.
+    InstallIPhoneWWW();
+    // A newly loaded level closes the on-screen keyboard.
+    GetLevelLoadingHooks().hideOnScreenKeyboard = &HideTouchScreenKeyboard;
     // The engine's preference helpers go through the stored preferences (under the user folders'
     // root, which the player's options have set by now).
     InstallPlayerPrefsStore();
@@ -157,8 +174,8 @@ void PlayerInitGraphics()
     ShellNotifyGfxInited();
     if (!Engine().initEngineGraphics())
         FailStartup("gfx intialization failed");
-    StartMotionUpdates();
-    InitTouchInput();
+    Engine().startMotionUpdates();
+    Engine().initTouchInput();
 }
 
 void PlayerLoadApplication()
@@ -178,8 +195,8 @@ void PlayerInputStep()
 {
     if (PlayerIsPaused())
         return;
-    PollMotionSensors();
-    UpdateTouchPhases();
+    Engine().pollMotionSensors();
+    Engine().updateTouchPhases();
 }
 
 void PlayerRequestQuit()
@@ -419,32 +436,37 @@ void QueryTargetResolution(int* width, int* height)
 
 void PlayerTouchesBegan(const void* touches, const void* event)
 {
-    TouchSlotUpdate(touches, event);
+    Engine().touchSlotUpdate(touches, event);
 }
 
 void PlayerTouchesEnded(const void* touches, const void* event)
 {
-    TouchSlotUpdate(touches, event);
+    Engine().touchSlotUpdate(touches, event);
 }
 
 void PlayerTouchesCancelled(const void* touches, const void* event)
 {
-    TouchSlotUpdate(touches, event);
+    Engine().touchSlotUpdate(touches, event);
 }
 
 void PlayerTouchesMoved(const void* touches, const void* event)
 {
-    TouchSlotUpdate(touches, event);
+    Engine().touchSlotUpdate(touches, event);
 }
 
 void PlayerRegisterShellObject(const void* view, int policy)
 {
-    SetViewTouchProcessing(view, policy);
+    Engine().setViewTouchProcessing(view, policy);
 }
 
 void PlayerUnregisterShellObject(const void* view)
 {
-    ResetViewTouchProcessing(view);
+    Engine().resetViewTouchProcessing(view);
+}
+
+void PlayerSetMainView(void* view)
+{
+    Engine().setTouchMainView(view);
 }
 
 int PlayerGetAccelerometerFrequency()
@@ -454,7 +476,7 @@ int PlayerGetAccelerometerFrequency()
 
 void PlayerQueueMotionSample(float x, float y, float z, double timestamp)
 {
-    QueueAccelerationSample(x, y, z, timestamp);
+    Engine().queueAccelerationSample(x, y, z, timestamp);
 }
 
 void PlayerAdBannerActionFinished()

@@ -120,8 +120,11 @@ void PlayerTouchesBegan(const void* touches, const void* event);
 void PlayerTouchesEnded(const void* touches, const void* event);
 void PlayerTouchesCancelled(const void* touches, const void* event);
 void PlayerTouchesMoved(const void* touches, const void* event);
+// A shell view's touch policy: 0 its touches are ignored, 1 they are measured in the main view.
 void PlayerRegisterShellObject(const void* view, int policy);
 void PlayerUnregisterShellObject(const void* view);
+// The main view (a UIKit::View), set by the application controller when it makes the view.
+void PlayerSetMainView(void* view);
 int PlayerGetAccelerometerFrequency();
 void PlayerQueueMotionSample(float x, float y, float z, double timestamp);
 

@@ -258,6 +258,50 @@ void StandInSetWindowRect(int x, int y, int width, int height)
     g_State.windowRect[2] = width;
     g_State.windowRect[3] = height;
 }
+
+// The touch table and the motion sensors: recorded, nothing else.
+void StandInTouchSlotUpdate(const void*, const void*)
+{
+    Record("TouchSlotUpdate");
+}
+
+void StandInSetViewTouchProcessing(const void*, int policy)
+{
+    Record("SetViewTouchProcessing", policy);
+}
+
+void StandInResetViewTouchProcessing(const void*)
+{
+    Record("ResetViewTouchProcessing");
+}
+
+// Not recorded: the shell sets it once at launch, which the lifecycle tests do not list.
+void StandInSetTouchMainView(void*) {}
+
+void StandInPollMotionSensors()
+{
+    Record("PollMotionSensors");
+}
+
+void StandInUpdateTouchPhases()
+{
+    Record("UpdateTouchPhases");
+}
+
+void StandInStartMotionUpdates()
+{
+    Record("StartMotionUpdates");
+}
+
+void StandInInitTouchInput()
+{
+    Record("InitTouchInput");
+}
+
+void StandInQueueAccelerationSample(float, float, float, double)
+{
+    Record("QueueAccelerationSample");
+}
 } // namespace
 
 PlayerEngineEntries StandInPlayerEngineEntries()
@@ -284,6 +328,15 @@ PlayerEngineEntries StandInPlayerEngineEntries()
     entries.isScreenshotPending = &IsScreenshotRequested;
     entries.performPendingScreenshot = &StandInPerformScreenshot;
     entries.setWindowRect = &StandInSetWindowRect;
+    entries.touchSlotUpdate = &StandInTouchSlotUpdate;
+    entries.setViewTouchProcessing = &StandInSetViewTouchProcessing;
+    entries.resetViewTouchProcessing = &StandInResetViewTouchProcessing;
+    entries.setTouchMainView = &StandInSetTouchMainView;
+    entries.startMotionUpdates = &StandInStartMotionUpdates;
+    entries.initTouchInput = &StandInInitTouchInput;
+    entries.pollMotionSensors = &StandInPollMotionSensors;
+    entries.updateTouchPhases = &StandInUpdateTouchPhases;
+    entries.queueAccelerationSample = &StandInQueueAccelerationSample;
     return entries;
 }
 
@@ -382,46 +435,4 @@ const int* StandInWindowRect()
 void GfxOrientationChanging()
 {
     Record("GfxOrientationChanging");
-}
-
-// --- Touch table and motion sensors ---
-
-void TouchSlotUpdate(const void*, const void*)
-{
-    Record("TouchSlotUpdate");
-}
-
-void SetViewTouchProcessing(const void*, int policy)
-{
-    Record("SetViewTouchProcessing", policy);
-}
-
-void ResetViewTouchProcessing(const void*)
-{
-    Record("ResetViewTouchProcessing");
-}
-
-void PollMotionSensors()
-{
-    Record("PollMotionSensors");
-}
-
-void UpdateTouchPhases()
-{
-    Record("UpdateTouchPhases");
-}
-
-void StartMotionUpdates()
-{
-    Record("StartMotionUpdates");
-}
-
-void InitTouchInput()
-{
-    Record("InitTouchInput");
-}
-
-void QueueAccelerationSample(float, float, float, double)
-{
-    Record("QueueAccelerationSample");
 }

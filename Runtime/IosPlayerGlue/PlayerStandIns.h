@@ -7,8 +7,9 @@
 //   engine. The stand-in frame clears through the graphics device (when one exists) and presents
 //   through it.
 // - The device's orientation notice goes with the issue that builds it.
-// - The touch and motion ones go with the issues that build the touch table and the motion
-//   sensors; they are called directly.
+// - The touch table's and the motion sensors' entries record their calls ("TouchSlotUpdate",
+//   "SetViewTouchProcessing 0", "PollMotionSensors", "UpdateTouchPhases", "StartMotionUpdates",
+//   "InitTouchInput", "QueueAccelerationSample").
 
 #include "Runtime/IosPlayerGlue/PlayerEngineEntries.h"
 
@@ -54,12 +55,3 @@ const int* StandInWindowRect();
 // The graphics device's orientation notice (recorded; the device has none to carry out).
 void GfxOrientationChanging();
 
-// Touch and motion.
-void TouchSlotUpdate(const void* touches, const void* allTouches);
-void SetViewTouchProcessing(const void* view, int policy);
-void ResetViewTouchProcessing(const void* view);
-void PollMotionSensors();
-void UpdateTouchPhases();
-void StartMotionUpdates();
-void InitTouchInput();
-void QueueAccelerationSample(float x, float y, float z, double timestamp);

@@ -3,7 +3,7 @@
 // new) and managed bytes, which a warm frame should keep at the boxed MoveNext results at most.
 
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
-#include "Runtime/Mono/bench/BenchAllocationCounter.h"
+#include "Runtime/PlatformServices/BenchSupport/BenchAllocationCounter.h"
 #include "Runtime/Mono/tests/CoroutineTestSupport.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 

@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
-#include "Runtime/Mono/bench/BenchAllocationCounter.h"
+#include "Runtime/PlatformServices/BenchSupport/BenchAllocationCounter.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
 #include "Runtime/ObjectModel/BehaviourManager.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
-#include "Runtime/Mono/bench/BenchAllocationCounter.h"
+#include "Runtime/PlatformServices/BenchSupport/BenchAllocationCounter.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"

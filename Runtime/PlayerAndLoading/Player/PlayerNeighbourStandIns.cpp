@@ -1,5 +1,6 @@
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
 
+#include "Runtime/IMGUI/InputEventQueue.h"
 #include "Runtime/PlatformServices/PreferencesStore.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
 
@@ -25,11 +26,14 @@ namespace NeighbourStandIn
 void InputEventQueueClear()
 {
     Record("InputEventQueue::Clear");
+    GetInputEventQueue().Clear();
 }
 
 void NativeMessageQueueDeliver()
 {
     Record("NativeMessageQueue::Deliver");
+    if (PlayerShellHooks& shell = GetPlayerShellHooks(); shell.deliverNativeMessages != nullptr)
+        shell.deliverNativeMessages();
 }
 
 void DeliverPlatformEvents()
@@ -42,16 +46,22 @@ void DeliverPlatformEvents()
 void GameCenterProcessQueue()
 {
     Record("GameCenterProcessQueue");
+    if (PlayerShellHooks& shell = GetPlayerShellHooks(); shell.gameCenterProcessQueue != nullptr)
+        shell.gameCenterProcessQueue();
 }
 
 void HardwareStatsReport()
 {
     Record("HardwareStatsReport");
+    if (PlayerShellHooks& shell = GetPlayerShellHooks(); shell.hardwareStatsReport != nullptr)
+        shell.hardwareStatsReport();
 }
 
 void ReleaseHeldWWW()
 {
     Record("ReleaseHeldWWW");
+    if (PlayerShellHooks& shell = GetPlayerShellHooks(); shell.releaseHeldWWW != nullptr)
+        shell.releaseHeldWWW();
 }
 
 void PlayerPrefsSync()
@@ -69,6 +79,8 @@ void ShutdownTouchInput()
 void HideTouchScreenKeyboard()
 {
     Record("HideTouchScreenKeyboard");
+    if (PlayerShellHooks& shell = GetPlayerShellHooks(); shell.hideTouchScreenKeyboard != nullptr)
+        shell.hideTouchScreenKeyboard();
 }
 
 void SetStandInCallLog(void (*log)(const char* name))

@@ -3,8 +3,11 @@
 // - PlayerLoopNeighbours: per-frame and start-up operations of subsystems without a target yet
 //   (shaders, the renderer scene, skinning, the GUI event manager, web streams, networking). Each
 //   entry is empty until its subsystem fills it; the player skips an empty one.
-// - NeighbourStandIn::...: the functions of other issues' services, each doing nothing until the
-//   issue named beside it replaces the call with the real one.
+// - NeighbourStandIn::...: the player's call points into services that sit above it (the glue's
+//   message queue, platform events, Game Center, survey, web requests, keyboard) or beside it
+//   (the input event queue, the preferences store). Those above are reached through the shell
+//   hooks the glue installs (PlayerShellHooks.h); without one a call does nothing. Each records its
+//   name for the loop's tests.
 
 #include <string>
 
@@ -43,21 +46,20 @@ PlayerLoopNeighbours& GetPlayerLoopNeighbours();
 
 namespace NeighbourStandIn
 {
-// "Scripting API services" (InputEventQueue::Clear): drops the frame's native input events.
+// InputEventQueue::Clear: drops the frame's native input events.
 void InputEventQueueClear();
-// "Native plug-ins and messages" (NativeMessageQueue::Deliver): the queued native-plugin messages.
+// NativeMessageQueue::Deliver: the queued native-plugin messages.
 void NativeMessageQueueDeliver();
-// "Platform events" (DeliverPlatformEvents): the shell's pending script notifications; until
-// then it forwards to the shell hook that delivers them.
+// DeliverPlatformEvents: the shell's pending script notifications.
 void DeliverPlatformEvents();
-// "Web requests and the Game Center bridge" (GameCenterProcessQueue, HardwareStatsReport,
-// ReleaseHeldWWW).
+// The Game Center bridge's queue, the hardware survey, the web request the player holds.
 void GameCenterProcessQueue();
 void HardwareStatsReport();
 void ReleaseHeldWWW();
-// "Preferences" (PlayerPrefs::Sync): writes the installed preferences store at once.
+// PlayerPrefs::Sync: writes the installed preferences store at once.
 void PlayerPrefsSync();
-// "Touch input" (ShutdownTouchInput) and "On-screen keyboard" (HideTouchScreenKeyboard).
+// ShutdownTouchInput (the shell's input layer shuts down through its own hook right after) and
+// HideTouchScreenKeyboard.
 void ShutdownTouchInput();
 void HideTouchScreenKeyboard();
 

@@ -16,6 +16,16 @@ struct PlayerShellHooks
     std::string (*documentsFolder)() = nullptr;
     // At quit: shuts down the shell's engine-side input layer.
     void (*shutdownInput)() = nullptr;
+    // At level integration and at quit: hides the on-screen keyboard.
+    void (*hideTouchScreenKeyboard)() = nullptr;
+    // Once per frame: the queued native-plugin messages to their game objects.
+    void (*deliverNativeMessages)() = nullptr;
+    // At the end of each frame: at most one queued Game Center result to the scripts.
+    void (*gameCenterProcessQueue)() = nullptr;
+    // Once, at graphics start-up: the hardware survey report.
+    void (*hardwareStatsReport)() = nullptr;
+    // At the end of the quit: the web request the player still holds.
+    void (*releaseHeldWWW)() = nullptr;
 };
 
 PlayerShellHooks& GetPlayerShellHooks();

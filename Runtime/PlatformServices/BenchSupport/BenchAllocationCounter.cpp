@@ -1,4 +1,4 @@
-#include "Runtime/Mono/bench/BenchAllocationCounter.h"
+#include "Runtime/PlatformServices/BenchSupport/BenchAllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
