@@ -18,7 +18,10 @@
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Game/GameClasses.h"
+#include "ScriptApi/CoreObjectInternalCalls.h"
+#include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/TransformInternalCalls.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -48,6 +51,18 @@ constexpr const char* kDefaultScreenshotFile = "screenshot.png";
 // Each target that owns internal calls hands in its registration function here, in this table.
 const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterTouchScreenKeyboardInternalCalls,
+    // The scripting API's core classes.
+    &RegisterObjectInternalCalls,
+    &RegisterGameObjectInternalCalls,
+    &RegisterBehaviourInternalCalls,
+    &RegisterTransformInternalCalls,
+    &RegisterApplicationInternalCalls,
+    &RegisterTimeInternalCalls,
+    &RegisterRandomInternalCalls,
+    &RegisterDebugInternalCalls,
+    &RegisterInputInternalCalls,
+    &RegisterDeviceServicesInternalCalls,
+    &RegisterDisplayInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);
