@@ -1,6 +1,8 @@
 #include "Runtime/IosPlayerGlue/iPhoneWWW.h"
 
 #include "Runtime/IosPlayerGlue/WWWConnection.h"
+#include "Runtime/PlayerAndLoading/Player/DiskCacheFileStreams.h"
+#include "Runtime/PlayerAndLoading/Player/WebStream.h"
 #include "Runtime/PlatformServices/TimeSinceStartup.h"
 
 #include <cstdio>
@@ -134,6 +136,10 @@ void InstallIPhoneWWW()
 {
     SetWWWFactory(&CreateIPhoneWWW);
     InstallWWWCoroutineWaits();
+    // Downloaded bundle streams are recognised and unpacked as they arrive.
+    InstallWebStreams();
+    // Cached downloads unpack into the disk cache (memory when it cannot be used).
+    InstallDiskCacheFileStreams();
 }
 
 namespace

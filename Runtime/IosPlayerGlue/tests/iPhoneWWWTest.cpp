@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <fstream>
 #include <unistd.h>
@@ -318,6 +320,8 @@ TEST_F(WebRequestTest, FailedStreamErrorReadsAsTextUrlAndUrl)
 {
     WebStreamSeam& seam = GetWebStreamSeam();
     const WebStreamSeam saved = seam;
+    // Only the fake's operations: the real streams may have filled the seam before.
+    seam = WebStreamSeam();
     seam.parseHeader = [](const uint8_t*, size_t) { return WebStreamSeam::kStreamHeader; };
     seam.create = [](const char*, const uint32_t*, uint32_t) { return kFakeStream; };
     seam.queueData = [](WebStream&, const uint8_t*, size_t size, bool finished) {
@@ -335,6 +339,9 @@ TEST_F(WebRequestTest, FailedStreamErrorReadsAsTextUrlAndUrl)
     EXPECT_EQ(request->GetWebStream(), kFakeStream);
     EXPECT_EQ(s_Fake.queued, 5);
     EXPECT_EQ(std::string(request->GetError()), "Bad file length. URL: " + url);
+    // The request gives its stream back through the seam it got it from.
+    m_Requests.erase(std::find(m_Requests.begin(), m_Requests.end(), request));
+    request->Release();
     seam = saved;
 }
 

@@ -37,6 +37,7 @@
 #include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/PlayerAndLoading/Player/WebStream.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
@@ -315,6 +316,8 @@ bool PlayerBeginQuit(bool forced)
         shell.shutdownInput();
     s_Steps.destroyPersistentManager();
     NeighbourStandIn::ReleaseHeldWWW();
+    // Downloads still unpacking stop their workers while the file systems they write exist.
+    ShutdownWebStreams();
     return true;
 }
 

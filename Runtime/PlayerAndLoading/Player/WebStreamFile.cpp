@@ -1,0 +1,551 @@
+#include "Runtime/PlayerAndLoading/Player/WebStreamFile.h"
+
+#include "Runtime/PlatformServices/Crc32.h"
+#include "Runtime/PlatformServices/Files/FileEntry.h"
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Files/FileSystemUtility.h"
+#include "Runtime/PlatformServices/Files/MemoryFileSystem.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/Player/WebStreamHeader.h"
+
+#include <lzma/LzmaDec.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+// One dictionary buffer kept for the life of the process: bundles download one after another,
+// and an 8 MiB allocation per stream is what the phone's memory cannot take.
+struct DictionaryPool
+{
+    std::mutex mutex;
+    void* buffer = nullptr;
+    bool inUse = false;
+    int extraAllocations = 0;
+    ~DictionaryPool() { std::free(buffer); }
+};
+
+DictionaryPool& GetDictionaryPool()
+{
+    static DictionaryPool pool;
+    return pool;
+}
+
+void* AlignedAllocate(size_t size)
+{
+    return std::aligned_alloc(16, (size + 15) & ~size_t(15));
+}
+
+void* LzmaAlloc(void*, size_t size)
+{
+    if (size == kWebStreamDictionarySize)
+    {
+        DictionaryPool& pool = GetDictionaryPool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.inUse)
+        {
+            if (pool.buffer == nullptr)
+                pool.buffer = AlignedAllocate(size);
+            if (pool.buffer != nullptr)
+                pool.inUse = true;
+            return pool.buffer;
+        }
+        ++pool.extraAllocations;
+    }
+    return AlignedAllocate(size);
+}
+
+void LzmaFree(void*, void* address)
+{
+    if (address == nullptr)
+        return;
+    DictionaryPool& pool = GetDictionaryPool();
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (address == pool.buffer)
+        {
+            pool.inUse = false;
+            return;
+        }
+    }
+    std::free(address);
+}
+
+ISzAlloc g_LzmaAllocator = {LzmaAlloc, LzmaFree};
+
+// Names become paths inside the cache folder: refuse anything that could leave it.
+bool IsSafeEntryName(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\')
+        return false;
+    size_t begin = 0;
+    while (begin <= name.size())
+    {
+        size_t stop = name.find('/', begin);
+        if (stop == std::string::npos)
+            stop = name.size();
+        const std::string component = name.substr(begin, stop - begin);
+        if (component == "." || component == "..")
+            return false;
+        begin = stop + 1;
+    }
+    return true;
+}
+
+const char* LastComponent(const std::string& name)
+{
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name.c_str() : name.c_str() + slash + 1;
+}
+
+bool TakeDirectory(const std::string& candidate)
+{
+    if (FileSystemIsFile(candidate) || FileSystemIsDirectory(candidate))
+        return false;
+    return GetFileSystem()->CreateDirectoryRecursive(candidate.c_str());
+}
+
+void CloseAccessor(FileAccessor*& file)
+{
+    if (file == nullptr)
+        return;
+    if (file->IsOpen())
+        file->Close();
+    delete file;
+    file = nullptr;
+}
+} // namespace
+
+int GetWebStreamDictionaryExtraAllocations()
+{
+    DictionaryPool& pool = GetDictionaryPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    return pool.extraAllocations;
+}
+
+// ---------------------------------------------------------------------------------------------
+// FileStream
+
+FileStream::FileStream() = default;
+
+FileStream::~FileStream()
+{
+    CloseAccessor(m_OpenFile);
+    CloseAccessor(m_LockFile);
+}
+
+void FileStream::AddFile(const std::string& name, uint32_t start, uint32_t end)
+{
+    WebStreamFileEntry entry;
+    entry.name = name;
+    entry.start = start;
+    entry.end = end;
+    m_Entries.push_back(entry);
+}
+
+bool FileStream::CreateCacheFile(const std::string&, uint32_t)
+{
+    return true;
+}
+
+bool FileStream::CreateCacheDirectory()
+{
+    return CreateMemoryCacheDirectory();
+}
+
+bool FileStream::CreateMemoryCacheDirectory()
+{
+    FileSystemRegistry* registry = GetFileSystem();
+    if (registry != nullptr)
+    {
+        registry->MountMemoryFileSystem();
+        bool taken = false;
+        if (!m_Entries.empty())
+        {
+            const char* component = LastComponent(m_Entries[0].name);
+            if (std::strstr(component, "CAB-") != nullptr || std::strstr(component, "BuildPlayer-") != nullptr ||
+                std::strstr(component, "CustomAssetBundle-") != nullptr)
+            {
+                const std::string candidate = std::string("mem:/") + component;
+                if (TakeDirectory(candidate))
+                {
+                    m_CacheDirectory = candidate;
+                    taken = true;
+                }
+            }
+        }
+        for (int n = 1; !taken && n <= 9999; ++n)
+        {
+            const std::string candidate = "mem:/OrvexWebStream-" + std::to_string(n);
+            if (TakeDirectory(candidate))
+            {
+                m_CacheDirectory = candidate;
+                taken = true;
+            }
+        }
+        if (taken)
+        {
+            m_CacheDirectoryCreated = true;
+            return true;
+        }
+    }
+    SetError("Couldn't create cache directory!");
+    return false;
+}
+
+FileStream::DirectoryResult FileStream::ReadDirectory()
+{
+    MutexAutoLock lock(m_Mutex);
+    m_Entries.clear();
+    const uint8_t* begin = m_DirectoryBuffer.data();
+    const uint8_t* end = begin + m_DirectoryBuffer.size();
+    const uint8_t* cursor = begin;
+    const uint64_t archiveSize = GetArchiveSize();
+    uint32_t count = 0;
+    if (!WebStreamReadUInt32(cursor, end, count))
+        return kDirectoryIncomplete;
+    // Every entry takes at least 9 bytes: a count that cannot fit is no directory, and waiting
+    // for it would pile the whole stream up.
+    if (4 + 9 * uint64_t(count) > archiveSize)
+    {
+        m_Entries.clear();
+        SetError("Invalid Orvex Web File (Bad directory).");
+        return kDirectoryBad;
+    }
+    uint64_t previousEnd = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::string name;
+        uint32_t offset = 0;
+        uint32_t size = 0;
+        if (!WebStreamReadCString(cursor, end, &name) || !WebStreamReadUInt32(cursor, end, offset) ||
+            !WebStreamReadUInt32(cursor, end, size))
+        {
+            m_Entries.clear();
+            return kDirectoryIncomplete;
+        }
+        if (!IsSafeEntryName(name))
+        {
+            m_Entries.clear();
+            SetError("Invalid Orvex Web File (Bad entry name).");
+            return kDirectoryBad;
+        }
+        const uint64_t entryEnd = uint64_t(offset) + size;
+        if (entryEnd > archiveSize || offset < previousEnd)
+        {
+            m_Entries.clear();
+            SetError("Invalid Orvex Web File (Bad directory).");
+            return kDirectoryBad;
+        }
+        previousEnd = entryEnd;
+        AddFile(name, offset, static_cast<uint32_t>(entryEnd));
+    }
+    return kDirectoryRead;
+}
+
+void FileStream::WriteChunk(const uint8_t* chunk, uint32_t length, uint32_t position)
+{
+    if (!m_DirectoryParsed)
+    {
+        m_DirectoryBuffer.insert(m_DirectoryBuffer.end(), chunk, chunk + length);
+        const DirectoryResult result = ReadDirectory();
+        if (result != kDirectoryRead)
+            return;
+        m_DirectoryParsed = true;
+        std::vector<uint8_t>().swap(m_DirectoryBuffer);
+        if (!CreateCacheDirectory())
+            return;
+        // Downloaded data can be fetched again: keep it out of device backups.
+        FileSystemSetFlags(m_CacheDirectory, 3, 3);
+        m_LockFile = new FileAccessor();
+        m_LockFile->Open(m_CacheDirectory + "/__lock", kFilePermissionWrite);
+        if (m_ExpectedCRC != 0)
+            m_CRC = Crc32Begin();
+    }
+    if (m_CacheDirectory.empty())
+        return;
+    // Entries never overlap (the directory read refuses that), so a pass that skipped something
+    // is repeated only a bounded number of times.
+    for (size_t pass = 0; pass <= m_Entries.size(); ++pass)
+    {
+        if (WriteEntries(chunk, length, position) || !m_Error.empty())
+            return;
+    }
+}
+
+bool FileStream::WriteEntries(const uint8_t* chunk, uint32_t length, uint32_t position)
+{
+    bool skipped = false;
+    const uint64_t chunkEnd = uint64_t(position) + length;
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+    {
+        WebStreamFileEntry& entry = m_Entries[i];
+        if (!(chunkEnd >= entry.start && position < entry.end))
+            continue;
+        if (m_OpenEntry != int(i))
+        {
+            if (m_OpenEntry >= 0)
+            {
+                skipped = true;
+                continue;
+            }
+            const std::string path = m_CacheDirectory + "/" + entry.name;
+            const size_t slash = path.rfind('/');
+            if (slash != std::string::npos)
+                GetFileSystem()->CreateDirectoryRecursive(path.substr(0, slash).c_str());
+            if (!CreateCacheFile(path, entry.end - entry.start))
+            {
+                SetError("Couldn't create cache file in memory!");
+                return true;
+            }
+            m_OpenFile = new FileAccessor();
+            if (!m_OpenFile->Open(path, kFilePermissionReadWrite))
+            {
+                CloseAccessor(m_OpenFile);
+                SetError("Couldn't open the cache file!");
+                return true;
+            }
+            m_OpenEntry = int(i);
+        }
+        const uint32_t entrySize = entry.end - entry.start;
+        const uint32_t fileOffset = position > entry.start ? position - entry.start : 0;
+        const uint32_t chunkOffset = entry.start > position ? entry.start - position : 0;
+        const uint32_t count = std::min(entrySize - fileOffset, length - chunkOffset);
+        if (count > 0)
+        {
+            uint64_t written = 0;
+            if (!m_OpenFile->WriteAt(fileOffset, count, chunk + chunkOffset, written) || written != count)
+            {
+                SetError("Couldn't write to the cache file!");
+                return true;
+            }
+            m_Written += count;
+            if (m_ExpectedCRC != 0)
+                m_CRC = Crc32Update(m_CRC, chunk + chunkOffset, count);
+        }
+        if (fileOffset + count == entrySize)
+        {
+            CloseAccessor(m_OpenFile);
+            m_OpenEntry = -1;
+            MutexAutoLock lock(m_Mutex);
+            entry.path = m_CacheDirectory + "/" + entry.name;
+        }
+    }
+    return !skipped;
+}
+
+bool FileStream::CheckCRC()
+{
+    if (m_ExpectedCRC == 0)
+        return true;
+    const uint32_t calculated = Crc32End(m_CRC);
+    if (calculated == m_ExpectedCRC)
+        return true;
+    char text[160];
+    std::snprintf(text, sizeof(text),
+                  "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
+                  m_ExpectedCRC, calculated);
+    SetError(text);
+    return false;
+}
+
+void FileStream::DeleteCacheDirectory()
+{
+    CloseAccessor(m_OpenFile);
+    CloseAccessor(m_LockFile);
+    m_OpenEntry = -1;
+    if (!m_CacheDirectoryCreated)
+        return;
+    FileSystemDeleteRecursive(m_CacheDirectory + "/__lock");
+    {
+        MutexAutoLock lock(m_Mutex);
+        for (const WebStreamFileEntry& entry : m_Entries)
+            if (!entry.path.empty())
+                FileSystemDeleteRecursive(entry.path);
+    }
+    // A half-written entry and the folders of '/' names go with the folder.
+    FileSystemDeleteRecursive(m_CacheDirectory);
+    m_CacheDirectoryCreated = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CompressedFileStream
+
+CompressedFileStream::CompressedFileStream() = default;
+
+CompressedFileStream::~CompressedFileStream()
+{
+    ReleaseDecoder();
+}
+
+void CompressedFileStream::ReleaseDecoder()
+{
+    if (m_Decoder != nullptr)
+    {
+        CLzmaDec* decoder = static_cast<CLzmaDec*>(m_Decoder);
+        if (m_DecoderReady)
+            LzmaDec_Free(decoder, &g_LzmaAllocator);
+        delete decoder;
+        m_Decoder = nullptr;
+    }
+    m_DecoderReady = false;
+    delete[] m_Output;
+    m_Output = nullptr;
+}
+
+void CompressedFileStream::FeedData(const uint8_t* bytes, uint32_t count)
+{
+    if (m_Aborted || !m_Error.empty())
+        return;
+    if (!m_DecoderReady)
+    {
+        if (m_Output != nullptr)
+            return; // released after finishing
+        if (count < LZMA_PROPS_SIZE + 8)
+        {
+            char text[128];
+            std::snprintf(text, sizeof(text), "Invalid Orvex Web File (LZMA header to short, got %d, needed %d).",
+                          int(count), LZMA_PROPS_SIZE + 8);
+            SetError(text);
+            return;
+        }
+        CLzmaDec* decoder = new CLzmaDec;
+        LzmaDec_Construct(decoder);
+        const SRes result = LzmaDec_Allocate(decoder, bytes, LZMA_PROPS_SIZE, &g_LzmaAllocator);
+        if (result != SZ_OK)
+        {
+            delete decoder;
+            char text[160];
+            std::snprintf(text, sizeof(text),
+                          "Invalid Orvex Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
+                          int(result), bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]);
+            SetError(text);
+            return;
+        }
+        LzmaDec_Init(decoder);
+        m_Decoder = decoder;
+        m_UncompressedSize = uint32_t(bytes[5]) | (uint32_t(bytes[6]) << 8) | (uint32_t(bytes[7]) << 16) |
+                             (uint32_t(bytes[8]) << 24);
+        m_Output = new uint8_t[kWebStreamChunkSize];
+        m_DecoderReady = true;
+        bytes += LZMA_PROPS_SIZE + 8;
+        count -= LZMA_PROPS_SIZE + 8;
+    }
+    CLzmaDec* decoder = static_cast<CLzmaDec*>(m_Decoder);
+    for (;;)
+    {
+        const uint32_t remaining = m_UncompressedSize - m_Decompressed;
+        SizeT produced = std::min(remaining, kWebStreamChunkSize);
+        const ELzmaFinishMode mode = remaining <= kWebStreamChunkSize ? LZMA_FINISH_END : LZMA_FINISH_ANY;
+        SizeT consumed = count;
+        ELzmaStatus status;
+        const SRes result = LzmaDec_DecodeToBuf(decoder, m_Output, &produced, bytes, &consumed, mode, &status);
+        if (result != SZ_OK)
+        {
+            SetError("Invalid Orvex Web File (Decompression Failure).");
+            return;
+        }
+        if (produced == 0)
+            return;
+        WriteDecompressed(static_cast<uint32_t>(produced));
+        m_Decompressed += static_cast<uint32_t>(produced);
+        bytes += consumed;
+        count -= static_cast<uint32_t>(consumed);
+        if (!m_Error.empty())
+            return;
+    }
+}
+
+void CompressedFileStream::WriteDecompressed(uint32_t count)
+{
+    WriteChunk(m_Output, count, m_Decompressed);
+}
+
+void CompressedFileStream::Finish()
+{
+    if (m_Aborted || !m_Error.empty())
+        return;
+    if (!CheckCRC())
+        return;
+    if (FinishCaching() == 1)
+        ReleaseDecoder();
+}
+
+void CompressedFileStream::Abort()
+{
+    m_Aborted = true;
+    ReleaseDecoder();
+}
+
+CompressedFileStreamMemory::~CompressedFileStreamMemory()
+{
+    DeleteCacheDirectory();
+}
+
+// ---------------------------------------------------------------------------------------------
+// UncompressedFileStream
+
+UncompressedFileStream::UncompressedFileStream(uint32_t expectedSize) : m_ExpectedSize(expectedSize) {}
+
+UncompressedFileStream::~UncompressedFileStream()
+{
+    DeleteCacheDirectory();
+    delete[] m_Copy;
+}
+
+void UncompressedFileStream::FeedData(const uint8_t* bytes, uint32_t count)
+{
+    if (m_Aborted)
+        return;
+    if (m_Processed > m_ExpectedSize)
+    {
+        char text[96];
+        std::snprintf(text, sizeof(text), "Processing more than expected, %d < %d", int(m_Processed), int(m_ExpectedSize));
+        ErrorString(text);
+        return;
+    }
+    if (m_Copy == nullptr)
+        m_Copy = new uint8_t[kWebStreamChunkSize];
+    while (count > 0)
+    {
+        const uint32_t piece = std::min(count, kWebStreamChunkSize);
+        std::memcpy(m_Copy, bytes, piece);
+        WriteData(m_Copy, piece);
+        m_Processed += piece;
+        bytes += piece;
+        count -= piece;
+    }
+}
+
+void UncompressedFileStream::WriteData(const uint8_t* bytes, uint32_t count)
+{
+    if (!m_Error.empty())
+        return;
+    WriteChunk(bytes, count, m_Processed);
+}
+
+bool UncompressedFileStream::CreateCacheFile(const std::string& path, uint32_t size)
+{
+    FileSystemRegistry* registry = GetFileSystem();
+    if (registry == nullptr || registry->GetMemoryFileSystem() == nullptr)
+        return false;
+    return registry->GetMemoryFileSystem()->AddFileFromMemory(path.c_str(), nullptr, size, true);
+}
+
+void UncompressedFileStream::Finish()
+{
+    if (m_Aborted || !m_Error.empty())
+        return;
+    if (!CheckCRC())
+        return;
+    FinishCaching();
+}
+
+void UncompressedFileStream::Abort()
+{
+    m_Aborted = true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Builds bundle streams for the tests: packed archives, headers of every version and LZMA data.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace WebStreamTest
+{
+struct Entry
+{
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+void PutUInt32(std::vector<uint8_t>& out, uint32_t value);
+void PutString(std::vector<uint8_t>& out, const std::string& text);
+
+// Count, directory, then the entries' bytes back to back.
+std::vector<uint8_t> BuildArchive(const std::vector<Entry>& entries);
+// The bytes pattern of entry i (varied so misplaced bytes show).
+std::vector<uint8_t> PatternBytes(size_t count, uint32_t seed);
+
+struct HeaderFields
+{
+    bool compressed = true;
+    uint32_t version = 3;
+    uint32_t levelsBefore = 1;
+    std::vector<uint32_t> levelEnds; // uncompressed ends
+    uint32_t dataSize = 0;           // complete file size = header size + this (version >= 2)
+};
+std::vector<uint8_t> BuildHeader(const HeaderFields& fields);
+
+// A standard 13-byte LZMA header followed by the stream, with an 8 MiB dictionary.
+std::vector<uint8_t> LzmaCompress(const std::vector<uint8_t>& data);
+
+// A whole web stream of the archive: one level ending at the archive's end.
+std::vector<uint8_t> BuildWebStream(const std::vector<uint8_t>& archive, bool compressed, uint32_t version = 3);
+} // namespace WebStreamTest
