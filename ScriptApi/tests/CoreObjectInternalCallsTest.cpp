@@ -21,6 +21,7 @@
 #include "ScriptApi/ComponentQuery.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/tests/InternalCallTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,32 +34,6 @@ namespace
 {
 using namespace RecordingScripts;
 using WrapperPtr = ScriptingObjectPtr;
-
-struct Raised
-{
-    bool raised = false;
-    std::string className;
-    std::string message;
-};
-
-template <typename F> Raised CatchRaise(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const Managed::ManagedException& e)
-    {
-        Raised result;
-        result.raised = true;
-        ScriptingExceptionPtr exception = e.Get();
-        result.className =
-            ScriptingClassGetName(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(exception)));
-        ScriptingExceptionGetMessage(result.message, exception);
-        return result;
-    }
-    return {};
-}
 
 template <typename Signature> Signature* Call(const char* name)
 {

@@ -20,6 +20,7 @@
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "ScriptApi/tests/InternalCallTestSupport.h"
 
 #include <gc.h>
 #include <gtest/gtest.h>
@@ -41,33 +42,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace
 {
-struct Raised
-{
-    bool raised = false;
-    std::string className;
-    std::string message;
-};
-
-template <typename F>
-Raised CatchRaise(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const Managed::ManagedException& e)
-    {
-        Raised result;
-        result.raised = true;
-        ScriptingExceptionPtr exception = e.Get();
-        result.className =
-            ScriptingClassGetName(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(exception)));
-        ScriptingExceptionGetMessage(result.message, exception);
-        return result;
-    }
-    return {};
-}
-
 void RegisterAll()
 {
     RegisterApplicationInternalCalls();

@@ -16,6 +16,7 @@
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TransformInternalCalls.h"
+#include "ScriptApi/tests/InternalCallTestSupport.h"
 
 #include <gc.h>
 #include <gtest/gtest.h>
@@ -58,33 +59,6 @@ bool InstallAllocationCounter()
 #else
     return false;
 #endif
-}
-
-// What a native raised into the script.
-struct Raised
-{
-    bool raised = false;
-    std::string className;
-    std::string message;
-};
-
-template <typename F> Raised CatchRaise(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const Managed::ManagedException& e)
-    {
-        Raised result;
-        result.raised = true;
-        ScriptingExceptionPtr exception = e.Get();
-        result.className =
-            ScriptingClassGetName(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(exception)));
-        ScriptingExceptionGetMessage(result.message, exception);
-        return result;
-    }
-    return {};
 }
 
 template <typename Signature> Signature* TransformCall(const char* method)
