@@ -55,21 +55,9 @@ std::vector<uint8_t> ReadWhole(const std::string& path)
     return bytes;
 }
 
-class WebStreamFileTest : public ::testing::TestWithParam<bool>
+class WebStreamFileTest : public WebStreamFixture
 {
 protected:
-    void SetUp() override
-    {
-        CreateFileSystemRegistry();
-        SetLogCallback(&CaptureLog, false);
-    }
-    void TearDown() override
-    {
-        SetLogCallback(nullptr, false);
-        DestroyFileSystemRegistry();
-    }
-    static void CaptureLog(const std::string&, const std::string&, int) {}
-
     bool Compressed() const { return GetParam(); }
     std::vector<uint8_t> Data(const std::vector<uint8_t>& archive) const
     {

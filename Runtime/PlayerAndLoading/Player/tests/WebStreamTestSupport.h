@@ -1,6 +1,11 @@
 #pragma once
 // Builds bundle streams for the tests: packed archives, headers of every version and LZMA data.
 
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Log.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,4 +41,22 @@ std::vector<uint8_t> LzmaCompress(const std::vector<uint8_t>& data);
 
 // A whole web stream of the archive: one level ending at the archive's end.
 std::vector<uint8_t> BuildWebStream(const std::vector<uint8_t>& archive, bool compressed, uint32_t version = 3);
+// A fresh file-system registry and a silent log for each case; the parameter says whether the
+// stream is the compressed kind.
+class WebStreamFixture : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        CreateFileSystemRegistry();
+        SetLogCallback(&IgnoreLog, false);
+    }
+    void TearDown() override
+    {
+        SetLogCallback(nullptr, false);
+        DestroyFileSystemRegistry();
+    }
+    static void IgnoreLog(const std::string&, const std::string&, int) {}
+};
+
 } // namespace WebStreamTest

@@ -44,21 +44,9 @@ void Download(WebStream& stream, const std::vector<uint8_t>& bytes, size_t piece
     }
 }
 
-class WebStreamThreadsTest : public ::testing::TestWithParam<bool>
+class WebStreamThreadsTest : public WebStreamFixture
 {
 protected:
-    void SetUp() override
-    {
-        CreateFileSystemRegistry();
-        SetLogCallback(&CaptureLog, false);
-    }
-    void TearDown() override
-    {
-        SetLogCallback(nullptr, false);
-        DestroyFileSystemRegistry();
-    }
-    static void CaptureLog(const std::string&, const std::string&, int) {}
-
     std::vector<Entry> Entries() const
     {
         return {{"CAB-feed", PatternBytes(400000, 11)}, {"CAB-feed.resS", PatternBytes(90000, 12)}};
