@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -72,6 +73,15 @@ UIKit::ApplicationDelegate* MakeOrvexAppController()
     OrvexAppController* controller = new OrvexAppController();
     controller->init();
     return controller;
+}
+
+// Folders given on the command line are made absolute at once: the engine joins its own names to
+// them and changes into them, so a relative one would later name another place.
+std::string AbsoluteFolder(const char* value)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(value, error);
+    return error ? std::string(value) : absolute.lexically_normal().string();
 }
 
 bool ParseFrameCount(const char* text, long& out)
@@ -226,7 +236,7 @@ bool ApplyPlayerOptions(int argc, char** argv)
         const char* value = argv[++i];
         if (std::strcmp(option, "-bundle") == 0)
         {
-            if (!Foundation::Bundle::Main().SetPath(value))
+            if (!Foundation::Bundle::Main().SetPath(AbsoluteFolder(value)))
             {
                 std::fprintf(stderr, "The bundle's Info settings in %s could not be read\n", value);
                 return false;
@@ -279,7 +289,7 @@ bool ApplyPlayerOptions(int argc, char** argv)
                 std::fprintf(stderr, "-output needs a folder\n");
                 return false;
             }
-            SetShellDocumentsFolder(value);
+            SetShellDocumentsFolder(AbsoluteFolder(value));
         }
         else
         {
@@ -288,7 +298,7 @@ bool ApplyPlayerOptions(int argc, char** argv)
                 std::fprintf(stderr, "-data needs a folder\n");
                 return false;
             }
-            PlayerSetDataFolder(value);
+            PlayerSetDataFolder(AbsoluteFolder(value).c_str());
         }
     }
     SetDrivenScreenshot(screenshot.c_str(), static_cast<int>(factor));

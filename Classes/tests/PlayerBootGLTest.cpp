@@ -170,6 +170,19 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     EXPECT_EQ(files, 1);
 }
 
+// Folders named relative to where the player starts are the same folders once the engine runs.
+TEST_F(PlayerBootTest, RelativeFoldersOnTheCommandLineWork)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    const fs::path relative = fs::relative(s_SampleBundle, s_Root);
+    const RunResult run = RunCommand("cd " + Quote(s_Root.string()) + " && " + Quote(ORVEX_PLAYER) +
+                                     " -batchmode automated -bundle " + Quote(relative.string()) +
+                                     " -output relative-output -frames 2 -screenshot rel.png");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, "Boot: Start"), 1) << run.output;
+    EXPECT_TRUE(fs::exists(s_Root / "relative-output" / "rel.png")) << run.output;
+}
+
 // The focus message goes out only for builds newer than "2.6.1f3".
 TEST_F(PlayerBootTest, TheFocusMessageFollowsTheBuildVersion)
 {
