@@ -974,12 +974,15 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
     }
 
     // One arithmetic range only when every path ID lands inside it: a larger or negative ID would
-    // wrap the 32-bit instance ID onto other objects. Otherwise each object gets a mapping.
+    // wrap the 32-bit instance ID onto other objects. Nor when objects of the file already have IDs
+    // (the first level shares its file with the managers): the range would read them a second time
+    // under new IDs and point the level's references at the copies. Otherwise each object gets a
+    // mapping, and what is loaded already is left alone.
     bool ranged = false;
     if (preallocateIDs)
     {
         const int64_t first = int64_t(m_Remapper.GetHighestInstanceID()) + 2;
-        ranged = first <= INT32_MAX;
+        ranged = first <= INT32_MAX && !m_Remapper.HasMappingsInFile(index);
         int64_t largest = 0;
         for (int i = 0; i < count && ranged; ++i)
         {

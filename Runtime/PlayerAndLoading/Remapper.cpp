@@ -128,6 +128,12 @@ void Remapper::CollectLoadedInstanceIDs(int32_t fileIndex, std::set<int32_t>& ou
     UnlockObjectMap();
 }
 
+bool Remapper::HasMappingsInFile(int32_t fileIndex) const
+{
+    const auto found = m_IdentifierToInstanceID.lower_bound({fileIndex, INT64_MIN});
+    return found != m_IdentifierToInstanceID.end() && found->first.serializedFileIndex == fileIndex;
+}
+
 void Remapper::SetPreallocatedRange(int32_t first, int32_t last, int32_t fileIndex)
 {
     m_RangeFirst = first;

@@ -82,6 +82,8 @@ public:
     void RemoveFileIndex(int32_t fileIndex, std::vector<int32_t>& outInstanceIDs);
     // Inserts the instance ID of every mapping of the file whose object is live in the registry.
     void CollectLoadedInstanceIDs(int32_t fileIndex, std::set<int32_t>& outInstanceIDs) const;
+    // Whether any object of the file has a mapping.
+    bool HasMappingsInFile(int32_t fileIndex) const;
 
     // A level load's instance IDs as one range: path ID p of the file is first + 2 p.
     void SetPreallocatedRange(int32_t first, int32_t last, int32_t fileIndex);

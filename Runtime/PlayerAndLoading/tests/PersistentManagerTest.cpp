@@ -599,6 +599,37 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelIDCase{"JustPastTheBound", {1, (int64_t(INT32_MAX) - 102) / 2 + 1}, {}}),
     [](const ::testing::TestParamInfo<LevelIDCase>& info) { return std::string(info.param.name); });
 
+// The first level shares its file with the managers: an object of it that was loaded before (here
+// path 2, which path 1 refers to) is neither read again nor referred to under a second ID.
+TEST_F(PersistentManagerTest, ALevelLoadKeepsObjectsOfItsFileThatAreLoadedAlready)
+{
+    WriteProbeFile("mainData", {{1, 101, 0, 2}, {2, 102, 0, 0}, {3, 103, 0, 0}});
+    PersistentManager& pm = GetPersistentManager();
+    const int32_t loadedID = pm.GetInstanceIDFromPathAndFileID("mainData", 2);
+    Object* loaded = pm.LoadObjectForPPtr(loadedID);
+    ASSERT_NE(loaded, nullptr);
+    Keep(loaded);
+
+    std::vector<int64_t> pathIDs = {1, 2, 3};
+    std::vector<int32_t> ids(pathIDs.size(), 0);
+    LoadProgress progress = NoProgress();
+    progress.total = float(ids.size());
+    EXPECT_FALSE(pm.LoadFileCompletelyThreaded("mainData", pathIDs.data(), ids.data(), int(ids.size()), true,
+                                               progress));
+    pm.IntegrateAllPendingObjects();
+    EXPECT_EQ(ids[1], 0);
+    ASSERT_NE(ids[0], 0);
+    ASSERT_NE(ids[2], 0);
+    auto* referrer = static_cast<StoredProbe*>(FindObjectInMemory(ids[0]));
+    ASSERT_NE(referrer, nullptr);
+    EXPECT_EQ(referrer->m_Other.GetInstanceID(), loadedID);
+    EXPECT_EQ(static_cast<StoredProbe*>(loaded)->m_AfterLoadCalls, 1);
+    GlobalSerializedIdentifier identifier;
+    ASSERT_TRUE(pm.InstanceIDToGlobalIdentifier(ids[2], identifier));
+    EXPECT_EQ(identifier.pathID, 3);
+    EXPECT_TRUE(Logged().empty());
+}
+
 TEST_F(PersistentManagerTest, ALevelLoadOfAFileThatIsNotThereFails)
 {
     LoadProgress progress = NoProgress();
