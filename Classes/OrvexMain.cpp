@@ -18,6 +18,7 @@
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Game/GameClasses.h"
+#include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
@@ -64,6 +65,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterInputInternalCalls,
     &RegisterDeviceServicesInternalCalls,
     &RegisterDisplayInternalCalls,
+    &RegisterAssetBundleInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -1,6 +1,7 @@
 #include "Runtime/IosPlayerGlue/iPhoneWWW.h"
 
 #include "Runtime/IosPlayerGlue/WWWConnection.h"
+#include "Runtime/PlayerAndLoading/Player/AssetBundleLoading.h"
 #include "Runtime/PlayerAndLoading/Player/DiskCacheFileStreams.h"
 #include "Runtime/PlayerAndLoading/Player/WebStream.h"
 #include "Runtime/PlatformServices/TimeSinceStartup.h"
@@ -140,6 +141,8 @@ void InstallIPhoneWWW()
     InstallWebStreams();
     // Cached downloads unpack into the disk cache (memory when it cannot be used).
     InstallDiskCacheFileStreams();
+    // A finished download's bundle is loaded from its stream's files, and unloads through them.
+    InstallAssetBundleLoading();
 }
 
 namespace

@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
+#include "Runtime/PlayerAndLoading/Player/AssetBundleLoading.h"
 
 #include <set>
 
@@ -12,16 +13,6 @@ namespace
 bool WebStreamFilesUsable(int loaderState)
 {
     return loaderState == 0 || loaderState == 2;
-}
-
-bool IsSerializedFileName(const std::string& name)
-{
-    const size_t slash = name.find_last_of('/');
-    const size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return true;
-    const std::string extension = name.substr(dot + 1);
-    return extension.empty() || extension == "assets" || extension == "sharedAssets";
 }
 
 enum class FileSource
@@ -78,11 +69,12 @@ void UnloadAssetBundle(Object& bundle, bool unloadAllLoadedObjects)
         paths.push_back(path);
         if (unloadAllLoadedObjects)
         {
+            // A bundle read from its own main file is among that file's objects: it goes last, below.
             std::set<int32_t> loaded;
             persistent.GetLoadedInstanceIDsAtPath(path, loaded);
             LockObjectMap();
             for (int32_t id : loaded)
-                if (Object* object = ObjectFromInstanceIDLocked(id, true))
+                if (Object* object = ObjectFromInstanceIDLocked(id, true); object != nullptr && object != &bundle)
                     DestroyObjectUnlocked(object);
             UnlockObjectMap();
         }

@@ -34,7 +34,7 @@ AssetBundleUnloadServices& GetAssetBundleUnloadServices();
 // "Resource file has already been unloaded." and changes nothing.
 void UnloadAssetBundle(Object& bundle, bool unloadAllLoadedObjects);
 
-// What a finished download offers (the web-request system installs them).
+// What a finished download offers (InstallAssetBundleLoading fills them with the bundle loader's own).
 struct DownloadBundleServices
 {
     // Whether the download streams a bundle through a web-stream loader.
@@ -50,5 +50,5 @@ struct DownloadBundleServices
 };
 DownloadBundleServices& GetDownloadBundleServices();
 
-// The asset bundle of a finished download, or null.
+// The asset bundle of a finished download, or null; GetAssetBundleFromWWW takes this one path.
 Object* WWWGetAssetBundle(WWW& download);
