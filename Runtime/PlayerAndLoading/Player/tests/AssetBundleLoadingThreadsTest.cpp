@@ -165,6 +165,9 @@ protected:
     {
         SceneFixture::SetUp();
         CreateFileSystemRegistry();
+        // Mounted up front: "mem:/" paths written before any stream mounted it would otherwise
+        // land in the working folder.
+        GetFileSystem()->MountMemoryFileSystem();
         CreatePersistentManager();
         InstallAssetBundleLoading();
         m_Settings = static_cast<BuildSettings*>(
