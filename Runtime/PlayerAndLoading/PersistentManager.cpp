@@ -974,15 +974,16 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
     }
 
     // One arithmetic range only when every path ID lands inside it: a larger or negative ID would
-    // wrap the 32-bit instance ID onto other objects. Nor when objects of the file already have IDs
-    // (the first level shares its file with the managers): the range would read them a second time
-    // under new IDs and point the level's references at the copies. Otherwise each object gets a
-    // mapping, and what is loaded already is left alone.
+    // wrap the 32-bit instance ID onto other objects. Otherwise each object gets a mapping.
+    // Objects of the file that have an ID already (the first level shares its file with the
+    // managers and what they refer to) keep it inside a range too: given a range ID they would be
+    // read a second time and the level's references would point at the copies.
     bool ranged = false;
+    int32_t rangeFirst = 0;
     if (preallocateIDs)
     {
         const int64_t first = int64_t(m_Remapper.GetHighestInstanceID()) + 2;
-        ranged = first <= INT32_MAX && !m_Remapper.HasMappingsInFile(index);
+        ranged = first <= INT32_MAX;
         int64_t largest = 0;
         for (int i = 0; i < count && ranged; ++i)
         {
@@ -991,11 +992,16 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
         }
         if (ranged)
         {
+            const bool keepMapped = m_Remapper.HasMappingsInFile(index);
+            rangeFirst = int32_t(first);
             const int32_t last = int32_t(first + 2 * largest);
-            m_Remapper.SetPreallocatedRange(int32_t(first), last, index);
+            m_Remapper.SetPreallocatedRange(rangeFirst, last, index, keepMapped);
             m_Remapper.SetHighestInstanceID(last);
             for (int i = 0; i < count; ++i)
-                instanceIDs[i] = int32_t(first + 2 * pathIDs[i]);
+                instanceIDs[i] = keepMapped ? m_Remapper.GetOrCreateInstanceID({index, pathIDs[i]})
+                                            : int32_t(first + 2 * pathIDs[i]);
+            if (keepMapped)
+                ClearAlreadyLoadedIDs(instanceIDs, count);
         }
     }
     if (!ranged)
@@ -1009,8 +1015,6 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
         }
         ClearAlreadyLoadedIDs(instanceIDs, count);
     }
-    // Objects of a range have no mapping, so they cannot be persistent.
-    const bool persistent = !ranged;
 
     const int32_t previous = m_LoadingFileIndex;
     m_LoadingFileIndex = index;
@@ -1022,6 +1026,8 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
         Object* object = FindOrProducePendingEntry(*file, index, pathIDs[i], instanceIDs[i], true);
         if (object == nullptr)
             continue;
+        // Objects of a range have no mapping, so they cannot be persistent; mapped ones are.
+        const bool persistent = !ranged || instanceIDs[i] < rangeFirst;
         file->ReadObject(pathIDs[i], 1, persistent, nullptr, nullptr, *object);
         MarkObjectLoaded(instanceIDs[i], *object);
         if (progress.objectLoaded != nullptr)

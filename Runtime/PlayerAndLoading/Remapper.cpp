@@ -53,7 +53,15 @@ int32_t Remapper::GetOrCreateInstanceID(const GlobalSerializedIdentifier& identi
     // high bits) would wrap onto another object's ID and gets a mapping of its own.
     if (m_RangeFileIndex != -1 && m_RangeFileIndex == identifier.serializedFileIndex &&
         identifier.pathID >= 0 && identifier.pathID <= (int64_t(m_RangeLast) - int64_t(m_RangeFirst)) / 2)
+    {
+        if (m_RangeKeepsMapped)
+        {
+            const auto mapped = m_IdentifierToInstanceID.find(identifier);
+            if (mapped != m_IdentifierToInstanceID.end())
+                return mapped->second;
+        }
         return int32_t(int64_t(m_RangeFirst) + 2 * identifier.pathID);
+    }
 
     auto inserted = m_IdentifierToInstanceID.insert({identifier, 0});
     if (!inserted.second)
@@ -134,11 +142,12 @@ bool Remapper::HasMappingsInFile(int32_t fileIndex) const
     return found != m_IdentifierToInstanceID.end() && found->first.serializedFileIndex == fileIndex;
 }
 
-void Remapper::SetPreallocatedRange(int32_t first, int32_t last, int32_t fileIndex)
+void Remapper::SetPreallocatedRange(int32_t first, int32_t last, int32_t fileIndex, bool keepMapped)
 {
     m_RangeFirst = first;
     m_RangeLast = last;
     m_RangeFileIndex = fileIndex;
+    m_RangeKeepsMapped = keepMapped;
 }
 
 void Remapper::ClearPreallocatedRange()
@@ -146,4 +155,5 @@ void Remapper::ClearPreallocatedRange()
     m_RangeFirst = 0;
     m_RangeLast = 0;
     m_RangeFileIndex = -1;
+    m_RangeKeepsMapped = false;
 }

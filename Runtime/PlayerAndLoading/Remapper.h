@@ -85,8 +85,9 @@ public:
     // Whether any object of the file has a mapping.
     bool HasMappingsInFile(int32_t fileIndex) const;
 
-    // A level load's instance IDs as one range: path ID p of the file is first + 2 p.
-    void SetPreallocatedRange(int32_t first, int32_t last, int32_t fileIndex);
+    // A level load's instance IDs as one range: path ID p of the file is first + 2 p. With
+    // keepMapped an object of the file that has a mapping keeps its ID instead.
+    void SetPreallocatedRange(int32_t first, int32_t last, int32_t fileIndex, bool keepMapped = false);
     void ClearPreallocatedRange();
 
     int32_t GetHighestInstanceID() const { return m_HighestInstanceID; }
@@ -109,6 +110,7 @@ private:
     int32_t m_RangeFirst = 0;
     int32_t m_RangeLast = 0;
     int32_t m_RangeFileIndex = -1;
+    bool m_RangeKeepsMapped = false;
 };
 
 template <typename T> T* RemapperPoolAllocator<T>::allocate(size_t count)

@@ -599,18 +599,20 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelIDCase{"JustPastTheBound", {1, (int64_t(INT32_MAX) - 102) / 2 + 1}, {}}),
     [](const ::testing::TestParamInfo<LevelIDCase>& info) { return std::string(info.param.name); });
 
-// The first level shares its file with the managers: an object of it that was loaded before (here
-// path 2, which path 1 refers to) is neither read again nor referred to under a second ID.
-TEST_F(PersistentManagerTest, ALevelLoadKeepsObjectsOfItsFileThatAreLoadedAlready)
+// The first level shares its file with the managers: an object of it that was loaded before (path
+// 2, which path 1 refers to) is neither read again nor referred to under a second ID; one that only
+// has an ID (path 3) is read under it; the rest are the level's own range objects.
+TEST_F(PersistentManagerTest, ALevelLoadKeepsTheIDsOfItsFilesObjectsThatHaveOne)
 {
-    WriteProbeFile("mainData", {{1, 101, 0, 2}, {2, 102, 0, 0}, {3, 103, 0, 0}});
+    WriteProbeFile("mainData", {{1, 101, 0, 2}, {2, 102, 0, 0}, {3, 103, 0, 0}, {4, 104, 0, 3}});
     PersistentManager& pm = GetPersistentManager();
     const int32_t loadedID = pm.GetInstanceIDFromPathAndFileID("mainData", 2);
     Object* loaded = pm.LoadObjectForPPtr(loadedID);
     ASSERT_NE(loaded, nullptr);
     Keep(loaded);
+    const int32_t mappedID = pm.GetInstanceIDFromPathAndFileID("mainData", 3);
 
-    std::vector<int64_t> pathIDs = {1, 2, 3};
+    std::vector<int64_t> pathIDs = {1, 2, 3, 4};
     std::vector<int32_t> ids(pathIDs.size(), 0);
     LoadProgress progress = NoProgress();
     progress.total = float(ids.size());
@@ -618,15 +620,24 @@ TEST_F(PersistentManagerTest, ALevelLoadKeepsObjectsOfItsFileThatAreLoadedAlread
                                                progress));
     pm.IntegrateAllPendingObjects();
     EXPECT_EQ(ids[1], 0);
-    ASSERT_NE(ids[0], 0);
-    ASSERT_NE(ids[2], 0);
-    auto* referrer = static_cast<StoredProbe*>(FindObjectInMemory(ids[0]));
-    ASSERT_NE(referrer, nullptr);
-    EXPECT_EQ(referrer->m_Other.GetInstanceID(), loadedID);
+    EXPECT_EQ(ids[2], mappedID);
+    EXPECT_GT(ids[0], mappedID);
+    EXPECT_GT(ids[3], mappedID);
     EXPECT_EQ(static_cast<StoredProbe*>(loaded)->m_AfterLoadCalls, 1);
-    GlobalSerializedIdentifier identifier;
-    ASSERT_TRUE(pm.InstanceIDToGlobalIdentifier(ids[2], identifier));
-    EXPECT_EQ(identifier.pathID, 3);
+    for (int i : {0, 3})
+    {
+        auto* own = static_cast<StoredProbe*>(FindObjectInMemory(ids[size_t(i)]));
+        ASSERT_NE(own, nullptr) << i;
+        EXPECT_FALSE(own->IsPersistent()) << "a scene object of the level";
+        GlobalSerializedIdentifier identifier;
+        EXPECT_FALSE(pm.InstanceIDToGlobalIdentifier(ids[size_t(i)], identifier)) << i;
+    }
+    EXPECT_EQ(static_cast<StoredProbe*>(FindObjectInMemory(ids[0]))->m_Other.GetInstanceID(), loadedID);
+    EXPECT_EQ(static_cast<StoredProbe*>(FindObjectInMemory(ids[3]))->m_Other.GetInstanceID(), mappedID);
+    auto* asset = static_cast<StoredProbe*>(FindObjectInMemory(mappedID));
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->m_Value, 103);
+    EXPECT_TRUE(asset->IsPersistent());
     EXPECT_TRUE(Logged().empty());
 }
 
