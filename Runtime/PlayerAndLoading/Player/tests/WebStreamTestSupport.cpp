@@ -1,20 +1,8 @@
 #include "Runtime/PlayerAndLoading/Player/tests/WebStreamTestSupport.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define _7ZIP_ST
-extern "C" {
-#include <lzma/LzFind.c>
-#include <lzma/LzmaEnc.c>
-}
-#pragma GCC diagnostic pop
+#include "PlayerData/Writer/WebStreamWriter.h"
 
 #include <cassert>
-#include <cstdlib>
 
 namespace WebStreamTest
 {
@@ -34,21 +22,13 @@ void PutString(std::vector<uint8_t>& out, const std::string& text)
 
 std::vector<uint8_t> BuildArchive(const std::vector<Entry>& entries)
 {
-    size_t directorySize = 4;
+    std::vector<WebStreamWriterEntry> packed;
     for (const Entry& entry : entries)
-        directorySize += entry.name.size() + 1 + 8;
+        packed.push_back({entry.name, entry.bytes});
     std::vector<uint8_t> out;
-    PutUInt32(out, uint32_t(entries.size()));
-    uint32_t offset = uint32_t(directorySize);
-    for (const Entry& entry : entries)
-    {
-        PutString(out, entry.name);
-        PutUInt32(out, offset);
-        PutUInt32(out, uint32_t(entry.bytes.size()));
-        offset += uint32_t(entry.bytes.size());
-    }
-    for (const Entry& entry : entries)
-        out.insert(out.end(), entry.bytes.begin(), entry.bytes.end());
+    const bool written = WebStreamWriter::WriteArchive(packed, out);
+    assert(written);
+    (void)written;
     return out;
 }
 
@@ -67,62 +47,21 @@ std::vector<uint8_t> PatternBytes(size_t count, uint32_t seed)
 
 std::vector<uint8_t> BuildHeader(const HeaderFields& fields)
 {
-    std::vector<uint8_t> out;
-    PutString(out, fields.compressed ? "OrvexWeb" : "OrvexRaw");
-    PutUInt32(out, fields.version);
-    PutString(out, "3.x.x");
-    PutString(out, "rev");
-    PutUInt32(out, 0);
-    const size_t headerSizeAt = out.size();
-    PutUInt32(out, 0);
-    PutUInt32(out, fields.levelsBefore);
-    PutUInt32(out, uint32_t(fields.levelEnds.size()));
-    for (uint32_t end : fields.levelEnds)
-    {
-        PutUInt32(out, end);
-        PutUInt32(out, end);
-    }
-    const size_t fileSizeAt = out.size();
-    if (fields.version >= 2)
-        PutUInt32(out, 0);
-    if (fields.version >= 3)
-        PutUInt32(out, 0);
-    const uint32_t headerSize = uint32_t(out.size());
-    for (int i = 0; i < 4; ++i)
-        out[headerSizeAt + size_t(i)] = uint8_t(headerSize >> (24 - 8 * i));
-    if (fields.version >= 2)
-    {
-        const uint32_t fileSize = headerSize + fields.dataSize;
-        for (int i = 0; i < 4; ++i)
-            out[fileSizeAt + size_t(i)] = uint8_t(fileSize >> (24 - 8 * i));
-    }
-    return out;
+    WebStreamWriterHeader header;
+    header.compressed = fields.compressed;
+    header.version = fields.version;
+    header.levelsBeforeStreaming = fields.levelsBefore;
+    header.levelEnds = fields.levelEnds;
+    header.dataSize = fields.dataSize;
+    return WebStreamWriter::WriteHeader(header);
 }
-
-namespace
-{
-void* Alloc(void*, size_t size) { return std::malloc(size); }
-void Free(void*, void* address) { std::free(address); }
-ISzAlloc g_Alloc = {Alloc, Free};
-} // namespace
 
 std::vector<uint8_t> LzmaCompress(const std::vector<uint8_t>& data)
 {
-    CLzmaEncProps props;
-    LzmaEncProps_Init(&props);
-    props.level = 1;
-    props.dictSize = 1u << 23;
-    std::vector<uint8_t> out(13 + data.size() + data.size() / 2 + 1024);
-    SizeT destLen = out.size() - 13;
-    SizeT propsSize = 5;
-    const SRes result = LzmaEncode(out.data() + 13, &destLen, data.data(), data.size(), &props, out.data(), &propsSize,
-                                   0, nullptr, &g_Alloc, &g_Alloc);
-    assert(result == SZ_OK);
-    (void)result;
-    const uint64_t size = data.size();
-    for (int i = 0; i < 8; ++i)
-        out[5 + size_t(i)] = uint8_t(size >> (8 * i));
-    out.resize(13 + destLen);
+    std::vector<uint8_t> out;
+    const bool compressed = WebStreamWriter::LzmaCompress(data.data(), data.size(), out);
+    assert(compressed);
+    (void)compressed;
     return out;
 }
 
