@@ -1,5 +1,6 @@
 #include "Runtime/PlayerAndLoading/Player/DiskCacheFileStreams.h"
 
+#include "Runtime/PlatformServices/Files/FileSystemUtility.h"
 #include "Runtime/PlayerAndLoading/Player/DownloadCache.h"
 #include "Runtime/PlayerAndLoading/Player/WebStream.h"
 
@@ -21,6 +22,7 @@ bool CreateDiskDirectory(const std::string& url, const uint32_t version[4], uint
     if (!lock.Open(folder))
     {
         error = "Couldn't create cache directory!";
+        FileSystemDeleteRecursive(folder);
         folder.clear();
         return false;
     }
@@ -45,6 +47,13 @@ CompressedFileStreamDiskCache::CompressedFileStreamDiskCache(const std::string& 
     : m_URL(url)
 {
     std::memcpy(m_CacheVersion, cacheVersion, sizeof(m_CacheVersion));
+}
+
+CompressedFileStreamDiskCache::~CompressedFileStreamDiskCache()
+{
+    // Moved into place, the folder is gone already; otherwise it goes with its files.
+    m_CacheLock.Close(true);
+    DeleteCacheDirectory();
 }
 
 bool CompressedFileStreamDiskCache::CreateCacheDirectory()
@@ -73,6 +82,12 @@ UncompressedFileStreamDiskCache::UncompressedFileStreamDiskCache(const std::stri
     : UncompressedFileStream(expectedSize), m_URL(url)
 {
     std::memcpy(m_CacheVersion, cacheVersion, sizeof(m_CacheVersion));
+}
+
+UncompressedFileStreamDiskCache::~UncompressedFileStreamDiskCache()
+{
+    m_CacheLock.Close(true);
+    DeleteCacheDirectory();
 }
 
 bool UncompressedFileStreamDiskCache::CreateCacheDirectory()

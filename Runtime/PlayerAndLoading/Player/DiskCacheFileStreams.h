@@ -13,6 +13,8 @@ class CompressedFileStreamDiskCache : public CompressedFileStream
 {
 public:
     CompressedFileStreamDiskCache(const std::string& url, const uint32_t cacheVersion[4]);
+    // A download that did not make it into place leaves no temporary folder behind.
+    ~CompressedFileStreamDiskCache() override;
     int GetCacheKind() override { return kWebStreamCompressedDisk; }
 
 protected:
@@ -29,6 +31,7 @@ class UncompressedFileStreamDiskCache : public UncompressedFileStream
 {
 public:
     UncompressedFileStreamDiskCache(const std::string& url, const uint32_t cacheVersion[4], uint32_t expectedSize);
+    ~UncompressedFileStreamDiskCache() override;
     int GetCacheKind() override { return kWebStreamStoredDisk; }
 
 protected:

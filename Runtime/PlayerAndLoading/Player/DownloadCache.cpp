@@ -9,6 +9,7 @@
 #include "Runtime/PlatformServices/TempString.h"
 #include "Runtime/PlayerAndLoading/Player/CacheLock.h"
 #include "Runtime/PlayerAndLoading/Player/Internal/DownloadCacheUtility.h"
+#include "Runtime/PlayerAndLoading/PlayerSettings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +18,11 @@
 
 namespace
 {
-// Guards the root and the identity; the singleton's creation has its own, since it reads the root.
+// Guards the root; the singleton's creation has its own, since it reads the root.
 std::mutex g_SettingsMutex;
 std::mutex g_ManagerMutex;
 bool g_RootSet = false;
 std::string g_Root;
-std::string g_ApplicationIdentity;
 DiskCacheManager* g_Manager = nullptr;
 
 // The file open behaviour the cache's texts are written with.
@@ -210,10 +210,12 @@ std::string GetDiskCacheRoot()
     return library + "/OrvexCache";
 }
 
-void SetDiskCacheApplicationIdentity(std::string_view identity)
+std::string DiskCacheApplicationIdentity()
 {
-    std::lock_guard<std::mutex> lock(g_SettingsMutex);
-    g_ApplicationIdentity.assign(identity);
+    // The bundle identifier is what tells one application from another on the device; the
+    // settings are loaded before any download starts and not written afterwards.
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->bundleIdentifier : std::string();
 }
 
 std::string CachePath(Cache& cache, std::string_view subPath, bool create)
@@ -242,10 +244,7 @@ std::string CacheFolderKey(Cache& cache, std::string_view url, const uint32_t ve
         key = key.substr(0, query);
     std::string text(key);
     if (cache.m_ApplicationPrivate != 0)
-    {
-        std::lock_guard<std::mutex> lock(g_SettingsMutex);
-        text += g_ApplicationIdentity;
-    }
+        text += DiskCacheApplicationIdentity();
     if ((versionWords[0] | versionWords[1] | versionWords[2] | versionWords[3]) != 0)
     {
         Hash128 hash;

@@ -90,12 +90,15 @@ Cache& GetCurrentCache();
 // An empty root means no disk cache: paths come back empty and downloads stay in memory.
 void SetDiskCacheRoot(std::string_view root);
 std::string GetDiskCacheRoot();
-// The identity text an application-private cache mixes into its folder names (empty until set).
-void SetDiskCacheApplicationIdentity(std::string_view identity);
+// The text an application-private cache mixes into its folder names: the player settings' bundle
+// identifier (empty before the settings are loaded).
+std::string DiskCacheApplicationIdentity();
 
 // root/cache name/sub-path; with create the folder and its parents are made, and "" on failure.
 std::string CachePath(Cache& cache, std::string_view subPath, bool create);
-// The 40 lower-case hexadecimal characters naming the URL's entry folder.
+// The 40 lower-case hexadecimal characters naming the URL's entry folder: the SHA-1 of the key
+// text, which is the URL's last component cut before any "?", then for an application-private
+// cache the application identity, then the version words as a 128-bit hash when any is non-zero.
 std::string CacheFolderName(Cache& cache, std::string_view url, const uint32_t versionWords[4]);
 // The key text hashed by CacheFolderName.
 std::string CacheFolderKey(Cache& cache, std::string_view url, const uint32_t versionWords[4]);

@@ -1,5 +1,8 @@
 #include "Runtime/PlayerAndLoading/Player/WebStream.h"
 
+#include "Runtime/PlatformServices/Files/ArchiveFileSystem.h"
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
+#include "Runtime/PlayerAndLoading/Player/AssetBundleLoading.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
 #include "Runtime/PlayerAndLoading/Player/WWW.h"
 #include "Runtime/PlayerAndLoading/Player/WebStreamFile.h"
@@ -43,6 +46,8 @@ BlockPool& GetBlockPool()
 
 constexpr size_t kMaxPooledBlocks = 4;
 constexpr double kPollSeconds = 0.05;
+// How a mounted serialized file is opened: as the bundle loader opens a downloaded one.
+constexpr uint32_t kMountedStreamOptions = 256;
 
 WebStreamDiskCacheFactory g_DiskCacheFactory = nullptr;
 } // namespace
@@ -322,30 +327,43 @@ bool WebStream::ProcessBlock(const uint8_t* bytes, uint32_t count)
             return false;
         }
     }
-    bool created = false;
-    bool disk = false;
     if (m_FileStream == nullptr)
-    {
-        disk = CreateFileStream(true);
-        created = true;
-    }
+        m_AwaitingDiskFolder = CreateFileStream(true);
     m_FileStream->FeedData(bytes, count);
-    if (!m_FileStream->GetError().empty())
+    if (m_AwaitingDiskFolder)
     {
-        if (created && disk)
+        if (m_FileStream->HasCacheDirectory())
         {
-            // The disk cache could not take it: carry on in memory.
+            m_AwaitingDiskFolder = false;
+            std::vector<uint8_t>().swap(m_DiskPending);
+        }
+        else if (!m_FileStream->GetError().empty())
+        {
+            // The disk cache could not take it (no folder, an old copy that would not go, no
+            // space): carry on in memory from the first data byte.
             m_FileStream->Abort();
             m_CacheURL.clear();
+            m_AwaitingDiskFolder = false;
+            std::vector<uint8_t> pending;
+            pending.swap(m_DiskPending);
             CreateFileStream(false);
-            m_FileStream->FeedData(bytes, count);
+            if (!pending.empty())
+                m_FileStream->FeedData(pending.data(), static_cast<uint32_t>(pending.size()));
+            if (m_FileStream->GetError().empty())
+                m_FileStream->FeedData(bytes, count);
         }
-        if (!m_FileStream->GetError().empty())
+        else
         {
-            Fail(m_FileStream->GetError());
-            m_FileStream->Abort();
-            return false;
+            // The folder is made once the directory is in, which may take several blocks: keep
+            // what came so far, so that a folder that cannot be made costs nothing.
+            m_DiskPending.insert(m_DiskPending.end(), bytes, bytes + count);
         }
+    }
+    if (!m_FileStream->GetError().empty())
+    {
+        Fail(m_FileStream->GetError());
+        m_FileStream->Abort();
+        return false;
     }
     m_BytesFed += count;
     return true;
@@ -407,15 +425,52 @@ void WebStream::UpdateProgress()
             // Disk-cached files appear only once the stream is finished.
             if (diskCached && !m_Finished.load())
                 return;
+            if (!diskCached && m_MountFiles)
+                MountCompleteFiles(*stream);
             m_LevelsComplete = complete;
         }
     }
+    if (levelCount == 0)
+    {
+        // Without levels nothing above ever moves, and "0 of 0 levels" would read as ready from
+        // the first byte: such a stream is ready once it has finished.
+        if (m_Finished.load() && !m_Error.load())
+        {
+            m_Ready = true;
+            Unlist();
+        }
+        return;
+    }
     m_Ready = m_LevelsComplete >= int(m_Header.levelsBeforeStreaming);
-    // Without levels nothing above ever moves: a finished stream is ready all the same.
-    if (levelCount == 0 && m_Finished.load() && !m_Error.load())
-        m_Ready = true;
-    if (m_LevelsComplete >= levelCount && (levelCount > 0 || m_Finished.load()))
+    if (m_LevelsComplete >= levelCount)
         Unlist();
+}
+
+void WebStream::MountCompleteFiles(FileStream& stream)
+{
+    // Lock order: the persistent manager, then the stream's entries.
+    PersistentManager* manager = GetPersistentManagerInstance();
+    if (manager != nullptr)
+        manager->Lock();
+    {
+        MutexAutoLock lock(stream.GetMutex());
+        for (const WebStreamFileEntry& entry : stream.GetEntries())
+        {
+            if (entry.path.empty())
+                continue;
+            if (IsSerializedFileName(entry.name))
+            {
+                if (manager != nullptr && !manager->IsStreamLoaded(entry.name))
+                    manager->LoadExternalStream(entry.name, entry.path, kMountedStreamOptions, 0, uint32_t(-1));
+            }
+            else
+            {
+                GetAssetBundleFileSystem()->AddRedirect(entry.name.c_str(), entry.path.c_str());
+            }
+        }
+    }
+    if (manager != nullptr)
+        manager->Unlock();
 }
 
 void WebStream::StopWorker()

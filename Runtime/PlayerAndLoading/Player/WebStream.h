@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 class FileStream;
 class WWW;
@@ -58,7 +59,11 @@ public:
     // The file stream (main thread, once ready); null before the first data.
     FileStream* GetFileStream();
     const WebStreamHeader& GetHeader() const { return m_Header; }
+    // In-memory streams: as levels complete, make their finished files visible to the loader
+    // (serialized files as external streams under their bare names, the rest as "archive:/"
+    // redirects). Nothing sets it at start-up; a caller that loads streamed levels does.
     void SetMountFiles(bool mount) { m_MountFiles = mount; }
+    bool GetMountFiles() const { return m_MountFiles; }
     // A request released when the stream goes.
     void SetHeldRequest(WWW* request) { m_HeldRequest = request; }
     int GetBundleInstanceID() const { return m_BundleInstanceID; }
@@ -83,6 +88,7 @@ private:
     uint8_t* GetBlock();
     static void ReturnBlock(uint8_t* data);
     void Unlist();
+    void MountCompleteFiles(FileStream& stream);
 
     std::atomic<int> m_OutstandingBlocks{0};
     std::string m_CacheURL;
@@ -101,6 +107,10 @@ private:
     std::atomic<bool> m_Error{false};
     std::atomic<bool> m_UsesCache{false};
     bool m_AnyQueued = false;
+    // Worker only: a disk-cache stream has not made its folder yet; what it was fed until then is
+    // kept, to be replayed into memory when the folder cannot be made.
+    bool m_AwaitingDiskFolder = false;
+    std::vector<uint8_t> m_DiskPending;
     bool m_Listed = false;
     std::string m_ErrorText;
     WebStreamHeader m_Header;

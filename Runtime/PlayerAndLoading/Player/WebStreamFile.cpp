@@ -2,10 +2,12 @@
 
 #include "Runtime/PlatformServices/Crc32.h"
 #include "Runtime/PlatformServices/Files/FileEntry.h"
+#include "Runtime/PlatformServices/Files/FileSystemHandler.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
 #include "Runtime/PlatformServices/Files/MemoryFileSystem.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/Player/Internal/DownloadCacheUtility.h"
 #include "Runtime/PlayerAndLoading/Player/WebStreamHeader.h"
 
 #include <lzma/LzmaDec.h>
@@ -77,28 +79,11 @@ void LzmaFree(void*, void* address)
 
 ISzAlloc g_LzmaAllocator = {LzmaAlloc, LzmaFree};
 
-// Names become paths inside the cache folder: refuse anything that could leave it.
-bool IsSafeEntryName(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name[0] == '\\')
-        return false;
-    size_t begin = 0;
-    while (begin <= name.size())
-    {
-        size_t stop = name.find('/', begin);
-        if (stop == std::string::npos)
-            stop = name.size();
-        const std::string component = name.substr(begin, stop - begin);
-        if (component == "." || component == "..")
-            return false;
-        begin = stop + 1;
-    }
-    return true;
-}
-
+// After the last separator of either kind: the folder named by it must be one level, or deleting
+// it would leave its parents behind.
 const char* LastComponent(const std::string& name)
 {
-    const size_t slash = name.rfind('/');
+    const size_t slash = name.find_last_of("/\\");
     return slash == std::string::npos ? name.c_str() : name.c_str() + slash + 1;
 }
 
@@ -228,7 +213,9 @@ FileStream::DirectoryResult FileStream::ReadDirectory()
             m_Entries.clear();
             return kDirectoryIncomplete;
         }
-        if (!IsSafeEntryName(name))
+        // Names become paths inside the cache folder: refuse anything that could leave it, with a
+        // backslash counted as a separator, as the file systems read it.
+        if (!IsSafeCacheEntryName(name))
         {
             m_Entries.clear();
             SetError("Invalid Orvex Web File (Bad entry name).");
@@ -294,10 +281,16 @@ bool FileStream::WriteEntries(const uint8_t* chunk, uint32_t length, uint32_t po
                 continue;
             }
             const std::string path = m_CacheDirectory + "/" + entry.name;
-            const size_t slash = path.rfind('/');
-            if (slash != std::string::npos)
-                GetFileSystem()->CreateDirectoryRecursive(path.substr(0, slash).c_str());
-            if (!CreateCacheFile(path, entry.end - entry.start))
+            // The file systems read a backslash as '/': folders and the sized file use that
+            // spelling, so that what is made here is what the open and the delete later reach.
+            std::string filePath = path;
+            std::replace(filePath.begin(), filePath.end(), '\\', '/');
+            // A path too long to open gets no folders either: the ones that would fit could lie
+            // where the final delete of the cache folder never looks.
+            const size_t slash = filePath.rfind('/');
+            if (slash != std::string::npos && filePath.size() <= kFileSystemMaxPathLength)
+                GetFileSystem()->CreateDirectoryRecursive(filePath.substr(0, slash).c_str());
+            if (!CreateCacheFile(filePath, entry.end - entry.start))
             {
                 SetError("Couldn't create cache file in memory!");
                 return true;
@@ -532,6 +525,9 @@ bool UncompressedFileStream::CreateCacheFile(const std::string& path, uint32_t s
 {
     FileSystemRegistry* registry = GetFileSystem();
     if (registry == nullptr || registry->GetMemoryFileSystem() == nullptr)
+        return false;
+    // A path the file entries refuse could be made here but never opened or deleted.
+    if (path.size() > kFileSystemMaxPathLength)
         return false;
     return registry->GetMemoryFileSystem()->AddFileFromMemory(path.c_str(), nullptr, size, true);
 }

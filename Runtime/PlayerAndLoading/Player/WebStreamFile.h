@@ -55,6 +55,8 @@ public:
     const std::vector<WebStreamFileEntry>& GetEntries() const { return m_Entries; }
     Mutex& GetMutex() { return m_Mutex; }
     const std::string& GetCacheDirectory() const { return m_CacheDirectory; }
+    // The entries' folder has been made (the directory is in and the folder was taken).
+    bool HasCacheDirectory() const { return m_CacheDirectoryCreated; }
 
 protected:
     // The size the directory and its entries must fit in (uncompressed or expected size).

@@ -3,11 +3,14 @@
 #include "Runtime/PlayerAndLoading/Player/DownloadCache.h"
 #include "Runtime/PlayerAndLoading/Player/Internal/DownloadCacheUtility.h"
 
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/tests/Scene/SceneTestSupport.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
 #include "Runtime/PlatformServices/Files/PlayerFolders.h"
 #include "Runtime/PlatformServices/Hash128.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/Player/tests/WebStreamTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -395,5 +398,102 @@ TEST_F(DownloadCacheTest, NoRootMeansNoDiskPaths)
     std::string error;
     EXPECT_FALSE(DiskCacheCreateDirectory("http://h/a", kNoVersion, 1, temp, error));
     EXPECT_EQ(error, "Couldn't create cache directory!");
+}
+// Disk streams that never get into place (stopped half-way, or a CRC that does not match) take
+// their temporary folder with them, and leave no entry folder.
+TEST_F(DownloadCacheTest, DiskStreamsThatFailLeaveNoTemporaryFolder)
+{
+    Cache& cache = StartCache();
+    const std::vector<uint8_t> archive =
+        WebStreamTest::BuildArchive({{"CAB-gone", WebStreamTest::PatternBytes(5000, 3)}, {"b/c", {1, 2, 3}}});
+    for (const bool compressed : {false, true})
+    {
+        for (const bool crcMismatch : {false, true})
+        {
+            SCOPED_TRACE(std::string(compressed ? "compressed" : "stored") + (crcMismatch ? " crc" : " aborted"));
+            const std::string url = "http://127.0.0.1/fail.orvex3d";
+            const std::vector<uint8_t> data = compressed ? WebStreamTest::LzmaCompress(archive) : archive;
+            std::unique_ptr<FileStream> stream(
+                CreateDiskCacheFileStream(compressed, url, kNoVersion, static_cast<uint32_t>(archive.size())));
+            ASSERT_NE(stream, nullptr);
+            stream->SetExpectedCRC(crcMismatch ? 1u : 0u);
+            if (crcMismatch)
+            {
+                stream->FeedData(data.data(), static_cast<uint32_t>(data.size()));
+                stream->Finish();
+                EXPECT_EQ(stream->GetError().rfind("CRC Mismatch. Provided 1, calculated ", 0), 0u) << stream->GetError();
+            }
+            else
+            {
+                stream->FeedData(data.data(), static_cast<uint32_t>(data.size()) - 10);
+                stream->Abort();
+            }
+            const fs::path temp = stream->GetCacheDirectory();
+            ASSERT_FALSE(temp.empty());
+            EXPECT_TRUE(fs::exists(temp / "CAB-gone"));
+            stream.reset();
+            EXPECT_FALSE(fs::exists(temp));
+            EXPECT_TRUE(fs::is_empty(m_Root / "Temp"));
+            EXPECT_FALSE(fs::exists(m_Root / "Shared" / CacheFolderName(cache, url, kNoVersion)));
+        }
+    }
+    EXPECT_EQ(cache.m_Entries.size(), 0u);
+}
+
+// An application-private cache mixes the application's bundle identifier into its key texts, so
+// two applications never share an entry folder; the shared cache does not.
+class DownloadCacheIdentityTest : public SceneTest::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        m_Previous = ManagerPtrByIndex(kManagerIndexPlayerSettings);
+        SetManagerPtrByIndex(kManagerIndexPlayerSettings, nullptr);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrByIndex(kManagerIndexPlayerSettings, m_Previous);
+        for (Object* settings : m_Made)
+            DestroySingleObject(settings);
+        SceneFixture::TearDown();
+    }
+    void UseBundleIdentifier(const std::string& identifier)
+    {
+        Object* object = ProduceObject(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(object, nullptr);
+        m_Made.push_back(object);
+        static_cast<PlayerSettings*>(object)->bundleIdentifier = identifier;
+        SetManagerPtrByIndex(kManagerIndexPlayerSettings, object);
+    }
+    Object* m_Previous = nullptr;
+    std::vector<Object*> m_Made;
+};
+
+TEST_F(DownloadCacheIdentityTest, PrivateCacheKeysCarryTheBundleIdentifier)
+{
+    Cache privateCache; // application-private from construction on
+    Cache sharedCache;
+    sharedCache.m_ApplicationPrivate = 0;
+    const uint32_t version[4] = {0, 0, 0, 9};
+    Hash128 hash;
+    hash.hashData.u32[3] = 9;
+    const char* url = "http://host/a/bundle.orvex3d?session=4";
+
+    // Before the settings are loaded there is no identity to add.
+    EXPECT_EQ(DiskCacheApplicationIdentity(), "");
+    EXPECT_EQ(CacheFolderKey(privateCache, url, kNoVersion), "bundle.orvex3d");
+
+    UseBundleIdentifier("com.orvex.first");
+    EXPECT_EQ(DiskCacheApplicationIdentity(), "com.orvex.first");
+    EXPECT_EQ(CacheFolderKey(privateCache, url, kNoVersion), "bundle.orvex3dcom.orvex.first");
+    EXPECT_EQ(CacheFolderKey(privateCache, url, version), "bundle.orvex3dcom.orvex.first" + Hash128ToString(hash));
+    EXPECT_EQ(CacheFolderKey(sharedCache, url, version), "bundle.orvex3d" + Hash128ToString(hash));
+    const std::string first = CacheFolderName(privateCache, url, kNoVersion);
+    EXPECT_EQ(first, DownloadCacheSha1Hex("bundle.orvex3dcom.orvex.first"));
+
+    UseBundleIdentifier("com.orvex.second");
+    EXPECT_NE(CacheFolderName(privateCache, url, kNoVersion), first);
+    EXPECT_EQ(CacheFolderName(sharedCache, url, kNoVersion), DownloadCacheSha1Hex("bundle.orvex3d"));
 }
 } // namespace

@@ -142,7 +142,7 @@ TEST_P(WebStreamFileTest, HostileDirectories)
         const char* error;
     };
     std::vector<Case> cases;
-    for (const char* name : {"../x", "/abs", "a/./b", "", "a/.."})
+    for (const char* name : {"../x", "/abs", "a/./b", "", "a/..", "a\\..\\..\\x", "..\\x", "\\abs"})
         cases.push_back({std::string("name ") + name, BuildArchive({{"ok", {1, 2}}, {name, {3, 4}}}),
                          "Invalid Orvex Web File (Bad entry name)."});
     const char* bad = "Invalid Orvex Web File (Bad directory).";
@@ -191,6 +191,51 @@ TEST_P(WebStreamFileTest, TakenDirectoryNumberGoesToTheNext)
     const std::vector<uint8_t> data = Data(archive);
     stream->FeedData(data.data(), uint32_t(data.size()));
     EXPECT_EQ("mem:/OrvexWebStream-2", stream->GetCacheDirectory());
+}
+
+// A backslash inside a name is a folder separator to the file systems; a path too long for them
+// fails the entry. Either way, once the stream is gone nothing is left in memory.
+TEST_P(WebStreamFileTest, BackslashAndOverlongNamesLeaveNothingBehind)
+{
+    const std::vector<Entry> entries = {{"CAB-slash", PatternBytes(1000, 4)}, {"sub\\file", PatternBytes(2000, 5)}};
+    const std::vector<uint8_t> archive = BuildArchive(entries);
+    {
+        std::unique_ptr<FileStream> stream = MakeStream(Compressed(), uint32_t(archive.size()));
+        FeedInPieces(*stream, Data(archive), 9);
+        stream->Finish();
+        ASSERT_EQ("", stream->GetError());
+        ASSERT_EQ(2u, stream->GetEntries().size());
+        EXPECT_EQ("mem:/CAB-slash/sub\\file", stream->GetEntries()[1].path);
+        EXPECT_EQ(entries[1].bytes, ReadWhole("mem:/CAB-slash/sub/file"));
+    }
+    // The folder takes the first name's last component, of either separator.
+    {
+        const std::vector<uint8_t> nested = BuildArchive({{"CAB-a\\CAB-b", PatternBytes(10, 6)}});
+        std::unique_ptr<FileStream> stream = MakeStream(Compressed(), uint32_t(nested.size()));
+        FeedInPieces(*stream, Data(nested), 10);
+        EXPECT_EQ("", stream->GetError());
+        EXPECT_EQ("mem:/CAB-b", stream->GetCacheDirectory());
+    }
+    // The folder takes the first name, the file path then names it twice: past what paths may be.
+    const std::string longName = "CAB-" + std::string(714, 'a');
+    const std::vector<uint8_t> longArchive = BuildArchive({{longName, PatternBytes(100, 6)}});
+    {
+        std::unique_ptr<FileStream> stream = MakeStream(Compressed(), uint32_t(longArchive.size()));
+        FeedInPieces(*stream, Data(longArchive), 11);
+        EXPECT_EQ(Compressed() ? "Couldn't open the cache file!" : "Couldn't create cache file in memory!",
+                  stream->GetError());
+    }
+    // Too long again, with folders in the name that would fit on their own.
+    const std::string longNested = "CAB-" + std::string(300, 'c') + "/CAB-" + std::string(300, 'd') + "\\" +
+                                   std::string(100, 'e') + "/CAB-" + std::string(300, 'f');
+    const std::vector<uint8_t> nestedArchive = BuildArchive({{longNested, PatternBytes(100, 7)}});
+    {
+        std::unique_ptr<FileStream> stream = MakeStream(Compressed(), uint32_t(nestedArchive.size()));
+        FeedInPieces(*stream, Data(nestedArchive), 12);
+        EXPECT_NE("", stream->GetError());
+    }
+    MemoryFileSystem* memory = GetFileSystem()->GetMemoryFileSystem();
+    EXPECT_TRUE(memory == nullptr || memory->IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WebStreamFileTest, ::testing::Bool(),
