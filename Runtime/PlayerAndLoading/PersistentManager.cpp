@@ -1004,13 +1004,21 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
                 ClearAlreadyLoadedIDs(instanceIDs, count);
         }
     }
+    // A level's own objects that took a mapping in place of the range: like range objects they
+    // are not persistent and lose the mapping at the end, so the next load of the level makes
+    // new objects again.
+    std::vector<bool> levelOwnMapped;
     if (!ranged)
     {
+        if (preallocateIDs)
+            levelOwnMapped.assign(size_t(count), false);
         for (int i = 0; i < count; ++i)
         {
             GlobalSerializedIdentifier global;
             global.serializedFileIndex = index;
             global.pathID = pathIDs[i];
+            if (preallocateIDs)
+                levelOwnMapped[size_t(i)] = !m_Remapper.HasMapping(global);
             instanceIDs[i] = m_Remapper.GetOrCreateInstanceID(global);
         }
         ClearAlreadyLoadedIDs(instanceIDs, count);
@@ -1027,7 +1035,8 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
         if (object == nullptr)
             continue;
         // Objects of a range have no mapping, so they cannot be persistent; mapped ones are.
-        const bool persistent = !ranged || instanceIDs[i] < rangeFirst;
+        const bool persistent =
+            ranged ? instanceIDs[i] < rangeFirst : levelOwnMapped.empty() || !levelOwnMapped[size_t(i)];
         file->ReadObject(pathIDs[i], 1, persistent, nullptr, nullptr, *object);
         MarkObjectLoaded(instanceIDs[i], *object);
         if (progress.objectLoaded != nullptr)
@@ -1037,6 +1046,9 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
     LoadRemainingPreallocatedObjects();
     if (ranged)
         m_Remapper.ClearPreallocatedRange();
+    for (size_t i = 0; i < levelOwnMapped.size(); ++i)
+        if (levelOwnMapped[i])
+            m_Remapper.Remove(instanceIDs[i]);
     return false;
 }
 

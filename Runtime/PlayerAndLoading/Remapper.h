@@ -82,6 +82,10 @@ public:
     void RemoveFileIndex(int32_t fileIndex, std::vector<int32_t>& outInstanceIDs);
     // Inserts the instance ID of every mapping of the file whose object is live in the registry.
     void CollectLoadedInstanceIDs(int32_t fileIndex, std::set<int32_t>& outInstanceIDs) const;
+    bool HasMapping(const GlobalSerializedIdentifier& identifier) const
+    {
+        return m_IdentifierToInstanceID.find(identifier) != m_IdentifierToInstanceID.end();
+    }
     // Whether any object of the file has a mapping.
     bool HasMappingsInFile(int32_t fileIndex) const;
 

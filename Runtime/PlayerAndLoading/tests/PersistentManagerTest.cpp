@@ -578,14 +578,11 @@ TEST_P(LevelLoadIDTest, ReadsEveryObjectByItsFullPathID)
         ASSERT_NE(probe, nullptr) << param.pathIDs[i];
         EXPECT_EQ(probe->m_Value, int32_t(100 + i)) << param.pathIDs[i];
         EXPECT_EQ(probe->m_AfterLoadCalls, 1);
-        // A range leaves no mapping behind, so its objects cannot be persistent.
-        EXPECT_EQ(probe->IsPersistent(), !ranged);
+        // A level's objects are scene objects, range or not: not persistent (a persistent game
+        // object is never active), and without a mapping once the load is done.
+        EXPECT_FALSE(probe->IsPersistent());
         GlobalSerializedIdentifier identifier;
-        EXPECT_EQ(pm.InstanceIDToGlobalIdentifier(ids[i], identifier), !ranged);
-        if (!ranged)
-        {
-            EXPECT_EQ(identifier.pathID, param.pathIDs[i]);
-        }
+        EXPECT_FALSE(pm.InstanceIDToGlobalIdentifier(ids[i], identifier));
     }
     EXPECT_TRUE(Logged().empty());
 }
