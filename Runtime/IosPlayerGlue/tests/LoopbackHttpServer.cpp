@@ -58,6 +58,11 @@ LoopbackHttpServer::LoopbackHttpServer()
 LoopbackHttpServer::~LoopbackHttpServer()
 {
     m_Stopping = true;
+    {
+        // Taken so that a route waiting for its release sees the stop.
+        std::lock_guard<std::mutex> lock(m_Mutex);
+    }
+    m_Released.notify_all();
     ::shutdown(m_Listen, SHUT_RDWR);
     m_AcceptThread.join();
     ::close(m_Listen);
@@ -75,6 +80,21 @@ LoopbackHttpServer::~LoopbackHttpServer()
 std::string LoopbackHttpServer::Url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+}
+
+void LoopbackHttpServer::Serve(const std::string& path, Route route)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Routes[path] = std::move(route);
+}
+
+void LoopbackHttpServer::ReleaseHold()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_HoldReleased = true;
+    }
+    m_Released.notify_all();
 }
 
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::Requests()
@@ -162,7 +182,10 @@ void LoopbackHttpServer::Serve(int socket)
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Requests.push_back(request);
         }
-        Answer(socket, request);
+        if (AnswerFromRoute(socket, request.path))
+            open = false;
+        else
+            Answer(socket, request);
         // Routes without a length end their body by closing.
         if (request.path == "/nolength" || request.path == "/slow")
             open = false;
@@ -171,6 +194,33 @@ void LoopbackHttpServer::Serve(int socket)
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_ClientSockets.erase(std::remove(m_ClientSockets.begin(), m_ClientSockets.end(), socket), m_ClientSockets.end());
     ::close(socket);
+}
+
+bool LoopbackHttpServer::AnswerFromRoute(int socket, const std::string& path)
+{
+    Route route;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto found = m_Routes.find(path);
+        if (found == m_Routes.end())
+            return false;
+        route = found->second;
+    }
+    const size_t announced = route.announced != 0 ? route.announced : route.body.size();
+    if (!SendText(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced) +
+                              "\r\nConnection: close\r\n\r\n"))
+        return true;
+    const char* body = reinterpret_cast<const char*>(route.body.data());
+    const size_t held = std::min(route.holdAt, route.body.size());
+    if (!SendAll(socket, body, held) || held == route.body.size())
+        return true;
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    m_Released.wait(lock, [this] { return m_HoldReleased || m_Stopping; });
+    if (m_Stopping)
+        return true;
+    lock.unlock();
+    SendAll(socket, body + held, route.body.size() - held);
+    return true;
 }
 
 void LoopbackHttpServer::Answer(int socket, const Request& request)

@@ -22,8 +22,21 @@ public:
         std::string body;
     };
 
+    // A body served at a path of the test's choosing (before the fixed routes), with
+    // "Connection: close". It may announce more bytes than it sends (the connection then closes
+    // early) and hold its tail back until ReleaseHold.
+    struct Route
+    {
+        std::vector<uint8_t> body;
+        size_t announced = 0;       // Content-Length; the body's size when 0
+        size_t holdAt = size_t(-1); // bytes sent before waiting for ReleaseHold
+    };
+
     LoopbackHttpServer();
     ~LoopbackHttpServer();
+
+    void Serve(const std::string& path, Route route);
+    void ReleaseHold();
 
     int Port() const { return m_Port; }
     std::string Url(const std::string& path) const;
@@ -38,6 +51,8 @@ private:
     void AcceptLoop();
     void Serve(int socket);
     void Answer(int socket, const Request& request);
+    // False when no route of the test's serves the path.
+    bool AnswerFromRoute(int socket, const std::string& path);
 
     int m_Listen = -1;
     int m_Port = 0;
@@ -47,4 +62,7 @@ private:
     std::vector<std::thread> m_Clients;
     std::vector<int> m_ClientSockets;
     std::vector<Request> m_Requests;
+    std::map<std::string, Route> m_Routes;
+    std::condition_variable m_Released;
+    bool m_HoldReleased = false;
 };

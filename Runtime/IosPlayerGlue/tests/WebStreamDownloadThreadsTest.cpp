@@ -5,6 +5,7 @@
 
 #include "Runtime/IosPlayerGlue/WWWConnection.h"
 #include "Runtime/IosPlayerGlue/iPhoneWWW.h"
+#include "Runtime/IosPlayerGlue/tests/LoopbackHttpServer.h"
 #include "PlayerData/Writer/WebStreamWriter.h"
 #include "Runtime/PlatformServices/Crc32.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
@@ -18,19 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,153 +30,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-// Serves fixed bodies, one connection at a time: a route may announce more bytes than it sends
-// (the connection then closes early) and may hold back its tail until the test lets it go.
-class StreamServer
-{
-public:
-    struct Route
-    {
-        std::vector<uint8_t> body;
-        size_t announced = 0;            // Content-Length; the body's size when 0
-        size_t holdAt = size_t(-1);      // bytes sent before waiting for ReleaseHold
-    };
-
-    StreamServer()
-    {
-        m_Listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        ::setsockopt(m_Listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_Listen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::listen(m_Listen, 8);
-        socklen_t length = sizeof(address);
-        ::getsockname(m_Listen, reinterpret_cast<sockaddr*>(&address), &length);
-        m_Port = ntohs(address.sin_port);
-        m_Thread = std::thread([this] { AcceptLoop(); });
-    }
-    ~StreamServer()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Stopping = true;
-        }
-        m_Released.notify_all();
-        m_Thread.join();
-        ::close(m_Listen);
-    }
-
-    void Serve(const std::string& path, Route route)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Routes[path] = std::move(route);
-    }
-    void ReleaseHold()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_HoldReleased = true;
-        }
-        m_Released.notify_all();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
-
-private:
-    bool Stopping()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Stopping;
-    }
-    static bool SendAll(int socket, const uint8_t* data, size_t size)
-    {
-        while (size > 0)
-        {
-            const ssize_t sent = ::send(socket, data, size, MSG_NOSIGNAL);
-            if (sent <= 0)
-                return false;
-            data += sent;
-            size -= size_t(sent);
-        }
-        return true;
-    }
-    void AcceptLoop()
-    {
-        while (!Stopping())
-        {
-            pollfd entry{m_Listen, POLLIN, 0};
-            if (::poll(&entry, 1, 20) <= 0)
-                continue;
-            const int client = ::accept(m_Listen, nullptr, nullptr);
-            if (client < 0)
-                continue;
-            Answer(client);
-            ::shutdown(client, SHUT_RDWR);
-            ::close(client);
-        }
-    }
-    void Answer(int socket)
-    {
-        std::string head;
-        char chunk[4096];
-        while (head.find("\r\n\r\n") == std::string::npos)
-        {
-            pollfd entry{socket, POLLIN, 0};
-            if (::poll(&entry, 1, 20) <= 0)
-            {
-                if (Stopping())
-                    return;
-                continue;
-            }
-            const ssize_t got = ::recv(socket, chunk, sizeof(chunk), 0);
-            if (got <= 0)
-                return;
-            head.append(chunk, size_t(got));
-        }
-        const size_t first = head.find(' ');
-        const std::string path = head.substr(first + 1, head.find(' ', first + 1) - first - 1);
-        Route route;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            const auto found = m_Routes.find(path);
-            if (found == m_Routes.end())
-            {
-                const std::string missing = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-                SendAll(socket, reinterpret_cast<const uint8_t*>(missing.data()), missing.size());
-                return;
-            }
-            route = found->second;
-        }
-        const size_t announced = route.announced != 0 ? route.announced : route.body.size();
-        const std::string status = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced) +
-                                   "\r\nConnection: close\r\n\r\n";
-        if (!SendAll(socket, reinterpret_cast<const uint8_t*>(status.data()), status.size()))
-            return;
-        const size_t held = std::min(route.holdAt, route.body.size());
-        if (!SendAll(socket, route.body.data(), held))
-            return;
-        if (held < route.body.size())
-        {
-            std::unique_lock<std::mutex> lock(m_Mutex);
-            m_Released.wait(lock, [this] { return m_HoldReleased || m_Stopping; });
-            if (m_Stopping)
-                return;
-            lock.unlock();
-            SendAll(socket, route.body.data() + held, route.body.size() - held);
-        }
-    }
-
-    int m_Listen = -1;
-    int m_Port = 0;
-    std::thread m_Thread;
-    std::mutex m_Mutex;
-    std::condition_variable m_Released;
-    bool m_Stopping = false;
-    bool m_HoldReleased = false;
-    std::map<std::string, Route> m_Routes;
-};
 
 std::vector<uint8_t> Pattern(size_t count, uint32_t seed)
 {
@@ -316,7 +161,7 @@ protected:
         return m_CacheTop / "OrvexCache";
     }
 
-    StreamServer m_Server;
+    LoopbackHttpServer m_Server;
     std::vector<WWW*> m_Requests;
     fs::path m_CacheTop;
 };
@@ -430,8 +275,8 @@ TEST_P(WebStreamDownloadTest, WithACrcDoneWaitsForTheEnd)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        StreamServer server;
-        StreamServer::Route route{stream.bytes};
+        LoopbackHttpServer server;
+        LoopbackHttpServer::Route route{stream.bytes};
         route.holdAt = stream.bytes.size() - 50;
         server.Serve("/level.orvex3d", route);
         const uint32_t crc = !c.withCrc ? 0 : c.wrongCrc ? stream.crc ^ 0x5a5a5a5au : stream.crc;
