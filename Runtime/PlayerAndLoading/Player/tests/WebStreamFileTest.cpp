@@ -26,35 +26,6 @@ std::unique_ptr<FileStream> MakeStream(bool compressed, uint32_t archiveSize)
     return std::make_unique<UncompressedFileStream>(archiveSize);
 }
 
-// Feeds the bytes in random pieces of 1 byte to 64 KiB (small pieces more often); the first piece
-// holds the 13 bytes an LZMA stream must start with, as the web stream's first block always does.
-void FeedInPieces(FileStream& stream, const std::vector<uint8_t>& data, uint32_t seed)
-{
-    std::mt19937 random(seed);
-    size_t at = 0;
-    while (at < data.size())
-    {
-        const int shift = int(random() % 17);
-        size_t piece = 1 + random() % (size_t(1) << shift);
-        if (at == 0)
-            piece = std::max<size_t>(piece, 13);
-        piece = std::min(piece, data.size() - at);
-        stream.FeedData(data.data() + at, uint32_t(piece));
-        at += piece;
-    }
-}
-
-std::vector<uint8_t> ReadWhole(const std::string& path)
-{
-    const uint32_t size = FileSystemFileSize(path);
-    std::vector<uint8_t> bytes(size);
-    if (size > 0)
-    {
-        EXPECT_TRUE(ReadFromFile(path, bytes.data(), 0, size));
-    }
-    return bytes;
-}
-
 class WebStreamFileTest : public WebStreamFixture
 {
 protected:

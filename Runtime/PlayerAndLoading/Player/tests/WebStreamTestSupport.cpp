@@ -1,8 +1,12 @@
 #include "Runtime/PlayerAndLoading/Player/tests/WebStreamTestSupport.h"
 
 #include "PlayerData/Writer/WebStreamWriter.h"
+#include "Runtime/PlatformServices/Files/FileSystemUtility.h"
+#include "Runtime/PlayerAndLoading/Player/WebStreamFile.h"
 
+#include <algorithm>
 #include <cassert>
+#include <random>
 
 namespace WebStreamTest
 {
@@ -30,6 +34,32 @@ std::vector<uint8_t> BuildArchive(const std::vector<Entry>& entries)
     assert(written);
     (void)written;
     return out;
+}
+
+void FeedInPieces(FileStream& stream, const uint8_t* data, size_t size, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    size_t at = 0;
+    while (at < size)
+    {
+        const int shift = int(random() % 17);
+        size_t piece = 1 + random() % (size_t(1) << shift);
+        if (at == 0)
+            piece = std::max<size_t>(piece, WebStreamWriter::kLzmaHeaderSize);
+        piece = std::min(piece, size - at);
+        stream.FeedData(data + at, uint32_t(piece));
+        at += piece;
+    }
+}
+
+std::vector<uint8_t> ReadWhole(const std::string& path)
+{
+    const uint32_t size = FileSystemFileSize(path);
+    std::vector<uint8_t> bytes(size);
+    // Empty when unreadable, which no compared contents equal (the benchmark links no test library).
+    if (size > 0 && !ReadFromFile(path, bytes.data(), 0, size))
+        bytes.clear();
+    return bytes;
 }
 
 std::vector<uint8_t> PatternBytes(size_t count, uint32_t seed)

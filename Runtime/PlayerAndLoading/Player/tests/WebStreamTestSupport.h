@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class FileStream;
+
 namespace WebStreamTest
 {
 struct Entry
@@ -41,6 +43,16 @@ std::vector<uint8_t> LzmaCompress(const std::vector<uint8_t>& data);
 
 // A whole web stream of the archive: one level ending at the archive's end.
 std::vector<uint8_t> BuildWebStream(const std::vector<uint8_t>& archive, bool compressed, uint32_t version = 3);
+// Feeds the bytes in random pieces of 1 byte to 64 KiB (small pieces more often); the first piece
+// holds the 13 bytes an LZMA stream must start with, as the web stream's first block always does.
+void FeedInPieces(FileStream& stream, const uint8_t* data, size_t size, uint32_t seed);
+inline void FeedInPieces(FileStream& stream, const std::vector<uint8_t>& data, uint32_t seed)
+{
+    FeedInPieces(stream, data.data(), data.size(), seed);
+}
+// A file's whole contents through the file systems; empty when it cannot be read.
+std::vector<uint8_t> ReadWhole(const std::string& path);
+
 // A fresh file-system registry and a silent log for each case; the parameter says whether the
 // stream is the compressed kind.
 class WebStreamFixture : public ::testing::TestWithParam<bool>

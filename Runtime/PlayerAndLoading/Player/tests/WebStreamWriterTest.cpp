@@ -11,6 +11,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Player/WebStreamFile.h"
 #include "Runtime/PlayerAndLoading/Player/WebStreamHeader.h"
+#include "Runtime/PlayerAndLoading/Player/tests/WebStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@
 #include <memory>
 #include <random>
 #include <tuple>
+
+using WebStreamTest::FeedInPieces;
+using WebStreamTest::ReadWhole;
 
 namespace
 {
@@ -37,33 +41,6 @@ uint32_t BigEndianAt(const std::vector<uint8_t>& bytes, size_t offset)
 {
     return uint32_t(bytes[offset]) << 24 | uint32_t(bytes[offset + 1]) << 16 | uint32_t(bytes[offset + 2]) << 8 |
            uint32_t(bytes[offset + 3]);
-}
-
-std::vector<uint8_t> ReadWhole(const std::string& path)
-{
-    const uint32_t size = FileSystemFileSize(path);
-    std::vector<uint8_t> bytes(size);
-    if (size > 0)
-    {
-        EXPECT_TRUE(ReadFromFile(path, bytes.data(), 0, size));
-    }
-    return bytes;
-}
-
-// Pieces of 1 byte to 64 KiB; the first holds the 13 bytes an LZMA stream starts with.
-void FeedInPieces(FileStream& stream, const uint8_t* data, size_t size, uint32_t seed)
-{
-    std::mt19937 random(seed);
-    size_t at = 0;
-    while (at < size)
-    {
-        size_t piece = 1 + random() % (size_t(1) << (random() % 17));
-        if (at == 0)
-            piece = std::max<size_t>(piece, WebStreamWriter::kLzmaHeaderSize);
-        piece = std::min(piece, size - at);
-        stream.FeedData(data + at, uint32_t(piece));
-        at += piece;
-    }
 }
 
 class WebStreamWriterTest : public ::testing::TestWithParam<std::tuple<bool, uint32_t>>
