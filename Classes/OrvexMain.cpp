@@ -19,10 +19,12 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Game/GameClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
+#include "ScriptApi/AsyncOperationInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TransformInternalCalls.h"
+#include "ScriptApi/WWWInternalCalls.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -66,6 +68,8 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterDeviceServicesInternalCalls,
     &RegisterDisplayInternalCalls,
     &RegisterAssetBundleInternalCalls,
+    &RegisterWWWInternalCalls,
+    &RegisterAsyncOperationInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);
