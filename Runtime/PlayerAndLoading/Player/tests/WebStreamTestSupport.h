@@ -53,9 +53,8 @@ inline void FeedInPieces(FileStream& stream, const std::vector<uint8_t>& data, u
 // A file's whole contents through the file systems; empty when it cannot be read.
 std::vector<uint8_t> ReadWhole(const std::string& path);
 
-// A fresh file-system registry and a silent log for each case; the parameter says whether the
-// stream is the compressed kind.
-class WebStreamFixture : public ::testing::TestWithParam<bool>
+// A fresh file-system registry and a silent log for each case.
+template <class Param> class WebStreamFixtureOf : public ::testing::TestWithParam<Param>
 {
 protected:
     void SetUp() override
@@ -70,5 +69,7 @@ protected:
     }
     static void IgnoreLog(const std::string&, const std::string&, int) {}
 };
+// The parameter says whether the stream is the compressed kind.
+using WebStreamFixture = WebStreamFixtureOf<bool>;
 
 } // namespace WebStreamTest

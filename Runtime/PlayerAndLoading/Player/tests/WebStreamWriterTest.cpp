@@ -43,21 +43,9 @@ uint32_t BigEndianAt(const std::vector<uint8_t>& bytes, size_t offset)
            uint32_t(bytes[offset + 3]);
 }
 
-class WebStreamWriterTest : public ::testing::TestWithParam<std::tuple<bool, uint32_t>>
+class WebStreamWriterTest : public WebStreamTest::WebStreamFixtureOf<std::tuple<bool, uint32_t>>
 {
 protected:
-    void SetUp() override
-    {
-        CreateFileSystemRegistry();
-        SetLogCallback(&IgnoreLog, false);
-    }
-    void TearDown() override
-    {
-        SetLogCallback(nullptr, false);
-        DestroyFileSystemRegistry();
-    }
-    static void IgnoreLog(const std::string&, const std::string&, int) {}
-
     bool Compressed() const { return std::get<0>(GetParam()); }
     uint32_t Version() const { return std::get<1>(GetParam()); }
 };
