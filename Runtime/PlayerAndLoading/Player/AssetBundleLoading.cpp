@@ -23,7 +23,8 @@
 
 namespace
 {
-constexpr uint32_t kExternalStreamOptions = 256;
+// How a downloaded serialized file is opened.
+constexpr uint32_t kDownloadedStreamOptions = 256;
 constexpr int kAssetBundleClassID = 142;
 constexpr const char* kArchiveRoot = "archive:/";
 
@@ -271,6 +272,11 @@ std::unique_ptr<AssetBundleSource> MakeCacheLockBundleSource(std::unique_ptr<Cac
     return std::make_unique<CacheLockBundleSource>(std::move(lock));
 }
 
+bool RegisterDownloadedFile(PersistentManager& manager, const std::string& name, const std::string& filePath)
+{
+    return manager.LoadExternalStream(name, filePath, kDownloadedStreamOptions, 0, uint32_t(-1));
+}
+
 bool IsSerializedFileName(std::string_view path)
 {
     const std::string extension = GetPathNameExtension(path);
@@ -431,7 +437,7 @@ AssetBundle* LoadAssetBundleFromArchive(WebStream* stream, const std::string& di
             if (!IsSerializedFileName(entry.name))
                 continue;
             const std::string path = prefix + entry.name;
-            if (!manager.LoadExternalStream(path, entry.path, kExternalStreamOptions, 0, uint32_t(-1)))
+            if (!RegisterDownloadedFile(manager, path, entry.path))
             {
                 lock.Release();
                 ErrorString(FormatString("The AssetBundle '%s' can't be loaded because it was not built with the "

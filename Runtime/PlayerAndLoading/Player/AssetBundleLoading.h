@@ -10,6 +10,7 @@
 
 class AssetBundle;
 class AssetBundleSource;
+class PersistentManager;
 class CacheLock;
 class WebStream;
 class WWW;
@@ -17,6 +18,11 @@ class WWW;
 // A serialized file: no extension, or "assets" or "sharedAssets". Other entries are resources,
 // reached by redirect.
 bool IsSerializedFileName(std::string_view path);
+
+// Registers a downloaded serialized file with the persistent manager under a name, read as an
+// external stream from where its bytes are stored; false when the manager refuses it. The caller
+// holds the manager's lock.
+bool RegisterDownloadedFile(PersistentManager& manager, const std::string& name, const std::string& filePath);
 
 // "archive:/" + the archive folder the first entry decides: the name + "/" for "CustomAssetBundle"
 // and "CAB" names, the last component without extension + "/" for "BuildPlayer" names; empty for

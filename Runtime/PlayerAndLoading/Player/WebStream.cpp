@@ -46,8 +46,6 @@ BlockPool& GetBlockPool()
 
 constexpr size_t kMaxPooledBlocks = 4;
 constexpr double kPollSeconds = 0.05;
-// How a mounted serialized file is opened: as the bundle loader opens a downloaded one.
-constexpr uint32_t kMountedStreamOptions = 256;
 
 WebStreamDiskCacheFactory g_DiskCacheFactory = nullptr;
 } // namespace
@@ -461,7 +459,7 @@ void WebStream::MountCompleteFiles(FileStream& stream)
             if (IsSerializedFileName(entry.name))
             {
                 if (manager != nullptr && !manager->IsStreamLoaded(entry.name))
-                    manager->LoadExternalStream(entry.name, entry.path, kMountedStreamOptions, 0, uint32_t(-1));
+                    RegisterDownloadedFile(*manager, entry.name, entry.path);
             }
             else
             {
