@@ -26,8 +26,6 @@ using RecordingScripts::RecordingWorld;
 
 constexpr const char* kContinueFailure = "Coroutine continue failure";
 
-void DropMadeOperations();
-
 class CoroutineTest : public ::testing::Test
 {
 protected:
@@ -94,40 +92,6 @@ void DropManagedCoroutine(Managed::GCHandle handle)
     Coroutine::ReleaseFromManaged(record);
 }
 
-// The managed operations a test made; the fixture lets go of them as their finalizers would, so
-// that no operation depends on a collection before the program ends.
-std::vector<Managed::GCHandle>& MadeOperations()
-{
-    static std::vector<Managed::GCHandle> made;
-    return made;
-}
-
-void DropMadeOperations()
-{
-    for (Managed::GCHandle handle : MadeOperations())
-    {
-        auto* wrapper = static_cast<OrvexEngine::AsyncOperation*>(Managed::GCHandleGetTarget(handle));
-        Managed::GCHandleFree(handle);
-        if (AsyncOperation* operation = static_cast<AsyncOperation*>(wrapper->m_Ptr))
-        {
-            wrapper->m_Ptr = nullptr;
-            operation->Release();
-        }
-    }
-    MadeOperations().clear();
-}
-
-// A new done or pending operation wrapped in its managed object, which holds the only reference.
-Managed::ObjectHeader* WrapNewOperation(bool done)
-{
-    AsyncOperation* operation = new AsyncOperation();
-    if (done)
-        operation->SetDone();
-    Managed::ObjectHeader* wrapper = OrvexEngine::AsyncOperation::Wrap(operation);
-    operation->Release();
-    MadeOperations().push_back(Managed::GCHandleNew(wrapper));
-    return wrapper;
-}
 
 // When each kind of yield resumes and how Invoke's rate decides are tested on the real player
 // loop (the player runtime's tests).

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
+#include "Runtime/PlayerAndLoading/AsyncOperation.h"
 #include "ScriptApi/CoroutineClasses.h"
 
 #include <algorithm>
@@ -138,4 +139,43 @@ inline std::vector<Coroutine*> ListedRecords(MonoBehaviour& behaviour)
         records.push_back(node->GetOwner());
     return records;
 }
+// The managed operations a test made; the fixture lets go of them as their finalizers would, so
+// that no operation depends on a collection before the program ends.
+inline std::vector<Managed::GCHandle>& MadeOperations()
+{
+    static std::vector<Managed::GCHandle> made;
+    return made;
+}
+
+inline void DropMadeOperations()
+{
+    for (Managed::GCHandle handle : MadeOperations())
+    {
+        auto* wrapper = static_cast<OrvexEngine::AsyncOperation*>(Managed::GCHandleGetTarget(handle));
+        Managed::GCHandleFree(handle);
+        if (AsyncOperation* operation = static_cast<AsyncOperation*>(wrapper->m_Ptr))
+        {
+            wrapper->m_Ptr = nullptr;
+            operation->Release();
+        }
+    }
+    MadeOperations().clear();
+}
+
+// A new done or pending operation wrapped in its managed object, which holds the only reference.
+inline Managed::ObjectHeader* WrapNewOperation(bool done)
+{
+    AsyncOperation* operation = new AsyncOperation();
+    if (done)
+        operation->SetDone();
+    Managed::ObjectHeader* wrapper = OrvexEngine::AsyncOperation::Wrap(operation);
+    operation->Release();
+    MadeOperations().push_back(Managed::GCHandleNew(wrapper));
+    return wrapper;
+}
+inline Managed::ObjectHeader* WrapDoneOperation()
+{
+    return WrapNewOperation(true);
+}
+
 } // namespace CoroutineTestSupport

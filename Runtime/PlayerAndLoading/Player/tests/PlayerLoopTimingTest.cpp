@@ -22,8 +22,6 @@ using namespace PlayerLoopTestSupport;
 using namespace CoroutineTestSupport;
 using RecordingScripts::RecordingWorld;
 
-void DropMadeOperations();
-
 struct TimedAction
 {
     int frame;
@@ -150,38 +148,6 @@ protected:
     int m_Baseline = 0;
 };
 
-// The managed operations a test made; the fixture lets go of them as their finalizers would.
-std::vector<Managed::GCHandle>& MadeOperations()
-{
-    static std::vector<Managed::GCHandle> made;
-    return made;
-}
-
-void DropMadeOperations()
-{
-    for (Managed::GCHandle handle : MadeOperations())
-    {
-        auto* wrapper = static_cast<OrvexEngine::AsyncOperation*>(Managed::GCHandleGetTarget(handle));
-        Managed::GCHandleFree(handle);
-        if (AsyncOperation* operation = static_cast<AsyncOperation*>(wrapper->m_Ptr))
-        {
-            wrapper->m_Ptr = nullptr;
-            operation->Release();
-        }
-    }
-    MadeOperations().clear();
-}
-
-// A done operation wrapped in its managed object, which holds the only reference.
-Managed::ObjectHeader* WrapDoneOperation()
-{
-    AsyncOperation* operation = new AsyncOperation();
-    operation->SetDone();
-    Managed::ObjectHeader* wrapper = OrvexEngine::AsyncOperation::Wrap(operation);
-    operation->Release();
-    MadeOperations().push_back(Managed::GCHandleNew(wrapper));
-    return wrapper;
-}
 
 struct YieldCase
 {
