@@ -17,19 +17,46 @@ function(orvex_apply_sanitizers target)
   endif()
 endfunction()
 
+# A test program runs as a few CTest tests, each one process that runs a shard of the program's
+# tests (GoogleTest's own sharding): a process per test costs more to start under the sanitizers
+# than most tests take to run. The shard count follows the number of test macros in the sources,
+# at most 8; GoogleTest's summary names every failed test in the shard's output.
 function(orvex_add_test_program name label)
   cmake_parse_arguments(A "NO_SANITIZERS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   if(NOT A_NO_SANITIZERS)
     orvex_apply_sanitizers(${name})
   endif()
   if(label STREQUAL "threads")
     set_property(GLOBAL APPEND PROPERTY ORVEX_THREADS_TEST_PROGRAMS ${name})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+
+  set(count 0)
+  foreach(source IN LISTS A_SOURCES)
+    file(STRINGS ${source} macros REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+    list(LENGTH macros n)
+    math(EXPR count "${count} + ${n}")
+  endforeach()
+  math(EXPR shards "(${count} + 24) / 25")
+  if(shards LESS 1)
+    set(shards 1)
+  elseif(shards GREATER 8)
+    set(shards 8)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    set(test_name ${name})
+    if(shards GREATER 1)
+      set(test_name ${name}/${index})
+    endif()
+    add_test(NAME ${test_name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # COST starts the larger shards first; the count is a stand-in until CTest has timings.
+    set_tests_properties(${test_name} PROPERTIES LABELS ${label} COST ${count}
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 function(orvex_add_library target)
