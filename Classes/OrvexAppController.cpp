@@ -20,7 +20,7 @@
 
 namespace
 {
-const char* const kControllerSource = "Classes/OrvexAppController";
+const char* const kAppControllerSource = "Classes/OrvexAppController";
 
 // Lifecycle lines go to standard output at once: a process that ends right after one must
 // still have printed it.
@@ -89,15 +89,15 @@ void OrvexAppController::init()
     const uint32_t removed = implementedRemovedHooks();
     if (removed & kRemovedHookCreateOrvexViewImpl)
         Foundation::RaiseAssertionFailure(
-            "-[OrvexAppController init]", kControllerSource, 82,
+            "-[OrvexAppController init]", kAppControllerSource, 82,
             "createOrvexViewImpl is deprecated and will not be called. Override createOrvexView");
     if (removed & kRemovedHookCreateViewHierarchyImpl)
-        Foundation::RaiseAssertionFailure("-[OrvexAppController init]", kControllerSource, 85,
+        Foundation::RaiseAssertionFailure("-[OrvexAppController init]", kAppControllerSource, 85,
                                           "createViewHierarchyImpl is deprecated and will not be called. "
                                           "Override willStartWithViewController");
     if (removed & kRemovedHookCreateViewHierarchy)
         Foundation::RaiseAssertionFailure(
-            "-[OrvexAppController init]", kControllerSource, 88,
+            "-[OrvexAppController init]", kAppControllerSource, 88,
             "createViewHierarchy is deprecated and will not be implemented. Use createUI");
 }
 
@@ -163,7 +163,7 @@ void OrvexAppController::startOrvex(UIKit::Application&)
 {
     if (engineReady)
         Foundation::RaiseAssertionFailure(
-            "-[OrvexAppController startOrvex:]", kControllerSource, 104,
+            "-[OrvexAppController startOrvex:]", kAppControllerSource, 104,
             "[OrvexAppController startOrvex:] called after Orvex has been initialized");
     PlayerInitGraphics();
     DisplayManagerUpdateDisplayListInOrvex();

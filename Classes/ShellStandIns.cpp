@@ -15,18 +15,18 @@
 
 namespace
 {
-ShellStandInCounters s_Counters;
+ShellStandInCounters s_StandInCounters;
 KeyboardReorientationObserver s_KeyboardObserver = nullptr;
 } // namespace
 
 ShellStandInCounters& GetShellStandInCounters()
 {
-    return s_Counters;
+    return s_StandInCounters;
 }
 
 void ResetShellStandInCounters()
 {
-    s_Counters = ShellStandInCounters();
+    s_StandInCounters = ShellStandInCounters();
 }
 
 void InitRenderingMTL()
@@ -43,7 +43,7 @@ void InitKeyboardDelegate()
 
 void KeyboardStartReorientation()
 {
-    ++s_Counters.keyboardStartReorientation;
+    ++s_StandInCounters.keyboardStartReorientation;
     KeyboardDelegate::StartReorientation();
     if (s_KeyboardObserver)
         s_KeyboardObserver(true);
@@ -51,7 +51,7 @@ void KeyboardStartReorientation()
 
 void KeyboardFinishReorientation()
 {
-    ++s_Counters.keyboardFinishReorientation;
+    ++s_StandInCounters.keyboardFinishReorientation;
     KeyboardDelegate::FinishReorientation();
     if (s_KeyboardObserver)
         s_KeyboardObserver(false);
@@ -64,12 +64,12 @@ void SetKeyboardReorientationObserver(KeyboardReorientationObserver observer)
 
 void StopMotionUpdates()
 {
-    ++s_Counters.stopMotionUpdates;
+    ++s_StandInCounters.stopMotionUpdates;
     MotionSensors::StopMotionUpdates();
 }
 
 void LoadGameControllerFramework()
 {
-    ++s_Counters.loadGameControllerFramework;
+    ++s_StandInCounters.loadGameControllerFramework;
     GameControllers::LoadGameControllerFramework();
 }

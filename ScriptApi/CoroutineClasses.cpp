@@ -13,9 +13,6 @@ namespace
 using Managed::ClassBuilder;
 using Managed::ClassOf;
 
-constexpr const char* kEngine = "OrvexEngine";
-constexpr uint32_t kSealed = Managed::kTypeAttrPublic | Managed::kTypeAttrSealed;
-
 template <typename T>
 T* NewInstance()
 {

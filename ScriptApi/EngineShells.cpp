@@ -29,11 +29,8 @@ using Managed::ClassRecord;
 using Managed::Corlib;
 using Managed::TypeRecord;
 
-constexpr const char* kEngine = "OrvexEngine";
 constexpr const char* kRendering = "OrvexEngine.Rendering";
 constexpr const char* kGameCenter = "OrvexEngine.SocialPlatforms.GameCenter";
-constexpr uint32_t kSealed = Managed::kTypeAttrPublic | Managed::kTypeAttrSealed;
-constexpr uint16_t kPrivateStaticMethod = Managed::kMethodPrivate | Managed::kMethodStatic;
 
 TypeRecord* VoidType()
 {

@@ -20,9 +20,6 @@ using Managed::MethodRecord;
 using Managed::ObjectHeader;
 using Managed::TypeRecord;
 
-constexpr const char* kEngine = "OrvexEngine";
-constexpr uint16_t kPrivateStaticMethod = Managed::kMethodPrivate | Managed::kMethodStatic;
-
 // One bound argument: what the invoker's slot gets, with room for a converted value.
 struct BoundArgument
 {

@@ -22,14 +22,14 @@
 
 namespace
 {
-const char* const kSource = "Classes/Orvex/DisplayManager";
+const char* const kDisplayManagerSource = "Classes/Orvex/DisplayManager";
 
 DisplayManager* s_Instance = nullptr;
-DisplayManagerCounters s_Counters;
+DisplayManagerCounters s_DisplayCounters;
 
 [[noreturn]] void PreconditionFailed(const char* condition, const char* function, int line)
 {
-    std::fprintf(stderr, "Assertion failed: (%s), function %s, file %s.mm, line %d.\n", condition, function, kSource,
+    std::fprintf(stderr, "Assertion failed: (%s), function %s, file %s.mm, line %d.\n", condition, function, kDisplayManagerSource,
                  line);
     std::fflush(stderr);
     std::abort();
@@ -140,7 +140,7 @@ void DisplayConnection::createView(bool useForRendering, bool showRightAway)
 {
     if (m_Screen == UIKit::Screen::Main())
         Foundation::RaiseAssertionFailure(
-            "-[DisplayConnection createView:showRightAway:]", kSource, 120,
+            "-[DisplayConnection createView:showRightAway:]", kDisplayManagerSource, 120,
             "DisplayConnection for mainScreen should be created with createWithWindow:andView:");
     if (m_View)
         return;
@@ -300,7 +300,7 @@ OrvexDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const
 void DisplayManager::Initialize()
 {
     if (s_Instance)
-        Foundation::RaiseAssertionFailure("+[DisplayManager Initialize]", kSource, 262,
+        Foundation::RaiseAssertionFailure("+[DisplayManager Initialize]", kDisplayManagerSource, 262,
                                           "[DisplayManager Initialize] called after creating handler");
     s_Instance = new DisplayManager();
 }
@@ -385,14 +385,14 @@ void DisplayManager::enumerateDisplaysWithBlock(const std::function<void(Display
 
 void DisplayManager::prepareFrameRendering()
 {
-    ++s_Counters.prepareFrameRendering;
+    ++s_DisplayCounters.prepareFrameRendering;
     if (OrvexSelectedRenderingAPI() != apiMetal)
         PrepareFrameRenderingGLES();
 }
 
 void DisplayManager::startFrameRendering()
 {
-    ++s_Counters.startFrameRendering;
+    ++s_DisplayCounters.startFrameRendering;
     enumerateDisplaysWithBlock([](DisplayConnection* connection) {
         if (connection->surface()->api != apiMetal)
             StartFrameRenderingGLES(connection->surfaceGLES());
@@ -401,13 +401,13 @@ void DisplayManager::startFrameRendering()
 
 void DisplayManager::present()
 {
-    ++s_Counters.present;
+    ++s_DisplayCounters.present;
     enumerateDisplaysWithBlock([](DisplayConnection* connection) { connection->present(); });
 }
 
 void DisplayManager::teardownRendering()
 {
-    ++s_Counters.teardownRendering;
+    ++s_DisplayCounters.teardownRendering;
     enumerateDisplaysWithBlock([](DisplayConnection* connection) {
         if (connection->surface()->api != apiMetal)
             EndFrameRenderingGLES(connection->surfaceGLES());
@@ -418,7 +418,7 @@ void DisplayManager::teardownRendering()
 
 void DisplayManager::updateDisplayListInOrvex()
 {
-    ++s_Counters.updateDisplayList;
+    ++s_DisplayCounters.updateDisplayList;
     PlayerUpdateDisplayList();
 }
 
@@ -448,12 +448,12 @@ void DisplayManager::screenDidDisconnect(UIKit::Screen* screen)
 
 DisplayManagerCounters& GetDisplayManagerCounters()
 {
-    return s_Counters;
+    return s_DisplayCounters;
 }
 
 void ResetDisplayManagerCounters()
 {
-    s_Counters = DisplayManagerCounters();
+    s_DisplayCounters = DisplayManagerCounters();
 }
 
 // --- Plain entry points ---

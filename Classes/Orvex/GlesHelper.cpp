@@ -19,7 +19,7 @@ bool supportsPackedDepthStencil = false;
 
 namespace
 {
-const char* const kSource = "Classes/Orvex/GlesHelper";
+const char* const kGlesHelperSource = "Classes/Orvex/GlesHelper";
 
 // GL values the surface uses (the headers of both API versions agree on them).
 enum : uint32_t
@@ -51,13 +51,13 @@ enum : uint32_t
     do                                                                                                                 \
     {                                                                                                                  \
         call;                                                                                                          \
-        CheckGLESError(kSource, __LINE__);                                                                             \
+        CheckGLESError(kGlesHelperSource, __LINE__);                                                                             \
     } while (0)
 
 // A broken contract of the surface code: the process stops with the condition's text.
 [[noreturn]] void SurfaceAssertFailed(const char* condition, const char* function, int line)
 {
-    std::fprintf(stderr, "Assertion failed: (%s), function %s, file %s.mm, line %d.\n", condition, function, kSource,
+    std::fprintf(stderr, "Assertion failed: (%s), function %s, file %s.mm, line %d.\n", condition, function, kGlesHelperSource,
                  line);
     std::fflush(stderr);
     std::abort();

@@ -16,7 +16,7 @@
 
 namespace
 {
-const char* const kControllerSource = "Classes/UI/OrvexViewControllerBase";
+const char* const kViewControllerBaseSource = "Classes/UI/OrvexViewControllerBase";
 
 // Process-wide Info answers: -1 until read.
 int s_StatusBarHidden = -1;
@@ -214,7 +214,7 @@ unsigned OrvexDefaultViewController::supportedInterfaceOrientations()
 {
     if (!PlayerIsAutorotationRequested())
         Foundation::RaiseAssertionFailure("-[OrvexDefaultViewController supportedInterfaceOrientations]",
-                                          kControllerSource, 96,
+                                          kViewControllerBaseSource, 96,
                                           "OrvexDefaultViewController should be used only if orvex is set to autorotate");
     unsigned mask = 0;
     for (int orientation = 1; orientation <= 4; ++orientation)

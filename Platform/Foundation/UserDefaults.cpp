@@ -237,7 +237,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     return true;
 }
 
-bool FileExists(const std::string& path)
+// lstat: a dangling link still takes the name.
+bool EntryExists(const std::string& path)
 {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
@@ -247,7 +248,7 @@ bool FileExists(const std::string& path)
 std::string SetAsideName(const std::string& path)
 {
     std::string name = path + ".damaged";
-    for (int n = 2; FileExists(name) && n < 10000; ++n)
+    for (int n = 2; EntryExists(name) && n < 10000; ++n)
         name = path + ".damaged-" + std::to_string(n);
     return name;
 }

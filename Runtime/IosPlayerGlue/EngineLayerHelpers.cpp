@@ -3,14 +3,17 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/IosPlayerGlue/Internal/SystemVersionCompare.h"
 #include "Runtime/IosPlayerGlue/ShellServices.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Memory/MemoryHooks.h"
 #include "Runtime/ObjectModel/Object.h"
 
+#include <cassert>
+
 namespace
 {
-constexpr int kTexture2DClassID = 28;
 } // namespace
 
 Object* CreateTexture2DObject(int afterLoadMode, MemLabelIdentifier label)
@@ -55,4 +58,15 @@ ScriptingArrayPtr StringVectorToScriptingArray(const std::vector<std::string>& s
     for (size_t i = 0; i < strings.size(); ++i)
         ScriptingArraySetElement(array, int(i), ScriptingObjectPtr(ScriptingStringFromStdString(strings[i])));
     return array;
+}
+
+void** ScriptNativePointerSlot(ScriptingObjectPtr self, const char* fieldName)
+{
+    if (self == nullptr)
+        return nullptr;
+    ScriptingFieldPtr field = ScriptingClassGetFieldByName(ScriptingObjectGetClass(self), fieldName);
+    assert(field != nullptr && "the script class has no native pointer field");
+    if (field == nullptr)
+        return nullptr;
+    return reinterpret_cast<void**>(reinterpret_cast<char*>(self) + ScriptingFieldGetOffset(field));
 }

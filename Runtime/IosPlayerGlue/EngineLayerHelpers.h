@@ -35,6 +35,10 @@ private:
     ScriptingThreadPtr m_Attached = nullptr;
 };
 
+// Where a script object keeps the native pointer of its engine record: the slot of its IntPtr
+// field `fieldName` (null for a null object; a class without the field breaks a contract).
+void** ScriptNativePointerSlot(ScriptingObjectPtr self, const char* fieldName);
+
 // A script string of the string's UTF-8 bytes (its whole length).
 ScriptingStringPtr ScriptingStringFromStdString(const std::string& text);
 // A string[] with one element per string, in order; an empty vector gives an empty array.

@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ManagedThread.h"
 #include "Platform/UIKit/LocalNotification.h"
+#include "Runtime/IosPlayerGlue/EngineLayerHelpers.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
@@ -26,17 +27,6 @@ UIKit::LocalNotification* NotificationOf(LocalNotificationHolder* holder)
 }
 
 // The pointer field of the managed object; a class without it is a broken scripting API.
-void** PointerSlot(ScriptingObjectPtr self)
-{
-    if (self == nullptr)
-        return nullptr;
-    ScriptingFieldPtr field = ScriptingClassGetFieldByName(ScriptingObjectGetClass(self), kLocalNotificationPointerField);
-    assert(field != nullptr && "LocalNotification has no pointer field");
-    if (field == nullptr)
-        return nullptr;
-    return reinterpret_cast<void**>(reinterpret_cast<char*>(self) + ScriptingFieldGetOffset(field));
-}
-
 void ReleaseHolder(void* data)
 {
     LocalNotificationHolder* holder = static_cast<LocalNotificationHolder*>(data);
@@ -125,13 +115,13 @@ void CancelScheduledLocalNotifications()
 
 LocalNotificationHolder* GetLocalNotificationHolder(ScriptingObjectPtr self)
 {
-    void** slot = PointerSlot(self);
+    void** slot = ScriptNativePointerSlot(self, kLocalNotificationPointerField);
     return slot != nullptr ? static_cast<LocalNotificationHolder*>(*slot) : nullptr;
 }
 
 void LocalNotification_InitWrapper(ScriptingObjectPtr self)
 {
-    void** slot = PointerSlot(self);
+    void** slot = ScriptNativePointerSlot(self, kLocalNotificationPointerField);
     if (slot == nullptr)
         return;
     // A second construction must not leak the first holder.
@@ -144,7 +134,7 @@ void LocalNotification_InitWrapper(ScriptingObjectPtr self)
 
 void LocalNotification_Destroy(ScriptingObjectPtr self)
 {
-    void** slot = PointerSlot(self);
+    void** slot = ScriptNativePointerSlot(self, kLocalNotificationPointerField);
     if (slot == nullptr || *slot == nullptr)
         return;
     void* holder = *slot;

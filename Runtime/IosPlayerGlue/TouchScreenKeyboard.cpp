@@ -6,6 +6,8 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
+#include "Runtime/IosPlayerGlue/EngineLayerHelpers.h"
+
 #include <cassert>
 #include <new>
 
@@ -14,18 +16,6 @@ const char* const kTouchScreenKeyboardPointerField = "m_Ptr";
 namespace
 {
 // The pointer field of the managed object; a class without it is a broken scripting API.
-void** PointerSlot(ScriptingObjectPtr self)
-{
-    if (self == nullptr)
-        return nullptr;
-    ScriptingFieldPtr field =
-        ScriptingClassGetFieldByName(ScriptingObjectGetClass(self), kTouchScreenKeyboardPointerField);
-    assert(field != nullptr && "TouchScreenKeyboard has no pointer field");
-    if (field == nullptr)
-        return nullptr;
-    return reinterpret_cast<void**>(reinterpret_cast<char*>(self) + ScriptingFieldGetOffset(field));
-}
-
 NativeTouchScreenKeyboard* NewNativeKeyboard()
 {
     void* memory = GlobalOperatorNew(sizeof(NativeTouchScreenKeyboard));
@@ -47,7 +37,7 @@ void Show(const NativeTouchScreenKeyboard& keyboard, const char* text)
 
 NativeTouchScreenKeyboard* GetNativeTouchScreenKeyboard(ScriptingObjectPtr self)
 {
-    void** slot = PointerSlot(self);
+    void** slot = ScriptNativePointerSlot(self, kTouchScreenKeyboardPointerField);
     return slot != nullptr ? static_cast<NativeTouchScreenKeyboard*>(*slot) : nullptr;
 }
 
@@ -55,7 +45,7 @@ void TouchScreenKeyboard_InternalConstructorHelper(ScriptingObjectPtr self,
                                                    TouchScreenKeyboard_InternalConstructorHelperArguments* arguments,
                                                    ScriptingStringPtr text, ScriptingStringPtr placeholder)
 {
-    void** slot = PointerSlot(self);
+    void** slot = ScriptNativePointerSlot(self, kTouchScreenKeyboardPointerField);
     if (slot == nullptr || arguments == nullptr)
         return;
     // A second construction must not leak the first record.
@@ -78,7 +68,7 @@ void TouchScreenKeyboard_InternalConstructorHelper(ScriptingObjectPtr self,
 void TouchScreenKeyboard_Destroy(ScriptingObjectPtr self)
 {
     // The finalizer's thread: only the record goes; the shell's keyboard stays as it is.
-    void** slot = PointerSlot(self);
+    void** slot = ScriptNativePointerSlot(self, kTouchScreenKeyboardPointerField);
     if (slot == nullptr || *slot == nullptr)
         return;
     NativeTouchScreenKeyboard* keyboard = static_cast<NativeTouchScreenKeyboard*>(*slot);

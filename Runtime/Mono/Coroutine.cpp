@@ -24,12 +24,6 @@ constexpr int kFixedStepMode = kRunFixedFrameRate;                       // 1
 constexpr int kEndOfFrameMode = kAfterEverythingFrame;                   // 32
 constexpr float kEndOfFrameDelay = -1.0f;
 
-const CommonScriptingClasses* CommonClasses()
-{
-    MonoManager* manager = GetMonoManagerPtr();
-    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
-}
-
 bool IsOfClass(ScriptingClassPtr valueClass, ScriptingClassPtr klass)
 {
     return klass != nullptr && ScriptingClassIsSubclassOf(valueClass, klass);
@@ -190,7 +184,7 @@ void Coroutine::ScheduleContinuation(float delay, int mode)
 
 void Coroutine::HandleYield(ScriptingObjectPtr value)
 {
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = FindCommonScriptingClasses();
     const ScriptingClassPtr valueClass = ScriptingObjectGetClass(value);
     if (common == nullptr)
     {
@@ -332,7 +326,7 @@ ScriptingObjectPtr CreateManagedCoroutine(Coroutine* record)
 {
     if (record == nullptr)
         return nullptr;
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = FindCommonScriptingClasses();
     if (common == nullptr || common->coroutine == nullptr)
         return nullptr;
     ScriptingObjectPtr object = ScriptingObjectNew(common->coroutine);

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingInvoke.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/DelayedCallManager.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
@@ -35,7 +36,6 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(MonoBehaviour)
 
 namespace
 {
-constexpr int kCameraClassID = 20;
 constexpr int kAnimationBindingKindMonoBehaviour = 24;
 // Delayed Start waits for the first delayed-call pass of mode 1, 2 or 4 (and runs there at once).
 constexpr float kDelayedStartDelay = -10.0f;
@@ -53,18 +53,6 @@ MonoBehaviourPropertyBinding* s_PropertyBinding = nullptr;
 bool IsAlive(ScriptingObjectPtr instance)
 {
     return instance != nullptr && GetCachedNativePointer(instance) != nullptr;
-}
-
-const CommonScriptingClasses* CommonClasses()
-{
-    MonoManager* manager = GetMonoManagerPtr();
-    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
-}
-
-ScriptingClassPtr ParameterClass(ScriptingMethodPtr method, int index)
-{
-    ScriptingTypePtr type = ScriptingMethodGetParamType(method, index);
-    return type != nullptr ? ScriptingClassFromType(type) : nullptr;
 }
 
 bool ReturnsIEnumerator(ScriptingMethodPtr method)
@@ -566,7 +554,7 @@ ScriptingObjectPtr MonoBehaviour::InvokeMethodChecked(ScriptingMethodPtr method,
     }
 
     // No direct form: the script side converts (SetupCoroutine.InvokeMember(target, name, argument)).
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = FindCommonScriptingClasses();
     if (common == nullptr || !common->setupCoroutine_InvokeMember)
         return nullptr;
     ScriptingArguments arguments;
@@ -618,7 +606,7 @@ bool MonoBehaviour::DoGUI(int layoutFlag, int skinMode)
         return false;
 
     const ScriptingModuleHooks& hooks = GetScriptingModuleHooks();
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = FindCommonScriptingClasses();
     const int instanceID = GetInstanceID();
     auto eventUsed = [&hooks]
     { return hooks.currentEventType != nullptr && hooks.currentEventType() == kGUIEventUsed; };
@@ -732,7 +720,7 @@ void MonoBehaviour::AddToManager()
         Component* camera = QueryComponentByClassID(kCameraClassID);
         if (camera != nullptr && camera->GetClassID() == kCameraClassID)
         {
-            const CommonScriptingClasses* common = CommonClasses();
+            const CommonScriptingClasses* common = FindCommonScriptingClasses();
             ScriptingMethodPtr method = GetMethod(kRenderImageFilter);
             const bool toLDR = common != nullptr && common->imageEffectTransformsToLDR != nullptr &&
                                ScriptingHasAttribute(method, common->imageEffectTransformsToLDR);
@@ -862,7 +850,7 @@ void MonoBehaviour::HandleMessageInternal(int messageIndex, MessageData& data)
         case kMessageParameterControllerColliderHit:
         {
             auto object = reinterpret_cast<ScriptingObjectPtr>(data.data);
-            ScriptingClassPtr expected = ParameterClass(handler, 0);
+            ScriptingClassPtr expected = ScriptingMethodGetParamClass(handler, 0);
             if (object != nullptr && expected != nullptr &&
                 !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(object), expected))
             {
@@ -913,7 +901,7 @@ bool MonoBehaviour::CanHandleMessage(Object* receiver, int messageIndex, Message
 
 ScriptingObjectPtr MonoBehaviour::GetRequiredComponents(ScriptingClassPtr klass)
 {
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = FindCommonScriptingClasses();
     if (klass == nullptr || common == nullptr || !common->attributeHelper_GetRequiredComponents)
         return nullptr;
     ScriptingInvocation invocation(common->attributeHelper_GetRequiredComponents.method);

@@ -24,9 +24,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(MonoManager)
 
 namespace
 {
-constexpr const char* kEngineAssembly = "OrvexEngine.dll";
 constexpr const char* kClassLibraryAssembly = "mscorlib.dll";
-constexpr const char* kEngineNamespace = "OrvexEngine";
 constexpr const char* kEngineAudioNamespace = "OrvexEngine.Audio";
 
 // The logged line numbers of the three look-up messages; the messages carry no file.
@@ -531,4 +529,10 @@ int ScriptingClassToClassID(ScriptingClassPtr klass)
 {
     MonoManager* manager = GetMonoManagerPtr();
     return manager != nullptr ? manager->ScriptingClassToClassID(klass) : -1;
+}
+
+const CommonScriptingClasses* FindCommonScriptingClasses()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
 }

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// The engine assembly's file and namespace, where the engine looks up its own script classes.
+constexpr const char* kEngineAssembly = "OrvexEngine.dll";
+constexpr const char* kEngineNamespace = "OrvexEngine";
+
 class MonoManager : public ScriptingManager
 {
     ORVEX_OBJECT_CLASS(MonoManager, GlobalGameManager, 116, false)
@@ -55,6 +59,8 @@ private:
 // Global manager 5, null while it does not exist (two names of one operation).
 MonoManager* GetMonoManagerPtr();
 MonoManager* GetMonoManager();
+// The manager's common classes, null while the manager does not exist.
+const CommonScriptingClasses* FindCommonScriptingClasses();
 
 // FindScriptingClass, logging "Unable to find type [%s]%s.%s" when the class is missing.
 ScriptingClassPtr FindScriptingClassChecked(const char* assembly, const char* nameSpace, const char* name);

@@ -60,12 +60,6 @@ ExpectedParameter ExpectCorlib(ScriptingClassPtr klass)
     return {klass, klass ? klass->m_Name : ""};
 }
 
-ScriptingClassPtr ParameterClass(ScriptingMethodPtr method, int i)
-{
-    ScriptingTypePtr type = ScriptingMethodGetParamType(method, i);
-    return type ? ScriptingClassFromType(type) : nullptr;
-}
-
 // A parameter takes an argument when it is System.Object or a base of the expected class.
 bool ParameterAccepts(ScriptingClassPtr parameter, ScriptingClassPtr expected)
 {
@@ -105,7 +99,7 @@ bool CheckParameters(ScriptingMethodPtr method, const std::vector<ExpectedParame
     }
     for (int i = 0; i < count; ++i)
     {
-        if (ParameterAccepts(ParameterClass(method, i), expected[size_t(i)].klass))
+        if (ParameterAccepts(ScriptingMethodGetParamClass(method, i), expected[size_t(i)].klass))
             continue;
         std::string text = FormatString("Script error(%s): %s.\n", className, methodName);
         text += "The function parameters have to be of type: ";
@@ -202,7 +196,7 @@ std::string CheckMessageHandler(ScriptingMethodPtr method, const MessageIdentifi
         return "The message must have 0 or 1 parameters.\n";
     if (count == 0)
         return std::string();
-    ScriptingClassPtr parameter = ParameterClass(method, 0);
+    ScriptingClassPtr parameter = ScriptingMethodGetParamClass(method, 0);
     if (parameter != nullptr && parameter == Managed::Corlib().m_Object)
         return std::string();
     if (message.parameterClassId == kMessageParameterNone)

@@ -21,9 +21,6 @@
 
 namespace
 {
-constexpr const char* kEngineAssembly = "OrvexEngine.dll";
-constexpr const char* kEngineNamespace = "OrvexEngine";
-
 MonoBehaviour* AsScriptComponent(Object& object)
 {
     return object.IsDerivedFromClassID(MonoBehaviour::kClassID) ? static_cast<MonoBehaviour*>(&object)

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStackTrace.h"
 #include "Runtime/ObjectModel/Behaviour.h"
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Object.h"
@@ -20,8 +21,6 @@
 
 namespace
 {
-constexpr int kMonoBehaviourClassID = 114;
-constexpr int kComponentClassID = 2;
 constexpr uint32_t kHiddenObjectFlag = 0x10000;
 constexpr int kScriptingExceptionLogMode = 0x20104;
 

@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
 
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/SceneScriptingHooks.h"
 
@@ -9,16 +10,6 @@
 
 namespace
 {
-constexpr int kGameObjectClassID = 1;
-constexpr int kComponentClassID = 2;
-constexpr int kGameManagerClassID = 9;
-constexpr int kRigidbody2DClassID = 50;
-constexpr int kCollider2DClassID = 53;
-constexpr int kRigidbodyClassID = 54;
-constexpr int kAnimatorClassID = 95;
-constexpr int kMonoBehaviourClassID = 114;
-constexpr int kTerrainDataClassID = 156;
-constexpr int kCanvasClassID = 223;
 
 void SortByInstanceID(dynamic_array<AfterLoadQueue::Record>& bucket)
 {

@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/CloneObject.h"
 
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Component.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabels.h"
@@ -15,10 +16,6 @@
 
 namespace
 {
-constexpr int kGameObjectClassID = 1;
-constexpr int kTransformClassID = 4;
-constexpr int kScriptComponentClassID = 114;
-constexpr int kRectTransformClassID = 224;
 constexpr size_t kInitialPairCapacity = 64;
 // The read side of a copy also tells the classes that they are filling a fresh clone.
 constexpr UInt32 kReadingIntoCloneFlag = 1u << 28;

@@ -92,15 +92,13 @@ void Component::SendMessage(const MessageIdentifier& message)
 
 namespace
 {
-// The same flag skips a game object's component list.
-constexpr UInt32 kSkipGameObjectLinks = 0x4000;
 constexpr TransferMetaFlags kGameObjectLinkFlags = TransferMetaFlags(0x10041);
 } // namespace
 
 template <class TransferFunction> void Component::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    if ((transfer.GetFlags() & kSkipGameObjectLinks) != 0)
+    if ((transfer.GetFlags() & kIsCloningObject) != 0)
         return;
     PPtr<GameObject> reference(m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0);
     transfer.Transfer(reference, "m_GameObject", kGameObjectLinkFlags);

@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
 #include "Runtime/ObjectModel/Behaviour.h"
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Component.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
@@ -23,11 +24,6 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(GameObject)
 
 namespace
 {
-constexpr int kTransformClassID = 4;
-constexpr int kRectTransformClassID = 224;
-constexpr int kCameraClassID = 20;
-constexpr int kBehaviourClassID = 8;
-constexpr int kUnsupportedClassID = 17;
 constexpr uint16_t kMainCameraTag = 5;
 constexpr int kAwakeMode = 8;
 
@@ -937,7 +933,6 @@ void GameObject::CheckConsistency()
 
 namespace
 {
-constexpr UInt32 kSkipGameObjectLinks = 0x4000;
 constexpr UInt32 kReadByInstanceID = 1u << 23;
 constexpr TransferMetaFlags kComponentListFlags = TransferMetaFlags(0x10041);
 
@@ -958,7 +953,7 @@ template <class TransferFunction> void GameObject::Transfer(TransferFunction& tr
     Super::Transfer(transfer);
     transfer.SetVersion(4);
 
-    if ((transfer.GetFlags() & kSkipGameObjectLinks) == 0)
+    if ((transfer.GetFlags() & kIsCloningObject) == 0)
     {
         StoredComponentList stored;
         stored.reserve(m_Component.size());

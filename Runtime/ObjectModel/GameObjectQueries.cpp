@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/GameObjectQueries.h"
 
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Component.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Memory/stl_allocator.h"
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr int kScriptComponentClassID = 114;
 
 enum class ChildMatch
 {

@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Component.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
@@ -16,11 +17,6 @@
 
 namespace
 {
-constexpr int kComponentClassID = 2;
-constexpr int kTransformClassID = 4;
-constexpr int kGameObjectClassID = 1;
-constexpr int kScriptComponentClassID = 114;
-constexpr int kRectTransformClassID = 224;
 constexpr int kHideFlagNotEditable = 8;
 constexpr int kMaxRequiredScriptTypes = 64;
 

@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/ManagerContext.h"
 
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/GameManager.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/PersistentManagerInterface.h"
@@ -28,10 +29,6 @@ constexpr int kEarlyManagerIndices[] = {kManagerIndexPlayerSettings, kManagerInd
                                         kManagerIndexBuildSettings,  kManagerIndexGraphicsSettings,
                                         kManagerIndexQualitySettings,
                                         kManagerIndexRuntimeInitializeOnLoadManager};
-
-constexpr int kGlobalGameManagerClassID = 6;
-constexpr int kLevelGameManagerClassID = 3;
-constexpr int kGameManagerClassID = 9;
 
 struct ManagerObjectEntry
 {

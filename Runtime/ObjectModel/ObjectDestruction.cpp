@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Component.h"
 #include "Runtime/ObjectModel/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -15,9 +16,6 @@
 
 namespace
 {
-constexpr int kTransformClassID = 4;
-constexpr int kRectTransformClassID = 224;
-constexpr int kAssetBundleClassID = 142;
 constexpr int kDelayedDestroyMode = kRunOnClearAll | kRunDynamicFrameRate | kRunFixedFrameRate; // 67
 
 const char* const kDestroyedTwice =

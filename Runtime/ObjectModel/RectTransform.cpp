@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/RectTransform.h"
 
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/MessageHandler.h"
@@ -14,7 +15,6 @@
 
 namespace
 {
-constexpr int kSpriteRendererClassID = 212;
 
 const Vector2f kDefaultAnchor(0.5f, 0.5f);
 const Vector2f kDefaultSizeDelta(100.0f, 100.0f);

@@ -1,24 +1,11 @@
 #include "Runtime/PlatformServices/MurmurHash.h"
 
+#include "Runtime/PlatformServices/Internal/UnalignedLoad.h"
+
 #include <cstring>
 
 namespace
 {
-// memcpy keeps unaligned reads defined; the compiler turns it into one load.
-inline uint32_t Load32(const unsigned char* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-inline uint64_t Load64(const unsigned char* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-
 constexpr uint32_t kM32 = 0x5BD1E995u;
 constexpr int kR32 = 24;
 
@@ -41,7 +28,7 @@ uint32_t MurmurHash2(const void* data, size_t length, uint32_t seed)
 
     while (length >= 4)
     {
-        Mix32(h, Load32(bytes));
+        Mix32(h, LoadUnaligned32(bytes));
         bytes += 4;
         length -= 4;
     }
@@ -82,7 +69,7 @@ uint64_t MurmurHash64(const void* data, size_t length, uint32_t seedLow, uint32_
     const unsigned char* end = bytes + (length & ~size_t(7));
     for (; bytes != end; bytes += 8)
     {
-        uint64_t k = Load64(bytes);
+        uint64_t k = LoadUnaligned64(bytes);
         k *= m;
         k ^= k >> r;
         k *= m;

@@ -37,7 +37,7 @@ inline float Fade(float t)
     return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
 }
 
-inline float Lerp(float t, float a, float b)
+inline float NoiseLerp(float t, float a, float b)
 {
     return a + t * (b - a);
 }
@@ -73,6 +73,6 @@ float PerlinNoise2D(float x, float y)
     const int32_t hAB = p[a + 1];
     const int32_t hBB = p[b + 1];
 
-    return Lerp(v, Lerp(u, Grad(hAA, fx, fy), Grad(hBA, fx - 1.0f, fy)),
-                Lerp(u, Grad(hAB, fx, fy - 1.0f), Grad(hBB, fx - 1.0f, fy - 1.0f)));
+    return NoiseLerp(v, NoiseLerp(u, Grad(hAA, fx, fy), Grad(hBA, fx - 1.0f, fy)),
+                     NoiseLerp(u, Grad(hAB, fx, fy - 1.0f), Grad(hBB, fx - 1.0f, fy - 1.0f)));
 }

@@ -1,5 +1,7 @@
 #include "Runtime/PlatformServices/SpookyV2.h"
 
+#include "Runtime/PlatformServices/Internal/UnalignedLoad.h"
+
 #include <cstring>
 
 namespace
@@ -12,21 +14,6 @@ constexpr uint64_t kConst = 0xDEADBEEFDEADBEEFull;
 inline uint64_t Rot64(uint64_t x, int k)
 {
     return (x << k) | (x >> (64 - k));
-}
-
-// Unaligned input is read through memcpy; the sanitizers reject cast-and-load.
-inline uint64_t Load64(const unsigned char* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-inline uint32_t Load32(const unsigned char* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
 }
 
 // clang-format off
@@ -118,16 +105,16 @@ void SpookyHash::Short(const void* message, size_t length, uint64_t* hash1, uint
         const unsigned char* end = p + (length / 32) * 32;
         for (; p < end; p += 32)
         {
-            c += Load64(p);
-            d += Load64(p + 8);
+            c += LoadUnaligned64(p);
+            d += LoadUnaligned64(p + 8);
             ShortMix(a, b, c, d);
-            a += Load64(p + 16);
-            b += Load64(p + 24);
+            a += LoadUnaligned64(p + 16);
+            b += LoadUnaligned64(p + 24);
         }
         if (remainder >= 16)
         {
-            c += Load64(p);
-            d += Load64(p + 8);
+            c += LoadUnaligned64(p);
+            d += LoadUnaligned64(p + 8);
             ShortMix(a, b, c, d);
             p += 16;
             remainder -= 16;
@@ -148,8 +135,8 @@ void SpookyHash::Short(const void* message, size_t length, uint64_t* hash1, uint
         d += uint64_t(p[12]) << 32;
         [[fallthrough]];
     case 12:
-        d += Load32(p + 8);
-        c += Load64(p);
+        d += LoadUnaligned32(p + 8);
+        c += LoadUnaligned64(p);
         break;
     case 11:
         d += uint64_t(p[10]) << 16;
@@ -161,7 +148,7 @@ void SpookyHash::Short(const void* message, size_t length, uint64_t* hash1, uint
         d += uint64_t(p[8]);
         [[fallthrough]];
     case 8:
-        c += Load64(p);
+        c += LoadUnaligned64(p);
         break;
     case 7:
         c += uint64_t(p[6]) << 48;
@@ -173,7 +160,7 @@ void SpookyHash::Short(const void* message, size_t length, uint64_t* hash1, uint
         c += uint64_t(p[4]) << 32;
         [[fallthrough]];
     case 4:
-        c += Load32(p);
+        c += LoadUnaligned32(p);
         break;
     case 3:
         c += uint64_t(p[2]) << 16;

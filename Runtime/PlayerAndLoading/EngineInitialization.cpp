@@ -1,6 +1,7 @@
 #include "Runtime/PlayerAndLoading/EngineInitialization.h"
 
 #include "Runtime/ObjectModel/BuildRegistration.h"
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ModuleCallbackTable.h"
@@ -11,7 +12,6 @@
 
 namespace
 {
-constexpr int kGameObjectClassID = 1;
 constexpr uint32_t kPersistentFlag = 1u << 20;
 constexpr uint32_t kHideFlag4 = 1u << 16;
 

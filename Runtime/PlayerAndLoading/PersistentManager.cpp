@@ -1,6 +1,7 @@
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
 
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Files/AsyncReadManager.h"
@@ -594,7 +595,6 @@ void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
 namespace
 {
 ScriptBindingHook gScriptBindingHook = nullptr;
-constexpr int kMonoBehaviourClassID = 114;
 } // namespace
 
 void SetScriptBindingHook(ScriptBindingHook hook)

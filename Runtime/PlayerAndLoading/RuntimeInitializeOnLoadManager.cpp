@@ -13,7 +13,7 @@ namespace
 {
 constexpr int kRuntimeInitializeOnLoadVersion = 1;
 
-RuntimeInitializeOnLoadHooks s_Hooks = {nullptr, nullptr};
+RuntimeInitializeOnLoadHooks s_ScriptHooks = {nullptr, nullptr};
 
 template <class T> bool InRange(const std::vector<T>& list, int32_t index)
 {
@@ -23,7 +23,7 @@ template <class T> bool InRange(const std::vector<T>& list, int32_t index)
 
 void SetRuntimeInitializeOnLoadHooks(const RuntimeInitializeOnLoadHooks* hooks)
 {
-    s_Hooks = hooks != nullptr ? *hooks : RuntimeInitializeOnLoadHooks{nullptr, nullptr};
+    s_ScriptHooks = hooks != nullptr ? *hooks : RuntimeInitializeOnLoadHooks{nullptr, nullptr};
 }
 
 template <class TransferFunction> void RuntimeInitializeOnLoadManager::ClassInfo::Transfer(TransferFunction& transfer)
@@ -112,16 +112,16 @@ void RuntimeInitializeOnLoadManager::RunList(const std::vector<int32_t>& methodI
                                      info.m_ClassName.c_str()).c_str());
             continue;
         }
-        if (s_Hooks.findClass == nullptr || s_Hooks.invokeStatic == nullptr)
+        if (s_ScriptHooks.findClass == nullptr || s_ScriptHooks.invokeStatic == nullptr)
             continue;
         // Copied: the invocation may change the tables.
         const std::string methodName = method.m_MethodName;
         void* scriptingClass =
-            s_Hooks.findClass(m_AssemblyNames[size_t(info.m_AssemblyNameIndex)].c_str(),
+            s_ScriptHooks.findClass(m_AssemblyNames[size_t(info.m_AssemblyNameIndex)].c_str(),
                               m_NamespaceNames[size_t(info.m_NamespaceIndex)].c_str(), info.m_ClassName.c_str());
         if (scriptingClass == nullptr)
             continue;
-        s_Hooks.invokeStatic(scriptingClass, methodName.c_str());
+        s_ScriptHooks.invokeStatic(scriptingClass, methodName.c_str());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
 
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
@@ -18,8 +19,6 @@
 
 namespace
 {
-constexpr int kMonoBehaviourClassID = 114;
-constexpr int kTerrainClassID = 218;
 constexpr SInt64 kBuiltinTerrainScriptPathID = 12000;
 const char kBuiltinResourcesPath[] = "library/orvex default resources";
 const UInt32 kBuiltinResourcesGuid[4] = {0, 0, 14, 0};

@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr uint32_t kGL_DEPTH_STENCIL_OES = 0x84F9;
-
 // The device back ends log without a source file name.
 void LogWarning(const char* message)
 {

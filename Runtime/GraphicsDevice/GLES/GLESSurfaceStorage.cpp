@@ -19,7 +19,6 @@ constexpr uint32_t kGL_SRGB_ALPHA_EXT = 0x8C42;
 constexpr uint32_t kGL_DEPTH_COMPONENT16_NONLINEAR_NV = 0x8E2C;
 constexpr uint32_t kGL_DEPTH_COMPONENT24_OES = 0x81A6;
 constexpr uint32_t kGL_DEPTH24_STENCIL8_OES = 0x88F0;
-constexpr uint32_t kGL_DEPTH_STENCIL_OES = 0x84F9;
 constexpr uint32_t kGL_UNSIGNED_INT_24_8_OES = 0x84FA;
 
 constexpr uint32_t kRenderTextureFormatTable[21] = {
@@ -94,16 +93,6 @@ const TransferFormat* FindTransfer(uint32_t internalFormat)
     return nullptr;
 }
 
-uint32_t TextureTarget(int dimension)
-{
-    switch (dimension)
-    {
-    case kTexDim3D: return GL_TEXTURE_3D;
-    case kTexDimCUBE: return GL_TEXTURE_CUBE_MAP;
-    default: return GL_TEXTURE_2D;
-    }
-}
-
 int FullMipCount(int width, int height)
 {
     int edge = std::max(width, height);
@@ -144,12 +133,12 @@ void BindSurfaceTexture(const RenderSurfaceGLES* surface)
         return;
     }
     // No device yet (tests of the storage alone): bind directly on the active unit.
-    GLESEntryPoints.glBindTexture(TextureTarget(surface->dimension), GetGLESTextureName(surface->textureID));
+    GLESEntryPoints.glBindTexture(GLTextureTargetOf(surface->dimension), GetGLESTextureName(surface->textureID));
 }
 
 void AllocateTextureStorage(const RenderSurfaceGLES* surface)
 {
-    const uint32_t target = TextureTarget(surface->dimension);
+    const uint32_t target = GLTextureTargetOf(surface->dimension);
     const bool mipMaps = (surface->flags & kSurfaceCreateMipmap) != 0;
     const int levels = mipMaps ? FullMipCount(surface->width, surface->height) : 1;
     const uint32_t internalFormat = surface->internalFormat;
@@ -222,7 +211,7 @@ RenderSurfaceGLES* CreateSurfaceStorage(bool isColor, uint32_t internalFormat, T
             AllocateTextureStorage(surface);
         if (!isColor && (flags & kSurfaceCreateShadowMap))
         {
-            const uint32_t target = TextureTarget(dimension);
+            const uint32_t target = GLTextureTargetOf(dimension);
             GLESEntryPoints.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             GLESEntryPoints.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         }
@@ -422,4 +411,14 @@ void ResolveInto(RenderSurfaceGLES* destination)
         GLESExtensionFunctions.glResolveMultisampleFramebufferAPPLE();
     }
     GLESEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, source);
+}
+
+uint32_t GLTextureTargetOf(int dimension)
+{
+    switch (dimension)
+    {
+    case kTexDim3D: return GL_TEXTURE_3D;
+    case kTexDimCUBE: return GL_TEXTURE_CUBE_MAP;
+    default: return GL_TEXTURE_2D;
+    }
 }

@@ -24,6 +24,11 @@ uint32_t GLInternalArgument(uint32_t internalFormat);
 // Whether immutable texture storage may hold the format.
 bool CanUseTextureStorage(uint32_t internalFormat);
 
+// The GL texture target of a texture dimension (2D for any but 3D and cube).
+uint32_t GLTextureTargetOf(int dimension);
+// The packed depth-stencil format of the extension, which core headers do not all name.
+constexpr uint32_t kGL_DEPTH_STENCIL_OES = 0x84F9;
+
 // The GL name of a texture ID in the device's texture map (0 when none).
 uint32_t GetGLESTextureName(TextureID texture);
 // The same, making and entering a name with glGenTextures when the ID has none.

@@ -20,16 +20,6 @@ constexpr GLenum kGLTextureMaxAnisotropyEXT = 0x84FE;
 
 GfxDeviceGLES* s_ClearDevice = nullptr;
 
-GLenum TextureTarget(int dimension)
-{
-    switch (dimension)
-    {
-    case kTexDim3D: return GL_TEXTURE_3D;
-    case kTexDimCUBE: return GL_TEXTURE_CUBE_MAP;
-    default: return GL_TEXTURE_2D;
-    }
-}
-
 bool IsDummy(const RenderSurfaceBase* surface)
 {
     return surface && IsDummySurfaceGLES(surface);
@@ -458,7 +448,7 @@ void GfxDeviceGLES::SetTexture(ShaderType, int32_t unit, int32_t, TextureID text
     {
         m_State.textureCount = unit + 1;
     }
-    GLESEntryPoints.glBindTexture(TextureTarget(dim), name);
+    GLESEntryPoints.glBindTexture(GLTextureTargetOf(dim), name);
     record.texture = name;
     record.dimension = dim;
 }
@@ -468,7 +458,7 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dim, in
 {
     FindOrCreateGLESTextureName(texture);
     SetTexture(kShaderFragment, 0, 0, texture, dim, 0.0f);
-    const GLenum target = TextureTarget(dim);
+    const GLenum target = GLTextureTargetOf(dim);
     auto& gl = GLESEntryPoints;
     if (gGraphicsCaps.hasAnisoFilter)
         gl.glTexParameteri(target, kGLTextureMaxAnisotropyEXT, std::min(anisoLevel, gGraphicsCaps.maxAnisoLevel));

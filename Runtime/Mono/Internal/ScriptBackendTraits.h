@@ -16,6 +16,23 @@ template <class B> constexpr bool kIsSwapped = std::is_same_v<B, StreamReadSwapp
 template <class B> constexpr bool kIsStreamRead = std::is_same_v<B, StreamReadTransfer> || kIsSwapped<B>;
 template <class B> constexpr bool kIsStreamWrite = std::is_same_v<B, StreamWriteTransfer>;
 
+// The backend kind of the script serializer's tables that a backend type is.
+template <class B> constexpr uint8_t TransferKindOf()
+{
+    if constexpr (std::is_same_v<B, StreamReadTransfer>)
+        return kScriptTransferStreamRead;
+    else if constexpr (kIsSwapped<B>)
+        return kScriptTransferStreamReadSwapped;
+    else if constexpr (kIsStreamWrite<B>)
+        return kScriptTransferStreamWrite;
+    else if constexpr (kIsSafeRead<B>)
+        return kScriptTransferSafeRead;
+    else if constexpr (kIsTypeTree<B>)
+        return kScriptTransferTypeTree;
+    else
+        return kScriptTransferRemap;
+}
+
 template <class B> B& TransferOf(CommandContext& context)
 {
     return *static_cast<B*>(context.transfer);

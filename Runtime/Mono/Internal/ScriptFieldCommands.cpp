@@ -259,15 +259,6 @@ template <class B> void ListCommand(const FieldTransferCommand& command, Command
 }
 
 // Makes the slot's array hold `count` elements: the same array when the length is unchanged.
-void SizeSlot(ScriptListSlot& slot, ScriptingClassPtr elementClass, int32_t count)
-{
-    if (slot.length != count || slot.array == nullptr)
-    {
-        slot.array = ScriptingArrayNew(elementClass, count);
-        slot.length = count;
-    }
-}
-
 template <class T> void NativeVectorToArray(std::vector<T>& values, ScriptListSlot& slot, ScriptingClassPtr elementClass,
                                             bool booleans)
 {
@@ -278,14 +269,14 @@ template <class T> void NativeVectorToArray(std::vector<T>& values, ScriptListSl
             for (UInt8& v : values)
                 v = v != 0 ? 1 : 0;
     }
-    SizeSlot(slot, elementClass, int32_t(values.size()));
+    SizeListSlot(slot, elementClass, int32_t(values.size()));
     if (!values.empty())
         std::memcpy(slot.array->Data(), values.data(), values.size() * sizeof(T));
 }
 
 void NativeVectorToArray(std::vector<std::string>& values, ScriptListSlot& slot, ScriptingClassPtr elementClass, bool)
 {
-    SizeSlot(slot, elementClass, int32_t(values.size()));
+    SizeListSlot(slot, elementClass, int32_t(values.size()));
     for (size_t i = 0; i < values.size(); ++i)
         *slot.array->ReferenceAt(int(i)) = ScriptingStringNewLength(values[i].data(), int(values[i].size()));
 }
@@ -349,7 +340,7 @@ template <class B, class T, int kCode> void ValueListElement(const FieldTransfer
                 if (transfer.GetCachedReader().GetActiveResourceImage() == nullptr)
                 {
                     const SInt32 count = transfer.ReadArrayCount(SerializeTraits<std::string>::kMinStreamSize);
-                    SizeSlot(slot, d.commandClass, count);
+                    SizeListSlot(slot, d.commandClass, count);
                     for (SInt32 i = 0; i < count; ++i)
                         ReadStreamedString(transfer, reinterpret_cast<ScriptingStringPtr*>(slot.array->ReferenceAt(i)));
                     return;
@@ -360,7 +351,7 @@ template <class B, class T, int kCode> void ValueListElement(const FieldTransfer
             else
             {
                 const SInt32 count = transfer.ReadArrayCount(sizeof(T));
-                SizeSlot(slot, d.commandClass, count);
+                SizeListSlot(slot, d.commandClass, count);
                 if (count > 0)
                 {
                     T* data = reinterpret_cast<T*>(slot.array->Data());
@@ -481,7 +472,7 @@ template <class B> void NestedListElement(const FieldTransferCommand& command, C
         // The stored count comes from outside: bounded by the bytes left, one byte per element at
         // least, since a class without serialized fields streams nothing per element.
         const SInt32 count = transfer.ReadArrayCount(1);
-        SizeSlot(slot, d.commandClass, count);
+        SizeListSlot(slot, d.commandClass, count);
         runElements(count);
     }
     else if constexpr (kIsStreamWrite<B>)
@@ -500,7 +491,7 @@ template <class B> void NestedListElement(const FieldTransferCommand& command, C
         SInt32 count = 0;
         if (transfer.BeginArray("Array", "Array", count))
         {
-            SizeSlot(slot, d.commandClass, count < 0 ? 0 : count);
+            SizeListSlot(slot, d.commandClass, count < 0 ? 0 : count);
             for (int32_t i = 0; i < slot.length; ++i)
             {
                 if (transfer.BeginField("data", d.elementTypeName, &converter, true) == SafeReadTransfer::kFieldAbsent)
@@ -554,16 +545,6 @@ bool IsEngineType(ScriptingClassPtr klass, int typeCode, const CommonScriptingCl
     return typeCode == Managed::kTypeClass && common->object != nullptr && ScriptingClassIsSubclassOf(klass, common->object);
 }
 
-template <class B> constexpr uint8_t KindOf()
-{
-    if constexpr (std::is_same_v<B, StreamReadTransfer>) return kScriptTransferStreamRead;
-    else if constexpr (std::is_same_v<B, StreamReadSwappedTransfer>) return kScriptTransferStreamReadSwapped;
-    else if constexpr (std::is_same_v<B, StreamWriteTransfer>) return kScriptTransferStreamWrite;
-    else if constexpr (kIsSafeRead<B>) return kScriptTransferSafeRead;
-    else if constexpr (kIsTypeTree<B>) return kScriptTransferTypeTree;
-    else return kScriptTransferRemap;
-}
-
 template <class B, bool kElement> CommandFunction ValueCommandFor(int code)
 {
     switch (code)
@@ -614,7 +595,7 @@ template <class B, bool kElement> ChosenCommand ChooseCommand(const ScriptFieldI
         }
         // Built-in values, native-backed classes and references (ScriptValueCommands.cpp).
         if constexpr (!kElement)
-            return ChooseEngineFieldCommand(KindOf<B>(), info, d);
+            return ChooseEngineFieldCommand(TransferKindOf<B>(), info, d);
         chosen.engineType = true;
         return chosen;
     }

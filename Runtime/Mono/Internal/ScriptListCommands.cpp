@@ -57,19 +57,7 @@ template <> struct SerializeTraits<ScriptReferenceRecord> : SerializeTraitsBase<
     }
 };
 
-namespace
-{
-using ScriptSerializerInternal::kIsRemap;
-using ScriptSerializerInternal::kIsSafeRead;
-using ScriptSerializerInternal::kIsStreamRead;
-using ScriptSerializerInternal::kIsStreamWrite;
-using ScriptSerializerInternal::kIsSwapped;
-using ScriptSerializerInternal::kIsTypeTree;
-using ScriptSerializerInternal::TransferOf;
-
-// The slot's array holds `count` elements afterwards: the same array when the length is unchanged,
-// so a warm read of an unchanged list allocates nothing.
-void SizeSlot(ScriptListSlot& slot, ScriptingClassPtr elementClass, int32_t count)
+void ScriptSerializerInternal::SizeListSlot(ScriptListSlot& slot, ScriptingClassPtr elementClass, int32_t count)
 {
     if (slot.length != count || slot.array == nullptr)
     {
@@ -78,6 +66,20 @@ void SizeSlot(ScriptListSlot& slot, ScriptingClassPtr elementClass, int32_t coun
     }
 }
 
+namespace
+{
+using ScriptSerializerInternal::kIsRemap;
+using ScriptSerializerInternal::kIsSafeRead;
+using ScriptSerializerInternal::kIsStreamRead;
+using ScriptSerializerInternal::kIsStreamWrite;
+using ScriptSerializerInternal::kIsSwapped;
+using ScriptSerializerInternal::kIsTypeTree;
+using ScriptSerializerInternal::SizeListSlot;
+using ScriptSerializerInternal::TransferKindOf;
+using ScriptSerializerInternal::TransferOf;
+
+// The slot's array holds `count` elements afterwards: the same array when the length is unchanged,
+// so a warm read of an unchanged list allocates nothing.
 int32_t SlotCount(const ScriptListSlot& slot)
 {
     return slot.array != nullptr && slot.length > 0 ? slot.length : 0;
@@ -123,7 +125,7 @@ template <class B, class R> void ValueTypeListElement(const FieldTransferCommand
         {
             // A count the bytes left cannot hold is corruption: reported, and the list reads empty.
             const SInt32 count = transfer.ReadArrayCount(SerializeTraits<R>::kMinStreamSize);
-            SizeSlot(slot, d.commandClass, count);
+            SizeListSlot(slot, d.commandClass, count);
             if constexpr (!kIsSwapped<B> && kStreamEqualsMemory<R>)
             {
                 if (count > 0)
@@ -150,7 +152,7 @@ template <class B, class R> void ValueTypeListElement(const FieldTransferCommand
             transfer.EndField();
             if (!transfer.DidReadLastField())
                 return;
-            SizeSlot(slot, d.commandClass, int32_t(values.size()));
+            SizeListSlot(slot, d.commandClass, int32_t(values.size()));
             if (!values.empty())
                 std::memcpy(slot.array->Data(), static_cast<const void*>(values.data()), values.size() * sizeof(R));
         }
@@ -174,7 +176,7 @@ SInt32 InstanceIDOf(ScriptingObjectPtr wrapper)
 void ReferencesToSlot(const std::vector<ScriptReferenceRecord>& records, ScriptListSlot& slot,
                       ScriptingClassPtr elementClass, bool directRead)
 {
-    SizeSlot(slot, elementClass, int32_t(records.size()));
+    SizeListSlot(slot, elementClass, int32_t(records.size()));
     for (size_t i = 0; i < records.size(); ++i)
         *slot.array->ReferenceAt(int(i)) = ScriptingWrapperForInstanceID(records[i].instanceID, directRead);
 }
@@ -209,7 +211,7 @@ template <class B> void ReferenceListElement(const FieldTransferCommand& command
     else if constexpr (kIsStreamRead<B>)
     {
         const SInt32 count = transfer.ReadArrayCount(SerializeTraits<ScriptReferenceRecord>::kMinStreamSize);
-        SizeSlot(slot, d.commandClass, count);
+        SizeListSlot(slot, d.commandClass, count);
         for (int32_t i = 0; i < count; ++i)
         {
             ScriptReferenceRecord element;
@@ -245,16 +247,6 @@ template <class B> void ReferenceListElement(const FieldTransferCommand& command
 }
 
 // --- Native-backed classes -----------------------------------------------------------------------
-
-template <class B> constexpr uint8_t KindOf()
-{
-    if constexpr (std::is_same_v<B, StreamReadTransfer>) return kScriptTransferStreamRead;
-    else if constexpr (kIsSwapped<B>) return kScriptTransferStreamReadSwapped;
-    else if constexpr (kIsStreamWrite<B>) return kScriptTransferStreamWrite;
-    else if constexpr (kIsSafeRead<B>) return kScriptTransferSafeRead;
-    else if constexpr (kIsTypeTree<B>) return kScriptTransferTypeTree;
-    else return kScriptTransferRemap;
-}
 
 // The single-value command of a native-backed kind on backend B, run once per element. A list
 // command record has room for one function only, so the element command finds the value command
@@ -318,7 +310,7 @@ template <class B, EngineFieldType K> void NativeBackedListElement(const FieldTr
     else if constexpr (kIsStreamRead<B>)
     {
         const SInt32 count = transfer.ReadArrayCount(kNativeMinStreamSize<K>);
-        SizeSlot(slot, d.commandClass, count);
+        SizeListSlot(slot, d.commandClass, count);
         runElements(count);
     }
     else if constexpr (kIsSafeRead<B>)
@@ -329,7 +321,7 @@ template <class B, EngineFieldType K> void NativeBackedListElement(const FieldTr
         SInt32 count = 0;
         const bool stored = transfer.BeginArray("Array", "Array", count);
         // A "vector" without its "Array" empties the list.
-        SizeSlot(slot, d.commandClass, stored && count > 0 ? count : 0);
+        SizeListSlot(slot, d.commandClass, stored && count > 0 ? count : 0);
         if (stored)
         {
             runElements(slot.length);
@@ -353,7 +345,7 @@ template <class B, EngineFieldType K> void NativeBackedListElement(const FieldTr
 template <class B, EngineFieldType K> ChosenCommand NativeBackedChoice(const ScriptFieldInfo& info)
 {
     FieldDescription scratch;
-    ChosenCommand value = ChooseEngineFieldCommand(KindOf<B>(), info, scratch);
+    ChosenCommand value = ChooseEngineFieldCommand(TransferKindOf<B>(), info, scratch);
     ChosenCommand chosen;
     chosen.engineType = true;
     if (value.function == nullptr)

@@ -133,6 +133,8 @@ namespace ScriptSerializerInternal
 {
 // Runs the commands until the cursor's next reaches its end.
 void ExecuteCommands(CommandCursor& cursor, void* transfer, const ScriptTarget& target, ScriptListSlot* slot);
+// Gives the slot a new array of the element class unless it already holds one of that length.
+void SizeListSlot(ScriptListSlot& slot, ScriptingClassPtr elementClass, int32_t count);
 // Where a field of the target lives (null when the target has no data).
 inline void* FieldAddress(const ScriptTarget& target, int32_t offset)
 {

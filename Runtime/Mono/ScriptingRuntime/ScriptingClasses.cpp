@@ -335,6 +335,12 @@ ScriptingTypePtr ScriptingMethodGetParamType(ScriptingMethodPtr m, int i)
     return i >= 0 && i < m->ParamCount() ? m->m_ParamTypes[static_cast<size_t>(i)] : nullptr;
 }
 
+ScriptingClassPtr ScriptingMethodGetParamClass(ScriptingMethodPtr m, int i)
+{
+    ScriptingTypePtr type = ScriptingMethodGetParamType(m, i);
+    return type != nullptr ? ScriptingClassFromType(type) : nullptr;
+}
+
 ScriptingTypePtr ScriptingMethodGetReturnType(ScriptingMethodPtr m)
 {
     return m->m_ReturnType;

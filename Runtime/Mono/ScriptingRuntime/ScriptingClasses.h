@@ -102,6 +102,8 @@ const char* ScriptingMethodGetName(ScriptingMethodPtr m);
 int ScriptingMethodParamCount(ScriptingMethodPtr m);
 // Null when i is not below the parameter count.
 ScriptingTypePtr ScriptingMethodGetParamType(ScriptingMethodPtr m, int i);
+// The class of parameter i, null when the method has no such parameter.
+ScriptingClassPtr ScriptingMethodGetParamClass(ScriptingMethodPtr m, int i);
 ScriptingTypePtr ScriptingMethodGetReturnType(ScriptingMethodPtr m);
 bool ScriptingMethodIsInstance(ScriptingMethodPtr m);
 // False for a method the scripting API declares but does not implement yet (calling it raises

@@ -1,5 +1,6 @@
 #include "Runtime/PlayerAndLoading/Player/AssetBundleLoading.h"
 
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Files/ArchiveFileSystem.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -25,7 +26,6 @@ namespace
 {
 // How a downloaded serialized file is opened.
 constexpr uint32_t kDownloadedStreamOptions = 256;
-constexpr int kAssetBundleClassID = 142;
 constexpr const char* kArchiveRoot = "archive:/";
 
 class WebStreamBundleSource : public AssetBundleSource

@@ -1,5 +1,6 @@
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Component.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObjectQueries.h"
@@ -24,18 +25,8 @@
 
 namespace
 {
-constexpr int kGlobalGameManagerClassID = 6;
-constexpr int kLevelGameManagerClassID = 3;
-constexpr int kLightmapSettingsClassID = 157;
-constexpr int kNavMeshSettingsClassID = 196;
-constexpr int kDontUnloadHideFlag = 4; // kept through the destruction of the old level
-constexpr float kBackgroundProgressWeight = 0.9f;
+constexpr int kKeepThroughLevelLoadHideFlag = 4; // kept through the destruction of the old level
 constexpr intptr_t kLevelWasLoadedMessageType = 100000;
-
-bool DerivesFrom(int classID, int baseClassID)
-{
-    return classID == baseClassID || IsDerivedFrom(classID, baseClassID);
-}
 
 bool LevelFileExists(const std::string& path)
 {
@@ -161,9 +152,9 @@ void PlayerIntegrateLoadedLevel(int levelIndex, const std::string& levelPath, Af
     for (int32_t instanceID : kept)
     {
         Object* object = FindObjectInMemory(instanceID);
-        if (object == nullptr || (object->GetHideFlags() & kDontUnloadHideFlag) != 0)
+        if (object == nullptr || (object->GetHideFlags() & kKeepThroughLevelLoadHideFlag) != 0)
             continue;
-        object->SetHideFlags(object->GetHideFlags() | kDontUnloadHideFlag);
+        object->SetHideFlags(object->GetHideFlags() | kKeepThroughLevelLoadHideFlag);
         marked.push_back(instanceID);
     }
 
@@ -173,7 +164,7 @@ void PlayerIntegrateLoadedLevel(int levelIndex, const std::string& levelPath, Af
 
     for (int32_t instanceID : marked)
         if (Object* object = FindObjectInMemory(instanceID))
-            object->SetHideFlags(object->GetHideFlags() & ~kDontUnloadHideFlag);
+            object->SetHideFlags(object->GetHideFlags() & ~kKeepThroughLevelLoadHideFlag);
 
     info.levelIndex = levelIndex;
     info.levelPath = levelPath;
@@ -267,9 +258,9 @@ void LoadLevelOperation::SelectLevelObjects(std::vector<int64_t>& outPathIDs)
     for (size_t i = 0; i < pathIDs.size() && i < classIDs.size(); ++i)
     {
         const int classID = classIDs[i];
-        if (DerivesFrom(classID, kGlobalGameManagerClassID))
+        if (IsClassOrDerived(classID, kGlobalGameManagerClassID))
             continue;
-        if (m_Mode == 1 && DerivesFrom(classID, kLevelGameManagerClassID) && classID != kLightmapSettingsClassID &&
+        if (m_Mode == 1 && IsClassOrDerived(classID, kLevelGameManagerClassID) && classID != kLightmapSettingsClassID &&
             classID != kNavMeshSettingsClassID)
             continue;
         outPathIDs.push_back(pathIDs[i]);

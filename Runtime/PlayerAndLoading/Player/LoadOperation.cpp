@@ -1,6 +1,7 @@
 #include "Runtime/PlayerAndLoading/Player/LoadOperation.h"
 
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/TimeUnits.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
@@ -11,21 +12,15 @@
 
 namespace
 {
-constexpr int kAnimationClipClassID = 74;
-constexpr int kTextureClassID = 27;
-constexpr int kMeshClassID = 43;
-constexpr int kMaterialClassID = 21;
-constexpr int kSpriteClassID = 213;
-constexpr float kBackgroundProgressWeight = 0.9f;
 constexpr size_t kFirstQueueBlockBytes = 4096;
-
-bool DerivesFrom(int classID, int baseClassID)
-{
-    return classID == baseClassID || IsDerivedFrom(classID, baseClassID);
-}
 
 LoadResourceOperation::QueueFunction s_QueueFunction = nullptr;
 } // namespace
+
+bool IsClassOrDerived(int classID, int baseClassID)
+{
+    return classID == baseClassID || IsDerivedFrom(classID, baseClassID);
+}
 
 LoadOperationHooks& GetLoadOperationHooks()
 {
@@ -35,14 +30,14 @@ LoadOperationHooks& GetLoadOperationHooks()
 
 bool NeedsMainThreadIntegration(int classID)
 {
-    return DerivesFrom(classID, kAnimationClipClassID) || DerivesFrom(classID, kTextureClassID) ||
-           DerivesFrom(classID, kMeshClassID);
+    return IsClassOrDerived(classID, kAnimationClipClassID) || IsClassOrDerived(classID, kTextureClassID) ||
+           IsClassOrDerived(classID, kMeshClassID);
 }
 
 bool NeedsMainThreadIntegrationForLevel(int classID)
 {
-    return NeedsMainThreadIntegration(classID) || DerivesFrom(classID, kMaterialClassID) ||
-           DerivesFrom(classID, kSpriteClassID);
+    return NeedsMainThreadIntegration(classID) || IsClassOrDerived(classID, kMaterialClassID) ||
+           IsClassOrDerived(classID, kSpriteClassID);
 }
 
 LoadOperation::LoadOperation()

@@ -14,6 +14,12 @@
 #include <cstdint>
 #include <string>
 
+// The share of an operation's progress that its background half reports.
+constexpr float kBackgroundProgressWeight = 0.9f;
+
+// The class or one derived from it, also before the class tree is built.
+bool IsClassOrDerived(int classID, int baseClassID);
+
 class Object;
 
 // Calls into systems that are not part of the loading pipeline; empty until those systems fill them.

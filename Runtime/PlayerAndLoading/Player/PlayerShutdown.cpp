@@ -1,5 +1,6 @@
 #include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
 
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/MessageHandler.h"
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr int kGameManagerClassID = 9;
 constexpr uint32_t kPersistentObjectFlag = 1u << 20;
 // Hide flag 4 in the flags word: objects that outlive level changes.
 constexpr uint32_t kDontSaveObjectFlag = 0x10000;

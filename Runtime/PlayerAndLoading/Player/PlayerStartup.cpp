@@ -74,7 +74,7 @@ void DefaultDestroyPersistentManager()
         DestroyAsyncReadManager();
 }
 
-PlayerLifecycleSteps DefaultSteps()
+PlayerLifecycleSteps DefaultLifecycleSteps()
 {
     return PlayerLifecycleSteps{&DefaultInitializeEngine,        &PreloadEarlyGlobalManagers,
                                 &PlayerInitEngineVersionLog,     &PlayerLoadGlobalManagers,
@@ -82,7 +82,7 @@ PlayerLifecycleSteps DefaultSteps()
                                 &DefaultDestroyPersistentManager};
 }
 
-PlayerLifecycleSteps s_Steps = DefaultSteps();
+PlayerLifecycleSteps s_LifecycleSteps = DefaultLifecycleSteps();
 
 // The pointer leaves the screen and is no longer held (pause and quit).
 void ResetScreenPointerState()
@@ -112,12 +112,12 @@ void ScreenshotAfterCameras()
 
 PlayerLifecycleSteps& GetPlayerLifecycleSteps()
 {
-    return s_Steps;
+    return s_LifecycleSteps;
 }
 
 void ResetPlayerLifecycleSteps()
 {
-    s_Steps = DefaultSteps();
+    s_LifecycleSteps = DefaultLifecycleSteps();
 }
 
 void PlayerPreInitialize()
@@ -152,13 +152,13 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     // The settings' cursor step asks for a device, which lives in a layer above the settings.
     SetPlayerSettingsGfxDeviceQuery(&GfxDeviceExists);
 
-    if (!s_Steps.initializeEngine())
+    if (!s_LifecycleSteps.initializeEngine())
     {
         PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
     std::string error;
-    s_Steps.preloadEarlyGlobalManagers(kMainDataName, error);
+    s_LifecycleSteps.preloadEarlyGlobalManagers(kMainDataName, error);
     if (!error.empty())
     {
         PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
@@ -178,7 +178,7 @@ void PlayerLoadDefaultResources(const std::string& applicationFolder)
 
 bool PlayerInitEngineGraphics()
 {
-    if (!s_Steps.initializeEngineGraphics())
+    if (!s_LifecycleSteps.initializeEngineGraphics())
     {
         PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
@@ -194,7 +194,7 @@ bool PlayerInitEngineGraphics()
     }
     NeighbourStandIn::HardwareStatsReport();
     std::string error;
-    s_Steps.loadGlobalManagers(kMainDataName, error);
+    s_LifecycleSteps.loadGlobalManagers(kMainDataName, error);
     if (!error.empty())
     {
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
@@ -304,17 +304,17 @@ bool PlayerBeginQuit(bool forced)
     NeighbourStandIn::PlayerPrefsSync();
     // The writer thread may still be encoding the last frame's screenshot.
     WaitForScreenshotWriter();
-    s_Steps.shutdownEngine();
+    s_LifecycleSteps.shutdownEngine();
     SetSRGBSupportSource(nullptr);
 
     // What the collector's finalizers released is freed before the runtime goes.
     ScriptingDrainMainThreadReleases();
-    s_Steps.shutdownScriptingRuntime();
+    s_LifecycleSteps.shutdownScriptingRuntime();
     NeighbourStandIn::HideTouchScreenKeyboard();
     NeighbourStandIn::ShutdownTouchInput();
     if (PlayerShellHooks& shell = GetPlayerShellHooks(); shell.shutdownInput != nullptr)
         shell.shutdownInput();
-    s_Steps.destroyPersistentManager();
+    s_LifecycleSteps.destroyPersistentManager();
     NeighbourStandIn::ReleaseHeldWWW();
     // Downloads still unpacking stop their workers while the file systems they write exist.
     ShutdownWebStreams();

@@ -4,6 +4,7 @@
 // over the same file held in memory splits the two. The Ratios benchmark times all three in one run
 // and reports them as ratios to the memory read.
 
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/PlatformServices/Files/AsyncReadManager.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
@@ -28,7 +29,6 @@ constexpr int kObjectCount = 50000;
 constexpr SInt32 kObjectSize = 12;
 constexpr SInt32 kObjectStride = 16; // objects start at multiples of 8
 constexpr size_t kBlockSize = 7168;
-constexpr int kTimeManagerClassID = 5;
 
 void PutBig(std::vector<UInt8>& bytes, size_t at, UInt32 value)
 {

@@ -1,6 +1,7 @@
 #include "Runtime/PlayerAndLoading/fuzz/SerializedAssetFileFuzzEntries.h"
 
 #include "Runtime/ObjectModel/BuildRegistration.h"
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Internal/MemoryBlockSource.h"
@@ -13,8 +14,6 @@
 
 namespace
 {
-constexpr int kTimeManagerClassID = 5;
-constexpr int kMonoBehaviourClassID = 114;
 // Enough objects to reach every read path, few enough that one input stays fast.
 constexpr size_t kMaxObjectsRead = 32;
 
