@@ -121,6 +121,12 @@ bool SerializedAssetFile::Fail(SerializedFileFailure failure)
     return false;
 }
 
+void SerializedAssetFile::ReportRefusal(const char* message) const
+{
+    if (m_ReportRefusals)
+        ErrorString(message);
+}
+
 bool SerializedAssetFile::InitializeRead(std::string_view path,
                                          ResourceImage* resourceImages[kSerializedFileResourceImageKinds],
                                          size_t blockSize, SerializedFileOptions options, UInt32 start, UInt32 length)
@@ -247,7 +253,7 @@ bool SerializedAssetFile::ExtractOldScriptReferences()
         const TypeTree* tree = record != m_TypeRecords.end() ? record->second.storedTypeTree.get() : nullptr;
         if (tree == nullptr)
         {
-            ErrorString(kScriptExtractionFailure);
+            ReportRefusal(kScriptExtractionFailure);
             return Fail(SerializedFileFailure::kScriptExtractionFailure);
         }
 
@@ -283,7 +289,7 @@ bool SerializedAssetFile::ExtractOldScriptReferences()
         }
         if (!found)
         {
-            ErrorString(kScriptExtractionFailure);
+            ReportRefusal(kScriptExtractionFailure);
             return Fail(SerializedFileFailure::kScriptExtractionFailure);
         }
 

@@ -1,12 +1,14 @@
 #include "Runtime/PlayerAndLoading/Player/LoadOperation.h"
 
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
+#include "Runtime/ObjectModel/Memory/MemoryHooks.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/TimeUnits.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 namespace
@@ -121,6 +123,7 @@ void LoadOperation::Perform()
 
 bool LoadOperation::IntegrateStep(float timeSliceMs)
 {
+    assert(CurrentThreadIsMainThread() && "loaded objects are integrated on the main thread");
     if (m_IntegrationQueue.IsEmpty())
     {
         LoadOperationHooks& hooks = GetLoadOperationHooks();
