@@ -95,6 +95,7 @@ void AfterLoadQueue::RegisterObjects()
 
 void AfterLoadQueue::CallBucket(int bucket, int mode, bool checkConsistency)
 {
+    assert(IsAfterLoadAllowedOnThisThread() && "after-load work runs on the integrating thread, outside any read");
     dynamic_array<Record>& records = m_Buckets[bucket];
     // Indexing, not iterators: a call may add to the queue's other buckets, never to this array's
     // storage, but the count is re-read all the same.

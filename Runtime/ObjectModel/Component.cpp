@@ -102,18 +102,15 @@ template <class TransferFunction> void Component::Transfer(TransferFunction& tra
         return;
     PPtr<GameObject> reference(m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0);
     transfer.Transfer(reference, "m_GameObject", kGameObjectLinkFlags);
+    bool storeBack = false;
     if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
-    {
-        if (transfer.IsReadingPPtr())
-            m_GameObject = DereferenceAs<GameObject>(reference.GetInstanceID());
-    }
+        storeBack = transfer.IsReadingPPtr();
     else if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
-    {
-        if (transfer.DidReadLastField())
-            m_GameObject = DereferenceAs<GameObject>(reference.GetInstanceID());
-    }
-    else if (transfer.IsReading())
-        m_GameObject = DereferenceAs<GameObject>(reference.GetInstanceID());
+        storeBack = transfer.DidReadLastField();
+    else
+        storeBack = transfer.IsReading();
+    if (storeBack)
+        m_GameObject = ResolveReferenceOnReadAs<GameObject>(reference.GetInstanceID(), transfer.GetFlags());
 }
 
 ORVEX_IMPLEMENT_TRANSFER(Component)

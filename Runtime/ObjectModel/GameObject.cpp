@@ -933,19 +933,10 @@ void GameObject::CheckConsistency()
 
 namespace
 {
-constexpr UInt32 kReadByInstanceID = 1u << 23;
 constexpr TransferMetaFlags kComponentListFlags = TransferMetaFlags(0x10041);
 
 using StoredComponentList = std::vector<std::pair<SInt32, PPtr<Component>>>;
 
-Component* ResolveComponent(SInt32 instanceID, UInt32 flags)
-{
-    if (instanceID == 0)
-        return nullptr;
-    Object* object = ObjectFromInstanceIDOrRead(instanceID, (flags & kReadByInstanceID) != 0 ? 1 : 0);
-    return object != nullptr && object->IsDerivedFromClassID(Component::kClassID) ? static_cast<Component*>(object)
-                                                                                 : nullptr;
-}
 } // namespace
 
 template <class TransferFunction> void GameObject::Transfer(TransferFunction& transfer)
@@ -977,7 +968,8 @@ template <class TransferFunction> void GameObject::Transfer(TransferFunction& tr
             for (const auto& entry : stored)
             {
                 const SInt32 id = entry.second.GetInstanceID();
-                m_Component.push_back(ComponentPair{entry.first, ResolveComponent(id, transfer.GetFlags())});
+                m_Component.push_back(
+                    ComponentPair{entry.first, ResolveReferenceOnReadAs<Component>(id, transfer.GetFlags())});
                 m_LoadedComponentIDs.push_back(id);
             }
         }

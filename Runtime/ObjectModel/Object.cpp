@@ -531,9 +531,37 @@ Object* ObjectFromInstanceIDOrRead(int32_t instanceID, int mode)
     if (mode == 1)
     {
         PersistentManagerInterface* pm = GetPersistentManagerPtr();
-        return pm != nullptr ? pm->ReadObjectByInstanceID(instanceID) : nullptr;
+        // Without a manager nothing can be read: what is live is all there is.
+        return pm != nullptr ? pm->ReadObjectByInstanceID(instanceID) : FindObjectInMemory(instanceID);
     }
     return PPtrDereference(instanceID);
+}
+
+namespace
+{
+thread_local int t_AfterLoadForbiddenDepth = 0;
+} // namespace
+
+AfterLoadForbiddenScope::AfterLoadForbiddenScope()
+{
+    ++t_AfterLoadForbiddenDepth;
+}
+
+AfterLoadForbiddenScope::~AfterLoadForbiddenScope()
+{
+    --t_AfterLoadForbiddenDepth;
+}
+
+bool IsAfterLoadAllowedOnThisThread()
+{
+    return t_AfterLoadForbiddenDepth == 0;
+}
+
+Object* ResolveReferenceOnRead(int32_t instanceID, uint32_t transferFlags)
+{
+    if (instanceID == 0)
+        return nullptr;
+    return ObjectFromInstanceIDOrRead(instanceID, (transferFlags & kLoadByPersistentManager) != 0 ? 1 : 0);
 }
 
 bool InstanceIDExists(int32_t instanceID)

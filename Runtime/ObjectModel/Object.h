@@ -207,6 +207,33 @@ template <class T> T* DereferenceAs(int32_t instanceID)
     return (o != nullptr && o->IsDerivedFromClassID(T::kClassID)) ? static_cast<T*>(o) : nullptr;
 }
 
+// After-load work (registering loaded objects, AfterLoad, CheckConsistency) belongs to the
+// integrating thread, never to a thread in the middle of a read or to a loading thread: such a
+// thread marks itself with this scope (nested scopes count). The preload thread holds one for its
+// whole life.
+class AfterLoadForbiddenScope
+{
+public:
+    AfterLoadForbiddenScope();
+    ~AfterLoadForbiddenScope();
+    AfterLoadForbiddenScope(const AfterLoadForbiddenScope&) = delete;
+    AfterLoadForbiddenScope& operator=(const AfterLoadForbiddenScope&) = delete;
+};
+// False while the calling thread holds an AfterLoadForbiddenScope.
+bool IsAfterLoadAllowedOnThisThread();
+
+// The one way a transfer turns a stored reference into a pointer while it reads. In a read by the
+// persistent manager (the transfer flags carry kLoadByPersistentManager) the object comes from its
+// in-read path: live, pending, or produced now and read before the load hands anything over, so
+// the order in which a file stores its objects does not matter and nothing is integrated in the
+// middle of a read. Any other read (memory streams, remapping) dereferences, loading when needed.
+Object* ResolveReferenceOnRead(int32_t instanceID, uint32_t transferFlags);
+template <class T> T* ResolveReferenceOnReadAs(int32_t instanceID, uint32_t transferFlags)
+{
+    Object* o = ResolveReferenceOnRead(instanceID, transferFlags);
+    return (o != nullptr && o->IsDerivedFromClassID(T::kClassID)) ? static_cast<T*>(o) : nullptr;
+}
+
 // Class registry.
 void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallback initializeClass,
                             ClassCallback postInitializeClass, ClassCallback cleanupClass);

@@ -247,14 +247,27 @@ template <class TransferFunction> void Transform::Transfer(TransferFunction& tra
         storeBack = transfer.IsReadingPPtr();
     if (!storeBack)
         return;
+    const UInt32 flags = transfer.GetFlags();
     if (childrenRead)
     {
-        m_Children.resize_initialized(children.size(), nullptr);
-        for (size_t i = 0; i < children.size(); ++i)
-            m_Children[i] = DereferenceAs<Transform>(children[i].GetInstanceID());
+        // A child that names nothing loadable leaves no slot: every entry is a transform, so the
+        // hierarchy walks (destruction among them) never meet a hole.
+        m_Children.clear();
+        m_Children.reserve(children.size());
+        size_t dropped = 0;
+        for (const PPtr<Transform>& reference : children)
+        {
+            if (Transform* child = ResolveReferenceOnReadAs<Transform>(reference.GetInstanceID(), flags))
+                m_Children.push_back(child);
+            else
+                ++dropped;
+        }
+        if (dropped != 0 && (flags & kReadWriteFromSerializedFile) != 0)
+            LogMessage("CheckConsistency: Transform child can't be loaded", 0, __FILE__, __LINE__, kLogError,
+                       GetInstanceID());
     }
     if (fatherRead)
-        m_Father = DereferenceAs<Transform>(father.GetInstanceID());
+        m_Father = ResolveReferenceOnReadAs<Transform>(father.GetInstanceID(), flags);
 }
 
 ORVEX_IMPLEMENT_TRANSFER(Transform)

@@ -11,6 +11,7 @@
 #include "Runtime/PlatformServices/Math/Quaternion.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
 
+#include <cassert>
 #include <cstdint>
 
 class GameObject;
@@ -108,7 +109,12 @@ public:
     // Hierarchy.
     Transform* GetParent() const { return m_Father; }
     size_t GetChildrenCount() const { return m_Children.size(); }
-    Transform& GetChild(size_t index) const { return *m_Children[index]; }
+    // Loading keeps no slot it cannot resolve: a null entry is a broken contract.
+    Transform& GetChild(size_t index) const
+    {
+        assert(index < m_Children.size() && m_Children[index] != nullptr);
+        return *m_Children[index];
+    }
     TransformList& GetChildrenInternal() { return m_Children; }
     const TransformList& GetChildrenInternal() const { return m_Children; }
     // Raw father link for the game object's transform replacement and loading; no checks.

@@ -21,6 +21,10 @@ namespace
 PersistentManager* gPersistentManagerInstance = nullptr;
 
 constexpr const char* kArchivePrefix = "archive:/";
+constexpr const char* kRecursiveSerializationMessage =
+    "Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+    "(Constructors of C# classes may not load objects either eg. EditorGUIUtility.TextContent "
+    "should be moved to OnEnable. See stacktrace.)";
 
 bool StrICmpLess(const std::string& a, const std::string& b)
 {
@@ -231,12 +235,17 @@ StreamEntry& PersistentManager::LoadFileStream(int32_t index)
             images[kind] = new ResourceImage(imagePath, kind == 2);
     }
 
+    // A broken file is opened again on every need: its refusal is logged once per file index.
+    file->SetReportRefusals(m_ReportedRefusedFiles.count(index) == 0);
     // The file owns its images from here on, whatever the result.
     if (file->InitializeRead(RemapToRealPath(path), images, kPersistentFileBlockSize, options, 0, UInt32(-1)))
     {
+        m_ReportedRefusedFiles.erase(index);
         AddStreamReferences(index);
         return m_Streams[index];
     }
+    if (file->GetFailure() != SerializedFileFailure::kNoFile)
+        m_ReportedRefusedFiles.insert(index);
     file->Release();
     m_Streams[index].file = nullptr;
     return m_Streams[index];
@@ -704,7 +713,10 @@ Object* PersistentManager::LoadObjectLocked(int32_t instanceID)
 
     const int32_t previous = m_LoadingFileIndex;
     m_LoadingFileIndex = global.serializedFileIndex;
-    file->ReadObject(global.pathID, 1, true, nullptr, nullptr, *object);
+    {
+        AfterLoadForbiddenScope reading;
+        file->ReadObject(global.pathID, 1, true, nullptr, nullptr, *object);
+    }
     m_LoadingFileIndex = previous;
 
     MarkObjectLoaded(instanceID, *object);
@@ -746,6 +758,7 @@ void PersistentManager::LoadRemainingPreallocatedObjects()
 
 void PersistentManager::IntegrateAllPendingObjectsInto(AfterLoadQueue* batch)
 {
+    assert(IsAfterLoadAllowedOnThisThread() && "pending objects are integrated outside any read");
     AfterLoadQueue local(kMemTempAlloc);
     AfterLoadQueue& queue = batch != nullptr ? *batch : local;
     {
@@ -792,6 +805,7 @@ Object* PersistentManager::IntegratePendingObject(int32_t instanceID)
         m_PendingMutex.Unlock();
         return nullptr;
     }
+    assert(IsAfterLoadAllowedOnThisThread() && "pending objects are integrated outside any read");
     Object* object = entry->object;
     m_PendingObjects.Erase(instanceID);
     Object::RegisterInstanceIDWithLock(object);
@@ -803,6 +817,13 @@ Object* PersistentManager::IntegratePendingObject(int32_t instanceID)
 
 Object* PersistentManager::LoadObjectForPPtr(int32_t instanceID)
 {
+    // A dereference from inside a read (a script constructor run by it) or on a loading thread may
+    // not integrate anything, not even an object that is already complete.
+    if (!IsAfterLoadAllowedOnThisThread())
+    {
+        ErrorString(kRecursiveSerializationMessage);
+        return nullptr;
+    }
     // An object a load finished but did not hand over yet is integrated without the file lock.
     m_PendingMutex.Lock();
     if (Object* object = IntegratePendingObject(instanceID))
@@ -811,10 +832,7 @@ Object* PersistentManager::LoadObjectForPPtr(int32_t instanceID)
     MutexAutoLock lock(m_FileMutex);
     if (m_LoadingFileIndex != -1)
     {
-        ErrorString(
-            "Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
-            "(Constructors of C# classes may not load objects either eg. EditorGUIUtility.TextContent "
-            "should be moved to OnEnable. See stacktrace.)");
+        ErrorString(kRecursiveSerializationMessage);
         return nullptr;
     }
     // Another thread may have loaded and integrated it while this one waited for the file lock: a
@@ -845,12 +863,14 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     }
     const int32_t previous = m_LoadingFileIndex;
     m_LoadingFileIndex = global.serializedFileIndex;
-    file->ReadObject(global.pathID, 1, true, nullptr, nullptr, *object);
     {
+        AfterLoadForbiddenScope reading;
+        file->ReadObject(global.pathID, 1, true, nullptr, nullptr, *object);
         MutexAutoLock pendingLock(m_PendingMutex);
         object->AfterLoadOnLoadingThread();
     }
     m_LoadingFileIndex = previous;
+    assert(IsAfterLoadAllowedOnThisThread() && "a reload is awoken outside any read");
     object->AfterLoad(3);
     LoadRemainingAndIntegrate();
     return true;
@@ -920,6 +940,8 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
     if (count <= 0)
         return;
     MutexAutoLock lock(m_FileMutex);
+    // Whatever the reads pull in waits in the pending table for the integrating thread.
+    AfterLoadForbiddenScope loading;
     std::vector<int32_t> ids(instanceIDs, instanceIDs + count);
     ClearAlreadyLoadedIDs(ids.data(), count);
     for (int32_t id : ids)
@@ -954,6 +976,7 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
                                                    LoadProgress& progress)
 {
     MutexAutoLock lock(m_FileMutex);
+    AfterLoadForbiddenScope loading;
     const int32_t index = InsertPathName(path, true);
     if (index == -1)
         return true;

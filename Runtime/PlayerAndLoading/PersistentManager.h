@@ -14,7 +14,10 @@
 // and awake, with every object its read pulled in (LoadObjectForPPtr). Threaded loads leave what
 // they read in the pending table (keyed by instance ID) until the integrating thread registers
 // each object and calls its AfterLoad (3), one by one or all at once in the after-load order.
-// Completed pending objects are already visible to instance-ID lookups.
+// Completed pending objects are already visible to instance-ID lookups. A reference that a read
+// turns into a pointer goes through ReadObjectByInstanceID (ResolveReferenceOnRead in Object.h), so
+// it resolves whichever of the two objects the file stores first; nothing is integrated in the
+// middle of a read or on a loading thread (AfterLoadForbiddenScope).
 //
 // Paths named by files (their external references) are outside input: only paths registered with
 // SetPathRemap and data-relative paths (no leading '/', no backslash, no ".." component; for an
@@ -226,6 +229,7 @@ private:
     Mutex m_ExternalStreamMutex;
     PendingObjectTable m_PendingObjects;
     std::set<int32_t> m_ReportedRefusedReferences; // file indices whose refused references were logged
+    std::set<int32_t> m_ReportedRefusedFiles;      // file indices whose last open was refused (and logged)
 };
 
 // Adds the table of path names: an index per path, found ASCII case-insensitively.

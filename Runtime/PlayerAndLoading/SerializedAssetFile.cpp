@@ -120,6 +120,12 @@ bool SerializedAssetFile::Fail(SerializedFileFailure failure)
     return false;
 }
 
+void SerializedAssetFile::ReportRefusal(const char* message) const
+{
+    if (m_ReportRefusals)
+        ErrorString(message);
+}
+
 bool SerializedAssetFile::InitializeRead(std::string_view path,
                                          ResourceImage* resourceImages[kSerializedFileResourceImageKinds],
                                          size_t blockSize, SerializedFileOptions options, UInt32 start, UInt32 length)
@@ -246,7 +252,7 @@ bool SerializedAssetFile::ExtractOldScriptReferences()
         const TypeTree* tree = record != m_TypeRecords.end() ? record->second.storedTypeTree.get() : nullptr;
         if (tree == nullptr)
         {
-            ErrorString(kScriptExtractionFailure);
+            ReportRefusal(kScriptExtractionFailure);
             return Fail(SerializedFileFailure::kScriptExtractionFailure);
         }
 
@@ -282,7 +288,7 @@ bool SerializedAssetFile::ExtractOldScriptReferences()
         }
         if (!found)
         {
-            ErrorString(kScriptExtractionFailure);
+            ReportRefusal(kScriptExtractionFailure);
             return Fail(SerializedFileFailure::kScriptExtractionFailure);
         }
 

@@ -200,6 +200,9 @@ public:
 
     // Set by the persistent manager when it opens the file as an external stream.
     bool isExternalStream = false;
+    // Whether InitializeRead logs why it refuses the file (default true). The persistent manager
+    // turns it off when it opens again a file whose refusal it logged already.
+    void SetReportRefusals(bool report) { m_ReportRefusals = report; }
 
 private:
     ~SerializedAssetFile();
@@ -209,6 +212,8 @@ private:
     bool CheckScriptReferences();
     void PatchObjectClassIDs();
     bool Fail(SerializedFileFailure failure);
+    // Logs why the file is refused, unless refusals are not reported.
+    void ReportRefusal(const char* message) const;
     friend class SerializedFileMetadataReader;
 
     std::map<SInt32, SerializedTypeRecord> m_TypeRecords;
@@ -230,6 +235,7 @@ private:
     std::string m_EngineVersion;
     std::string m_PathName;
     SerializedFileFailure m_Failure = SerializedFileFailure::kNone;
+    bool m_ReportRefusals = true;
     // ReadObject's guess of the next entry (reads run on one thread at a time).
     size_t m_NextReadIndex = 0;
 };

@@ -153,7 +153,7 @@ bool SerializedFileMetadataReader::Read()
             return false;
         if (m_File.m_TargetPlatform != kSerializedFileTargetPlatform)
         {
-            ErrorString(FormatString(kBuildTargetMessage, m_File.m_TargetPlatform).c_str());
+            m_File.ReportRefusal(FormatString(kBuildTargetMessage, m_File.m_TargetPlatform).c_str());
             return Fail(SerializedFileFailure::kWrongTargetPlatform);
         }
     }
@@ -166,7 +166,7 @@ bool SerializedFileMetadataReader::Read()
         return false;
     if (!CheckEngineVersion())
     {
-        ErrorString(FormatString("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
+        m_File.ReportRefusal(FormatString("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
                                  m_File.m_PathName.c_str(), kSerializedFileEngineVersion, version.c_str())
                         .c_str());
         return Fail(SerializedFileFailure::kEngineVersionMismatch);
@@ -327,7 +327,7 @@ bool SerializedFileMetadataReader::ReadExternalRefs()
 
 bool SerializedFileMetadataReader::FailTree()
 {
-    ErrorString(kHeaderInvalidMessage);
+    m_File.ReportRefusal(kHeaderInvalidMessage);
     return Fail(SerializedFileFailure::kInvalidTypeTree);
 }
 

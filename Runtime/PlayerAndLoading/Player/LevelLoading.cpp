@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/GameObjectQueries.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/Memory/MemoryHooks.h"
 #include "Runtime/ObjectModel/MessageIdentifier.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
@@ -20,6 +21,7 @@
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <set>
 
@@ -326,6 +328,7 @@ void LoadLevelOperation::Perform()
 
 void LoadLevelOperation::IntegrateMainThread()
 {
+    assert(CurrentThreadIsMainThread() && "a loaded level is integrated on the main thread");
     LoadOperation::IntegrateMainThread();
     switch (m_Mode)
     {

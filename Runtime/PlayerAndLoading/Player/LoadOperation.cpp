@@ -2,12 +2,14 @@
 
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
 #include "Runtime/ObjectModel/ClassIDs.h"
+#include "Runtime/ObjectModel/Memory/MemoryHooks.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/TimeUnits.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 namespace
@@ -116,6 +118,7 @@ void LoadOperation::Perform()
 
 bool LoadOperation::IntegrateStep(float timeSliceMs)
 {
+    assert(CurrentThreadIsMainThread() && "loaded objects are integrated on the main thread");
     if (m_IntegrationQueue.IsEmpty())
     {
         LoadOperationHooks& hooks = GetLoadOperationHooks();

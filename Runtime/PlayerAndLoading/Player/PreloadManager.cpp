@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/AsyncOperation.h"
 #include "Runtime/PlayerAndLoading/Player/LoadOperation.h"
@@ -238,6 +239,8 @@ void* PreloadManager::ThreadEntry(void* manager)
 
 void PreloadManager::ThreadBody()
 {
+    // Objects reach the main thread only through the queues: nothing is integrated here.
+    AfterLoadForbiddenScope loadingThread;
     SetThreadTempBlockSize(kPreloadThreadTempBlockSize);
     ScriptingThreadPtr scriptingThread = nullptr;
     if (m_RootDomain != nullptr)

@@ -1,0 +1,256 @@
+// References to objects stored earlier and later in the same file, through both load paths: an
+// additive level load on the real preload thread and per-object loads on the main thread, in the
+// four format families, both byte orders, with and without type trees. Every reference resolves,
+// nothing is refused as a nested load, every AfterLoad runs on the main thread, and the loaded
+// hierarchies can be destroyed and unloaded.
+#include "Runtime/PlayerAndLoading/Player/tests/ReferenceOrderTestSupport.h"
+
+#include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Files/FileSystemUtility.h"
+#include "Runtime/PlatformServices/Thread.h"
+#include "Runtime/PlatformServices/tests/ThreadLogCapture.h"
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
+#include "Runtime/PlayerAndLoading/Player/LevelIntegration.h"
+#include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
+#include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
+
+#include <ftw.h>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <tuple>
+
+namespace
+{
+using namespace ReferenceOrderTest;
+
+constexpr const char* kRecursive = "Recursive Serialization is not supported";
+
+int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
+{
+    return std::remove(path);
+}
+
+enum class LoadPath
+{
+    kLevel,
+    kPerObject,
+};
+
+class ReferenceOrderFixture : public SceneTest::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        // Entries may come from the preload thread: only the thread-safe capture below listens.
+        SetLogMessageHook(nullptr);
+        char pattern[] = "/tmp/orvex-reference-order-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Root = pattern;
+        ASSERT_EQ(mkdir((m_Root + "/data").c_str(), 0755), 0);
+        CreateFileSystemRegistry();
+        SetCurrentDirectory(m_Root + "/data");
+        CreatePersistentManager();
+        ResetLoadedLevelInfo(-1);
+        m_Log = std::make_unique<ThreadLogCapture>();
+    }
+    void TearDown() override
+    {
+        DestroyPreloadManager();
+        for (const auto& [pathID, id] : m_LoadedIDs)
+            if (Object* object = FindObjectInMemory(id))
+            {
+                if (GameObject* gameObject = dynamic_cast<GameObject*>(object))
+                    DestroyGameObjectHierarchy(*gameObject);
+            }
+        m_Log.reset();
+        DestroyPersistentManager();
+        ResetLoadedLevelInfo(-1);
+        SetCurrentDirectory("");
+        DestroyFileSystemRegistry();
+        nftw(m_Root.c_str(), &RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+        SceneFixture::TearDown();
+    }
+
+    static GameObject& Make(SceneTest::SceneFixture& scene, const char* name)
+    {
+        return static_cast<ReferenceOrderFixture&>(scene).MakeGameObject(name);
+    }
+    static Component& AddProbe(SceneTest::SceneFixture& scene, GameObject& gameObject)
+    {
+        return static_cast<ReferenceOrderFixture&>(scene).AddComponent(gameObject, AfterLoadThreadProbe::kClassID);
+    }
+    void WriteScene(const FileShape& shape, const std::string& name = "level0", bool danglingChild = false)
+    {
+        WriteSceneFile(*this, &Make, &AddProbe, shape, m_Root + "/data/" + name, danglingChild);
+    }
+
+    static bool RunFramesUntil(const std::function<bool()>& condition)
+    {
+        for (int frame = 0; frame < 200000; ++frame)
+        {
+            if (condition())
+                return true;
+            GetPreloadManager().UpdatePreloading();
+            Thread::Sleep(0.0002);
+        }
+        return condition();
+    }
+
+    // The level's objects by path ID, through an additive load on the preload thread.
+    LoadedObjects LoadLevel(const std::string& name = "level0")
+    {
+        LoadLevelOperation* operation = LoadLevelOperation::Create(name, "", 0, 1, false);
+        EXPECT_TRUE(RunFramesUntil([&] { return operation->IsDone(); }));
+        const std::vector<int32_t>& ids = operation->GetLevelObjectIDs();
+        LoadedObjects loaded;
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            m_LoadedIDs[int64_t(i) + 1] = ids[i];
+            loaded[int64_t(i) + 1] = FindObjectInMemory(ids[i]);
+        }
+        operation->Release();
+        return loaded;
+    }
+    // The file's objects by path ID, each dereferenced on the main thread in storage order.
+    LoadedObjects LoadEachObject(const std::string& name = "level0")
+    {
+        PersistentManager& manager = GetPersistentManager();
+        LoadedObjects loaded;
+        for (int64_t pathID = 1; pathID <= 12; ++pathID)
+        {
+            const int32_t id = manager.GetInstanceIDFromPathAndFileID(name, pathID);
+            m_LoadedIDs[pathID] = id;
+            loaded[pathID] = PPtrDereference(id);
+        }
+        return loaded;
+    }
+    LoadedObjects Load(LoadPath path) { return path == LoadPath::kLevel ? LoadLevel() : LoadEachObject(); }
+
+    int CountLogged(const std::string& part) const
+    {
+        int count = 0;
+        for (const ThreadLogCapture::Entry& entry : m_Log->Taken())
+            count += entry.message.find(part) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    std::vector<std::string> Errors() const
+    {
+        std::vector<std::string> errors;
+        for (const ThreadLogCapture::Entry& entry : m_Log->Taken())
+            if (entry.logType == kLogTypeError)
+                errors.push_back(entry.message);
+        return errors;
+    }
+    bool AnyLoadedObjectLive() const
+    {
+        for (const auto& [pathID, id] : m_LoadedIDs)
+            if (FindObjectInMemory(id) != nullptr)
+                return true;
+        return false;
+    }
+
+    std::string m_Root;
+    std::unique_ptr<ThreadLogCapture> m_Log;
+    std::map<int64_t, int32_t> m_LoadedIDs;
+};
+
+class ReferenceOrderTable : public ReferenceOrderFixture,
+                            public ::testing::WithParamInterface<std::tuple<FileShape, LoadPath>>
+{
+};
+
+TEST_P(ReferenceOrderTable, EveryReferenceResolvesAndTheHierarchiesCanBeDestroyed)
+{
+    const auto [shape, path] = GetParam();
+    WriteScene(shape);
+    const LoadedObjects loaded = Load(path);
+
+    ExpectEveryReferenceResolved(loaded);
+    EXPECT_EQ(CountLogged(kRecursive), 0);
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    for (const StoredGameObject& stored : StoredGameObjects())
+    {
+        const auto* probe = dynamic_cast<const AfterLoadThreadProbe*>(loaded.at(stored.probe));
+        ASSERT_NE(probe, nullptr);
+        EXPECT_GE(probe->afterLoads, 1) << stored.name;
+        EXPECT_EQ(probe->afterLoadsOffMainThread, 0) << stored.name;
+    }
+
+    // One hierarchy destroyed root first, the other with the level (a level load) or on its own.
+    DestroyGameObjectHierarchy(*static_cast<GameObject*>(loaded.at(1)));
+    for (int64_t pathID = 1; pathID <= 6; ++pathID)
+        EXPECT_EQ(FindObjectInMemory(m_LoadedIDs[pathID]), nullptr) << pathID;
+    if (path == LoadPath::kLevel)
+        UnloadCurrentLevel();
+    else
+        DestroyGameObjectHierarchy(*static_cast<GameObject*>(loaded.at(12)));
+    EXPECT_FALSE(AnyLoadedObjectLive());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormatsAndLoadPaths, ReferenceOrderTable,
+    ::testing::Combine(::testing::ValuesIn(AllShapes()), ::testing::Values(LoadPath::kLevel, LoadPath::kPerObject)),
+    [](const ::testing::TestParamInfo<std::tuple<FileShape, LoadPath>>& info)
+    {
+        return ShapeName(std::get<0>(info.param)) +
+               (std::get<1>(info.param) == LoadPath::kLevel ? "LevelLoad" : "PerObjectLoad");
+    });
+
+class DanglingChild : public ReferenceOrderFixture, public ::testing::WithParamInterface<LoadPath>
+{
+};
+
+// A stored child the file does not hold leaves no slot (a hole would break every hierarchy walk).
+TEST_P(DanglingChild, IsDroppedWithOneMessageAndTheHierarchyStillGoes)
+{
+    WriteScene({15, false, false}, "level0", true);
+    const LoadedObjects loaded = Load(GetParam());
+    ExpectEveryReferenceResolved(loaded);
+    EXPECT_EQ(CountLogged("CheckConsistency: Transform child can't be loaded"), 1);
+    EXPECT_EQ(CountLogged(kRecursive), 0);
+    DestroyGameObjectHierarchy(*static_cast<GameObject*>(loaded.at(1)));
+    DestroyGameObjectHierarchy(*static_cast<GameObject*>(loaded.at(12)));
+    EXPECT_FALSE(AnyLoadedObjectLive());
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadPaths, DanglingChild, ::testing::Values(LoadPath::kLevel, LoadPath::kPerObject),
+                         [](const ::testing::TestParamInfo<LoadPath>& info)
+                         { return info.param == LoadPath::kLevel ? "LevelLoad" : "PerObjectLoad"; });
+
+TEST_F(ReferenceOrderFixture, ALevelLoadAwakesItsObjectsOnTheMainThreadOnly)
+{
+    WriteScene({15, false, false});
+    const LoadedObjects loaded = LoadLevel();
+    ExpectEveryReferenceResolved(loaded);
+    for (const StoredGameObject& stored : StoredGameObjects())
+    {
+        const auto* probe = dynamic_cast<const AfterLoadThreadProbe*>(loaded.at(stored.probe));
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(probe->afterLoads, 1) << stored.name;
+        EXPECT_EQ(probe->afterLoadsOffMainThread, 0) << stored.name;
+    }
+    EXPECT_EQ(CountLogged(kRecursive), 0);
+}
+
+TEST_F(ReferenceOrderFixture, ABrokenFileIsRefusedWithOneMessageHoweverOftenItIsOpened)
+{
+    SerializedFileWriter writer(15, false);
+    writer.SetTargetPlatform(5); // another build target: refused on every open
+    writer.AddType(GameObject::kClassID);
+    writer.AddObject(1, GameObject::kClassID, std::vector<UInt8>(16, 0));
+    writer.AddObject(2, GameObject::kClassID, std::vector<UInt8>(16, 0));
+    std::string error;
+    ASSERT_TRUE(writer.WriteToFile(m_Root + "/data/broken", nullptr, &error)) << error;
+
+    const LoadedObjects level = LoadLevel("broken");
+    const LoadedObjects each = LoadEachObject("broken");
+    for (const auto& [pathID, object] : each)
+        EXPECT_EQ(object, nullptr) << pathID;
+    EXPECT_TRUE(level.empty());
+    EXPECT_EQ(CountLogged("created for another build target"), 1);
+    EXPECT_EQ(Errors().size(), 1u);
+}
+} // namespace
