@@ -219,6 +219,18 @@ bool WebStreamWriter::Write(std::vector<uint8_t>& out, WebStreamLayout* layout, 
         header.levelEnds = {uint32_t(archive.size())};
         header.levelsBeforeStreaming = 1;
     }
+    // The player refuses both: a stream it could never call ready, and one that waits for ever.
+    if (header.levelsBeforeStreaming > header.levelEnds.size())
+    {
+        SetError(error, "More levels before streaming than levels.");
+        return false;
+    }
+    for (uint32_t end : header.levelEnds)
+        if (end > archive.size())
+        {
+            SetError(error, "A level ends past the packed archive.");
+            return false;
+        }
     header.dataSize = uint32_t(data.size());
     // Where a level ends in the compressed data is not known; once the whole data has arrived it
     // surely has, and nothing in the player reads the figure anyway.

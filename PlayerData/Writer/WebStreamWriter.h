@@ -23,7 +23,9 @@ struct WebStreamWriterEntry
 struct WebStreamWriterHeader
 {
     bool compressed = true;
-    uint32_t version = 3; // 1 and 2 drop the trailing words; others are written as 3 is
+    // 0 and 1 carry no file size (a stored stream's size is then what the download brings), 2 no
+    // reserved word; above 3 is written as 3 is
+    uint32_t version = 3;
     std::string engineVersion = "3.x.x";
     std::string engineRevision = "rev";
     uint32_t minimumStreamedBytes = 0;

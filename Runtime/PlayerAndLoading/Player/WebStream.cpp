@@ -173,7 +173,13 @@ void WebStream::QueueData(const uint8_t* bytes, size_t count, bool finished)
             m_Quit = true;
             m_Thread.WaitForExit();
             m_DownloadFinished = true;
-            if (ProcessBlock(bytes, static_cast<uint32_t>(count)) && LengthCheck())
+            if (count > 0xFFFFFFFFu)
+            {
+                Fail("Bad file length.");
+                m_Finished = true;
+                return;
+            }
+            if (ProcessBlock(bytes, static_cast<uint32_t>(count), true) && LengthCheck())
                 Complete();
             m_Finished = true;
             return;
@@ -253,6 +259,12 @@ void WebStream::WorkerLoop()
             }
             if (m_DownloadFinished.load())
             {
+                // A stored stream held for its size gets it now.
+                if (m_SizeFromDownload && m_FileStream == nullptr && !ProcessBlock(nullptr, 0, true))
+                {
+                    m_Finished = true;
+                    return;
+                }
                 if (LengthCheck())
                     Complete();
                 return;
@@ -265,7 +277,7 @@ void WebStream::WorkerLoop()
             Thread::Sleep(kPollSeconds);
             continue;
         }
-        const bool goOn = ProcessBlock(block.data, block.fill);
+        const bool goOn = ProcessBlock(block.data, block.fill, false);
         ReturnBlock(block.data);
         m_OutstandingBlocks.fetch_sub(1);
         if (!goOn)
@@ -282,7 +294,7 @@ void WebStream::WorkerLoop()
 bool WebStream::CreateFileStream(bool allowDisk)
 {
     FileStream* stream = nullptr;
-    const uint32_t expectedSize = m_Header.completeFileSize - m_Header.headerSize;
+    const uint32_t expectedSize = m_StoredSize;
     bool disk = false;
     if (allowDisk && !m_CacheURL.empty() && g_DiskCacheFactory != nullptr)
     {
@@ -297,6 +309,10 @@ bool WebStream::CreateFileStream(bool allowDisk)
             stream = new UncompressedFileStream(expectedSize);
     }
     stream->SetExpectedCRC(m_ExpectedCRC);
+    uint32_t required = 0;
+    for (const WebStreamLevel& level : m_Header.levels)
+        required = std::max(required, level.uncompressedEnd);
+    stream->SetRequiredArchiveSize(required);
     MutexAutoLock lock(GetLiveStreams().mutex);
     delete m_FileStream;
     m_FileStream = stream;
@@ -304,7 +320,7 @@ bool WebStream::CreateFileStream(bool allowDisk)
     return disk;
 }
 
-bool WebStream::ProcessBlock(const uint8_t* bytes, uint32_t count)
+bool WebStream::ProcessBlock(const uint8_t* bytes, uint32_t count, bool last)
 {
     if (!m_HeaderConsumed.load())
     {
@@ -317,14 +333,47 @@ bool WebStream::ProcessBlock(const uint8_t* bytes, uint32_t count)
         bytes += m_Header.headerSize;
         count -= m_Header.headerSize;
         m_HeaderConsumed = true;
-        // A stored stream without a file size (version 1) or with one below its header would
-        // wrap the expected size round to 4 GiB.
-        if (!m_Header.compressed && m_Header.completeFileSize < m_Header.headerSize)
+        if (!m_Header.compressed)
+        {
+            // Below version 2 there is no file size: the data is what the download brings.
+            m_SizeFromDownload = m_Header.version < 2;
+            // A file size below the header would wrap the expected size round to 4 GiB.
+            if (!m_SizeFromDownload && m_Header.completeFileSize < m_Header.headerSize)
+            {
+                Fail("Bad file length.");
+                return false;
+            }
+            m_StoredSize = m_Header.completeFileSize - m_Header.headerSize;
+        }
+    }
+    if (m_SizeFromDownload && m_FileStream == nullptr)
+    {
+        // Entry files are sized from the directory, which only a known size can bound: hold the
+        // data until the download has ended.
+        if (!last || !m_Held.empty())
+            m_Held.insert(m_Held.end(), bytes, bytes + count);
+        if (!last)
+            return true;
+        if (m_Held.empty())
+        {
+            m_StoredSize = count; // arrived whole
+            return FeedFileStream(bytes, count);
+        }
+        if (m_Held.size() > 0xFFFFFFFFu)
         {
             Fail("Bad file length.");
             return false;
         }
+        std::vector<uint8_t> held;
+        held.swap(m_Held);
+        m_StoredSize = static_cast<uint32_t>(held.size());
+        return FeedFileStream(held.data(), m_StoredSize);
     }
+    return FeedFileStream(bytes, count);
+}
+
+bool WebStream::FeedFileStream(const uint8_t* bytes, uint32_t count)
+{
     if (m_FileStream == nullptr)
         m_AwaitingDiskFolder = CreateFileStream(true);
     m_FileStream->FeedData(bytes, count);
@@ -405,7 +454,11 @@ bool WebStream::IsDone()
 void WebStream::UpdateProgress()
 {
     if (m_Error.load())
+    {
+        // Nothing more comes of a failed stream; its holder still has it, the frames no longer.
+        Unlist();
         return;
+    }
     FileStream* stream = GetFileStream();
     if (stream == nullptr)
         return;

@@ -80,7 +80,9 @@ private:
     };
     static void* WorkerEntry(void* self);
     void WorkerLoop();
-    bool ProcessBlock(const uint8_t* bytes, uint32_t count);
+    // last: no more data follows (a stored stream without a file size is held until then).
+    bool ProcessBlock(const uint8_t* bytes, uint32_t count, bool last);
+    bool FeedFileStream(const uint8_t* bytes, uint32_t count);
     bool CreateFileStream(bool allowDisk);
     bool LengthCheck();
     void Complete();
@@ -111,6 +113,11 @@ private:
     // kept, to be replayed into memory when the folder cannot be made.
     bool m_AwaitingDiskFolder = false;
     std::vector<uint8_t> m_DiskPending;
+    // Worker only: a stored stream's data size (from the header, or from the download itself
+    // for the versions that carry no file size, whose data is held here until the download ends).
+    uint32_t m_StoredSize = 0;
+    bool m_SizeFromDownload = false;
+    std::vector<uint8_t> m_Held;
     bool m_Listed = false;
     std::string m_ErrorText;
     WebStreamHeader m_Header;

@@ -240,6 +240,13 @@ void FileStream::WriteChunk(const uint8_t* chunk, uint32_t length, uint32_t posi
     {
         m_DirectoryBuffer.insert(m_DirectoryBuffer.end(), chunk, chunk + length);
         const DirectoryResult result = ReadDirectory();
+        if (result == kDirectoryIncomplete && uint64_t(position) + length >= GetArchiveSize())
+        {
+            // The last byte is in and the directory is not: a count no data can satisfy. Said
+            // now, before this chunk counts as processed and the levels it ends count as complete.
+            SetError("Invalid Orvex Web File (Bad directory).");
+            return;
+        }
         if (result != kDirectoryRead)
             return;
         m_DirectoryParsed = true;
@@ -346,6 +353,28 @@ bool FileStream::CheckCRC()
     return false;
 }
 
+bool FileStream::CheckRequiredArchiveSize()
+{
+    const uint32_t size = GetArchiveSize();
+    if (m_RequiredArchiveSize <= size)
+        return true;
+    // Such a level would never complete, and the stream would wait for it for ever.
+    char text[160];
+    std::snprintf(text, sizeof(text), "Invalid Orvex Web File (A level ends at %u, past the data's %u bytes).",
+                  m_RequiredArchiveSize, size);
+    SetError(text);
+    return false;
+}
+
+bool FileStream::CheckDirectoryRead()
+{
+    if (m_DirectoryParsed)
+        return true;
+    // All the data is in and still no whole directory: a count no data can satisfy.
+    SetError("Invalid Orvex Web File (Bad directory).");
+    return false;
+}
+
 void FileStream::DeleteCacheDirectory()
 {
     CloseAccessor(m_OpenFile);
@@ -406,12 +435,44 @@ void CompressedFileStream::FeedData(const uint8_t* bytes, uint32_t count)
             SetError(text);
             return;
         }
+        // The archive's bounds come from this size, so it must be known and fit its 32-bit fields.
+        uint64_t size = 0;
+        for (int i = 7; i >= 0; --i)
+            size = (size << 8) | bytes[LZMA_PROPS_SIZE + i];
+        if (size == ~uint64_t(0))
+        {
+            SetError("Invalid Orvex Web File (LZMA stream of unknown size).");
+            return;
+        }
+        if (size > 0xFFFFFFFFu)
+        {
+            char text[128];
+            std::snprintf(text, sizeof(text), "Invalid Orvex Web File (LZMA size %llu does not fit 32 bits).",
+                          static_cast<unsigned long long>(size));
+            SetError(text);
+            return;
+        }
+        m_UncompressedSize = static_cast<uint32_t>(size);
+        if (!CheckRequiredArchiveSize())
+            return;
+        // No match reaches back past the first decoded byte, so a dictionary larger than the
+        // output is never used: bound it by the data, so that the header's field cannot make us
+        // allocate gigabytes. The size the shared buffer serves is kept as it is.
+        uint8_t props[LZMA_PROPS_SIZE];
+        std::memcpy(props, bytes, LZMA_PROPS_SIZE);
+        uint32_t dictionary = uint32_t(props[1]) | (uint32_t(props[2]) << 8) | (uint32_t(props[3]) << 16) |
+                              (uint32_t(props[4]) << 24);
+        if (dictionary != kWebStreamDictionarySize)
+            dictionary = std::max(std::min(dictionary, m_UncompressedSize), kWebStreamMinimumDictionarySize);
+        for (int i = 0; i < 4; ++i)
+            props[1 + i] = uint8_t(dictionary >> (8 * i));
         CLzmaDec* decoder = new CLzmaDec;
         LzmaDec_Construct(decoder);
-        const SRes result = LzmaDec_Allocate(decoder, bytes, LZMA_PROPS_SIZE, &g_LzmaAllocator);
+        const SRes result = LzmaDec_Allocate(decoder, props, LZMA_PROPS_SIZE, &g_LzmaAllocator);
         if (result != SZ_OK)
         {
             delete decoder;
+            m_UncompressedSize = 0;
             char text[160];
             std::snprintf(text, sizeof(text),
                           "Invalid Orvex Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
@@ -421,8 +482,7 @@ void CompressedFileStream::FeedData(const uint8_t* bytes, uint32_t count)
         }
         LzmaDec_Init(decoder);
         m_Decoder = decoder;
-        m_UncompressedSize = uint32_t(bytes[5]) | (uint32_t(bytes[6]) << 8) | (uint32_t(bytes[7]) << 16) |
-                             (uint32_t(bytes[8]) << 24);
+        m_DictionarySize = dictionary;
         m_Output = new uint8_t[kWebStreamChunkSize];
         m_DecoderReady = true;
         bytes += LZMA_PROPS_SIZE + 8;
@@ -445,11 +505,12 @@ void CompressedFileStream::FeedData(const uint8_t* bytes, uint32_t count)
         if (produced == 0)
             return;
         WriteDecompressed(static_cast<uint32_t>(produced));
+        // A chunk that failed is not processed: the levels it would end must not count as complete.
+        if (!m_Error.empty())
+            return;
         m_Decompressed += static_cast<uint32_t>(produced);
         bytes += consumed;
         count -= static_cast<uint32_t>(consumed);
-        if (!m_Error.empty())
-            return;
     }
 }
 
@@ -462,7 +523,7 @@ void CompressedFileStream::Finish()
 {
     if (m_Aborted || !m_Error.empty())
         return;
-    if (!CheckCRC())
+    if (!CheckDirectoryRead() || !CheckCRC())
         return;
     if (FinishCaching() == 1)
         ReleaseDecoder();
@@ -502,12 +563,18 @@ void UncompressedFileStream::FeedData(const uint8_t* bytes, uint32_t count)
         return;
     }
     if (m_Copy == nullptr)
+    {
+        if (!m_Error.empty() || !CheckRequiredArchiveSize())
+            return;
         m_Copy = new uint8_t[kWebStreamChunkSize];
+    }
     while (count > 0)
     {
         const uint32_t piece = std::min(count, kWebStreamChunkSize);
         std::memcpy(m_Copy, bytes, piece);
         WriteData(m_Copy, piece);
+        if (!m_Error.empty())
+            return; // not processed, as for the compressed stream
         m_Processed += piece;
         bytes += piece;
         count -= piece;
@@ -536,7 +603,7 @@ void UncompressedFileStream::Finish()
 {
     if (m_Aborted || !m_Error.empty())
         return;
-    if (!CheckCRC())
+    if (!CheckDirectoryRead() || !CheckCRC())
         return;
     FinishCaching();
 }

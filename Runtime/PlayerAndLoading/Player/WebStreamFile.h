@@ -51,6 +51,9 @@ public:
     // Empty without an error.
     const std::string& GetError() const { return m_Error; }
     void SetExpectedCRC(uint32_t crc) { m_ExpectedCRC = crc; }
+    // How far the data must reach (the furthest level end of the header): a smaller archive is
+    // refused as soon as its size is known, before anything is written.
+    void SetRequiredArchiveSize(uint32_t size) { m_RequiredArchiveSize = size; }
     // The entries as last parsed; lock GetMutex while reading them from another thread.
     const std::vector<WebStreamFileEntry>& GetEntries() const { return m_Entries; }
     Mutex& GetMutex() { return m_Mutex; }
@@ -72,6 +75,10 @@ protected:
     void WriteChunk(const uint8_t* chunk, uint32_t length, uint32_t position);
     // The CRC comparison at the end; false sets the error.
     bool CheckCRC();
+    // Once the size is known: false (error set) when the levels need more data than there is.
+    bool CheckRequiredArchiveSize();
+    // At the end: false (error set) when the directory never came whole.
+    bool CheckDirectoryRead();
     // Closes both files and deletes what the folder holds, then the folder.
     void DeleteCacheDirectory();
     bool CreateMemoryCacheDirectory();
@@ -82,6 +89,7 @@ protected:
     std::string m_Error;
     uint32_t m_ExpectedCRC = 0;
     uint32_t m_CRC = 0;
+    uint32_t m_RequiredArchiveSize = 0;
     bool m_Aborted = false;
     std::string m_CacheDirectory;
     bool m_CacheDirectoryCreated = false;
@@ -104,7 +112,8 @@ private:
     bool m_DirectoryParsed = false;
 };
 
-// Decodes one LZMA stream (13-byte header: 5 property bytes, 64-bit little-endian size).
+// Decodes one LZMA stream (13-byte header: 5 property bytes, 64-bit little-endian size). The size
+// must fit 32 bits; "unknown" (all ones) is refused, since the archive's bounds come from it.
 class CompressedFileStream : public FileStream
 {
 public:
@@ -115,6 +124,8 @@ public:
     void Abort() override;
     uint32_t GetTotalSize() override { return m_UncompressedSize; }
     uint32_t GetProcessedSize() override { return m_Decompressed; }
+    // The dictionary the decoder was given: the header's, bounded by the decoded size; 0 before.
+    uint32_t GetDictionarySize() const { return m_DictionarySize; }
 
 protected:
     uint32_t GetArchiveSize() override { return m_UncompressedSize; }
@@ -124,6 +135,7 @@ protected:
     bool m_DecoderReady = false;
     void* m_Decoder = nullptr; // the SDK's decoder state
     uint32_t m_UncompressedSize = 0;
+    uint32_t m_DictionarySize = 0;
     std::atomic<uint32_t> m_Decompressed{0}; // read by the main thread
     uint8_t* m_Output = nullptr;
 };
@@ -162,5 +174,7 @@ protected:
 constexpr uint32_t kWebStreamChunkSize = 0x40000;
 // The decoder's dictionary request served from one shared buffer.
 constexpr size_t kWebStreamDictionarySize = 8388608;
+// The decoder's smallest dictionary, whatever the data.
+constexpr uint32_t kWebStreamMinimumDictionarySize = 4096;
 // How many dictionary-sized allocations did not get the shared buffer (tests).
 int GetWebStreamDictionaryExtraAllocations();

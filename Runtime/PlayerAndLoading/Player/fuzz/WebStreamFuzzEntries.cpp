@@ -55,14 +55,13 @@ void PutLittleEndian(uint8_t* bytes, uint32_t value)
         bytes[i] = uint8_t(value >> (8 * i));
 }
 
-// The sizes an LZMA header names: the dictionary (beyond the player's 8 MiB nothing but a hostile
-// header asks for more) and the decoded size. Neither cap changes how the capped data decodes.
+// The decoded size an LZMA header names; the stream bounds the dictionary by it. A size that does
+// not fit 32 bits (unknown included) is left for the stream to refuse. The cap does not change how
+// the capped data decodes.
 void CapLzmaHeader(uint8_t* lzma, size_t size)
 {
-    if (size < kLzmaHeaderSize)
+    if (size < kLzmaHeaderSize || LittleEndianAt(lzma + 9) != 0)
         return;
-    if (LittleEndianAt(lzma + 1) > kWebStreamDictionarySize)
-        PutLittleEndian(lzma + 1, uint32_t(kWebStreamDictionarySize));
     if (LittleEndianAt(lzma + 5) > kWebStreamFuzzSizeCap)
         PutLittleEndian(lzma + 5, kWebStreamFuzzSizeCap);
 }
@@ -139,6 +138,7 @@ WebStreamFuzzOutcome RunWebStreamFuzzInput(const uint8_t* data, size_t size)
     size_t dataStart = 0;
     uint32_t expectedSize = 0;
     uint32_t crc = (selector & 4) ? kArbitraryCRC : 0;
+    uint32_t required = 0; // the furthest level end, as the web stream passes it
     if (mode == 1 || mode == 2)
     {
         compressed = mode == 2;
@@ -159,12 +159,18 @@ WebStreamFuzzOutcome RunWebStreamFuzzInput(const uint8_t* data, size_t size)
         Require(cut != kWebStreamHeaderParsed || header.headerSize <= bytes.size() / 2);
         dataStart = header.headerSize;
         compressed = header.compressed;
+        for (const WebStreamLevel& level : header.levels)
+            required = std::max(required, level.uncompressedEnd);
         if (!compressed)
         {
-            // The web stream refuses such a stream before any data ("Bad file length.").
-            if (header.completeFileSize < header.headerSize)
+            // Below version 2 the size is what the download brought; above, the web stream refuses
+            // a file size below the header before any data ("Bad file length.").
+            if (header.version < 2)
+                expectedSize = uint32_t(std::min<size_t>(bytes.size() - header.headerSize, kWebStreamFuzzSizeCap));
+            else if (header.completeFileSize < header.headerSize)
                 return outcome;
-            expectedSize = std::min(header.completeFileSize - header.headerSize, kWebStreamFuzzSizeCap);
+            else
+                expectedSize = std::min(header.completeFileSize - header.headerSize, kWebStreamFuzzSizeCap);
         }
         if ((selector & 4) && header.version >= 3 && header.headerSize >= 4)
             crc = BigEndianAt(begin + header.headerSize - 4);
@@ -181,6 +187,7 @@ WebStreamFuzzOutcome RunWebStreamFuzzInput(const uint8_t* data, size_t size)
         else
             file = std::make_unique<UncompressedFileStream>(expectedSize);
         file->SetExpectedCRC(crc);
+        file->SetRequiredArchiveSize(required);
         const int shift = (selector >> 3) & 7;
         const size_t piece = shift == 7 ? std::max<size_t>(streamSize, 1) : size_t(1) << (2 * shift);
         const bool abortHalfway = (selector & 64) != 0;
@@ -207,6 +214,19 @@ WebStreamFuzzOutcome RunWebStreamFuzzInput(const uint8_t* data, size_t size)
         }
         outcome.error = file->GetError();
         outcome.entriesComplete = CheckEntries(*file);
+        if (outcome.finished && outcome.error.empty())
+        {
+            // A clean end: every level can complete, and the directory was read.
+            Require(required <= file->GetTotalSize());
+            Require(file->HasCacheDirectory());
+        }
+        if (compressed)
+        {
+            // The dictionary follows the data, whatever the header's field says.
+            const uint32_t dictionary = static_cast<CompressedFileStream&>(*file).GetDictionarySize();
+            Require(dictionary == kWebStreamDictionarySize ||
+                    dictionary <= std::max(file->GetTotalSize(), kWebStreamMinimumDictionarySize));
+        }
     }
     // The stream took its folder with it, whatever happened.
     MemoryFileSystem* memory = GetFileSystem()->GetMemoryFileSystem();

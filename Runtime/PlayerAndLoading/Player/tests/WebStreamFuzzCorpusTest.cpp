@@ -25,6 +25,7 @@ struct CorpusFile
     std::string name;
     std::vector<uint8_t> bytes;
     bool clean; // finishes with every entry written
+    std::string error = {}; // when set, the text a broken seed must end with
 };
 
 fs::path CorpusDirectory()
@@ -73,7 +74,7 @@ std::vector<CorpusFile> MakeCorpus()
 {
     std::vector<CorpusFile> corpus;
     for (bool compressed : {false, true})
-        for (uint32_t version : {1u, 2u, 3u})
+        for (uint32_t version : {0u, 1u, 2u, 3u})
         {
             WebStreamWriter writer(compressed, version);
             for (const WebStreamWriterEntry& entry : SeedEntries())
@@ -83,22 +84,47 @@ std::vector<CorpusFile> MakeCorpus()
             WebStreamLayout layout;
             EXPECT_TRUE(writer.Write(stream, &layout));
             const std::string name = std::string(compressed ? "lzma" : "raw") + "-v" + std::to_string(version);
-            // A version-1 stored stream has no file size: the web stream refuses it before any data.
-            const bool usable = compressed || version >= 2;
-            corpus.push_back({name + "-whole", Selected(kWhole | Pieces(7), stream), usable});
-            corpus.push_back({name + "-p64", Selected(kWhole | Pieces(3), stream), usable});
+            // Stored streams below version 2 have no file size: the download gives it.
+            corpus.push_back({name + "-whole", Selected(kWhole | Pieces(7), stream), true});
+            corpus.push_back({name + "-p64", Selected(kWhole | Pieces(3), stream), true});
             if (version == 3)
-                corpus.push_back({name + "-crc-p1", Selected(kWhole | kCRC | Pieces(0), stream), usable});
+                corpus.push_back({name + "-crc-p1", Selected(kWhole | kCRC | Pieces(0), stream), true});
             corpus.push_back({name + "-abort", Selected(kWhole | kAbort | Pieces(4), stream), false});
             std::vector<uint8_t> cut(stream.begin(), stream.begin() + std::ptrdiff_t(stream.size() * 3 / 4));
             corpus.push_back({name + "-cut", Selected(kWhole | Pieces(5), cut), false});
             if (compressed && version == 3)
             {
-                // A hostile header: a decoded size and a dictionary of gigabytes, capped by the entry.
-                std::vector<uint8_t> huge = stream;
+                // Hostile LZMA headers. The size must be known and fit 32 bits; all ones is an
+                // encoder's "unknown"; a dictionary of 4 GiB is bounded by the data, which decodes.
+                const size_t lzma = layout.headerSize;
+                std::vector<uint8_t> huge = stream; // the entry caps the 32-bit size
                 for (size_t i = 1; i < 9; ++i)
-                    huge[layout.headerSize + i] = 0xFF;
+                    huge[lzma + i] = 0xFF;
                 corpus.push_back({name + "-huge-sizes", Selected(kWhole | Pieces(7), huge), false});
+                std::vector<uint8_t> unknown = stream;
+                for (size_t i = 5; i < 13; ++i)
+                    unknown[lzma + i] = 0xFF;
+                corpus.push_back({name + "-unknown-size", Selected(kWhole | Pieces(7), unknown), false,
+                                  "Invalid Orvex Web File (LZMA stream of unknown size)."});
+                std::vector<uint8_t> high = stream;
+                high[lzma + 9] = 0x01;
+                corpus.push_back({name + "-size-high-bits", Selected(kWhole | Pieces(3), high), false,
+                                  "Invalid Orvex Web File (LZMA size " +
+                                      std::to_string((uint64_t(1) << 32) + layout.archiveSize) +
+                                      " does not fit 32 bits)."});
+                std::vector<uint8_t> dictionary = stream;
+                for (size_t i = 1; i < 5; ++i)
+                    dictionary[lzma + i] = 0xFF;
+                corpus.push_back({name + "-huge-dictionary", Selected(kWhole | Pieces(4), dictionary), true});
+            }
+            if (version == 3)
+            {
+                // A level that ends one byte past the archive could never complete.
+                std::vector<uint8_t> past = stream;
+                PatchBigEndian(past, layout.levelTableOffset + 4, uint32_t(layout.archiveSize + 1));
+                corpus.push_back({name + "-level-past-end", Selected(kWhole | Pieces(5), past), false,
+                                  "Invalid Orvex Web File (A level ends at " + std::to_string(layout.archiveSize + 1) +
+                                      ", past the data's " + std::to_string(layout.archiveSize) + " bytes)."});
             }
         }
 
@@ -128,6 +154,10 @@ std::vector<CorpusFile> MakeCorpus()
         EXPECT_TRUE(WebStreamWriter::WriteArchive({{"CAB-ok", {1, 2}}, {entryName, {3, 4}}}, bad));
         hostile(label, bad);
     }
+    // A count the data could hold, but a first name that never ends: only the end can tell.
+    std::vector<uint8_t> endless(300, 'a');
+    PatchBigEndian(endless, 0, 20);
+    hostile("endless-directory", endless);
     std::vector<uint8_t> counted = archive;
     PatchBigEndian(counted, 0, 0xFFFFFFFFu);
     hostile("count", counted);
@@ -178,6 +208,10 @@ TEST_F(WebStreamFuzzCorpusTest, FreshSeedsFinishAndBrokenOnesFail)
             continue;
         }
         EXPECT_TRUE(!outcome.finished || !outcome.error.empty());
+        if (!seed.error.empty())
+        {
+            EXPECT_EQ(seed.error, outcome.error);
+        }
         if (seed.name.rfind("hostile-", 0) == 0)
         {
             const bool badName = seed.name.find("name") != std::string::npos || seed.name.find("dot") != std::string::npos ||

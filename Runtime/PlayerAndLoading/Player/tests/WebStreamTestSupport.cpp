@@ -2,6 +2,9 @@
 
 #include "PlayerData/Writer/WebStreamWriter.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
+#include "Runtime/PlatformServices/Thread.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
+#include "Runtime/PlayerAndLoading/Player/WebStream.h"
 #include "Runtime/PlayerAndLoading/Player/WebStreamFile.h"
 
 #include <algorithm>
@@ -50,6 +53,53 @@ void FeedInPieces(FileStream& stream, const uint8_t* data, size_t size, uint32_t
         stream.FeedData(data + at, uint32_t(piece));
         at += piece;
     }
+}
+
+void PiecewiseDownload::Arrive(size_t count, bool finished)
+{
+    m_Arrived = std::min(m_Bytes.size(), m_Arrived + count);
+    m_Finished = finished;
+    FeedStream(finished);
+}
+
+bool RunDownload(PiecewiseDownload& download, uint32_t seed, bool mountFiles)
+{
+    std::mt19937 random(seed);
+    const size_t size = download.GetExpectedSize();
+    do
+    {
+        size_t piece = size;
+        if (seed != 0)
+            piece = 1 + random() % (size_t(1) << (random() % 17));
+        piece = std::min(piece, size - download.GetArrived());
+        download.Arrive(piece, download.GetArrived() + piece == size);
+        if (mountFiles && download.GetWebStream() != nullptr)
+            download.GetWebStream()->SetMountFiles(true);
+        UpdateAllWebStreams();
+    } while (download.GetArrived() < size);
+    // Bounded only so that a stream that never ends fails the test instead of hanging it.
+    for (int frame = 0; frame < 20000 && !download.IsDone(); ++frame)
+    {
+        UpdateAllWebStreams();
+        Thread::Sleep(0.002);
+    }
+    if (!download.IsDone())
+        return false;
+    download.BlockUntilDone();
+    UpdateAllWebStreams();
+    return true;
+}
+
+ScopedWebStreams::ScopedWebStreams()
+    : m_Seam(GetWebStreamSeam()), m_Update(GetPlayerLoopNeighbours().updateAllWebStreams)
+{
+    InstallWebStreams();
+}
+
+ScopedWebStreams::~ScopedWebStreams()
+{
+    GetWebStreamSeam() = m_Seam;
+    GetPlayerLoopNeighbours().updateAllWebStreams = m_Update;
 }
 
 std::vector<uint8_t> ReadWhole(const std::string& path)

@@ -3,10 +3,13 @@
 
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/Player/WWW.h"
+#include "Runtime/PlayerAndLoading/Player/WebStreamSeam.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,68 @@ inline void FeedInPieces(FileStream& stream, const std::vector<uint8_t>& data, u
 }
 // A file's whole contents through the file systems; empty when it cannot be read.
 std::vector<uint8_t> ReadWhole(const std::string& path);
+
+// A download whose bytes arrive as the test says, through the web request's own path: the header
+// check, the stream it makes, the data queued as it comes.
+class PiecewiseDownload final : public WWW
+{
+public:
+    explicit PiecewiseDownload(std::vector<uint8_t> bytes, uint32_t expectedCRC = 0)
+        : WWW(false, nullptr, expectedCRC), m_Bytes(std::move(bytes))
+    {
+    }
+    // The next count bytes arrive (finished: the transfer ends with them).
+    void Arrive(size_t count, bool finished);
+    size_t GetArrived() const { return m_Arrived; }
+
+    const uint8_t* GetData() override { return m_Bytes.data(); }
+    const uint8_t* GetPartialData() override { return m_Bytes.data(); }
+    size_t GetSize() override { return m_Arrived; }
+    size_t GetPartialSize() override { return m_Arrived; }
+    double GetETA() override { return 0.0; }
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+    void Cancel() override {}
+    float GetProgress() override { return m_Finished ? 1.0f : 0.0f; }
+    float GetUploadProgress() override { return 1.0f; }
+    const char* GetUrl() override { return "http://127.0.0.1/b/stream.orvex3d"; }
+    bool IsTransferDone() override { return m_Finished; }
+    int GetRequestKind() override { return 1; }
+    bool IsDownloadFinished() override { return m_Finished; }
+    uint32_t GetExpectedSize() override { return uint32_t(m_Bytes.size()); }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+    size_t m_Arrived = 0;
+    bool m_Finished = false;
+};
+
+// Releases a request when the test leaves, however it leaves.
+struct ReleaseRequest
+{
+    void operator()(WWW* request) const { request->Release(); }
+};
+using RequestHolder = std::unique_ptr<PiecewiseDownload, ReleaseRequest>;
+
+// Runs the download to its end, a frame (every stream's update) after each piece: pieces of 1 byte
+// to 64 KiB drawn from the seed, small ones more often, or everything at once for seed 0. The
+// stream mounts its finished files when mountFiles is set. Then frames until the request is done
+// (bounded) and the worker has ended; false when the request never was done.
+bool RunDownload(PiecewiseDownload& download, uint32_t seed, bool mountFiles);
+
+// The web request's stream seam and the frame entry, filled for the scope and restored after.
+class ScopedWebStreams
+{
+public:
+    ScopedWebStreams();
+    ~ScopedWebStreams();
+    ScopedWebStreams(const ScopedWebStreams&) = delete;
+    ScopedWebStreams& operator=(const ScopedWebStreams&) = delete;
+
+private:
+    WebStreamSeam m_Seam;
+    void (*m_Update)() = nullptr;
+};
 
 // A fresh file-system registry and a silent log for each case.
 template <class Param> class WebStreamFixtureOf : public ::testing::TestWithParam<Param>

@@ -271,17 +271,35 @@ TEST(WebStreamHeaderThreadsTest, HeaderLongerThanTheFirstBlockFails)
     DestroyFileSystemRegistry();
 }
 
-TEST(WebStreamHeaderThreadsTest, StoredVersionOneHasNoFileLength)
+// Version 1 carries no file size: a stored stream's size is what the download brought, held until
+// it has ended; a download that brought too little cannot reach the level's end.
+TEST(WebStreamHeaderThreadsTest, StoredVersionOneTakesItsSizeFromTheDownload)
 {
     CreateFileSystemRegistry();
-    const std::vector<uint8_t> archive = BuildArchive({{"x", PatternBytes(200, 1)}});
+    const std::vector<uint8_t> entry = PatternBytes(300000, 1);
+    const std::vector<uint8_t> archive = BuildArchive({{"x", entry}});
     const std::vector<uint8_t> bytes = MakeStreamBytes(archive, false, {uint32_t(archive.size())}, 1, 1);
-    for (size_t piece : {size_t(64), bytes.size()})
+    for (size_t piece : {size_t(64), size_t(70000), bytes.size()})
     {
+        SCOPED_TRACE(piece);
         WebStream* stream = new WebStream(nullptr, nullptr, 0);
         Download(*stream, bytes, piece);
         stream->WaitForCompletion();
-        EXPECT_STREQ("Bad file length.", stream->GetError());
+        ASSERT_EQ(nullptr, stream->GetError()) << stream->GetError();
+        EXPECT_TRUE(stream->IsDone());
+        ASSERT_NE(nullptr, stream->GetFileStream());
+        EXPECT_EQ(uint32_t(archive.size()), stream->GetFileStream()->GetTotalSize());
+        ASSERT_EQ(1u, stream->GetFileStream()->GetEntries().size());
+        EXPECT_EQ(entry, ReadWhole(stream->GetFileStream()->GetEntries()[0].path));
+        stream->Release();
+
+        stream = new WebStream(nullptr, nullptr, 0);
+        Download(*stream, std::vector<uint8_t>(bytes.begin(), bytes.end() - 10), piece);
+        stream->WaitForCompletion();
+        ASSERT_NE(nullptr, stream->GetError());
+        EXPECT_EQ("Invalid Orvex Web File (A level ends at " + std::to_string(archive.size()) + ", past the data's " +
+                      std::to_string(archive.size() - 10) + " bytes).",
+                  std::string(stream->GetError()));
         stream->Release();
     }
     MemoryFileSystem* memory = GetFileSystem()->GetMemoryFileSystem();

@@ -1,6 +1,6 @@
-// Every stream the writer writes is one the player reads back exactly: both kinds, versions 1 to
-// 3, through the header parser and the file streams fed in random pieces, the entries' files
-// compared byte for byte and the reported CRC accepted as the expected one.
+// The writer's streams as the header parser reads them, both kinds, versions 0 to 3 (the player
+// reading them back whole through its download path is WebStreamWriterThreadsTest.cpp), and the
+// layout it reports.
 
 #include "PlayerData/Writer/WebStreamWriter.h"
 
@@ -9,7 +9,6 @@
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
 #include "Runtime/PlatformServices/Log.h"
-#include "Runtime/PlayerAndLoading/Player/WebStreamFile.h"
 #include "Runtime/PlayerAndLoading/Player/WebStreamHeader.h"
 #include "Runtime/PlayerAndLoading/Player/tests/WebStreamTestSupport.h"
 
@@ -17,12 +16,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <tuple>
-
-using WebStreamTest::FeedInPieces;
-using WebStreamTest::ReadWhole;
 
 namespace
 {
@@ -35,6 +30,14 @@ std::vector<uint8_t> Pattern(size_t count, uint32_t seed)
     for (size_t i = 0; i < count; ++i)
         out[i] = (i / 32) % 2 == 0 ? uint8_t(random()) : uint8_t(seed + i / 32);
     return out;
+}
+
+std::vector<WebStreamWriterEntry> WriterTestEntries()
+{
+    return {{"CAB-0123abcd", Pattern(200000, 1)},
+            {"sub/dir/file.resS", Pattern(70000, 2)},
+            {"empty", {}},
+            {"BuildPlayer-level1.sharedAssets", Pattern(9, 3)}};
 }
 
 uint32_t BigEndianAt(const std::vector<uint8_t>& bytes, size_t offset)
@@ -51,12 +54,9 @@ protected:
 };
 } // namespace
 
-TEST_P(WebStreamWriterTest, PlayerReadsBackEveryEntryExactly)
+TEST_P(WebStreamWriterTest, HeaderReadsBackEveryField)
 {
-    const std::vector<WebStreamWriterEntry> entries = {{"CAB-0123abcd", Pattern(200000, 1)},
-                                                       {"sub/dir/file.resS", Pattern(70000, 2)},
-                                                       {"empty", {}},
-                                                       {"BuildPlayer-level1.sharedAssets", Pattern(9, 3)}};
+    const std::vector<WebStreamWriterEntry> entries = WriterTestEntries();
     WebStreamWriter writer(Compressed(), Version());
     for (const WebStreamWriterEntry& entry : entries)
         writer.AddEntry(entry);
@@ -95,32 +95,8 @@ TEST_P(WebStreamWriterTest, PlayerReadsBackEveryEntryExactly)
         EXPECT_EQ(WebStreamWriter::kDictionarySize,
                   uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16 | uint32_t(data[4]) << 24);
     }
-    for (uint32_t seed = 1; seed <= 2; ++seed)
-    {
-        SCOPED_TRACE(seed);
-        std::unique_ptr<FileStream> file;
-        if (Compressed())
-            file = std::make_unique<CompressedFileStreamMemory>();
-        else // version 1 keeps no file size: the whole download gives it
-            file = std::make_unique<UncompressedFileStream>(
-                Version() >= 2 ? header.completeFileSize - header.headerSize : uint32_t(dataSize));
-        file->SetExpectedCRC(layout.crc);
-        FeedInPieces(*file, data, dataSize, seed);
-        EXPECT_EQ(layout.archiveSize, file->GetTotalSize());
-        EXPECT_EQ(file->GetTotalSize(), file->GetProcessedSize());
-        file->Finish();
-        ASSERT_EQ("", file->GetError());
-        EXPECT_EQ("mem:/CAB-0123abcd", file->GetCacheDirectory());
-        ASSERT_EQ(entries.size(), file->GetEntries().size());
-        for (size_t i = 0; i < entries.size(); ++i)
-        {
-            const WebStreamFileEntry& entry = file->GetEntries()[i];
-            EXPECT_EQ(entries[i].name, entry.name);
-            EXPECT_EQ(layout.entries[i].start, entry.start);
-            EXPECT_EQ(file->GetCacheDirectory() + "/" + entries[i].name, entry.path);
-            EXPECT_EQ(entries[i].bytes, ReadWhole(entry.path)) << entries[i].name;
-        }
-    }
+    else
+        EXPECT_EQ(layout.archiveSize, dataSize);
 }
 
 // Levels, the stored CRC word and the patchable offsets land where the layout says.
@@ -177,11 +153,35 @@ TEST_P(WebStreamWriterTest, LevelsAndLayout)
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndVersions, WebStreamWriterTest,
-                         ::testing::Combine(::testing::Bool(), ::testing::Values(1u, 2u, 3u)),
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(0u, 1u, 2u, 3u)),
                          [](const ::testing::TestParamInfo<std::tuple<bool, uint32_t>>& info) {
                              return std::string(std::get<0>(info.param) ? "Lzma" : "Stored") + "V" +
                                     std::to_string(std::get<1>(info.param));
                          });
+
+// What the player would refuse is not written: a level past the archive never completes, more
+// levels before streaming than levels never make the stream ready.
+TEST(WebStreamWriterArchiveTest, RefusesLevelsThePlayerCannotRead)
+{
+    for (const bool compressed : {false, true})
+    {
+        WebStreamWriter writer(compressed, 3);
+        writer.AddEntry("CAB-levels", Pattern(100, 6));
+        std::vector<uint8_t> stream;
+        WebStreamLayout layout;
+        ASSERT_TRUE(writer.Write(stream, &layout));
+        const uint32_t end = uint32_t(layout.archiveSize);
+        std::string error;
+        writer.SetLevels(1, {end, end + 1});
+        EXPECT_FALSE(writer.Write(stream, nullptr, &error));
+        EXPECT_EQ("A level ends past the packed archive.", error);
+        writer.SetLevels(2, {end});
+        EXPECT_FALSE(writer.Write(stream, nullptr, &error));
+        EXPECT_EQ("More levels before streaming than levels.", error);
+        writer.SetLevels(1, {end, end});
+        EXPECT_TRUE(writer.Write(stream, nullptr, &error)) << error;
+    }
+}
 
 TEST(WebStreamWriterArchiveTest, EmptyArchiveAndEncoderEdges)
 {
