@@ -225,6 +225,9 @@ bool X11Presenter::PresentThroughEGL(const uint8_t* rgba, int width, int height,
     glDisableVertexAttribArray(position);
     const bool swapped = eglSwapBuffers(display, surface) == EGL_TRUE;
     saved.Restore(display);
+    // A frame counts as presented once the server has drawn it: another client that reads the
+    // window next (a screen grab) must see it.
+    XSync(m_XDisplay, False);
     return swapped;
 }
 
@@ -262,7 +265,7 @@ bool X11Presenter::PresentAsImage(const uint8_t* rgba, int width, int height, in
     // The pixels are ours, not the image's.
     image->data = nullptr;
     XDestroyImage(image);
-    XFlush(m_XDisplay);
+    XSync(m_XDisplay, False); // presented once the server has drawn it, as above
     return true;
 }
 } // namespace UIKit
