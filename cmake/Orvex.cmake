@@ -31,7 +31,8 @@ endfunction()
 # A test program runs as a few CTest tests, each one process that runs a shard of the program's
 # tests (GoogleTest's own sharding): a process per test costs more to start under the sanitizers
 # than most tests take to run. The shard count follows the number of test macros in the sources,
-# at most 8; GoogleTest's summary names every failed test in the shard's output.
+# at most 8; GL and threaded tests take longer each, so they get more shards and start first.
+# GoogleTest's summary names every failed test in the shard's output.
 function(orvex_add_test_program name label)
   cmake_parse_arguments(A "NO_SANITIZERS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -54,7 +55,17 @@ function(orvex_add_test_program name label)
     list(LENGTH macros n)
     math(EXPR count "${count} + ${n}")
   endforeach()
-  math(EXPR shards "(${count} + 24) / 25")
+  set(per_shard 25)
+  set(weight 1)
+  if(label STREQUAL "gles")
+    set(per_shard 4)
+    set(weight 20)
+  elseif(label STREQUAL "threads")
+    set(per_shard 10)
+    set(weight 4)
+  endif()
+  math(EXPR shards "(${count} + ${per_shard} - 1) / ${per_shard}")
+  math(EXPR cost "${count} * ${weight}")
   if(shards LESS 1)
     set(shards 1)
   elseif(shards GREATER 8)
@@ -67,8 +78,8 @@ function(orvex_add_test_program name label)
       set(test_name ${name}/${index})
     endif()
     add_test(NAME ${test_name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    # COST starts the larger shards first; the count is a stand-in until CTest has timings.
-    set_tests_properties(${test_name} PROPERTIES LABELS ${label} COST ${count}
+    # COST starts the longer programs first; a stand-in until CTest has timings of its own.
+    set_tests_properties(${test_name} PROPERTIES LABELS ${label} COST ${cost}
                          ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()
