@@ -17,8 +17,6 @@
 
 namespace
 {
-const bool kEnvironmentRegistered = MainThreadAllocatorsEnvironment::Register();
-
 // Blocks taken during static construction, before any allocator setup, to be freed after it.
 struct EarlyBlocks
 {

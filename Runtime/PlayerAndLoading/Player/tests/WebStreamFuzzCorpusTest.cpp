@@ -18,8 +18,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const bool s_CorpusEnvironment = MainThreadAllocatorsEnvironment::Register();
-
 struct CorpusFile
 {
     std::string name;

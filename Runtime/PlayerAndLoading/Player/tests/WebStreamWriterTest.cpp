@@ -26,8 +26,6 @@ using WebStreamTest::ReadWhole;
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 std::vector<uint8_t> Pattern(size_t count, uint32_t seed)
 {
     std::vector<uint8_t> out(count);
