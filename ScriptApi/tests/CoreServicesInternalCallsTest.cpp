@@ -42,7 +42,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace
 {
-void RegisterAll()
+void RegisterCoreServicesCalls()
 {
     RegisterApplicationInternalCalls();
     RegisterTimeInternalCalls();
@@ -142,7 +142,7 @@ const NameCase kNames[] = {
 
 TEST(CoreServicesRegistrationTest, EveryNameResolvesToItsNative)
 {
-    RegisterAll();
+    RegisterCoreServicesCalls();
     EXPECT_EQ(69u, std::size(kNames));
     for (const NameCase& entry : kNames)
         EXPECT_EQ(entry.function, FindInternalCall(entry.name)) << entry.name;
@@ -174,17 +174,12 @@ void RecordEntry(const std::string& message, std::string&, std::string&, int, st
     LoggedEntries().push_back({message, mode, file, *line, instanceID});
 }
 
-int QuietConsole(int, const char*, va_list)
-{
-    return 0;
-}
-
 class LogCaptureTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        RegisterAll();
+        RegisterCoreServicesCalls();
         LoggedEntries().clear();
         SetLogMessageHook(&RecordEntry);
         SetPrintConsoleHook(&QuietConsole);
@@ -202,7 +197,7 @@ class RandomCallsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterAll();
+        RegisterCoreServicesCalls();
         m_Saved = GetGlobalRandomState();
     }
     void TearDown() override { GetGlobalRandomState() = m_Saved; }
@@ -397,7 +392,7 @@ class InputCallsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterAll();
+        RegisterCoreServicesCalls();
         m_Input = std::make_unique<InputManager>(kMemBaseObject, kCreateObjectDefault);
         m_Previous = ManagerPtrByIndex(kManagerIndexInputManager);
         SetManagerPtrByIndex(kManagerIndexInputManager, m_Input.get());
@@ -536,7 +531,7 @@ TEST_F(TouchCallsTest, OnlyTouchesOfTheLastStepCount)
 // collector's byte total) and no native heap kept (the sanitizer's bytes in use).
 TEST_F(TouchCallsTest, WarmFrameReadsAllocateNothing)
 {
-    RegisterAll();
+    RegisterCoreServicesCalls();
     InputManager input(kMemBaseObject, kCreateObjectDefault);
     TimeManager time(kMemBaseObject, kCreateObjectDefault);
     Object* previousInput = ManagerPtrByIndex(kManagerIndexInputManager);
@@ -605,7 +600,7 @@ protected:
 
 TEST_F(PreferenceCallsTest, AtSignAndUnderscoreNameOneValue)
 {
-    RegisterAll();
+    RegisterCoreServicesCalls();
     auto setInt = ResolveInternalCall<bool(ScriptingStringPtr, int)>("OrvexEngine.PlayerPrefs::TrySetInt");
     auto getInt = ResolveInternalCall<int(ScriptingStringPtr, int)>("OrvexEngine.PlayerPrefs::GetInt");
     auto setString =

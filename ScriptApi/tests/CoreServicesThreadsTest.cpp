@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "ScriptApi/tests/InternalCallTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,6 @@ void RecordDelivery(const std::string& message, const std::string&, int logType,
     const bool attached = ScriptingThreadCurrent() != nullptr;
     std::lock_guard<std::mutex> lock(g_Mutex);
     g_Delivered.push_back({message, logType, isMainThread, attached});
-}
-
-int QuietConsole(int, const char*, va_list)
-{
-    return 0;
 }
 
 class ScriptLogBridgeThreadsTest : public ::testing::Test

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 
+#include <cstdarg>
 #include <string>
 
 struct Raised
@@ -34,4 +35,10 @@ template <typename F> Raised CatchRaise(F&& f)
         return result;
     }
     return {};
+}
+
+// A console hook that drops what the natives print, for tests that only look at the log.
+inline int QuietConsole(int, const char*, va_list)
+{
+    return 0;
 }

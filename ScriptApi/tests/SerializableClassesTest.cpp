@@ -21,7 +21,7 @@ namespace
 {
 using namespace Managed;
 
-ClassRecord* EngineClass(const char* name)
+ClassRecord* LookUpEngineClass(const char* name)
 {
     return ClassFromName(ImageFind(kEngineAssemblyFileName), "OrvexEngine", name);
 }
@@ -53,7 +53,7 @@ TEST_F(SerializableClassesTest, NativeBackedClassesOwnARecordFromConstruction)
 {
     for (const char* name : {"AnimationCurve", "Gradient", "RectOffset", "GUIStyle"})
     {
-        ClassRecord* klass = EngineClass(name);
+        ClassRecord* klass = LookUpEngineClass(name);
         ASSERT_NE(klass, nullptr) << name;
         EXPECT_NE(klass->m_Finalizer, nullptr) << name; // frees the record
         ASSERT_FALSE(klass->m_Fields.empty()) << name;
@@ -62,15 +62,15 @@ TEST_F(SerializableClassesTest, NativeBackedClassesOwnARecordFromConstruction)
         ObjectHeader* object = ObjectNewConstructed(klass);
         EXPECT_NE(RecordOf(object), nullptr) << name;
     }
-    const AnimationCurve& curve = *static_cast<AnimationCurve*>(RecordOf(ObjectNewConstructed(EngineClass("AnimationCurve"))));
+    const AnimationCurve& curve = *static_cast<AnimationCurve*>(RecordOf(ObjectNewConstructed(LookUpEngineClass("AnimationCurve"))));
     EXPECT_EQ(curve.GetKeyCount(), 0);
-    const GUIStyle& style = *static_cast<GUIStyle*>(RecordOf(ObjectNewConstructed(EngineClass("GUIStyle"))));
+    const GUIStyle& style = *static_cast<GUIStyle*>(RecordOf(ObjectNewConstructed(LookUpEngineClass("GUIStyle"))));
     EXPECT_EQ(style.m_OnActive.m_TextColor.a, 1.0f);
 }
 
 TEST_F(SerializableClassesTest, StyleHasAnAfterDeserializeMethodThatRuns)
 {
-    ClassRecord* klass = EngineClass("GUIStyle");
+    ClassRecord* klass = LookUpEngineClass("GUIStyle");
     MethodRecord* method = ScriptingClassFindMethodFlags(klass, "InternalOnAfterDeserialize", 0, kScriptingMethodInstanceOnly);
     ASSERT_NE(method, nullptr);
     ExceptionObject* exception = nullptr;

@@ -108,14 +108,9 @@ std::vector<std::string>& LoggedErrors()
     return errors;
 }
 
-void RecordEntry(const std::string& message, std::string&, std::string&, int, std::string&, int*, int, int)
+void RecordError(const std::string& message, std::string&, std::string&, int, std::string&, int*, int, int)
 {
     LoggedErrors().push_back(message);
-}
-
-int QuietConsole(int, const char*, va_list)
-{
-    return 0;
 }
 
 ScriptingArrayPtr Strings(const std::vector<const char*>& texts)
@@ -151,7 +146,7 @@ protected:
         g_State = FakeState();
         SetWWWFactory(&MakeFakeRequest);
         LoggedErrors().clear();
-        SetLogMessageHook(&RecordEntry);
+        SetLogMessageHook(&RecordError);
         SetPrintConsoleHook(&QuietConsole);
     }
     void TearDown() override

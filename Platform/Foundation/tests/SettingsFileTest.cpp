@@ -3,6 +3,8 @@
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/Foundation/UserFolders.h"
 
+#include "Platform/Foundation/tests/FoundationTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,10 +24,7 @@ std::string MakeTempFolder()
     return made != nullptr ? made : "";
 }
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path) << text;
-}
+using FoundationTest::WriteFile;
 } // namespace
 
 TEST(SettingsFileTest, ParsesKeysValuesCommentsAndRepeats)

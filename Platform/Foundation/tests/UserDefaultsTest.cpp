@@ -1,6 +1,8 @@
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/Foundation/UserDefaults.h"
 
+#include "Platform/Foundation/tests/FoundationTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,10 +24,7 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using FoundationTest::WriteFile;
 
 bool Exists(const std::string& path)
 {

@@ -15,7 +15,7 @@ using namespace UIKit;
 
 namespace
 {
-std::vector<std::string> g_Trace;
+std::vector<std::string> g_ControllerTrace;
 unsigned g_DelegateMask = kOrientationMaskAll;
 
 class MaskDelegate : public ApplicationDelegate
@@ -31,7 +31,7 @@ ApplicationDelegate* MakeMaskDelegate()
 {
     return new MaskDelegate;
 }
-ClassRegistration s_Registration("TestMaskDelegate", &MakeMaskDelegate);
+ClassRegistration s_MaskDelegateRegistration("TestMaskDelegate", &MakeMaskDelegate);
 
 // A controller class that takes the rotation messages through its own class slots, as the shell
 // installs them at run time.
@@ -45,10 +45,10 @@ public:
     }
     ObjectClass& GetClass() const override { return StaticClass(); }
 
-    void viewWillAppear(bool) override { g_Trace.push_back("willAppear"); }
-    void viewDidAppear(bool) override { g_Trace.push_back("didAppear"); }
-    void viewWillDisappear(bool) override { g_Trace.push_back("willDisappear"); }
-    void viewDidDisappear(bool) override { g_Trace.push_back("didDisappear"); }
+    void viewWillAppear(bool) override { g_ControllerTrace.push_back("willAppear"); }
+    void viewDidAppear(bool) override { g_ControllerTrace.push_back("didAppear"); }
+    void viewWillDisappear(bool) override { g_ControllerTrace.push_back("willDisappear"); }
+    void viewDidDisappear(bool) override { g_ControllerTrace.push_back("didDisappear"); }
     unsigned supportedInterfaceOrientations() override { return m_Mask; }
     bool shouldAutorotate() override { return m_Autorotate; }
 
@@ -63,12 +63,12 @@ std::string Text(const char* what, int value)
 
 void WillRotate(ViewController& self, int to, double)
 {
-    g_Trace.push_back(Text("willRotate", to) + " at " + std::to_string(self.InterfaceOrientation()));
+    g_ControllerTrace.push_back(Text("willRotate", to) + " at " + std::to_string(self.InterfaceOrientation()));
 }
 
 void DidRotate(ViewController& self, int from)
 {
-    g_Trace.push_back(Text("didRotate", from) + " at " + std::to_string(self.InterfaceOrientation()));
+    g_ControllerTrace.push_back(Text("didRotate", from) + " at " + std::to_string(self.InterfaceOrientation()));
 }
 
 int RotationDegrees(const AffineTransform& t)
@@ -78,13 +78,13 @@ int RotationDegrees(const AffineTransform& t)
 
 void WillTransition(ViewController& self, Size size, TransitionCoordinator* coordinator)
 {
-    g_Trace.push_back(Text("willTransition", RotationDegrees(coordinator->TargetTransform())) + " at " +
+    g_ControllerTrace.push_back(Text("willTransition", RotationDegrees(coordinator->TargetTransform())) + " at " +
                       std::to_string(self.InterfaceOrientation()) + " to " + std::to_string(int(size.width)) +
                       "x" + std::to_string(int(size.height)));
     coordinator->AnimateAlongsideTransition(
-        [](const TransitionCoordinatorContext&) { g_Trace.push_back("animation"); },
+        [](const TransitionCoordinatorContext&) { g_ControllerTrace.push_back("animation"); },
         [&self](const TransitionCoordinatorContext&)
-        { g_Trace.push_back("completion at " + std::to_string(self.InterfaceOrientation())); });
+        { g_ControllerTrace.push_back("completion at " + std::to_string(self.InterfaceOrientation())); });
 }
 
 class ViewControllerTest : public ::testing::Test
@@ -92,7 +92,7 @@ class ViewControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_Trace.clear();
+        g_ControllerTrace.clear();
         g_DelegateMask = kOrientationMaskAll;
         Device::Current().Reset();
         Screen::Reset();
@@ -139,23 +139,23 @@ protected:
 TEST_F(ViewControllerTest, AppearanceMessagesFollowTheVisibleWindowsRoot)
 {
     m_Window->SetRootViewController(&m_Controller); // hidden window: no messages yet
-    EXPECT_TRUE(g_Trace.empty());
+    EXPECT_TRUE(g_ControllerTrace.empty());
     m_Window->MakeKeyAndVisible();
-    EXPECT_EQ((std::vector<std::string>{"willAppear", "didAppear"}), g_Trace);
+    EXPECT_EQ((std::vector<std::string>{"willAppear", "didAppear"}), g_ControllerTrace);
     EXPECT_EQ(m_Window, Application::Shared()->KeyWindow());
     EXPECT_EQ(m_Window, m_View->GetWindow());
-    g_Trace.clear();
+    g_ControllerTrace.clear();
     m_Window->MakeKeyAndVisible(); // already shown
     // The same one again: no messages, but a view swapped in meanwhile becomes the content.
     View swapped(MakeRect(0, 0, 1, 1));
     m_Controller.SetView(&swapped);
     m_Window->SetRootViewController(&m_Controller);
-    EXPECT_TRUE(g_Trace.empty());
+    EXPECT_TRUE(g_ControllerTrace.empty());
     EXPECT_EQ(m_Window, swapped.Superview());
     EXPECT_EQ(m_Window->Bounds(), swapped.Frame());
     m_Controller.SetView(m_View);
     m_Window->SetRootViewController(nullptr);
-    EXPECT_EQ((std::vector<std::string>{"willDisappear", "didDisappear"}), g_Trace);
+    EXPECT_EQ((std::vector<std::string>{"willDisappear", "didDisappear"}), g_ControllerTrace);
     EXPECT_EQ(nullptr, m_View->Superview());
 }
 
@@ -190,19 +190,19 @@ TEST_F(ViewControllerTest, RotationSendsTheMessagesOfTheSystemVersion)
                 Selector::kViewWillTransitionToSizeWithTransitionCoordinator);
         m_Controller.SetInterfaceOrientation(1);
         m_Window->SetFrame(MakeRect(0, 0, 320, 480));
-        g_Trace.clear();
+        g_ControllerTrace.clear();
         EXPECT_TRUE(m_Controller.RotateToInterfaceOrientation(3));
-        EXPECT_EQ(c.trace, g_Trace);
+        EXPECT_EQ(c.trace, g_ControllerTrace);
         EXPECT_EQ(3, m_Controller.InterfaceOrientation());
         EXPECT_EQ(3, Application::Shared()->StatusBarOrientation());
         EXPECT_EQ(MakeRect(0, 0, 480, 320), m_Window->Bounds());
         EXPECT_EQ(MakeRect(0, 0, 480, 320), m_View->Frame());
         // The same orientation, or none of the four, does nothing.
-        g_Trace.clear();
+        g_ControllerTrace.clear();
         EXPECT_FALSE(m_Controller.RotateToInterfaceOrientation(3));
         EXPECT_FALSE(m_Controller.RotateToInterfaceOrientation(0));
         EXPECT_FALSE(m_Controller.RotateToInterfaceOrientation(5));
-        EXPECT_TRUE(g_Trace.empty());
+        EXPECT_TRUE(g_ControllerTrace.empty());
     }
 }
 
@@ -380,13 +380,13 @@ TEST_F(ViewControllerTest, BecomingRootTurnsTheInterfaceToWhatTheControllerSuppo
         g_DelegateMask = c.delegateMask;
         m_Controller.SetInterfaceOrientation(c.statusBar == 1 ? 2 : 1); // whatever it showed before
         m_Controller.m_Mask = c.controllerMask;
-        g_Trace.clear();
+        g_ControllerTrace.clear();
         m_Window->SetRootViewController(&m_Controller);
         EXPECT_EQ(c.expected, m_Controller.InterfaceOrientation());
         EXPECT_EQ(c.expected, Application::Shared()->StatusBarOrientation());
         EXPECT_EQ(c.window, m_Window->Frame());
         EXPECT_EQ(m_Window->Bounds(), m_View->Frame());
-        EXPECT_TRUE(g_Trace.empty()); // no rotation messages (and the window is hidden)
+        EXPECT_TRUE(g_ControllerTrace.empty()); // no rotation messages (and the window is hidden)
     }
     m_Window->SetRootViewController(nullptr);
 }

@@ -16,7 +16,7 @@ namespace
 {
 // --- Transforms ---
 
-struct RotationCase
+struct ViewRotationCase
 {
     float angle;
     Point in;
@@ -26,13 +26,13 @@ struct RotationCase
 TEST(AffineTransformTest, RotationsMovePointsClockwiseWithYDown)
 {
     const float halfPi = 1.5707964f;
-    const RotationCase cases[] = {
+    const ViewRotationCase cases[] = {
         {0.0f, {1, 0}, {1, 0}},
         {halfPi, {1, 0}, {0, 1}},
         {-halfPi, {1, 0}, {0, -1}},
         {2 * halfPi, {1, 2}, {-1, -2}},
     };
-    for (const RotationCase& c : cases)
+    for (const ViewRotationCase& c : cases)
     {
         const Point p = PointApplyAffineTransform(c.in, AffineTransformMakeRotation(c.angle));
         EXPECT_NEAR(c.out.x, p.x, 1e-6f) << c.angle;

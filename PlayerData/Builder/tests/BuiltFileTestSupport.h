@@ -8,8 +8,11 @@
 #include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
 #include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 // References of one file to the objects a test produced for it; with `externals`, its reference
@@ -104,3 +107,13 @@ private:
     std::map<SInt64, Object*> m_Objects;
     LocalReferences m_References;
 };
+
+// The whole file, as the builder wrote it.
+inline std::vector<UInt8> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    return std::vector<UInt8>(bytes.begin(), bytes.end());
+}

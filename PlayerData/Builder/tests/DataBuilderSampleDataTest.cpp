@@ -37,15 +37,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::vector<UInt8> ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string bytes = text.str();
-    return std::vector<UInt8>(bytes.begin(), bytes.end());
-}
-
 // Objects of one class in a loaded file.
 std::vector<Object*> OfClass(LoadedFile& file, int classID)
 {

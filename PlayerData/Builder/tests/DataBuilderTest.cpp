@@ -41,12 +41,6 @@ std::string ReadText(const fs::path& path)
     return text.str();
 }
 
-std::vector<UInt8> ReadBytes(const fs::path& path)
-{
-    const std::string text = ReadText(path);
-    return std::vector<UInt8>(text.begin(), text.end());
-}
-
 std::vector<UInt8> StreamBytes(Object& object)
 {
     BlockMemoryCacheWriter memory(kMemSerialization);

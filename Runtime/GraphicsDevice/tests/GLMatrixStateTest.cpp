@@ -12,7 +12,7 @@
 namespace
 {
 std::vector<std::string> s_Errors;
-void CaptureLog(const std::string& message, const std::string&, int logType)
+void CaptureErrors(const std::string& message, const std::string&, int logType)
 {
     if (logType == kLogTypeError)
         s_Errors.push_back(message);
@@ -70,7 +70,7 @@ protected:
     {
         GetGLMatrixState().Reset();
         s_Errors.clear();
-        SetLogCallback(&CaptureLog, false);
+        SetLogCallback(&CaptureErrors, false);
         m_Device.m_World = Filled(1);
         m_Device.m_View = Filled(2);
         m_Device.m_Projection = Filled(3);

@@ -16,7 +16,6 @@ int g_FirstAsked = 0;
 int g_SecondAsked = 0;
 int g_SecondNullAnswers = 0; // the second entry answers null this many times first
 int g_InitCalls = 0;
-int g_Presents = 0;
 
 void* Probe()
 {
@@ -42,10 +41,6 @@ void InitMainDisplay(int* width, int* height)
     ++g_InitCalls;
     *width = 640;
     *height = 960;
-}
-void CountPresent(const void*)
-{
-    ++g_Presents;
 }
 
 class GLESContextGlueTest : public GlueTest

@@ -32,7 +32,7 @@ const char* SystemVersion()
 
 std::mutex s_ConsoleMutex;
 std::string s_Console;
-int CaptureConsole(int, const char* format, va_list args)
+int CaptureConsoleLocked(int, const char* format, va_list args)
 {
     char buffer[512];
     vsnprintf(buffer, sizeof(buffer), format, args);
@@ -151,7 +151,7 @@ protected:
         Foundation::SetSystemLogSink(Foundation::SystemLogSink::kRecording);
         Foundation::ClearRecordedSystemLog();
         s_Console.clear();
-        SetPrintConsoleHook(&CaptureConsole);
+        SetPrintConsoleHook(&CaptureConsoleLocked);
         m_Settings.Set("player.id", "me");
         m_Settings.Set("player.alias", "Me");
     }

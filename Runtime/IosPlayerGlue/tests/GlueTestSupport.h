@@ -22,6 +22,14 @@ inline std::string& CapturedConsole()
     return text;
 }
 
+// Frames the glue reported to the shell's notifyPresent.
+inline int g_Presents = 0;
+
+inline void CountPresent(const void*)
+{
+    ++g_Presents;
+}
+
 inline int CaptureConsole(int, const char* format, va_list args)
 {
     char buffer[1024];

@@ -19,17 +19,12 @@ namespace
 {
 namespace fs = std::filesystem;
 
-int g_Presents = 0;
 int g_GfxInited = 0;
 int g_MainWidth = 0;
 int g_MainHeight = 0;
-const char* g_Machine = nullptr;
+const char* g_PlayerMachine = nullptr;
 int g_Stops = 0;
 
-void CountPresent(const void*)
-{
-    ++g_Presents;
-}
 void CountGfxInited()
 {
     ++g_GfxInited;
@@ -44,9 +39,9 @@ void MainDisplaySize(void*, int* width, int* height)
     *width = g_MainWidth;
     *height = g_MainHeight;
 }
-const char* Machine()
+const char* PlayerMachine()
 {
-    return g_Machine;
+    return g_PlayerMachine;
 }
 void CountStop()
 {
@@ -92,13 +87,13 @@ protected:
         GlueTest::SetUp();
         g_Presents = g_GfxInited = g_Stops = 0;
         g_MainWidth = g_MainHeight = 0;
-        g_Machine = nullptr;
+        g_PlayerMachine = nullptr;
         ShellEntries shell;
         shell.notifyPresent = &CountPresent;
         shell.notifyGfxInited = &CountGfxInited;
         shell.getDisplayHandle = &MainDisplayHandle;
         shell.getDisplaySize = &MainDisplaySize;
-        shell.machineIdentifier = &Machine;
+        shell.machineIdentifier = &PlayerMachine;
         shell.selectedRenderingAPI = &SelectedGLES3;
         SetShellEntries(shell);
         RegisterPlayerGfxDeviceFactories();
@@ -269,7 +264,7 @@ TEST_F(PlayerInterfaceTest, TargetResolutionFromSettingAndGeneration)
     {
         SCOPED_TRACE(std::string(c.machine) + " " + std::to_string(c.setting));
         ResetShellServiceCaches();
-        g_Machine = c.machine;
+        g_PlayerMachine = c.machine;
         StandInPlayerSettings().targetResolution = c.setting;
         int w = -1, h = -1;
         QueryTargetResolution(&w, &h);

@@ -15,7 +15,7 @@ using namespace ScriptTestSupport;
 
 namespace
 {
-struct LoggedEntry
+struct CacheLoggedEntry
 {
     std::string message;
     std::string file;
@@ -23,7 +23,7 @@ struct LoggedEntry
     int instanceID;
 };
 
-std::vector<LoggedEntry>* s_Logged = nullptr;
+std::vector<CacheLoggedEntry>* s_Logged = nullptr;
 
 void CaptureLog(const std::string& message, std::string&, std::string&, int, std::string& file, int*, int mode,
                 int instanceID)
@@ -56,7 +56,7 @@ protected:
     std::vector<std::string> Messages() const
     {
         std::vector<std::string> out;
-        for (const LoggedEntry& e : m_Logged)
+        for (const CacheLoggedEntry& e : m_Logged)
             out.push_back(e.message);
         return out;
     }
@@ -68,7 +68,7 @@ protected:
         return kScriptMethodCount + index;
     }
 
-    std::vector<LoggedEntry> m_Logged;
+    std::vector<CacheLoggedEntry> m_Logged;
 };
 
 // Holds a built record for one test and releases it.

@@ -70,7 +70,7 @@ TEST_F(TextAssetTest, TypeTreeListsTheTextThenThePath)
 {
     TextAsset* asset = Make();
     TypeTree tree;
-    GenerateTypeTree(*asset, tree, 0);
+    GenerateTypeTree(static_cast<Object&>(*asset), tree, 0);
     EXPECT_STREQ("TextAsset", tree.Root().Type());
     struct Field
     {

@@ -22,6 +22,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
 #include "Runtime/Mono/tests/BridgeTestClasses.h"
 #include "Runtime/Mono/tests/FrameDriverTestSupport.h"
+#include "Runtime/Mono/tests/MonoScriptTestSupport.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
@@ -186,14 +187,8 @@ struct RecordedMethod
     bool isStatic = false;
 };
 
-inline Managed::TypeRecord* TypeOfClass(Managed::ClassRecord* klass)
-{
-    return &klass->m_Type;
-}
-inline Managed::TypeRecord* IEnumeratorType()
-{
-    return TypeOfClass(Managed::Corlib().m_IEnumerator);
-}
+using ScriptTestSupport::IEnumeratorType;
+using ScriptTestSupport::TypeOfClass;
 inline Managed::ClassRecord* EngineApiClass(const char* name)
 {
     RegisterScriptApiClasses();

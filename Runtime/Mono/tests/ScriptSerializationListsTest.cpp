@@ -103,11 +103,6 @@ struct ReferenceListScript : ObjectHeader
     }
 };
 
-ScriptingClassPtr EngineClass(const char* name)
-{
-    return Managed::ClassFromName(Managed::ImageFind("OrvexEngine.dll"), "OrvexEngine", name);
-}
-
 // An array of the engine's own curve class: each element holds its native curve.
 struct CurveListScript : ObjectHeader
 {
@@ -116,7 +111,7 @@ struct CurveListScript : ObjectHeader
     {
         ClassBuilder<CurveListScript> builder(kImage, "", "CurveListScript");
         Managed::Detail::AddField(builder.Record(), "m_Curves",
-                                  &Managed::ArrayClassOf(EngineClass("AnimationCurve"))->m_Type,
+                                  &Managed::ArrayClassOf(FindEngineClass("AnimationCurve"))->m_Type,
                                   Managed::Detail::MemberOffset<CurveListScript, Managed::ArrayObject*>(
                                       &CurveListScript::m_Curves),
                                   Managed::kFieldPublic, nullptr, {}, {});
@@ -142,7 +137,7 @@ const CommonScriptingClasses& ListCommon()
         c.color32 = ClassOf<TestColor32>();
         c.matrix4x4 = ClassOf<TestMatrix>();
         c.object = ClassOf<OrvexEngine::Object>();
-        c.animationCurve = EngineClass("AnimationCurve");
+        c.animationCurve = FindEngineClass("AnimationCurve");
         return c;
     }();
     return common;
@@ -226,16 +221,6 @@ template <class T> Array<T>* MakeValues(std::initializer_list<T> values)
     return array;
 }
 
-const TypeTreeNode* FindNode(const TypeTree& tree, const char* path)
-{
-    TypeTreeIterator it = FindTypeTreeNodeByPath(tree.Root(), path);
-    return it.IsNull() ? nullptr : &it.Node();
-}
-std::string NodeType(const TypeTree& tree, const char* path)
-{
-    TypeTreeIterator it = FindTypeTreeNodeByPath(tree.Root(), path);
-    return it.IsNull() ? std::string("<none>") : std::string(it.Type());
-}
 
 // --- Null lists on every reading backend ---------------------------------------------------------
 
@@ -410,7 +395,7 @@ TEST(ScriptSerializationListsTest, ACountBeyondTheDataReadsAnEmptyList)
     std::vector<uint8_t> bytes = WriteWith(FilledValueLists());
     const int32_t huge = 0x10000000;
     std::memcpy(&bytes[0], &huge, 4); // the points' count
-    LogCapture log;
+    SerializationLogCapture log;
     ValueListsScript* back = New<ValueListsScript>();
     StreamReadWith<StreamReadTransfer>(bytes, back);
     ASSERT_NE(back->m_Points, nullptr);
@@ -561,7 +546,7 @@ protected:
 TEST_F(CurveListTest, ACurveArrayKeepsEachCurveAndANullElementGetsACurveOnRead)
 {
     ListCommon();
-    ScriptingClassPtr curveClass = EngineClass("AnimationCurve");
+    ScriptingClassPtr curveClass = FindEngineClass("AnimationCurve");
     ASSERT_NE(curveClass, nullptr);
     CurveListScript* object = New<CurveListScript>();
     object->m_Curves = Managed::ArrayNew(curveClass, 2);

@@ -15,11 +15,6 @@ using namespace ScriptSerializationTest;
 
 namespace
 {
-ScriptingClassPtr EngineClass(const char* name)
-{
-    return Managed::ClassFromName(Managed::ImageFind("OrvexEngine.dll"), "OrvexEngine", name);
-}
-
 struct EngineListsScript : ObjectHeader
 {
     Managed::ArrayObject* m_Points = nullptr;
@@ -32,7 +27,7 @@ struct EngineListsScript : ObjectHeader
         const char* elementClasses[] = {"Vector2", "AnimationCurve"};
         for (int i = 0; i < 2; ++i)
             Managed::Detail::AddField(builder.Record(), fields[i].first,
-                                      &Managed::ArrayClassOf(EngineClass(elementClasses[i]))->m_Type,
+                                      &Managed::ArrayClassOf(FindEngineClass(elementClasses[i]))->m_Type,
                                       Managed::Detail::MemberOffset<EngineListsScript, Managed::ArrayObject*>(
                                           fields[i].second),
                                       Managed::kFieldPublic, nullptr, {}, {});
@@ -45,8 +40,8 @@ const CommonScriptingClasses& EngineListsCommon()
     static const CommonScriptingClasses common = [] {
         ObjectServicesTest::EnsureServicesSetUp();
         CommonScriptingClasses c = Common();
-        c.vector2 = EngineClass("Vector2");
-        c.animationCurve = EngineClass("AnimationCurve");
+        c.vector2 = FindEngineClass("Vector2");
+        c.animationCurve = FindEngineClass("AnimationCurve");
         c.object = ClassOf<OrvexEngine::Object>();
         return c;
     }();
@@ -87,7 +82,7 @@ TEST_F(ScriptSerializationListsThreadsTest, FirstTransfersOfEngineTypeListsInsta
     // only build lists and write.
     EngineListsCommon();
     ScriptingClassPtr klass = ClassOf<EngineListsScript>();
-    ScriptingClassPtr curveClass = EngineClass("AnimationCurve");
+    ScriptingClassPtr curveClass = FindEngineClass("AnimationCurve");
     ASSERT_NE(curveClass, nullptr);
     for (int round = 0; round < 4; ++round)
     {
@@ -97,7 +92,7 @@ TEST_F(ScriptSerializationListsThreadsTest, FirstTransfersOfEngineTypeListsInsta
         for (EngineListsScript*& object : objects)
         {
             object = New<EngineListsScript>();
-            object->m_Points = Managed::ArrayNew(EngineClass("Vector2"), 3);
+            object->m_Points = Managed::ArrayNew(FindEngineClass("Vector2"), 3);
             object->m_Curves = Managed::ArrayNew(curveClass, 1);
             *object->m_Curves->ReferenceAt(0) = Managed::ObjectNewConstructed(curveClass);
         }

@@ -53,20 +53,6 @@ template <class F> int64_t AllocationsOf(F&& run)
     return t_Allocations;
 }
 
-template <class T> Array<T>* MakeArray(std::initializer_list<T> values)
-{
-    Array<T>* array = static_cast<Array<T>*>(Managed::ArrayNew(Managed::ElementClassOf<T>(), int(values.size())));
-    int i = 0;
-    for (const T& v : values)
-        (*array)[i++] = v;
-    return array;
-}
-
-std::string Text(StringObject* s)
-{
-    return s == nullptr ? std::string("<null>") : ScriptingStringToCpp(s);
-}
-
 // A behaviour's worth of data: numbers, a string, lists of numbers and strings.
 AllKindsScript* MakeFilled(const char* text)
 {

@@ -16,37 +16,12 @@ TransferListKey StreamWriteKey()
 
 std::vector<std::string> WriteListNames(ScriptingClassPtr klass)
 {
-    LogCapture quiet;
+    SerializationLogCapture quiet;
     CommandListBuild list;
     ScriptSerializer::BuildCommandList(klass, StreamWriteKey(), &Common(), list);
     return CommandNames(list);
 }
 
-const TypeTreeNode* FindNode(const TypeTree& tree, const char* path)
-{
-    TypeTreeIterator it = FindTypeTreeNodeByPath(tree.Root(), path);
-    return it.IsNull() ? nullptr : &it.Node();
-}
-
-std::string NodeType(const TypeTree& tree, const char* path)
-{
-    TypeTreeIterator it = FindTypeTreeNodeByPath(tree.Root(), path);
-    return it.IsNull() ? std::string("<none>") : std::string(it.Type());
-}
-
-template <class T> Array<T>* MakeArray(std::initializer_list<T> values)
-{
-    Array<T>* array = static_cast<Array<T>*>(Managed::ArrayNew(Managed::ElementClassOf<T>(), int(values.size())));
-    int i = 0;
-    for (const T& v : values)
-        (*array)[i++] = v;
-    return array;
-}
-
-std::string Text(StringObject* s)
-{
-    return s == nullptr ? std::string("<null>") : ScriptingStringToCpp(s);
-}
 } // namespace
 
 // --- Field selection -------------------------------------------------------------------------------
@@ -83,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScriptSerializationTest, DepthLimitDropsClassFieldsAndReportsOncePerBuild)
 {
     ScriptingClassPtr klass = ClassOf<CycleA>();
-    LogCapture log;
+    SerializationLogCapture log;
     CommandListBuild list;
     ScriptSerializer::BuildCommandList(klass, StreamWriteKey(), &Common(), list);
     const std::string expected = "Serialization depth limit exceeded at 'Game::CycleA'. There may be an object "
@@ -114,7 +89,7 @@ TEST(ScriptSerializationTest, UnsupportedEnumIsReportedAtEveryListBuild)
 {
     MonoScriptCache* record = NewCacheRecord(ClassOf<GoldenScript>());
     GoldenScript* object = New<GoldenScript>();
-    LogCapture log;
+    SerializationLogCapture log;
     std::vector<uint8_t> bytes = Write(object, record);
     const std::string prefix = "Unsupported enum type 'LongEnum' used for field 'm_LongEnum' in class 'GoldenScript'";
     EXPECT_EQ(log.Count(prefix), 5);
@@ -176,7 +151,7 @@ TEST(ScriptSerializationTest, SimpleKindsWriteTheirGoldenBytes)
     object->m_ByteEnum = ByteEnum::kB;
     object->m_LongEnum = LongEnum::kB;
     object->m_Text = nullptr;
-    LogCapture quiet;
+    SerializationLogCapture quiet;
     const std::vector<uint8_t> bytes = Write(object);
     const std::vector<uint8_t> expected = {
         1, 0, 0, 0,             // bool, 3 of padding
@@ -216,7 +191,7 @@ TEST(ScriptSerializationTest, SimpleKindsWriteTheirGoldenBytes)
 
 TEST(ScriptSerializationTest, TypeTreeNamesAndFlags)
 {
-    LogCapture quiet;
+    SerializationLogCapture quiet;
     TypeTree tree;
     Generate(New<GoldenScript>(), tree);
     struct Expectation
@@ -490,7 +465,7 @@ TEST(ScriptSerializationTest, ListCountBeyondTheDataReadsAnEmptyList)
     // four bytes each, but the bound counts one byte per element.
     std::vector<uint8_t> bytes = {0x40, 0x42, 0x0F, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     NestedListScript* back = New<NestedListScript>();
-    LogCapture log;
+    SerializationLogCapture log;
     Read(bytes, back, false);
     EXPECT_FALSE(log.messages.empty());
     ASSERT_NE(back->m_Items, nullptr);

@@ -15,6 +15,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/tests/ValueTypeRoundTripSupport.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -194,11 +195,11 @@ template <class T> T* New()
 }
 
 // Captures every logged message while alive.
-class LogCapture
+class SerializationLogCapture
 {
 public:
-    LogCapture();
-    ~LogCapture();
+    SerializationLogCapture();
+    ~SerializationLogCapture();
     std::vector<std::string> messages;
     int Count(const std::string& prefix) const;
 };
@@ -417,17 +418,17 @@ inline void CaptureMessage(const std::string& message, std::string&, std::string
     if (CapturedMessages() != nullptr)
         CapturedMessages()->push_back(message);
 }
-inline LogCapture::LogCapture()
+inline SerializationLogCapture::SerializationLogCapture()
 {
     CapturedMessages() = &messages;
     SetLogMessageHook(&CaptureMessage);
 }
-inline LogCapture::~LogCapture()
+inline SerializationLogCapture::~SerializationLogCapture()
 {
     SetLogMessageHook(nullptr);
     CapturedMessages() = nullptr;
 }
-inline int LogCapture::Count(const std::string& prefix) const
+inline int SerializationLogCapture::Count(const std::string& prefix) const
 {
     int n = 0;
     for (const std::string& m : messages)
@@ -520,4 +521,36 @@ inline std::vector<std::string> CommandNames(const CommandListBuild& list)
     }
     return names;
 }
+// Engine classes, tree nodes, arrays and strings as the serialization tests look at them.
+inline ScriptingClassPtr FindEngineClass(const char* name)
+{
+    return Managed::ClassFromName(Managed::ImageFind("OrvexEngine.dll"), "OrvexEngine", name);
+}
+
+inline const TypeTreeNode* FindNode(const TypeTree& tree, const char* path)
+{
+    TypeTreeIterator it = FindTypeTreeNodeByPath(tree.Root(), path);
+    return it.IsNull() ? nullptr : &it.Node();
+}
+
+inline std::string NodeType(const TypeTree& tree, const char* path)
+{
+    TypeTreeIterator it = FindTypeTreeNodeByPath(tree.Root(), path);
+    return it.IsNull() ? std::string("<none>") : std::string(it.Type());
+}
+
+template <class T> Array<T>* MakeArray(std::initializer_list<T> values)
+{
+    Array<T>* array = static_cast<Array<T>*>(Managed::ArrayNew(Managed::ElementClassOf<T>(), int(values.size())));
+    int i = 0;
+    for (const T& v : values)
+        (*array)[i++] = v;
+    return array;
+}
+
+inline std::string Text(StringObject* s)
+{
+    return s == nullptr ? std::string("<null>") : ScriptingStringToCpp(s);
+}
+
 } // namespace ScriptSerializationTest

@@ -35,7 +35,7 @@ namespace
 {
 using namespace ScriptSerializationTest;
 
-ScriptingClassPtr EngineClass(const char* name)
+ScriptingClassPtr CheckedEngineClass(const char* name)
 {
     ScriptingClassPtr klass = Managed::ClassFromName(Managed::ImageFind("OrvexEngine.dll"), "OrvexEngine", name);
     EXPECT_NE(klass, nullptr) << name;
@@ -92,7 +92,7 @@ struct ValuesScript : ObjectHeader
 template <class F> void AddEngineField(ClassBuilder<ValuesScript>& builder, const char* name, F ValuesScript::*member,
                                        const char* engineClass)
 {
-    Managed::Detail::AddField(builder.Record(), name, &EngineClass(engineClass)->m_Type,
+    Managed::Detail::AddField(builder.Record(), name, &CheckedEngineClass(engineClass)->m_Type,
                               Managed::Detail::MemberOffset<ValuesScript, F>(member), Managed::kFieldPublic, nullptr,
                               {}, {});
 }
@@ -136,7 +136,7 @@ struct OnlyVectorScript : ObjectHeader
     static void RegisterManagedClass()
     {
         ClassBuilder<OnlyVectorScript> builder(kImage, "", "OnlyVectorScript");
-        Managed::Detail::AddField(builder.Record(), "m_V2", &EngineClass("Vector2")->m_Type,
+        Managed::Detail::AddField(builder.Record(), "m_V2", &CheckedEngineClass("Vector2")->m_Type,
                                   Managed::Detail::MemberOffset<OnlyVectorScript, Vector2f>(&OnlyVectorScript::m_V2),
                                   Managed::kFieldPublic, nullptr, {}, {});
         builder.Done();
@@ -147,19 +147,19 @@ const CommonScriptingClasses& ValuesCommon()
 {
     static const CommonScriptingClasses common = [] {
         CommonScriptingClasses c = Common();
-        c.vector2 = EngineClass("Vector2");
-        c.vector3 = EngineClass("Vector3");
-        c.vector4 = EngineClass("Vector4");
-        c.rect = EngineClass("Rect");
-        c.quaternion = EngineClass("Quaternion");
-        c.matrix4x4 = EngineClass("Matrix4x4");
-        c.bounds = EngineClass("Bounds");
-        c.color = EngineClass("Color");
-        c.color32 = EngineClass("Color32");
-        c.layerMask = EngineClass("LayerMask");
-        c.animationCurve = EngineClass("AnimationCurve");
-        c.gradient = EngineClass("Gradient");
-        c.rectOffset = EngineClass("RectOffset");
+        c.vector2 = CheckedEngineClass("Vector2");
+        c.vector3 = CheckedEngineClass("Vector3");
+        c.vector4 = CheckedEngineClass("Vector4");
+        c.rect = CheckedEngineClass("Rect");
+        c.quaternion = CheckedEngineClass("Quaternion");
+        c.matrix4x4 = CheckedEngineClass("Matrix4x4");
+        c.bounds = CheckedEngineClass("Bounds");
+        c.color = CheckedEngineClass("Color");
+        c.color32 = CheckedEngineClass("Color32");
+        c.layerMask = CheckedEngineClass("LayerMask");
+        c.animationCurve = CheckedEngineClass("AnimationCurve");
+        c.gradient = CheckedEngineClass("Gradient");
+        c.rectOffset = CheckedEngineClass("RectOffset");
         c.guiStyle = ClassOf<TestStyle>();
         c.object = ClassOf<OrvexEngine::Object>();
         c.engineImage = ScriptingClassGetImage(c.object);
@@ -322,9 +322,9 @@ protected:
 TEST_F(ScriptSerializationValuesTest, EveryValueKindRoundTripsThroughStreamAndSafeRead)
 {
     ValuesScript* source = Filled();
-    source->m_Offset = Managed::ObjectNewConstructed(EngineClass("RectOffset"));
+    source->m_Offset = Managed::ObjectNewConstructed(CheckedEngineClass("RectOffset"));
     OffsetOf(source->m_Offset) = {1, 2, 3, 4};
-    source->m_Gradient = Managed::ObjectNewConstructed(EngineClass("Gradient"));
+    source->m_Gradient = Managed::ObjectNewConstructed(CheckedEngineClass("Gradient"));
     GradientOf(source->m_Gradient).m_Keys[1] = ColorRGBA32(1, 2, 3, 4);
     GradientOf(source->m_Gradient).m_NumColorKeys = 3;
     source->m_Style = New<TestStyle>();
@@ -451,7 +451,7 @@ TEST_F(ScriptSerializationValuesTest, TypeTreeNamesVersionsAndFlags)
 TEST_F(ScriptSerializationValuesTest, NullNativeBackedFieldsWriteDefaultsAndReadAsNewObjects)
 {
     ValuesScript* source = Filled();
-    source->m_Curve = Managed::ObjectNewConstructed(EngineClass("AnimationCurve"));
+    source->m_Curve = Managed::ObjectNewConstructed(CheckedEngineClass("AnimationCurve"));
     CurveOf(source->m_Curve).AddKey(Keyframe(0.5f, 2.0f));
     const std::vector<uint8_t> withCurve = WriteValues(source);
 
@@ -538,7 +538,7 @@ TEST_F(ScriptSerializationValuesTest, SafeReadOfDataLackingFieldsKeepsTheirValue
 TEST_F(ScriptSerializationValuesTest, SafeReadTakesValueNodesStoredUnderAnotherTypeName)
 {
     ValuesScript* source = Filled();
-    source->m_Offset = Managed::ObjectNewConstructed(EngineClass("RectOffset"));
+    source->m_Offset = Managed::ObjectNewConstructed(CheckedEngineClass("RectOffset"));
     OffsetOf(source->m_Offset) = {5, 6, 7, 8};
     const std::vector<uint8_t> bytes = WriteValues(source);
     TypeTree tree;
@@ -622,7 +622,7 @@ TEST_F(ScriptSerializationValuesTest, ValueStructOfTheWrongSizeGetsNoCommand)
 {
     CommonScriptingClasses common = ValuesCommon();
     common.vector3 = nullptr;
-    common.vector2 = EngineClass("Vector3"); // 12 bytes where a Vector2f has 8
+    common.vector2 = CheckedEngineClass("Vector3"); // 12 bytes where a Vector2f has 8
     ScriptFieldInfo info;
     info.fieldClass = common.vector2;
     info.typeCode = common.vector2->m_Type.m_TypeCode;

@@ -19,7 +19,7 @@
 
 namespace StackTraceTests
 {
-constexpr const char* kImage = "StackTraceTests.dll";
+constexpr const char* kStackTraceImage = "StackTraceTests.dll";
 constexpr const char* kScriptFile = "TraceScript.cpp";
 constexpr int kScriptLine = 42;
 
@@ -32,7 +32,7 @@ struct TraceScript : Managed::ObjectHeader
     }
     static void RegisterManagedClass()
     {
-        Managed::ClassBuilder<TraceScript>(kImage, "StackTraceTests", "TraceScript")
+        Managed::ClassBuilder<TraceScript>(kStackTraceImage, "StackTraceTests", "TraceScript")
             .Method<&TraceScript::LogLine>("LogLine")
             .Method<&TraceScript::Throw>("Throw")
             .Done();
@@ -64,7 +64,7 @@ struct TraceDoubles : Managed::ObjectHeader
     }
     static void RegisterManagedClass()
     {
-        Managed::ClassBuilder<TraceDoubles>(kImage, "StackTraceTests", "TraceDoubles")
+        Managed::ClassBuilder<TraceDoubles>(kStackTraceImage, "StackTraceTests", "TraceDoubles")
             .Method<&TraceDoubles::ExtractStringThrows>("ExtractStringThrows")
             .Method<&TraceDoubles::PostprocessThrows>("PostprocessThrows")
             .Method<&TraceDoubles::SetFolderCounting>("SetFolderCounting")

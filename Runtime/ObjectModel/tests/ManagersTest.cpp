@@ -101,7 +101,7 @@ std::vector<std::string>& LogLines()
     static std::vector<std::string> lines;
     return lines;
 }
-void CaptureLog(const std::string& message, const std::string&, int) { LogLines().push_back(message); }
+void CaptureManagersLog(const std::string& message, const std::string&, int) { LogLines().push_back(message); }
 
 void DestroyAllManagers()
 {
@@ -126,7 +126,7 @@ protected:
         ConsoleLines().clear();
         LogLines().clear();
         SetPrintConsoleHook(&CaptureConsole);
-        SetLogCallback(&CaptureLog, true);
+        SetLogCallback(&CaptureManagersLog, true);
     }
     void TearDown() override
     {

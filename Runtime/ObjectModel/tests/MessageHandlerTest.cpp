@@ -9,17 +9,17 @@
 
 namespace
 {
-struct LoggedEntry
+struct LoggedLine
 {
     std::string message;
     int line;
 };
 
-std::vector<LoggedEntry> g_Logged;
+std::vector<LoggedLine> g_LoggedLines;
 
-void CaptureLog(const std::string& message, std::string&, std::string&, int, std::string&, int* line, int, int)
+void CaptureLogLine(const std::string& message, std::string&, std::string&, int, std::string&, int* line, int, int)
 {
-    g_Logged.push_back({message, *line});
+    g_LoggedLines.push_back({message, *line});
 }
 
 // Captures what the registry logs, with the line it reports.
@@ -28,8 +28,8 @@ class MessageRegistryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_Logged.clear();
-        SetLogMessageHook(CaptureLog);
+        g_LoggedLines.clear();
+        SetLogMessageHook(CaptureLogLine);
     }
     void TearDown() override { SetLogMessageHook(nullptr); }
 };
@@ -124,7 +124,7 @@ TEST_F(MessageRegistryTest, EngineMessagesGetTheirIndicesInNameOrder)
 {
     MessageHandler registry;
     registry.Initialize();
-    EXPECT_TRUE(g_Logged.empty());
+    EXPECT_TRUE(g_LoggedLines.empty());
     ASSERT_EQ(registry.GetMessageCount(), 65);
 
     for (int i = 0; i < kEngineMessageCount; ++i)
@@ -188,17 +188,17 @@ TEST_F(MessageRegistryTest, ConflictingDefinitionsAreLoggedAndTheFirstStays)
     for (const ConflictCase& test : cases)
     {
         SCOPED_TRACE(test.label);
-        g_Logged.clear();
+        g_LoggedLines.clear();
         MessageIdentifier second("OnTriggerEnter", test.options, test.parameterType, test.scriptType);
         MessageHandler registry;
         registry.Initialize();
         RemoveFromMessageList(&second);
 
-        ASSERT_EQ(g_Logged.size(), test.lines.size());
+        ASSERT_EQ(g_LoggedLines.size(), test.lines.size());
         for (size_t i = 0; i < test.lines.size(); ++i)
         {
-            EXPECT_EQ(g_Logged[i].line, test.lines[i]);
-            EXPECT_EQ(g_Logged[i].message, test.lines[i] == 71 ? options : definitions);
+            EXPECT_EQ(g_LoggedLines[i].line, test.lines[i]);
+            EXPECT_EQ(g_LoggedLines[i].message, test.lines[i] == 71 ? options : definitions);
         }
         EXPECT_EQ(kOnTriggerEnter.messageID, 58);
         EXPECT_EQ(registry.MessageParameterType(58), 56);
@@ -207,10 +207,10 @@ TEST_F(MessageRegistryTest, ConflictingDefinitionsAreLoggedAndTheFirstStays)
         // The later record is named in the index, so it shares the index.
         EXPECT_EQ(second.messageID, 58);
     }
-    g_Logged.clear();
+    g_LoggedLines.clear();
     MessageHandler again;
     again.Initialize();
-    EXPECT_TRUE(g_Logged.empty());
+    EXPECT_TRUE(g_LoggedLines.empty());
 }
 
 TEST_F(MessageRegistryTest, ExcludedRecordsAreNotComparedAndKeepMinusOne)
@@ -221,7 +221,7 @@ TEST_F(MessageRegistryTest, ExcludedRecordsAreNotComparedAndKeepMinusOne)
     registry.Initialize();
     RemoveFromMessageList(&excluded);
     RemoveFromMessageList(&newName);
-    EXPECT_TRUE(g_Logged.empty());
+    EXPECT_TRUE(g_LoggedLines.empty());
     EXPECT_EQ(registry.GetMessageCount(), 65);
     EXPECT_EQ(newName.messageID, -1);
     EXPECT_EQ(registry.MessageIndexOfName("AAAExcludedOnly"), -1);
@@ -290,7 +290,7 @@ TEST_F(MessageHandlerClassTest, CatchAllAppliesOnlyToMessagesSentToScripts)
     EXPECT_FALSE(MessageHandler::HasMessageCallback(classes[2], kOnTriggerEnter));
 
     m_Registry.InitializeClasses(classes);
-    EXPECT_TRUE(g_Logged.empty());
+    EXPECT_TRUE(g_LoggedLines.empty());
     ASSERT_EQ(m_Registry.GetClassCount(), 4);
     for (int i = 0; i < m_Registry.GetMessageCount(); ++i)
     {
@@ -311,10 +311,10 @@ TEST_F(MessageHandlerClassTest, DeclaredParameterTypeMustMatchTheMessage)
     MessageHandler::RegisterMessageCallback(classes[3], kDidAddComponent.messageID, CountingHandler, 0);
     m_Registry.InitializeClasses(classes);
 
-    ASSERT_EQ(g_Logged.size(), 1u);
-    EXPECT_EQ(g_Logged[0].message, "The message: OnDidAddComponent in the class with classID: 4 uses a parameter "
+    ASSERT_EQ(g_LoggedLines.size(), 1u);
+    EXPECT_EQ(g_LoggedLines[0].message, "The message: OnDidAddComponent in the class with classID: 4 uses a parameter "
                                    "type that is different from the message's parameter type: 1 != 2.");
-    EXPECT_EQ(g_Logged[0].line, 150);
+    EXPECT_EQ(g_LoggedLines[0].line, 150);
     EXPECT_FALSE(m_Registry.HasMessageBit(4, kDidAddComponent.messageID));
     EXPECT_TRUE(m_Registry.HasMessageBit(2, kDidAddComponent.messageID));
     EXPECT_TRUE(m_Registry.HasMessageBit(3, kDidAddComponent.messageID));

@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-const bool kEnvironmentRegistered = MainThreadAllocatorsEnvironment::Register();
-}
 
 TEST(IndexFreeListTest, HandlesCarryGenerations)
 {

@@ -14,8 +14,6 @@
 
 namespace
 {
-const bool kEnvironmentRegistered = MainThreadAllocatorsEnvironment::Register();
-
 std::vector<std::string> g_Errors;
 
 void RecordErrors(const std::string& message, const std::string&, int logType)

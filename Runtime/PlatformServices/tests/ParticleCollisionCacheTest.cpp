@@ -11,8 +11,6 @@
 
 namespace
 {
-const bool kEnvironmentRegistered = MainThreadAllocatorsEnvironment::Register();
-
 struct Plane
 {
     float x, y, z, d;

@@ -58,14 +58,14 @@ std::string Sign(int value)
     return value < 0 ? "<0" : value > 0 ? ">0" : "0";
 }
 
-struct Case
+struct StringCase
 {
     const char* name;
     std::function<std::string()> run;
     std::string expected;
 };
 
-const Case kCases[] = {
+const StringCase kStringCases[] = {
     {"PathAppend plain", [] { return PathAppend("a", "b"); }, "a/b"},
     {"PathAppend both slashes", [] { return PathAppend("a/", "/b"); }, "a/b"},
     {"PathAppend drops only one", [] { return PathAppend("a//", "//b"); }, "a///b"},
@@ -148,7 +148,7 @@ const Case kCases[] = {
 
 TEST(StringsAndPathsTest, EdgeCases)
 {
-    for (const Case& c : kCases)
+    for (const StringCase& c : kStringCases)
         EXPECT_EQ(c.run(), c.expected) << c.name;
 }
 

@@ -23,7 +23,7 @@ struct WeldCase
     std::vector<uint16_t> remap;
 };
 
-const WeldCase kCases[] = {
+const WeldCase kWeldCases[] = {
     {"a repeated position", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, {0, 1, 2}, true, {{0, 0, 0}, {1, 0, 0}}, {0, 1, 0},
      {0, 1, 0}},
     {"all distinct", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {2, 1, 0}, false, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {2, 1, 0},
@@ -70,7 +70,7 @@ void ExpectSameBits(const std::vector<Vector3f>& expected, const dynamic_array<V
 
 TEST(WeldVerticesTest, MergesPositionsThatCompareEqual)
 {
-    for (const WeldCase& c : kCases)
+    for (const WeldCase& c : kWeldCases)
     {
         SCOPED_TRACE(c.name);
         dynamic_array<Vector3f> vertices = ToArray(c.vertices);
@@ -117,7 +117,7 @@ void NeverFree(void*)
 
 TEST(WeldVerticesTest, AFailedTableAllocationWeldsNothing)
 {
-    const WeldCase& c = kCases[0];
+    const WeldCase& c = kWeldCases[0];
     dynamic_array<Vector3f> vertices = ToArray(c.vertices);
     dynamic_array<uint16_t> indices = ToArray(c.indices);
     dynamic_array<uint16_t> remap(kMemPhysics);

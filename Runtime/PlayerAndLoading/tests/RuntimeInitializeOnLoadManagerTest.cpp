@@ -20,14 +20,14 @@ std::vector<std::string>& Invoked()
     static std::vector<std::string> calls;
     return calls;
 }
-std::vector<std::string>& Logged()
+std::vector<std::string>& InitializeLogged()
 {
     static std::vector<std::string> messages;
     return messages;
 }
-void CaptureLog(const std::string& message, const std::string&, int)
+void CaptureInitializeLog(const std::string& message, const std::string&, int)
 {
-    Logged().push_back(message);
+    InitializeLogged().push_back(message);
 }
 
 // The classes the fake bridge knows: "Game.Boot", "Boot" (global namespace) and "OrvexEngine.Setup".
@@ -61,8 +61,8 @@ protected:
     void SetUp() override
     {
         Invoked().clear();
-        Logged().clear();
-        SetLogCallback(&CaptureLog, true);
+        InitializeLogged().clear();
+        SetLogCallback(&CaptureInitializeLog, true);
         const RuntimeInitializeOnLoadHooks hooks = {&FindClass, &InvokeStatic};
         SetRuntimeInitializeOnLoadHooks(&hooks);
         m_Manager = std::make_unique<Manager>(kMemBaseObject, kCreateObjectDefault);
@@ -110,7 +110,7 @@ TEST_F(RuntimeInitializeOnLoadTest, EmptyListsRunNothingAndLogNothing)
     Manager::ExecuteInitializeOnLoad(m_Manager.get());
     Manager::ExecuteInitializeOnLoad(nullptr); // data without the manager
     EXPECT_TRUE(Invoked().empty());
-    EXPECT_TRUE(Logged().empty());
+    EXPECT_TRUE(InitializeLogged().empty());
 }
 
 TEST_F(RuntimeInitializeOnLoadTest, EngineListRunsFirstInStoredOrderWhateverTheOrderNumbers)
@@ -125,7 +125,7 @@ TEST_F(RuntimeInitializeOnLoadTest, EngineListRunsFirstInStoredOrderWhateverTheO
     EXPECT_EQ((std::vector<std::string>{"OrvexEngine.Setup::EngineLate", "OrvexEngine.Setup::EngineEarly",
                                         "Game.Boot::GameFirst", ".Boot::Global", "Game.Boot::GameFirst"}),
               Invoked());
-    EXPECT_TRUE(Logged().empty());
+    EXPECT_TRUE(InitializeLogged().empty());
 }
 
 TEST_F(RuntimeInitializeOnLoadTest, UnknownClassesAreSkippedSilentlyAndBadIndicesWithAnError)
@@ -138,11 +138,11 @@ TEST_F(RuntimeInitializeOnLoadTest, UnknownClassesAreSkippedSilentlyAndBadIndice
     m_Manager->m_MethodExecutionOrders = {missing, -1, good, 99, badClass, badName, good};
     Manager::ExecuteInitializeOnLoad(m_Manager.get());
     EXPECT_EQ((std::vector<std::string>{"Game.Boot::Start", "Game.Boot::Start"}), Invoked());
-    ASSERT_EQ(4u, Logged().size());
-    EXPECT_EQ("RuntimeInitializeOnLoad method index -1 is out of range.", Logged()[0]);
-    EXPECT_EQ("RuntimeInitializeOnLoad method index 99 is out of range.", Logged()[1]);
-    EXPECT_EQ("RuntimeInitializeOnLoad method 'Orphan' has a class index out of range.", Logged()[2]);
-    EXPECT_EQ("RuntimeInitializeOnLoad class 'BadAssembly' has a name index out of range.", Logged()[3]);
+    ASSERT_EQ(4u, InitializeLogged().size());
+    EXPECT_EQ("RuntimeInitializeOnLoad method index -1 is out of range.", InitializeLogged()[0]);
+    EXPECT_EQ("RuntimeInitializeOnLoad method index 99 is out of range.", InitializeLogged()[1]);
+    EXPECT_EQ("RuntimeInitializeOnLoad method 'Orphan' has a class index out of range.", InitializeLogged()[2]);
+    EXPECT_EQ("RuntimeInitializeOnLoad class 'BadAssembly' has a name index out of range.", InitializeLogged()[3]);
 }
 
 TEST_F(RuntimeInitializeOnLoadTest, ListsAreCopiedBeforeTheyRun)
@@ -155,7 +155,7 @@ TEST_F(RuntimeInitializeOnLoadTest, ListsAreCopiedBeforeTheyRun)
     // method and are skipped.
     ASSERT_EQ(1u, Invoked().size());
     EXPECT_EQ("Game.Boot::Clearing", Invoked()[0]);
-    ASSERT_EQ(1u, Logged().size());
+    ASSERT_EQ(1u, InitializeLogged().size());
 }
 
 TEST_F(RuntimeInitializeOnLoadTest, WithoutTheBridgeNothingRuns)

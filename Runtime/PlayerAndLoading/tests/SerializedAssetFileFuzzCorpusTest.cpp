@@ -21,8 +21,6 @@ namespace
 namespace fs = std::filesystem;
 using namespace SerializedAssetFileTesting;
 
-const bool s_CorpusEnvironment = MainThreadAllocatorsEnvironment::Register();
-
 struct CorpusFile
 {
     std::string name;

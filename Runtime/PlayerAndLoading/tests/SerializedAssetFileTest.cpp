@@ -14,8 +14,6 @@ using namespace SerializedAssetFileTesting;
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 constexpr const char* kHeaderInvalid = "Fatal error while reading file. Header is invalid!";
 constexpr const char* kExtractionFailure = "Script extraction failure";
 

@@ -111,7 +111,7 @@ inline const TypeTree& TimeManagerTree()
     {
         TypeTree t;
         TimeManager manager(kMemBaseObject, kCreateObjectDefault);
-        GenerateTypeTree(manager, t, 0);
+        GenerateTypeTree(static_cast<Object&>(manager), t, 0);
         return t;
     }();
     return tree;

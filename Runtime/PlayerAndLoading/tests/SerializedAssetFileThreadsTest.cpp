@@ -9,8 +9,6 @@ using namespace SerializedAssetFileTesting;
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 TEST(SerializedAssetFileThreadsTest, ReleasesFromTwoThreadsDestroyOnce)
 {
     SerializedFileWriter writer(15);

@@ -42,7 +42,7 @@ std::vector<std::string>& LoggedMessages()
     static std::vector<std::string> messages;
     return messages;
 }
-void CaptureLog(const std::string& message, const std::string&, int)
+void CaptureTimeLog(const std::string& message, const std::string&, int)
 {
     LoggedMessages().push_back(message);
 }
@@ -65,7 +65,7 @@ protected:
         s_Now = 1000.0;
         TimeManager::SetRealTimeFunction(&FakeNow);
         LoggedMessages().clear();
-        SetLogCallback(&CaptureLog, true);
+        SetLogCallback(&CaptureTimeLog, true);
     }
     void TearDown() override
     {

@@ -3,6 +3,7 @@
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESTestContext.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESTestSupport.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/PlatformServices/Log.h"
 
@@ -14,15 +15,8 @@
 
 namespace
 {
-std::string s_Console;
-
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char line[2048];
-    std::vsnprintf(line, sizeof(line), format, args);
-    s_Console += line;
-    return 0;
-}
+using GLESTest::CaptureConsole;
+using GLESTest::s_Console;
 
 struct RendererRow
 {

@@ -4,6 +4,7 @@
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESRecordingEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESTestSupport.h"
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/GraphicsStartup.h"
@@ -17,19 +18,12 @@
 
 namespace
 {
-constexpr int kES2 = 8;
-constexpr int kES3 = 11;
+using GLESTest::kES2;
+using GLESTest::kES3;
 
 int s_PhysicalMemoryMB = 1024;
-std::string s_Console;
-
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char line[2048];
-    std::vsnprintf(line, sizeof(line), format, args);
-    s_Console += line;
-    return 0;
-}
+using GLESTest::CaptureConsole;
+using GLESTest::s_Console;
 
 class CapsTest : public ::testing::Test
 {

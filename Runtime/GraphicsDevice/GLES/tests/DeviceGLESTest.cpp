@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsDevice/GLES/tests/GLESRecordingEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESDeviceFixture.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESTestSupport.h"
 #include "Runtime/PlatformServices/Log.h"
 
 #include <cstdarg>
@@ -15,14 +16,8 @@ namespace
 {
 using Names = std::vector<std::string>;
 
-std::string gConsole;
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char buffer[512];
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    gConsole += buffer;
-    return 0;
-}
+using GLESTest::CaptureConsole;
+using GLESTest::s_Console;
 
 class DeviceGLESTest : public GLESDeviceFixture
 {
@@ -42,12 +37,12 @@ protected:
 
 TEST_P(DeviceGLESCreationTest, EachRendererMakesItsVariantAndSaysSo)
 {
-    gConsole.clear();
+    s_Console.clear();
     SetPrintConsoleHook(&CaptureConsole);
     m_KeepConsole = true;
     CreateDevice(GetParam().renderer);
     SetPrintConsoleHook(nullptr);
-    EXPECT_NE(gConsole.find(GetParam().text), std::string::npos) << gConsole;
+    EXPECT_NE(s_Console.find(GetParam().text), std::string::npos) << s_Console;
     EXPECT_EQ(m_Device->GetRenderer(), GetParam().renderer);
     EXPECT_TRUE(m_Device->IsThreadable());
     EXPECT_TRUE(m_Device->UsesOpenGLTextureCoords());

@@ -3,6 +3,7 @@
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESRecordingEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESTestSupport.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/PlatformServices/Log.h"
 
@@ -13,8 +14,8 @@
 
 namespace
 {
-constexpr int kES2 = 8;
-constexpr int kES3 = 11;
+using GLESTest::kES2;
+using GLESTest::kES3;
 
 int DropConsole(int, const char*, va_list)
 {

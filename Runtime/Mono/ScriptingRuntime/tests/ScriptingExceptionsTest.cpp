@@ -15,12 +15,12 @@
 
 namespace
 {
-constexpr const char* kImage = "ScriptingExceptionTests.dll";
+constexpr const char* kExceptionsImage = "ScriptingExceptionTests.dll";
 
 // A wrapper of an engine object, as the scripting API's OrvexEngine.Object is.
 struct TestWrapper : Managed::WrapperObject
 {
-    static void RegisterManagedClass() { Managed::ClassBuilder<TestWrapper>(kImage, "Tests", "TestWrapper").Done(); }
+    static void RegisterManagedClass() { Managed::ClassBuilder<TestWrapper>(kExceptionsImage, "Tests", "TestWrapper").Done(); }
 };
 
 // The native side of an internal call on a wrapper.
@@ -41,7 +41,7 @@ struct CallingScript : Managed::ObjectHeader
     }
     static void RegisterManagedClass()
     {
-        Managed::ClassBuilder<CallingScript>(kImage, "Tests", "CallingScript")
+        Managed::ClassBuilder<CallingScript>(kExceptionsImage, "Tests", "CallingScript")
             .Field("m_Target", &CallingScript::m_Target)
             .Method<&CallingScript::ReadTarget>("ReadTarget")
             .Done();
@@ -54,7 +54,7 @@ struct RaisingConstructor : Managed::ObjectHeader
     RaisingConstructor() { RaiseArgumentException("constructor of %s", "RaisingConstructor"); }
     static void RegisterManagedClass()
     {
-        Managed::ClassBuilder<RaisingConstructor>(kImage, "Tests", "RaisingConstructor").Done();
+        Managed::ClassBuilder<RaisingConstructor>(kExceptionsImage, "Tests", "RaisingConstructor").Done();
     }
 };
 
@@ -261,7 +261,7 @@ TEST(ScriptingObjectsTest, NewForClassIDTriesTheAncestors)
 TEST(ScriptingObjectsTest, FindScriptingClassFallsBackToTheImages)
 {
     Managed::ClassOf<TestWrapper>();
-    EXPECT_EQ(Managed::ClassOf<TestWrapper>(), FindScriptingClass(kImage, "Tests", "TestWrapper"));
+    EXPECT_EQ(Managed::ClassOf<TestWrapper>(), FindScriptingClass(kExceptionsImage, "Tests", "TestWrapper"));
     EXPECT_EQ(Managed::Corlib().m_Int32, FindScriptingClass("mscorlib.dll", "System", "Int32"));
     EXPECT_EQ(nullptr, FindScriptingClass("Missing.dll", "System", "Int32"));
 }

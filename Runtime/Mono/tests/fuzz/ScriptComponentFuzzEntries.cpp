@@ -46,15 +46,15 @@ using Managed::ObjectHeader;
 using Managed::StringObject;
 
 // The script manager's own script image: its classes are script classes without any filter.
-constexpr const char* kImage = "Assembly-CSharp.dll";
+constexpr const char* kFuzzImage = "Assembly-CSharp.dll";
 constexpr int kMonoBehaviourClassID = 114;
 // Enough behaviours to reach every read path, few enough that one input stays fast.
 constexpr size_t kMaxBehavioursRead = 8;
 
 enum class FuzzIntEnum : int32_t { kA, kB };
 enum class FuzzByteEnum : uint8_t { kA, kB };
-inline void RegisterManagedClass(FuzzIntEnum*) { ClassBuilder<FuzzIntEnum>(kImage, "", "FuzzIntEnum").Done(); }
-inline void RegisterManagedClass(FuzzByteEnum*) { ClassBuilder<FuzzByteEnum>(kImage, "", "FuzzByteEnum").Done(); }
+inline void RegisterManagedClass(FuzzIntEnum*) { ClassBuilder<FuzzIntEnum>(kFuzzImage, "", "FuzzIntEnum").Done(); }
+inline void RegisterManagedClass(FuzzByteEnum*) { ClassBuilder<FuzzByteEnum>(kFuzzImage, "", "FuzzByteEnum").Done(); }
 
 struct FuzzPoint
 {
@@ -63,7 +63,7 @@ struct FuzzPoint
 };
 inline void RegisterManagedClass(FuzzPoint*)
 {
-    ClassBuilder<FuzzPoint>(kImage, "", "FuzzPoint", nullptr, Managed::kTypeAttrPublic | Managed::kTypeAttrSerializable)
+    ClassBuilder<FuzzPoint>(kFuzzImage, "", "FuzzPoint", nullptr, Managed::kTypeAttrPublic | Managed::kTypeAttrSerializable)
         .Field("x", &FuzzPoint::x)
         .Field("y", &FuzzPoint::y)
         .Done();
@@ -77,7 +77,7 @@ struct FuzzNested : ObjectHeader
     Array<int32_t>* m_Values = nullptr;
     static void RegisterManagedClass()
     {
-        ClassBuilder<FuzzNested>(kImage, "", "FuzzNested", nullptr, Managed::kTypeAttrPublic | Managed::kTypeAttrSerializable)
+        ClassBuilder<FuzzNested>(kFuzzImage, "", "FuzzNested", nullptr, Managed::kTypeAttrPublic | Managed::kTypeAttrSerializable)
             .Field("m_Value", &FuzzNested::m_Value)
             .Field("m_Label", &FuzzNested::m_Label)
             .Field("m_Values", &FuzzNested::m_Values)
@@ -132,7 +132,7 @@ struct FuzzEveryKindScript : OrvexEngine::MonoBehaviour
     static void RegisterManagedClass();
 };
 
-ScriptingClassPtr EngineClass(const char* name)
+ScriptingClassPtr FuzzEngineClass(const char* name)
 {
     return Managed::ClassFromName(Managed::ImageFind("OrvexEngine.dll"), "OrvexEngine", name);
 }
@@ -150,7 +150,7 @@ void AddEngineField(ClassBuilder<FuzzEveryKindScript>& builder, const char* name
 
 void FuzzEveryKindScript::RegisterManagedClass()
 {
-    ClassBuilder<FuzzEveryKindScript> builder(kImage, "", "FuzzEveryKindScript",
+    ClassBuilder<FuzzEveryKindScript> builder(kFuzzImage, "", "FuzzEveryKindScript",
                                               Managed::ClassOf<OrvexEngine::MonoBehaviour>());
     builder.Field("m_Flag", &FuzzEveryKindScript::m_Flag)
         .Field("m_Letter", &FuzzEveryKindScript::m_Letter)
@@ -174,28 +174,28 @@ void FuzzEveryKindScript::RegisterManagedClass()
         .Field("m_Nested", &FuzzEveryKindScript::m_Nested)
         .Field("m_NestedList", &FuzzEveryKindScript::m_NestedList)
         .Field("m_Point", &FuzzEveryKindScript::m_Point);
-    AddEngineField(builder, "m_V2", &FuzzEveryKindScript::m_V2, EngineClass("Vector2"));
-    AddEngineField(builder, "m_V3", &FuzzEveryKindScript::m_V3, EngineClass("Vector3"));
-    AddEngineField(builder, "m_V4", &FuzzEveryKindScript::m_V4, EngineClass("Vector4"));
-    AddEngineField(builder, "m_Rect", &FuzzEveryKindScript::m_Rect, EngineClass("Rect"));
-    AddEngineField(builder, "m_Rotation", &FuzzEveryKindScript::m_Rotation, EngineClass("Quaternion"));
-    AddEngineField(builder, "m_Matrix", &FuzzEveryKindScript::m_Matrix, EngineClass("Matrix4x4"));
-    AddEngineField(builder, "m_Bounds", &FuzzEveryKindScript::m_Bounds, EngineClass("Bounds"));
-    AddEngineField(builder, "m_Color", &FuzzEveryKindScript::m_Color, EngineClass("Color"));
-    AddEngineField(builder, "m_Color32", &FuzzEveryKindScript::m_Color32, EngineClass("Color32"));
-    AddEngineField(builder, "m_Mask", &FuzzEveryKindScript::m_Mask, EngineClass("LayerMask"));
-    AddEngineField(builder, "m_Curve", &FuzzEveryKindScript::m_Curve, EngineClass("AnimationCurve"));
-    AddEngineField(builder, "m_Gradient", &FuzzEveryKindScript::m_Gradient, EngineClass("Gradient"));
-    AddEngineField(builder, "m_Offset", &FuzzEveryKindScript::m_Offset, EngineClass("RectOffset"));
-    AddEngineField(builder, "m_Style", &FuzzEveryKindScript::m_Style, EngineClass("GUIStyle"));
-    AddEngineField(builder, "m_Reference", &FuzzEveryKindScript::m_Reference, EngineClass("Object"));
+    AddEngineField(builder, "m_V2", &FuzzEveryKindScript::m_V2, FuzzEngineClass("Vector2"));
+    AddEngineField(builder, "m_V3", &FuzzEveryKindScript::m_V3, FuzzEngineClass("Vector3"));
+    AddEngineField(builder, "m_V4", &FuzzEveryKindScript::m_V4, FuzzEngineClass("Vector4"));
+    AddEngineField(builder, "m_Rect", &FuzzEveryKindScript::m_Rect, FuzzEngineClass("Rect"));
+    AddEngineField(builder, "m_Rotation", &FuzzEveryKindScript::m_Rotation, FuzzEngineClass("Quaternion"));
+    AddEngineField(builder, "m_Matrix", &FuzzEveryKindScript::m_Matrix, FuzzEngineClass("Matrix4x4"));
+    AddEngineField(builder, "m_Bounds", &FuzzEveryKindScript::m_Bounds, FuzzEngineClass("Bounds"));
+    AddEngineField(builder, "m_Color", &FuzzEveryKindScript::m_Color, FuzzEngineClass("Color"));
+    AddEngineField(builder, "m_Color32", &FuzzEveryKindScript::m_Color32, FuzzEngineClass("Color32"));
+    AddEngineField(builder, "m_Mask", &FuzzEveryKindScript::m_Mask, FuzzEngineClass("LayerMask"));
+    AddEngineField(builder, "m_Curve", &FuzzEveryKindScript::m_Curve, FuzzEngineClass("AnimationCurve"));
+    AddEngineField(builder, "m_Gradient", &FuzzEveryKindScript::m_Gradient, FuzzEngineClass("Gradient"));
+    AddEngineField(builder, "m_Offset", &FuzzEveryKindScript::m_Offset, FuzzEngineClass("RectOffset"));
+    AddEngineField(builder, "m_Style", &FuzzEveryKindScript::m_Style, FuzzEngineClass("GUIStyle"));
+    AddEngineField(builder, "m_Reference", &FuzzEveryKindScript::m_Reference, FuzzEngineClass("Object"));
     const auto arrayOf = [](ScriptingClassPtr element) {
         return element != nullptr ? Managed::ArrayClassOf(element) : nullptr;
     };
-    AddEngineField(builder, "m_References", &FuzzEveryKindScript::m_References, arrayOf(EngineClass("Object")));
-    AddEngineField(builder, "m_Path", &FuzzEveryKindScript::m_Path, arrayOf(EngineClass("Vector3")));
-    AddEngineField(builder, "m_Curves", &FuzzEveryKindScript::m_Curves, arrayOf(EngineClass("AnimationCurve")));
-    AddEngineField(builder, "m_Styles", &FuzzEveryKindScript::m_Styles, arrayOf(EngineClass("GUIStyle")));
+    AddEngineField(builder, "m_References", &FuzzEveryKindScript::m_References, arrayOf(FuzzEngineClass("Object")));
+    AddEngineField(builder, "m_Path", &FuzzEveryKindScript::m_Path, arrayOf(FuzzEngineClass("Vector3")));
+    AddEngineField(builder, "m_Curves", &FuzzEveryKindScript::m_Curves, arrayOf(FuzzEngineClass("AnimationCurve")));
+    AddEngineField(builder, "m_Styles", &FuzzEveryKindScript::m_Styles, arrayOf(FuzzEngineClass("GUIStyle")));
     builder.Done();
 }
 
@@ -282,7 +282,7 @@ void ExerciseOtherBackends(MonoBehaviour& behaviour)
     }
     {
         TypeTree tree;
-        GenerateTypeTree(behaviour, tree, 0);
+        GenerateTypeTree(static_cast<Object&>(behaviour), tree, 0);
     }
     for (bool writeBack : {false, true})
     {
@@ -293,7 +293,7 @@ void ExerciseOtherBackends(MonoBehaviour& behaviour)
     }
 }
 
-template <class T> Array<T>* MakeArray(std::initializer_list<T> values)
+template <class T> Array<T>* MakeFuzzArray(std::initializer_list<T> values)
 {
     auto* array = static_cast<Array<T>*>(Managed::ArrayNew(Managed::ElementClassOf<T>(), int(values.size())));
     int i = 0;
@@ -319,16 +319,16 @@ void FillEveryField(FuzzEveryKindScript& s)
     s.m_Text = ScriptingStringNew("h\xC3\xA9llo, fuzzer");
     s.m_IntEnum = FuzzIntEnum::kB;
     s.m_ByteEnum = FuzzByteEnum::kB;
-    s.m_Bytes = MakeArray<uint8_t>({1, 2, 3});
-    s.m_Ints = MakeArray<int32_t>({4, 5, 6, 7});
+    s.m_Bytes = MakeFuzzArray<uint8_t>({1, 2, 3});
+    s.m_Ints = MakeFuzzArray<int32_t>({4, 5, 6, 7});
     s.m_Floats = static_cast<List<float>*>(Managed::ListNew(Managed::ClassOf<List<float>>(), 0));
     for (float f : {0.5f, 1.5f})
         Managed::ListAdd(s.m_Floats, &f);
-    s.m_Texts = MakeArray<StringObject*>({ScriptingStringNew("a"), nullptr, ScriptingStringNew("ccc")});
+    s.m_Texts = MakeFuzzArray<StringObject*>({ScriptingStringNew("a"), nullptr, ScriptingStringNew("ccc")});
     s.m_Nested = static_cast<FuzzNested*>(Managed::ObjectNewConstructed(Managed::ClassOf<FuzzNested>()));
     s.m_Nested->m_Value = 11;
     s.m_Nested->m_Label = ScriptingStringNew("nested");
-    s.m_Nested->m_Values = MakeArray<int32_t>({8, 9});
+    s.m_Nested->m_Values = MakeFuzzArray<int32_t>({8, 9});
     s.m_NestedList = static_cast<Array<FuzzNested*>*>(Managed::ArrayNew(Managed::ClassOf<FuzzNested>(), 2));
     (*s.m_NestedList)[0] = static_cast<FuzzNested*>(Managed::ObjectNewConstructed(Managed::ClassOf<FuzzNested>()));
     (*s.m_NestedList)[0]->m_Value = 12;
@@ -346,23 +346,23 @@ void FillEveryField(FuzzEveryKindScript& s)
     for (auto [field, name] : {std::pair{&s.m_Curve, "AnimationCurve"}, std::pair{&s.m_Gradient, "Gradient"},
                                std::pair{&s.m_Offset, "RectOffset"}, std::pair{&s.m_Style, "GUIStyle"}})
     {
-        if (ScriptingClassPtr klass = EngineClass(name))
+        if (ScriptingClassPtr klass = FuzzEngineClass(name))
             *field = Managed::ObjectNewConstructed(klass);
     }
     s.m_Reference = ScriptingWrapperForInstanceID(World().scriptID, false);
-    if (ScriptingClassPtr object = EngineClass("Object"))
+    if (ScriptingClassPtr object = FuzzEngineClass("Object"))
     {
         s.m_References = Managed::ArrayNew(object, 2);
         *s.m_References->ReferenceAt(0) = s.m_Reference;
     }
-    if (ScriptingClassPtr vector3 = EngineClass("Vector3"))
+    if (ScriptingClassPtr vector3 = FuzzEngineClass("Vector3"))
     {
         s.m_Path = Managed::ArrayNew(vector3, 2);
         static_cast<Vector3f*>(s.m_Path->ElementAddress(1, sizeof(Vector3f)))->z = 7;
     }
-    if (ScriptingClassPtr curve = EngineClass("AnimationCurve"))
+    if (ScriptingClassPtr curve = FuzzEngineClass("AnimationCurve"))
         s.m_Curves = Managed::ArrayNew(curve, 1);
-    if (ScriptingClassPtr style = EngineClass("GUIStyle"))
+    if (ScriptingClassPtr style = FuzzEngineClass("GUIStyle"))
         s.m_Styles = Managed::ArrayNew(style, 2);
 }
 } // namespace ScriptComponentFuzz
@@ -394,7 +394,7 @@ void InitializeScriptComponentFuzzing(bool startRuntime, bool quietConsole)
     {
         manager = static_cast<MonoManager*>(ProduceObject(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         manager->Reset();
-        manager->SetAssemblyNames({kEngineAssemblyFileName, kImage});
+        manager->SetAssemblyNames({kEngineAssemblyFileName, kFuzzImage});
         manager->AfterLoad(0);
     }
     FuzzWorld& world = World();
@@ -457,7 +457,7 @@ std::vector<uint8_t> ScriptComponentFuzzSeedBehaviour(TypeTree& outTree)
     bytes.resize(size_t(writer.FileLength()));
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = writer.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
-    GenerateTypeTree(*behaviour, outTree, 0);
+    GenerateTypeTree(static_cast<Object&>(*behaviour), outTree, 0);
     DestroySingleObject(behaviour);
     return bytes;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/Memory/Internal/DynamicHeapAllocatorImpl.h"
 
 #include "Runtime/ObjectModel/Memory/MemoryHooks.h"
+#include "Runtime/ObjectModel/Memory/tests/PrintCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +66,6 @@ using TestHeap = DynamicHeapAllocator<ScriptedHeap>;
 
 constexpr uint32_t kPoolSize = 1024 * 1024;
 constexpr size_t KiB = 1024;
-
-std::string g_Printed;
-void CapturePrint(const char* text)
-{
-    g_Printed += text;
-}
 
 class DynamicHeapAllocatorTest : public ::testing::Test
 {

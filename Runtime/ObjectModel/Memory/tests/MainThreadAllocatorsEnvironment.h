@@ -11,10 +11,13 @@ class MainThreadAllocatorsEnvironment : public ::testing::Environment
 public:
     void SetUp() override { InitializeMainThreadAllocators(); }
 
-    // Call from a namespace-scope initialiser of the test file.
     static bool Register()
     {
         static const bool registered = (::testing::AddGlobalTestEnvironment(new MainThreadAllocatorsEnvironment), true);
         return registered;
     }
 };
+
+// Every program that includes this header registers the environment, once (sources of a program
+// may share one translation unit, so no source registers it itself).
+inline const bool g_MainThreadAllocatorsRegistered = MainThreadAllocatorsEnvironment::Register();

@@ -17,8 +17,6 @@
 
 namespace
 {
-const bool kEnvironmentRegistered = MainThreadAllocatorsEnvironment::Register();
-
 // Blocks taken during static construction, before any allocator setup, to be freed after it.
 struct EarlyBlocks
 {
@@ -76,7 +74,7 @@ struct CapturedLog
     int mode;
     int instanceID;
 };
-std::vector<std::string> g_Printed;
+std::vector<std::string> g_PrintedLines;
 std::vector<CapturedLog> g_Logged;
 
 class MemoryReportCapture
@@ -84,9 +82,9 @@ class MemoryReportCapture
 public:
     MemoryReportCapture()
     {
-        g_Printed.clear();
+        g_PrintedLines.clear();
         g_Logged.clear();
-        SetMemoryPrintHook([](const char* text) { g_Printed.emplace_back(text); });
+        SetMemoryPrintHook([](const char* text) { g_PrintedLines.emplace_back(text); });
         SetMemoryLogHook([](const char* message, int errorNumber, const char* file, int line, int mode,
                             int instanceID) {
             g_Logged.push_back({message, errorNumber, file, line, mode, instanceID});
@@ -341,8 +339,8 @@ TEST(MemoryManagerTest, FailureReportIsPrintedAndLoggedExactly)
         void* result = c.reallocate ? LabelReallocate(block, 1000, 20, probe.label(), 0, "Sample/File.cpp", 77)
                                     : LabelAllocate(1000, 20, probe.label(), 0, "Sample/File.cpp", 77);
         EXPECT_EQ(result, nullptr);
-        ASSERT_EQ(g_Printed.size(), 1u);
-        EXPECT_EQ(g_Printed[0], expected);
+        ASSERT_EQ(g_PrintedLines.size(), 1u);
+        EXPECT_EQ(g_PrintedLines[0], expected);
         ASSERT_EQ(g_Logged.size(), 1u);
         EXPECT_EQ(g_Logged[0].message, expected);
         EXPECT_EQ(g_Logged[0].errorNumber, 0);
@@ -357,7 +355,7 @@ TEST(MemoryManagerTest, FailureReportIsPrintedAndLoggedExactly)
                               : LabelAllocate(1000, 16, probe.label(), kAllocateOptionReturnNullIfOutOfMemory,
                                               __FILE__, __LINE__);
         EXPECT_EQ(result, nullptr);
-        EXPECT_EQ(g_Printed.size(), 1u);
+        EXPECT_EQ(g_PrintedLines.size(), 1u);
         EXPECT_EQ(g_Logged.size(), 1u);
 
         if (block)

@@ -16,8 +16,6 @@
 
 namespace
 {
-const bool kEnvironmentRegistered = MainThreadAllocatorsEnvironment::Register();
-
 BaseAllocator* DefaultHeap() { return MemoryManagerTestAccess::GetRegisteredAllocator(0); }
 
 TEST(MemoryManagerThreadsTest, TemporaryMemoryWithoutAStackAllocatorComesFromTheDefaultLabel)

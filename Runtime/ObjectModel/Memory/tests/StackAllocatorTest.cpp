@@ -12,8 +12,6 @@
 
 namespace
 {
-const bool kEnvironmentRegistered = MainThreadAllocatorsEnvironment::Register();
-
 // Label 90's stand-in: records what overflows, and can refuse to serve.
 class OverflowRecorder : public RecordingTestAllocator
 {

@@ -20,8 +20,6 @@
 
 namespace
 {
-const bool kEnvironmentRegistered = MainThreadAllocatorsEnvironment::Register();
-
 using ThreadTemp = TLSAllocator<StackAllocator>;
 
 // Built the way the manager builds a thread's allocator: ThreadCleanup frees it with label 6.

@@ -13,8 +13,6 @@
 
 namespace
 {
-const bool kEnvironmentRegistered = MainThreadAllocatorsEnvironment::Register();
-
 constexpr int kBlockSize = 4096;
 // Three of these fill a block: each takes 1000 + 16 + 15 bytes of it.
 constexpr size_t kThird = 1000;

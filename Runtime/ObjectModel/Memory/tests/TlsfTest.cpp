@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/Memory/Internal/Tlsf.h"
 
 #include "Runtime/ObjectModel/Memory/MemoryHooks.h"
+#include "Runtime/ObjectModel/Memory/tests/PrintCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,6 @@
 
 namespace
 {
-std::string g_Printed;
-void CapturePrint(const char* text)
-{
-    g_Printed += text;
-}
-
 struct WalkSummary
 {
     int used = 0;

@@ -13,8 +13,8 @@ namespace
 // Engine class IDs the rules name.
 constexpr int kTransform = 4;
 constexpr int kRectTransform = 224;
-constexpr int kRigidbody = 54;
-constexpr int kHingeJoint = 59;
+using SceneTest::kHingeJoint;
+using SceneTest::kRigidbody;
 constexpr int kBoxCollider = 65;
 constexpr int kRigidbody2D = 50;
 constexpr int kAudioSource = 82;
@@ -22,8 +22,8 @@ constexpr int kAudioLowPassFilter = 169;
 constexpr int kCanvas = 223;
 constexpr int kPointEffector2D = 250;
 constexpr int kAreaEffector2D = 249;
-constexpr int kLight = 108;
-constexpr int kScriptComponent = 114;
+using SceneTest::kLight;
+using SceneTest::kScriptComponent;
 constexpr int kScriptAsset = 115;
 
 // A script class as the fake scripting layer sees it.

@@ -19,8 +19,8 @@ namespace
 {
 const bool s_ProbeAdded = SceneTest::AddExtraClass(ORVEX_CLASS_REGISTRATION(DestructionProbe));
 
-constexpr int kRigidbody = 54;
-constexpr int kHingeJoint = 59;
+using SceneTest::kHingeJoint;
+using SceneTest::kRigidbody;
 constexpr int kAssetBundle = 142;
 constexpr int kAssetBundleManifest = 290;
 

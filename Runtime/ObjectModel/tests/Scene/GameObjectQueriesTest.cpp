@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr int kLight = 108;
-constexpr int kScriptComponent = 114;
+using SceneTest::kLight;
+using SceneTest::kScriptComponent;
 
 // What each pause receiver saw: its game object and the data.
 struct Delivery
@@ -66,61 +66,61 @@ void RecordPause(Component& receiver, int messageIndex, MessageData& data)
 }
 
 // Fake script classes for the script-component queries.
-struct FakeScriptClass
+struct QueryScriptClass
 {
     const char* name;
     const char* nameSpace;
-    const FakeScriptClass* base;
+    const QueryScriptClass* base;
 };
-const FakeScriptClass kBaseScript{"Mover", "Game.Motion", nullptr};
-const FakeScriptClass kDerivedScript{"FastMover", "", &kBaseScript};
-const FakeScriptClass kOtherScript{"Jumper", "Game", nullptr};
+const QueryScriptClass kBaseScript{"Mover", "Game.Motion", nullptr};
+const QueryScriptClass kDerivedScript{"FastMover", "", &kBaseScript};
+const QueryScriptClass kOtherScript{"Jumper", "Game", nullptr};
 
-Managed::ClassRecord* AsRecord(const FakeScriptClass* c)
+Managed::ClassRecord* QueryClassRecord(const QueryScriptClass* c)
 {
-    return reinterpret_cast<Managed::ClassRecord*>(const_cast<FakeScriptClass*>(c));
+    return reinterpret_cast<Managed::ClassRecord*>(const_cast<QueryScriptClass*>(c));
 }
-const FakeScriptClass* AsFake(Managed::ClassRecord* c)
+const QueryScriptClass* AsQueryScriptClass(Managed::ClassRecord* c)
 {
-    return reinterpret_cast<const FakeScriptClass*>(c);
+    return reinterpret_cast<const QueryScriptClass*>(c);
 }
 
 // Script component instance ID -> its class (absent: no script instance).
-std::vector<std::pair<int32_t, const FakeScriptClass*>> s_ScriptOf;
+std::vector<std::pair<int32_t, const QueryScriptClass*>> s_ScriptOf;
 
-Managed::ClassRecord* FakeClassOfComponent(const Component& component)
+Managed::ClassRecord* QueryClassOfComponent(const Component& component)
 {
     for (const auto& entry : s_ScriptOf)
     {
         if (entry.first == component.GetInstanceID())
-            return AsRecord(entry.second);
+            return QueryClassRecord(entry.second);
     }
     return nullptr;
 }
-bool FakeIsSubclassOf(Managed::ClassRecord* c, Managed::ClassRecord* base)
+bool QueryIsSubclassOf(Managed::ClassRecord* c, Managed::ClassRecord* base)
 {
-    for (const FakeScriptClass* level = AsFake(c); level != nullptr; level = level->base)
+    for (const QueryScriptClass* level = AsQueryScriptClass(c); level != nullptr; level = level->base)
     {
-        if (level == AsFake(base))
+        if (level == AsQueryScriptClass(base))
             return true;
     }
     return false;
 }
-const char* FakeName(Managed::ClassRecord* c)
+const char* QueryClassName(Managed::ClassRecord* c)
 {
-    return AsFake(c)->name;
+    return AsQueryScriptClass(c)->name;
 }
-const char* FakeNamespace(Managed::ClassRecord* c)
+const char* QueryClassNamespace(Managed::ClassRecord* c)
 {
-    return AsFake(c)->nameSpace;
+    return AsQueryScriptClass(c)->nameSpace;
 }
-Managed::ClassRecord* FakeClassFromSystemType(Object::ScriptingObjectPtr systemType)
+Managed::ClassRecord* QueryClassFromSystemType(Object::ScriptingObjectPtr systemType)
 {
     return reinterpret_cast<Managed::ClassRecord*>(systemType);
 }
-Object::ScriptingObjectPtr AsSystemType(const FakeScriptClass* c)
+Object::ScriptingObjectPtr AsSystemType(const QueryScriptClass* c)
 {
-    return reinterpret_cast<Object::ScriptingObjectPtr>(const_cast<FakeScriptClass*>(c));
+    return reinterpret_cast<Object::ScriptingObjectPtr>(const_cast<QueryScriptClass*>(c));
 }
 
 class GameObjectQueriesTest : public SceneTest::SceneFixture
@@ -144,11 +144,11 @@ protected:
     static void InstallScriptHooks()
     {
         SceneScriptingHooks hooks;
-        hooks.scriptClassOfComponent = &FakeClassOfComponent;
-        hooks.isSubclassOf = &FakeIsSubclassOf;
-        hooks.scriptClassName = &FakeName;
-        hooks.scriptClassNamespace = &FakeNamespace;
-        hooks.classFromSystemType = &FakeClassFromSystemType;
+        hooks.scriptClassOfComponent = &QueryClassOfComponent;
+        hooks.isSubclassOf = &QueryIsSubclassOf;
+        hooks.scriptClassName = &QueryClassName;
+        hooks.scriptClassNamespace = &QueryClassNamespace;
+        hooks.classFromSystemType = &QueryClassFromSystemType;
         SetSceneScriptingHooks(&hooks);
     }
 
@@ -391,7 +391,7 @@ TEST_F(GameObjectQueriesTest, ComponentOfClassOrScript)
     {
         const char* name;
         int classID;
-        const FakeScriptClass* type;
+        const QueryScriptClass* type;
         Component* expected;
     };
     const Case cases[] = {
@@ -408,7 +408,7 @@ TEST_F(GameObjectQueriesTest, ComponentOfClassOrScript)
         EXPECT_EQ(ComponentOfClassOrScript(actor, c.classID, c.type != nullptr ? AsSystemType(c.type) : nullptr),
                   c.expected);
     }
-    const FakeScriptClass unrelated{"Unrelated", "", nullptr};
+    const QueryScriptClass unrelated{"Unrelated", "", nullptr};
     EXPECT_EQ(ComponentOfClassOrScript(actor, kScriptComponent, AsSystemType(&unrelated)), nullptr);
 }
 

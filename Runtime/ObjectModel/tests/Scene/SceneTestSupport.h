@@ -165,6 +165,12 @@ inline Object* TransformChangeProbe::CreateInstance(MemLabelIdentifier label, Ob
 
 namespace SceneTest
 {
+// Engine class IDs the tests name, for classes this layer does not link.
+constexpr int kRigidbody = 54;
+constexpr int kHingeJoint = 59;
+constexpr int kLight = 108;
+constexpr int kScriptComponent = 114;
+
 // Engine classes, the probes and every added class, once per process, as engine start does it.
 inline void EnsureSceneClassesRegistered()
 {

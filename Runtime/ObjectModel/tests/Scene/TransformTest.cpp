@@ -290,7 +290,7 @@ TEST_F(TransformTest, NonFiniteStoredScaleLoadsAsZeroAndNonUniform)
     EXPECT_EQ(2, int(read.GetScaleKind()));
 }
 
-struct RepairCase
+struct HierarchyRepairCase
 {
     const char* name;
     // Links father and the two children (a, b) by hand; returns the expected children of father.
@@ -298,7 +298,7 @@ struct RepairCase
     const char* text;
 };
 
-class CheckConsistencyTest : public TransformTest, public ::testing::WithParamInterface<RepairCase>
+class CheckConsistencyTest : public TransformTest, public ::testing::WithParamInterface<HierarchyRepairCase>
 {
 };
 
@@ -319,7 +319,7 @@ TEST_P(CheckConsistencyTest, RepairsAndLogs)
 INSTANTIATE_TEST_SUITE_P(
     Repairs, CheckConsistencyTest,
     ::testing::Values(
-        RepairCase{"NullChild",
+        HierarchyRepairCase{"NullChild",
                    [](Transform& f, Transform& a, Transform&) {
                        a.SetFatherInternal(&f);
                        f.GetChildrenInternal().push_back(nullptr);
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::vector<Transform*>{&a};
                    },
                    "CheckConsistency: Transform child can't be loaded"},
-        RepairCase{"ChildOfAnother",
+        HierarchyRepairCase{"ChildOfAnother",
                    [](Transform& f, Transform& a, Transform& b) {
                        a.SetFatherInternal(&b);
                        b.GetChildrenInternal().push_back(&a);
@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::vector<Transform*>{};
                    },
                    "CheckConsistency: Transform child has another parent"},
-        RepairCase{"LinkedTwice",
+        HierarchyRepairCase{"LinkedTwice",
                    [](Transform& f, Transform& a, Transform& b) {
                        a.SetFatherInternal(&f);
                        b.SetFatherInternal(&f);
@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links "
                    "from parent"}),
 
-    [](const ::testing::TestParamInfo<RepairCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<HierarchyRepairCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TransformTest, CheckConsistencyAppendsAChildMissingFromItsFather)
 {

@@ -14,8 +14,6 @@
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 char s_Bytes[] = "bundle bytes";
 
 // A registry with one memory file ("mem:/x") and an archive file system of the test's own.

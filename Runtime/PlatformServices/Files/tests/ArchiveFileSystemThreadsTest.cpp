@@ -17,8 +17,6 @@
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 char s_First[] = "first content";
 char s_Second[] = "second, longer content";
 

@@ -17,8 +17,6 @@
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 // The worker logs on its own thread.
 std::mutex s_LogGuard;
 std::vector<std::string> s_Errors;

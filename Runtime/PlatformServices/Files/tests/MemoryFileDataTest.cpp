@@ -11,8 +11,6 @@
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 constexpr MemLabelIdentifier kLabel = kMemFile;
 
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed)

@@ -13,8 +13,6 @@
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 // A fresh registry with the memory file system mounted, as the web-stream loader leaves it.
 class MemoryFileSystemTest : public ::testing::Test
 {

@@ -13,8 +13,6 @@
 
 namespace
 {
-const bool g_Environment = MainThreadAllocatorsEnvironment::Register();
-
 struct FatNode : AtomicNode
 {
     char bytes[37];

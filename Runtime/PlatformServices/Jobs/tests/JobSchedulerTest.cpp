@@ -14,8 +14,6 @@
 
 namespace
 {
-const bool g_Environment = MainThreadAllocatorsEnvironment::Register();
-
 struct Counter
 {
     int runs = 0;

@@ -21,8 +21,6 @@
 
 namespace
 {
-const bool g_Environment = MainThreadAllocatorsEnvironment::Register();
-
 // Waits for work that only the workers can do. No clock: a hand-over that never happens shows up as
 // a failure after a very large number of yields.
 template <typename Predicate>

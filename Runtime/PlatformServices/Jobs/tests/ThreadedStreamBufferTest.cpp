@@ -34,8 +34,6 @@ namespace
 using Stream = ThreadedStreamBuffer;
 using Access = ThreadedStreamBufferTestAccess;
 
-const bool kEnvironment = MainThreadAllocatorsEnvironment::Register();
-
 // Byte i of the payload both sides agree on.
 uint8_t PatternByte(uint64_t i)
 {

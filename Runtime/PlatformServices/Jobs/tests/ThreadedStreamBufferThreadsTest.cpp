@@ -15,8 +15,6 @@ namespace
 {
 using Stream = ThreadedStreamBuffer;
 
-const bool kEnvironment = MainThreadAllocatorsEnvironment::Register();
-
 // The wait callbacks take no context: the counts are global, reset by each test.
 std::atomic<int> g_ReaderSleeps{0};
 std::atomic<int> g_ReaderWakes{0};

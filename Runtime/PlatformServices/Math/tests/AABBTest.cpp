@@ -3,6 +3,8 @@
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
 
+#include "Runtime/PlatformServices/Math/tests/MathTestValues.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,7 @@
 
 namespace
 {
-const float kInf = std::numeric_limits<float>::infinity();
+using MathTest::kInf;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 void ExpectVec(const Vector3f& expected, const Vector3f& actual, float tolerance = 0.0f)

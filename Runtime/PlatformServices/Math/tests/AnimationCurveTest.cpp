@@ -1,5 +1,7 @@
 #include "Runtime/PlatformServices/Math/AnimationCurve.h"
 
+#include "Runtime/PlatformServices/Math/tests/MathTestValues.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,7 @@
 
 namespace
 {
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using MathTest::kInf;
 
 AnimationCurve MakeCurve(std::initializer_list<Keyframe> keys, int pre = kCurveWrapClamp,
                          int post = kCurveWrapClamp)

@@ -10,7 +10,7 @@
 
 namespace
 {
-void ExpectVec(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-5f)
+void ExpectVecNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-5f)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
     EXPECT_NEAR(expected.y, actual.y, tolerance);
@@ -40,16 +40,16 @@ TEST(FrustumTest, CornersComeInClipOrderThroughTheMatrix)
     const Vector3f expected[8] = {{8, -3, -4}, {12, -3, -4}, {12, 3, -4}, {8, 3, -4},
                                   {8, -3, 4},  {12, -3, 4},  {12, 3, 4},  {8, 3, 4}};
     for (int i = 0; i < 8; ++i)
-        ExpectVec(expected[i], corners[i], 0.0f);
+        ExpectVecNear(expected[i], corners[i], 0.0f);
 
     // w = x + 1 vanishes on the corners with clip x = -1.
     m.SetIdentity();
     m.Get(3, 0) = 1.0f;
     m.Get(3, 3) = 1.0f;
     GetFrustumCorners(m, corners);
-    ExpectVec(Vector3f(0, 0, 0), corners[0], 0.0f);
-    ExpectVec(Vector3f(0.5f, -0.5f, -0.5f), corners[1], 0.0f);
-    ExpectVec(Vector3f(0, 0, 0), corners[7], 0.0f);
+    ExpectVecNear(Vector3f(0, 0, 0), corners[0], 0.0f);
+    ExpectVecNear(Vector3f(0.5f, -0.5f, -0.5f), corners[1], 0.0f);
+    ExpectVecNear(Vector3f(0, 0, 0), corners[7], 0.0f);
 }
 
 TEST(FrustumTest, SliceInterpolatesAlongEachCornerPair)
@@ -58,10 +58,10 @@ TEST(FrustumTest, SliceInterpolatesAlongEachCornerPair)
     MakeSlice(1, 3, 10, corners);
     GetFrustumSlice(corners, 0.0f, 1.0f, slice);
     for (int i = 0; i < 8; ++i)
-        ExpectVec(corners[i], slice[i], 0.0f);
+        ExpectVecNear(corners[i], slice[i], 0.0f);
     GetFrustumSlice(corners, 0.5f, 0.75f, slice);
-    ExpectVec(Vector3f(-2, -2, 5), slice[0]);
-    ExpectVec(Vector3f(2.5f, 2.5f, 7.5f), slice[6]);
+    ExpectVecNear(Vector3f(-2, -2, 5), slice[0]);
+    ExpectVecNear(Vector3f(2.5f, 2.5f, 7.5f), slice[6]);
 }
 
 TEST(FrustumTest, CubeSliceGetsItsCircumscribedSphere)
@@ -72,7 +72,7 @@ TEST(FrustumTest, CubeSliceGetsItsCircumscribedSphere)
     Vector3f center;
     float radius;
     FrustumSliceBoundingSphere(corners, center, radius);
-    ExpectVec(Vector3f(0, 0, 0), center);
+    ExpectVecNear(Vector3f(0, 0, 0), center);
     EXPECT_NEAR(std::sqrt(3.0f), radius, 1e-5f);
 }
 
@@ -83,7 +83,7 @@ TEST(FrustumTest, DiagonalSpheresAreTriedFirst)
     // Far quad much wider than the near one: the far diagonal's sphere holds the near corners.
     MakeSlice(0.1f, 10, 1, corners);
     FrustumSliceBoundingSphere(corners, center, radius);
-    ExpectVec((corners[5] + corners[7]) * 0.5f, center, 0.0f);
+    ExpectVecNear((corners[5] + corners[7]) * 0.5f, center, 0.0f);
     EXPECT_FLOAT_EQ(Magnitude(corners[5] - center), radius);
 
     // Far quad collapsed onto the midpoint of near corners 0 and 3: the second test accepts.
@@ -91,7 +91,7 @@ TEST(FrustumTest, DiagonalSpheresAreTriedFirst)
     for (int i = 4; i < 8; ++i)
         corners[i] = (corners[0] + corners[3]) * 0.5f;
     FrustumSliceBoundingSphere(corners, center, radius);
-    ExpectVec(Vector3f(-2, 0, 0), center, 0.0f);
+    ExpectVecNear(Vector3f(-2, 0, 0), center, 0.0f);
     EXPECT_FLOAT_EQ(2.0f, radius);
 }
 
@@ -137,7 +137,7 @@ TEST(FrustumTest, ClipPolygonKeepsTheFrontSide)
         ASSERT_EQ(c.expectedCount, count);
         EXPECT_EQ(c.expectedExtra, extraCount);
         for (int i = 0; i < count; ++i)
-            ExpectVec(c.expected[i], out[i], 0.0f);
+            ExpectVecNear(c.expected[i], out[i], 0.0f);
     }
     Vector3f out[4], extra[4];
     uint8_t count = 99, extraCount = 0;
@@ -154,8 +154,8 @@ TEST(FrustumTest, ClipAppendsCrossingsAfterEarlierOnes)
     ASSERT_TRUE(ClipPolygonByPlane(4, quad, keepPositiveX, count, out, extraCount, extra));
     EXPECT_EQ(4, count);
     ASSERT_EQ(5, extraCount);
-    ExpectVec(Vector3f(0, -1, 0), extra[3], 0.0f);
-    ExpectVec(Vector3f(0, 1, 0), extra[4], 0.0f);
+    ExpectVecNear(Vector3f(0, -1, 0), extra[3], 0.0f);
+    ExpectVecNear(Vector3f(0, 1, 0), extra[4], 0.0f);
 }
 
 TEST(FrustumTest, SpotLightPyramidIsTheApexAndTheFarQuad)
@@ -166,7 +166,7 @@ TEST(FrustumTest, SpotLightPyramidIsTheApexAndTheFarQuad)
     GetSpotLightPyramid(4, 2, m, points);
     const Vector3f expected[5] = {{0, 5, 0}, {-2, 3, 4}, {2, 3, 4}, {2, 7, 4}, {-2, 7, 4}};
     for (int i = 0; i < 5; ++i)
-        ExpectVec(expected[i], points[i], 0.0f);
+        ExpectVecNear(expected[i], points[i], 0.0f);
 }
 
 namespace
@@ -196,14 +196,14 @@ TEST(FrustumTest, ScreenRectOfAClippedCubeIsClampedInXAndY)
 
     MinMaxAABB rect;
     ClippedPolyhedronScreenRect(faces, counts, 6, Plane(0, 0, 1, 10), identity, rect);
-    ExpectVec(Vector3f(-1, -0.5f, -3), rect.m_Min, 0.0f);
-    ExpectVec(Vector3f(0.5f, 1, 3), rect.m_Max, 0.0f);
+    ExpectVecNear(Vector3f(-1, -0.5f, -3), rect.m_Min, 0.0f);
+    ExpectVecNear(Vector3f(0.5f, 1, 3), rect.m_Max, 0.0f);
 
     // Keeping x >= 0 only: the cut face's crossings bound the rectangle.
     MinMaxAABB half;
     ClippedPolyhedronScreenRect(faces, counts, 6, Plane(1, 0, 0, 0), identity, half);
-    ExpectVec(Vector3f(0, -0.5f, -3), half.m_Min, 0.0f);
-    ExpectVec(Vector3f(0.5f, 1, 3), half.m_Max, 0.0f);
+    ExpectVecNear(Vector3f(0, -0.5f, -3), half.m_Min, 0.0f);
+    ExpectVecNear(Vector3f(0.5f, 1, 3), half.m_Max, 0.0f);
 
     // Clipped away entirely: the box stays as it came in.
     MinMaxAABB none;
@@ -219,6 +219,6 @@ TEST(FrustumTest, ScreenRectDividesByW)
     proj.SetPerspectiveCotan(1, 1, 10);
     MinMaxAABB rect;
     ClippedPolyhedronScreenRect(triangle, &count, 1, Plane(0, 0, -1, 0), proj, rect);
-    ExpectVec(Vector3f(-0.5f, -0.25f, rect.m_Min.z), rect.m_Min);
-    ExpectVec(Vector3f(0.5f, 0.5f, rect.m_Max.z), rect.m_Max);
+    ExpectVecNear(Vector3f(-0.5f, -0.25f, rect.m_Min.z), rect.m_Min);
+    ExpectVecNear(Vector3f(0.5f, 0.5f, rect.m_Max.z), rect.m_Max);
 }

@@ -35,7 +35,7 @@ std::vector<uint32_t> Stripify(const std::vector<uint32_t>& indices)
 }
 
 // The real triangles of a strip, odd positions flipped back.
-std::multiset<Triangle> StripTriangles(const std::vector<uint32_t>& strip)
+std::multiset<Triangle> StripTriangleSet(const std::vector<uint32_t>& strip)
 {
     std::multiset<Triangle> out;
     for (size_t i = 0; i + 2 < strip.size(); ++i)
@@ -48,7 +48,7 @@ std::multiset<Triangle> StripTriangles(const std::vector<uint32_t>& strip)
     return out;
 }
 
-std::multiset<Triangle> ListTriangles(const std::vector<uint32_t>& indices)
+std::multiset<Triangle> ListTriangleSet(const std::vector<uint32_t>& indices)
 {
     std::multiset<Triangle> out;
     for (size_t i = 0; i + 2 < indices.size(); i += 3)
@@ -85,7 +85,7 @@ TEST(TriangleStripperTest, TwoByTwoGridJoinsTwoStripsIntoFourteenIndices)
     const std::vector<uint32_t> grid = Grid(2, 2);
     const std::vector<uint32_t> strip = Stripify(grid);
     EXPECT_EQ(strip.size(), 14u);
-    EXPECT_EQ(StripTriangles(strip), ListTriangles(grid));
+    EXPECT_EQ(StripTriangleSet(strip), ListTriangleSet(grid));
 }
 
 TEST(TriangleStripperTest, SixteenBitInputIsUsedWhenGiven)
@@ -157,7 +157,7 @@ TEST(TriangleStripperTest, EveryTriangleComesBackOnceWithItsWinding)
     for (const MeshCase& mesh : Meshes())
     {
         const std::vector<uint32_t> strip = Stripify(mesh.indices);
-        EXPECT_EQ(StripTriangles(strip), ListTriangles(mesh.indices)) << mesh.name;
+        EXPECT_EQ(StripTriangleSet(strip), ListTriangleSet(mesh.indices)) << mesh.name;
     }
 }
 

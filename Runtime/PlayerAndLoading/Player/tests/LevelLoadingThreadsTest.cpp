@@ -28,8 +28,6 @@
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
 {
     return std::remove(path);

@@ -17,8 +17,6 @@
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 struct Journal
 {
     Mutex mutex;

@@ -17,8 +17,6 @@ using namespace WebStreamTest;
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 std::unique_ptr<FileStream> MakeStream(bool compressed, uint32_t archiveSize)
 {
     if (compressed)

@@ -18,8 +18,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const bool s_CorpusEnvironment = MainThreadAllocatorsEnvironment::Register();
-
 struct CorpusFile
 {
     std::string name;
@@ -33,7 +31,7 @@ fs::path CorpusDirectory()
     return fs::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / "WebStreamFuzzer";
 }
 
-std::vector<uint8_t> Pattern(size_t count, uint32_t seed)
+std::vector<uint8_t> CorpusPattern(size_t count, uint32_t seed)
 {
     std::vector<uint8_t> out(count);
     uint32_t state = seed * 2654435761u + 1;
@@ -47,7 +45,7 @@ std::vector<uint8_t> Pattern(size_t count, uint32_t seed)
 
 std::vector<WebStreamWriterEntry> SeedEntries()
 {
-    return {{"CAB-5eed", Pattern(1500, 1)}, {"sub/data.resS", Pattern(400, 2)}, {"empty", {}}, {"last", {7}}};
+    return {{"CAB-5eed", CorpusPattern(1500, 1)}, {"sub/data.resS", CorpusPattern(400, 2)}, {"empty", {}}, {"last", {7}}};
 }
 
 std::vector<uint8_t> Selected(uint8_t selector, const std::vector<uint8_t>& bytes)

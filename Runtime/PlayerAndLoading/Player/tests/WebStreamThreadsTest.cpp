@@ -32,8 +32,6 @@ using namespace WebStreamTest;
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 std::vector<uint8_t> MakeStreamBytes(const std::vector<uint8_t>& archive, bool compressed,
                                      std::vector<uint32_t> levelEnds, uint32_t levelsBefore, uint32_t version = 3)
 {

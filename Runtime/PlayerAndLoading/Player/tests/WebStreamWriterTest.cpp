@@ -21,8 +21,6 @@
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 std::vector<uint8_t> Pattern(size_t count, uint32_t seed)
 {
     std::vector<uint8_t> out(count);

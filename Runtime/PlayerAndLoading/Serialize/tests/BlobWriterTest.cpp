@@ -9,8 +9,6 @@
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 int32_t ReadInt32(const dynamic_array<uint8_t, 16>& output, size_t position)
 {
     int32_t value;

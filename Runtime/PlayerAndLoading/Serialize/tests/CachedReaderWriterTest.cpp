@@ -16,8 +16,6 @@
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 const char* const kCorrupted =
     "The file 'none' is corrupted! Remove it and launch orvex again!\n[Position out of bounds!]";
 

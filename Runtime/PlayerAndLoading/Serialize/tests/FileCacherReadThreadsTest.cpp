@@ -18,8 +18,6 @@
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 constexpr size_t kBlockSize = 7168;
 constexpr size_t kFileSize = 4 * kBlockSize + 1000; // the last block is short
 

@@ -17,7 +17,7 @@ using namespace SafeReadTest;
 
 namespace
 {
-const char* const kCorrupted = "is corrupted! Remove it and launch orvex again!\n[Position out of bounds!]";
+const char* const kCorruptedOutOfBounds = "is corrupted! Remove it and launch orvex again!\n[Position out of bounds!]";
 
 struct PairAB
 {
@@ -374,7 +374,7 @@ TEST_P(SafeReadTransferTest, ImpossibleStoredCountsReadAsEmptyWithOneMessage)
                 OnlyAfter read;
                 ReadInto(stored, read);
             }
-            EXPECT_EQ(log.Count(kCorrupted), 1);
+            EXPECT_EQ(log.Count(kCorruptedOutOfBounds), 1);
         }
     }
 }
@@ -404,7 +404,7 @@ TEST_P(SafeReadTransferTest, StoredArrayWithoutElementIsCorruptNotFollowed)
             OnlyAfter after;
             ReadInto(hand.tree.Root(), bytes, Swapped(), after);
         }
-        EXPECT_EQ(log.Count(kCorrupted), 1) << readList;
+        EXPECT_EQ(log.Count(kCorruptedOutOfBounds), 1) << readList;
     }
 }
 

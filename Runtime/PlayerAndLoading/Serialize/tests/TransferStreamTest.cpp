@@ -123,15 +123,15 @@ template <class Reader, class T> size_t ReadBytes(std::vector<uint8_t> bytes, T&
     return reader.EndRead();
 }
 
-struct LogCapture
+struct StreamLogCapture
 {
     static inline std::vector<std::string> messages;
-    LogCapture()
+    StreamLogCapture()
     {
         messages.clear();
         SetLogCallback(&Capture, true);
     }
-    ~LogCapture() { SetLogCallback(nullptr, true); }
+    ~StreamLogCapture() { SetLogCallback(nullptr, true); }
     static void Capture(const std::string& message, const std::string&, int) { messages.push_back(message); }
 };
 
@@ -265,7 +265,7 @@ class StoredCounts : public testing::TestWithParam<CountCase>
 TEST_P(StoredCounts, ImpossibleCountsReadAsEmptyWithOneMessage)
 {
     const CountCase& c = GetParam();
-    LogCapture log;
+    StreamLogCapture log;
     // A vector<SInt32> whose stored count claims more than the 12 bytes after it could hold.
     std::vector<uint8_t> bytes(16, 0);
     UInt32 count = UInt32(c.count);
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, StoredCounts,
 
 TEST(StoredCounts, CountThatFitsExactlyIsRead)
 {
-    LogCapture log;
+    StreamLogCapture log;
     std::vector<uint8_t> bytes = {3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};
     std::vector<SInt32> values;
     EXPECT_EQ(ReadBytes<StreamReadTransfer>(bytes, values, 0), 16u);

@@ -38,8 +38,6 @@ using namespace ValueTypeRoundTrip;
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
-
 // --- sample values, one per type, with every byte distinct where it matters
 
 Gradient SampleGradient()
