@@ -2,6 +2,7 @@
 // a Current read and one delayed call. Reported per frame: engine allocations (global operator
 // new) and managed bytes, which a warm frame should keep at the boxed MoveNext results at most.
 
+#include "Runtime/Mono/bench/BenchRuntime.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/PlatformServices/BenchSupport/BenchAllocationCounter.h"
 #include "Runtime/Mono/tests/CoroutineTestSupport.h"
@@ -14,16 +15,6 @@ namespace
 {
 constexpr int kCoroutines = 1000;
 
-void EnsureRuntime()
-{
-    static const bool started = [] {
-        InitializeMainThreadAllocators();
-        CreateScriptingRootDomain();
-        return true;
-    }();
-    (void)started;
-}
-
 Managed::Enumerator YieldNullForever()
 {
     for (;;)
@@ -32,7 +23,7 @@ Managed::Enumerator YieldNullForever()
 
 void BM_CoroutineNullYieldFrame(benchmark::State& state)
 {
-    EnsureRuntime();
+    EnsureBenchRuntime();
     RecordingScripts::RecordingWorld world;
     MonoBehaviour& behaviour =
         world.AddBehaviour(world.MakeGameObject("Bench"), CoroutineTestSupport::CoroutineScriptClass());

@@ -3,6 +3,7 @@
 // game logic as scripts. Reported per frame: global operator new calls, which a warm pass should
 // keep at zero.
 
+#include "Runtime/Mono/bench/BenchRuntime.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
@@ -46,20 +47,9 @@ struct CountingUpdater : NativeUpdater
     void Update() override { ++s_UpdateCalls; }
 };
 
-void EnsureRuntime()
-{
-    static const bool started = []
-    {
-        InitializeMainThreadAllocators();
-        CreateScriptingRootDomain();
-        return true;
-    }();
-    (void)started;
-}
-
 void BM_ScriptUpdatesThroughTheManager(benchmark::State& state)
 {
-    EnsureRuntime();
+    EnsureBenchRuntime();
     RecordingScripts::RecordingWorld world;
     Managed::ClassRecord* klass = Managed::ClassOf<BenchUpdateScript>();
     for (int i = 0; i < kBehaviours; ++i)

@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr int kBehaviours = 10000;
+constexpr int kSerializedBehaviours = 10000;
 constexpr const char* kImage = "ScriptSerializationBench.dll";
 
 struct BenchVector3
@@ -124,8 +124,8 @@ BenchData& Data()
         BenchData d;
         d.cache = new MonoScriptCache(); // lives for the program
         d.cache->klass = Managed::ClassOf<BenchBehaviour>();
-        d.roots = Managed::ArrayNew(d.cache->klass, kBehaviours);
-        for (int i = 0; i < kBehaviours; ++i)
+        d.roots = Managed::ArrayNew(d.cache->klass, kSerializedBehaviours);
+        for (int i = 0; i < kSerializedBehaviours; ++i)
         {
             auto* object = static_cast<BenchBehaviour*>(Managed::ObjectNewConstructed(d.cache->klass));
             object->m_Score = i;
@@ -162,7 +162,7 @@ void BM_StreamReadBehaviours(benchmark::State& state)
     for (auto _ : state)
     {
         const uint64_t before = BenchAllocationCount();
-        for (int i = 0; i < kBehaviours; ++i)
+        for (int i = 0; i < kSerializedBehaviours; ++i)
         {
             StreamReadTransfer transfer;
             transfer.SetupRead(cacher, d.offsets[size_t(i)], d.offsets[size_t(i) + 1] - d.offsets[size_t(i)]);
@@ -172,7 +172,7 @@ void BM_StreamReadBehaviours(benchmark::State& state)
         allocations += BenchAllocationCount() - before;
     }
     state.counters["heap allocations per transfer"] =
-        double(allocations) / (double(state.iterations()) * double(kBehaviours));
+        double(allocations) / (double(state.iterations()) * double(kSerializedBehaviours));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.bytes.size()));
 }
 BENCHMARK(BM_StreamReadBehaviours)->Unit(benchmark::kMillisecond);
@@ -204,7 +204,7 @@ void BM_StreamReaderSetupOnly(benchmark::State& state)
     for (auto _ : state)
     {
         const uint64_t before = BenchAllocationCount();
-        for (int i = 0; i < kBehaviours; ++i)
+        for (int i = 0; i < kSerializedBehaviours; ++i)
         {
             StreamReadTransfer transfer;
             transfer.SetupRead(cacher, d.offsets[size_t(i)], d.offsets[size_t(i) + 1] - d.offsets[size_t(i)]);
@@ -215,7 +215,7 @@ void BM_StreamReaderSetupOnly(benchmark::State& state)
         allocations += BenchAllocationCount() - before;
     }
     state.counters["heap allocations per transfer"] =
-        double(allocations) / (double(state.iterations()) * double(kBehaviours));
+        double(allocations) / (double(state.iterations()) * double(kSerializedBehaviours));
 }
 BENCHMARK(BM_StreamReaderSetupOnly)->Unit(benchmark::kMillisecond);
 } // namespace

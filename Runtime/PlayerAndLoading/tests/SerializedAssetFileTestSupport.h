@@ -5,6 +5,7 @@
 
 #include "PlayerData/Writer/SerializedFileWriter.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Memory/tests/MainThreadAllocatorsEnvironment.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
@@ -30,8 +31,6 @@
 
 namespace SerializedAssetFileTesting
 {
-constexpr int kTimeManagerClassID = 5;
-constexpr int kMonoBehaviourClassID = 114;
 constexpr size_t kBlockSize = 7168;
 
 inline void RegisterClassesOnce()

@@ -28,7 +28,7 @@
 namespace
 {
 constexpr int kObjectCount = 10000;
-constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kPreloadFrameSeconds = 1.0 / 60.0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -107,7 +107,7 @@ void BM_LevelThroughPreloadManagerAgainstSynchronous(benchmark::State& state)
             const double slice = MillisecondsSince(frameStart);
             worstSlice = std::max(worstSlice, slice);
             ++frameCount;
-            Thread::Sleep(kFrameSeconds - slice / 1000.0);
+            Thread::Sleep(kPreloadFrameSeconds - slice / 1000.0);
         }
         total += MillisecondsSince(loadStart);
         frames += frameCount;

@@ -15,7 +15,7 @@
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 
-#include <ftw.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -26,11 +26,6 @@ namespace
 using namespace ReferenceOrderTest;
 
 constexpr const char* kRecursive = "Recursive Serialization is not supported";
-
-int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
-{
-    return std::remove(path);
-}
 
 enum class LoadPath
 {
@@ -70,7 +65,8 @@ protected:
         ResetLoadedLevelInfo(-1);
         SetCurrentDirectory("");
         DestroyFileSystemRegistry();
-        nftw(m_Root.c_str(), &RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+        std::error_code error;
+        std::filesystem::remove_all(m_Root, error);
         SceneFixture::TearDown();
     }
 

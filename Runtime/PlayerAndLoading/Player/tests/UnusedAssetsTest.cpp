@@ -1,5 +1,6 @@
 // Unused-asset collection over small object graphs made in memory: stored assets (persistent) that
 // scene components, kept assets or nothing refer to.
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
@@ -77,7 +78,6 @@ namespace
 const bool s_AssetAdded = SceneTest::AddExtraClass(ORVEX_CLASS_REGISTRATION(HolderAsset));
 const bool s_ComponentAdded = SceneTest::AddExtraClass(ORVEX_CLASS_REGISTRATION(HolderComponent));
 
-constexpr int kAssetBundleClassID = 142;
 
 class UnusedAssetsTest : public SceneTest::SceneFixture
 {

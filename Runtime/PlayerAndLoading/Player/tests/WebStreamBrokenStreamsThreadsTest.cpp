@@ -21,7 +21,6 @@ using namespace WebStreamTest;
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
 
 enum Damage
 {

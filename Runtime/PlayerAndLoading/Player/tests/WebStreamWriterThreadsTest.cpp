@@ -19,7 +19,6 @@ using namespace WebStreamTest;
 
 namespace
 {
-const bool s_Environment = MainThreadAllocatorsEnvironment::Register();
 
 class WebStreamWriterRoundTripTest : public WebStreamFixtureOf<std::tuple<bool, uint32_t>>
 {
