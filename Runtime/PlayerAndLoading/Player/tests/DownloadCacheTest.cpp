@@ -42,12 +42,12 @@ std::string ReadFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string g_Console;
-int CaptureConsole(int, const char* format, va_list args)
+std::string g_CacheConsole;
+int CaptureCacheConsole(int, const char* format, va_list args)
 {
     char buffer[1024];
     std::vsnprintf(buffer, sizeof(buffer), format, args);
-    g_Console += buffer;
+    g_CacheConsole += buffer;
     return 0;
 }
 
@@ -314,12 +314,12 @@ TEST_F(DownloadCacheTest, CreateAndFinishMoveADownloadIntoPlace)
     WriteFile(fs::path(temp) / "sub/CAB-2", std::string(2, 'b'));
     EXPECT_TRUE(FileSystemIsLocked(temp));
 
-    g_Console.clear();
-    SetPrintConsoleHook(CaptureConsole);
+    g_CacheConsole.clear();
+    SetPrintConsoleHook(CaptureCacheConsole);
     uint64_t written = 42;
     ASSERT_TRUE(DiskCacheFinishCaching(url, kNoVersion, temp, {"CAB-1", "sub/CAB-2"}, lock, written, error)) << error;
     const fs::path entry = m_Root / "Shared" / CacheFolderName(cache, url, kNoVersion);
-    EXPECT_EQ(g_Console, std::string(url) + " cached to " + entry.string() + "\n");
+    EXPECT_EQ(g_CacheConsole, std::string(url) + " cached to " + entry.string() + "\n");
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_FALSE(lock.IsOpen());
     EXPECT_FALSE(fs::exists(entry / "__lock"));

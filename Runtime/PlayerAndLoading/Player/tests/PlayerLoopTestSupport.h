@@ -231,7 +231,7 @@ inline std::string& ConsoleText()
     static std::string text;
     return text;
 }
-inline int CaptureConsole(int, const char* format, va_list args)
+inline int CapturePlayerConsole(int, const char* format, va_list args)
 {
     char buffer[1024];
     std::vsnprintf(buffer, sizeof(buffer), format, args);
@@ -250,7 +250,7 @@ protected:
         LogEntries().clear();
         ConsoleText().clear();
         SetLogCallback(&CaptureLog, true);
-        SetPrintConsoleHook(&CaptureConsole);
+        SetPrintConsoleHook(&CapturePlayerConsole);
         ResetPlayerStateForTests();
         ResetPlayerLifecycleSteps();
 

@@ -88,6 +88,9 @@ protected:
         SetPrintConsoleHook(&CaptureConsole);
         // What earlier tests left unreferenced goes now, so that the counts below are this test's.
         UnloadUnusedAssets(false);
+        // Destroying what they left may take hooks with it (a script manager removes its log
+        // hook): the capture goes back in.
+        SetLogMessageHook(&SceneTest::CaptureLog);
         ConsoleLines().clear();
         SceneTest::Logged().clear();
     }
