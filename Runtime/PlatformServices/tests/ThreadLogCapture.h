@@ -32,6 +32,16 @@ public:
         return Entries();
     }
 
+    // The messages of the errors taken, in order.
+    std::vector<std::string> Errors() const
+    {
+        std::vector<std::string> errors;
+        for (const Entry& entry : Taken())
+            if (entry.logType == kLogTypeError)
+                errors.push_back(entry.message);
+        return errors;
+    }
+
     bool HasError(const std::string& message) const
     {
         for (const Entry& entry : Taken())

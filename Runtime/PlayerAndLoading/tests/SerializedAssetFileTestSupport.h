@@ -187,14 +187,7 @@ protected:
         m_Log = std::make_unique<ThreadLogCapture>();
     }
 
-    std::vector<std::string> Errors() const
-    {
-        std::vector<std::string> errors;
-        for (const ThreadLogCapture::Entry& entry : m_Log->Taken())
-            if (entry.logType == kLogTypeError)
-                errors.push_back(entry.message);
-        return errors;
-    }
+    std::vector<std::string> Errors() const { return m_Log->Errors(); }
 
     std::string m_Folder;
     std::unique_ptr<ThreadLogCapture> m_Log;

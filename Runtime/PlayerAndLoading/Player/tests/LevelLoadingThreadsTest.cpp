@@ -2,6 +2,7 @@
 // thread, a held activation keeps them out at 0.9, a shared-assets file's PreloadData gives the
 // preload list, the two files are closed once read, and only a single load runs the unused-asset
 // collection.
+#include "Runtime/PlayerAndLoading/Player/tests/PreloadFrames.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/Memory/tests/MainThreadAllocatorsEnvironment.h"
 #include "Runtime/ObjectModel/Object.h"
@@ -81,17 +82,6 @@ protected:
     {
         return FindObjectInMemory(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, pathID));
     }
-    static bool RunFramesUntil(const std::function<bool()>& condition)
-    {
-        for (int frame = 0; frame < 200000; ++frame)
-        {
-            if (condition())
-                return true;
-            GetPreloadManager().UpdatePreloading();
-            Thread::Sleep(0.0002);
-        }
-        return condition();
-    }
     static int CountConsole(const std::string& part)
     {
         std::lock_guard<std::mutex> lock(ConsoleLinesMutex());
@@ -108,7 +98,7 @@ TEST_F(LevelLoadingThreads, AdditiveLoadBringsEveryObjectOfTheLevelToTheMainThre
 {
     WriteLevel("level0", std::vector<LevelFileTestSupport::AssetList>(40));
     LoadLevelOperation* operation = LoadLevelOperation::Create("level0", "", 0, 1, false);
-    ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); }));
+    ASSERT_TRUE(RunPreloadFramesUntil([&] { return operation->IsDone(); }));
     ASSERT_EQ(operation->GetLevelObjectIDs().size(), 40u);
     for (int32_t instanceID : operation->GetLevelObjectIDs())
         EXPECT_NE(FindObjectInMemory(instanceID), nullptr) << instanceID;
@@ -124,7 +114,7 @@ TEST_F(LevelLoadingThreads, HeldActivationStaysAtNinetyPercentWithTheLevelOutOfT
     WriteLevel("level0", std::vector<LevelFileTestSupport::AssetList>(5));
     LoadLevelOperation* operation = LoadLevelOperation::Create("level0", "", 0, 1, false);
     operation->SetAllowSceneActivation(false);
-    ASSERT_TRUE(RunFramesUntil([&] { return operation->GetState() == AsyncOperation::kBackgroundFinished; }));
+    ASSERT_TRUE(RunPreloadFramesUntil([&] { return operation->GetState() == AsyncOperation::kBackgroundFinished; }));
     for (int frame = 0; frame < 3; ++frame)
         GetPreloadManager().UpdatePreloading();
     EXPECT_FLOAT_EQ(operation->GetProgress(), 0.9f);
@@ -134,7 +124,7 @@ TEST_F(LevelLoadingThreads, HeldActivationStaysAtNinetyPercentWithTheLevelOutOfT
     EXPECT_EQ(FindObjectInMemory(first), nullptr);
 
     operation->SetAllowSceneActivation(true);
-    ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); }));
+    ASSERT_TRUE(RunPreloadFramesUntil([&] { return operation->IsDone(); }));
     EXPECT_NE(FindObjectInMemory(first), nullptr);
     operation->Release();
 }
@@ -146,14 +136,14 @@ TEST_F(LevelLoadingThreads, SharedAssetsPreloadDataGivesThePreloadList)
     WriteLevel("level0", std::vector<LevelFileTestSupport::AssetList>(2));
     LoadLevelOperation* operation = LoadLevelOperation::Create("level0", "sharedassets0.assets", 0, 1, false);
     operation->SetAllowSceneActivation(false); // the list is freed by the integration
-    ASSERT_TRUE(RunFramesUntil([&] { return operation->GetState() == AsyncOperation::kBackgroundFinished; }));
+    ASSERT_TRUE(RunPreloadFramesUntil([&] { return operation->GetState() == AsyncOperation::kBackgroundFinished; }));
     PersistentManager& manager = GetPersistentManager();
     const std::vector<int32_t> expected{manager.GetInstanceIDFromPathAndFileID("sharedassets0.assets", 3),
                                         manager.GetInstanceIDFromPathAndFileID("sharedassets0.assets", 2)};
     EXPECT_EQ(operation->GetPreloadList(), expected);
 
     operation->SetAllowSceneActivation(true);
-    ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); }));
+    ASSERT_TRUE(RunPreloadFramesUntil([&] { return operation->IsDone(); }));
     EXPECT_TRUE(operation->GetPreloadList().empty());
     for (int64_t pathID = 1; pathID <= 3; ++pathID)
         EXPECT_NE(LoadedObject("sharedassets0.assets", pathID), nullptr) << pathID;
@@ -169,14 +159,14 @@ TEST_F(LevelLoadingThreads, BackgroundWorkClosesTheLevelAndSharedAssetsFiles)
     // Additive: no unused-asset collection behind it closes files of its own.
     LoadLevelOperation* operation = LoadLevelOperation::Create("level0", "sharedassets0.assets", 0, 1, false);
     operation->SetAllowSceneActivation(false);
-    ASSERT_TRUE(RunFramesUntil([&] { return operation->GetState() == AsyncOperation::kBackgroundFinished; }));
+    ASSERT_TRUE(RunPreloadFramesUntil([&] { return operation->GetState() == AsyncOperation::kBackgroundFinished; }));
     PersistentManager& manager = GetPersistentManager();
     EXPECT_FALSE(manager.IsStreamLoaded("level0"));
     EXPECT_FALSE(manager.IsStreamLoaded("sharedassets0.assets"));
 
     // What was read still joins the world, and the files open again on demand.
     operation->SetAllowSceneActivation(true);
-    ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); }));
+    ASSERT_TRUE(RunPreloadFramesUntil([&] { return operation->IsDone(); }));
     for (int32_t instanceID : operation->GetLevelObjectIDs())
         EXPECT_NE(FindObjectInMemory(instanceID), nullptr) << instanceID;
     EXPECT_NE(LoadedObject("sharedassets0.assets", 2), nullptr);
@@ -190,7 +180,7 @@ TEST_F(LevelLoadingThreads, SingleLoadReplacesTheLevelThenCollectsUnusedAssets)
 {
     WriteLevel("level0", std::vector<LevelFileTestSupport::AssetList>(3));
     LoadLevelOperation* operation = LoadLevelOperation::Create("level0", "", 1, 0, false);
-    ASSERT_TRUE(RunFramesUntil([&] { return !GetPreloadManager().IsLoadingOrQueued(); }));
+    ASSERT_TRUE(RunPreloadFramesUntil([&] { return !GetPreloadManager().IsLoadingOrQueued(); }));
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(GetLoadedLevelInfo().levelIndex, 1);
     EXPECT_EQ(GetLoadedLevelInfo().levelPath, "level0");

@@ -1,5 +1,6 @@
 // The preload manager with its real thread: background order, integration order, scene activation,
 // waiting, cancellation. Operations here are fakes that record what ran.
+#include "Runtime/PlayerAndLoading/Player/tests/PreloadFrames.h"
 #include "Runtime/ObjectModel/Memory/tests/MainThreadAllocatorsEnvironment.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Mutex.h"
@@ -100,21 +101,9 @@ protected:
         return m_Operations.back();
     }
 
-    // Frames until the condition holds; a generous cap turns a hang into a failure.
-    static bool RunFramesUntil(const std::function<bool()>& condition)
-    {
-        for (int frame = 0; frame < 200000; ++frame)
-        {
-            if (condition())
-                return true;
-            GetPreloadManager().UpdatePreloading();
-            Thread::Sleep(0.0002);
-        }
-        return condition();
-    }
     static bool WaitForBackground(const FakeOperation* operation)
     {
-        return RunFramesUntil([operation] { return operation->GetState() != AsyncOperation::kQueued; });
+        return RunPreloadFramesUntil([operation] { return operation->GetState() != AsyncOperation::kQueued; });
     }
 
     Journal m_Journal;
@@ -129,14 +118,14 @@ TEST_F(PreloadManagerThreads, HigherPriorityQueuedLaterRunsFirstEqualOnesInQueue
     blocker->m_Gate = &gate;
     PreloadManager& manager = GetPreloadManager();
     manager.AddToQueue(blocker);
-    ASSERT_TRUE(RunFramesUntil([&] { return blocker->m_Started.load(); }));
+    ASSERT_TRUE(RunPreloadFramesUntil([&] { return blocker->m_Started.load(); }));
 
     // The thread is inside the blocker: all three wait in the pending list together.
     manager.AddToQueue(Make("first 5", 5));
     manager.AddToQueue(Make("second 5", 5));
     manager.AddToQueue(Make("later 6", 6));
     gate.Signal();
-    ASSERT_TRUE(RunFramesUntil([&] { return !manager.IsLoadingOrQueued(); }));
+    ASSERT_TRUE(RunPreloadFramesUntil([&] { return !manager.IsLoadingOrQueued(); }));
 
     const std::vector<std::string> expected{"blocker", "later 6", "first 5", "second 5"};
     EXPECT_EQ(m_Journal.performedCopy(), expected);
@@ -165,7 +154,7 @@ TEST_F(PreloadManagerThreads, ActivationOffHoldsAtNinetyPercentAndBlocksLaterOne
     EXPECT_TRUE(m_Journal.integrated.empty());
 
     held->SetAllowSceneActivation(true);
-    ASSERT_TRUE(RunFramesUntil([&] { return later->IsDone(); }));
+    ASSERT_TRUE(RunPreloadFramesUntil([&] { return later->IsDone(); }));
     EXPECT_EQ(m_Journal.integrated, (std::vector<std::string>{"held", "later"}));
     EXPECT_FLOAT_EQ(held->GetProgress(), 1.0f);
 }
@@ -245,7 +234,7 @@ TEST_F(PreloadManagerThreads, IntegrationCallsTheCompletionCallbackOnceThenItsCl
     operation->SetCompletionCallback(&CountCompletion, nullptr, &trace, &CountCleanup);
     GetPreloadManager().AddToQueue(operation);
     EXPECT_EQ(operation->GetReferenceCount(), 2);
-    ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); }));
+    ASSERT_TRUE(RunPreloadFramesUntil([&] { return operation->IsDone(); }));
     EXPECT_EQ(trace.completions, 1);
     EXPECT_EQ(trace.cleanups, 1);
     EXPECT_EQ(operation->GetReferenceCount(), 1); // the manager let its reference go
@@ -279,6 +268,6 @@ TEST_F(PreloadManagerThreads, StoppingForcesTakenOperationsAndCancelsPendingOnes
     // The manager stays usable: the thread starts again for new work.
     FakeOperation* again = Make("again");
     manager.AddToQueue(again);
-    ASSERT_TRUE(RunFramesUntil([&] { return again->IsDone(); }));
+    ASSERT_TRUE(RunPreloadFramesUntil([&] { return again->IsDone(); }));
 }
 } // namespace

@@ -3,6 +3,7 @@
 // four format families, both byte orders, with and without type trees. Every reference resolves,
 // nothing is refused as a nested load, every AfterLoad runs on the main thread, and the loaded
 // hierarchies can be destroyed and unloaded.
+#include "Runtime/PlayerAndLoading/Player/tests/PreloadFrames.h"
 #include "Runtime/PlayerAndLoading/Player/tests/ReferenceOrderTestSupport.h"
 
 #include "Runtime/ObjectModel/ObjectDestruction.h"
@@ -83,23 +84,12 @@ protected:
         WriteSceneFile(*this, &Make, &AddProbe, shape, m_Root + "/data/" + name, danglingChild);
     }
 
-    static bool RunFramesUntil(const std::function<bool()>& condition)
-    {
-        for (int frame = 0; frame < 200000; ++frame)
-        {
-            if (condition())
-                return true;
-            GetPreloadManager().UpdatePreloading();
-            Thread::Sleep(0.0002);
-        }
-        return condition();
-    }
 
     // The level's objects by path ID, through an additive load on the preload thread.
     LoadedObjects LoadLevel(const std::string& name = "level0")
     {
         LoadLevelOperation* operation = LoadLevelOperation::Create(name, "", 0, 1, false);
-        EXPECT_TRUE(RunFramesUntil([&] { return operation->IsDone(); }));
+        EXPECT_TRUE(RunPreloadFramesUntil([&] { return operation->IsDone(); }));
         const std::vector<int32_t>& ids = operation->GetLevelObjectIDs();
         LoadedObjects loaded;
         for (size_t i = 0; i < ids.size(); ++i)
@@ -132,14 +122,7 @@ protected:
             count += entry.message.find(part) != std::string::npos ? 1 : 0;
         return count;
     }
-    std::vector<std::string> Errors() const
-    {
-        std::vector<std::string> errors;
-        for (const ThreadLogCapture::Entry& entry : m_Log->Taken())
-            if (entry.logType == kLogTypeError)
-                errors.push_back(entry.message);
-        return errors;
-    }
+    std::vector<std::string> Errors() const { return m_Log->Errors(); }
     bool AnyLoadedObjectLive() const
     {
         for (const auto& [pathID, id] : m_LoadedIDs)

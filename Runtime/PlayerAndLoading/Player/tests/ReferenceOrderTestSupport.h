@@ -21,6 +21,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
+#include "Runtime/PlayerAndLoading/tests/SerializedAssetFileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -133,19 +134,6 @@ inline void SwapByTree(const TypeTreeIterator& node, std::vector<UInt8>& bytes, 
         at = (at + 3) & ~size_t(3);
 }
 
-inline std::vector<UInt8> StreamBytes(Object& object)
-{
-    BlockMemoryCacheWriter memory(kMemSerialization);
-    StreamWriteTransfer writer(kReadWriteFromSerializedFile);
-    writer.SetupWrite(memory);
-    object.TransferStreamWrite(writer);
-    EXPECT_TRUE(writer.CompleteWriting());
-    std::vector<UInt8> bytes(memory.FileLength());
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = memory.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
-    return bytes;
-}
-
 // Path ID of a child of ParentA that the file lists but does not hold (with danglingChild).
 constexpr int64_t kDanglingChildPathID = 99;
 
@@ -199,7 +187,7 @@ inline void WriteSceneFile(SceneTest::SceneFixture& scene, GameObject& (*make)(S
     SetInstanceIDRemapHook(&references);
     for (const auto& [pathID, object] : byPathID)
     {
-        std::vector<UInt8> bytes = StreamBytes(*object);
+        std::vector<UInt8> bytes = SerializedAssetFileTesting::StreamBytes(*object);
         if (shape.bigEndian)
         {
             size_t at = 0;
