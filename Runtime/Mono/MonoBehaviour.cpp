@@ -177,6 +177,23 @@ void MonoBehaviour::SetScript(int32_t scriptInstanceID)
     SetScriptClassInternal(script != nullptr ? script->GetScriptClass() : nullptr, nullptr);
 }
 
+void MonoBehaviour::SetScriptOnRead(int32_t scriptInstanceID, MonoScript* script)
+{
+    // Bound already (when produced, or by an earlier read of the same script): only verified.
+    if (scriptInstanceID == m_Script && (m_ScriptCache != nullptr || script == nullptr))
+    {
+        GetScriptClassOrLogMissing();
+        return;
+    }
+    m_Script = scriptInstanceID;
+    const bool wasAdded = IsAddedToManager();
+    if (wasAdded)
+        RemoveFromManager();
+    CreateScriptInstance(script != nullptr ? script->GetScriptClass() : nullptr, nullptr, script);
+    if (wasAdded)
+        AddToManager();
+}
+
 void MonoBehaviour::BindProducedScript(int32_t scriptInstanceID, MonoScript* script)
 {
     m_Script = scriptInstanceID;
@@ -969,7 +986,11 @@ template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction&
         readBack = transfer.IsReadingPPtr();
     else
         readBack = transfer.IsReading();
-    if (readBack)
+    // A read by the persistent manager resolves the script as it resolves every stored reference.
+    if (readBack && (transfer.GetFlags() & kLoadByPersistentManager) != 0)
+        SetScriptOnRead(script.GetInstanceID(),
+                        ResolveReferenceOnReadAs<MonoScript>(script.GetInstanceID(), transfer.GetFlags()));
+    else if (readBack)
         SetScript(script.GetInstanceID());
 
     if (GetInstance() != nullptr)

@@ -163,6 +163,9 @@ public:
 private:
     template <class TransferFunction> void TransferScriptData(TransferFunction& transfer);
     void SetScriptClassInternal(ScriptingClassPtr klass, ScriptingObjectPtr existingInstance);
+    // A file read: SetScript with the script resolved by the read (it may be read in the same load
+    // and still wait for integration, which the object map does not see).
+    void SetScriptOnRead(int32_t scriptInstanceID, MonoScript* script);
     // Logs the missing-script warning while playing when no class is bound.
     void GetScriptClassOrLogMissing();
     void ReleaseScriptCache();

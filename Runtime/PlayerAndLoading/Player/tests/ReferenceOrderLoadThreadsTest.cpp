@@ -6,6 +6,8 @@
 #include "Runtime/PlayerAndLoading/Player/tests/PreloadFrames.h"
 #include "Runtime/PlayerAndLoading/Player/tests/ReferenceOrderTestSupport.h"
 
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
@@ -83,6 +85,26 @@ protected:
     {
         WriteSceneFile(*this, &Make, &AddProbe, shape, m_Root + "/data/" + name, danglingChild);
     }
+    // The scene with the script row, from live objects of a recording world that are gone again
+    // before the load (the script asset made for the class stays, as it does for the process).
+    void WriteScriptScene(const FileShape& shape)
+    {
+        Managed::ClassRecord* klass = Managed::ClassOf<ReferenceOrderScript>();
+        RecordingScripts::RecordingWorld world;
+        GameObject& owner = world.MakeGameObject("Target");
+        MonoBehaviour& behaviour = world.AddBehaviour(owner, klass);
+        auto* instance = static_cast<ReferenceOrderScript*>(behaviour.GetInstance());
+        ASSERT_NE(instance, nullptr);
+        ASSERT_NE(behaviour.GetScript(), nullptr);
+        instance->m_Target = static_cast<OrvexEngine::Transform*>(ScriptingWrapperFor(&owner.GetTransform()));
+        ASSERT_NE(instance->m_Target, nullptr);
+        WriteSceneFile(*this, &Make, &AddProbe, shape, m_Root + "/data/level0", false,
+                       {{kScriptAssetPathID, behaviour.GetScript()},
+                        {kScriptBehaviourPathID, &behaviour},
+                        {kScriptOwnerPathID, &owner},
+                        {kScriptTargetPathID, &owner.GetTransform()}});
+        m_LastPathID = kScriptTargetPathID;
+    }
 
 
     // The level's objects by path ID, through an additive load on the preload thread.
@@ -105,7 +127,7 @@ protected:
     {
         PersistentManager& manager = GetPersistentManager();
         LoadedObjects loaded;
-        for (int64_t pathID = 1; pathID <= 12; ++pathID)
+        for (int64_t pathID = 1; pathID <= m_LastPathID; ++pathID)
         {
             const int32_t id = manager.GetInstanceIDFromPathAndFileID(name, pathID);
             m_LoadedIDs[pathID] = id;
@@ -134,6 +156,7 @@ protected:
     std::string m_Root;
     std::unique_ptr<ThreadLogCapture> m_Log;
     std::map<int64_t, int32_t> m_LoadedIDs;
+    int64_t m_LastPathID = kLastScenePathID;
 };
 
 class ReferenceOrderTable : public ReferenceOrderFixture,
@@ -169,14 +192,68 @@ TEST_P(ReferenceOrderTable, EveryReferenceResolvesAndTheHierarchiesCanBeDestroye
     EXPECT_FALSE(AnyLoadedObjectLive());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FormatsAndLoadPaths, ReferenceOrderTable,
-    ::testing::Combine(::testing::ValuesIn(AllShapes()), ::testing::Values(LoadPath::kLevel, LoadPath::kPerObject)),
-    [](const ::testing::TestParamInfo<std::tuple<FileShape, LoadPath>>& info)
+std::string ShapeAndLoadPathName(const ::testing::TestParamInfo<std::tuple<FileShape, LoadPath>>& info)
+{
+    return ShapeName(std::get<0>(info.param)) +
+           (std::get<1>(info.param) == LoadPath::kLevel ? "LevelLoad" : "PerObjectLoad");
+}
+
+INSTANTIATE_TEST_SUITE_P(FormatsAndLoadPaths, ReferenceOrderTable,
+                         ::testing::Combine(::testing::ValuesIn(AllShapes()),
+                                            ::testing::Values(LoadPath::kLevel, LoadPath::kPerObject)),
+                         &ShapeAndLoadPathName);
+
+class ScriptFieldReferenceOrder : public ReferenceOrderFixture,
+                                  public ::testing::WithParamInterface<std::tuple<FileShape, LoadPath>>
+{
+protected:
+    void SetUp() override
     {
-        return ShapeName(std::get<0>(info.param)) +
-               (std::get<1>(info.param) == LoadPath::kLevel ? "LevelLoad" : "PerObjectLoad");
-    });
+        ReferenceOrderFixture::SetUp();
+        Managed::ClassOf<ReferenceOrderScript>();
+        ScriptComponentTest::EnsureLoadedManager();
+        // What the script runtime's first set-up reports (classes it registers again) is no load's.
+        m_Log.reset();
+        m_Log = std::make_unique<ThreadLogCapture>();
+    }
+};
+
+// A script component's reference field names a Transform stored after the component.
+TEST_P(ScriptFieldReferenceOrder, AFieldToAnObjectStoredLaterResolves)
+{
+    const auto [shape, path] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(WriteScriptScene(shape));
+    const LoadedObjects loaded = Load(path);
+
+    ExpectEveryReferenceResolved(loaded);
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(loaded.at(kScriptBehaviourPathID));
+    auto* owner = dynamic_cast<GameObject*>(loaded.at(kScriptOwnerPathID));
+    auto* target = dynamic_cast<Transform*>(loaded.at(kScriptTargetPathID));
+    ASSERT_NE(behaviour, nullptr);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(behaviour->GetScript(), loaded.at(kScriptAssetPathID));
+    EXPECT_EQ(behaviour->GetGameObjectPtr(), owner);
+    ASSERT_EQ(owner->GetComponentCount(), 2);
+    EXPECT_EQ(owner->GetComponentPtrAtIndex(0), target);
+    EXPECT_EQ(owner->GetComponentPtrAtIndex(1), behaviour);
+    auto* instance = static_cast<ReferenceOrderScript*>(behaviour->GetInstance());
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->m_Target, nullptr);
+    EXPECT_EQ(ScriptingObjectInstanceID(instance->m_Target), target->GetInstanceID());
+    EXPECT_EQ(CountLogged(kRecursive), 0);
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+
+    for (int64_t root : {int64_t(1), int64_t(12), kScriptOwnerPathID})
+        DestroyGameObjectHierarchy(*static_cast<GameObject*>(loaded.at(root)));
+    DestroySingleObject(loaded.at(kScriptAssetPathID));
+    EXPECT_FALSE(AnyLoadedObjectLive());
+}
+
+INSTANTIATE_TEST_SUITE_P(FormatsAndLoadPaths, ScriptFieldReferenceOrder,
+                         ::testing::Combine(::testing::ValuesIn(ScriptShapes()),
+                                            ::testing::Values(LoadPath::kLevel, LoadPath::kPerObject)),
+                         &ShapeAndLoadPathName);
 
 class DanglingChild : public ReferenceOrderFixture, public ::testing::WithParamInterface<LoadPath>
 {

@@ -10,7 +10,14 @@
 //   4 5 6    ChildA: game object, Transform, probe     (father 2)
 //   7 8 9    ChildB: Transform, probe, game object     components first, child first (father 10)
 //   10 11 12 ParentB: Transform, probe, game object
+//
+// The script row adds a script component whose field references an object stored after it:
+//
+//   13       the script asset
+//   14       ReferenceOrderScript: a behaviour of Target, m_Target -> 16       before its game object
+//   15 16    Target: game object, Transform                                   the field's object last
 #include "PlayerData/Writer/SerializedFileWriter.h"
+#include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "Runtime/ObjectModel/Component.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Memory/MemoryHooks.h"
@@ -59,6 +66,26 @@ inline Object* AfterLoadThreadProbe::CreateInstance(MemLabelIdentifier label, Ob
 namespace ReferenceOrderTest
 {
 inline const bool s_ProbeAdded = SceneTest::AddExtraClass(ORVEX_CLASS_REGISTRATION(AfterLoadThreadProbe));
+
+// The script of the script row: one serialized reference to a Transform.
+struct ReferenceOrderScript : OrvexEngine::MonoBehaviour
+{
+    OrvexEngine::Transform* m_Target;
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<ReferenceOrderScript>(RecordingScripts::kRecordingImage, "", "ReferenceOrderScript",
+                                                    Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+            .Field("m_Target", &ReferenceOrderScript::m_Target)
+            .Done();
+    }
+};
+
+// Path IDs of the script row (see the table above).
+constexpr int64_t kLastScenePathID = 12;
+constexpr int64_t kScriptAssetPathID = 13;
+constexpr int64_t kScriptBehaviourPathID = 14;
+constexpr int64_t kScriptOwnerPathID = 15;
+constexpr int64_t kScriptTargetPathID = 16;
 
 // One game object of the fixture: the path IDs of itself, its Transform and its probe, and its father's
 // game object (0 for a root).
@@ -139,10 +166,12 @@ constexpr int64_t kDanglingChildPathID = 99;
 
 // Makes the fixture's objects with the scene fixture, writes them to path and lets the fixture
 // destroy them again at its end (they are runtime objects, never confused with the loaded ones).
-// With danglingChild, ParentA also lists a child the file does not hold.
+// With danglingChild, ParentA also lists a child the file does not hold; extraObjects are written
+// with the scene under their path IDs (live objects the caller keeps).
 inline void WriteSceneFile(SceneTest::SceneFixture& scene, GameObject& (*make)(SceneTest::SceneFixture&, const char*),
                            Component& (*addProbe)(SceneTest::SceneFixture&, GameObject&), const FileShape& shape,
-                           const std::string& path, bool danglingChild = false)
+                           const std::string& path, bool danglingChild = false,
+                           const std::map<int64_t, Object*>& extraObjects = {})
 {
     WriteReferences references;
     std::map<int64_t, Object*> byPathID;
@@ -164,6 +193,7 @@ inline void WriteSceneFile(SceneTest::SceneFixture& scene, GameObject& (*make)(S
             child.SetFatherInternal(&father);
             father.GetChildrenInternal().push_back(&child);
         }
+    byPathID.insert(extraObjects.begin(), extraObjects.end());
     for (const auto& [pathID, object] : byPathID)
         references.pathIDs[object->GetInstanceID()] = pathID;
     if (danglingChild)
@@ -255,6 +285,16 @@ inline std::vector<FileShape> AllShapes()
         for (bool bigEndian : {false, true})
             for (bool typeTrees : {false, true})
                 shapes.push_back({format, bigEndian, typeTrees});
+    return shapes;
+}
+
+// The shapes a file with scripts can take: before format 10 a script component needs its tree.
+inline std::vector<FileShape> ScriptShapes()
+{
+    std::vector<FileShape> shapes;
+    for (const FileShape& shape : AllShapes())
+        if (shape.format > 9 || shape.typeTrees)
+            shapes.push_back(shape);
     return shapes;
 }
 } // namespace ReferenceOrderTest
