@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/ObjectModel/PersistentManagerInterface.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Log.h"
 
@@ -120,11 +121,16 @@ ScriptingObjectPtr ScriptingWrapperForInstanceID(int instanceID, bool directRead
     // The loading thread comes here too: the look-up and the wrapper read happen under the lock
     // (recursive, so the binding inside takes it again).
     LockObjectMap();
-    Object* object = ObjectFromInstanceIDLocked(instanceID, true);
+    Object* object = FindObjectInMemory(instanceID);
     ScriptingObjectPtr wrapper = object ? ScriptingWrapperFor(object) : nullptr;
     UnlockObjectMap();
     if (object != nullptr)
         return wrapper;
+    // Pending objects are asked without the map's lock: producing one binds its script under the
+    // pending lock and then takes the map's, so holding the map's here could deadlock.
+    if (PersistentManagerInterface* manager = GetPersistentManagerPtr())
+        if (Object* completed = manager->FindCompletedPendingObject(instanceID))
+            return ScriptingWrapperFor(completed);
     return ScriptingWrapperFor(ObjectFromInstanceIDOrRead(instanceID, 1));
 }
 
