@@ -31,6 +31,8 @@
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/PlayerAndLoading/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/Physics3DGlue/PhysicMaterial.h"
+#include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <algorithm>
@@ -355,6 +357,12 @@ void EnsureDataBuilderClassesRegistered()
                                                          &PlayerSettings::InitializeClass,
                                                          &PlayerSettings::PostInitializeClass,
                                                          &PlayerSettings::CleanupClass});
+        ProvideEngineClassRegistration(ClassRegistration{PhysicsManager::kClassID, &PhysicsManager::RegisterClass,
+                                                         &PhysicsManager::InitializePhysics, nullptr,
+                                                         &PhysicsManager::CleanupPhysics});
+        ProvideEngineClassRegistration(ClassRegistration{PhysicMaterial::kClassID, &PhysicMaterial::RegisterClass,
+                                                         &PhysicMaterial::InitializeClass, nullptr,
+                                                         &PhysicMaterial::CleanupClass});
         // The script classes are the registration table of the managed images: the engine's and
         // the game's.
         RegisterScriptApiClasses();

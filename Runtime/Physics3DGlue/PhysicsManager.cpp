@@ -1,0 +1,444 @@
+#include "Runtime/Physics3DGlue/PhysicsManager.h"
+
+#include "Platform/PhysicsKit/PxActor.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
+#include "Runtime/ObjectModel/EngineClassTable.h"
+#include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/Physics3DGlue/PhysicMaterial.h"
+#include "Runtime/Physics3DGlue/PhysicsKitServices.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
+#include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+#include <type_traits>
+
+ORVEX_IMPLEMENT_OBJECT_CLASS(PhysicsManager)
+
+namespace
+{
+// The kit's start-up failures are logged with this mode.
+constexpr int kKitStartupErrorMode = 0x8011;
+constexpr int kColliderClassID = 56;
+constexpr int kRigidbodyClassID = 54;
+constexpr UInt32 kAllLayers = 0xFFFFFFFFu;
+
+struct PhysicsModuleState
+{
+    PxFoundation* foundation = nullptr;
+    PxPhysics* physics = nullptr;
+    PxCooking* cooking = nullptr;
+    PxScene* scene = nullptr;
+    bool extensions = false;
+};
+
+PhysicsModuleState& ModuleState()
+{
+    static PhysicsModuleState state;
+    return state;
+}
+
+void LogKitStartupError(const char* message)
+{
+    LogMessage(message, 0, "", 0, kKitStartupErrorMode, 0);
+}
+
+// The fixed module materials: the first is the default of every shape without a PhysicMaterial,
+// the second (no friction, full bounce) is made but read by nothing here.
+void SetUpFixedMaterials(PxPhysics& physics)
+{
+    PxMaterial* materials[2] = {nullptr, nullptr};
+    const uint32_t count = physics.getMaterials(materials, 2, 0);
+    PxMaterial* first = count > 0 ? materials[0] : physics.createMaterial(1.0f, 1.0f, 0.01f);
+    if (first != nullptr)
+    {
+        first->setStaticFriction(1.0f);
+        first->setDynamicFriction(1.0f);
+        first->setRestitution(0.01f);
+    }
+    PxMaterial* second = count > 1 ? materials[1] : physics.createMaterial(0.0f, 0.0f, 1.0f);
+    if (second != nullptr)
+    {
+        second->setStaticFriction(0.0f);
+        second->setDynamicFriction(0.0f);
+        second->setRestitution(1.0f);
+        second->setFlag(PxMaterialFlag::eDISABLE_FRICTION, true);
+    }
+}
+} // namespace
+
+// ---- module accessors
+
+PxPhysics* GetPhysicsSDK()
+{
+    return ModuleState().physics;
+}
+
+PxScene* GetPhysicsScene()
+{
+    return ModuleState().scene;
+}
+
+PxCooking* GetPhysicsCooking()
+{
+    return ModuleState().cooking;
+}
+
+PxMaterial* GetDefaultKitMaterial()
+{
+    PxPhysics* physics = GetPhysicsSDK();
+    if (physics == nullptr)
+        return nullptr;
+    PxMaterial* first = nullptr;
+    return physics->getMaterials(&first, 1, 0) == 1 ? first : nullptr;
+}
+
+PhysicsManager* GetPhysicsManagerPtr()
+{
+    // Until the class table produces the real class, slot 9 may hold a stand-in of class ID 55.
+    return dynamic_cast<PhysicsManager*>(ManagerPtrByIndex(kManagerIndexPhysicsManager));
+}
+
+PhysicsManager& GetPhysicsManager()
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    assert(manager != nullptr);
+    return *manager;
+}
+
+// ---- filter shader
+
+PxFilterFlags PhysicsFilterShader(PxFilterObjectAttributes attributes0, PxFilterData filterData0,
+                                  PxFilterObjectAttributes attributes1, PxFilterData filterData1,
+                                  PxPairFlags& pairFlags, const void*, uint32_t)
+{
+    constexpr uint32_t kCollisionsDisabled = 0x10;
+    if ((filterData0.word2 & kCollisionsDisabled) || (filterData1.word2 & kCollisionsDisabled))
+        return PxFilterFlag::eSUPPRESS;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager != nullptr)
+    {
+        if (manager->GetIgnoreCollision(int(filterData0.word0 & 0xFF), int(filterData1.word0 & 0xFF)))
+            return PxFilterFlag::eSUPPRESS;
+        if (manager->AreCollidersIgnoring(filterData0, filterData1))
+            return PxFilterFlag::eSUPPRESS;
+    }
+    pairFlags = PxPairFlags(((filterData0.word0 | filterData1.word0) >> 8) & 0xFFFF);
+    if ((attributes0 | attributes1) & PxFilterObjectFlag::eTRIGGER)
+        pairFlags |= PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_LOST;
+    else
+        pairFlags |= PxPairFlag::eSOLVE_CONTACT | PxPairFlag::eDETECT_DISCRETE_CONTACT;
+    // One shape asks for continuous collision against the other's kind (static 1 / dynamic 2).
+    const uint32_t continuous = ((filterData0.word2 >> 2) & filterData1.word2) | ((filterData1.word2 >> 2) & filterData0.word2);
+    if (continuous & 16371u)
+        pairFlags |= PxPairFlag::eSOLVE_CONTACT | PxPairFlag::eDETECT_CCD_CONTACT;
+    return PxFilterFlag::eDEFAULT;
+}
+
+// ---- scene
+
+void CreatePhysicsScene(bool adaptiveForce)
+{
+    PhysicsModuleState& state = ModuleState();
+    if (state.physics == nullptr)
+        return;
+    const PxTolerancesScale scale = state.physics->getTolerancesScale();
+    PxSceneDesc desc(scale);
+    desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
+    desc.filterShader = &PhysicsFilterShader;
+    desc.meshContactMargin = 0.01f * scale.length;
+    desc.frictionType = 0;
+    desc.contactCorrelationDistance = 0.025f * scale.length;
+    desc.bounceThresholdVelocity = 0.2f * scale.speed;
+    desc.frictionOffsetThreshold = 0.04f * scale.length;
+    desc.flags = adaptiveForce ? (PxSceneFlag::eENABLE_CCD | PxSceneFlag::eADAPTIVE_FORCE) : uint32_t(PxSceneFlag::eENABLE_CCD);
+    desc.cpuDispatcher = &GetPhysicsDispatcher();
+    desc.staticStructure = 1;
+    desc.dynamicStructure = 1;
+    desc.dynamicTreeRebuildRateHint = 100;
+    desc.solverBatchSize = 128;
+    desc.nbContactDataBlocks = 0;
+    desc.maxNbContactDataBlocks = 65536;
+    desc.contactReportStreamBufferSize = 8192;
+    desc.ccdMaxPasses = 1;
+    desc.wakeCounterResetValue = 0.4f;
+    state.scene = state.physics->createScene(desc);
+    if (state.scene == nullptr)
+        return;
+    state.scene->setGravity(PxVec3(0.0f, -9.81f, 0.0f));
+    SetUpFixedMaterials(*state.physics);
+}
+
+void ReleasePhysicsScenes()
+{
+    PhysicsModuleState& state = ModuleState();
+    if (state.scene != nullptr)
+        state.scene->release();
+    state.scene = nullptr;
+}
+
+// ---- class callbacks
+
+void PhysicsManager::InitializePhysics()
+{
+    RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    PhysicsModuleState& state = ModuleState();
+    // Classes may be initialised more than once in a process (tools, tests): one kit at a time.
+    if (state.foundation != nullptr)
+        return;
+    state.foundation = PxCreateFoundation(PX_PHYSICS_VERSION, GetPhysicsAllocator(), GetPhysicsErrorStream());
+    if (state.foundation == nullptr)
+        LogKitStartupError("Couldn't load physics");
+    state.physics = state.foundation != nullptr
+                        ? PxCreateBasePhysics(PX_PHYSICS_VERSION, *state.foundation, PxTolerancesScale(), false, nullptr)
+                        : nullptr;
+    if (state.physics == nullptr)
+    {
+        // Without a foundation the kit cannot make a physics object either: the message is given once.
+        if (state.foundation != nullptr)
+            LogKitStartupError("Couldn't load physics");
+        return;
+    }
+    PxRegisterArticulations(*state.physics);
+    PxRegisterHeightFields(*state.physics);
+    PxRegisterCloth(*state.physics);
+    PxRegisterParticles(*state.physics);
+    state.extensions = PxInitExtensions(*state.physics);
+    if (!state.extensions)
+        LogKitStartupError("PxInitExtensions failed!");
+    PxCookingParams params(state.physics->getTolerancesScale());
+    params.targetPlatform = 3;
+    params.skinWidth = 0.025f * params.scale.length;
+    params.areaTestEpsilon = 0.06f * params.scale.length * params.scale.length;
+    params.suppressTriangleMeshRemapTable = false;
+    params.buildTriangleAdjacencies = false;
+    params.meshPreprocessParams = 0;
+    params.meshWeldTolerance = 0.0f;
+    params.meshCookingHint = 0;
+    params.meshSizePerformanceTradeOff = 0.55f;
+    state.cooking = PxCreateCooking(PX_PHYSICS_VERSION, *state.foundation, params);
+    CreatePhysicsScene(false);
+    GlobalCallbacks::Get().didUnloadScene.Register(&PhysicsManager::RecreateSceneIfEmpty);
+}
+
+void PhysicsManager::CleanupPhysics()
+{
+    PhysicsModuleState& state = ModuleState();
+    GlobalCallbacks::Get().didUnloadScene.Unregister(&PhysicsManager::RecreateSceneIfEmpty);
+    if (state.physics != nullptr)
+    {
+        ReleaseAllPhysicMaterials();
+        if (state.scene != nullptr)
+        {
+            state.scene->fetchResults(true);
+            state.scene->setSimulationEventCallback(nullptr, 0);
+        }
+        ReleasePhysicsScenes();
+        if (state.cooking != nullptr)
+            state.cooking->release();
+        state.cooking = nullptr;
+        if (state.extensions)
+            PxCloseExtensions();
+        state.extensions = false;
+        state.physics->release();
+        state.physics = nullptr;
+    }
+    if (state.foundation != nullptr)
+        state.foundation->release();
+    state.foundation = nullptr;
+}
+
+void PhysicsManager::RecreateSceneIfEmpty()
+{
+    PhysicsModuleState& state = ModuleState();
+    if (state.physics == nullptr || state.scene == nullptr)
+        return;
+    state.scene->fetchResults(true);
+    if (state.scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC) != 0)
+        return;
+    if (state.scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC) != 0)
+        return;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    ReleaseAllPhysicMaterials();
+    state.scene->setSimulationEventCallback(nullptr, 0);
+    ReleasePhysicsScenes();
+    CreatePhysicsScene(manager != nullptr && manager->m_EnableAdaptiveForce);
+    if (state.scene == nullptr)
+        return;
+    state.scene->setSimulationEventCallback(nullptr, 0);
+    if (manager != nullptr)
+        state.scene->setSimulationEventCallback(manager, 0);
+    std::vector<Object*> materials;
+    FindObjectsOfType(PhysicMaterial::kClassID, &materials, false);
+    for (Object* material : materials)
+        material->AfterLoad(0);
+    if (manager != nullptr)
+        manager->AfterLoad(0);
+}
+
+// ---- the manager
+
+PhysicsManager::PhysicsManager(MemLabelIdentifier label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_LayerCollisionMatrix(label)
+{
+    m_LayerCollisionMatrix.resize_initialized(kLayerCount, kAllLayers);
+    if (GetPhysicsSDK() == nullptr)
+        return;
+    SetDefaultMaterial();
+    if (PxScene* scene = GetPhysicsScene())
+    {
+        scene->setSimulationEventCallback(nullptr, 0);
+        scene->setSimulationEventCallback(this, 0);
+    }
+    std::vector<int32_t> colliders;
+    FindAllDerivedClasses(kColliderClassID, colliders, true);
+    m_ColliderClasses = colliders;
+    m_RigidbodyClassPresent = ClassInfoById(kRigidbodyClassID) != nullptr;
+}
+
+PhysicsManager::~PhysicsManager()
+{
+    // Never leave the scene calling a freed manager.
+    PxScene* scene = GetPhysicsScene();
+    if (scene != nullptr && scene->getSimulationEventCallback(0) == this && !scene->isSimulating())
+        scene->setSimulationEventCallback(nullptr, 0);
+}
+
+void PhysicsManager::PrepareForDestroy()
+{
+    PxScene* scene = GetPhysicsScene();
+    if (scene != nullptr && scene->getSimulationEventCallback(0) == this)
+    {
+        scene->fetchResults(true);
+        scene->setSimulationEventCallback(nullptr, 0);
+    }
+    Super::PrepareForDestroy();
+}
+
+template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    constexpr bool kReading = std::is_same_v<TransferFunction, StreamReadTransfer> ||
+                              std::is_same_v<TransferFunction, StreamReadSwappedTransfer> ||
+                              std::is_same_v<TransferFunction, SafeReadTransfer>;
+    transfer.Transfer(m_Gravity, "m_Gravity", TransferMetaFlags(0x800));
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", TransferMetaFlags(0x800));
+    transfer.Transfer(m_BounceThreshold, "m_BounceThreshold", TransferMetaFlags(0x800));
+    // Sleep threshold, contact offset and solver count take effect only through a live kit.
+    float sleepThreshold = m_SleepThreshold;
+    float contactOffset = m_DefaultContactOffset;
+    SInt32 solverIterations = m_SolverIterationCount;
+    transfer.Transfer(sleepThreshold, "m_SleepThreshold");
+    transfer.Transfer(contactOffset, "m_DefaultContactOffset");
+    transfer.Transfer(solverIterations, "m_SolverIterationCount");
+    transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
+    transfer.Transfer(m_EnableAdaptiveForce, "m_EnableAdaptiveForce");
+    transfer.Align();
+    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix", TransferMetaFlags(1));
+    if constexpr (kReading)
+    {
+        if (GetPhysicsSDK() != nullptr)
+        {
+            m_SleepThreshold = sleepThreshold;
+            m_SolverIterationCount = std::clamp<SInt32>(solverIterations, 1, 100);
+        }
+        if (contactOffset != m_DefaultContactOffset)
+            SetDefaultContactOffset(contactOffset);
+    }
+}
+ORVEX_IMPLEMENT_TRANSFER(PhysicsManager)
+
+void PhysicsManager::SetDefaultContactOffset(float offset)
+{
+    if (GetPhysicsSDK() == nullptr)
+        return;
+    // Written so that NaN is refused as well.
+    if (!(offset > 0.0f))
+    {
+        ErrorString("The default contact offset must be greater than zero");
+        return;
+    }
+    m_DefaultContactOffset = offset;
+}
+
+bool PhysicsManager::GetIgnoreCollision(int layer1, int layer2) const
+{
+    if (layer1 < 0 || layer1 >= kLayerCount || layer2 < 0 || layer2 >= kLayerCount)
+    {
+        const std::string message = "layer numbers must be between 0 and " + std::to_string(kLayerCount - 1);
+        ErrorString(message.c_str());
+        return false;
+    }
+    // A stored matrix may be shorter than 32 words: a missing word lets everything collide.
+    if (size_t(layer1) >= m_LayerCollisionMatrix.size())
+        return false;
+    return (m_LayerCollisionMatrix[size_t(layer1)] & (1u << layer2)) == 0;
+}
+
+bool PhysicsManager::AreCollidersIgnoring(const PxFilterData&, const PxFilterData&) const
+{
+    // No collider keeps an ignore list yet.
+    return false;
+}
+
+void PhysicsManager::SetDefaultMaterial()
+{
+    m_DefaultMaterialObject = dynamic_cast<PhysicMaterial*>(PPtrDereference(m_DefaultMaterial.GetInstanceID()));
+    if (m_DefaultMaterialObject != nullptr)
+    {
+        m_DefaultMaterialObject->ApplyToDefaultKitMaterial();
+        return;
+    }
+    if (PxMaterial* material = GetDefaultKitMaterial())
+    {
+        material->setDynamicFriction(0.6f);
+        material->setStaticFriction(0.6f);
+        material->setRestitution(0.0f);
+    }
+}
+
+void PhysicsManager::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    if (GetPhysicsSDK() == nullptr)
+        return;
+    if (PxScene* scene = GetPhysicsScene())
+    {
+        scene->setGravity(PxVec3(m_Gravity.x, m_Gravity.y, m_Gravity.z));
+        scene->setBounceThresholdVelocity(m_BounceThreshold);
+    }
+    if (GetPhysicsManagerPtr() != nullptr)
+        SetDefaultMaterial();
+}
+
+void PhysicsManager::Reset()
+{
+    Super::Reset();
+    if (GetPhysicsSDK() == nullptr)
+        return;
+    m_BounceThreshold = 2.0f;
+    m_Gravity = Vector3f(0.0f, -9.81f, 0.0f);
+    m_LayerCollisionMatrix.resize_initialized(kLayerCount, kAllLayers);
+    std::fill(m_LayerCollisionMatrix.begin(), m_LayerCollisionMatrix.end(), kAllLayers);
+    m_SolverIterationCount = 6;
+}
+
+void PhysicsManager::onConstraintBreak(PxConstraintInfo*, uint32_t) {}
+void PhysicsManager::onContact(const PxContactPairHeader&, const PxContactPair*, uint32_t) {}
+void PhysicsManager::onTrigger(PxTriggerPair*, uint32_t) {}
+
+namespace
+{
+// Line 55 of the class table is a placeholder in the object model, which cannot see this class.
+const bool s_PhysicsManagerProvided = []
+{
+    ProvideEngineClassRegistration(ClassRegistration{PhysicsManager::kClassID, &PhysicsManager::RegisterClass,
+                                                     &PhysicsManager::InitializePhysics, nullptr,
+                                                     &PhysicsManager::CleanupPhysics});
+    return true;
+}();
+} // namespace

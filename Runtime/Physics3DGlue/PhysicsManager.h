@@ -1,0 +1,112 @@
+#pragma once
+// PhysicsManager: the global manager that starts the physics kit when its class is initialised,
+// keeps the project's physics settings (gravity, thresholds, solver iterations, default material,
+// layer collision matrix), decides through the scene's filter shader which shape pairs collide and
+// report, re-creates the scene when a level unload leaves it empty, and releases the kit at
+// shutdown. Every physics operation reaches the kit through the accessors here. Main thread only.
+
+#include "Platform/PhysicsKit/PxScene.h"
+#include "Runtime/ObjectModel/GameManager.h"
+#include "Runtime/ObjectModel/Memory/dynamic_array.h"
+#include "Runtime/PlatformServices/Math/Vector3.h"
+#include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
+
+#include <cstdint>
+#include <vector>
+
+class PhysicMaterial;
+class PxPhysics;
+class PxCooking;
+class PxMaterial;
+
+class PhysicsManager : public GlobalGameManager, public PxSimulationEventCallback
+{
+    ORVEX_OBJECT_CLASS(PhysicsManager, GlobalGameManager, 55, false)
+public:
+    static constexpr int kLayerCount = 32;
+
+    PhysicsManager(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~PhysicsManager() override;
+
+    ORVEX_DECLARE_TRANSFER
+    void PrepareForDestroy() override;
+    // Pushes gravity, bounce threshold and the default material into the scene.
+    void AfterLoad(int mode) override;
+    // Bounce threshold 2, gravity (0, -9.81, 0), every layer pair colliding, 6 solver iterations.
+    void Reset() override;
+
+    // The kit's event callbacks; the reports are taken by the simulation step.
+    void onConstraintBreak(PxConstraintInfo* constraints, uint32_t count) override;
+    void onWake(PxRigidActor**, uint32_t) override {}
+    void onSleep(PxRigidActor**, uint32_t) override {}
+    void onContact(const PxContactPairHeader& header, const PxContactPair* pairs, uint32_t count) override;
+    void onTrigger(PxTriggerPair* pairs, uint32_t count) override;
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    float GetBounceThreshold() const { return m_BounceThreshold; }
+    float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
+    float GetSleepThreshold() const { return m_SleepThreshold; }
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
+    const dynamic_array<UInt32>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    // Only with a kit physics object; a value <= 0 is refused with an error.
+    void SetDefaultContactOffset(float offset);
+    // True when layers layer1 and layer2 do not collide (bit layer2 of word layer1 clear); layers
+    // outside 0..31 log an error and answer false.
+    bool GetIgnoreCollision(int layer1, int layer2) const;
+    // True when both filter datas name colliders and the second is in the first's ignore list.
+    bool AreCollidersIgnoring(const PxFilterData& data0, const PxFilterData& data1) const;
+    bool IsJointVisualizationEnabled() const { return false; }
+
+    // The material m_DefaultMaterial named at the last AfterLoad, or null.
+    PhysicMaterial* GetDefaultMaterialObject() const { return m_DefaultMaterialObject; }
+    PPtr<PhysicMaterial> GetDefaultMaterialReference() const { return m_DefaultMaterial; }
+    // Takes effect at the next AfterLoad (or SetDefaultMaterial).
+    void SetDefaultMaterialReference(PPtr<PhysicMaterial> material) { m_DefaultMaterial = material; }
+    // Resolves m_DefaultMaterial and brings the kit's default material in line with it.
+    void SetDefaultMaterial();
+    const std::vector<int32_t>& GetColliderClasses() const { return m_ColliderClasses; }
+    bool IsRigidbodyClassPresent() const { return m_RigidbodyClassPresent; }
+    double GetSimulatedTime() const { return m_SimulatedTime; }
+
+    // After a level unload: when the scene holds no actor any more it is made anew.
+    static void RecreateSceneIfEmpty();
+    // Class callbacks: start the kit; release it.
+    static void InitializePhysics();
+    static void CleanupPhysics();
+
+private:
+    Vector3f m_Gravity{0.0f, -9.81f, 0.0f};
+    float m_SleepThreshold = 0.005f;
+    float m_DefaultContactOffset = 0.01f;
+    float m_BounceThreshold = 2.0f;
+    bool m_RaycastsHitTriggers = true;
+    bool m_EnableAdaptiveForce = false;
+    bool m_ColliderTransformMessages = true;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    PhysicMaterial* m_DefaultMaterialObject = nullptr;
+    SInt32 m_SolverIterationCount = 6;
+    std::vector<int32_t> m_ColliderClasses;
+    dynamic_array<UInt32> m_LayerCollisionMatrix;
+    double m_SimulatedTime = 0.0;
+    bool m_RigidbodyClassPresent = false;
+};
+
+// The manager (global manager 9), or null before the global managers are loaded.
+PhysicsManager* GetPhysicsManagerPtr();
+PhysicsManager& GetPhysicsManager();
+// The kit objects; null when start-up failed (or before it).
+PxPhysics* GetPhysicsSDK();
+PxScene* GetPhysicsScene();
+PxCooking* GetPhysicsCooking();
+// The kit physics object's first material: the default of every shape without a PhysicMaterial.
+PxMaterial* GetDefaultKitMaterial();
+// Makes the scene (gravity (0, -9.81, 0), the filter shader, the dispatcher) and its two fixed
+// materials; adaptive force adds the kit's adaptive-force flag.
+void CreatePhysicsScene(bool adaptiveForce);
+void ReleasePhysicsScenes();
+// Which shape pairs collide and what they report (see the manager's header comment).
+PxFilterFlags PhysicsFilterShader(PxFilterObjectAttributes attributes0, PxFilterData filterData0,
+                                  PxFilterObjectAttributes attributes1, PxFilterData filterData1,
+                                  PxPairFlags& pairFlags, const void* constantBlock, uint32_t constantBlockSize);
