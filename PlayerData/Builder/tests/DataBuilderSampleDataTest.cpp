@@ -21,6 +21,8 @@
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/Physics3DGlue/PhysicMaterial.h"
+#include "Runtime/Physics3DGlue/PhysicsManager.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,32 @@ TEST_F(DataBuilderSampleDataTest, TheDefaultResourcesSitAtTheEnginesPathIDs)
         EXPECT_EQ(object->GetClassID(), ClassIDFromName(row.className)) << row.pathID;
         EXPECT_STREQ(object->GetName(), row.name) << row.pathID;
     }
+}
+
+TEST_F(DataBuilderSampleDataTest, ThePhysicsSettingsAreTheDefaultsAndTheGroundSurfaceIsShared)
+{
+    std::unique_ptr<LoadedFile> mainData = Load("mainData");
+    ASSERT_TRUE(mainData->Ok());
+    auto* physics = Only<PhysicsManager>(*mainData);
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(physics->GetGravity().y, -9.81f);
+    EXPECT_EQ(physics->GetBounceThreshold(), 2.0f);
+    EXPECT_EQ(physics->GetDefaultMaterialReference().GetInstanceID(), 0);
+    EXPECT_EQ(physics->GetLayerCollisionMatrix().size(), 32u);
+    for (UInt32 word : physics->GetLayerCollisionMatrix())
+        EXPECT_EQ(word, 0xFFFFFFFFu);
+
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    ASSERT_TRUE(shared->Ok());
+    std::vector<Object*> materials = OfClass(*shared, PhysicMaterial::kClassID);
+    ASSERT_EQ(materials.size(), 1u);
+    auto* ground = static_cast<PhysicMaterial*>(materials[0]);
+    EXPECT_STREQ(ground->GetName(), "Ground Surface");
+    EXPECT_EQ(ground->GetDynamicFriction(), 0.4f);
+    EXPECT_EQ(ground->GetStaticFriction(), 0.4f);
+    EXPECT_EQ(ground->GetBounciness(), 0.0f);
+    EXPECT_EQ(ground->GetFrictionCombine(), 0);
+    EXPECT_EQ(ground->GetBounceCombine(), 0);
 }
 
 // The camera's script component with its script, read as a load reads it: the script manager
