@@ -157,6 +157,9 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
         EXPECT_EQ(CountOf(run.output, line), 1) << line << "\n" << run.output;
     EXPECT_EQ(CountOf(run.output, "Boot: Update 2"), 0) << "one Update is logged";
     EXPECT_EQ(CountOf(run.output, "-> applicationWillTerminate()"), 0) << "the engine's quit path ends the run";
+    // The physics kit starts from mainData's settings without a word.
+    for (const char* line : {"Couldn't load physics", "PxInitExtensions failed!", "The default contact offset"})
+        EXPECT_EQ(CountOf(run.output, line), 0) << line << "\n" << run.output;
     const fs::path shot = OutputFolder(s_SampleBundle) / "boot.png";
     ASSERT_TRUE(fs::exists(shot)) << run.output;
     const auto [width, height] = PngSize(shot);

@@ -250,6 +250,8 @@ void PhysicsManager::CleanupPhysics()
     if (state.foundation != nullptr)
         state.foundation->release();
     state.foundation = nullptr;
+    // Everything the kit was given has come back.
+    assert(GetPhysicsAllocator().GetLiveCount() == 0);
 }
 
 void PhysicsManager::RecreateSceneIfEmpty()

@@ -2,7 +2,10 @@
 // shader, the default material, start-up with kit failures, the scene made anew after an unload.
 #include "Runtime/Physics3DGlue/tests/PhysicsTestSupport.h"
 
+#include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "Platform/PhysicsKit/PxActor.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
@@ -19,6 +22,9 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -345,5 +351,39 @@ TEST_F(PhysicsManagerTest, ErrorStreamDropsWarningsAndPlacesErrorsAtTheKitsLine)
     ASSERT_EQ(PhysicsLogCapture::Entries().size(), 3u);
     EXPECT_EQ(PhysicsLogCapture::Entries()[0].type, int(kLogTypeLog));
     EXPECT_EQ(PhysicsLogCapture::Entries()[1].type, int(kLogTypeError));
+}
+} // namespace
+
+namespace
+{
+// The sample data's own settings, read as the player reads them, reach the scene.
+TEST_F(PhysicsManagerTest, SampleMainDataSettingsReachTheScene)
+{
+    EnsureDataBuilderClassesRegistered();
+    const std::filesystem::path sources =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "PlayerData" /
+        "Sources";
+    std::ifstream in(sources / "mainData.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildSerializedFileFromJson(text.str(), "mainData.json", {}, bytes, error)) << error;
+    StartKit();
+    SetManagerPtrByIndex(kManagerIndexPhysicsManager, nullptr);
+    {
+        LoadedFile mainData(bytes);
+        ASSERT_TRUE(mainData.Ok());
+        auto* physics = dynamic_cast<PhysicsManager*>(mainData.At(9));
+        ASSERT_NE(physics, nullptr);
+        SetManagerPtrByIndex(kManagerIndexPhysicsManager, physics);
+        PhysicsLogCapture::Entries().clear();
+        physics->AfterLoad(0);
+        EXPECT_EQ(GetPhysicsScene()->getGravity(), PxVec3(0.0f, -9.81f, 0.0f));
+        EXPECT_EQ(GetPhysicsScene()->getBounceThresholdVelocity(), 2.0f);
+        EXPECT_EQ(GetDefaultKitMaterial()->getDynamicFriction(), 0.6f);
+        EXPECT_TRUE(PhysicsLogCapture::Entries().empty());
+        SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Manager);
+    }
 }
 } // namespace
