@@ -2,9 +2,11 @@
 
 #include "Platform/PhysicsKit/Internal/KitBackend.h"
 #include "Platform/PhysicsKit/Internal/KitMemory.h"
+#include "Platform/PhysicsKit/PxMesh.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,8 +26,53 @@ std::unique_ptr<btCollisionShape> MakeBulletShape(const PxGeometryHolder& geomet
         return std::make_unique<btSphereShape>(geometry.sphere.radius);
     case PxGeometryType::eCAPSULE:
         return std::make_unique<btCapsuleShapeX>(geometry.capsule.radius, 2.0f * geometry.capsule.halfHeight);
+    case PxGeometryType::eCONVEXMESH:
+    {
+        const PxConvexMesh& mesh = *geometry.convexMesh.convexMesh;
+        auto hull = std::make_unique<btConvexHullShape>(&mesh.getVertices()->x, int(mesh.getNbVertices()), int(sizeof(PxVec3)));
+        hull->setLocalScaling(ToBt(geometry.convexMesh.scale.scale));
+        // Bullet grows hulls by their margin; the kit's shapes touch at their surface.
+        hull->setMargin(0.01f);
+        return hull;
+    }
+    case PxGeometryType::eTRIANGLEMESH:
+        return std::make_unique<btScaledBvhTriangleMeshShape>(geometry.triangleMesh.triangleMesh->backend()->shape.get(),
+                                                              ToBt(geometry.triangleMesh.scale.scale));
     default:
         return nullptr;
+    }
+}
+
+void HoldMesh(const PxGeometryHolder& geometry, bool hold)
+{
+    PxMeshBase* mesh = geometry.type == PxGeometryType::eCONVEXMESH     ? static_cast<PxMeshBase*>(geometry.convexMesh.convexMesh)
+                       : geometry.type == PxGeometryType::eTRIANGLEMESH ? geometry.triangleMesh.triangleMesh
+                                                                        : nullptr;
+    if (mesh == nullptr)
+        return;
+    if (hold)
+        mesh->addReference();
+    else
+        mesh->removeReference();
+}
+
+bool ValidGeometry(const PxGeometryHolder& g)
+{
+    auto positive = [](const PxVec3& v) { return v.x > 0.0f && v.y > 0.0f && v.z > 0.0f; };
+    switch (g.type)
+    {
+    case PxGeometryType::eBOX:
+        return positive(g.box.halfExtents);
+    case PxGeometryType::eSPHERE:
+        return g.sphere.radius > 0.0f;
+    case PxGeometryType::eCAPSULE:
+        return g.capsule.radius > 0.0f && g.capsule.halfHeight >= 0.0f;
+    case PxGeometryType::eCONVEXMESH:
+        return g.convexMesh.convexMesh != nullptr && positive(g.convexMesh.scale.scale);
+    case PxGeometryType::eTRIANGLEMESH:
+        return g.triangleMesh.triangleMesh != nullptr && positive(g.triangleMesh.scale.scale);
+    default:
+        return false;
     }
 }
 
@@ -42,6 +89,13 @@ float ShapeVolume(const PxGeometryHolder& g)
     {
         const float r = g.capsule.radius;
         return kPi * r * r * (2.0f * g.capsule.halfHeight) + 4.0f / 3.0f * kPi * r * r * r;
+    }
+    case PxGeometryType::eCONVEXMESH:
+    {
+        // The bounds' volume: the mass helpers need no more precision than that.
+        const PxBounds3 b = g.convexMesh.convexMesh->getLocalBounds();
+        const PxVec3& s = g.convexMesh.scale.scale;
+        return (b.maximum.x - b.minimum.x) * s.x * (b.maximum.y - b.minimum.y) * s.y * (b.maximum.z - b.minimum.z) * s.z;
     }
     default:
         return 0.0f;
@@ -75,6 +129,24 @@ PxGeometryHolder PxGeometryHolder::Sphere(float radius)
     return g;
 }
 
+PxGeometryHolder PxGeometryHolder::Convex(PxConvexMesh& mesh, const PxMeshScale& scale)
+{
+    PxGeometryHolder g;
+    g.type = PxGeometryType::eCONVEXMESH;
+    g.convexMesh.convexMesh = &mesh;
+    g.convexMesh.scale = scale;
+    return g;
+}
+
+PxGeometryHolder PxGeometryHolder::TriangleMesh(PxTriangleMesh& mesh, const PxMeshScale& scale)
+{
+    PxGeometryHolder g;
+    g.type = PxGeometryType::eTRIANGLEMESH;
+    g.triangleMesh.triangleMesh = &mesh;
+    g.triangleMesh.scale = scale;
+    return g;
+}
+
 PxGeometryHolder PxGeometryHolder::Capsule(float radius, float halfHeight)
 {
     PxGeometryHolder g;
@@ -90,6 +162,7 @@ PxShape::PxShape(PxRigidActor& actor, const PxGeometryHolder& geometry, PxMateri
     : m_Actor(&actor), m_Geometry(geometry), m_Material(&material), m_LocalPose(localPose),
       m_Serial(s_NextShapeSerial.fetch_add(1)), m_Backend(new PxShapeBackend())
 {
+    HoldMesh(geometry, true);
     m_Backend->shape = MakeBulletShape(geometry);
     m_Backend->shape->setUserPointer(this);
 }
@@ -97,6 +170,7 @@ PxShape::PxShape(PxRigidActor& actor, const PxGeometryHolder& geometry, PxMateri
 PxShape::~PxShape()
 {
     delete m_Backend;
+    HoldMesh(m_Geometry, false);
 }
 
 bool PxShape::Writable() const
@@ -151,6 +225,22 @@ bool PxShape::getSphereGeometry(PxSphereGeometry& out) const
     return true;
 }
 
+bool PxShape::getConvexMeshGeometry(PxConvexMeshGeometry& out) const
+{
+    if (m_Geometry.type != PxGeometryType::eCONVEXMESH)
+        return false;
+    out = m_Geometry.convexMesh;
+    return true;
+}
+
+bool PxShape::getTriangleMeshGeometry(PxTriangleMeshGeometry& out) const
+{
+    if (m_Geometry.type != PxGeometryType::eTRIANGLEMESH)
+        return false;
+    out = m_Geometry.triangleMesh;
+    return true;
+}
+
 bool PxShape::getCapsuleGeometry(PxCapsuleGeometry& out) const
 {
     if (m_Geometry.type != PxGeometryType::eCAPSULE)
@@ -163,11 +253,13 @@ void PxShape::setGeometry(const PxGeometryHolder& geometry)
 {
     if (!Writable())
         return;
-    if (geometry.type != m_Geometry.type)
+    if (geometry.type != m_Geometry.type || !ValidGeometry(geometry))
     {
         PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxShape::setGeometry: the geometry type cannot change.");
         return;
     }
+    HoldMesh(geometry, true);
+    HoldMesh(m_Geometry, false);
     m_Geometry = geometry;
     // The pair state follows the shape; the Bullet shape is rebuilt behind it.
     std::unique_ptr<btCollisionShape> fresh = MakeBulletShape(geometry);
@@ -371,10 +463,17 @@ PxShape* PxRigidActor::createShape(const PxGeometryHolder& geometry, PxMaterial&
 {
     if (!Writable())
         return nullptr;
-    if (geometry.type != PxGeometryType::eBOX && geometry.type != PxGeometryType::eSPHERE &&
-        geometry.type != PxGeometryType::eCAPSULE)
+    if (!ValidGeometry(geometry))
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxRigidActor::createShape: geometry is not supported.");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxRigidActor::createShape: geometry is not valid.");
+        return nullptr;
+    }
+    // A triangle mesh has no inside: it cannot be simulated on a body that moves by forces.
+    if (geometry.type == PxGeometryType::eTRIANGLEMESH && m_Type == PxActorType::eRIGID_DYNAMIC &&
+        !static_cast<PxRigidDynamic*>(this)->IsKinematic())
+    {
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER,
+                     "PxRigidActor::createShape: triangle mesh geometry is not supported for non-kinematic PxRigidDynamic instances.");
         return nullptr;
     }
     if (!ValidTransform(localPose) || KitTestDeviceFails(PxTestDevice::eSHAPE))

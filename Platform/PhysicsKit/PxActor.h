@@ -46,6 +46,26 @@ struct PxCapsuleGeometry
     float halfHeight = 0.5f;
 };
 
+class PxConvexMesh;
+class PxTriangleMesh;
+
+// Scale along the axes of the rotation (only the identity rotation is carried into the backend).
+struct PxMeshScale
+{
+    PxVec3 scale{1.0f, 1.0f, 1.0f};
+    PxQuat rotation;
+};
+struct PxConvexMeshGeometry
+{
+    PxConvexMesh* convexMesh = nullptr;
+    PxMeshScale scale;
+};
+struct PxTriangleMeshGeometry
+{
+    PxTriangleMesh* triangleMesh = nullptr;
+    PxMeshScale scale;
+};
+
 // One of the shape kinds.
 struct PxGeometryHolder
 {
@@ -53,9 +73,13 @@ struct PxGeometryHolder
     PxBoxGeometry box;
     PxSphereGeometry sphere;
     PxCapsuleGeometry capsule;
+    PxConvexMeshGeometry convexMesh;
+    PxTriangleMeshGeometry triangleMesh;
     static PxGeometryHolder Box(const PxVec3& halfExtents);
     static PxGeometryHolder Sphere(float radius);
     static PxGeometryHolder Capsule(float radius, float halfHeight);
+    static PxGeometryHolder Convex(PxConvexMesh& mesh, const PxMeshScale& scale = PxMeshScale());
+    static PxGeometryHolder TriangleMesh(PxTriangleMesh& mesh, const PxMeshScale& scale = PxMeshScale());
 };
 
 class PxShape
@@ -69,6 +93,8 @@ public:
     bool getBoxGeometry(PxBoxGeometry& out) const;
     bool getSphereGeometry(PxSphereGeometry& out) const;
     bool getCapsuleGeometry(PxCapsuleGeometry& out) const;
+    bool getConvexMeshGeometry(PxConvexMeshGeometry& out) const;
+    bool getTriangleMeshGeometry(PxTriangleMeshGeometry& out) const;
     void setGeometry(const PxGeometryHolder& geometry);
 
     void setLocalPose(const PxTransform& pose);

@@ -67,9 +67,14 @@ float Combine(PxCombineMode::Enum mode, float a, float b)
     }
 }
 
+// A triangle of a mesh is a shape Bullet makes on the fly: the kit shape is the nearest wrapper's
+// that names one.
 PxShape* WrapperShape(const btCollisionObjectWrapper* wrapper)
 {
-    return static_cast<PxShape*>(wrapper->getCollisionShape()->getUserPointer());
+    for (; wrapper != nullptr; wrapper = wrapper->m_parent)
+        if (void* shape = wrapper->getCollisionShape()->getUserPointer())
+            return static_cast<PxShape*>(shape);
+    return nullptr;
 }
 
 bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,

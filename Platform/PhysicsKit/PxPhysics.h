@@ -122,10 +122,18 @@ struct PxCookingParams
 };
 
 // The cooking object; meshes are cooked through it in a byte format of the kit's own.
+struct PxConvexMeshDesc;
+struct PxTriangleMeshDesc;
+class PxConvexMesh;
+class PxTriangleMesh;
+
 class PxCooking
 {
 public:
     void release();
+    // Meshes made straight into the physics object; null for an empty or out-of-range description.
+    PxConvexMesh* createConvexMesh(const PxConvexMeshDesc& desc) const;
+    PxTriangleMesh* createTriangleMesh(const PxTriangleMeshDesc& desc) const;
     const PxCookingParams& getParams() const { return m_Params; }
     void setParams(const PxCookingParams& params) { m_Params = params; }
 

@@ -27,6 +27,14 @@ struct PxShapeBackend
     int childIndex = -1;
 };
 
+// A triangle mesh's shared Bullet side; shapes wrap it with their own scale.
+struct PxMeshBackend
+{
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
 struct PxActorBackend
 {
     // Dynamic actors only.

@@ -2,6 +2,8 @@
 // shapes, refused calls while a step runs.
 #include "Platform/PhysicsKit/tests/KitTestSupport.h"
 
+#include "Platform/PhysicsKit/PxMesh.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -119,6 +121,58 @@ TEST_F(KitSceneTest, KinematicTriggerThroughStaticBoxFindsThenLoses)
     EXPECT_EQ(kit.events.reports[0].status, uint32_t(PxPairFlag::eNOTIFY_TOUCH_FOUND));
     EXPECT_EQ(kit.events.reports[1].status, uint32_t(PxPairFlag::eNOTIFY_TOUCH_LOST));
     EXPECT_NEAR(sweeper->getGlobalPose().p.x, 3.0f, 1e-4f);
+}
+
+TEST_F(KitSceneTest, ScaledConvexMeshRestsOnATriangleMeshFloor)
+{
+    KitTestContext kit;
+    PxCooking* cooking = PxCreateCooking(PX_PHYSICS_VERSION, *kit.foundation, PxCookingParams(PxTolerancesScale()));
+    ASSERT_NE(cooking, nullptr);
+    const PxVec3 corners[] = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f},
+                              {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f},  {0.5f, 0.5f, 0.5f}};
+    PxConvexMeshDesc convexDesc;
+    convexDesc.points = corners;
+    convexDesc.pointCount = 8;
+    PxConvexMesh* hull = cooking->createConvexMesh(convexDesc);
+    const PxVec3 floorPoints[] = {{-10, 0, -10}, {10, 0, -10}, {-10, 0, 10}, {10, 0, 10}};
+    const uint32_t floorTriangles[] = {0, 2, 1, 1, 2, 3};
+    PxTriangleMeshDesc floorDesc;
+    floorDesc.points = floorPoints;
+    floorDesc.pointCount = 4;
+    floorDesc.triangles = floorTriangles;
+    floorDesc.triangleCount = 2;
+    PxTriangleMesh* floorMesh = cooking->createTriangleMesh(floorDesc);
+    ASSERT_NE(hull, nullptr);
+    ASSERT_NE(floorMesh, nullptr);
+    const uint32_t badTriangles[] = {0, 1, 9};
+    floorDesc.triangles = badTriangles;
+    floorDesc.triangleCount = 1;
+    EXPECT_EQ(cooking->createTriangleMesh(floorDesc), nullptr);
+
+    PxScene* scene = kit.CreateScene();
+    PxRigidStatic* floor = kit.physics->createRigidStatic(PxTransform());
+    floor->createShape(PxGeometryHolder::TriangleMesh(*floorMesh), *kit.material);
+    scene->addActor(*floor);
+    PxRigidDynamic* body = kit.physics->createRigidDynamic(PxTransform(PxVec3(0, 2, 0)));
+    PxMeshScale scale;
+    scale.scale = PxVec3(1, 2, 1);
+    PxShape* shape = body->createShape(PxGeometryHolder::Convex(*hull, scale), *kit.material);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(body->createShape(PxGeometryHolder::TriangleMesh(*floorMesh), *kit.material), nullptr);
+    PxRigidBodyExt::setMassAndUpdateInertia(*body, 1.0f);
+    scene->addActor(*body);
+    // The shapes hold the meshes after the caller lets go.
+    hull->release();
+    floorMesh->release();
+    EXPECT_EQ(hull->getReferenceCount(), 1u);
+    for (int i = 0; i < 100; ++i)
+        kit.Step(*scene);
+    // Twice as tall: the centre rests 1 m above the floor.
+    EXPECT_NEAR(body->getGlobalPose().p.y, 1.0f, 0.03f);
+    PxConvexMeshGeometry geometry;
+    ASSERT_TRUE(shape->getConvexMeshGeometry(geometry));
+    EXPECT_EQ(geometry.scale.scale, PxVec3(1, 2, 1));
+    cooking->release();
 }
 
 TEST_F(KitSceneTest, StaticBoxesNeverMeet)
