@@ -442,6 +442,12 @@ void PxRigidActor::setGlobalPose(const PxTransform& pose, bool)
 
 PxTransform PxRigidActor::getGlobalPose() const
 {
+    // While the step runs the body is the step's: the pose at its start stands in.
+    return Writable() ? PoseUnchecked() : m_Pose;
+}
+
+PxTransform PxRigidActor::PoseUnchecked() const
+{
     if (m_Type == PxActorType::eRIGID_DYNAMIC && m_Backend->body)
     {
         const auto& self = static_cast<const PxRigidDynamic&>(*this);
@@ -552,7 +558,7 @@ void PxRigidDynamic::SaveFromBody()
     btRigidBody* body = Body();
     if (body == nullptr)
         return;
-    m_Pose = getGlobalPose();
+    m_Pose = PoseUnchecked();
     m_LinearVelocity = ToPx(body->getLinearVelocity());
     m_AngularVelocity = ToPx(body->getAngularVelocity());
     m_Sleeping = body->getActivationState() == ISLAND_SLEEPING;
@@ -560,6 +566,8 @@ void PxRigidDynamic::SaveFromBody()
 
 void PxRigidDynamic::PrepareStep(float dt)
 {
+    // What readers get while the step runs.
+    SaveFromBody();
     btRigidBody* body = Body();
     if (body == nullptr || !IsKinematic())
         return;
@@ -632,7 +640,7 @@ void PxRigidDynamic::setLinearVelocity(const PxVec3& velocity, bool autowake)
 
 PxVec3 PxRigidDynamic::getLinearVelocity() const
 {
-    return Body() != nullptr ? ToPx(Body()->getLinearVelocity()) : m_LinearVelocity;
+    return Body() != nullptr && Writable() ? ToPx(Body()->getLinearVelocity()) : m_LinearVelocity;
 }
 
 void PxRigidDynamic::setAngularVelocity(const PxVec3& velocity, bool autowake)
@@ -650,7 +658,7 @@ void PxRigidDynamic::setAngularVelocity(const PxVec3& velocity, bool autowake)
 
 PxVec3 PxRigidDynamic::getAngularVelocity() const
 {
-    return Body() != nullptr ? ToPx(Body()->getAngularVelocity()) : m_AngularVelocity;
+    return Body() != nullptr && Writable() ? ToPx(Body()->getAngularVelocity()) : m_AngularVelocity;
 }
 
 void PxRigidDynamic::setLinearDamping(float damping)
@@ -783,7 +791,7 @@ bool PxRigidDynamic::getKinematicTarget(PxTransform& target) const
 
 bool PxRigidDynamic::isSleeping() const
 {
-    return Body() != nullptr ? Body()->getActivationState() == ISLAND_SLEEPING : m_Sleeping;
+    return Body() != nullptr && Writable() ? Body()->getActivationState() == ISLAND_SLEEPING : m_Sleeping;
 }
 
 void PxRigidDynamic::wakeUp()

@@ -175,7 +175,8 @@ public:
 
     void* userData = nullptr;
 
-    // Kit-internal.
+    // Kit-internal: the pose without the check for a running step (the step's own reads).
+    PxTransform PoseUnchecked() const;
     PxActorBackend* backend() const { return m_Backend; }
     const std::vector<PxShape*>& shapes() const { return m_Shapes; }
     void setScene(PxScene* scene) { m_Scene = scene; }

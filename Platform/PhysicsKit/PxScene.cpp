@@ -109,10 +109,11 @@ void KitStepTask::release()
 {
     PxBaseTask* completion = m_Scene.completion;
     {
+        // Signalled under the lock: once it is released the waiting thread may free the scene.
         std::lock_guard<std::mutex> lock(m_Scene.doneMutex);
         m_Scene.done = true;
+        m_Scene.doneSignal.notify_all();
     }
-    m_Scene.doneSignal.notify_all();
     if (completion != nullptr)
         completion->removeReference();
 }
@@ -378,7 +379,7 @@ void PxSceneBackend::SyncFollowers(PxRigidActor& actor)
 {
     if (actor.getType() != PxActorType::eRIGID_DYNAMIC)
         return;
-    const btTransform pose = ToBt(actor.getGlobalPose());
+    const btTransform pose = ToBt(actor.PoseUnchecked());
     for (PxShape* shape : actor.shapes())
     {
         btCollisionObject* object = shape->backend()->object.get();
@@ -644,6 +645,8 @@ void PxScene::removeActor(PxRigidActor& actor, bool)
 
 uint32_t PxScene::getNbActors(uint32_t types) const
 {
+    if (!Writable("PxScene::getNbActors"))
+        return 0;
     uint32_t count = 0;
     for (PxRigidActor* actor : m_Backend->actors)
     {
@@ -656,6 +659,8 @@ uint32_t PxScene::getNbActors(uint32_t types) const
 
 uint32_t PxScene::getActors(uint32_t types, PxRigidActor** buffer, uint32_t bufferSize, uint32_t startIndex) const
 {
+    if (!Writable("PxScene::getActors"))
+        return 0;
     uint32_t index = 0, written = 0;
     for (PxRigidActor* actor : m_Backend->actors)
     {

@@ -215,13 +215,15 @@ TEST_F(KitSceneTest, CallsWhileSimulatingAnswerInvalidOperation)
     scene->simulate(0.02f);
     scene->setGravity(PxVec3(0, 0, 0));
     body->setLinearVelocity(PxVec3(5, 0, 0));
+    EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 0u);
+    EXPECT_EQ(body->getGlobalPose().p.y, 2.0f);
     ASSERT_TRUE(scene->fetchResults(true));
     EXPECT_EQ(scene->getGravity(), PxVec3(0, -9.81f, 0));
     EXPECT_EQ(body->getLinearVelocity().x, 0.0f);
     size_t invalid = 0;
     for (const KitTestErrors::Entry& e : kit.errors.entries)
         invalid += e.code == PxErrorCode::eINVALID_OPERATION ? 1 : 0;
-    EXPECT_EQ(invalid, 2u);
+    EXPECT_EQ(invalid, 4u);
 }
 
 TEST_F(KitSceneTest, GettersAnswerWhatWasSet)
