@@ -120,7 +120,9 @@ void KitInstallBulletHooks()
 void* KitAllocate(size_t size, const char* typeName, const char* file, int line)
 {
     assert(s_Foundation != nullptr);
-    return s_Foundation->getAllocatorCallback().allocate(size, typeName, file, line);
+    void* block = s_Foundation->getAllocatorCallback().allocate(size, typeName, file, line);
+    assert(reinterpret_cast<uintptr_t>(block) % 16 == 0 && "the allocator callback must align to 16 bytes");
+    return block;
 }
 
 void KitDeallocate(void* block)

@@ -198,9 +198,7 @@ void PhysicsManager::InitializePhysics()
                         : nullptr;
     if (state.physics == nullptr)
     {
-        // Without a foundation the kit cannot make a physics object either: the message is given once.
-        if (state.foundation != nullptr)
-            LogKitStartupError("Couldn't load physics");
+        LogKitStartupError("Couldn't load physics");
         return;
     }
     PxRegisterArticulations(*state.physics);

@@ -249,11 +249,12 @@ TEST_F(PhysicsManagerTest, PhysicsObjectFailureLeavesPhysicsInactive)
     EXPECT_EQ(PhysicsLogCapture::Entries().size(), 1u);
 }
 
-TEST_F(PhysicsManagerTest, FoundationFailureIsOneMessage)
+TEST_F(PhysicsManagerTest, FoundationFailureFailsThePhysicsObjectToo)
 {
     PxTestDevice::failNext(PxTestDevice::eFOUNDATION);
     StartKit();
-    EXPECT_EQ(PhysicsLogCapture::Count("Couldn't load physics"), 1);
+    // One message for each object that could not be made.
+    EXPECT_EQ(PhysicsLogCapture::Count("Couldn't load physics"), 2);
     EXPECT_EQ(GetPhysicsSDK(), nullptr);
 }
 
