@@ -89,12 +89,13 @@ void BM_BulletBoxesSettle(benchmark::State& state)
         btSequentialImpulseConstraintSolver solver;
         btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
         world.setGravity(btVector3(0, -9.81f, 0));
-        // What the kit gives its world: its solver count, friction and sleep speed.
+        // What the kit gives its world: its solver count, friction (Bullet multiplies two bodies'
+        // frictions, the kit averages them: sqrt(0.6) each gives the kit's 0.6) and sleep speed.
         world.getSolverInfo().m_numIterations = 4;
         btBoxShape floorShape(btVector3(50, 0.5f, 50));
         btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &floorShape));
         floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-        floor.setFriction(0.6f);
+        floor.setFriction(0.7746f);
         world.addRigidBody(&floor);
         btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
         btVector3 inertia;
@@ -105,7 +106,7 @@ void BM_BulletBoxesSettle(benchmark::State& state)
             const PxVec3 p = BoxPosition(i);
             boxes.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, &boxShape, inertia)));
             boxes.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
-            boxes.back()->setFriction(0.6f);
+            boxes.back()->setFriction(0.7746f);
             boxes.back()->setSleepingThresholds(0.1f, 0.1f);
             world.addRigidBody(boxes.back().get());
         }
