@@ -95,7 +95,52 @@ TEST_F(KitSceneTest, DroppedBoxRestsOnTheStaticBox)
     EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 1u);
     ASSERT_FALSE(kit.events.reports.empty());
     EXPECT_EQ(kit.events.reports.front().status, uint32_t(PxPairFlag::eNOTIFY_TOUCH_FOUND));
+    // The landing pushes the box up: its points carry impulses along their normals.
+    EXPECT_GT(kit.events.reports.front().points, 0u);
+    EXPECT_GT(std::fabs(kit.events.reports.front().normalImpulse), 0.0f);
 }
+
+struct SlideRow
+{
+    const char* name;
+    float floorFriction;
+    float boxFriction;
+    PxCombineMode::Enum boxMode;
+    bool keepsSliding;
+};
+
+class KitMaterialCombineTest : public ::testing::TestWithParam<SlideRow>
+{
+};
+
+// Of two surfaces the higher combine mode decides how their frictions meet.
+TEST_P(KitMaterialCombineTest, SlidingBoxFollowsTheWinningMode)
+{
+    const SlideRow& row = GetParam();
+    KitTestContext kit;
+    PxScene* scene = kit.CreateScene();
+    PxMaterial* floorMaterial = kit.physics->createMaterial(row.floorFriction, row.floorFriction, 0.0f);
+    PxMaterial* boxMaterial = kit.physics->createMaterial(row.boxFriction, row.boxFriction, 0.0f);
+    boxMaterial->setFrictionCombineMode(row.boxMode);
+    PxRigidStatic* floor = kit.physics->createRigidStatic(PxTransform(PxVec3(0, -0.5f, 0)));
+    floor->createShape(PxGeometryHolder::Box(PxVec3(50, 0.5f, 50)), *floorMaterial);
+    scene->addActor(*floor);
+    PxRigidDynamic* box = kit.physics->createRigidDynamic(PxTransform(PxVec3(0, 0.5f, 0)));
+    box->createShape(PxGeometryHolder::Box(PxVec3(0.5f, 0.5f, 0.5f)), *boxMaterial);
+    PxRigidBodyExt::setMassAndUpdateInertia(*box, 1.0f);
+    scene->addActor(*box);
+    box->setLinearVelocity(PxVec3(3, 0, 0));
+    for (int i = 0; i < 50; ++i)
+        kit.Step(*scene);
+    EXPECT_EQ(box->getLinearVelocity().x > 2.5f, row.keepsSliding) << box->getLinearVelocity().x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KitMaterialCombineTest,
+                         ::testing::Values(SlideRow{"MinOfNoneAndFull", 1.0f, 0.0f, PxCombineMode::eMIN, true},
+                                           SlideRow{"MaxOfNoneAndFull", 0.0f, 1.0f, PxCombineMode::eMAX, false},
+                                           SlideRow{"MultiplyByNone", 1.0f, 0.0f, PxCombineMode::eMULTIPLY, true},
+                                           SlideRow{"AverageOfNoneAndFull", 0.0f, 1.0f, PxCombineMode::eAVERAGE, false}),
+                         [](const ::testing::TestParamInfo<SlideRow>& info) { return std::string(info.param.name); });
 
 TEST_F(KitSceneTest, KinematicTriggerThroughStaticBoxFindsThenLoses)
 {

@@ -76,9 +76,16 @@ void KitTestDispatcher::submitTask(PxBaseTask& task)
 void KitTestEvents::onContact(const PxContactPairHeader&, const PxContactPair* pairs, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)
-        reports.push_back(Report{false, pairs[i].shapes[0] ? pairs[i].shapes[0]->getSerial() : 0,
-                                 pairs[i].shapes[1] ? pairs[i].shapes[1]->getSerial() : 0, pairs[i].events,
-                                 pairs[i].flags});
+    {
+        Report report{false, pairs[i].shapes[0] ? pairs[i].shapes[0]->getSerial() : 0,
+                      pairs[i].shapes[1] ? pairs[i].shapes[1]->getSerial() : 0, pairs[i].events, pairs[i].flags};
+        PxContactPairPoint points[16];
+        report.points = pairs[i].extractContacts(points, 16);
+        for (uint32_t p = 0; p < report.points; ++p)
+            report.normalImpulse += points[p].impulse.x * points[p].normal.x + points[p].impulse.y * points[p].normal.y +
+                                    points[p].impulse.z * points[p].normal.z;
+        reports.push_back(report);
+    }
 }
 
 void KitTestEvents::onTrigger(PxTriggerPair* pairs, uint32_t count)

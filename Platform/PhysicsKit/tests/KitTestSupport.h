@@ -65,6 +65,8 @@ public:
         uint64_t serial0, serial1;
         uint32_t status;
         uint32_t flags;
+        uint32_t points = 0;
+        float normalImpulse = 0.0f;
     };
     void onConstraintBreak(PxConstraintInfo*, uint32_t) override {}
     void onWake(PxRigidActor**, uint32_t) override {}
