@@ -297,7 +297,7 @@ void PxShape::setFlags(uint8_t flags)
     if ((flags & PxShapeFlag::eTRIGGER_SHAPE) && (flags & PxShapeFlag::eSIMULATION_SHAPE))
     {
         PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER,
-                     "PxShape::setFlag(s): shapes cannot simultaneously be trigger shapes and simulation shapes.");
+                     "PxShape::setFlags: a trigger shape cannot take part in the simulation");
         return;
     }
     const bool changed = flags != m_Flags;
@@ -347,7 +347,7 @@ void PxShape::setContactOffset(float offset)
         return;
     if (!(offset >= 0.0f) || offset < m_RestOffset)
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxShape::setContactOffset: invalid float.");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxShape::setContactOffset: the offset must be at least the rest offset");
         return;
     }
     m_ContactOffset = offset;
@@ -359,7 +359,7 @@ void PxShape::setRestOffset(float offset)
         return;
     if (!std::isfinite(offset) || offset > m_ContactOffset)
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxShape::setRestOffset: invalid float.");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxShape::setRestOffset: the offset must not pass the contact offset");
         return;
     }
     m_RestOffset = offset;
@@ -479,7 +479,7 @@ PxShape* PxRigidActor::createShape(const PxGeometryHolder& geometry, PxMaterial&
         !static_cast<PxRigidDynamic*>(this)->IsKinematic())
     {
         PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER,
-                     "PxRigidActor::createShape: triangle mesh geometry is not supported for non-kinematic PxRigidDynamic instances.");
+                     "PxRigidActor::createShape: a triangle mesh needs a static or kinematic actor");
         return nullptr;
     }
     if (!ValidTransform(localPose) || KitTestDeviceFails(PxTestDevice::eSHAPE))
@@ -594,7 +594,7 @@ void PxRigidDynamic::setMass(float mass)
         return;
     if (!(mass >= 0.0f) || !std::isfinite(mass))
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxRigidDynamic::setMass: invalid float.");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxRigidDynamic::setMass: the mass must be finite and not negative");
         return;
     }
     m_Mass = mass;
@@ -618,7 +618,7 @@ void PxRigidDynamic::setMassSpaceInertiaTensor(const PxVec3& inertia)
         return;
     if (!(inertia.x >= 0.0f && inertia.y >= 0.0f && inertia.z >= 0.0f))
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxRigidDynamic::setMassSpaceInertiaTensor: components must be non-negative");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxRigidDynamic::setMassSpaceInertiaTensor: no component may be negative");
         return;
     }
     m_Inertia = inertia;
@@ -772,7 +772,7 @@ void PxRigidDynamic::setKinematicTarget(const PxTransform& target)
         return;
     if (!IsKinematic())
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxRigidDynamic::setKinematicTarget: Body must be kinematic!");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxRigidDynamic::setKinematicTarget: the actor is not kinematic");
         return;
     }
     if (!ValidTransform(target))
@@ -848,7 +848,7 @@ void PxRigidDynamic::setSolverIterationCounts(uint32_t positionIterations, uint3
         return;
     if (positionIterations < 1 || positionIterations > 255 || velocityIterations < 1 || velocityIterations > 255)
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxRigidDynamic::setSolverIterationCounts: counts must be 1 to 255.");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxRigidDynamic::setSolverIterationCounts: counts run from 1 to 255");
         return;
     }
     m_PositionIterations = positionIterations;

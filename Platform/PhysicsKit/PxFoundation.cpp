@@ -174,13 +174,13 @@ PxFoundation* PxCreateFoundation(uint32_t version, PxAllocatorCallback& allocato
 {
     if (version != PX_PHYSICS_VERSION)
     {
-        errorCallback.reportError(PxErrorCode::eINVALID_PARAMETER, "Wrong version: foundation version is 0x03030100",
+        errorCallback.reportError(PxErrorCode::eINVALID_PARAMETER, "PxCreateFoundation: only version 0x03030100 is offered",
                                   __FILE__, __LINE__);
         return nullptr;
     }
     if (s_Foundation != nullptr)
     {
-        errorCallback.reportError(PxErrorCode::eINVALID_OPERATION, "Foundation object exists already. Only one instance per process can be created.",
+        errorCallback.reportError(PxErrorCode::eINVALID_OPERATION, "PxCreateFoundation: a foundation exists already",
                                   __FILE__, __LINE__);
         return nullptr;
     }
@@ -203,7 +203,7 @@ void PxFoundation::release()
 {
     if (PxGetPhysics() != nullptr)
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_OPERATION, "Foundation destruction failed due to pending module references. Close/release all depending modules first.");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_OPERATION, "PxFoundation::release: the physics object still exists");
         return;
     }
     PxAllocatorCallback& allocator = *m_Allocator;

@@ -58,7 +58,7 @@ PxConvexMesh* PxCooking::createConvexMesh(const PxConvexMeshDesc& desc) const
 {
     if (desc.points == nullptr || desc.pointCount < 4 || desc.pointCount > 256)
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxCooking::createConvexMesh: user-provided convex mesh descriptor is invalid!");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxCooking::createConvexMesh: 4 to 256 points are needed");
         return nullptr;
     }
     return KitNew<PxConvexMesh>("PxConvexMesh", desc);
@@ -71,7 +71,7 @@ PxTriangleMesh* PxCooking::createTriangleMesh(const PxTriangleMeshDesc& desc) co
         valid = desc.triangles[i] < desc.pointCount;
     if (!valid)
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxCooking::createTriangleMesh: user-provided triangle mesh descriptor is invalid!");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxCooking::createTriangleMesh: points and triangles within them are needed");
         return nullptr;
     }
     return KitNew<PxTriangleMesh>("PxTriangleMesh", desc);

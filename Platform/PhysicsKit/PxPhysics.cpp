@@ -17,7 +17,7 @@ PxPhysics* PxCreateBasePhysics(uint32_t version, PxFoundation& foundation, const
 {
     if (version != PX_PHYSICS_VERSION)
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "Wrong version: physics version is 0x03030100");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxCreateBasePhysics: only version 0x03030100 is offered");
         return nullptr;
     }
     if (&foundation != PxGetFoundation() || s_Physics != nullptr || KitTestDeviceFails(PxTestDevice::ePHYSICS))
@@ -74,7 +74,7 @@ PxScene* PxPhysics::createScene(const PxSceneDesc& desc)
 {
     if (!desc.isValid())
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "Physics::createScene: desc.isValid() is false!");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxPhysics::createScene: the description needs a filter shader and a CPU dispatcher");
         return nullptr;
     }
     if (KitTestDeviceFails(PxTestDevice::eSCENE))
@@ -108,7 +108,7 @@ PxMaterial* PxPhysics::createMaterial(float staticFriction, float dynamicFrictio
 {
     if (m_Materials.size() >= KitMaterialLimit() || KitTestDeviceFails(PxTestDevice::eMATERIAL))
     {
-        PX_KIT_ERROR(PxErrorCode::eOUT_OF_MEMORY, "PxPhysics::createMaterial: limit of %u materials reached.",
+        PX_KIT_ERROR(PxErrorCode::eOUT_OF_MEMORY, "PxPhysics::createMaterial: %u materials live already",
                      KitMaterialLimit());
         return nullptr;
     }

@@ -597,7 +597,7 @@ void PxScene::setBounceThresholdVelocity(float velocity)
         return;
     if (!(velocity >= 0.0f))
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxScene::setBounceThresholdVelocity: value must be non-negative.");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxScene::setBounceThresholdVelocity: the velocity must not be negative");
         return;
     }
     m_Desc.bounceThresholdVelocity = velocity;
@@ -623,7 +623,7 @@ void PxScene::addActor(PxRigidActor& actor)
         return;
     if (actor.getScene() != nullptr)
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_OPERATION, "PxScene::addActor: actor already belongs to a scene");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_OPERATION, "PxScene::addActor: the actor is in a scene already");
         return;
     }
     actor.setScene(this);
@@ -680,7 +680,7 @@ void PxScene::simulate(float dt, PxBaseTask* completion)
         return;
     if (!(dt > 0.0f))
     {
-        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxScene::simulate: The elapsed time must be positive!");
+        PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxScene::simulate: the step length must be positive");
         return;
     }
     PxSceneBackend& backend = *m_Backend;
