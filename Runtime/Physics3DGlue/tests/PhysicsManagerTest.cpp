@@ -173,6 +173,19 @@ TEST_F(PhysicsManagerTest, IgnoreTestReadsOnlyTheFirstLayersWord)
     EXPECT_EQ(PhysicsLogCapture::Count("layer numbers must be between 0 and 31"), 2);
 }
 
+TEST_F(PhysicsManagerTest, ShortStoredMatrixLetsTheMissingLayersCollide)
+{
+    StartKit();
+    StoredSettings stored;
+    stored.matrix = {0xFFFFFFFFu, 0xFFFFFFFEu};
+    ReadStoredBytes(*m_Manager, stored.Bytes(), false);
+    EXPECT_EQ(m_Manager->GetLayerCollisionMatrix().size(), 2u);
+    EXPECT_TRUE(m_Manager->GetIgnoreCollision(1, 0));
+    // Word 20 is not stored: nothing is read past the stored words.
+    EXPECT_FALSE(m_Manager->GetIgnoreCollision(20, 3));
+    EXPECT_TRUE(PhysicsLogCapture::Entries().empty());
+}
+
 struct ShaderRow
 {
     const char* name;
