@@ -1,0 +1,436 @@
+#include "Runtime/GraphicsResources/Images/Internal/ImageBlitter.h"
+
+#include "Runtime/GraphicsResources/Images/Internal/PixelAccess.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+// ---- records ----
+
+ImageBuffer::ImageBuffer(uint32_t w, uint32_t h, const PixelFormatDescription& layout)
+    : width(w), height(h), description(layout)
+{
+    const uint32_t bytes = layout.BytesPerPixel();
+    rowBytes = int32_t(w * bytes);
+    data = static_cast<uint8_t*>(GlobalOperatorNewArray(bytes + size_t(w) * bytes * h));
+    m_Owned = true;
+}
+
+ImageBuffer::~ImageBuffer()
+{
+    if (m_Owned)
+        GlobalOperatorDeleteArray(data);
+}
+
+void ImageBuffer::InitFromReference(const ImageReference& reference)
+{
+    width = uint32_t(std::max(reference.GetWidth(), 0));
+    height = uint32_t(std::max(reference.GetHeight(), 0));
+    rowBytes = reference.GetRowBytes();
+    description = PixelFormatDescription::FromTextureFormat(reference.GetFormat());
+    data = reference.GetImageData();
+}
+
+// ---- shared tables ----
+
+const LuminanceTable& GetLuminanceTable()
+{
+    static const LuminanceTable table = []
+    {
+        LuminanceTable t{};
+        for (int i = 0; i < 256; ++i)
+        {
+            const float v = float(i);
+            t.entry[i][0] = uint8_t(v * 0.114f);
+            t.entry[i][1] = uint8_t(v * 0.587f);
+            t.entry[i][2] = uint8_t(v * 0.299f);
+            t.entry[i][3] = 0;
+        }
+        return t;
+    }();
+    return table;
+}
+
+namespace
+{
+using KnownLayoutTable = std::array<PixelFormatDescription, kKnownLayoutCount>;
+
+const KnownLayoutTable& KnownLayouts()
+{
+    static const KnownLayoutTable layouts = {
+        PixelFormatDescription::Luminance(0xff, 0),
+        PixelFormatDescription(8, 0xe0, 0x1c, 0x03, 0, kPixelFormatInteger),
+        PixelFormatDescription(16, 0xf800, 0x07e0, 0x001f, 0, kPixelFormatInteger),
+        PixelFormatDescription(24, 0xff0000, 0x00ff00, 0x0000ff, 0, kPixelFormatInteger),
+        PixelFormatDescription(16, 0x7c00, 0x03e0, 0x001f, 0x8000, kPixelFormatInteger),
+        PixelFormatDescription(16, 0x0f00, 0x00f0, 0x000f, 0xf000, kPixelFormatInteger),
+        PixelFormatDescription(32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000, kPixelFormatInteger),
+        PixelFormatDescription(24, 0x0000ff, 0x00ff00, 0xff0000, 0, kPixelFormatInteger),
+        PixelFormatDescription(32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000, kPixelFormatInteger),
+        PixelFormatDescription(16, 0xf000, 0x0f00, 0x00f0, 0x000f, kPixelFormatInteger),
+    };
+    return layouts;
+}
+
+// Channels aligned at their most significant bits; no bit replication.
+ChannelMap AlignedChannelMap(uint32_t sourceMask, uint32_t destinationMask)
+{
+    ChannelMap map;
+    if (sourceMask == 0 || destinationMask == 0)
+        return map;
+    const int shift = int(MaskTopBit(destinationMask)) - int(MaskTopBit(sourceMask));
+    map.leftShift = shift >= 1 ? uint32_t(shift) : 0;
+    map.rightShift = shift >= 1 ? 0 : uint32_t(-shift);
+    map.mask = destinationMask & ((sourceMask >> map.rightShift) << map.leftShift);
+    return map;
+}
+
+// The channel placed at the top of a byte; the mask is the read side (grey) or, for the bilinear
+// filter, the channel's bits on the way back into the pixel.
+ChannelMap ExtractionMap(uint32_t sourceMask, bool forFilter)
+{
+    ChannelMap map;
+    if (sourceMask == 0)
+        return map;
+    const int shift = 7 - int(MaskTopBit(sourceMask));
+    map.leftShift = shift >= 1 ? uint32_t(shift) : 0;
+    map.rightShift = shift >= 1 ? 0 : uint32_t(-shift);
+    map.mask = forFilter ? sourceMask & ((0xffu >> map.leftShift) << map.rightShift)
+                         : 0xffu & ((sourceMask >> map.rightShift) << map.leftShift);
+    return map;
+}
+
+ChannelMap GreyDestinationMap(uint32_t greyMask)
+{
+    ChannelMap map;
+    if (greyMask == 0)
+        return map;
+    const uint32_t t = uint32_t(MaskTopBit(greyMask)) + 1;
+    map.leftShift = t > 8 ? t - 8 : 0;
+    map.rightShift = t > 8 ? 0 : 8 - t;
+    map.mask = greyMask & ((0xffu >> map.rightShift) << map.leftShift);
+    return map;
+}
+
+// ---- nearest-neighbour copier (kind 1) ----
+
+template <uint32_t Bytes>
+void NearestCopyRow(const BlitterState&, const BlitRow& row)
+{
+    uint32_t x = row.xStart;
+    uint8_t* out = row.destination;
+    for (uint32_t k = 0; k < row.count; ++k, x += row.xStep, out += Bytes)
+        std::memcpy(out, row.source + size_t(x >> 16) * Bytes, Bytes);
+}
+
+// ---- generic converters (kinds 2 and 3) ----
+
+template <uint32_t SourceBytes, uint32_t DestinationBytes, bool Grey, bool Scaled>
+void GenericConvertRow(const BlitterState& state, const BlitRow& row)
+{
+    const LuminanceTable& luminance = GetLuminanceTable();
+    uint32_t x = row.xStart;
+    uint8_t* out = row.destination;
+    for (uint32_t k = 0; k < row.count; ++k, out += DestinationBytes)
+    {
+        const uint8_t* in;
+        if constexpr (Scaled)
+        {
+            in = row.source + size_t(x >> 16) * SourceBytes;
+            x += row.xStep;
+        }
+        else
+        {
+            in = row.source + size_t(k) * SourceBytes;
+        }
+        const uint32_t v = LoadPixel<SourceBytes>(in);
+        uint32_t result;
+        if constexpr (Grey)
+        {
+            const uint32_t r = state.red.Apply(v);
+            const uint32_t g = state.green.Apply(v);
+            const uint32_t b = state.blue.Apply(v);
+            const uint32_t grey = uint32_t(luminance.entry[b][0]) + luminance.entry[g][1] + luminance.entry[r][2];
+            result = state.grey.Apply(grey) | state.alpha.Apply(v) | state.fillBits;
+        }
+        else
+        {
+            result = state.fillBits | state.red.Apply(v) | state.green.Apply(v) | state.blue.Apply(v) |
+                     state.alpha.Apply(v);
+        }
+        StorePixel<DestinationBytes>(out, result);
+    }
+}
+
+template <uint32_t SourceBytes, bool Grey, bool Scaled>
+constexpr std::array<BlitRowFunction, 4> GenericConvertersFrom()
+{
+    return {&GenericConvertRow<SourceBytes, 1, Grey, Scaled>, &GenericConvertRow<SourceBytes, 2, Grey, Scaled>,
+            &GenericConvertRow<SourceBytes, 3, Grey, Scaled>, &GenericConvertRow<SourceBytes, 4, Grey, Scaled>};
+}
+
+template <bool Grey, bool Scaled>
+constexpr std::array<std::array<BlitRowFunction, 4>, 4> GenericConverters()
+{
+    return {GenericConvertersFrom<1, Grey, Scaled>(), GenericConvertersFrom<2, Grey, Scaled>(),
+            GenericConvertersFrom<3, Grey, Scaled>(), GenericConvertersFrom<4, Grey, Scaled>()};
+}
+
+// [grey][scaled][source bytes - 1][destination bytes - 1]
+constexpr std::array<std::array<std::array<BlitRowFunction, 4>, 4>, 4> kGenericConverters = {
+    GenericConverters<false, false>(), GenericConverters<false, true>(), GenericConverters<true, false>(),
+    GenericConverters<true, true>()};
+
+// ---- generic bilinear filter (kind 5) ----
+
+uint32_t Lerp16(uint32_t a, uint32_t b, uint32_t fraction)
+{
+    return (a * (0x10000u - fraction) + b * fraction) >> 16;
+}
+
+template <uint32_t Bytes, bool Grey>
+void GenericBilinearRow(const BlitterState& state, const BlitRow& row)
+{
+    const ChannelMap* channels[4];
+    int channelCount = 0;
+    if constexpr (Grey)
+    {
+        channels[channelCount++] = &state.grey;
+    }
+    else
+    {
+        channels[channelCount++] = &state.red;
+        channels[channelCount++] = &state.green;
+        channels[channelCount++] = &state.blue;
+    }
+    channels[channelCount++] = &state.alpha;
+
+    const uint32_t fy = row.yFraction;
+    uint32_t x = row.xStart;
+    uint8_t* out = row.destination;
+    for (uint32_t k = 0; k < row.count; ++k, x += row.xStep, out += Bytes)
+    {
+        const uint32_t x0 = x >> 16;
+        const uint32_t fx = x & 0xffffu;
+        const uint32_t x1 = x0 + 1 < row.sourceColumns ? x0 + 1 : x0;
+        const uint32_t ul = LoadPixel<Bytes>(row.source + size_t(x0) * Bytes);
+        const uint32_t ur = LoadPixel<Bytes>(row.source + size_t(x1) * Bytes);
+        const uint32_t ll = LoadPixel<Bytes>(row.sourceLower + size_t(x0) * Bytes);
+        const uint32_t lr = LoadPixel<Bytes>(row.sourceLower + size_t(x1) * Bytes);
+        uint32_t result = 0;
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const ChannelMap& map = *channels[c];
+            if (map.mask == 0)
+                continue;
+            const uint32_t upper = Lerp16(map.Extract8(ul), map.Extract8(ur), fx);
+            const uint32_t lower = Lerp16(map.Extract8(ll), map.Extract8(lr), fx);
+            const uint32_t value = Lerp16(upper, lower, fy);
+            result |= map.mask & ((value >> map.leftShift) << map.rightShift);
+        }
+        StorePixel<Bytes>(out, result);
+    }
+}
+
+constexpr std::array<BlitRowFunction, 4> kGenericBilinear = {
+    &GenericBilinearRow<1, false>, &GenericBilinearRow<2, false>, &GenericBilinearRow<3, false>,
+    &GenericBilinearRow<4, false>};
+constexpr std::array<BlitRowFunction, 4> kGenericBilinearGrey = {
+    &GenericBilinearRow<1, true>, &GenericBilinearRow<2, true>, &GenericBilinearRow<3, true>,
+    &GenericBilinearRow<4, true>};
+constexpr std::array<BlitRowFunction, 4> kNearestCopiers = {&NearestCopyRow<1>, &NearestCopyRow<2>,
+                                                            &NearestCopyRow<3>, &NearestCopyRow<4>};
+
+void BuildConvertMaps(BlitterState& state, const PixelFormatDescription& destination,
+                      const PixelFormatDescription& source)
+{
+    // a luminance source supplies its grey for all three colours
+    const uint32_t sourceRed = source.IsLuminance() ? source.GreyMask() : source.redMask;
+    const uint32_t sourceGreen = source.IsLuminance() ? source.GreyMask() : source.greenMask;
+    const uint32_t sourceBlue = source.IsLuminance() ? source.GreyMask() : source.blueMask;
+    if (destination.IsLuminance())
+    {
+        state.red = ExtractionMap(sourceRed, false);
+        state.green = ExtractionMap(sourceGreen, false);
+        state.blue = ExtractionMap(sourceBlue, false);
+        state.grey = GreyDestinationMap(destination.GreyMask());
+    }
+    else
+    {
+        state.red = AlignedChannelMap(sourceRed, destination.redMask);
+        state.green = AlignedChannelMap(sourceGreen, destination.greenMask);
+        state.blue = AlignedChannelMap(sourceBlue, destination.blueMask);
+    }
+    state.alpha = AlignedChannelMap(source.alphaMask, destination.alphaMask);
+    state.fillBits = source.alphaMask == 0 ? destination.alphaMask : 0;
+}
+
+void BuildFilterMaps(BlitterState& state, const PixelFormatDescription& layout)
+{
+    if (layout.IsLuminance())
+    {
+        state.grey = ExtractionMap(layout.GreyMask(), true);
+    }
+    else
+    {
+        state.red = ExtractionMap(layout.redMask, true);
+        state.green = ExtractionMap(layout.greenMask, true);
+        state.blue = ExtractionMap(layout.blueMask, true);
+    }
+    state.alpha = ExtractionMap(layout.alphaMask, true);
+}
+} // namespace
+
+KnownLayout FindKnownLayout(const PixelFormatDescription& description)
+{
+    const KnownLayoutTable& layouts = KnownLayouts();
+    for (int i = 0; i < kKnownLayoutCount; ++i)
+        if (layouts[size_t(i)] == description)
+            return KnownLayout(i);
+    return kKnownLayoutNone;
+}
+
+const PixelFormatDescription& GetKnownLayoutDescription(KnownLayout layout)
+{
+    return KnownLayouts()[size_t(layout)];
+}
+
+void ComputeBlitAxis(uint32_t sourceSize, uint32_t destinationSize, bool bilinear, uint32_t& start, uint32_t& step)
+{
+    if (bilinear && destinationSize >= sourceSize)
+    {
+        step = ((sourceSize - 1) << 16) / (destinationSize > 1 ? destinationSize - 1 : 1);
+        start = 0;
+    }
+    else if (bilinear)
+    {
+        step = (sourceSize << 16) / destinationSize;
+        start = step / 2 - 0x8000u;
+    }
+    else
+    {
+        step = (sourceSize << 16) / destinationSize;
+        start = step / 2;
+    }
+}
+
+void PrepareBlitter(BlitterState& state, const PixelFormatDescription& destination,
+                    const PixelFormatDescription& source, int kind, bool useFixedRoutines)
+{
+    state = BlitterState();
+    if (destination.BitsPerPixel() > 32 || source.BitsPerPixel() > 32)
+        return;
+    state.kind = kind;
+    state.destination = destination;
+    state.source = source;
+    const KnownLayout sourceLayout = useFixedRoutines ? FindKnownLayout(source) : kKnownLayoutNone;
+    const KnownLayout destinationLayout = useFixedRoutines ? FindKnownLayout(destination) : kKnownLayoutNone;
+    const uint32_t sourceBytes = source.BytesPerPixel();
+    const uint32_t destinationBytes = destination.BytesPerPixel();
+    const bool bytesInRange = sourceBytes >= 1 && sourceBytes <= 4 && destinationBytes >= 1 && destinationBytes <= 4;
+    switch (kind)
+    {
+    case kBlitKindScale:
+        if (bytesInRange)
+            state.row = kNearestCopiers[sourceBytes - 1];
+        break;
+    case kBlitKindConvert:
+    case kBlitKindConvert | kBlitKindScale:
+    {
+        const bool scaled = (kind & kBlitKindScale) != 0;
+        if (sourceLayout != kKnownLayoutNone && destinationLayout != kKnownLayoutNone)
+            state.row = GetFixedConvertRoutine(sourceLayout, destinationLayout, scaled);
+        if (state.row || !bytesInRange)
+            break;
+        BuildConvertMaps(state, destination, source);
+        const size_t table = (destination.IsLuminance() ? 2 : 0) + (scaled ? 1 : 0);
+        state.row = kGenericConverters[table][sourceBytes - 1][destinationBytes - 1];
+        break;
+    }
+    case kBlitKindScale | kBlitKindBilinear:
+        if (sourceLayout != kKnownLayoutNone)
+            state.row = GetFixedBilinearRoutine(sourceLayout);
+        if (state.row || !bytesInRange)
+            break;
+        BuildFilterMaps(state, source);
+        state.row = source.IsLuminance() ? kGenericBilinearGrey[sourceBytes - 1] : kGenericBilinear[sourceBytes - 1];
+        break;
+    default:
+        break;
+    }
+}
+
+void RunBlitter(const BlitterState& state, const ImageBuffer& destination, const ImageBuffer& source)
+{
+    if (!state.row)
+        return;
+    BlitRow row;
+    row.sourceColumns = source.width;
+    if ((state.kind & kBlitKindScale) == 0)
+    {
+        const uint32_t rows = std::min(destination.height, source.height);
+        row.count = std::min(destination.width, source.width);
+        for (uint32_t y = 0; y < rows; ++y)
+        {
+            row.destination = destination.Row(y);
+            row.source = source.Row(y);
+            row.sourceLower = row.source;
+            state.row(state, row);
+        }
+        return;
+    }
+    const bool bilinear = (state.kind & kBlitKindBilinear) != 0;
+    uint32_t yStart = 0;
+    uint32_t yStep = 0;
+    ComputeBlitAxis(source.width, destination.width, bilinear, row.xStart, row.xStep);
+    ComputeBlitAxis(source.height, destination.height, bilinear, yStart, yStep);
+    row.count = destination.width;
+    const uint8_t* lastSourceRow = source.Row(source.height - 1);
+    for (uint32_t i = 0; i < destination.height; ++i)
+    {
+        const uint32_t y = yStart + i * yStep;
+        row.destination = destination.Row(i);
+        row.source = source.Row(y >> 16);
+        row.sourceLower = row.source + source.rowBytes;
+        if (row.sourceLower > lastSourceRow)
+            row.sourceLower = row.source;
+        row.yFraction = y & 0xffffu;
+        state.row(state, row);
+    }
+}
+
+void BlitImageBuffer(const ImageBuffer& destination, const ImageBuffer& source, int mode)
+{
+    GetLuminanceTable();
+    if (!destination.width || !destination.height || !destination.data || !source.width || !source.height ||
+        !source.data)
+        return;
+    int kind = destination.description == source.description ? 0 : kBlitKindConvert;
+    if (destination.width != source.width || destination.height != source.height)
+    {
+        if (mode == kImageBlitBilinear)
+            kind += kBlitKindScale | kBlitKindBilinear;
+        else if (mode == kImageBlitNearest)
+            kind += kBlitKindScale;
+    }
+    if (kind == 0)
+    {
+        const uint32_t rows = std::min(destination.height, source.height);
+        const size_t bytes = size_t(std::min(destination.width, source.width)) * destination.description.BytesPerPixel();
+        for (uint32_t y = 0; y < rows; ++y)
+            std::memmove(destination.Row(y), source.Row(y), bytes);
+        return;
+    }
+    if (!destination.description.IsInteger() || !source.description.IsInteger())
+    {
+        BlitFloatImage(destination, source, mode);
+        return;
+    }
+    if (kind & kBlitKindConvert)
+        kind &= ~kBlitKindBilinear;
+    BlitterState state;
+    PrepareBlitter(state, destination.description, source.description, kind);
+    RunBlitter(state, destination, source);
+}
