@@ -159,6 +159,8 @@ void ConvertIntegerToFloatImage(const ImageBuffer& destination, const ImageBuffe
         return;
     }
     ImageBuffer bytes(source.width, source.height, BGRA32Layout());
+    if (!bytes.data)
+        return;
     BlitImageBuffer(bytes, source, kImageBlitCopy);
     ConvertDirectBytesToFloat(destination, bytes);
 }
@@ -171,6 +173,8 @@ void ConvertFloatToIntegerImage(const ImageBuffer& destination, const ImageBuffe
         return;
     }
     ImageBuffer bytes(destination.width, destination.height, BGRA32Layout());
+    if (!bytes.data)
+        return;
     ConvertFloatToDirectBytes(bytes, source);
     BlitImageBuffer(destination, bytes, kImageBlitCopy);
 }
@@ -266,6 +270,8 @@ void BlitFloatImage(const ImageBuffer& destination, const ImageBuffer& source, i
             return;
         }
         ImageBuffer converted(source.width, source.height, to);
+        if (!converted.data)
+            return;
         ConvertIntegerToFloatImage(converted, source);
         BilinearBlitFloat(destination, converted);
         return;
@@ -283,7 +289,7 @@ void BlitFloatImage(const ImageBuffer& destination, const ImageBuffer& source, i
             return;
         }
         ImageBuffer scaled(destination.width, destination.height, from);
-        if (BilinearBlitFloat(scaled, source))
+        if (scaled.data && BilinearBlitFloat(scaled, source))
             ConvertFloatToIntegerImage(destination, scaled);
         return;
     }

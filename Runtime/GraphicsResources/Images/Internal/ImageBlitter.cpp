@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 
 // ---- records ----
@@ -12,10 +13,13 @@
 ImageBuffer::ImageBuffer(uint32_t w, uint32_t h, const PixelFormatDescription& layout)
     : width(w), height(h), description(layout)
 {
-    const uint32_t bytes = layout.BytesPerPixel();
-    rowBytes = int32_t(w * bytes);
-    data = static_cast<uint8_t*>(GlobalOperatorNewArray(bytes + size_t(w) * bytes * h));
-    m_Owned = true;
+    const uint64_t row = uint64_t(w) * layout.BytesPerPixel();
+    // a row the record cannot describe gets no pixels; callers test data
+    if (row == 0 || row > uint64_t(INT32_MAX) || h == 0)
+        return;
+    rowBytes = int32_t(row);
+    data = static_cast<uint8_t*>(GlobalOperatorNewArray(layout.BytesPerPixel() + size_t(row) * h));
+    m_Owned = data != nullptr;
 }
 
 ImageBuffer::~ImageBuffer()

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClearCase{"Bgr24", kTexFormatBGR24, {0, 0, 0}, {1, 2, 3, 4}, 3, {3, 2, 1}}),
     [](const ::testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
 
-TEST(ImageClearTest, FloatAndHalfImagesAreRefused)
+TEST(ImageClearRefusalTest, FloatAndHalfImagesAreRefused)
 {
     for (int format : {int(kTexFormatRGBAFloat), int(kTexFormatRHalf)})
     {
