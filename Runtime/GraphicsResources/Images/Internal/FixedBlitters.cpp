@@ -96,9 +96,11 @@ inline uint32_t ConvertFixedPixel(uint32_t v)
 template <FixedLayout Source, FixedLayout Destination, ColourRule Colour, AlphaRule Alpha>
 void FixedConvertRow(const BlitterState&, const BlitRow& row)
 {
+    // locals throughout: the row writes bytes, which could otherwise alias the row record
     const uint8_t* in = row.source;
     uint8_t* out = row.destination;
-    for (uint32_t k = 0; k < row.count; ++k, in += Source.bytes, out += Destination.bytes)
+    const uint32_t count = row.count;
+    for (uint32_t k = 0; k < count; ++k, in += Source.bytes, out += Destination.bytes)
         StorePixel<Destination.bytes>(out, ConvertFixedPixel<Source, Destination, Colour, Alpha>(
                                                LoadPixel<Source.bytes>(in)));
 }
@@ -106,11 +108,14 @@ void FixedConvertRow(const BlitterState&, const BlitRow& row)
 template <FixedLayout Source, FixedLayout Destination, ColourRule Colour, AlphaRule Alpha>
 void FixedConvertScaledRow(const BlitterState&, const BlitRow& row)
 {
+    const uint8_t* const source = row.source;
+    const uint32_t count = row.count;
+    const uint32_t step = row.xStep;
     uint32_t x = row.xStart;
     uint8_t* out = row.destination;
-    for (uint32_t k = 0; k < row.count; ++k, x += row.xStep, out += Destination.bytes)
-        StorePixel<Destination.bytes>(out, ConvertFixedPixel<Source, Destination, Colour, Alpha>(LoadPixel<Source.bytes>(
-                                               row.source + size_t(x >> 16) * Source.bytes)));
+    for (uint32_t k = 0; k < count; ++k, x += step, out += Destination.bytes)
+        StorePixel<Destination.bytes>(out, ConvertFixedPixel<Source, Destination, Colour, Alpha>(
+                                               LoadPixel<Source.bytes>(source + size_t(x >> 16) * Source.bytes)));
 }
 
 template <FixedLayout Source, FixedLayout Destination, ColourRule Colour, AlphaRule Alpha>
@@ -213,17 +218,22 @@ void FixedBilinearRow(const BlitterState&, const BlitRow& row)
     constexpr uint32_t shift = 16 - WeightBits;
     constexpr uint32_t weightMask = (1u << WeightBits) - 1u;
     const uint32_t wy = row.yFraction >> shift;
+    const uint32_t columns = row.sourceColumns;
+    const uint8_t* const upperRow = row.source;
+    const uint8_t* const lowerRow = row.sourceLower;
+    const uint32_t count = row.count;
+    const uint32_t step = row.xStep;
     uint32_t x = row.xStart;
     uint8_t* out = row.destination;
-    for (uint32_t k = 0; k < row.count; ++k, x += row.xStep, out += L.bytes)
+    for (uint32_t k = 0; k < count; ++k, x += step, out += L.bytes)
     {
         const uint32_t x0 = x >> 16;
-        const uint32_t x1 = x0 + 1 < row.sourceColumns ? x0 + 1 : x0;
+        const uint32_t x1 = x0 + 1 < columns ? x0 + 1 : x0;
         const uint32_t wx = (x >> shift) & weightMask;
-        const uint32_t ul = LoadPixel<L.bytes>(row.source + size_t(x0) * L.bytes);
-        const uint32_t ur = LoadPixel<L.bytes>(row.source + size_t(x1) * L.bytes);
-        const uint32_t ll = LoadPixel<L.bytes>(row.sourceLower + size_t(x0) * L.bytes);
-        const uint32_t lr = LoadPixel<L.bytes>(row.sourceLower + size_t(x1) * L.bytes);
+        const uint32_t ul = LoadPixel<L.bytes>(upperRow + size_t(x0) * L.bytes);
+        const uint32_t ur = LoadPixel<L.bytes>(upperRow + size_t(x1) * L.bytes);
+        const uint32_t ll = LoadPixel<L.bytes>(lowerRow + size_t(x0) * L.bytes);
+        const uint32_t lr = LoadPixel<L.bytes>(lowerRow + size_t(x1) * L.bytes);
         uint32_t result = FilterChannel<L.red, WeightBits>(ul, ur, ll, lr, wx, wy) |
                           FilterChannel<L.green, WeightBits>(ul, ur, ll, lr, wx, wy) |
                           FilterChannel<L.blue, WeightBits>(ul, ur, ll, lr, wx, wy);
@@ -232,6 +242,42 @@ void FixedBilinearRow(const BlitterState&, const BlitRow& row)
         else if constexpr (Alpha == FilterAlpha::Filtered)
             result |= FilterChannel<L.alpha, WeightBits>(ul, ur, ll, lr, wx, wy);
         StorePixel<L.bytes>(out, result);
+    }
+}
+
+// Whole-byte layouts filter two channels per 32-bit word (bytes 0 and 2, bytes 1 and 3): each lane's
+// weighted sum stays below 2^16, so lanes never carry into each other and the results equal the
+// per-channel ones.
+inline uint32_t LerpLanes(uint32_t a, uint32_t b, uint32_t weight)
+{
+    return ((a * (256u - weight) + b * weight) >> 8) & 0x00ff00ffu;
+}
+
+template <uint32_t Bytes>
+void PairedByteBilinearRow(const BlitterState&, const BlitRow& row)
+{
+    const uint32_t wy = row.yFraction >> 8;
+    const uint32_t columns = row.sourceColumns;
+    const uint8_t* const upperRow = row.source;
+    const uint8_t* const lowerRow = row.sourceLower;
+    const uint32_t count = row.count;
+    const uint32_t step = row.xStep;
+    uint32_t x = row.xStart;
+    uint8_t* out = row.destination;
+    for (uint32_t k = 0; k < count; ++k, x += step, out += Bytes)
+    {
+        const uint32_t x0 = x >> 16;
+        const uint32_t x1 = x0 + 1 < columns ? x0 + 1 : x0;
+        const uint32_t wx = (x >> 8) & 255u;
+        const uint32_t ul = LoadPixel<Bytes>(upperRow + size_t(x0) * Bytes);
+        const uint32_t ur = LoadPixel<Bytes>(upperRow + size_t(x1) * Bytes);
+        const uint32_t ll = LoadPixel<Bytes>(lowerRow + size_t(x0) * Bytes);
+        const uint32_t lr = LoadPixel<Bytes>(lowerRow + size_t(x1) * Bytes);
+        const uint32_t even = LerpLanes(LerpLanes(ul & 0x00ff00ffu, ur & 0x00ff00ffu, wx),
+                                        LerpLanes(ll & 0x00ff00ffu, lr & 0x00ff00ffu, wx), wy);
+        const uint32_t odd = LerpLanes(LerpLanes((ul >> 8) & 0x00ff00ffu, (ur >> 8) & 0x00ff00ffu, wx),
+                                       LerpLanes((ll >> 8) & 0x00ff00ffu, (lr >> 8) & 0x00ff00ffu, wx), wy);
+        StorePixel<Bytes>(out, even | odd << 8);
     }
 }
 } // namespace
@@ -255,9 +301,9 @@ BlitRowFunction GetFixedBilinearRoutine(KnownLayout layout)
     case kKnownLayoutARGB4444:
         return &FixedBilinearRow<kARGB4444, 4, FilterAlpha::Filtered>;
     case kKnownLayoutBGR24:
-        return &FixedBilinearRow<kBGR24, 8, FilterAlpha::None>;
+        return &PairedByteBilinearRow<3>;
     case kKnownLayoutBGRA32:
-        return &FixedBilinearRow<kBGRA32, 8, FilterAlpha::Filtered>;
+        return &PairedByteBilinearRow<4>;
     default:
         return nullptr;
     }

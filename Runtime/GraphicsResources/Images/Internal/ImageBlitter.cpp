@@ -123,10 +123,13 @@ ChannelMap GreyDestinationMap(uint32_t greyMask)
 template <uint32_t Bytes>
 void NearestCopyRow(const BlitterState&, const BlitRow& row)
 {
+    const uint8_t* const source = row.source;
+    const uint32_t count = row.count;
+    const uint32_t step = row.xStep;
     uint32_t x = row.xStart;
     uint8_t* out = row.destination;
-    for (uint32_t k = 0; k < row.count; ++k, x += row.xStep, out += Bytes)
-        std::memcpy(out, row.source + size_t(x >> 16) * Bytes, Bytes);
+    for (uint32_t k = 0; k < count; ++k, x += step, out += Bytes)
+        std::memcpy(out, source + size_t(x >> 16) * Bytes, Bytes);
 }
 
 // ---- generic converters (kinds 2 and 3) ----
@@ -134,35 +137,38 @@ void NearestCopyRow(const BlitterState&, const BlitRow& row)
 template <uint32_t SourceBytes, uint32_t DestinationBytes, bool Grey, bool Scaled>
 void GenericConvertRow(const BlitterState& state, const BlitRow& row)
 {
+    // locals: the row writes bytes, which could otherwise alias the state
+    const ChannelMap red = state.red, green = state.green, blue = state.blue, alpha = state.alpha, grey = state.grey;
+    const uint32_t fillBits = state.fillBits;
     const LuminanceTable& luminance = GetLuminanceTable();
-    uint32_t x = row.xStart;
+    const uint8_t* const source = row.source;
     uint8_t* out = row.destination;
-    for (uint32_t k = 0; k < row.count; ++k, out += DestinationBytes)
+    const uint32_t count = row.count;
+    const uint32_t step = row.xStep;
+    uint32_t x = row.xStart;
+    for (uint32_t k = 0; k < count; ++k, out += DestinationBytes)
     {
         const uint8_t* in;
         if constexpr (Scaled)
         {
-            in = row.source + size_t(x >> 16) * SourceBytes;
-            x += row.xStep;
+            in = source + size_t(x >> 16) * SourceBytes;
+            x += step;
         }
         else
         {
-            in = row.source + size_t(k) * SourceBytes;
+            in = source + size_t(k) * SourceBytes;
         }
         const uint32_t v = LoadPixel<SourceBytes>(in);
         uint32_t result;
         if constexpr (Grey)
         {
-            const uint32_t r = state.red.Apply(v);
-            const uint32_t g = state.green.Apply(v);
-            const uint32_t b = state.blue.Apply(v);
-            const uint32_t grey = uint32_t(luminance.entry[b][0]) + luminance.entry[g][1] + luminance.entry[r][2];
-            result = state.grey.Apply(grey) | state.alpha.Apply(v) | state.fillBits;
+            const uint32_t value = uint32_t(luminance.entry[blue.Apply(v)][0]) + luminance.entry[green.Apply(v)][1] +
+                                   luminance.entry[red.Apply(v)][2];
+            result = grey.Apply(value) | alpha.Apply(v) | fillBits;
         }
         else
         {
-            result = state.fillBits | state.red.Apply(v) | state.green.Apply(v) | state.blue.Apply(v) |
-                     state.alpha.Apply(v);
+            result = fillBits | red.Apply(v) | green.Apply(v) | blue.Apply(v) | alpha.Apply(v);
         }
         StorePixel<DestinationBytes>(out, result);
     }
@@ -194,41 +200,45 @@ uint32_t Lerp16(uint32_t a, uint32_t b, uint32_t fraction)
     return (a * (0x10000u - fraction) + b * fraction) >> 16;
 }
 
-template <uint32_t Bytes, bool Grey>
+template <uint32_t Bytes, int Channels>
 void GenericBilinearRow(const BlitterState& state, const BlitRow& row)
 {
-    const ChannelMap* channels[4];
-    int channelCount = 0;
-    if constexpr (Grey)
+    // the present channels, copied out of the state (the row writes bytes)
+    ChannelMap channels[4];
+    int present = 0;
+    const ChannelMap* candidates[4] = {&state.grey, &state.alpha, nullptr, nullptr};
+    if constexpr (Channels == 4)
     {
-        channels[channelCount++] = &state.grey;
+        candidates[0] = &state.red;
+        candidates[1] = &state.green;
+        candidates[2] = &state.blue;
+        candidates[3] = &state.alpha;
     }
-    else
-    {
-        channels[channelCount++] = &state.red;
-        channels[channelCount++] = &state.green;
-        channels[channelCount++] = &state.blue;
-    }
-    channels[channelCount++] = &state.alpha;
+    for (int c = 0; c < Channels; ++c)
+        if (candidates[c]->mask != 0)
+            channels[present++] = *candidates[c];
 
     const uint32_t fy = row.yFraction;
+    const uint32_t columns = row.sourceColumns;
+    const uint8_t* const upperRow = row.source;
+    const uint8_t* const lowerRow = row.sourceLower;
+    const uint32_t count = row.count;
+    const uint32_t step = row.xStep;
     uint32_t x = row.xStart;
     uint8_t* out = row.destination;
-    for (uint32_t k = 0; k < row.count; ++k, x += row.xStep, out += Bytes)
+    for (uint32_t k = 0; k < count; ++k, x += step, out += Bytes)
     {
         const uint32_t x0 = x >> 16;
         const uint32_t fx = x & 0xffffu;
-        const uint32_t x1 = x0 + 1 < row.sourceColumns ? x0 + 1 : x0;
-        const uint32_t ul = LoadPixel<Bytes>(row.source + size_t(x0) * Bytes);
-        const uint32_t ur = LoadPixel<Bytes>(row.source + size_t(x1) * Bytes);
-        const uint32_t ll = LoadPixel<Bytes>(row.sourceLower + size_t(x0) * Bytes);
-        const uint32_t lr = LoadPixel<Bytes>(row.sourceLower + size_t(x1) * Bytes);
+        const uint32_t x1 = x0 + 1 < columns ? x0 + 1 : x0;
+        const uint32_t ul = LoadPixel<Bytes>(upperRow + size_t(x0) * Bytes);
+        const uint32_t ur = LoadPixel<Bytes>(upperRow + size_t(x1) * Bytes);
+        const uint32_t ll = LoadPixel<Bytes>(lowerRow + size_t(x0) * Bytes);
+        const uint32_t lr = LoadPixel<Bytes>(lowerRow + size_t(x1) * Bytes);
         uint32_t result = 0;
-        for (int c = 0; c < channelCount; ++c)
+        for (int c = 0; c < present; ++c)
         {
-            const ChannelMap& map = *channels[c];
-            if (map.mask == 0)
-                continue;
+            const ChannelMap& map = channels[c];
             const uint32_t upper = Lerp16(map.Extract8(ul), map.Extract8(ur), fx);
             const uint32_t lower = Lerp16(map.Extract8(ll), map.Extract8(lr), fx);
             const uint32_t value = Lerp16(upper, lower, fy);
@@ -238,12 +248,11 @@ void GenericBilinearRow(const BlitterState& state, const BlitRow& row)
     }
 }
 
+// colour layouts filter red, green, blue and alpha; luminance layouts grey and alpha
 constexpr std::array<BlitRowFunction, 4> kGenericBilinear = {
-    &GenericBilinearRow<1, false>, &GenericBilinearRow<2, false>, &GenericBilinearRow<3, false>,
-    &GenericBilinearRow<4, false>};
+    &GenericBilinearRow<1, 4>, &GenericBilinearRow<2, 4>, &GenericBilinearRow<3, 4>, &GenericBilinearRow<4, 4>};
 constexpr std::array<BlitRowFunction, 4> kGenericBilinearGrey = {
-    &GenericBilinearRow<1, true>, &GenericBilinearRow<2, true>, &GenericBilinearRow<3, true>,
-    &GenericBilinearRow<4, true>};
+    &GenericBilinearRow<1, 2>, &GenericBilinearRow<2, 2>, &GenericBilinearRow<3, 2>, &GenericBilinearRow<4, 2>};
 constexpr std::array<BlitRowFunction, 4> kNearestCopiers = {&NearestCopyRow<1>, &NearestCopyRow<2>,
                                                             &NearestCopyRow<3>, &NearestCopyRow<4>};
 

@@ -45,24 +45,17 @@ enum BlitKindBits : int
     kBlitKindBilinear = 4,
 };
 
-// mask & ((v >> rightShift) << leftShift); a shift of 32 or more gives 0.
+// mask & ((v >> rightShift) << leftShift). An absent channel has mask 0 (and no shift), so it gives
+// 0 without a test in the inner loops; present channels always shift by less than 32.
 struct ChannelMap
 {
     uint32_t leftShift = 0;
-    uint32_t rightShift = 32;
+    uint32_t rightShift = 0;
     uint32_t mask = 0;
 
-    uint32_t Apply(uint32_t v) const
-    {
-        const uint32_t shifted = rightShift >= 32 ? 0 : v >> rightShift;
-        return mask & (leftShift >= 32 ? 0 : shifted << leftShift);
-    }
-    // The channel placed at the top of a byte (the bilinear filter's and grey's read side).
-    uint32_t Extract8(uint32_t v) const
-    {
-        const uint32_t shifted = rightShift >= 32 ? 0 : v >> rightShift;
-        return (leftShift >= 32 ? 0 : shifted << leftShift) & 0xffu;
-    }
+    uint32_t Apply(uint32_t v) const { return mask & ((v >> rightShift) << leftShift); }
+    // The channel placed at the top of a byte (the bilinear filter's read side).
+    uint32_t Extract8(uint32_t v) const { return ((v >> rightShift) << leftShift) & 0xffu; }
 };
 
 struct BlitterState;

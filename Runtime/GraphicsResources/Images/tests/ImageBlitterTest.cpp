@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -286,4 +287,41 @@ TEST(ImageBlitterTest, ForcedGenericConverterGivesTheShiftedResult)
     BlitterState wide;
     PrepareBlitter(wide, OfFormat(kTexFormatRGBAHalf), OfFormat(kTexFormatRGBA32), kBlitKindConvert);
     EXPECT_EQ(wide.row, nullptr);
+}
+
+// The table's rule for the byte layouts: 8-bit weights, every division truncating.
+TEST(ImageBlitterTest, ByteLayoutFiltersFollowTheEightBitWeightRule)
+{
+    for (int format : {int(kTexFormatBGRA32), int(kTexFormatBGR24)})
+    {
+        SCOPED_TRACE(format);
+        const int bpp = TextureFormatBytesPerPixel(format);
+        Image source(3, 2, format);
+        for (size_t i = 0; i < source.GetImageDataSize(); ++i)
+            source.GetImageData()[i] = uint8_t(i * 97 + 31);
+        for (const auto& [w, h] : {std::pair{7, 5}, std::pair{2, 1}})
+        {
+            Image destination(w, h, format);
+            destination.BlitImage(source, kImageBlitBilinear);
+            uint32_t xStart, xStep, yStart, yStep;
+            ComputeBlitAxis(3, uint32_t(w), true, xStart, xStep);
+            ComputeBlitAxis(2, uint32_t(h), true, yStart, yStep);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const uint32_t X = xStart + uint32_t(x) * xStep, Y = yStart + uint32_t(y) * yStep;
+                    const int x0 = int(X >> 16), x1 = std::min(x0 + 1, 2);
+                    const int y0 = int(Y >> 16), y1 = std::min(y0 + 1, 1);
+                    const uint32_t wx = (X >> 8) & 255, wy = (Y & 0xffff) >> 8;
+                    for (int c = 0; c < bpp; ++c)
+                    {
+                        auto at = [&](int px, int py) { return uint32_t(source.GetRowPtr(py)[px * bpp + c]); };
+                        const uint32_t upper = (at(x0, y0) * (256 - wx) + at(x1, y0) * wx) / 256;
+                        const uint32_t lower = (at(x0, y1) * (256 - wx) + at(x1, y1) * wx) / 256;
+                        ASSERT_EQ(destination.GetRowPtr(y)[x * bpp + c], (upper * (256 - wy) + lower * wy) / 256)
+                            << x << "," << y << " channel " << c;
+                    }
+                }
+        }
+    }
 }
