@@ -248,6 +248,73 @@ void GenericBilinearRow(const BlitterState& state, const BlitRow& row)
     }
 }
 
+// The generic filter for layouts whose channels fill every byte of the pixel (RGBA32, ARGB32, RGB24
+// and the like): the same 16-bit weights, two bytes per 64-bit word in 32-bit lanes, which a weighted
+// sum (below 2^24) never overflows, so the result equals the per-channel one.
+inline uint64_t Lerp16Lanes(uint64_t a, uint64_t b, uint64_t fraction)
+{
+    return ((a * (0x10000u - fraction) + b * fraction) >> 16) & 0x000000ff000000ffull;
+}
+
+inline uint64_t EvenBytes(uint32_t v)
+{
+    return (v & 0xffu) | uint64_t((v >> 16) & 0xffu) << 32;
+}
+
+inline uint64_t OddBytes(uint32_t v)
+{
+    return ((v >> 8) & 0xffu) | uint64_t(v >> 24) << 32;
+}
+
+template <uint32_t Bytes>
+void WholeByteBilinearRow(const BlitterState&, const BlitRow& row)
+{
+    const uint64_t fy = row.yFraction;
+    const uint32_t columns = row.sourceColumns;
+    const uint8_t* const upperRow = row.source;
+    const uint8_t* const lowerRow = row.sourceLower;
+    const uint32_t count = row.count;
+    const uint32_t step = row.xStep;
+    uint32_t x = row.xStart;
+    uint8_t* out = row.destination;
+    for (uint32_t k = 0; k < count; ++k, x += step, out += Bytes)
+    {
+        const uint32_t x0 = x >> 16;
+        const uint32_t x1 = x0 + 1 < columns ? x0 + 1 : x0;
+        const uint64_t fx = x & 0xffffu;
+        const uint32_t ul = LoadPixel<Bytes>(upperRow + size_t(x0) * Bytes);
+        const uint32_t ur = LoadPixel<Bytes>(upperRow + size_t(x1) * Bytes);
+        const uint32_t ll = LoadPixel<Bytes>(lowerRow + size_t(x0) * Bytes);
+        const uint32_t lr = LoadPixel<Bytes>(lowerRow + size_t(x1) * Bytes);
+        const uint64_t even = Lerp16Lanes(Lerp16Lanes(EvenBytes(ul), EvenBytes(ur), fx),
+                                          Lerp16Lanes(EvenBytes(ll), EvenBytes(lr), fx), fy);
+        const uint64_t odd = Lerp16Lanes(Lerp16Lanes(OddBytes(ul), OddBytes(ur), fx),
+                                         Lerp16Lanes(OddBytes(ll), OddBytes(lr), fx), fy);
+        const uint32_t result = uint32_t(even & 0xffu) | uint32_t(odd & 0xffu) << 8 | uint32_t(even >> 32) << 16 |
+                                uint32_t(odd >> 32) << 24;
+        StorePixel<Bytes>(out, result);
+    }
+}
+
+// Colour layouts of 3 or 4 bytes whose channels are whole bytes covering the pixel.
+bool FillsWholeBytes(const PixelFormatDescription& layout)
+{
+    const uint32_t bytes = layout.BytesPerPixel();
+    if (layout.IsLuminance() || (bytes != 3 && bytes != 4))
+        return false;
+    uint32_t covered = 0;
+    for (const uint32_t mask : {layout.redMask, layout.greenMask, layout.blueMask, layout.alphaMask})
+    {
+        if (mask == 0)
+            continue;
+        const uint32_t low = uint32_t(__builtin_ctz(mask));
+        if (low % 8 != 0 || mask != 0xffu << low || (covered & mask) != 0)
+            return false;
+        covered |= mask;
+    }
+    return covered == (bytes == 4 ? 0xffffffffu : 0x00ffffffu);
+}
+
 // colour layouts filter red, green, blue and alpha; luminance layouts grey and alpha
 constexpr std::array<BlitRowFunction, 4> kGenericBilinear = {
     &GenericBilinearRow<1, 4>, &GenericBilinearRow<2, 4>, &GenericBilinearRow<3, 4>, &GenericBilinearRow<4, 4>};
@@ -368,7 +435,10 @@ void PrepareBlitter(BlitterState& state, const PixelFormatDescription& destinati
         if (state.row || !bytesInRange)
             break;
         BuildFilterMaps(state, source);
-        state.row = source.IsLuminance() ? kGenericBilinearGrey[sourceBytes - 1] : kGenericBilinear[sourceBytes - 1];
+        if (FillsWholeBytes(source))
+            state.row = sourceBytes == 4 ? &WholeByteBilinearRow<4> : &WholeByteBilinearRow<3>;
+        else
+            state.row = source.IsLuminance() ? kGenericBilinearGrey[sourceBytes - 1] : kGenericBilinear[sourceBytes - 1];
         break;
     default:
         break;

@@ -325,3 +325,40 @@ TEST(ImageBlitterTest, ByteLayoutFiltersFollowTheEightBitWeightRule)
         }
     }
 }
+
+// The generic filter: 16-bit weights per channel, also where whole-byte layouts take a faster road.
+TEST(ImageBlitterTest, GenericFilterFollowsTheSixteenBitWeightRule)
+{
+    for (int format : {int(kTexFormatRGBA32), int(kTexFormatARGB32), int(kTexFormatRGB24), int(kTexFormatAlpha8)})
+    {
+        SCOPED_TRACE(format);
+        const int bpp = TextureFormatBytesPerPixel(format);
+        Image source(3, 2, format);
+        for (size_t i = 0; i < source.GetImageDataSize(); ++i)
+            source.GetImageData()[i] = uint8_t(i * 89 + 7);
+        for (const auto& [w, h] : {std::pair{7, 5}, std::pair{2, 1}})
+        {
+            Image destination(w, h, format);
+            destination.BlitImage(source, kImageBlitBilinear);
+            uint32_t xStart, xStep, yStart, yStep;
+            ComputeBlitAxis(3, uint32_t(w), true, xStart, xStep);
+            ComputeBlitAxis(2, uint32_t(h), true, yStart, yStep);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const uint32_t X = xStart + uint32_t(x) * xStep, Y = yStart + uint32_t(y) * yStep;
+                    const int x0 = int(X >> 16), x1 = std::min(x0 + 1, 2);
+                    const int y0 = int(Y >> 16), y1 = std::min(y0 + 1, 1);
+                    const uint64_t fx = X & 0xffff, fy = Y & 0xffff;
+                    for (int c = 0; c < bpp; ++c)
+                    {
+                        auto at = [&](int px, int py) { return uint64_t(source.GetRowPtr(py)[px * bpp + c]); };
+                        const uint64_t upper = (at(x0, y0) * (0x10000 - fx) + at(x1, y0) * fx) >> 16;
+                        const uint64_t lower = (at(x0, y1) * (0x10000 - fx) + at(x1, y1) * fx) >> 16;
+                        ASSERT_EQ(destination.GetRowPtr(y)[x * bpp + c], (upper * (0x10000 - fy) + lower * fy) >> 16)
+                            << x << "," << y << " channel " << c;
+                    }
+                }
+        }
+    }
+}
