@@ -3,76 +3,9 @@
 // before it uses a device feature. A static initialiser gives it the conservative values below;
 // device creation overwrites the fields its back end knows; afterwards it is read-only.
 
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
+
 #include <string>
-
-// Texture format numbers of the engine (indices of supportsTextureFormat).
-enum TextureFormat : int
-{
-    kTexFormatAlpha8 = 1,
-    kTexFormatARGB4444 = 2,
-    kTexFormatRGB24 = 3,
-    kTexFormatRGBA32 = 4,
-    kTexFormatARGB32 = 5,
-    kTexFormatRGB565 = 7,
-    kTexFormatR16 = 9,
-    kTexFormatDXT1 = 10,
-    kTexFormatDXT3 = 11, // the block format has no public name; kept for the table
-    kTexFormatDXT5 = 12,
-    kTexFormatRGBA4444 = 13,
-    kTexFormatBGRA32 = 14,
-    kTexFormatRHalf = 15,
-    kTexFormatRGHalf = 16,
-    kTexFormatRGBAHalf = 17,
-    kTexFormatRFloat = 18,
-    kTexFormatRGFloat = 19,
-    kTexFormatRGBAFloat = 20,
-    kTexFormatYUY2 = 21,
-    kTexFormatPVRTC_RGB2 = 30,
-    kTexFormatPVRTC_RGBA2 = 31,
-    kTexFormatPVRTC_RGB4 = 32,
-    kTexFormatPVRTC_RGBA4 = 33,
-    kTexFormatETC_RGB4 = 34,
-    kTexFormatATC_RGB4 = 35,
-    kTexFormatATC_RGBA8 = 36,
-    kTexFormatEAC_R = 41,
-    kTexFormatEAC_R_SIGNED = 42,
-    kTexFormatEAC_RG = 43,
-    kTexFormatEAC_RG_SIGNED = 44,
-    kTexFormatETC2_RGB = 45,
-    kTexFormatETC2_RGBA1 = 46,
-    kTexFormatETC2_RGBA8 = 47,
-    kTexFormatASTC_RGB_4x4 = 48,
-    kTexFormatASTC_RGB_12x12 = 53,
-    kTexFormatASTC_RGBA_4x4 = 54,
-    kTexFormatASTC_RGBA_12x12 = 59,
-    kTexFormatCount = 60,
-};
-
-// Render-texture format numbers (indices of supportsRenderTextureFormat).
-enum RenderTextureFormat : int
-{
-    kRTFormatARGB32 = 0,
-    kRTFormatDepth = 1,
-    kRTFormatARGBHalf = 2,
-    kRTFormatShadowmap = 3,
-    kRTFormatRGB565 = 4,
-    kRTFormatARGB4444 = 5,
-    kRTFormatARGB1555 = 6,
-    kRTFormatDefault = 7,
-    kRTFormatARGB2101010 = 8,
-    kRTFormatDefaultHDR = 9,
-    kRTFormatUnnamed10 = 10,
-    kRTFormatARGBFloat = 11,
-    kRTFormatRGFloat = 12,
-    kRTFormatRGHalf = 13,
-    kRTFormatRFloat = 14,
-    kRTFormatRHalf = 15,
-    kRTFormatR8 = 16,
-    kRTFormatARGBInt = 17,
-    kRTFormatRGInt = 18,
-    kRTFormatRInt = 19,
-    kRTFormatCount = 20,
-};
 
 // The OpenGL ES part of the record; the GLES back end reads it through its glesCaps pointer.
 // GL enums are kept as plain unsigned values so this header needs no GL header.

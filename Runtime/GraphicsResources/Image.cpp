@@ -1,7 +1,6 @@
 #include "Runtime/GraphicsResources/Image.h"
 
-#include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
 
 #include <png.h>
 
@@ -12,181 +11,6 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
-
-int GetImageBytesPerPixel(int32_t format)
-{
-    switch (format)
-    {
-    case kTexFormatAlpha8:
-        return 1;
-    case kTexFormatRGB24:
-        return 3;
-    case kTexFormatRGBA32:
-    case kTexFormatARGB32:
-    case kTexFormatBGRA32:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-namespace
-{
-uint8_t* AllocatePixels(int32_t width, int32_t height, int32_t format)
-{
-    const int bpp = GetImageBytesPerPixel(format);
-    if (bpp == 0 || width < 0 || height < 0)
-        return nullptr;
-    size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bpp);
-    // an empty image still owns a block, so IsValid tells "made" from "failed"
-    if (size == 0)
-        size = 1;
-    void* block = MallocWithLabel(size, kDefaultMemoryAlignment, kMemTexture,
-                                  kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
-    if (block)
-        std::memset(block, 0, size);
-    return static_cast<uint8_t*>(block);
-}
-
-// One pixel as RGBA, whatever its format.
-void ReadRGBA(const uint8_t* p, int32_t format, uint8_t out[4])
-{
-    switch (format)
-    {
-    case kTexFormatAlpha8:
-        out[0] = out[1] = out[2] = out[3] = p[0];
-        break;
-    case kTexFormatRGB24:
-        out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 255;
-        break;
-    case kTexFormatRGBA32:
-        out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = p[3];
-        break;
-    case kTexFormatARGB32:
-        out[0] = p[1], out[1] = p[2], out[2] = p[3], out[3] = p[0];
-        break;
-    case kTexFormatBGRA32:
-        out[0] = p[2], out[1] = p[1], out[2] = p[0], out[3] = p[3];
-        break;
-    default:
-        out[0] = out[1] = out[2] = out[3] = 0;
-        break;
-    }
-}
-
-void WriteRGBA(uint8_t* p, int32_t format, const uint8_t in[4])
-{
-    switch (format)
-    {
-    case kTexFormatAlpha8:
-        p[0] = in[3];
-        break;
-    case kTexFormatRGB24:
-        p[0] = in[0], p[1] = in[1], p[2] = in[2];
-        break;
-    case kTexFormatRGBA32:
-        p[0] = in[0], p[1] = in[1], p[2] = in[2], p[3] = in[3];
-        break;
-    case kTexFormatARGB32:
-        p[0] = in[3], p[1] = in[0], p[2] = in[1], p[3] = in[2];
-        break;
-    case kTexFormatBGRA32:
-        p[0] = in[2], p[1] = in[1], p[2] = in[0], p[3] = in[3];
-        break;
-    default:
-        break;
-    }
-}
-} // namespace
-
-Image::Image(int32_t width, int32_t height, int32_t format)
-{
-    m_Data = AllocatePixels(width, height, format);
-    if (m_Data)
-    {
-        m_Width = width;
-        m_Height = height;
-        m_Format = format;
-    }
-}
-
-Image::~Image()
-{
-    Release();
-}
-
-Image::Image(Image&& other) noexcept
-    : m_Data(other.m_Data), m_Width(other.m_Width), m_Height(other.m_Height), m_Format(other.m_Format)
-{
-    other.m_Data = nullptr;
-    other.m_Width = other.m_Height = other.m_Format = 0;
-}
-
-Image& Image::operator=(Image&& other) noexcept
-{
-    if (this != &other)
-    {
-        Release();
-        m_Data = other.m_Data;
-        m_Width = other.m_Width;
-        m_Height = other.m_Height;
-        m_Format = other.m_Format;
-        other.m_Data = nullptr;
-        other.m_Width = other.m_Height = other.m_Format = 0;
-    }
-    return *this;
-}
-
-void Image::Release()
-{
-    if (m_Data)
-        FreeWithLabel(m_Data, kMemTexture);
-    m_Data = nullptr;
-    m_Width = m_Height = m_Format = 0;
-}
-
-size_t Image::GetImageDataSize() const
-{
-    return static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) *
-           static_cast<size_t>(GetImageBytesPerPixel(m_Format));
-}
-
-bool Image::ReformatImage(int32_t width, int32_t height, int32_t format, int32_t /*flags*/)
-{
-    if (!m_Data)
-        return false;
-    if (width == m_Width && height == m_Height && format == m_Format)
-        return true;
-    uint8_t* pixels = AllocatePixels(width, height, format);
-    if (!pixels)
-        return false;
-    const int srcBpp = GetImageBytesPerPixel(m_Format);
-    const int dstBpp = GetImageBytesPerPixel(format);
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const int32_t sy =
-            m_Height > 0 ? static_cast<int32_t>(static_cast<int64_t>(y) * m_Height / height) : 0;
-        uint8_t* dst = pixels + static_cast<size_t>(y) * width * dstBpp;
-        for (int32_t x = 0; x < width; ++x)
-        {
-            uint8_t rgba[4] = {0, 0, 0, 255};
-            if (m_Width > 0 && m_Height > 0)
-            {
-                const int32_t sx = static_cast<int32_t>(static_cast<int64_t>(x) * m_Width / width);
-                ReadRGBA(m_Data + (static_cast<size_t>(sy) * m_Width + sx) * srcBpp, m_Format, rgba);
-            }
-            WriteRGBA(dst + static_cast<size_t>(x) * dstBpp, format, rgba);
-        }
-    }
-    FreeWithLabel(m_Data, kMemTexture);
-    m_Data = pixels;
-    m_Width = width;
-    m_Height = height;
-    m_Format = format;
-    return true;
-}
-
-// ---- PNG ----
 
 namespace
 {
@@ -222,7 +46,7 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
 }
 
 // Runs the libpng calls that may long-jump, with nothing on the stack that needs a destructor.
-bool EncodeRows(png_structp png, png_infop info, const Image& image, int colorType, std::vector<uint8_t>* out)
+bool EncodeRows(png_structp png, png_infop info, const ImageReference& image, int colorType, std::vector<uint8_t>* out)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -233,7 +57,7 @@ bool EncodeRows(png_structp png, png_infop info, const Image& image, int colorTy
     png_write_info(png, info);
     // our rows run bottom to top; PNG's top to bottom
     for (int32_t y = image.GetHeight() - 1; y >= 0; --y)
-        png_write_row(png, const_cast<png_bytep>(image.GetRowPtr(y)));
+        png_write_row(png, image.GetRowPtr(y));
     png_write_end(png, info);
     return true;
 }
@@ -281,7 +105,7 @@ bool DecodeRows(png_structp png, png_infop info, MemoryReader* reader, Image* ou
 }
 } // namespace
 
-bool ConvertImageToPNGBuffer(const Image& image, std::vector<uint8_t>& out)
+bool ConvertImageToPNGBuffer(const ImageReference& image, std::vector<uint8_t>& out)
 {
     out.clear();
     int colorType = 0;
@@ -354,7 +178,7 @@ bool WriteBytesToFileAtomically(const std::string& path, const uint8_t* data, si
     return ok;
 }
 
-bool SaveImageToPNGFile(const Image& image, const std::string& path)
+bool SaveImageToPNGFile(const ImageReference& image, const std::string& path)
 {
     std::vector<uint8_t> bytes;
     if (!ConvertImageToPNGBuffer(image, bytes))

@@ -1,8 +1,8 @@
 #include "Runtime/GraphicsResources/TextureAtlas.h"
 
-#include "Runtime/GraphicsResources/Internal/AtlasImageOps.h"
+#include "Runtime/GraphicsResources/Images/ImageOperations.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Internal/AtlasNode.h"
-#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/StringUtility.h"
 
@@ -38,55 +38,62 @@ int NextPowerOfTwo(int64_t value)
     return int(power);
 }
 
-// The shared RGBA32 image that unreadable textures are extracted into.
-class ExtractBuffer
+// Where level `level` of a texture's first image starts in its pixel data, and that level's size.
+struct LevelBlocks
 {
-public:
-    ~ExtractBuffer()
-    {
-        if (m_Data)
-            FreeWithLabel(m_Data, kMemTexture);
-    }
-    bool Resize(int width, int height)
-    {
-        const size_t bytes = size_t(width) * size_t(height) * 4;
-        if (bytes > m_Capacity)
-        {
-            void* block = MallocWithLabel(bytes, 16, kMemTexture, 1, __FILE__, __LINE__);
-            if (!block)
-                return false;
-            if (m_Data)
-                FreeWithLabel(m_Data, kMemTexture);
-            m_Data = static_cast<uint8_t*>(block);
-            m_Capacity = bytes;
-        }
-        std::memset(m_Data, 0, bytes);
-        m_Image.format = kTexFormatRGBA32;
-        m_Image.width = width;
-        m_Image.height = height;
-        m_Image.rowBytes = width * 4;
-        m_Image.data = m_Data;
-        return true;
-    }
-    AtlasImage& Image() { return m_Image; }
-
-private:
-    uint8_t* m_Data = nullptr;
-    size_t m_Capacity = 0;
-    AtlasImage m_Image;
+    uint8_t* data;
+    int width;
+    int height;
 };
+
+LevelBlocks LevelOf(AtlasTexture& texture, int level)
+{
+    const int width = texture.GetDataWidth();
+    const int height = texture.GetDataHeight();
+    const TextureFormat format = texture.GetTextureFormat();
+    uint8_t* data = texture.GetRawImageData();
+    const int64_t offset = ComputeMipLevelOffset(width, height, format, level);
+    const int levelWidth = std::max(1, width >> level);
+    const int levelHeight = std::max(1, height >> level);
+    // a level that would lie outside the pixel data is not there
+    if (!data || offset + ComputeTextureImageSize(levelWidth, levelHeight, format) > int64_t(texture.GetRawImageDataSize()))
+        return {nullptr, levelWidth, levelHeight};
+    return {data + offset, levelWidth, levelHeight};
+}
+
+// Copies one level's blocks to block (blockX, blockY) of the atlas level; a DXT1 level in a DXT5
+// atlas gains opaque alpha halves. Blocks that would not fit leave the level out.
+void CopyLevelBlocks(const LevelBlocks& target, TextureFormat atlasFormat, int blockX, int blockY,
+                     const LevelBlocks& source, TextureFormat sourceFormat)
+{
+    const bool widen = sourceFormat == kTexFormatDXT1 && atlasFormat == kTexFormatDXT5;
+    if (!widen && sourceFormat != atlasFormat)
+        return;
+    const int targetBlocksX = (target.width + 3) / 4;
+    const int targetBlocksY = (target.height + 3) / 4;
+    if (blockX + (source.width + 3) / 4 > targetBlocksX || blockY + (source.height + 3) / 4 > targetBlocksY)
+        return;
+    const int blockBytes = IsEightByteBlockTextureFormat(atlasFormat) ? 8 : 16;
+    uint8_t* at = target.data + ptrdiff_t(blockY) * targetBlocksX * blockBytes + ptrdiff_t(blockX) * blockBytes;
+    if (widen)
+        ConvertDXT1BlocksToDXT5(source.data, source.width, source.height, at, target.width);
+    else
+        CopyCompressedBlocks(sourceFormat, source.data, source.width, source.height, at, target.width,
+                             target.height - blockY * 4, false);
+}
 
 void FillCompressed(AtlasTexture& atlas, AtlasTexture* const* textures, const std::vector<int>& order,
                     const std::vector<AtlasNode*>& nodes)
 {
     const int atlasLevels = atlas.GetMipmapCount();
+    const TextureFormat atlasFormat = atlas.GetTextureFormat();
     for (const int index : order)
     {
         AtlasTexture& texture = *textures[index];
         const AtlasNode& node = *nodes[size_t(index)];
         const int levels = std::min(atlasLevels, texture.GetMipmapCount());
-        AtlasImage source;
-        if (!texture.GetWritableImageReference(source, 0, 0))
+        ImageReference readable;
+        if (!texture.GetWritableImageReference(readable, 0, 0) || !texture.GetRawImageData())
         {
             const std::string message = FormatString("Could not read texture data for texture '%s'. Make "
                                                      "sure that Read/Write access is enabled in "
@@ -101,10 +108,10 @@ void FillCompressed(AtlasTexture& atlas, AtlasTexture* const* textures, const st
         int nodeHeight = int(node.height);
         for (int level = 0; level < levels; ++level)
         {
-            AtlasImage target;
-            if ((level == 0 || texture.GetWritableImageReference(source, 0, level)) &&
-                atlas.GetWritableImageReference(target, 0, level))
-                CopyBlocksInto(target, x / 4, y / 4, source);
+            const LevelBlocks source = LevelOf(texture, level);
+            const LevelBlocks target = LevelOf(atlas, level);
+            if (source.data && target.data)
+                CopyLevelBlocks(target, atlasFormat, x / 4, y / 4, source, texture.GetTextureFormat());
             x /= 2;
             y /= 2;
             nodeWidth /= 2;
@@ -120,7 +127,8 @@ void FillUncompressed(AtlasTexture& atlas, AtlasTexture* const* textures, const 
                       const std::vector<AtlasNode*>& nodes, std::vector<SizeRecord> sizes, int padding)
 {
     const int atlasLevels = atlas.GetMipmapCount();
-    ExtractBuffer extract;
+    // the one RGBA32 image unreadable textures are extracted into
+    Image extract;
     for (const int index : order)
     {
         AtlasTexture& texture = *textures[index];
@@ -133,27 +141,28 @@ void FillUncompressed(AtlasTexture& atlas, AtlasTexture* const* textures, const 
         const int levels = std::min(atlasLevels, texture.GetMipmapCount());
         for (int level = 0; level < levels; ++level)
         {
-            AtlasImage level0;
+            ImageReference level0;
             if (atlas.GetWritableImageReference(level0, 0, level))
             {
-                const AtlasImage target = ClipImage(level0, x, y, targetWidth, targetHeight);
-                AtlasImage source;
-                // A compressed source cannot be blitted texel by texel: it is decoded like an
-                // unreadable one.
-                if (!texture.GetWritableImageReference(source, 0, level) ||
-                    BlitBytesPerPixel(source.format) == 0)
+                const ImageReference target = level0.ClipImage(x, y, targetWidth, targetHeight);
+                ImageReference source;
+                // A compressed source cannot be blitted texel by texel (its reference has no data):
+                // it is decoded like an unreadable one.
+                if (!texture.GetWritableImageReference(source, 0, level) || !source.IsValid())
                 {
-                    source = AtlasImage();
-                    if (extract.Resize(size.width, size.height))
+                    source = ImageReference();
+                    extract.ReformatImage(size.width, size.height, kTexFormatRGBA32);
+                    if (extract.IsValid())
                     {
-                        texture.ExtractImage(extract.Image(), 0);
-                        source = extract.Image();
+                        std::memset(extract.GetImageData(), 0, extract.GetImageDataSize());
+                        texture.ExtractImage(extract, 0);
+                        source = extract;
                     }
                 }
-                if (source.data)
+                if (source.IsValid())
                 {
-                    const bool same = source.width == targetWidth && source.height == targetHeight;
-                    BlitImage(target, source, same ? 0 : 2);
+                    const bool same = source.GetWidth() == targetWidth && source.GetHeight() == targetHeight;
+                    target.BlitImage(source, same ? kImageBlitCopy : kImageBlitBilinear);
                 }
             }
             targetWidth /= 2;
@@ -166,11 +175,6 @@ void FillUncompressed(AtlasTexture& atlas, AtlasTexture* const* textures, const 
     }
 }
 } // namespace
-
-bool IsCompressedTextureFormat(int format)
-{
-    return (format >= 10 && format <= 12) || (format >= 30 && format <= 36) || (format >= 41 && format <= 59);
-}
 
 bool PackAtlasImages(AtlasTexture& atlas, int maximumSize, int count, AtlasTexture* const* textures,
                      Rectf* outRects, int padding, int creationFlags)

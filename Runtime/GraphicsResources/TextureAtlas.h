@@ -1,25 +1,16 @@
 #pragma once
 // Packs several 2D textures into one atlas texture and answers, per input texture, the rectangle it
 // occupies in normalised texture coordinates. Block-compressed (DXT) data stays compressed when
-// every texture allows it; otherwise the atlas is uncompressed and textures are blitted into it.
-// The packer reaches textures only through AtlasTexture, which Texture2D implements.
+// every texture allows it; otherwise the atlas is uncompressed and textures are blitted into it
+// through the image layer. The packer reaches textures only through AtlasTexture, which Texture2D
+// implements.
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
 
 #include <cstddef>
 #include <cstdint>
-
-// One image (a face's mip level) as the packer reads and writes it: texels, or 4x4 blocks for the
-// block-compressed formats, in rows of rowBytes bytes.
-struct AtlasImage
-{
-    TextureFormat format = kTexFormatARGB32;
-    int width = 0;
-    int height = 0;
-    int rowBytes = 0;
-    uint8_t* data = nullptr;
-};
 
 // What the packer needs of a 2D texture (the source textures and the atlas alike).
 class AtlasTexture
@@ -33,6 +24,7 @@ public:
     virtual bool HasMipMap() const = 0;
     virtual int GetMipmapCount() const = 0;
     // The texture data record: its format, its pixel data (null when there is none) and total size.
+    // The levels of an image lie one after another, each of ComputeTextureImageSize bytes.
     virtual TextureFormat GetTextureFormat() const = 0;
     virtual uint8_t* GetRawImageData() = 0;
     virtual size_t GetRawImageDataSize() const = 0;
@@ -44,10 +36,11 @@ public:
     virtual void RebuildMipMap() = 0;
     // Makes the pixel data private to this texture before it is written.
     virtual void UnshareTextureData() = 0;
-    // The CPU image of one face and level; false when the texture keeps no readable pixels.
-    virtual bool GetWritableImageReference(AtlasImage& image, int face, int level) = 0;
+    // The CPU image of one face and level; false when the texture keeps no readable pixels. The
+    // reference of a compressed level has no data (the image layer cannot address its pixels).
+    virtual bool GetWritableImageReference(ImageReference& image, int face, int level) = 0;
     // Decodes the level into `image` (format, size and storage given by the caller), scaling to fit.
-    virtual void ExtractImage(AtlasImage& image, int level) = 0;
+    virtual void ExtractImage(const ImageReference& image, int level) = 0;
     // Clears "m_IsReadable" and the second readability flag.
     virtual void MakeUnreadable() = 0;
     // The object's after-load step; mode 0 uploads the texture.
@@ -68,6 +61,3 @@ bool PackAtlasImages(AtlasTexture& atlas, int maximumSize, int count, AtlasTextu
 // Rebuilds the atlas's mip maps (unless it holds block-compressed data), optionally makes it
 // unreadable, then uploads it.
 void ApplyAtlasTexture(AtlasTexture& atlas, bool makeUnreadable);
-
-// True for the formats stored in 4x4 blocks.
-bool IsCompressedTextureFormat(int format);

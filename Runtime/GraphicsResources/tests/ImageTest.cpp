@@ -1,8 +1,8 @@
-// The owning image: reformat between the uncompressed formats, PNG encoding read back by libpng's
-// own reader, our decoder, and the all-or-nothing file write.
+// PNG encoding read back by libpng's own reader, our decoder, and the all-or-nothing file write; and
+// the conversions the screenshot writer relies on before it encodes.
 
 #include "Runtime/GraphicsResources/Image.h"
-#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -31,7 +31,9 @@ Image MakePattern(int32_t width, int32_t height, int32_t format)
             p[2] = static_cast<uint8_t>(x + y);
             p[3] = static_cast<uint8_t>(200 - x);
         }
-    EXPECT_TRUE(image.ReformatImage(width, height, format));
+    image.Resample(width, height, format, kImageBlitCopy);
+    EXPECT_EQ(image.GetFormat(), format);
+    EXPECT_TRUE(image.IsValid());
     return image;
 }
 
@@ -65,6 +67,8 @@ protected:
 TEST(ImageTest, AllocatesBytesPerPixelAndRejectsWhatItCannotHold)
 {
     Image rgba(3, 2, kTexFormatRGBA32);
+    for (size_t i = 0; i < rgba.GetImageDataSize(); ++i)
+        EXPECT_EQ(rgba.GetImageData()[i], 0) << i; // zeroed, so a refused capture writes black
     EXPECT_TRUE(rgba.IsValid());
     EXPECT_EQ(rgba.GetImageDataSize(), 24u);
     EXPECT_EQ(Image(3, 2, kTexFormatRGB24).GetImageDataSize(), 18u);
@@ -93,10 +97,10 @@ TEST_P(ImageReformatTest, ConvertsChannelsByName)
 {
     const ReformatCase& c = GetParam();
     Image image(1, 1, c.from);
-    std::memcpy(image.GetImageData(), c.source, GetImageBytesPerPixel(c.from));
-    ASSERT_TRUE(image.ReformatImage(1, 1, c.to));
+    std::memcpy(image.GetImageData(), c.source, size_t(TextureFormatBytesPerPixel(c.from)));
+    image.Resample(1, 1, c.to, kImageBlitCopy);
     EXPECT_EQ(image.GetFormat(), c.to);
-    EXPECT_EQ(std::memcmp(image.GetImageData(), c.expected, GetImageBytesPerPixel(c.to)), 0);
+    EXPECT_EQ(std::memcmp(image.GetImageData(), c.expected, size_t(TextureFormatBytesPerPixel(c.to))), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,22 +109,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ReformatCase{kTexFormatRGB24, kTexFormatRGBA32, {1, 2, 3}, {1, 2, 3, 255}},
                       ReformatCase{kTexFormatARGB32, kTexFormatRGBA32, {4, 1, 2, 3}, {1, 2, 3, 4}},
                       ReformatCase{kTexFormatBGRA32, kTexFormatRGB24, {3, 2, 1, 4}, {1, 2, 3}},
-                      ReformatCase{kTexFormatAlpha8, kTexFormatRGBA32, {9}, {9, 9, 9, 9}},
+                      ReformatCase{kTexFormatAlpha8, kTexFormatRGBA32, {9}, {0, 0, 0, 9}},
                       ReformatCase{kTexFormatRGBA32, kTexFormatAlpha8, {1, 2, 3, 4}, {4}}));
 
-TEST(ImageTest, ReformatScalesByNearestPixelAndRefusesUnknownFormats)
+TEST(ImageTest, ResampleScalesByNearestPixelAndHoldsNothingOfUnknownFormats)
 {
     Image image = MakePattern(2, 2, kTexFormatRGB24);
-    ASSERT_TRUE(image.ReformatImage(4, 4, kTexFormatRGB24));
+    image.Resample(4, 4, kTexFormatRGB24, kImageBlitNearest);
     // (3, 2) comes from source pixel (1, 1)
     const uint8_t* p = image.GetRowPtr(2) + 3 * 3;
     EXPECT_EQ(p[0], 40);
     EXPECT_EQ(p[1], 50);
     EXPECT_EQ(p[2], 2);
 
-    EXPECT_FALSE(image.ReformatImage(4, 4, kTexFormatDXT5));
-    EXPECT_EQ(image.GetFormat(), kTexFormatRGB24);
-    EXPECT_EQ(image.GetWidth(), 4);
+    image.Resample(4, 4, kTexFormatDXT5, kImageBlitCopy);
+    EXPECT_EQ(image.GetFormat(), kTexFormatDXT5);
+    EXPECT_FALSE(image.IsValid());
 }
 
 TEST(ImageTest, PNGReadsBackUprightThroughLibpng)
@@ -152,7 +156,7 @@ TEST(ImageTest, PNGReadsBackUprightThroughLibpng)
         Image back;
         ASSERT_TRUE(DecodePNGToImage(png.data(), png.size(), back));
         Image expected = MakePattern(5, 3, format);
-        ASSERT_TRUE(expected.ReformatImage(5, 3, kTexFormatRGBA32));
+        expected.Resample(5, 3, kTexFormatRGBA32, kImageBlitCopy);
         ASSERT_EQ(back.GetImageDataSize(), expected.GetImageDataSize());
         EXPECT_EQ(std::memcmp(back.GetImageData(), expected.GetImageData(), back.GetImageDataSize()), 0);
     }

@@ -73,23 +73,22 @@ public:
     }
     void RebuildMipMap() override { ++m_Rebuilds; }
     void UnshareTextureData() override { ++m_Unshares; }
-    bool GetWritableImageReference(AtlasImage& image, int face, int level) override
+    bool GetWritableImageReference(ImageReference& image, int face, int level) override
     {
         if (!m_Readable || m_Data.empty() || face != 0 || level >= GetMipmapCount())
             return false;
-        image.format = m_Format;
-        image.width = std::max(1, m_Width >> level);
-        image.height = std::max(1, m_Height >> level);
-        image.rowBytes = RowBytes(m_Format, image.width);
-        image.data = m_Data.data() + m_Offsets[size_t(level)];
+        const int width = std::max(1, m_Width >> level);
+        image.Init(width, std::max(1, m_Height >> level), RowBytes(m_Format, width), m_Format,
+                   m_Data.data() + m_Offsets[size_t(level)]);
         return true;
     }
-    void ExtractImage(AtlasImage& image, int) override
+    void ExtractImage(const ImageReference& image, int) override
     {
         ++m_Extracts;
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x)
-                std::memcpy(image.data + y * image.rowBytes + x * 4, m_ExtractRgba, 4);
+        ASSERT_EQ(image.GetFormat(), kTexFormatRGBA32);
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                std::memcpy(image.GetRowPtr(y) + x * 4, m_ExtractRgba, 4);
     }
     void MakeUnreadable() override { m_MadeUnreadable = true; }
     void AfterLoad(int mode) override { m_AfterLoadModes.push_back(mode); }

@@ -39,9 +39,10 @@ void* WriterThreadEntry(void* userData)
 {
     auto* job = static_cast<ScreenshotJob*>(userData);
     Image& image = job->image;
-    bool stored = image.GetFormat() == kTexFormatRGB24 ||
-                  image.ReformatImage(image.GetWidth(), image.GetHeight(), kTexFormatRGB24);
-    stored = stored && SaveImageToPNGFile(image, job->path);
+    // the capture is RGBA32; the file holds RGB24
+    image.Resample(image.GetWidth(), image.GetHeight(), kTexFormatRGB24, kImageBlitCopy);
+    const bool stored = image.GetFormat() == kTexFormatRGB24 && image.IsValid() &&
+                        SaveImageToPNGFile(image, job->path);
     if (!stored)
         ErrorString("Failed to store screen shot");
     delete job;
