@@ -1,6 +1,6 @@
 #pragma once
 // The audio kit's plain types: result codes, enumerations, callback signatures and the DSP
-// description. Every kit call answers a RESULT, 0 for success; ErrorString gives its text.
+// description. Every kit call answers a RESULT, 0 for success; FMOD_ErrorString gives its text.
 
 #include <cstdint>
 
@@ -37,8 +37,11 @@ enum : RESULT
     RESULT_UNSUPPORTED = 80,
 };
 constexpr int kResultTextCount = 96;
+}
 // The kit's text for a result: its own for 0..95, "Unknown error." for anything else.
-const char* ErrorString(RESULT result);
+const char* FMOD_ErrorString(FMOD::RESULT result);
+namespace FMOD
+{
 
 // Outputs: 0 picks the platform's (one driver), 2 mixes to nothing.
 enum : int

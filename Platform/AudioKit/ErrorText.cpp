@@ -103,15 +103,15 @@ const char* const kResultTexts[FMOD::kResultTextCount] = {
 };
 } // namespace
 
-namespace FMOD
+const char* FMOD_ErrorString(FMOD::RESULT result)
 {
-const char* ErrorString(RESULT result)
-{
-    if (result < 0 || result >= kResultTextCount)
+    if (result < 0 || result >= FMOD::kResultTextCount)
         return "Unknown error.";
     return kResultTexts[result];
 }
 
+namespace FMOD
+{
 int SpeakerModeChannels(int speakerMode)
 {
     switch (speakerMode)

@@ -140,9 +140,9 @@ TEST_F(CreatedSystemTest, DefaultsAndTheOneDriver)
     EXPECT_EQ(length, 1024u);
     EXPECT_EQ(count, 4);
     EXPECT_EQ(FMOD::Debug_SetLevel(3), FMOD::RESULT_UNSUPPORTED);
-    EXPECT_STREQ(FMOD::ErrorString(96), "Unknown error.");
-    EXPECT_STREQ(FMOD::ErrorString(-1), "Unknown error.");
-    EXPECT_STRNE(FMOD::ErrorString(95), "Unknown error.");
+    EXPECT_STREQ(FMOD_ErrorString(96), "Unknown error.");
+    EXPECT_STREQ(FMOD_ErrorString(-1), "Unknown error.");
+    EXPECT_STRNE(FMOD_ErrorString(95), "Unknown error.");
 }
 
 TEST_F(CreatedSystemTest, WithoutDriversOnlyTheNoSoundOutputStarts)
