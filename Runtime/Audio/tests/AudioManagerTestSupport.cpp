@@ -1,6 +1,8 @@
 #include "Runtime/Audio/tests/AudioManagerTestSupport.h"
 
+#include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Log.h"
 
 namespace
@@ -11,6 +13,22 @@ void CaptureAudioTestMessage(const std::string& message, const std::string&, int
 {
     s_AudioTestMessages.push_back(message);
 }
+
+// The configuration notice calls a script class: the managed runtime runs for the whole program.
+class AudioScriptingEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        static const char* const kArguments[] = {"orvex_audio_tests"};
+        ParseCommandLine(1, kArguments);
+        CreateScriptingRootDomain();
+    }
+    void TearDown() override { CleanupScriptingRuntime(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const s_AudioScriptingEnvironment =
+    ::testing::AddGlobalTestEnvironment(new AudioScriptingEnvironment);
 } // namespace
 
 void AudioManagerFixture::SetUp()
