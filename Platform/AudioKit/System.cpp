@@ -676,6 +676,17 @@ float* System::RenderUnit(DSP* unit)
         unit->m_Result = sum;
         return sum;
     }
+    const bool reads = unit->m_Description.read != nullptr && !unit->m_Bypass;
+    // A unit without inputs hands its callback silence: write it straight into the output.
+    if (unit->m_Inputs.empty() && reads)
+    {
+        float* out = unit->m_Out;
+        std::fill(out, out + samples, 0.0f);
+        std::fill(sum, sum + samples, 0.0f); // a callback may have written into its input
+        unit->m_Description.read(&unit->m_State, sum, out, m_BufferLength, m_MixChannels, m_MixChannels);
+        unit->m_Result = out;
+        return out;
+    }
     bool first = true;
     for (DSPConnection* connection : unit->m_Inputs)
     {
@@ -683,9 +694,17 @@ float* System::RenderUnit(DSP* unit)
         const float mix = connection->m_Mix;
         if (first)
         {
-            for (size_t i = 0; i < samples; ++i)
-                sum[i] = input[i] * mix;
+            if (mix == 1.0f)
+                std::copy(input, input + samples, sum);
+            else
+                for (size_t i = 0; i < samples; ++i)
+                    sum[i] = input[i] * mix;
             first = false;
+        }
+        else if (mix == 1.0f)
+        {
+            for (size_t i = 0; i < samples; ++i)
+                sum[i] += input[i];
         }
         else
         {
@@ -703,7 +722,7 @@ float* System::RenderUnit(DSP* unit)
                 sum[i] *= gain;
     }
     unit->m_Result = sum;
-    if (unit->m_Description.read != nullptr && !unit->m_Bypass)
+    if (reads)
     {
         float* out = unit->m_Out;
         std::copy(sum, sum + samples, out);

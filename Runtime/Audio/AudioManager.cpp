@@ -81,7 +81,6 @@ void AudioManager::AfterLoad(int mode)
         if (!m_AudioUp)
             return;
     }
-    // The driver may have lowered the speaker mode: compare with what was asked for then.
     else if (OutputSettingsChanged())
     {
         ReloadFMOD();

@@ -200,7 +200,7 @@ FMOD::DSP* AudioPluginDSPDesc::CreateInstance(AudioPluginDSPHolder& holder, FMOD
     AudioPluginEffectState* state = NewEffectState();
     if (state == nullptr)
         return nullptr;
-    state->structSize = 64;
+    state->structSize = uint32_t(offsetof(AudioPluginEffectState, previous)); // what effects see
     state->effectData = effectData;
     state->sideChainBuffer = sideChainBuffer;
     state->shared = &GetSharedDSPState();

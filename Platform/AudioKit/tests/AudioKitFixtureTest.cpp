@@ -1,4 +1,5 @@
 #include "Platform/AudioKit/tests/AudioKitTestSupport.h"
+// The fixture's bodies; named as a test source so that only the GoogleTest program compiles it.
 
 #include <cmath>
 #include <cstdint>
