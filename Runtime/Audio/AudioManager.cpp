@@ -8,8 +8,10 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
+#include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Log.h"
 
 #include <algorithm>
@@ -197,6 +199,19 @@ void AudioManager::UpdateListenerAttributes(const FMOD::VECTOR& position, const 
     if (!m_AudioUp)
         return;
     m_FMODSystem->set3DListenerAttributes(0, &position, &velocity, &forward, &up);
+}
+
+int AudioManager::GetVelocityUpdateMode(GameObject& gameObject)
+{
+    constexpr int kRigidbodyClassID = 54;
+    if (gameObject.QueryComponentExactClass(kRigidbodyClassID) != nullptr)
+        return 1;
+    const Transform* transform = gameObject.QueryComponent<Transform>();
+    for (const Transform* at = transform != nullptr ? transform->GetParent() : nullptr; at != nullptr;
+         at = at->GetParent())
+        if (at->GetGameObjectPtr() != nullptr && at->GetGameObjectPtr()->QueryComponentExactClass(kRigidbodyClassID))
+            return 1;
+    return 2;
 }
 
 void AudioManager::ScheduleSource(AudioScheduledNode& node, double startTime)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class GameObject;
 class SoundManager;
 
 // A source waiting for its scheduled start (the source types link theirs in): a positive time is
@@ -54,6 +55,9 @@ public:
     float GetListenerVolume() const { return m_ListenerVolume; }
     void UpdateListenerAttributes(const FMOD::VECTOR& position, const FMOD::VECTOR& velocity, const FMOD::VECTOR& up,
                                   const FMOD::VECTOR& forward);
+
+    // 1 (from physics) when the game object or one up its parent chain has a Rigidbody, else 2.
+    static int GetVelocityUpdateMode(GameObject& gameObject);
 
     void ScheduleSource(AudioScheduledNode& node, double startTime);
     void UnscheduleSource(AudioScheduledNode& node);
