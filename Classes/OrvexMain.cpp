@@ -4,6 +4,7 @@
 #include "Classes/OrvexShellState.h"
 #include "Classes/ShellEntryTable.h"
 #include "Classes/ShellStandIns.h"
+#include "Platform/AudioKit/AudioKitControl.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/PlatformString.h"
@@ -194,6 +195,8 @@ void PrintPlayerUsage(FILE* out)
                  "  -screenshot-factor <n>       its size as a multiple of the screen, 1..16 (default 1)\n"
                  "  -output <folder>             the output folder, the application's documents folder\n"
                  "                               (default: the user folders' Documents)\n"
+                 "  -audio-output <file>         the audio as a WAV file (32-bit float) in the output folder\n"
+                 "                               (default: none, the audio renders to nothing)\n"
                  "  --window                     show the frames in an X11 window ($DISPLAY); the mouse (press,\n"
                  "                               drag) makes touches and the arrow keys swipes\n"
                  "  --help                       this text\n"
@@ -216,11 +219,12 @@ bool ApplyPlayerOptions(int argc, char** argv)
     SetDrivenScreenshot(kDefaultScreenshotFile, 1);
     UIKit::SetDeskWindowEnabled(false);
     std::string screenshot = kDefaultScreenshotFile;
+    std::string audioOutput;
     long factor = 1;
     bool window = false;
     bool framesGiven = false;
     static const char* const kValueOptions[] = {"-bundle", "-device", "-frames", "-screenshot", "-screenshot-factor",
-                                                "-output", "-data"};
+                                                "-output", "-data", "-audio-output"};
     for (int i = 1; i < argc; ++i)
     {
         const char* option = argv[i];
@@ -280,6 +284,16 @@ bool ApplyPlayerOptions(int argc, char** argv)
             }
             screenshot = value;
         }
+        else if (std::strcmp(option, "-audio-output") == 0)
+        {
+            if (*value == '\0' || std::strchr(value, '/') != nullptr || std::strcmp(value, ".") == 0 ||
+                std::strcmp(value, "..") == 0)
+            {
+                std::fprintf(stderr, "-audio-output takes a file name without folders, not '%s'\n", value);
+                return false;
+            }
+            audioOutput = value;
+        }
         else if (std::strcmp(option, "-screenshot-factor") == 0)
         {
             if (!ParseFrameCount(value, factor) || factor < 1 || factor > 16)
@@ -308,6 +322,17 @@ bool ApplyPlayerOptions(int argc, char** argv)
         }
     }
     SetDrivenScreenshot(screenshot.c_str(), static_cast<int>(factor));
+    AudioKitControl::SetOutputFile(std::string());
+    if (!audioOutput.empty())
+    {
+        const std::string folder = GetShellDocumentsFolder();
+        if (folder.empty())
+        {
+            std::fprintf(stderr, "-audio-output needs an output folder that can be made\n");
+            return false;
+        }
+        AudioKitControl::SetOutputFile(folder + "/" + audioOutput);
+    }
     if (window)
     {
         UIKit::SetDeskWindowEnabled(true);

@@ -241,6 +241,12 @@ void SetShellDocumentsFolder(const std::string& folder)
     s_DocumentsOverride = folder;
 }
 
+std::string GetShellDocumentsFolder()
+{
+    const char* path = DocumentsPath();
+    return path != nullptr ? std::string(path) : std::string();
+}
+
 ShellEntries MakeShellEntries()
 {
     ShellEntries entries;

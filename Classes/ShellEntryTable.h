@@ -10,6 +10,8 @@ struct ShellEntries;
 // The documents folder the table answers (made when asked for) in place of the user folders'
 // "Documents"; empty puts the default back. The player's output folder.
 void SetShellDocumentsFolder(const std::string& folder);
+// The documents (output) folder, made when missing; empty when it cannot be.
+std::string GetShellDocumentsFolder();
 
 // The table filled from the kit and the controller.
 ShellEntries MakeShellEntries();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -160,6 +161,7 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     // The physics kit starts from mainData's settings without a word.
     for (const char* line : {"Couldn't load physics", "PxInitExtensions failed!", "The default contact offset"})
         EXPECT_EQ(CountOf(run.output, line), 0) << line << "\n" << run.output;
+    EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << "the audio system starts without a message\n" << run.output;
     const fs::path shot = OutputFolder(s_SampleBundle) / "boot.png";
     ASSERT_TRUE(fs::exists(shot)) << run.output;
     const auto [width, height] = PngSize(shot);
@@ -171,6 +173,47 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(OutputFolder(s_SampleBundle)))
         ++files;
     EXPECT_EQ(files, 1);
+}
+
+// -audio-output renders the mix into a WAV file in the output folder: 44100 Hz stereo 32-bit
+// floats, silent as long as nothing plays.
+TEST_F(PlayerBootTest, TheAudioOutputIsASilentStereoFloatWave)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    const RunResult run = RunPlayer(s_SampleBundle, "-frames 4 -screenshot '' -audio-output run.wav");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << run.output;
+    const fs::path wav = OutputFolder(s_SampleBundle) / "run.wav";
+    ASSERT_TRUE(fs::exists(wav)) << run.output;
+    EXPECT_FALSE(fs::exists(OutputFolder(s_SampleBundle) / "run.wav.part"));
+    const std::string bytes = ReadText(wav);
+    ASSERT_GE(bytes.size(), 58u);
+    auto le32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    auto le16 = [&](size_t at) { return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8; };
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(le32(4), bytes.size() - 8);
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le16(20), 3u);     // IEEE float
+    EXPECT_EQ(le16(22), 2u);     // stereo
+    EXPECT_EQ(le32(24), 44100u); // Hz
+    EXPECT_EQ(le16(34), 32u);
+    EXPECT_EQ(bytes.substr(50, 4), "data");
+    EXPECT_EQ(le32(54), bytes.size() - 58);
+    EXPECT_EQ((bytes.size() - 58) % 8, 0u);
+    for (size_t at = 58; at < bytes.size(); ++at)
+        ASSERT_EQ(bytes[at], '\0') << at;
+}
+
+TEST_F(PlayerBootTest, TheAudioOutputTakesAFileName)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    const RunResult run = RunPlayer(s_SampleBundle, "-frames 1 -audio-output sub/run.wav");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("-audio-output takes a file name without folders, not 'sub/run.wav'"), std::string::npos)
+        << run.output;
 }
 
 // Folders named relative to where the player starts are the same folders once the engine runs.
@@ -221,7 +264,7 @@ TEST_F(PlayerBootTest, HelpListsThePlayersOptions)
 {
     const RunResult run = RunCommand(Quote(ORVEX_PLAYER) + " --help");
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"-frames", "-screenshot", "-screenshot-factor", "-output", "-data"})
+    for (const char* option : {"-frames", "-screenshot", "-screenshot-factor", "-output", "-data", "-audio-output"})
         EXPECT_NE(run.output.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

@@ -5,6 +5,7 @@
 #include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
 #include "PlayerData/Writer/SerializedFileWriter.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -349,6 +350,7 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ResourceManager));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PreloadData));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioManager));
         // These two register field renames and class state too: their whole registration.
         ProvideEngineClassRegistration(ClassRegistration{InputManager::kClassID, &InputManager::RegisterClass,
                                                          &InputManager::InitializeClass, nullptr,

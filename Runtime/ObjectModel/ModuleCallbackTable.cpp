@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/PlatformServices/StaticInitializers.h"
 
+#include <cstring>
 #include <new>
 
 namespace
@@ -38,7 +39,28 @@ const StaticModule kStaticModules[kStaticModuleCount] = {
     {"TextRendering", &RegisterPlaceholderModule<10>},
     {"SceneSettings", &RegisterPlaceholderModule<11>},
 };
+// Registration functions supplied by the modules' own targets, by line.
+void (*s_ProvidedModules[kStaticModuleCount])() = {};
+
+void RegisterStaticModule(int index)
+{
+    if (s_ProvidedModules[index] != nullptr)
+        s_ProvidedModules[index]();
+    else
+        kStaticModules[index].registerModule();
+}
 } // namespace
+
+bool ProvideStaticModuleRegistration(const char* name, void (*registerModule)())
+{
+    for (int i = 0; i < kStaticModuleCount; ++i)
+        if (std::strcmp(kStaticModules[i].name, name) == 0)
+        {
+            s_ProvidedModules[i] = registerModule;
+            return true;
+        }
+    return false;
+}
 
 ModuleCallbackTable& GetGlobalCallbackTable()
 {
@@ -55,14 +77,14 @@ const StaticModule* GetStaticModules()
 
 void RegisterModuleCallbacks()
 {
-    kStaticModules[0].registerModule();
+    RegisterStaticModule(0);
     RegisterStaticModules();
 }
 
 void RegisterStaticModules()
 {
     for (int i = 1; i < kStaticModuleCount; ++i)
-        kStaticModules[i].registerModule();
+        RegisterStaticModule(i);
 }
 
 void RunModuleInitCallbacks(ModuleCallbackTable& table)

@@ -37,3 +37,8 @@ struct StaticModule
 };
 constexpr int kStaticModuleCount = 12;
 const StaticModule* GetStaticModules();
+
+// A module built above the object model supplies its registration function for its line of the
+// static-module table (by name), replacing the placeholder. Call before RegisterModuleCallbacks,
+// for example from a static object of that module's target; false for an unknown name.
+bool ProvideStaticModuleRegistration(const char* name, void (*registerModule)());

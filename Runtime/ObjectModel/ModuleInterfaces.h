@@ -17,7 +17,7 @@ class ITextRendering;
 class IRaycast;
 class ITerrainManager;
 class ITerrainPhysics;
-class IAudio;
+class IAudio; // Runtime/ObjectModel/AudioModuleInterface.h
 class IUmbra;
 class IParticleSystem;
 

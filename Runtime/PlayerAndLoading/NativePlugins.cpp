@@ -55,7 +55,7 @@ const NativePluginRecord* GetNativePluginRecord(uint32_t index)
     return &s_Registry->records[index];
 }
 
-int32_t GetNativePluginEffectDefinitions(uint32_t index, NativeEffectDefinition*** slot)
+int32_t GetNativePluginEffectDefinitions(uint32_t index, AudioEffectDefinition*** slot)
 {
     const NativePluginRecord* record = GetNativePluginRecord(index);
     if (!record || !record->effectDefinitions)

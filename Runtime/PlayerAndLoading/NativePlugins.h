@@ -8,11 +8,11 @@
 #include <cstdint>
 
 // Belongs to the audio mixer; the list only hands out pointers to them.
-struct NativeEffectDefinition;
+struct AudioEffectDefinition;
 
 using NativePluginRenderEventFunction = void (*)(int32_t eventCode);
 // Stores the address of an array of definition pointers in *slot and returns how many there are.
-using NativePluginEffectDefinitionsFunction = int32_t (*)(NativeEffectDefinition*** slot);
+using NativePluginEffectDefinitionsFunction = int32_t (*)(AudioEffectDefinition*** slot);
 
 // Four pointer-sized words, as plug-ins lay them out.
 struct NativePluginRecord
@@ -36,4 +36,4 @@ uint32_t GetNativePluginCount();
 const NativePluginRecord* GetNativePluginRecord(uint32_t index);
 // Calls the record's effect-definitions function with the slot and returns its count; 0, slot left
 // alone, past the count or without the function.
-int32_t GetNativePluginEffectDefinitions(uint32_t index, NativeEffectDefinition*** slot);
+int32_t GetNativePluginEffectDefinitions(uint32_t index, AudioEffectDefinition*** slot);

@@ -1,5 +1,6 @@
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 
+#include "Runtime/ObjectModel/AudioModuleInterface.h"
 #include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Component.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
@@ -8,6 +9,7 @@
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Memory/MemoryHooks.h"
 #include "Runtime/ObjectModel/MessageIdentifier.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
@@ -160,8 +162,8 @@ void PlayerIntegrateLoadedLevel(int levelIndex, const std::string& levelPath, Af
         marked.push_back(instanceID);
     }
 
-    if (hooks.dropLevelSounds != nullptr)
-        hooks.dropLevelSounds();
+    if (IAudio* audio = GetAudioModule())
+        audio->PauseVideoTextures();
     UnloadCurrentLevel();
 
     for (int32_t instanceID : marked)

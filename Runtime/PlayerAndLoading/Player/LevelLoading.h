@@ -23,8 +23,6 @@ struct LevelLoadingHooks
     // Orders the preload list for loading by the bundles it depends on.
     void (*orderPreloadList)(std::vector<int32_t>& instanceIDs, const std::vector<std::string>& dependencies) = nullptr;
     void (*hideOnScreenKeyboard)() = nullptr;
-    // The audio module drops the sounds of the level about to be destroyed.
-    void (*dropLevelSounds)() = nullptr;
     // Called only when a global-illumination manager exists.
     void (*notifyGILevelLoaded)(const char* levelPath) = nullptr;
 };

@@ -14,7 +14,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
-#include "Runtime/PlayerAndLoading/Player/AudioModuleInterface.h"
+#include "Runtime/ObjectModel/AudioModuleInterface.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoopHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
@@ -259,7 +259,7 @@ void PlayerLoop()
         GetUpdateManager().Update();
     if (IsDeviceValid())
         if (IAudio* audio = GetAudioModule())
-            audio->PostUpdate();
+            audio->UpdateVideoTextures();
     Call(hooks.CanvasPreRender1);
     Call(hooks.CanvasPreRender2);
     Call(hooks.CanvasPreRender3);

@@ -28,7 +28,7 @@
 #include "Runtime/PlayerAndLoading/EngineInitialization.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
-#include "Runtime/PlayerAndLoading/Player/AudioModuleInterface.h"
+#include "Runtime/ObjectModel/AudioModuleInterface.h"
 #include "Runtime/PlayerAndLoading/Player/LevelIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoopHooks.h"
@@ -235,7 +235,7 @@ void PlayerSetPauseState(int state)
     if (GetBuildSettingsPtr() == nullptr)
         return;
     if (IAudio* audio = GetAudioModule())
-        audio->SetPause(state != kPlayerRunning);
+        audio->SetPlayerPause(state != kPlayerRunning);
     if (TimeManager* time = GetTimeManagerPtr())
         time->RestartFrameTiming();
     if (state == kPlayerPaused)
@@ -279,7 +279,7 @@ bool PlayerSendQuitMessage(bool forced)
         return false;
 
     if (IAudio* audio = GetAudioModule())
-        audio->StopAllAudio();
+        audio->StopVideoTextures();
     if (const PlayerLoopNeighbours& neighbours = GetPlayerLoopNeighbours();
         neighbours.networkShutdown != nullptr)
         for (int index : {int(kManagerIndexNetworkManager), int(kManagerIndexMasterServerInterface)})

@@ -6,10 +6,10 @@
 
 namespace
 {
-NativeEffectDefinition* s_Definitions[2] = {reinterpret_cast<NativeEffectDefinition*>(0x10),
-                                            reinterpret_cast<NativeEffectDefinition*>(0x20)};
+AudioEffectDefinition* s_Definitions[2] = {reinterpret_cast<AudioEffectDefinition*>(0x10),
+                                            reinterpret_cast<AudioEffectDefinition*>(0x20)};
 
-int32_t TwoDefinitions(NativeEffectDefinition*** slot)
+int32_t TwoDefinitions(AudioEffectDefinition*** slot)
 {
     *slot = s_Definitions;
     return 2;
@@ -41,7 +41,7 @@ TEST_F(NativePluginsTest, OnePairAtOrderZeroCreatesAndDestroysTheList)
 
 TEST_F(NativePluginsTest, EffectDefinitionsByIndex)
 {
-    NativeEffectDefinition** slot = nullptr;
+    AudioEffectDefinition** slot = nullptr;
     EXPECT_EQ(GetNativePluginCount(), 0u);
     EXPECT_EQ(GetNativePluginEffectDefinitions(0, &slot), 0);
 
@@ -59,7 +59,7 @@ TEST_F(NativePluginsTest, EffectDefinitionsByIndex)
     };
     for (const Row& row : {Row{0, 0, false}, Row{1, 2, true}, Row{2, 0, false}, Row{1000, 0, false}})
     {
-        NativeEffectDefinition** sentinel = reinterpret_cast<NativeEffectDefinition**>(0x1);
+        AudioEffectDefinition** sentinel = reinterpret_cast<AudioEffectDefinition**>(0x1);
         slot = sentinel;
         EXPECT_EQ(GetNativePluginEffectDefinitions(row.index, &slot), row.count) << row.index;
         EXPECT_EQ(slot, row.slotSet ? s_Definitions : sentinel) << row.index;

@@ -50,7 +50,7 @@ const std::vector<std::string> kFrameWithOneFixedStep = {
     "GIPostRenderers",
     "UpdateAllSkinnedMeshes 1 0",
     "NativeMessageQueue::Deliver",
-    "Audio::PostUpdate",
+    "Audio::UpdateVideoTextures",
     "CanvasPreRender1",
     "CanvasPreRender2",
     "CanvasPreRender3",
@@ -232,7 +232,7 @@ TEST_F(PlayerLoopTest, DeviceLostDuringTheFrameSkipsItsDeviceStepsAndRendering)
     const std::vector<std::string> calls = Frame(0.02);
     EXPECT_EQ(Count(calls, "PhysicsPreRender"), 0);
     EXPECT_EQ(Count(calls, "UpdateAllSkinnedMeshes 1 0"), 0);
-    EXPECT_EQ(Count(calls, "Audio::PostUpdate"), 0);
+    EXPECT_EQ(Count(calls, "Audio::UpdateVideoTextures"), 0);
     EXPECT_EQ(Count(calls, "Gfx::Clear"), 0);
     EXPECT_EQ(
         Count(LogEntries(), "3 Skipped rendering frame because GfxDevice is in invalid state (device lost)"),

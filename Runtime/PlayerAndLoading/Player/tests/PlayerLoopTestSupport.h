@@ -16,7 +16,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
-#include "Runtime/PlayerAndLoading/Player/AudioModuleInterface.h"
+#include "Runtime/ObjectModel/AudioModuleInterface.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoopHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
@@ -139,14 +139,38 @@ public:
     FrameStatsRecord m_PresentedStats;
 };
 
-class RecordingAudio : public IAudio
+// Every audio operation doing nothing; stand-ins override what they watch.
+class AudioModuleStandIn : public IAudio
 {
 public:
-    void SetPause(bool paused) override { Record(std::string("Audio::SetPause ") + (paused ? "1" : "0")); }
+    void SetListenerPause(bool) override {}
+    void SetPlayerPause(bool) override {}
+    void FixedUpdate() override {}
+    void Update() override {}
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override {}
+    void VideoTexturesUnused1() override {}
+    void VideoTexturesUnused2() override {}
+    AudioClip* CreateAudioClipFromStream(WebStream*, bool, bool, int) override { return nullptr; }
+    bool IsStreamableExtension(const char*) override { return false; }
+    FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateCustomFilter(MonoBehaviour*) override { return nullptr; }
+    void DestroyCustomFilter(AudioCustomFilter*) override {}
+    FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    void SetDSPBypass(FMOD::DSP*, bool) override {}
+    void AudioManagerAfterLoad(int) override {}
+};
+
+class RecordingAudio : public AudioModuleStandIn
+{
+public:
+    void SetPlayerPause(bool paused) override { Record(std::string("Audio::SetPlayerPause ") + (paused ? "1" : "0")); }
     void FixedUpdate() override { Record("Audio::FixedUpdate"); }
     void Update() override { Record("Audio::Update"); }
-    void PostUpdate() override { Record("Audio::PostUpdate"); }
-    void StopAllAudio() override { Record("Audio::StopAllAudio"); }
+    void UpdateVideoTextures() override { Record("Audio::UpdateVideoTextures"); }
+    void StopVideoTextures() override { Record("Audio::StopVideoTextures"); }
+    void PauseVideoTextures() override { Record("Audio::PauseVideoTextures"); }
 };
 
 // One recorder per hook entry: the entries are plain functions without arguments.

@@ -74,14 +74,10 @@ public:
     }
 };
 
-class MarkingAudio : public IAudio
+class MarkingAudio : public AudioModuleStandIn
 {
 public:
-    void SetPause(bool) override {}
     void FixedUpdate() override { Phase("fixed"); }
-    void Update() override {}
-    void PostUpdate() override {}
-    void StopAllAudio() override {}
 };
 
 class PlayerLoopTimingTest : public PlayerLoopFixture

@@ -228,7 +228,7 @@ TEST_F(PlayerStartupTest, PauseIsStoredOnceAndTellsAudioTimeAndScreen)
     Calls().clear();
     PlayerSetPauseState(kPlayerPaused);
     EXPECT_EQ(GetPlayerPause(), kPlayerPaused);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Audio::SetPause 1", "Screen::SetCursorInsideWindow 0"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Audio::SetPlayerPause 1", "Screen::SetCursorInsideWindow 0"}));
     Calls().clear();
     PlayerSetPauseState(kPlayerPaused);
     EXPECT_TRUE(Calls().empty()) << "the second pause changes nothing";
@@ -240,7 +240,7 @@ TEST_F(PlayerStartupTest, PauseIsStoredOnceAndTellsAudioTimeAndScreen)
     Calls().clear();
     PlayerSetPauseState(kPlayerRunning);
     EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Audio::SetPause 0"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Audio::SetPlayerPause 0"}));
 }
 
 TEST_F(PlayerStartupTest, PauseBeforeTheManagersAreLoadedIsIgnored)
@@ -327,7 +327,7 @@ TEST_F(PlayerStartupTest, ScriptThatClearsTheQuitRequestKeepsThePlayerRunningUnl
     const std::string network13 = "Network::Shutdown " + std::to_string(m_Network[0]->GetInstanceID());
     const std::string network14 = "Network::Shutdown " + std::to_string(m_Network[1]->GetInstanceID());
     EXPECT_EQ(Calls(), (std::vector<std::string>{
-                           "Audio::StopAllAudio", network13, network14, "Screen::SetCursorInsideWindow 0",
+                           "Audio::StopVideoTextures", network13, network14, "Screen::SetCursorInsideWindow 0",
                            "PlayerPrefs::Sync", "PlayerShutdownEngine", "CleanupScriptingRuntime",
                            "HideTouchScreenKeyboard", "ShutdownTouchInput", "Shell::InputShutdown",
                            "DestroyPersistentManager", "ReleaseHeldWWW"}));

@@ -1,0 +1,370 @@
+#include "Runtime/Audio/AudioManager.h"
+
+#include "Platform/AudioKit/ChannelGroup.h"
+#include "Platform/AudioKit/DSP.h"
+#include "Platform/AudioKit/System.h"
+#include "Runtime/Audio/mixer/AudioPluginInterface.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/ObjectModel/EngineClassTable.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/PlatformServices/Log.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+ORVEX_IMPLEMENT_OBJECT_CLASS(AudioManager)
+
+AudioManager::AudioManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+{
+}
+
+AudioManager::~AudioManager() = default;
+
+template <class TransferFunction> void AudioManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Volume, "m_Volume");
+    transfer.Transfer(m_RolloffScale, "Rolloff Scale");
+    transfer.Transfer(m_DopplerFactor, "Doppler Factor");
+    transfer.Transfer(m_DefaultSpeakerMode, "Default Speaker Mode");
+    transfer.Transfer(m_SampleRate, "m_SampleRate");
+    transfer.Transfer(m_DSPBufferSize, "m_DSPBufferSize");
+    transfer.Transfer(m_VirtualVoiceCount, "m_VirtualVoiceCount");
+    transfer.Transfer(m_RealVoiceCount, "m_RealVoiceCount");
+    transfer.Transfer(m_DisableAudio, "m_DisableAudio");
+    transfer.Align();
+}
+ORVEX_IMPLEMENT_TRANSFER(AudioManager)
+
+namespace
+{
+float ClampSetting(float value, float low, float high)
+{
+    // NaN from stored data becomes the lower bound, as a value below it does.
+    if (!(value >= low))
+        return low;
+    return value > high ? high : value;
+}
+} // namespace
+
+void AudioManager::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Volume = ClampSetting(m_Volume, 0.0f, 1.0f);
+    m_RolloffScale = ClampSetting(m_RolloffScale, 0.0f, 10.0f);
+    m_DopplerFactor = ClampSetting(m_DopplerFactor, 0.0f, 10.0f);
+    m_DefaultSpeakerMode = std::clamp(m_DefaultSpeakerMode, 1, 7);
+    m_SampleRate = std::clamp(m_SampleRate, 0, 96000);
+    m_DSPBufferSize = std::clamp(m_DSPBufferSize, 0, 8192);
+    m_VirtualVoiceCount = std::clamp(m_VirtualVoiceCount, 1, 4095);
+    m_RealVoiceCount = std::clamp(m_RealVoiceCount, 1, 255);
+}
+
+bool AudioManager::OutputSettingsChanged() const
+{
+    return m_SampleRate != m_ActiveSampleRate || m_DSPBufferSize != m_ActiveDSPBufferSize ||
+           m_DefaultSpeakerMode != m_ActiveSpeakerMode || m_VirtualVoiceCount != m_ActiveVirtualVoiceCount ||
+           m_RealVoiceCount != m_ActiveRealVoiceCount;
+}
+
+void AudioManager::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    if (!m_AudioUp)
+    {
+        InitFMOD();
+        m_ListenerPause = false;
+        if (!m_AudioUp)
+            return;
+    }
+    else if (OutputSettingsChanged())
+    {
+        ReloadFMOD();
+        if (!m_AudioUp)
+            return;
+    }
+    m_ListenerVolume = m_Volume;
+    m_ChannelGroup_FX_UseVolume->setVolume(m_ListenerVolume);
+    m_ChannelGroup_NoFX_UseVolume->setVolume(m_ListenerVolume);
+    m_FMODSystem->set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale);
+}
+
+void AudioManager::PrepareForDestroy()
+{
+    for (AudioScheduledNode* node : m_ScheduledSources)
+        node->linked = false;
+    m_ScheduledSources.clear();
+    CloseFMOD();
+    if (m_FMODSystem != nullptr)
+        m_FMODSystem->release();
+    m_FMODSystem = nullptr;
+    Super::PrepareForDestroy();
+}
+
+void AudioManager::Update()
+{
+    if (!m_AudioUp)
+        return;
+    ProcessScheduledSources();
+    int rate = 0;
+    m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    SharedDSPState& shared = GetSharedDSPState();
+    shared.sampleRate.store(uint32_t(rate));
+    uint32_t flags = shared.flags.load() & ~3u;
+    flags |= 1u;
+    if (m_PlayerPause)
+        flags |= 2u;
+    shared.flags.store(flags);
+    m_FMODSystem->update();
+    if (m_ReloadRequested)
+    {
+        m_ReloadRequested = false;
+        ReloadFMOD();
+    }
+    NotifyConfigurationChanged();
+}
+
+void AudioManager::FixedUpdate()
+{
+    // Listeners and sources step here once they exist.
+}
+
+void AudioManager::SetListenerPause(bool pause)
+{
+    if (m_ListenerPause == pause)
+        return;
+    m_ListenerPause = pause;
+    UpdatePauseState();
+}
+
+void AudioManager::SetPlayerPause(bool pause)
+{
+    if (m_PlayerPause == pause)
+        return;
+    m_PlayerPause = pause;
+    UpdatePauseState();
+}
+
+bool AudioManager::IsPausedFor(uint32_t sourceFlags) const
+{
+    return m_PlayerPause || (m_ListenerPause && (sourceFlags & 1u) == 0);
+}
+
+uint64_t AudioManager::GetDSPClock() const
+{
+    if (!m_AudioUp)
+        return 0;
+    unsigned int high = 0, low = 0;
+    m_FMODSystem->getDSPClock(&high, &low);
+    return uint64_t(high) << 32 | low;
+}
+
+void AudioManager::UpdatePauseState()
+{
+    const uint64_t clock = GetDSPClock();
+    if (m_ListenerPause || m_PlayerPause)
+    {
+        if (!m_PauseStarted)
+        {
+            m_PauseStarted = true;
+            m_PauseStartDSPClock = clock;
+        }
+    }
+    else if (m_PauseStarted)
+    {
+        m_PausedDSPTicks += clock - m_PauseStartDSPClock;
+        m_PauseStartDSPClock = 0;
+        m_PauseStarted = false;
+    }
+}
+
+void AudioManager::SetListenerVolume(float volume)
+{
+    if (!m_AudioUp)
+        return;
+    m_ChannelGroup_FX_UseVolume->setVolume(volume);
+    m_ChannelGroup_NoFX_UseVolume->setVolume(volume);
+    m_ListenerVolume = volume;
+}
+
+void AudioManager::UpdateListenerAttributes(const FMOD::VECTOR& position, const FMOD::VECTOR& velocity,
+                                            const FMOD::VECTOR& up, const FMOD::VECTOR& forward)
+{
+    if (!m_AudioUp)
+        return;
+    m_FMODSystem->set3DListenerAttributes(0, &position, &velocity, &forward, &up);
+}
+
+int AudioManager::GetVelocityUpdateMode(GameObject& gameObject)
+{
+    constexpr int kRigidbodyClassID = 54;
+    if (gameObject.QueryComponentExactClass(kRigidbodyClassID) != nullptr)
+        return 1;
+    const Transform* transform = gameObject.QueryComponent<Transform>();
+    for (const Transform* at = transform != nullptr ? transform->GetParent() : nullptr; at != nullptr;
+         at = at->GetParent())
+        if (at->GetGameObjectPtr() != nullptr && at->GetGameObjectPtr()->QueryComponentExactClass(kRigidbodyClassID))
+            return 1;
+    return 2;
+}
+
+void AudioManager::ScheduleSource(AudioScheduledNode& node, double startTime)
+{
+    UnscheduleSource(node);
+    node.startTime = startTime;
+    node.linked = true;
+    m_ScheduledSources.push_back(&node);
+}
+
+void AudioManager::UnscheduleSource(AudioScheduledNode& node)
+{
+    if (!node.linked)
+        return;
+    m_ScheduledSources.erase(std::remove(m_ScheduledSources.begin(), m_ScheduledSources.end(), &node),
+                             m_ScheduledSources.end());
+    node.linked = false;
+}
+
+uint64_t AudioManager::ScheduledStartClock(double startTime, int rate, uint64_t now, uint64_t pausedTicks)
+{
+    // NaN or a zero rate: start at once rather than convert an undefined value.
+    if (std::isnan(startTime) || rate <= 0)
+        return now;
+    const double base = startTime > 0.0 ? double(pausedTicks) : double(now);
+    const double clock = base + std::fabs(startTime) * double(rate);
+    // 2^64 as a double: anything at or past it (infinity too) saturates.
+    if (!(clock < 18446744073709551616.0))
+        return UINT64_MAX;
+    return uint64_t(clock);
+}
+
+void AudioManager::ProcessScheduledSources()
+{
+    const uint64_t now = GetDSPClock();
+    std::vector<AudioScheduledNode*> nodes;
+    nodes.swap(m_ScheduledSources);
+    for (AudioScheduledNode* node : nodes)
+    {
+        node->linked = false;
+        uint64_t clock = 0;
+        if (node->startTime != 0.0)
+        {
+            int rate = 0;
+            m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+            clock = ScheduledStartClock(node->startTime, rate, now, m_PausedDSPTicks);
+        }
+        if (node->start != nullptr)
+            node->start(*node, clock);
+    }
+}
+
+void AudioManager::CloseFMOD()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    // Sources, listeners, reverb zones and mixers let go of their kit objects here once they exist.
+    for (FMOD::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
+                                       &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume})
+    {
+        if (*group != nullptr)
+            (*group)->release();
+        *group = nullptr;
+    }
+    m_ChannelGroup_FMODMaster = nullptr;
+    m_MasterDSP = nullptr; // the kit frees it with the graph
+    if (m_SoundManager != nullptr)
+        ORVEX_DELETE(m_SoundManager, kMemAudio);
+    m_SoundManager = nullptr;
+    m_FMODSystem->close();
+    m_AudioUp = false;
+}
+
+void AudioManager::ReloadFMOD()
+{
+    CloseFMOD();
+    InitFMOD();
+    // Clips, sources, listeners, script filters and reverb zones come back here once they exist.
+    m_ConfigurationChanged = true;
+    NotifyConfigurationChanged();
+}
+
+void AudioManager::NotifyConfigurationChanged()
+{
+    if (!m_ConfigurationChanged)
+        return;
+    m_ConfigurationChanged = false;
+    const bool deviceWasChanged = m_DeviceWasChanged;
+    m_DeviceWasChanged = false;
+    if (m_NotificationDepth++ < 2)
+    {
+        ScriptingInvocation invocation = ScriptingInvocation::FromMethodName(
+            kEngineAssembly, kEngineNamespace, "AudioSettings", "InvokeOnAudioConfigurationChanged");
+        if (invocation.m_Method != nullptr)
+        {
+            invocation.m_Arguments.AddBoolean(deviceWasChanged);
+            invocation.InvokeSimple();
+        }
+    }
+    else
+        ErrorString("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls "
+                    "have been aborted after two recursions. Use the deviceWasChanged argument to only call "
+                    "AudioSettings.SetConfiguration in response to device changes.");
+    --m_NotificationDepth;
+}
+
+FMOD::RESULT AudioManager::OnDeviceListChanged(FMOD::System* system, int type, void*, void*)
+{
+    if (type != FMOD::SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED)
+        return FMOD::RESULT_OK;
+    int drivers = 0;
+    if (const FMOD::RESULT result = system->getNumDrivers(&drivers))
+        return result;
+    if (drivers == 0)
+        return FMOD::RESULT_OK;
+    const FMOD::RESULT result = system->setDriver(0);
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager != nullptr)
+    {
+        manager->m_ConfigurationChanged = true;
+        manager->m_DeviceWasChanged = true;
+    }
+    if (result != FMOD::RESULT_OK)
+    {
+        const std::string text = std::string("Default audio device was changed, but the audio system failed to "
+                                             "initialize it (") +
+                                 FMOD_ErrorString(result) + "). Attempting to reset sound system.";
+        WarningString(text.c_str());
+        if (manager != nullptr)
+            manager->m_ReloadRequested = true;
+        return result;
+    }
+    return FMOD::RESULT_OK;
+}
+
+AudioManager* GetAudioManagerPtr()
+{
+    return dynamic_cast<AudioManager*>(ManagerPtrByIndex(kManagerIndexAudioManager));
+}
+
+AudioManager& GetAudioManager()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    assert(manager != nullptr);
+    return *manager;
+}
+
+namespace
+{
+// The class table's line 11 is a placeholder in the object model: supply the real class.
+const bool s_AudioManagerProvided = []
+{
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioManager));
+    return true;
+}();
+} // namespace

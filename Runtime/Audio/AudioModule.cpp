@@ -1,0 +1,80 @@
+#include "Runtime/Audio/AudioModule.h"
+
+#include "Platform/AudioKit/DSP.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/mixer/AudioPluginDSP.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/ModuleCallbackTable.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+
+void AudioModule::SetListenerPause(bool pause)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetListenerPause(pause);
+}
+
+void AudioModule::SetPlayerPause(bool pause)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetPlayerPause(pause);
+}
+
+void AudioModule::FixedUpdate()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->FixedUpdate();
+}
+
+void AudioModule::Update()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    manager->Update();
+    if (SoundManager* sounds = manager->GetSoundManager())
+        sounds->Update();
+}
+
+void AudioModule::SetDSPBypass(FMOD::DSP* dsp, bool bypass)
+{
+    if (dsp != nullptr)
+        dsp->setBypass(bypass);
+}
+
+void AudioModule::AudioManagerAfterLoad(int mode)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->AfterLoad(mode);
+}
+
+void CreateAudioModule()
+{
+    SetAudioModule(ORVEX_NEW(AudioModule, kMemAudio));
+}
+
+void DestroyAudioModule()
+{
+    auto* module = static_cast<AudioModule*>(GetAudioModule());
+    SetAudioModule(nullptr);
+    ORVEX_DELETE(module, kMemAudio);
+    ClearAudioPluginRegistry();
+}
+
+namespace
+{
+void EmptyAudioModuleFunction() {}
+} // namespace
+
+void RegisterAudioModule()
+{
+    ModuleCallbackTable& table = GetGlobalCallbackTable();
+    table.initialize.Register(&CreateAudioModule);
+    table.perModule.Register(&EmptyAudioModuleFunction);
+    table.cleanup.Register(&DestroyAudioModule);
+}
+
+namespace
+{
+const bool s_AudioModuleProvided = ProvideStaticModuleRegistration("Audio", &RegisterAudioModule);
+} // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// The audio module: the one implementation of IAudio, created at engine start and destroyed at
+// shutdown through the static-module table's "Audio" line.
+
+#include "Runtime/ObjectModel/AudioModuleInterface.h"
+
+class AudioModule : public IAudio
+{
+public:
+    void SetListenerPause(bool pause) override;
+    void SetPlayerPause(bool pause) override;
+    void FixedUpdate() override;
+    void Update() override;
+    // Video textures are not built yet: these four have nothing to walk.
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override {}
+    void VideoTexturesUnused1() override {}
+    void VideoTexturesUnused2() override {}
+    // Clips from streams and script filters come with their classes.
+    AudioClip* CreateAudioClipFromStream(WebStream*, bool, bool, int) override { return nullptr; }
+    bool IsStreamableExtension(const char*) override { return false; }
+    FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateCustomFilter(MonoBehaviour*) override { return nullptr; }
+    void DestroyCustomFilter(AudioCustomFilter*) override {}
+    FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    void SetDSPBypass(FMOD::DSP* dsp, bool bypass) override;
+    void AudioManagerAfterLoad(int mode) override;
+};
+
+// Static module registration: CreateAudioModule into the engine-initialise list, DestroyAudioModule
+// into the shutdown list.
+void RegisterAudioModule();
+void CreateAudioModule();
+void DestroyAudioModule();
