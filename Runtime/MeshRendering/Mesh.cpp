@@ -22,14 +22,19 @@ namespace
 {
 // The class table's line 43 is a placeholder in the object model, which cannot see this class.
 const bool s_MeshProvided = [] {
-    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(Mesh));
+    ProvideEngineClassRegistration(
+        ClassRegistration{Mesh::kClassID, &Mesh::RegisterClass, nullptr, nullptr, &Mesh::CleanupClass});
     return true;
 }();
 
+// The batching keys of loaded meshes; made on first use, freed with the class.
+IndexFreeList* s_MeshIDs = nullptr;
+
 IndexFreeList& MeshIDFreeList()
 {
-    static IndexFreeList list(kMemGeometry);
-    return list;
+    if (!s_MeshIDs)
+        s_MeshIDs = ORVEX_NEW(IndexFreeList, kMemGeometry, kMemGeometry);
+    return *s_MeshIDs;
 }
 
 constexpr uint32_t kMaxMeshVertices = 65536; // counts below are accepted
@@ -43,6 +48,12 @@ void BlendShapeData::Clear()
     shapes.clear();
     channels.clear();
     fullWeights.clear();
+}
+
+void Mesh::CleanupClass()
+{
+    ORVEX_DELETE(s_MeshIDs, kMemGeometry);
+    s_MeshIDs = nullptr;
 }
 
 Mesh::Mesh(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode), m_SharedData(NewSharedMeshData())
@@ -849,11 +860,10 @@ void Mesh::PrepareForDestroy()
         m_SharedData->Release(kSharedMeshDataLabel);
         m_SharedData = nullptr;
     }
-    if (m_InternalMeshID != 0)
-    {
-        MeshIDFreeList().Release(m_InternalMeshID);
-        m_InternalMeshID = 0;
-    }
+    // After the class's clean-up the keys are gone with their list.
+    if (m_InternalMeshID != 0 && s_MeshIDs != nullptr)
+        s_MeshIDs->Release(m_InternalMeshID);
+    m_InternalMeshID = 0;
     Super::PrepareForDestroy();
 }
 

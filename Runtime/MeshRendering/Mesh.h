@@ -105,6 +105,8 @@ class Mesh : public NamedObject, public IPhysicsMeshSource, public IBatchMesh
 public:
     Mesh(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Mesh() override;
+    // Frees the mesh ID list (start-up's class clean-up).
+    static void CleanupClass();
 
     void PrepareForDestroy() override;
     void AfterLoad(int mode) override;
