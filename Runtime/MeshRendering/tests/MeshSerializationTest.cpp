@@ -61,6 +61,13 @@ TEST(MeshSerializationTest, CompressedLevelWritesEmptyPlainFieldsAndTheRecord)
     EXPECT_EQ(fromPlain->GetVertexCount(), 4u);
     EXPECT_EQ(MeshTest::WriteObject(*fromPlain, kIsCloningObject), plain);
 
+    // Read as a clone, the compressed bytes show their plain fields empty.
+    MeshHolder plainFieldsOnly;
+    EXPECT_EQ(MeshTest::ReadObject(*plainFieldsOnly, compressed, false, kIsCloningObject), compressed.size());
+    EXPECT_EQ(plainFieldsOnly->GetVertexCount(), 0u);
+    EXPECT_EQ(plainFieldsOnly->GetIndexCount(), 0u);
+    EXPECT_TRUE(plainFieldsOnly->GetSkin().empty());
+
     // Read without the flag, the plain bytes give the (empty) compressed record: nothing decoded.
     MeshHolder wrongWay;
     MeshTest::ReadObject(*wrongWay, plain);
