@@ -40,6 +40,39 @@ uint32_t ReadPackedBits(const uint8_t* data, uint64_t bitPosition, uint32_t bitS
 
 namespace
 {
+// Walks a bit string forward a byte at a time (up to 8 bits per step), keeping its place between
+// values instead of recomputing it.
+class PackedBitCursor
+{
+public:
+    PackedBitCursor(const uint8_t* data, uint64_t bitPosition)
+        : m_Byte(data + (bitPosition >> 3)), m_Bit(uint32_t(bitPosition & 7u))
+    {
+    }
+    uint32_t Read(uint32_t bitSize)
+    {
+        uint32_t value = 0;
+        uint32_t read = 0;
+        while (read < bitSize)
+        {
+            const uint32_t take = std::min(8u - m_Bit, bitSize - read);
+            value |= ((uint32_t(*m_Byte) >> m_Bit) & ((1u << take) - 1u)) << read;
+            read += take;
+            m_Bit += take;
+            if (m_Bit == 8)
+            {
+                m_Bit = 0;
+                ++m_Byte;
+            }
+        }
+        return value;
+    }
+
+private:
+    const uint8_t* m_Byte;
+    uint32_t m_Bit;
+};
+
 uint64_t MaxQuantum(uint32_t bitSize)
 {
     return bitSize >= 32 ? 0xFFFFFFFFull : (uint64_t(1) << bitSize) - 1;
@@ -71,8 +104,9 @@ template <class T> void UnpackIntValues(const PackedIntVector& vector, T* out)
     const uint32_t bits = std::min<uint32_t>(vector.m_BitSize, 32);
     // A byte string shorter than the items need reads as zeros past its end.
     const uint64_t available = bits == 0 ? vector.m_NumItems : uint64_t(vector.m_Data.size()) * 8 / bits;
+    PackedBitCursor cursor(vector.m_Data.data(), 0);
     for (uint32_t i = 0; i < vector.m_NumItems; ++i)
-        out[i] = (bits == 0 || i >= available) ? T(0) : T(ReadPackedBits(vector.m_Data.data(), uint64_t(i) * bits, bits));
+        out[i] = (bits == 0 || i >= available) ? T(0) : T(cursor.Read(bits));
 }
 } // namespace
 
@@ -136,6 +170,10 @@ void PackedFloatVector::UnpackFloats(float* out, int itemsPerChunk, int chunkStr
         chunkCount = itemsPerChunk > 0 ? int(m_NumItems / uint32_t(itemsPerChunk)) : 0;
     const double step = bits == 0 ? double(m_Range) : double(m_Range) / double(MaxQuantum(bits));
     uint64_t item = uint64_t(std::max(0, startItem));
+    if (item >= available)
+        return;
+    PackedBitCursor cursor(m_Data.data(), item * bits);
+    const double start = double(m_Start);
     for (int k = 0; k < chunkCount; ++k)
     {
         float* chunk = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(out) + size_t(k) * chunkStride);
@@ -143,13 +181,7 @@ void PackedFloatVector::UnpackFloats(float* out, int itemsPerChunk, int chunkStr
         {
             if (item >= available)
                 return;
-            if (bits == 0)
-            {
-                chunk[i] = m_Start;
-                continue;
-            }
-            const uint32_t q = ReadPackedBits(m_Data.data(), item * bits, bits);
-            chunk[i] = float(step * double(q) + double(m_Start));
+            chunk[i] = bits == 0 ? m_Start : float(step * double(cursor.Read(bits)) + start);
         }
     }
 }

@@ -318,3 +318,28 @@ TEST(MeshEditTest, CreateMeshObjectRegistersAMesh)
     DestroySingleObject(mesh);
 }
 } // namespace
+
+namespace
+{
+TEST(MeshCopyTransformedTest, PositionsMoveAndNormalsStayUnit)
+{
+    MeshHolder source;
+    MeshTest::FillQuad(*source);
+    const Vector3f up[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    source->SetNormals(up, 4);
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.Get(0, 0) = 2.0f; // x scaled by 2
+    matrix.Get(1, 1) = 4.0f; // y scaled by 4
+    matrix.Get(0, 3) = 10.0f; // moved along x
+    MeshHolder copy;
+    copy->CopyTransformed(*source, matrix);
+    std::vector<Vector3f> positions(4), normals(4);
+    copy->GetVerticesFloat3(positions.data());
+    copy->GetNormals(normals.data());
+    EXPECT_EQ(positions[1], Vector3f(12, 0, 0));
+    EXPECT_NEAR(normals[2].y, 1.0f, 1e-6f);
+    EXPECT_EQ(copy->GetIndexCount(), 6u);
+    EXPECT_EQ(copy->GetLocalAABB().GetCenter(), source->GetLocalAABB().GetCenter());
+}
+} // namespace
