@@ -1,6 +1,7 @@
 #include "Runtime/MeshRendering/CompressedMesh.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/tests/MeshTestSupport.h"
+#include "Runtime/ObjectModel/CloneObject.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
@@ -307,5 +308,24 @@ TEST(MeshLoadTest, CloneThroughTheStreamKeepsEverything)
     EXPECT_STREQ(clone->GetName(), "ground");
     EXPECT_EQ(clone->GetMeshCompression(), 3);
     EXPECT_EQ(MeshTest::WriteObject(*clone, kIsCloningObject), bytes);
+}
+} // namespace
+
+namespace
+{
+TEST(MeshCloneTest, CloneObjectCopiesACompressedMeshWhole)
+{
+    MeshTest::MeshHolder mesh;
+    FillGround(*mesh);
+    mesh->SetMeshCompression(2);
+    Object* clone = CloneObject(mesh.Get());
+    ASSERT_NE(clone, nullptr);
+    Mesh& copy = static_cast<Mesh&>(*clone);
+    EXPECT_EQ(copy.GetVertexCount(), 4u);
+    std::vector<Vector3f> positions(4);
+    copy.GetVerticesFloat3(positions.data());
+    EXPECT_EQ(positions[3], Vector3f(5, 0, 5)); // the plain form: no quantisation
+    EXPECT_EQ(copy.GetIndexCount(), 6u);
+    DestroySingleObject(clone);
 }
 } // namespace
