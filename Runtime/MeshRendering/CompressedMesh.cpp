@@ -45,6 +45,9 @@ uint32_t CompressedUVChannels(const CompressedMesh& compressed, uint32_t vertexC
 
 namespace
 {
+constexpr uint32_t kMaxCompressedVertices = 65536;
+constexpr uint32_t kMaxCompressedIndices = 1u << 24;
+
 struct WeightWalk
 {
     uint64_t vertices = 0;
@@ -93,6 +96,12 @@ bool CompressedMesh::IsConsistent(uint32_t& vertexCountOut) const
         return false;
     const uint32_t vc = items / 3;
     vertexCountOut = vc;
+    // Zero-bit vectors carry any count without bytes: bound every count by what a mesh can have
+    // (16-bit indices, at most three stored weights and four bone indices a vertex) before
+    // anything is sized from it.
+    if (vc >= kMaxCompressedVertices || uint64_t(m_Weights.m_NumItems) > 3ull * vc ||
+        uint64_t(m_BoneIndices.m_NumItems) > 4ull * vc || m_Triangles.m_NumItems > kMaxCompressedIndices)
+        return false;
     if (!m_Normals.IsEmpty() && (uint64_t(m_Normals.m_NumItems) != 2ull * vc || m_NormalSigns.m_NumItems != vc))
         return false;
     if (!m_Tangents.IsEmpty() &&

@@ -39,6 +39,7 @@ constexpr uint32_t kVertexFormatSizes[kChannelFormatCount] = {4, 2, 1, 1, 4};
 // Blocks carry 16 bytes of slack so that whole-word reads at the end stay inside.
 constexpr size_t kVertexDataPadding = 16;
 constexpr int kVertexDataAlignment = 32;
+constexpr uint32_t kMaxStoredVertexCount = 65536;
 
 uint8_t* AllocateVertexBlock(size_t size)
 {
@@ -581,9 +582,17 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
             std::memset(block, 0, size + kVertexDataPadding);
             transfer.TransferTypelessData(size, block);
             const uint64_t required = layoutAccepted ? RequiredVertexBytes(m_Streams, m_VertexCount) : 0;
-            if (!layoutAccepted || required > size)
+            // 16-bit indices reach 65536 vertices at most; a larger count is no mesh's.
+            const bool countAccepted = m_VertexCount < kMaxStoredVertexCount;
+            if (layoutAccepted && !countAccepted)
             {
-                if (layoutAccepted)
+                char text[128];
+                std::snprintf(text, sizeof(text), "Corrupt vertex data: %u vertices", unsigned(m_VertexCount));
+                ErrorStringObject(text, m_ContextInstanceID);
+            }
+            if (!layoutAccepted || !countAccepted || required > size)
+            {
+                if (layoutAccepted && countAccepted)
                 {
                     char text[256];
                     std::snprintf(text, sizeof(text),

@@ -153,6 +153,18 @@ INSTANTIATE_TEST_SUITE_P(
                         const uint32_t bones[4] = {0, 0, 0, 0};
                         c.m_BoneIndices.PackInts(bones, 4);
                     }},
+        CorruptCase{"zero_bit_vertices_past_the_index_range",
+                    [](CompressedMesh& c) {
+                        c.m_Vertices.m_NumItems = 3 * 70000;
+                        c.m_Vertices.m_BitSize = 0;
+                        c.m_Vertices.m_Data.clear();
+                    }},
+        CorruptCase{"more_than_three_weights_a_vertex",
+                    [](CompressedMesh& c) {
+                        c.m_Weights.m_NumItems = 10;
+                        c.m_Weights.m_BitSize = 0;
+                        c.m_Weights.m_Data.clear();
+                    }},
         CorruptCase{"short_byte_string", [](CompressedMesh& c) { c.m_Vertices.m_Data.pop_back(); }},
         CorruptCase{"bit_size_above_32", [](CompressedMesh& c) { c.m_Vertices.m_BitSize = 40; }},
         CorruptCase{"too_few_bone_indices",

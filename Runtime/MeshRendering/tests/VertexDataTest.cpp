@@ -248,6 +248,16 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(VertexDataStoredTest, AVertexCountNoIndexCanReachIsRefused)
+{
+    MeshTest::LoggedErrors errors;
+    const std::vector<uint8_t> bytes = StoredVertexData(0, 70000, {}, 0);
+    VertexData data;
+    EXPECT_EQ(ReadVertexData(data, bytes), bytes.size());
+    EXPECT_TRUE(errors.Contains("Corrupt vertex data: 70000 vertices"));
+    EXPECT_EQ(data.GetVertexCount(), 0u);
+}
+
 TEST(VertexDataStoredTest, SwapEndiannessSwapsFloatWordsOnly)
 {
     const ChannelFormatDimension formats[8] = {{kChannelFormatFloat, 1}, {0, 0}, {kChannelFormatColor, 4}, {0, 0},
