@@ -240,7 +240,8 @@ void Mesh::CompressMesh(CompressedMesh& compressed, Mesh& mesh, const MeshCompre
             uint32_t sum = 0;
             for (int k = 0; k <= 2 && k <= last && sum <= 30; ++k)
             {
-                const uint32_t q = uint32_t(std::max(0.0f, 31.0f * influence.weight[k]));
+                const float scaled = 31.0f * influence.weight[k];
+                const uint32_t q = scaled > 0.0f ? uint32_t(std::min(scaled, 31.0f)) : 0u;
                 weights.push_back(q);
                 boneIndices.push_back(uint32_t(influence.boneIndex[k]));
                 sum += q;

@@ -314,6 +314,14 @@ uint32_t AvailableSubMeshIndices(const SubMesh& subMesh, size_t bufferSize)
     return uint32_t(std::min<uint64_t>(available, subMesh.indexCount));
 }
 
+// A stored layout may put a position at any byte (an odd stride): read it as bytes.
+Vector3f PositionAt(const StrideIterator<Vector3f>& positions, uint32_t vertex)
+{
+    Vector3f p;
+    std::memcpy(&p, static_cast<const uint8_t*>(positions.pointer) + size_t(vertex) * size_t(positions.stride), sizeof(p));
+    return p;
+}
+
 uint16_t IndexAt(const uint16_t* indices, uint32_t i)
 {
     uint16_t value;
@@ -603,9 +611,7 @@ void Mesh::RecalculateSubMeshBounds(uint32_t index)
             const uint32_t v = IndexAt(indices, i);
             if (v >= vertexCount)
                 continue;
-            const Vector3f& p =
-                *reinterpret_cast<const Vector3f*>(static_cast<uint8_t*>(positions.pointer) + size_t(v) * positions.stride);
-            box.Encapsulate(p);
+            box.Encapsulate(PositionAt(positions, v));
             any = true;
         }
     }
@@ -624,20 +630,14 @@ void Mesh::RecalculateBoundsInternal()
         StrideIterator<Vector3f> it = GetChannelBegin<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
         if (it.pointer != nullptr)
         {
-            const StrideIterator<Vector3f> end = GetChannelEnd<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
-            for (; it != end; ++it)
-            {
-                box.Encapsulate(*it);
-                any = true;
-            }
-            StrideIterator<Vector3f> begin = GetChannelBegin<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
+            for (uint32_t v = 0; v < vertexCount; ++v)
+                box.Encapsulate(PositionAt(it, v));
+            any = true;
             for (const BlendShapeVertex& shape : m_Shapes.vertices)
             {
                 if (shape.index >= vertexCount)
                     continue;
-                const Vector3f& p = *reinterpret_cast<const Vector3f*>(static_cast<uint8_t*>(begin.pointer) +
-                                                                      size_t(shape.index) * begin.stride);
-                box.Encapsulate(p + shape.vertex);
+                box.Encapsulate(PositionAt(it, shape.index) + shape.vertex);
             }
         }
         m_LocalAABB = any ? AABB(box) : kZeroBox;

@@ -21,7 +21,7 @@
 #include <vector>
 
 class CompressedMesh;
-class MessageIdentifier;
+struct MessageIdentifier;
 
 // One sub-mesh; the batch reads sit in the base. Wire record "SubMesh" (version 2, 44 bytes).
 struct SubMesh : BatchSubMesh
@@ -185,6 +185,9 @@ public:
     bool GetIndicesDirty() const { return m_IndicesDirty != 0; }
     void ClearDirtyFlags() { m_VerticesDirty = m_IndicesDirty = 0; }
     bool GetIsDynamic() const { return m_IsDynamic != 0; }
+    // 1 only for text meshes; handed to the device with every buffer update.
+    uint8_t GetStreamUsageHint() const { return m_StreamUsageHint; }
+    void SetStreamUsageHint(uint8_t hint) { m_StreamUsageHint = hint; }
     int32_t GetMaxBoneIndex() const { return m_MaxBoneIndex; }
     BlendShapeData& GetBlendShapeData() { return m_Shapes; }
     SharedMeshPhysicsData& GetPhysicsData() { return m_PhysicsData; }

@@ -129,7 +129,7 @@ void PackedFloatVector::PackFloats(const float* values, int itemsPerChunk, int c
         minimum = maximum = 0.0f;
     m_Range = maximum - minimum;
     int bits = bitSize;
-    if (m_Range > 0.0f && adjustToRange)
+    if (m_Range > 0.0f && std::isfinite(m_Range) && adjustToRange)
     {
         bits += int(std::ceil(std::log2(m_Range)));
         // A range far below 1 would take the size to 0 or below: keep one bit at least.
@@ -154,7 +154,9 @@ void PackedFloatVector::PackFloats(const float* values, int itemsPerChunk, int c
         const float* chunk = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(values) + size_t(k) * chunkStride);
         for (int i = 0; i < itemsPerChunk; ++i, position += uint32_t(bits))
         {
-            const float unit = std::clamp((chunk[i] - m_Start) * scale, 0.0f, 1.0f);
+            float unit = (chunk[i] - m_Start) * scale;
+            // Not-a-number values (and an infinite range) store the lowest step.
+            unit = unit > 0.0f ? std::min(unit, 1.0f) : 0.0f;
             const uint64_t q = std::min<uint64_t>(uint64_t(maxQ * unit + 0.5f), maxQuantum);
             WritePackedBits(m_Data.data(), position, uint32_t(q), uint32_t(bits));
         }
@@ -246,7 +248,8 @@ void PackedQuatVector::PackQuats(const Quaternionf* values, int count)
                 continue;
             const uint32_t bits = QuatComponentBits(largest, c);
             const float maxQ = float((1u << bits) - 1u);
-            const uint32_t value = uint32_t(maxQ * std::clamp((q[c] + 1.0f) * 0.5f, 0.0f, 1.0f));
+            const float unit = (q[c] + 1.0f) * 0.5f;
+            const uint32_t value = uint32_t(maxQ * (unit > 0.0f ? std::min(unit, 1.0f) : 0.0f));
             WritePackedBits(m_Data.data(), position, value, bits);
             position += bits;
         }

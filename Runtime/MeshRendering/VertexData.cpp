@@ -68,8 +68,8 @@ uint8_t FloatToColor(float v)
 
 int8_t FloatToByte(float v)
 {
-    if (v < -1.0f)
-        v = -1.0f;
+    if (!(v >= -1.0f))
+        v = -1.0f; // not-a-number too
     if (v > 1.0f)
         return 127;
     return int8_t(std::floor(v * 127.0f + 0.5f));
