@@ -28,7 +28,7 @@ TEST(MeshFuzzCorpusTest, CommittedCorpusReplaysCleanly)
     EXPECT_GT(ReplayFuzzCorpus(MeshCorpusDirectory(), &FuzzMeshOneInput), 0) << "no corpus in " << MeshCorpusDirectory();
 }
 
-// The whole seeds are meshes: each reads back with vertices and triangles.
+// The builder's whole seeds are meshes: each reads back with vertices and triangles.
 TEST(MeshFuzzCorpusTest, WholeSeedsHoldMeshes)
 {
     InitializeMeshFuzzing(false);
@@ -36,7 +36,8 @@ TEST(MeshFuzzCorpusTest, WholeSeedsHoldMeshes)
     for (const auto& file : std::filesystem::directory_iterator(MeshCorpusDirectory()))
     {
         const std::string name = file.path().filename().string();
-        if (name.find("cut") != std::string::npos)
+        // Cut seeds end half-way; crash inputs are what the fuzzer found.
+        if (name.find("cut") != std::string::npos || name.rfind("crash-", 0) == 0)
             continue;
         std::ifstream in(file.path(), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
