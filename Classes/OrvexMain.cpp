@@ -23,6 +23,7 @@
 #include "ScriptApi/AsyncOperationInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/MeshInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TransformInternalCalls.h"
 #include "ScriptApi/WWWInternalCalls.h"
@@ -71,6 +72,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterAssetBundleInternalCalls,
     &RegisterWWWInternalCalls,
     &RegisterAsyncOperationInternalCalls,
+    &RegisterMeshInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -120,6 +120,11 @@ void RenderTexture::RegisterManagedClass()
                                                  Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
 }
 
+void Mesh::RegisterManagedClass()
+{
+    RegisterWrapperClass<Mesh, Object>("Mesh", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+}
+
 void Font::RegisterManagedClass()
 {
     using namespace Managed;

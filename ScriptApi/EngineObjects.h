@@ -65,6 +65,12 @@ struct RenderTexture : Texture
     static void RegisterManagedClass();
 };
 
+// The geometry asset (engine class 43).
+struct Mesh : Object
+{
+    static void RegisterManagedClass();
+};
+
 struct Font : Object
 {
     static void RegisterManagedClass();

@@ -25,6 +25,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Camera>();
     ClassOf<OrvexEngine::Texture>();
     ClassOf<OrvexEngine::RenderTexture>();
+    ClassOf<OrvexEngine::Mesh>();
     ClassOf<OrvexEngine::Font>();
     ClassOf<OrvexEngine::Animator>();
     ClassOf<OrvexEngine::OrvexException>();

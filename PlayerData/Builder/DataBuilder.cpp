@@ -2,10 +2,12 @@
 
 #include "Game/GameClasses.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
+#include "PlayerData/Builder/Internal/MeshShapes.h"
 #include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
 #include "PlayerData/Writer/SerializedFileWriter.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -144,6 +146,8 @@ struct SourceObject
     // not written.
     SInt32 fileID = 0;
     const JsonValue* fields = nullptr;
+    // A mesh the builder makes: {"shape": ..., "size": [x, y, z]}.
+    const JsonValue* make = nullptr;
     Object* object = nullptr;
     Bytes bytes;
 };
@@ -504,6 +508,7 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
             return Fail(error, sourceName, where + " must be an object");
         for (const auto& member : entry.Members())
             if (member.first != "name" && member.first != "class" && member.first != "pathID" && member.first != "fields" &&
+                member.first != "make" &&
                 !(member.first == "standInFile" && i >= listedCount))
                 return Fail(error, sourceName, where + ": unknown member \"" + member.first + "\"");
         SourceObject& source = sources[i];
@@ -534,6 +539,9 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         source.fields = entry.Find("fields");
         if (source.fields != nullptr && !source.fields->IsObject())
             return Fail(error, sourceName, where + ": \"fields\" must be an object");
+        source.make = entry.Find("make");
+        if (source.make != nullptr && (source.classID != Mesh::kClassID || !source.make->IsObject()))
+            return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh only");
     }
 
     BuildScope scope;
@@ -603,6 +611,23 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (read != fields.size())
             return Fail(error, sourceName, MismatchText(source.classID, read, fields.size()));
         source.bytes.swap(fields);
+        if (source.make != nullptr)
+        {
+            // The geometry through the mesh's own setters, after the fields (its compression level
+            // among them) are in; then the mesh's own bytes, read back as a load reads them.
+            const JsonValue* shape = source.make->Find("shape");
+            const JsonValue* size = source.make->Find("size");
+            if (shape == nullptr || !shape->IsString() || size == nullptr || !size->IsArray() || size->Size() != 3 ||
+                source.make->Size() != 2 || !(*size)[0].IsNumber() || !(*size)[1].IsNumber() || !(*size)[2].IsNumber())
+                return Fail(error, sourceName, "\"make\" is {\"shape\": name, \"size\": [x, y, z]}");
+            const Vector3f extent(float((*size)[0].AsDouble()), float((*size)[1].AsDouble()), float((*size)[2].AsDouble()));
+            if (!MakeMeshShape(*static_cast<Mesh*>(source.object), shape->AsString(), extent, why))
+                return Fail(error, sourceName, why);
+            source.bytes = WriteObject(*source.object);
+            const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
+            if (made != source.bytes.size())
+                return Fail(error, sourceName, MismatchText(source.classID, made, source.bytes.size()));
+        }
         return true;
     };
     // A script component's script fields are in its tree only once its script names a class, and

@@ -22,7 +22,10 @@
 //     "objects": [ { "name": "Main Camera",      (optional; how other objects refer to it)
 //                    "class": "GameObject",      (a class name or ID)
 //                    "pathID": 7,                (optional; default: its position in the array, from 1)
-//                    "fields": { "m_Name": "Main Camera", ... } }, ... ] }
+//                    "fields": { "m_Name": "Main Camera", ... },
+//                    "make": { "shape": "box", "size": [1, 1, 1] } }, ... ] }
+//                                                (optional, Mesh only: "box", "ramp" or "plane",
+//                                                 made with the mesh's setters after the fields)
 // A reference field takes an object's name, a path ID, null, or {"file": n, "pathID": p}.
 //
 // The builder uses the process's object registry and installs its own reference hook and log

@@ -3,6 +3,7 @@
 // the part of its interface that meshes call. The physics module implements this class and adds
 // the rest of its operations here when it lands.
 
+#include <cstddef>
 #include <cstdint>
 
 class Matrix4x4f;
@@ -25,4 +26,9 @@ public:
     // not applied.
     virtual PhysicsMesh* CreatePhysicsMesh(IPhysicsMeshSource& mesh, int32_t kind, const Matrix4x4f& matrix,
                                            int32_t transformFlags) = 0;
+    // A mesh from the physics kit's cooked stream stored with the mesh (its baked collision
+    // fields); null when the bytes are refused.
+    virtual PhysicsMesh* CreatePhysicsMeshFromBaked(int32_t kind, const void* bytes, size_t byteCount) = 0;
+    virtual void ReleaseTriangleMesh(PhysicsMesh* mesh) = 0;
+    virtual void ReleaseConvexMesh(PhysicsMesh* mesh) = 0;
 };

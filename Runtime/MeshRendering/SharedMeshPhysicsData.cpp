@@ -5,7 +5,7 @@
 
 namespace
 {
-PhysicsMesh* Build(IPhysicsMeshSource& mesh, int32_t kind)
+PhysicsMesh* BuildPhysicsMesh(IPhysicsMeshSource& mesh, int32_t kind)
 {
     // Without a physics module there is nothing to cook with; the handle stays null.
     IPhysics* physics = GetPhysicsModule();
@@ -21,14 +21,14 @@ PhysicsMesh* Build(IPhysicsMeshSource& mesh, int32_t kind)
 PhysicsMesh* SharedMeshPhysicsData::GetTriangleMesh(SharedMeshPhysicsData& data, IPhysicsMeshSource& mesh)
 {
     if (!data.triangleMesh)
-        data.triangleMesh = Build(mesh, kPhysicsTriangleMesh);
+        data.triangleMesh = BuildPhysicsMesh(mesh, kPhysicsTriangleMesh);
     return data.triangleMesh;
 }
 
 PhysicsMesh* SharedMeshPhysicsData::GetConvexMesh(SharedMeshPhysicsData& data, IPhysicsMeshSource& mesh)
 {
     if (!data.convexMesh)
-        data.convexMesh = Build(mesh, kPhysicsConvexMesh);
+        data.convexMesh = BuildPhysicsMesh(mesh, kPhysicsConvexMesh);
     return data.convexMesh;
 }
 
@@ -36,7 +36,27 @@ void SharedMeshPhysicsData::CreateRequestedMeshes(SharedMeshPhysicsData& data, I
 {
     const int32_t flags = mesh.GetMeshUsageFlags();
     if (!data.triangleMesh && (flags & kMeshUsageTriangleMesh))
-        data.triangleMesh = Build(mesh, kPhysicsTriangleMesh);
+        data.triangleMesh = BuildPhysicsMesh(mesh, kPhysicsTriangleMesh);
     if (!data.convexMesh && (flags & kMeshUsageConvexMesh))
-        data.convexMesh = Build(mesh, kPhysicsConvexMesh);
+        data.convexMesh = BuildPhysicsMesh(mesh, kPhysicsConvexMesh);
+}
+
+void SharedMeshPhysicsData::Release(SharedMeshPhysicsData& data)
+{
+    IPhysics* physics = GetPhysicsModule();
+    if (physics)
+    {
+        if (data.triangleMesh)
+            physics->ReleaseTriangleMesh(data.triangleMesh);
+        if (data.convexMesh)
+            physics->ReleaseConvexMesh(data.convexMesh);
+    }
+    data.triangleMesh = nullptr;
+    data.convexMesh = nullptr;
+}
+
+void SharedMeshPhysicsData::MarkDirty(SharedMeshPhysicsData& data)
+{
+    if (data.triangleMesh || data.convexMesh)
+        data.geometryChanged = 1;
 }

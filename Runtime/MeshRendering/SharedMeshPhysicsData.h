@@ -39,4 +39,8 @@ struct SharedMeshPhysicsData
     // Loading thread: builds the meshes m_MeshUsageFlags asks for that are still null, the
     // triangle mesh first.
     static void CreateRequestedMeshes(SharedMeshPhysicsData& data, IPhysicsMeshSource& mesh);
+    // Releases both handles through the physics module (the triangle mesh first) and clears them.
+    static void Release(SharedMeshPhysicsData& data);
+    // The geometry changed: flagged when a handle exists.
+    static void MarkDirty(SharedMeshPhysicsData& data);
 };

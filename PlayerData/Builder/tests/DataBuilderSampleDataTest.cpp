@@ -8,6 +8,7 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Run/BootLog.h"
+#include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -23,10 +24,13 @@
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
+#include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +198,84 @@ TEST_F(DataBuilderSampleDataTest, ThePhysicsSettingsAreTheDefaultsAndTheGroundSu
     EXPECT_EQ(ground->GetBounciness(), 0.0f);
     EXPECT_EQ(ground->GetFrictionCombine(), 0);
     EXPECT_EQ(ground->GetBounceCombine(), 0);
+}
+
+// The builder's meshes, read back from the first level's shared assets.
+TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
+{
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    ASSERT_TRUE(shared->Ok());
+    std::map<std::string, Mesh*> meshes;
+    for (Object* object : OfClass(*shared, Mesh::kClassID))
+        meshes[object->GetName()] = static_cast<Mesh*>(object);
+    ASSERT_EQ(meshes.size(), 3u);
+
+    Mesh* box = meshes["Box"];
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetVertexCount(), 24u);
+    EXPECT_EQ(box->GetIndexCount(), 36u);
+    EXPECT_EQ(box->GetLocalAABB().GetCenter(), Vector3f(0, 0, 0));
+    EXPECT_EQ(box->GetLocalAABB().GetExtent(), Vector3f(0.5f, 0.5f, 0.5f));
+
+    Mesh* ramp = meshes["Ramp"];
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(ramp->GetVertexCount(), 18u);
+    EXPECT_EQ(ramp->GetIndexCount(), 24u);
+    EXPECT_EQ(ramp->GetLocalAABB().GetCenter(), Vector3f(0, 0.5f, 0));
+    EXPECT_EQ(ramp->GetLocalAABB().GetExtent(), Vector3f(0.5f, 0.5f, 1.0f));
+
+    // The ground is stored compressed at level 2 and decoded on reading.
+    Mesh* ground = meshes["Ground"];
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->GetMeshCompression(), 2);
+    EXPECT_EQ(ground->GetVertexCount(), 4u);
+    EXPECT_EQ(ground->GetIndexCount(), 6u);
+    EXPECT_EQ(ground->GetLocalAABB().GetExtent(), Vector3f(5, 0, 5));
+    std::vector<Vector3f> normals(4);
+    ground->GetNormals(normals.data());
+    EXPECT_NEAR(normals[0].y, 1.0f, 1e-3f);
+    // Every triangle faces out of its shape: the box's winding agrees with its normals.
+    std::vector<uint32_t> triangles;
+    box->GetTriangles(triangles);
+    std::vector<Vector3f> positions(24), boxNormals(24);
+    box->GetVerticesFloat3(positions.data());
+    box->GetNormals(boxNormals.data());
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+    {
+        const Vector3f& a = positions[triangles[i]];
+        const Vector3f facing = Cross(positions[triangles[i + 1]] - a, positions[triangles[i + 2]] - a);
+        EXPECT_GT(Dot(facing, boxNormals[triangles[i]]), 0.0f) << i;
+    }
+}
+
+// With ORVEX_WRITE_FUZZ_CORPUS set, the built meshes become the mesh reader's fuzz seeds: each
+// whole (native stream read, and as a clone) and cut half-way.
+TEST_F(DataBuilderSampleDataTest, TheBuiltMeshesSeedTheMeshFuzzer)
+{
+    if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") == nullptr)
+        GTEST_SKIP() << "the corpus is rewritten only on request";
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "Runtime" /
+                            "MeshRendering" / "fuzz" / "corpus" / "MeshFuzzer";
+    fs::create_directories(corpus);
+    for (Object* object : OfClass(*shared, Mesh::kClassID))
+    {
+        for (const UInt32 flags : {UInt32(0), UInt32(kIsCloningObject)})
+        {
+            BlockMemoryCacheWriter blocks(kMemTempAlloc);
+            StreamWriteTransfer writer(flags);
+            writer.SetupWrite(blocks);
+            object->TransferStreamWrite(writer);
+            writer.CompleteWriting();
+            std::vector<uint8_t> bytes{uint8_t(flags != 0 ? 2 : 0)};
+            for (size_t i = 0; i < blocks.FileLength(); ++i)
+                bytes.push_back(blocks.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize]);
+            const std::string name = std::string(object->GetName()) + (flags != 0 ? "-clone" : "");
+            std::ofstream(corpus / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            std::ofstream(corpus / (name + "-cut"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size() / 2));
+        }
+    }
 }
 
 // The camera's script component with its script, read as a load reads it: the script manager

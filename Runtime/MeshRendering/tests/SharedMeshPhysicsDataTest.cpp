@@ -31,6 +31,9 @@ public:
             return nullptr;
         return reinterpret_cast<PhysicsMesh*>(&m_Handles[m_Calls.size() - 1]);
     }
+    PhysicsMesh* CreatePhysicsMeshFromBaked(int32_t, const void*, size_t) override { return nullptr; }
+    void ReleaseTriangleMesh(PhysicsMesh* mesh) override { m_Released.push_back(mesh); }
+    void ReleaseConvexMesh(PhysicsMesh* mesh) override { m_Released.push_back(mesh); }
     std::vector<int32_t> Kinds() const
     {
         std::vector<int32_t> kinds;
@@ -40,6 +43,7 @@ public:
     }
 
     bool m_Fail = false;
+    std::vector<PhysicsMesh*> m_Released;
     std::vector<Call> m_Calls;
     char m_Handles[16] = {};
 };
@@ -121,6 +125,21 @@ TEST_F(SharedMeshPhysicsDataTest, WithoutAPhysicsModuleHandlesStayNull)
     FakeMesh mesh(6);
     SharedMeshPhysicsData::CreateRequestedMeshes(m_Data, mesh);
     EXPECT_EQ(SharedMeshPhysicsData::GetTriangleMesh(m_Data, mesh), nullptr);
+    EXPECT_EQ(m_Data.convexMesh, nullptr);
+}
+TEST_F(SharedMeshPhysicsDataTest, ReleaseFreesTriangleFirstAndMarkDirtyNeedsAHandle)
+{
+    FakeMesh mesh(6);
+    SharedMeshPhysicsData::MarkDirty(m_Data);
+    EXPECT_EQ(m_Data.geometryChanged, 0);
+    SharedMeshPhysicsData::CreateRequestedMeshes(m_Data, mesh);
+    PhysicsMesh* triangle = m_Data.triangleMesh;
+    PhysicsMesh* convex = m_Data.convexMesh;
+    SharedMeshPhysicsData::MarkDirty(m_Data);
+    EXPECT_EQ(m_Data.geometryChanged, 1);
+    SharedMeshPhysicsData::Release(m_Data);
+    EXPECT_EQ(m_Physics.m_Released, (std::vector<PhysicsMesh*>{triangle, convex}));
+    EXPECT_EQ(m_Data.triangleMesh, nullptr);
     EXPECT_EQ(m_Data.convexMesh, nullptr);
 }
 } // namespace

@@ -1,0 +1,98 @@
+#include "PlayerData/Builder/Internal/MeshShapes.h"
+
+#include "Runtime/MeshRendering/Mesh.h"
+
+#include <vector>
+
+namespace
+{
+struct ShapeBuilder
+{
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<int32_t> indices;
+
+    // A flat face of 3 or 4 corners with its UVs; its triangles wind clockwise seen from outside.
+    void Face(std::initializer_list<Vector3f> corners, std::initializer_list<Vector2f> faceUVs, const Vector3f& normal)
+    {
+        const int32_t first = int32_t(positions.size());
+        auto uv = faceUVs.begin();
+        for (const Vector3f& corner : corners)
+        {
+            positions.push_back(corner);
+            normals.push_back(normal);
+            uvs.push_back(*uv++);
+        }
+        const int32_t count = int32_t(corners.size());
+        for (int32_t k = 1; k + 1 < count; ++k)
+        {
+            int32_t a = first, b = first + k, c = first + k + 1;
+            if (Dot(Cross(positions[size_t(b)] - positions[size_t(a)], positions[size_t(c)] - positions[size_t(a)]),
+                    normal) < 0.0f)
+                std::swap(b, c);
+            indices.insert(indices.end(), {a, b, c});
+        }
+    }
+
+    void Fill(Mesh& mesh) const
+    {
+        mesh.SetVertices(positions.data(), uint32_t(positions.size()));
+        mesh.SetNormals(normals.data(), uint32_t(normals.size()));
+        mesh.SetUVs(0, uvs.data(), uint32_t(uvs.size()));
+        mesh.SetSubMeshCount(1, true);
+        mesh.SetTrianglesInt(0, indices.data(), uint32_t(indices.size()));
+        mesh.RecalculateBounds();
+    }
+};
+
+const Vector2f kQuadUV[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+void Box(ShapeBuilder& b, const Vector3f& size)
+{
+    const Vector3f h = size * 0.5f;
+    const std::initializer_list<Vector2f> uv = {kQuadUV[0], kQuadUV[1], kQuadUV[2], kQuadUV[3]};
+    b.Face({{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z}}, uv, {0, 0, -1});
+    b.Face({{h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {h.x, h.y, h.z}}, uv, {0, 0, 1});
+    b.Face({{-h.x, -h.y, h.z}, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {-h.x, h.y, h.z}}, uv, {-1, 0, 0});
+    b.Face({{h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}}, uv, {1, 0, 0});
+    b.Face({{-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}}, uv, {0, 1, 0});
+    b.Face({{-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}}, uv, {0, -1, 0});
+}
+
+void Ramp(ShapeBuilder& b, const Vector3f& size)
+{
+    const float x = size.x * 0.5f, y = size.y, z = size.z * 0.5f;
+    const std::initializer_list<Vector2f> uv = {kQuadUV[0], kQuadUV[1], kQuadUV[2], kQuadUV[3]};
+    // Bottom, the high end at +Z, the slope, then the two sides.
+    b.Face({{-x, 0, z}, {x, 0, z}, {x, 0, -z}, {-x, 0, -z}}, uv, {0, -1, 0});
+    b.Face({{x, 0, z}, {-x, 0, z}, {-x, y, z}, {x, y, z}}, uv, {0, 0, 1});
+    b.Face({{-x, 0, -z}, {x, 0, -z}, {x, y, z}, {-x, y, z}}, uv, Normalize(Vector3f(0, size.z, -size.y)));
+    b.Face({{-x, 0, z}, {-x, 0, -z}, {-x, y, z}}, {{1, 0}, {0, 0}, {1, 1}}, {-1, 0, 0});
+    b.Face({{x, 0, -z}, {x, 0, z}, {x, y, z}}, {{0, 0}, {1, 0}, {1, 1}}, {1, 0, 0});
+}
+
+void Plane(ShapeBuilder& b, const Vector3f& size)
+{
+    const float x = size.x * 0.5f, z = size.z * 0.5f;
+    b.Face({{-x, 0, -z}, {x, 0, -z}, {x, 0, z}, {-x, 0, z}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 1, 0});
+}
+} // namespace
+
+bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why)
+{
+    ShapeBuilder builder;
+    if (shape == "box")
+        Box(builder, size);
+    else if (shape == "ramp")
+        Ramp(builder, size);
+    else if (shape == "plane")
+        Plane(builder, size);
+    else
+    {
+        why = "\"make\": \"shape\" is \"box\", \"ramp\" or \"plane\"";
+        return false;
+    }
+    builder.Fill(mesh);
+    return true;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The meshes the builder makes ("make" of a Mesh source): a box, a ramp and a plane, filled with
+// the mesh's own setters.
+
+#include "Runtime/PlatformServices/Math/Vector3.h"
+
+#include <string>
+
+class Mesh;
+
+// shape "box": centred, 24 vertices, 36 indices; "ramp": a wedge on y 0, centred in x and z,
+// rising towards +Z, 18 vertices, 24 indices; "plane": centred on y 0, facing +Y, 4 vertices.
+// Normals point out of each face; UV0 runs 0..1 over each face. False (with why) for another shape.
+bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why);
