@@ -24,6 +24,7 @@
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TransformInternalCalls.h"
+#include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/WWWInternalCalls.h"
 
 #include <csignal>
@@ -70,6 +71,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterAssetBundleInternalCalls,
     &RegisterWWWInternalCalls,
     &RegisterAsyncOperationInternalCalls,
+    &RegisterValueTypeInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);
