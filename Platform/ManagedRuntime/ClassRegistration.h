@@ -109,6 +109,8 @@ ClassRecord* ClassOf()
         return ArrayClassOf(ElementClassOf<typename U::ArrayElementType>());
     else if constexpr (Detail::IsListView<U>::value)
         return ListClassOf(ElementClassOf<typename U::ListElementType>());
+    else if constexpr (Detail::IsRefView<U>::value)
+        return ClassOf<typename U::ManagedRefTarget>();
     else
     {
         if (!ManagedClassSlot<U>::s_Record)

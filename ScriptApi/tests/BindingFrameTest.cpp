@@ -20,6 +20,7 @@
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/Quaternion.h"
+#include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TrackedReference.h"
 #include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/Vector3.h"
@@ -290,6 +291,34 @@ TEST_F(BindingFrameTest, TheNullRule)
               operands[int(Operand::kLive)]->GetInstanceID());
     EXPECT_EQ(Managed::StringToUTF8(Managed::ObjectToString(operands[int(Operand::kLive)].Get())),
               "Live (OrvexEngine.GameObject)");
+}
+
+// A script's field of reference type: one pointer, seen by the runtime as a reference of T's class.
+struct HoldsReference : OrvexEngine::MonoBehaviour
+{
+    Ref<OrvexEngine::GameObject> m_Target;
+    float m_After;
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<HoldsReference>(RecordingScripts::kRecordingImage, "", "HoldsReference",
+                                              Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+            .Field("m_Target", &HoldsReference::m_Target)
+            .Field("m_After", &HoldsReference::m_After)
+            .Done();
+    }
+};
+
+TEST(RefFields, AreReferencesOfTheirTargetsClass)
+{
+    RegisterScriptApiClasses();
+    Managed::ClassRecord* klass = Managed::ClassOf<HoldsReference>();
+    const Managed::FieldRecord* field = Managed::ClassGetFieldByName(klass, "m_Target");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->m_Type, &Managed::ClassOf<OrvexEngine::GameObject>()->m_Type);
+    EXPECT_EQ(Managed::ClassOf<Ref<OrvexEngine::GameObject>>(), Managed::ClassOf<OrvexEngine::GameObject>());
+    const auto& offsets = klass->m_ReferenceOffsets;
+    EXPECT_NE(std::find(offsets.begin(), offsets.end(), field->m_Offset), offsets.end()) << "the collector scans it";
+    EXPECT_EQ(Managed::ClassGetFieldByName(klass, "m_After")->m_Offset, field->m_Offset + int32_t(sizeof(void*)));
 }
 
 TEST(TrackedReferenceTest, NullExactlyWhenItsPointerIsZero)
