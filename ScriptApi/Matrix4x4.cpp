@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <xmmintrin.h>
 
 namespace OrvexEngine
 {
@@ -177,12 +178,24 @@ Matrix4x4 Matrix4x4::Perspective(float fov, float aspect, float zNear, float zFa
 
 Matrix4x4 operator*(const Matrix4x4& lhs, const Matrix4x4& rhs)
 {
-    // The engine's product sums the columns in the same order, four wide.
-    const Matrix4x4f a = ToEngine(lhs);
-    const Matrix4x4f b = ToEngine(rhs);
-    Matrix4x4f out;
-    MultiplyMatrices4x4(&a, &b, &out);
-    return FromEngine(out);
+    // Column j of the result is lhs's columns times rhs's column j, summed col0 + col1 + col2 +
+    // col3 as the engine's product does, four wide. The 16 fields are read as the float array
+    // they are laid out as (checked above).
+    const float* a = reinterpret_cast<const float*>(&lhs);
+    const float* b = reinterpret_cast<const float*>(&rhs);
+    const __m128 c0 = _mm_loadu_ps(a), c1 = _mm_loadu_ps(a + 4), c2 = _mm_loadu_ps(a + 8), c3 = _mm_loadu_ps(a + 12);
+    Matrix4x4 out;
+    float* o = reinterpret_cast<float*>(&out);
+    for (int j = 0; j < 4; ++j)
+    {
+        const float* bj = b + 4 * j;
+        __m128 r = _mm_mul_ps(c0, _mm_set1_ps(bj[0]));
+        r = _mm_add_ps(r, _mm_mul_ps(c1, _mm_set1_ps(bj[1])));
+        r = _mm_add_ps(r, _mm_mul_ps(c2, _mm_set1_ps(bj[2])));
+        r = _mm_add_ps(r, _mm_mul_ps(c3, _mm_set1_ps(bj[3])));
+        _mm_storeu_ps(o + 4 * j, r);
+    }
+    return out;
 }
 
 bool operator==(const Matrix4x4& lhs, const Matrix4x4& rhs)
