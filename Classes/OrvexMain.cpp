@@ -26,6 +26,7 @@
 #include "ScriptApi/MeshInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TransformInternalCalls.h"
+#include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/WWWInternalCalls.h"
 
 #include <csignal>
@@ -73,6 +74,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterWWWInternalCalls,
     &RegisterAsyncOperationInternalCalls,
     &RegisterMeshInternalCalls,
+    &RegisterValueTypeInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -12,7 +12,25 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Math/AnimationCurve.h"
 #include "Runtime/PlatformServices/Math/Gradient.h"
+#include "ScriptApi/BoneWeight.h"
+#include "ScriptApi/Bounds.h"
+#include "ScriptApi/Color.h"
+#include "ScriptApi/Color32.h"
 #include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/Gizmos.h"
+#include "ScriptApi/LayerMask.h"
+#include "ScriptApi/Mathf.h"
+#include "ScriptApi/Matrix4x4.h"
+#include "ScriptApi/OrvexString.h"
+#include "ScriptApi/Plane.h"
+#include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Ray.h"
+#include "ScriptApi/Rect.h"
+#include "ScriptApi/SphericalHarmonicsL2.h"
+#include "ScriptApi/TrackedReference.h"
+#include "ScriptApi/Vector2.h"
+#include "ScriptApi/Vector3.h"
+#include "ScriptApi/Vector4.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/ScriptHelperClasses.h"
@@ -57,60 +75,14 @@ ClassRecord* Shell(const char* nameSpace, const char* name, ClassRecord* parent 
 }
 } // namespace
 
-// Value types whose layout is plain.
-struct Vector2
-{
-    float x, y;
-};
-struct Vector3
-{
-    float x, y, z;
-};
-struct Vector4
-{
-    float x, y, z, w;
-};
-struct Quaternion
-{
-    float x, y, z, w;
-};
-struct Color
-{
-    float r, g, b, a;
-};
-struct Color32
-{
-    uint8_t r, g, b, a;
-};
-struct Rect
-{
-    float m_XMin, m_YMin, m_Width, m_Height;
-};
-struct Matrix4x4
-{
-    float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
-};
-struct Bounds
-{
-    Vector3 m_Center;
-    Vector3 m_Extents;
-};
+// Value types whose layout is plain and that have no members of their own yet.
 struct Resolution
 {
     int32_t m_Width, m_Height, m_RefreshRate;
 };
-struct LayerMask
-{
-    int32_t m_Mask;
-};
 struct Keyframe
 {
     float m_Time, m_Value, m_InTangent, m_OutTangent;
-};
-struct BoneWeight
-{
-    float m_Weight0, m_Weight1, m_Weight2, m_Weight3;
-    int32_t m_BoneIndex0, m_BoneIndex1, m_BoneIndex2, m_BoneIndex3;
 };
 struct GradientColorKey
 {
@@ -124,9 +96,6 @@ struct GradientAlphaKey
 
 // Value types whose fields their own classes add.
 struct Particle
-{
-};
-struct SphericalHarmonicsL2
 {
 };
 struct CharacterInfo
@@ -283,107 +252,12 @@ struct SendMouseEvents : Managed::ObjectHeader
 };
 
 // Found by argument-dependent look-up from ClassOf.
-void RegisterManagedClass(Vector2*)
-{
-    ClassBuilder<Vector2>(kEngineAssemblyFileName, kEngine, "Vector2", nullptr, kSealed)
-        .Field("x", &Vector2::x)
-        .Field("y", &Vector2::y)
-        .Done();
-}
-void RegisterManagedClass(Vector3*)
-{
-    ClassBuilder<Vector3>(kEngineAssemblyFileName, kEngine, "Vector3", nullptr, kSealed)
-        .Field("x", &Vector3::x)
-        .Field("y", &Vector3::y)
-        .Field("z", &Vector3::z)
-        .Done();
-}
-void RegisterManagedClass(Vector4*)
-{
-    ClassBuilder<Vector4>(kEngineAssemblyFileName, kEngine, "Vector4", nullptr, kSealed)
-        .Field("x", &Vector4::x)
-        .Field("y", &Vector4::y)
-        .Field("z", &Vector4::z)
-        .Field("w", &Vector4::w)
-        .Done();
-}
-void RegisterManagedClass(Quaternion*)
-{
-    ClassBuilder<Quaternion>(kEngineAssemblyFileName, kEngine, "Quaternion", nullptr, kSealed)
-        .Field("x", &Quaternion::x)
-        .Field("y", &Quaternion::y)
-        .Field("z", &Quaternion::z)
-        .Field("w", &Quaternion::w)
-        .Done();
-}
-void RegisterManagedClass(Color*)
-{
-    ClassBuilder<Color>(kEngineAssemblyFileName, kEngine, "Color", nullptr, kSealed)
-        .Field("r", &Color::r)
-        .Field("g", &Color::g)
-        .Field("b", &Color::b)
-        .Field("a", &Color::a)
-        .Done();
-}
-void RegisterManagedClass(Color32*)
-{
-    ClassBuilder<Color32>(kEngineAssemblyFileName, kEngine, "Color32", nullptr, kSealed)
-        .Field("r", &Color32::r)
-        .Field("g", &Color32::g)
-        .Field("b", &Color32::b)
-        .Field("a", &Color32::a)
-        .Done();
-}
-void RegisterManagedClass(Rect*)
-{
-    ClassBuilder<Rect>(kEngineAssemblyFileName, kEngine, "Rect", nullptr, kSealed)
-        .Field("m_XMin", &Rect::m_XMin, Managed::kFieldPrivate)
-        .Field("m_YMin", &Rect::m_YMin, Managed::kFieldPrivate)
-        .Field("m_Width", &Rect::m_Width, Managed::kFieldPrivate)
-        .Field("m_Height", &Rect::m_Height, Managed::kFieldPrivate)
-        .Done();
-}
-void RegisterManagedClass(Matrix4x4*)
-{
-    using M = Matrix4x4;
-    ClassBuilder<M>(kEngineAssemblyFileName, kEngine, "Matrix4x4", nullptr, kSealed)
-        .Field("m00", &M::m00)
-        .Field("m10", &M::m10)
-        .Field("m20", &M::m20)
-        .Field("m30", &M::m30)
-        .Field("m01", &M::m01)
-        .Field("m11", &M::m11)
-        .Field("m21", &M::m21)
-        .Field("m31", &M::m31)
-        .Field("m02", &M::m02)
-        .Field("m12", &M::m12)
-        .Field("m22", &M::m22)
-        .Field("m32", &M::m32)
-        .Field("m03", &M::m03)
-        .Field("m13", &M::m13)
-        .Field("m23", &M::m23)
-        .Field("m33", &M::m33)
-        .Done();
-}
-void RegisterManagedClass(Bounds*)
-{
-    ClassBuilder<Bounds>(kEngineAssemblyFileName, kEngine, "Bounds", nullptr, kSealed)
-        .Field("m_Center", &Bounds::m_Center, Managed::kFieldPrivate)
-        .Field("m_Extents", &Bounds::m_Extents, Managed::kFieldPrivate)
-        .Done();
-}
 void RegisterManagedClass(Resolution*)
 {
     ClassBuilder<Resolution>(kEngineAssemblyFileName, kEngine, "Resolution", nullptr, kSealed)
         .Field("m_Width", &Resolution::m_Width, Managed::kFieldPrivate)
         .Field("m_Height", &Resolution::m_Height, Managed::kFieldPrivate)
         .Field("m_RefreshRate", &Resolution::m_RefreshRate, Managed::kFieldPrivate)
-        .Done();
-}
-void RegisterManagedClass(LayerMask*)
-{
-    ClassBuilder<LayerMask>(kEngineAssemblyFileName, kEngine, "LayerMask", nullptr, kSealed)
-        .Field("m_Mask", &LayerMask::m_Mask, Managed::kFieldPrivate)
         .Done();
 }
 void RegisterManagedClass(Keyframe*)
@@ -393,21 +267,6 @@ void RegisterManagedClass(Keyframe*)
         .Field("m_Value", &Keyframe::m_Value, Managed::kFieldPrivate)
         .Field("m_InTangent", &Keyframe::m_InTangent, Managed::kFieldPrivate)
         .Field("m_OutTangent", &Keyframe::m_OutTangent, Managed::kFieldPrivate)
-        .Done();
-}
-void RegisterManagedClass(BoneWeight*)
-{
-    using B = BoneWeight;
-    const uint16_t p = Managed::kFieldPrivate;
-    ClassBuilder<B>(kEngineAssemblyFileName, kEngine, "BoneWeight", nullptr, kSealed)
-        .Field("m_Weight0", &B::m_Weight0, p)
-        .Field("m_Weight1", &B::m_Weight1, p)
-        .Field("m_Weight2", &B::m_Weight2, p)
-        .Field("m_Weight3", &B::m_Weight3, p)
-        .Field("m_BoneIndex0", &B::m_BoneIndex0, p)
-        .Field("m_BoneIndex1", &B::m_BoneIndex1, p)
-        .Field("m_BoneIndex2", &B::m_BoneIndex2, p)
-        .Field("m_BoneIndex3", &B::m_BoneIndex3, p)
         .Done();
 }
 void RegisterManagedClass(GradientColorKey*)
@@ -533,6 +392,9 @@ void RegisterGameCenterPlatform()
 
 void RegisterPlainClasses()
 {
+    ClassOf<TrackedReference>();
+    ClassOf<OrvexString>();
+    ClassOf<Gizmos>();
     RegisterNativeBacked<RectOffset>("RectOffset");
     ClassRecord* style = ClassBuilder<GUIStyle>(kEngineAssemblyFileName, kEngine, "GUIStyle", nullptr, kSealed)
                              .Field("m_Ptr", &GUIStyle::m_Ptr, Managed::kFieldPrivate)
@@ -594,6 +456,9 @@ void RegisterAttributes()
 
 void RegisterValueTypes()
 {
+    ClassOf<HideFlags>();
+    ClassOf<OrvexEngineInternal::MathfInternal>();
+    ClassOf<Mathf>();
     ClassOf<Vector2>();
     ClassOf<Vector3>();
     ClassOf<Vector4>();
@@ -603,6 +468,8 @@ void RegisterValueTypes()
     ClassOf<Rect>();
     ClassOf<Matrix4x4>();
     ClassOf<Bounds>();
+    ClassOf<Ray>();
+    ClassOf<Plane>();
     ClassOf<Resolution>();
     ClassOf<LayerMask>();
     ClassOf<Keyframe>();
@@ -611,7 +478,7 @@ void RegisterValueTypes()
     ClassOf<GradientAlphaKey>();
     ClassOf<LogType>();
     Shell<Particle>(kEngine, "Particle", nullptr, kSealed);
-    Shell<SphericalHarmonicsL2>(kRendering, "SphericalHarmonicsL2", nullptr, kSealed);
+    ClassOf<Rendering::SphericalHarmonicsL2>();
     Shell<CharacterInfo>(kEngine, "CharacterInfo", nullptr, kSealed);
     Shell<CacheIndex>(kEngine, "CacheIndex", nullptr, kSealed);
     ClassOf<AnimatorStateInfo>();

@@ -1,8 +1,9 @@
 // The natives of OrvexEngine.Object: cloning, destruction, enumeration, names, hide flags and
-// the text form of an object.
+// the text form of an object; and those of OrvexEngine.ScriptableObject, which make objects.
 
 #include "ScriptApi/CoreObjectInternalCalls.h"
 
+#include "Runtime/Mono/ScriptableObjectServices.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
@@ -82,6 +83,21 @@ ScriptingStringPtr Object_ToString(ScriptingObjectPtr self)
 {
     return ScriptingStringNew(ObjectDescription(OptionalObject(self)).c_str());
 }
+
+void ScriptableObject_Internal_CreateScriptableObject(ScriptingObjectPtr self)
+{
+    ScriptableObjectConstructorCheck(self);
+}
+
+ScriptingObjectPtr ScriptableObject_CreateInstance(ScriptingStringPtr className)
+{
+    return CreateScriptableObjectInstanceFromName(ScriptingStringToCpp(className).c_str());
+}
+
+ScriptingObjectPtr ScriptableObject_CreateInstanceFromType(ScriptingObjectPtr type)
+{
+    return CreateScriptableObjectInstanceFromType(type);
+}
 } // namespace
 
 void RegisterObjectInternalCalls()
@@ -97,4 +113,8 @@ void RegisterObjectInternalCalls()
     AddInternalCall("OrvexEngine.Object::DontDestroyOnLoad", &Object_DontDestroyOnLoad);
     AddInternalCall("OrvexEngine.Object::set_hideFlags", &Object_set_hideFlags);
     AddInternalCall("OrvexEngine.Object::ToString", &Object_ToString);
+    AddInternalCall("OrvexEngine.ScriptableObject::Internal_CreateScriptableObject",
+                    &ScriptableObject_Internal_CreateScriptableObject);
+    AddInternalCall("OrvexEngine.ScriptableObject::CreateInstance", &ScriptableObject_CreateInstance);
+    AddInternalCall("OrvexEngine.ScriptableObject::CreateInstanceFromType", &ScriptableObject_CreateInstanceFromType);
 }

@@ -154,7 +154,9 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     ASSERT_FALSE(s_SampleBundle.empty());
     const RunResult run = RunPlayer(s_SampleBundle, "-frames 6 -screenshot boot.png -screenshot-factor 2");
     EXPECT_EQ(run.status, 0) << run.output;
-    for (const char* line : {"Boot: Awake", "Boot: OnEnable", "Boot: Start", "Boot: Update 1", "Boot: OnApplicationQuit"})
+    // The probe's own text form comes from the engine through the scripting API's binding.
+    for (const char* line : {"Boot: Awake", "Boot: OnEnable", "Boot: Start", "Boot: Main Camera (cBootLog)",
+                             "Boot: Update 1", "Boot: OnApplicationQuit"})
         EXPECT_EQ(CountOf(run.output, line), 1) << line << "\n" << run.output;
     EXPECT_EQ(CountOf(run.output, "Boot: Update 2"), 0) << "one Update is logged";
     EXPECT_EQ(CountOf(run.output, "-> applicationWillTerminate()"), 0) << "the engine's quit path ends the run";

@@ -43,7 +43,14 @@ void cBootLog::LogOnce(uint32_t bit, const char* message)
 
 void cBootLog::Awake() { LogOnce(kLoggedAwake, "Awake"); }
 void cBootLog::OnEnable() { LogOnce(kLoggedOnEnable, "OnEnable"); }
-void cBootLog::Start() { LogOnce(kLoggedStart, "Start"); }
+void cBootLog::Start()
+{
+    if ((m_Logged & kLoggedStart) != 0)
+        return;
+    LogOnce(kLoggedStart, "Start");
+    // The object's own text through the scripting API: "<game object> (cBootLog)".
+    Log(Managed::StringToUTF8(ToString()).c_str());
+}
 
 void cBootLog::Update()
 {

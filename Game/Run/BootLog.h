@@ -2,7 +2,8 @@
 // cBootLog: the first scene's boot probe. It logs each lifecycle message the engine sends it once,
 // as "<label>: <message>" ("Boot: Awake", "Boot: OnEnable", "Boot: Start", "Boot: Update 1",
 // "Boot: OnApplicationQuit", "Boot: OnDisable", "Boot: OnDestroy"), so a run's log shows the boot
-// went through the engine's whole path. Focus and pause changes are logged each time they come
+// went through the engine's whole path. At Start it also logs its own text form ("Boot: Main Camera
+// (cBootLog)"), which reaches the engine through the scripting API's binding. Focus and pause changes are logged each time they come
 // ("Boot: OnApplicationFocus True", "Boot: OnApplicationPause False"). With m_KeepRunning set it refuses an unforced quit by
 // clearing the input manager's quit request in OnApplicationQuit.
 

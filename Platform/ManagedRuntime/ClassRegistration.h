@@ -43,6 +43,13 @@ template <typename T>
 constexpr bool kIsReference = std::is_pointer_v<T> &&
                               std::is_base_of_v<ObjectHeader, std::remove_cv_t<std::remove_pointer_t<T>>>;
 
+// A reference wrapper (a struct of one managed pointer naming its target as ManagedRefTarget)
+// stands for a reference of its target's class.
+template <typename T, typename = void>
+struct IsRefView : std::false_type {};
+template <typename T>
+struct IsRefView<T, std::void_t<typename T::ManagedRefTarget>> : std::true_type {};
+
 template <typename T, typename = void>
 struct IsArrayView : std::false_type {};
 template <typename T>
@@ -70,6 +77,8 @@ ClassRecord* ElementClassOf()
 {
     if constexpr (std::is_pointer_v<E>)
         return ClassOf<std::remove_cv_t<std::remove_pointer_t<E>>>();
+    else if constexpr (Detail::IsRefView<E>::value)
+        return ClassOf<typename E::ManagedRefTarget>();
     else
         return ClassOf<E>();
 }
@@ -100,6 +109,8 @@ ClassRecord* ClassOf()
         return ArrayClassOf(ElementClassOf<typename U::ArrayElementType>());
     else if constexpr (Detail::IsListView<U>::value)
         return ListClassOf(ElementClassOf<typename U::ListElementType>());
+    else if constexpr (Detail::IsRefView<U>::value)
+        return ClassOf<typename U::ManagedRefTarget>();
     else
     {
         if (!ManagedClassSlot<U>::s_Record)
@@ -130,6 +141,8 @@ TypeRecord* TypeOf()
     }
     else if constexpr (Detail::kIsReference<U>)
         return &ClassOf<std::remove_cv_t<std::remove_pointer_t<U>>>()->m_Type;
+    else if constexpr (Detail::IsRefView<U>::value)
+        return &ClassOf<typename U::ManagedRefTarget>()->m_Type;
     else if constexpr (std::is_same_v<U, void*> || std::is_same_v<U, const void*>)
         return &Corlib().m_IntPtr->m_Type;
     else if constexpr (std::is_pointer_v<U>)
@@ -151,8 +164,12 @@ template <typename A>
 A ArgFrom(void* p)
 {
     using U = std::remove_cv_t<A>;
+    static_assert(!(std::is_lvalue_reference_v<A> && IsRefView<std::remove_cvref_t<A>>::value),
+                  "a reference wrapper parameter is taken by value");
     if constexpr (std::is_lvalue_reference_v<A>)
         return *static_cast<std::remove_reference_t<A>*>(p);
+    else if constexpr (IsRefView<U>::value)
+        return U(static_cast<typename U::ManagedRefTarget*>(static_cast<ObjectHeader*>(p)));
     else if constexpr (std::is_same_v<U, void*> || std::is_same_v<U, const void*>)
         return *static_cast<void**>(p); // IntPtr by value
     else if constexpr (std::is_pointer_v<U>)
@@ -167,6 +184,8 @@ ObjectHeader* ResultOf(R&& r)
     using U = std::remove_cvref_t<R>;
     if constexpr (kIsReference<U>)
         return static_cast<ObjectHeader*>(r);
+    else if constexpr (IsRefView<U>::value)
+        return static_cast<ObjectHeader*>(r.Get());
     else
     {
         U value = r;
@@ -209,7 +228,11 @@ struct ThunkMember
     static constexpr bool kStatic = false;
     static ObjectHeader* Invoke(const MethodRecord&, ObjectHeader* target, [[maybe_unused]] void** args)
     {
-        return Do(static_cast<C*>(target), args, std::index_sequence_for<A...>{});
+        // A value type's instance method runs on the value inside its box.
+        if constexpr (std::is_base_of_v<ObjectHeader, std::remove_cv_t<C>>)
+            return Do(static_cast<C*>(target), args, std::index_sequence_for<A...>{});
+        else
+            return Do(static_cast<C*>(Unbox(target)), args, std::index_sequence_for<A...>{});
     }
     template <size_t... I>
     static ObjectHeader* Do(C* self, [[maybe_unused]] void** args, std::index_sequence<I...>)

@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Internal/RuntimeCore.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
+#include "Platform/ManagedRuntime/ObjectMethods.h"
 
 #include <atomic>
 
@@ -130,6 +131,7 @@ void RegisterCorlib()
     c.m_NotSupportedException = ExceptionClass("System", "NotSupportedException", c.m_SystemException);
     c.m_MissingMethodException = ExceptionClass("System", "MissingMethodException", c.m_SystemException);
     c.m_SecurityException = ExceptionClass("System.Security", "SecurityException", c.m_SystemException);
+    c.m_FormatException = ExceptionClass("System", "FormatException", c.m_SystemException);
 }
 
 // The interface methods of the common table, then the coroutine enumerator implementing them.
@@ -157,6 +159,7 @@ void RegisterCorlibMethods()
                          .Interface(c.m_IDisposable)
                          .Done();
     c.m_Enumerator->m_Finalizer = &Internal::EnumeratorFinalize;
+    Detail::RegisterRootMethods();
 }
 } // namespace
 

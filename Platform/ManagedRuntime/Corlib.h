@@ -55,6 +55,7 @@ struct CorlibClasses
     ClassRecord* m_NotSupportedException;
     ClassRecord* m_MissingMethodException;
     ClassRecord* m_SecurityException;
+    ClassRecord* m_FormatException;
 };
 
 // The class library's classes (registered on first use).

@@ -555,9 +555,12 @@ TEST_F(TouchCallsTest, WarmFrameReadsAllocateNothing)
         return sum + mouse.x;
     };
     frame();
-    // The managed counter moves for a managed allocation at all.
+    // The managed counter moves for managed allocations at all. Small objects come from the
+    // thread's free lists, which the counter sees only when one is refilled, so how many it takes
+    // depends on what earlier tests left there.
     const size_t probeBefore = GC_get_total_bytes();
-    ScriptingStringNew("probe");
+    for (int i = 0; i < 100000 && GC_get_total_bytes() == probeBefore; ++i)
+        ScriptingStringNew("probe");
     ASSERT_GT(GC_get_total_bytes(), probeBefore);
 
     const size_t managedBefore = GC_get_total_bytes();

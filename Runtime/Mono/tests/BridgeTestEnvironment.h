@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/Mono/tests/BridgeTestClasses.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "ScriptApi/CoreObjectInternalCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ public:
     {
         InitializeMainThreadAllocators();
         CreateScriptingRootDomain();
+        // Scriptable objects reach the engine from their constructor, as in the player.
+        RegisterObjectInternalCalls();
     }
     void TearDown() override { CleanupScriptingRuntime(); }
 };
