@@ -77,38 +77,6 @@ int8_t FloatToByte(float v)
 
 } // namespace
 
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t sign = uint32_t(half & 0x8000u) << 16;
-    uint32_t exponent = (half >> 10) & 0x1Fu;
-    uint32_t mantissa = half & 0x3FFu;
-    uint32_t bits;
-    if (exponent == 0)
-    {
-        if (mantissa == 0)
-            bits = sign;
-        else
-        {
-            // Subnormal: normalise the mantissa.
-            int shift = 0;
-            while ((mantissa & 0x400u) == 0)
-            {
-                mantissa <<= 1;
-                ++shift;
-            }
-            mantissa &= 0x3FFu;
-            bits = sign | (uint32_t(127 - 15 - shift + 1) << 23) | (mantissa << 13);
-        }
-    }
-    else if (exponent == 31)
-        bits = sign | 0x7F800000u | (mantissa << 13);
-    else
-        bits = sign | ((exponent + 127 - 15) << 23) | (mantissa << 13);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 uint32_t GetChannelFormatSize(uint32_t format)
 {
     return format < kChannelFormatCount ? kVertexFormatSizes[format] : 0;

@@ -3,6 +3,7 @@
 // tangent) in up to four streams of one data block, with the layout rule, resizing with format
 // conversion, strided access to one channel and the serialized form ("m_VertexData" of a mesh).
 
+#include "Runtime/GraphicsResources/Images/HalfConversion.h"
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 
 #include <cstddef>
@@ -85,8 +86,6 @@ uint32_t BuildChannelInfoFromMasks(uint32_t firstMask, const ChannelFormatDimens
 void CopyChannels(uint32_t vertexCount, uint32_t channelMask, const StreamInfo* sourceStreams,
                   const ChannelInfo* sourceChannels, const uint8_t* sourceData, const StreamInfo* destinationStreams,
                   const ChannelInfo* destinationChannels, uint8_t* destinationData);
-// IEEE 754 half to single.
-float HalfToFloat(uint16_t half);
 
 class VertexData
 {
