@@ -33,8 +33,11 @@ class AllocationCounters
 public:
     static constexpr int64_t kPeakGranularity = 4096;
 
-    void Add(size_t bytes) { Update(int64_t(bytes), 1); }
-    void Remove(size_t bytes) { Update(-int64_t(bytes), -1); }
+    void Add(size_t bytes) { Update(ThreadCounterSlot::Current(), int64_t(bytes), 1); }
+    void Remove(size_t bytes) { Update(ThreadCounterSlot::Current(), -int64_t(bytes), -1); }
+    // The same with the calling thread's slot already at hand (ThreadCounterSlot::Current()).
+    void Add(int slot, size_t bytes) { Update(slot, int64_t(bytes), 1); }
+    void Remove(int slot, size_t bytes) { Update(slot, -int64_t(bytes), -1); }
 
     size_t GetBytes() const;
     int GetCount() const;
@@ -49,9 +52,8 @@ private:
         std::atomic<int64_t> unreported{0};
     };
 
-    void Update(int64_t bytes, int64_t count)
+    void Update(int slot, int64_t bytes, int64_t count)
     {
-        const int slot = ThreadCounterSlot::Current();
         if (slot == ThreadCounterSlot::kNoSlot)
         {
             UpdateShared(bytes, count);
