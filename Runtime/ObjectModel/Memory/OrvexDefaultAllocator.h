@@ -5,6 +5,7 @@
 
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/Internal/AllocationCounters.h"
+#include "Runtime/ObjectModel/Memory/Internal/AllocationHeader.h"
 #include "Runtime/ObjectModel/Memory/Internal/PointerBitmap.h"
 #include "Runtime/ObjectModel/Memory/Internal/ThreadBlockCache.h"
 #include "Runtime/ObjectModel/Memory/LowLevelAllocator.h"
@@ -33,6 +34,66 @@ public:
     size_t GetPeakAllocatedBytes() const override;
     size_t GetOverheadBytes() const override;
     int GetAllocationCount() const override;
+
+    // The cached paths alone, inline for a caller that knows the allocator's type: null (false)
+    // and nothing changed when the request needs the full path, which then does all of it.
+    void* AllocateCached(size_t size, int alignment)
+    {
+        if constexpr (CachesFreedBlocks())
+        {
+            const int slot = ThreadCounterSlot::t_Slot;
+            if (alignment > 16 || size > ThreadBlockCache::kMaxSize || slot < 0)
+                return nullptr;
+            ThreadState& thread = m_Threads[slot];
+            const int sizeClass = ThreadBlockCache::ClassOf(size);
+            void* block = thread.cache.Peek(sizeClass);
+            if (!block)
+                return nullptr;
+            std::atomic<uint8_t>* mark = m_Bitmap.HintedMark(block, thread.hint);
+            if (!mark)
+                return nullptr;
+            thread.cache.Pop(sizeClass);
+            AllocationHeader::SetSize(block, size);
+            mark->store(1, std::memory_order_relaxed);
+            m_Counters.Add(slot, size);
+            return block;
+        }
+        else
+        {
+            (void)size;
+            (void)alignment;
+            return nullptr;
+        }
+    }
+    bool DeallocateCached(void* block)
+    {
+        if constexpr (CachesFreedBlocks())
+        {
+            const int slot = ThreadCounterSlot::t_Slot;
+            if (slot < 0)
+                return false;
+            ThreadState& thread = m_Threads[slot];
+            std::atomic<uint8_t>* mark = m_Bitmap.HintedMark(block, thread.hint);
+            // Only a live block of this allocator has a header to read.
+            if (!mark || mark->load(std::memory_order_relaxed) == 0)
+                return false;
+            const size_t size = AllocationHeader::GetSize(block);
+            if (size > ThreadBlockCache::kMaxSize || AllocationHeader::GetPadding(block) >= 16)
+                return false;
+            const int sizeClass = ThreadBlockCache::ClassOf(size);
+            if (!thread.cache.CanPush(sizeClass))
+                return false;
+            mark->store(0, std::memory_order_relaxed);
+            m_Counters.Remove(slot, size);
+            thread.cache.Push(block, sizeClass);
+            return true;
+        }
+        else
+        {
+            (void)block;
+            return false;
+        }
+    }
 
 private:
     static constexpr bool CachesFreedBlocks()

@@ -79,8 +79,16 @@ private:
         }
     }
     void UpdateShared(int64_t bytes, int64_t count);
-    void Report(int64_t bytes);
-    void RaisePeak(int64_t total);
+    // Inline, like the rest of Update: a call on the allocation path costs the saving of registers
+    // on every allocation, not only on those that report.
+    void Report(int64_t bytes) { RaisePeak(m_ReportedBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes); }
+    void RaisePeak(int64_t total)
+    {
+        int64_t peak = m_PeakBytes.load(std::memory_order_relaxed);
+        while (total > peak && !m_PeakBytes.compare_exchange_weak(peak, total, std::memory_order_relaxed))
+        {
+        }
+    }
 
     Shard m_Shards[ThreadCounterSlot::kMaxSlots];
     Shard m_Shared;

@@ -72,6 +72,15 @@ public:
         void* leaf = nullptr;
     };
 
+    // The mark of a block in the hint's leaf; null when it lies elsewhere (or is not trackable).
+    std::atomic<uint8_t>* HintedMark(const void* block, const LeafHint& hint) const
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+        if ((address >> kLeafShift) != hint.key || !IsTrackable(address))
+            return nullptr;
+        return MarkIn(hint.leaf, address);
+    }
+
     // Set and Clear through the calling thread's hint.
     bool Set(const void* block, LeafHint& hint)
     {

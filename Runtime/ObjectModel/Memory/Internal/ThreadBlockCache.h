@@ -23,6 +23,13 @@ struct ThreadBlockCache
     // The bytes a block of this size is made with, so that any size of its class fits it later.
     static constexpr size_t CapacityFor(size_t size) { return size <= kMaxSize ? ClassSize(ClassOf(size)) : size; }
 
+    void* Peek(int sizeClass) const { return heads[sizeClass]; }
+    bool CanPush(int sizeClass) const
+    {
+        return counts[sizeClass] < kMaxBlocksPerClass &&
+               bytes.load(std::memory_order_relaxed) + ClassSize(sizeClass) <= kMaxBytes;
+    }
+
     void* Pop(int sizeClass)
     {
         void* block = heads[sizeClass];
@@ -38,9 +45,9 @@ struct ThreadBlockCache
     // False when the class or the cache is full: the caller releases the block itself.
     bool Push(void* block, int sizeClass)
     {
-        const size_t held = bytes.load(std::memory_order_relaxed);
-        if (counts[sizeClass] >= kMaxBlocksPerClass || held + ClassSize(sizeClass) > kMaxBytes)
+        if (!CanPush(sizeClass))
             return false;
+        const size_t held = bytes.load(std::memory_order_relaxed);
         std::memcpy(block, &heads[sizeClass], sizeof(void*));
         heads[sizeClass] = block;
         ++counts[sizeClass];
