@@ -52,7 +52,7 @@ private:
         std::atomic<int64_t> unreported{0};
     };
 
-    void Update(int slot, int64_t bytes, int64_t count)
+    __attribute__((always_inline)) void Update(int slot, int64_t bytes, int64_t count)
     {
         if (slot == ThreadCounterSlot::kNoSlot)
         {
