@@ -50,7 +50,8 @@ class MemoryManager
 public:
     MemoryManager();
 
-    // The common case inline: an active manager, a fixed label, an allocator that serves it.
+    // The common case inline: an active manager, a fixed label, an allocator that serves it, and
+    // for the default heaps their per-thread cache without a call.
     void* Allocate(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line)
     {
         alignment = RoundAlignment(alignment);
@@ -58,9 +59,10 @@ public:
             size = 1;
         if (uint32_t(label) < uint32_t(kMemLabelCount) && label != kMemTempAlloc && IsActive()) [[likely]]
         {
-            if (void* block = m_Labels[label].allocator->Allocate(size, alignment)) [[likely]]
-                return block;
-            return Fail(size, alignment, label, options, file, line);
+            if (DefaultAllocator* heap = m_Labels[label].heap)
+                if (void* block = heap->AllocateCached(size, alignment)) [[likely]]
+                    return block;
+            return AllocateFromLabel(size, alignment, label, options, file, line);
         }
         return AllocateSlow(size, alignment, label, options, file, line);
     }
@@ -68,8 +70,10 @@ public:
     {
         if (uint32_t(label) < uint32_t(kMemLabelCount) && !OwnsBlocks(label) && block && IsActive()) [[likely]]
         {
-            if (!m_Labels[label].allocator->TryDeallocate(block)) [[unlikely]]
-                FreeWithOwningAllocator(block);
+            if (DefaultAllocator* heap = m_Labels[label].heap)
+                if (heap->DeallocateCached(block)) [[likely]]
+                    return;
+            FreeFromLabel(block, label);
             return;
         }
         FreeSlow(block, label);
@@ -103,12 +107,20 @@ private:
     {
         BaseAllocator* allocator;
         int32_t flags;
+        // The allocator again when it is one of the default heaps, whose cached paths are inline.
+        DefaultAllocator* heap;
     };
 
     bool IsActive() const { return m_IsActive.load(std::memory_order_acquire); }
     bool OwnsBlocks(int label) const { return (m_Labels[label].flags & kLabelOwnsBlocks) != 0; }
-    void* AllocateSlow(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line);
-    void FreeSlow(void* block, MemLabelIdentifier label);
+    __attribute__((noinline)) void* AllocateFromLabel(size_t size, int alignment, MemLabelIdentifier label,
+                                                      int options, const char* file, int line);
+    __attribute__((noinline)) void FreeFromLabel(void* block, MemLabelIdentifier label);
+    __attribute__((noinline)) void* AllocateSlow(size_t size, int alignment, MemLabelIdentifier label, int options,
+                                                 const char* file, int line);
+    __attribute__((noinline)) void FreeSlow(void* block, MemLabelIdentifier label);
+    // Points a label at an allocator, and at its inline paths when it is a default heap.
+    void SetLabelAllocator(int label, BaseAllocator* allocator);
     BaseAllocator* CustomAllocator(MemLabelIdentifier label);
     void* Fail(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line);
     BaseAllocator* FindOwningAllocator(const void* block);
@@ -128,6 +140,7 @@ private:
     uintptr_t m_CustomAllocators[kCustomSlotCount];
     int m_NextFreeCustomSlot = 0;
     LabelEntry m_Labels[kMemLabelCount];
+    DefaultAllocator* m_DefaultHeaps[4] = {};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -172,7 +185,7 @@ MemoryManager& CreateManager()
 
 inline MemoryManager& Manager()
 {
-    if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire))
+    if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire)) [[likely]]
         return *manager;
     return CreateManager();
 }
@@ -190,7 +203,30 @@ MemoryManager::MemoryManager() : m_FallbackAllocator(1048576, 0, true, "ALLOC_FA
     for (int i = 0; i < kCustomSlotCount; ++i)
         m_CustomAllocators[i] = uintptr_t(i + 1);
     for (LabelEntry& entry : m_Labels)
-        entry = {&m_FallbackAllocator, 0};
+        entry = {&m_FallbackAllocator, 0, nullptr};
+}
+
+void MemoryManager::SetLabelAllocator(int label, BaseAllocator* allocator)
+{
+    m_Labels[label].allocator = allocator;
+    m_Labels[label].heap = nullptr;
+    for (DefaultAllocator* heap : m_DefaultHeaps)
+        if (heap && static_cast<BaseAllocator*>(heap) == allocator)
+            m_Labels[label].heap = heap;
+}
+
+void* MemoryManager::AllocateFromLabel(size_t size, int alignment, MemLabelIdentifier label, int options,
+                                       const char* file, int line)
+{
+    if (void* block = m_Labels[label].allocator->Allocate(size, alignment)) [[likely]]
+        return block;
+    return Fail(size, alignment, label, options, file, line);
+}
+
+void MemoryManager::FreeFromLabel(void* block, MemLabelIdentifier label)
+{
+    if (!m_Labels[label].allocator->TryDeallocate(block)) [[unlikely]]
+        FreeWithOwningAllocator(block);
 }
 
 void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
@@ -203,21 +239,22 @@ void MemoryManager::AllocatorSetup()
 {
     DefaultAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
     RegisterAllocator(defaultAllocator);
-    for (LabelEntry& entry : m_Labels)
-        entry.allocator = defaultAllocator;
+    m_DefaultHeaps[0] = defaultAllocator;
+    for (int label = 0; label < kMemLabelCount; ++label)
+        SetLabelAllocator(label, defaultAllocator);
 
     m_ThreadTempAllocator = ArenaNew<ThreadTempAllocator>("ALLOC_TEMP_THREAD");
-    m_Labels[kMemTempAlloc] = {m_ThreadTempAllocator, m_Labels[kMemTempAlloc].flags | kLabelOwnsBlocks};
+    m_Labels[kMemTempAlloc] = {m_ThreadTempAllocator, m_Labels[kMemTempAlloc].flags | kLabelOwnsBlocks, nullptr};
 
     ThreadsafeLinearAllocator* jobTemp =
         ArenaNew<ThreadsafeLinearAllocator>(kJobTempBlockSize, kJobTempMaxBlocks, "ALLOC_TEMP_JOB");
     RegisterAllocator(jobTemp);
-    m_Labels[kMemTempJobAlloc] = {jobTemp, m_Labels[kMemTempJobAlloc].flags | kLabelOwnsBlocks};
+    m_Labels[kMemTempJobAlloc] = {jobTemp, m_Labels[kMemTempJobAlloc].flags | kLabelOwnsBlocks, nullptr};
     m_Labels[kMemTempOverflow].flags |= kLabelOwnsBlocks;
 
     IphoneNewLabelAllocator* newDelete = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
     RegisterAllocator(newDelete);
-    m_Labels[kMemNewDelete].allocator = newDelete;
+    SetLabelAllocator(kMemNewDelete, newDelete);
 
     DefaultAllocator* gameObject = ArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
     DefaultAllocator* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX");
@@ -225,12 +262,15 @@ void MemoryManager::AllocatorSetup()
     RegisterAllocator(gameObject);
     RegisterAllocator(gfx);
     RegisterAllocator(profiler);
+    m_DefaultHeaps[1] = gameObject;
+    m_DefaultHeaps[2] = gfx;
+    m_DefaultHeaps[3] = profiler;
     for (MemLabelIdentifier label : {kMemTexture, kMemBatchedGeometry, kMemVertexData, kMemGeometry,
                                      kMemImmediateGeometry, kMemDynamicGeometry})
-        m_Labels[label].allocator = gfx;
-    m_Labels[kMemBaseObject].allocator = gameObject;
+        SetLabelAllocator(label, gfx);
+    SetLabelAllocator(kMemBaseObject, gameObject);
     for (MemLabelIdentifier label : {kMemMemoryProfilerString, kMemMemoryProfiler, kMemProfiler})
-        m_Labels[label].allocator = profiler;
+        SetLabelAllocator(label, profiler);
 
     m_IsInitialized = true;
     m_IsActive.store(true, std::memory_order_release);
@@ -495,7 +535,12 @@ void MemoryManager::ThreadCleanup()
         m_Allocators[i]->~BaseAllocator();
     m_NumAllocators = 0;
     for (LabelEntry& entry : m_Labels)
+    {
         entry.allocator = &m_FallbackAllocator;
+        entry.heap = nullptr;
+    }
+    for (DefaultAllocator*& heap : m_DefaultHeaps)
+        heap = nullptr;
 }
 
 void MemoryManager::FrameMaintenance(bool cleanup)
@@ -588,14 +633,43 @@ void MemoryOverview(std::string& text)
 // ---------------------------------------------------------------------------------------------
 // Entry points.
 
+namespace
+{
+// The first requests of the process build the manager; out of line, so that the entry points
+// below stay free of calls on their common path.
+__attribute__((noinline)) void* AllocateCreatingManager(size_t size, int alignment, MemLabelIdentifier label,
+                                                        int options, const char* file, int line)
+{
+    return CreateManager().Allocate(size, alignment, label, options, file, line);
+}
+__attribute__((noinline)) void FreeCreatingManager(void* block, MemLabelIdentifier label)
+{
+    CreateManager().Free(block, label);
+}
+
+inline void* AllocateThroughManager(size_t size, int alignment, MemLabelIdentifier label, int options,
+                                    const char* file, int line)
+{
+    if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire)) [[likely]]
+        return manager->Allocate(size, alignment, label, options, file, line);
+    return AllocateCreatingManager(size, alignment, label, options, file, line);
+}
+inline void FreeThroughManager(void* block, MemLabelIdentifier label)
+{
+    if (MemoryManager* manager = g_Manager.load(std::memory_order_acquire)) [[likely]]
+        return manager->Free(block, label);
+    FreeCreatingManager(block, label);
+}
+} // namespace
+
 void* LabelAllocate(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line)
 {
-    return Manager().Allocate(size, alignment, label, options, file, line);
+    return AllocateThroughManager(size, alignment, label, options, file, line);
 }
 
 void LabelFree(void* block, MemLabelIdentifier label)
 {
-    Manager().Free(block, label);
+    FreeThroughManager(block, label);
 }
 
 void* LabelReallocate(void* block, size_t size, int alignment, MemLabelIdentifier label, int options,
@@ -606,22 +680,22 @@ void* LabelReallocate(void* block, size_t size, int alignment, MemLabelIdentifie
 
 void* NewWithLabel(size_t size, MemLabelIdentifier label, bool /*root*/, int alignment, const char* file, int line)
 {
-    return Manager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+    return AllocateThroughManager(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void DeleteWithLabel(void* block, MemLabelIdentifier label) noexcept
 {
-    Manager().Free(block, label);
+    FreeThroughManager(block, label);
 }
 
 void* MallocWithLabel(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line)
 {
-    return Manager().Allocate(size, alignment, label, options, file, line);
+    return AllocateThroughManager(size, alignment, label, options, file, line);
 }
 
 void FreeWithLabel(void* block, MemLabelIdentifier label)
 {
-    Manager().Free(block, label);
+    FreeThroughManager(block, label);
 }
 
 void* ReallocWithLabel(void* block, size_t size, int alignment, MemLabelIdentifier label, int options,
@@ -632,27 +706,27 @@ void* ReallocWithLabel(void* block, size_t size, int alignment, MemLabelIdentifi
 
 void* GlobalOperatorNew(size_t size)
 {
-    return Manager().Allocate(size ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+    return AllocateThroughManager(size ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
 }
 
 void* GlobalOperatorNewArray(size_t size)
 {
-    return Manager().Allocate(size ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+    return AllocateThroughManager(size ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
 }
 
 void* GlobalOperatorNewNoThrow(size_t size)
 {
-    return Manager().Allocate(size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+    return AllocateThroughManager(size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
 }
 
 void GlobalOperatorDelete(void* block)
 {
-    Manager().Free(block, kMemNewDelete);
+    FreeThroughManager(block, kMemNewDelete);
 }
 
 void GlobalOperatorDeleteArray(void* block)
 {
-    Manager().Free(block, kMemNewDelete);
+    FreeThroughManager(block, kMemNewDelete);
 }
 
 void ThreadAllocatorInitialize(size_t stackSize)
@@ -753,6 +827,6 @@ BaseAllocator* MemoryManagerTestAccess::ExchangeLabelAllocator(MemLabelIdentifie
     assert(label >= 0 && label < kMemLabelCount && allocator);
     MemoryManager& manager = Manager();
     BaseAllocator* previous = manager.m_Labels[label].allocator;
-    manager.m_Labels[label].allocator = allocator;
+    manager.SetLabelAllocator(label, allocator);
     return previous;
 }

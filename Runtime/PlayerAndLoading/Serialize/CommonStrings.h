@@ -40,7 +40,10 @@ const char* GetCommonStringBufferBegin();
 const char* GetCommonStringBufferEnd();
 inline bool IsCommonString(const char* text)
 {
-    return text >= GetCommonStringBufferBegin() && text < GetCommonStringBufferEnd();
+    // The block never moves: its bounds are taken once.
+    static const char* const begin = GetCommonStringBufferBegin();
+    static const char* const end = GetCommonStringBufferEnd();
+    return text >= begin && text < end;
 }
 
 // ELF (PJW) hash of a NUL-terminated text, bytes taken as signed values.

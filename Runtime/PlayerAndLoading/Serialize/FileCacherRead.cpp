@@ -9,13 +9,18 @@
 #include <cstring>
 
 FileCacherRead::FileCacherRead(std::string_view path, size_t blockSize)
-    : m_BlockSize(blockSize), m_FileSize(FileSystemFileSize(path)), m_Path(path)
+    : m_BlockSize(blockSize), m_WindowBlocks(std::max<size_t>(1, kWindowBytes / std::max<size_t>(1, blockSize))),
+      m_FileSize(FileSystemFileSize(path)), m_Path(path)
 {
     assert(blockSize > 0 && GetAsyncReadManager() != nullptr);
+    // A file shorter than a window needs no more than its own blocks.
+    const size_t fileBlocks = (size_t(m_FileSize) + blockSize - 1) / blockSize;
+    m_WindowBlocks = std::max<size_t>(1, std::min(m_WindowBlocks, fileBlocks));
     for (int i = 0; i < 2; ++i)
     {
         m_Requests[i].path = m_Path;
-        m_Blocks[i].buffer = static_cast<uint8_t*>(ORVEX_MALLOC_ALIGNED(kMemFile, blockSize, 16));
+        m_Blocks[i].buffer =
+            static_cast<uint8_t*>(ORVEX_MALLOC_ALIGNED(kMemFile, m_WindowBlocks * blockSize, 16));
     }
     m_DirectRequest.path = m_Path;
 }
@@ -39,6 +44,12 @@ bool FileCacherRead::IsPending(int slot) const
     return m_Requests[slot].status.load() == kAsyncReadPending;
 }
 
+bool FileCacherRead::Holds(int slot, size_t block) const
+{
+    const int64_t first = m_Blocks[slot].block;
+    return first >= 0 && block >= size_t(first) && block - size_t(first) < m_WindowBlocks;
+}
+
 void FileCacherRead::StartRead(int slot, size_t block)
 {
     CacheBlock& cache = m_Blocks[slot];
@@ -53,7 +64,7 @@ void FileCacherRead::StartRead(int slot, size_t block)
     }
     request.buffer = cache.buffer;
     request.offset = static_cast<uint32_t>(offset);
-    request.size = static_cast<uint32_t>(std::min<uint64_t>(m_BlockSize, m_FileSize - offset));
+    request.size = static_cast<uint32_t>(std::min<uint64_t>(m_WindowBlocks * m_BlockSize, m_FileSize - offset));
     request.kind = kAsyncReadKindRead;
     GetAsyncReadManager()->Request(&request);
 }
@@ -63,40 +74,51 @@ void FileCacherRead::AcquireBlock(size_t block, uint8_t** begin, uint8_t** end)
     AsyncReadManager* manager = GetAsyncReadManager();
     int slot = -1;
     for (int i = 0; i < 2; ++i)
-        if (m_Blocks[i].block == static_cast<int64_t>(block))
+        if (Holds(i, block))
             slot = i;
     if (slot < 0)
     {
         for (int i = 0; i < 2; ++i)
-            if (!IsPending(i) && !m_Blocks[i].inUse)
+            if (!IsPending(i) && m_Blocks[i].inUse == 0)
                 slot = i;
         if (slot < 0)
         {
-            slot = m_Blocks[0].inUse ? 1 : 0;
+            slot = m_Blocks[0].inUse != 0 ? 1 : 0;
             manager->WaitForRequest(&m_Requests[slot]);
         }
-        assert(!m_Blocks[slot].inUse);
+        assert(m_Blocks[slot].inUse == 0);
         StartRead(slot, block);
     }
-    // Read-ahead of the next block into the other cache block.
+    // Read-ahead of the next window into the other cache window.
     const int other = 1 - slot;
-    if (!IsPending(other) && !m_Blocks[other].inUse && m_Blocks[other].block != static_cast<int64_t>(block + 1) &&
-        static_cast<uint64_t>(block + 1) * m_BlockSize < m_FileSize)
-        StartRead(other, block + 1);
+    const size_t next = size_t(m_Blocks[slot].block) + m_WindowBlocks;
+    if (!IsPending(other) && m_Blocks[other].inUse == 0 && m_Blocks[other].block != static_cast<int64_t>(next) &&
+        static_cast<uint64_t>(next) * m_BlockSize < m_FileSize)
+        StartRead(other, next);
 
     AsyncReadRequest& request = m_Requests[slot];
     manager->WaitForRequest(&request);
-    m_Blocks[slot].inUse = true;
+    ++m_Blocks[slot].inUse;
+    const size_t inWindow = (block - size_t(m_Blocks[slot].block)) * m_BlockSize;
     const bool ok = request.status.load() == kAsyncReadCompleted && m_Blocks[slot].buffer != nullptr;
-    *begin = m_Blocks[slot].buffer;
-    *end = *begin + (ok ? request.size : 0);
+    const size_t readBytes = ok ? request.size : 0;
+    if (m_Blocks[slot].buffer == nullptr)
+    {
+        *begin = *end = nullptr;
+        return;
+    }
+    *begin = m_Blocks[slot].buffer + inWindow;
+    *end = *begin + (readBytes > inWindow ? std::min(m_BlockSize, readBytes - inWindow) : 0);
 }
 
 void FileCacherRead::ReleaseBlock(size_t block)
 {
     for (int i = 0; i < 2; ++i)
-        if (m_Blocks[i].block == static_cast<int64_t>(block))
-            m_Blocks[i].inUse = false;
+        if (Holds(i, block) && m_Blocks[i].inUse > 0)
+        {
+            --m_Blocks[i].inUse;
+            return;
+        }
 }
 
 void FileCacherRead::ReadDirect(void* destination, size_t position, size_t size)

@@ -1,6 +1,8 @@
 #pragma once
-// A file as a block source: two cache blocks read through the asynchronous read manager, with
-// read-ahead of the next block, and a third read for large direct reads. Used by one thread at a
+// A file as a block source: two cache windows of several consecutive blocks each, read through the
+// asynchronous read manager with read-ahead of the next window, and a third read for large direct
+// reads. A window rather than a single block per read: each read is a hand-over to the read
+// manager's thread and back, which costs more than the copy of a block. Used by one thread at a
 // time; the reads themselves run on the read manager's thread.
 
 #include "Runtime/PlatformServices/Files/AsyncReadManager.h"
@@ -28,18 +30,24 @@ public:
     size_t FileLength() const override { return m_FileSize; }
 
 private:
+    // About this many bytes per window; at least one block.
+    static constexpr size_t kWindowBytes = 64 * 1024;
+
     struct CacheBlock
     {
         uint8_t* buffer = nullptr;
-        int64_t block = -1; // -1 when empty
-        bool inUse = false;
+        int64_t block = -1; // the window's first block; -1 when empty
+        int inUse = 0;      // blocks of the window held by readers
     };
 
     bool IsPending(int slot) const;
-    // Starts reading block n into the slot; a block past the end of the file starts no read.
+    bool Holds(int slot, size_t block) const;
+    // Starts reading the window that begins at block n into the slot; a block past the end of the
+    // file starts no read.
     void StartRead(int slot, size_t block);
 
     size_t m_BlockSize;
+    size_t m_WindowBlocks;
     uint32_t m_FileSize;
     std::string m_Path;
     CacheBlock m_Blocks[2];

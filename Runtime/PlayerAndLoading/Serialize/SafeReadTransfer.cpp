@@ -280,7 +280,7 @@ void SafeReadTransfer::TransferPPtr(SInt32& instanceID)
 }
 
 bool SafeReadTransfer::ReadArrayInOnePiece(void* destination, size_t count, size_t elementSize,
-                                           const char* elementType)
+                                           const char* elementType, size_t swapUnit)
 {
     const TypeTreeIterator& array = CurrentNode();
     TypeTreeIterator size = array.FirstChild();
@@ -297,11 +297,12 @@ bool SafeReadTransfer::ReadArrayInOnePiece(void* destination, size_t count, size
         return false;
     m_Cache.SetPosition(static_cast<size_t>(position));
     m_Cache.Read(destination, count * elementSize);
-    if (ConvertEndianess() && elementSize > 1)
+    const size_t unit = swapUnit != 0 ? swapUnit : elementSize;
+    if (ConvertEndianess() && unit > 1)
     {
         uint8_t* bytes = static_cast<uint8_t*>(destination);
-        for (size_t i = 0; i < count; ++i)
-            ReverseBytes(bytes + i * elementSize, elementSize);
+        for (size_t i = 0; i < count * elementSize / unit; ++i)
+            ReverseBytes(bytes + i * unit, unit);
     }
     return true;
 }

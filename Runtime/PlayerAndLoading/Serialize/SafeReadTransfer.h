@@ -10,13 +10,13 @@
 
 #include "Runtime/ObjectModel/Memory/MemoryLabels.h"
 #include "Runtime/PlayerAndLoading/Serialize/CachedReader.h"
+#include "Runtime/PlayerAndLoading/Serialize/Internal/StableStack.h"
 #include "Runtime/PlayerAndLoading/Serialize/SerializeTraits.h"
 #include "Runtime/PlayerAndLoading/Serialize/SerializeTypes.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeConverters.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 
 #include <cstdint>
-#include <deque>
 #include <type_traits>
 #include <utility>
 
@@ -110,6 +110,16 @@ public:
                 return;
             }
         }
+        else if constexpr (kIsPlainFloatRecord<Element> && requires(Sequence& s) { s.data(); })
+        {
+            // Records of floats stored as their type, whole and unaligned, as one record alone is.
+            if (data.size() != 0 && ReadArrayInOnePiece(static_cast<void*>(data.data()), data.size(), sizeof(Element),
+                                                        SerializeTraits<Element>::GetTypeString(), sizeof(float)))
+            {
+                EndArray();
+                return;
+            }
+        }
         for (size_t i = 0; i < data.size(); ++i)
         {
             if constexpr (std::is_same_v<Element, bool>)
@@ -193,8 +203,10 @@ private:
     };
 
     SInt32 ReadStoredInt32(int64_t position);
-    // Arrays of leaf values stored as exactly such values: one read, then swapped per element.
-    bool ReadArrayInOnePiece(void* destination, size_t count, size_t elementSize, const char* elementType);
+    // Arrays of leaf values stored as exactly such values: one read, then swapped per element
+    // (per swapUnit bytes of it, when given: records of floats).
+    bool ReadArrayInOnePiece(void* destination, size_t count, size_t elementSize, const char* elementType,
+                             size_t swapUnit = 0);
     // Bytes of the object's range from position on (0 past it).
     int64_t BytesLeftFrom(int64_t position) const;
     // The least number of stream bytes one value of the node can take (at least 1).
@@ -211,8 +223,9 @@ private:
     TypeTreeIterator m_OldBaseType;
     PositionEntry* m_CurrentStackInfo;
     ArrayEntry* m_CurrentArrayPosition;
-    std::deque<PositionEntry> m_PositionStack;
-    std::deque<ArrayEntry> m_ArrayPositionStack;
+    // Entries are pointed at (the current field, the current array) while deeper ones come and go.
+    StableStack<PositionEntry> m_PositionStack;
+    StableStack<ArrayEntry> m_ArrayPositionStack;
     bool m_DidReadLastField;
     const FieldRenameRegistry* m_ExtraRenames;
     uint64_t m_ElementWalkCount;

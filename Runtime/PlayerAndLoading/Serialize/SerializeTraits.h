@@ -105,6 +105,10 @@ template <class Sequence> inline bool SerializeResizeSequence(Sequence& data, si
     }
 }
 
+// Value records stored as exactly their bytes in memory (float members only, no padding): the
+// native-order stream read copies arrays of them in one piece.
+template <class T> inline constexpr bool kIsPlainFloatRecord = false;
+
 // Whether the stream backends may copy the elements of a sequence as one block.
 template <class Sequence> constexpr bool IsBlockCopyableSequence()
 {

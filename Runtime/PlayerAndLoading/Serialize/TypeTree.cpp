@@ -84,9 +84,10 @@ const char* TypeTree::GetString(SInt32 offset) const
 {
     if (offset < 0)
     {
+        static const char* const commonBegin = GetCommonStringBufferBegin();
+        static const size_t blockSize = size_t(GetCommonStringBufferEnd() - commonBegin);
         const size_t common = size_t(UInt32(offset) & 0x7FFFFFFFu);
-        const size_t blockSize = size_t(GetCommonStringBufferEnd() - GetCommonStringBufferBegin());
-        return common < blockSize ? GetCommonStringBufferBegin() + common : nullptr;
+        return common < blockSize ? commonBegin + common : nullptr;
     }
     // Stored trees come from outside: a name must start inside the buffer and end in it.
     const size_t at = size_t(offset);
@@ -129,12 +130,6 @@ const char* TypeTree::NormalizeOldTypeName(const char* typeName)
 
 // --- iterator ---
 
-const TypeTreeNode& TypeTreeIterator::Node() const
-{
-    assert(m_Tree != nullptr);
-    return m_Tree->NodeAt(m_Position);
-}
-
 const char* TypeTreeIterator::Name() const
 {
     const char* s = m_Tree->GetString(Node().m_NameStrOffset);
@@ -145,15 +140,6 @@ const char* TypeTreeIterator::Type() const
 {
     const char* s = m_Tree->GetString(Node().m_TypeStrOffset);
     return s != nullptr ? s : "";
-}
-
-TypeTreeIterator TypeTreeIterator::FirstChild() const
-{
-    assert(m_Tree != nullptr);
-    const size_t next = m_Position + 1;
-    if (next < m_Tree->NodeCount() && m_Tree->NodeAt(next).m_Level == Node().m_Level + 1)
-        return TypeTreeIterator(m_Tree, next);
-    return TypeTreeIterator();
 }
 
 TypeTreeIterator TypeTreeIterator::NextSibling() const
@@ -219,14 +205,6 @@ TypeTreeIterator FindTypeTreeNodeByPath(const TypeTreeIterator& it, const char* 
     return TypeTreeIterator();
 }
 
-bool TypeTreeStringEquals(const char* a, const char* b)
-{
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    if (IsCommonString(a) && IsCommonString(b))
-        return a == b;
-    return std::strcmp(a, b) == 0;
-}
 
 bool TypeTreesEqual(const TypeTreeIterator& a, const TypeTreeIterator& b)
 {

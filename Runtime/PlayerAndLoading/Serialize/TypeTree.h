@@ -3,9 +3,12 @@
 // buffer of names that the common-string block lacks, and the recorded byte offsets per node.
 
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
+#include "Runtime/PlayerAndLoading/Serialize/CommonStrings.h"
 #include "Runtime/PlayerAndLoading/Serialize/SerializeTypes.h"
 
+#include <cassert>
 #include <cstddef>
+#include <cstring>
 
 // The stored 24-byte node record.
 struct TypeTreeNode
@@ -80,10 +83,22 @@ public:
     const TypeTree* Tree() const { return m_Tree; }
     size_t Position() const { return m_Position; }
 
-    const TypeTreeNode& Node() const;
+    // Inline: the converting read asks these for every field it reads.
+    const TypeTreeNode& Node() const
+    {
+        assert(m_Tree != nullptr);
+        return m_Tree->NodeAt(m_Position);
+    }
     const char* Name() const;
     const char* Type() const;
-    TypeTreeIterator FirstChild() const;
+    TypeTreeIterator FirstChild() const
+    {
+        assert(m_Tree != nullptr);
+        const size_t next = m_Position + 1;
+        if (next < m_Tree->NodeCount() && m_Tree->NodeAt(next).m_Level == Node().m_Level + 1)
+            return TypeTreeIterator(m_Tree, next);
+        return TypeTreeIterator();
+    }
     TypeTreeIterator NextSibling() const;
     TypeTreeIterator Father() const;
     TypeTreeIterator LastSibling() const;
@@ -104,4 +119,14 @@ TypeTreeIterator FindTypeTreeNodeByPath(const TypeTreeIterator& it, const char* 
 // Byte size, 16-bit version, names, type names and the align bit, recursively over the children.
 bool TypeTreesEqual(const TypeTreeIterator& a, const TypeTreeIterator& b);
 // Null equals only null; two common-string pointers are equal only when identical; else bytewise.
-bool TypeTreeStringEquals(const char* a, const char* b);
+// Inline: the converting read compares a name for every field it reads.
+inline bool TypeTreeStringEquals(const char* a, const char* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr)
+        return false;
+    if (IsCommonString(a) && IsCommonString(b))
+        return false;
+    return a[0] == b[0] && std::strcmp(a, b) == 0;
+}

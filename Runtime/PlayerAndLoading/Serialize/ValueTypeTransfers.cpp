@@ -94,6 +94,16 @@ template <class Record, class TransferFunction> bool ReadRecordInOnePiece(Record
 
 // --- vectors and rotations
 
+template <class Record, size_t kFloats> constexpr bool IsLaidOutAsFloats()
+{
+    return sizeof(Record) == kFloats * sizeof(float) && std::is_trivially_copyable_v<Record> &&
+           std::is_standard_layout_v<Record>;
+}
+static_assert(IsLaidOutAsFloats<Vector2f, 2>() && IsLaidOutAsFloats<Vector3f, 3>() &&
+                  IsLaidOutAsFloats<Vector4f, 4>() && IsLaidOutAsFloats<Quaternionf, 4>() &&
+                  IsLaidOutAsFloats<ColorRGBAf, 4>(),
+              "the records marked plain are their stored floats");
+
 const char* SerializeTraits<Vector2f>::GetTypeString(const Vector2f*)
 {
     return "Vector2f";

@@ -66,6 +66,13 @@ ORVEX_VALUE_SERIALIZE_TRAITS(Gradient, 68)
 
 #undef ORVEX_VALUE_SERIALIZE_TRAITS
 
+// Checked against the records' layouts in ValueTypeTransfers.cpp.
+template <> inline constexpr bool kIsPlainFloatRecord<Vector2f> = true;
+template <> inline constexpr bool kIsPlainFloatRecord<Vector3f> = true;
+template <> inline constexpr bool kIsPlainFloatRecord<Vector4f> = true;
+template <> inline constexpr bool kIsPlainFloatRecord<Quaternionf> = true;
+template <> inline constexpr bool kIsPlainFloatRecord<ColorRGBAf> = true;
+
 // Keys and curves of float, Vector3f and Quaternionf values (instantiated for those three).
 template <typename T> struct SerializeTraits<KeyframeTpl<T>> : SerializeTraitsBase<KeyframeTpl<T>>
 {

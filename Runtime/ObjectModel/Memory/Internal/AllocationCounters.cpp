@@ -71,19 +71,6 @@ void AllocationCounters::UpdateShared(int64_t bytes, int64_t count)
     Report(bytes);
 }
 
-void AllocationCounters::Report(int64_t bytes)
-{
-    RaisePeak(m_ReportedBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes);
-}
-
-void AllocationCounters::RaisePeak(int64_t total)
-{
-    int64_t peak = m_PeakBytes.load(std::memory_order_relaxed);
-    while (total > peak && !m_PeakBytes.compare_exchange_weak(peak, total, std::memory_order_relaxed))
-    {
-    }
-}
-
 size_t AllocationCounters::GetBytes() const
 {
     int64_t sum = m_Shared.bytes.load(std::memory_order_relaxed);

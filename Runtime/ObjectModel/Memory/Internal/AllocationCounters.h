@@ -33,8 +33,11 @@ class AllocationCounters
 public:
     static constexpr int64_t kPeakGranularity = 4096;
 
-    void Add(size_t bytes) { Update(int64_t(bytes), 1); }
-    void Remove(size_t bytes) { Update(-int64_t(bytes), -1); }
+    void Add(size_t bytes) { Update(ThreadCounterSlot::Current(), int64_t(bytes), 1); }
+    void Remove(size_t bytes) { Update(ThreadCounterSlot::Current(), -int64_t(bytes), -1); }
+    // The same with the calling thread's slot already at hand (ThreadCounterSlot::Current()).
+    void Add(int slot, size_t bytes) { Update(slot, int64_t(bytes), 1); }
+    void Remove(int slot, size_t bytes) { Update(slot, -int64_t(bytes), -1); }
 
     size_t GetBytes() const;
     int GetCount() const;
@@ -49,9 +52,8 @@ private:
         std::atomic<int64_t> unreported{0};
     };
 
-    void Update(int64_t bytes, int64_t count)
+    __attribute__((always_inline)) void Update(int slot, int64_t bytes, int64_t count)
     {
-        const int slot = ThreadCounterSlot::Current();
         if (slot == ThreadCounterSlot::kNoSlot)
         {
             UpdateShared(bytes, count);
@@ -77,8 +79,16 @@ private:
         }
     }
     void UpdateShared(int64_t bytes, int64_t count);
-    void Report(int64_t bytes);
-    void RaisePeak(int64_t total);
+    // Inline, like the rest of Update: a call on the allocation path costs the saving of registers
+    // on every allocation, not only on those that report.
+    void Report(int64_t bytes) { RaisePeak(m_ReportedBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes); }
+    void RaisePeak(int64_t total)
+    {
+        int64_t peak = m_PeakBytes.load(std::memory_order_relaxed);
+        while (total > peak && !m_PeakBytes.compare_exchange_weak(peak, total, std::memory_order_relaxed))
+        {
+        }
+    }
 
     Shard m_Shards[ThreadCounterSlot::kMaxSlots];
     Shard m_Shared;

@@ -54,6 +54,12 @@ struct AllocationHeader
         std::memcpy(&word, static_cast<const unsigned char*>(user) - kSize, kSize);
         return word;
     }
+    // Replaces the size of a written header and keeps its layout.
+    static void SetSize(void* user, size_t size)
+    {
+        const uint64_t word = (uint64_t(size) << 1) | (Word(user) & 1);
+        std::memcpy(static_cast<unsigned char*>(user) - kSize, &word, kSize);
+    }
     static size_t GetSize(const void* user) { return size_t(Word(user) >> 1); }
     static bool IsPadded(const void* user) { return (Word(user) & 1) != 0; }
     static size_t GetPadding(const void* user)

@@ -24,25 +24,60 @@ OrvexDefaultAllocator<LLAlloc>::OrvexDefaultAllocator(const char* name) : BaseAl
 }
 
 template <typename LLAlloc>
-OrvexDefaultAllocator<LLAlloc>::~OrvexDefaultAllocator() = default;
+OrvexDefaultAllocator<LLAlloc>::~OrvexDefaultAllocator()
+{
+    // Nobody allocates from a dead allocator: the cached blocks go back to the system heap.
+    if constexpr (CachesFreedBlocks())
+        for (ThreadState& thread : m_Threads)
+            for (int sizeClass = 0; sizeClass < ThreadBlockCache::kClassCount; ++sizeClass)
+                while (void* block = thread.cache.Pop(sizeClass))
+                    LLAlloc::Free(AllocationHeader::GetRaw(block));
+}
 
 template <typename LLAlloc>
 void* OrvexDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
 {
+    if constexpr (CachesFreedBlocks())
+    {
+        // The common case: a small block of the default alignment, from the calling thread's cache.
+        const int slot = ThreadCounterSlot::t_Slot;
+        if (alignment <= 16 && size <= ThreadBlockCache::kMaxSize && slot >= 0) [[likely]]
+        {
+            ThreadState& thread = m_Threads[slot];
+            if (void* block = thread.cache.Pop(ThreadBlockCache::ClassOf(size))) [[likely]]
+            {
+                // The same raw block in the same 16-byte layout: only the size word changes, and
+                // the mark's leaf still exists, so marking cannot fail.
+                AllocationHeader::SetSize(block, size);
+                const bool marked = m_Bitmap.Set(block, thread.hint);
+                assert(marked);
+                (void)marked;
+                m_Counters.Add(slot, size);
+                return block;
+            }
+        }
+    }
+    return AllocateNew(size, alignment);
+}
+
+template <typename LLAlloc>
+void* OrvexDefaultAllocator<LLAlloc>::AllocateNew(size_t size, int alignment)
+{
     const size_t align = OrvexDefaultAllocatorDetail::BlockAlignment(alignment);
-    const size_t rawSize = AllocationHeader::RawSize(size, align);
+    const int slot = ThreadCounterSlot::Current();
+    const size_t rawSize = AllocationHeader::RawSize(CapacityFor(size), align);
     if (rawSize == 0)
         return nullptr;
     void* raw = LLAlloc::Malloc(rawSize);
     if (!raw)
         return nullptr;
     void* block = AllocationHeader::Write(raw, size, align);
-    if (!m_Bitmap.Set(block))
+    if (!Mark(slot, block))
     {
         LLAlloc::Free(raw);
         return nullptr;
     }
-    m_Counters.Add(size);
+    m_Counters.Add(slot, size);
     return block;
 }
 
@@ -55,7 +90,7 @@ void* OrvexDefaultAllocator<LLAlloc>::Reallocate(void* block, size_t size, int a
     const size_t oldSize = AllocationHeader::GetSize(block);
     const size_t oldPadding = AllocationHeader::GetPadding(block);
     const size_t keep = size < oldSize ? size : oldSize;
-    size_t rawSize = AllocationHeader::RawSize(size, align);
+    size_t rawSize = AllocationHeader::RawSize(CapacityFor(size), align);
     if (rawSize == 0)
         return nullptr;
     // With a smaller alignment than before, the kept bytes must still be inside the new raw block
@@ -93,9 +128,18 @@ void* OrvexDefaultAllocator<LLAlloc>::Reallocate(void* block, size_t size, int a
 }
 
 template <typename LLAlloc>
-void OrvexDefaultAllocator<LLAlloc>::Release(void* block)
+inline void OrvexDefaultAllocator<LLAlloc>::Release(int slot, void* block)
 {
-    m_Counters.Remove(AllocationHeader::GetSize(block));
+    const size_t size = AllocationHeader::GetSize(block);
+    m_Counters.Remove(slot, size);
+    if constexpr (CachesFreedBlocks())
+    {
+        // Every block of a cached size was made for its whole class; a padding below 16 is the
+        // 16-byte layout, whatever alignment the block was asked with.
+        if (size <= ThreadBlockCache::kMaxSize && slot >= 0 && AllocationHeader::GetPadding(block) < 16 &&
+            m_Threads[slot].cache.Push(block, ThreadBlockCache::ClassOf(size)))
+            return;
+    }
     LLAlloc::Free(AllocationHeader::GetRaw(block));
 }
 
@@ -104,18 +148,20 @@ void OrvexDefaultAllocator<LLAlloc>::Deallocate(void* block)
 {
     if (!block)
         return;
-    const bool wasMarked = m_Bitmap.Clear(block);
+    const int slot = ThreadCounterSlot::Current();
+    const bool wasMarked = Unmark(slot, block);
     assert(wasMarked && "freeing a block this allocator does not own");
     if (wasMarked)
-        Release(block);
+        Release(slot, block);
 }
 
 template <typename LLAlloc>
 bool OrvexDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
 {
-    if (!m_Bitmap.Clear(block))
+    const int slot = ThreadCounterSlot::Current();
+    if (!Unmark(slot, block))
         return false;
-    Release(block);
+    Release(slot, block);
     return true;
 }
 
@@ -152,7 +198,11 @@ size_t OrvexDefaultAllocator<LLAlloc>::GetPeakAllocatedBytes() const
 template <typename LLAlloc>
 size_t OrvexDefaultAllocator<LLAlloc>::GetOverheadBytes() const
 {
-    return size_t(m_Counters.GetCount()) * kBlockOverhead + m_Bitmap.GetNodeBytes();
+    size_t cached = 0;
+    if constexpr (CachesFreedBlocks())
+        for (const ThreadState& thread : m_Threads)
+            cached += thread.cache.bytes.load(std::memory_order_relaxed);
+    return size_t(m_Counters.GetCount()) * kBlockOverhead + m_Bitmap.GetNodeBytes() + cached;
 }
 
 template <typename LLAlloc>

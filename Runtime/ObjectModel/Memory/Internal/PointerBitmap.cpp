@@ -59,3 +59,23 @@ std::atomic<uint8_t>* PointerBitmap::CreateMark(uintptr_t address)
         return nullptr;
     return &leaf->marks[(address >> kGranuleShift) & (kLeafMarks - 1)];
 }
+
+bool PointerBitmap::SetAndRemember(const void* block, LeafHint& hint)
+{
+    if (!Set(block))
+        return false;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    hint.key = address >> kLeafShift;
+    hint.leaf = FindLeaf(address);
+    return true;
+}
+
+bool PointerBitmap::ClearAndRemember(const void* block, LeafHint& hint)
+{
+    if (!Clear(block))
+        return false;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    hint.key = address >> kLeafShift;
+    hint.leaf = FindLeaf(address);
+    return true;
+}

@@ -64,6 +64,48 @@ public:
         return mark && mark->load(std::memory_order_relaxed) != 0;
     }
 
+    // The last leaf one thread marked in, so that its next mark nearby skips the walk from the root.
+    // Leaves live as long as the bitmap, so a remembered leaf never dangles. Owned by one thread.
+    struct LeafHint
+    {
+        uintptr_t key = ~uintptr_t(0);
+        void* leaf = nullptr;
+    };
+
+    // The mark of a block in the hint's leaf; null when it lies elsewhere (or is not trackable).
+    std::atomic<uint8_t>* HintedMark(const void* block, const LeafHint& hint) const
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+        if ((address >> kLeafShift) != hint.key || !IsTrackable(address))
+            return nullptr;
+        return MarkIn(hint.leaf, address);
+    }
+
+    // Set and Clear through the calling thread's hint.
+    bool Set(const void* block, LeafHint& hint)
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+        if ((address >> kLeafShift) == hint.key && IsTrackable(address)) [[likely]]
+        {
+            MarkIn(hint.leaf, address)->store(1, std::memory_order_relaxed);
+            return true;
+        }
+        return SetAndRemember(block, hint);
+    }
+    bool Clear(const void* block, LeafHint& hint)
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+        if ((address >> kLeafShift) == hint.key && IsTrackable(address)) [[likely]]
+        {
+            std::atomic<uint8_t>* mark = MarkIn(hint.leaf, address);
+            if (mark->load(std::memory_order_relaxed) == 0)
+                return false;
+            mark->store(0, std::memory_order_relaxed);
+            return true;
+        }
+        return ClearAndRemember(block, hint);
+    }
+
     // Bytes held by the tree's nodes (the root is part of the object).
     size_t GetNodeBytes() const { return m_NodeBytes.load(std::memory_order_relaxed); }
 
@@ -94,6 +136,11 @@ private:
     }
     std::atomic<uint8_t>* FindMark(uintptr_t address) const
     {
+        Leaf* leaf = FindLeaf(address);
+        return leaf ? MarkIn(leaf, address) : nullptr;
+    }
+    Leaf* FindLeaf(uintptr_t address) const
+    {
         Level2* level2 = m_Root[address >> kLevel2Shift].load(std::memory_order_acquire);
         if (!level2)
             return nullptr;
@@ -101,11 +148,15 @@ private:
             level2->children[(address >> kLevel3Shift) & ((1u << kLevel2Bits) - 1)].load(std::memory_order_acquire);
         if (!level3)
             return nullptr;
-        Leaf* leaf = level3->leaves[(address >> kLeafShift) & ((1u << kLevel3Bits) - 1)].load(std::memory_order_acquire);
-        if (!leaf)
-            return nullptr;
-        return &leaf->marks[(address >> kGranuleShift) & (kLeafMarks - 1)];
+        return level3->leaves[(address >> kLeafShift) & ((1u << kLevel3Bits) - 1)].load(std::memory_order_acquire);
     }
+    static std::atomic<uint8_t>* MarkIn(void* leaf, uintptr_t address)
+    {
+        return &static_cast<Leaf*>(leaf)->marks[(address >> kGranuleShift) & (kLeafMarks - 1)];
+    }
+    // The walks from the root, out of line so that the hinted paths stay small.
+    bool SetAndRemember(const void* block, LeafHint& hint);
+    bool ClearAndRemember(const void* block, LeafHint& hint);
     // Installs the missing nodes on the way to the address's mark.
     std::atomic<uint8_t>* CreateMark(uintptr_t address);
 

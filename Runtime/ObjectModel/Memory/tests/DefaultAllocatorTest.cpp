@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/Memory/Internal/PointerBitmap.h"
 #include "Runtime/ObjectModel/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/ObjectModel/Memory/OrvexDefaultAllocator.h"
+#include "Runtime/ObjectModel/Memory/tests/CachingHeapPolicy.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -280,5 +282,118 @@ TEST(IphoneNewLabelAllocatorTest, AnswersForeignPointersFromItsOwnRecord)
         ASSERT_EQ(moved[i], 0x61);
     EXPECT_TRUE(allocator.TryDeallocate(moved));
     EXPECT_FALSE(allocator.Contains(moved));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The per-thread cache of freed small blocks, over a policy that opts in to it.
+
+namespace
+{
+using CachingAllocator = OrvexDefaultAllocator<CachingHeapPolicy>;
+
+class DefaultAllocatorCacheTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CachingHeapPolicy::live.store(0);
+        m_Allocator = std::make_unique<CachingAllocator>("TestCaching");
+    }
+    void TearDown() override
+    {
+        m_Allocator.reset();
+        EXPECT_EQ(CachingHeapPolicy::live.load(), 0) << "a cached or live raw block was not returned";
+    }
+
+    std::unique_ptr<CachingAllocator> m_Allocator;
+};
+
+TEST_F(DefaultAllocatorCacheTest, FreedSmallBlockIsReusedForAnySizeOfItsClass)
+{
+    unsigned char* block = static_cast<unsigned char*>(m_Allocator->Allocate(33, 16));
+    ASSERT_NE(block, nullptr);
+    m_Allocator->Deallocate(block);
+    EXPECT_FALSE(m_Allocator->Contains(block)) << "a cached block is not live";
+    EXPECT_FALSE(m_Allocator->TryDeallocate(block)) << "a second free is refused";
+    EXPECT_EQ(m_Allocator->GetAllocationCount(), 0);
+    EXPECT_EQ(m_Allocator->GetAllocatedBytes(), 0u);
+    EXPECT_GE(m_Allocator->GetOverheadBytes(), 48u) << "the cached class bytes are held memory";
+    EXPECT_EQ(CachingHeapPolicy::live.load(), 1);
+
+    // 48 is the top of the class of 33: the whole class must fit the raw block.
+    unsigned char* again = static_cast<unsigned char*>(m_Allocator->Allocate(48, 16));
+    ASSERT_EQ(again, block);
+    std::memset(again, 0x5A, 48);
+    EXPECT_TRUE(m_Allocator->Contains(again));
+    EXPECT_EQ(m_Allocator->GetPtrSize(again), 48u);
+    EXPECT_EQ(m_Allocator->GetAllocatedBytes(), 48u);
+    EXPECT_EQ(m_Allocator->GetPeakAllocatedBytes(), 48u);
+    // Another class does not take it.
+    void* other = m_Allocator->Allocate(64, 16);
+    EXPECT_NE(other, again);
+    m_Allocator->Deallocate(other);
+    m_Allocator->Deallocate(again);
+}
+
+struct CacheCase
+{
+    size_t size;
+    int alignment;
+    size_t reallocateTo; // 0: no reallocation
+};
+
+class DefaultAllocatorCacheLayoutTest : public DefaultAllocatorCacheTest, public testing::WithParamInterface<CacheCase>
+{
+};
+
+// Whatever way a small block was made (larger alignment, reallocation to a small size), a reuse
+// for the largest size of its class stays inside the raw block and keeps the 16-byte alignment.
+TEST_P(DefaultAllocatorCacheLayoutTest, ReusedBlockHoldsItsWholeClass)
+{
+    const CacheCase c = GetParam();
+    void* block = m_Allocator->Allocate(c.size, c.alignment);
+    ASSERT_NE(block, nullptr);
+    if (c.reallocateTo != 0)
+    {
+        block = m_Allocator->Reallocate(block, c.reallocateTo, 16);
+        ASSERT_NE(block, nullptr);
+    }
+    const size_t size = m_Allocator->GetPtrSize(block);
+    m_Allocator->Deallocate(block);
+    const size_t classTop = (size + 15) & ~size_t(15);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 4; ++i)
+    {
+        unsigned char* reused = static_cast<unsigned char*>(m_Allocator->Allocate(classTop, 16));
+        ASSERT_NE(reused, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(reused) % 16, 0u);
+        std::memset(reused, 0x33, classTop);
+        EXPECT_EQ(m_Allocator->GetPtrSize(reused), classTop);
+        blocks.push_back(reused);
+    }
+    for (void* b : blocks)
+        m_Allocator->Deallocate(b);
+    EXPECT_EQ(m_Allocator->GetAllocationCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DefaultAllocatorCacheLayoutTest,
+                         testing::Values(CacheCase{1, 16, 0}, CacheCase{0, 16, 0}, CacheCase{256, 16, 0},
+                                         CacheCase{100, 64, 0}, CacheCase{20, 32, 0}, CacheCase{1000, 16, 17},
+                                         CacheCase{40, 16, 250}, CacheCase{200, 128, 0}));
+
+TEST_F(DefaultAllocatorCacheTest, CacheIsBoundedAndLargeBlocksGoBack)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < ThreadBlockCache::kMaxBlocksPerClass + 10; ++i)
+        blocks.push_back(m_Allocator->Allocate(64, 16));
+    void* large = m_Allocator->Allocate(ThreadBlockCache::kMaxSize + 1, 16);
+    ASSERT_NE(large, nullptr);
+    for (void* block : blocks)
+        m_Allocator->Deallocate(block);
+    m_Allocator->Deallocate(large);
+    EXPECT_EQ(CachingHeapPolicy::live.load(), ThreadBlockCache::kMaxBlocksPerClass);
+    EXPECT_EQ(m_Allocator->GetAllocationCount(), 0);
+    EXPECT_EQ(m_Allocator->GetAllocatedBytes(), 0u);
 }
 } // namespace

@@ -66,6 +66,12 @@ public:
                 for (Element& e : data)
                     SwapEndianBytes(e);
         }
+        else if constexpr (!kSwap && kIsPlainFloatRecord<Element> && requires(T& s) { s.data(); })
+        {
+            // Stored as their floats one after another, which is their layout in memory.
+            if (count > 0)
+                m_Cache.Read(static_cast<void*>(&data.data()[0]), size_t(count) * sizeof(Element));
+        }
         else
         {
             for (auto& element : data)

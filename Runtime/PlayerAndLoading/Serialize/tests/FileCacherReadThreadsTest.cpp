@@ -78,6 +78,62 @@ TEST_F(FileCacherReadTest, ReadsValuesAcrossBlocksWithReadAhead)
     EXPECT_TRUE(log.Taken().empty());
 }
 
+// A file several read windows long: values read forward, backward and by jumps across window
+// borders, and held blocks of two readers, all give the file's bytes.
+TEST_F(FileCacherReadTest, ReadsAcrossReadWindowsInAnyOrder)
+{
+    const size_t size = 30 * kBlockSize + 123;
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>((i * 7) ^ (i >> 11));
+    const std::string path = m_Path + "-windows";
+    ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
+    ThreadLogCapture log;
+    {
+        FileCacherRead cacher(path, kBlockSize);
+        CachedReader reader;
+        reader.InitRead(cacher, 0, size);
+        std::vector<size_t> positions;
+        for (size_t at = 0; at + 4 <= size; at += 4)
+            positions.push_back(at);
+        for (size_t at = size - 4;; at -= 3 * kBlockSize + 4)
+        {
+            positions.push_back(at);
+            if (at < 3 * kBlockSize + 4)
+                break;
+        }
+        for (size_t k = 0; k < 64; ++k)
+            positions.push_back((k * 40503u * kBlockSize / 7 + k * 4) % (size - 4));
+        for (size_t at : positions)
+        {
+            uint32_t value = 0;
+            reader.ReadAt(value, at);
+            uint32_t expected;
+            std::memcpy(&expected, bytes.data() + at, 4);
+            ASSERT_EQ(value, expected) << "at " << at;
+        }
+        reader.End();
+
+        // Two readers at once, far apart, then each read on.
+        CachedReader first;
+        CachedReader second;
+        first.InitRead(cacher, kBlockSize - 2, 100);
+        second.InitRead(cacher, 25 * kBlockSize + 10, 100);
+        uint8_t a[8];
+        uint8_t b[8];
+        first.Read(a, 8);
+        second.Read(b, 8);
+        EXPECT_EQ(std::vector<uint8_t>(a, a + 8), std::vector<uint8_t>(bytes.begin() + kBlockSize - 2, bytes.begin() + kBlockSize + 6));
+        EXPECT_EQ(std::vector<uint8_t>(b, b + 8),
+                  std::vector<uint8_t>(bytes.begin() + 25 * kBlockSize + 10, bytes.begin() + 25 * kBlockSize + 18));
+        first.End();
+        second.End();
+    }
+    GetAsyncReadManager()->CloseFile(path);
+    std::remove(path.c_str());
+    EXPECT_TRUE(log.Taken().empty());
+}
+
 TEST_F(FileCacherReadTest, LargeAndBackwardReadsGiveTheFileBytes)
 {
     FileCacherRead cacher(m_Path, kBlockSize);

@@ -766,4 +766,56 @@ TEST_F(ResourceImageTextTest, BytesPastTheImageAreReportedAndReadEmpty)
         EXPECT_EQ(log.Count(), 1u);
     }
 }
+
+// Arrays of every record of floats, read in one piece by each backend; the swapped reads reverse
+// each float, not each record.
+struct FloatRecordArrays
+{
+    std::vector<Vector2f> m_Uvs;
+    dynamic_array<Vector3f> m_Normals;
+    std::vector<Vector4f> m_Tangents;
+    std::vector<Quaternionf> m_Rotations;
+    dynamic_array<ColorRGBAf> m_Colors;
+    SInt32 m_After = 0;
+
+    static const char* GetTypeString() { return "FloatRecordArrays"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Uvs, "m_Uvs");
+        transfer.Transfer(m_Normals, "m_Normals");
+        transfer.Transfer(m_Tangents, "m_Tangents");
+        transfer.Transfer(m_Rotations, "m_Rotations");
+        transfer.Transfer(m_Colors, "m_Colors");
+        transfer.Transfer(m_After, "m_After");
+    }
+};
+
+template <class Sequence> bool SameFloats(const Sequence& a, const Sequence& b)
+{
+    return a.size() == b.size() && (a.size() == 0 || std::memcmp(&a[0], &b[0], a.size() * sizeof(a[0])) == 0);
+}
+
+bool Same(const FloatRecordArrays& a, const FloatRecordArrays& b)
+{
+    return SameFloats(a.m_Uvs, b.m_Uvs) && SameFloats(a.m_Normals, b.m_Normals) &&
+           SameFloats(a.m_Tangents, b.m_Tangents) && SameFloats(a.m_Rotations, b.m_Rotations) &&
+           SameFloats(a.m_Colors, b.m_Colors) && a.m_After == b.m_After;
+}
+
+TEST(ValueTypeRoundTrip, ArraysOfFloatRecordsReadInOnePiece)
+{
+    FloatRecordArrays sample;
+    for (int i = 0; i < 9; ++i)
+    {
+        const float f = float(i) * 1.25f + 0.5f;
+        sample.m_Uvs.push_back(Vector2f(f, -f));
+        sample.m_Normals.push_back(Vector3f(f, f * 2.0f, -3.0f * f));
+        sample.m_Tangents.push_back(Vector4f(f, 1.0f, 2.0f, -f));
+        sample.m_Rotations.push_back(Quaternionf(0.1f * f, 0.2f, 0.3f, 0.9f));
+        sample.m_Colors.push_back(ColorRGBAf(0.25f, f, 0.75f, 1.0f));
+    }
+    sample.m_After = 0x01020304;
+    ExpectRoundTrips(sample);
+    ExpectRoundTrips(FloatRecordArrays{});
+}
 } // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// Freed small blocks of one heap allocator kept for reuse by one thread: one list per 16-byte size
+// class up to kMaxSize, linked through the blocks' first bytes. Only the thread that holds the
+// counter slot the cache belongs to touches the lists, so no instruction here is locked; a slot
+// passes to a new thread with its blocks, through the slot registry's mutex. Bounded per class
+// and in total, so a thread that frees a burst of blocks hands the rest back to the system heap.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+struct ThreadBlockCache
+{
+    static constexpr size_t kMaxSize = 256;
+    static constexpr int kClassCount = int(kMaxSize / 16);
+    static constexpr int kMaxBlocksPerClass = 64;
+    static constexpr size_t kMaxBytes = 64 * 1024;
+
+    // Sizes 0 to 16 share class 0; a block of class c holds up to ClassSize(c) bytes.
+    static constexpr int ClassOf(size_t size) { return size == 0 ? 0 : int((size - 1) >> 4); }
+    static constexpr size_t ClassSize(int sizeClass) { return size_t(sizeClass + 1) << 4; }
+    // The bytes a block of this size is made with, so that any size of its class fits it later.
+    static constexpr size_t CapacityFor(size_t size) { return size <= kMaxSize ? ClassSize(ClassOf(size)) : size; }
+
+    void* Peek(int sizeClass) const { return heads[sizeClass]; }
+    bool CanPush(int sizeClass) const
+    {
+        return counts[sizeClass] < kMaxBlocksPerClass &&
+               bytes.load(std::memory_order_relaxed) + ClassSize(sizeClass) <= kMaxBytes;
+    }
+
+    void* Pop(int sizeClass)
+    {
+        void* block = heads[sizeClass];
+        if (!block)
+            return nullptr;
+        void* next;
+        std::memcpy(&next, block, sizeof(next));
+        heads[sizeClass] = next;
+        --counts[sizeClass];
+        bytes.store(bytes.load(std::memory_order_relaxed) - ClassSize(sizeClass), std::memory_order_relaxed);
+        return block;
+    }
+    // False when the class or the cache is full: the caller releases the block itself.
+    bool Push(void* block, int sizeClass)
+    {
+        if (!CanPush(sizeClass))
+            return false;
+        const size_t held = bytes.load(std::memory_order_relaxed);
+        std::memcpy(block, &heads[sizeClass], sizeof(void*));
+        heads[sizeClass] = block;
+        ++counts[sizeClass];
+        bytes.store(held + ClassSize(sizeClass), std::memory_order_relaxed);
+        return true;
+    }
+
+    void* heads[kClassCount] = {};
+    uint16_t counts[kClassCount] = {};
+    // Class bytes held; read by other threads for the overview.
+    std::atomic<size_t> bytes{0};
+};
