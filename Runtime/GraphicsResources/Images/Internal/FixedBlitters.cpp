@@ -218,22 +218,8 @@ void FixedBilinearRow(const BlitterState&, const BlitRow& row)
     constexpr uint32_t shift = 16 - WeightBits;
     constexpr uint32_t weightMask = (1u << WeightBits) - 1u;
     const uint32_t wy = row.yFraction >> shift;
-    const uint32_t columns = row.sourceColumns;
-    const uint8_t* const upperRow = row.source;
-    const uint8_t* const lowerRow = row.sourceLower;
-    const uint32_t count = row.count;
-    const uint32_t step = row.xStep;
-    uint32_t x = row.xStart;
-    uint8_t* out = row.destination;
-    for (uint32_t k = 0; k < count; ++k, x += step, out += L.bytes)
-    {
-        const uint32_t x0 = x >> 16;
-        const uint32_t x1 = x0 + 1 < columns ? x0 + 1 : x0;
+    ForEachBilinearPixel<L.bytes>(row, [wy](uint32_t ul, uint32_t ur, uint32_t ll, uint32_t lr, uint32_t x) {
         const uint32_t wx = (x >> shift) & weightMask;
-        const uint32_t ul = LoadPixel<L.bytes>(upperRow + size_t(x0) * L.bytes);
-        const uint32_t ur = LoadPixel<L.bytes>(upperRow + size_t(x1) * L.bytes);
-        const uint32_t ll = LoadPixel<L.bytes>(lowerRow + size_t(x0) * L.bytes);
-        const uint32_t lr = LoadPixel<L.bytes>(lowerRow + size_t(x1) * L.bytes);
         uint32_t result = FilterChannel<L.red, WeightBits>(ul, ur, ll, lr, wx, wy) |
                           FilterChannel<L.green, WeightBits>(ul, ur, ll, lr, wx, wy) |
                           FilterChannel<L.blue, WeightBits>(ul, ur, ll, lr, wx, wy);
@@ -241,8 +227,8 @@ void FixedBilinearRow(const BlitterState&, const BlitRow& row)
             result |= ul & (((1u << L.alpha.bits) - 1u) << L.alpha.shift);
         else if constexpr (Alpha == FilterAlpha::Filtered)
             result |= FilterChannel<L.alpha, WeightBits>(ul, ur, ll, lr, wx, wy);
-        StorePixel<L.bytes>(out, result);
-    }
+        return result;
+    });
 }
 
 // Whole-byte layouts filter two channels per 32-bit word (bytes 0 and 2, bytes 1 and 3): each lane's
@@ -257,28 +243,14 @@ template <uint32_t Bytes>
 void PairedByteBilinearRow(const BlitterState&, const BlitRow& row)
 {
     const uint32_t wy = row.yFraction >> 8;
-    const uint32_t columns = row.sourceColumns;
-    const uint8_t* const upperRow = row.source;
-    const uint8_t* const lowerRow = row.sourceLower;
-    const uint32_t count = row.count;
-    const uint32_t step = row.xStep;
-    uint32_t x = row.xStart;
-    uint8_t* out = row.destination;
-    for (uint32_t k = 0; k < count; ++k, x += step, out += Bytes)
-    {
-        const uint32_t x0 = x >> 16;
-        const uint32_t x1 = x0 + 1 < columns ? x0 + 1 : x0;
+    ForEachBilinearPixel<Bytes>(row, [wy](uint32_t ul, uint32_t ur, uint32_t ll, uint32_t lr, uint32_t x) {
         const uint32_t wx = (x >> 8) & 255u;
-        const uint32_t ul = LoadPixel<Bytes>(upperRow + size_t(x0) * Bytes);
-        const uint32_t ur = LoadPixel<Bytes>(upperRow + size_t(x1) * Bytes);
-        const uint32_t ll = LoadPixel<Bytes>(lowerRow + size_t(x0) * Bytes);
-        const uint32_t lr = LoadPixel<Bytes>(lowerRow + size_t(x1) * Bytes);
         const uint32_t even = LerpLanes(LerpLanes(ul & 0x00ff00ffu, ur & 0x00ff00ffu, wx),
                                         LerpLanes(ll & 0x00ff00ffu, lr & 0x00ff00ffu, wx), wy);
         const uint32_t odd = LerpLanes(LerpLanes((ul >> 8) & 0x00ff00ffu, (ur >> 8) & 0x00ff00ffu, wx),
                                        LerpLanes((ll >> 8) & 0x00ff00ffu, (lr >> 8) & 0x00ff00ffu, wx), wy);
-        StorePixel<Bytes>(out, even | odd << 8);
-    }
+        return even | odd << 8;
+    });
 }
 } // namespace
 

@@ -219,22 +219,8 @@ void GenericBilinearRow(const BlitterState& state, const BlitRow& row)
             channels[present++] = *candidates[c];
 
     const uint32_t fy = row.yFraction;
-    const uint32_t columns = row.sourceColumns;
-    const uint8_t* const upperRow = row.source;
-    const uint8_t* const lowerRow = row.sourceLower;
-    const uint32_t count = row.count;
-    const uint32_t step = row.xStep;
-    uint32_t x = row.xStart;
-    uint8_t* out = row.destination;
-    for (uint32_t k = 0; k < count; ++k, x += step, out += Bytes)
-    {
-        const uint32_t x0 = x >> 16;
+    ForEachBilinearPixel<Bytes>(row, [&](uint32_t ul, uint32_t ur, uint32_t ll, uint32_t lr, uint32_t x) {
         const uint32_t fx = x & 0xffffu;
-        const uint32_t x1 = x0 + 1 < columns ? x0 + 1 : x0;
-        const uint32_t ul = LoadPixel<Bytes>(upperRow + size_t(x0) * Bytes);
-        const uint32_t ur = LoadPixel<Bytes>(upperRow + size_t(x1) * Bytes);
-        const uint32_t ll = LoadPixel<Bytes>(lowerRow + size_t(x0) * Bytes);
-        const uint32_t lr = LoadPixel<Bytes>(lowerRow + size_t(x1) * Bytes);
         uint32_t result = 0;
         for (int c = 0; c < present; ++c)
         {
@@ -244,8 +230,8 @@ void GenericBilinearRow(const BlitterState& state, const BlitRow& row)
             const uint32_t value = Lerp16(upper, lower, fy);
             result |= map.mask & ((value >> map.leftShift) << map.rightShift);
         }
-        StorePixel<Bytes>(out, result);
-    }
+        return result;
+    });
 }
 
 // The generic filter for layouts whose channels fill every byte of the pixel (RGBA32, ARGB32, RGB24
@@ -270,30 +256,15 @@ template <uint32_t Bytes>
 void WholeByteBilinearRow(const BlitterState&, const BlitRow& row)
 {
     const uint64_t fy = row.yFraction;
-    const uint32_t columns = row.sourceColumns;
-    const uint8_t* const upperRow = row.source;
-    const uint8_t* const lowerRow = row.sourceLower;
-    const uint32_t count = row.count;
-    const uint32_t step = row.xStep;
-    uint32_t x = row.xStart;
-    uint8_t* out = row.destination;
-    for (uint32_t k = 0; k < count; ++k, x += step, out += Bytes)
-    {
-        const uint32_t x0 = x >> 16;
-        const uint32_t x1 = x0 + 1 < columns ? x0 + 1 : x0;
+    ForEachBilinearPixel<Bytes>(row, [fy](uint32_t ul, uint32_t ur, uint32_t ll, uint32_t lr, uint32_t x) {
         const uint64_t fx = x & 0xffffu;
-        const uint32_t ul = LoadPixel<Bytes>(upperRow + size_t(x0) * Bytes);
-        const uint32_t ur = LoadPixel<Bytes>(upperRow + size_t(x1) * Bytes);
-        const uint32_t ll = LoadPixel<Bytes>(lowerRow + size_t(x0) * Bytes);
-        const uint32_t lr = LoadPixel<Bytes>(lowerRow + size_t(x1) * Bytes);
         const uint64_t even = Lerp16Lanes(Lerp16Lanes(EvenBytes(ul), EvenBytes(ur), fx),
                                           Lerp16Lanes(EvenBytes(ll), EvenBytes(lr), fx), fy);
         const uint64_t odd = Lerp16Lanes(Lerp16Lanes(OddBytes(ul), OddBytes(ur), fx),
                                          Lerp16Lanes(OddBytes(ll), OddBytes(lr), fx), fy);
-        const uint32_t result = uint32_t(even & 0xffu) | uint32_t(odd & 0xffu) << 8 | uint32_t(even >> 32) << 16 |
-                                uint32_t(odd >> 32) << 24;
-        StorePixel<Bytes>(out, result);
-    }
+        return uint32_t(even & 0xffu) | uint32_t(odd & 0xffu) << 8 | uint32_t(even >> 32) << 16 |
+               uint32_t(odd >> 32) << 24;
+    });
 }
 
 // Colour layouts of 3 or 4 bytes whose channels are whole bytes covering the pixel.

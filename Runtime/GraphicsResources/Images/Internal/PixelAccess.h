@@ -1,6 +1,7 @@
 #pragma once
 // Little-endian pixels of 1 to 4 bytes, sized at compile time so the row loops unroll.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -58,5 +59,30 @@ inline void StorePixelBytes(uint8_t* p, uint32_t bytes, uint32_t v)
     case 2: StorePixel<2>(p, v); break;
     case 3: StorePixel<3>(p, v); break;
     default: StorePixel<4>(p, v); break;
+    }
+}
+
+// The walk every bilinear row filter shares: for each destination pixel, the four source
+// neighbours (the right-hand ones repeat the last column) and the 16.16 position, handed to the
+// filter, whose result is stored.
+template <uint32_t Bytes, class Row, class Filter>
+inline void ForEachBilinearPixel(const Row& row, Filter&& filter)
+{
+    const uint32_t columns = row.sourceColumns;
+    const uint8_t* const upperRow = row.source;
+    const uint8_t* const lowerRow = row.sourceLower;
+    const uint32_t count = row.count;
+    const uint32_t step = row.xStep;
+    uint32_t x = row.xStart;
+    uint8_t* out = row.destination;
+    for (uint32_t k = 0; k < count; ++k, x += step, out += Bytes)
+    {
+        const uint32_t x0 = x >> 16;
+        const uint32_t x1 = x0 + 1 < columns ? x0 + 1 : x0;
+        const uint32_t ul = LoadPixel<Bytes>(upperRow + size_t(x0) * Bytes);
+        const uint32_t ur = LoadPixel<Bytes>(upperRow + size_t(x1) * Bytes);
+        const uint32_t ll = LoadPixel<Bytes>(lowerRow + size_t(x0) * Bytes);
+        const uint32_t lr = LoadPixel<Bytes>(lowerRow + size_t(x1) * Bytes);
+        StorePixel<Bytes>(out, filter(ul, ur, ll, lr, x));
     }
 }
