@@ -132,6 +132,9 @@ public:
     // Fills the muscle clip in place (builders and tests): a fresh blob from the clip's allocator.
     mecanim::ClipMuscleConstant& NewMuscleClip();
     mecanim::memory::ChainedAllocator& GetClipAllocator() { return m_ClipAllocator; }
+    // Bytes the muscle clip takes when read into one fresh block: what a writer stores as
+    // m_MuscleClipSize.
+    uint32_t MeasureMuscleClipSize();
 
     std::vector<QuaternionCurve> m_RotationCurves;
     std::vector<Vector3Curve> m_PositionCurves;

@@ -83,6 +83,14 @@ size_t ChainedAllocator::GetBlockCount() const
     return n;
 }
 
+size_t ChainedAllocator::GetUsedBytes() const
+{
+    size_t used = 0;
+    for (Block* b = m_First; b; b = b->next)
+        used += b == m_Last ? size_t(m_Cursor - b->data) : b->capacity;
+    return used;
+}
+
 uint8_t* ChainedAllocator::GetBlockData(size_t index) const
 {
     Block* b = m_First;

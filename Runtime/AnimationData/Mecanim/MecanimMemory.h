@@ -41,6 +41,8 @@ public:
 
     size_t GetBlockSize() const { return m_BlockSize; }
     size_t GetBlockCount() const;
+    // Capacity of every full block plus what the last block has handed out.
+    size_t GetUsedBytes() const;
     // Data start and capacity of block index (for tests and diagnostics).
     uint8_t* GetBlockData(size_t index) const;
     size_t GetBlockCapacity(size_t index) const;
