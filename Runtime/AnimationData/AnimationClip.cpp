@@ -14,6 +14,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -78,6 +79,79 @@ void ExtendRange(float first, float last, float& start, float& stop)
     start = std::min(start, first);
     stop = std::max(stop, last);
 }
+
+// The external-resource form of a stream read: while a resource image is active, an array is
+// stored as its count and a byte offset into the image, and its elements lie there as in memory.
+// One array is read so; then the image is no longer active.
+template <class TransferFunction> bool ReadsFromResourceImage(TransferFunction& transfer)
+{
+    if constexpr (IsStreamReader<TransferFunction>())
+        return transfer.GetCachedReader().GetActiveResourceImage() != nullptr;
+    else
+    {
+        (void)transfer;
+        return false;
+    }
+}
+
+template <class TransferFunction, class Array> void ReadArrayFromResourceImage(TransferFunction& transfer, Array& data)
+{
+    using Element = typename Array::value_type;
+    static_assert(std::is_trivially_copyable_v<Element>);
+    SInt32 count = 0;
+    SInt32 offset = 0;
+    transfer.TransferBasicData(count);
+    transfer.TransferBasicData(offset);
+    CachedReader& reader = transfer.GetCachedReader();
+    data.clear();
+    if (count > 0)
+    {
+        // Both in 64 bits: a stored count cannot wrap the range that is checked.
+        const uint64_t bytes = uint64_t(uint32_t(count)) * sizeof(Element);
+        const size_t at = offset < 0 ? ~size_t(0) : size_t(offset);
+        const void* source = bytes <= SIZE_MAX ? reader.ResourceImageAt(at, size_t(bytes)) : nullptr;
+        if (source != nullptr)
+        {
+            if (data.resize_uninitialized(size_t(count)))
+                std::memcpy(static_cast<void*>(data.data()), source, size_t(bytes));
+        }
+    }
+    reader.SetActiveResourceImage(nullptr);
+}
+
+// An array of the clip's own records: from the image while one is active, else as usual.
+template <class TransferFunction, class Array>
+void TransferImageArray(TransferFunction& transfer, Array& data, const char* name)
+{
+    if constexpr (IsStreamReader<TransferFunction>())
+    {
+        if (ReadsFromResourceImage(transfer))
+        {
+            ReadArrayFromResourceImage(transfer, data);
+            return;
+        }
+    }
+    transfer.Transfer(data, name);
+}
+
+// The clip's lists of curves and events have no image form: in that mode their count and offset
+// are read and the list is left as it was.
+template <class TransferFunction, class List>
+void TransferClipList(TransferFunction& transfer, List& list, const char* name)
+{
+    if constexpr (IsStreamReader<TransferFunction>())
+    {
+        if (ReadsFromResourceImage(transfer))
+        {
+            SInt32 count = 0;
+            SInt32 offset = 0;
+            transfer.TransferBasicData(count);
+            transfer.TransferBasicData(offset);
+            return;
+        }
+    }
+    transfer.Transfer(list, name, kClipListFlags);
+}
 } // namespace
 
 template <class TransferFunction> void SerializeTraits<QuaternionCurve>::Transfer(QuaternionCurve& data, TransferFunction& transfer)
@@ -122,12 +196,15 @@ template <class TransferFunction> void PPtrKeyframe::Transfer(TransferFunction& 
 
 template <class TransferFunction> void PPtrCurve::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(curve, "curve");
+    TransferImageArray(transfer, curve, "curve");
     transfer.Transfer(attribute, "attribute");
     transfer.Transfer(path, "path");
     transfer.Transfer(classID, "classID");
     transfer.TransferWithTypeString(script, "script", "PPtr<MonoScript>");
 }
+
+// The image form holds the records as they lie in memory.
+static_assert(sizeof(GenericBinding) == 16 && sizeof(PPtrKeyframe) == 8);
 
 template <class TransferFunction> void GenericBinding::Transfer(TransferFunction& transfer)
 {
@@ -141,8 +218,8 @@ template <class TransferFunction> void GenericBinding::Transfer(TransferFunction
 
 template <class TransferFunction> void AnimationClipBindingConstant::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(genericBindings, "genericBindings");
-    transfer.Transfer(pptrCurveMapping, "pptrCurveMapping");
+    TransferImageArray(transfer, genericBindings, "genericBindings");
+    TransferImageArray(transfer, pptrCurveMapping, "pptrCurveMapping");
 }
 
 INSTANTIATE_TEMPLATE_TRANSFER(Vector3Curve)
@@ -439,22 +516,23 @@ template <class TransferFunction> void AnimationClip::TransferRotationCurves(Tra
         if (m_Compressed)
         {
             std::vector<QuaternionCurve> dropped;
-            transfer.Transfer(dropped, "m_RotationCurves", kClipListFlags);
+            TransferClipList(transfer, dropped, "m_RotationCurves");
             if (!omitCompressed)
             {
                 std::vector<CompressedAnimationCurve> compressed;
-                transfer.Transfer(compressed, "m_CompressedRotationCurves", kClipListFlags);
-                if (FieldWasRead(transfer))
+                const bool skipped = ReadsFromResourceImage(transfer);
+                TransferClipList(transfer, compressed, "m_CompressedRotationCurves");
+                if (!skipped && FieldWasRead(transfer))
                     DecompressRotationCurves(compressed);
             }
         }
         else
         {
-            transfer.Transfer(m_RotationCurves, "m_RotationCurves", kClipListFlags);
+            TransferClipList(transfer, m_RotationCurves, "m_RotationCurves");
             if (!omitCompressed)
             {
                 std::vector<CompressedAnimationCurve> dropped;
-                transfer.Transfer(dropped, "m_CompressedRotationCurves", kClipListFlags);
+                TransferClipList(transfer, dropped, "m_CompressedRotationCurves");
             }
         }
     }
@@ -556,10 +634,10 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
     transfer.Transfer(m_UseHighQualityCurve, "m_UseHighQualityCurve", kClipSettingFlags);
     transfer.Align();
     TransferRotationCurves(transfer);
-    transfer.Transfer(m_PositionCurves, "m_PositionCurves", kClipListFlags);
-    transfer.Transfer(m_ScaleCurves, "m_ScaleCurves", kClipListFlags);
-    transfer.Transfer(m_FloatCurves, "m_FloatCurves", kClipListFlags);
-    transfer.Transfer(m_PPtrCurves, "m_PPtrCurves", kClipListFlags);
+    TransferClipList(transfer, m_PositionCurves, "m_PositionCurves");
+    TransferClipList(transfer, m_ScaleCurves, "m_ScaleCurves");
+    TransferClipList(transfer, m_FloatCurves, "m_FloatCurves");
+    TransferClipList(transfer, m_PPtrCurves, "m_PPtrCurves");
     transfer.Transfer(m_SampleRate, "m_SampleRate");
     transfer.Transfer(m_WrapMode, "m_WrapMode");
     transfer.Transfer(m_Bounds, "m_Bounds");
@@ -582,7 +660,7 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
         if (m_ClipBindingConstant.genericBindings.empty())
             DeriveGenericBindings();
     }
-    transfer.Transfer(m_Events, "m_Events", kClipListFlags);
+    TransferClipList(transfer, m_Events, "m_Events");
 }
 
 ORVEX_IMPLEMENT_TRANSFER(AnimationClip)

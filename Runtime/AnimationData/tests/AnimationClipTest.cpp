@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -383,4 +384,65 @@ TEST(MotionQueryTest, EffectiveSpeedAndHumanCurves)
     clip->m_FloatCurves[0].classID = 95;
     EXPECT_TRUE(clip->IsHumanMotion());
 }
+} // namespace
+
+namespace
+{
+// Bindings stored in a resource image: count and offset in the stream, the records in the image.
+class ClipResourceImageTest : public ::testing::TestWithParam<int32_t>
+{
+};
+
+TEST_P(ClipResourceImageTest, BindingsComeFromTheImageWhenTheyFit)
+{
+    const int32_t count = GetParam();
+    GenericBinding records[2];
+    records[0].path = 11;
+    records[1].path = 22;
+    records[1].classID = 4;
+    const std::string path = ::testing::TempDir() + "clip_bindings_image.resS";
+    CreateFileSystemRegistry();
+    ASSERT_TRUE(WriteBytesToFile(records, sizeof records, path));
+    ResourceImage image(path, false);
+    DestroyFileSystemRegistry();
+    ASSERT_NE(image.GetData(), nullptr);
+
+    std::vector<uint8_t> bytes;
+    for (int32_t word : {count, 0, 0, 0}) // bindings: count, offset; the mapping is read normally
+    {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&word);
+        bytes.insert(bytes.end(), p, p + 4);
+    }
+    bytes.resize(12);
+    std::vector<uint8_t> copy(bytes);
+    copy.resize(bytes.size() + 1);
+    uint8_t* block = copy.data();
+    MemoryCacherReadBlocks cacher(&block, bytes.size(), copy.size());
+    StreamReadTransfer transfer(0);
+    transfer.SetupRead(cacher, 0, bytes.size());
+    transfer.GetCachedReader().SetActiveResourceImage(&image);
+    AnimationClipBindingConstant bindings;
+    LoggedMessages log;
+    transfer.Transfer(bindings, "m_ClipBindingConstant");
+    EXPECT_EQ(transfer.GetCachedReader().GetActiveResourceImage(), nullptr); // one array only
+    transfer.EndRead();
+    if (count <= 2)
+    {
+        ASSERT_EQ(bindings.genericBindings.size(), size_t(count));
+        if (count == 2)
+        {
+            EXPECT_EQ(bindings.genericBindings[1].path, 22u);
+            EXPECT_EQ(bindings.genericBindings[1].classID, 4);
+        }
+    }
+    else
+    {
+        EXPECT_TRUE(bindings.genericBindings.empty()); // past the image: reported, nothing read
+        EXPECT_EQ(log.CountContaining("corrupted"), 1u);
+    }
+    EXPECT_TRUE(bindings.pptrCurveMapping.empty());
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ClipResourceImageTest, ::testing::Values(0, 2, 3, 0x10000000));
 } // namespace
