@@ -323,6 +323,13 @@ bool AnimationClip::IsHumanMotion()
     return false;
 }
 
+dynamic_array<PPtr<Object>> AnimationClip::CollectClips()
+{
+    dynamic_array<PPtr<Object>> clips(kMemDynamicArray);
+    clips.push_back(PPtr<Object>(GetInstanceID()));
+    return clips;
+}
+
 mecanim::ClipMuscleConstant* AnimationClip::GetMuscleClip() const
 {
     return m_MuscleClip != nullptr && m_MuscleClipSize != 0 ? m_MuscleClip : nullptr;

@@ -119,6 +119,9 @@ public:
     bool IsHumanMotion() override;
     bool IsLegacy() override { return m_Legacy; }
 
+    // The clips this motion plays: the clip itself.
+    virtual dynamic_array<PPtr<Object>> CollectClips();
+
     // (start, stop), computed once until the next AfterLoad.
     std::pair<float, float> GetRange();
     bool HasEvents() const { return !m_Events.empty(); }

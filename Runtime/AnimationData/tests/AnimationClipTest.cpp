@@ -383,6 +383,9 @@ TEST(MotionQueryTest, EffectiveSpeedAndHumanCurves)
     EXPECT_FALSE(clip->IsHumanMotion()); // not on the Animator
     clip->m_FloatCurves[0].classID = 95;
     EXPECT_TRUE(clip->IsHumanMotion());
+    const dynamic_array<PPtr<Object>> clips = clip->CollectClips();
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].GetInstanceID(), clip->GetInstanceID());
 }
 } // namespace
 
