@@ -1,11 +1,13 @@
 #include "PlayerData/Builder/DataBuilder.h"
 
 #include "Game/GameClasses.h"
+#include "PlayerData/Builder/Internal/ClipMaking.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/Internal/MeshShapes.h"
 #include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
 #include "PlayerData/Writer/SerializedFileWriter.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
+#include "Runtime/AnimationData/AnimationClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -540,8 +542,9 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (source.fields != nullptr && !source.fields->IsObject())
             return Fail(error, sourceName, where + ": \"fields\" must be an object");
         source.make = entry.Find("make");
-        if (source.make != nullptr && (source.classID != Mesh::kClassID || !source.make->IsObject()))
-            return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh only");
+        if (source.make != nullptr &&
+            ((source.classID != Mesh::kClassID && source.classID != AnimationClip::kClassID) || !source.make->IsObject()))
+            return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh or an AnimationClip only");
     }
 
     BuildScope scope;
@@ -611,7 +614,23 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (read != fields.size())
             return Fail(error, sourceName, MismatchText(source.classID, read, fields.size()));
         source.bytes.swap(fields);
-        if (source.make != nullptr)
+        if (source.make != nullptr && source.classID == AnimationClip::kClassID)
+        {
+            if (!MakeClip(*static_cast<AnimationClip*>(source.object), *source.make, why))
+                return Fail(error, sourceName, source.name + ": " + why);
+            // Compression rounds: the stored curves are those a read gives back, so read until
+            // writing them again gives the same bytes.
+            for (int pass = 0; pass < 4; ++pass)
+            {
+                source.bytes = WriteObject(*source.object);
+                const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
+                if (made != source.bytes.size())
+                    return Fail(error, sourceName, MismatchText(source.classID, made, source.bytes.size()));
+                if (WriteObject(*source.object) == source.bytes)
+                    break;
+            }
+        }
+        else if (source.make != nullptr)
         {
             // The geometry through the mesh's own setters, after the fields (its compression level
             // among them) are in; then the mesh's own bytes, read back as a load reads them.

@@ -8,6 +8,7 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Run/BootLog.h"
+#include "Runtime/AnimationData/AnimationClip.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +248,67 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
         const Vector3f facing = Cross(positions[triangles[i + 1]] - a, positions[triangles[i + 2]] - a);
         EXPECT_GT(Dot(facing, boxNormals[triangles[i]]), 0.0f) << i;
     }
+}
+
+std::vector<std::string>& SampleClipMessages()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+void CaptureSampleClipMessage(const std::string& message, const std::string&, int)
+{
+    SampleClipMessages().push_back(message);
+}
+
+// The gem's legacy spin (stored compressed, expanded on reading) and the runner's muscle clip.
+TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
+{
+    SampleClipMessages().clear();
+    SetLogCallback(&CaptureSampleClipMessage, true);
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    SetLogCallback(nullptr, true);
+    ASSERT_TRUE(shared->Ok());
+    EXPECT_TRUE(SampleClipMessages().empty()) << SampleClipMessages().front();
+    std::map<std::string, AnimationClip*> clips;
+    for (Object* object : OfClass(*shared, AnimationClip::kClassID))
+        clips[object->GetName()] = static_cast<AnimationClip*>(object);
+    ASSERT_EQ(clips.size(), 2u);
+
+    AnimationClip* gem = clips["Gem Spin"];
+    ASSERT_NE(gem, nullptr);
+    EXPECT_TRUE(gem->IsLegacy());
+    EXPECT_TRUE(gem->m_Compressed);
+    EXPECT_EQ(gem->m_WrapMode, 2);
+    ASSERT_EQ(gem->m_RotationCurves.size(), 1u);
+    const AnimationCurveQuat& spin = gem->m_RotationCurves[0].curve;
+    ASSERT_EQ(spin.GetKeyCount(), 5);
+    EXPECT_FLOAT_EQ(spin.GetKey(4).time, 1.0f);
+    EXPECT_NEAR(spin.GetKey(2).value.y, 1.0f, 1e-3f); // half a turn about Y
+    EXPECT_NEAR(spin.GetKey(2).value.x, 0.0f, 3e-3f);
+    ASSERT_EQ(gem->m_Events.size(), 1u);
+    EXPECT_EQ(gem->m_Events[0].time, 0.5f);
+    EXPECT_EQ(gem->m_Events[0].functionName, "LogEvent");
+    EXPECT_EQ(gem->m_Events[0].data, "Spin half");
+    gem->AfterLoad(0);
+    EXPECT_EQ(gem->GetRange(), std::make_pair(0.0f, 1.0f));
+    EXPECT_EQ(gem->GetMuscleClip(), nullptr);
+
+    AnimationClip* run = clips["Runner Run"];
+    ASSERT_NE(run, nullptr);
+    EXPECT_FALSE(run->IsLegacy());
+    mecanim::ClipMuscleConstant* muscle = run->GetMuscleClip();
+    ASSERT_NE(muscle, nullptr);
+    EXPECT_TRUE(run->IsLooping());
+    EXPECT_FLOAT_EQ(run->GetDuration(), 2.0f / 30.0f);
+    ASSERT_FALSE(muscle->m_Clip.IsNull());
+    EXPECT_EQ(muscle->m_Clip->m_DenseClip.m_FrameCount, 3);
+    EXPECT_EQ(muscle->m_Clip->m_DenseClip.m_SampleArray.size(), 21u);
+    ASSERT_FALSE(muscle->m_Clip->m_Binding.IsNull());
+    EXPECT_EQ(muscle->m_Clip->m_Binding->m_ValueArray.size(), 7u);
+    // The stored size is what the blob takes: it was read into one reserved block.
+    EXPECT_EQ(run->GetClipAllocator().GetBlockCount(), 1u);
+    EXPECT_EQ(run->GetClipAllocator().GetUsedBytes(), run->m_MuscleClipSize);
 }
 
 // With ORVEX_WRITE_FUZZ_CORPUS set, the built meshes become the mesh reader's fuzz seeds: each

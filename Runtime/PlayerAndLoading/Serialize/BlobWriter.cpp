@@ -43,6 +43,13 @@ void BlobWriter::Pop()
     m_Frames.pop_back();
 }
 
+void BlobWriter::AlignFrame(size_t alignment)
+{
+    assert(!m_Frames.empty());
+    Frame& frame = m_Frames.back();
+    frame.cursor = static_cast<int32_t>(AlignUp(static_cast<size_t>(frame.cursor), alignment));
+}
+
 void BlobWriter::WriteValue(const void* value, size_t size)
 {
     assert(!m_Frames.empty());

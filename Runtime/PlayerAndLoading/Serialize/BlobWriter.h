@@ -33,6 +33,8 @@ public:
     void Push(size_t size, const void* source, size_t alignment);
     // Returns to the enclosing frame.
     void Pop();
+    // Moves the current frame's next field to a multiple of alignment (records of 16-byte values).
+    void AlignFrame(size_t alignment);
     // Writes a relative pointer value at an output position: 8 bytes with 64-bit pointers, else 4.
     void WriteOffset(size_t position, uint32_t low, uint32_t high);
     // Writes the current frame's relative pointer to the padded end of the output (0 when not
