@@ -1,0 +1,79 @@
+#pragma once
+// What the texture tests share: a device that records texture calls (with scripted caps), a
+// concrete test texture over the abstract base, and a recording texture-environment user.
+
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsResources/Texture.h"
+
+#include <string>
+#include <vector>
+
+struct RecordedTextureParams
+{
+    TextureID texture;
+    int dimension, filter, wrap, aniso;
+    bool hasMipMap;
+};
+
+class TextureRecordingGfxDevice : public GfxDevice
+{
+public:
+    // Installs itself as the active device and puts the previous one back when destroyed.
+    TextureRecordingGfxDevice();
+    ~TextureRecordingGfxDevice() override;
+    void SetTextureParams(TextureID texture, TextureDimension dim, int32_t filter, int32_t wrap, int32_t anisoLevel,
+                          bool hasMipMaps) override;
+
+    std::vector<RecordedTextureParams> m_Params;
+
+private:
+    GfxDevice* m_Previous;
+};
+
+// A 2D texture of the tests' own (class 299) that counts its uploads and unloads.
+class TestTexture : public Texture
+{
+    ORVEX_OBJECT_CLASS(TestTexture, Texture, 299, false)
+public:
+    TestTexture(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode) {}
+    int GetDimension() const override { return kTexDim2D; }
+    bool ExtractImage(ImageReference*, int) const override { return false; }
+    int GetDataWidth() const override { return 4; }
+    int GetDataHeight() const override { return 4; }
+    bool HasMipMap() const override { return false; }
+    int CountMipmaps() const override { return 1; }
+    void UnloadFromGfxDevice(bool) override { ++m_Unloads; }
+    void UploadToGfxDevice() override { ++m_Uploads; }
+    int m_Unloads = 0;
+    int m_Uploads = 0;
+};
+
+class RecordingTexEnvUser : public TextureEnvUser
+{
+public:
+    void SetTextureParam(float mipBias) override { m_MipBiases.push_back(mipBias); }
+    void SetUVScale(float x, float y) override
+    {
+        m_UVScales.push_back(x);
+        m_UVScales.push_back(y);
+    }
+    std::vector<float> m_MipBiases;
+    std::vector<float> m_UVScales;
+};
+
+// Registers the classes (the engine's and the test texture) once.
+void EnsureTextureTestClasses();
+// A live test texture, destroyed with the holder.
+class TestTextureHolder
+{
+public:
+    TestTextureHolder();
+    ~TestTextureHolder();
+    TestTextureHolder(const TestTextureHolder&) = delete;
+    TestTextureHolder& operator=(const TestTextureHolder&) = delete;
+    TestTexture* operator->() const { return m_Texture; }
+    TestTexture& operator*() const { return *m_Texture; }
+
+private:
+    TestTexture* m_Texture;
+};
