@@ -21,6 +21,18 @@ void TextureRecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimen
     m_Params.push_back({texture, int(dim), filter, wrap, anisoLevel, hasMipMaps});
 }
 
+void TextureRecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension, const uint8_t* data,
+                                                int32_t dataSize, int32_t width, int32_t height, int32_t format,
+                                                int32_t mipCount, uint32_t uploadFlags, int32_t, int32_t)
+{
+    m_Uploads.push_back({texture, std::vector<uint8_t>(data, data + dataSize), width, height, format, mipCount, uploadFlags});
+}
+
+void TextureRecordingGfxDevice::DeleteTexture(TextureID texture)
+{
+    m_Deleted.push_back(texture);
+}
+
 void EnsureTextureTestClasses()
 {
     ObjectRegistryStaticInitialize();

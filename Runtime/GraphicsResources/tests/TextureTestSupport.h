@@ -15,6 +15,14 @@ struct RecordedTextureParams
     bool hasMipMap;
 };
 
+struct RecordedUpload
+{
+    TextureID texture;
+    std::vector<uint8_t> data;
+    int width, height, format, mipCount;
+    uint32_t flags;
+};
+
 class TextureRecordingGfxDevice : public GfxDevice
 {
 public:
@@ -24,7 +32,14 @@ public:
     void SetTextureParams(TextureID texture, TextureDimension dim, int32_t filter, int32_t wrap, int32_t anisoLevel,
                           bool hasMipMaps) override;
 
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int32_t dataSize, int32_t width,
+                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace,
+                         int32_t usage) override;
+    void DeleteTexture(TextureID texture) override;
+
     std::vector<RecordedTextureParams> m_Params;
+    std::vector<RecordedUpload> m_Uploads;
+    std::vector<TextureID> m_Deleted;
 
 private:
     GfxDevice* m_Previous;

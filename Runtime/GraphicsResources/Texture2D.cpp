@@ -1,0 +1,331 @@
+#include "Runtime/GraphicsResources/Texture2D.h"
+
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsResources/Images/Image.h"
+#include "Runtime/GraphicsResources/Images/ImageOperations.h"
+#include "Runtime/GraphicsResources/Images/TextureDecompression.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/SharedTextureData.h"
+#include "Runtime/ObjectModel/EngineClassTable.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/PlatformServices/Log.h"
+
+#include <cassert>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+ORVEX_IMPLEMENT_OBJECT_CLASS(Texture2D)
+
+namespace
+{
+const bool s_Texture2DProvided = [] {
+    ProvideEngineClassRegistration(ClassRegistration{Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr, nullptr});
+    return true;
+}();
+
+bool IsPowerOfTwoEdge(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+} // namespace
+
+Texture2D::Texture2D(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode)
+{
+    if (GfxDeviceExists())
+        m_UnscaledTexID = GetGfxDevice().CreateTextureID();
+}
+
+Texture2D::~Texture2D()
+{
+    if (m_TexData != nullptr)
+        m_TexData->Release(m_TexData->GetLabel());
+    m_TexData = nullptr;
+}
+
+void Texture2D::Reset()
+{
+    Super::Reset();
+    m_TextureSettings.Reset();
+}
+
+MemLabelIdentifier Texture2D::GetDataLabel() const
+{
+    return GetMemoryLabel() == kMemTextureCache ? kMemTextureCache : kMemTexture;
+}
+
+void Texture2D::PrepareForDestroy()
+{
+    DeleteGpuTextures();
+    if (m_UnscaledTexID != 0 && GfxDeviceExists())
+        GetGfxDevice().FreeTextureID(m_UnscaledTexID);
+    m_UnscaledTexID = 0;
+    Super::PrepareForDestroy();
+}
+
+void Texture2D::AfterLoad(int mode)
+{
+    Super::AfterLoad(mode);
+    if ((mode & 0x20) != 0 || m_TexData == nullptr || ((mode & 2) != 0 && m_TextureUploaded))
+        return;
+    UploadTexture(false);
+}
+
+int Texture2D::GetTextureFormat() const
+{
+    return m_TexData != nullptr ? m_TexData->GetFormat() : kTexFormatARGB32;
+}
+
+bool Texture2D::IsNPOTUsable() const
+{
+    const int level = GetGraphicsCaps().npotSupport;
+    if (level == 0)
+        return false;
+    if (level == 1 && GetGraphicsCaps().compressedNPOTNeedsPOT && m_TexData != nullptr &&
+        IsCompressedTextureFormat(m_TexData->GetFormat()))
+        return false;
+    return IsNPOTAllowed(HasMipMap());
+}
+
+int Texture2D::CountMipmaps() const
+{
+    return m_MipMap ? CalculateMipMapCount3D(m_GLWidth, m_GLHeight, 1) : 1;
+}
+
+int Texture2D::GetMipmapCount() const
+{
+    return m_MipMap ? CalculateMipMapCount3D(m_Width, m_Height, 1) : 1;
+}
+
+void Texture2D::ApplySettings()
+{
+    const int colorSpace = GetActiveColorSpaceValue();
+    m_TextureSettings.Apply(m_TexID, TextureDimension(GetDimension()), HasMipMap(), colorSpace);
+    if (m_UnscaledTextureUploaded)
+        m_TextureSettings.Apply(GetUnscaledTextureID(), TextureDimension(GetDimension()), HasMipMap(), colorSpace);
+    for (int i = 0; i < GetTexEnvUserCount(); ++i)
+        GetTexEnvUser(i)->SetTextureParam(m_TextureSettings.m_MipBias);
+}
+
+void Texture2D::DeleteGpuTextures()
+{
+    if (!GfxDeviceExists())
+    {
+        m_TextureUploaded = m_UnscaledTextureUploaded = false;
+        return;
+    }
+    if (m_TextureUploaded)
+        GetGfxDevice().DeleteTexture(m_TexID);
+    if (m_UnscaledTextureUploaded)
+        GetGfxDevice().DeleteTexture(m_UnscaledTexID);
+    m_TextureUploaded = m_UnscaledTextureUploaded = false;
+}
+
+void Texture2D::ReleaseData()
+{
+    if (m_TexData != nullptr)
+        m_TexData->Release(m_TexData->GetLabel());
+    m_TexData = nullptr;
+    DeleteGpuTextures();
+}
+
+void Texture2D::UnshareTextureData()
+{
+    if (m_TexData == nullptr || m_TexData->GetRefCount() == 1)
+        return;
+    SharedTextureData* copy = ORVEX_NEW(SharedTextureData, m_TexData->GetLabel(), *m_TexData, m_TexData->GetLabel());
+    assert(copy != nullptr && "the allocator reports and stops on a failed texture copy");
+    m_TexData->Release(m_TexData->GetLabel());
+    m_TexData = copy;
+}
+
+void Texture2D::ShareTextureDataFrom(const Texture2D& other)
+{
+    if (m_TexData == other.m_TexData)
+        return;
+    if (other.m_TexData != nullptr)
+        other.m_TexData->AddRef();
+    if (m_TexData != nullptr)
+        m_TexData->Release(m_TexData->GetLabel());
+    m_TexData = other.m_TexData;
+    if (m_TexData != nullptr)
+        SetSizesFromData(m_TexData->GetWidth(), m_TexData->GetHeight(), m_TexData->HasMipMap());
+}
+
+bool Texture2D::GetWritableImageReference(ImageReference* out, int image, int mipLevel)
+{
+    if (m_TexData == nullptr)
+        return false;
+    UnshareTextureData();
+    return m_TexData->GetImageReference(out, image, mipLevel);
+}
+
+void Texture2D::SetSizesFromData(int width, int height, bool hasMipMap)
+{
+    m_TextureDimension = kTexDim2D;
+    m_Width = width;
+    m_Height = height;
+    m_MipMap = hasMipMap;
+    // The device size is the data size, rounded up to the format's block edge.
+    const int edge = m_TexData != nullptr ? TextureFormatBlockEdge(m_TexData->GetFormat()) : 1;
+    m_GLWidth = edge > 1 ? (width + edge - 1) / edge * edge : width;
+    m_GLHeight = edge > 1 ? (height + edge - 1) / edge * edge : height;
+    m_TexelSizeX = m_GLWidth > 0 ? 1.0f / float(m_GLWidth) : 1.0f;
+    m_TexelSizeY = m_GLHeight > 0 ? 1.0f / float(m_GLHeight) : 1.0f;
+    m_IsPowerOfTwo = IsPowerOfTwoEdge(width) && IsPowerOfTwoEdge(height);
+}
+
+bool Texture2D::InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture)
+{
+    if (uint32_t(width) > uint32_t(kMaxTextureEdge) || height < 0 || height > kMaxTextureEdge)
+    {
+        ErrorStringObject("Texture has out of range width / height", GetInstanceID());
+        return false;
+    }
+    if (!IsValidTextureFormat(format))
+    {
+        ErrorStringObject("TextureFormat is invalid!", GetInstanceID());
+        return false;
+    }
+    int32_t imageSize = 0;
+    const bool mipMaps = (flags & kTextureCreateMipMaps) != 0;
+    const bool sizeFits = mipMaps ? ComputeTextureImageSizeWithMipsChecked(width, height, format, imageSize)
+                                  : ComputeTextureImageSizeChecked(width, height, format, imageSize);
+    const uint64_t total = uint64_t(uint32_t(imageSize)) * uint64_t(uint32_t(std::max(imageCount, 0))) +
+                           uint64_t(TextureFormatPaddingBytes(format));
+    if (!sizeFits || imageCount <= 0 || total > std::numeric_limits<uint32_t>::max())
+        return false;
+    if (nativeTexture != 0 && GfxDeviceExists())
+        GetGfxDevice().RegisterNativeTexture(m_TexID, nativeTexture);
+    // Allocate before dropping anything, so a refused allocation keeps the old data.
+    SharedTextureData* data = ORVEX_NEW(SharedTextureData, GetDataLabel(), GetDataLabel(), width, height, format,
+                                        imageSize, imageCount, mipMaps, (flags & kTextureCreateNoFill) == 0);
+    if (data == nullptr)
+        return false;
+    if ((flags & kTextureCreateKeepDeviceTextures) != 0)
+    {
+        if (m_TexData != nullptr)
+            m_TexData->Release(m_TexData->GetLabel());
+        m_TexData = nullptr;
+    }
+    else
+        ReleaseData();
+    m_TexData = data;
+    m_CreationFlags = flags;
+    SetSizesFromData(width, height, mipMaps);
+    return true;
+}
+
+void Texture2D::RebuildMipMap()
+{
+    if (!HasMipMap() || m_TexData == nullptr)
+        return;
+    if (IsCompressedTextureFormat(m_TexData->GetFormat()))
+    {
+        ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
+        return;
+    }
+    for (int i = 0; i < m_TexData->GetImageCount(); ++i)
+        RebuildMipLevels(m_TexData->GetData() + size_t(i) * size_t(m_TexData->GetImageSize()), m_TexData->GetWidth(),
+                         m_TexData->GetHeight(), 1, m_TexData->GetFormat());
+}
+
+void Texture2D::UpdateImageData()
+{
+    RebuildMipMap();
+    UploadTexture(false);
+}
+
+void Texture2D::UpdateImageDataDontTouchMipmap()
+{
+    UploadTexture(false);
+}
+
+void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
+{
+    if (makeNoLongerReadable)
+    {
+        m_IsReadable = false;
+        m_IsUnreloadable = true;
+    }
+    if (updateMipmaps && !IsCompressedTextureFormat(GetTextureFormat()))
+        UpdateImageData();
+    else
+        UpdateImageDataDontTouchMipmap();
+}
+
+bool Texture2D::Resize(int width, int height, int format, bool hasMipMap)
+{
+    if (!m_IsReadable)
+    {
+        ErrorStringObject("Texture is not readable.", GetInstanceID());
+        return false;
+    }
+    if (IsCompressedTextureFormat(format))
+    {
+        ErrorStringObject("Can't resize to a compressed texture format", GetInstanceID());
+        return false;
+    }
+    return InitTexture(width, height, format, hasMipMap ? kTextureCreateMipMaps : 0, 1, 0);
+}
+
+bool Texture2D::ExtractImage(ImageReference* destination, int imageIndex) const
+{
+    if (m_TexData == nullptr)
+    {
+        ErrorStringObject("Texture is not accessible.", GetInstanceID());
+        return false;
+    }
+    ImageReference source;
+    if (m_TexData->GetImageReference(&source, imageIndex, 0))
+    {
+        destination->BlitImage(source, kImageBlitBilinear);
+        return true;
+    }
+    const int format = m_TexData->GetFormat();
+    if (!IsCompressedTextureFormat(format) || imageIndex < 0 || imageIndex >= m_TexData->GetImageCount())
+        return false;
+    // Compressed: decode level 0 to RGBA32, then scale into the destination.
+    const int width = m_TexData->GetWidth(), height = m_TexData->GetHeight();
+    std::vector<uint8_t> pixels(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4);
+    const uint8_t* image = m_TexData->GetData() + size_t(imageIndex) * size_t(m_TexData->GetImageSize());
+    if (!DecompressNativeTextureFormat(format, width, height, image, size_t(m_TexData->GetImageSize()), width, height,
+                                       pixels.data()))
+        return false;
+    destination->BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, pixels.data()), kImageBlitBilinear);
+    return true;
+}
+
+void Texture2D::UploadTexture(bool /*forceReload*/)
+{
+    if (m_TexData == nullptr)
+    {
+        ErrorStringObject("No texture data available to upload", GetInstanceID());
+        return;
+    }
+    if (!GfxDeviceExists())
+        return;
+    const uint32_t uploadFlags = (m_CreationFlags & kTextureCreateUploadFlag) ? 4u : 0u;
+    GetGfxDevice().UploadTexture2D(m_TexID, kTexDim2D, m_TexData->GetData(), m_TexData->GetImageSize(),
+                                   m_TexData->GetWidth(), m_TexData->GetHeight(), m_TexData->GetFormat(),
+                                   GetMipmapCount(), uploadFlags, GetActiveColorSpaceValue(), m_UsageMode);
+    m_TextureUploaded = true;
+    ApplySettings();
+    if (!m_IsReadable && m_TexData != nullptr)
+    {
+        m_TexData->Release(m_TexData->GetLabel());
+        m_TexData = nullptr;
+    }
+}
+
+void Texture2D::UnloadFromGfxDevice(bool /*forced*/)
+{
+    DeleteGpuTextures();
+}
+
+void Texture2D::UploadToGfxDevice()
+{
+    if (m_TexData != nullptr)
+        UploadTexture(true);
+}
