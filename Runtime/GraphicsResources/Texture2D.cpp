@@ -9,11 +9,16 @@
 #include "Runtime/GraphicsResources/SharedTextureData.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/PlatformServices/Log.h"
 
 #include <cassert>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(Texture2D)
@@ -24,6 +29,21 @@ const bool s_Texture2DProvided = [] {
     ProvideEngineClassRegistration(ClassRegistration{Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr, nullptr});
     return true;
 }();
+
+// Files of the other byte order store 16-bit texels (formats 2, 7, 13) and float channels (6)
+// swapped; the other formats are bytes.
+void SwapStoredTexels(uint8_t* bytes, size_t size, int format)
+{
+    if (format == kTexFormatARGB4444 || format == kTexFormatRGB565 || format == kTexFormatRGBA4444)
+        for (size_t i = 0; i + 1 < size; i += 2)
+            std::swap(bytes[i], bytes[i + 1]);
+    else if (format == kTexFormatARGBFloat)
+        for (size_t i = 0; i + 3 < size; i += 4)
+        {
+            std::swap(bytes[i], bytes[i + 3]);
+            std::swap(bytes[i + 1], bytes[i + 2]);
+        }
+}
 
 bool IsPowerOfTwoEdge(int value)
 {
@@ -329,3 +349,116 @@ void Texture2D::UploadToGfxDevice()
     if (m_TexData != nullptr)
         UploadTexture(true);
 }
+
+template <class TransferFunction> void GLTextureSettings::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_FilterMode, "m_FilterMode");
+    transfer.Transfer(m_Aniso, "m_Aniso");
+    transfer.Transfer(m_MipBias, "m_MipBias");
+    transfer.Transfer(m_WrapMode, "m_WrapMode");
+}
+
+bool Texture2D::AcceptStoredSizes(int width, int height, int format, int32_t imageSize, int imageCount,
+                                  bool hasMipMap) const
+{
+    const char* problem = nullptr;
+    int32_t needed = 0;
+    if (!IsValidTextureFormat(format))
+        problem = "invalid format";
+    else if (width < 0 || width > kMaxTextureEdge || height < 0 || height > kMaxTextureEdge)
+        problem = "size out of range";
+    else if (!(hasMipMap ? ComputeTextureImageSizeWithMipsChecked(width, height, format, needed)
+                         : ComputeTextureImageSizeChecked(width, height, format, needed)))
+        problem = "size does not fit 32 bits";
+    else if (imageCount < 0 || imageSize < needed)
+        problem = "image size too small";
+    else if (uint64_t(uint32_t(imageSize)) * uint64_t(uint32_t(imageCount)) + uint64_t(TextureFormatPaddingBytes(format)) >
+             std::numeric_limits<uint32_t>::max())
+        problem = "image data does not fit 32 bits";
+    if (problem == nullptr)
+        return true;
+    char text[320];
+    std::snprintf(text, sizeof(text), "Texture '%s' has corrupt stored data (%s: %dx%d, format %d, %d bytes x %d)",
+                  GetName(), problem, width, height, format, int(imageSize), imageCount);
+    ErrorStringObject(text, GetInstanceID());
+    return false;
+}
+
+template <class TransferFunction> void Texture2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
+        return; // no references
+    else
+    {
+        constexpr TransferMetaFlags kHidden = TransferMetaFlags(16);
+        constexpr TransferMetaFlags kNotEditable = TransferMetaFlags(1);
+        const bool reading = transfer.IsReading();
+        int32_t width = m_TexData ? m_TexData->GetWidth() : 0;
+        int32_t height = m_TexData ? m_TexData->GetHeight() : 0;
+        int32_t imageSize = m_TexData ? m_TexData->GetImageSize() : 0;
+        int32_t format = m_TexData ? m_TexData->GetFormat() : 0;
+        int32_t imageCount = m_TexData ? m_TexData->GetImageCount() : 0;
+        bool mipMap = m_TexData ? m_TexData->HasMipMap() : m_MipMap;
+        transfer.Transfer(width, "m_Width", kHidden);
+        transfer.Transfer(height, "m_Height", kHidden);
+        transfer.Transfer(imageSize, "m_CompleteImageSize", kHidden);
+        transfer.Transfer(format, "m_TextureFormat", kNotEditable);
+        transfer.Transfer(mipMap, "m_MipMap", kHidden);
+        transfer.Transfer(m_IsReadable, "m_IsReadable");
+        transfer.Transfer(m_ReadAllowed, "m_ReadAllowed", kHidden);
+        transfer.Align();
+        transfer.Transfer(imageCount, "m_ImageCount", kHidden);
+        transfer.Transfer(m_TextureDimension, "m_TextureDimension", kNotEditable);
+        transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+        transfer.Transfer(m_UsageMode, "m_LightmapFormat");
+        transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+
+        UInt32 storedBytes = m_TexData ? UInt32(m_TexData->GetImageSize()) * UInt32(m_TexData->GetImageCount()) : 0;
+        if (!reading)
+        {
+            transfer.TransferTypeless(&storedBytes, "image data");
+            if (transfer.ConvertEndianess() && m_TexData != nullptr)
+            {
+                std::vector<uint8_t> swapped(m_TexData->GetData(), m_TexData->GetData() + storedBytes);
+                SwapStoredTexels(swapped.data(), swapped.size(), format);
+                transfer.TransferTypelessData(storedBytes, swapped.data());
+            }
+            else
+                transfer.TransferTypelessData(storedBytes, m_TexData ? m_TexData->GetData() : nullptr);
+            return;
+        }
+        transfer.TransferTypeless(&storedBytes, "image data");
+        UnshareTextureData();
+        ReleaseData();
+        if (!AcceptStoredSizes(width, height, format, imageSize, imageCount, mipMap))
+        {
+            transfer.TransferTypelessData(storedBytes, nullptr); // skipped: the texture has no CPU data
+            m_Width = m_Height = 0;
+            return;
+        }
+        SharedTextureData* data = ORVEX_NEW(SharedTextureData, GetDataLabel(), GetDataLabel(), width, height, format,
+                                            imageSize, imageCount, mipMap, true);
+        if (data == nullptr)
+        {
+            transfer.TransferTypelessData(storedBytes, nullptr);
+            return;
+        }
+        // The buffer is sized from the fields; at most that many stored bytes are kept.
+        const size_t capacity = size_t(imageSize) * size_t(imageCount);
+        if (storedBytes <= capacity)
+            transfer.TransferTypelessData(storedBytes, data->GetData());
+        else
+        {
+            std::vector<uint8_t> all(storedBytes);
+            transfer.TransferTypelessData(storedBytes, all.data());
+            std::memcpy(data->GetData(), all.data(), capacity);
+        }
+        if (transfer.ConvertEndianess())
+            SwapStoredTexels(data->GetData(), std::min<size_t>(storedBytes, capacity), format);
+        m_TexData = data;
+        SetSizesFromData(width, height, mipMap);
+    }
+}
+
+ORVEX_IMPLEMENT_TRANSFER(Texture2D)

@@ -21,6 +21,7 @@ constexpr int kMaxTextureEdge = 16384;
 class Texture2D : public Texture
 {
     ORVEX_OBJECT_CLASS(Texture2D, Texture, 28, false)
+    ORVEX_DECLARE_TRANSFER
 public:
     Texture2D(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Texture2D() override;
@@ -72,6 +73,10 @@ protected:
     MemLabelIdentifier GetDataLabel() const;
     void DeleteGpuTextures();
     void SetSizesFromData(int width, int height, bool hasMipMap);
+    // The stored sizes come from outside: false (and a report naming the texture) for a bad
+    // format, an edge outside 0-16384, an image size short of what the sizes need, or sizes
+    // that do not fit 32 bits.
+    bool AcceptStoredSizes(int width, int height, int format, int32_t imageSize, int imageCount, bool hasMipMap) const;
 
     SharedTextureData* m_TexData = nullptr;
     int m_TextureDimension = 0;

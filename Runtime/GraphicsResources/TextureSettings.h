@@ -20,6 +20,10 @@ struct GLTextureSettings
     // The anisotropy the device is sent, after the user limits.
     int EffectiveAniso() const;
     void Apply(TextureID texture, TextureDimension dimension, bool hasMipMap, int colorSpace) const;
+
+    static const char* GetTypeString() { return "GLTextureSettings"; }
+    // Defined beside the texture transfers that use it.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 enum AnisotropicFilteringMode
