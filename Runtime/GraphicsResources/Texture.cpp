@@ -20,6 +20,18 @@ const bool s_TextureProvided = [] {
     return true;
 }();
 
+// A lost device: every texture is recreated from its data, its environments kept.
+void ReloadTexturesAfterDeviceLoss()
+{
+    if (ClassInfoById(Texture::kClassID) != nullptr)
+        Texture::ReloadAll(true, true, false, true);
+}
+
+const bool s_TextureReloadInstalled = [] {
+    SetDeviceTextureReloadHook(&ReloadTexturesAfterDeviceLoss);
+    return true;
+}();
+
 constexpr int kProceduralTextureClassID = 186;
 
 struct TextureQualityState

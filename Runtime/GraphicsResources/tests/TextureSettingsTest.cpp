@@ -211,3 +211,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, TextureDecodeValuesTest,
                                          DecodeCase{"Other6", 6, 1, 1, 0.01f, 0, 0}),
                          [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 } // namespace
+
+namespace
+{
+TEST_F(TextureSettingsTest, DeviceResourceReloadBitTwoReloadsTextures)
+{
+    TestTextureHolder texture;
+    EXPECT_EQ(ReloadDeviceResources(4), 0);
+    EXPECT_EQ(texture->m_Unloads, 1);
+    EXPECT_EQ(texture->m_Uploads, 1);
+    ReloadDeviceResources(2);
+    EXPECT_EQ(texture->m_Uploads, 1);
+}
+} // namespace
