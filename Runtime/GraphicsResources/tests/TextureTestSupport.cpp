@@ -28,6 +28,13 @@ void TextureRecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimens
     m_Uploads.push_back({texture, std::vector<uint8_t>(data, data + dataSize), width, height, format, mipCount, uploadFlags});
 }
 
+void TextureRecordingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t* data, int32_t dataSize,
+                                                  int32_t faceDataSize, int32_t size, int32_t format, int32_t mipCount,
+                                                  uint32_t uploadFlags, int32_t)
+{
+    m_CubeUploads.push_back({texture, std::vector<uint8_t>(data, data + dataSize), size, faceDataSize, format, mipCount, uploadFlags});
+}
+
 void TextureRecordingGfxDevice::DeleteTexture(TextureID texture)
 {
     m_Deleted.push_back(texture);

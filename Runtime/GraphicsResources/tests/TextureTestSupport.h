@@ -35,11 +35,14 @@ public:
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int32_t dataSize, int32_t width,
                          int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace,
                          int32_t usage) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int32_t dataSize, int32_t faceDataSize, int32_t size,
+                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
     void DeleteTexture(TextureID texture) override;
 
     std::vector<RecordedTextureParams> m_Params;
     std::vector<RecordedUpload> m_Uploads;
     std::vector<TextureID> m_Deleted;
+    std::vector<RecordedUpload> m_CubeUploads; // width holds the face size, height the face bytes
 
 private:
     GfxDevice* m_Previous;
