@@ -350,14 +350,6 @@ void Texture2D::UploadToGfxDevice()
         UploadTexture(true);
 }
 
-template <class TransferFunction> void GLTextureSettings::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(m_FilterMode, "m_FilterMode");
-    transfer.Transfer(m_Aniso, "m_Aniso");
-    transfer.Transfer(m_MipBias, "m_MipBias");
-    transfer.Transfer(m_WrapMode, "m_WrapMode");
-}
-
 bool Texture2D::AcceptStoredSizes(int width, int height, int format, int32_t imageSize, int imageCount,
                                   bool hasMipMap) const
 {

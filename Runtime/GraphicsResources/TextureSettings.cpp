@@ -2,6 +2,7 @@
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/Texture.h"
+#include "Runtime/ObjectModel/ObjectTransfer.h"
 
 #include <algorithm>
 
@@ -29,3 +30,13 @@ void GLTextureSettings::Apply(TextureID texture, TextureDimension dimension, boo
         return;
     GetGfxDevice().SetTextureParams(texture, dimension, m_FilterMode, m_WrapMode, EffectiveAniso(), hasMipMap);
 }
+
+template <class TransferFunction> void GLTextureSettings::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_FilterMode, "m_FilterMode");
+    transfer.Transfer(m_Aniso, "m_Aniso");
+    transfer.Transfer(m_MipBias, "m_MipBias");
+    transfer.Transfer(m_WrapMode, "m_WrapMode");
+}
+
+INSTANTIATE_TEMPLATE_TRANSFER(GLTextureSettings)

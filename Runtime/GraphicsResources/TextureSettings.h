@@ -22,7 +22,7 @@ struct GLTextureSettings
     void Apply(TextureID texture, TextureDimension dimension, bool hasMipMap, int colorSpace) const;
 
     static const char* GetTypeString() { return "GLTextureSettings"; }
-    // Defined beside the texture transfers that use it.
+    // Instantiated for every transfer backend.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
