@@ -177,48 +177,62 @@ void DecodePVRTC(uint8_t* destination, const uint8_t* source, size_t sourceSize,
         weight.swap(filled);
     }
 
-    const int totalWeight = blockWidth * blockHeight;
+    // Sums are in units of blockWidth x blockHeight (32 or 16): shifts bring 5-bit colour and
+    // 4-bit alpha to 8 bits.
+    const int weightShift = twoBitsPerPixel ? 5 : 4;
+    struct Axis
+    {
+        int first, second, fraction, gridIndex;
+    };
+    auto axisOf = [](int pixel, int blockEdge, int blocks, int gridEdge) {
+        const int shifted = pixel - blockEdge / 2;
+        const int block = shifted >= 0 ? shifted / blockEdge : (shifted - blockEdge + 1) / blockEdge;
+        return Axis{PositiveModulo(block, blocks), PositiveModulo(block + 1, blocks), shifted - block * blockEdge,
+                    PositiveModulo(pixel, gridEdge)};
+    };
+    std::vector<Axis> columns(static_cast<size_t>(width));
+    for (int px = 0; px < width; ++px)
+        columns[size_t(px)] = axisOf(px, blockWidth, blocksX, gridWidth);
     for (int py = 0; py < height; ++py)
     {
-        const int sy = py - blockHeight / 2;
-        const int y0 = (sy >= 0 ? sy / blockHeight : (sy - blockHeight + 1) / blockHeight);
-        const int fy = sy - y0 * blockHeight;
-        const int row0 = PositiveModulo(y0, blocksY), row1 = PositiveModulo(y0 + 1, blocksY);
-        for (int px = 0; px < width; ++px)
+        const Axis row = axisOf(py, blockHeight, blocksY, gridHeight);
+        const size_t rowBase0 = size_t(row.first) * size_t(blocksX);
+        const size_t rowBase1 = size_t(row.second) * size_t(blocksX);
+        const int fy = row.fraction;
+        const int8_t* weightRow = weight.data() + size_t(row.gridIndex) * size_t(gridWidth);
+        const uint8_t* punchRow = punch.data() + size_t(row.gridIndex) * size_t(gridWidth);
+        uint8_t* out = destination + size_t(py) * size_t(destinationWidth) * 4;
+        for (int px = 0; px < width; ++px, out += 4)
         {
-            const int sx = px - blockWidth / 2;
-            const int x0 = (sx >= 0 ? sx / blockWidth : (sx - blockWidth + 1) / blockWidth);
-            const int fx = sx - x0 * blockWidth;
-            const int col0 = PositiveModulo(x0, blocksX), col1 = PositiveModulo(x0 + 1, blocksX);
-            const size_t p = size_t(row0) * size_t(blocksX) + size_t(col0);
-            const size_t q = size_t(row0) * size_t(blocksX) + size_t(col1);
-            const size_t r = size_t(row1) * size_t(blocksX) + size_t(col0);
-            const size_t s = size_t(row1) * size_t(blocksX) + size_t(col1);
+            const Axis& column = columns[size_t(px)];
+            const int fx = column.fraction;
+            const PvrColor* corners[2][4] = {
+                {&colorA[rowBase0 + size_t(column.first)], &colorA[rowBase0 + size_t(column.second)],
+                 &colorA[rowBase1 + size_t(column.first)], &colorA[rowBase1 + size_t(column.second)]},
+                {&colorB[rowBase0 + size_t(column.first)], &colorB[rowBase0 + size_t(column.second)],
+                 &colorB[rowBase1 + size_t(column.first)], &colorB[rowBase1 + size_t(column.second)]}};
             const int wp = (blockWidth - fx) * (blockHeight - fy), wq = fx * (blockHeight - fy);
             const int wr = (blockWidth - fx) * fy, ws = fx * fy;
-            auto blend = [&](const std::vector<PvrColor>& colors, int PvrColor::*channel) {
-                return wp * (colors[p].*channel) + wq * (colors[q].*channel) + wr * (colors[r].*channel) +
-                       ws * (colors[s].*channel);
-            };
-            // Sums are in units of totalWeight; bring 5-bit colour and 4-bit alpha to 8 bits.
-            auto colour8 = [&](int sum) {
-                const int c = sum * 8 / totalWeight;
-                return c + (c >> 5);
-            };
-            auto alpha8 = [&](int sum) {
-                const int c = sum * 16 / totalWeight;
-                return c + (c >> 4);
-            };
-            const int a[4] = {colour8(blend(colorA, &PvrColor::r)), colour8(blend(colorA, &PvrColor::g)),
-                              colour8(blend(colorA, &PvrColor::b)), alpha8(blend(colorA, &PvrColor::a))};
-            const int b[4] = {colour8(blend(colorB, &PvrColor::r)), colour8(blend(colorB, &PvrColor::g)),
-                              colour8(blend(colorB, &PvrColor::b)), alpha8(blend(colorB, &PvrColor::a))};
-            const size_t at = size_t(PositiveModulo(py, gridHeight)) * size_t(gridWidth) + size_t(PositiveModulo(px, gridWidth));
-            const int w = weight[at];
-            uint8_t* out = destination + (size_t(py) * size_t(destinationWidth) + size_t(px)) * 4;
+            int ends[2][4];
+            for (int e = 0; e < 2; ++e)
+            {
+                const PvrColor& p = *corners[e][0];
+                const PvrColor& q = *corners[e][1];
+                const PvrColor& r = *corners[e][2];
+                const PvrColor& t = *corners[e][3];
+                const int red = ((wp * p.r + wq * q.r + wr * r.r + ws * t.r) << 3) >> weightShift;
+                const int green = ((wp * p.g + wq * q.g + wr * r.g + ws * t.g) << 3) >> weightShift;
+                const int blue = ((wp * p.b + wq * q.b + wr * r.b + ws * t.b) << 3) >> weightShift;
+                const int alpha = ((wp * p.a + wq * q.a + wr * r.a + ws * t.a) << 4) >> weightShift;
+                ends[e][0] = red + (red >> 5);
+                ends[e][1] = green + (green >> 5);
+                ends[e][2] = blue + (blue >> 5);
+                ends[e][3] = alpha + (alpha >> 4);
+            }
+            const int w = weightRow[column.gridIndex];
             for (int c = 0; c < 4; ++c)
-                out[c] = uint8_t(std::clamp((w * (b[c] - a[c]) + 8 * a[c]) >> 3, 0, 255));
-            if (punch[at])
+                out[c] = uint8_t(std::clamp((w * (ends[1][c] - ends[0][c]) + 8 * ends[0][c]) >> 3, 0, 255));
+            if (punchRow[column.gridIndex])
                 out[3] = 0;
         }
     }
