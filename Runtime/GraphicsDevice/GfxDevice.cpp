@@ -830,9 +830,21 @@ void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const[kShaderTypeCoun
 
 int GetDynamicBatchingMaxBytes() { return 49152; }
 
-// Texture, shader and render-texture reloads arrive with their owners; none is registered yet.
+namespace
+{
+void (*s_ReloadTexturesHook)() = nullptr;
+} // namespace
+
+void SetDeviceTextureReloadHook(void (*reloadTextures)())
+{
+    s_ReloadTexturesHook = reloadTextures;
+}
+
+// Shader and render-texture reloads arrive with their owners; textures reload through the hook.
 int ReloadDeviceResources(int flags)
 {
+    if ((flags & 4) && s_ReloadTexturesHook != nullptr)
+        s_ReloadTexturesHook();
     if (flags & 1)
         return 0;
     return (flags & 6) ? 0 : flags;

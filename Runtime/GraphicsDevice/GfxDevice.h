@@ -474,3 +474,6 @@ void RegisterGfxDeviceFactory(int renderer, GfxDeviceFactory factory);
 int GetDynamicBatchingMaxBytes();
 // After a lost device: bit 2 textures, bit 1 shaders, bit 0 render textures (its result).
 int ReloadDeviceResources(int flags);
+// What bit 2 of ReloadDeviceResources runs: the texture layer installs its reload of every
+// texture (null: none).
+void SetDeviceTextureReloadHook(void (*reloadTextures)());

@@ -106,6 +106,7 @@ struct GraphicsCaps
     bool has3DTextures = false;
     int npotSupport = 0; // 1 restricted, 2 full
     int npotRenderTextureSupport = 0;
+    bool compressedNPOTNeedsPOT = false; // restricted NPOT refuses compressed NPOT textures
     bool hasSRGBReadWrite = false;
     bool clearsViewportWithDeviceClear = true;
     bool hasRenderToTexture = false;

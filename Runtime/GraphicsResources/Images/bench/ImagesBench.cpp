@@ -4,9 +4,11 @@
 // - RGB565 to BGRA32 through the pair's fixed routine, against the generic converter forced for
 //   the same pair;
 // - a 1024 x 1024 to 2048 x 2048 bilinear enlargement (the fixed BGRA32 filter and the generic
-//   RGBA32 one), against a naive loop that filters in floats.
+//   RGBA32 one), against a naive loop that filters in floats;
+// - 1024 x 1024 PVRTC 4 bpp and ETC2 RGB decodes to RGBA32, against memcpy of the 4 MiB they write.
 #include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/GraphicsResources/Images/Internal/ImageBlitter.h"
+#include "Runtime/GraphicsResources/Images/TextureDecompression.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 
 #include <benchmark/benchmark.h>
@@ -158,4 +160,47 @@ void BM_NaiveFloatBilinear(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kSide * kSide);
 }
 BENCHMARK(BM_NaiveFloatBilinear)->Unit(benchmark::kMillisecond);
+
+constexpr int kDecodeSide = 1024;
+
+void Decode(benchmark::State& state, int format)
+{
+    // Half a byte per pixel for both formats; varied blocks so every mode path runs.
+    std::vector<uint8_t> blocks(size_t(kDecodeSide) * kDecodeSide / 2);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = uint8_t(i * 131 + (i >> 9));
+    std::vector<uint8_t> pixels(size_t(kDecodeSide) * kDecodeSide * 4);
+    for (auto _ : state)
+    {
+        DecompressNativeTextureFormat(format, kDecodeSide, kDecodeSide, blocks.data(), blocks.size(), kDecodeSide,
+                                      kDecodeSide, pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
+}
+
+void BM_DecodePVRTC4bpp1024(benchmark::State& state)
+{
+    Decode(state, kTexFormatPVRTC_RGB4);
+}
+BENCHMARK(BM_DecodePVRTC4bpp1024)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeETC2RGB1024(benchmark::State& state)
+{
+    Decode(state, kTexFormatETC2_RGB);
+}
+BENCHMARK(BM_DecodeETC2RGB1024)->Unit(benchmark::kMillisecond);
+
+void BM_Memcpy4MiB(benchmark::State& state)
+{
+    std::vector<uint8_t> from(size_t(kDecodeSide) * kDecodeSide * 4, 7);
+    std::vector<uint8_t> to(from.size());
+    for (auto _ : state)
+    {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()));
+}
+BENCHMARK(BM_Memcpy4MiB)->Unit(benchmark::kMillisecond);
 } // namespace

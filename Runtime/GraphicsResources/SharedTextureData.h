@@ -1,0 +1,47 @@
+#pragma once
+// The CPU pixels of a texture: every image with its mip chain, one after another, reference
+// counted so the device's render thread can hold a buffer it was asked to upload. Writers unshare
+// first (Texture2D::UnshareTextureData).
+
+#include "Runtime/ObjectModel/Memory/MemoryLabels.h"
+#include "Runtime/ObjectModel/Memory/ThreadSharedObject.h"
+
+#include <cstdint>
+#include <vector>
+
+class ImageReference;
+
+class SharedTextureData : public ThreadSharedObject
+{
+public:
+    // Holds the padding bytes of the format plus imageSize x imageCount bytes, set to 205 with fill.
+    SharedTextureData(MemLabelIdentifier label, int width, int height, int format, int32_t imageSize, int imageCount,
+                      bool hasMipMap, bool fill);
+    // A copy of another's bytes and sizes (unsharing).
+    SharedTextureData(const SharedTextureData& other, MemLabelIdentifier label);
+    ~SharedTextureData() override;
+
+    // False for an empty array or a compressed format.
+    bool GetImageReference(ImageReference* out, int image, int mipLevel) const;
+
+    uint8_t* GetData() { return m_Data.data(); }
+    const uint8_t* GetData() const { return m_Data.data(); }
+    size_t GetDataSize() const { return m_Data.size(); }
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+    int GetFormat() const { return m_Format; }
+    int32_t GetImageSize() const { return m_ImageSize; }
+    int GetImageCount() const { return m_ImageCount; }
+    bool HasMipMap() const { return m_HasMipMap; }
+    MemLabelIdentifier GetLabel() const { return m_Label; }
+
+private:
+    std::vector<uint8_t> m_Data;
+    int m_Width;
+    int m_Height;
+    int m_Format;
+    int32_t m_ImageSize;
+    int m_ImageCount;
+    bool m_HasMipMap;
+    MemLabelIdentifier m_Label;
+};

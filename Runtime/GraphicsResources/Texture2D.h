@@ -1,0 +1,95 @@
+#pragma once
+// Texture2D (class ID 28): the texture of every image in the scenes. Its pixels sit in a shared,
+// copy-on-write SharedTextureData; (re)initialisation checks sizes and formats and keeps the old
+// data on refusal; uploads hand the CPU data to the device and drop it unless readable.
+
+#include "Runtime/GraphicsResources/Texture.h"
+
+class SharedTextureData;
+
+// InitTexture flags.
+enum TextureCreationFlags
+{
+    kTextureCreateMipMaps = 1 << 0,
+    kTextureCreateUploadFlag = 1 << 3, // passed to every device upload as upload flag 4
+    kTextureCreateNoFill = 1 << 4,
+    kTextureCreateKeepDeviceTextures = 1 << 5,
+};
+
+constexpr int kMaxTextureEdge = 16384;
+
+class Texture2D : public Texture
+{
+    ORVEX_OBJECT_CLASS(Texture2D, Texture, 28, false)
+    ORVEX_DECLARE_TRANSFER
+public:
+    Texture2D(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~Texture2D() override;
+
+    void Reset() override;
+    void PrepareForDestroy() override;
+    void AfterLoad(int mode) override;
+
+    int GetDimension() const override { return m_TextureDimension; }
+    bool ExtractImage(ImageReference* destination, int imageIndex) const override;
+    TextureID GetUnscaledTextureID() const override { return m_UnscaledTextureUploaded ? m_UnscaledTexID : m_TexID; }
+    int GetDataWidth() const override { return m_Width; }
+    int GetDataHeight() const override { return m_Height; }
+    bool IsNPOTUsable() const override;
+    int GetGLWidth() const override { return m_GLWidth; }
+    int GetGLHeight() const override { return m_GLHeight; }
+    bool HasMipMap() const override { return m_MipMap; }
+    int CountMipmaps() const override;
+    void ApplySettings() override;
+    void UnloadFromGfxDevice(bool forced) override;
+    void UploadToGfxDevice() override;
+
+    virtual void UploadTexture(bool forceReload);
+    virtual bool InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture);
+    virtual void UpdateImageData();
+    virtual void UpdateImageDataDontTouchMipmap();
+    virtual void RebuildMipMap();
+
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    bool Resize(int width, int height, int format, bool hasMipMap);
+    void ReleaseData();
+    void UnshareTextureData();
+    bool GetWritableImageReference(ImageReference* out, int image, int mipLevel);
+    int GetMipmapCount() const;
+
+    SharedTextureData* GetTextureData() const { return m_TexData; }
+    int GetTextureFormat() const;
+    bool IsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool IsUnreloadable() const { return m_IsUnreloadable; }
+    bool IsUploaded() const { return m_TextureUploaded; }
+    int GetCreationFlags() const { return m_CreationFlags; }
+    bool IsPowerOfTwo() const { return m_IsPowerOfTwo; }
+    // Shares another texture's CPU data (a copy of the texture).
+    void ShareTextureDataFrom(const Texture2D& other);
+
+protected:
+    // The memory label of the CPU data: 13, or 15 for textures allocated with 15.
+    MemLabelIdentifier GetDataLabel() const;
+    void DeleteGpuTextures();
+    void SetSizesFromData(int width, int height, bool hasMipMap);
+    // The stored sizes come from outside: false (and a report naming the texture) for a bad
+    // format, an edge outside 0-16384, an image size short of what the sizes need, or sizes
+    // that do not fit 32 bits.
+    bool AcceptStoredSizes(int width, int height, int format, int32_t imageSize, int imageCount, bool hasMipMap) const;
+
+    SharedTextureData* m_TexData = nullptr;
+    int m_TextureDimension = 0;
+    int m_Width = 0;
+    int m_Height = 0;
+    int m_GLWidth = 0;
+    int m_GLHeight = 0;
+    int m_CreationFlags = 0;
+    bool m_IsPowerOfTwo = true;
+    bool m_TextureUploaded = false;
+    bool m_UnscaledTextureUploaded = false;
+    bool m_IsReadable = true;
+    bool m_ReadAllowed = true;
+    bool m_IsUnreloadable = false;
+    TextureID m_UnscaledTexID = 0;
+};
