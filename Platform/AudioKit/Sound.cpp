@@ -4,6 +4,8 @@
 #include "Platform/AudioKit/Internal/KitCall.h"
 #include "Platform/AudioKit/System.h"
 
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -208,6 +210,96 @@ RESULT DecodeWav(const unsigned char* data, size_t size, Sound* sound, int* form
     }
     return RESULT_BAD_FILE;
 }
+// Ogg Vorbis from memory, decoded whole into floats.
+struct OggMemory
+{
+    const unsigned char* data;
+    size_t size;
+    size_t at;
+};
+
+size_t OggMemoryRead(void* to, size_t size, size_t count, void* source)
+{
+    auto* memory = static_cast<OggMemory*>(source);
+    if (size == 0)
+        return 0;
+    const size_t items = std::min(count, (memory->size - memory->at) / size);
+    std::memcpy(to, memory->data + memory->at, items * size);
+    memory->at += items * size;
+    return items;
+}
+
+int OggMemorySeek(void* source, ogg_int64_t offset, int whence)
+{
+    auto* memory = static_cast<OggMemory*>(source);
+    ogg_int64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = ogg_int64_t(memory->at);
+    else if (whence == SEEK_END)
+        base = ogg_int64_t(memory->size);
+    const ogg_int64_t target = base + offset;
+    if (target < 0 || target > ogg_int64_t(memory->size))
+        return -1;
+    memory->at = size_t(target);
+    return 0;
+}
+
+long OggMemoryTell(void* source)
+{
+    return long(static_cast<OggMemory*>(source)->at);
+}
+
+RESULT DecodeOgg(const unsigned char* data, size_t size, int* channels, int* rate,
+                 Internal::KitVector<float, MEMORY_SAMPLEDATA>& out, unsigned int* frames)
+{
+    if (size < 4 || std::memcmp(data, "OggS", 4) != 0)
+        return RESULT_UNSUPPORTED_FORMAT;
+    OggMemory memory{data, size, 0};
+    OggVorbis_File file;
+    const ov_callbacks callbacks = {&OggMemoryRead, &OggMemorySeek, nullptr, &OggMemoryTell};
+    if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0)
+        return RESULT_BAD_FILE;
+    RESULT result = RESULT_OK;
+    const vorbis_info* info = ov_info(&file, -1);
+    if (info == nullptr || info->channels < 1 || info->channels > 16 || info->rate <= 0 || info->rate > 192000)
+        result = RESULT_BAD_FILE;
+    else
+    {
+        *channels = info->channels;
+        *rate = int(info->rate);
+        int section = 0;
+        for (;;)
+        {
+            float** pcm = nullptr;
+            const long got = ov_read_float(&file, &pcm, 4096, &section);
+            if (got == 0)
+                break;
+            if (got < 0)
+            {
+                result = RESULT_BAD_FILE;
+                break;
+            }
+            // Chained streams of another width are not played.
+            const vorbis_info* now = ov_info(&file, section);
+            if (now == nullptr || now->channels != *channels)
+            {
+                result = RESULT_BAD_FILE;
+                break;
+            }
+            if (out.size() / size_t(*channels) + size_t(got) > 0xFFFFFFFFu)
+            {
+                result = RESULT_BAD_FILE;
+                break;
+            }
+            for (long f = 0; f < got; ++f)
+                for (int c = 0; c < *channels; ++c)
+                    out.push_back(pcm[c][f]);
+        }
+        *frames = unsigned(out.size() / size_t(*channels));
+    }
+    ov_clear(&file);
+    return result;
+}
 } // namespace
 
 RESULT System::createStream(const char* name, unsigned int mode, CREATESOUNDEXINFO* info, Sound** sound)
@@ -268,6 +360,15 @@ RESULT System::createSound(const char* name, unsigned int mode, CREATESOUNDEXINF
         result = DecodeWav(bytes.data(), bytes.size(), made, &made->m_Format, &made->m_Bits, &made->m_Channels,
                            &made->m_Rate, made->m_Samples, &made->m_Frames);
         made->m_Type = SOUND_TYPE_WAV;
+        if (result == RESULT_UNSUPPORTED_FORMAT)
+        {
+            made->m_Samples.clear();
+            result = DecodeOgg(bytes.data(), bytes.size(), &made->m_Channels, &made->m_Rate, made->m_Samples,
+                               &made->m_Frames);
+            made->m_Type = SOUND_TYPE_OGGVORBIS;
+            made->m_Format = SOUND_FORMAT_PCMFLOAT;
+            made->m_Bits = 32;
+        }
     }
     if (result != RESULT_OK)
     {

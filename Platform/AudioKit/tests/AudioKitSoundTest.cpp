@@ -1,6 +1,7 @@
 #include "Platform/AudioKit/Channel.h"
 #include "Platform/AudioKit/Sound.h"
 #include "Platform/AudioKit/tests/AudioKitTestSupport.h"
+#include "Platform/AudioKit/tests/AudioKitToneFiles.h"
 
 #include <cmath>
 #include <cstdint>
@@ -224,3 +225,32 @@ TEST_P(AudioKitBadSoundTest, RefusesWithoutASound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AudioKitBadSoundTest, ::testing::Range(0, 6));
+
+class AudioKitOggTest : public AudioKitSoundTest, public ::testing::WithParamInterface<unsigned int>
+{
+};
+
+// Sample, compressed sample and stream play what libvorbisfile decodes.
+TEST_P(AudioKitOggTest, PlaysWhatVorbisfileDecodes)
+{
+    const std::vector<unsigned char> ogg = MakeToneOgg(2048 + 500, 2);
+    ASSERT_FALSE(ogg.empty());
+    EXPECT_EQ(MakeToneOgg(2048 + 500, 2), ogg); // the same bytes every time
+    int channels = 0;
+    const std::vector<float> reference = DecodeOggWithVorbisfile(ogg, &channels);
+    ASSERT_EQ(channels, 2);
+    FMOD::Sound* sound = Open(ogg, GetParam());
+    ASSERT_NE(sound, nullptr);
+    unsigned int length = 0;
+    EXPECT_EQ(sound->getLength(&length, FMOD::TIMEUNIT_PCM), FMOD::RESULT_OK);
+    EXPECT_EQ(size_t(length), reference.size() / 2);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(m_System->playSound(FMOD::CHANNEL_FREE, sound, false, &channel), FMOD::RESULT_OK);
+    const WavContents wav = RenderAndRead(3);
+    for (size_t i = 0; i < reference.size(); ++i)
+        ASSERT_NEAR(wav.samples[i], reference[i], 1e-6) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AudioKitOggTest,
+                         ::testing::Values(FMOD::MODE_CREATESAMPLE, FMOD::MODE_CREATECOMPRESSEDSAMPLE,
+                                           FMOD::MODE_CREATESTREAM));
