@@ -150,72 +150,92 @@ void Channel::Mix(float* out, unsigned int frames, int outChannels, uint64_t clo
     const float gain = m_Mute || !audible ? 0.0f : m_Volume;
     const float left = gain * std::min(1.0f, 1.0f - m_Pan);
     const float right = gain * std::min(1.0f, 1.0f + m_Pan);
-    for (unsigned int f = 0; f < frames; ++f)
+    // The block's frames before a start delay stay silent; an end or pause delay cuts it short.
+    unsigned int f = 0;
+    const uint64_t startAt = m_Delay[DELAYTYPE_DSPCLOCK_START];
+    if (startAt > clock)
     {
-        const uint64_t now = clock + f;
-        if (m_Delay[DELAYTYPE_DSPCLOCK_START] != 0 && now < m_Delay[DELAYTYPE_DSPCLOCK_START])
-            continue;
-        if (m_Delay[DELAYTYPE_DSPCLOCK_END] != 0 && now >= m_Delay[DELAYTYPE_DSPCLOCK_END])
-        {
-            m_Ended = true;
+        if (startAt - clock >= frames)
             return;
-        }
-        if (m_Delay[DELAYTYPE_DSPCLOCK_PAUSE] != 0 && now >= m_Delay[DELAYTYPE_DSPCLOCK_PAUSE])
-        {
-            m_Delay[DELAYTYPE_DSPCLOCK_PAUSE] = 0;
-            m_Paused = true;
-            return;
-        }
+        f = unsigned(startAt - clock);
+    }
+    unsigned int limit = frames;
+    bool endsHere = false;
+    bool pausesHere = false;
+    const uint64_t endAt = m_Delay[DELAYTYPE_DSPCLOCK_END];
+    if (endAt != 0 && endAt < clock + frames)
+    {
+        limit = endAt > clock ? unsigned(endAt - clock) : 0;
+        endsHere = true;
+    }
+    const uint64_t pauseAt = m_Delay[DELAYTYPE_DSPCLOCK_PAUSE];
+    if (pauseAt != 0 && pauseAt < clock + limit)
+    {
+        limit = pauseAt > clock ? unsigned(pauseAt - clock) : 0;
+        endsHere = false;
+        pausesHere = true;
+    }
+    const double end = double(length);
+    double position = m_Position; // a local: stores into the block cannot touch it
+    for (; f < limit; ++f)
+    {
         if (gain != 0.0f)
         {
-            const double whole = std::floor(m_Position);
-            const float fraction = float(m_Position - whole);
-            const unsigned int i0 = std::min(unsigned(whole), length - 1);
+            const unsigned int i0 = std::min(unsigned(position), length - 1);
+            const float fraction = float(position - double(i0));
             unsigned int i1 = i0 + 1;
             if (i1 >= length)
                 i1 = loop ? 0 : i0;
+            const float* a = samples + size_t(i0) * size_t(channels);
+            const float* b = samples + size_t(i1) * size_t(channels);
             float* frame = out + size_t(f) * size_t(outChannels);
-            for (int c = 0; c < channels; ++c)
+            if (channels == 1)
             {
-                const float a = samples[size_t(i0) * size_t(channels) + size_t(c)];
-                const float b = samples[size_t(i1) * size_t(channels) + size_t(c)];
-                const float value = fraction == 0.0f ? a : a + (b - a) * fraction;
-                if (channels == 1)
-                {
-                    if (outChannels == 1)
-                        frame[0] += value * gain;
-                    else
-                    {
-                        frame[0] += value * left;
-                        frame[1] += value * right;
-                    }
-                }
+                const float value = a[0] + (b[0] - a[0]) * fraction;
+                if (outChannels == 1)
+                    frame[0] += value * gain;
                 else
                 {
-                    const int o = c % outChannels;
-                    frame[o] += value * (outChannels == 1 ? gain : o == 0 ? left : o == 1 ? right : gain);
+                    frame[0] += value * left;
+                    frame[1] += value * right;
                 }
             }
+            else if (channels == 2 && outChannels == 2)
+            {
+                frame[0] += (a[0] + (b[0] - a[0]) * fraction) * left;
+                frame[1] += (a[1] + (b[1] - a[1]) * fraction) * right;
+            }
+            else
+                for (int c = 0; c < channels; ++c)
+                {
+                    const int o = c % outChannels;
+                    const float value = a[c] + (b[c] - a[c]) * fraction;
+                    frame[o] += value * (outChannels == 1 ? gain : o == 0 ? left : o == 1 ? right : gain);
+                }
         }
-        m_Position += step;
-        if (m_Position >= double(length))
+        position += step;
+        if (position >= end || position < 0.0)
         {
             if (!loop)
             {
+                m_Position = position;
                 m_Ended = true;
                 return;
             }
-            m_Position = std::fmod(m_Position, double(length));
+            position = std::fmod(position, end);
+            if (position < 0.0)
+                position += end;
+            if (position >= end)
+                position = 0.0;
         }
-        else if (m_Position < 0.0)
-        {
-            if (!loop)
-            {
-                m_Ended = true;
-                return;
-            }
-            m_Position = std::fmod(m_Position, double(length)) + double(length);
-        }
+    }
+    m_Position = position;
+    if (endsHere)
+        m_Ended = true;
+    if (pausesHere)
+    {
+        m_Delay[DELAYTYPE_DSPCLOCK_PAUSE] = 0;
+        m_Paused = true;
     }
 }
 
