@@ -1,5 +1,6 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
@@ -421,6 +422,7 @@ SoundManager::~SoundManager()
     m_LoadingSounds.Clear();
     m_LoadedSounds.Clear();
     m_DisposedSounds.Clear();
+    m_ModifiedClips.Clear();
 }
 
 SoundHandle::Instance* SoundManager::NewInstance(const StreamedResource& resource, int subSoundIndex, FMOD::MODE mode,
@@ -677,10 +679,35 @@ void SoundManager::DynamicUnload(SoundHandle::Instance* instance)
     }
 }
 
+void SoundManager::RegisterModifiedClip(SampleClip& clip)
+{
+    ORVEX_SOUND_MAIN_THREAD();
+    m_ModifiedClips.PushBack(clip.GetModifiedNode());
+}
+
+void SoundManager::UnloadDynamicClip(SampleClip& clip)
+{
+    ORVEX_SOUND_MAIN_THREAD();
+    if (SoundHandle::Instance* instance = clip.m_Sound.GetInstance())
+        DynamicUnload(instance);
+    clip.GetModifiedNode().Unlink();
+}
+
 void SoundManager::OnExitPlayMode()
 {
     ORVEX_SOUND_MAIN_THREAD();
-    // Clips whose audio data was loaded on demand are listed here once clips exist.
+    SoundLoopGuard guard(kSoundManagerSource, __LINE__);
+    while (!m_ModifiedClips.empty())
+    {
+        guard.Check();
+        SampleClip* clip = m_ModifiedClips.front();
+        if (clip->m_PreloadAudioData || !clip->IsLoadedOnDemand())
+            clip->GetModifiedNode().Unlink();
+        else
+            clip->UnloadAudioData(); // ends in UnloadDynamicClip, which takes it off the list
+        if (m_ModifiedClips.front() == clip)
+            clip->GetModifiedNode().Unlink();
+    }
 }
 
 void SoundManager::OnExitPlayModeStatic()

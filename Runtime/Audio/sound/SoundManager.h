@@ -157,8 +157,12 @@ public:
     bool AwaitLoading(SoundHandle::Instance* instance);
     // Disposes the instance and every instance of its sibling ring.
     void DynamicUnload(SoundHandle::Instance* instance);
+    // Clips whose audio data was loaded on demand during play.
+    void RegisterModifiedClip(SampleClip& clip);
+    void UnloadDynamicClip(SampleClip& clip);
     void OnExitPlayMode();
     static void OnExitPlayModeStatic();
+    size_t CountModifiedClips() { return m_ModifiedClips.size(); }
 
     size_t CountLoading() { return m_LoadingSounds.size(); }
     size_t CountLoaded() { return m_LoadedSounds.size(); }
@@ -178,6 +182,7 @@ private:
     SoundList<SoundHandle::Instance> m_LoadingSounds;
     SoundList<SoundHandle::Instance> m_LoadedSounds;
     SoundList<SoundHandle::Instance> m_DisposedSounds;
+    SoundList<SampleClip> m_ModifiedClips;
     bool m_RegisteredExitPlayMode = false;
 };
 

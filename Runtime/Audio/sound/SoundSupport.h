@@ -4,6 +4,7 @@
 
 #include "Platform/AudioKit/AudioKitTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // A node of a circular list; linked into at most one list at a time.
