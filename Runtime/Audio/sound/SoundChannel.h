@@ -110,6 +110,7 @@ public:
     bool IsStopRequested() const { return m_StopRequested; }
     bool IsPending() const { return m_PendingNode.IsLinked(); }
     void SetOwningSource(AudioSource* source) { m_Source = source; }
+    AudioSource* GetOwningSource() const { return m_Source; }
     const SoundHandle& GetSoundHandle() const { return m_Sound; }
     WeakPtrSharedData* GetWeakData() const { return m_WeakData; }
 

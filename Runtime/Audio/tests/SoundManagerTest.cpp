@@ -1,3 +1,4 @@
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Audio/tests/AudioManagerTestSupport.h"
@@ -341,4 +342,22 @@ TEST_F(SoundManagerDeathTest, AnOffThreadCallDiesWithItsSignature)
             other.join();
         },
         "Function SoundHandle SoundManager::GetHandle\\(.*\\) may only be called from main thread!");
+}
+
+TEST_F(SoundManagerTest, TheRolloffCallbackTrustsOnlyChannelRecords)
+{
+    SoundHandle handle = Open();
+    SoundChannel channel = handle.CreateChannel(true);
+    FMOD::Channel* kit = channel->GetFMODChannel();
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(Custom3DRolloffCallback(kit, 5.0f), 1.0f);
+    // A sound's record (another tag) in a channel's user data is left alone.
+    SoundUserDataGeneric foreign{SoundInstanceUserDataTag(), nullptr, kSoundInstanceUserDataText};
+    ASSERT_EQ(kit->setUserData(&foreign), FMOD::RESULT_OK);
+    EXPECT_EQ(Custom3DRolloffCallback(kit, 5.0f), 1.0f);
+    channel->SetFMODChannel(kit); // its own record again, so its end finds it
+    EXPECT_EQ(Custom3DRolloffCallback(nullptr, 5.0f), 1.0f);
+    AudioModule module;
+    EXPECT_TRUE(module.IsStreamableExtension("WAV"));
+    EXPECT_FALSE(module.IsStreamableExtension("ogg"));
 }
