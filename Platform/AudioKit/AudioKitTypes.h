@@ -13,6 +13,7 @@ class ChannelGroup;
 class DSP;
 class DSPConnection;
 class Reverb;
+struct CREATESOUNDEXINFO;
 
 using RESULT = int;
 
@@ -30,6 +31,7 @@ enum : RESULT
     RESULT_INVALID_FILE_HANDLE = 33,
     RESULT_INVALID_HANDLE = 36,
     RESULT_INVALID_PARAMETER = 37,
+    RESULT_INVALID_POSITION = 38,
     RESULT_NOT_ENOUGH_MEMORY = 43,
     RESULT_OUTPUT_FAILED = 47,
     RESULT_SOCKET_ERROR = 51,

@@ -1,10 +1,12 @@
 #include "Platform/AudioKit/System.h"
 
 #include "Platform/AudioKit/AudioKitControl.h"
+#include "Platform/AudioKit/Channel.h"
 #include "Platform/AudioKit/ChannelGroup.h"
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/Internal/KitCall.h"
 #include "Platform/AudioKit/Internal/Sink.h"
+#include "Platform/AudioKit/Sound.h"
 
 #include <algorithm>
 #include <chrono>
@@ -307,6 +309,20 @@ RESULT System::init(int maxChannels, unsigned int flags, void* extraDriverData)
         result = NewGroup("master", true, &m_Master);
     if (result == RESULT_OK)
         result = m_Root->Connect(m_Master->m_Head, nullptr);
+    for (int i = 0; result == RESULT_OK && i < maxChannels; ++i)
+    {
+        Channel* channel = KitNew<Channel>(MEMORY_NORMAL);
+        if (channel == nullptr)
+        {
+            result = RESULT_NOT_ENOUGH_MEMORY;
+            break;
+        }
+        channel->m_System = this;
+        channel->m_Index = i;
+        m_ChannelPool.push_back(channel);
+    }
+    if (result == RESULT_OK)
+        m_ChannelScratch.resize(size_t(m_BufferLength) * size_t(m_MixChannels));
     if (result != RESULT_OK)
     {
         close();
@@ -332,6 +348,18 @@ RESULT System::close()
     (void)Internal::EnterCall("System::close"); // logged; a close always happens
     if (!m_Initialized)
         return RESULT_OK;
+    // Channels end (their callbacks run) before their sounds and groups go.
+    for (Channel* channel : m_ChannelPool)
+        EndChannel(channel);
+    while (!m_Sounds.empty())
+        FreeSound(m_Sounds.back());
+    for (Channel* channel : m_ChannelPool)
+        KitDelete(channel, MEMORY_NORMAL);
+    m_ChannelPool.clear();
+    m_ChannelPool.shrink_to_fit();
+    m_Sounds.shrink_to_fit();
+    m_ChannelScratch.clear();
+    m_ChannelScratch.shrink_to_fit();
     while (!m_Groups.empty())
         FreeGroup(m_Groups.back());
     m_Master = nullptr;
@@ -518,6 +546,14 @@ RESULT System::update()
             return RESULT_NOT_INITIALIZED;
         if (m_DeviceListChanged.exchange(false))
             callback = m_Callback;
+        // Non-blocking opens finish here; played-out channels end here, their callbacks on this
+        // thread.
+        for (Sound* sound : m_Sounds)
+            if (sound->m_OpenState == OPENSTATE_LOADING)
+                sound->m_OpenState = OPENSTATE_READY;
+        for (Channel* channel : m_ChannelPool)
+            if (channel->m_Playing && channel->m_Ended)
+                EndChannel(channel);
     }
     // Without the lock: the callback calls back into the kit.
     if (callback != nullptr)
@@ -654,6 +690,9 @@ void System::FreeGroup(ChannelGroup* group)
     if (ChannelGroup* parent = group->m_Parent)
         parent->m_Children.erase(std::remove(parent->m_Children.begin(), parent->m_Children.end(), group),
                                  parent->m_Children.end());
+    for (Channel* channel : m_ChannelPool)
+        if (channel->m_Group == group)
+            channel->m_Group = group->m_IsMaster ? nullptr : m_Master;
     // The added DSPs are their creators': they leave the graph with the group.
     group->m_Head->DisconnectAll(false, true);
     DSP* unit = group->m_Unit;
@@ -715,6 +754,8 @@ float* System::RenderUnit(DSP* unit)
     if (first)
         std::fill(sum, sum + samples, 0.0f);
     if (unit->m_Group != nullptr)
+        MixChannels(unit->m_Group, sum);
+    if (unit->m_Group != nullptr)
     {
         const float gain = unit->m_Group->Gain();
         if (gain != 1.0f)
@@ -737,6 +778,7 @@ void System::RenderBlock()
     Lock lock(m_Lock);
     if (!m_Initialized)
         return;
+    ChooseAudibleChannels();
     const float* out = RenderUnit(m_Root);
     m_Sink->Write(out, m_BufferLength);
     m_Clock.fetch_add(m_BufferLength);

@@ -89,6 +89,15 @@ public:
     RESULT setUserData(void* data);
     RESULT getUserData(void** data);
 
+    // Sounds and channels (after init). name is a path, or the data with OPENMEMORY; info may be
+    // null but is needed for OPENMEMORY (its length) and OPENRAW (channels, rate, format).
+    RESULT createSound(const char* name, unsigned int mode, CREATESOUNDEXINFO* info, Sound** sound);
+    RESULT createStream(const char* name, unsigned int mode, CREATESOUNDEXINFO* info, Sound** sound);
+    // channelIndex -1: a free channel (10 when every channel plays); 54 while the sound opens.
+    RESULT playSound(int channelIndex, Sound* sound, bool paused, Channel** channel);
+    RESULT getChannelsPlaying(int* count);
+    RESULT getChannel(int index, Channel** channel);
+
     // For the kit's own units and the test control: the mixing format once initialised.
     unsigned int BlockLength() const { return m_BufferLength; }
     int MixChannels() const { return m_MixChannels; }
@@ -108,6 +117,12 @@ private:
     void FreeGroup(ChannelGroup* group);
     float* RenderUnit(DSP* unit);
     void MixerThread();
+    void MixChannels(ChannelGroup* group, float* sum);
+    void ChooseAudibleChannels();
+    void FreeSound(Sound* sound);
+    void EndChannel(Channel* channel);
+    friend class Sound;
+    friend class Channel;
 
     std::recursive_mutex m_Lock;
     bool m_Initialized = false;
@@ -144,6 +159,9 @@ private:
     DSP* m_Root = nullptr;
     Internal::KitVector<DSP*> m_Units;
     Internal::KitVector<ChannelGroup*> m_Groups;
+    Internal::KitVector<Channel*> m_ChannelPool;
+    Internal::KitVector<Sound*> m_Sounds;
+    Internal::KitVector<float> m_ChannelScratch;
     std::atomic<uint64_t> m_Clock{0};
     Internal::Sink* m_Sink = nullptr;
     std::thread m_Mixer;

@@ -4,6 +4,7 @@
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/System.h"
 #include "Runtime/Audio/mixer/AudioPluginInterface.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -278,6 +279,11 @@ void AudioManager::CloseFMOD()
     }
     m_ChannelGroup_FMODMaster = nullptr;
     m_MasterDSP = nullptr; // the kit frees it with the graph
+    // Clips let go of their sounds before the sound manager goes.
+    std::vector<Object*> clips;
+    FindObjectsOfType(AudioClip::kClassID, &clips, false);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->m_Sound.Release();
     if (m_SoundManager != nullptr)
         ORVEX_DELETE(m_SoundManager, kMemAudio);
     m_SoundManager = nullptr;
@@ -289,7 +295,19 @@ void AudioManager::ReloadFMOD()
 {
     CloseFMOD();
     InitFMOD();
-    // Clips, sources, listeners, script filters and reverb zones come back here once they exist.
+    // Every clip reopens its sound in the new system (and leaves the on-demand list).
+    if (m_SoundManager != nullptr)
+    {
+        std::vector<Object*> clips;
+        FindObjectsOfType(AudioClip::kClassID, &clips, false);
+        for (Object* clip : clips)
+        {
+            auto* audioClip = static_cast<AudioClip*>(clip);
+            audioClip->GetModifiedNode().Unlink();
+            audioClip->ReloadSound();
+        }
+    }
+    // Sources, listeners, script filters and reverb zones come back here once they exist.
     m_ConfigurationChanged = true;
     NotifyConfigurationChanged();
 }

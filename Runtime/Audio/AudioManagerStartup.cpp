@@ -4,6 +4,7 @@
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/System.h"
 #include "Runtime/Audio/mixer/AudioPluginDSP.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/CommandLine.h"
@@ -166,9 +167,15 @@ FMOD::RESULT FMODFileSeek(void* handle, unsigned int position, void*)
 
 float Custom3DRolloffCallback(FMOD::Channel* channel, float distance)
 {
-    // Channels carry no source records until the kit's channels exist.
-    (void)channel;
     (void)distance;
+    void* data = nullptr;
+    if (channel == nullptr || channel->getUserData(&data) != FMOD::RESULT_OK || data == nullptr)
+        return 1.0f;
+    const auto* record = static_cast<const SoundUserDataGeneric*>(data);
+    if (record->tag != SoundChannelUserDataTag() || record->object == nullptr)
+        return 1.0f;
+    // Only a source's channel has a rolloff curve; sources bring theirs when they are built.
+    (void)static_cast<const SoundChannelInstance*>(record->object)->GetOwningSource();
     return 1.0f;
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/AudioKit/DSP.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/mixer/AudioPluginDSP.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/ModuleCallbackTable.h"
@@ -24,6 +25,11 @@ void AudioModule::FixedUpdate()
 {
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->FixedUpdate();
+}
+
+bool AudioModule::IsStreamableExtension(const char* extension)
+{
+    return IsStreamableAudioType(extension);
 }
 
 void AudioModule::Update()

@@ -17,9 +17,9 @@ public:
     void PauseVideoTextures() override {}
     void VideoTexturesUnused1() override {}
     void VideoTexturesUnused2() override {}
-    // Clips from streams and script filters come with their classes.
+    // Clips from streams come with downloads; script filters with their classes.
     AudioClip* CreateAudioClipFromStream(WebStream*, bool, bool, int) override { return nullptr; }
-    bool IsStreamableExtension(const char*) override { return false; }
+    bool IsStreamableExtension(const char* extension) override;
     FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
     AudioCustomFilter* CreateCustomFilter(MonoBehaviour*) override { return nullptr; }
     void DestroyCustomFilter(AudioCustomFilter*) override {}

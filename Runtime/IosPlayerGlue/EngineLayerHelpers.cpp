@@ -33,20 +33,6 @@ bool SystemVersionAtLeast(const char* version)
     return VersionIsAtLeast(QuerySystemVersion(), version);
 }
 
-ScriptingThreadAttachScope::ScriptingThreadAttachScope(ScriptingDomainPtr domain)
-{
-    // The runtime has one domain; it is named by the callers for the attachment's sake only.
-    (void)domain;
-    if (!CurrentThreadIsMainThread() && ScriptingThreadCurrent() == nullptr)
-        m_Attached = ScriptingThreadAttach();
-}
-
-ScriptingThreadAttachScope::~ScriptingThreadAttachScope()
-{
-    if (m_Attached != nullptr)
-        ScriptingThreadDetach(m_Attached);
-}
-
 ScriptingStringPtr ScriptingStringFromStdString(const std::string& text)
 {
     return ScriptingStringNewLength(text.data(), int(text.size()));

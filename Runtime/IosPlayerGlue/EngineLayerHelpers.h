@@ -1,8 +1,9 @@
 #pragma once
 // Small helpers of the engine's platform layer that the web backend, the Game Center bridge and
-// other subsystems share: making a texture object, comparing the system version, attaching a
-// platform thread to the scripting runtime for a call, and script strings from C++ strings.
+// other subsystems share: making a texture object, comparing the system version and script
+// strings from C++ strings.
 
+#include "Runtime/Mono/ScriptingRuntime/ScriptingThreadAttachScope.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabels.h"
 
@@ -20,20 +21,7 @@ Object* CreateTexture2DObject(int afterLoadMode, MemLabelIdentifier label);
 // numbers (a missing part counts as 0): "10.3" is not older than "5.0".
 bool SystemVersionAtLeast(const char* version);
 
-// For code on platform threads that must call scripts (Game Center completion handlers, audio
-// callbacks): attaches the calling thread to the scripting runtime for the scope. Does nothing on
-// the main thread, nor on a thread that is attached already (that attachment is its owner's).
-class ScriptingThreadAttachScope
-{
-public:
-    explicit ScriptingThreadAttachScope(ScriptingDomainPtr domain);
-    ~ScriptingThreadAttachScope();
-    ScriptingThreadAttachScope(const ScriptingThreadAttachScope&) = delete;
-    ScriptingThreadAttachScope& operator=(const ScriptingThreadAttachScope&) = delete;
-
-private:
-    ScriptingThreadPtr m_Attached = nullptr;
-};
+// ScriptingThreadAttachScope (attaching a platform thread for a call) lives in the scripting runtime.
 
 // Where a script object keeps the native pointer of its engine record: the slot of its IntPtr
 // field `fieldName` (null for a null object; a class without the field breaks a contract).
