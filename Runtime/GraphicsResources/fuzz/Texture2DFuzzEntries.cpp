@@ -1,6 +1,7 @@
 #include "Runtime/GraphicsResources/fuzz/Texture2DFuzzEntries.h"
 
 #include "Runtime/GraphicsResources/Images/Image.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/SharedTextureData.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
