@@ -13,20 +13,9 @@ namespace
 constexpr UInt32 kAlignFlag = kAlignBytesFlag;
 constexpr UInt32 kChildAlignFlag = kAnyChildUsesAlignBytesFlag;
 
-// As TypeTreeStringEquals; field names are short and mostly differ within a few bytes, where a
-// byte loop beats a call.
 bool NamesEqual(const char* a, const char* b)
 {
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr)
-        return false;
-    size_t i = 0;
-    while (a[i] == b[i] && a[i] != 0)
-        ++i;
-    if (a[i] != b[i])
-        return false;
-    return !(IsCommonString(a) && IsCommonString(b));
+    return TypeTreeStringEquals(a, b);
 }
 
 bool SetHolds(const FieldRenameRegistry::OldNames* names, const char* name)
@@ -78,7 +67,7 @@ void SafeReadTransfer::SetupReadObject(CacheReaderBase& cacher, const TypeTreeIt
     m_Cache.InitRead(cacher, objectPosition, objectSize);
 }
 
-void SafeReadTransfer::PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position)
+inline void SafeReadTransfer::PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position)
 {
     m_PositionStack.push_back(PositionEntry{node, typeName, position, 1, position, node.FirstChild()});
     m_CurrentStackInfo = &m_PositionStack.back();

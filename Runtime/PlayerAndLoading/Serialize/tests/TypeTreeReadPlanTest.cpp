@@ -2,6 +2,7 @@
 // outside data too (levels that jump, names past the buffer), and a converting read through a plan
 // must read, report and walk exactly as one without.
 
+#include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeReadPlan.h"
 #include "Runtime/PlayerAndLoading/Serialize/tests/SafeReadTestSupport.h"
 
