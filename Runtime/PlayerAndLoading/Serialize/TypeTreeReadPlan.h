@@ -30,9 +30,6 @@ public:
     // Bytes of one value when the node is a plain run of bytes (fixed size, no alignment at or
     // below it); -1 otherwise.
     SInt32 PlainSize(size_t position) const { return m_Nodes[position].plainSize; }
-    // Bytes to step over when the node is fixed-size with nothing aligning below it (it may still
-    // align itself); -1 otherwise.
-    SInt32 FixedSkip(size_t position) const { return m_Nodes[position].fixedSkip; }
     int64_t MinimumStreamSize(size_t position) const { return m_Nodes[position].minimumStreamSize; }
 
 private:
@@ -42,7 +39,7 @@ private:
         const char* type;
         UInt32 nextSibling;
         SInt32 plainSize;
-        SInt32 fixedSkip;
+        SInt32 fixedSkip; // byte size when fixed with nothing aligning below (the node may align itself)
         int64_t minimumStreamSize;
     };
 

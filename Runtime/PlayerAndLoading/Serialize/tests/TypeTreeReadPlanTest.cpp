@@ -15,7 +15,7 @@
 
 namespace ReadPlanTest
 {
-struct NodeSpec
+struct NodeShape
 {
     int level;
     SInt32 byteSize;
@@ -27,7 +27,7 @@ struct NodeSpec
 struct TreeCase
 {
     const char* label;
-    std::vector<NodeSpec> nodes;
+    std::vector<NodeShape> nodes;
     bool unterminatedBuffer; // the buffer's last name lacks its ending zero
 };
 
@@ -40,16 +40,16 @@ TypeTree BuildTree(const TreeCase& c)
 {
     TypeTree tree;
     tree.Nodes().resize_uninitialized(0);
-    for (const NodeSpec& spec : c.nodes)
+    for (const NodeShape& shape : c.nodes)
     {
         TypeTreeNode node{};
-        node.m_Level = UInt8(spec.level);
-        node.m_ByteSize = spec.byteSize;
-        node.m_IsArray = spec.isArray;
-        node.m_MetaFlag = spec.metaFlag;
+        node.m_Level = UInt8(shape.level);
+        node.m_ByteSize = shape.byteSize;
+        node.m_IsArray = shape.isArray;
+        node.m_MetaFlag = shape.metaFlag;
         node.m_Index = -1;
         node.m_TypeStrOffset = tree.InternString("int");
-        node.m_NameStrOffset = spec.name ? tree.InternString(spec.name) : SInt32(1 << 30);
+        node.m_NameStrOffset = shape.name ? tree.InternString(shape.name) : SInt32(1 << 30);
         tree.Nodes().push_back(node);
     }
     if (c.unterminatedBuffer)
