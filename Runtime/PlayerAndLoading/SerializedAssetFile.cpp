@@ -469,8 +469,11 @@ void SerializedAssetFile::ReadObject(SInt64 pathID, int mode, bool persistent, c
 
     if (storedTree != nullptr && record->comparisonState != 0)
     {
+        if (record->readPlan == nullptr || record->readPlan->Tree() != storedTree)
+            record->readPlan = std::make_unique<TypeTreeReadPlan>(*storedTree);
         SafeReadTransfer transfer;
-        transfer.SetupReadObject(*m_Reader, storedTree->Root(), position, byteSize, flags, label);
+        transfer.SetupReadObject(*m_Reader, storedTree->Root(), position, byteSize, flags, label,
+                                 record->readPlan.get());
         object.Reset();
         object.TransferSafeRead(transfer);
         const size_t read = transfer.EndReadObject() - position;

@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryLabels.h"
 #include "Runtime/PlayerAndLoading/Serialize/SerializeTypes.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTreeReadPlan.h"
 
 #include <atomic>
 #include <cstddef>
@@ -81,6 +82,8 @@ struct SerializedTypeRecord
     UInt32 typeHash[4] = {0, 0, 0, 0};
     std::unique_ptr<TypeTree> storedTypeTree; // null when the file stores no tree for the type
     SInt32 comparisonState = -1;              // -1 not compared, 0 same layout as the class, 1 different
+    // Worked out on the first converting read of the type, for every later one.
+    std::unique_ptr<TypeTreeReadPlan> readPlan;
 };
 
 struct SerializedObjectEntry

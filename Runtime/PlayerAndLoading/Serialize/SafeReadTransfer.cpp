@@ -39,14 +39,19 @@ void ReverseBytes(void* data, size_t size)
 SafeReadTransfer::SafeReadTransfer()
     : m_Flags(0), m_MemLabel(kMemBaseObject), m_ObjectPosition(0), m_ObjectSize(0),
       m_CurrentStackInfo(nullptr), m_CurrentArrayPosition(nullptr), m_DidReadLastField(false),
-      m_ExtraRenames(nullptr), m_ElementWalkCount(0)
+      m_ExtraRenames(nullptr), m_ElementWalkCount(0), m_Plan(nullptr)
 {
 }
 
 void SafeReadTransfer::SetupReadObject(CacheReaderBase& cacher, const TypeTreeIterator& storedRoot,
                                        size_t objectPosition, size_t objectSize, UInt32 transferFlags,
-                                       MemLabelIdentifier label)
+                                       MemLabelIdentifier label, const TypeTreeReadPlan* plan)
 {
+    // Every node the read reaches lies in the stored root's tree, so one check covers them all.
+    m_Plan = plan && !storedRoot.IsNull() && plan->Describes(storedRoot) &&
+                     plan->NodeCount() == storedRoot.Tree()->NodeCount()
+                 ? plan
+                 : nullptr;
     m_Flags = transferFlags;
     m_MemLabel = label;
     m_OldBaseType = storedRoot;
@@ -62,7 +67,7 @@ void SafeReadTransfer::SetupReadObject(CacheReaderBase& cacher, const TypeTreeIt
     m_Cache.InitRead(cacher, objectPosition, objectSize);
 }
 
-void SafeReadTransfer::PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position)
+inline void SafeReadTransfer::PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position)
 {
     m_PositionStack.push_back(PositionEntry{node, typeName, position, 1, position, node.FirstChild()});
     m_CurrentStackInfo = &m_PositionStack.back();
@@ -88,14 +93,14 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, TypeCon
     // Fields asked for in stored order are found here without rescanning.
     TypeTreeIterator match;
     int64_t position = parent.nextChildPosition;
-    for (TypeTreeIterator it = parent.nextChild; !it.IsNull(); it = it.NextSibling())
+    for (TypeTreeIterator it = parent.nextChild; !it.IsNull(); it = NextNode(it))
     {
-        if (NamesEqual(it.Name(), name))
+        if (NamesEqual(NodeName(it), name))
         {
             match = it;
             break;
         }
-        position = SkipNode(it, position);
+        position = SkipStoredChild(it, position);
     }
 
     if (match.IsNull())
@@ -105,15 +110,15 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, TypeCon
         const FieldRenameRegistry::OldNames* global =
             GetFieldRenameRegistry().FindOldNames(parent.typeName, name);
         position = parent.position;
-        for (TypeTreeIterator it = parent.node.FirstChild(); !it.IsNull(); it = it.NextSibling())
+        for (TypeTreeIterator it = parent.node.FirstChild(); !it.IsNull(); it = NextNode(it))
         {
-            const char* storedName = it.Name();
+            const char* storedName = NodeName(it);
             if (NamesEqual(storedName, name) || SetHolds(extra, storedName) || SetHolds(global, storedName))
             {
                 match = it;
                 break;
             }
-            position = SkipNode(it, position);
+            position = SkipStoredChild(it, position);
         }
         if (match.IsNull())
             return kFieldAbsent;
@@ -153,13 +158,14 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, TypeCon
 
     PushEntry(match, typeName, position);
 
-    if (!acceptAnyType && !TypeTreeStringEquals(match.Type(), typeName))
+    if (!acceptAnyType && !TypeTreeStringEquals(NodeType(match), typeName))
     {
         if (converter)
-            *converter = FindTypeConverter(match.Type(), typeName);
+            *converter = FindTypeConverter(NodeType(match), typeName);
         return kFieldNeedsConvert;
     }
-    return IsVariableOrAligned(match.Node()) ? kFieldMatches : kFieldFastPath;
+    const bool plain = m_Plan ? m_Plan->PlainSize(match.Position()) >= 0 : !IsVariableOrAligned(match.Node());
+    return plain ? kFieldFastPath : kFieldMatches;
 }
 
 void SafeReadTransfer::EndField()
@@ -197,7 +203,7 @@ bool SafeReadTransfer::BeginArray(const char* name, const char* typeName, SInt32
         {
             // The element is the array node's second child; an array without one is corrupt.
             TypeTreeIterator first = CurrentNode().FirstChild();
-            TypeTreeIterator element = first.IsNull() ? TypeTreeIterator() : first.NextSibling();
+            TypeTreeIterator element = first.IsNull() ? TypeTreeIterator() : NextNode(first);
             count = CheckStoredCount(storedCount, element, dataPosition) ? storedCount : 0;
         }
     }
@@ -284,13 +290,13 @@ bool SafeReadTransfer::ReadArrayInOnePiece(void* destination, size_t count, size
 {
     const TypeTreeIterator& array = CurrentNode();
     TypeTreeIterator size = array.FirstChild();
-    if (size.IsNull() || !NamesEqual(size.Name(), CommonString::gLiteral_size) ||
+    if (size.IsNull() || !NamesEqual(NodeName(size), CommonString::gLiteral_size) ||
         size.Node().m_ByteSize != 4 || IsVariableOrAligned(size.Node()))
         return false;
-    TypeTreeIterator element = size.NextSibling();
+    TypeTreeIterator element = NextNode(size);
     if (element.IsNull() || IsVariableOrAligned(element.Node()) ||
         static_cast<size_t>(element.Node().m_ByteSize) != elementSize ||
-        !TypeTreeStringEquals(element.Type(), elementType))
+        !TypeTreeStringEquals(NodeType(element), elementType))
         return false;
     const int64_t position = CurrentPosition() + 4;
     if (static_cast<uint64_t>(count) > static_cast<uint64_t>(BytesLeftFrom(position)) / elementSize)
@@ -358,6 +364,8 @@ int64_t SafeReadTransfer::BytesLeftFrom(int64_t position) const
 
 int64_t SafeReadTransfer::MinimumStreamSize(const TypeTreeIterator& node) const
 {
+    if (m_Plan)
+        return m_Plan->MinimumStreamSize(node.Position());
     const TypeTreeNode& record = node.Node();
     int64_t size = 0;
     if (record.m_ByteSize >= 0 && (record.m_MetaFlag & kChildAlignFlag) == 0)
@@ -366,7 +374,7 @@ int64_t SafeReadTransfer::MinimumStreamSize(const TypeTreeIterator& node) const
         size = 4;
     else
     {
-        for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.NextSibling())
+        for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = NextNode(child))
             size += MinimumStreamSize(child);
     }
     return std::max<int64_t>(size, 1);
@@ -395,7 +403,7 @@ int64_t SafeReadTransfer::SkipNode(const TypeTreeIterator& node, int64_t positio
         SInt32 count = ReadStoredInt32(position);
         position += 4;
         TypeTreeIterator first = node.FirstChild();
-        TypeTreeIterator element = first.IsNull() ? TypeTreeIterator() : first.NextSibling();
+        TypeTreeIterator element = first.IsNull() ? TypeTreeIterator() : NextNode(first);
         if (!CheckStoredCount(count, element, position))
             count = 0;
         if (count > 0)
@@ -412,7 +420,7 @@ int64_t SafeReadTransfer::SkipNode(const TypeTreeIterator& node, int64_t positio
     }
     else
     {
-        for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.NextSibling())
+        for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = NextNode(child))
             position = SkipNode(child, position);
     }
     if (record.m_MetaFlag & kAlignFlag)

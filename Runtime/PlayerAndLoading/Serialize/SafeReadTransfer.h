@@ -15,6 +15,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/SerializeTypes.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeConverters.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTreeReadPlan.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -36,9 +37,12 @@ public:
 
     SafeReadTransfer();
 
-    // Sets up the read of one object: the stored root, the object's byte range in the cacher.
+    // Sets up the read of one object: the stored root, the object's byte range in the cacher. A plan
+    // of the stored root's tree saves working out the tree's links and names for every value; a plan
+    // of another tree is not used.
     void SetupReadObject(CacheReaderBase& cacher, const TypeTreeIterator& storedRoot, size_t objectPosition,
-                         size_t objectSize, UInt32 transferFlags, MemLabelIdentifier label = kMemBaseObject);
+                         size_t objectSize, UInt32 transferFlags, MemLabelIdentifier label = kMemBaseObject,
+                         const TypeTreeReadPlan* plan = nullptr);
     // Returns the position the reader reached, after checking it against the range.
     size_t EndReadObject() { return m_Cache.End(); }
 
@@ -172,6 +176,8 @@ public:
     void ReadCurrentBytes(void* destination, size_t size);
     // The current field's stored node and stream position.
     const TypeTreeIterator& CurrentNode() const;
+    // The current field's stored type name (as CurrentNode().Type(), without its lookup).
+    const char* CurrentNodeType() const { return NodeType(CurrentNode()); }
     int64_t CurrentPosition() const;
     // Stream position just past a node whose data starts at position (through stored counts).
     int64_t SkipNode(const TypeTreeIterator& node, int64_t position);
@@ -214,6 +220,22 @@ private:
     // Whether a stored element count fits in the bytes left; reports corruption when it does not.
     bool CheckStoredCount(SInt32 count, const TypeTreeIterator& element, int64_t dataPosition);
     void PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position);
+    // The stored tree's names and links, through the plan when there is one.
+    const char* NodeName(const TypeTreeIterator& it) const { return m_Plan ? m_Plan->Name(it.Position()) : it.Name(); }
+    const char* NodeType(const TypeTreeIterator& it) const { return m_Plan ? m_Plan->Type(it.Position()) : it.Type(); }
+    // SkipNode, with plain runs of bytes stepped over here.
+    int64_t SkipStoredChild(const TypeTreeIterator& it, int64_t position)
+    {
+        const SInt32 plain = m_Plan ? m_Plan->PlainSize(it.Position()) : -1;
+        return plain >= 0 ? position + plain : SkipNode(it, position);
+    }
+    TypeTreeIterator NextNode(const TypeTreeIterator& it) const
+    {
+        if (!m_Plan)
+            return it.NextSibling();
+        const UInt32 next = m_Plan->NextSibling(it.Position());
+        return next == TypeTreeReadPlan::kNone ? TypeTreeIterator() : TypeTreeIterator(it.Tree(), next);
+    }
 
     UInt32 m_Flags;
     MemLabelIdentifier m_MemLabel;
@@ -229,4 +251,5 @@ private:
     bool m_DidReadLastField;
     const FieldRenameRegistry* m_ExtraRenames;
     uint64_t m_ElementWalkCount;
+    const TypeTreeReadPlan* m_Plan;
 };

@@ -89,9 +89,13 @@ const char* TypeTree::GetString(SInt32 offset) const
         const size_t common = size_t(UInt32(offset) & 0x7FFFFFFFu);
         return common < blockSize ? commonBegin + common : nullptr;
     }
-    // Stored trees come from outside: a name must start inside the buffer and end in it.
+    // Stored trees come from outside: a name must start inside the buffer and end in it (always so
+    // when the buffer's last byte ends a name, as in every buffer the tree wrote itself).
     const size_t at = size_t(offset);
-    if (at >= m_StringBuffer.size() || std::memchr(m_StringBuffer.data() + at, 0, m_StringBuffer.size() - at) == nullptr)
+    if (at >= m_StringBuffer.size())
+        return nullptr;
+    if (m_StringBuffer[m_StringBuffer.size() - 1] != 0 &&
+        std::memchr(m_StringBuffer.data() + at, 0, m_StringBuffer.size() - at) == nullptr)
         return nullptr;
     return m_StringBuffer.data() + at;
 }

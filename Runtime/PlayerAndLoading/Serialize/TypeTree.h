@@ -126,7 +126,10 @@ inline bool TypeTreeStringEquals(const char* a, const char* b)
         return true;
     if (a == nullptr || b == nullptr)
         return false;
-    if (IsCommonString(a) && IsCommonString(b))
-        return false;
-    return a[0] == b[0] && std::strcmp(a, b) == 0;
+    // Names and type names are short and mostly differ within a few bytes, where a byte loop
+    // beats a call; two distinct common strings never hold the same text.
+    size_t i = 0;
+    while (a[i] == b[i] && a[i] != 0)
+        ++i;
+    return a[i] == b[i] && !(IsCommonString(a) && IsCommonString(b));
 }

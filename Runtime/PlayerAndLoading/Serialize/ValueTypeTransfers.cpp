@@ -63,7 +63,7 @@ bool ReadFloatsInOnePiece(TransferFunction& transfer, const char* typeName, floa
         const TypeTreeNode& stored = node.Node();
         if (stored.m_ByteSize != SInt32(count * sizeof(float)) ||
             (stored.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) != 0 ||
-            !TypeTreeStringEquals(node.Type(), typeName))
+            !TypeTreeStringEquals(transfer.CurrentNodeType(), typeName))
             return false;
         transfer.ReadCurrentBytes(destination, count * sizeof(float));
         if (transfer.ConvertEndianess())

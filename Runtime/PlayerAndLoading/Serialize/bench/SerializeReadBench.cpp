@@ -15,6 +15,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/SafeReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTreeReadPlan.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
 
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -119,6 +121,7 @@ struct BenchFile
     std::vector<std::pair<size_t, size_t>> objects; // position, size
     size_t size = 0;
     TypeTree tree;
+    std::unique_ptr<TypeTreeReadPlan> plan; // worked out once, as a file does per stored type
 
     BenchFile()
     {
@@ -140,6 +143,7 @@ struct BenchFile
         size = bytes.size();
         BenchObject prototype;
         GenerateTypeTree(prototype, tree);
+        plan = std::make_unique<TypeTreeReadPlan>(tree);
         CreateFileSystemRegistry();
         WriteBytesToFile(bytes.data(), bytes.size(), path);
         CreateAsyncReadManager();
@@ -172,14 +176,15 @@ void StreamReadAll(BenchFile& file)
     benchmark::DoNotOptimize(object.m_Stamp);
 }
 
-template <class Object> void SafeReadAll(BenchFile& file)
+template <class Object> void SafeReadAll(BenchFile& file, bool usePlan = true)
 {
+    const TypeTreeReadPlan* plan = usePlan ? file.plan.get() : nullptr;
     FileCacherRead cacher(file.path, kBlockSize);
     Object object;
     for (const auto& [position, size] : file.objects)
     {
         SafeReadTransfer transfer;
-        transfer.SetupReadObject(cacher, file.tree.Root(), position, size, 0);
+        transfer.SetupReadObject(cacher, file.tree.Root(), position, size, 0, kMemBaseObject, plan);
         transfer.Transfer(object, "Base");
         transfer.EndReadObject();
     }
@@ -242,17 +247,19 @@ void BM_Ratios(benchmark::State& state)
 {
     BenchFile& file = File();
     std::vector<uint8_t> destination(file.size);
-    double stream = 0.0, limit = 0.0, safe = 0.0, reversed = 0.0;
+    double stream = 0.0, limit = 0.0, safe = 0.0, reversed = 0.0, unplanned = 0.0;
     for (auto _ : state)
     {
         stream += Seconds([&] { StreamReadAll(file); });
         limit += Seconds([&] { FreadMemcpyAll(file, destination); });
         safe += Seconds([&] { SafeReadAll<BenchObject>(file); });
         reversed += Seconds([&] { SafeReadAll<ReversedBenchObject>(file); });
+        unplanned += Seconds([&] { SafeReadAll<BenchObject>(file, false); });
     }
     state.counters["fread_memcpy_to_stream"] = limit / stream;
     state.counters["safe_stored_order_to_stream"] = safe / stream;
     state.counters["safe_reversed_to_stream"] = reversed / stream;
+    state.counters["safe_stored_order_without_plan_to_stream"] = unplanned / stream;
 }
 
 BENCHMARK(BM_FreadMemcpy)->Unit(benchmark::kMillisecond);

@@ -56,14 +56,15 @@ template <class T> StoredObject Store(T& object, bool swapped)
 // element walk count so tests can check the single-pass promises.
 template <class T>
 uint64_t ReadInto(const TypeTreeIterator& storedRoot, const std::vector<uint8_t>& bytes, bool bigEndian,
-                  T& object, const char* rootName = "Base")
+                  T& object, const char* rootName = "Base", const TypeTreeReadPlan* plan = nullptr)
 {
     std::vector<uint8_t> copy(bytes);
     copy.resize(bytes.size() + 1); // a block pointer for an empty object too
     uint8_t* block = copy.data();
     MemoryCacherReadBlocks cacher(&block, bytes.size(), bytes.size() + 1);
     SafeReadTransfer transfer;
-    transfer.SetupReadObject(cacher, storedRoot, 0, bytes.size(), bigEndian ? UInt32(kSwapEndianess) : 0u);
+    transfer.SetupReadObject(cacher, storedRoot, 0, bytes.size(), bigEndian ? UInt32(kSwapEndianess) : 0u,
+                             kMemBaseObject, plan);
     transfer.Transfer(object, rootName);
     transfer.EndReadObject();
     return transfer.GetElementWalkCount();
