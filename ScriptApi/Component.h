@@ -26,7 +26,13 @@ namespace Binding
 {
 // The runtime type object of a registered class.
 Managed::ObjectHeader* TypeOfClass(Managed::ClassRecord* klass);
-template <typename T> Managed::ObjectHeader* TypeOf() { return TypeOfClass(Managed::ClassOf<T>()); }
+// Looked up once per type: the class keeps its type object alive (and in place) for the process,
+// and per-frame queries should not take the runtime's type lock.
+template <typename T> Managed::ObjectHeader* TypeOf()
+{
+    static Managed::ObjectHeader* const type = TypeOfClass(Managed::ClassOf<T>());
+    return type;
+}
 } // namespace Binding
 
 struct Component : Object
