@@ -8,6 +8,7 @@
 #include "Runtime/PlatformServices/Math/Quaternion.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Internal/DebugSlots.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
@@ -57,9 +58,6 @@ V3Call s_InverseTransformPoint{
     "OrvexEngine.Transform::INTERNAL_CALL_InverseTransformPoint(OrvexEngine.Transform,OrvexEngine.Vector3&)"};
 InternalCallSlot<void(TransformArg, Vector3f*, Vector3f*)> s_LookAt{
     "OrvexEngine.Transform::INTERNAL_CALL_LookAt(OrvexEngine.Transform,OrvexEngine.Vector3&,OrvexEngine.Vector3&)"};
-// Debug.LogWarning's native: level 1 with a context object.
-InternalCallSlot<void(int32_t, ScriptingStringPtr, TransformArg)> s_DebugInternalLog{
-    "OrvexEngine.Debug::Internal_Log(System.Int32,System.String,OrvexEngine.Object)"};
 
 constexpr const char* kRectTransformParentWarning =
     "Parent of RectTransform is being set with parent property. Consider using the SetParent method instead, with the "
@@ -139,7 +137,7 @@ Vector3 Transform::get_forward() const { return get_rotation() * Vector3{0.0f, 0
 void Transform::set_parent(Ref<Transform> value)
 {
     if (Managed::ObjectIsInstance(this, Managed::ClassOf<RectTransform>()) != nullptr)
-        s_DebugInternalLog(1, Managed::StringNew(kRectTransformParentWarning), this);
+        DebugSlots::s_InternalLog(1, Managed::StringNew(kRectTransformParentWarning), this); // as Debug.LogWarning
     set_parentInternal(value);
 }
 
