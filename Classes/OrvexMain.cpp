@@ -23,6 +23,7 @@
 #include "ScriptApi/AsyncOperationInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/MeshInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TransformInternalCalls.h"
@@ -75,6 +76,8 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterAsyncOperationInternalCalls,
     &RegisterMeshInternalCalls,
     &RegisterValueTypeInternalCalls,
+    &RegisterSystemInfoInternalCalls,
+    &RegisterCoroutineInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

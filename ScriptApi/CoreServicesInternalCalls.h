@@ -24,6 +24,7 @@ void RegisterInputInternalCalls();
 // PlayerPrefs, iOS.Device, iOS.LocalNotification and iOS.NotificationServices.
 void RegisterDeviceServicesInternalCalls();
 void RegisterDisplayInternalCalls();
+void RegisterSystemInfoInternalCalls();
 
 // Application.
 void Application_Quit();

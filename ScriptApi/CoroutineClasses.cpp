@@ -1,9 +1,14 @@
 #include "ScriptApi/CoroutineClasses.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedThread.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/PlayerAndLoading/AsyncOperation.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
+#include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 namespace OrvexEngine
@@ -22,6 +27,17 @@ T* NewInstance()
 void ReleaseOperation(void* operation)
 {
     static_cast<::AsyncOperation*>(operation)->Release();
+}
+
+InternalCallSlot<void(ScriptingObjectPtr)> s_ReleaseCoroutine{"OrvexEngine.Coroutine::ReleaseCoroutine()"};
+
+// Runs on the collector's thread: the record is the main thread's, so the release is queued there.
+// A Coroutine that a script made itself has no record and releases nothing.
+void Coroutine_ReleaseCoroutine(ScriptingObjectPtr self)
+{
+    void* record = static_cast<Coroutine*>(self)->m_Ptr;
+    if (record != nullptr)
+        ::Coroutine::PostReleaseFromManaged(static_cast<::Coroutine*>(record));
 }
 } // namespace
 
@@ -71,14 +87,27 @@ void WaitForEndOfFrame::RegisterManagedClass()
 
 Coroutine::~Coroutine()
 {
-    // The record is the main thread's; the queue runs the release there.
-    ::Coroutine::PostReleaseFromManaged(static_cast<::Coroutine*>(m_Ptr));
+    // Nobody on the collector's thread could take an exception of the release: it is logged.
+    try
+    {
+        ReleaseCoroutine();
+    }
+    catch (const Managed::ManagedException& e)
+    {
+        LogScriptingException(e.Get(), 0, "");
+    }
+}
+
+void Coroutine::ReleaseCoroutine()
+{
+    s_ReleaseCoroutine(this);
 }
 
 void Coroutine::RegisterManagedClass()
 {
     ClassBuilder<Coroutine>(kEngineAssemblyFileName, kEngine, "Coroutine", ClassOf<YieldInstruction>(), kSealed)
         .Field("m_Ptr", &Coroutine::m_Ptr, Managed::kFieldPrivate)
+        .Method<&Coroutine::ReleaseCoroutine>("ReleaseCoroutine", Managed::kMethodPrivate)
         .Done();
 }
 
@@ -144,3 +173,8 @@ void RegisterCoroutineClasses()
     ClassOf<ResourceRequest>();
 }
 } // namespace OrvexEngine
+
+void RegisterCoroutineInternalCalls()
+{
+    AddInternalCall("OrvexEngine.Coroutine::ReleaseCoroutine", &OrvexEngine::Coroutine_ReleaseCoroutine);
+}

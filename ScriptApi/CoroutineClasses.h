@@ -51,9 +51,13 @@ struct Coroutine : YieldInstruction
 {
     void* m_Ptr = nullptr; // the engine's coroutine record
 
-    // The finalizer (collector thread): hands the record back on the main thread.
+    // The finalizer (collector thread): ReleaseCoroutine, which hands the record back on the main
+    // thread.
     ~Coroutine();
     static void RegisterManagedClass();
+
+private:
+    void ReleaseCoroutine();
 };
 
 // The managed face of an engine operation that runs over several frames; yielding it waits until
@@ -87,3 +91,6 @@ struct ResourceRequest : AsyncOperation
 // Registers every class above (once).
 void RegisterCoroutineClasses();
 } // namespace OrvexEngine
+
+// The native of OrvexEngine.Coroutine ("ReleaseCoroutine").
+void RegisterCoroutineInternalCalls();

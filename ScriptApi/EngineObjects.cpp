@@ -249,21 +249,6 @@ void Object::RegisterManagedClass()
         .Done();
 }
 
-void Component::RegisterManagedClass()
-{
-    RegisterWrapperClass<Component, Object>("Component");
-}
-
-void Behaviour::RegisterManagedClass()
-{
-    RegisterWrapperClass<Behaviour, Component>("Behaviour");
-}
-
-void MonoBehaviour::RegisterManagedClass()
-{
-    RegisterWrapperClass<MonoBehaviour, Behaviour>("MonoBehaviour");
-}
-
 ScriptableObject::ScriptableObject()
 {
     s_CreateScriptableObject(this);
@@ -333,17 +318,6 @@ void StateMachineBehaviour::RegisterManagedClass()
         m->m_ReturnType = none;
     }
     builder.Done();
-}
-
-void GameObject::RegisterManagedClass()
-{
-    RegisterWrapperClass<GameObject, Object>("GameObject",
-                                             Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
-}
-
-void Transform::RegisterManagedClass()
-{
-    RegisterWrapperClass<Transform, Component>("Transform");
 }
 
 void Camera::RegisterManagedClass()

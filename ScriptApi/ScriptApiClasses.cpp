@@ -3,7 +3,10 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Internal/EngineShells.h"
+#include "ScriptApi/Random.h"
 #include "ScriptApi/StackTraceUtility.h"
+#include "ScriptApi/SystemInfo.h"
+#include "ScriptApi/Time.h"
 
 void RegisterScriptApiClasses()
 {
@@ -22,6 +25,16 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::StateMachineBehaviour>();
     ClassOf<OrvexEngine::GameObject>();
     ClassOf<OrvexEngine::Transform>();
+    ClassOf<OrvexEngine::RectTransform>();
+    ClassOf<OrvexEngine::Transform::Enumerator>();
+    ClassOf<OrvexEngine::Space>();
+    ClassOf<OrvexEngine::SendMessageOptions>();
+    ClassOf<OrvexEngine::Time>();
+    ClassOf<OrvexEngine::Random>();
+    ClassOf<OrvexEngine::SystemInfo>();
+    ClassOf<OrvexEngine::DeviceType>();
+    ClassOf<OrvexEngine::RenderTextureFormat>();
+    OrvexEngine::RegisterUserAuthorizationDialog();
     ClassOf<OrvexEngine::Camera>();
     ClassOf<OrvexEngine::Texture>();
     ClassOf<OrvexEngine::RenderTexture>();

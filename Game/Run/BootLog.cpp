@@ -6,6 +6,8 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Transform.h"
 
 #include <cstdio>
 #include <string>
@@ -50,6 +52,19 @@ void cBootLog::Start()
     LogOnce(kLoggedStart, "Start");
     // The object's own text through the scripting API: "<game object> (cBootLog)".
     Log(Managed::StringToUTF8(ToString()).c_str());
+    // Coroutines run on script components only: a probe without engine object has none to run.
+    if (OrvexEngine::Ref<cBootLog>(this))
+        StartCoroutine(LogPositionNextFrame());
+}
+
+Managed::Enumerator cBootLog::LogPositionNextFrame()
+{
+    // A frame later the coroutine scheduler, the scene graph and the value types have all been
+    // through the binding: "<game object> at (x, y, z)".
+    co_yield nullptr;
+    const std::string name = Managed::StringToUTF8(get_gameObject()->get_name());
+    const std::string position = Managed::StringToUTF8(get_transform()->get_position().ToString());
+    Log((name + " at " + position).c_str());
 }
 
 void cBootLog::Update()

@@ -3,10 +3,13 @@
 // as "<label>: <message>" ("Boot: Awake", "Boot: OnEnable", "Boot: Start", "Boot: Update 1",
 // "Boot: OnApplicationQuit", "Boot: OnDisable", "Boot: OnDestroy"), so a run's log shows the boot
 // went through the engine's whole path. At Start it also logs its own text form ("Boot: Main Camera
-// (cBootLog)"), which reaches the engine through the scripting API's binding. Focus and pause changes are logged each time they come
+// (cBootLog)"), which reaches the engine through the scripting API's binding, and starts a
+// coroutine that, one frame later, logs where its object stands ("Boot: Main Camera at (0.0, 1.0,
+// -10.0)"). Focus and pause changes are logged each time they come
 // ("Boot: OnApplicationFocus True", "Boot: OnApplicationPause False"). With m_KeepRunning set it refuses an unforced quit by
 // clearing the input manager's quit request in OnApplicationQuit.
 
+#include "Platform/ManagedRuntime/Coroutine.h"
 #include "ScriptApi/EngineObjects.h"
 
 #include <cstdint>
@@ -40,6 +43,7 @@ struct cBootLog : OrvexEngine::MonoBehaviour
     static void RegisterManagedClass();
 
 private:
+    Managed::Enumerator LogPositionNextFrame();
     void LogOnce(uint32_t bit, const char* message);
     void Log(const char* message);
 };

@@ -110,6 +110,7 @@ struct GraphicsCaps
     bool hasSRGBReadWrite = false;
     bool clearsViewportWithDeviceClear = true;
     bool hasRenderToTexture = false;
+    bool hasComputeShaders = false; // no device here sets it yet
     bool hasRenderToCubemap = false;
     bool hasStencil = false;
     bool hasShadowCompareSampling = true;

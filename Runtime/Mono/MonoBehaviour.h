@@ -145,6 +145,9 @@ public:
 
     // --- Coroutines and Invoke (MonoBehaviourCoroutines.cpp)
     Coroutine* StartCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method, bool methodEntryFlag);
+    // The same with the creator's reference still held (the caller releases it): the record of a
+    // coroutine that ended in its first step is still there. Null when nothing could start.
+    Coroutine* StartCoroutineHeld(ScriptingObjectPtr enumerator, ScriptingMethodPtr method, bool methodEntryFlag);
     Coroutine* StartCoroutineByName(const char* name, ScriptingObjectPtr argument);
     ScriptingObjectPtr StartCoroutineManaged(ScriptingObjectPtr enumerator);
     ScriptingObjectPtr StartCoroutineByNameManaged(const char* name, ScriptingObjectPtr argument);

@@ -71,6 +71,18 @@ void FreeMethodName(void* name)
 Coroutine* MonoBehaviour::StartCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method,
                                          bool methodEntryFlag)
 {
+    Coroutine* record = StartCoroutineHeld(enumerator, method, methodEntryFlag);
+    if (record == nullptr)
+        return nullptr;
+    // Below 2 nothing but the creator holds it: it ended (or threw) in its first step.
+    const int count = record->GetRefCount();
+    record->Release();
+    return count >= 2 ? record : nullptr;
+}
+
+Coroutine* MonoBehaviour::StartCoroutineHeld(ScriptingObjectPtr enumerator, ScriptingMethodPtr method,
+                                             bool methodEntryFlag)
+{
     MonoManager* manager = GetMonoManagerPtr();
     ScriptingMethodPtr moveNext = nullptr;
     ScriptingMethodPtr current = nullptr;
@@ -101,11 +113,7 @@ Coroutine* MonoBehaviour::StartCoroutine(ScriptingObjectPtr enumerator, Scriptin
     m_ActiveCoroutines.PushBack(record->m_ListNode);
 
     record->Run();
-
-    // Below 2 nothing but the creator holds it: it ended (or threw) in its first step.
-    const int count = record->GetRefCount();
-    record->Release();
-    return count >= 2 ? record : nullptr;
+    return record;
 }
 
 Coroutine* MonoBehaviour::StartCoroutineByName(const char* name, ScriptingObjectPtr argument)
@@ -138,7 +146,14 @@ ScriptingObjectPtr MonoBehaviour::StartCoroutineManaged(ScriptingObjectPtr enume
         ErrorStringObject(message.c_str(), GetInstanceID());
         return nullptr;
     }
-    return CreateManagedCoroutine(StartCoroutine(enumerator, nullptr, false));
+    // A coroutine that ended in its first step still gets its Coroutine: a script that yields it
+    // resumes at once. The managed mark keeps the finished record until the object is finalized.
+    Coroutine* record = StartCoroutineHeld(enumerator, nullptr, false);
+    if (record == nullptr)
+        return nullptr;
+    ScriptingObjectPtr object = CreateManagedCoroutine(record);
+    record->Release();
+    return object;
 }
 
 ScriptingObjectPtr MonoBehaviour::StartCoroutineByNameManaged(const char* name, ScriptingObjectPtr argument)

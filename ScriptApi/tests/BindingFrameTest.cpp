@@ -17,11 +17,13 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TrackedReference.h"
+#include "ScriptApi/TransformInternalCalls.h"
 #include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/Vector3.h"
 #include "ScriptApi/tests/InternalCallTestSupport.h"
@@ -70,6 +72,11 @@ void RegisterBindingCalls()
     RegisterBehaviourInternalCalls();
     RegisterTimeInternalCalls();
     RegisterValueTypeInternalCalls();
+    RegisterTransformInternalCalls();
+    RegisterRandomInternalCalls();
+    RegisterDebugInternalCalls();
+    RegisterSystemInfoInternalCalls();
+    RegisterCoroutineInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)

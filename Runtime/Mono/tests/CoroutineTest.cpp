@@ -98,6 +98,8 @@ void DropManagedCoroutine(Managed::GCHandle handle)
 
 // ---- Starting.
 
+template <typename T> void Finalize(T* object);
+
 TEST_F(CoroutineTest, CoroutineThatEndsInItsFirstStepReturnsNullAndLeavesNoRecord)
 {
     MonoBehaviour& behaviour = MakeBehaviour();
@@ -105,7 +107,25 @@ TEST_F(CoroutineTest, CoroutineThatEndsInItsFirstStepReturnsNullAndLeavesNoRecor
     EXPECT_TRUE(LogHas("c.end"));
     EXPECT_EQ(LiveRecords(), 0);
     EXPECT_TRUE(behaviour.GetActiveCoroutines().Empty());
-    EXPECT_EQ(behaviour.StartCoroutineManaged(YieldSteps("d", &YieldNull, 0).Object()), nullptr);
+}
+
+// A script still gets the Coroutine of one that ended at once (a waiter resumes at once): the
+// finished record stays, out of the behaviour's list, until the object is finalized.
+TEST_F(CoroutineTest, AScriptKeepsTheFinishedRecordOfACoroutineThatEndedAtOnce)
+{
+    RegisterCoroutineInternalCalls();
+    MonoBehaviour& behaviour = MakeBehaviour();
+    ScriptingDrainMainThreadReleases();
+    auto* coroutine = static_cast<OrvexEngine::Coroutine*>(
+        behaviour.StartCoroutineManaged(YieldSteps("d", &YieldNull, 0).Object()));
+    ASSERT_NE(coroutine, nullptr);
+    ASSERT_NE(coroutine->m_Ptr, nullptr);
+    EXPECT_TRUE(static_cast<Coroutine*>(coroutine->m_Ptr)->m_IsFinished);
+    EXPECT_TRUE(behaviour.GetActiveCoroutines().Empty());
+    EXPECT_EQ(LiveRecords(), 1);
+    Finalize(coroutine);
+    EXPECT_EQ(ScriptingDrainMainThreadReleases(), 1);
+    EXPECT_EQ(LiveRecords(), 0);
 }
 
 TEST_F(CoroutineTest, StartedCoroutineIsListedInStartOrder)
@@ -524,6 +544,8 @@ TEST_F(CoroutineTest, ManagedFinalizersReleaseThroughTheMainThreadQueue)
         ~CountedOperation() override { ++*m_Deleted; }
         int* m_Deleted;
     };
+    // The Coroutine's finalizer releases through its internal call.
+    RegisterCoroutineInternalCalls();
     MonoBehaviour& behaviour = MakeBehaviour();
     ScriptingDrainMainThreadReleases();
     auto* coroutine = static_cast<OrvexEngine::Coroutine*>(

@@ -19,6 +19,7 @@
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
+#include "Runtime/ObjectModel/TimeSource.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 
 #include <cmath>
@@ -154,7 +155,13 @@ void PlayerLoop()
     // 1. Time advances even for a frame that is refused below.
     TimeManager* time = GetTimeManagerPtr();
     if (time != nullptr)
+    {
+        // Delayed calls and coroutines read the clocks through the object model's time source: with
+        // the zero clock in its place nothing that waits for a later frame would ever run.
+        if (&GetTimeSource() != static_cast<const TimeSource*>(time))
+            time->InstallAsTimeSource();
         time->Update();
+    }
 
     // 2.
     if (s_InsideFrame)
