@@ -8,9 +8,16 @@
 
 #include <string>
 
-// A rotation curve with the path of the transform it animates.
+// A rotation curve with the path of the transform it animates. A new one (as a clip's lists grow
+// on load) clamps neither end: it starts with pre- and post-infinity 2, as the other clip curves do.
 struct QuaternionCurve
 {
+    QuaternionCurve()
+    {
+        curve.SetPreInfinity(2);
+        curve.SetPostInfinity(2);
+    }
+
     std::string path;
     AnimationCurveQuat curve;
 };

@@ -341,6 +341,37 @@ TEST_F(DataBuilderSampleDataTest, TheBuiltMeshesSeedTheMeshFuzzer)
     }
 }
 
+// With ORVEX_WRITE_FUZZ_CORPUS set, the built clips become the clip reader's fuzz seeds: each
+// whole (native stream read, and as a clone) and cut half-way.
+TEST_F(DataBuilderSampleDataTest, TheBuiltClipsSeedTheClipFuzzer)
+{
+    if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") == nullptr)
+        GTEST_SKIP() << "the corpus is rewritten only on request";
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "Runtime" /
+                            "AnimationData" / "fuzz" / "corpus" / "AnimationClipFuzzer";
+    fs::create_directories(corpus);
+    for (Object* object : OfClass(*shared, AnimationClip::kClassID))
+    {
+        for (const UInt32 flags : {UInt32(0), UInt32(kIsCloningObject)})
+        {
+            BlockMemoryCacheWriter blocks(kMemTempAlloc);
+            StreamWriteTransfer writer(flags);
+            writer.SetupWrite(blocks);
+            object->TransferStreamWrite(writer);
+            writer.CompleteWriting();
+            std::vector<uint8_t> bytes{uint8_t(flags != 0 ? 2 : 0)};
+            for (size_t i = 0; i < blocks.FileLength(); ++i)
+                bytes.push_back(blocks.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize]);
+            std::string name = std::string(object->GetName()) + (flags != 0 ? "-clone" : "");
+            std::replace(name.begin(), name.end(), ' ', '-');
+            std::ofstream(corpus / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            std::ofstream(corpus / (name + "-cut"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size() / 2));
+        }
+    }
+}
+
 // The camera's script component with its script, read as a load reads it: the script manager
 // fills its tables, the script asset finds its class, the component is read again with it.
 class DataBuilderSampleScriptTest : public DataBuilderSampleDataTest

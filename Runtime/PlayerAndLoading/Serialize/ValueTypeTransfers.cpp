@@ -311,6 +311,35 @@ void SerializeTraits<KeyframeTpl<T>>::Transfer(KeyframeTpl<T>& data, TransferFun
     transfer.Transfer(data.outSlope, "outSlope");
 }
 
+namespace
+{
+// The external-resource form of a key list: while a resource image is active, the stream holds the
+// key count and a byte offset into the image, where the keys lie as in memory. That one list is read
+// so; then the image is no longer active. A range past the image (reported by the reader) leaves
+// no keys.
+template <class TransferFunction, class Keys> void ReadKeysFromResourceImage(TransferFunction& transfer, Keys& keys)
+{
+    using Key = typename Keys::value_type;
+    static_assert(std::is_trivially_copyable_v<Key>);
+    SInt32 count = 0;
+    SInt32 offset = 0;
+    transfer.TransferBasicData(count);
+    transfer.TransferBasicData(offset);
+    CachedReader& reader = transfer.GetCachedReader();
+    keys.clear();
+    if (count > 0)
+    {
+        // Both in 64 bits: a stored count cannot wrap the range that is checked.
+        const uint64_t bytes = uint64_t(uint32_t(count)) * sizeof(Key);
+        const size_t at = offset < 0 ? ~size_t(0) : size_t(offset);
+        const void* source = bytes <= SIZE_MAX ? reader.ResourceImageAt(at, size_t(bytes)) : nullptr;
+        if (source != nullptr && keys.resize_uninitialized(size_t(count)))
+            std::memcpy(static_cast<void*>(keys.data()), source, size_t(bytes));
+    }
+    reader.SetActiveResourceImage(nullptr);
+}
+} // namespace
+
 template <typename T> const char* SerializeTraits<AnimationCurveTpl<T>>::GetTypeString(const AnimationCurveTpl<T>*)
 {
     return "AnimationCurve";
@@ -320,7 +349,16 @@ template <class TransferFunction>
 void SerializeTraits<AnimationCurveTpl<T>>::Transfer(AnimationCurveTpl<T>& data, TransferFunction& transfer)
 {
     transfer.SetVersion(2);
-    transfer.Transfer(data.GetKeys(), "m_Curve", kCurveFieldFlags);
+    if constexpr (std::is_same_v<TransferFunction, StreamReadTransfer> ||
+                  std::is_same_v<TransferFunction, StreamReadSwappedTransfer>)
+    {
+        if (transfer.GetCachedReader().GetActiveResourceImage() != nullptr)
+            ReadKeysFromResourceImage(transfer, data.GetKeys());
+        else
+            transfer.Transfer(data.GetKeys(), "m_Curve", kCurveFieldFlags);
+    }
+    else
+        transfer.Transfer(data.GetKeys(), "m_Curve", kCurveFieldFlags);
     SInt32 preInfinity = data.GetPreInfinity();
     SInt32 postInfinity = data.GetPostInfinity();
     transfer.Transfer(preInfinity, "m_PreInfinity", kCurveFieldFlags);
