@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <type_traits>
 
 namespace mecanim
 {
@@ -186,6 +187,16 @@ template <class TransferFunction> void AvatarConstant::Transfer(TransferFunction
     transfer.Transfer(m_RootMotionSkeletonPose, "m_RootMotionSkeletonPose");
     transfer.Transfer(m_RootMotionSkeletonIndexArray, "m_RootMotionSkeletonIndexArray");
     transfer.Align();
+#if defined(ORVEX_HAS_SAFE_READ_TRANSFER)
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+    {
+        memory::Allocator* allocator = BlobAllocatorScope::Current();
+        if (allocator != nullptr && transfer.IsVersionAtMost(1))
+            UpgradeRootMotion(*this, *allocator);
+        if (allocator != nullptr && transfer.IsVersionAtMost(2))
+            UpgradeHumanReverseIndex(*this, *allocator);
+    }
+#endif
 }
 
 INSTANTIATE_TEMPLATE_TRANSFER(Node)
@@ -267,6 +278,67 @@ bool BuildReverseIndexArray(const BlobArray<int32_t>& indexArray, uint32_t sourc
             out[j] = int32_t(i);
     }
     return true;
+}
+
+void UpgradeRootMotion(AvatarConstant& constant, memory::Allocator& allocator)
+{
+    if (constant.m_RootMotionBoneIndex == -1 || constant.m_AvatarSkeleton.IsNull())
+        return;
+    const Skeleton& avatarSkeleton = *constant.m_AvatarSkeleton;
+    Skeleton* skeleton = CreateSkeleton(avatarSkeleton.m_Node.size(), avatarSkeleton.m_AxesArray.size(), allocator);
+    if (skeleton == nullptr)
+    {
+        BlobAllocatorScope::MarkFailed();
+        return;
+    }
+    CopySkeleton(avatarSkeleton, *skeleton);
+    constant.m_RootMotionSkeleton.Set(skeleton);
+    SkeletonPose* pose = CreateSkeletonPose(*skeleton, allocator);
+    if (pose == nullptr)
+    {
+        BlobAllocatorScope::MarkFailed();
+        return;
+    }
+    if (!constant.m_AvatarSkeletonPose.IsNull())
+        CopySkeletonPose(*constant.m_AvatarSkeletonPose, *pose);
+    constant.m_RootMotionSkeletonPose.Set(pose);
+    if (!constant.m_RootMotionSkeletonIndexArray.Resize(avatarSkeleton.m_Node.size(), &allocator))
+    {
+        BlobAllocatorScope::MarkFailed();
+        return;
+    }
+    for (uint32_t i = 0; i < constant.m_RootMotionSkeletonIndexArray.size(); ++i)
+        constant.m_RootMotionSkeletonIndexArray[i] = int32_t(i);
+}
+
+void UpgradeHumanReverseIndex(AvatarConstant& constant, memory::Allocator& allocator)
+{
+    const Skeleton* human = constant.GetHumanSkeleton();
+    if (human == nullptr || human->m_Node.size() == 0)
+        return;
+    const uint32_t avatarCount = constant.m_AvatarSkeleton.IsNull() ? 0 : constant.m_AvatarSkeleton->m_Node.size();
+    // Only entries the stored index holds, and only targets inside the avatar skeleton.
+    if (!BuildReverseIndexArray(constant.m_HumanSkeletonIndexArray, human->m_Node.size(), avatarCount,
+                                constant.m_HumanSkeletonReverseIndexArray, allocator))
+        BlobAllocatorScope::MarkFailed();
+}
+
+bool RepairHumanSkeletonIndex(AvatarConstant& constant, memory::Allocator& allocator)
+{
+    const Skeleton* human = constant.GetHumanSkeleton();
+    if (human == nullptr || human->m_Node.size() == 0 ||
+        constant.m_HumanSkeletonIndexArray.size() == human->m_Node.size())
+        return false;
+    if (constant.m_AvatarSkeleton.IsNull())
+    {
+        // No avatar nodes to match: every entry is -1.
+        if (!constant.m_HumanSkeletonIndexArray.Resize(human->m_Node.size(), &allocator))
+            return false;
+        for (int32_t& entry : constant.m_HumanSkeletonIndexArray)
+            entry = -1;
+        return true;
+    }
+    return BuildIndexArray(*human, *constant.m_AvatarSkeleton, constant.m_HumanSkeletonIndexArray, allocator);
 }
 
 void InitHumanNames()

@@ -168,6 +168,15 @@ bool BuildIndexArray(const Skeleton& source, const Skeleton& target, BlobArray<i
 bool BuildReverseIndexArray(const BlobArray<int32_t>& indexArray, uint32_t sourceCount, uint32_t targetCount,
                             BlobArray<int32_t>& out, memory::Allocator& allocator);
 
+// Upgrades of older stored constants, run by the converting reader. Version 1 and lower: root-motion
+// skeleton, pose and identity index array copied from the avatar skeleton when a root-motion bone
+// is set. Version 2 and lower: the reverse human index of a human avatar.
+void UpgradeRootMotion(AvatarConstant& constant, memory::Allocator& allocator);
+void UpgradeHumanReverseIndex(AvatarConstant& constant, memory::Allocator& allocator);
+// The consistency repair: a human avatar whose human index does not hold one entry per human node
+// gets it rebuilt by ID. False when nothing needed doing or memory failed.
+bool RepairHumanSkeletonIndex(AvatarConstant& constant, memory::Allocator& allocator);
+
 // The 92 muscle and 54 bone names; built once, safe to call again.
 void InitHumanNames();
 void ReleaseHumanNames();
