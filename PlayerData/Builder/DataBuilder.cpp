@@ -8,6 +8,7 @@
 #include "PlayerData/Writer/SerializedFileWriter.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Runtime/AnimationData/AnimationClip.h"
+#include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -614,6 +615,13 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (read != fields.size())
             return Fail(error, sourceName, MismatchText(source.classID, read, fields.size()));
         source.bytes.swap(fields);
+        if (source.classID == Avatar::kClassID)
+        {
+            // The stored size is what the constant takes in memory, so a load reserves one block.
+            Avatar& avatar = *static_cast<Avatar*>(source.object);
+            avatar.m_AvatarSize = avatar.MeasureConstantSize();
+            source.bytes = WriteObject(avatar);
+        }
         if (source.make != nullptr && source.classID == AnimationClip::kClassID)
         {
             if (!MakeClip(*static_cast<AnimationClip*>(source.object), *source.make, why))

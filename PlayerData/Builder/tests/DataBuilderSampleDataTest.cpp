@@ -9,6 +9,9 @@
 #include "Game/GameClasses.h"
 #include "Game/Run/BootLog.h"
 #include "Runtime/AnimationData/AnimationClip.h"
+#include "Runtime/AnimationData/AnimatorOverrideController.h"
+#include "Runtime/AnimationData/Avatar.h"
+#include "Runtime/AnimationData/Mecanim/CurveIDs.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -309,6 +312,53 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     // The stored size is what the blob takes: it was read into one reserved block.
     EXPECT_EQ(run->GetClipAllocator().GetBlockCount(), 1u);
     EXPECT_EQ(run->GetClipAllocator().GetUsedBytes(), run->m_MuscleClipSize);
+}
+
+// The runner's generic avatar, its controller (still a stand-in) and the outfit override on it.
+TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheAvatarAndOverride)
+{
+    SampleClipMessages().clear();
+    SetLogCallback(&CaptureSampleClipMessage, true);
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    SetLogCallback(nullptr, true);
+    ASSERT_TRUE(shared->Ok());
+    EXPECT_TRUE(SampleClipMessages().empty()) << SampleClipMessages().front();
+
+    const std::vector<Object*> avatars = OfClass(*shared, Avatar::kClassID);
+    ASSERT_EQ(avatars.size(), 1u);
+    Avatar* avatar = static_cast<Avatar*>(avatars[0]);
+    EXPECT_STREQ(avatar->GetName(), "Runner Avatar");
+    EXPECT_FALSE(avatar->IsHuman());
+    ASSERT_NE(avatar->GetConstant(), nullptr);
+    ASSERT_FALSE(avatar->GetConstant()->m_AvatarSkeleton.IsNull());
+    const mecanim::Skeleton& skeleton = *avatar->GetConstant()->m_AvatarSkeleton;
+    ASSERT_EQ(skeleton.m_Node.size(), 3u);
+    EXPECT_EQ(skeleton.m_Node[2].m_ParentId, 1);
+    const char* const paths[3] = {"", "Hips", "Hips/Spine"};
+    ASSERT_EQ(avatar->m_TOS.size(), 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(skeleton.m_ID[i], mecanim::CRCKey(paths[i]));
+        EXPECT_EQ(avatar->m_TOS[mecanim::CRCKey(paths[i])], paths[i]);
+    }
+    EXPECT_EQ(avatar->GetAllocator().GetBlockCount(), 1u);
+    EXPECT_EQ(avatar->GetAllocator().GetUsedBytes(), avatar->m_AvatarSize);
+
+    const std::vector<Object*> overrides = OfClass(*shared, AnimatorOverrideController::kClassID);
+    ASSERT_EQ(overrides.size(), 1u);
+    auto* outfit = static_cast<AnimatorOverrideController*>(overrides[0]);
+    EXPECT_STREQ(outfit->GetName(), "Outfit Override");
+    RuntimeAnimatorController* base = outfit->GetBase();
+    ASSERT_NE(base, nullptr);
+    EXPECT_STREQ(base->GetName(), "Runner Controller");
+    EXPECT_EQ(base->GetClassID(), AnimatorController::kClassID);
+    ASSERT_EQ(outfit->m_Clips.size(), 1u);
+    EXPECT_EQ(outfit->m_Clips[0].m_OriginalClip, outfit->m_Clips[0].m_OverrideClip);
+    outfit->AfterLoad(0); // links it to its base, as the load's integration does
+    EXPECT_TRUE(outfit->IsLinkedToBase());
+    // Empty until the animator gives the base its clips.
+    EXPECT_TRUE(outfit->GetAnimationClips().empty());
+    EXPECT_EQ(outfit->GetControllerConstant(), nullptr);
 }
 
 // With ORVEX_WRITE_FUZZ_CORPUS set, the built meshes become the mesh reader's fuzz seeds: each

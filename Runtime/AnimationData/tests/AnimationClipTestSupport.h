@@ -3,7 +3,9 @@
 // the transfer round trips of one clip.
 
 #include "Runtime/AnimationData/AnimationClip.h"
+#include "Runtime/AnimationData/tests/ControllerProbe.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
+#include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
@@ -32,7 +34,10 @@ inline void EnsureClassesRegistered()
     if (ClassInfoById(AnimationClip::kClassID) == nullptr)
     {
         RegisterBuildClasses();
-        RegisterAllClasses();
+        RegisterClassRegistration(ClassRegistration{ControllerProbe::kClassID, &ControllerProbe::RegisterClass,
+                                                    &ControllerProbe::InitializeClass, nullptr, nullptr});
+        // With the message table, so users hear what their clips, avatars and controllers say.
+        RegisterAllClassesAndMessages();
     }
 }
 

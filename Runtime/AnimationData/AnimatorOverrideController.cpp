@@ -1,0 +1,212 @@
+#include "Runtime/AnimationData/AnimatorOverrideController.h"
+
+#include "Runtime/ObjectModel/EngineClassTable.h"
+#include "Runtime/ObjectModel/EngineMessages.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
+#include "Runtime/PlayerAndLoading/Serialize/TransferBackends.h"
+
+ORVEX_IMPLEMENT_OBJECT_CLASS(AnimatorOverrideController)
+
+namespace
+{
+const bool s_OverrideControllerProvided = [] {
+    ProvideEngineClassRegistration(ClassRegistration{AnimatorOverrideController::kClassID,
+                                                     &AnimatorOverrideController::RegisterClass,
+                                                     &AnimatorOverrideController::InitializeClass, nullptr,
+                                                     &AnimatorOverrideController::CleanupClass});
+    return true;
+}();
+
+// The base's list when there is no base.
+const AnimationClipVector s_NoBaseClips;
+
+void HandleControllerModified(Object* receiver, int, MessageData&)
+{
+    static_cast<AnimatorOverrideController*>(receiver)->OnBaseControllerChanged();
+}
+
+void HandleMotionModified(Object* receiver, int, MessageData&)
+{
+    static_cast<AnimatorOverrideController*>(receiver)->OnClipChanged();
+}
+} // namespace
+
+template <class TransferFunction> void AnimationClipOverride::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_OriginalClip, "m_OriginalClip");
+    transfer.Transfer(m_OverrideClip, "m_OverrideClip");
+}
+
+AnimatorOverrideController::AnimatorOverrideController(MemLabelIdentifier label, ObjectCreationMode mode)
+    : RuntimeAnimatorController(label, mode), m_BindingsAllocator(label), m_ControllerNode(this), m_ClipCache(label)
+{
+}
+
+AnimatorOverrideController::~AnimatorOverrideController()
+{
+    FreeAnimationSetBindings();
+}
+
+void AnimatorOverrideController::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kDidModifyAnimatorController, &HandleControllerModified, 0);
+    RegisterMessageHandler(kClassID, kDidModifyMotion, &HandleMotionModified, 0);
+}
+
+void AnimatorOverrideController::PrepareForDestroy()
+{
+    m_ControllerNode.Clear();
+    RuntimeAnimatorController::PrepareForDestroy();
+}
+
+void AnimatorOverrideController::AfterLoad(int mode)
+{
+    RuntimeAnimatorController::AfterLoad(mode);
+    if (RuntimeAnimatorController* base = GetBase())
+        m_ControllerNode.SetTarget(base->GetUserList());
+    else
+        m_ControllerNode.Clear();
+    NotifyUsers(kDidModifyAnimatorController);
+}
+
+void AnimatorOverrideController::SetController(PPtr<RuntimeAnimatorController> controller)
+{
+    m_Controller = controller;
+    FreeAnimationSetBindings();
+    if (RuntimeAnimatorController* base = GetBase())
+        m_ControllerNode.SetTarget(base->GetUserList());
+    else
+        m_ControllerNode.Clear();
+    NotifyUsers(kDidModifyAnimatorController);
+}
+
+RuntimeAnimatorController* AnimatorOverrideController::GetBase() const
+{
+    RuntimeAnimatorController* base = DereferenceAs<RuntimeAnimatorController>(m_Controller.GetInstanceID());
+    // An override that names itself would loop forever through its own interface.
+    return base == this ? nullptr : base;
+}
+
+const mecanim::ControllerConstant* AnimatorOverrideController::GetControllerConstant()
+{
+    RuntimeAnimatorController* base = GetBase();
+    return base ? base->GetControllerConstant() : nullptr;
+}
+
+mecanim::AnimationSetBindings* AnimatorOverrideController::GetAnimationSetBindings()
+{
+    if (m_Bindings == nullptr)
+        BuildAnimationSetBindings();
+    return m_Bindings;
+}
+
+void AnimatorOverrideController::BuildClipList(AnimationClipVector& out, bool checkOverride)
+{
+    RuntimeAnimatorController* base = GetBase();
+    const AnimationClipVector& input = base ? base->GetAnimationClips() : s_NoBaseClips;
+    out.clear();
+    out.reserve(input.size());
+    for (const PPtr<AnimationClip>& clip : input)
+    {
+        PPtr<AnimationClip> chosen = clip;
+        for (const AnimationClipOverride& pair : m_Clips)
+        {
+            if (pair.m_OriginalClip != clip)
+                continue;
+            if (!checkOverride || DereferenceAs<AnimationClip>(pair.m_OverrideClip.GetInstanceID()) != nullptr)
+                chosen = pair.m_OverrideClip;
+            break;
+        }
+        out.push_back(chosen);
+    }
+}
+
+const AnimationClipVector& AnimatorOverrideController::GetAnimationClips()
+{
+    AnimationClipVector list(m_ClipCache.label());
+    BuildClipList(list, true);
+    m_ClipCache = std::move(list);
+    return m_ClipCache;
+}
+
+AnimationClipVector AnimatorOverrideController::GetClipsForUserList()
+{
+    AnimationClipVector list(m_ClipCache.label());
+    BuildClipList(list, false);
+    return list;
+}
+
+std::string AnimatorOverrideController::StringFromID(uint32_t id)
+{
+    RuntimeAnimatorController* base = GetBase();
+    return base ? base->StringFromID(id) : std::string();
+}
+
+const dynamic_array<PPtr<Object>>* AnimatorOverrideController::GetStateMachineBehaviours()
+{
+    RuntimeAnimatorController* base = GetBase();
+    return base ? base->GetStateMachineBehaviours() : nullptr;
+}
+
+const mecanim::StateMachineBehaviourVectorDescription*
+AnimatorOverrideController::GetStateMachineBehaviourVectorDescription()
+{
+    RuntimeAnimatorController* base = GetBase();
+    return base ? base->GetStateMachineBehaviourVectorDescription() : nullptr;
+}
+
+int32_t AnimatorOverrideController::GetAnimatorSetting()
+{
+    RuntimeAnimatorController* base = GetBase();
+    return base ? base->GetAnimatorSetting() : 0;
+}
+
+int32_t AnimatorOverrideController::QueryValue(int32_t first, int32_t second)
+{
+    RuntimeAnimatorController* base = GetBase();
+    return base ? base->QueryValue(first, second) : 0;
+}
+
+void AnimatorOverrideController::BuildAnimationSetBindings()
+{
+    FreeAnimationSetBindings();
+    RuntimeAnimatorController* base = GetBase();
+    const mecanim::ControllerConstant* constant = base ? base->GetControllerConstant() : nullptr;
+    if (constant == nullptr)
+        return;
+    RegisterClipUsers();
+    if (BuildBindingsFunction build = GetBuildBindingsHook())
+        m_Bindings = build(*constant, GetAnimationClips(), m_BindingsAllocator);
+}
+
+void AnimatorOverrideController::FreeAnimationSetBindings()
+{
+    if (m_Bindings != nullptr)
+    {
+        if (ReleaseBindingsFunction release = GetReleaseBindingsHook())
+            release(m_Bindings, m_BindingsAllocator);
+    }
+    m_Bindings = nullptr;
+}
+
+void AnimatorOverrideController::OnBaseControllerChanged()
+{
+    FreeAnimationSetBindings();
+    NotifyUsers(kDidModifyAnimatorController);
+}
+
+void AnimatorOverrideController::OnClipChanged()
+{
+    FreeAnimationSetBindings();
+}
+
+template <class TransferFunction> void AnimatorOverrideController::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_Clips, "m_Clips");
+}
+
+ORVEX_IMPLEMENT_TRANSFER(AnimatorOverrideController)

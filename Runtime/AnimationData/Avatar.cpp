@@ -1,0 +1,178 @@
+#include "Runtime/AnimationData/Avatar.h"
+
+#include "Runtime/ObjectModel/EngineClassTable.h"
+#include "Runtime/ObjectModel/EngineMessages.h"
+#include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
+#include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/PlayerAndLoading/Serialize/TransferBackends.h"
+
+#include <cstdio>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+ORVEX_IMPLEMENT_OBJECT_CLASS(Avatar)
+
+namespace
+{
+const bool s_AvatarProvided = [] {
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(Avatar));
+    return true;
+}();
+
+template <class TransferFunction> constexpr bool IsAvatarReader()
+{
+#if defined(ORVEX_HAS_SAFE_READ_TRANSFER)
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+        return true;
+#endif
+    return std::is_same_v<TransferFunction, StreamReadTransfer> ||
+           std::is_same_v<TransferFunction, StreamReadSwappedTransfer>;
+}
+} // namespace
+
+Avatar::Avatar(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode), m_ObjectUsers(this) {}
+
+Avatar::~Avatar()
+{
+    m_ObjectUsers.Clear();
+    m_TOS.clear();
+    m_Avatar = nullptr;
+    m_Allocator.Release();
+}
+
+void Avatar::PrepareForDestroy()
+{
+    m_ObjectUsers.SendMessage(kDidModifyAvatar);
+    NamedObject::PrepareForDestroy();
+}
+
+void Avatar::AfterLoad(int mode)
+{
+    NamedObject::AfterLoad(mode);
+    m_ObjectUsers.SendMessage(kDidModifyAvatar);
+}
+
+void Avatar::CheckConsistency()
+{
+    NamedObject::CheckConsistency();
+    if (m_Avatar != nullptr)
+        mecanim::RepairHumanSkeletonIndex(*m_Avatar, m_Allocator);
+}
+
+bool Avatar::IsHuman() const
+{
+    const mecanim::Skeleton* human = m_Avatar ? m_Avatar->GetHumanSkeleton() : nullptr;
+    return human != nullptr && human->m_Node.size() > 0;
+}
+
+mecanim::AvatarConstant& Avatar::NewConstant()
+{
+    ResetConstant();
+    return *m_Avatar;
+}
+
+void Avatar::ResetConstant()
+{
+    m_Avatar = nullptr;
+    m_Allocator.Release();
+    m_Avatar = m_Allocator.Construct<mecanim::AvatarConstant>();
+    assert(m_Avatar != nullptr);
+}
+
+uint32_t Avatar::MeasureConstantSize()
+{
+    if (m_Avatar == nullptr)
+        return 0;
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    {
+        mecanim::BlobAllocatorScope scope(&m_Allocator);
+        StreamWriteTransfer transfer(0);
+        transfer.SetupWrite(writer);
+        transfer.Transfer(*m_Avatar, "m_Avatar");
+        transfer.CompleteWriting();
+    }
+    std::vector<uint8_t> bytes(writer.FileLength() + 1);
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        bytes[i] = writer.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
+    // One block far larger than the blob, so all of it lands there and the cursor tells its size.
+    mecanim::memory::ChainedAllocator measuring(bytes.size() * 4 + 4096);
+    mecanim::BlobAllocatorScope scope(&measuring);
+    mecanim::AvatarConstant* root = measuring.Construct<mecanim::AvatarConstant>();
+    if (root == nullptr)
+        return 0;
+    uint8_t* block = bytes.data();
+    MemoryCacherReadBlocks cacher(&block, bytes.size() - 1, bytes.size());
+    StreamReadTransfer transfer(0);
+    transfer.SetupRead(cacher, 0, bytes.size() - 1);
+    transfer.Transfer(*root, "m_Avatar");
+    transfer.EndRead();
+    return measuring.GetBlockCount() == 1 ? uint32_t(measuring.GetUsedBytes()) : 0;
+}
+
+template <class TransferFunction> void Avatar::TransferConstant(TransferFunction& transfer)
+{
+    if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
+        return;
+    else if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+    {
+        auto prototype = std::make_unique<mecanim::AvatarConstant>();
+        transfer.Transfer(*prototype, "m_Avatar");
+    }
+    else
+    {
+        mecanim::BlobAllocatorScope scope(&m_Allocator);
+        bool trusted = true;
+        if constexpr (IsAvatarReader<TransferFunction>())
+        {
+            m_Avatar = nullptr;
+            m_Allocator.Release();
+            // The blob cannot be much larger in memory than its stored bytes; a larger size is
+            // corruption and must not become one huge allocation.
+            const uint64_t bound = uint64_t(transfer.GetCachedReader().GetBytesLeftInRange()) * 4 + 4096;
+            if (m_AvatarSize > bound || !m_Allocator.Reserve(m_AvatarSize))
+                trusted = false;
+        }
+        if (m_Avatar == nullptr)
+            m_Avatar = m_Allocator.Construct<mecanim::AvatarConstant>();
+        if (m_Avatar == nullptr)
+        {
+            mecanim::memory::ChainedAllocator scratchAllocator(4096);
+            mecanim::BlobAllocatorScope scratchScope(&scratchAllocator);
+            auto scratch = std::make_unique<mecanim::AvatarConstant>();
+            transfer.Transfer(*scratch, "m_Avatar");
+            trusted = false;
+        }
+        else
+            transfer.Transfer(*m_Avatar, "m_Avatar");
+        if constexpr (IsAvatarReader<TransferFunction>())
+        {
+            if (!trusted || scope.Failed())
+            {
+                char text[256];
+                std::snprintf(text, sizeof text,
+                              "Avatar '%s': the stored avatar constant (%u bytes) is corrupt or could not be "
+                              "allocated; the avatar keeps a default constant",
+                              GetName(), unsigned(m_AvatarSize));
+                ErrorStringObject(text, GetInstanceID());
+                ResetConstant();
+                m_AvatarSize = 0;
+            }
+        }
+    }
+}
+
+template <class TransferFunction> void Avatar::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_AvatarSize, "m_AvatarSize");
+    TransferConstant(transfer);
+    if constexpr (IsAvatarReader<TransferFunction>())
+        m_TOS.clear();
+    transfer.Transfer(m_TOS, "m_TOS");
+}
+
+ORVEX_IMPLEMENT_TRANSFER(Avatar)

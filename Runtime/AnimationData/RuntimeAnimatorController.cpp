@@ -1,0 +1,74 @@
+#include "Runtime/AnimationData/RuntimeAnimatorController.h"
+
+#include "Runtime/ObjectModel/EngineClassTable.h"
+#include "Runtime/ObjectModel/EngineMessages.h"
+#include "Runtime/ObjectModel/Object.h"
+
+ORVEX_IMPLEMENT_OBJECT_CLASS(RuntimeAnimatorController)
+ORVEX_IMPLEMENT_OBJECT_CLASS(AnimatorController)
+
+namespace
+{
+const bool s_ControllerClassesProvided = [] {
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(RuntimeAnimatorController));
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AnimatorController));
+    return true;
+}();
+
+RuntimeAnimatorController::BuildBindingsFunction s_BuildBindings = nullptr;
+RuntimeAnimatorController::ReleaseBindingsFunction s_ReleaseBindings = nullptr;
+} // namespace
+
+RuntimeAnimatorController::RuntimeAnimatorController(MemLabelIdentifier label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_ObjectUsers(this), m_ClipUsers(this)
+{
+}
+
+RuntimeAnimatorController::~RuntimeAnimatorController() = default;
+
+void RuntimeAnimatorController::PrepareForDestroy()
+{
+    m_ObjectUsers.SendMessage(kDidModifyAnimatorController);
+    m_ObjectUsers.Clear();
+    m_ClipUsers.Clear();
+    NamedObject::PrepareForDestroy();
+}
+
+int32_t RuntimeAnimatorController::QueryValue(int32_t, int32_t)
+{
+    return 0;
+}
+
+void RuntimeAnimatorController::RegisterClipUsers()
+{
+    m_ClipUsers.Clear();
+    const AnimationClipVector clips = GetClipsForUserList();
+    for (const PPtr<AnimationClip>& reference : clips)
+    {
+        if (AnimationClip* clip = DereferenceAs<AnimationClip>(reference.GetInstanceID()))
+            clip->AddObjectUser(m_ClipUsers);
+    }
+}
+
+void RuntimeAnimatorController::SetBindingHooks(BuildBindingsFunction build, ReleaseBindingsFunction release)
+{
+    s_BuildBindings = build;
+    s_ReleaseBindings = release;
+}
+
+RuntimeAnimatorController::BuildBindingsFunction RuntimeAnimatorController::GetBuildBindingsHook()
+{
+    return s_BuildBindings;
+}
+
+RuntimeAnimatorController::ReleaseBindingsFunction RuntimeAnimatorController::GetReleaseBindingsHook()
+{
+    return s_ReleaseBindings;
+}
+
+AnimatorController::AnimatorController(MemLabelIdentifier label, ObjectCreationMode mode)
+    : RuntimeAnimatorController(label, mode), m_AnimationClips(label)
+{
+}
+
+AnimatorController::~AnimatorController() = default;
