@@ -423,6 +423,13 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
         transfer.TransferTypeless(&storedBytes, "image data");
         UnshareTextureData();
         ReleaseData();
+        if (width == 0 && height == 0 && imageCount == 0 && storedBytes == 0)
+        {
+            // Written without CPU data (never given pixels): nothing to hold, nothing corrupt.
+            transfer.TransferTypelessData(0, nullptr);
+            m_Width = m_Height = 0;
+            return;
+        }
         if (!AcceptStoredSizes(width, height, format, imageSize, imageCount, mipMap))
         {
             transfer.TransferTypelessData(storedBytes, nullptr); // skipped: the texture has no CPU data

@@ -152,6 +152,17 @@ TEST_F(Texture2DTransferTest, RoundTripsInBothByteOrders)
     }
 }
 
+// A texture never given pixels writes zero sizes and format 0; it reads back the same, quietly.
+TEST_F(Texture2DTransferTest, ATextureWithoutPixelsRoundTripsQuietly)
+{
+    TransferTexture source, target;
+    source->SetName("Empty");
+    const std::vector<uint8_t> bytes = WriteTexture(*source, false);
+    EXPECT_EQ(ReadTexture(*target, bytes, false), bytes.size());
+    EXPECT_EQ(target->GetTextureData(), nullptr);
+    EXPECT_TRUE(TransferErrors().empty()) << TransferErrors()[0];
+}
+
 TEST_F(Texture2DTransferTest, BigEndianFileStoresSwappedTexels)
 {
     TransferTexture source;
