@@ -55,6 +55,8 @@ class CoroutineThreadsTest : public ::testing::TestWithParam<DropCase>
 TEST_P(CoroutineThreadsTest, DroppedCoroutineHandleIsReleasedOnTheMainThread)
 {
     const DropCase& drop = GetParam();
+    // The Coroutine's finalizer releases through its internal call.
+    RegisterCoroutineInternalCalls();
     const int baseline = Coroutine::GetLiveRecordCount();
     {
         RecordingWorld world;
