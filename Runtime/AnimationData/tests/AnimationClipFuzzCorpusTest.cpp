@@ -6,6 +6,7 @@
 // The entry is built with the fuzzer, not with the library: take its one source file here.
 #include "Runtime/AnimationData/fuzz/AnimationClipFuzzEntries.cpp"
 
+#include "Runtime/AnimationData/tests/AnimationClipTestSupport.h"
 #include "Runtime/PlayerAndLoading/Serialize/tests/FuzzCorpusReplay.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ std::filesystem::path ClipCorpusDirectory()
 
 TEST(AnimationClipFuzzCorpusTest, CommittedCorpusReplaysCleanly)
 {
+    ClipTest::EnsureClassesRegistered(); // the program's classes, the test probe among them
     InitializeAnimationClipFuzzing(false);
     EXPECT_GT(ReplayFuzzCorpus(ClipCorpusDirectory(), &FuzzAnimationClipOneInput), 0)
         << "no corpus in " << ClipCorpusDirectory();
@@ -31,6 +33,7 @@ TEST(AnimationClipFuzzCorpusTest, CommittedCorpusReplaysCleanly)
 // The builder's whole seeds are clips that read back entire, with keys or a muscle clip.
 TEST(AnimationClipFuzzCorpusTest, WholeSeedsHoldClips)
 {
+    ClipTest::EnsureClassesRegistered(); // the program's classes, the test probe among them
     InitializeAnimationClipFuzzing(false);
     int whole = 0;
     for (const auto& file : std::filesystem::directory_iterator(ClipCorpusDirectory()))
