@@ -416,8 +416,9 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
                 SwapStoredTexels(swapped.data(), swapped.size(), format);
                 transfer.TransferTypelessData(storedBytes, swapped.data());
             }
-            else
-                transfer.TransferTypelessData(storedBytes, m_TexData ? m_TexData->GetData() : nullptr);
+            else if (m_TexData != nullptr)
+                transfer.TransferTypelessData(storedBytes, m_TexData->GetData());
+            // without CPU data the image is empty: no bytes to write
             return;
         }
         transfer.TransferTypeless(&storedBytes, "image data");
