@@ -1,4 +1,5 @@
 #include "Runtime/AnimationData/AnimationClip.h"
+#include "Runtime/AnimationData/Internal/StoredBlob.h"
 
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
@@ -595,27 +596,12 @@ template <class TransferFunction> void AnimationClip::TransferMuscleClip(Transfe
         {
             if constexpr (IsReader<TransferFunction>())
             {
-                // The blob cannot be much larger in memory than its stored bytes; a larger size is
-                // corruption and must not become one huge allocation.
-                const uint64_t bound = uint64_t(transfer.GetCachedReader().GetBytesLeftInRange()) * 4 + 4096;
-                if (m_MuscleClipSize > bound)
-                    trusted = false;
-                else if (!m_ClipAllocator.Reserve(m_MuscleClipSize))
-                    trusted = false;
+                trusted = ReserveStoredBlob(transfer, m_ClipAllocator, m_MuscleClipSize);
             }
             m_MuscleClip = m_ClipAllocator.Construct<mecanim::ClipMuscleConstant>();
         }
-        if (m_MuscleClip == nullptr)
-        {
-            // No memory for even the root: read the stored blob into a scratch root and drop it.
-            mecanim::memory::ChainedAllocator scratchAllocator(4096);
-            mecanim::BlobAllocatorScope scratchScope(&scratchAllocator);
-            auto scratch = std::make_unique<mecanim::ClipMuscleConstant>();
-            transfer.Transfer(*scratch, "m_MuscleClip");
+        if (!TransferBlobRoot(transfer, m_MuscleClip, "m_MuscleClip"))
             trusted = false;
-        }
-        else
-            transfer.Transfer(*m_MuscleClip, "m_MuscleClip");
         if constexpr (IsReader<TransferFunction>())
         {
             if (!trusted || scope.Failed())

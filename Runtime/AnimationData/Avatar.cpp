@@ -1,4 +1,5 @@
 #include "Runtime/AnimationData/Avatar.h"
+#include "Runtime/AnimationData/Internal/StoredBlob.h"
 
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
@@ -130,24 +131,12 @@ template <class TransferFunction> void Avatar::TransferConstant(TransferFunction
         {
             m_Avatar = nullptr;
             m_Allocator.Release();
-            // The blob cannot be much larger in memory than its stored bytes; a larger size is
-            // corruption and must not become one huge allocation.
-            const uint64_t bound = uint64_t(transfer.GetCachedReader().GetBytesLeftInRange()) * 4 + 4096;
-            if (m_AvatarSize > bound || !m_Allocator.Reserve(m_AvatarSize))
-                trusted = false;
+            trusted = ReserveStoredBlob(transfer, m_Allocator, m_AvatarSize);
         }
         if (m_Avatar == nullptr)
             m_Avatar = m_Allocator.Construct<mecanim::AvatarConstant>();
-        if (m_Avatar == nullptr)
-        {
-            mecanim::memory::ChainedAllocator scratchAllocator(4096);
-            mecanim::BlobAllocatorScope scratchScope(&scratchAllocator);
-            auto scratch = std::make_unique<mecanim::AvatarConstant>();
-            transfer.Transfer(*scratch, "m_Avatar");
+        if (!TransferBlobRoot(transfer, m_Avatar, "m_Avatar"))
             trusted = false;
-        }
-        else
-            transfer.Transfer(*m_Avatar, "m_Avatar");
         if constexpr (IsAvatarReader<TransferFunction>())
         {
             if (!trusted || scope.Failed())
