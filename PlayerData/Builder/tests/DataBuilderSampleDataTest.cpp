@@ -361,47 +361,12 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheAvatarAndOverride)
     EXPECT_EQ(outfit->GetControllerConstant(), nullptr);
 }
 
-// With ORVEX_WRITE_FUZZ_CORPUS set, the built meshes become the mesh reader's fuzz seeds: each
-// whole (native stream read, and as a clone) and cut half-way.
-TEST_F(DataBuilderSampleDataTest, TheBuiltMeshesSeedTheMeshFuzzer)
+// Each object becomes fuzz seeds of its reader: whole (native stream read, and as a clone) and cut
+// half-way; the first byte tells the entry which (0 plain, 2 clone). Spaces in names become '-'.
+void WriteBuiltObjectFuzzSeeds(const std::vector<Object*>& objects, const fs::path& corpus)
 {
-    if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") == nullptr)
-        GTEST_SKIP() << "the corpus is rewritten only on request";
-    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
-    const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "Runtime" /
-                            "MeshRendering" / "fuzz" / "corpus" / "MeshFuzzer";
     fs::create_directories(corpus);
-    for (Object* object : OfClass(*shared, Mesh::kClassID))
-    {
-        for (const UInt32 flags : {UInt32(0), UInt32(kIsCloningObject)})
-        {
-            BlockMemoryCacheWriter blocks(kMemTempAlloc);
-            StreamWriteTransfer writer(flags);
-            writer.SetupWrite(blocks);
-            object->TransferStreamWrite(writer);
-            writer.CompleteWriting();
-            std::vector<uint8_t> bytes{uint8_t(flags != 0 ? 2 : 0)};
-            for (size_t i = 0; i < blocks.FileLength(); ++i)
-                bytes.push_back(blocks.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize]);
-            const std::string name = std::string(object->GetName()) + (flags != 0 ? "-clone" : "");
-            std::ofstream(corpus / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-            std::ofstream(corpus / (name + "-cut"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size() / 2));
-        }
-    }
-}
-
-// With ORVEX_WRITE_FUZZ_CORPUS set, the built clips become the clip reader's fuzz seeds: each
-// whole (native stream read, and as a clone) and cut half-way.
-TEST_F(DataBuilderSampleDataTest, TheBuiltClipsSeedTheClipFuzzer)
-{
-    if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") == nullptr)
-        GTEST_SKIP() << "the corpus is rewritten only on request";
-    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
-    const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "Runtime" /
-                            "AnimationData" / "fuzz" / "corpus" / "AnimationClipFuzzer";
-    fs::create_directories(corpus);
-    for (Object* object : OfClass(*shared, AnimationClip::kClassID))
+    for (Object* object : objects)
     {
         for (const UInt32 flags : {UInt32(0), UInt32(kIsCloningObject)})
         {
@@ -420,6 +385,28 @@ TEST_F(DataBuilderSampleDataTest, TheBuiltClipsSeedTheClipFuzzer)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size() / 2));
         }
     }
+}
+
+// With ORVEX_WRITE_FUZZ_CORPUS set, the built meshes become the mesh reader's fuzz seeds.
+TEST_F(DataBuilderSampleDataTest, TheBuiltMeshesSeedTheMeshFuzzer)
+{
+    if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") == nullptr)
+        GTEST_SKIP() << "the corpus is rewritten only on request";
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "Runtime" /
+                            "MeshRendering" / "fuzz" / "corpus" / "MeshFuzzer";
+    WriteBuiltObjectFuzzSeeds(OfClass(*shared, Mesh::kClassID), corpus);
+}
+
+// With ORVEX_WRITE_FUZZ_CORPUS set, the built clips become the clip reader's fuzz seeds.
+TEST_F(DataBuilderSampleDataTest, TheBuiltClipsSeedTheClipFuzzer)
+{
+    if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") == nullptr)
+        GTEST_SKIP() << "the corpus is rewritten only on request";
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "Runtime" /
+                            "AnimationData" / "fuzz" / "corpus" / "AnimationClipFuzzer";
+    WriteBuiltObjectFuzzSeeds(OfClass(*shared, AnimationClip::kClassID), corpus);
 }
 
 // The camera's script component with its script, read as a load reads it: the script manager
