@@ -40,8 +40,9 @@ function(orvex_add_test_program name label)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   # Test code is mostly GoogleTest's expanded macros, which take the optimiser far longer to
-  # compile than they take to run; the engine libraries they test keep the preset's level.
-  target_compile_options(${name} PRIVATE -O1)
+  # compile than they take to run (under the sanitizers even -O1 doubles a batch's compile); the
+  # engine libraries they test keep the preset's level.
+  target_compile_options(${name} PRIVATE -O0)
   if(NOT A_NO_SANITIZERS)
     orvex_apply_sanitizers(${name})
   endif()
