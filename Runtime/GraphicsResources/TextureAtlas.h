@@ -30,9 +30,10 @@ public:
     virtual size_t GetRawImageDataSize() const = 0;
     virtual const char* GetName() const = 0;
 
-    // (width, height, format, flags with bit 0 = mip maps, image count, further flag) -> success.
-    virtual bool InitTexture(int width, int height, TextureFormat format, int flags, int imageCount,
-                             int furtherFlag) = 0;
+    // (width, height, format, flags with bit 0 = mip maps, image count, native texture handle or
+    // 0) -> success. Texture2D's own creation, so a call by either name means the same.
+    virtual bool InitTexture(int width, int height, int format, int flags, int imageCount,
+                             intptr_t nativeTexture) = 0;
     virtual void RebuildMipMap() = 0;
     // Makes the pixel data private to this texture before it is written.
     virtual void UnshareTextureData() = 0;
