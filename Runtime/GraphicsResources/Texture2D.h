@@ -4,7 +4,7 @@
 // data on refusal; uploads hand the CPU data to the device and drop it unless readable.
 
 #include "Runtime/GraphicsResources/Texture.h"
-#include "Runtime/GraphicsResources/TextureAtlas.h"
+#include "Runtime/GraphicsResources/AtlasTexture.h"
 
 class SharedTextureData;
 
