@@ -26,6 +26,7 @@
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/MeshInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/TransformInternalCalls.h"
 #include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/WWWInternalCalls.h"
@@ -78,6 +79,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterValueTypeInternalCalls,
     &RegisterSystemInfoInternalCalls,
     &RegisterCoroutineInternalCalls,
+    &RegisterTextureInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -339,6 +339,11 @@ void Texture::RegisterManagedClass()
     RegisterWrapperClass<Texture, Object>("Texture");
 }
 
+void Texture2D::RegisterManagedClass()
+{
+    RegisterWrapperClass<Texture2D, Texture>("Texture2D", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+}
+
 void RenderTexture::RegisterManagedClass()
 {
     RegisterWrapperClass<RenderTexture, Texture>("RenderTexture",

@@ -45,6 +45,12 @@ struct Texture : Object
     static void RegisterManagedClass();
 };
 
+// The 2D texture (engine class 28); cube maps derive from it on the engine side only.
+struct Texture2D : Texture
+{
+    static void RegisterManagedClass();
+};
+
 struct RenderTexture : Texture
 {
     static void RegisterManagedClass();

@@ -37,6 +37,7 @@ void RegisterScriptApiClasses()
     OrvexEngine::RegisterUserAuthorizationDialog();
     ClassOf<OrvexEngine::Camera>();
     ClassOf<OrvexEngine::Texture>();
+    ClassOf<OrvexEngine::Texture2D>();
     ClassOf<OrvexEngine::RenderTexture>();
     ClassOf<OrvexEngine::Mesh>();
     ClassOf<OrvexEngine::Font>();

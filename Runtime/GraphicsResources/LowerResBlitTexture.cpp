@@ -1,19 +1,25 @@
 #include "Runtime/GraphicsResources/LowerResBlitTexture.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/ObjectModel/Memory/MemoryLabels.h"
 
 namespace
 {
 LowerResBlitTexture* s_Instance = nullptr;
 } // namespace
 
-LowerResBlitTexture::LowerResBlitTexture() = default;
+LowerResBlitTexture::LowerResBlitTexture() : Texture(kMemTexture, kCreateObjectDefault)
+{
+    // Until the target has a size there is no texel to speak of.
+    m_TexelSizeX = 0.0f;
+    m_TexelSizeY = 0.0f;
+}
 
 TextureID LowerResBlitTexture::GetTextureID()
 {
-    if (m_TextureID == 0 && GfxDeviceExists())
-        m_TextureID = GetGfxDevice().CreateTextureID();
-    return m_TextureID;
+    if (m_TexID == 0 && GfxDeviceExists())
+        m_TexID = GetGfxDevice().CreateTextureID();
+    return m_TexID;
 }
 
 void LowerResBlitTexture::SetSize(int width, int height)
@@ -37,6 +43,7 @@ LowerResBlitTexture& GetLowerResBlitTexture()
 
 void ResetLowerResBlitTexture()
 {
+    // The ID belongs to the device that made it, which is going or gone: it is not handed back.
     delete s_Instance;
     s_Instance = nullptr;
 }

@@ -92,9 +92,9 @@ void Texture2D::AfterLoad(int mode)
     UploadTexture(false);
 }
 
-int Texture2D::GetTextureFormat() const
+TextureFormat Texture2D::GetTextureFormat() const
 {
-    return m_TexData != nullptr ? m_TexData->GetFormat() : kTexFormatARGB32;
+    return m_TexData != nullptr ? TextureFormat(m_TexData->GetFormat()) : kTexFormatARGB32;
 }
 
 bool Texture2D::IsNPOTUsable() const

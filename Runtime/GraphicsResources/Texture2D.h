@@ -4,6 +4,7 @@
 // data on refusal; uploads hand the CPU data to the device and drop it unless readable.
 
 #include "Runtime/GraphicsResources/Texture.h"
+#include "Runtime/GraphicsResources/AtlasTexture.h"
 
 class SharedTextureData;
 
@@ -18,7 +19,8 @@ enum TextureCreationFlags
 
 constexpr int kMaxTextureEdge = 16384;
 
-class Texture2D : public Texture
+// It is also what the atlas packer works on (AtlasTexture).
+class Texture2D : public Texture, public AtlasTexture
 {
     ORVEX_OBJECT_CLASS(Texture2D, Texture, 28, false)
     ORVEX_DECLARE_TRANSFER
@@ -33,6 +35,7 @@ public:
     int GetDimension() const override { return m_TextureDimension; }
     bool ExtractImage(ImageReference* destination, int imageIndex) const override;
     TextureID GetUnscaledTextureID() const override { return m_UnscaledTextureUploaded ? m_UnscaledTexID : m_TexID; }
+    const char* GetName() const override { return NamedObject::GetName(); }
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     bool IsNPOTUsable() const override;
@@ -45,7 +48,7 @@ public:
     void UploadToGfxDevice() override;
 
     virtual void UploadTexture(bool forceReload);
-    virtual bool InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture);
+    bool InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture) override;
     virtual void UpdateImageData();
     virtual void UpdateImageDataDontTouchMipmap();
     virtual void RebuildMipMap();
@@ -53,12 +56,12 @@ public:
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     bool Resize(int width, int height, int format, bool hasMipMap);
     void ReleaseData();
-    void UnshareTextureData();
+    void UnshareTextureData() override;
     bool GetWritableImageReference(ImageReference* out, int image, int mipLevel);
-    int GetMipmapCount() const;
+    int GetMipmapCount() const override;
 
     SharedTextureData* GetTextureData() const { return m_TexData; }
-    int GetTextureFormat() const;
+    TextureFormat GetTextureFormat() const override;
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
@@ -67,6 +70,15 @@ public:
     bool IsPowerOfTwo() const { return m_IsPowerOfTwo; }
     // Shares another texture's CPU data (a copy of the texture).
     void ShareTextureDataFrom(const Texture2D& other);
+
+    // The atlas packer's view (Texture2DAtlas.cpp): the raw bytes are unshared before they are
+    // handed out, a compressed readable level answers a reference without data, and extraction
+    // decodes level 0.
+    uint8_t* GetRawImageData() override;
+    size_t GetRawImageDataSize() const override;
+    bool GetWritableImageReference(ImageReference& image, int face, int level) override;
+    void ExtractImage(const ImageReference& image, int level) override;
+    void MakeUnreadable() override;
 
 protected:
     // The memory label of the CPU data: 13, or 15 for textures allocated with 15.

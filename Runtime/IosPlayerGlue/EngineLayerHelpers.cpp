@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/IosPlayerGlue/Internal/SystemVersionCompare.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/IosPlayerGlue/ShellServices.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
@@ -16,13 +17,18 @@ namespace
 {
 } // namespace
 
-Object* CreateTexture2DObject(int afterLoadMode, MemLabelIdentifier label)
+Texture2D* CreateTexture2DObject(int afterLoadMode, MemLabelIdentifier label)
 {
     // The factory allocates with the label (alignment 16) and constructs; an ID of 0 asks for a
     // fresh runtime instance ID.
-    Object* texture = ProduceObject(kTexture2DClassID, 0, label, kCreateObjectDefault);
+    Object* made = ProduceObject(kTexture2DClassID, 0, label, kCreateObjectDefault);
+    auto* texture = dynamic_cast<Texture2D*>(made);
     if (texture == nullptr)
+    {
+        // Only the class table's stand-in could be made: no texture to answer.
+        DestroySingleObject(made);
         return nullptr;
+    }
     texture->Reset();
     texture->AfterLoad(afterLoadMode);
     return texture;

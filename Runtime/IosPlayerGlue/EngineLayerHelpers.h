@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-class Object;
+class Texture2D;
 
-// A new texture object (class 28) made through the object factory with `label`: an instance ID,
-// reset, and its after-load step run with `afterLoadMode` (most callers pass 4). Null when the
-// class cannot be made.
-Object* CreateTexture2DObject(int afterLoadMode, MemLabelIdentifier label);
+// A new Texture2D made through the object factory with `label`: an instance ID, reset, and its
+// after-load step run with `afterLoadMode` (most callers pass 4). Null when the class cannot be
+// made.
+Texture2D* CreateTexture2DObject(int afterLoadMode, MemLabelIdentifier label);
 
 // Whether the device's system version is `version` or newer, the dot-separated parts compared as
 // numbers (a missing part counts as 0): "10.3" is not older than "5.0".

@@ -61,13 +61,13 @@ public:
     size_t GetRawImageDataSize() const override { return m_Data.size(); }
     const char* GetName() const override { return m_Name.c_str(); }
 
-    bool InitTexture(int width, int height, TextureFormat format, int flags, int imageCount, int) override
+    bool InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t) override
     {
         m_InitFlags = flags;
         m_InitImages = imageCount;
         if (m_RefuseInit)
             return false;
-        Allocate(width, height, format, (flags & 1) != 0);
+        Allocate(width, height, TextureFormat(format), (flags & 1) != 0);
         std::fill(m_Data.begin(), m_Data.end(), uint8_t(0xCD)); // the packer must clear it
         return true;
     }

@@ -1,6 +1,7 @@
 #include "Runtime/IosPlayerGlue/EngineLayerHelpers.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/IosPlayerGlue/tests/GlueTestSupport.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
@@ -91,13 +92,16 @@ TEST(ScriptingStringHelpersTest, AnEmptyVectorGivesAnEmptyArrayNotNull)
 TEST(CreateTexture2DObjectTest, MakesARegisteredTextureWithTheLabel)
 {
     EnsureBridgeEngineClasses();
-    Object* texture = CreateTexture2DObject(4, kMemTexture);
+    Texture2D* texture = CreateTexture2DObject(4, kMemTexture);
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(28, texture->GetClassID());
+    // The class's own object, not the class table's stand-in: it can hold pixels.
+    EXPECT_TRUE(texture->InitTexture(2, 2, 4, 0, 1, 0));
+    EXPECT_EQ(texture->GetDataWidth(), 2);
     EXPECT_NE(0, texture->GetInstanceID());
     EXPECT_EQ(texture, FindObjectInMemory(texture->GetInstanceID()));
     EXPECT_EQ(kMemTexture, texture->GetMemoryLabel());
-    Object* other = CreateTexture2DObject(0, kMemTexture);
+    Texture2D* other = CreateTexture2DObject(0, kMemTexture);
     ASSERT_NE(nullptr, other);
     EXPECT_NE(texture->GetInstanceID(), other->GetInstanceID());
     DestroySingleObject(other);

@@ -36,6 +36,7 @@
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
+#include "Runtime/PlayerAndLoading/Player/ScreenshotTextures.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 #include "Runtime/PlayerAndLoading/Player/WebStream.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
@@ -205,6 +206,8 @@ bool PlayerInitEngineGraphics()
     if (neighbours.setDefaultFontToBuiltin != nullptr)
         neighbours.setDefaultFontToBuiltin();
     SetScreenshotAfterCamerasHook(&ScreenshotAfterCameras);
+    // The enlarged capture sharpens every live texture's mip levels while it renders its tiles.
+    InstallScreenshotTextureSource();
     // Linear colour space needs sRGB reads and writes of the device the shell made.
     SetSRGBSupportSource(+[] { return GetGraphicsCaps().hasSRGBReadWrite; });
     return true;
