@@ -14,6 +14,7 @@
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/ShellServices.h"
+#include "Runtime/LegacyNetworking/PingQueue.h"
 
 #include <cstdio>
 #include <cstring>
@@ -218,6 +219,8 @@ void OrvexAppController::applicationWillTerminate(UIKit::Application&)
 {
     PrintLifecycleLine("-> applicationWillTerminate()");
     PlayerCleanupOnTerminate();
+    // Pings that no runner took are dropped with the queue.
+    ShutdownPingQueue();
     StopMotionUpdates();
 }
 
