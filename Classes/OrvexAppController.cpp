@@ -14,7 +14,6 @@
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/ShellServices.h"
-#include "Runtime/LegacyNetworking/PingQueue.h"
 
 #include <cstdio>
 #include <cstring>
@@ -219,8 +218,6 @@ void OrvexAppController::applicationWillTerminate(UIKit::Application&)
 {
     PrintLifecycleLine("-> applicationWillTerminate()");
     PlayerCleanupOnTerminate();
-    // Pings that no runner took are dropped with the queue.
-    ShutdownPingQueue();
     StopMotionUpdates();
 }
 

@@ -5,6 +5,7 @@
 #include "ScriptApi/bench/CoreCallsBenchSupport.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/Invoker.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/Mono/ScriptingStackTrace.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -55,10 +56,28 @@ struct LogBenchScope
 
 const char* const kShortText = "Boot: Update 1";
 
+// A game script's method, so each message carries a one-frame script trace, as from an Update.
+struct BenchRunner : Managed::ObjectHeader
+{
+    static void Update() {}
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<BenchRunner>("Assembly-CSharp.dll", "Game", "BenchRunner")
+            .Method<&BenchRunner::Update>("Update")
+            .Done();
+    }
+};
+
+const Managed::MethodRecord* ScriptFrame()
+{
+    return Managed::ClassOf<BenchRunner>()->m_Methods.back();
+}
+
 void BM_DebugLogThroughApi(benchmark::State& state)
 {
     LogBenchScope scope;
     Managed::StringObject* text = Managed::StringNew(kShortText);
+    Managed::EnteredMethodScope frame(ScriptFrame());
     for (auto _ : state)
         OrvexEngine::Debug::Log(text);
 }
@@ -67,6 +86,7 @@ BENCHMARK(BM_DebugLogThroughApi);
 void BM_EngineLogString(benchmark::State& state)
 {
     LogBenchScope scope;
+    Managed::EnteredMethodScope frame(ScriptFrame());
     for (auto _ : state)
         LogString(kShortText);
 }
