@@ -25,6 +25,7 @@
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/MeshInternalCalls.h"
+#include "ScriptApi/PingInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/TransformInternalCalls.h"
@@ -80,6 +81,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterSystemInfoInternalCalls,
     &RegisterCoroutineInternalCalls,
     &RegisterTextureInternalCalls,
+    &RegisterPingInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
@@ -372,11 +373,43 @@ void Animator::RegisterManagedClass()
                                               Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
 }
 
+OrvexException::OrvexException()
+{
+    m_Message = Managed::StringNew("A Orvex Runtime error occurred!");
+    m_HResult = Result;
+}
+
+void OrvexException::Construct(Managed::StringObject* message)
+{
+    m_Message = message;
+    m_HResult = Result;
+}
+
+void OrvexException::Construct(Managed::StringObject* message, Managed::ExceptionObject* innerException)
+{
+    m_Message = message;
+    m_InnerException = innerException;
+    m_HResult = Result;
+}
+
+OrvexException* OrvexException::New(const char* message, Managed::ExceptionObject* innerException)
+{
+    OrvexException* e = static_cast<OrvexException*>(Managed::ExceptionNew(Managed::ClassOf<OrvexException>(), message));
+    e->m_InnerException = innerException;
+    e->m_HResult = Result;
+    return e;
+}
+
 void OrvexException::RegisterManagedClass()
 {
     using namespace Managed;
+    using WithMessage = void (OrvexException::*)(StringObject*);
+    using WithInner = void (OrvexException::*)(StringObject*, ExceptionObject*);
     ClassBuilder<OrvexException>(kEngineAssemblyFileName, "OrvexEngine", "OrvexException",
                                  Corlib().m_Exception, kTypeAttrPublic | kTypeAttrSerializable)
+        .Field("orvexStackTrace", &OrvexException::orvexStackTrace, kFieldPrivate)
+        .Method<static_cast<WithMessage>(&OrvexException::Construct)>(".ctor")
+        .Method<static_cast<WithInner>(&OrvexException::Construct)>(".ctor")
         .Done();
 }
 } // namespace OrvexEngine

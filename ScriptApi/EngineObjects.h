@@ -78,9 +78,22 @@ template <typename T> Ref<T> ScriptableObject::CreateInstance()
     return static_cast<T*>(Binding::CastToClass(made, Managed::ClassOf<T>()));
 }
 
-// Thrown by the engine for engine-state errors raised into scripts.
+// Thrown by the engine for engine-state errors raised into scripts. Three of its constructors set
+// the result code; the runtime's deserializing one is left out, since nothing here deserializes
+// exceptions.
 struct OrvexException : Managed::ExceptionObject
 {
+    static constexpr int32_t Result = -2147467261; // E_POINTER
+
+    Managed::StringObject* orvexStackTrace = nullptr; // written by nothing in this program
+
+    // "A Orvex Runtime error occurred!".
+    OrvexException();
+    void Construct(Managed::StringObject* message);
+    void Construct(Managed::StringObject* message, Managed::ExceptionObject* innerException);
+    // A new exception as `new OrvexException(message, inner)` makes it, with the current trace.
+    static OrvexException* New(const char* message, Managed::ExceptionObject* innerException = nullptr);
+
     static void RegisterManagedClass();
 };
 } // namespace OrvexEngine

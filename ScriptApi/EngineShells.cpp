@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Math/AnimationCurve.h"
 #include "Runtime/PlatformServices/Math/Gradient.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/BoneWeight.h"
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/Color.h"
@@ -61,10 +62,6 @@ TypeRecord* IntType()
 TypeRecord* FloatType()
 {
     return &Corlib().m_Single->m_Type;
-}
-TypeRecord* StringType()
-{
-    return &Corlib().m_String->m_Type;
 }
 
 template <typename T>
@@ -169,15 +166,6 @@ struct GcUserProfileData
     Texture* image;
 };
 
-enum class LogType : int32_t
-{
-    Error = 0,
-    Assert = 1,
-    Warning = 2,
-    Log = 3,
-    Exception = 4,
-};
-
 // Reference classes. The four native-backed ones keep their native record's address as their
 // first field: the constructor makes the record, the finalizer frees it. The records are plain
 // data owned by nothing else, so freeing them on the finalizer thread is safe.
@@ -241,9 +229,6 @@ struct ISerializationCallbackReceiver : Managed::ObjectHeader
 
 // Static classes whose methods the engine calls (SetupCoroutine, AttributeHelperEngine and
 // GUIUtility have their own file, ScriptHelperClasses).
-struct Application : Managed::ObjectHeader
-{
-};
 struct GUI : Managed::ObjectHeader
 {
 };
@@ -286,10 +271,6 @@ void RegisterManagedClass(GradientAlphaKey*)
 void RegisterManagedClass(AnimatorStateInfo*)
 {
     Shell<AnimatorStateInfo>(kEngine, "AnimatorStateInfo", nullptr, kSealed);
-}
-void RegisterManagedClass(LogType*)
-{
-    ClassBuilder<LogType>(kEngineAssemblyFileName, kEngine, "LogType", nullptr, kSealed).Done();
 }
 
 namespace
@@ -418,12 +399,7 @@ void RegisterPlainClasses()
         .MethodDeclaration("FireDisplaysUpdated", kPrivateStaticMethod, false, {}, VoidType())
         .Done();
 
-    ClassBuilder<Application>(kEngineAssemblyFileName, kEngine, "Application", nullptr, kSealed)
-        .MethodDeclaration(
-            "CallLogCallback", kPrivateStaticMethod, false,
-            {StringType(), StringType(), &ClassOf<LogType>()->m_Type, &Corlib().m_Boolean->m_Type},
-            VoidType())
-        .Done();
+    ClassOf<Application>();
     ClassBuilder<GUI>(kEngineAssemblyFileName, kEngine, "GUI", nullptr)
         .MethodDeclaration("CallWindowDelegate", kPrivateStaticMethod, false,
                            {&Corlib().m_MulticastDelegate->m_Type, IntType(), &skin->m_Type, IntType(),

@@ -1,12 +1,16 @@
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/Application.h"
+#include "ScriptApi/Debug.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Internal/EngineShells.h"
+#include "ScriptApi/Ping.h"
 #include "ScriptApi/Random.h"
 #include "ScriptApi/StackTraceUtility.h"
 #include "ScriptApi/SystemInfo.h"
 #include "ScriptApi/Time.h"
+#include "ScriptApi/iOS/LocalNotification.h"
 
 void RegisterScriptApiClasses()
 {
@@ -45,4 +49,11 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::OrvexException>();
     ClassOf<OrvexEngine::StackTraceUtility>();
     OrvexEngine::RegisterEngineShells();
+    ClassOf<OrvexEngine::Debug>();
+    ClassOf<OrvexEngine::NetworkReachability>();
+    ClassOf<OrvexEngine::Ping>();
+    ClassOf<OrvexEngine::iOS::DeviceGeneration>();
+    ClassOf<OrvexEngine::iOS::Device>();
+    ClassOf<OrvexEngine::iOS::LocalNotification>();
+    ClassOf<OrvexEngine::iOS::NotificationServices>();
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
+#include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Transform.h"
 
@@ -22,16 +23,36 @@ enum LoggedBit : uint32_t
     kLoggedOnApplicationQuit = 1u << 3,
     kLoggedOnDisable = 1u << 4,
     kLoggedOnDestroy = 1u << 5,
+    kLoggedHeardStart = 1u << 6,
 };
+
+const Managed::MethodRecord* FindBootLogMethod(const char* name)
+{
+    for (const Managed::MethodRecord* method : Managed::ClassOf<cBootLog>()->m_Methods)
+        if (std::string(method->m_Name) == name)
+            return method;
+    return nullptr;
+}
+
+std::string BootLabel(Managed::StringObject* label)
+{
+    std::string text = ScriptingStringToCpp(label);
+    return text.empty() ? std::string("cBootLog") : text;
+}
 } // namespace
 
 void cBootLog::Log(const char* message)
 {
-    std::string label = ScriptingStringToCpp(m_Label);
-    if (label.empty())
-        label = "cBootLog";
-    const std::string line = label + ": " + message;
-    LogString(line.c_str());
+    const std::string line = BootLabel(m_Label) + ": " + message;
+    OrvexEngine::Debug::Log(Managed::StringNew(line.c_str()));
+}
+
+void cBootLog::OnLogMessage(Managed::StringObject* message, Managed::StringObject* stackTrace, OrvexEngine::LogType)
+{
+    // Only noted here: a line logged from inside the handler would be dropped by the log.
+    if (Managed::StringToUTF8(message) == BootLabel(m_Label) + ": Start" &&
+        Managed::StringToUTF8(stackTrace).find("cBootLog:Start()") != std::string::npos)
+        m_HeardStart = true;
 }
 
 void cBootLog::LogOnce(uint32_t bit, const char* message)
@@ -43,7 +64,16 @@ void cBootLog::LogOnce(uint32_t bit, const char* message)
     Log(message);
 }
 
-void cBootLog::Awake() { LogOnce(kLoggedAwake, "Awake"); }
+void cBootLog::Awake()
+{
+    if (m_LogHandler == nullptr)
+        if (const Managed::MethodRecord* method = FindBootLogMethod("OnLogMessage"))
+        {
+            m_LogHandler = OrvexEngine::LogCallback::New(this, method);
+            OrvexEngine::Application::add_logMessageReceived(m_LogHandler);
+        }
+    LogOnce(kLoggedAwake, "Awake");
+}
 void cBootLog::OnEnable() { LogOnce(kLoggedOnEnable, "OnEnable"); }
 void cBootLog::Start()
 {
@@ -69,6 +99,8 @@ Managed::Enumerator cBootLog::LogPositionNextFrame()
 
 void cBootLog::Update()
 {
+    if (m_HeardStart)
+        LogOnce(kLoggedHeardStart, "log handler heard Start");
     if (m_UpdateCount >= m_UpdatesToLog)
         return;
     ++m_UpdateCount;
@@ -97,7 +129,16 @@ void cBootLog::OnApplicationPause(bool paused)
 }
 
 void cBootLog::OnDisable() { LogOnce(kLoggedOnDisable, "OnDisable"); }
-void cBootLog::OnDestroy() { LogOnce(kLoggedOnDestroy, "OnDestroy"); }
+void cBootLog::OnDestroy()
+{
+    LogOnce(kLoggedOnDestroy, "OnDestroy");
+    // A destroyed probe hears nothing more.
+    if (m_LogHandler != nullptr)
+    {
+        OrvexEngine::Application::remove_logMessageReceived(m_LogHandler);
+        m_LogHandler = nullptr;
+    }
+}
 
 void cBootLog::RegisterManagedClass()
 {
@@ -107,6 +148,8 @@ void cBootLog::RegisterManagedClass()
         .Field("m_KeepRunning", &cBootLog::m_KeepRunning)
         .Field("m_UpdateCount", &cBootLog::m_UpdateCount, Managed::kFieldPrivate)
         .Field("m_Logged", &cBootLog::m_Logged, Managed::kFieldPrivate)
+        .Field("m_LogHandler", &cBootLog::m_LogHandler, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
+        .Field("m_HeardStart", &cBootLog::m_HeardStart, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
         .Method<&cBootLog::Awake>("Awake", Managed::kMethodPrivate)
         .Method<&cBootLog::OnEnable>("OnEnable", Managed::kMethodPrivate)
         .Method<&cBootLog::Start>("Start", Managed::kMethodPrivate)
@@ -116,5 +159,6 @@ void cBootLog::RegisterManagedClass()
         .Method<&cBootLog::OnApplicationPause>("OnApplicationPause", Managed::kMethodPrivate)
         .Method<&cBootLog::OnDisable>("OnDisable", Managed::kMethodPrivate)
         .Method<&cBootLog::OnDestroy>("OnDestroy", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnLogMessage>("OnLogMessage", Managed::kMethodPrivate)
         .Done();
 }

@@ -7,9 +7,13 @@
 // coroutine that, one frame later, logs where its object stands ("Boot: Main Camera at (0.0, 1.0,
 // -10.0)"). Focus and pause changes are logged each time they come
 // ("Boot: OnApplicationFocus True", "Boot: OnApplicationPause False"). With m_KeepRunning set it refuses an unforced quit by
-// clearing the input manager's quit request in OnApplicationQuit.
+// clearing the input manager's quit request in OnApplicationQuit. Its lines go through Debug.Log;
+// in Awake it adds a handler to Application.logMessageReceived that notes the "Start" line with a
+// trace naming "cBootLog:Start()", and the next Update reports it ("Boot: log handler heard
+// Start"), outside the handler: the log drops what is written while it is writing.
 
 #include "Platform/ManagedRuntime/Coroutine.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/EngineObjects.h"
 
 #include <cstdint>
@@ -29,6 +33,8 @@ struct cBootLog : OrvexEngine::MonoBehaviour
     // Not serialized: what has been logged already.
     int32_t m_UpdateCount = 0;
     uint32_t m_Logged = 0;
+    OrvexEngine::LogCallback* m_LogHandler = nullptr; // this probe's handler, while added
+    bool m_HeardStart = false;
 
     void Awake();
     void OnEnable();
@@ -41,6 +47,9 @@ struct cBootLog : OrvexEngine::MonoBehaviour
     void OnDestroy();
 
     static void RegisterManagedClass();
+
+    // The log handler.
+    void OnLogMessage(Managed::StringObject* message, Managed::StringObject* stackTrace, OrvexEngine::LogType type);
 
 private:
     Managed::Enumerator LogPositionNextFrame();

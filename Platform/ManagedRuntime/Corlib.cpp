@@ -117,6 +117,8 @@ void RegisterCorlib()
                      kFieldPrivate, nullptr, {}, {});
     Detail::AddField(c.m_Exception, "inner_exception", &c.m_Exception->m_Type,
                      Detail::MemberOffset<ExceptionObject>(&ExceptionObject::m_InnerException), kFieldPrivate, nullptr, {}, {});
+    Detail::AddField(c.m_Exception, "hresult", &c.m_Int32->m_Type,
+                     Detail::MemberOffset<ExceptionObject>(&ExceptionObject::m_HResult), kFieldPrivate, nullptr, {}, {});
     Detail::ClassEnd(c.m_Exception, nullptr);
     c.m_SystemException = ExceptionClass("System", "SystemException", c.m_Exception);
     c.m_NullReferenceException = ExceptionClass("System", "NullReferenceException", c.m_SystemException);

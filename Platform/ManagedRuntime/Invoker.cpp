@@ -81,6 +81,14 @@ const MethodRecord* EnteredMethod(int index)
     return t_Entered.m_Entries[recorded - 1 - index];
 }
 
+void CaptureStackFrames(int skipFrames, std::vector<StackFrame>& out)
+{
+    out.clear();
+    const int count = EnteredMethodCount();
+    for (int i = skipFrames < 0 ? 0 : skipFrames; i < count; ++i)
+        out.push_back(StackFrame{EnteredMethod(i), nullptr, 0});
+}
+
 void FormatEnteredMethods(std::string& out)
 {
     out.clear();

@@ -4,7 +4,9 @@
 
 #include "Platform/ManagedRuntime/ManagedObject.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Managed
 {
@@ -20,6 +22,17 @@ int EnteredMethodCount();
 const MethodRecord* EnteredMethod(int index);
 // One line per entered method, innermost first: "Namespace.Class:Method(ParamType,ParamType)\n".
 void FormatEnteredMethods(std::string& out);
+
+// One frame of a captured call stack. Scripts are C++, so frames taken from the entered-method
+// stack have no file (null) and line 0; callers that know a source position fill them in.
+struct StackFrame
+{
+    const MethodRecord* m_Method;
+    const char* m_FileName;
+    int32_t m_LineNumber;
+};
+// The entered methods from `skipFrames` frames above the innermost outwards.
+void CaptureStackFrames(int skipFrames, std::vector<StackFrame>& out);
 
 // Keeps `method` on the entered-method stack for the scope (for native code that runs script
 // code without going through Invoke, such as the coroutine enumerator).

@@ -78,6 +78,7 @@ struct ExceptionObject : ObjectHeader
     StringObject* m_Message;
     StringObject* m_StackTrace; // the methods entered when it was raised, innermost first
     ExceptionObject* m_InnerException;
+    int32_t m_HResult; // the error's result code; 0 unless a constructor sets it
 };
 
 // The managed side of an engine object: OrvexEngine.Object and its subclasses derive from this.

@@ -8,6 +8,7 @@
 #include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
 #include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
 #include "Runtime/IosPlayerGlue/ShellEntries.h"
+#include "Runtime/LegacyNetworking/PingQueue.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
@@ -199,6 +200,8 @@ void StandInCleanup()
     g_State.cleanedUp = true;
     Record("PlayerCleanup");
     ScriptingDrainMainThreadReleases();
+    // Pings that no runner took are dropped with the queue.
+    ShutdownPingQueue();
     StopBatchDeleteThread();
     DestroyPersistentManager();
     SetScreenManager(nullptr);

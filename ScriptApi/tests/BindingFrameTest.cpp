@@ -20,6 +20,7 @@
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/InternalCallSlot.h"
+#include "ScriptApi/PingInternalCalls.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TrackedReference.h"
@@ -77,6 +78,9 @@ void RegisterBindingCalls()
     RegisterDebugInternalCalls();
     RegisterSystemInfoInternalCalls();
     RegisterCoroutineInternalCalls();
+    RegisterApplicationInternalCalls();
+    RegisterDeviceServicesInternalCalls();
+    RegisterPingInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)

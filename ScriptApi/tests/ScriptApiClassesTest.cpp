@@ -300,7 +300,7 @@ TEST_F(ScriptApiClassesTest, ExtractStackTraceStartsOneFrameUp)
     ExceptionObject* exception = nullptr;
     Invoke(ScriptingClassFindMethod(ClassOf<TraceCaller>(), "Outer", 1), nullptr, args, &exception);
     ASSERT_EQ(exception, nullptr);
-    EXPECT_EQ(StringToUTF8(TraceCaller::s_Trace), "ScriptApiTests.TraceCaller:Outer(System.Int32)\n");
+    EXPECT_EQ(StringToUTF8(TraceCaller::s_Trace), "ScriptApiTests.TraceCaller:Outer(Int32)\n");
 
     // Called with nothing managed running: an empty trace.
     exception = nullptr;
@@ -316,9 +316,9 @@ TEST_F(ScriptApiClassesTest, ExtractStringFromExceptionGivesTypeMessageAndStack)
         const char* expected;
     };
     const Case kCases[] = {
-        {Corlib().m_ArgumentException, "bad value", "System.ArgumentException: bad value"},
-        {Corlib().m_NullReferenceException, nullptr, "System.NullReferenceException"},
-        {Find("OrvexEngine", "OrvexException"), "state", "OrvexEngine.OrvexException: state"},
+        {Corlib().m_ArgumentException, "bad value", "ArgumentException: bad value"},
+        {Corlib().m_NullReferenceException, nullptr, "NullReferenceException"},
+        {Find("OrvexEngine", "OrvexException"), "state", "OrvexException: state"},
     };
     for (const Case& c : kCases)
     {
@@ -332,7 +332,7 @@ TEST_F(ScriptApiClassesTest, ExtractStringFromExceptionGivesTypeMessageAndStack)
         Call("ExtractStringFromExceptionInternal", args, &thrown);
         ASSERT_EQ(thrown, nullptr);
         EXPECT_EQ(StringToUTF8(message), c.expected);
-        EXPECT_EQ(StringToUTF8(trace), "A.B:C()\n");
+        EXPECT_EQ(StringToUTF8(trace), "A.B:C()\n\n");
     }
 
     // A null or non-exception argument is refused with a managed exception, not a crash.
@@ -350,18 +350,19 @@ TEST_F(ScriptApiClassesTest, ExtractStringFromExceptionGivesTypeMessageAndStack)
     }
 }
 
-TEST_F(ScriptApiClassesTest, PostprocessPassesThroughAndFolderIsKept)
+TEST_F(ScriptApiClassesTest, PostprocessKeepsAGameLineAndFolderIsKept)
 {
-    StringObject* trace = StringNew("X:Y()\n");
-    bool strip = true;
-    void* args[2] = {trace, &strip};
     ExceptionObject* thrown = nullptr;
-    EXPECT_EQ(StringToUTF8(static_cast<StringObject*>(Call("PostprocessStacktrace", args, &thrown))),
-              "X:Y()\n");
-
     void* folderArgs[1] = {StringNew("/Some/Folder/")};
     Call("SetProjectFolder", folderArgs, &thrown);
     ASSERT_EQ(thrown, nullptr);
     EXPECT_EQ(StringToUTF8(OrvexEngine::StackTraceUtility::ProjectFolder()), "/Some/Folder/");
+
+    StringObject* trace = StringNew("X:Y()\n");
+    bool strip = true;
+    void* args[2] = {trace, &strip};
+    EXPECT_EQ(StringToUTF8(static_cast<StringObject*>(Call("PostprocessStacktrace", args, &thrown))),
+              "X:Y()\n");
+    ASSERT_EQ(thrown, nullptr);
 }
 } // namespace

@@ -11,7 +11,9 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "ScriptApi/Application.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
+#include "ScriptApi/CoreServicesInternalCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,9 @@ public:
         RegisterGameClasses();
         // The probe's text form comes from the engine's ToString.
         RegisterObjectInternalCalls();
+        // Its lines go through Debug.Log, its handler through Application.
+        RegisterDebugInternalCalls();
+        RegisterApplicationInternalCalls();
     }
     void TearDown() override { CleanupScriptingRuntime(); }
 };
@@ -41,7 +46,8 @@ std::vector<std::string>& Logged()
     static std::vector<std::string> lines;
     return lines;
 }
-void Record(const std::string& message, const std::string&, int)
+// The message hook sees every line, whatever log callback the probe's handler installs.
+void Record(const std::string& message, std::string&, std::string&, int, std::string&, int*, int, int)
 {
     Logged().push_back(message);
 }
@@ -52,13 +58,15 @@ protected:
     void SetUp() override
     {
         Logged().clear();
-        SetLogCallback(&Record, true);
+        SetLogMessageHook(&Record);
         m_Script = static_cast<cBootLog*>(Managed::ObjectNewConstructed(Managed::ClassOf<cBootLog>()));
         m_Handle = Managed::GCHandleNew(m_Script);
     }
     void TearDown() override
     {
-        SetLogCallback(nullptr, true);
+        SetLogMessageHook(nullptr);
+        OrvexEngine::Application::ClearHandlersForTesting();
+        Application_SetLogCallbackDefined(false, false);
         Managed::GCHandleFree(m_Handle);
     }
 
@@ -108,6 +116,24 @@ TEST_F(BootLogTest, WithoutALabelTheClassNameSpeaks)
     m_Script->Update();
     m_Script->Update();
     EXPECT_EQ(Logged(), (std::vector<std::string>{"cBootLog: Awake", "cBootLog: Update 1"}));
+}
+
+TEST_F(BootLogTest, TheHandlerHearsStartAndTheNextUpdateSaysSo)
+{
+    m_Script->m_Label = Managed::StringNew("Boot");
+    m_Script->Awake();
+    ASSERT_NE(OrvexEngine::Application::MainThreadHandlers(), nullptr) << "Awake adds the handler";
+    // A "Start" line whose trace names another method is not the one the probe listens for.
+    m_Script->OnLogMessage(Managed::StringNew("Boot: Start"), Managed::StringNew("Other:Start()\n"),
+                           OrvexEngine::LogType::Log);
+    m_Script->Update();
+    m_Script->OnLogMessage(Managed::StringNew("Boot: Start"), Managed::StringNew("cBootLog:Start()\n"),
+                           OrvexEngine::LogType::Log);
+    m_Script->Update();
+    m_Script->Update();
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"Boot: Awake", "Boot: Update 1", "Boot: log handler heard Start"}));
+    m_Script->OnDestroy();
+    EXPECT_EQ(OrvexEngine::Application::MainThreadHandlers(), nullptr) << "a destroyed probe hears nothing more";
 }
 
 TEST(BootLogClassTest, IsAScriptOfTheGameImageWithItsFieldsAndMessages)

@@ -72,7 +72,10 @@ void RaiseOrvexException(const char* format, ...)
     // Without the engine assembly the message still reaches the script, as a plain exception.
     if (!klass)
         Managed::RaiseFromName("System", "Exception", message.text);
-    Managed::Raise(Managed::ExceptionNew(klass, message.text));
+    Managed::ExceptionObject* exception = Managed::ExceptionNew(klass, message.text);
+    // As the class's constructor with a message sets it: E_POINTER.
+    exception->m_HResult = -2147467261;
+    Managed::Raise(exception);
 }
 
 void RaiseNullReferenceException()

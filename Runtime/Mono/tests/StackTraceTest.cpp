@@ -22,6 +22,12 @@ protected:
     {
         RegisterScriptApiClasses();
         LogRecorder::Start();
+        // The folder the engine hands over before its first post-processing, whichever test runs
+        // first: post-processing refuses to remove an empty one.
+        ScriptingArguments folder;
+        folder.AddString(kPlaceholderProjectFolder);
+        ScriptingExceptionPtr e = nullptr;
+        ScriptingMethodInvoke(UtilityMethod("SetProjectFolder"), nullptr, folder, &e);
     }
     void TearDown() override
     {
@@ -70,9 +76,8 @@ void PrintTo(const ExceptionCase& c, std::ostream* os)
 }
 
 const ExceptionCase kExceptionCases[] = {
-    {"ScriptException", Extractor::Engine, Raised::ByScript, true, "System.ArgumentException: bad value",
-     nullptr},
-    {"NoMessage", Extractor::Engine, Raised::WithoutMessage, true, "System.NullReferenceException", nullptr},
+    {"ScriptException", Extractor::Engine, Raised::ByScript, true, "ArgumentException: bad value", nullptr},
+    {"NoMessage", Extractor::Engine, Raised::WithoutMessage, true, "NullReferenceException", nullptr},
     {"ExtractorThrows", Extractor::Throwing, Raised::ByScript, false, nullptr, "InvalidCastException"},
     {"NullException", Extractor::Engine, Raised::Null, false, nullptr, "ArgumentException"},
     {"NoExtractor", Extractor::Missing, Raised::ByScript, true, "kept", nullptr},
@@ -136,12 +141,17 @@ TEST_P(ExtractExceptionStackTraceTest, FillsOrKeepsTheRecord)
         EXPECT_EQ(info.stackTrace, "");
         return;
     }
+    // The exception's own trace, "\n", then the call stack above the extraction (none here).
     if (c.raised == Raised::ByScript)
     {
-        EXPECT_EQ(info.stackTrace, "StackTraceTests.TraceScript:Throw()\n");
+        EXPECT_EQ(info.stackTrace, "StackTraceTests.TraceScript:Throw()\n\n");
+        EXPECT_EQ(info.processedStackTrace, "StackTraceTests.TraceScript:Throw()\n");
     }
-    // The engine's post-processing passes traces through.
-    EXPECT_EQ(info.processedStackTrace, info.stackTrace);
+    else
+    {
+        EXPECT_EQ(info.stackTrace, "\n");
+        EXPECT_EQ(info.processedStackTrace, "") << "post-processing drops blank lines";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExtractExceptionStackTraceTest, ::testing::ValuesIn(kExceptionCases),
@@ -221,7 +231,7 @@ TEST_P(ProjectFolderOnceTest, HandedOverOnceEvenWhenItThrows)
     for (const LoggedEntry& e : LogRecorder::Entries())
         reported += e.message.find("folder refused") != std::string::npos;
     EXPECT_EQ(reported, throws ? 1 : 0);
-    EXPECT_EQ(out, "trace"); // a throwing folder call does not stop the post-processing
+    EXPECT_EQ(out, "trace\n"); // a throwing folder call does not stop the post-processing
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProjectFolderOnceTest, ::testing::Bool(),
@@ -243,10 +253,9 @@ void PrintTo(const HookCase& c, std::ostream* os)
 }
 
 const HookCase kHookCases[] = {
-    {"ErrorGetsTraceAndLine", kLogError, true,
-     "StackTraceTests.TraceScript:LogLine(System.Int32)\n\n[TraceScript.cpp line 42]"},
-    {"FromScriptsDropsTheLine", kLogError | kLogFromScripts, true,
-     "StackTraceTests.TraceScript:LogLine(System.Int32)\n"},
+    // Post-processing drops the bracketed file line again, as it drops every "[...]" line.
+    {"ErrorGetsTraceAndLine", kLogError, true, "StackTraceTests.TraceScript:LogLine(Int32)\n"},
+    {"FromScriptsDropsTheLine", kLogError | kLogFromScripts, true, "StackTraceTests.TraceScript:LogLine(Int32)\n"},
     {"DontExtractGetsNone", kLogError | kLogDontExtractStacktrace, true, ""},
     {"OutsideScriptsGetsNone", kLogError, false, ""},
 };
