@@ -3,13 +3,14 @@
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/PlatformServices/Crc32.h"
 
+#include <cassert>
 #include <cstring>
 #include <map>
 #include <vector>
 
 namespace
 {
-struct NameLess
+struct PropertyNameLess
 {
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
@@ -17,7 +18,7 @@ struct NameLess
 struct PropertyNameRegistry
 {
     // Keys are the registry's own copies; the id-to-name array points at the same copies.
-    std::map<const char*, int32_t, NameLess> ids;
+    std::map<const char*, int32_t, PropertyNameLess> ids;
     std::vector<const char*> names;
     int32_t nextID = 0;
 };
@@ -45,6 +46,7 @@ void FastPropertyName::InitializeRegistry()
 
 void FastPropertyName::Init(const char* name)
 {
+    assert(name != nullptr);
     PropertyNameRegistry& registry = PropertyNames();
     const auto found = registry.ids.find(name);
     if (found != registry.ids.end())

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <map>
 
 namespace
@@ -87,6 +88,7 @@ int ShaderKeyword::GetRegisteredCount()
 
 int ShaderKeyword::Create(const char* name)
 {
+    assert(name != nullptr);
     InitBuiltinKeywords();
     const auto found = s_Keywords->find(name);
     if (found != s_Keywords->end())
