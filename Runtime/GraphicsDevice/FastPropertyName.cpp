@@ -6,6 +6,8 @@
 #include <cassert>
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -17,8 +19,10 @@ struct PropertyNameLess
 
 struct PropertyNameRegistry
 {
-    // Keys are the registry's own copies; the id-to-name array points at the same copies.
+    // Keys are the registry's own copies; the id-to-name array and the hashed index point at the
+    // same copies. Interning asks the hashed index; the search by hash walks in strcmp order.
     std::map<const char*, int32_t, PropertyNameLess> ids;
+    std::unordered_map<std::string_view, int32_t> lookup;
     std::vector<const char*> names;
     int32_t nextID = 0;
 };
@@ -48,8 +52,8 @@ void FastPropertyName::Init(const char* name)
 {
     assert(name != nullptr);
     PropertyNameRegistry& registry = PropertyNames();
-    const auto found = registry.ids.find(name);
-    if (found != registry.ids.end())
+    const auto found = registry.lookup.find(std::string_view(name));
+    if (found != registry.lookup.end())
     {
         index = found->second;
         return;
@@ -70,6 +74,7 @@ void FastPropertyName::Init(const char* name)
         registry.names.push_back(copy);
     }
     registry.ids.emplace(copy, index);
+    registry.lookup.emplace(std::string_view(copy, length), index);
 }
 
 const char* FastPropertyName::GetName(int32_t id)

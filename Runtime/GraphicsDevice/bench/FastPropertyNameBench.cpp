@@ -50,8 +50,7 @@ void BM_UnorderedMapLookupBaseline(benchmark::State& state)
     {
         for (const std::string& name : names)
         {
-            // The map is keyed by string: each lookup from a C string makes one, as a caller would.
-            const auto found = ids.find(name.c_str());
+            const auto found = ids.find(name);
             benchmark::DoNotOptimize(found->second);
         }
     }
