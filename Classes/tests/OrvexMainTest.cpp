@@ -12,6 +12,7 @@
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/StaticInitializers.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,12 @@ TEST(ShellLinkTest, LinkedLikeThePlayerTheLogsInitialiserPairIsRegistered)
 {
     // Registrars live in objects nothing references: only whole-archive linking keeps them.
     EXPECT_TRUE(IsStaticInitializerRegistered(InitializeLogStringOnceSet, CleanupLogStringOnceSet));
+}
+
+TEST(ShellLinkTest, LinkedLikeThePlayerTheShaderStateIsMadeAtStartUp)
+{
+    // The names, the built-in keywords and the global shader state exist before the first scene.
+    EXPECT_TRUE(IsStaticInitializerRegistered(&InitializeShaderPropertyState, &CleanupShaderPropertyState));
 }
 
 struct OSFlagsCase

@@ -399,13 +399,4 @@ void InitBuiltinParamValues(BuiltinShaderParamValues& block)
     std::memset(block.matrices, 0, sizeof(block.matrices));
     for (int i = 0; i < 8; ++i)
         block.vectors[kShaderVecLightPosition0 + i].x = 1.0f;
-    // default texture environment: 0, 5, six zeros, floats 1 1 0 1 1 0 0, then -1
-    static const float kFloats[7] = {1, 1, 0, 1, 1, 0, 0};
-    BuiltinTexEnvRecord record;
-    std::memset(&record, 0, sizeof(record));
-    record.words[1] = 5;
-    std::memcpy(&record.words[8], kFloats, sizeof(kFloats));
-    record.words[15] = 0xFFFFFFFFu;
-    for (auto& texture : block.textures)
-        texture = record;
 }

@@ -39,18 +39,13 @@ enum BuiltinShaderMatrixParam
     kShaderMatLightmap = 9,
 };
 
-// Texture environment record of the built-in block: sixteen 32-bit words.
-struct BuiltinTexEnvRecord
-{
-    uint32_t words[16];
-};
-
-// The device's block of built-in values, read directly by the shader system's lookups.
+// The device's block of built-in values, read directly by the shader system's lookups. The
+// built-in texture environments live with the shader layer's global state, which sits above the
+// device.
 struct BuiltinShaderParamValues
 {
     Vector4f vectors[kShaderVecCount];
     Matrix4x4f matrices[kShaderMatCount];
-    BuiltinTexEnvRecord textures[kShaderTexEnvCount];
 
     Vector4f& GetVector(int index) { return vectors[index]; }
     const Vector4f& GetVector(int index) const { return vectors[index]; }
@@ -58,7 +53,7 @@ struct BuiltinShaderParamValues
     const Matrix4x4f& GetMatrix(int index) const { return matrices[index]; }
 };
 
-// Zeroes vectors and matrices, light positions to (1, 0, 0, 0), default texture records.
+// Zeroes vectors and matrices, light positions to (1, 0, 0, 0).
 void InitBuiltinParamValues(BuiltinShaderParamValues& block);
 
 // Name of an index (within the table).

@@ -100,15 +100,6 @@ TEST(BuiltinParamValuesTest, InitialBlock)
     EXPECT_EQ(block.vectors[15].y, 0.0f);
     EXPECT_EQ(block.vectors[16].x, 0.0f);
     EXPECT_EQ(block.matrices[16][15], 0.0f);
-    const BuiltinTexEnvRecord& t = block.textures[23];
-    EXPECT_EQ(t.words[0], 0u);
-    EXPECT_EQ(t.words[1], 5u);
-    float f[7];
-    std::memcpy(f, &t.words[8], sizeof(f));
-    EXPECT_EQ(f[0], 1.0f);
-    EXPECT_EQ(f[2], 0.0f);
-    EXPECT_EQ(f[4], 1.0f);
-    EXPECT_EQ(t.words[15], 0xFFFFFFFFu);
 }
 
 TEST(VertexChannelBindingsTest, BindUnbindAndNames)

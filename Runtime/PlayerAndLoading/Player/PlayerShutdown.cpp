@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/PersistentManagerInterface.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 
 #include <vector>
 
@@ -30,6 +31,8 @@ PlayerShutdownSteps DefaultSteps()
     steps.destroyMessageTable = &CleanupMessageHandlers;
     steps.cleanupClasses = &CleanupAllClasses;
     steps.cleanupModules = &CleanupModules;
+    // Until the shader runtime's shutdown owns it: the keyword registry and the interned names.
+    steps.freeShaderStaticData = &CleanupShaderPropertyStatics;
     steps.stopBatchDeleteThread = &StopBatchDeleteThread;
     return steps;
 }

@@ -3,7 +3,11 @@
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/tests/Scene/SceneTestSupport.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerStartup.h"
+#include "Runtime/PlatformServices/StaticInitializers.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -51,6 +55,33 @@ class PlayerShutdownTest : public SceneTest::SceneFixture
     GetPlayerCleanupHooks().joinScreenshotWriter = &RecordCleanupEnd;
     PlayerShutdownEngine();
     std::_Exit(Order() == "abcdefghijklmno" ? 0 : 1);
+}
+
+TEST(PlayerShaderStaticsTest, StartUpMakesTheShaderStateAndTheShutdownStepFreesItsRegistries)
+{
+    // The player's start-up table builds the names, the built-in keywords and the global state.
+    EXPECT_TRUE(IsStaticInitializerRegistered(&InitializeShaderPropertyState, &CleanupShaderPropertyState));
+    ResetPlayerShutdownSteps();
+    EXPECT_EQ(GetPlayerShutdownSteps().freeShaderStaticData, &CleanupShaderPropertyStatics);
+}
+
+// In a child process: the pre-initialisation takes the process's allocators and file system with it.
+TEST(PlayerShaderStaticsTest, TheShaderStateExistsFromThePreInitialisationUntilTheCleanup)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool absentBefore = GetGlobalShaderStatePtr() == nullptr;
+            PlayerPreInitialize();
+            const bool ready = GetGlobalShaderStatePtr() != nullptr &&
+                               ShaderKeyword::GetRegisteredCount() == kBuiltinShaderKeywordCount;
+            PlayerCleanup();
+            const bool freed = GetGlobalShaderStatePtr() == nullptr;
+            std::fprintf(stderr, "%s %s %s\n", absentBefore ? "absent" : "present", ready ? "ready" : "missing",
+                         freed ? "freed" : "left");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "absent ready freed");
 }
 
 TEST_F(PlayerShutdownTest, StepsRunInTheirOrderAroundTheObjectDestruction)
