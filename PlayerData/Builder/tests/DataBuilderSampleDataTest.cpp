@@ -31,6 +31,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
+#include "ScriptApi/CoreServicesInternalCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -417,6 +418,8 @@ protected:
     void SetUp() override
     {
         DataBuilderSampleDataTest::SetUp();
+        // The probe's lines go through Debug.Log.
+        RegisterDebugInternalCalls();
         // The script assets live in the first level's shared assets, which mainData refers to.
         m_Shared = Load("sharedassets0.assets");
         m_MainData = Load("mainData", {m_Shared.get()});
