@@ -25,6 +25,7 @@
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/MeshInternalCalls.h"
+#include "ScriptApi/ResourcesInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TransformInternalCalls.h"
 #include "ScriptApi/ValueTypeInternalCalls.h"
@@ -78,6 +79,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterValueTypeInternalCalls,
     &RegisterSystemInfoInternalCalls,
     &RegisterCoroutineInternalCalls,
+    &RegisterResourcesInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

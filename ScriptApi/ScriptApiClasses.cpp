@@ -1,9 +1,13 @@
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/Internal/EngineShells.h"
+#include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Random.h"
+#include "ScriptApi/Resources.h"
 #include "ScriptApi/StackTraceUtility.h"
 #include "ScriptApi/SystemInfo.h"
 #include "ScriptApi/Time.h"
@@ -44,4 +48,10 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::OrvexException>();
     ClassOf<OrvexEngine::StackTraceUtility>();
     OrvexEngine::RegisterEngineShells();
+    OrvexEngine::Events::RegisterEventClasses();
+    ClassOf<OrvexEngine::TextAsset>();
+    ClassOf<OrvexEngine::Resources>();
+    ClassOf<OrvexEngine::AssetBundle>();
+    ClassOf<OrvexEngine::PlayerPrefs>();
+    ClassOf<OrvexEngine::PlayerPrefsException>();
 }

@@ -15,12 +15,14 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/Quaternion.h"
+#include "ScriptApi/ResourcesInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TrackedReference.h"
 #include "ScriptApi/TransformInternalCalls.h"
@@ -77,6 +79,9 @@ void RegisterBindingCalls()
     RegisterDebugInternalCalls();
     RegisterSystemInfoInternalCalls();
     RegisterCoroutineInternalCalls();
+    RegisterDeviceServicesInternalCalls();
+    RegisterAssetBundleInternalCalls();
+    RegisterResourcesInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)
