@@ -55,13 +55,13 @@ void ArgumentCache::RegisterManagedClass()
     using namespace Managed;
     ClassRecord* stored = ClassOf<SerializeField>();
     ClassBuilder<ArgumentCache>(kEngineAssemblyFileName, kEventsNamespace, "ArgumentCache", nullptr, kStoredClass)
-        .Field("m_ObjectArgument", &ArgumentCache::m_ObjectArgument, kFieldPrivate, {stored}, {"objectArgument"})
+        .Field("m_ObjectArgument", &ArgumentCache::m_ObjectArgument, kFieldPublic, {stored}, {"objectArgument"})
         .Field("m_ObjectArgumentAssemblyTypeName", &ArgumentCache::m_ObjectArgumentAssemblyTypeName, kFieldPrivate,
                {stored}, {"objectArgumentAssemblyTypeName"})
-        .Field("m_IntArgument", &ArgumentCache::m_IntArgument, kFieldPrivate, {stored}, {"intArgument"})
-        .Field("m_FloatArgument", &ArgumentCache::m_FloatArgument, kFieldPrivate, {stored}, {"floatArgument"})
-        .Field("m_StringArgument", &ArgumentCache::m_StringArgument, kFieldPrivate, {stored}, {"stringArgument"})
-        .Field("m_BoolArgument", &ArgumentCache::m_BoolArgument, kFieldPrivate, {stored})
+        .Field("m_IntArgument", &ArgumentCache::m_IntArgument, kFieldPublic, {stored}, {"intArgument"})
+        .Field("m_FloatArgument", &ArgumentCache::m_FloatArgument, kFieldPublic, {stored}, {"floatArgument"})
+        .Field("m_StringArgument", &ArgumentCache::m_StringArgument, kFieldPublic, {stored}, {"stringArgument"})
+        .Field("m_BoolArgument", &ArgumentCache::m_BoolArgument, kFieldPublic, {stored})
         .Method<&ArgumentCache::get_orvexObjectArgument>("get_orvexObjectArgument")
         .Method<&ArgumentCache::get_orvexObjectArgumentAssemblyTypeName>("get_orvexObjectArgumentAssemblyTypeName")
         .Method<&ArgumentCache::get_intArgument>("get_intArgument")
@@ -152,11 +152,11 @@ void PersistentCall::RegisterManagedClass()
     using namespace Managed;
     ClassRecord* stored = ClassOf<SerializeField>();
     ClassBuilder<PersistentCall>(kEngineAssemblyFileName, kEventsNamespace, "PersistentCall", nullptr, kStoredClass)
-        .Field("m_Target", &PersistentCall::m_Target, kFieldPrivate, {stored}, {"instance"})
-        .Field("m_MethodName", &PersistentCall::m_MethodName, kFieldPrivate, {stored}, {"methodName"})
-        .Field("m_Mode", &PersistentCall::m_Mode, kFieldPrivate, {stored}, {"mode"})
-        .Field("m_Arguments", &PersistentCall::m_Arguments, kFieldPrivate, {stored}, {"arguments"})
-        .Field("m_CallState", &PersistentCall::m_CallState, kFieldPrivate, {stored}, {"enabled", "m_Enabled"})
+        .Field("m_Target", &PersistentCall::m_Target, kFieldPublic, {stored}, {"instance"})
+        .Field("m_MethodName", &PersistentCall::m_MethodName, kFieldPublic, {stored}, {"methodName"})
+        .Field("m_Mode", &PersistentCall::m_Mode, kFieldPublic, {stored}, {"mode"})
+        .Field("m_Arguments", &PersistentCall::m_Arguments, kFieldPublic, {stored}, {"arguments"})
+        .Field("m_CallState", &PersistentCall::m_CallState, kFieldPublic, {stored}, {"enabled", "m_Enabled"})
         .Method<&PersistentCall::get_target>("get_target")
         .Method<&PersistentCall::get_methodName>("get_methodName")
         .Method<&PersistentCall::get_mode>("get_mode")
@@ -190,7 +190,7 @@ void PersistentCallGroup::RegisterManagedClass()
     using namespace Managed;
     ClassBuilder<PersistentCallGroup>(kEngineAssemblyFileName, kEventsNamespace, "PersistentCallGroup", nullptr,
                                       kStoredClass)
-        .Field("m_Calls", &PersistentCallGroup::m_Calls, kFieldPrivate, {ClassOf<SerializeField>()}, {"m_Listeners"})
+        .Field("m_Calls", &PersistentCallGroup::m_Calls, kFieldPublic, {ClassOf<SerializeField>()}, {"m_Listeners"})
         .Done();
 }
 } // namespace OrvexEngine::Events

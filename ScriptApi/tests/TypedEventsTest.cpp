@@ -17,6 +17,9 @@
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/PlayerAndLoading/Serialize/SafeReadTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamReadSwappedTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamWriteSwappedTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/tests/ValueTypeRoundTripSupport.h"
@@ -548,5 +551,70 @@ TEST_F(TypedEventsTest, DataStoredUnderTheFormerNamesLoadsAndBindsOnItsFirstRais
     EventTrace().clear();
     event->Invoke();
     EXPECT_EQ(Trace{"Int 42"}, EventTrace());
+}
+
+template <class Reader> size_t ReadHolder(const std::vector<uint8_t>& bytes, Managed::ObjectHeader* holder)
+{
+    ValueTypeRoundTrip::Blocks blocks(bytes);
+    MemoryCacherReadBlocks cacher = blocks.Cacher();
+    Reader read;
+    read.SetupRead(cacher, 0, bytes.size());
+    ScriptSerializer::TransferObject(read, holder, holder->m_Class, nullptr, nullptr);
+    return read.EndRead();
+}
+
+TEST_F(TypedEventsTest, TheStoredFormReadsInBothByteOrders)
+{
+    Managed::ClassOf<CurrentHolder>();
+    ScriptComponentTest::EnsureLoadedManager();
+    // An event without persistent calls and its type name "ab", in both byte orders.
+    for (const bool swapped : {false, true})
+    {
+        const std::vector<uint8_t> bytes = swapped ? std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 2, 'a', 'b', 0, 0}
+                                                   : std::vector<uint8_t>{0, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0, 0};
+        CurrentHolder* loaded = NewLegacy<CurrentHolder>();
+        const size_t end = swapped ? ReadHolder<StreamReadSwappedTransfer>(bytes, loaded)
+                                   : ReadHolder<StreamReadTransfer>(bytes, loaded);
+        EXPECT_EQ(bytes.size(), end) << (swapped ? "swapped" : "native");
+        ASSERT_NE(nullptr, loaded->m_OnClick);
+        EXPECT_EQ(0, loaded->m_OnClick->m_PersistentCalls->m_Calls->m_Size);
+    }
+}
+
+TEST_F(TypedEventsTest, ABoundCallsStoredFormReadsInBothByteOrders)
+{
+    Managed::ClassOf<CurrentHolder>();
+    ScriptComponentTest::EnsureLoadedManager();
+    for (const bool swapped : {false, true})
+    {
+        std::vector<uint8_t> bytes;
+        auto u32 = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(uint8_t(swapped ? v >> (24 - 8 * i) : v >> (8 * i)));
+        };
+        u32(1);          // one call
+        u32(0); u32(0); u32(0); // target
+        u32(0);          // method name
+        u32(5);          // mode
+        u32(0); u32(0); u32(0); // object argument
+        u32(0);          // type name
+        u32(7);          // int
+        u32(0x40200000); // 2.5
+        u32(0);          // string
+        bytes.push_back(1); bytes.push_back(0); bytes.push_back(0); bytes.push_back(0);
+        u32(2);          // state
+        u32(0);          // event type name
+        CurrentHolder* loaded = NewLegacy<CurrentHolder>();
+        const size_t end = swapped ? ReadHolder<StreamReadSwappedTransfer>(bytes, loaded)
+                                   : ReadHolder<StreamReadTransfer>(bytes, loaded);
+        EXPECT_EQ(bytes.size(), end) << swapped;
+        ASSERT_EQ(1, loaded->m_OnClick->m_PersistentCalls->m_Calls->m_Size);
+        auto* call = *static_cast<Ev::PersistentCall**>(Managed::ListElementAddress(loaded->m_OnClick->m_PersistentCalls->m_Calls, 0));
+        EXPECT_EQ(7, call->m_Arguments->m_IntArgument) << swapped;
+        EXPECT_EQ(2.5f, call->m_Arguments->m_FloatArgument) << swapped;
+        EXPECT_TRUE(call->m_Arguments->m_BoolArgument) << swapped;
+        EXPECT_EQ(Ev::OrvexEventCallState::RuntimeOnly, call->m_CallState) << swapped;
+        EXPECT_EQ(Ev::PersistentListenerMode::String, call->m_Mode) << swapped;
+    }
 }
 } // namespace
