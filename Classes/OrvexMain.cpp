@@ -26,6 +26,7 @@
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/MeshInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
+#include "ScriptApi/ResourcesInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/TransformInternalCalls.h"
@@ -82,6 +83,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterCoroutineInternalCalls,
     &RegisterTextureInternalCalls,
     &RegisterPingInternalCalls,
+    &RegisterResourcesInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -8,7 +8,9 @@
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
+#include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/InternalCallSlot.h"
+#include "ScriptApi/Resources.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 namespace OrvexEngine
@@ -143,6 +145,8 @@ void AssetBundleCreateRequest::RegisterManagedClass()
 {
     ClassBuilder<AssetBundleCreateRequest>(kEngineAssemblyFileName, kEngine, "AssetBundleCreateRequest",
                                            ClassOf<AsyncOperation>(), kSealed)
+        .Method<&AssetBundleCreateRequest::get_assetBundle>("get_assetBundle")
+        .Method<&AssetBundleCreateRequest::DisableCompatibilityChecks>("DisableCompatibilityChecks")
         .Done();
 }
 
@@ -150,6 +154,11 @@ void AssetBundleRequest::RegisterManagedClass()
 {
     ClassBuilder<AssetBundleRequest>(kEngineAssemblyFileName, kEngine, "AssetBundleRequest",
                                      ClassOf<AsyncOperation>(), kSealed)
+        .Field("m_AssetBundle", &AssetBundleRequest::m_AssetBundle, Managed::kFieldPrivate)
+        .Field("m_Path", &AssetBundleRequest::m_Path, Managed::kFieldPrivate)
+        .Field("m_Type", &AssetBundleRequest::m_Type, Managed::kFieldPrivate)
+        .Method<&AssetBundleRequest::get_asset>("get_asset")
+        .Method<&AssetBundleRequest::get_allAssets>("get_allAssets")
         .Done();
 }
 
@@ -157,6 +166,9 @@ void ResourceRequest::RegisterManagedClass()
 {
     ClassBuilder<ResourceRequest>(kEngineAssemblyFileName, kEngine, "ResourceRequest", ClassOf<AsyncOperation>(),
                                   kSealed)
+        .Field("m_Path", &ResourceRequest::m_Path, Managed::kFieldPrivate)
+        .Field("m_Type", &ResourceRequest::m_Type, Managed::kFieldPrivate)
+        .Method<&ResourceRequest::get_asset>("get_asset")
         .Done();
 }
 

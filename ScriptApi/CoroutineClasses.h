@@ -73,18 +73,39 @@ struct AsyncOperation : YieldInstruction
     static void RegisterManagedClass();
 };
 
+struct AssetBundle;
+struct Object;
+
+// Members are AssetBundle.cpp's.
 struct AssetBundleCreateRequest : AsyncOperation
 {
+    // The created bundle (OrvexEngine.AssetBundle), or null.
+    Managed::ObjectHeader* get_assetBundle();
+    void DisableCompatibilityChecks();
     static void RegisterManagedClass();
 };
 
+// Members are AssetBundle.cpp's.
 struct AssetBundleRequest : AsyncOperation
 {
+    AssetBundle* m_AssetBundle = nullptr;
+    Managed::StringObject* m_Path = nullptr;
+    Managed::ObjectHeader* m_Type = nullptr; // System.Type
+
+    // The bundle's LoadAsset (m_Path, m_Type); a null bundle raises System.NullReferenceException.
+    Object* get_asset();
+    Managed::Array<Object*>* get_allAssets();
     static void RegisterManagedClass();
 };
 
+// Members are Resources.cpp's.
 struct ResourceRequest : AsyncOperation
 {
+    Managed::StringObject* m_Path = nullptr;
+    Managed::ObjectHeader* m_Type = nullptr; // System.Type
+
+    // Resources.Load (m_Path, m_Type): read before the load is done, it completes the load at once.
+    Object* get_asset();
     static void RegisterManagedClass();
 };
 

@@ -14,6 +14,7 @@
 #include "Runtime/PlatformServices/Math/Gradient.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/BoneWeight.h"
+#include "ScriptApi/Attributes.h"
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Color32.h"
@@ -210,19 +211,7 @@ struct GameCenterPlatform : Managed::ObjectHeader
 {
 };
 
-// Attributes and the serialization callback interface.
-struct SerializeField : Managed::ObjectHeader
-{
-};
-struct SerializePrivateVariables : Managed::ObjectHeader
-{
-};
-struct AssemblyIsEditorAssembly : Managed::ObjectHeader
-{
-};
-struct SharedBetweenAnimatorsAttribute : Managed::ObjectHeader
-{
-};
+// The serialization callback interface (the attributes are Attributes.h's).
 struct ISerializationCallbackReceiver : Managed::ObjectHeader
 {
 };
@@ -414,12 +403,7 @@ void RegisterPlainClasses()
 
 void RegisterAttributes()
 {
-    ClassRecord* attribute = Corlib().m_Attribute;
-    Shell<SerializeField>(kEngine, "SerializeField", attribute, kSealed);
-    Shell<SerializePrivateVariables>(kEngine, "SerializePrivateVariables", attribute, kSealed);
-    Shell<AssemblyIsEditorAssembly>(kEngine, "AssemblyIsEditorAssembly", attribute, kSealed);
-    Shell<SharedBetweenAnimatorsAttribute>(kEngine, "SharedBetweenAnimatorsAttribute", attribute, kSealed);
-
+    RegisterAttributeClasses();
     const uint16_t abstractMethod =
         Managed::kMethodPublic | Managed::kMethodVirtual | Managed::kMethodAbstract;
     ClassBuilder<ISerializationCallbackReceiver>(kEngineAssemblyFileName, kEngine,

@@ -36,6 +36,12 @@ public:
     }
     // Null until the first call.
     InternalCallFunction PeekFunction() const { return m_Function.load(std::memory_order_acquire); }
+    // Puts a stand-in in the slot (tests of what a member does with a native's answer); answers the
+    // function it held, which puts the real one back. Null makes the next call resolve again.
+    InternalCallFunction Exchange(InternalCallFunction function)
+    {
+        return m_Function.exchange(function, std::memory_order_acq_rel);
+    }
 
     // The process's slots, in no particular order.
     static InternalCallSlotBase* First() { return s_First; }

@@ -3,10 +3,14 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/Internal/EngineShells.h"
 #include "ScriptApi/Ping.h"
+#include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Random.h"
+#include "ScriptApi/Resources.h"
 #include "ScriptApi/StackTraceUtility.h"
 #include "ScriptApi/SystemInfo.h"
 #include "ScriptApi/Time.h"
@@ -56,4 +60,10 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::iOS::Device>();
     ClassOf<OrvexEngine::iOS::LocalNotification>();
     ClassOf<OrvexEngine::iOS::NotificationServices>();
+    OrvexEngine::Events::RegisterEventClasses();
+    ClassOf<OrvexEngine::TextAsset>();
+    ClassOf<OrvexEngine::Resources>();
+    ClassOf<OrvexEngine::AssetBundle>();
+    ClassOf<OrvexEngine::PlayerPrefs>();
+    ClassOf<OrvexEngine::PlayerPrefsException>();
 }

@@ -315,30 +315,6 @@ void SetupCoroutine::RegisterManagedClass()
     builder.Done();
 }
 
-Managed::ArrayObject* AttributeHelperEngine::GetRequiredComponents(ObjectHeader*)
-{
-    // No class carries a requirement attribute until the scripting API defines them.
-    return nullptr;
-}
-
-void AttributeHelperEngine::RegisterManagedClass()
-{
-    using namespace Managed;
-    TypeRecord* systemType = &Corlib().m_Type->m_Type;
-    ClassBuilder<AttributeHelperEngine> builder(kEngineAssemblyFileName, kEngine, "AttributeHelperEngine",
-                                                nullptr,
-                                                kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed);
-    builder
-        .MethodDeclaration("GetParentTypeDisallowingMultipleInclusion", kPrivateStaticMethod, false,
-                           {systemType}, systemType)
-        .Method<&AttributeHelperEngine::GetRequiredComponents>("GetRequiredComponents", kPrivateStaticMethod);
-    SetSignature(builder.Record(), {systemType}, &ArrayClassOf(Corlib().m_Type)->m_Type);
-    builder
-        .MethodDeclaration("CheckIsEditorScript", kPrivateStaticMethod, false, {systemType},
-                           &Corlib().m_Boolean->m_Type)
-        .Done();
-}
-
 void ExitGUIException::RegisterManagedClass()
 {
     using namespace Managed;
@@ -382,7 +358,6 @@ void GUIUtility::RegisterManagedClass()
 void RegisterScriptHelperClasses()
 {
     Managed::ClassOf<SetupCoroutine>();
-    Managed::ClassOf<AttributeHelperEngine>();
     Managed::ClassOf<ExitGUIException>();
     Managed::ClassOf<GUIUtility>();
 }

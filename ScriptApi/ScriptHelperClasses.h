@@ -1,7 +1,6 @@
 #pragma once
 // The engine assembly's static helpers that the engine calls by name: SetupCoroutine (a call by
-// name whose argument the runtime binds), AttributeHelperEngine (the attribute queries behind
-// adding script components) and GUIUtility's frame around one OnGUI call, with ExitGUIException.
+// name whose argument the runtime binds) and GUIUtility's frame around one OnGUI call, with ExitGUIException.
 
 #include "Platform/ManagedRuntime/ManagedObject.h"
 
@@ -21,14 +20,6 @@ struct SetupCoroutine : Managed::ObjectHeader
     // The same for a static method of the class of the System.Type object `type`.
     static Managed::ObjectHeader* InvokeStatic(Managed::ObjectHeader* type, Managed::StringObject* name,
                                                Managed::ObjectHeader* variable);
-    static void RegisterManagedClass();
-};
-
-struct AttributeHelperEngine : Managed::ObjectHeader
-{
-    // The component types a class requires through its attributes; null while classes carry no
-    // requirement attributes.
-    static Managed::ArrayObject* GetRequiredComponents(Managed::ObjectHeader* type);
     static void RegisterManagedClass();
 };
 
@@ -55,6 +46,6 @@ struct GUIUtility : Managed::ObjectHeader
     static void RegisterManagedClass();
 };
 
-// Registers the four classes (the engine assembly's registration calls it).
+// Registers the three classes (AttributeHelperEngine is Attributes.h's) (the engine assembly's registration calls it).
 void RegisterScriptHelperClasses();
 } // namespace OrvexEngine

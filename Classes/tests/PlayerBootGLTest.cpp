@@ -161,6 +161,10 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     EXPECT_EQ(CountOf(run.output, "Boot: Update 2"), 0) << "one Update is logged";
     // The probe's log handler heard "Boot: Start" with its script trace; the first Update says so.
     EXPECT_EQ(CountOf(run.output, "Boot: log handler heard Start"), 1) << run.output;
+    // At Start the probe loads a text asset by path from the resources and raises its typed event,
+    // whose persistent call comes with the scene.
+    for (const char* line : {"Boot: Hello from the resources", "Boot: typed event raised"})
+        EXPECT_EQ(CountOf(run.output, line), 1) << line << "\n" << run.output;
     // The probe's coroutine, started in Start, yields one frame, then reads its transform through
     // the scene graph: the line follows the first frame's Update.
     const char* const position = "Boot: Main Camera at (0.0, 1.0, -10.0)";

@@ -7,7 +7,9 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Resources.h"
 #include "ScriptApi/Transform.h"
 
 #include <cstdio>
@@ -85,6 +87,18 @@ void cBootLog::Start()
     // Coroutines run on script components only: a probe without engine object has none to run.
     if (OrvexEngine::Ref<cBootLog>(this))
         StartCoroutine(LogPositionNextFrame());
+    // A resource by path, in other letter case than the resource manager lists it.
+    OrvexEngine::Ref<OrvexEngine::TextAsset> greeting =
+        OrvexEngine::Resources::Load<OrvexEngine::TextAsset>(Managed::StringNew("Boot/Greeting"));
+    if (greeting)
+        Log(Managed::StringToUTF8(greeting->get_text()).c_str());
+    if (m_OnStarted != nullptr)
+        m_OnStarted->Invoke();
+}
+
+void cBootLog::Say(Managed::StringObject* text)
+{
+    Log(Managed::StringToUTF8(text).c_str());
 }
 
 Managed::Enumerator cBootLog::LogPositionNextFrame()
@@ -146,6 +160,7 @@ void cBootLog::RegisterManagedClass()
         .Field("m_Label", &cBootLog::m_Label)
         .Field("m_UpdatesToLog", &cBootLog::m_UpdatesToLog)
         .Field("m_KeepRunning", &cBootLog::m_KeepRunning)
+        .Field("m_OnStarted", &cBootLog::m_OnStarted)
         .Field("m_UpdateCount", &cBootLog::m_UpdateCount, Managed::kFieldPrivate)
         .Field("m_Logged", &cBootLog::m_Logged, Managed::kFieldPrivate)
         .Field("m_LogHandler", &cBootLog::m_LogHandler, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
@@ -160,5 +175,6 @@ void cBootLog::RegisterManagedClass()
         .Method<&cBootLog::OnDisable>("OnDisable", Managed::kMethodPrivate)
         .Method<&cBootLog::OnDestroy>("OnDestroy", Managed::kMethodPrivate)
         .Method<&cBootLog::OnLogMessage>("OnLogMessage", Managed::kMethodPrivate)
+        .Method<&cBootLog::Say>("Say")
         .Done();
 }

@@ -5,7 +5,9 @@
 // went through the engine's whole path. At Start it also logs its own text form ("Boot: Main Camera
 // (cBootLog)"), which reaches the engine through the scripting API's binding, and starts a
 // coroutine that, one frame later, logs where its object stands ("Boot: Main Camera at (0.0, 1.0,
-// -10.0)"). Focus and pause changes are logged each time they come
+// -10.0)"). Then it reads the text asset at "Boot/Greeting" from the resources ("Boot: Hello from the
+// resources") and raises m_OnStarted, whose persistent call in the sample data calls Say with its
+// stored text ("Boot: typed event raised"). Focus and pause changes are logged each time they come
 // ("Boot: OnApplicationFocus True", "Boot: OnApplicationPause False"). With m_KeepRunning set it refuses an unforced quit by
 // clearing the input manager's quit request in OnApplicationQuit. Its lines go through Debug.Log;
 // in Awake it adds a handler to Application.logMessageReceived that notes the "Start" line with a
@@ -23,12 +25,18 @@ namespace Managed
 struct StringObject;
 }
 
+namespace OrvexEngine::Events
+{
+struct OrvexEvent;
+}
+
 struct cBootLog : OrvexEngine::MonoBehaviour
 {
     // Serialized.
     Managed::StringObject* m_Label = nullptr; // null or empty: "cBootLog"
     int32_t m_UpdatesToLog = 1;               // the first n Updates are logged, numbered from 1
     bool m_KeepRunning = false;
+    OrvexEngine::Events::OrvexEvent* m_OnStarted = nullptr;
 
     // Not serialized: what has been logged already.
     int32_t m_UpdateCount = 0;
@@ -45,6 +53,8 @@ struct cBootLog : OrvexEngine::MonoBehaviour
     void OnApplicationPause(bool paused);
     void OnDisable();
     void OnDestroy();
+    // Logs the text (the started event's persistent call).
+    void Say(Managed::StringObject* text);
 
     static void RegisterManagedClass();
 

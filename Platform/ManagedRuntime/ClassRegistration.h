@@ -31,6 +31,8 @@
 
 namespace Managed
 {
+struct DelegateObject;
+
 template <typename T>
 struct ManagedClassSlot
 {
@@ -105,6 +107,7 @@ ClassRecord* ClassOf()
     else if constexpr (std::is_same_v<U, StringObject>) return Corlib().m_String;
     else if constexpr (std::is_same_v<U, ExceptionObject>) return Corlib().m_Exception;
     else if constexpr (std::is_same_v<U, ArrayObject>) return Corlib().m_Array;
+    else if constexpr (std::is_same_v<U, DelegateObject>) return Corlib().m_MulticastDelegate;
     else if constexpr (Detail::IsArrayView<U>::value)
         return ArrayClassOf(ElementClassOf<typename U::ArrayElementType>());
     else if constexpr (Detail::IsListView<U>::value)

@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
@@ -22,6 +23,7 @@
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/PingInternalCalls.h"
 #include "ScriptApi/Quaternion.h"
+#include "ScriptApi/ResourcesInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TrackedReference.h"
 #include "ScriptApi/TransformInternalCalls.h"
@@ -81,6 +83,8 @@ void RegisterBindingCalls()
     RegisterApplicationInternalCalls();
     RegisterDeviceServicesInternalCalls();
     RegisterPingInternalCalls();
+    RegisterAssetBundleInternalCalls();
+    RegisterResourcesInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)

@@ -260,16 +260,24 @@ TEST_F(ScriptApiClassesTest, PlainValueTypesHaveTheirNativeSize)
 
 TEST_F(ScriptApiClassesTest, ShellMethodsWithoutBodyRaiseInsteadOfRunning)
 {
-    // CheckIsEditorScript stays a shell until the editor-script attribute exists.
-    ClassRecord* helper = Find("OrvexEngine", "AttributeHelperEngine");
-    MethodRecord* shell = ScriptingClassFindMethod(helper, "CheckIsEditorScript", 1);
+    // Event's member stays a shell until the immediate-mode GUI's events land.
+    ClassRecord* eventClass = Find("OrvexEngine", "Event");
+    MethodRecord* shell = ScriptingClassFindMethod(eventClass, "Internal_MakeMasterEventCurrent", 0);
     ASSERT_NE(shell, nullptr);
-    ObjectHeader* none = nullptr;
-    void* args[1] = {none};
     ExceptionObject* exception = nullptr;
-    EXPECT_EQ(Invoke(shell, nullptr, args, &exception), nullptr);
+    EXPECT_EQ(Invoke(shell, nullptr, nullptr, &exception), nullptr);
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(exception->m_Class, Corlib().m_MissingMethodException);
+
+    // The attribute helper's editor-script query has its body now: a plain class is none.
+    ClassRecord* helper = Find("OrvexEngine", "AttributeHelperEngine");
+    MethodRecord* editorScript = ScriptingClassFindMethod(helper, "CheckIsEditorScript", 1);
+    ASSERT_NE(editorScript, nullptr);
+    void* args[1] = {ClassGetSystemType(Corlib().m_String)};
+    ObjectHeader* answer = Invoke(editorScript, nullptr, args, &exception);
+    EXPECT_EQ(exception, nullptr);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_FALSE(UnboxAs<bool>(answer));
 }
 
 // ---- StackTraceUtility's stand-ins ----

@@ -14,6 +14,7 @@
 #include "ScriptApi/Application.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/ResourcesInternalCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ public:
         // Its lines go through Debug.Log, its handler through Application.
         RegisterDebugInternalCalls();
         RegisterApplicationInternalCalls();
+        // Start reads a resource by path (none here: no resource manager).
+        RegisterResourcesInternalCalls();
     }
     void TearDown() override { CleanupScriptingRuntime(); }
 };
@@ -97,6 +100,13 @@ TEST_F(BootLogTest, EachLifecycleMessageIsLoggedOnceUnderTheLabel)
     EXPECT_EQ(Logged(), expected);
 }
 
+TEST_F(BootLogTest, SayLogsItsTextUnderTheLabel)
+{
+    m_Script->m_Label = Managed::StringNew("Boot");
+    m_Script->Say(Managed::StringNew("typed event raised"));
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"Boot: typed event raised"}));
+}
+
 TEST_F(BootLogTest, FocusAndPauseAreLoggedEachTime)
 {
     m_Script->m_Label = Managed::StringNew("Boot");
@@ -141,7 +151,7 @@ TEST(BootLogClassTest, IsAScriptOfTheGameImageWithItsFieldsAndMessages)
     Managed::ClassRecord* klass = Managed::ClassFromName(Managed::ImageFind(kGameAssemblyFileName), "", "cBootLog");
     ASSERT_NE(klass, nullptr);
     EXPECT_EQ(klass, Managed::ClassOf<cBootLog>());
-    for (const char* field : {"m_Label", "m_UpdatesToLog", "m_KeepRunning"})
+    for (const char* field : {"m_Label", "m_UpdatesToLog", "m_KeepRunning", "m_OnStarted"})
     {
         const Managed::FieldRecord* record = Managed::ClassGetFieldByName(klass, field);
         ASSERT_NE(record, nullptr) << field;

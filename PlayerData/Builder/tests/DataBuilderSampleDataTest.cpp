@@ -16,6 +16,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -32,6 +33,8 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "Runtime/PlayerAndLoading/ResourceManager.h"
+#include "ScriptApi/Events/OrvexEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -468,6 +471,23 @@ TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
     EXPECT_EQ(ScriptingStringToCpp(m_Script->m_Label), "Boot");
     EXPECT_EQ(m_Script->m_UpdatesToLog, 1);
     EXPECT_FALSE(m_Script->m_KeepRunning);
+    // The started event comes with one persistent call: the probe's Say with its stored text.
+    ASSERT_NE(m_Script->m_OnStarted, nullptr);
+    auto* calls = m_Script->m_OnStarted->m_PersistentCalls->m_Calls;
+    ASSERT_EQ(calls->m_Size, 1);
+    auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
+    EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "Say");
+    EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
+    EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "typed event raised");
+    EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(m_Script));
+    // The resources list the greeting, a text asset of the shared assets.
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    const ResourceManager::Range greeting = resources->GetPathRange("boot/greeting");
+    ASSERT_EQ(std::distance(greeting.first, greeting.second), 1);
+    auto* text = dynamic_cast<TextAsset*>(PPtrDereference(greeting.first->second.GetInstanceID()));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetScript(), "Hello from the resources");
 }
 
 TEST_F(DataBuilderSampleScriptTest, WithKeepRunningTheScriptClearsTheQuitRequest)
