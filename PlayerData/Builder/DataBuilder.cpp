@@ -18,6 +18,7 @@
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -342,6 +343,16 @@ std::string ScriptManagerJson(const ScriptClassScan& scan, SInt64 pathID, SInt32
     return json;
 }
 
+// An object made only to read bytes back into. A new script manager installs itself as the
+// manager on construction, with an empty table of common classes until it loads, and later script
+// fields would be walked against that table: the manager the build set up stays in place.
+Object* ProduceReadBackObject(int classID)
+{
+    Object* manager = ManagerPtrByIndex(kManagerIndexMonoManager);
+    Object* fresh = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    SetManagerPtrByIndex(kManagerIndexMonoManager, manager);
+    return fresh;
+}
 } // namespace
 
 void EnsureDataBuilderClassesRegistered()
@@ -710,7 +721,7 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
     // fresh object must consume every byte and write the same bytes again.
     for (SourceObject& source : sources)
     {
-        Object* fresh = Object::Produce(source.classID, 0, kMemBaseObject, kCreateObjectDefault);
+        Object* fresh = ProduceReadBackObject(source.classID);
         if (fresh == nullptr)
             return Fail(error, sourceName, "class " + ClassNameOfID(source.classID) + " made no object");
         scope.Own(fresh);
@@ -765,7 +776,7 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
             {
                 if (source.fileID != 0)
                     continue;
-                Object* fresh = Object::Produce(source.classID, 0, kMemBaseObject, kCreateObjectDefault);
+                Object* fresh = ProduceReadBackObject(source.classID);
                 if (fresh == nullptr)
                     continue;
                 scope.Own(fresh);
