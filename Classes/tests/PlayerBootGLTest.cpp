@@ -175,6 +175,10 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     for (const char* line : {"Couldn't load physics", "PxInitExtensions failed!", "The default contact offset"})
         EXPECT_EQ(CountOf(run.output, line), 0) << line << "\n" << run.output;
     EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << "the audio system starts without a message\n" << run.output;
+    // The first level's textures (PVRTC decoded on the CPU, ETC2 as blocks) upload without a word.
+    for (const char* line : {"could not be decoded for upload", "can not be uploaded on this device",
+                             "No texture data available to upload", "has corrupt stored data"})
+        EXPECT_EQ(CountOf(run.output, line), 0) << line << "\n" << run.output;
     const fs::path shot = OutputFolder(s_SampleBundle) / "boot.png";
     ASSERT_TRUE(fs::exists(shot)) << run.output;
     const auto [width, height] = PngSize(shot);

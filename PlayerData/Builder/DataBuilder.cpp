@@ -4,12 +4,15 @@
 #include "PlayerData/Builder/Internal/ClipMaking.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/Internal/MeshShapes.h"
+#include "PlayerData/Builder/Internal/TextureMaking.h"
 #include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
 #include "PlayerData/Writer/SerializedFileWriter.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Runtime/AnimationData/AnimationClip.h"
 #include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/GraphicsResources/Cubemap.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -555,8 +558,11 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
             return Fail(error, sourceName, where + ": \"fields\" must be an object");
         source.make = entry.Find("make");
         if (source.make != nullptr &&
-            ((source.classID != Mesh::kClassID && source.classID != AnimationClip::kClassID) || !source.make->IsObject()))
-            return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh or an AnimationClip only");
+            ((source.classID != Mesh::kClassID && source.classID != AnimationClip::kClassID &&
+              source.classID != Texture2D::kClassID && source.classID != Cubemap::kClassID) ||
+             !source.make->IsObject()))
+            return Fail(error, sourceName,
+                        where + ": \"make\" is an object, for a Mesh, an AnimationClip, a Texture2D or a Cubemap only");
     }
 
     BuildScope scope;
@@ -648,6 +654,18 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
                 if (WriteObject(*source.object) == source.bytes)
                     break;
             }
+        }
+        else if (source.make != nullptr && (source.classID == Texture2D::kClassID || source.classID == Cubemap::kClassID))
+        {
+            // The pixels through the texture's own creation, after its fields; then its bytes,
+            // read back as a load reads them.
+            if (!MakeTexturePixels(*static_cast<Texture2D*>(source.object), source.classID == Cubemap::kClassID,
+                                   *source.make, why))
+                return Fail(error, sourceName, source.name + ": " + why);
+            source.bytes = WriteObject(*source.object);
+            const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
+            if (made != source.bytes.size())
+                return Fail(error, sourceName, MismatchText(source.classID, made, source.bytes.size()));
         }
         else if (source.make != nullptr)
         {

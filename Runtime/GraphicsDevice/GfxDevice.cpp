@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsDevice/Internal/ImmediateModeBuffer.h"
 #include "Runtime/GraphicsDevice/PluginEvents.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
+#include "Runtime/ObjectModel/Memory/ThreadSharedObject.h"
 #include "Runtime/PlatformServices/Log.h"
 
 #include <atomic>
@@ -17,6 +18,13 @@
 
 namespace
 {
+using SharedTextureDataRelease = void (*)(ThreadSharedObject*);
+SharedTextureDataRelease& SharedTextureDataReleaseHook()
+{
+    static SharedTextureDataRelease s_Release = nullptr;
+    return s_Release;
+}
+
 std::atomic<uint32_t> s_TextureIDCounter{10};
 std::atomic<int32_t> s_SecondaryIDCounter{0};
 
@@ -500,7 +508,15 @@ void GfxDevice::AddBatchingStats(int32_t primitives, int32_t vertices, int32_t d
 void GfxDevice::AddSetPassCallStat() { ++m_Stats.m_SetPassCalls; }
 // Shared data of this system is released at once: no render thread holds a reference.
 void GfxDevice::ReleaseSharedMeshData(ThreadSharedObject*) {}
-void GfxDevice::ReleaseSharedTextureData(ThreadSharedObject*) {}
+void GfxDevice::ReleaseSharedTextureData(ThreadSharedObject* data)
+{
+    if (data == nullptr)
+        return;
+    if (void (*release)(ThreadSharedObject*) = SharedTextureDataReleaseHook())
+        release(data);
+    else
+        data->Release(kMemTexture);
+}
 GPUSkinPoseBuffer* GfxDevice::CreateGPUSkinPoseBuffer() { return nullptr; }
 void GfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer*) {}
 void GfxDevice::UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const Matrix4x4f*, int32_t) {}
@@ -838,6 +854,11 @@ void (*s_ReloadTexturesHook)() = nullptr;
 void SetDeviceTextureReloadHook(void (*reloadTextures)())
 {
     s_ReloadTexturesHook = reloadTextures;
+}
+
+void SetSharedTextureDataReleaseHook(void (*release)(ThreadSharedObject* data))
+{
+    SharedTextureDataReleaseHook() = release;
 }
 
 // Shader and render-texture reloads arrive with their owners; textures reload through the hook.

@@ -477,3 +477,6 @@ int ReloadDeviceResources(int flags);
 // What bit 2 of ReloadDeviceResources runs: the texture layer installs its reload of every
 // texture (null: none).
 void SetDeviceTextureReloadHook(void (*reloadTextures)());
+// How the base device's ReleaseSharedTextureData drops the reference it was handed: the texture
+// layer installs a release with the data's own label (null: the texture label).
+void SetSharedTextureDataReleaseHook(void (*release)(ThreadSharedObject* data));

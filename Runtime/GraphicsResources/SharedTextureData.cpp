@@ -1,9 +1,26 @@
 #include "Runtime/GraphicsResources/SharedTextureData.h"
 
+#include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 
 #include <algorithm>
+
+namespace
+{
+// The device drops the reference it was handed with the label the data was allocated with
+// (13, or 15 for the texture cache's).
+void ReleaseSharedTextureDataWithItsLabel(ThreadSharedObject* data)
+{
+    SharedTextureData* texture = static_cast<SharedTextureData*>(data);
+    texture->Release(texture->GetLabel());
+}
+
+const bool s_SharedTextureDataReleaseInstalled = [] {
+    SetSharedTextureDataReleaseHook(&ReleaseSharedTextureDataWithItsLabel);
+    return true;
+}();
+} // namespace
 
 SharedTextureData::SharedTextureData(MemLabelIdentifier label, int width, int height, int format, int32_t imageSize,
                                      int imageCount, bool hasMipMap, bool fill)

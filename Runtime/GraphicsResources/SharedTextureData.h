@@ -24,6 +24,16 @@ public:
     // False for an empty array or a compressed format.
     bool GetImageReference(ImageReference* out, int image, int mipLevel) const;
 
+    // Upload copies. Fills one mip level of one image of destination from the source's level that
+    // suits its size: compressed destinations by whole blocks (blockCopy), else as pixels, scaled
+    // bilinearly or copied to the origin with the edges repeated. False when a compressed source
+    // could not be decoded (the level keeps its fill).
+    static bool CopyLevelFrom(const SharedTextureData& source, SharedTextureData& destination, int image, int mipLevel,
+                              bool blockCopy, bool scale);
+    static void CopyCompressedLevel(const SharedTextureData& source, uint8_t* destination, int destinationWidth,
+                                    int destinationHeight, int image);
+    static bool ExtractImage(const SharedTextureData& source, const ImageReference& destination, bool scale, int image);
+
     uint8_t* GetData() { return m_Data.data(); }
     const uint8_t* GetData() const { return m_Data.data(); }
     size_t GetDataSize() const { return m_Data.size(); }

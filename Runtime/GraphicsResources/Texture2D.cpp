@@ -59,6 +59,7 @@ Texture2D::Texture2D(MemLabelIdentifier label, ObjectCreationMode mode) : Textur
 
 Texture2D::~Texture2D()
 {
+    RemoveFromPendingUploads();
     if (m_TexData != nullptr)
         m_TexData->Release(m_TexData->GetLabel());
     m_TexData = nullptr;
@@ -77,6 +78,7 @@ MemLabelIdentifier Texture2D::GetDataLabel() const
 
 void Texture2D::PrepareForDestroy()
 {
+    RemoveFromPendingUploads();
     DeleteGpuTextures();
     if (m_UnscaledTexID != 0 && GfxDeviceExists())
         GetGfxDevice().FreeTextureID(m_UnscaledTexID);
@@ -187,13 +189,20 @@ void Texture2D::SetSizesFromData(int width, int height, bool hasMipMap)
     m_Width = width;
     m_Height = height;
     m_MipMap = hasMipMap;
-    // The device size is the data size, rounded up to the format's block edge.
-    const int edge = m_TexData != nullptr ? TextureFormatBlockEdge(m_TexData->GetFormat()) : 1;
-    m_GLWidth = edge > 1 ? (width + edge - 1) / edge * edge : width;
-    m_GLHeight = edge > 1 ? (height + edge - 1) / edge * edge : height;
+    const int format = m_TexData != nullptr ? m_TexData->GetFormat() : kTexFormatARGB32;
+    m_GLWidth = ComputeDeviceSize(width, hasMipMap, format);
+    m_GLHeight = ComputeDeviceSize(height, hasMipMap, format);
     m_TexelSizeX = m_GLWidth > 0 ? 1.0f / float(m_GLWidth) : 1.0f;
     m_TexelSizeY = m_GLHeight > 0 ? 1.0f / float(m_GLHeight) : 1.0f;
-    m_IsPowerOfTwo = IsPowerOfTwoEdge(width) && IsPowerOfTwoEdge(height);
+    UpdatePOTState();
+}
+
+void Texture2D::UpdatePOTState()
+{
+    m_IsPowerOfTwo = IsPowerOfTwoEdge(m_Width) && IsPowerOfTwoEdge(m_Height);
+    // Restricted NPOT samples a texture without mips only clamped.
+    if (!m_IsPowerOfTwo && GetGraphicsCaps().npotSupport == 1 && !m_MipMap)
+        m_TextureSettings.m_WrapMode = 1;
 }
 
 bool Texture2D::InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture)
@@ -315,39 +324,6 @@ bool Texture2D::ExtractImage(ImageReference* destination, int imageIndex) const
         return false;
     destination->BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, pixels.data()), kImageBlitBilinear);
     return true;
-}
-
-void Texture2D::UploadTexture(bool /*forceReload*/)
-{
-    if (m_TexData == nullptr)
-    {
-        ErrorStringObject("No texture data available to upload", GetInstanceID());
-        return;
-    }
-    if (!GfxDeviceExists())
-        return;
-    const uint32_t uploadFlags = (m_CreationFlags & kTextureCreateUploadFlag) ? 4u : 0u;
-    GetGfxDevice().UploadTexture2D(m_TexID, kTexDim2D, m_TexData->GetData(), m_TexData->GetImageSize(),
-                                   m_TexData->GetWidth(), m_TexData->GetHeight(), m_TexData->GetFormat(),
-                                   GetMipmapCount(), uploadFlags, GetActiveColorSpaceValue(), m_UsageMode);
-    m_TextureUploaded = true;
-    ApplySettings();
-    if (!m_IsReadable && m_TexData != nullptr)
-    {
-        m_TexData->Release(m_TexData->GetLabel());
-        m_TexData = nullptr;
-    }
-}
-
-void Texture2D::UnloadFromGfxDevice(bool /*forced*/)
-{
-    DeleteGpuTextures();
-}
-
-void Texture2D::UploadToGfxDevice()
-{
-    if (m_TexData != nullptr)
-        UploadTexture(true);
 }
 
 bool Texture2D::AcceptStoredSizes(int width, int height, int format, int32_t imageSize, int imageCount,

@@ -31,6 +31,8 @@ public:
     void Reset() override;
     void PrepareForDestroy() override;
     void AfterLoad(int mode) override;
+    // On the loading thread: queues the upload for the main thread.
+    void AfterLoadOnLoadingThread() override;
 
     int GetDimension() const override { return m_TextureDimension; }
     bool ExtractImage(ImageReference* destination, int imageIndex) const override;
@@ -79,12 +81,35 @@ public:
     bool GetWritableImageReference(ImageReference& image, int face, int level) override;
     void ExtractImage(const ImageReference& image, int level) override;
     void MakeUnreadable() override;
+    // The device size of one edge: rounded up to the format's block edge, then to a power of two
+    // unless the device's NPOT support covers the texture.
+    static int ComputeDeviceSize(int size, bool hasMipMap, int format);
+    // Hands one texture's data to the device, stepping over the top levels for the master texture
+    // limit and the device's maximum size. Also used by procedural textures.
+    static void UploadTextureData(TextureID texture, const uint8_t* data, int64_t size, int width, int height,
+                                  int mipCount, int format, uint32_t uploadFlags, int usageMode, int colorSpace,
+                                  int masterTextureLimit);
+    // Appends to the pending-upload list (loading thread) and sleeps a little, so the loader
+    // does not flood the main thread with uploads.
+    void QueueUploadFromLoadingThread();
+    // Main thread: uploads what the loading thread queued. Above 512 KiB of queued data the list
+    // stays locked during the uploads, so the loader waits.
+    static void UploadPendingTextures();
+    // True when the pending-upload list is not held, so a loading thread would not wait.
+    static bool IsPendingUploadListFree();
 
 protected:
     // The memory label of the CPU data: 13, or 15 for textures allocated with 15.
     MemLabelIdentifier GetDataLabel() const;
     void DeleteGpuTextures();
     void SetSizesFromData(int width, int height, bool hasMipMap);
+    void UpdatePOTState();
+    // The two data references to upload, each holding one reference for the caller: the CPU data
+    // itself, or a copy at the device size and a padded unscaled copy.
+    void PrepareUploadData(SharedTextureData*& outMain, SharedTextureData*& outUnscaled);
+    // A 205-filled copy of the device size in that format, with the CPU data's image count.
+    SharedTextureData* CreateUploadCopy(int format) const;
+    void RemoveFromPendingUploads();
     // The stored sizes come from outside: false (and a report naming the texture) for a bad
     // format, an edge outside 0-16384, an image size short of what the sizes need, or sizes
     // that do not fit 32 bits.

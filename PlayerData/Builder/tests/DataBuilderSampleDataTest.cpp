@@ -12,6 +12,11 @@
 #include "Runtime/AnimationData/AnimatorOverrideController.h"
 #include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsResources/Cubemap.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -25,6 +30,7 @@
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
+#include "Runtime/PlayerAndLoading/Player/PreloadData.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
@@ -502,4 +508,72 @@ TEST_F(DataBuilderSampleScriptTest, WithKeepRunningTheScriptClearsTheQuitRequest
         m_Script->OnApplicationQuit();
         EXPECT_EQ(input->GetQuitRequested(), !keepRunning) << keepRunning;
     }
+}
+
+namespace
+{
+// What reaches the device of each texture upload: format, size and faces.
+class SampleUploadRecordingDevice : public GfxDevice
+{
+public:
+    struct Upload
+    {
+        int format, width, height, faces;
+        bool operator==(const Upload&) const = default;
+    };
+    void UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int32_t, int32_t width, int32_t height,
+                         int32_t format, int32_t, uint32_t, int32_t, int32_t) override
+    {
+        m_Uploads.push_back({format, width, height, 1});
+    }
+    void UploadTextureCube(TextureID, const uint8_t*, int32_t, int32_t, int32_t size, int32_t format, int32_t, uint32_t,
+                           int32_t) override
+    {
+        m_Uploads.push_back({format, size, size, 6});
+    }
+    std::vector<Upload> m_Uploads;
+};
+} // namespace
+
+// The first level's preload data lists the builder's textures; their awake step hands each to a
+// full-NPOT device once, in its own format and size.
+TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUploadAsTheyAre)
+{
+    SampleUploadRecordingDevice device;
+    GfxDevice* previous = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(&device);
+    const GraphicsCaps saved = GetGraphicsCaps();
+    GetGraphicsCaps().npotSupport = 2;
+    GetGraphicsCaps().maxTextureSize = 4096;
+    {
+        std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+        ASSERT_TRUE(shared->Ok());
+        PreloadData* preload = Only<PreloadData>(*shared);
+        ASSERT_NE(preload, nullptr);
+        std::map<std::string, SampleUploadRecordingDevice::Upload> expected = {
+            {"Checker", {kTexFormatRGBA32, 64, 64, 1}},    {"Ramp Texture", {kTexFormatRGB24, 100, 60, 1}},
+            {"Solid 565", {kTexFormatRGB565, 32, 32, 1}},  {"Mask", {kTexFormatAlpha8, 32, 32, 1}},
+            {"Sky", {kTexFormatRGBA32, 16, 16, 6}},        {"Flat ETC2", {kTexFormatETC2_RGB, 16, 16, 1}},
+            {"Flat PVRTC", {kTexFormatPVRTC_RGB4, 16, 16, 1}}};
+        ASSERT_EQ(preload->m_Assets.size(), expected.size());
+        for (const PPtr<Object>& asset : preload->m_Assets)
+        {
+            Object* object = FindObjectInMemory(asset.GetInstanceID());
+            ASSERT_NE(object, nullptr);
+            ASSERT_TRUE(object->GetClassID() == Texture2D::kClassID || object->GetClassID() == Cubemap::kClassID)
+                << object->GetName();
+            ASSERT_EQ(expected.count(object->GetName()), 1u) << object->GetName();
+            device.m_Uploads.clear();
+            object->AfterLoad(0);
+            ASSERT_EQ(device.m_Uploads.size(), 1u) << object->GetName();
+            EXPECT_EQ(device.m_Uploads[0], expected[object->GetName()]) << object->GetName();
+            expected.erase(object->GetName());
+        }
+        EXPECT_TRUE(expected.empty());
+        // The checker was made with its mips.
+        auto* checker = static_cast<Texture2D*>(FindObjectInMemory(preload->m_Assets[0].GetInstanceID()));
+        EXPECT_TRUE(checker->HasMipMap());
+    }
+    GetGraphicsCaps() = saved;
+    SetGfxDevice(previous);
 }

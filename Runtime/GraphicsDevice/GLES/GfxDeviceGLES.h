@@ -80,6 +80,11 @@ public:
     int32_t GetActiveRenderTargetCount() override;
     void SetSurfaceFlags(RenderSurfaceHandle surface, int32_t flags, int32_t mask) override;
     void DeleteTexture(TextureID texture) override;
+    // Formats the context cannot sample are converted (uncompressed) or decoded (PVRTC, ETC, EAC)
+    // to RGBA32 first.
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int32_t dataSize, int32_t width,
+                         int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace,
+                         int32_t usage) override;
     bool ReservedBoolQuery() override;
     void BeginFrame() override;
     void EndFrame() override;

@@ -23,16 +23,32 @@ void TextureRecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimen
 
 void TextureRecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension, const uint8_t* data,
                                                 int32_t dataSize, int32_t width, int32_t height, int32_t format,
-                                                int32_t mipCount, uint32_t uploadFlags, int32_t, int32_t)
+                                                int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace,
+                                                int32_t usage)
 {
-    m_Uploads.push_back({texture, std::vector<uint8_t>(data, data + dataSize), width, height, format, mipCount, uploadFlags});
+    m_Uploads.push_back({texture, std::vector<uint8_t>(data, data + dataSize), width, height, format, mipCount,
+                         uploadFlags, colorSpace, usage});
+    if (m_DuringUpload)
+        m_DuringUpload();
 }
 
 void TextureRecordingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t* data, int32_t dataSize,
                                                   int32_t faceDataSize, int32_t size, int32_t format, int32_t mipCount,
                                                   uint32_t uploadFlags, int32_t)
 {
-    m_CubeUploads.push_back({texture, std::vector<uint8_t>(data, data + dataSize), size, faceDataSize, format, mipCount, uploadFlags});
+    m_CubeUploads.push_back(
+        {texture, std::vector<uint8_t>(data, data + dataSize), size, faceDataSize, format, mipCount, uploadFlags, 0, 0});
+}
+
+void TextureRecordingGfxDevice::SetTextureName(TextureID texture, const char*)
+{
+    m_Named.push_back(texture);
+}
+
+void TextureRecordingGfxDevice::ReleaseSharedTextureData(ThreadSharedObject* data)
+{
+    ++m_Releases;
+    GfxDevice::ReleaseSharedTextureData(data);
 }
 
 void TextureRecordingGfxDevice::DeleteTexture(TextureID texture)

@@ -3,8 +3,10 @@
 // concrete test texture over the abstract base, and a recording texture-environment user.
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Texture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,25 @@ struct RecordedUpload
     std::vector<uint8_t> data;
     int width, height, format, mipCount;
     uint32_t flags;
+    int colorSpace, usage;
+};
+
+// The device's capabilities as a test scripts them (NPOT support, maximum size); the previous
+// ones come back when it goes.
+class ScriptedGraphicsCaps
+{
+public:
+    ScriptedGraphicsCaps(int npotSupport, int maxTextureSize) : m_Saved(GetGraphicsCaps())
+    {
+        GetGraphicsCaps().npotSupport = npotSupport;
+        GetGraphicsCaps().maxTextureSize = maxTextureSize;
+    }
+    ~ScriptedGraphicsCaps() { GetGraphicsCaps() = m_Saved; }
+    ScriptedGraphicsCaps(const ScriptedGraphicsCaps&) = delete;
+    ScriptedGraphicsCaps& operator=(const ScriptedGraphicsCaps&) = delete;
+
+private:
+    GraphicsCaps m_Saved;
 };
 
 class TextureRecordingGfxDevice : public GfxDevice
@@ -38,11 +59,16 @@ public:
     void UploadTextureCube(TextureID texture, const uint8_t* data, int32_t dataSize, int32_t faceDataSize, int32_t size,
                            int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
     void DeleteTexture(TextureID texture) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void ReleaseSharedTextureData(ThreadSharedObject* data) override;
 
     std::vector<RecordedTextureParams> m_Params;
     std::vector<RecordedUpload> m_Uploads;
     std::vector<TextureID> m_Deleted;
     std::vector<RecordedUpload> m_CubeUploads; // width holds the face size, height the face bytes
+    std::vector<TextureID> m_Named;
+    int m_Releases = 0;
+    std::function<void()> m_DuringUpload; // runs inside each 2D upload
 
 private:
     GfxDevice* m_Previous;

@@ -1,5 +1,6 @@
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Object.h"
@@ -32,7 +33,8 @@ const bool s_ResourceQueueInstalled = [] {
 
 PreloadManagerHooks& GetPreloadManagerHooks()
 {
-    static PreloadManagerHooks s_Hooks;
+    // Textures read on the preload thread upload on the main thread before each integration step.
+    static PreloadManagerHooks s_Hooks{&Texture2D::UploadPendingTextures};
     return s_Hooks;
 }
 

@@ -1,0 +1,138 @@
+#include "PlayerData/Builder/Internal/TextureMaking.h"
+
+#include "PlayerData/Builder/Internal/JsonValue.h"
+#include "Runtime/GraphicsResources/Images/Image.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/SharedTextureData.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
+
+#include <array>
+#include <cstring>
+
+namespace
+{
+using MadeColor = std::array<uint8_t, 4>;
+
+bool ReadMadeColor(const JsonValue* value, MadeColor& out)
+{
+    if (value == nullptr)
+        return true;
+    if (!value->IsArray() || value->Size() != 4)
+        return false;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        if (!(*value)[i].IsInteger() || (*value)[i].AsInt64() < 0 || (*value)[i].AsInt64() > 255)
+            return false;
+        out[i] = uint8_t((*value)[i].AsInt64());
+    }
+    return true;
+}
+
+// One 8-byte block of the flat colour: ETC in individual mode (4-bit bases, table 0, index 0:
+// +2), PVRTC 4 and 2 bpp with both colours opaque and equal.
+bool FlatBlock(int format, const MadeColor& color, uint8_t block[8])
+{
+    std::memset(block, 0, 8);
+    if (format == kTexFormatETC_RGB4 || format == kTexFormatETC2_RGB)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            const uint8_t nibble = uint8_t(color[size_t(c)] >> 4);
+            block[c] = uint8_t(nibble << 4 | nibble);
+        }
+        return true;
+    }
+    if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
+    {
+        // Colour B (bits 16-30, RGB 555) and colour A (bits 1-14, RGB 554), each with its opaque bit.
+        const uint32_t r = color[0] >> 3, g = color[1] >> 3, b = color[2] >> 3;
+        const uint32_t colorB = 0x80000000u | r << 26 | g << 21 | b << 16;
+        const uint32_t colorA = 0x8000u | r << 10 | g << 5 | (b >> 1) << 1;
+        const uint32_t word = colorB | colorA;
+        for (int i = 0; i < 4; ++i)
+            block[4 + i] = uint8_t(word >> (8 * i));
+        return true;
+    }
+    return false;
+}
+
+void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color)
+{
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+        {
+            uint8_t* pixel = image.GetRowPtr(y) + size_t(x) * 4;
+            MadeColor value = color;
+            if (kind == "checker" && ((x / 8 + y / 8) & 1) != 0)
+                value = {0, 0, 0, 255};
+            else if (kind == "ramp")
+                value = {uint8_t(x * 255 / std::max(1, image.GetWidth() - 1)),
+                         uint8_t(y * 255 / std::max(1, image.GetHeight() - 1)), 0, 255};
+            std::memcpy(pixel, value.data(), 4);
+        }
+}
+} // namespace
+
+bool MakeTexturePixels(Texture2D& texture, bool cubemap, const JsonValue& make, std::string& why)
+{
+    const JsonValue* pixels = make.Find("pixels");
+    const JsonValue* size = make.Find("size");
+    const JsonValue* format = make.Find("format");
+    const JsonValue* mips = make.Find("mips");
+    MadeColor color = {255, 255, 255, 255};
+    if (pixels == nullptr || !pixels->IsString() || size == nullptr || !size->IsArray() || size->Size() != 2 ||
+        !(*size)[0].IsInteger() || !(*size)[1].IsInteger() || format == nullptr || !format->IsInteger() ||
+        (mips != nullptr && !mips->IsBool()) || !ReadMadeColor(make.Find("color"), color))
+    {
+        why = "\"make\" of a texture is {\"pixels\": kind, \"size\": [w, h], \"format\": n, \"mips\": bool, \"color\": [r, g, b, a]}";
+        return false;
+    }
+    const std::string kind = pixels->AsString();
+    const int width = int((*size)[0].AsInt64()), height = int((*size)[1].AsInt64());
+    const int textureFormat = int(format->AsInt64());
+    const bool compressed = IsValidTextureFormat(textureFormat) && IsCompressedTextureFormat(textureFormat);
+    if (kind != "solid" && kind != "checker" && kind != "ramp" && kind != "blocks")
+    {
+        why = "unknown pixels \"" + kind + "\" (solid, checker, ramp or blocks)";
+        return false;
+    }
+    if ((kind == "blocks") != compressed)
+    {
+        why = "\"blocks\" is for the PVRTC and ETC formats, the other kinds for uncompressed ones";
+        return false;
+    }
+    const int flags = mips != nullptr && mips->AsBool() ? kTextureCreateMipMaps : 0;
+    if (!texture.InitTexture(width, height, textureFormat, flags, cubemap ? 6 : 1, 0))
+    {
+        why = "the texture refused its size or format";
+        return false;
+    }
+    SharedTextureData& data = *texture.GetTextureData();
+    if (compressed)
+    {
+        uint8_t block[8];
+        if (!FlatBlock(textureFormat, color, block))
+        {
+            why = "\"blocks\" are made for PVRTC_RGB2/RGBA2/RGB4/RGBA4, ETC_RGB4 and ETC2_RGB only";
+            return false;
+        }
+        const size_t bytes = size_t(data.GetImageSize()) * size_t(data.GetImageCount());
+        for (size_t at = 0; at + 8 <= bytes; at += 8)
+            std::memcpy(data.GetData() + at, block, 8);
+        return true;
+    }
+    Image source(width, height, kTexFormatRGBA32);
+    FillMadeImage(source, kind, color);
+    for (int image = 0; image < data.GetImageCount(); ++image)
+    {
+        ImageReference level;
+        if (!texture.GetWritableImageReference(&level, image, 0))
+        {
+            why = "the format's pixels can not be written";
+            return false;
+        }
+        level.BlitImage(source, kImageBlitCopy);
+    }
+    texture.RebuildMipMap();
+    return true;
+}
