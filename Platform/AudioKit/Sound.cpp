@@ -292,7 +292,7 @@ RESULT SoundOpening::OpenUser(Sound* made, MODE mode, const CREATESOUNDEXINFO& i
     if (info.pcmreadcallback == nullptr || info.defaultfrequency <= 0 || info.defaultfrequency > 192000 ||
         info.numchannels < 1 || info.numchannels > 16 || bytes == 0)
         return RESULT_INVALID_PARAMETER;
-    made->m_Type = SOUND_TYPE_UNKNOWN;
+    made->m_Type = SOUND_TYPE_USER;
     made->m_Format = info.format;
     made->m_Channels = info.numchannels;
     made->m_Rate = info.defaultfrequency;
@@ -366,7 +366,7 @@ RESULT SoundOpening::Open(Sound* made, const char* name, MODE mode, const CREATE
         rate = info->defaultfrequency;
         bits = Internal::PcmFormatBytes(format) * 8;
         dataLength = bytes.size();
-        made->m_Type = 7;
+        made->m_Type = SOUND_TYPE_RAW;
     }
     else
     {
@@ -457,7 +457,7 @@ RESULT System::createSound(const char* name, unsigned int mode, CREATESOUNDEXINF
     // Containers, MPEG and tracker types are not in this kit.
     const int suggested = info != nullptr ? info->suggestedsoundtype : 0;
     if (!user && suggested != SOUND_TYPE_UNKNOWN && suggested != SOUND_TYPE_WAV &&
-        suggested != SOUND_TYPE_OGGVORBIS && suggested != 7 /* raw */)
+        suggested != SOUND_TYPE_OGGVORBIS && suggested != SOUND_TYPE_RAW)
         return RESULT_UNSUPPORTED_FORMAT;
     if ((mode & MODE_OPENMEMORY) != 0 && (info == nullptr || info->length == 0))
         return RESULT_INVALID_PARAMETER;

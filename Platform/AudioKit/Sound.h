@@ -39,6 +39,7 @@ enum : MODE
     MODE_MPEGSEARCH = 0x8000,
     MODE_NONBLOCKING = 0x10000,
     MODE_UNIQUE = 0x20000,
+    MODE_IGNORETAGS = 0x2000000,
 };
 
 // Suggested sound types the callers name.
@@ -48,6 +49,8 @@ enum : int
     SOUND_TYPE_FSB = 8,
     SOUND_TYPE_MPEG = 13,
     SOUND_TYPE_OGGVORBIS = 14,
+    SOUND_TYPE_RAW = 16,
+    SOUND_TYPE_USER = 19,
     SOUND_TYPE_WAV = 20,
 };
 

@@ -386,3 +386,9 @@ const bool s_AudioManagerProvided = []
     return true;
 }();
 } // namespace
+
+void AudioManager::SetLastFMODError(FMOD::RESULT result)
+{
+    m_LastErrorString = FMOD_ErrorString(result);
+    m_LastFMODErrorResult = result;
+}
