@@ -2,6 +2,7 @@
 
 #include "Platform/AudioKit/ChannelGroup.h"
 #include "Platform/AudioKit/Internal/KitCall.h"
+#include "Platform/AudioKit/Internal/SoundFeed.h"
 #include "Platform/AudioKit/Sound.h"
 #include "Platform/AudioKit/System.h"
 
@@ -31,6 +32,11 @@ RESULT System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
         return RESULT_INVALID_PARAMETER;
     if (!sound->IsReady())
         return RESULT_NOT_READY;
+    // A stream feeds one channel: playing it again ends the old one and starts over.
+    if (sound->GetStorage() == Sound::kStorageStream)
+        for (Channel* other : m_ChannelPool)
+            if (other->m_Playing && other->m_Sound == sound)
+                EndChannel(other);
     Channel* chosen = nullptr;
     if (channelIndex == CHANNEL_FREE)
     {
@@ -51,9 +57,30 @@ RESULT System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
         if (chosen->m_Playing)
             EndChannel(chosen);
     }
+    Internal::SoundFeed* feed = nullptr;
+    if (sound->GetStorage() != Sound::kStorageWhole)
+    {
+        Internal::SoundDecoder* decoder = sound->NewDecoder();
+        if (decoder == nullptr)
+            return RESULT_BAD_FILE; // kept bytes that opened once always open again
+        const bool threaded = sound->GetStorage() == Sound::kStorageStream;
+        if (threaded && m_Streamer == nullptr)
+            m_Streamer = Internal::KitNew<Internal::SoundStreamer>(MEMORY_NORMAL);
+        feed = Internal::KitNew<Internal::SoundFeed>(MEMORY_STREAM_DECODE, decoder, sound->m_Channels,
+                                           threaded && m_Streamer != nullptr,
+                                           (sound->m_Mode & (MODE_LOOP_NORMAL | MODE_LOOP_BIDI)) != 0);
+        if (feed == nullptr)
+        {
+            Internal::DeleteDecoder(decoder);
+            return RESULT_NOT_ENOUGH_MEMORY;
+        }
+        if (feed->IsThreaded())
+            m_Streamer->Add(feed);
+    }
     const int index = chosen->m_Index;
     chosen->~Channel();
     new (chosen) Channel();
+    chosen->m_Feed = feed;
     chosen->m_System = this;
     chosen->m_Index = index;
     chosen->m_Playing = true;
@@ -97,6 +124,13 @@ void System::EndChannel(Channel* channel)
     channel->m_Playing = false;
     channel->m_Ending = false;
     channel->m_Sound = nullptr;
+    if (Internal::SoundFeed* feed = channel->m_Feed)
+    {
+        channel->m_Feed = nullptr;
+        if (feed->IsThreaded())
+            m_Streamer->Remove(feed);
+        Internal::KitDelete(feed, MEMORY_STREAM_DECODE);
+    }
 }
 
 void System::ChooseAudibleChannels()
@@ -140,7 +174,7 @@ void Channel::Mix(float* out, unsigned int frames, int outChannels, uint64_t clo
     const unsigned int length = sound.Frames();
     const int channels = sound.Channels();
     const float* samples = sound.Samples();
-    if (length == 0)
+    if (length == 0 && m_Feed == nullptr)
     {
         m_Ended = true;
         return;
@@ -174,6 +208,20 @@ void Channel::Mix(float* out, unsigned int frames, int outChannels, uint64_t clo
         limit = pauseAt > clock ? unsigned(pauseAt - clock) : 0;
         endsHere = false;
         pausesHere = true;
+    }
+    if (m_Feed != nullptr)
+    {
+        MixFed(out, f, limit, outChannels, gain, left, right);
+        if (m_Ended)
+            return;
+        if (endsHere)
+            m_Ended = true;
+        if (pausesHere)
+        {
+            m_Delay[DELAYTYPE_DSPCLOCK_PAUSE] = 0;
+            m_Paused = true;
+        }
+        return;
     }
     const double end = double(length);
     double position = m_Position; // a local: stores into the block cannot touch it
@@ -237,6 +285,100 @@ void Channel::Mix(float* out, unsigned int frames, int outChannels, uint64_t clo
         m_Delay[DELAYTYPE_DSPCLOCK_PAUSE] = 0;
         m_Paused = true;
     }
+}
+
+void Channel::FillFeedWindow(uint64_t first, unsigned int want)
+{
+    Internal::SoundFeed& feed = *m_Feed;
+    const size_t width = size_t(feed.Channels());
+    const bool wait = AudioKitControl::IsPumped();
+    const uint64_t next = feed.windowStart + feed.windowFrames; // the next frame the feed gives
+    if (first >= next)
+    {
+        feed.windowStart = next;
+        feed.windowFrames = 0;
+    }
+    else if (first > feed.windowStart)
+    {
+        const size_t drop = size_t(first - feed.windowStart);
+        std::copy(feed.window.begin() + ptrdiff_t(drop * width),
+                  feed.window.begin() + ptrdiff_t(size_t(feed.windowFrames) * width), feed.window.begin());
+        feed.windowStart = first;
+        feed.windowFrames -= unsigned(drop);
+    }
+    // A step over more than the window skips frames: they are taken and dropped.
+    while (feed.windowStart < first && !feed.ended)
+    {
+        const unsigned int skip = unsigned(std::min<uint64_t>(first - feed.windowStart, 4096));
+        if (feed.window.size() < size_t(skip) * width)
+            feed.window.resize(size_t(skip) * width);
+        const unsigned int got = feed.Pull(feed.window.data(), skip, wait, &feed.ended);
+        if (got == 0)
+            return;
+        feed.windowStart += got;
+    }
+    if (feed.window.size() < size_t(want) * width)
+        feed.window.resize(size_t(want) * width);
+    while (feed.windowFrames < want && !feed.ended)
+    {
+        const unsigned int got = feed.Pull(feed.window.data() + size_t(feed.windowFrames) * width,
+                                           want - feed.windowFrames, wait, &feed.ended);
+        if (got == 0)
+            break;
+        feed.windowFrames += got;
+    }
+    if (feed.IsThreaded())
+        m_System->m_Streamer->Wake();
+}
+
+void Channel::MixFed(float* out, unsigned int f, unsigned int limit, int outChannels, float gain, float left,
+                     float right)
+{
+    Internal::SoundFeed& feed = *m_Feed;
+    const int channels = feed.Channels();
+    const double step = std::max(0.0, double(m_Frequency) / double(m_System->m_Rate));
+    double position = m_Position; // frames of the unrolled playback: a loop counts on
+    for (; f < limit; ++f)
+    {
+        const uint64_t i0 = uint64_t(position);
+        if (i0 + 1 >= feed.windowStart + feed.windowFrames && !feed.ended)
+            FillFeedWindow(i0, unsigned(double(limit - f) * step) + 2);
+        if (i0 < feed.windowStart || i0 >= feed.windowStart + feed.windowFrames)
+        {
+            if (feed.ended)
+                m_Ended = true;
+            break; // starving: the rest of the block is silent and the position waits
+        }
+        if (gain != 0.0f)
+        {
+            const size_t a0 = size_t(i0 - feed.windowStart);
+            const size_t a1 = a0 + 1 < feed.windowFrames ? a0 + 1 : a0;
+            const float fraction = float(position - double(i0));
+            const float* a = feed.window.data() + a0 * size_t(channels);
+            const float* b = feed.window.data() + a1 * size_t(channels);
+            float* frame = out + size_t(f) * size_t(outChannels);
+            if (channels == 1)
+            {
+                const float value = a[0] + (b[0] - a[0]) * fraction;
+                if (outChannels == 1)
+                    frame[0] += value * gain;
+                else
+                {
+                    frame[0] += value * left;
+                    frame[1] += value * right;
+                }
+            }
+            else
+                for (int c = 0; c < channels; ++c)
+                {
+                    const int o = c % outChannels;
+                    const float value = a[c] + (b[c] - a[c]) * fraction;
+                    frame[o] += value * (outChannels == 1 ? gain : o == 0 ? left : o == 1 ? right : gain);
+                }
+        }
+        position += step;
+    }
+    m_Position = position;
 }
 
 RESULT Channel::stop()
@@ -338,6 +480,8 @@ RESULT Channel::setMode(unsigned int mode)
 {
     ORVEX_CHANNEL_ENTER("Channel::setMode", "0x%x", mode);
     m_Mode = mode & (MODE_LOOP_OFF | MODE_LOOP_NORMAL | MODE_LOOP_BIDI);
+    if (m_Feed != nullptr)
+        m_Feed->SetLoop((m_Mode & (MODE_LOOP_NORMAL | MODE_LOOP_BIDI)) != 0);
     return RESULT_OK;
 }
 
@@ -360,6 +504,16 @@ RESULT Channel::setPosition(unsigned int position, unsigned int timeUnit)
         return RESULT_INVALID_PARAMETER;
     if (frame >= double(m_Sound->Frames()))
         return RESULT_INVALID_POSITION;
+    if (m_Feed != nullptr)
+    {
+        // A stream seeks on its thread: 54 while an earlier seek is under way.
+        const RESULT sought = m_Feed->Seek(uint64_t(frame));
+        if (sought != RESULT_OK)
+            return sought;
+        m_Feed->windowStart = uint64_t(frame);
+        m_Feed->windowFrames = 0;
+        m_Feed->ended = false;
+    }
     m_Position = frame;
     return RESULT_OK;
 }
@@ -369,10 +523,13 @@ RESULT Channel::getPosition(unsigned int* position, unsigned int timeUnit)
     ORVEX_CHANNEL_ENTER("Channel::getPosition");
     if (position == nullptr)
         return RESULT_INVALID_PARAMETER;
+    // A fed sound counts on through its loops.
+    const double at = m_Feed != nullptr && m_Sound->Frames() != 0 ? std::fmod(m_Position, double(m_Sound->Frames()))
+                                                                    : m_Position;
     if (timeUnit == TIMEUNIT_PCM)
-        *position = unsigned(m_Position);
+        *position = unsigned(at);
     else if (timeUnit == TIMEUNIT_MS)
-        *position = unsigned(m_Position * 1000.0 / double(m_Sound->Rate()));
+        *position = unsigned(at * 1000.0 / double(m_Sound->Rate()));
     else
         return RESULT_INVALID_PARAMETER;
     return RESULT_OK;

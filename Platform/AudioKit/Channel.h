@@ -6,7 +6,9 @@
 // `setSoftwareChannels` best channels (lowest priority value, then loudest) are mixed; the rest
 // advance silently. Samples are resampled linearly; mono reaches both sides through the pan law
 // (left min(1, 1 - pan), right min(1, 1 + pan)), wider sounds fold channel i into output i mod C.
-// The 3D setters are kept for later use and change nothing that is heard.
+// The 3D setters are kept for later use and change nothing that is heard. A compressed sample or
+// a stream plays forward only (a negative frequency holds it), and a stream plays on one channel
+// at a time: playing it again ends the channel it played on.
 
 #include "Platform/AudioKit/AudioKitTypes.h"
 
@@ -14,6 +16,11 @@
 
 namespace FMOD
 {
+namespace Internal
+{
+class SoundFeed;
+}
+
 enum : int
 {
     CHANNEL_FREE = -1,
@@ -101,6 +108,10 @@ private:
     // advances when silent.
     void Mix(float* out, unsigned int frames, int outChannels, uint64_t clock, bool audible);
     float Loudness() const;
+    // A fed sound's frames [f, limit) of the block.
+    void MixFed(float* out, unsigned int f, unsigned int limit, int outChannels, float gain, float left, float right);
+    // The window holds frames from `first` on, `want` of them when the feed has them.
+    void FillFeedWindow(uint64_t first, unsigned int want);
 
     System* m_System = nullptr;
     int m_Index = 0;
@@ -109,6 +120,7 @@ private:
     bool m_Ending = false; // its end callback is running
     bool m_Audible = false; // among the mixed channels this block
     Sound* m_Sound = nullptr;
+    Internal::SoundFeed* m_Feed = nullptr; // the decoder of a compressed sample or a stream
     ChannelGroup* m_Group = nullptr;
     double m_Position = 0.0; // in frames of the sound
     float m_Frequency = 44100.0f;

@@ -2,6 +2,7 @@
 
 #include "Platform/AudioKit/Channel.h"
 #include "Platform/AudioKit/Internal/KitCall.h"
+#include "Platform/AudioKit/Internal/SoundFeed.h"
 #include "Platform/AudioKit/System.h"
 
 #include <vorbis/vorbisfile.h>
@@ -118,51 +119,23 @@ uint32_t ReadLE(const unsigned char* p, int bytes)
 bool DecodePCM(const unsigned char* data, size_t size, int format, int channels,
                Internal::KitVector<float, MEMORY_SAMPLEDATA>& out, unsigned int* frames)
 {
-    int bytes = 0;
-    switch (format)
-    {
-    case SOUND_FORMAT_PCM8: bytes = 1; break;
-    case SOUND_FORMAT_PCM16: bytes = 2; break;
-    case SOUND_FORMAT_PCM24: bytes = 3; break;
-    case SOUND_FORMAT_PCM32:
-    case SOUND_FORMAT_PCMFLOAT: bytes = 4; break;
-    default: return false;
-    }
-    if (channels < 1 || channels > 16)
+    const int bytes = Internal::PcmFormatBytes(format);
+    if (bytes == 0 || channels < 1 || channels > 16)
         return false;
     const size_t frameBytes = size_t(bytes) * size_t(channels);
     const size_t count = size / frameBytes;
     if (count > std::numeric_limits<unsigned int>::max())
         return false;
     out.resize(count * size_t(channels));
-    for (size_t i = 0; i < count * size_t(channels); ++i)
-    {
-        const unsigned char* p = data + i * size_t(bytes);
-        float v = 0.0f;
-        switch (format)
-        {
-        case SOUND_FORMAT_PCM8: v = (float(p[0]) - 128.0f) / 128.0f; break;
-        case SOUND_FORMAT_PCM16: v = float(int16_t(ReadLE(p, 2))) / 32768.0f; break;
-        case SOUND_FORMAT_PCM24: v = float(int32_t(ReadLE(p, 3) << 8) >> 8) / 8388608.0f; break;
-        case SOUND_FORMAT_PCM32: v = float(double(int32_t(ReadLE(p, 4))) / 2147483648.0); break;
-        default:
-        {
-            const uint32_t bits = ReadLE(p, 4);
-            std::memcpy(&v, &bits, 4);
-            break;
-        }
-        }
-        out[i] = v;
-    }
+    Internal::ConvertPcm(data, count * size_t(channels), format, out.data());
     *frames = unsigned(count);
     return true;
 }
 
 // A RIFF WAVE file of PCM or IEEE floats: 19 when it is one but broken, 25 when it is not one.
-RESULT DecodeWav(const unsigned char* data, size_t size, Sound* sound, int* format, int* bits, int* channels,
-                 int* rate, Internal::KitVector<float, MEMORY_SAMPLEDATA>& out, unsigned int* frames)
+RESULT ParseWav(const unsigned char* data, size_t size, int* format, int* bits, int* channels, int* rate,
+                size_t* dataAt, size_t* dataLength)
 {
-    (void)sound;
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
         return RESULT_UNSUPPORTED_FORMAT;
     size_t at = 12;
@@ -201,8 +174,11 @@ RESULT DecodeWav(const unsigned char* data, size_t size, Sound* sound, int* form
                 return RESULT_UNSUPPORTED_FORMAT;
             if (*format == SOUND_FORMAT_NONE)
                 return RESULT_UNSUPPORTED_FORMAT;
-            const size_t length = std::min<size_t>(chunkSize, available);
-            return DecodePCM(data + body, length, *format, *channels, out, frames) ? RESULT_OK : RESULT_BAD_FILE;
+            if (*channels < 1 || *channels > 16)
+                return RESULT_BAD_FILE;
+            *dataAt = body;
+            *dataLength = std::min<size_t>(chunkSize, available);
+            return RESULT_OK;
         }
         if (chunkSize > available)
             return RESULT_BAD_FILE;
@@ -302,6 +278,167 @@ RESULT DecodeOgg(const unsigned char* data, size_t size, int* channels, int* rat
 }
 } // namespace
 
+// The work of an open, on the caller's thread or the loader's: fills the sound from its source.
+struct SoundOpening
+{
+    static RESULT Open(Sound* made, const char* name, MODE mode, const CREATESOUNDEXINFO* info);
+    static RESULT OpenUser(Sound* made, MODE mode, const CREATESOUNDEXINFO& info);
+    static void RunPending(void* work);
+};
+
+RESULT SoundOpening::OpenUser(Sound* made, MODE mode, const CREATESOUNDEXINFO& info)
+{
+    const int bytes = Internal::PcmFormatBytes(info.format);
+    if (info.pcmreadcallback == nullptr || info.defaultfrequency <= 0 || info.defaultfrequency > 192000 ||
+        info.numchannels < 1 || info.numchannels > 16 || bytes == 0)
+        return RESULT_INVALID_PARAMETER;
+    made->m_Type = SOUND_TYPE_USER;
+    made->m_Format = info.format;
+    made->m_Channels = info.numchannels;
+    made->m_Rate = info.defaultfrequency;
+    made->m_Bits = bytes * 8;
+    made->m_Encoding = Sound::kEncodedUser;
+    made->m_UserRead = info.pcmreadcallback;
+    made->m_UserSetPosition = info.pcmsetposcallback;
+    made->m_UserLength = info.length;
+    const unsigned int frameBytes = unsigned(bytes) * unsigned(info.numchannels);
+    const unsigned int chunkFrames = info.decodebuffersize != 0 ? std::min(info.decodebuffersize, 65536u) : 4096u;
+    made->m_UserChunkBytes = chunkFrames * frameBytes;
+    made->m_Frames = info.length / frameBytes;
+    if ((mode & MODE_CREATESTREAM) != 0)
+    {
+        made->m_Storage = Sound::kStorageStream;
+        return RESULT_OK;
+    }
+    // A sample is asked for whole now; an endless one cannot be.
+    if (info.length == 0xFFFFFFFFu)
+        return RESULT_INVALID_PARAMETER;
+    Internal::SoundDecoder* decoder = made->NewDecoder();
+    if (decoder == nullptr)
+        return RESULT_NOT_ENOUGH_MEMORY;
+    made->m_Samples.assign(size_t(made->m_Frames) * size_t(made->m_Channels), 0.0f);
+    size_t done = 0;
+    while (done < made->m_Frames)
+    {
+        // A callback that is not ready or fails leaves the rest silent.
+        const long got = decoder->Read(made->m_Samples.data() + done * size_t(made->m_Channels),
+                                       unsigned(made->m_Frames - done));
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    Internal::DeleteDecoder(decoder);
+    made->m_Storage = Sound::kStorageWhole;
+    return RESULT_OK;
+}
+
+RESULT SoundOpening::Open(Sound* made, const char* name, MODE mode, const CREATESOUNDEXINFO* info)
+{
+    if ((mode & MODE_OPENUSER) != 0)
+    {
+        if (info == nullptr)
+            return RESULT_INVALID_PARAMETER;
+        return OpenUser(made, mode, *info);
+    }
+    if (name == nullptr)
+        return RESULT_INVALID_PARAMETER;
+    const System* system = made->m_System;
+    const bool stream = (mode & MODE_CREATESTREAM) != 0;
+    RESULT result = RESULT_OK;
+    Internal::KitVector<unsigned char, MEMORY_TEMP> bytes;
+    if (!ReadSoundBytes(name, info, mode, system->m_FileOpen, system->m_FileClose, system->m_FileRead,
+                        system->m_FileSeek, bytes, &result))
+        return result;
+    int format = SOUND_FORMAT_NONE;
+    int bits = 0;
+    int channels = 0;
+    int rate = 0;
+    size_t dataAt = 0;
+    size_t dataLength = 0;
+    if ((mode & MODE_OPENRAW) != 0)
+    {
+        if (info == nullptr || info->defaultfrequency <= 0 || info->defaultfrequency > 192000)
+            return RESULT_INVALID_PARAMETER;
+        if (Internal::PcmFormatBytes(info->format) == 0 || info->numchannels < 1 || info->numchannels > 16)
+            return RESULT_UNSUPPORTED_FORMAT;
+        format = info->format;
+        channels = info->numchannels;
+        rate = info->defaultfrequency;
+        bits = Internal::PcmFormatBytes(format) * 8;
+        dataLength = bytes.size();
+        made->m_Type = SOUND_TYPE_RAW;
+    }
+    else
+    {
+        result = ParseWav(bytes.data(), bytes.size(), &format, &bits, &channels, &rate, &dataAt, &dataLength);
+        made->m_Type = SOUND_TYPE_WAV;
+    }
+    if (result == RESULT_OK)
+    {
+        made->m_Format = format;
+        made->m_Bits = bits;
+        made->m_Channels = channels;
+        made->m_Rate = rate;
+        if (!stream)
+            return DecodePCM(bytes.data() + dataAt, dataLength, format, channels, made->m_Samples, &made->m_Frames)
+                       ? RESULT_OK
+                       : RESULT_BAD_FILE;
+        const size_t frames = dataLength / (size_t(Internal::PcmFormatBytes(format)) * size_t(channels));
+        if (frames > std::numeric_limits<unsigned int>::max())
+            return RESULT_BAD_FILE;
+        made->m_Encoded.assign(bytes.begin() + ptrdiff_t(dataAt), bytes.begin() + ptrdiff_t(dataAt + dataLength));
+        made->m_Encoding = Sound::kEncodedPcm;
+        made->m_Storage = Sound::kStorageStream;
+        made->m_Frames = unsigned(frames);
+        return RESULT_OK;
+    }
+    if (result != RESULT_UNSUPPORTED_FORMAT)
+        return result;
+    made->m_Type = SOUND_TYPE_OGGVORBIS;
+    made->m_Format = SOUND_FORMAT_PCMFLOAT;
+    made->m_Bits = 32;
+    if (!stream && (mode & MODE_CREATECOMPRESSEDSAMPLE) == 0)
+    {
+        made->m_Samples.clear();
+        return DecodeOgg(bytes.data(), bytes.size(), &made->m_Channels, &made->m_Rate, made->m_Samples,
+                         &made->m_Frames);
+    }
+    // Kept encoded: each playback decodes it.
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0)
+        return RESULT_UNSUPPORTED_FORMAT;
+    uint64_t frames = 0;
+    if (!Internal::ProbeOgg(bytes.data(), bytes.size(), &made->m_Channels, &made->m_Rate, &frames) ||
+        frames > std::numeric_limits<unsigned int>::max())
+        return RESULT_BAD_FILE;
+    made->m_Frames = unsigned(frames);
+    made->m_Encoded.assign(bytes.begin(), bytes.end());
+    made->m_Encoding = Sound::kEncodedOgg;
+    made->m_Storage = stream ? Sound::kStorageStream : Sound::kStorageCompressed;
+    return RESULT_OK;
+}
+
+void SoundOpening::RunPending(void* work)
+{
+    auto* made = static_cast<Sound*>(work);
+    const char* name = made->m_PendingName.empty() ? nullptr : reinterpret_cast<const char*>(made->m_PendingName.data());
+    const RESULT result = Open(made, name, made->m_Mode, made->m_PendingHasInfo ? &made->m_PendingInfo : nullptr);
+    made->m_PendingName.clear();
+    made->m_PendingName.shrink_to_fit();
+    made->m_OpenState.store(result == RESULT_OK ? OPENSTATE_READY : OPENSTATE_ERROR, std::memory_order_release);
+}
+
+Internal::SoundDecoder* Sound::NewDecoder()
+{
+    switch (m_Encoding)
+    {
+    case kEncodedOgg: return Internal::NewOggDecoder(m_Encoded.data(), m_Encoded.size());
+    case kEncodedUser:
+        return Internal::NewUserDecoder(this, m_UserRead, m_UserSetPosition, m_Format, m_Channels, m_UserLength,
+                                        m_UserChunkBytes);
+    default: return Internal::NewPcmDecoder(m_Encoded.data(), m_Encoded.size(), m_Format, m_Channels);
+    }
+}
+
 RESULT System::createStream(const char* name, unsigned int mode, CREATESOUNDEXINFO* info, Sound** sound)
 {
     return createSound(name, mode | MODE_CREATESTREAM, info, sound);
@@ -311,16 +448,19 @@ RESULT System::createSound(const char* name, unsigned int mode, CREATESOUNDEXINF
 {
     SoundLock lock(m_Lock);
     ORVEX_KIT_ENTER("System::createSound", "0x%x %d", mode, info != nullptr ? info->suggestedsoundtype : -1);
-    if (sound == nullptr || name == nullptr)
+    const bool user = (mode & MODE_OPENUSER) != 0;
+    if (sound == nullptr || (name == nullptr && !user))
         return RESULT_INVALID_PARAMETER;
     *sound = nullptr;
     if (!m_Initialized)
         return RESULT_NOT_INITIALIZED;
     // Containers, MPEG and tracker types are not in this kit.
     const int suggested = info != nullptr ? info->suggestedsoundtype : 0;
-    if (suggested != SOUND_TYPE_UNKNOWN && suggested != SOUND_TYPE_WAV && suggested != SOUND_TYPE_OGGVORBIS &&
-        suggested != 7 /* raw */)
+    if (!user && suggested != SOUND_TYPE_UNKNOWN && suggested != SOUND_TYPE_WAV &&
+        suggested != SOUND_TYPE_OGGVORBIS && suggested != SOUND_TYPE_RAW)
         return RESULT_UNSUPPORTED_FORMAT;
+    if ((mode & MODE_OPENMEMORY) != 0 && (info == nullptr || info->length == 0))
+        return RESULT_INVALID_PARAMETER;
 
     Sound* made = Internal::KitNew<Sound>(MEMORY_NORMAL);
     if (made == nullptr)
@@ -328,54 +468,40 @@ RESULT System::createSound(const char* name, unsigned int mode, CREATESOUNDEXINF
     made->m_System = this;
     made->m_Mode = mode;
     if (info != nullptr)
-        made->m_UserData = info->userdata;
-    RESULT result = RESULT_OK;
-    Internal::KitVector<unsigned char, MEMORY_TEMP> bytes;
-    if (!ReadSoundBytes(name, info, mode, m_FileOpen, m_FileClose, m_FileRead, m_FileSeek, bytes, &result))
+        made->m_UserData.store(info->userdata);
+    if ((mode & MODE_NONBLOCKING) != 0)
     {
-        Internal::KitDelete(made, MEMORY_NORMAL);
-        return result;
-    }
-    if ((mode & MODE_OPENRAW) != 0)
-    {
-        if (info == nullptr || info->defaultfrequency <= 0 || info->defaultfrequency > 192000)
-            result = RESULT_INVALID_PARAMETER;
-        else if (!DecodePCM(bytes.data(), bytes.size(), info->format, info->numchannels, made->m_Samples,
-                            &made->m_Frames))
-            result = RESULT_UNSUPPORTED_FORMAT;
-        else
+        // The loader works on copies: the caller's name, memory and record may go once this returns.
+        if ((mode & MODE_OPENMEMORY) != 0)
+            made->m_PendingName.assign(reinterpret_cast<const unsigned char*>(name),
+                                       reinterpret_cast<const unsigned char*>(name) + info->length);
+        else if (name != nullptr)
+            made->m_PendingName.assign(reinterpret_cast<const unsigned char*>(name),
+                                       reinterpret_cast<const unsigned char*>(name) + std::strlen(name) + 1);
+        if (info != nullptr)
         {
-            made->m_Format = info->format;
-            made->m_Channels = info->numchannels;
-            made->m_Rate = info->defaultfrequency;
-            made->m_Bits = info->format == SOUND_FORMAT_PCM8    ? 8
-                           : info->format == SOUND_FORMAT_PCM16 ? 16
-                           : info->format == SOUND_FORMAT_PCM24 ? 24
-                                                                : 32;
-            made->m_Type = 7;
+            made->m_PendingInfo = *info;
+            made->m_PendingHasInfo = true;
         }
-    }
-    else
-    {
-        result = DecodeWav(bytes.data(), bytes.size(), made, &made->m_Format, &made->m_Bits, &made->m_Channels,
-                           &made->m_Rate, made->m_Samples, &made->m_Frames);
-        made->m_Type = SOUND_TYPE_WAV;
-        if (result == RESULT_UNSUPPORTED_FORMAT)
+        made->m_OpenState.store(OPENSTATE_LOADING);
+        if (m_Loader == nullptr)
+            m_Loader = Internal::KitNew<Internal::SoundLoader>(MEMORY_NORMAL, !AudioKitControl::IsPumped());
+        if (m_Loader == nullptr)
         {
-            made->m_Samples.clear();
-            result = DecodeOgg(bytes.data(), bytes.size(), &made->m_Channels, &made->m_Rate, made->m_Samples,
-                               &made->m_Frames);
-            made->m_Type = SOUND_TYPE_OGGVORBIS;
-            made->m_Format = SOUND_FORMAT_PCMFLOAT;
-            made->m_Bits = 32;
+            Internal::KitDelete(made, MEMORY_NORMAL);
+            return RESULT_NOT_ENOUGH_MEMORY;
         }
+        m_Sounds.push_back(made);
+        m_Loader->Queue(made, &SoundOpening::RunPending);
+        *sound = made;
+        return RESULT_OK;
     }
+    const RESULT result = SoundOpening::Open(made, name, mode, info);
     if (result != RESULT_OK)
     {
         Internal::KitDelete(made, MEMORY_NORMAL);
         return result;
     }
-    made->m_OpenState = (mode & MODE_NONBLOCKING) != 0 ? OPENSTATE_LOADING : OPENSTATE_READY;
     m_Sounds.push_back(made);
     *sound = made;
     return RESULT_OK;
@@ -383,6 +509,9 @@ RESULT System::createSound(const char* name, unsigned int mode, CREATESOUNDEXINF
 
 void System::FreeSound(Sound* sound)
 {
+    // An open under way finishes first: the loader writes into the sound.
+    if (m_Loader != nullptr && sound->m_OpenState.load() == OPENSTATE_LOADING)
+        m_Loader->Cancel(sound);
     for (Channel* channel : m_ChannelPool)
         if (channel->m_Playing && channel->m_Sound == sound)
             EndChannel(channel);
@@ -404,9 +533,9 @@ RESULT Sound::getOpenState(int* state, unsigned int* percentBuffered, bool* star
     SoundLock lock(m_System->m_Lock);
     ORVEX_KIT_INJECT("Sound::getOpenState");
     if (state != nullptr)
-        *state = m_OpenState;
+        *state = m_OpenState.load(std::memory_order_acquire);
     if (percentBuffered != nullptr)
-        *percentBuffered = m_OpenState == OPENSTATE_READY ? 100 : 0;
+        *percentBuffered = IsReady() ? 100 : 0;
     if (starving != nullptr)
         *starving = false;
     return RESULT_OK;
@@ -434,6 +563,8 @@ RESULT Sound::getLength(unsigned int* length, unsigned int timeUnit)
     ORVEX_KIT_INJECT("Sound::getLength");
     if (length == nullptr)
         return RESULT_INVALID_PARAMETER;
+    if (!IsReady())
+        return RESULT_NOT_READY;
     switch (timeUnit)
     {
     case TIMEUNIT_MS: *length = unsigned(uint64_t(m_Frames) * 1000u / uint64_t(m_Rate)); return RESULT_OK;
@@ -448,6 +579,8 @@ RESULT Sound::getLength(unsigned int* length, unsigned int timeUnit)
 RESULT Sound::getDefaults(float* frequency, float* volume, float* pan, int* priority)
 {
     ORVEX_KIT_INJECT("Sound::getDefaults");
+    if (!IsReady())
+        return RESULT_NOT_READY;
     if (frequency != nullptr)
         *frequency = float(m_Rate);
     if (volume != nullptr)
@@ -461,6 +594,8 @@ RESULT Sound::getDefaults(float* frequency, float* volume, float* pan, int* prio
 
 RESULT Sound::getFormat(int* type, int* format, int* channels, int* bits)
 {
+    if (!IsReady())
+        return RESULT_NOT_READY;
     if (type != nullptr)
         *type = m_Type;
     if (format != nullptr)
@@ -490,7 +625,7 @@ RESULT Sound::setMode(MODE mode)
 RESULT Sound::setUserData(void* data)
 {
     ORVEX_KIT_INJECT("Sound::setUserData");
-    m_UserData = data;
+    m_UserData.store(data);
     return RESULT_OK;
 }
 
@@ -498,7 +633,7 @@ RESULT Sound::getUserData(void** data)
 {
     if (data == nullptr)
         return RESULT_INVALID_PARAMETER;
-    *data = m_UserData;
+    *data = m_UserData.load();
     return RESULT_OK;
 }
 

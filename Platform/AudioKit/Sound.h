@@ -1,12 +1,18 @@
 #pragma once
 // A sound the kit opened: its samples, read through the system's file callbacks (or from memory)
-// at the information record's offset and length, or raw with OPENRAW. WAV files of PCM 8..32 bit
-// or IEEE floats are understood by their content; other data, or a suggested type the kit lacks,
-// answers 25. A non-blocking open reports the loading state until the system's next update.
+// at the information record's offset and length, raw with OPENRAW, or asked of the information's
+// read callback with OPENUSER (its set-position callback on seeks and loops). WAV files of PCM
+// 8..32 bit or IEEE floats and Ogg Vorbis are understood by their content; other data, or a
+// suggested type the kit lacks, answers 25. A sample is decoded whole at open; a compressed sample
+// keeps Ogg encoded and each channel decodes it on the mixer thread (WAV is kept as PCM); a stream
+// is decoded by the stream thread for one channel at a time. A non-blocking open runs on the
+// loader thread (pumped: in the system's next update) and reports the loading state until done.
 // Sounds have no sub-sounds.
 
 #include "Platform/AudioKit/AudioKitTypes.h"
 #include "Platform/AudioKit/Internal/KitMemory.h"
+
+#include <atomic>
 
 namespace FMOD
 {
@@ -33,6 +39,7 @@ enum : MODE
     MODE_MPEGSEARCH = 0x8000,
     MODE_NONBLOCKING = 0x10000,
     MODE_UNIQUE = 0x20000,
+    MODE_IGNORETAGS = 0x2000000,
 };
 
 // Suggested sound types the callers name.
@@ -42,6 +49,8 @@ enum : int
     SOUND_TYPE_FSB = 8,
     SOUND_TYPE_MPEG = 13,
     SOUND_TYPE_OGGVORBIS = 14,
+    SOUND_TYPE_RAW = 16,
+    SOUND_TYPE_USER = 19,
     SOUND_TYPE_WAV = 20,
 };
 
@@ -95,6 +104,11 @@ struct CREATESOUNDEXINFO
     int ignoresetfilesystem = 0;
 };
 
+namespace Internal
+{
+class SoundDecoder;
+}
+
 class Sound
 {
 public:
@@ -124,10 +138,38 @@ public:
     int Channels() const { return m_Channels; }
     const float* Samples() const { return m_Samples.data(); }
     int Rate() const { return m_Rate; }
-    bool IsReady() const { return m_OpenState == OPENSTATE_READY; }
+    bool IsReady() const { return m_OpenState.load(std::memory_order_acquire) == OPENSTATE_READY; }
+    // Whole samples are in Samples(); the others play through a decoder of their own per channel.
+    enum Storage
+    {
+        kStorageWhole = 0,
+        kStorageCompressed = 1,
+        kStorageStream = 2,
+    };
+    int GetStorage() const { return m_Storage; }
+    // A new decoder of what the sound keeps, from its start; null when it keeps whole samples.
+    Internal::SoundDecoder* NewDecoder();
 
 private:
     friend class System;
+    friend struct SoundOpening;
+    enum Encoding
+    {
+        kEncodedOgg = 0,
+        kEncodedPcm = 1,
+        kEncodedUser = 2,
+    };
+    int m_Storage = kStorageWhole;
+    int m_Encoding = kEncodedPcm;
+    Internal::KitVector<unsigned char, MEMORY_SAMPLEDATA> m_Encoded;
+    SOUND_PCMREADCALLBACK m_UserRead = nullptr;
+    SOUND_PCMSETPOSCALLBACK m_UserSetPosition = nullptr;
+    uint64_t m_UserLength = 0;
+    unsigned int m_UserChunkBytes = 0;
+    // A non-blocking open's copy of its arguments, for the loader.
+    Internal::KitVector<unsigned char, MEMORY_TEMP> m_PendingName;
+    CREATESOUNDEXINFO m_PendingInfo;
+    bool m_PendingHasInfo = false;
     System* m_System = nullptr;
     MODE m_Mode = 0;
     int m_Type = SOUND_TYPE_UNKNOWN;
@@ -137,7 +179,7 @@ private:
     int m_Rate = 44100;
     unsigned int m_Frames = 0;
     Internal::KitVector<float, MEMORY_SAMPLEDATA> m_Samples;
-    int m_OpenState = OPENSTATE_READY;
-    void* m_UserData = nullptr;
+    std::atomic<int> m_OpenState{OPENSTATE_READY};
+    std::atomic<void*> m_UserData{nullptr};
 };
 } // namespace FMOD

@@ -5,6 +5,7 @@
 #include "Platform/AudioKit/ChannelGroup.h"
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/Internal/KitCall.h"
+#include "Platform/AudioKit/Internal/SoundFeed.h"
 #include "Platform/AudioKit/Internal/Sink.h"
 #include "Platform/AudioKit/Sound.h"
 
@@ -353,6 +354,11 @@ RESULT System::close()
         EndChannel(channel);
     while (!m_Sounds.empty())
         FreeSound(m_Sounds.back());
+    // No feed or open is left for them.
+    KitDelete(m_Streamer, MEMORY_NORMAL);
+    m_Streamer = nullptr;
+    KitDelete(m_Loader, MEMORY_NORMAL);
+    m_Loader = nullptr;
     for (Channel* channel : m_ChannelPool)
         KitDelete(channel, MEMORY_NORMAL);
     m_ChannelPool.clear();
@@ -548,9 +554,8 @@ RESULT System::update()
             callback = m_Callback;
         // Non-blocking opens finish here; played-out channels end here, their callbacks on this
         // thread.
-        for (Sound* sound : m_Sounds)
-            if (sound->m_OpenState == OPENSTATE_LOADING)
-                sound->m_OpenState = OPENSTATE_READY;
+        if (m_Loader != nullptr && AudioKitControl::IsPumped())
+            m_Loader->RunQueued();
         for (Channel* channel : m_ChannelPool)
             if (channel->m_Playing && channel->m_Ended)
                 EndChannel(channel);

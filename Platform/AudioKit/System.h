@@ -19,6 +19,8 @@ namespace FMOD
 namespace Internal
 {
 class Sink;
+class SoundStreamer;
+class SoundLoader;
 }
 
 // Allocations through these callbacks from now on; only while no kit memory is held (else 31).
@@ -123,6 +125,7 @@ private:
     void EndChannel(Channel* channel);
     friend class Sound;
     friend class Channel;
+    friend struct SoundOpening;
 
     std::recursive_mutex m_Lock;
     bool m_Initialized = false;
@@ -167,5 +170,8 @@ private:
     std::thread m_Mixer;
     std::atomic<bool> m_StopMixer{false};
     std::atomic<bool> m_DeviceListChanged{false};
+    // Made on first use, gone at close.
+    Internal::SoundStreamer* m_Streamer = nullptr;
+    Internal::SoundLoader* m_Loader = nullptr;
 };
 } // namespace FMOD

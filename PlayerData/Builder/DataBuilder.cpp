@@ -5,10 +5,12 @@
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/Internal/MeshShapes.h"
 #include "PlayerData/Builder/Internal/TextureMaking.h"
+#include "PlayerData/Builder/Internal/ToneMaking.h"
 #include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
 #include "PlayerData/Writer/SerializedFileWriter.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Runtime/AnimationData/AnimationClip.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GraphicsResources/Cubemap.h"
@@ -400,7 +402,7 @@ void EnsureDataBuilderClassesRegistered()
 
 bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string& sourceName,
                                  const DataBuildOptions& options, std::vector<UInt8>& out, std::string& error,
-                                 std::string* outFileName)
+                                 std::string* outFileName, std::vector<UInt8>* outResource)
 {
     EnsureDataBuilderClassesRegistered();
     JsonValue root;
@@ -424,6 +426,7 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         fileName = file->AsString();
     }
 
+    Bytes resource; // the sounds audio clips make
     std::vector<std::string> externals;
     if (const JsonValue* list = root.Find("externals"))
     {
@@ -559,10 +562,11 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         source.make = entry.Find("make");
         if (source.make != nullptr &&
             ((source.classID != Mesh::kClassID && source.classID != AnimationClip::kClassID &&
-              source.classID != Texture2D::kClassID && source.classID != Cubemap::kClassID) ||
+              source.classID != Texture2D::kClassID && source.classID != Cubemap::kClassID &&
+              source.classID != AudioClip::kClassID) ||
              !source.make->IsObject()))
-            return Fail(error, sourceName,
-                        where + ": \"make\" is an object, for a Mesh, an AnimationClip, a Texture2D or a Cubemap only");
+            return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh, an AnimationClip, a Texture2D, a "
+                                                   "Cubemap or an AudioClip only");
     }
 
     BuildScope scope;
@@ -666,6 +670,13 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
             const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
             if (made != source.bytes.size())
                 return Fail(error, sourceName, MismatchText(source.classID, made, source.bytes.size()));
+        }
+        else if (source.make != nullptr && source.classID == AudioClip::kClassID)
+        {
+            if (!MakeClipTone(*static_cast<AudioClip*>(source.object), *source.make, fileName + ".resource", resource,
+                              why))
+                return Fail(error, sourceName, source.name + ": " + why);
+            source.bytes = WriteObject(*source.object);
         }
         else if (source.make != nullptr)
         {
@@ -810,6 +821,8 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
     out.swap(file);
     if (outFileName != nullptr)
         *outFileName = fileName;
+    if (outResource != nullptr)
+        outResource->swap(resource);
     return true;
 }
 
@@ -838,8 +851,10 @@ bool BuildDataFolder(const std::string& sourceFolder, const std::string& outputF
         if (!in.good() && !in.eof())
             return Fail(error, source.string(), "cannot read");
         Bytes bytes;
+        Bytes resource;
         std::string name;
-        if (!BuildSerializedFileFromJson(text.str(), source.filename().string(), options, bytes, error, &name))
+        if (!BuildSerializedFileFromJson(text.str(), source.filename().string(), options, bytes, error, &name,
+                                         &resource))
             return false;
         if (name == source.filename().string())
             name = source.stem().string();
@@ -847,6 +862,8 @@ bool BuildDataFolder(const std::string& sourceFolder, const std::string& outputF
             if (done.first == name)
                 return Fail(error, source.string(), "a second source for \"" + name + "\"");
         files.emplace_back(name, std::move(bytes));
+        if (!resource.empty())
+            files.emplace_back(name + ".resource", std::move(resource));
     }
 
     fs::create_directories(outputFolder, ec);

@@ -51,10 +51,11 @@ struct DataBuildOptions
 void EnsureDataBuilderClassesRegistered();
 
 // One serialized file from one JSON source text. `sourceName` names the source in messages.
-// On failure `error` says why and `out` is untouched.
+// On failure `error` says why and `out` is untouched. The sounds that audio clips make go into
+// `outResource` (the file's "<name>.resource"), empty when there are none.
 bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string& sourceName,
                                  const DataBuildOptions& options, std::vector<UInt8>& out, std::string& error,
-                                 std::string* outFileName = nullptr);
+                                 std::string* outFileName = nullptr, std::vector<UInt8>* outResource = nullptr);
 
 // Every "*.json" in sourceFolder, in name order, into outputFolder (created when missing); each
 // file is written to a temporary and renamed, so a failed build never leaves a half-written file.

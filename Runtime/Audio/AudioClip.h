@@ -6,12 +6,57 @@
 // through the clip. Main thread only.
 
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "Runtime/ObjectModel/NamedObject.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamedResource.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
+class AudioClip;
 class SoundChannel;
+
+// A download request (the web request lives above audio) as a streamed clip reaches it: the calls
+// the player installs. Retain and release count references; the partial data is read between lock
+// and unlock, from any thread.
+struct AudioDownloadHooks
+{
+    void (*retain)(void* download) = nullptr;
+    void (*release)(void* download) = nullptr;
+    const char* (*url)(void* download) = nullptr;
+    float (*progress)(void* download) = nullptr;
+    void (*lockPartialData)(void* download) = nullptr;
+    void (*unlockPartialData)(void* download) = nullptr;
+    const uint8_t* (*partialData)(void* download) = nullptr;
+    size_t (*partialSize)(void* download) = nullptr;
+    // The clip streaming from the download, null when it goes.
+    void (*setAudioOwner)(void* download, AudioClip* clip) = nullptr;
+};
+void SetAudioDownloadHooks(const AudioDownloadHooks& hooks);
+const AudioDownloadHooks& GetAudioDownloadHooks();
+
+// What a legacy clip (a download, a movie's audio or script callbacks) keeps beside the settings.
+struct LegacyClipData
+{
+    int audioType = 0;   // the kit's sound type
+    int soundFormat = 0; // the kit's PCM format
+    std::vector<uint8_t> queue; // movie audio bytes, under the queue mutex
+    bool scriptClip = false;
+    int sampleCount = 0;
+    bool scriptStream = true;
+    void* download = nullptr;
+    bool streamClip = false;
+    void* movie = nullptr;
+    int counter = 3; // 0 after a successful reload
+    ScriptingDomainPtr domain = nullptr;
+    ScriptingMethodPtr readMethod = nullptr;
+    bool hasReadMethod = false;
+    ScriptingMethodPtr setPositionMethod = nullptr;
+    bool hasSetPositionMethod = false;
+    bool downloadStream = false;
+    bool downloadCompressed = false;
+};
 
 class SampleClip : public NamedObject
 {
@@ -76,8 +121,40 @@ public:
     float GetLength() const;
     bool ReloadSound();
     SoundHandle CreateFMODSound();
+
+    // Legacy clips. A clip fed by a download (a stream, or a sample once it is complete) or by a
+    // movie's audio queue; false with a message when the download's type cannot be played.
+    bool InitStream(void* download, void* movie, bool stream, bool compressed, int audioType);
+    // A clip whose samples come from the script methods read(float[]) and setPosition(int),
+    // invoked on the clip's wrapper (a stream asks as it plays, a sample once at creation).
+    bool InitScriptClip(ScriptingDomainPtr domain, ScriptingMethodPtr read, ScriptingMethodPtr setPosition,
+                        int sampleCount, int channels, int frequency, bool stream);
+    LegacyClipData* GetLegacyData() const { return m_LegacyData; }
+    // The producer's side of the movie queue.
+    void QueueAudioData(const void* data, size_t length);
+    // Takes length bytes from the front of the queue when it holds them.
+    bool GetQueuedAudioData(void* destination, size_t length);
+
+    // Kit callbacks.
+    static FMOD::RESULT pcmread(FMOD::Sound* sound, void* data, unsigned int length);
+    static FMOD::RESULT ScriptPCMReadCallback(FMOD::Sound* sound, void* data, unsigned int length);
+    static FMOD::RESULT ScriptPCMSetPositionCallback(FMOD::Sound* sound, int subSound, unsigned int position,
+                                                     unsigned int unit);
+    static FMOD::RESULT DownloadOpen(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                                     void** userData);
+    static FMOD::RESULT DownloadClose(void* handle, void* userData);
+    static FMOD::RESULT DownloadRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
+                                     void* userData);
+    static FMOD::RESULT DownloadSeek(void* handle, unsigned int position, void* userData);
     // The object when it is an AudioClip, else null (also for null).
     static AudioClip* Cast(Object* object);
+
+private:
+    LegacyClipData& MakeLegacyData();
+    FMOD::Sound* CreateDownloadSound();
+    FMOD::Sound* CreateMovieSound();
+    void ReleaseDownload();
+    LegacyClipData* m_LegacyData = nullptr;
 };
 
 // The kit's sound types by a file extension (lowered first): "ogg" 14, "mp2"/"mp3" 13, "wav" 20,

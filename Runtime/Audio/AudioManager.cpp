@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
 
 #include <algorithm>
 #include <cassert>
@@ -295,15 +296,21 @@ void AudioManager::ReloadFMOD()
 {
     CloseFMOD();
     InitFMOD();
-    // Every clip reopens its sound in the new system (and leaves the on-demand list).
+    // Every clip reopens its sound in the new system (and leaves the on-demand list): a stored
+    // clip reads its data again from its file, whose load reopens the sound; one made at run time
+    // (a legacy clip) reopens it from what it holds.
     if (m_SoundManager != nullptr)
     {
         std::vector<Object*> clips;
         FindObjectsOfType(AudioClip::kClassID, &clips, false);
+        PersistentManager* persistent = GetPersistentManagerInstance();
         for (Object* clip : clips)
         {
             auto* audioClip = static_cast<AudioClip*>(clip);
             audioClip->GetModifiedNode().Unlink();
+            if (persistent != nullptr && audioClip->IsPersistent() && audioClip->GetLegacyData() == nullptr &&
+                persistent->ReloadFromDisk(audioClip))
+                continue;
             audioClip->ReloadSound();
         }
     }
@@ -386,3 +393,9 @@ const bool s_AudioManagerProvided = []
     return true;
 }();
 } // namespace
+
+void AudioManager::SetLastFMODError(FMOD::RESULT result)
+{
+    m_LastErrorString = FMOD_ErrorString(result);
+    m_LastFMODErrorResult = result;
+}

@@ -84,6 +84,8 @@ public:
     SoundManager* GetSoundManager() const { return m_SoundManager; }
     const std::string& GetLastErrorString() const { return m_LastErrorString; }
     FMOD::RESULT GetLastFMODErrorResult() const { return m_LastFMODErrorResult; }
+    // A kit failure that has no message of its own (a download or movie sound that did not open).
+    void SetLastFMODError(FMOD::RESULT result);
     bool IsProfilerEnabled() const { return m_ProfilerEnabled; }
     int GetActiveSpeakerMode() const { return m_ActiveSpeakerMode; }
     int GetActiveSampleRate() const { return m_ActiveSampleRate; }

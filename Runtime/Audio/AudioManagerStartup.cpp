@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Files/FileEntry.h"
+#include "Runtime/PlatformServices/Files/FileSystemUtility.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 
@@ -125,7 +126,9 @@ FMOD::RESULT FMODFileOpen(const char* name, int, unsigned int* fileSize, void** 
     auto* accessor = ORVEX_NEW(FileAccessor, kMemFile);
     if (accessor == nullptr)
         return FMOD::RESULT_NOT_ENOUGH_MEMORY;
-    if (name != nullptr && accessor->Open(std::string_view(name), kFilePermissionRead))
+    // A clip's resource names a file of the data folder ("sharedassets0.assets.resource"): relative
+    // names resolve as the engine's other files do.
+    if (name != nullptr && accessor->Open(ResolveFileSystemPath(name), kFilePermissionRead))
     {
         const uint64_t size = accessor->Size();
         *fileSize = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned int>(size);

@@ -1,5 +1,6 @@
 #include "Runtime/IosPlayerGlue/iPhoneWWW.h"
 
+#include "Runtime/IosPlayerGlue/AudioDownloads.h"
 #include "Runtime/IosPlayerGlue/WWWConnection.h"
 #include "Runtime/PlayerAndLoading/Player/AssetBundleLoading.h"
 #include "Runtime/PlayerAndLoading/Player/DiskCacheFileStreams.h"
@@ -143,6 +144,8 @@ void InstallIPhoneWWW()
     InstallDiskCacheFileStreams();
     // A finished download's bundle is loaded from its stream's files, and unloads through them.
     InstallAssetBundleLoading();
+    // Streamed audio clips read their downloads' bytes.
+    InstallAudioDownloads();
 }
 
 namespace

@@ -1,4 +1,5 @@
-// 32 looping voices into one 1024-frame stereo block: WAV samples and Ogg sounds through the
+// 32 looping voices into one 1024-frame stereo block: WAV samples, compressed Ogg samples (each
+// channel decodes on the mixer thread) and Ogg streams (the stream thread decodes) through the
 // kit's channels, against a naive loop adding 32 PCM buffers, and against ov_read decoding the
 // same 32 x 1024 frames.
 
@@ -21,7 +22,7 @@ constexpr int kVoices = 32;
 constexpr unsigned kVoiceFrames = 1024;
 constexpr int kToneFrames = 44100; // one second per voice, looping
 
-void KitVoices(benchmark::State& state, bool ogg)
+void KitVoices(benchmark::State& state, bool ogg, bool stream = false)
 {
     AudioKitControl::Reset();
     AudioKitControl::SetPumped(true);
@@ -38,7 +39,9 @@ void KitVoices(benchmark::State& state, bool ogg)
         info.length = unsigned(bytes.size());
         FMOD::Sound* sound = nullptr;
         const unsigned int mode = FMOD::MODE_OPENMEMORY | FMOD::MODE_LOOP_NORMAL |
-                                  (ogg ? FMOD::MODE_CREATECOMPRESSEDSAMPLE : FMOD::MODE_CREATESAMPLE);
+                                  (stream ? FMOD::MODE_CREATESTREAM
+                                   : ogg  ? FMOD::MODE_CREATECOMPRESSEDSAMPLE
+                                          : FMOD::MODE_CREATESAMPLE);
         system->createSound(reinterpret_cast<const char*>(bytes.data()), mode, &info, &sound);
         FMOD::Channel* channel = nullptr;
         system->playSound(FMOD::CHANNEL_FREE, sound, false, &channel);
@@ -59,6 +62,11 @@ void KitVoicesWav(benchmark::State& state)
 void KitVoicesOgg(benchmark::State& state)
 {
     KitVoices(state, true);
+}
+
+void KitVoicesOggStream(benchmark::State& state)
+{
+    KitVoices(state, true, true);
 }
 
 // The baseline: 32 interleaved PCM16 stereo buffers added into one float block.
@@ -150,5 +158,6 @@ void OvRead32(benchmark::State& state)
 
 BENCHMARK(KitVoicesWav);
 BENCHMARK(KitVoicesOgg);
+BENCHMARK(KitVoicesOggStream);
 BENCHMARK(NaiveAdd32);
 BENCHMARK(OvRead32);

@@ -17,6 +17,7 @@
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -47,6 +48,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -322,6 +324,50 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     // The stored size is what the blob takes: it was read into one reserved block.
     EXPECT_EQ(run->GetClipAllocator().GetBlockCount(), 1u);
     EXPECT_EQ(run->GetClipAllocator().GetUsedBytes(), run->m_MuscleClipSize);
+}
+
+// The clips' tones sit in the file's resource file, each where its clip says, in its format.
+TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheToneClips)
+{
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    ASSERT_TRUE(shared->Ok());
+    const std::vector<UInt8> resource = ReadBytes(s_Folder / "sharedassets0.assets.resource");
+    struct Expected
+    {
+        const char* name;
+        int loadType;
+        int channels;
+        int compression;
+        bool preload;
+        float seconds;
+    };
+    const Expected expected[] = {{"Tone440", 0, 1, 0, true, 0.5f},
+                                 {"MusicLoop", 2, 2, 1, true, 2.0f},
+                                 {"Chime", 1, 1, 1, true, 0.5f},
+                                 {"LateTone", 0, 1, 0, false, 0.5f},
+                                 {"Surround", 1, 6, 0, true, 0.25f}};
+    std::map<std::string, AudioClip*> clips;
+    for (Object* object : OfClass(*shared, AudioClip::kClassID))
+        clips[object->GetName()] = static_cast<AudioClip*>(object);
+    ASSERT_EQ(clips.size(), std::size(expected));
+    for (const Expected& e : expected)
+    {
+        SCOPED_TRACE(e.name);
+        AudioClip* clip = clips[e.name];
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->m_LoadType, e.loadType);
+        EXPECT_EQ(clip->m_Channels, e.channels);
+        EXPECT_EQ(clip->m_Frequency, 44100);
+        EXPECT_EQ(clip->m_BitsPerSample, 16);
+        EXPECT_EQ(clip->m_CompressionFormat, e.compression);
+        EXPECT_EQ(clip->m_PreloadAudioData, e.preload);
+        EXPECT_FLOAT_EQ(clip->m_Length, e.seconds);
+        EXPECT_EQ(clip->m_Resource.m_Source, "sharedassets0.assets.resource");
+        ASSERT_LE(clip->m_Resource.m_Offset + clip->m_Resource.m_Size, resource.size());
+        EXPECT_EQ(clip->m_Resource.m_Offset % 16, 0u);
+        const char* magic = e.compression == 1 ? "OggS" : "RIFF";
+        EXPECT_EQ(std::memcmp(resource.data() + clip->m_Resource.m_Offset, magic, 4), 0);
+    }
 }
 
 // The runner's generic avatar, its controller (still a stand-in) and the outfit override on it.

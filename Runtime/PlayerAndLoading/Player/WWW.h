@@ -66,6 +66,9 @@ public:
     // The complete size a web stream's header announced; 0 without one.
     uint32_t GetStreamTotalSize();
     bool GetUseCache() const { return m_UseCache; }
+    // The audio clip streaming from this download, null when none.
+    Object* GetAudioOwner() const { return m_AudioOwner; }
+    void SetAudioOwner(Object* owner) { m_AudioOwner = owner; }
     int GetThreadPriority() const { return m_ThreadPriority; }
 
 protected:
@@ -82,6 +85,7 @@ private:
     uint32_t m_ExpectedCRC = 0;
     int m_ThreadPriority = 2;
     std::string m_URL;
+    Object* m_AudioOwner = nullptr;
     // Full-barrier atomic: a stream worker may hold references.
     int m_RefCount = 1;
 };
