@@ -368,21 +368,9 @@ void SafeReadTransfer::SetCurrentTypeName(const char* text)
     m_CurrentStackInfo->typeName = text;
 }
 
-const TypeTreeIterator& SafeReadTransfer::CurrentNode() const
-{
-    assert(m_CurrentStackInfo);
-    return m_CurrentStackInfo->node;
-}
-
-bool SafeReadTransfer::CurrentNodeIsPlain(const char* typeName, SInt32 byteSize) const
+bool SafeReadTransfer::CurrentNodeIsPlainWalked(const char* typeName, SInt32 byteSize) const
 {
     const TypeTreeIterator& node = CurrentNode();
-    if (m_PlanEntries)
-    {
-        const TypeTreeReadPlan::Entry& entry = m_PlanEntries[node.Position()];
-        return byteSize >= 0 && entry.plainSize == byteSize &&
-               TypeTreeReadPlan::TextEquals(entry.type, entry.typeIsCommon, typeName);
-    }
     const TypeTreeNode& stored = node.Node();
     return stored.m_ByteSize == byteSize && (stored.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0 &&
            TypeTreeStringEquals(node.Type(), typeName);
@@ -393,16 +381,6 @@ void SafeReadTransfer::ReadCurrentValue(void* destination, size_t size)
     ReadCurrentBytes(destination, size);
     if (ConvertEndianess())
         ReverseBytes(destination, size);
-}
-
-SInt32 SafeReadTransfer::ReadStoredInt32(int64_t position)
-{
-    SInt32 value = 0;
-    m_Cache.SetPosition(static_cast<size_t>(std::max<int64_t>(position, 0)));
-    m_Cache.Read(value);
-    if (ConvertEndianess())
-        ReverseBytes(&value, sizeof(value));
-    return value;
 }
 
 int64_t SafeReadTransfer::WalkMinimumStreamSize(const TypeTreeIterator& node) const

@@ -188,7 +188,11 @@ public:
         m_Cache.Read(destination, size);
     }
     // The current field's stored node and stream position.
-    const TypeTreeIterator& CurrentNode() const;
+    const TypeTreeIterator& CurrentNode() const
+    {
+        assert(m_CurrentStackInfo);
+        return m_CurrentStackInfo->node;
+    }
     // The current field's stored type name (as CurrentNode().Type(), without its lookup).
     const char* CurrentNodeType() const { return NodeType(CurrentNode()); }
     int64_t CurrentPosition() const
@@ -198,7 +202,14 @@ public:
     }
     // Whether the current field is stored as a plain run of byteSize bytes (fixed size, nothing
     // aligned at or below it) of the given type.
-    bool CurrentNodeIsPlain(const char* typeName, SInt32 byteSize) const;
+    bool CurrentNodeIsPlain(const char* typeName, SInt32 byteSize) const
+    {
+        if (!m_PlanEntries)
+            return CurrentNodeIsPlainWalked(typeName, byteSize);
+        const TypeTreeReadPlan::Entry& entry = m_PlanEntries[CurrentNode().Position()];
+        return byteSize >= 0 && entry.plainSize == byteSize &&
+               TypeTreeReadPlan::TextEquals(entry.type, entry.typeIsCommon, typeName);
+    }
     // Stream position just past a node whose data starts at position (through stored counts).
     int64_t SkipNode(const TypeTreeIterator& node, int64_t position);
 
@@ -228,7 +239,14 @@ private:
         SInt32 cachedIndex;
     };
 
-    SInt32 ReadStoredInt32(int64_t position);
+    SInt32 ReadStoredInt32(int64_t position)
+    {
+        SInt32 value = 0;
+        m_Cache.SetPosition(static_cast<size_t>(position > 0 ? position : 0));
+        m_Cache.Read(value);
+        return ConvertEndianess() ? static_cast<SInt32>(__builtin_bswap32(static_cast<UInt32>(value))) : value;
+    }
+    bool CurrentNodeIsPlainWalked(const char* typeName, SInt32 byteSize) const;
     // Arrays of leaf values stored as exactly such values: one read, then swapped per element
     // (per swapUnit bytes of it, when given: records of floats).
     bool ReadArrayInOnePiece(void* destination, size_t count, size_t elementSize, const char* elementType,
