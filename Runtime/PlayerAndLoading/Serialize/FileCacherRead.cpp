@@ -69,11 +69,11 @@ void FileCacherRead::StartRead(int slot, size_t block)
     GetAsyncReadManager()->Request(&request);
 }
 
-int FileCacherRead::LeastRecentFree(int skip) const
+int FileCacherRead::LeastRecentFree() const
 {
     int found = -1;
     for (int i = 0; i < kWindows; ++i)
-        if (i != skip && !IsPending(i) && m_Blocks[i].inUse == 0 &&
+        if (!IsPending(i) && m_Blocks[i].inUse == 0 &&
             (found < 0 || m_Blocks[i].lastUse < m_Blocks[found].lastUse))
             found = i;
     return found;
@@ -88,7 +88,7 @@ void FileCacherRead::AcquireBlock(size_t block, uint8_t** begin, uint8_t** end)
             slot = i;
     if (slot < 0)
     {
-        slot = LeastRecentFree(-1);
+        slot = LeastRecentFree();
         if (slot < 0)
         {
             // Every window without a held block has a read in flight: wait for the oldest.

@@ -49,9 +49,8 @@ private:
     // Starts reading the window that begins at block n into the slot; a block past the end of the
     // file starts no read.
     void StartRead(int slot, size_t block);
-    // The free window (no read in flight, no block held) used longest ago, other than skip; -1
-    // when there is none.
-    int LeastRecentFree(int skip) const;
+    // The free window (no read in flight, no block held) used longest ago; -1 when there is none.
+    int LeastRecentFree() const;
 
     size_t m_BlockSize;
     size_t m_WindowBlocks;
