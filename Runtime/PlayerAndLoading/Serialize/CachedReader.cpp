@@ -174,20 +174,6 @@ void CachedReader::Seek(size_t position)
     }
 }
 
-void CachedReader::SetPosition(size_t position)
-{
-    if (!m_Detached && m_BlockIndex >= 0)
-    {
-        const size_t blockStart = static_cast<size_t>(m_BlockIndex) * m_BlockSize;
-        if (position >= blockStart && position - blockStart <= static_cast<size_t>(m_BlockDataEnd - m_BlockBegin))
-        {
-            m_Cursor = m_BlockBegin + (position - blockStart);
-            return;
-        }
-    }
-    Seek(position);
-}
-
 void CachedReader::Skip(size_t n)
 {
     SetPosition(SaturatingEnd(GetPosition(), n));

@@ -104,7 +104,19 @@ public:
     }
     // Puts the cursor at an absolute stream position: inside the current block when it lies there,
     // else through the block source.
-    void SetPosition(size_t position);
+    void SetPosition(size_t position)
+    {
+        if (!m_Detached && m_BlockIndex >= 0)
+        {
+            const size_t blockStart = static_cast<size_t>(m_BlockIndex) * m_BlockSize;
+            if (position >= blockStart && position - blockStart <= static_cast<size_t>(m_BlockDataEnd - m_BlockBegin))
+            {
+                m_Cursor = m_BlockBegin + (position - blockStart);
+                return;
+            }
+        }
+        Seek(position);
+    }
 
     size_t GetRangeStart() const { return m_RangeStart; }
     size_t GetRangeEnd() const { return m_RangeEnd; }

@@ -16,7 +16,7 @@ FileCacherRead::FileCacherRead(std::string_view path, size_t blockSize)
     // A file shorter than a window needs no more than its own blocks.
     const size_t fileBlocks = (size_t(m_FileSize) + blockSize - 1) / blockSize;
     m_WindowBlocks = std::max<size_t>(1, std::min(m_WindowBlocks, fileBlocks));
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kWindows; ++i)
     {
         m_Requests[i].path = m_Path;
         m_Blocks[i].buffer =
@@ -28,7 +28,7 @@ FileCacherRead::FileCacherRead(std::string_view path, size_t blockSize)
 FileCacherRead::~FileCacherRead()
 {
     AsyncReadManager* manager = GetAsyncReadManager();
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kWindows; ++i)
     {
         if (manager != nullptr)
             manager->WaitForRequest(&m_Requests[i]);
@@ -69,32 +69,53 @@ void FileCacherRead::StartRead(int slot, size_t block)
     GetAsyncReadManager()->Request(&request);
 }
 
+int FileCacherRead::LeastRecentFree() const
+{
+    int found = -1;
+    for (int i = 0; i < kWindows; ++i)
+        if (!IsPending(i) && m_Blocks[i].inUse == 0 &&
+            (found < 0 || m_Blocks[i].lastUse < m_Blocks[found].lastUse))
+            found = i;
+    return found;
+}
+
 void FileCacherRead::AcquireBlock(size_t block, uint8_t** begin, uint8_t** end)
 {
     AsyncReadManager* manager = GetAsyncReadManager();
     int slot = -1;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kWindows; ++i)
         if (Holds(i, block))
             slot = i;
     if (slot < 0)
     {
-        for (int i = 0; i < 2; ++i)
-            if (!IsPending(i) && m_Blocks[i].inUse == 0)
-                slot = i;
+        slot = LeastRecentFree();
         if (slot < 0)
         {
-            slot = m_Blocks[0].inUse != 0 ? 1 : 0;
+            // Every window without a held block has a read in flight: wait for the oldest.
+            for (int i = 0; i < kWindows; ++i)
+                if (m_Blocks[i].inUse == 0 && (slot < 0 || m_Blocks[i].lastUse < m_Blocks[slot].lastUse))
+                    slot = i;
+            assert(slot >= 0);
             manager->WaitForRequest(&m_Requests[slot]);
         }
         assert(m_Blocks[slot].inUse == 0);
         StartRead(slot, block);
     }
-    // Read-ahead of the next window into the other cache window.
-    const int other = 1 - slot;
+    m_Blocks[slot].lastUse = ++m_UseClock;
+    // Read-ahead of the next window into the window used longest ago.
     const size_t next = size_t(m_Blocks[slot].block) + m_WindowBlocks;
-    if (!IsPending(other) && m_Blocks[other].inUse == 0 && m_Blocks[other].block != static_cast<int64_t>(next) &&
-        static_cast<uint64_t>(next) * m_BlockSize < m_FileSize)
-        StartRead(other, next);
+    bool held = false;
+    for (int i = 0; i < kWindows; ++i)
+        held = held || m_Blocks[i].block == static_cast<int64_t>(next);
+    if (!held && static_cast<uint64_t>(next) * m_BlockSize < m_FileSize)
+    {
+        int oldest = -1;
+        for (int i = 0; i < kWindows; ++i)
+            if (i != slot && (oldest < 0 || m_Blocks[i].lastUse < m_Blocks[oldest].lastUse))
+                oldest = i;
+        if (oldest >= 0 && !IsPending(oldest) && m_Blocks[oldest].inUse == 0)
+            StartRead(oldest, next);
+    }
 
     AsyncReadRequest& request = m_Requests[slot];
     manager->WaitForRequest(&request);
@@ -113,7 +134,7 @@ void FileCacherRead::AcquireBlock(size_t block, uint8_t** begin, uint8_t** end)
 
 void FileCacherRead::ReleaseBlock(size_t block)
 {
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kWindows; ++i)
         if (Holds(i, block) && m_Blocks[i].inUse > 0)
         {
             --m_Blocks[i].inUse;

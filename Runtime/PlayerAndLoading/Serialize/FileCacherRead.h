@@ -1,9 +1,11 @@
 #pragma once
-// A file as a block source: two cache windows of several consecutive blocks each, read through the
-// asynchronous read manager with read-ahead of the next window, and a third read for large direct
-// reads. A window rather than a single block per read: each read is a hand-over to the read
-// manager's thread and back, which costs more than the copy of a block. Used by one thread at a
-// time; the reads themselves run on the read manager's thread.
+// A file as a block source: three cache windows of several consecutive blocks each, read through
+// the asynchronous read manager with read-ahead of the next window, and a further read for large
+// direct reads. A window rather than a single block per read: each read is a hand-over to the read
+// manager's thread and back, which costs more than the copy of a block. The read-ahead takes the
+// window used longest ago, so the one before the current window stays: the converting read steps
+// back to counts it has passed, often across a window's start. Used by one thread at a time; the
+// reads themselves run on the read manager's thread.
 
 #include "Runtime/PlatformServices/Files/AsyncReadManager.h"
 #include "Runtime/PlayerAndLoading/Serialize/CacheReaderBase.h"
@@ -32,12 +34,14 @@ public:
 private:
     // About this many bytes per window; at least one block.
     static constexpr size_t kWindowBytes = 64 * 1024;
+    static constexpr int kWindows = 3;
 
     struct CacheBlock
     {
         uint8_t* buffer = nullptr;
         int64_t block = -1; // the window's first block; -1 when empty
         int inUse = 0;      // blocks of the window held by readers
+        uint64_t lastUse = 0; // when a block of it was last acquired
     };
 
     bool IsPending(int slot) const;
@@ -45,12 +49,15 @@ private:
     // Starts reading the window that begins at block n into the slot; a block past the end of the
     // file starts no read.
     void StartRead(int slot, size_t block);
+    // The free window (no read in flight, no block held) used longest ago; -1 when there is none.
+    int LeastRecentFree() const;
 
     size_t m_BlockSize;
     size_t m_WindowBlocks;
     uint32_t m_FileSize;
     std::string m_Path;
-    CacheBlock m_Blocks[2];
-    AsyncReadRequest m_Requests[2];
+    CacheBlock m_Blocks[kWindows];
+    AsyncReadRequest m_Requests[kWindows];
+    uint64_t m_UseClock = 0;
     AsyncReadRequest m_DirectRequest;
 };

@@ -39,7 +39,7 @@ void ReverseBytes(void* data, size_t size)
 SafeReadTransfer::SafeReadTransfer()
     : m_Flags(0), m_MemLabel(kMemBaseObject), m_ObjectPosition(0), m_ObjectSize(0),
       m_CurrentStackInfo(nullptr), m_CurrentArrayPosition(nullptr), m_DidReadLastField(false),
-      m_ExtraRenames(nullptr), m_ElementWalkCount(0), m_Plan(nullptr)
+      m_ExtraRenames(nullptr), m_ElementWalkCount(0), m_Plan(nullptr), m_PlanEntries(nullptr)
 {
 }
 
@@ -52,6 +52,7 @@ void SafeReadTransfer::SetupReadObject(CacheReaderBase& cacher, const TypeTreeIt
                      plan->NodeCount() == storedRoot.Tree()->NodeCount()
                  ? plan
                  : nullptr;
+    m_PlanEntries = m_Plan ? m_Plan->Entries() : nullptr;
     m_Flags = transferFlags;
     m_MemLabel = label;
     m_OldBaseType = storedRoot;
@@ -69,7 +70,8 @@ void SafeReadTransfer::SetupReadObject(CacheReaderBase& cacher, const TypeTreeIt
 
 inline void SafeReadTransfer::PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position)
 {
-    m_PositionStack.push_back(PositionEntry{node, typeName, position, 1, position, node.FirstChild()});
+    m_PositionStack.push_back(
+        PositionEntry{node, typeName, position, 1, position, FirstChildOf(static_cast<UInt32>(node.Position()))});
     m_CurrentStackInfo = &m_PositionStack.back();
 }
 
@@ -91,50 +93,76 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, TypeCon
     PositionEntry& parent = *m_CurrentStackInfo;
 
     // Fields asked for in stored order are found here without rescanning.
-    TypeTreeIterator match;
+    UInt32 match = kNoNode;
     int64_t position = parent.nextChildPosition;
-    for (TypeTreeIterator it = parent.nextChild; !it.IsNull(); it = NextNode(it))
+    if (const TypeTreeReadPlan::Entry* nodes = m_PlanEntries)
     {
-        if (NamesEqual(NodeName(it), name))
+        for (UInt32 it = parent.nextChild; it != kNoNode; it = nodes[it].nextSibling)
         {
-            match = it;
-            break;
+            const TypeTreeReadPlan::Entry& node = nodes[it];
+            if (TypeTreeReadPlan::TextEquals(node.name, node.nameIsCommon, name))
+            {
+                match = it;
+                break;
+            }
+            position = node.plainSize >= 0 ? position + node.plainSize : SkipPlannedNode(it, position);
         }
-        position = SkipStoredChild(it, position);
     }
-
-    if (match.IsNull())
+    else
     {
-        const FieldRenameRegistry::OldNames* extra =
-            m_ExtraRenames ? m_ExtraRenames->FindOldNames(parent.typeName, name) : nullptr;
-        const FieldRenameRegistry::OldNames* global =
-            GetFieldRenameRegistry().FindOldNames(parent.typeName, name);
-        position = parent.position;
-        for (TypeTreeIterator it = parent.node.FirstChild(); !it.IsNull(); it = NextNode(it))
+        for (UInt32 it = parent.nextChild; it != kNoNode; it = NextOf(it))
         {
-            const char* storedName = NodeName(it);
-            if (NamesEqual(storedName, name) || SetHolds(extra, storedName) || SetHolds(global, storedName))
+            if (NodeNameEquals(it, name))
             {
                 match = it;
                 break;
             }
             position = SkipStoredChild(it, position);
         }
-        if (match.IsNull())
+    }
+
+    const UInt32 parentPosition = static_cast<UInt32>(parent.node.Position());
+    if (match == kNoNode)
+    {
+        const FieldRenameRegistry::OldNames* extra =
+            m_ExtraRenames ? m_ExtraRenames->FindOldNames(parent.typeName, name) : nullptr;
+        const FieldRenameRegistry::OldNames* global =
+            GetFieldRenameRegistry().FindOldNames(parent.typeName, name);
+        position = parent.position;
+        for (UInt32 it = FirstChildOf(parentPosition); it != kNoNode; it = NextOf(it))
+        {
+            if (NodeNameEquals(it, name))
+            {
+                match = it;
+                break;
+            }
+            const char* storedName = NodeName(NodeAt(it));
+            if (SetHolds(extra, storedName) || SetHolds(global, storedName))
+            {
+                match = it;
+                break;
+            }
+            position = SkipStoredChild(it, position);
+        }
+        if (match == kNoNode)
             return kFieldAbsent;
     }
 
     parent.nextChild = match;
     parent.nextChildPosition = position;
 
-    // The element of an array: its data lies count-many element sizes on.
-    if (parent.node.Node().m_IsArray && m_CurrentArrayPosition && match != parent.node.FirstChild())
+    // The element of an array: its data lies count-many element sizes on. A parent with a child
+    // has it right after itself, so any child but that one is the element.
+    const bool parentIsArray =
+        m_PlanEntries ? m_PlanEntries[parentPosition].isArray : parent.node.Node().m_IsArray != 0;
+    if (parentIsArray && m_CurrentArrayPosition && match != parentPosition + 1)
     {
         ArrayEntry& array = *m_CurrentArrayPosition;
         const SInt32 index = array.currentIndex;
-        const TypeTreeNode& element = match.Node();
-        if (IsVariableOrAligned(element))
+        const TypeTreeNode& element = NodeAt(match).Node();
+        if (m_PlanEntries ? m_PlanEntries[match].plainSize < 0 : IsVariableOrAligned(element))
         {
+            const TypeTreeIterator matchNode = NodeAt(match);
             int64_t walked = position;
             SInt32 walkedIndex = 0;
             if (array.cachedIndex <= index)
@@ -144,7 +172,7 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, TypeCon
             }
             for (; walkedIndex < index; ++walkedIndex)
             {
-                walked = SkipNode(match, walked);
+                walked = SkipNode(matchNode, walked);
                 ++m_ElementWalkCount;
             }
             array.cachedIndex = index;
@@ -156,30 +184,41 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, TypeCon
         array.currentIndex++;
     }
 
-    PushEntry(match, typeName, position);
+    PushEntry(NodeAt(match), typeName, position);
 
-    if (!acceptAnyType && !TypeTreeStringEquals(NodeType(match), typeName))
+    if (!acceptAnyType && !NodeTypeEquals(match, typeName))
     {
         if (converter)
-            *converter = FindTypeConverter(NodeType(match), typeName);
+            *converter = FindTypeConverter(NodeType(NodeAt(match)), typeName);
         return kFieldNeedsConvert;
     }
-    const bool plain = m_Plan ? m_Plan->PlainSize(match.Position()) >= 0 : !IsVariableOrAligned(match.Node());
+    const bool plain =
+        m_PlanEntries ? m_PlanEntries[match].plainSize >= 0 : !IsVariableOrAligned(NodeAt(match).Node());
     return plain ? kFieldFastPath : kFieldMatches;
-}
-
-void SafeReadTransfer::EndField()
-{
-    assert(!m_PositionStack.empty());
-    m_PositionStack.pop_back();
-    m_CurrentStackInfo = m_PositionStack.empty() ? nullptr : &m_PositionStack.back();
-    m_DidReadLastField = true;
 }
 
 bool SafeReadTransfer::BeginArray(const char* name, const char* typeName, SInt32& count)
 {
     if (BeginField(name, typeName, nullptr, false) == kFieldAbsent)
         return false;
+
+    const UInt32 arrayNode = static_cast<UInt32>(CurrentNode().Position());
+    if (m_Plan && m_Plan->CountIsPlainInt(arrayNode))
+    {
+        // What opening the "size" field, reading it and closing it would do, without the field:
+        // the array's entry already starts its search at that field.
+        const int64_t countPosition = CurrentPosition();
+        const SInt32 storedCount = ReadStoredInt32(countPosition);
+        m_DidReadLastField = true;
+        const UInt32 element = m_Plan->NextSibling(m_Plan->FirstChild(arrayNode));
+        count = CheckStoredCount(storedCount, element == kNoNode ? TypeTreeIterator() : NodeAt(element),
+                                 countPosition + 4)
+                    ? storedCount
+                    : 0;
+        m_ArrayPositionStack.push_back(ArrayEntry{0, -1, 0x7FFFFFFF});
+        m_CurrentArrayPosition = &m_ArrayPositionStack.back();
+        return true;
+    }
 
     TypeConverterFunction converter = nullptr;
     int sizeResult = BeginField("size", "int", &converter, false);
@@ -289,15 +328,25 @@ bool SafeReadTransfer::ReadArrayInOnePiece(void* destination, size_t count, size
                                            const char* elementType, size_t swapUnit)
 {
     const TypeTreeIterator& array = CurrentNode();
-    TypeTreeIterator size = array.FirstChild();
-    if (size.IsNull() || !NamesEqual(NodeName(size), CommonString::gLiteral_size) ||
-        size.Node().m_ByteSize != 4 || IsVariableOrAligned(size.Node()))
-        return false;
-    TypeTreeIterator element = NextNode(size);
-    if (element.IsNull() || IsVariableOrAligned(element.Node()) ||
-        static_cast<size_t>(element.Node().m_ByteSize) != elementSize ||
-        !TypeTreeStringEquals(NodeType(element), elementType))
-        return false;
+    if (m_Plan)
+    {
+        const UInt32 element = m_Plan->PlainArrayElement(array.Position());
+        if (element == kNoNode || static_cast<size_t>(m_Plan->PlainSize(element)) != elementSize ||
+            !m_Plan->TypeEquals(element, elementType))
+            return false;
+    }
+    else
+    {
+        TypeTreeIterator size = array.FirstChild();
+        if (size.IsNull() || !NamesEqual(NodeName(size), CommonString::gLiteral_size) ||
+            size.Node().m_ByteSize != 4 || IsVariableOrAligned(size.Node()))
+            return false;
+        TypeTreeIterator element = NextNode(size);
+        if (element.IsNull() || IsVariableOrAligned(element.Node()) ||
+            static_cast<size_t>(element.Node().m_ByteSize) != elementSize ||
+            !TypeTreeStringEquals(NodeType(element), elementType))
+            return false;
+    }
     const int64_t position = CurrentPosition() + 4;
     if (static_cast<uint64_t>(count) > static_cast<uint64_t>(BytesLeftFrom(position)) / elementSize)
         return false;
@@ -319,24 +368,12 @@ void SafeReadTransfer::SetCurrentTypeName(const char* text)
     m_CurrentStackInfo->typeName = text;
 }
 
-const TypeTreeIterator& SafeReadTransfer::CurrentNode() const
+bool SafeReadTransfer::CurrentNodeIsPlainWalked(const char* typeName, SInt32 byteSize) const
 {
-    assert(m_CurrentStackInfo);
-    return m_CurrentStackInfo->node;
-}
-
-int64_t SafeReadTransfer::CurrentPosition() const
-{
-    assert(m_CurrentStackInfo);
-    return m_CurrentStackInfo->position;
-}
-
-void SafeReadTransfer::ReadCurrentBytes(void* destination, size_t size)
-{
-    // Positions computed from a broken object may lie past the range; the reader reports those.
-    int64_t position = std::max<int64_t>(CurrentPosition(), 0);
-    m_Cache.SetPosition(static_cast<size_t>(position));
-    m_Cache.Read(destination, size);
+    const TypeTreeIterator& node = CurrentNode();
+    const TypeTreeNode& stored = node.Node();
+    return stored.m_ByteSize == byteSize && (stored.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0 &&
+           TypeTreeStringEquals(node.Type(), typeName);
 }
 
 void SafeReadTransfer::ReadCurrentValue(void* destination, size_t size)
@@ -346,26 +383,8 @@ void SafeReadTransfer::ReadCurrentValue(void* destination, size_t size)
         ReverseBytes(destination, size);
 }
 
-SInt32 SafeReadTransfer::ReadStoredInt32(int64_t position)
+int64_t SafeReadTransfer::WalkMinimumStreamSize(const TypeTreeIterator& node) const
 {
-    SInt32 value = 0;
-    m_Cache.SetPosition(static_cast<size_t>(std::max<int64_t>(position, 0)));
-    m_Cache.Read(value);
-    if (ConvertEndianess())
-        ReverseBytes(&value, sizeof(value));
-    return value;
-}
-
-int64_t SafeReadTransfer::BytesLeftFrom(int64_t position) const
-{
-    int64_t end = m_ObjectPosition + m_ObjectSize;
-    return position < end ? end - position : 0;
-}
-
-int64_t SafeReadTransfer::MinimumStreamSize(const TypeTreeIterator& node) const
-{
-    if (m_Plan)
-        return m_Plan->MinimumStreamSize(node.Position());
     const TypeTreeNode& record = node.Node();
     int64_t size = 0;
     if (record.m_ByteSize >= 0 && (record.m_MetaFlag & kChildAlignFlag) == 0)
@@ -380,20 +399,45 @@ int64_t SafeReadTransfer::MinimumStreamSize(const TypeTreeIterator& node) const
     return std::max<int64_t>(size, 1);
 }
 
-bool SafeReadTransfer::CheckStoredCount(SInt32 count, const TypeTreeIterator& element, int64_t dataPosition)
+int64_t SafeReadTransfer::SkipPlannedNode(UInt32 node, int64_t position)
 {
-    if (count == 0)
-        return true;
-    if (element.IsNull() || count < 0 || count > BytesLeftFrom(dataPosition) / MinimumStreamSize(element))
+    const SInt32 fixed = m_Plan->FixedSkip(node);
+    if (fixed >= 0)
+        position += fixed;
+    else if (m_Plan->IsArray(node))
     {
-        m_Cache.ReportOutOfBounds();
-        return false;
+        SInt32 count = ReadStoredInt32(position);
+        position += 4;
+        const UInt32 first = m_Plan->FirstChild(node);
+        const UInt32 element = first == kNoNode ? kNoNode : m_Plan->NextSibling(first);
+        if (!CheckStoredCount(count, element == kNoNode ? TypeTreeIterator() : NodeAt(element), position))
+            count = 0;
+        if (count > 0)
+        {
+            const SInt32 plain = m_Plan->PlainSize(element);
+            if (plain >= 0)
+                position += static_cast<int64_t>(count) * plain;
+            else
+            {
+                for (SInt32 i = 0; i < count; ++i)
+                    position = SkipPlannedNode(element, position);
+            }
+        }
     }
-    return true;
+    else
+    {
+        for (UInt32 child = m_Plan->FirstChild(node); child != kNoNode; child = m_Plan->NextSibling(child))
+            position = SkipPlannedNode(child, position);
+    }
+    if (m_Plan->Aligns(node))
+        position = (position + 3) & ~static_cast<int64_t>(3);
+    return position;
 }
 
 int64_t SafeReadTransfer::SkipNode(const TypeTreeIterator& node, int64_t position)
 {
+    if (m_Plan)
+        return SkipPlannedNode(static_cast<UInt32>(node.Position()), position);
     const TypeTreeNode& record = node.Node();
     // Negative sizes other than -1 come only from broken trees: treat them as variable too.
     if (record.m_ByteSize >= 0 && (record.m_MetaFlag & kChildAlignFlag) == 0)

@@ -17,6 +17,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeReadPlan.h"
 
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -48,7 +49,13 @@ public:
 
     int BeginField(const char* name, const char* typeName, TypeConverterFunction* converter,
                    bool acceptAnyType);
-    void EndField();
+    void EndField()
+    {
+        assert(!m_PositionStack.empty());
+        m_PositionStack.pop_back();
+        m_CurrentStackInfo = m_PositionStack.empty() ? nullptr : &m_PositionStack.back();
+        m_DidReadLastField = true;
+    }
     // False when the field is absent (nothing opened); else count is read from the stored "size".
     bool BeginArray(const char* name, const char* typeName, SInt32& count);
     void EndArray();
@@ -173,12 +180,36 @@ public:
     // other byte order (values of one width only). Used by converters and basic values.
     void ReadCurrentValue(void* destination, size_t size);
     // Reads size bytes at the current field's position as they are (a fixed-size field in one piece).
-    void ReadCurrentBytes(void* destination, size_t size);
+    void ReadCurrentBytes(void* destination, size_t size)
+    {
+        // Positions computed from a broken object may lie past the range; the reader reports those.
+        const int64_t position = CurrentPosition();
+        m_Cache.SetPosition(static_cast<size_t>(position > 0 ? position : 0));
+        m_Cache.Read(destination, size);
+    }
     // The current field's stored node and stream position.
-    const TypeTreeIterator& CurrentNode() const;
+    const TypeTreeIterator& CurrentNode() const
+    {
+        assert(m_CurrentStackInfo);
+        return m_CurrentStackInfo->node;
+    }
     // The current field's stored type name (as CurrentNode().Type(), without its lookup).
     const char* CurrentNodeType() const { return NodeType(CurrentNode()); }
-    int64_t CurrentPosition() const;
+    int64_t CurrentPosition() const
+    {
+        assert(m_CurrentStackInfo);
+        return m_CurrentStackInfo->position;
+    }
+    // Whether the current field is stored as a plain run of byteSize bytes (fixed size, nothing
+    // aligned at or below it) of the given type.
+    bool CurrentNodeIsPlain(const char* typeName, SInt32 byteSize) const
+    {
+        if (!m_PlanEntries)
+            return CurrentNodeIsPlainWalked(typeName, byteSize);
+        const TypeTreeReadPlan::Entry& entry = m_PlanEntries[CurrentNode().Position()];
+        return byteSize >= 0 && entry.plainSize == byteSize &&
+               TypeTreeReadPlan::TextEquals(entry.type, entry.typeIsCommon, typeName);
+    }
     // Stream position just past a node whose data starts at position (through stored counts).
     int64_t SkipNode(const TypeTreeIterator& node, int64_t position);
 
@@ -199,7 +230,7 @@ private:
         int64_t position;
         int version;
         int64_t nextChildPosition;
-        TypeTreeIterator nextChild;
+        UInt32 nextChild; // where the search for the next field starts (kNoNode: no children)
     };
     struct ArrayEntry
     {
@@ -208,26 +239,79 @@ private:
         SInt32 cachedIndex;
     };
 
-    SInt32 ReadStoredInt32(int64_t position);
+    SInt32 ReadStoredInt32(int64_t position)
+    {
+        SInt32 value = 0;
+        m_Cache.SetPosition(static_cast<size_t>(position > 0 ? position : 0));
+        m_Cache.Read(value);
+        return ConvertEndianess() ? static_cast<SInt32>(__builtin_bswap32(static_cast<UInt32>(value))) : value;
+    }
+    bool CurrentNodeIsPlainWalked(const char* typeName, SInt32 byteSize) const;
     // Arrays of leaf values stored as exactly such values: one read, then swapped per element
     // (per swapUnit bytes of it, when given: records of floats).
     bool ReadArrayInOnePiece(void* destination, size_t count, size_t elementSize, const char* elementType,
                              size_t swapUnit = 0);
     // Bytes of the object's range from position on (0 past it).
-    int64_t BytesLeftFrom(int64_t position) const;
+    int64_t BytesLeftFrom(int64_t position) const
+    {
+        const int64_t end = m_ObjectPosition + m_ObjectSize;
+        return position < end ? end - position : 0;
+    }
     // The least number of stream bytes one value of the node can take (at least 1).
-    int64_t MinimumStreamSize(const TypeTreeIterator& node) const;
+    int64_t MinimumStreamSize(const TypeTreeIterator& node) const
+    {
+        return m_Plan ? m_Plan->MinimumStreamSize(node.Position()) : WalkMinimumStreamSize(node);
+    }
+    int64_t WalkMinimumStreamSize(const TypeTreeIterator& node) const;
     // Whether a stored element count fits in the bytes left; reports corruption when it does not.
-    bool CheckStoredCount(SInt32 count, const TypeTreeIterator& element, int64_t dataPosition);
+    bool CheckStoredCount(SInt32 count, const TypeTreeIterator& element, int64_t dataPosition)
+    {
+        // count > left / least, without the division: no count fits when count * least overflows.
+        int64_t needed = 0;
+        if (count == 0 || (!element.IsNull() && count > 0 &&
+                           !__builtin_mul_overflow(static_cast<int64_t>(count), MinimumStreamSize(element), &needed) &&
+                           needed <= BytesLeftFrom(dataPosition)))
+            return true;
+        m_Cache.ReportOutOfBounds();
+        return false;
+    }
     void PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position);
-    // The stored tree's names and links, through the plan when there is one.
+    // SkipNode through the plan's entries alone.
+    int64_t SkipPlannedNode(UInt32 node, int64_t position);
+    // The stored tree's names and links, through the plan when there is one. Nodes are named by
+    // their position in the stored root's tree; kNoNode is none.
+    static constexpr UInt32 kNoNode = TypeTreeReadPlan::kNone;
+    TypeTreeIterator NodeAt(UInt32 position) const { return TypeTreeIterator(m_OldBaseType.Tree(), position); }
+    static UInt32 PositionOf(const TypeTreeIterator& it) { return it.IsNull() ? kNoNode : static_cast<UInt32>(it.Position()); }
     const char* NodeName(const TypeTreeIterator& it) const { return m_Plan ? m_Plan->Name(it.Position()) : it.Name(); }
     const char* NodeType(const TypeTreeIterator& it) const { return m_Plan ? m_Plan->Type(it.Position()) : it.Type(); }
-    // SkipNode, with plain runs of bytes stepped over here.
-    int64_t SkipStoredChild(const TypeTreeIterator& it, int64_t position)
+    bool NodeNameEquals(UInt32 position, const char* name) const
     {
-        const SInt32 plain = m_Plan ? m_Plan->PlainSize(it.Position()) : -1;
-        return plain >= 0 ? position + plain : SkipNode(it, position);
+        if (!m_PlanEntries)
+            return TypeTreeStringEquals(NodeAt(position).Name(), name);
+        const TypeTreeReadPlan::Entry& entry = m_PlanEntries[position];
+        return TypeTreeReadPlan::TextEquals(entry.name, entry.nameIsCommon, name);
+    }
+    bool NodeTypeEquals(UInt32 position, const char* type) const
+    {
+        if (!m_PlanEntries)
+            return TypeTreeStringEquals(NodeAt(position).Type(), type);
+        const TypeTreeReadPlan::Entry& entry = m_PlanEntries[position];
+        return TypeTreeReadPlan::TextEquals(entry.type, entry.typeIsCommon, type);
+    }
+    UInt32 FirstChildOf(UInt32 position) const
+    {
+        return m_PlanEntries ? m_PlanEntries[position].firstChild : PositionOf(NodeAt(position).FirstChild());
+    }
+    UInt32 NextOf(UInt32 position) const
+    {
+        return m_PlanEntries ? m_PlanEntries[position].nextSibling : PositionOf(NodeAt(position).NextSibling());
+    }
+    // SkipNode, with plain runs of bytes stepped over here.
+    int64_t SkipStoredChild(UInt32 position, int64_t streamPosition)
+    {
+        const SInt32 plain = m_PlanEntries ? m_PlanEntries[position].plainSize : -1;
+        return plain >= 0 ? streamPosition + plain : SkipNode(NodeAt(position), streamPosition);
     }
     TypeTreeIterator NextNode(const TypeTreeIterator& it) const
     {
@@ -252,4 +336,5 @@ private:
     const FieldRenameRegistry* m_ExtraRenames;
     uint64_t m_ElementWalkCount;
     const TypeTreeReadPlan* m_Plan;
+    const TypeTreeReadPlan::Entry* m_PlanEntries; // m_Plan's, or null without a plan
 };

@@ -24,6 +24,12 @@ TypeTreeReadPlan::TypeTreeReadPlan(const TypeTree& tree) : m_Tree(&tree), m_Node
         entry.name = it.Name();
         entry.type = it.Type();
         entry.nextSibling = kNone;
+        entry.firstChild = i + 1 < count && tree.NodeAt(i + 1).m_Level == node.m_Level + 1 ? static_cast<UInt32>(i + 1) : kNone;
+        entry.plainArrayElement = kNone;
+        entry.isArray = node.m_IsArray != 0;
+        entry.aligns = (node.m_MetaFlag & kAlignBytesFlag) != 0;
+        entry.nameIsCommon = IsCommonString(entry.name);
+        entry.typeIsCommon = IsCommonString(entry.type);
         const bool childAligns = (node.m_MetaFlag & kAnyChildUsesAlignBytesFlag) != 0;
         entry.fixedSkip = node.m_ByteSize >= 0 && !childAligns ? node.m_ByteSize : -1;
         entry.plainSize =
@@ -37,6 +43,20 @@ TypeTreeReadPlan::TypeTreeReadPlan(const TypeTree& tree) : m_Tree(&tree), m_Node
             pending.pop_back();
         }
         pending.push_back(static_cast<UInt32>(i));
+    }
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        Entry& entry = m_Nodes[i];
+        const UInt32 size = entry.firstChild;
+        entry.countIsPlainInt = false;
+        if (!entry.isArray || size == kNone)
+            continue;
+        entry.countIsPlainInt = m_Nodes[size].plainSize == 4 && NameEquals(size, "size") && TypeEquals(size, "int");
+        const UInt32 element = m_Nodes[size].nextSibling;
+        if (TypeTreeStringEquals(m_Nodes[size].name, CommonString::gLiteral_size) && m_Nodes[size].plainSize == 4 &&
+            element != kNone && m_Nodes[element].plainSize >= 0)
+            entry.plainArrayElement = element;
     }
 
     // Children follow their parent, so sizes are summed from the last node back.

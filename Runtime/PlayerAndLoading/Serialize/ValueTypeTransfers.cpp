@@ -59,11 +59,7 @@ bool ReadFloatsInOnePiece(TransferFunction& transfer, const char* typeName, floa
 {
     if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
     {
-        const TypeTreeIterator& node = transfer.CurrentNode();
-        const TypeTreeNode& stored = node.Node();
-        if (stored.m_ByteSize != SInt32(count * sizeof(float)) ||
-            (stored.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) != 0 ||
-            !TypeTreeStringEquals(transfer.CurrentNodeType(), typeName))
+        if (!transfer.CurrentNodeIsPlain(typeName, SInt32(count * sizeof(float))))
             return false;
         transfer.ReadCurrentBytes(destination, count * sizeof(float));
         if (transfer.ConvertEndianess())
