@@ -186,53 +186,16 @@ RESULT ParseWav(const unsigned char* data, size_t size, int* format, int* bits, 
     }
     return RESULT_BAD_FILE;
 }
+
 // Ogg Vorbis from memory, decoded whole into floats.
-struct OggMemory
-{
-    const unsigned char* data;
-    size_t size;
-    size_t at;
-};
-
-size_t OggMemoryRead(void* to, size_t size, size_t count, void* source)
-{
-    auto* memory = static_cast<OggMemory*>(source);
-    if (size == 0)
-        return 0;
-    const size_t items = std::min(count, (memory->size - memory->at) / size);
-    std::memcpy(to, memory->data + memory->at, items * size);
-    memory->at += items * size;
-    return items;
-}
-
-int OggMemorySeek(void* source, ogg_int64_t offset, int whence)
-{
-    auto* memory = static_cast<OggMemory*>(source);
-    ogg_int64_t base = 0;
-    if (whence == SEEK_CUR)
-        base = ogg_int64_t(memory->at);
-    else if (whence == SEEK_END)
-        base = ogg_int64_t(memory->size);
-    const ogg_int64_t target = base + offset;
-    if (target < 0 || target > ogg_int64_t(memory->size))
-        return -1;
-    memory->at = size_t(target);
-    return 0;
-}
-
-long OggMemoryTell(void* source)
-{
-    return long(static_cast<OggMemory*>(source)->at);
-}
-
 RESULT DecodeOgg(const unsigned char* data, size_t size, int* channels, int* rate,
                  Internal::KitVector<float, MEMORY_SAMPLEDATA>& out, unsigned int* frames)
 {
     if (size < 4 || std::memcmp(data, "OggS", 4) != 0)
         return RESULT_UNSUPPORTED_FORMAT;
-    OggMemory memory{data, size, 0};
+    Internal::OggMemorySource memory{data, size, 0};
     OggVorbis_File file;
-    const ov_callbacks callbacks = {&OggMemoryRead, &OggMemorySeek, nullptr, &OggMemoryTell};
+    const ov_callbacks callbacks = {&Internal::OggMemoryRead, &Internal::OggMemorySeek, nullptr, &Internal::OggMemoryTell};
     if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0)
         return RESULT_BAD_FILE;
     RESULT result = RESULT_OK;

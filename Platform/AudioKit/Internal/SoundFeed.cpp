@@ -21,44 +21,6 @@ uint32_t ReadLittle(const unsigned char* p, int bytes)
     return value;
 }
 
-// Ogg bytes in memory, read by libvorbisfile.
-struct FeedOggMemory
-{
-    const unsigned char* data;
-    size_t size;
-    size_t at;
-};
-
-size_t FeedOggRead(void* to, size_t size, size_t count, void* source)
-{
-    auto* memory = static_cast<FeedOggMemory*>(source);
-    if (size == 0)
-        return 0;
-    const size_t items = std::min(count, (memory->size - memory->at) / size);
-    std::memcpy(to, memory->data + memory->at, items * size);
-    memory->at += items * size;
-    return items;
-}
-
-int FeedOggSeek(void* source, ogg_int64_t offset, int whence)
-{
-    auto* memory = static_cast<FeedOggMemory*>(source);
-    ogg_int64_t base = 0;
-    if (whence == SEEK_CUR)
-        base = ogg_int64_t(memory->at);
-    else if (whence == SEEK_END)
-        base = ogg_int64_t(memory->size);
-    const ogg_int64_t target = base + offset;
-    if (target < 0 || target > ogg_int64_t(memory->size))
-        return -1;
-    memory->at = size_t(target);
-    return 0;
-}
-
-long FeedOggTell(void* source)
-{
-    return long(static_cast<FeedOggMemory*>(source)->at);
-}
 
 class OggDecoder final : public SoundDecoder
 {
@@ -71,7 +33,7 @@ public:
     }
     bool Open()
     {
-        const ov_callbacks callbacks = {&FeedOggRead, &FeedOggSeek, nullptr, &FeedOggTell};
+        const ov_callbacks callbacks = {&OggMemoryRead, &OggMemorySeek, nullptr, &OggMemoryTell};
         m_Open = ov_open_callbacks(&m_Memory, &m_File, nullptr, 0, callbacks) == 0;
         if (!m_Open)
             return false;
@@ -104,7 +66,7 @@ public:
     bool Seek(uint64_t frame) override { return ov_pcm_seek(&m_File, ogg_int64_t(frame)) == 0; }
 
 private:
-    FeedOggMemory m_Memory;
+    OggMemorySource m_Memory;
     OggVorbis_File m_File{};
     bool m_Open = false;
     int m_Channels = 1;
@@ -195,6 +157,37 @@ private:
 };
 } // namespace
 
+size_t OggMemoryRead(void* to, size_t size, size_t count, void* source)
+{
+    auto* memory = static_cast<OggMemorySource*>(source);
+    if (size == 0)
+        return 0;
+    const size_t items = std::min(count, (memory->size - memory->at) / size);
+    std::memcpy(to, memory->data + memory->at, items * size);
+    memory->at += items * size;
+    return items;
+}
+
+int OggMemorySeek(void* source, ogg_int64_t offset, int whence)
+{
+    auto* memory = static_cast<OggMemorySource*>(source);
+    ogg_int64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = ogg_int64_t(memory->at);
+    else if (whence == SEEK_END)
+        base = ogg_int64_t(memory->size);
+    const ogg_int64_t target = base + offset;
+    if (target < 0 || target > ogg_int64_t(memory->size))
+        return -1;
+    memory->at = size_t(target);
+    return 0;
+}
+
+long OggMemoryTell(void* source)
+{
+    return long(static_cast<OggMemorySource*>(source)->at);
+}
+
 int PcmFormatBytes(int format)
 {
     switch (format)
@@ -261,9 +254,9 @@ SoundDecoder* NewUserDecoder(Sound* sound, SOUND_PCMREADCALLBACK read, SOUND_PCM
 
 bool ProbeOgg(const unsigned char* data, size_t size, int* channels, int* rate, uint64_t* frames)
 {
-    FeedOggMemory memory{data, size, 0};
+    OggMemorySource memory{data, size, 0};
     OggVorbis_File file;
-    const ov_callbacks callbacks = {&FeedOggRead, &FeedOggSeek, nullptr, &FeedOggTell};
+    const ov_callbacks callbacks = {&OggMemoryRead, &OggMemorySeek, nullptr, &OggMemoryTell};
     if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0)
         return false;
     const vorbis_info* info = ov_info(&file, -1);

@@ -7,6 +7,8 @@
 
 #include "Platform/AudioKit/Sound.h"
 
+#include <ogg/os_types.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +20,17 @@ namespace FMOD
 {
 namespace Internal
 {
+// Ogg bytes in memory, read through libvorbisfile's callbacks (no close: the bytes are the caller's).
+struct OggMemorySource
+{
+    const unsigned char* data;
+    size_t size;
+    size_t at;
+};
+size_t OggMemoryRead(void* to, size_t size, size_t count, void* source);
+int OggMemorySeek(void* source, ogg_int64_t offset, int whence);
+long OggMemoryTell(void* source);
+
 class SoundDecoder
 {
 public:
