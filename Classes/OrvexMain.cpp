@@ -213,7 +213,8 @@ void PrintPlayerUsage(FILE* out)
                  "  --window                     show the frames in an X11 window ($DISPLAY); the mouse (press,\n"
                  "                               drag) makes touches and the arrow keys swipes\n"
                  "  --help                       this text\n"
-                 "Other arguments go to the engine's command line (\"-batchmode\", \"automated\").\n",
+                 "Other arguments go to the engine's command line (\"-batchmode\", \"automated\"; \"-logSoundOpens\"\n"
+                 "prints a line for each sound opened for a clip).\n",
                  static_cast<int>(kDefaultPlayerFrames), kDefaultScreenshotFile);
 }
 

@@ -175,6 +175,7 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     for (const char* line : {"Couldn't load physics", "PxInitExtensions failed!", "The default contact offset"})
         EXPECT_EQ(CountOf(run.output, line), 0) << line << "\n" << run.output;
     EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << "the audio system starts without a message\n" << run.output;
+    EXPECT_EQ(CountOf(run.output, "Sound opened for clip"), 0) << "sound opens are reported only when asked for";
     // The first level's textures (PVRTC decoded on the CPU, ETC2 as blocks) upload without a word.
     for (const char* line : {"could not be decoded for upload", "can not be uploaded on this device",
                              "No texture data available to upload", "has corrupt stored data"})
@@ -222,6 +223,27 @@ TEST_F(PlayerBootTest, TheAudioOutputIsASilentStereoFloatWave)
     EXPECT_EQ((bytes.size() - 58) % 8, 0u);
     for (size_t at = 58; at < bytes.size(); ++at)
         ASSERT_EQ(bytes[at], '\0') << at;
+}
+
+// Asked with "-logSoundOpens", the sound manager names every clip it opens a sound for: the first
+// level's "sharedassets0.assets" preloads "Tone440", "MusicLoop", "Chime" and "Surround", each
+// opened once at load, and leaves "LateTone" (not preloaded) closed, without a word from the audio.
+TEST_F(PlayerBootTest, EachPreloadedClipOpensOnceAtLoad)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    const RunResult run = RunPlayer(s_SampleBundle, "-frames 3 -screenshot '' -logSoundOpens");
+    EXPECT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(CountOf(run.output, "Boot: Start"), 1) << "the level loaded\n" << run.output;
+    for (const char* clip : {"Tone440", "MusicLoop", "Chime", "Surround"})
+        EXPECT_EQ(CountOf(run.output, std::string("Sound opened for clip \"") + clip + "\"\n"), 1)
+            << clip << "\n" << run.output;
+    EXPECT_EQ(CountOf(run.output, "Sound opened for clip \"LateTone\""), 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, "Sound opened for clip"), 4) << "no other sound opens\n" << run.output;
+    for (const char* message :
+         {"FMOD", "Error executing", "Ran out of virtual channels", "Trying to play disposed sound",
+          "Stuck in loop", "may only be called from main thread", "background loading of tracked music",
+          "UnloadAudioData", "Dynamically unloading a sound", "non-legacy AudioClip", "Streaming of"})
+        EXPECT_EQ(CountOf(run.output, message), 0) << message << "\n" << run.output;
 }
 
 TEST_F(PlayerBootTest, TheAudioOutputTakesAFileName)

@@ -5,6 +5,8 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Object.h"
+#include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/WeakPtrSharedData.h"
 
@@ -40,6 +42,16 @@ void WarnWithClip(const char* text, PPtr<SampleClip> clip)
 void ErrorWithClip(const char* text, PPtr<SampleClip> clip)
 {
     ErrorStringObject(text, clip.GetInstanceID());
+}
+
+// With "-logSoundOpens" on the command line every sound opened for a clip prints a line naming the
+// clip, so a run shows which clips its data opens and how often (a preloaded clip once, at load).
+void ReportSoundOpen(PPtr<SampleClip> clip)
+{
+    if (!HasCommandLineArg("logSoundOpens"))
+        return;
+    const Object* object = FindObjectInMemory(clip.GetInstanceID());
+    PrintConsole("Sound opened for clip \"%s\"\n", object != nullptr ? object->GetName() : "");
 }
 } // namespace
 
@@ -486,6 +498,7 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSou
         DestroyInstance(instance);
         return SoundHandle();
     }
+    ReportSoundOpen(clip);
     if (nonBlocking)
         return SoundHandle(instance);
     if (AwaitLoading(instance))
@@ -513,6 +526,7 @@ FMOD::RESULT SoundManager::createSound(const char* nameOrData, FMOD::MODE mode, 
         DestroyInstance(instance);
         return result;
     }
+    ReportSoundOpen(clip);
     if (nonBlocking || AwaitLoading(instance))
     {
         handle = SoundHandle(instance);

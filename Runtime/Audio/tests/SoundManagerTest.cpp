@@ -2,13 +2,17 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Audio/tests/AudioManagerTestSupport.h"
+#include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Crc32.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Log.h"
 
 #include "Platform/AudioKit/System.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -329,6 +333,47 @@ TEST_F(SoundManagerTest, ADisposedSoundIsRefusedAndCreatedSoundsStartLoaded)
                                    PPtr<SampleClip>()),
               FMOD::RESULT_FILE_NOT_FOUND);
     EXPECT_FALSE(missing.IsValid());
+}
+
+namespace
+{
+std::vector<std::string> s_SoundOpenLines;
+
+// Keeps the sound manager's open reports; other console output (the log's) goes on as usual.
+int CaptureSoundOpenLine(int, const char* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    if (std::strncmp(text, "Sound opened for clip", 21) != 0)
+        return 1;
+    s_SoundOpenLines.push_back(text);
+    return 0;
+}
+} // namespace
+
+// Only with "-logSoundOpens" does each sound the manager opens print its line; an instance found
+// again through the share bit and a failed open print none.
+TEST_F(SoundManagerTest, EachOpenedSoundPrintsALineWhenTheCommandLineAsks)
+{
+    s_SoundOpenLines.clear();
+    SetPrintConsoleHook(&CaptureSoundOpenLine);
+    SoundHandle unasked = Open(SoundManager::kFlagShare);
+    static const char* const kAsking[] = {"orvex_audio_tests", "-logSoundOpens"};
+    ParseCommandLine(2, kAsking);
+    SoundHandle shared = Open(SoundManager::kFlagShare);
+    SoundHandle forced = Open(SoundManager::kFlagShare, FMOD::MODE_SOFTWARE, true);
+    m_Resource.m_Source = m_Folder + "/missing.wav";
+    SoundHandle missing = Open();
+    static const char* const kPlain[] = {"orvex_audio_tests"};
+    ParseCommandLine(1, kPlain);
+    SetPrintConsoleHook(nullptr);
+    EXPECT_TRUE(unasked.IsValid());
+    EXPECT_EQ(shared.GetInstance(), unasked.GetInstance());
+    EXPECT_TRUE(forced.IsValid());
+    EXPECT_FALSE(missing.IsValid());
+    // The handle's clip is not an object in memory: its name is empty.
+    EXPECT_EQ(s_SoundOpenLines, std::vector<std::string>{"Sound opened for clip \"\"\n"});
+    TakeMessages();
 }
 
 using SoundManagerDeathTest = SoundManagerTest;
