@@ -53,7 +53,7 @@ public:
     bool InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture) override;
     virtual void UpdateImageData();
     virtual void UpdateImageDataDontTouchMipmap();
-    virtual void RebuildMipMap();
+    void RebuildMipMap() override;
 
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     bool Resize(int width, int height, int format, bool hasMipMap);

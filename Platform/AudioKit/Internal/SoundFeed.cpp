@@ -110,7 +110,7 @@ class UserDecoder final : public SoundDecoder
 public:
     UserDecoder(Sound* sound, SOUND_PCMREADCALLBACK read, SOUND_PCMSETPOSCALLBACK setPosition, int format,
                 int channels, uint64_t lengthBytes, unsigned int chunkBytes)
-        : m_Sound(sound), m_ReadCallback(read), m_SetPosition(setPosition), m_Format(format), m_Channels(channels),
+        : m_Sound(sound), m_ReadCallback(read), m_SetPosition(setPosition), m_Format(format),
           m_FrameBytes(unsigned(PcmFormatBytes(format)) * unsigned(channels)), m_Length(lengthBytes)
     {
         const unsigned int chunk = std::max(chunkBytes, m_FrameBytes);
@@ -149,7 +149,6 @@ private:
     SOUND_PCMREADCALLBACK m_ReadCallback;
     SOUND_PCMSETPOSCALLBACK m_SetPosition;
     int m_Format;
-    int m_Channels;
     unsigned int m_FrameBytes;
     uint64_t m_Length;
     uint64_t m_At = 0;
