@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESTestContext.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESTestDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -26,16 +27,8 @@ protected:
         m_Context = std::make_unique<GLESTestContext>(GetParam());
         if (!m_Context->IsValid())
             GTEST_SKIP() << "no EGL context for API " << GetParam();
-        ResetGraphicsCaps();
-        ResetGfxExtensionQuery();
-        ResetGLESEntryPoints();
-        RegisterGLESDeviceFactory();
-        SetPrintConsoleHook([](int, const char*, va_list) { return 0; });
-        const bool created = InitializeGfxDevice();
-        SetPrintConsoleHook(nullptr);
-        ASSERT_TRUE(created);
-        m_Device = &GetGfxDevice();
-        m_Context->HandBackBufferToDevice();
+        m_Device = CreateGLESTestDevice(*m_Context);
+        ASSERT_NE(m_Device, nullptr);
     }
     void TearDown() override
     {
