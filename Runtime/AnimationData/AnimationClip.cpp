@@ -418,34 +418,7 @@ mecanim::ClipMuscleConstant& AnimationClip::NewMuscleClip()
 
 uint32_t AnimationClip::MeasureMuscleClipSize()
 {
-    if (m_MuscleClip == nullptr)
-        return 0;
-    BlockMemoryCacheWriter writer(kMemSerialization);
-    {
-        mecanim::BlobAllocatorScope scope(&m_ClipAllocator);
-        StreamWriteTransfer transfer(0);
-        transfer.SetupWrite(writer);
-        transfer.Transfer(*m_MuscleClip, "m_MuscleClip");
-        transfer.CompleteWriting();
-    }
-    std::vector<uint8_t> bytes(writer.FileLength() + 1);
-    for (size_t i = 0; i + 1 < bytes.size(); ++i)
-        bytes[i] = writer.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
-    // One block far larger than any clip's blob, so the whole blob lands in it and the bump
-    // cursor tells its size.
-    const size_t capacity = bytes.size() * 4 + 4096;
-    mecanim::memory::ChainedAllocator measuring(capacity);
-    mecanim::BlobAllocatorScope scope(&measuring);
-    mecanim::ClipMuscleConstant* root = measuring.Construct<mecanim::ClipMuscleConstant>();
-    if (root == nullptr)
-        return 0;
-    uint8_t* block = bytes.data();
-    MemoryCacherReadBlocks cacher(&block, bytes.size() - 1, bytes.size());
-    StreamReadTransfer transfer(0);
-    transfer.SetupRead(cacher, 0, bytes.size() - 1);
-    transfer.Transfer(*root, "m_MuscleClip");
-    transfer.EndRead();
-    return measuring.GetBlockCount() == 1 ? uint32_t(measuring.GetUsedBytes()) : 0;
+    return MeasureStoredBlobSize(m_MuscleClip, m_ClipAllocator, "m_MuscleClip");
 }
 
 void AnimationClip::ResetToDefaultMuscleClip()

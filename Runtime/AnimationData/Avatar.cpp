@@ -86,32 +86,7 @@ void Avatar::ResetConstant()
 
 uint32_t Avatar::MeasureConstantSize()
 {
-    if (m_Avatar == nullptr)
-        return 0;
-    BlockMemoryCacheWriter writer(kMemSerialization);
-    {
-        mecanim::BlobAllocatorScope scope(&m_Allocator);
-        StreamWriteTransfer transfer(0);
-        transfer.SetupWrite(writer);
-        transfer.Transfer(*m_Avatar, "m_Avatar");
-        transfer.CompleteWriting();
-    }
-    std::vector<uint8_t> bytes(writer.FileLength() + 1);
-    for (size_t i = 0; i + 1 < bytes.size(); ++i)
-        bytes[i] = writer.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
-    // One block far larger than the blob, so all of it lands there and the cursor tells its size.
-    mecanim::memory::ChainedAllocator measuring(bytes.size() * 4 + 4096);
-    mecanim::BlobAllocatorScope scope(&measuring);
-    mecanim::AvatarConstant* root = measuring.Construct<mecanim::AvatarConstant>();
-    if (root == nullptr)
-        return 0;
-    uint8_t* block = bytes.data();
-    MemoryCacherReadBlocks cacher(&block, bytes.size() - 1, bytes.size());
-    StreamReadTransfer transfer(0);
-    transfer.SetupRead(cacher, 0, bytes.size() - 1);
-    transfer.Transfer(*root, "m_Avatar");
-    transfer.EndRead();
-    return measuring.GetBlockCount() == 1 ? uint32_t(measuring.GetUsedBytes()) : 0;
+    return MeasureStoredBlobSize(m_Avatar, m_Allocator, "m_Avatar");
 }
 
 template <class TransferFunction> void Avatar::TransferConstant(TransferFunction& transfer)
