@@ -4,6 +4,7 @@
 
 #include "Runtime/GraphicsDevice/GLES/GLESBuffers.h"
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
 #include "Runtime/GraphicsDevice/GLES/GLESVertexAttributes.h"
 #include "Runtime/GraphicsDevice/GenericDynamicVBO.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -128,6 +129,8 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStream* st
 {
     if (!declaration)
         return;
+    // a draw needs the requested targets bound (activation is lazy)
+    ActivateRenderTargetsGLES();
     streamCount = std::clamp<int32_t>(streamCount, 0, kMaxDrawStreamsGLES);
     VertexStreamGLES glesStreams[kMaxDrawStreamsGLES];
     for (int32_t s = 0; s < streamCount; ++s)
