@@ -39,6 +39,10 @@ bool GenericDynamicVBO::SizeBuffer(GfxBuffer* buffer, bool vertices, uint32_t by
 {
     if (!buffer)
         return false;
+    // Nothing to hold (a chunk without indices, quads before their conversion): the buffer stays
+    // as it is, rather than being respecified to 0 bytes and back for every such chunk.
+    if (bytes == 0)
+        return true;
     uint32_t newSize = buffer->size;
     if (m_BufferMode == 1 || m_BufferMode == 4)
         newSize = bytes;

@@ -76,7 +76,7 @@ TEST_F(DynamicVBOTest, AppendingModeAlignsToTheStrideAndWrapsAtAnExactEnd)
     ASSERT_EQ(m_Device.m_Draws.size(), 1u);
     EXPECT_EQ(m_Device.m_Draws[0].range.firstVertex, 5) << "120 / 24";
 
-    // 192 is the next multiple of 32 after 192; 192 + 320 ends exactly at 512
+    // 192 is a multiple of 32 already; 192 + 320 ends exactly at 512
     WriteChunk(32, 10, 0, kPrimitiveTriangles);
     EXPECT_EQ(m_Device.VBO().GetChunkVertexStart(), 0u) << "a chunk reaching the end renews and starts at 0";
 }
@@ -97,6 +97,7 @@ TEST_F(DynamicVBOTest, ExactModesStartEveryChunkAtZeroAndSizeExactly)
             vbo.ReleaseChunk(count, 0);
             EXPECT_EQ(vbo.GetChunkVertexStart(), 0u);
         }
+        EXPECT_TRUE(device.m_IndexUpdateSizes.empty()) << "chunks without indices leave the index buffer alone";
     }
 }
 
