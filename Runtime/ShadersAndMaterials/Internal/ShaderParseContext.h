@@ -56,6 +56,12 @@ struct ParseContext
     ParseContext& operator=(const ParseContext&) = delete;
     ~ParseContext();
 
+    // A line set by #line may be the largest there is: stay there.
+    void NewLine()
+    {
+        if (line < INT32_MAX)
+            ++line;
+    }
     ParserShaderState& Top() { return *states.back(); }
     void PushState();
     void PopState();

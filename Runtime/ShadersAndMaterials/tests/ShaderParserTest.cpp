@@ -182,7 +182,7 @@ TEST(ShaderScannerTest, LineDirectiveSetsTheNextLine)
     EXPECT_EQ(Messages(unterminated), std::vector<std::string>{"Parse error: #warning not terminated @1"});
 
     // The line number saturates rather than wrapping.
-    Scan("#line 99999999999999999999999\n", &line);
+    Scan("#line 99999999999999999999999\n\n\n", &line);
     EXPECT_EQ(line, INT32_MAX);
     Scan("#line x", &line);
     EXPECT_EQ(line, 0);
