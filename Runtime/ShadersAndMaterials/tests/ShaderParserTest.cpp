@@ -186,6 +186,13 @@ TEST(ShaderScannerTest, LineDirectiveSetsTheNextLine)
     EXPECT_EQ(line, INT32_MAX);
     Scan("#line x", &line);
     EXPECT_EQ(line, 0);
+
+    // A directive ending the input ends the tokens (and reads nothing more).
+    EXPECT_EQ(Scan("a #line 7", &line), std::vector<Token>{T(TOK_ID, "a")});
+    EXPECT_EQ(line, 7);
+    ShaderErrors errors2;
+    EXPECT_EQ(Parse("Shader \"T\" { SubShader { Pass { } } }\n#line 3", errors2) != nullptr, true);
+    EXPECT_TRUE(Messages(errors2).empty());
 }
 
 TEST(ShaderScannerTest, DirectivesAddMessagesAndScanningGoesOn)
