@@ -108,7 +108,14 @@ void ParserSubProgram::SetKeywords(const std::vector<std::string>& names)
 {
     keywords.Reset();
     for (const std::string& name : names)
-        keywords.Enable(ShaderKeyword::Create(name.c_str()));
+    {
+        // Past the registry's limit Create reports the name and answers the last index, which
+        // belongs to another keyword: the name is left out instead.
+        const int index = ShaderKeyword::Create(name.c_str());
+        if (index == kMaxShaderKeywords - 1 && name != ShaderKeyword::GetName(index))
+            continue;
+        keywords.Enable(index);
+    }
 }
 
 void ParserSubProgram::AddVectorParam(const char* name, int type, int index, int dimension)

@@ -538,6 +538,22 @@ TEST(ShaderParserRecordTest, ProgramsTakeTheirSlotsAndVariants)
     EXPECT_EQ(fp.bufferParams.at(0).name, "_Buf");
 }
 
+TEST(ShaderParserRecordTest, KeywordsPastTheRegistryLimitAreLeftOut)
+{
+    ShaderKeyword::Cleanup();
+    ShaderKeyword::InitBuiltinKeywords();
+    for (int i = 0; ShaderKeyword::GetRegisteredCount() < kMaxShaderKeywords; ++i)
+        ShaderKeyword::Create(("FILLER_" + std::to_string(i)).c_str());
+    ShaderErrors errors;
+    const auto shader =
+        Parse(OnePass("Program \"vp\" { SubProgram { Keywords { \"ONE_TOO_MANY\" \"POINT\" } \"a\" } }"), errors);
+    ShaderKeywordSet expected;
+    expected.Enable(ShaderKeyword::Create("POINT"));
+    ShaderKeyword::Cleanup();
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(FirstPass(*shader).programs[1]->subPrograms.at(0)->keywords, expected);
+}
+
 TEST(ShaderParserRecordTest, RendererChoosesTheVariants)
 {
     const std::string pass = "Program \"vp\" { SubProgram \"gles3\" { Keywords { \"SKIPPED_ONE\" } \"a\" } "
@@ -727,4 +743,68 @@ TEST(ShaderParserSampleTest, EveryShaderOfThePlayerDataParsesSilently)
         ++parsed;
     }
     EXPECT_GE(parsed, 4);
+}
+
+namespace
+{
+std::unique_ptr<ParserShader> ParseSampleShader(const char* file, ShaderErrors& errors)
+{
+    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+                                       "PlayerData" / "Sources" / "Shaders" / file;
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Parse(text, errors);
+}
+} // namespace
+
+TEST(ShaderParserSampleTest, ClearShaderHasOnePassPerMixOfBuffers)
+{
+    ShaderErrors errors;
+    const auto shader = ParseSampleShader("Internal-Clear.shader", errors);
+    ASSERT_NE(shader, nullptr);
+    ASSERT_EQ(shader->subShaders.size(), 1u);
+    ASSERT_EQ(shader->subShaders[0]->passes.size(), 8u);
+    for (int n = 0; n < 8; ++n)
+    {
+        SCOPED_TRACE(n);
+        const ParserPass& pass = FirstPass(*shader, 0, size_t(n));
+        const ParserShaderState& s = pass.state;
+        EXPECT_EQ(s.zTest.val, 8.0f);
+        EXPECT_EQ(s.cull.val, 0.0f);
+        EXPECT_EQ(s.colorMask.val, (n & 1) ? 15.0f : 0.0f);
+        EXPECT_EQ(s.zWrite.val, (n & 2) ? 1.0f : 0.0f);
+        EXPECT_EQ(s.stencilOps.comp.val, 8.0f);
+        EXPECT_EQ(s.stencilOps.pass.val, (n & 4) ? 2.0f : 0.0f);
+        EXPECT_EQ(s.stencilRef.val, 0.0f);
+        ASSERT_NE(pass.programs[1], nullptr);
+        EXPECT_EQ(pass.programs[2], nullptr);
+        ASSERT_EQ(pass.programs[1]->subPrograms.size(), 2u);
+        EXPECT_EQ(pass.programs[1]->subPrograms[0]->source.rfind("!!GLES3\n#version 300 es\n", 0), 0u);
+        EXPECT_EQ(pass.programs[1]->subPrograms[1]->source.rfind("!!GLES\n", 0), 0u);
+    }
+}
+
+TEST(ShaderParserSampleTest, DiffuseShaderHasItsPassesTagsAndVariants)
+{
+    ShaderErrors errors;
+    const auto shader = ParseSampleShader("Sample-Diffuse.shader", errors);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->name, "Sample/Diffuse");
+    EXPECT_EQ(shader->fallback, "Sample/Unlit");
+    ASSERT_EQ(shader->properties.size(), 2u);
+    EXPECT_EQ(shader->properties[1].textureDefault, "white");
+    const ParserSubShader& sub = *shader->subShaders.at(0);
+    EXPECT_EQ(sub.tags.at(InternTagName("RenderType")), InternTagName("Opaque"));
+    ASSERT_EQ(sub.passes.size(), 2u);
+    EXPECT_EQ(FirstPass(*shader, 0, 0).state.tags.at(InternTagName("LightMode")), InternTagName("ForwardBase"));
+    const ParserPass& add = FirstPass(*shader, 0, 1);
+    EXPECT_EQ(add.state.tags.at(InternTagName("LightMode")), InternTagName("ForwardAdd"));
+    EXPECT_EQ(add.state.srcBlend.val, 1.0f);
+    EXPECT_EQ(add.state.dstBlend.val, 1.0f);
+    EXPECT_EQ(add.state.zWrite.val, 0.0f);
+    const auto& variants = add.programs[1]->subPrograms;
+    ASSERT_EQ(variants.size(), 4u);
+    EXPECT_TRUE(variants[0]->keywords.IsEnabled(ShaderKeyword::Create("DIRECTIONAL")));
+    EXPECT_TRUE(variants[3]->keywords.IsEnabled(ShaderKeyword::Create("POINT")));
+    EXPECT_NE(variants[3]->source.find("_LightTexture0"), std::string::npos);
 }
