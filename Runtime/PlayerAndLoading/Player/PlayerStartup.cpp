@@ -349,6 +349,8 @@ void PlayerCleanup()
     if (!s_PreInitialized)
         return;
     s_PreInitialized = false;
+    // Its textures went with the clean-up of the managers; its node pools go with the statics.
+    DeleteTempBufferPool();
     RunStaticCleanups();
     SetCurrentDirectory("");
     DestroyFileSystemRegistry();
