@@ -42,13 +42,11 @@ public:
 private:
     static MemoryPool& Pool()
     {
-        // One-time, thread-safe: the first use may come from any thread.
-        static MemoryPool* pool = [] {
-            MemoryPool* made =
-                ORVEX_NEW(MemoryPool, kMemPoolAlloc, true, "mempoolalloc", int(sizeof(T)), 32768, kMemPoolAlloc, 16);
-            MemoryPool::RegisterPool(made);
-            return made;
-        }();
+        // One-time, thread-safe: the first use may come from any thread. Kept for the process: the
+        // pool registry frees its pools at the player's clean-up, and a later player run in the
+        // same process (tests) would then allocate from freed memory.
+        static MemoryPool* pool =
+            ORVEX_NEW(MemoryPool, kMemPoolAlloc, true, "mempoolalloc", int(sizeof(T)), 32768, kMemPoolAlloc, 16);
         return *pool;
     }
 };
