@@ -27,6 +27,7 @@
 #include "ScriptApi/MeshInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
+#include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/TransformInternalCalls.h"
@@ -82,6 +83,8 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterSystemInfoInternalCalls,
     &RegisterCoroutineInternalCalls,
     &RegisterTextureInternalCalls,
+    &RegisterRenderTextureInternalCalls,
+    &RegisterScreenInternalCalls,
     &RegisterPingInternalCalls,
     &RegisterResourcesInternalCalls,
 };

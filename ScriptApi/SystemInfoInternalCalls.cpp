@@ -3,6 +3,7 @@
 #include "ScriptApi/CoreServicesInternalCalls.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
@@ -16,11 +17,6 @@ namespace
 {
 // The highest format number scripts may ask about.
 constexpr uint32_t kLastRenderTextureFormat = 21;
-
-bool RenderTexturesAvailable()
-{
-    return GetGraphicsCaps().hasRenderToTexture;
-}
 
 ScriptingStringPtr SystemInfo_get_operatingSystem()
 {

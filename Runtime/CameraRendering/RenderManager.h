@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+class GfxDevice;
+
 // What the render manager and the screenshot capture need of a camera.
 class RenderManagerCamera
 {
@@ -30,6 +32,8 @@ public:
     virtual bool HasTargetTexture() const = 0;
     // Enabled and its game object active.
     virtual bool IsEnabled() const = 0;
+    // Set while the camera renders (its passes select their own targets meanwhile).
+    virtual bool IsCurrentlyRendering() const { return false; }
     virtual int32_t GetTargetDisplay() const { return 0; }
     // The window rectangle changed (SetWindowRect).
     virtual void OnWindowSizeChanged() {}
@@ -106,6 +110,14 @@ private:
 
 // The instance (made on first use).
 RenderManager& GetRenderManager();
+
+// Integers of a float rectangle: x and y rounded half up, width and height from the rounded edges.
+void RoundRectToInt(const Rectf& rect, int32_t out[4]);
+// Mirrors a back-buffer rectangle vertically where the device's window origin is not bottom-left
+// or it renders flipped; nothing while a render texture is active. y and height stay >= 0.
+void GetActiveRenderTargetSize(GfxDevice& device, int32_t rect[4]);
+// Installs the render manager's answers for render-target activation and the temporary pool.
+void InstallRenderTargetHooks();
 
 // The camera's default background colour, which RenderCameras clears to: (49, 77, 121)/255, opaque.
 void GetDefaultCameraBackgroundColor(float out[4]);

@@ -891,7 +891,13 @@ int GetDynamicBatchingMaxBytes() { return 49152; }
 namespace
 {
 void (*s_ReloadTexturesHook)() = nullptr;
+void (*s_ReleaseRenderTexturesHook)() = nullptr;
 } // namespace
+
+void SetDeviceRenderTextureReleaseHook(void (*releaseRenderTextures)())
+{
+    s_ReleaseRenderTexturesHook = releaseRenderTextures;
+}
 
 void SetDeviceTextureReloadHook(void (*reloadTextures)())
 {
@@ -903,12 +909,16 @@ void SetSharedTextureDataReleaseHook(void (*release)(ThreadSharedObject* data))
     SharedTextureDataReleaseHook() = release;
 }
 
-// Shader and render-texture reloads arrive with their owners; textures reload through the hook.
+// The shader reload arrives with its owner; textures and render textures go through the hooks.
 int ReloadDeviceResources(int flags)
 {
     if ((flags & 4) && s_ReloadTexturesHook != nullptr)
         s_ReloadTexturesHook();
     if (flags & 1)
+    {
+        if (s_ReleaseRenderTexturesHook != nullptr)
+            s_ReleaseRenderTexturesHook();
         return 0;
+    }
     return (flags & 6) ? 0 : flags;
 }

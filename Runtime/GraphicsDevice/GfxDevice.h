@@ -344,6 +344,17 @@ public:
         m_ObjectMatrixBindings[stage] = slots ? slots : m_EmptyObjectMatrixBindings;
     }
 
+    // Render textures: the active one (owned by the texture layer, so untyped here), the bytes
+    // their surfaces hold, whether rendering into them is never flipped, and the grab count.
+    void* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
+    void SetActiveRenderTexture(void* texture) { m_ActiveRenderTexture = texture; }
+    int64_t GetRenderTextureMemory() const { return m_RenderTextureMemory; }
+    void AddRenderTextureMemory(int64_t bytes) { m_RenderTextureMemory += bytes; }
+    bool GetRenderTargetsNeverFlip() const { return m_RenderTargetsNeverFlip != 0; }
+    void SetRenderTargetsNeverFlip(bool neverFlip) { m_RenderTargetsNeverFlip = neverFlip ? 1 : 0; }
+    int32_t GetGrabPixelsCount() const { return m_GrabPixelsCount; }
+    void AddGrabPixels() { ++m_GrabPixelsCount; }
+
     // The device's buffer lists (heads of the intrusive links).
     GfxBuffer* GetIndexBufferList() const { return m_IndexBufferList; }
     GfxBuffer* GetVertexBufferList() const { return m_VertexBufferList; }
@@ -395,6 +406,9 @@ protected:
     uint8_t m_IsRecording = 0;
     uint8_t m_IsThreadable = 0;
     void* m_ActiveRenderTexture = nullptr;
+    int64_t m_RenderTextureMemory = 0;
+    int32_t m_GrabPixelsCount = 0;
+    uint8_t m_RenderTargetsNeverFlip = 0;
     int32_t m_ActiveCubeFace = -1;
     IndexBuffer* m_CustomIndexBuffer = nullptr;
     VertexBuffer* m_DefaultVertexStreams[2] = {nullptr, nullptr};
@@ -486,6 +500,8 @@ int ReloadDeviceResources(int flags);
 // What bit 2 of ReloadDeviceResources runs: the texture layer installs its reload of every
 // texture (null: none).
 void SetDeviceTextureReloadHook(void (*reloadTextures)());
+// What bit 0 runs: the render-texture layer installs the release of every render texture.
+void SetDeviceRenderTextureReleaseHook(void (*releaseRenderTextures)());
 // How the base device's ReleaseSharedTextureData drops the reference it was handed: the texture
 // layer installs a release with the data's own label (null: the texture label).
 void SetSharedTextureDataReleaseHook(void (*release)(ThreadSharedObject* data));

@@ -112,6 +112,11 @@ struct GraphicsCaps
     bool hasRenderToTexture = false;
     bool hasComputeShaders = false; // no device here sets it yet
     bool hasRenderToCubemap = false;
+    // Render-texture limits no device here has (all false on OpenGL ES).
+    bool hasRenderTo3DTexture = false;
+    bool avoidSampleableDepthBuffer = false;
+    bool noMipMappedCubeRenderTextures = false;
+    bool noMipMapped3DRenderTextures = false;
     bool hasStencil = false;
     bool hasShadowCompareSampling = true;
     bool hasRenderTargetStencil = false;

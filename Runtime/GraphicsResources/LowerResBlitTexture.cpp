@@ -41,9 +41,24 @@ LowerResBlitTexture& GetLowerResBlitTexture()
     return *s_Instance;
 }
 
+void LowerResBlitTexture::RegisterAsRuntimeObject()
+{
+    if (GetInstanceID() != 0)
+        return;
+    Object::AllocateInstanceID(this);
+    SetHideFlags(61);
+}
+
 void ResetLowerResBlitTexture()
 {
     // The ID belongs to the device that made it, which is going or gone: it is not handed back.
+    if (s_Instance != nullptr && s_Instance->GetInstanceID() != 0)
+    {
+        s_Instance->m_TexID = 0;
+        LockObjectMap();
+        Object::UnregisterInstanceID(s_Instance);
+        UnlockObjectMap();
+    }
     delete s_Instance;
     s_Instance = nullptr;
 }

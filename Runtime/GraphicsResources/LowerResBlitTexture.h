@@ -28,8 +28,12 @@ public:
     int GetHeight() const { return m_Height; }
     void SetSize(int width, int height);
     void SetTexelSize(float x, float y);
+    // Gives the instance a runtime instance ID with hide flags 61 (once), as the screen manager
+    // hands it out.
+    void RegisterAsRuntimeObject();
 
 private:
+    friend void ResetLowerResBlitTexture();
     int m_Width = 0;
     int m_Height = 0;
 };

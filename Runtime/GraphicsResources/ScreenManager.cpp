@@ -1,5 +1,7 @@
 #include "Runtime/GraphicsResources/ScreenManager.h"
 
+#include "Runtime/GraphicsResources/LowerResBlitTexture.h"
+
 #include <cassert>
 
 namespace
@@ -45,9 +47,80 @@ bool ScreenManager::SetResolutionImmediate(int, int, int, int)
     return false;
 }
 
+std::vector<ScreenResolution> ScreenManager::GetResolutions() const
+{
+    return {};
+}
+
+ScreenResolution ScreenManager::GetCurrentResolutionForSettings() const
+{
+    return GetCurrentResolution();
+}
+
 ScreenResolution ScreenManager::GetCurrentResolution() const
 {
     return ScreenResolution{GetWidth(), GetHeight(), 0};
+}
+
+bool ScreenManager::GetShowCursor() const
+{
+    return true;
+}
+
+void ScreenManager::SetShowCursor(bool)
+{
+}
+
+bool ScreenManager::GetLockCursor() const
+{
+    return false;
+}
+
+void ScreenManager::SetLockCursor(bool)
+{
+}
+
+bool ScreenManager::GetAllowCursorHide() const
+{
+    return true;
+}
+
+void ScreenManager::SetAllowCursorHide(bool)
+{
+}
+
+bool ScreenManager::GetAllowCursorLock() const
+{
+    return true;
+}
+
+void ScreenManager::SetAllowCursorLock(bool)
+{
+}
+
+int ScreenManager::GetReservedQueryA() const
+{
+    return 0;
+}
+
+int ScreenManager::GetReservedQueryB() const
+{
+    return 0;
+}
+
+void ScreenManager::SetActiveFlag(bool active)
+{
+    m_Active = active;
+    if (!active)
+        SetLockCursor(false);
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    // The process's one instance (the shell may drop it with a new device): not cached here.
+    LowerResBlitTexture& texture = ::GetLowerResBlitTexture();
+    texture.RegisterAsRuntimeObject();
+    return &texture;
 }
 
 int ScreenManager::GetSleepTimeout() const
@@ -67,6 +140,7 @@ bool ScreenManager::GetCursorInsideWindow() const
 void ScreenManager::SetCursorInsideWindow(bool inside)
 {
     m_CursorInsideWindow = inside;
+    SetShowCursor(GetShowCursor());
 }
 
 int ScreenManager::GetWidth() const

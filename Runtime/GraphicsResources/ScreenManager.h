@@ -4,6 +4,10 @@
 // per process, reached through GetScreenManager; the platform installs its subclass at engine
 // start-up (SetScreenManager). The base only records: it never changes a display itself.
 
+#include <vector>
+
+class LowerResBlitTexture;
+
 struct ScreenResolution
 {
     int width = 0;
@@ -35,16 +39,33 @@ public:
     // request is cleared. False without a pending request.
     virtual bool UpdateResolution();
     virtual bool SetResolutionImmediate(int width, int height, int fullScreen, int refreshRate);
+    // The display's resolutions: none in the base.
+    virtual std::vector<ScreenResolution> GetResolutions() const;
+    // The second current-resolution query: GetCurrentResolution's answer.
+    virtual ScreenResolution GetCurrentResolutionForSettings() const;
     // {GetWidth, GetHeight, refresh rate 0}.
     virtual ScreenResolution GetCurrentResolution() const;
+    // Four flag pairs the platform may decide; the base answers true, false, true, true and its
+    // setters change nothing.
+    virtual bool GetShowCursor() const;
+    virtual void SetShowCursor(bool show);
+    virtual bool GetLockCursor() const;
+    virtual void SetLockCursor(bool lock);
+    virtual bool GetAllowCursorHide() const;
+    virtual void SetAllowCursorHide(bool allow);
     virtual int GetSleepTimeout() const;
     virtual void SetSleepTimeout(int timeout);
+    virtual bool GetAllowCursorLock() const;
+    virtual void SetAllowCursorLock(bool allow);
     virtual bool GetCursorInsideWindow() const;
     virtual void SetCursorInsideWindow(bool inside);
     virtual int GetWidth() const;
     virtual int GetHeight() const;
     virtual float GetDPI() const;
     virtual bool IsFullScreen() const;
+    // Two display queries the base answers 0 to.
+    virtual int GetReservedQueryA() const;
+    virtual int GetReservedQueryB() const;
     // Stores the requested orientation.
     virtual void RequestOrientation(int orientation);
     virtual int GetScreenOrientation() const;
@@ -64,8 +85,12 @@ public:
     int GetRequestedRefreshRate() const { return m_RequestedRefreshRate; }
     bool HasPendingResolutionRequest() const;
     void RequestFullScreen(int fullScreen) { m_RequestedFullScreen = fullScreen; }
-    void SetActiveFlag(bool active) { m_Active = active; }
+    // Stores the flag; clearing it also releases the cursor lock (SetLockCursor(false)).
+    void SetActiveFlag(bool active);
     bool GetActiveFlag() const { return m_Active; }
+    // The texture through which the shell blits the rendered image, made on first use as a
+    // runtime object (hide flags 61).
+    LowerResBlitTexture* GetLowerResBlitTexture();
 
 protected:
     int m_RequestedWidth = -1;

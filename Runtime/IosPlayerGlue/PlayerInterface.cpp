@@ -4,6 +4,7 @@
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/IosPlayerGlue/GLESContextGlue.h"
 #include "Runtime/IosPlayerGlue/GameCenterBridge.h"
 #include "Runtime/IosPlayerGlue/HardwareStatsReport.h"
@@ -97,6 +98,7 @@ void InstallPlayerEngineHooks()
     InstallPlayerPrefsStore();
     SetScreenshotDocumentsFolderHook(&ShellDocumentsFolder);
     EngineInitializationHooks initialization{};
+    initialization.createTempBufferPool = &CreateTempBufferPool;
     initialization.createScreenManager = &CreateShellScreenManager;
     SetEngineInitializationHooks(&initialization);
 }

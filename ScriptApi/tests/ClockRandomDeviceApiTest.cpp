@@ -270,10 +270,10 @@ TEST_P(RenderTextureFormatApiTest, AnswersWithinTheTableAndRaisesOutsideTheNumbe
     EXPECT_TRUE(ServiceLog().empty());
 }
 
-// 20 and 21 are valid numbers past the capabilities' table: unsupported, never read.
+// 20 and 21, the last valid numbers, are read from the capabilities' table like the others.
 INSTANTIATE_TEST_SUITE_P(Formats, RenderTextureFormatApiTest,
                          ::testing::Values(FormatCase{0, false, true}, FormatCase{19, false, true},
-                                           FormatCase{20, false, false}, FormatCase{21, false, false},
+                                           FormatCase{20, false, true}, FormatCase{21, false, true},
                                            FormatCase{22, true, false}, FormatCase{-1, true, false}));
 
 TEST_F(SystemInfoApiTest, WithoutRenderTexturesNothingIsSupportedAndNothingLogged)

@@ -512,6 +512,7 @@ void InitTextureFormatCaps(int rendererType, GraphicsCaps& caps)
     }
     rt[kRTFormatR8] = rg;
     rt[kRTFormatUnnamed10] = false;
+    rt[kRTFormatBGRA32] = rt[kRTFormatUnnamed21] = false;
 }
 
 void InitExtensionCapsGLES20(GraphicsCaps& caps)

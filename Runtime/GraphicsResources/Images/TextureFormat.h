@@ -83,7 +83,9 @@ enum RenderTextureFormat : int
     kRTFormatARGBInt = 17,
     kRTFormatRGInt = 18,
     kRTFormatRInt = 19,
-    kRTFormatCount = 20,
+    kRTFormatBGRA32 = 20,
+    kRTFormatUnnamed21 = 21,
+    kRTFormatCount = 22,
 };
 
 // Bytes per pixel; 0 for block-compressed and unnamed values (23 holds 12 and is not a texture format).

@@ -1,7 +1,11 @@
+#include "Runtime/GraphicsResources/LowerResBlitTexture.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/GraphicsResources/tests/TextureTestSupport.h"
+#include "Runtime/ObjectModel/Object.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -15,8 +19,57 @@ public:
         m_Applied.push_back({width, height, fullScreen, refreshRate});
         return true;
     }
+    void SetShowCursor(bool show) override { m_Calls.push_back(show ? "show 1" : "show 0"); }
+    void SetLockCursor(bool lock) override { m_Calls.push_back(lock ? "lock 1" : "lock 0"); }
     std::vector<std::vector<int>> m_Applied;
+    std::vector<std::string> m_Calls;
 };
+
+TEST(ScreenManagerTest, TheBaseAnswersItsDefaults)
+{
+    ScreenManager screen;
+    EXPECT_TRUE(screen.GetResolutions().empty());
+    screen.SetSize(320, 480);
+    const ScreenResolution second = screen.GetCurrentResolutionForSettings();
+    EXPECT_EQ(second.width, 320);
+    EXPECT_EQ(second.height, 480);
+    EXPECT_EQ(second.refreshRate, 0);
+    EXPECT_TRUE(screen.GetShowCursor());
+    EXPECT_FALSE(screen.GetLockCursor());
+    EXPECT_TRUE(screen.GetAllowCursorHide());
+    EXPECT_TRUE(screen.GetAllowCursorLock());
+    screen.SetLockCursor(true);
+    EXPECT_FALSE(screen.GetLockCursor());
+    EXPECT_EQ(screen.GetReservedQueryA(), 0);
+    EXPECT_EQ(screen.GetReservedQueryB(), 0);
+}
+
+TEST(ScreenManagerTest, TheCursorTestAndTheActiveFlagReachTheCursorSetters)
+{
+    RecordingScreenManager screen;
+    screen.SetCursorInsideWindow(true);
+    EXPECT_TRUE(screen.GetCursorInsideWindow());
+    screen.SetActiveFlag(true);
+    screen.SetActiveFlag(false);
+    EXPECT_FALSE(screen.GetActiveFlag());
+    EXPECT_EQ(screen.m_Calls, (std::vector<std::string>{"show 1", "lock 0"}));
+}
+
+TEST(ScreenManagerTest, TheBlitTextureIsARuntimeObjectMadeOnce)
+{
+    EnsureTextureTestClasses();
+    ResetLowerResBlitTexture();
+    ScreenManager screen;
+    LowerResBlitTexture* texture = screen.GetLowerResBlitTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_LT(texture->GetInstanceID(), 0);
+    EXPECT_EQ(texture->GetHideFlags(), 61);
+    EXPECT_EQ(FindObjectInMemory(texture->GetInstanceID()), texture);
+    EXPECT_EQ(screen.GetLowerResBlitTexture(), texture);
+    const int32_t id = texture->GetInstanceID();
+    ResetLowerResBlitTexture();
+    EXPECT_EQ(FindObjectInMemory(id), nullptr);
+}
 
 TEST(ScreenManagerTest, StartsWithoutRequests)
 {

@@ -4,6 +4,7 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
@@ -85,11 +86,19 @@ PlayerLifecycleSteps DefaultLifecycleSteps()
 
 PlayerLifecycleSteps s_LifecycleSteps = DefaultLifecycleSteps();
 
-// The pointer leaves the screen and is no longer held (pause and quit).
-void ResetScreenPointerState()
+// The pointer leaves the screen and is no longer held, and the screen stops being active (pause
+// and quit); quitting also shows the cursor and releases its lock first.
+void ResetScreenPointerState(bool quitting)
 {
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->SetCursorInsideWindow(false);
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return;
+    if (quitting)
+        screen->SetShowCursor(true);
+    screen->SetCursorInsideWindow(false);
+    if (quitting)
+        screen->SetLockCursor(false);
+    screen->SetActiveFlag(false);
 }
 
 void SendBooleanToAllGameObjects(MessageIdentifier& message, bool value)
@@ -98,6 +107,16 @@ void SendBooleanToAllGameObjects(MessageIdentifier& message, bool value)
     data.type = kMessageParameterBool;
     data.data = value ? 1 : 0;
     SendMessageToAllGameObjects(message, data);
+}
+
+// The temporary render-texture pool: collected each frame and after each level, emptied at
+// clean-up; activation and the pool ask the render manager for cameras and the window.
+void InstallRenderTextureHooks()
+{
+    GetPlayerLoopNeighbours().collectTemporaryRenderTextures = &CollectTemporaryRenderTextures;
+    GetLevelIntegrationHooks().collectTemporaryRenderBuffers = &CollectAllTemporaryRenderTextures;
+    GetPlayerCleanupHooks().flushTemporaryBufferPool = &FlushTempBufferPool;
+    InstallRenderTargetHooks();
 }
 
 // What an enlarged screenshot draws after each tile's cameras, as PlayerRender does.
@@ -152,6 +171,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     PlayerLoadDefaultResources(applicationFolder);
     // The settings' cursor step asks for a device, which lives in a layer above the settings.
     SetPlayerSettingsGfxDeviceQuery(&GfxDeviceExists);
+    InstallRenderTextureHooks();
 
     if (!s_LifecycleSteps.initializeEngine())
     {
@@ -242,7 +262,7 @@ void PlayerSetPauseState(int state)
     if (TimeManager* time = GetTimeManagerPtr())
         time->RestartFrameTiming();
     if (state == kPlayerPaused)
-        ResetScreenPointerState();
+        ResetScreenPointerState(false);
     s_PauseState = state;
 }
 
@@ -288,7 +308,7 @@ bool PlayerSendQuitMessage(bool forced)
         for (int index : {int(kManagerIndexNetworkManager), int(kManagerIndexMasterServerInterface)})
             if (Object* manager = ManagerPtrByIndex(index))
                 neighbours.networkShutdown(*manager);
-    ResetScreenPointerState();
+    ResetScreenPointerState(true);
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->StopThread();
     return true;
@@ -329,6 +349,8 @@ void PlayerCleanup()
     if (!s_PreInitialized)
         return;
     s_PreInitialized = false;
+    // Its textures went with the clean-up of the managers; its node pools go with the statics.
+    DeleteTempBufferPool();
     RunStaticCleanups();
     SetCurrentDirectory("");
     DestroyFileSystemRegistry();
