@@ -3,6 +3,7 @@
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
+#include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -106,6 +107,7 @@ GfxDeviceGLES::GfxDeviceGLES()
 GfxDeviceGLES::~GfxDeviceGLES()
 {
     ReleaseBaseResources();
+    m_State.uniformBuffers.Release();
     ClearFramebufferMapGLES(true);
     if (s_ClearDevice == this)
     {
@@ -137,8 +139,7 @@ void GfxDeviceGLES::InvalidateState()
 {
     GfxThreadableDevice::InvalidateState();
     m_State.dirtyFlags |= kGLESDirtyWorld | kGLESDirtyView | kGLESDirtyProjection;
-    m_CurrentProgram = nullptr;
-    m_CurrentParams = nullptr;
+    ClearCurrentProgram();
     ResetDeviceStateGLES(m_State);
     m_RequestedRaster = m_State.rasterState;
     ApplyFrontFace();
@@ -735,15 +736,6 @@ bool GfxDeviceGLES::IsTextureCombinerSupported(const ShaderLab::TexEnv&)
     return true;
 }
 
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const[kShaderTypeCount], const GpuProgramParameters* const[kShaderTypeCount],
-                                         const uint8_t* const[kShaderTypeCount])
-{
-    // GLSL programs arrive with the program module; until then every draw takes the
-    // fixed-function path
-    m_CurrentProgram = nullptr;
-    m_CurrentParams = nullptr;
-}
-
 GfxDeviceGLES20::GfxDeviceGLES20()
 {
     PrintConsole("Creating OpenGLES2.0 graphics device\n");
@@ -788,6 +780,7 @@ GfxDevice* CreateGfxDeviceGLES30()
 
 void RegisterGLESDeviceFactory()
 {
+    RegisterGpuProgramFactory(kGpuProgramFactoryGLSL, &CreateGlslGpuProgramGLES);
     RegisterGfxDeviceFactory(kGfxRendererGLES20, &CreateGLESDeviceForRenderer);
     RegisterGfxDeviceFactory(kGfxRendererGLES30, &CreateGLESDeviceForRenderer);
 }
