@@ -1,6 +1,7 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 
 #include "Runtime/GraphicsDevice/BatchGeometry.h"
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevice/Internal/ImmediateModeBuffer.h"
@@ -8,6 +9,7 @@
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/ObjectModel/Memory/ThreadSharedObject.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/TimeUnits.h"
 
 #include <atomic>
 #include <cassert>
@@ -102,7 +104,9 @@ GfxDevice::~GfxDevice()
     // the buffers go through the base operations (which own nothing).
     ReleaseBaseResources();
     FlushAsyncCommands();
-    m_DynamicVBO = nullptr; // made by CreateDynamicVBO, which the base answers null
+    // Back ends delete theirs while their buffer operations are still in place.
+    delete m_DynamicVBO;
+    m_DynamicVBO = nullptr;
     m_IndexBufferList = nullptr;
     m_VertexBufferList = nullptr;
 }
@@ -402,11 +406,34 @@ void GfxDevice::AddStaticBatchStats(int32_t primitives, int32_t vertices, int32_
     m_Stats.AddStaticBatch(drawCalls, primitives, vertices);
 }
 
-// The dynamic VBO arrives with its own issue: until then there is no chunk to grant.
-bool GfxDevice::BeginDynamicBatching(const VertexChannelBindings&, uint32_t, uint32_t, VertexDeclaration*, uint32_t,
-                                     uint32_t, GfxPrimitiveType)
+bool GfxDevice::BeginDynamicBatching(const VertexChannelBindings& channels, uint32_t channelMask, uint32_t stride,
+                                     VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
+                                     GfxPrimitiveType topology)
 {
-    return false;
+    const uint64_t start = GetAbsoluteTimeTicks();
+    m_DynamicBatch = DynamicBatchState{};
+    if (topology == kPrimitiveQuads)
+        maxIndices = maxIndices / 4 * 6;
+    DynamicVBO* vbo = GetDynamicVBO();
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    // Quads go into the chunk as triangles already (DynamicBatchMesh rewrites them).
+    const GfxPrimitiveType chunkType = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
+    if (!vbo || !vbo->GetChunk(stride, maxVertices, maxIndices, chunkType, &vertices, &indices))
+        return false;
+    OpenDynamicBatch(channelMask, stride, topology, vertices, indices, maxVertices, maxIndices);
+    m_DynamicBatch.inDynamicVBO = true;
+    m_DynamicBatch.channels = channels;
+    m_DynamicBatch.declaration = declaration;
+    m_DynamicBatch.startTicks = start;
+    if (!m_DynamicBatch.open)
+    {
+        // a chunk without index room: give it back empty
+        vbo->ReleaseChunk(0, 0);
+        m_DynamicBatch.inDynamicVBO = false;
+        return false;
+    }
+    return true;
 }
 
 void GfxDevice::OpenDynamicBatch(uint32_t channelMask, uint32_t stride, GfxPrimitiveType topology, void* vertices,
@@ -475,9 +502,18 @@ void GfxDevice::EndDynamicBatching(uint32_t transformType)
     if (!m_DynamicBatch.open)
         return;
     m_DynamicBatch.open = false;
+    DynamicVBO* vbo = m_DynamicBatch.inDynamicVBO ? GetDynamicVBO() : nullptr;
+    if (vbo)
+        vbo->ReleaseChunk(m_DynamicBatch.vertexCount, m_DynamicBatch.indexCount);
     Matrix4x4f identity;
     identity.SetIdentity();
     SetWorldMatrixAndType(identity, transformType);
+    if (vbo)
+    {
+        vbo->DrawChunk(m_DynamicBatch.channels, m_DynamicBatch.declaration);
+        m_Stats.m_BatchingTime += int64_t(GetAbsoluteTimeTicks() - m_DynamicBatch.startTicks);
+        m_DynamicBatch.inDynamicVBO = false;
+    }
     // Quads are in the chunk as triangles already.
     const GfxPrimitiveType counted =
         m_DynamicBatch.topology == kPrimitiveQuads ? kPrimitiveTriangles : m_DynamicBatch.topology;
@@ -739,6 +775,12 @@ int32_t GfxDevice::ReservedIntCall(int32_t) { return 0; }
 DynamicVBO* GfxDevice::CreateDynamicVBO() { return nullptr; }
 
 // ---- helpers ----
+
+void GfxDevice::DeleteDynamicVBO()
+{
+    delete m_DynamicVBO;
+    m_DynamicVBO = nullptr;
+}
 
 DynamicVBO* GfxDevice::GetDynamicVBO()
 {

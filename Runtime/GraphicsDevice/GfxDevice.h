@@ -148,7 +148,8 @@ public:
     virtual void ReleaseAsyncCommand(int32_t handle);
     virtual void FlushAsyncCommands();
     virtual void AddStaticBatchStats(int32_t primitives, int32_t vertices, int32_t drawCalls);
-    // Opens a dynamic batch; false until the dynamic VBO exists (callers then draw singly).
+    // Opens a dynamic batch in a chunk of the dynamic VBO; false when no chunk is granted (callers
+    // then draw singly).
     virtual bool BeginDynamicBatching(const VertexChannelBindings& channels, uint32_t channelMask, uint32_t stride,
                                       VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
                                       GfxPrimitiveType topology);
@@ -354,11 +355,14 @@ public:
 protected:
     // Back ends call this first in their destructor, while their own operations are still in place.
     void ReleaseBaseResources();
+    // Deletes the dynamic VBO now (GetDynamicVBO makes a new one on next use); back ends call it
+    // while their buffer operations are still in place.
+    void DeleteDynamicVBO();
 
-    // The open dynamic batch. A back end that grants a chunk in BeginDynamicBatching opens it here;
-    // the base's DynamicBatchMesh and DynamicBatchRawData then append into the chunk, and the
-    // base's EndDynamicBatching sets the identity world matrix, counts the batch and closes it
-    // (the totals stay readable for the back end's draw).
+    // The open dynamic batch. The base's BeginDynamicBatching opens it in a dynamic VBO chunk (a
+    // test device may open it over memory of its own); DynamicBatchMesh and DynamicBatchRawData
+    // append into it, and EndDynamicBatching releases and draws the chunk it came from, sets the
+    // identity world matrix and counts the batch (the totals stay readable afterwards).
     struct DynamicBatchState
     {
         bool open = false;
@@ -372,6 +376,11 @@ protected:
         uint32_t vertexCount = 0;
         uint32_t indexCount = 0;
         uint32_t itemCount = 0;
+        // Set only by the base's BeginDynamicBatching: the chunk belongs to the dynamic VBO.
+        bool inDynamicVBO = false;
+        VertexChannelBindings channels;
+        VertexDeclaration* declaration = nullptr;
+        uint64_t startTicks = 0;
     };
     void OpenDynamicBatch(uint32_t channelMask, uint32_t stride, GfxPrimitiveType topology, void* vertices,
                           uint16_t* indices, uint32_t maxVertices, uint32_t maxIndices);

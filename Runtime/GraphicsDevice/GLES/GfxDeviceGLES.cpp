@@ -1,5 +1,6 @@
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 
+#include "Runtime/GraphicsDevice/GLES/GLESBuffers.h"
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
@@ -24,35 +25,6 @@ GfxDeviceGLES* s_ClearDevice = nullptr;
 bool IsDummy(const RenderSurfaceBase* surface)
 {
     return surface && IsDummySurfaceGLES(surface);
-}
-
-int PrimitivesOf(int topology, int n)
-{
-    switch (topology)
-    {
-    case kPrimitiveTriangles: return n / 3;
-    case kPrimitiveTriangleStrip: return n > 2 ? n - 2 : 0;
-    case kPrimitiveQuads: return (n / 4) * 2;
-    case kPrimitiveLines: return n / 2;
-    case kPrimitiveLineStrip: return n > 1 ? n - 1 : 0;
-    case kPrimitivePoints: return n;
-    default: return 0;
-    }
-}
-
-// -1 for topologies without a GL mode: such a range is not drawn.
-int GLModeOf(int topology)
-{
-    switch (topology)
-    {
-    case kPrimitiveTriangles:
-    case kPrimitiveQuads: return GL_TRIANGLES;
-    case kPrimitiveTriangleStrip: return GL_TRIANGLE_STRIP;
-    case kPrimitiveLines: return GL_LINES;
-    case kPrimitiveLineStrip: return GL_LINE_STRIP;
-    case kPrimitivePoints: return GL_POINTS;
-    default: return -1;
-    }
 }
 
 GfxDevice* CreateGLESDeviceForRenderer(int renderer)
@@ -81,6 +53,7 @@ void GfxDeviceGLES::operator delete(void* block)
 
 GfxDeviceGLES::GfxDeviceGLES()
 {
+    m_VertexDeclarations = new VertexDeclarationCacheGLES();
     m_State.worldMatrix.SetIdentity();
     m_State.projectionMatrix.SetIdentity();
     m_State.worldViewMatrix.SetIdentity();
@@ -108,7 +81,12 @@ GfxDeviceGLES::~GfxDeviceGLES()
 {
     ReleaseBaseResources();
     m_State.uniformBuffers.Release();
+    DeleteDynamicVBO();
+    // the pooled GL buffers belong to the context this device leaves
+    GetBufferManagerGLES().ReleaseAll();
     ClearFramebufferMapGLES(true);
+    delete m_VertexDeclarations;
+    m_VertexDeclarations = nullptr;
     if (s_ClearDevice == this)
     {
         s_ClearDevice = nullptr;
@@ -482,34 +460,6 @@ bool GfxDeviceGLES::IsShaderActive(ShaderType) const
     return m_CurrentProgram != nullptr;
 }
 
-void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStream*, int32_t, const DrawBuffersRange* ranges,
-                                int32_t rangeCount, VertexDeclaration* declaration, const VertexChannelBindings&)
-{
-    if (!declaration)
-        return;
-    // Attribute set-up and the GL names of the buffers belong to the buffer and attribute modules;
-    // until they exist, whatever is bound draws.
-    BeforeDrawCall();
-    bool drew = false;
-    for (int32_t i = 0; i < rangeCount; ++i)
-    {
-        const DrawBuffersRange& range = ranges[i];
-        const int mode = GLModeOf(range.topology);
-        if (mode < 0)
-            continue;
-        if (indexBuffer)
-            GLESEntryPoints.glDrawElements(mode, range.indexCount, GL_UNSIGNED_SHORT,
-                                           reinterpret_cast<const void*>(static_cast<intptr_t>(range.firstIndexByte)));
-        else
-            GLESEntryPoints.glDrawArrays(mode, range.firstVertex, range.vertexCount);
-        const int n = indexBuffer ? range.indexCount : range.vertexCount;
-        m_Stats.AddDrawCall(PrimitivesOf(range.topology, n), range.vertexCount);
-        drew = true;
-    }
-    if (drew)
-        ++m_Stats.m_Calls;
-}
-
 RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height,
                                                             int32_t samples, int32_t, TextureDimension dim,
                                                             RenderTextureFormat format, uint32_t createFlags)
@@ -600,6 +550,7 @@ void GfxDeviceGLES::EndFrame()
 {
     if (GetBoundRenderTargetsGLES().depth == m_BackBufferDepth)
         DiscardBoundDepthStencilGLES();
+    GetBufferManagerGLES().EndOfFrame();
     m_InsideFrame = 0;
 }
 
@@ -651,6 +602,9 @@ bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32
 
 void GfxDeviceGLES::ReleaseAllResources()
 {
+    GetBufferManagerGLES().ReleaseAll();
+    DeleteDynamicVBO();
+    GetDynamicVBO();
     ReloadDeviceResources(7);
     ClearFramebufferMapGLES(false);
     InvalidateState();

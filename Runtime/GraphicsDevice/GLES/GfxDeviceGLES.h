@@ -9,6 +9,7 @@
 struct GLESFunctionSource;
 struct GlslUniformCache;
 struct GpuProgramConstantBuffer;
+class VertexDeclarationCacheGLES;
 
 class GfxDeviceGLES : public GfxThreadableDevice
 {
@@ -64,9 +65,26 @@ public:
     void SetTextureParams(TextureID texture, TextureDimension dim, int32_t filter, int32_t wrap, int32_t anisoLevel,
                           bool hasMipMaps) override;
     bool IsShaderActive(ShaderType stage) const override;
+    // Buffers and declarations (GLESBuffers.h): GL buffers pooled by frame.
+    IndexBuffer* CreateIndexBuffer() override;
+    void UpdateIndexBuffer(IndexBuffer* buffer, int32_t usageMode, int32_t kind, uint32_t size,
+                           const void* data) override;
+    void* BeginWriteIndices(IndexBuffer* buffer, uint32_t offset, uint32_t size) override;
+    void EndWriteIndices(IndexBuffer* buffer, uint32_t bytesWritten) override;
+    void DeleteIndexBuffer(IndexBuffer* buffer) override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateVertexBuffer(VertexBuffer* buffer, int32_t usageMode, int32_t kind, uint32_t size,
+                            const void* data) override;
+    void* BeginWriteVertices(VertexBuffer* buffer, uint32_t offset, uint32_t size) override;
+    void EndWriteVertices(VertexBuffer* buffer, uint32_t bytesWritten) override;
+    void DeleteVertexBuffer(VertexBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) override;
     void DrawBuffers(IndexBuffer* indexBuffer, const VertexStream* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const VertexChannelBindings& channels) override;
+    void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
+    void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
+    DynamicVBO* CreateDynamicVBO() override;
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height, int32_t samples,
                                                  int32_t depth, TextureDimension dim, RenderTextureFormat format,
                                                  uint32_t createFlags) override;
@@ -152,6 +170,7 @@ protected:
     int32_t m_FFColorMaterial = 0;
     int32_t m_Viewport[4] = {0, 0, 0, 0};
     int32_t m_Scissor[4] = {0, 0, 0, 0};
+    VertexDeclarationCacheGLES* m_VertexDeclarations = nullptr;
 };
 
 class GfxDeviceGLES20 : public GfxDeviceGLES

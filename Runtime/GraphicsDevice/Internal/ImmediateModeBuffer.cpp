@@ -1,5 +1,6 @@
 #include "Runtime/GraphicsDevice/Internal/ImmediateModeBuffer.h"
 
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/PlatformServices/Log.h"
 
@@ -83,7 +84,15 @@ bool ImmediateModeBuffer::Lock()
 {
     m_WritePointer = nullptr;
     if (m_UseDynamicVBO)
-        return false; // the dynamic VBO path arrives with the dynamic VBO; a refused chunk draws nothing
+    {
+        // a refused chunk leaves the write pointer null: the primitive draws nothing
+        DynamicVBO* vbo = m_Device.GetDynamicVBO();
+        void* vertices = nullptr;
+        if (!vbo || !vbo->GetChunk(kVertexSize, kBatchVertices, 0, m_Type, &vertices, nullptr))
+            return false;
+        m_WritePointer = static_cast<uint8_t*>(vertices);
+        return m_WritePointer != nullptr;
+    }
     if (!m_VertexBuffer)
         return false;
     m_WritePointer = static_cast<uint8_t*>(m_Device.BeginWriteVertices(m_VertexBuffer, 0, 0));
@@ -188,9 +197,17 @@ void ImmediateModeBuffer::DrawBatch()
 {
     const int n = m_Count;
     const int primitives = GetPrimitiveCount(n, m_Type, false);
-    m_Device.EndWriteVertices(m_VertexBuffer, kVertexSize * n);
     m_WritePointer = nullptr;
     m_Count = 0;
+    if (m_UseDynamicVBO)
+    {
+        DynamicVBO* vbo = m_Device.GetDynamicVBO();
+        vbo->ReleaseChunk(uint32_t(n), 0);
+        if (primitives > 0)
+            vbo->DrawChunk(m_ActiveChannels, m_Device.GetVertexDeclaration(m_Layout));
+        return;
+    }
+    m_Device.EndWriteVertices(m_VertexBuffer, kVertexSize * n);
     if (primitives <= 0)
         return;
     VertexStream stream{m_VertexBuffer, kVertexSize};

@@ -138,8 +138,10 @@ TEST_F(DeviceGLESTest, DrawRangesCountPrimitivesByTopology)
         {kPrimitivePoints, 5, false, 5, GL_POINTS},          {kPrimitiveTriangles, 9, false, 3, GL_TRIANGLES},
         {kPrimitiveLineStrip, 10, false, 9, GL_LINE_STRIP},  {kPrimitiveLines, 10, true, 5, GL_LINES},
     };
-    VertexDeclaration declaration;
-    IndexBuffer indices;
+    VertexDeclaration* declaration = m_Device->GetVertexDeclaration(VertexChannelLayout());
+    IndexBuffer* indexBuffer = m_Device->CreateIndexBuffer();
+    const uint16_t indexData[10] = {};
+    m_Device->UpdateIndexBuffer(indexBuffer, kBufferUsageStatic, 0, sizeof(indexData), indexData);
     VertexChannelBindings channels;
     for (const auto& c : cases)
     {
@@ -149,7 +151,7 @@ TEST_F(DeviceGLESTest, DrawRangesCountPrimitivesByTopology)
         range.topology = c.topology;
         range.indexCount = c.indexed ? c.count : 0;
         range.vertexCount = c.count;
-        m_Device->DrawBuffers(c.indexed ? &indices : nullptr, nullptr, 0, &range, 1, &declaration, channels);
+        m_Device->DrawBuffers(c.indexed ? indexBuffer : nullptr, nullptr, 0, &range, 1, declaration, channels);
         const GfxDeviceStats& stats = m_Device->GetFrameStats();
         EXPECT_EQ(stats.m_Primitives, c.primitives) << "topology " << c.topology;
         EXPECT_EQ(stats.m_DrawCalls, 1);
@@ -166,6 +168,7 @@ TEST_F(DeviceGLESTest, DrawRangesCountPrimitivesByTopology)
     m_Device->DrawBuffers(nullptr, nullptr, 0, &range, 1, nullptr, channels);
     EXPECT_TRUE(Calls().empty()) << "no declaration, no draw";
     EXPECT_EQ(m_Device->GetFrameStats().m_DrawCalls, 0);
+    m_Device->DeleteIndexBuffer(indexBuffer);
 }
 
 TEST_F(DeviceGLESTest, TextureParamsAndBindingGoThroughTheUnitCache)
@@ -289,36 +292,6 @@ TEST_F(DeviceGLESTest, ScissorIsEnabledOnceAndDisabledOnce)
 
 namespace
 {
-// The GLES device with buffers in plain memory, standing in for the buffer module, so the base's
-// immediate mode can be followed down to the GL draw calls.
-class MemoryBufferDeviceGLES : public GfxDeviceGLES30
-{
-public:
-    ~MemoryBufferDeviceGLES() override { ReleaseBaseResources(); }
-
-    VertexBuffer* CreateVertexBuffer() override { return new VertexBuffer(); }
-    void UpdateVertexBuffer(VertexBuffer* buffer, int32_t, int32_t, uint32_t size, const void*) override
-    {
-        m_Storage[buffer].resize(size);
-        buffer->size = size;
-    }
-    void* BeginWriteVertices(VertexBuffer* buffer, uint32_t, uint32_t) override { return m_Storage[buffer].data(); }
-    void EndWriteVertices(VertexBuffer*, uint32_t) override {}
-    void DeleteVertexBuffer(VertexBuffer* buffer) override
-    {
-        m_Storage.erase(buffer);
-        delete buffer;
-    }
-    IndexBuffer* CreateIndexBuffer() override { return new IndexBuffer(); }
-    void UpdateIndexBuffer(IndexBuffer*, int32_t, int32_t, uint32_t, const void*) override {}
-    void DeleteIndexBuffer(IndexBuffer* buffer) override { delete buffer; }
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout&) override { return &m_Declaration; }
-
-private:
-    std::map<GfxBuffer*, std::vector<uint8_t>> m_Storage;
-    VertexDeclaration m_Declaration;
-};
-
 class ImmediateGLESTest : public ::testing::Test
 {
 protected:
@@ -328,7 +301,9 @@ protected:
         gl.Reset();
         SetPrintConsoleHook([](int, const char*, va_list) { return 0; });
         gl.InstallDevice(kGfxRendererGLES30, gGraphicsCaps);
-        m_Device = new MemoryBufferDeviceGLES();
+        // the recording table maps nothing: writes go through the staging copy
+        gGraphicsCaps.gles.hasMapBufferRange = false;
+        m_Device = new GfxDeviceGLES30();
         SetPrintConsoleHook(nullptr);
         SetActiveGfxDevice(m_Device);
         gl.ClearCalls();
@@ -339,7 +314,7 @@ protected:
         ResetGLESTestState();
     }
 
-    MemoryBufferDeviceGLES* m_Device = nullptr;
+    GfxDeviceGLES30* m_Device = nullptr;
 };
 
 TEST_F(ImmediateGLESTest, LongStripsReachGLInBatchesAndKeepEveryPrimitive)

@@ -1,0 +1,203 @@
+// The OpenGL ES device's buffers and draws on Mesa: indexed static buffers with a model-view-
+// projection and a colour uniform colour the centre and leave the corners cleared; geometry written
+// into the dynamic VBO each frame draws the same; for both renderers.
+
+#include "Runtime/GraphicsDevice/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESRecordingEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESTestContext.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESTestDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+// Attribute names and locations as the device's GLSL programs bind them.
+const char* kBufferVertexSource = "attribute vec4 _glesVertex;\n"
+                            "attribute vec4 _glesColor;\n"
+                            "uniform mat4 glstate_matrix_mvp;\n"
+                            "varying lowp vec4 v_color;\n"
+                            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; v_color = _glesColor; }\n";
+const char* kBufferFragmentSource = "precision mediump float;\n"
+                              "uniform vec4 _Color;\n"
+                              "varying lowp vec4 v_color;\n"
+                              "void main() { gl_FragColor = _Color * v_color; }\n";
+
+struct QuadVertex
+{
+    float position[3];
+    uint8_t color[4];
+};
+static_assert(sizeof(QuadVertex) == 16, "position and colour bytes");
+
+// A quad over the whole clip space, white; the mvp halves it around the centre.
+const QuadVertex kBufferQuad[4] = {{{-1, -1, 0}, {255, 255, 255, 255}},
+                             {{1, -1, 0}, {255, 255, 255, 255}},
+                             {{1, 1, 0}, {255, 255, 255, 255}},
+                             {{-1, 1, 0}, {255, 255, 255, 255}}};
+const uint16_t kBufferQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+class BuffersGLTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        m_Context = std::make_unique<GLESTestContext>(GetParam());
+        if (!m_Context->IsValid())
+            GTEST_SKIP() << "no EGL context for API " << GetParam();
+        m_Device = CreateGLESTestDevice(*m_Context);
+        ASSERT_NE(m_Device, nullptr);
+        BuildProgram();
+        const int32_t viewport[4] = {0, 0, m_Context->GetWidth(), m_Context->GetHeight()};
+        m_Device->SetViewport(viewport);
+        m_Device->SetRasterState(m_Device->CreateRasterState([] {
+            GfxRasterState raster;
+            raster.cullMode = kCullOff;
+            return raster;
+        }()));
+        m_Layout.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+        m_Layout.channels[kShaderChannelColor] = {0, 12, 2, 4};
+        m_Channels.Bind(kShaderChannelVertex, 0);
+        m_Channels.Bind(kShaderChannelColor, 1);
+    }
+
+    void TearDown() override
+    {
+        if (m_Device)
+        {
+            GLESEntryPoints.glUseProgram(0);
+            GLESEntryPoints.glDeleteProgram(m_Program);
+            delete m_Device;
+            m_Device = nullptr;
+        }
+        ResetGLESTestState();
+        m_Context.reset();
+    }
+
+    GLuint Compile(GLenum type, const char* source)
+    {
+        auto& gl = GLESEntryPoints;
+        GLuint shader = gl.glCreateShader(type);
+        gl.glShaderSource(shader, 1, &source, nullptr);
+        gl.glCompileShader(shader);
+        GLint ok = 0;
+        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        EXPECT_EQ(ok, GL_TRUE);
+        return shader;
+    }
+
+    // The test's own program, linked through the device's entry points with the fixed locations.
+    void BuildProgram()
+    {
+        auto& gl = GLESEntryPoints;
+        const GLuint vs = Compile(GL_VERTEX_SHADER, kBufferVertexSource);
+        const GLuint fs = Compile(GL_FRAGMENT_SHADER, kBufferFragmentSource);
+        m_Program = gl.glCreateProgram();
+        gl.glAttachShader(m_Program, vs);
+        gl.glAttachShader(m_Program, fs);
+        gl.glBindAttribLocation(m_Program, 0, "_glesVertex");
+        gl.glBindAttribLocation(m_Program, 1, "_glesColor");
+        gl.glLinkProgram(m_Program);
+        GLint ok = 0;
+        gl.glGetProgramiv(m_Program, GL_LINK_STATUS, &ok);
+        EXPECT_EQ(ok, GL_TRUE);
+        gl.glDeleteShader(vs);
+        gl.glDeleteShader(fs);
+    }
+
+    void UseProgram(const float color[4])
+    {
+        auto& gl = GLESEntryPoints;
+        gl.glUseProgram(m_Program);
+        Matrix4x4f mvp;
+        mvp.SetIdentity();
+        mvp[0] = 0.5f;
+        mvp[5] = 0.5f;
+        gl.glUniformMatrix4fv(gl.glGetUniformLocation(m_Program, "glstate_matrix_mvp"), 1, GL_FALSE, &mvp[0]);
+        gl.glUniform4fv(gl.glGetUniformLocation(m_Program, "_Color"), 1, color);
+    }
+
+    void ExpectCentreAndCorner(const uint8_t centre[4], const char* what)
+    {
+        const std::array<uint8_t, 4> inside = m_Context->ReadBackBufferPixel(32, 32);
+        const std::array<uint8_t, 4> corner = m_Context->ReadBackBufferPixel(2, 2);
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_LE(std::abs(int(inside[k]) - int(centre[k])), 1) << what << " centre channel " << k;
+            EXPECT_EQ(corner[k], k == 3 ? 255 : 0) << what << " corner channel " << k;
+        }
+    }
+
+    std::unique_ptr<GLESTestContext> m_Context;
+    GfxDevice* m_Device = nullptr;
+    GLuint m_Program = 0;
+    VertexChannelLayout m_Layout;
+    VertexChannelBindings m_Channels;
+};
+
+TEST_P(BuffersGLTest, IndexedStaticBuffersColourTheCentreAndLeaveTheCornersCleared)
+{
+    VertexBuffer* vertices = m_Device->CreateVertexBuffer();
+    m_Device->UpdateVertexBuffer(vertices, kBufferUsageStatic, 0, sizeof(kBufferQuad), kBufferQuad);
+    IndexBuffer* indices = m_Device->CreateIndexBuffer();
+    m_Device->UpdateIndexBuffer(indices, kBufferUsageStatic, 0, sizeof(kBufferQuadIndices), kBufferQuadIndices);
+
+    // three frames: the same buffers drawn again each frame, with another colour each time
+    const float colors[3][4] = {{1, 0.5f, 0, 1}, {0, 1, 0, 1}, {0.25f, 0.25f, 1, 1}};
+    const uint8_t expected[3][4] = {{255, 128, 0, 255}, {0, 255, 0, 255}, {64, 64, 255, 255}};
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        m_Device->BeginFrame();
+        const float black[4] = {0, 0, 0, 1};
+        m_Device->Clear(kGfxClearAll, black, 1.0f, 0);
+        UseProgram(colors[frame]);
+        VertexStream stream{vertices, sizeof(QuadVertex)};
+        DrawBuffersRange range;
+        range.indexCount = 6;
+        range.vertexCount = 4;
+        m_Device->DrawBuffers(indices, &stream, 1, &range, 1, m_Device->GetVertexDeclaration(m_Layout), m_Channels);
+        EXPECT_EQ(GLESEntryPoints.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        ExpectCentreAndCorner(expected[frame], "static");
+        m_Device->EndFrame();
+    }
+    m_Device->DeleteVertexBuffer(vertices);
+    m_Device->DeleteIndexBuffer(indices);
+}
+
+TEST_P(BuffersGLTest, DynamicVBOChunksDrawEachFrame)
+{
+    DynamicVBO* vbo = m_Device->GetDynamicVBO();
+    ASSERT_NE(vbo, nullptr);
+    const float white[4] = {1, 1, 1, 1};
+    const uint8_t expected[4] = {255, 255, 255, 255};
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        m_Device->BeginFrame();
+        const float black[4] = {0, 0, 0, 1};
+        m_Device->Clear(kGfxClearAll, black, 1.0f, 0);
+        UseProgram(white);
+        // two chunks in one frame: the second must not overwrite what the first drew from
+        for (int chunk = 0; chunk < 2; ++chunk)
+        {
+            void* v = nullptr;
+            uint16_t* i = nullptr;
+            ASSERT_TRUE(vbo->GetChunk(sizeof(QuadVertex), 4, 4, kPrimitiveQuads, &v, &i));
+            std::memcpy(v, kBufferQuad, sizeof(kBufferQuad));
+            const uint16_t quad[4] = {0, 1, 2, 3};
+            std::memcpy(i, quad, sizeof(quad));
+            vbo->ReleaseChunk(4, 4);
+            vbo->DrawChunk(m_Channels, m_Device->GetVertexDeclaration(m_Layout));
+        }
+        EXPECT_EQ(GLESEntryPoints.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        ExpectCentreAndCorner(expected, "dynamic");
+        m_Device->EndFrame();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(APIs, BuffersGLTest, ::testing::Values(2, 3));
+} // namespace
