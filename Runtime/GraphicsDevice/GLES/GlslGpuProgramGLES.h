@@ -37,6 +37,9 @@ public:
     void ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* values) override;
 
     uint32_t GetGLProgram() const { return m_Program; }
+    // For a program whose context is gone: its names may stand for other objects now, so the
+    // destructor must not delete them.
+    void ForgetGLObjects() { m_Program = m_VertexShader = m_FragmentShader = 0; }
     GlslUniformCache& GetUniformCache() { return m_UniformCache; }
 
 private:
