@@ -20,16 +20,16 @@ namespace
 const char* const kBlitProgramText = "#ifdef VERTEX\n"
                                      "attribute vec4 _glesVertex;\n"
                                      "attribute vec4 _glesMultiTexCoord0;\n"
-                                     "varying vec2 xlv_TEXCOORD0;\n"
+                                     "varying vec2 v_uv;\n"
                                      "void main() {\n"
-                                     "  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n"
+                                     "  v_uv = _glesMultiTexCoord0.xy;\n"
                                      "  gl_Position = _glesVertex;\n"
                                      "}\n"
                                      "#endif\n"
                                      "#ifdef FRAGMENT\n"
                                      "uniform sampler2D _MainTex;\n"
-                                     "varying vec2 xlv_TEXCOORD0;\n"
-                                     "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0); }\n"
+                                     "varying vec2 v_uv;\n"
+                                     "void main() { gl_FragColor = texture2D(_MainTex, v_uv); }\n"
                                      "#endif\n";
 
 // x, y, u, v of a triangle strip over the whole target.
@@ -94,7 +94,7 @@ BlitResources* ResourcesForCurrentContext(GfxDevice& device)
     s_Blit.group = group;
     s_Blit.device = &device;
     s_Blit.params = std::make_unique<GpuProgramParameters>();
-    s_Blit.params->SetShaderName("Hidden/BlitCopy");
+    s_Blit.params->SetShaderName("Blit");
     const std::string tag = device.GetRenderer() == kGfxRendererGLES30 ? "!!GLES3" : "!!GLES";
     s_Blit.program = device.CreateGpuProgram(tag + kBlitProgramText, *s_Blit.params);
     if (s_Blit.program && s_Blit.program->IsSupported())
