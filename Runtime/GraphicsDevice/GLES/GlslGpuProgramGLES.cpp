@@ -172,13 +172,19 @@ void SendUniformVector(GlslUniformCache& cache, bool isInt, int32_t location, co
 {
     if (location < 0)
         return;
-    const size_t bytes = size_t(dimension) * sizeof(float);
     if (location < cache.count)
     {
+        // word compares of a fixed-size copy: this runs for every vector of every draw
+        uint32_t words[4];
+        std::memcpy(words, value, sizeof(words));
         uint32_t* slot = cache.values + size_t(location) * 4;
-        if (std::memcmp(slot, value, bytes) == 0)
+        bool same = true;
+        for (int i = 0; i < dimension; ++i)
+            same = same && slot[i] == words[i];
+        if (same)
             return;
-        std::memcpy(slot, value, bytes);
+        for (int i = 0; i < dimension; ++i)
+            slot[i] = words[i];
     }
     auto& gl = GLESEntryPoints;
     if (isInt)

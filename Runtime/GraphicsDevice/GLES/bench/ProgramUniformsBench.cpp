@@ -70,11 +70,14 @@ Matrix4x4f WorldOfDraw(int draw)
     return world;
 }
 
-// 1,000 draws of one program (8 vectors, 4 built-in matrices), the world matrix changing each draw.
-void BM_ProgramThroughDevice(benchmark::State& bench)
+// 1,000 draws of one program (8 vectors, 4 built-in matrices), the world matrix changing each draw;
+// with withBuffers, each draw goes through DrawBuffers (attributes from a static vertex buffer).
+void ProgramThroughDevice(benchmark::State& bench, bool withBuffers)
 {
     InstallProgramNoopTable();
     gGraphicsCaps.maxTexImageUnits = 8;
+    // no caps were read from a driver: the limits of an OpenGL ES 3 device
+    gGraphicsCaps.gles.maxAttributes = 16;
     GfxDeviceGLES30* device = new GfxDeviceGLES30();
     SetActiveGfxDevice(device);
     GpuProgramParameters params;
@@ -96,23 +99,57 @@ void BM_ProgramThroughDevice(benchmark::State& bench)
     programs[kShaderVertex] = program;
     lists[kShaderVertex] = &params;
     buffers[kShaderVertex] = values.data();
+    const float quad[16] = {};
+    VertexBuffer* vertices = device->CreateVertexBuffer();
+    device->UpdateVertexBuffer(vertices, kBufferUsageStatic, 0, sizeof(quad), quad);
+    VertexChannelLayout layout;
+    layout.channels[kShaderChannelVertex] = {0, 0, 0, 2};
+    layout.channels[kShaderChannelTexCoord0] = {0, 8, 0, 2};
+    VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
+    VertexChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    channels.Bind(kShaderChannelTexCoord0, 4);
+    VertexStream stream;
+    stream.buffer = vertices;
+    stream.stride = 16;
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangleStrip;
+    range.vertexCount = 4;
     for (auto _ : bench)
     {
         for (int d = 0; d < kProgramBenchDraws; ++d)
         {
             device->SetWorldMatrix(WorldOfDraw(d));
             device->SetShadersThreadable(programs, lists, buffers);
-            device->BeforeDrawCall();
-            GLESEntryPoints.glDrawArrays(GL_TRIANGLES, 0, 3);
+            if (withBuffers)
+            {
+                device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, channels);
+            }
+            else
+            {
+                device->BeforeDrawCall();
+                GLESEntryPoints.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            }
         }
     }
     bench.SetItemsProcessed(bench.iterations() * kProgramBenchDraws);
+    device->DeleteVertexBuffer(vertices);
     device->DestroyGpuProgram(program);
     SetActiveGfxDevice(nullptr);
     delete device;
     ResetGLESEntryPoints();
 }
+void BM_ProgramThroughDevice(benchmark::State& bench)
+{
+    ProgramThroughDevice(bench, false);
+}
 BENCHMARK(BM_ProgramThroughDevice);
+
+void BM_ProgramAndDrawBuffersThroughDevice(benchmark::State& bench)
+{
+    ProgramThroughDevice(bench, true);
+}
+BENCHMARK(BM_ProgramAndDrawBuffersThroughDevice);
 
 // The same draws as code without a device would issue them: every uniform every draw.
 void BM_RawUniformCalls(benchmark::State& bench)
@@ -139,7 +176,13 @@ void BM_RawUniformCalls(benchmark::State& bench)
             gl.glUniformMatrix4fv(9, 1, GL_FALSE, modelView.GetPtr());
             gl.glUniformMatrix4fv(10, 1, GL_FALSE, world.GetPtr());
             gl.glUniformMatrix4fv(11, 1, GL_FALSE, inverse.GetPtr());
-            gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+            // the attributes of a two-channel vertex buffer, set every draw
+            gl.glBindBuffer(GL_ARRAY_BUFFER, 1);
+            gl.glEnableVertexAttribArray(0);
+            gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
+            gl.glEnableVertexAttribArray(3);
+            gl.glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(8));
+            gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
     }
     bench.SetItemsProcessed(bench.iterations() * kProgramBenchDraws);
