@@ -11,6 +11,9 @@
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/QuartzCore/GLESLayer.h"
 #include "Platform/UIKit/Screen.h"
+#include "Runtime/CameraRendering/Blit.h"
+#include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/GLESShaderCache.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -22,12 +25,20 @@
 #include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
 #include "Runtime/IosPlayerGlue/PlayerStandIns.h"
 #include "Runtime/IosPlayerGlue/ShellEntries.h"
+#include "Runtime/GraphicsDevice/GpuProgram.h"
+#include "Runtime/GraphicsDevice/GpuProgramParameters.h"
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Files/FileSystemUtility.h"
+#include "Runtime/PlatformServices/Files/PlayerFolders.h"
 #include "Runtime/PlatformServices/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdarg>
+#include <cstdlib>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -278,5 +289,68 @@ TEST_F(GlesSurfaceGLTest, AResolutionChangeOfTheConnectionRebuildsAfterThePresen
     EXPECT_EQ(Main()->requestedRenderingSize().height, 240.0f);
     Frame({0.0f, 0.0f, 1.0f, 1.0f});
     EXPECT_EQ(PresentedPixel(639, 959)[2], 255);
+}
+
+// The player over a caches folder of its own: the blit's program goes into the program cache.
+class GlesSurfaceCachesGLTest : public GlesSurfaceGLTest
+{
+protected:
+    void SetUp() override
+    {
+        m_OwnsFileSystem = GetFileSystem() == nullptr;
+        if (m_OwnsFileSystem)
+            CreateFileSystemRegistry();
+        m_PreviousRoot = GetPlatformFolderRoot();
+        char pattern[] = "/tmp/orvex-shell-caches-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        m_Root = made;
+        SetPlatformFolderRoot(m_Root);
+        GlesSurfaceGLTest::SetUp();
+    }
+    void TearDown() override
+    {
+        GlesSurfaceGLTest::TearDown();
+        ResetShaderCacheFolder();
+        SetPlatformFolderRoot(m_PreviousRoot);
+        FileSystemDeleteRecursive(m_Root);
+        if (m_OwnsFileSystem)
+            DestroyFileSystemRegistry();
+    }
+
+    bool m_OwnsFileSystem = false;
+    std::string m_PreviousRoot;
+    std::string m_Root;
+};
+
+TEST_F(GlesSurfaceCachesGLTest, TheBlitsProgramIsLinkedFromItsFileOnTheNextStart)
+{
+    if (!gGraphicsCaps.gles.hasProgramBinary)
+        GTEST_SKIP() << "the driver keeps no program binaries";
+    Main()->recreateSurface({0, 320, 480, 0, 0, 0});
+    Layer()->SetReadBackOnPresent(true);
+    Frame({0.0f, 0.0f, 1.0f, 1.0f});
+    const std::array<uint8_t, 4> pixel = PresentedPixel(320, 480);
+    EXPECT_EQ(pixel[2], 255);
+    std::set<std::string> files;
+    ASSERT_TRUE(FileSystemEnumerateDirectory(GetShaderCacheFolder(), files));
+    EXPECT_EQ(files.size(), 1u);
+
+    // A later start makes the same program from the same text: it links from the file.
+    static int compiles = 0;
+    static decltype(GLESEntryPointTable::glCompileShader) realCompile = nullptr;
+    realCompile = GLESEntryPoints.glCompileShader;
+    GLESEntryPoints.glCompileShader = [](GLuint shader) {
+        ++compiles;
+        realCompile(shader);
+    };
+    GpuProgramParameters params;
+    GpuProgram* program = GetGfxDevice().CreateGpuProgram(std::string("!!GLES3") + GetBlitProgramText(), params);
+    GLESEntryPoints.glCompileShader = realCompile;
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->IsSupported());
+    EXPECT_EQ(compiles, 0);
+    EXPECT_EQ(params.GetTextureParams().size(), 1u);
+    GetGfxDevice().DestroyGpuProgram(program);
 }
 } // namespace

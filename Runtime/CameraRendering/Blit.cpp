@@ -1,103 +1,130 @@
 #include "Runtime/CameraRendering/Blit.h"
 
 #include "Platform/QuartzCore/GLESContext.h"
-#include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
-#include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
+#include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GfxDeviceEngineHooks.h"
+#include "Runtime/GraphicsDevice/GpuProgram.h"
+#include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/PlatformServices/Log.h"
 
-#include <GLES2/gl2.h>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
-const char* const kVertexShader = "#version 100\n"
-                                  "attribute vec2 a_position;\n"
-                                  "varying vec2 v_uv;\n"
-                                  "void main() {\n"
-                                  "  v_uv = a_position * 0.5 + 0.5;\n"
-                                  "  gl_Position = vec4(a_position, 0.0, 1.0);\n"
-                                  "}\n";
-const char* const kFragmentShader = "#version 100\n"
-                                    "precision mediump float;\n"
-                                    "uniform sampler2D u_texture;\n"
-                                    "varying vec2 v_uv;\n"
-                                    "void main() { gl_FragColor = texture2D(u_texture, v_uv); }\n";
+// One textured quad in clip space; the texture coordinates come from the mesh's first set.
+const char* const kBlitProgramText = "#ifdef VERTEX\n"
+                                     "attribute vec4 _glesVertex;\n"
+                                     "attribute vec4 _glesMultiTexCoord0;\n"
+                                     "varying vec2 v_uv;\n"
+                                     "void main() {\n"
+                                     "  v_uv = _glesMultiTexCoord0.xy;\n"
+                                     "  gl_Position = _glesVertex;\n"
+                                     "}\n"
+                                     "#endif\n"
+                                     "#ifdef FRAGMENT\n"
+                                     "uniform sampler2D _MainTex;\n"
+                                     "varying vec2 v_uv;\n"
+                                     "void main() { gl_FragColor = texture2D(_MainTex, v_uv); }\n"
+                                     "#endif\n";
 
-struct BlitProgram
+// x, y, u, v of a triangle strip over the whole target.
+const float kBlitQuad[16] = {-1.0f, -1.0f, 0.0f, 0.0f, 1.0f, -1.0f, 1.0f, 0.0f,
+                             -1.0f, 1.0f,  0.0f, 1.0f, 1.0f, 1.0f,  1.0f, 1.0f};
+constexpr uint32_t kBlitStride = 4 * sizeof(float);
+
+struct BlitResources
 {
-    // The share group the program was made in: programs live per group.
+    // The share group the GL objects were made in: they live per group, so a new group (a new
+    // context and device) makes them again.
     QuartzCore::GLESShareGroup* group = nullptr;
-    GLuint program = 0;
+    GfxDevice* device = nullptr;
+    std::unique_ptr<GpuProgramParameters> params;
+    GpuProgram* program = nullptr;
+    VertexBuffer* vertices = nullptr;
     bool failed = false;
 };
 
-BlitProgram s_Program;
+BlitResources s_Blit;
 int s_BlitCount = 0;
 
-GLuint CompileShader(GLenum type, const char* source)
+bool DeviceOwnsVertexBuffer(GfxDevice& device, const VertexBuffer* buffer)
 {
-    GLuint shader = GLESEntryPoints.glCreateShader(type);
-    GLESEntryPoints.glShaderSource(shader, 1, &source, nullptr);
-    GLESEntryPoints.glCompileShader(shader);
-    GLint compiled = 0;
-    GLESEntryPoints.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (!compiled)
-    {
-        GLESEntryPoints.glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    for (const GfxBuffer* at = device.GetVertexBufferList(); at; at = at->listNext)
+        if (at == buffer)
+            return true;
+    return false;
 }
 
-GLuint BuildProgram()
+// Lets go of the previous group's objects. Those of a device that is gone went with it; a
+// program whose context is gone must not delete its names in the current one.
+void ReleaseBlitResources(GfxDevice& current)
 {
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    GLuint program = 0;
-    if (vertex && fragment)
+    const bool sameDevice = s_Blit.device == &current;
+    if (s_Blit.vertices && sameDevice && DeviceOwnsVertexBuffer(current, s_Blit.vertices))
+        current.DeleteVertexBuffer(s_Blit.vertices);
+    if (s_Blit.program)
     {
-        program = GLESEntryPoints.glCreateProgram();
-        GLESEntryPoints.glAttachShader(program, vertex);
-        GLESEntryPoints.glAttachShader(program, fragment);
-        GLESEntryPoints.glBindAttribLocation(program, 0, "a_position");
-        GLESEntryPoints.glLinkProgram(program);
-        GLint linked = 0;
-        GLESEntryPoints.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked)
-        {
-            GLESEntryPoints.glDeleteProgram(program);
-            program = 0;
-        }
+        if (s_Blit.program->GetKind() == kGpuProgramKindGLSL)
+            static_cast<GlslGpuProgramGLES*>(s_Blit.program)->ForgetGLObjects();
+        delete s_Blit.program;
     }
-    if (vertex)
-        GLESEntryPoints.glDeleteShader(vertex);
-    if (fragment)
-        GLESEntryPoints.glDeleteShader(fragment);
-    return program;
+    if (s_Blit.group)
+        s_Blit.group->Release();
+    s_Blit = BlitResources();
 }
 
-GLuint ProgramForCurrentContext()
+BlitResources* ResourcesForCurrentContext(GfxDevice& device)
 {
     QuartzCore::GLESContext* context = QuartzCore::GLESContext::GetCurrent();
     QuartzCore::GLESShareGroup* group = context ? context->GetShareGroup() : nullptr;
     if (!group)
-        return 0;
-    if (s_Program.group != group)
+        return nullptr;
+    if (s_Blit.group == group && s_Blit.device == &device)
+        return s_Blit.failed ? nullptr : &s_Blit;
+
+    // The group is held while its objects are kept: a new group at the same address must not
+    // find them.
+    group->Retain();
+    ReleaseBlitResources(device);
+    s_Blit.group = group;
+    s_Blit.device = &device;
+    s_Blit.params = std::make_unique<GpuProgramParameters>();
+    s_Blit.params->SetShaderName("Blit");
+    const std::string tag = device.GetRenderer() == kGfxRendererGLES30 ? "!!GLES3" : "!!GLES";
+    s_Blit.program = device.CreateGpuProgram(tag + kBlitProgramText, *s_Blit.params);
+    if (s_Blit.program && s_Blit.program->IsSupported())
     {
-        // The group is held while its program is kept: a new group at the same address must
-        // not find the old program.
-        group->Retain();
-        if (s_Program.group)
-            s_Program.group->Release();
-        s_Program = BlitProgram();
-        s_Program.group = group;
-        s_Program.program = BuildProgram();
-        s_Program.failed = s_Program.program == 0;
-        if (s_Program.failed)
-            ErrorString("Blit: the textured-quad program did not build");
+        s_Blit.vertices = device.CreateVertexBuffer();
+        if (s_Blit.vertices)
+            device.UpdateVertexBuffer(s_Blit.vertices, kBufferUsageStatic, 0, sizeof(kBlitQuad), kBlitQuad);
     }
-    return s_Program.program;
+    s_Blit.failed = !s_Blit.program || !s_Blit.program->IsSupported() || !s_Blit.vertices;
+    if (s_Blit.failed)
+    {
+        ErrorString("Blit: the textured-quad program did not build");
+        return nullptr;
+    }
+    return &s_Blit;
+}
+
+// No blending, no depth or stencil test, no culling, no scissor: the copy covers the target.
+void SetBlitStates(GfxDevice& device)
+{
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = kFuncDisabled;
+    device.SetDepthState(device.CreateDepthState(depth));
+    GfxRasterState raster;
+    raster.cullMode = kCullOff;
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.SetStencilState(device.CreateStencilState(GfxStencilState()), 0);
+    device.DisableScissor();
 }
 } // namespace
 
@@ -109,34 +136,43 @@ bool Blit(TextureID texture)
     const int renderer = device.GetRenderer();
     if (renderer != kGfxRendererGLES20 && renderer != kGfxRendererGLES30)
         return false;
-    const GLuint name = GetGLESTextureName(texture);
-    if (name == 0)
+    if (GetGLESTextureName(texture) == 0)
         return false;
-    const GLuint program = ProgramForCurrentContext();
-    if (program == 0)
+    BlitResources* blit = ResourcesForCurrentContext(device);
+    if (!blit)
         return false;
 
-    ActivateRenderTargetsGLES();
-    static const GLfloat kQuad[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
-    if (renderer == kGfxRendererGLES30 && GLESEntryPoints.glBindVertexArray)
-        GLESEntryPoints.glBindVertexArray(0);
-    GLESEntryPoints.glDisable(GL_BLEND);
-    GLESEntryPoints.glDisable(GL_CULL_FACE);
-    GLESEntryPoints.glDisable(GL_DEPTH_TEST);
-    GLESEntryPoints.glDisable(GL_STENCIL_TEST);
-    GLESEntryPoints.glDisable(GL_SCISSOR_TEST);
-    GLESEntryPoints.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    GLESEntryPoints.glUseProgram(program);
-    GLESEntryPoints.glActiveTexture(GL_TEXTURE0);
-    GLESEntryPoints.glBindTexture(GL_TEXTURE_2D, name);
-    GLESEntryPoints.glUniform1i(GLESEntryPoints.glGetUniformLocation(program, "u_texture"), 0);
-    GLESEntryPoints.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    GLESEntryPoints.glEnableVertexAttribArray(0);
-    GLESEntryPoints.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kQuad);
-    GLESEntryPoints.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    GLESEntryPoints.glDisableVertexAttribArray(0);
-    // Everything above bypassed the device's shadow of GL state.
-    device.InvalidateState();
+    SetBlitStates(device);
+
+    // The values buffer holds nothing but the texture's binding.
+    const GpuProgramParameters& params = *blit->params;
+    std::vector<uint8_t> values(size_t(params.GetValuesSize()), 0);
+    TexEnvBindingData binding;
+    binding.textureID = texture;
+    binding.dimension = kTexDim2D;
+    const size_t textureOffset = values.size() - params.GetTextureParams().size() * kGpuProgramTextureValueSize -
+                                 params.GetBufferParams().size() * kGpuProgramBufferValueSize;
+    if (!params.GetTextureParams().empty())
+        std::memcpy(values.data() + textureOffset, &binding, sizeof(binding));
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* lists[kShaderTypeCount] = {};
+    const uint8_t* buffers[kShaderTypeCount] = {};
+    programs[kShaderVertex] = blit->program;
+    lists[kShaderVertex] = &params;
+    buffers[kShaderVertex] = values.data();
+    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, lists, buffers);
+
+    VertexChannelLayout layout;
+    layout.channels[kShaderChannelVertex] = {0, 0, 0, 2};
+    layout.channels[kShaderChannelTexCoord0] = {0, 8, 0, 2};
+    VertexStream stream;
+    stream.buffer = blit->vertices;
+    stream.stride = kBlitStride;
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangleStrip;
+    range.vertexCount = 4;
+    device.DrawBuffers(nullptr, &stream, 1, &range, 1, device.GetVertexDeclaration(layout),
+                       params.GetChannelBindings());
     ++s_BlitCount;
     return true;
 }
@@ -144,4 +180,9 @@ bool Blit(TextureID texture)
 int GetBlitCount()
 {
     return s_BlitCount;
+}
+
+const char* GetBlitProgramText()
+{
+    return kBlitProgramText;
 }

@@ -386,7 +386,7 @@ bool SetBuiltinObjectMatrixSlot(BuiltinObjectMatrixSlot slots[kShaderInstanceMat
             slots[i].index = a;
             slots[i].rows = b;
             slots[i].columns = c;
-            slots[i].arraySize = d;
+            slots[i].constantBufferWord = d;
             return true;
         }
     }

@@ -81,7 +81,7 @@ struct BuiltinObjectMatrixSlot
     int32_t index = -1;
     int16_t rows = 0;
     int16_t columns = 0;
-    int32_t arraySize = 0;
+    int32_t constantBufferWord = 0; // 0: a plain uniform; else block name ID | block size << 16
 };
 
 // Fills the slot of a per-object matrix name; false (nothing changed) for any other name.

@@ -3,6 +3,7 @@
 #include "Runtime/GraphicsDevice/BatchGeometry.h"
 #include "Runtime/GraphicsDevice/DynamicVBO.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevice/Internal/ImmediateModeBuffer.h"
 #include "Runtime/GraphicsDevice/PluginEvents.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
@@ -260,12 +261,14 @@ void GfxDevice::SetTextureCombiners(TextureCombinersHandle, const ShaderLab::Pro
 void GfxDevice::SetTexture(ShaderType, int32_t, int32_t, TextureID, TextureDimension, float) {}
 void GfxDevice::SetTextureParams(TextureID, TextureDimension, int32_t, int32_t, int32_t, bool) {}
 void GfxDevice::SetMaterialProperties(const MaterialPropertyBlock&) {}
-// Programs arrive with their own issue; until then no source makes one.
-GpuProgram* GfxDevice::CreateGpuProgram(const std::string&, GpuProgramParameters&) { return nullptr; }
+GpuProgram* GfxDevice::CreateGpuProgram(const std::string& source, GpuProgramParameters& outParams)
+{
+    return CreateGpuProgramForRenderer(source, outParams, GfxDeviceExists() ? RealGfxDevice().GetRenderer() : m_Renderer);
+}
 void GfxDevice::SetShadersMainThread(GpuProgram* const[kShaderTypeCount], const ShaderLab::PropertySheet* const[kShaderTypeCount]) {}
 bool GfxDevice::IsShaderActive(ShaderType) const { return false; }
 void GfxDevice::DestroySubProgram(ShaderLab::SubProgram*) {}
-void GfxDevice::DestroyGpuProgram(GpuProgram* program) { assert(program == nullptr && "no program kind exists yet"); (void)program; }
+void GfxDevice::DestroyGpuProgram(GpuProgram* program) { delete program; }
 void GfxDevice::GetOrCreateConstantBuffer(int32_t, int32_t) {}
 void GfxDevice::DisableLights(int32_t) {}
 void GfxDevice::SetLight(int32_t index, const GfxVertexLight& light) { SetupVertexLight(index, light); }

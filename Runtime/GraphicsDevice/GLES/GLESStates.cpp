@@ -453,6 +453,7 @@ void ResetDeviceStateGLES(DeviceStateGLES& state)
         ResetTextureUnitGLES(unit);
     state.textureCount = 0;
     state.activeTextureUnit = 0;
+    state.currentProgram = 0;
     state.alphaRef = -1.0f;
     state.stencilRef = -1;
     state.userBackface = 0;

@@ -3,6 +3,7 @@
 // against. Each distinct description exists once per device, so "same state" is one pointer
 // comparison, and applying a state issues GL calls only for what differs from the current object.
 
+#include "Runtime/GraphicsDevice/GLES/GLESUniformBuffers.h"
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 
@@ -80,6 +81,8 @@ struct DeviceStateGLES
     Matrix4x4f projectionMatrix;
     Matrix4x4f worldViewMatrix;
     uint32_t dirtyFlags = 0;
+    ConstantBuffersGLES uniformBuffers;
+    uint32_t currentProgram = 0; // the GL program in use; 0 none
 
     TextureUnitStateGLES textures[kGLESMaxTextureUnits] = {};
     uint32_t textureCount = 0;

@@ -4,6 +4,7 @@
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
+#include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -79,6 +80,7 @@ GfxDeviceGLES::GfxDeviceGLES()
 GfxDeviceGLES::~GfxDeviceGLES()
 {
     ReleaseBaseResources();
+    m_State.uniformBuffers.Release();
     DeleteDynamicVBO();
     // the pooled GL buffers belong to the context this device leaves
     GetBufferManagerGLES().ReleaseAll();
@@ -115,8 +117,7 @@ void GfxDeviceGLES::InvalidateState()
 {
     GfxThreadableDevice::InvalidateState();
     m_State.dirtyFlags |= kGLESDirtyWorld | kGLESDirtyView | kGLESDirtyProjection;
-    m_CurrentProgram = nullptr;
-    m_CurrentParams = nullptr;
+    ClearCurrentProgram();
     ResetDeviceStateGLES(m_State);
     m_RequestedRaster = m_State.rasterState;
     ApplyFrontFace();
@@ -689,15 +690,6 @@ bool GfxDeviceGLES::IsTextureCombinerSupported(const ShaderLab::TexEnv&)
     return true;
 }
 
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const[kShaderTypeCount], const GpuProgramParameters* const[kShaderTypeCount],
-                                         const uint8_t* const[kShaderTypeCount])
-{
-    // GLSL programs arrive with the program module; until then every draw takes the
-    // fixed-function path
-    m_CurrentProgram = nullptr;
-    m_CurrentParams = nullptr;
-}
-
 GfxDeviceGLES20::GfxDeviceGLES20()
 {
     PrintConsole("Creating OpenGLES2.0 graphics device\n");
@@ -742,6 +734,7 @@ GfxDevice* CreateGfxDeviceGLES30()
 
 void RegisterGLESDeviceFactory()
 {
+    RegisterGpuProgramFactory(kGpuProgramFactoryGLSL, &CreateGlslGpuProgramGLES);
     RegisterGfxDeviceFactory(kGfxRendererGLES20, &CreateGLESDeviceForRenderer);
     RegisterGfxDeviceFactory(kGfxRendererGLES30, &CreateGLESDeviceForRenderer);
 }

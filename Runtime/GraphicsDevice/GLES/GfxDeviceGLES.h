@@ -7,6 +7,8 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 
 struct GLESFunctionSource;
+struct GlslUniformCache;
+struct GpuProgramConstantBuffer;
 class VertexDeclarationCacheGLES;
 
 class GfxDeviceGLES : public GfxThreadableDevice
@@ -130,12 +132,22 @@ public:
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                               const GpuProgramParameters* const params[kShaderTypeCount],
                               const uint8_t* const paramsBuffer[kShaderTypeCount]) override;
+    // Programs, their per-draw values and uniform blocks (GfxDeviceGLESPrograms.cpp).
+    void BeforeDrawCall() override;
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
+    void DestroySubProgram(ShaderLab::SubProgram* subprogram) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void GetOrCreateConstantBuffer(int32_t nameID, int32_t size) override;
 
     // The shadow of GL state (tests and the modules that mark it dirty).
     DeviceStateGLES& GetDeviceState() { return m_State; }
     const DeviceStateGLES& GetDeviceState() const { return m_State; }
 
 protected:
+    // Forgets the current program (fixed-function path at the next draw).
+    void ClearCurrentProgram();
+    // Uploads one built-in matrix through an object-matrix binding.
+    void UploadBuiltinMatrix(const BuiltinObjectMatrixSlot& slot, const float* matrix, bool normalMatrix);
     // Sets the front face from the invert-projection and user back-face flags.
     void ApplyFrontFace();
     bool IsBoundColorDummy() const;
@@ -146,6 +158,11 @@ protected:
     const DeviceRasterState* m_RequestedRaster = nullptr;
     GpuProgram* m_CurrentProgram = nullptr;
     const GpuProgramParameters* m_CurrentParams = nullptr;
+    // A copy of the current program's values (SetShadersThreadable), its uniform cache and its
+    // constant-buffer list (the matrix uploads into uniform blocks).
+    std::vector<uint8_t> m_UniformScratch;
+    GlslUniformCache* m_CurrentUniformCache = nullptr;
+    const std::vector<GpuProgramConstantBuffer>* m_CurrentConstantBuffers = nullptr;
     GfxMaterialParams m_FFMaterial;
     float m_FFColor[4] = {1, 1, 1, 1};
     uint8_t m_FFLighting = 0;

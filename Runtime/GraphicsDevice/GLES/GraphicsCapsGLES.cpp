@@ -1,6 +1,7 @@
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/GLESShaderCache.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -66,11 +67,9 @@ int ClampInt(int value, int low, int high)
     return std::min(std::max(value, low), high);
 }
 
-// The program cache of the program-binary path arrives with the programs; until then the binary
-// path is not usable and hasProgramBinary stays false.
 bool ProgramCacheUsable()
 {
-    return false;
+    return ProgramBinaryCacheUsable();
 }
 
 // The target-activation rule shared by both versions: discarding needs the discard function.

@@ -79,7 +79,7 @@ TEST(BuiltinObjectMatrixSlotTest, OnlyPerObjectNamesFillASlot)
     EXPECT_TRUE(SetBuiltinObjectMatrixSlot(slots, "_Object2World", 12, 4, 4, 1));
     EXPECT_EQ(slots[2].index, 12);
     EXPECT_EQ(slots[2].rows, 4);
-    EXPECT_EQ(slots[2].arraySize, 1);
+    EXPECT_EQ(slots[2].constantBufferWord, 1);
     EXPECT_FALSE(SetBuiltinObjectMatrixSlot(slots, "_Unknown", 1, 1, 1, 1));
     for (int i = 0; i < kShaderInstanceMatCount; ++i)
     {
