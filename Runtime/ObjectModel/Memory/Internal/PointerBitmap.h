@@ -87,7 +87,7 @@ public:
         return MarkIn(hint.leaf, reinterpret_cast<uintptr_t>(block));
     }
 
-    // Set and Clear through the calling thread's hint.
+    // Set and clear through the calling thread's hint.
     bool Set(const void* block, LeafHint& hint)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(block);
@@ -98,9 +98,8 @@ public:
         }
         return SetAndRemember(block, hint);
     }
-    bool Clear(const void* block, LeafHint& hint) { return ClearMark(block, hint) != nullptr; }
-    // Clear through the hint that answers with the mark it cleared (null when it was not set), for a
-    // caller that keeps the mark's address.
+    // Clear through the hint, answering the mark it cleared (null when it was not set) for a caller
+    // that keeps the mark's address.
     std::atomic<uint8_t>* ClearMark(const void* block, LeafHint& hint)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(block);

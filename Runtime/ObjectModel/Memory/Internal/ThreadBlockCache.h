@@ -27,7 +27,6 @@ struct ThreadBlockCache
 
     using Mark = std::atomic<uint8_t>;
 
-    void* Peek(int sizeClass) const { return heads[sizeClass]; }
     bool CanPush(int sizeClass) const
     {
         return counts[sizeClass] < kMaxBlocksPerClass &&
@@ -53,7 +52,8 @@ struct ThreadBlockCache
         bytes.store(bytes.load(std::memory_order_relaxed) - ClassSize(sizeClass), std::memory_order_relaxed);
         return block;
     }
-    // The caller has checked CanPush; held is the cache's bytes with this block's class added.
+    // The caller has checked that the class and the cache have room; held is the cache's bytes
+    // with this block's class added.
     void PushCounted(void* block, size_t sizeClass, Mark* mark, size_t held)
     {
         std::memcpy(block, &heads[sizeClass], sizeof(void*));
