@@ -50,32 +50,23 @@ class MemoryManager
 public:
     MemoryManager();
 
-    // The common case inline: an active manager, a fixed label, an allocator that serves it, and
-    // for the default heaps their per-thread cache without a call.
+    // The common case inline: a fixed label served by one of the default heaps (its entry in
+    // m_LabelHeaps, set only while the manager is active), and that heap's per-thread cache,
+    // without a call. Everything else goes to the slow paths, which do the whole of it.
     void* Allocate(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line)
     {
-        alignment = RoundAlignment(alignment);
-        if (size == 0)
-            size = 1;
-        if (uint32_t(label) < uint32_t(kMemLabelCount) && label != kMemTempAlloc && IsActive()) [[likely]]
-        {
-            if (DefaultAllocator* heap = m_Labels[label].heap)
+        if (uint32_t(label) < uint32_t(kMemLabelCount)) [[likely]]
+            if (DefaultAllocator* heap = m_LabelHeaps[label].load(std::memory_order_acquire))
                 if (void* block = heap->AllocateCached(size, alignment)) [[likely]]
                     return block;
-            return AllocateFromLabel(size, alignment, label, options, file, line);
-        }
         return AllocateSlow(size, alignment, label, options, file, line);
     }
     void Free(void* block, MemLabelIdentifier label)
     {
-        if (uint32_t(label) < uint32_t(kMemLabelCount) && !OwnsBlocks(label) && block && IsActive()) [[likely]]
-        {
-            if (DefaultAllocator* heap = m_Labels[label].heap)
+        if (uint32_t(label) < uint32_t(kMemLabelCount)) [[likely]]
+            if (DefaultAllocator* heap = m_LabelHeaps[label].load(std::memory_order_acquire))
                 if (heap->DeallocateCached(block)) [[likely]]
                     return;
-            FreeFromLabel(block, label);
-            return;
-        }
         FreeSlow(block, label);
     }
     void* Reallocate(void* block, size_t size, int alignment, MemLabelIdentifier label, int options,
@@ -107,20 +98,21 @@ private:
     {
         BaseAllocator* allocator;
         int32_t flags;
-        // The allocator again when it is one of the default heaps, whose cached paths are inline.
-        DefaultAllocator* heap;
     };
 
     bool IsActive() const { return m_IsActive.load(std::memory_order_acquire); }
     bool OwnsBlocks(int label) const { return (m_Labels[label].flags & kLabelOwnsBlocks) != 0; }
-    __attribute__((noinline)) void* AllocateFromLabel(size_t size, int alignment, MemLabelIdentifier label,
-                                                      int options, const char* file, int line);
-    __attribute__((noinline)) void FreeFromLabel(void* block, MemLabelIdentifier label);
-    __attribute__((noinline)) void* AllocateSlow(size_t size, int alignment, MemLabelIdentifier label, int options,
-                                                 const char* file, int line);
-    __attribute__((noinline)) void FreeSlow(void* block, MemLabelIdentifier label);
+    // Static, so that the inline paths reach them with a jump that passes their own arguments on.
+    __attribute__((noinline)) static void* AllocateSlow(size_t size, int alignment, MemLabelIdentifier label,
+                                                        int options, const char* file, int line);
+    __attribute__((noinline)) static void FreeSlow(void* block, MemLabelIdentifier label);
+    void* AllocateFull(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line);
+    void FreeFull(void* block, MemLabelIdentifier label);
     // Points a label at an allocator, and at its inline paths when it is a default heap.
     void SetLabelAllocator(int label, BaseAllocator* allocator);
+    // Marks a label as owning its blocks (freed by its allocator alone, never through the cache).
+    void SetLabelOwnsBlocks(int label);
+    void UpdateLabelHeap(int label);
     BaseAllocator* CustomAllocator(MemLabelIdentifier label);
     void* Fail(size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line);
     BaseAllocator* FindOwningAllocator(const void* block);
@@ -140,6 +132,11 @@ private:
     uintptr_t m_CustomAllocators[kCustomSlotCount];
     int m_NextFreeCustomSlot = 0;
     LabelEntry m_Labels[kMemLabelCount];
+    // Per label, its allocator again when that is one of the default heaps, the label does not own
+    // its blocks and the manager is active; null otherwise. Only these labels take the inline
+    // paths, which therefore need no look at m_IsActive: the entries are set after it turns on and
+    // cleared before it turns off.
+    std::atomic<DefaultAllocator*> m_LabelHeaps[kMemLabelCount] = {};
     DefaultAllocator* m_DefaultHeaps[4] = {};
 };
 
@@ -203,30 +200,29 @@ MemoryManager::MemoryManager() : m_FallbackAllocator(1048576, 0, true, "ALLOC_FA
     for (int i = 0; i < kCustomSlotCount; ++i)
         m_CustomAllocators[i] = uintptr_t(i + 1);
     for (LabelEntry& entry : m_Labels)
-        entry = {&m_FallbackAllocator, 0, nullptr};
+        entry = {&m_FallbackAllocator, 0};
+}
+
+void MemoryManager::UpdateLabelHeap(int label)
+{
+    DefaultAllocator* labelHeap = nullptr;
+    if (IsActive() && (m_Labels[label].flags & kLabelOwnsBlocks) == 0)
+        for (DefaultAllocator* heap : m_DefaultHeaps)
+            if (heap && static_cast<BaseAllocator*>(heap) == m_Labels[label].allocator)
+                labelHeap = heap;
+    m_LabelHeaps[label].store(labelHeap, std::memory_order_release);
 }
 
 void MemoryManager::SetLabelAllocator(int label, BaseAllocator* allocator)
 {
     m_Labels[label].allocator = allocator;
-    m_Labels[label].heap = nullptr;
-    for (DefaultAllocator* heap : m_DefaultHeaps)
-        if (heap && static_cast<BaseAllocator*>(heap) == allocator)
-            m_Labels[label].heap = heap;
+    UpdateLabelHeap(label);
 }
 
-void* MemoryManager::AllocateFromLabel(size_t size, int alignment, MemLabelIdentifier label, int options,
-                                       const char* file, int line)
+void MemoryManager::SetLabelOwnsBlocks(int label)
 {
-    if (void* block = m_Labels[label].allocator->Allocate(size, alignment)) [[likely]]
-        return block;
-    return Fail(size, alignment, label, options, file, line);
-}
-
-void MemoryManager::FreeFromLabel(void* block, MemLabelIdentifier label)
-{
-    if (!m_Labels[label].allocator->TryDeallocate(block)) [[unlikely]]
-        FreeWithOwningAllocator(block);
+    m_Labels[label].flags |= kLabelOwnsBlocks;
+    UpdateLabelHeap(label);
 }
 
 void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
@@ -244,13 +240,15 @@ void MemoryManager::AllocatorSetup()
         SetLabelAllocator(label, defaultAllocator);
 
     m_ThreadTempAllocator = ArenaNew<ThreadTempAllocator>("ALLOC_TEMP_THREAD");
-    m_Labels[kMemTempAlloc] = {m_ThreadTempAllocator, m_Labels[kMemTempAlloc].flags | kLabelOwnsBlocks, nullptr};
+    SetLabelOwnsBlocks(kMemTempAlloc);
+    SetLabelAllocator(kMemTempAlloc, m_ThreadTempAllocator);
 
     ThreadsafeLinearAllocator* jobTemp =
         ArenaNew<ThreadsafeLinearAllocator>(kJobTempBlockSize, kJobTempMaxBlocks, "ALLOC_TEMP_JOB");
     RegisterAllocator(jobTemp);
-    m_Labels[kMemTempJobAlloc] = {jobTemp, m_Labels[kMemTempJobAlloc].flags | kLabelOwnsBlocks, nullptr};
-    m_Labels[kMemTempOverflow].flags |= kLabelOwnsBlocks;
+    SetLabelOwnsBlocks(kMemTempJobAlloc);
+    SetLabelAllocator(kMemTempJobAlloc, jobTemp);
+    SetLabelOwnsBlocks(kMemTempOverflow);
 
     IphoneNewLabelAllocator* newDelete = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
     RegisterAllocator(newDelete);
@@ -274,6 +272,8 @@ void MemoryManager::AllocatorSetup()
 
     m_IsInitialized = true;
     m_IsActive.store(true, std::memory_order_release);
+    for (int label = 0; label < kMemLabelCount; ++label)
+        UpdateLabelHeap(label);
 }
 
 BaseAllocator* MemoryManager::CustomAllocator(MemLabelIdentifier label)
@@ -330,6 +330,17 @@ void* MemoryManager::Fail(size_t size, int alignment, MemLabelIdentifier label, 
 void* MemoryManager::AllocateSlow(size_t size, int alignment, MemLabelIdentifier label, int options,
                                   const char* file, int line)
 {
+    // Only the inline paths come here, on a manager that exists.
+    return g_Manager.load(std::memory_order_relaxed)->AllocateFull(size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocateFull(size_t size, int alignment, MemLabelIdentifier label, int options,
+                                  const char* file, int line)
+{
+    // The inline path passes the request on as it came.
+    alignment = RoundAlignment(alignment);
+    if (size == 0)
+        size = 1;
     // A registered custom allocator serves its label whether or not the fixed allocators exist.
     if (label >= kMemLabelCount || label < 0)
     {
@@ -396,6 +407,11 @@ void MemoryManager::FreeWithOwningAllocator(void* block)
 }
 
 void MemoryManager::FreeSlow(void* block, MemLabelIdentifier label)
+{
+    g_Manager.load(std::memory_order_relaxed)->FreeFull(block, label);
+}
+
+void MemoryManager::FreeFull(void* block, MemLabelIdentifier label)
 {
     if (!block)
         return;
@@ -529,16 +545,15 @@ void MemoryManager::ThreadCleanup()
         return;
 
     m_ThreadTempAllocator = nullptr;
+    for (std::atomic<DefaultAllocator*>& heap : m_LabelHeaps)
+        heap.store(nullptr, std::memory_order_release);
     m_IsActive.store(false, std::memory_order_release);
     // The allocators live in the arena: destroyed in place, never freed.
     for (int i = m_NumAllocators - 1; i >= 0; --i)
         m_Allocators[i]->~BaseAllocator();
     m_NumAllocators = 0;
     for (LabelEntry& entry : m_Labels)
-    {
         entry.allocator = &m_FallbackAllocator;
-        entry.heap = nullptr;
-    }
     for (DefaultAllocator*& heap : m_DefaultHeaps)
         heap = nullptr;
 }

@@ -71,11 +71,36 @@ void AllocationCounters::UpdateShared(int64_t bytes, int64_t count)
     Report(bytes);
 }
 
+void AllocationCounters::Report(int64_t bytes)
+{
+    RaisePeak(m_ReportedBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes);
+}
+
+void AllocationCounters::RaisePeak(int64_t total)
+{
+    int64_t peak = m_PeakBytes.load(std::memory_order_relaxed);
+    while (total > peak && !m_PeakBytes.compare_exchange_weak(peak, total, std::memory_order_relaxed))
+    {
+    }
+}
+
+void* AllocationCounters::ReportPassing(int64_t bytes, void* block)
+{
+    Report(bytes);
+    return block;
+}
+
+void* AllocationCounters::RaisePeakPassing(int64_t total, void* block)
+{
+    RaisePeak(total);
+    return block;
+}
+
 size_t AllocationCounters::GetBytes() const
 {
     int64_t sum = m_Shared.bytes.load(std::memory_order_relaxed);
-    for (const Shard& shard : m_Shards)
-        sum += shard.bytes.load(std::memory_order_relaxed);
+    for (int slot = 0; slot < ThreadCounterSlot::kMaxSlots; ++slot)
+        sum += ShardAt(slot).bytes.load(std::memory_order_relaxed);
     // A reader racing a cross-thread free can see the free before the allocation.
     return sum > 0 ? size_t(sum) : 0;
 }
@@ -83,8 +108,8 @@ size_t AllocationCounters::GetBytes() const
 int AllocationCounters::GetCount() const
 {
     int64_t sum = m_Shared.count.load(std::memory_order_relaxed);
-    for (const Shard& shard : m_Shards)
-        sum += shard.count.load(std::memory_order_relaxed);
+    for (int slot = 0; slot < ThreadCounterSlot::kMaxSlots; ++slot)
+        sum += ShardAt(slot).count.load(std::memory_order_relaxed);
     return sum > 0 ? int(sum) : 0;
 }
 

@@ -6,6 +6,9 @@
 // allocation compares that total plus its own thread's unreported part with the peak. So the peak
 // is exact while one thread allocates, and may miss a short-lived peak by less than
 // kPeakGranularity per other busy thread.
+//
+// The per-thread shards live with the owner's other per-thread state (one base address reaches
+// both on the allocation path); the owner hands their place to the constructor.
 
 #include <atomic>
 #include <cstddef>
@@ -33,65 +36,100 @@ class AllocationCounters
 public:
     static constexpr int64_t kPeakGranularity = 4096;
 
-    void Add(size_t bytes) { Update(ThreadCounterSlot::Current(), int64_t(bytes), 1); }
-    void Remove(size_t bytes) { Update(ThreadCounterSlot::Current(), -int64_t(bytes), -1); }
-    // The same with the calling thread's slot already at hand (ThreadCounterSlot::Current()).
-    void Add(int slot, size_t bytes) { Update(slot, int64_t(bytes), 1); }
-    void Remove(int slot, size_t bytes) { Update(slot, -int64_t(bytes), -1); }
-
-    size_t GetBytes() const;
-    int GetCount() const;
-    size_t GetPeakBytes() const;
-
-private:
-    struct alignas(64) Shard
+    struct Shard
     {
         std::atomic<int64_t> bytes{0};
         std::atomic<int64_t> count{0};
-        // Part of bytes not yet added to m_ReportedBytes.
+        // Part of bytes not yet added to m_ReportedBytes; always within +-kPeakGranularity.
         std::atomic<int64_t> unreported{0};
     };
 
-    __attribute__((always_inline)) void Update(int slot, int64_t bytes, int64_t count)
+    // kMaxSlots shards, the first at firstShard and each next one stride bytes further.
+    AllocationCounters(Shard* firstShard, size_t stride) : m_FirstShard(firstShard), m_Stride(stride) {}
+    AllocationCounters(const AllocationCounters&) = delete;
+    AllocationCounters& operator=(const AllocationCounters&) = delete;
+
+    void Add(size_t bytes) { Add(ThreadCounterSlot::Current(), bytes); }
+    void Remove(size_t bytes) { Remove(ThreadCounterSlot::Current(), bytes); }
+    // The same with the calling thread's slot already at hand (ThreadCounterSlot::Current()).
+    void Add(int slot, size_t bytes)
     {
         if (slot == ThreadCounterSlot::kNoSlot)
-        {
-            UpdateShared(bytes, count);
-            return;
-        }
-        Shard& shard = m_Shards[slot];
+            UpdateShared(int64_t(bytes), 1);
+        else
+            Add(ShardAt(slot), bytes, this);
+    }
+    void Remove(int slot, size_t bytes)
+    {
+        if (slot == ThreadCounterSlot::kNoSlot)
+            UpdateShared(-int64_t(bytes), -1);
+        else
+            Remove(ShardAt(slot), bytes);
+    }
+
+    // The calling thread's own shard (the one of its slot): the inline paths of the allocation.
+    // Answers the block it is given, so that a caller returning the block reaches the rare calls
+    // with a jump and keeps nothing across them.
+    // The block is not null.
+    __attribute__((always_inline)) void* Add(Shard& shard, size_t size, void* block)
+    {
+        const int64_t bytes = int64_t(size);
         shard.bytes.store(shard.bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
-        shard.count.store(shard.count.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+        shard.count.store(shard.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        // The unreported part starts within +-kPeakGranularity, so an addition only passes the top.
         const int64_t unreported = shard.unreported.load(std::memory_order_relaxed) + bytes;
-        if (unreported > kPeakGranularity || unreported < -kPeakGranularity)
+        if (unreported > kPeakGranularity) [[unlikely]]
         {
             shard.unreported.store(0, std::memory_order_relaxed);
-            Report(unreported);
-            return;
+            return ReportPassing(unreported, block);
         }
         shard.unreported.store(unreported, std::memory_order_relaxed);
         // The reported total plus this thread's own part: exact when one thread allocates.
         if (bytes > 0)
         {
             const int64_t estimate = m_ReportedBytes.load(std::memory_order_relaxed) + unreported;
-            if (estimate > m_PeakBytes.load(std::memory_order_relaxed))
-                RaisePeak(estimate);
+            if (estimate > m_PeakBytes.load(std::memory_order_relaxed)) [[unlikely]]
+                return RaisePeakPassing(estimate, block);
         }
+        return block;
     }
-    void UpdateShared(int64_t bytes, int64_t count);
-    // Inline, like the rest of Update: a call on the allocation path costs the saving of registers
-    // on every allocation, not only on those that report.
-    void Report(int64_t bytes) { RaisePeak(m_ReportedBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes); }
-    void RaisePeak(int64_t total)
+    __attribute__((always_inline)) void Remove(Shard& shard, size_t size)
     {
-        int64_t peak = m_PeakBytes.load(std::memory_order_relaxed);
-        while (total > peak && !m_PeakBytes.compare_exchange_weak(peak, total, std::memory_order_relaxed))
+        const int64_t bytes = int64_t(size);
+        shard.bytes.store(shard.bytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
+        shard.count.store(shard.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        // A removal only passes the bottom; it never raises the peak.
+        const int64_t unreported = shard.unreported.load(std::memory_order_relaxed) - bytes;
+        if (unreported < -kPeakGranularity) [[unlikely]]
         {
+            shard.unreported.store(0, std::memory_order_relaxed);
+            Report(unreported);
+            return;
         }
+        shard.unreported.store(unreported, std::memory_order_relaxed);
     }
 
-    Shard m_Shards[ThreadCounterSlot::kMaxSlots];
-    Shard m_Shared;
+    size_t GetBytes() const;
+    int GetCount() const;
+    size_t GetPeakBytes() const;
+
+private:
+    Shard& ShardAt(int slot) const
+    {
+        return *reinterpret_cast<Shard*>(reinterpret_cast<unsigned char*>(m_FirstShard) + size_t(slot) * m_Stride);
+    }
+    void UpdateShared(int64_t bytes, int64_t count);
+    // Out of line: they run once per kPeakGranularity bytes, or when the peak rises. The Passing
+    // forms answer the block they are given (see Add).
+    __attribute__((noinline)) void Report(int64_t bytes);
+    __attribute__((noinline)) void RaisePeak(int64_t total);
+    __attribute__((noinline, returns_nonnull)) void* ReportPassing(int64_t bytes, void* block);
+    __attribute__((noinline, returns_nonnull)) void* RaisePeakPassing(int64_t total, void* block);
+
+    Shard* m_FirstShard;
+    size_t m_Stride;
+    // Updated with atomic adds by threads without a slot: a line of its own.
+    alignas(64) Shard m_Shared;
     std::atomic<int64_t> m_ReportedBytes{0};
     std::atomic<int64_t> m_PeakBytes{0};
 };

@@ -21,6 +21,8 @@ inline size_t BlockAlignment(int alignment)
 template <typename LLAlloc>
 OrvexDefaultAllocator<LLAlloc>::OrvexDefaultAllocator(const char* name) : BaseAllocator(name)
 {
+    for (ThreadState& thread : m_Threads)
+        thread.counters = &m_Counters;
 }
 
 template <typename LLAlloc>
@@ -47,13 +49,10 @@ void* OrvexDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
             if (void* block = thread.cache.Pop(ThreadBlockCache::ClassOf(size))) [[likely]]
             {
                 // The same raw block in the same 16-byte layout: only the size word changes, and
-                // the mark's leaf still exists, so marking cannot fail.
+                // the mark it was cached with is its own.
                 AllocationHeader::SetSize(block, size);
-                const bool marked = m_Bitmap.Set(block, thread.hint);
-                assert(marked);
-                (void)marked;
-                m_Counters.Add(slot, size);
-                return block;
+                ThreadBlockCache::MarkOf(block)->store(1, std::memory_order_relaxed);
+                return m_Counters.Add(thread.shard, size, block);
             }
         }
     }
@@ -128,7 +127,7 @@ void* OrvexDefaultAllocator<LLAlloc>::Reallocate(void* block, size_t size, int a
 }
 
 template <typename LLAlloc>
-inline void OrvexDefaultAllocator<LLAlloc>::Release(int slot, void* block)
+inline void OrvexDefaultAllocator<LLAlloc>::Release(int slot, void* block, std::atomic<uint8_t>* mark)
 {
     const size_t size = AllocationHeader::GetSize(block);
     m_Counters.Remove(slot, size);
@@ -137,9 +136,10 @@ inline void OrvexDefaultAllocator<LLAlloc>::Release(int slot, void* block)
         // Every block of a cached size was made for its whole class; a padding below 16 is the
         // 16-byte layout, whatever alignment the block was asked with.
         if (size <= ThreadBlockCache::kMaxSize && slot >= 0 && AllocationHeader::GetPadding(block) < 16 &&
-            m_Threads[slot].cache.Push(block, ThreadBlockCache::ClassOf(size)))
+            m_Threads[slot].cache.Push(block, ThreadBlockCache::ClassOf(size), mark))
             return;
     }
+    (void)mark;
     LLAlloc::Free(AllocationHeader::GetRaw(block));
 }
 
@@ -149,19 +149,20 @@ void OrvexDefaultAllocator<LLAlloc>::Deallocate(void* block)
     if (!block)
         return;
     const int slot = ThreadCounterSlot::Current();
-    const bool wasMarked = Unmark(slot, block);
-    assert(wasMarked && "freeing a block this allocator does not own");
-    if (wasMarked)
-        Release(slot, block);
+    std::atomic<uint8_t>* mark = Unmark(slot, block);
+    assert(mark && "freeing a block this allocator does not own");
+    if (mark)
+        Release(slot, block, mark);
 }
 
 template <typename LLAlloc>
 bool OrvexDefaultAllocator<LLAlloc>::TryDeallocate(void* block)
 {
     const int slot = ThreadCounterSlot::Current();
-    if (!Unmark(slot, block))
+    std::atomic<uint8_t>* mark = Unmark(slot, block);
+    if (!mark)
         return false;
-    Release(slot, block);
+    Release(slot, block, mark);
     return true;
 }
 

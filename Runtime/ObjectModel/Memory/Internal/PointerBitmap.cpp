@@ -70,12 +70,15 @@ bool PointerBitmap::SetAndRemember(const void* block, LeafHint& hint)
     return true;
 }
 
-bool PointerBitmap::ClearAndRemember(const void* block, LeafHint& hint)
+std::atomic<uint8_t>* PointerBitmap::FindAndRemember(const void* block, LeafHint& hint)
 {
-    if (!Clear(block))
-        return false;
     const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    if (!IsTrackable(address))
+        return nullptr;
+    Leaf* leaf = FindLeaf(address);
+    if (!leaf)
+        return nullptr;
     hint.key = address >> kLeafShift;
-    hint.leaf = FindLeaf(address);
-    return true;
+    hint.leaf = leaf;
+    return MarkIn(leaf, address);
 }

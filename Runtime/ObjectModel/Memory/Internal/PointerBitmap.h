@@ -72,16 +72,22 @@ public:
         void* leaf = nullptr;
     };
 
-    // The mark of a block in the hint's leaf; null when it lies elsewhere (or is not trackable).
-    std::atomic<uint8_t>* HintedMark(const void* block, const LeafHint& hint) const
+    // Whether a block start can be marked in the hint's leaf. A hint only ever holds the leaf of a
+    // trackable address, so an address in its leaf is inside the user address space: only its
+    // granule alignment and null remain to be checked.
+    static bool IsInHintedLeaf(const void* block, const LeafHint& hint)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(block);
-        if ((address >> kLeafShift) != hint.key || !IsTrackable(address))
-            return nullptr;
-        return MarkIn(hint.leaf, address);
+        return (address >> kLeafShift) == hint.key && (address & ((uintptr_t(1) << kGranuleShift) - 1)) == 0 &&
+               address != 0;
+    }
+    // The mark of a block for which IsInHintedLeaf holds.
+    static std::atomic<uint8_t>* HintedMark(const void* block, const LeafHint& hint)
+    {
+        return MarkIn(hint.leaf, reinterpret_cast<uintptr_t>(block));
     }
 
-    // Set and Clear through the calling thread's hint.
+    // Set and clear through the calling thread's hint.
     bool Set(const void* block, LeafHint& hint)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(block);
@@ -92,18 +98,20 @@ public:
         }
         return SetAndRemember(block, hint);
     }
-    bool Clear(const void* block, LeafHint& hint)
+    // Clear through the hint, answering the mark it cleared (null when it was not set) for a caller
+    // that keeps the mark's address.
+    std::atomic<uint8_t>* ClearMark(const void* block, LeafHint& hint)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+        std::atomic<uint8_t>* mark;
         if ((address >> kLeafShift) == hint.key && IsTrackable(address)) [[likely]]
-        {
-            std::atomic<uint8_t>* mark = MarkIn(hint.leaf, address);
-            if (mark->load(std::memory_order_relaxed) == 0)
-                return false;
-            mark->store(0, std::memory_order_relaxed);
-            return true;
-        }
-        return ClearAndRemember(block, hint);
+            mark = MarkIn(hint.leaf, address);
+        else if (!(mark = FindAndRemember(block, hint)))
+            return nullptr;
+        if (mark->load(std::memory_order_relaxed) == 0)
+            return nullptr;
+        mark->store(0, std::memory_order_relaxed);
+        return mark;
     }
 
     // Bytes held by the tree's nodes (the root is part of the object).
@@ -156,7 +164,8 @@ private:
     }
     // The walks from the root, out of line so that the hinted paths stay small.
     bool SetAndRemember(const void* block, LeafHint& hint);
-    bool ClearAndRemember(const void* block, LeafHint& hint);
+    // The mark of an existing leaf, whose leaf the hint then remembers; null without one.
+    std::atomic<uint8_t>* FindAndRemember(const void* block, LeafHint& hint);
     // Installs the missing nodes on the way to the address's mark.
     std::atomic<uint8_t>* CreateMark(uintptr_t address);
 
