@@ -44,7 +44,9 @@ const std::string& GeneratedShader()
                     shader += std::string("      SubProgram \"") + (es3 ? "gles3" : "gles ") + "\" {\n";
                     shader += std::string("        Keywords { \"") + kKeywords[variant % 4] + "\" }\n";
                     shader += "        Bind \"vertex\" Vertex\n        Vector 0 [_Color]\n";
-                    shader += "\"" + ProgramText(variant, es3) + "\"\n      }\n";
+                    shader += '"';
+                    shader += ProgramText(variant, es3);
+                    shader += "\"\n      }\n";
                 }
             }
             shader += "    }\n  }\n";
