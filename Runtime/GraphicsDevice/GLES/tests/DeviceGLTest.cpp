@@ -57,34 +57,11 @@ protected:
         m_Context.reset();
     }
 
-    GLuint Compile(GLenum type, const char* source)
-    {
-        auto& gl = GLESEntryPoints;
-        GLuint shader = gl.glCreateShader(type);
-        gl.glShaderSource(shader, 1, &source, nullptr);
-        gl.glCompileShader(shader);
-        GLint ok = 0;
-        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        EXPECT_EQ(ok, GL_TRUE);
-        return shader;
-    }
-
     // The test's own program, made through the device's entry points.
     void BuildProgram()
     {
         auto& gl = GLESEntryPoints;
-        const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexSource);
-        const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentSource);
-        m_Program = gl.glCreateProgram();
-        gl.glAttachShader(m_Program, vs);
-        gl.glAttachShader(m_Program, fs);
-        gl.glBindAttribLocation(m_Program, 0, "position");
-        gl.glLinkProgram(m_Program);
-        GLint ok = 0;
-        gl.glGetProgramiv(m_Program, GL_LINK_STATUS, &ok);
-        EXPECT_EQ(ok, GL_TRUE);
-        gl.glDeleteShader(vs);
-        gl.glDeleteShader(fs);
+        m_Program = LinkGLESTestProgram(kVertexSource, kFragmentSource, {{0, "position"}});
         m_ColorLocation = gl.glGetUniformLocation(m_Program, "color");
         gl.glGenBuffers(1, &m_Buffer);
     }

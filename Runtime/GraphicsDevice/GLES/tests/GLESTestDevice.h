@@ -10,7 +10,10 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/PlatformServices/Log.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdarg>
+#include <initializer_list>
 
 inline GfxDevice* CreateGLESTestDevice(const GLESTestContext& context)
 {
@@ -25,4 +28,44 @@ inline GfxDevice* CreateGLESTestDevice(const GLESTestContext& context)
         return nullptr;
     context.HandBackBufferToDevice();
     return &GetGfxDevice();
+}
+
+struct GLESTestAttribute
+{
+    GLuint location;
+    const char* name;
+};
+
+inline GLuint CompileGLESTestShader(GLenum type, const char* source)
+{
+    auto& gl = GLESEntryPoints;
+    GLuint shader = gl.glCreateShader(type);
+    gl.glShaderSource(shader, 1, &source, nullptr);
+    gl.glCompileShader(shader);
+    GLint ok = 0;
+    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    EXPECT_EQ(ok, GL_TRUE);
+    return shader;
+}
+
+// A test's own program, linked through the device's entry points with its attributes bound to
+// the given locations.
+inline GLuint LinkGLESTestProgram(const char* vertexSource, const char* fragmentSource,
+                                  std::initializer_list<GLESTestAttribute> attributes)
+{
+    auto& gl = GLESEntryPoints;
+    const GLuint vs = CompileGLESTestShader(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fs = CompileGLESTestShader(GL_FRAGMENT_SHADER, fragmentSource);
+    const GLuint program = gl.glCreateProgram();
+    gl.glAttachShader(program, vs);
+    gl.glAttachShader(program, fs);
+    for (const GLESTestAttribute& attribute : attributes)
+        gl.glBindAttribLocation(program, attribute.location, attribute.name);
+    gl.glLinkProgram(program);
+    GLint ok = 0;
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    EXPECT_EQ(ok, GL_TRUE);
+    gl.glDeleteShader(vs);
+    gl.glDeleteShader(fs);
+    return program;
 }
