@@ -5,36 +5,17 @@
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GraphicsDevice/GLES/bench/NoopEntryPoints.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace
 {
-template <class R>
-R ProgramBenchNoResult()
-{
-    if constexpr (!std::is_void_v<R>)
-        return R{};
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define PROGRAM_NOOP_SLOT(slot, name, ret, params, args) \
-    ret GL_APIENTRY ProgramNoop_##name params            \
-    {                                                    \
-        benchmark::ClobberMemory();                      \
-        return ProgramBenchNoResult<ret>();              \
-    }
-GLES_ENTRY_POINT_LIST(PROGRAM_NOOP_SLOT)
-#undef PROGRAM_NOOP_SLOT
-#pragma GCC diagnostic pop
-
 // Objects get names and every compile and link succeeds, so a program can be made on the table.
 GLuint GL_APIENTRY ProgramBenchCreate() { return 1; }
 GLuint GL_APIENTRY ProgramBenchCreateShader(GLenum) { return 2; }
@@ -45,10 +26,7 @@ void GL_APIENTRY ProgramBenchStatus(GLuint, GLenum pname, GLint* value)
 
 void InstallProgramNoopTable()
 {
-    ResetGLESEntryPoints();
-#define PROGRAM_NOOP_INSTALL(slot, name, ret, params, args) GLESEntryPoints.name = &ProgramNoop_##name;
-    GLES_ENTRY_POINT_LIST(PROGRAM_NOOP_INSTALL)
-#undef PROGRAM_NOOP_INSTALL
+    InstallNoopGLESTable();
     GLESEntryPoints.glCreateProgram = &ProgramBenchCreate;
     GLESEntryPoints.glCreateShader = &ProgramBenchCreateShader;
     GLESEntryPoints.glGetShaderiv = &ProgramBenchStatus;

@@ -3,41 +3,13 @@
 
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GraphicsDevice/GLES/bench/NoopEntryPoints.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
 #include <benchmark/benchmark.h>
 
-#include <type_traits>
-
 namespace
 {
-template <class R>
-R NoResult()
-{
-    if constexpr (!std::is_void_v<R>)
-        return R{};
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define NOOP_SLOT(slot, name, ret, params, args) \
-    ret GL_APIENTRY Noop_##name params           \
-    {                                            \
-        benchmark::ClobberMemory();              \
-        return NoResult<ret>();                  \
-    }
-GLES_ENTRY_POINT_LIST(NOOP_SLOT)
-#undef NOOP_SLOT
-#pragma GCC diagnostic pop
-
-void InstallNoopTable()
-{
-    ResetGLESEntryPoints();
-#define NOOP_INSTALL(slot, name, ret, params, args) GLESEntryPoints.name = &Noop_##name;
-    GLES_ENTRY_POINT_LIST(NOOP_INSTALL)
-#undef NOOP_INSTALL
-}
-
 enum
 {
     kStateSets = 10,
@@ -69,7 +41,7 @@ StateSet MakeStateSet(int i)
 // 1,000 draws, each switching to one of 10 state sets (runs of 10 draws per set), through the device.
 void BM_CachedStateSetting(benchmark::State& bench)
 {
-    InstallNoopTable();
+    InstallNoopGLESTable();
     gGraphicsCaps.hasTwoSidedStencil = true;
     GfxDeviceGLES30* device = new GfxDeviceGLES30();
     const DeviceBlendState* blend[kStateSets];
@@ -105,7 +77,7 @@ BENCHMARK(BM_CachedStateSetting);
 // The same draws issuing every state's GL calls each time, as code without a shadow would.
 void BM_RawGLStateSetting(benchmark::State& bench)
 {
-    InstallNoopTable();
+    InstallNoopGLESTable();
     StateSet sets[kStateSets];
     for (int i = 0; i < kStateSets; ++i)
         sets[i] = MakeStateSet(i);

@@ -1,0 +1,6 @@
+#pragma once
+// The benchmarks' OpenGL ES table whose functions do nothing, so a figure holds the device's own
+// work and no driver's.
+
+// Every entry point does nothing and answers zero.
+void InstallNoopGLESTable();
