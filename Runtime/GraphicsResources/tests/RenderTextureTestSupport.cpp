@@ -36,6 +36,21 @@ RenderTextureRecordingDevice::~RenderTextureRecordingDevice()
     SetGfxDevice(m_Previous);
 }
 
+RenderSurfaceHandle RenderTextureRecordingDevice::RecordSurface(RecordedSurfaceCreation creation)
+{
+    auto* surface = new RenderSurfaceBase();
+    surface->textureID = creation.texture;
+    surface->width = creation.width;
+    surface->height = creation.height;
+    surface->samples = creation.samples;
+    surface->flags = creation.flags;
+    surface->colorSurface = creation.color ? 1 : 0;
+    ++m_LiveSurfaces;
+    creation.surface = surface;
+    m_Created.push_back(creation);
+    return RenderSurfaceHandle(surface);
+}
+
 RenderSurfaceHandle RenderTextureRecordingDevice::CreateRenderColorSurface(TextureID texture, int32_t width,
                                                                            int32_t height, int32_t samples,
                                                                            int32_t depth, TextureDimension dim,
@@ -44,16 +59,7 @@ RenderSurfaceHandle RenderTextureRecordingDevice::CreateRenderColorSurface(Textu
 {
     if (m_FailColor)
         return RenderSurfaceHandle();
-    auto* surface = new RenderSurfaceBase();
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = samples;
-    surface->flags = createFlags;
-    surface->colorSurface = 1;
-    ++m_LiveSurfaces;
-    m_Created.push_back({true, texture, width, height, samples, depth, int(dim), int(format), createFlags, surface});
-    return RenderSurfaceHandle(surface);
+    return RecordSurface({true, texture, width, height, samples, depth, int(dim), int(format), createFlags, nullptr});
 }
 
 RenderSurfaceHandle RenderTextureRecordingDevice::CreateRenderDepthSurface(TextureID texture, int32_t width,
@@ -64,15 +70,7 @@ RenderSurfaceHandle RenderTextureRecordingDevice::CreateRenderDepthSurface(Textu
 {
     if (m_FailDepth)
         return RenderSurfaceHandle();
-    auto* surface = new RenderSurfaceBase();
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = samples;
-    surface->flags = createFlags;
-    ++m_LiveSurfaces;
-    m_Created.push_back({false, texture, width, height, samples, 1, int(dim), int(format), createFlags, surface});
-    return RenderSurfaceHandle(surface);
+    return RecordSurface({false, texture, width, height, samples, 1, int(dim), int(format), createFlags, nullptr});
 }
 
 void RenderTextureRecordingDevice::DestroyRenderSurface(RenderSurfaceHandle& surface)

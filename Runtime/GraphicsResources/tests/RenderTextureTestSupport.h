@@ -68,6 +68,9 @@ public:
     RenderSurfaceBase m_BackDepth;
 
 private:
+    // Makes the surface the creation describes and records both.
+    RenderSurfaceHandle RecordSurface(RecordedSurfaceCreation creation);
+
     GfxDevice* m_Previous;
     RenderSurfaceBase* m_ActiveColor0 = nullptr;
 };
