@@ -50,7 +50,7 @@ public:
     InputAxis() = default;
     InputAxis(const InputAxis&) = default;
     InputAxis& operator=(const InputAxis&) = default;
-    ~InputAxis() = default;
+    virtual ~InputAxis() = default;
 
     // Advances the axis by one frame of dt seconds from the manager's key, mouse and joystick state.
     virtual void Update(const InputManager& input, float deltaTime);

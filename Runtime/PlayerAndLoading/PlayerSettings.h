@@ -155,7 +155,6 @@ private:
     // Run-time only, empty from construction on.
     std::string m_RuntimeTexts[3];
     std::string m_CacheKeySuffix;
-    int32_t m_RuntimeValue = 0;
 };
 
 // The manager (global manager 0); asserts that it exists.
