@@ -209,7 +209,11 @@ bool ReadbackIntoImage(ImageReference& image, int x, int y, int width, int heigh
     const bool packed = width == image.GetWidth() && image.GetRowBytes() == width * pixelSize;
     const bool implementationMatches = internalFormat != 0 && ownFormat == uint32_t(readFormat) &&
                                        ownType == uint32_t(readType);
-    const bool floatFromHalf = format == kTexFormatRGBAFloat && halfType != 0 && uint32_t(readType) == halfType;
+    // Mesa answers the core half type on OpenGL ES 2 contexts too.
+    const bool halfRead = (halfType != 0 && uint32_t(readType) == halfType) || readType == GL_HALF_FLOAT;
+    // OpenGL ES 2 reads half-float buffers only as halves.
+    const bool floatReads = gGraphicsCaps.gles.hasCoreTextureFormats || !halfRead;
+    const bool floatFromHalf = format == kTexFormatRGBAFloat && halfRead && floatReads;
     const bool halfFromFloat = format == kTexFormatRGBAHalf && readType == GL_FLOAT;
     if (packed && (implementationMatches || floatFromHalf || halfFromFloat))
     {
@@ -217,17 +221,20 @@ bool ReadbackIntoImage(ImageReference& image, int x, int y, int width, int heigh
     }
     else
     {
-        // A float colour buffer reads only as floats.
-        const bool readFloats = (halfType != 0 && uint32_t(readType) == halfType) || readType == GL_FLOAT;
-        const int readFormatOfImage = readFloats ? int(kTexFormatRGBAFloat) : int(kTexFormatRGBA32);
+        // A float colour buffer reads only as floats (or halves), never as bytes.
+        const bool readFloats = halfRead || readType == GL_FLOAT;
+        int readFormatOfImage = readFloats ? int(kTexFormatRGBAFloat) : int(kTexFormatRGBA32);
+        if (readFloats && !floatReads)
+            readFormatOfImage = kTexFormatRGBAHalf;
         const uint32_t readInternal = TextureFormatToGLInternal(readFormatOfImage, false);
-        const int readPixelSize = readFloats ? 16 : 4;
+        const int readPixelSize = readFormatOfImage == kTexFormatRGBAFloat ? 16 : readFormatOfImage == kTexFormatRGBAHalf ? 8 : 4;
         const size_t bytes = size_t(width) * size_t(height) * size_t(readPixelSize);
         uint8_t* pixels = static_cast<uint8_t*>(ORVEX_MALLOC_ALIGNED(kMemTexture, bytes, 16));
         if (pixels)
         {
-            gl.glReadPixels(x, y, width, height, GLFormatOf(readInternal), readFloats ? GL_FLOAT : GL_UNSIGNED_BYTE,
-                            pixels);
+            // Halves are read in the implementation's own half type.
+            const uint32_t type = readFormatOfImage == kTexFormatRGBAHalf ? uint32_t(readType) : GLTypeOf(readInternal);
+            gl.glReadPixels(x, y, width, height, GLFormatOf(readInternal), type, pixels);
             const ImageReference from(width, height, width * readPixelSize, readFormatOfImage, pixels);
             const ImageReference to(width, height, image.GetRowBytes(), format, destination);
             to.BlitImage(from, kImageBlitCopy);
