@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -209,6 +210,71 @@ TEST_P(ReadbackGLTest, MultisampledGrabsResolveFirst)
     EXPECT_EQ((std::array<uint8_t, 4>{pixels[0], pixels[1], pixels[2], pixels[3]}),
               (std::array<uint8_t, 4>{255, 0, 255, 255}));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+GLuint CompileDepthProbe()
+{
+    const char* vertex = "attribute vec2 p; uniform float z; void main() { gl_Position = vec4(p, z, 1.0); }";
+    const char* fragment = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
+    const GLuint program = glCreateProgram();
+    for (const auto& [type, text] : {std::pair{GLenum(GL_VERTEX_SHADER), vertex}, {GLenum(GL_FRAGMENT_SHADER), fragment}})
+    {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glBindAttribLocation(program, 0, "p");
+    glLinkProgram(program);
+    return program;
+}
+
+TEST_P(ReadbackGLTest, BindingForReadingCopiesTheRenderedDepthIntoTheDepthTexture)
+{
+    if (GetParam() != 3 || !GetGraphicsCaps().gles.hasFramebufferBlit)
+        GTEST_SKIP() << "the depth copy is a framebuffer blit of renderer 11";
+    const RenderSurfaceHandle color = Color(16, 16, 0);
+    const RenderSurfaceHandle renderedDepth = Depth(16, 16, false);
+    const RenderSurfaceHandle depthTexture = Depth(16, 16, true);
+    Bind(color, renderedDepth);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(0.25f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    m_Device->BindSurfaceForReading(color, depthTexture);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // Quads tested against the copy: in front of 0.25 draws, behind it does not.
+    const RenderSurfaceHandle probe = Color(16, 16, 0);
+    Bind(probe, depthTexture);
+    ClearRows(0, 16, 16, 0.0f, 0.0f, 0.0f, 1.0f);
+    const GLuint program = CompileDepthProbe();
+    glUseProgram(program);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, 16, 16);
+    const float left[] = {-1, -1, 0, -1, -1, 1, 0, 1};
+    const float right[] = {0, -1, 1, -1, 0, 1, 1, 1};
+    glEnableVertexAttribArray(0);
+    for (const auto& [quad, z] : {std::pair{left, -0.6f}, std::pair{right, 0.0f}})
+    {
+        glUniform1f(glGetUniformLocation(program, "z"), z);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+    glDisableVertexAttribArray(0);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(GLESTestContext::ReadBoundPixel(3, 8), (std::array<uint8_t, 4>{255, 255, 255, 255})) << "in front";
+    EXPECT_EQ(GLESTestContext::ReadBoundPixel(12, 8), (std::array<uint8_t, 4>{0, 0, 0, 255})) << "behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(APIs, ReadbackGLTest, ::testing::Values(2, 3),
