@@ -379,10 +379,8 @@ void UploadTextureSubData2D(TextureID texture, int format, const uint8_t* data, 
         return;
     const GLESUploadFormat upload = UploadFormatFor(format);
     const uint32_t internalFormat = TextureFormatToGLInternal(upload.format, colorSpace == 1 || colorSpace == 2);
-    if (internalFormat == 0 || upload.decompress ||
-        (upload.format != format && !IsBlittableTextureFormat(format)))
+    if (internalFormat == 0 || (!upload.decompress && upload.format != format && !IsBlittableTextureFormat(format)))
     {
-        // A rectangle of blocks the context lacks would need the texture's neighbouring blocks.
         ReportUnuploadable(format);
         return;
     }
@@ -398,11 +396,20 @@ void UploadTextureSubData2D(TextureID texture, int format, const uint8_t* data, 
                                GLTypeOf(internalFormat), data);
         return;
     }
-    TemporaryTextureBuffer temporary;
+    TemporaryTextureBuffer temporary, scratch;
     uint8_t* pixels = temporary.Get(size_t(ComputeTextureImageSize(width, height, upload.format)));
     if (!pixels)
         return;
-    ConvertLevel(format, upload.format, width, height, 1, data, pixels);
+    if (upload.decompress)
+    {
+        // Blocks the context lacks: the rectangle's own blocks decode alone (black when refused).
+        if (!DecodeLevel(format, width, height, 1, data, bytes, scratch, pixels))
+            std::memset(pixels, 0, size_t(width) * size_t(height) * 4);
+    }
+    else
+    {
+        ConvertLevel(format, upload.format, width, height, 1, data, pixels);
+    }
     gl.glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, GLFormatOf(internalFormat),
                        GLTypeOf(internalFormat), pixels);
 }

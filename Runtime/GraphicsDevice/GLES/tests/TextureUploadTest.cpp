@@ -4,6 +4,7 @@
 // the data.
 #include "Runtime/GraphicsDevice/GLES/GLESTextureUpload.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESDeviceFixture.h"
+#include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,12 @@ TEST_F(GLESTextureUploadRulesTest, ThreeDAndSubRectanglesUseTheirCalls)
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(std::vector<long long>({sub->Int(1), sub->Int(2), sub->Int(3), sub->Int(4), sub->Int(5), sub->Int(6)}),
               (std::vector<long long>{1, 5, 6, 2, 3, GL_RGBA}));
+    // Blocks the context lacks are decoded rectangle by rectangle.
+    const std::vector<uint8_t> pvrtc(size_t(ComputeTextureImageSize(8, 8, kTexFormatPVRTC_RGB4)), 0);
+    Device().UploadTextureSubData2D(Device().CreateTextureID(), pvrtc.data(), int32_t(pvrtc.size()), 0, 8, 0, 8, 8,
+                                    kTexFormatPVRTC_RGB4, 0);
+    EXPECT_EQ(GL().FindLast("glTexSubImage2D")->Int(6), GL_RGBA);
+    EXPECT_EQ(GL().FindLast("glTexSubImage2D")->Int(2), 8);
     // Too little data: nothing is read.
     GL().ClearCalls();
     Device().UploadTextureSubData2D(Device().CreateTextureID(), argb.data(), 8, 0, 0, 0, 2, 3, kTexFormatARGB32, 0);
@@ -260,4 +267,44 @@ TEST_F(GLESTextureUploadLimitTest, LevelsPastTheDataAreNotUploaded)
                              kTexFormatRGBA32, 4, 3, 0, 0);
     EXPECT_EQ(Count("glTexSubImage2D"), 1);
 }
+} // namespace
+
+namespace
+{
+struct GLESReadbackCase
+{
+    const char* name;
+    int imageFormat;
+    int pixelSize;
+    int readWidth;
+    GLint readType; // the implementation's read type (format GL_RGBA)
+    bool direct;    // read straight into the image
+};
+
+class GLESReadbackPathTest : public GLESDeviceFixture, public testing::WithParamInterface<GLESReadbackCase>
+{
+};
+
+TEST_P(GLESReadbackPathTest, OnlyReadsAsWideAsTheImageGoStraightIn)
+{
+    const GLESReadbackCase& c = GetParam();
+    GL().SetInteger(GL_IMPLEMENTATION_COLOR_READ_FORMAT, GL_RGBA);
+    GL().SetInteger(GL_IMPLEMENTATION_COLOR_READ_TYPE, c.readType);
+    std::vector<uint8_t> pixels(size_t(128 * 4 * c.pixelSize), 0);
+    ImageReference image(128, 4, 128 * c.pixelSize, c.imageFormat, pixels.data());
+    ASSERT_TRUE(Device().ReadbackImage(image, 0, 0, c.readWidth, 4, 0, 0));
+    const GLESRecordedCall* read = GL().FindLast("glReadPixels");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Int(6) == reinterpret_cast<intptr_t>(pixels.data()), c.direct);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GLESReadbackPathTest,
+    testing::Values(GLESReadbackCase{"RGBA32Equal", kTexFormatRGBA32, 4, 128, GL_UNSIGNED_BYTE, true},
+                    GLESReadbackCase{"RGBA32Narrower", kTexFormatRGBA32, 4, 100, GL_UNSIGNED_BYTE, false},
+                    GLESReadbackCase{"ARGB32NeverDirect", kTexFormatARGB32, 4, 128, GL_UNSIGNED_BYTE, false},
+                    GLESReadbackCase{"FloatFromHalfEqual", kTexFormatRGBAFloat, 16, 128, GL_HALF_FLOAT, true},
+                    GLESReadbackCase{"FloatFromHalfNarrower", kTexFormatRGBAFloat, 16, 100, GL_HALF_FLOAT, false},
+                    GLESReadbackCase{"HalfFromFloatNarrower", kTexFormatRGBAHalf, 8, 100, GL_FLOAT, false}),
+    [](const testing::TestParamInfo<GLESReadbackCase>& info) { return std::string(info.param.name); });
 } // namespace
