@@ -227,7 +227,9 @@ bool ReadbackIntoImage(ImageReference& image, int x, int y, int width, int heigh
         if (readFloats && !floatReads)
             readFormatOfImage = kTexFormatRGBAHalf;
         const uint32_t readInternal = TextureFormatToGLInternal(readFormatOfImage, false);
-        const int readPixelSize = readFormatOfImage == kTexFormatRGBAFloat ? 16 : readFormatOfImage == kTexFormatRGBAHalf ? 8 : 4;
+        const int readPixelSize = readFormatOfImage == kTexFormatRGBAFloat  ? 16
+                                  : readFormatOfImage == kTexFormatRGBAHalf ? 8
+                                                                            : 4;
         const size_t bytes = size_t(width) * size_t(height) * size_t(readPixelSize);
         uint8_t* pixels = static_cast<uint8_t*>(ORVEX_MALLOC_ALIGNED(kMemTexture, bytes, 16));
         if (pixels)

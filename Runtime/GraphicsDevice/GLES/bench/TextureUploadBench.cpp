@@ -52,7 +52,11 @@ void BM_UploadTexture2DMesa(benchmark::State& state)
     delete device;
     ResetGLESTestState();
 }
-BENCHMARK(BM_UploadTexture2DMesa)->Arg(kTexFormatRGBA32)->Arg(kTexFormatARGB32)->ArgName("format")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadTexture2DMesa)
+    ->Arg(kTexFormatRGBA32)
+    ->Arg(kTexFormatARGB32)
+    ->ArgName("format")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RawTexImage2DMesa(benchmark::State& state)
 {

@@ -217,7 +217,8 @@ GLuint CompileDepthProbe()
     const char* vertex = "attribute vec2 p; uniform float z; void main() { gl_Position = vec4(p, z, 1.0); }";
     const char* fragment = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
     const GLuint program = glCreateProgram();
-    for (const auto& [type, text] : {std::pair{GLenum(GL_VERTEX_SHADER), vertex}, {GLenum(GL_FRAGMENT_SHADER), fragment}})
+    const std::pair<GLenum, const char*> stages[] = {{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}};
+    for (const auto& [type, text] : stages)
     {
         const GLuint shader = glCreateShader(type);
         glShaderSource(shader, 1, &text, nullptr);
