@@ -16,6 +16,7 @@ constexpr uint32_t kGL_LUMINANCE8_ALPHA8_EXT = 0x8045;
 constexpr uint32_t kGL_BGRA8_EXT = 0x93A1;
 constexpr uint32_t kGL_BGRA_EXT = 0x80E1;
 constexpr uint32_t kGL_SRGB_ALPHA_EXT = 0x8C42;
+constexpr uint32_t kGL_SRGB_EXT = 0x8C40;
 constexpr uint32_t kGL_DEPTH_COMPONENT16_NONLINEAR_NV = 0x8E2C;
 constexpr uint32_t kGL_DEPTH_COMPONENT24_OES = 0x81A6;
 constexpr uint32_t kGL_DEPTH24_STENCIL8_OES = 0x88F0;
@@ -62,6 +63,9 @@ constexpr TransferFormat kTransferTable[] = {
     {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE},
     {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV},
     {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
+    // sRGB RGB24 uploads: the extension's unsized form names itself as the format
+    {kGL_SRGB_EXT, kGL_SRGB_EXT, GL_UNSIGNED_BYTE},
+    {GL_SRGB8, GL_RGB, GL_UNSIGNED_BYTE},
     {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE},
     {kGL_SRGB_ALPHA_EXT, GL_RGBA, GL_UNSIGNED_BYTE},
     {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE},

@@ -4,6 +4,7 @@
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
+#include "Runtime/GraphicsDevice/GLES/GLESTextureUpload.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
@@ -610,26 +611,30 @@ void GfxDeviceGLES::ReleaseAllResources()
     InvalidateState();
 }
 
-void GfxDeviceGLES::BindSurfaceForReading(RenderSurfaceHandle, RenderSurfaceHandle)
+void GfxDeviceGLES::BindSurfaceForReading(RenderSurfaceHandle, RenderSurfaceHandle depth)
 {
-    // the depth copy into the surface arrives with the texture upload module
     ActivateRenderTargetsGLES();
+    if (depth.IsValid())
+        CopyDepthIntoSurface(static_cast<RenderSurfaceGLES*>(depth.object));
 }
 
-bool GfxDeviceGLES::ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                                  int32_t destX, int32_t destY)
 {
-    // read-back into images arrives with the texture upload module: nothing read yet
     ActivateRenderTargetsGLES();
-    return false;
+    return ReadbackIntoImage(image, x, y, width, height, destX, destY);
 }
 
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int32_t, int32_t, int32_t,
-                                          int32_t)
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int32_t x, int32_t y,
+                                          int32_t width, int32_t height)
 {
     if (!color.IsValid() || color.object->backBuffer)
         return;
-    // the copy itself arrives with the texture upload module
     ActivateRenderTargetsGLES();
+    const RenderSurfaceBase* bound = GetBoundColorSurfaceGLES(0);
+    const RenderSurfaceGLES* source =
+        bound ? static_cast<const RenderSurfaceGLES*>(bound) : GetBackBufferColorSurfaceGLES();
+    GrabIntoTexture(static_cast<RenderSurfaceGLES*>(color.object), source, x, y, width, height);
 }
 
 void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)

@@ -100,11 +100,17 @@ public:
     int32_t GetActiveRenderTargetCount() override;
     void SetSurfaceFlags(RenderSurfaceHandle surface, int32_t flags, int32_t mask) override;
     void DeleteTexture(TextureID texture) override;
-    // Formats the context cannot sample are converted (uncompressed) or decoded (PVRTC, ETC, EAC)
+    // Formats the context cannot sample are converted (uncompressed) or decoded (PVRTC, ETC)
     // to RGBA32 first.
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int32_t dataSize, int32_t width,
                          int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace,
                          int32_t usage) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t dataSize, int32_t mipLevel, int32_t x,
+                                int32_t y, int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int32_t dataSize, int32_t faceDataSize, int32_t size,
+                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int32_t dataSize, int32_t width, int32_t height,
+                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     bool ReservedBoolQuery() override;
     void BeginFrame() override;
     void EndFrame() override;

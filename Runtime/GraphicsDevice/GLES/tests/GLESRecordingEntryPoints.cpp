@@ -62,6 +62,14 @@ void GL_APIENTRY Scripted_glGetIntegerv(GLenum pname, GLint* data)
         *data = R().AnswerInteger(pname);
 }
 
+// Texture parameters answer from the integer script too (GL_TEXTURE_IMMUTABLE_FORMAT).
+void GL_APIENTRY Scripted_glGetTexParameteriv(GLenum target, GLenum pname, GLint* data)
+{
+    R().Record("glGetTexParameteriv", {ToArgument(target), ToArgument(pname), ToArgument(data)});
+    if (data)
+        *data = R().AnswerInteger(pname);
+}
+
 GLenum GL_APIENTRY Scripted_glCheckFramebufferStatus(GLenum target)
 {
     R().Record("glCheckFramebufferStatus", {ToArgument(target)});
@@ -153,6 +161,7 @@ GLESEntryPointTable MakeRecordingTable()
 #define GLES_SCRIPTED_SLOT(name) table.name = &Scripted_##name;
     GLES_SCRIPTED_SLOT(glGetString)
     GLES_SCRIPTED_SLOT(glGetIntegerv)
+    GLES_SCRIPTED_SLOT(glGetTexParameteriv)
     GLES_SCRIPTED_SLOT(glCheckFramebufferStatus)
     GLES_SCRIPTED_SLOT(glGetError)
     GLES_SCRIPTED_SLOT(glCreateProgram)

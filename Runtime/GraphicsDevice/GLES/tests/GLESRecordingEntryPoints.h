@@ -46,7 +46,8 @@ public:
 
     // glGetString(name) answers text; null makes it answer null.
     void SetString(GLenum name, const char* text);
-    // glGetIntegerv(pname) writes value; unscripted names write 0.
+    // glGetIntegerv(pname) and glGetTexParameteriv(target, pname) write value; unscripted names
+    // write 0.
     void SetInteger(GLenum pname, GLint value);
     // glCheckFramebufferStatus answers this (GL_FRAMEBUFFER_COMPLETE until set).
     void SetFramebufferStatus(GLenum status);
