@@ -130,6 +130,17 @@ void GfxDeviceGLES::BeforeDrawCall()
         m_State.dirtyFlags &= ~(kGLESDirtyWorld | kGLESDirtyView);
     }
 
+    WriteFixedFunctionValues();
+    m_SkipDraw = false;
+    if (!m_CurrentProgram && !SelectFixedFunctionProgram())
+    {
+        // a configuration that failed to build draws nothing rather than with whatever program
+        // was current; the matrices stay due for the next draw
+        m_SkipDraw = true;
+        m_State.dirtyFlags |= dirty;
+        return;
+    }
+
     const BuiltinObjectMatrixSlot* slots = GetBuiltinObjectMatrixBindings(kShaderVertex);
     if (slots)
     {

@@ -1,3 +1,4 @@
+#include "Runtime/GraphicsDevice/GLES/GLESFixedFunction.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESRecordingEntryPoints.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -341,6 +342,7 @@ void GLESRecordingEntryPoints::UseForDeviceCreation()
 
 void ResetGLESTestState()
 {
+    ResetFixedFunctionCachesGLES();
     ResetGfxDeviceGlobals();
     ResetGraphicsCaps();
     ResetGfxExtensionQuery();
