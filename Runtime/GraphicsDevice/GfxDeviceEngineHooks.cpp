@@ -2,6 +2,7 @@
 
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/TextureCombiner.h"
 
 namespace
 {
@@ -124,4 +125,12 @@ void EngineDestroySubProgram(ShaderLab::SubProgram* subProgram)
 {
     if (subProgram && s_EngineHooks.DestroySubProgram)
         s_EngineHooks.DestroySubProgram(subProgram);
+}
+
+void EngineResolveFixedFunctionStage(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
+                                     FixedFunctionStageBinding* out)
+{
+    *out = FixedFunctionStageBinding();
+    if (s_EngineHooks.ResolveFixedFunctionStage)
+        s_EngineHooks.ResolveFixedFunctionStage(stage, sheet, out);
 }

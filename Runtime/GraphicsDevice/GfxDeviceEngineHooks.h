@@ -11,6 +11,7 @@
 
 class MaterialPropertyBlock;
 class Matrix4x4f;
+struct FixedFunctionStageBinding;
 namespace ShaderLab
 {
 class TexEnv;
@@ -82,6 +83,10 @@ struct GfxDeviceEngineHooks
     bool (*GetMaterialProperty)(const MaterialPropertyBlock& block, int32_t index, MaterialBlockProperty* out) = nullptr;
     // Runs the sub-program's destructor and frees it.
     void (*DestroySubProgram)(ShaderLab::SubProgram* subProgram) = nullptr;
+    // A pass's fixed-function texture stage resolved against the sheet: its texture, scale-offset,
+    // colour and combiner words.
+    void (*ResolveFixedFunctionStage)(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
+                                      FixedFunctionStageBinding* out) = nullptr;
 };
 
 // Installs the hooks (copied); null resets them all.
@@ -104,3 +109,6 @@ void EngineGetTexEnvScaleOffset(const ShaderLab::TexEnv& env, float out[4]);
 int32_t EngineGetMaterialPropertyCount(const MaterialPropertyBlock& block);
 bool EngineGetMaterialProperty(const MaterialPropertyBlock& block, int32_t index, MaterialBlockProperty* out);
 void EngineDestroySubProgram(ShaderLab::SubProgram* subProgram);
+// No hook: a stage that samples nothing and passes the previous colour on.
+void EngineResolveFixedFunctionStage(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
+                                     FixedFunctionStageBinding* out);

@@ -457,5 +457,12 @@ void ResetDeviceStateGLES(DeviceStateGLES& state)
     state.alphaRef = -1.0f;
     state.stencilRef = -1;
     state.userBackface = 0;
+    for (int32_t& type : state.ffLightTypes)
+        type = 1;
+    state.ffLightCount = 0;
+    state.ffLighting = 0;
+    state.ffSeparateSpecular = 0;
+    state.ffColorMaterial = 255;
+    state.ffVertexColor = 1;
     ApplyDefaultGLState(state);
 }

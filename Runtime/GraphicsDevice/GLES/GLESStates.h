@@ -105,6 +105,14 @@ struct DeviceStateGLES
     int32_t stencilRef = -1;
     uint8_t scissorEnabled = 0;
     uint8_t userBackface = 0;
+
+    // Fixed-function emulation: what the key of a draw without a GPU program is built from.
+    int32_t ffLightTypes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    uint32_t ffLightCount = 0;
+    uint8_t ffLighting = 0;
+    uint8_t ffSeparateSpecular = 0;
+    uint8_t ffColorMaterial = 255; // 0 none, 1 emission, 2 ambient and diffuse from the vertex colour
+    uint8_t ffVertexColor = 1;     // the last draw fed the colour input from the mesh's colours
 };
 
 // Interning: the object equal to the description, made on first request; never fails.

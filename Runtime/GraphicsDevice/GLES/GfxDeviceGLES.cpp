@@ -2,6 +2,7 @@
 
 #include "Runtime/GraphicsDevice/GLES/GLESBuffers.h"
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/GLESFixedFunction.h"
 #include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
 #include "Runtime/GraphicsDevice/GLES/GLESTextureUpload.h"
@@ -55,6 +56,10 @@ void GfxDeviceGLES::operator delete(void* block)
 GfxDeviceGLES::GfxDeviceGLES()
 {
     m_VertexDeclarations = new VertexDeclarationCacheGLES();
+    // the fixed-function material starts unset
+    for (float* colour : {m_FFMaterial.ambient, m_FFMaterial.diffuse, m_FFMaterial.specular, m_FFMaterial.emissive})
+        std::fill(colour, colour + 4, -1.0f);
+    m_FFMaterial.shininess = -1.0f;
     m_State.worldMatrix.SetIdentity();
     m_State.projectionMatrix.SetIdentity();
     m_State.worldViewMatrix.SetIdentity();
@@ -81,6 +86,7 @@ GfxDeviceGLES::GfxDeviceGLES()
 GfxDeviceGLES::~GfxDeviceGLES()
 {
     ReleaseBaseResources();
+    ReleaseFixedFunctionProgramsGLES();
     m_State.uniformBuffers.Release();
     DeleteDynamicVBO();
     // the pooled GL buffers belong to the context this device leaves
@@ -125,8 +131,7 @@ void GfxDeviceGLES::InvalidateState()
     ResetGLESCallFilter();
     ForgetViewportScissorGLES();
 
-    m_BuiltinParamValues.GetVector(kShaderVecFFColor) = Vector4f(1, 1, 1, 1);
-    m_BuiltinParamValues.GetVector(kShaderVecAlphaTestReference) = Vector4f(0, 0, 0, 0);
+    ResetFixedFunctionBuiltins();
 }
 
 void GfxDeviceGLES::BeforePluginEvent()
@@ -338,35 +343,6 @@ void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
         return;
     m_State.userBackface = enable ? 1 : 0;
     ApplyFrontFace();
-}
-
-void GfxDeviceGLES::SetFFLighting(bool lightingOn, bool separateSpecular, int32_t colorMaterialMode)
-{
-    m_FFLighting = lightingOn ? 1 : 0;
-    m_FFSeparateSpecular = separateSpecular ? 1 : 0;
-    m_FFColorMaterial = colorMaterialMode;
-}
-
-void GfxDeviceGLES::SetMaterial(const GfxMaterialParams& params)
-{
-    m_FFMaterial = params;
-}
-
-void GfxDeviceGLES::SetColor(const float color[4])
-{
-    std::memcpy(m_FFColor, color, sizeof(m_FFColor));
-    ImmediateColor(color[0], color[1], color[2], color[3]);
-}
-
-void GfxDeviceGLES::EnableFog(const GfxFogParams& fog)
-{
-    m_FogParams = fog;
-}
-
-void GfxDeviceGLES::DisableFog()
-{
-    m_FogParams.mode = 0;
-    m_FogParams.density = 0.0f;
 }
 
 void GfxDeviceGLES::SetViewport(const int32_t rect[4])
@@ -607,6 +583,7 @@ void GfxDeviceGLES::ReleaseAllResources()
     DeleteDynamicVBO();
     GetDynamicVBO();
     ReloadDeviceResources(7);
+    ReleaseFixedFunctionProgramsGLES();
     ClearFramebufferMapGLES(false);
     InvalidateState();
 }

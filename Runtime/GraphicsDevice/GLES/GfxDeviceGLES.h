@@ -65,6 +65,16 @@ public:
     void SetTextureParams(TextureID texture, TextureDimension dim, int32_t filter, int32_t wrap, int32_t anisoLevel,
                           bool hasMipMaps) override;
     bool IsShaderActive(ShaderType stage) const override;
+    // Fixed-function emulation (GfxDeviceGLESFixedFunction.cpp).
+    TextureCombinersHandle CreateTextureCombiners(int32_t stageCount, const ShaderLab::TexEnv* const bindings[],
+                                                  const ShaderLab::PropertySheet* props, uint32_t flags) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& handle) override;
+    void SetTextureCombiners(TextureCombinersHandle handle, const ShaderLab::PropertySheet* props) override;
+    // resolvedStages: stageCount FixedFunctionStageBinding records.
+    void SetTextureCombinersThreadable(int32_t stageCount, const void* resolvedStages) override;
+    void DisableLights(int32_t startIndex) override;
+    void SetLight(int32_t index, const GfxVertexLight& light) override;
+    void SetAmbient(const float color[4]) override;
     // Buffers and declarations (GLESBuffers.h): GL buffers pooled by frame.
     IndexBuffer* CreateIndexBuffer() override;
     void UpdateIndexBuffer(IndexBuffer* buffer, int32_t usageMode, int32_t kind, uint32_t size,
@@ -156,6 +166,11 @@ protected:
     void UploadBuiltinMatrix(const BuiltinObjectMatrixSlot& slot, const float* matrix, bool normalMatrix);
     // Sets the front face from the invert-projection and user back-face flags.
     void ApplyFrontFace();
+    // Fixed-function built-ins: their reset values, the per-draw values, and the program of a
+    // draw without a GPU program (false: its configuration failed to build, skip the draw).
+    void ResetFixedFunctionBuiltins();
+    void WriteFixedFunctionValues();
+    bool SelectFixedFunctionProgram();
     bool IsBoundColorDummy() const;
     bool IsBoundDepthDummy() const;
 
@@ -170,10 +185,9 @@ protected:
     GlslUniformCache* m_CurrentUniformCache = nullptr;
     const std::vector<GpuProgramConstantBuffer>* m_CurrentConstantBuffers = nullptr;
     GfxMaterialParams m_FFMaterial;
-    float m_FFColor[4] = {1, 1, 1, 1};
-    uint8_t m_FFLighting = 0;
-    uint8_t m_FFSeparateSpecular = 0;
-    int32_t m_FFColorMaterial = 0;
+    float m_FFColor[4] = {-1, -1, -1, -1};
+    // Set by BeforeDrawCall when the draw must not reach GL.
+    bool m_SkipDraw = false;
     int32_t m_Viewport[4] = {0, 0, 0, 0};
     int32_t m_Scissor[4] = {0, 0, 0, 0};
     VertexDeclarationCacheGLES* m_VertexDeclarations = nullptr;

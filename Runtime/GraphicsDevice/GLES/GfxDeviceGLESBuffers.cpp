@@ -143,8 +143,12 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStream* st
         maxVertexCount = std::max(maxVertexCount, ranges[i].vertexCount);
     SetupVertexAttributes(channels, static_cast<const VertexDeclarationGLES*>(declaration)->GetLayout(), glesStreams,
                           streamCount, maxVertexCount, this);
+    // the fixed-function key tells whether the colour input reads the mesh's colours
+    m_State.ffVertexColor = (channels.inputMask & 2u) && channels.slots[1] == kShaderChannelColor ? 1 : 0;
 
     BeforeDrawCall();
+    if (m_SkipDraw)
+        rangeCount = 0;
 
     // An index buffer that never got data has no GL buffer: drawing would read client memory at
     // the range's offset, so its ranges are skipped.

@@ -121,12 +121,31 @@ void GfxDeviceGLES::UploadBuiltinMatrix(const BuiltinObjectMatrixSlot& slot, con
 void GfxDeviceGLES::BeforeDrawCall()
 {
     ActivateRenderTargetsGLES();
-    const uint32_t dirty = m_State.dirtyFlags;
-    const bool worldOrView = (dirty & (kGLESDirtyWorld | kGLESDirtyView)) != 0;
+    uint32_t dirty = m_State.dirtyFlags;
+    bool worldOrView = (dirty & (kGLESDirtyWorld | kGLESDirtyView)) != 0;
     if (worldOrView)
     {
         MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrix(kShaderMatView), &m_State.worldMatrix,
                             &m_State.worldViewMatrix);
+        m_State.dirtyFlags &= ~(kGLESDirtyWorld | kGLESDirtyView);
+    }
+
+    WriteFixedFunctionValues();
+    m_SkipDraw = false;
+    if (!m_CurrentProgram)
+    {
+        if (!SelectFixedFunctionProgram())
+        {
+            // a configuration that failed to build draws nothing rather than with whatever
+            // program was current; the matrices stay due for the next draw
+            m_SkipDraw = true;
+            m_State.dirtyFlags |= dirty;
+            return;
+        }
+        // a program made current just now needs every matrix of this draw (the world-view
+        // product is already up to date)
+        dirty |= m_State.dirtyFlags;
+        worldOrView = (dirty & (kGLESDirtyWorld | kGLESDirtyView)) != 0;
         m_State.dirtyFlags &= ~(kGLESDirtyWorld | kGLESDirtyView);
     }
 

@@ -17,17 +17,6 @@
 
 namespace
 {
-// Attribute names and locations as the device's GLSL programs bind them.
-const char* kBufferVertexSource = "attribute vec4 _glesVertex;\n"
-                            "attribute vec4 _glesColor;\n"
-                            "uniform mat4 glstate_matrix_mvp;\n"
-                            "varying lowp vec4 v_color;\n"
-                            "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; v_color = _glesColor; }\n";
-const char* kBufferFragmentSource = "precision mediump float;\n"
-                              "uniform vec4 _Color;\n"
-                              "varying lowp vec4 v_color;\n"
-                              "void main() { gl_FragColor = _Color * v_color; }\n";
-
 struct QuadVertex
 {
     float position[3];
@@ -35,7 +24,7 @@ struct QuadVertex
 };
 static_assert(sizeof(QuadVertex) == 16, "position and colour bytes");
 
-// A quad over the whole clip space, white; the mvp halves it around the centre.
+// A quad over the whole clip space, white; the world matrix halves it around the centre.
 const QuadVertex kBufferQuad[4] = {{{-1, -1, 0}, {255, 255, 255, 255}},
                              {{1, -1, 0}, {255, 255, 255, 255}},
                              {{1, 1, 0}, {255, 255, 255, 255}},
@@ -52,7 +41,16 @@ protected:
             GTEST_SKIP() << "no EGL context for API " << GetParam();
         m_Device = CreateGLESTestDevice(*m_Context);
         ASSERT_NE(m_Device, nullptr);
-        BuildProgram();
+        // the quads draw through the fixed-function path: the constant colour, the world
+        // matrix halving them around the centre
+        Matrix4x4f identity, half;
+        identity.SetIdentity();
+        half.SetIdentity();
+        half[0] = 0.5f;
+        half[5] = 0.5f;
+        m_Device->SetViewMatrix(identity);
+        m_Device->SetProjectionMatrix(identity);
+        m_Device->SetWorldMatrix(half);
         const int32_t viewport[4] = {0, 0, m_Context->GetWidth(), m_Context->GetHeight()};
         m_Device->SetViewport(viewport);
         m_Device->SetRasterState(m_Device->CreateRasterState([] {
@@ -63,15 +61,12 @@ protected:
         m_Layout.channels[kShaderChannelVertex] = {0, 0, 0, 3};
         m_Layout.channels[kShaderChannelColor] = {0, 12, 2, 4};
         m_Channels.Bind(kShaderChannelVertex, 0);
-        m_Channels.Bind(kShaderChannelColor, 1);
     }
 
     void TearDown() override
     {
         if (m_Device)
         {
-            GLESEntryPoints.glUseProgram(0);
-            GLESEntryPoints.glDeleteProgram(m_Program);
             delete m_Device;
             m_Device = nullptr;
         }
@@ -79,24 +74,7 @@ protected:
         m_Context.reset();
     }
 
-    // The test's own program, linked through the device's entry points with the fixed locations.
-    void BuildProgram()
-    {
-        m_Program = LinkGLESTestProgram(kBufferVertexSource, kBufferFragmentSource,
-                                        {{0, "_glesVertex"}, {1, "_glesColor"}});
-    }
-
-    void UseProgram(const float color[4])
-    {
-        auto& gl = GLESEntryPoints;
-        gl.glUseProgram(m_Program);
-        Matrix4x4f mvp;
-        mvp.SetIdentity();
-        mvp[0] = 0.5f;
-        mvp[5] = 0.5f;
-        gl.glUniformMatrix4fv(gl.glGetUniformLocation(m_Program, "glstate_matrix_mvp"), 1, GL_FALSE, &mvp[0]);
-        gl.glUniform4fv(gl.glGetUniformLocation(m_Program, "_Color"), 1, color);
-    }
+    void SetQuadColor(const float color[4]) { m_Device->SetColor(color); }
 
     void ExpectCentreAndCorner(const uint8_t centre[4], const char* what)
     {
@@ -111,7 +89,6 @@ protected:
 
     std::unique_ptr<GLESTestContext> m_Context;
     GfxDevice* m_Device = nullptr;
-    GLuint m_Program = 0;
     VertexChannelLayout m_Layout;
     VertexChannelBindings m_Channels;
 };
@@ -131,7 +108,7 @@ TEST_P(BuffersGLTest, IndexedStaticBuffersColourTheCentreAndLeaveTheCornersClear
         m_Device->BeginFrame();
         const float black[4] = {0, 0, 0, 1};
         m_Device->Clear(kGfxClearAll, black, 1.0f, 0);
-        UseProgram(colors[frame]);
+        SetQuadColor(colors[frame]);
         VertexStream stream{vertices, sizeof(QuadVertex)};
         DrawBuffersRange range;
         range.indexCount = 6;
@@ -156,7 +133,7 @@ TEST_P(BuffersGLTest, DynamicVBOChunksDrawEachFrame)
         m_Device->BeginFrame();
         const float black[4] = {0, 0, 0, 1};
         m_Device->Clear(kGfxClearAll, black, 1.0f, 0);
-        UseProgram(white);
+        SetQuadColor(white);
         // two chunks in one frame: the second must not overwrite what the first drew from
         for (int chunk = 0; chunk < 2; ++chunk)
         {

@@ -1,3 +1,4 @@
+#include "Runtime/GraphicsDevice/GLES/GLESFixedFunction.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESRecordingEntryPoints.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -350,6 +351,7 @@ void GLESRecordingEntryPoints::UseForDeviceCreation()
 
 void ResetGLESTestState()
 {
+    ResetFixedFunctionCachesGLES();
     ResetGfxDeviceGlobals();
     ResetGraphicsCaps();
     ResetGfxExtensionQuery();
