@@ -2,6 +2,7 @@
 
 #include "Runtime/GraphicsDevice/GLES/GLESBuffers.h"
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/GLESGpuSkinning.h"
 #include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
@@ -79,6 +80,7 @@ GfxDeviceGLES::GfxDeviceGLES()
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    ReleaseSkinningPrograms();
     ReleaseBaseResources();
     m_State.uniformBuffers.Release();
     DeleteDynamicVBO();
@@ -603,6 +605,7 @@ bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32
 void GfxDeviceGLES::ReleaseAllResources()
 {
     GetBufferManagerGLES().ReleaseAll();
+    ReleaseSkinningPrograms();
     DeleteDynamicVBO();
     GetDynamicVBO();
     ReloadDeviceResources(7);
