@@ -164,11 +164,12 @@ void TextureTFMethod::Commit()
     const int32_t bones = int32_t(m_Data.size()) / kFloatsPerBone;
     if (bones <= 0)
         return;
-    BindOnUnitZero(m_Textures[m_Ring]);
+    m_Current = m_Ring;
+    BindOnUnitZero(m_Textures[m_Current]);
     auto& gl = GLESEntryPoints;
     // The shader addresses rows by the bone count it was made for, so the texture must be exactly
     // that high: a taller one left from more bones would shift every row it reads.
-    if (m_Heights[m_Ring] != bones)
+    if (m_Heights[m_Current] != bones)
     {
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -177,7 +178,7 @@ void TextureTFMethod::Commit()
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 3, bones, 0, GL_RGBA, GL_FLOAT, m_Data.data());
-        m_Heights[m_Ring] = bones;
+        m_Heights[m_Current] = bones;
     }
     else
     {
@@ -187,13 +188,15 @@ void TextureTFMethod::Commit()
 
 void TextureTFMethod::Bind(int32_t)
 {
-    BindOnUnitZero(m_Textures[m_Ring]);
+    BindOnUnitZero(m_Textures[m_Current]);
 }
 
 void TextureTFMethod::AfterDraw()
 {
     BindOnUnitZero(0);
-    m_Ring = (m_Ring + 1) % kRingSize;
+    // The next poses go into the texture after the one just drawn from, so they never overwrite
+    // what the GPU may still read; draws before them keep reading the last poses written.
+    m_Ring = (m_Current + 1) % kRingSize;
 }
 
 bool TextureTFMethod::CanHold(int32_t boneCount) const

@@ -91,12 +91,15 @@ public:
     bool CanHold(int32_t boneCount) const override;
 
     uint32_t GetTexture(int index) const { return m_Textures[index]; }
+    // The texture the next Commit writes, and the one written last (what draws read).
     int GetRingIndex() const { return m_Ring; }
+    int GetCurrentIndex() const { return m_Current; }
 
 private:
     uint32_t m_Textures[kRingSize] = {};
     int32_t m_Heights[kRingSize] = {};
     int m_Ring = 0;
+    int m_Current = 0;
     std::vector<float> m_Data;
 };
 
