@@ -18,9 +18,10 @@ void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
 {
     if (!buffer)
         return;
+    TransformFeedbackSkinPoseBuffer* poses = static_cast<TransformFeedbackSkinPoseBuffer*>(buffer);
     // a queued job must not reach the freed buffer at the next flush
-    ForgetSkinningJobsOfGLES(buffer);
-    ORVEX_DELETE(static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), kMemGfxDevice);
+    ForgetSkinningJobsOfGLES(poses);
+    ORVEX_DELETE(poses, kMemGfxDevice);
 }
 
 void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t count)
