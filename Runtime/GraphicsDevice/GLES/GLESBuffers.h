@@ -118,6 +118,13 @@ public:
     void* BeginWrite(uint32_t offset, uint32_t size);
     void EndWrite(uint32_t bytesWritten);
 
+    // Before the GPU writes the whole buffer (transform feedback): a GL buffer of the buffer's
+    // size that the GPU is not reading any more; null when none can be had.
+    DataBufferGLES* PrepareDataBuffer()
+    {
+        EnsureDataBuffer(this->size);
+        return m_Data;
+    }
     DataBufferGLES* GetDataBuffer() const { return m_Data; }
     // The GL buffer backing it now, 0 before the first update or write.
     uint32_t GetGLName() const { return m_Data ? m_Data->GetName() : 0; }

@@ -211,6 +211,13 @@ void InstallGLESCallFilter(int attributeCount)
     s_Filter.installed = true;
 }
 
+void NoteGLESBufferBaseBinding(GLenum target, GLuint buffer)
+{
+    const int index = BindingEntry(target);
+    if (index >= 0)
+        s_Filter.bindings[index] = buffer;
+}
+
 void ResetGLESCallFilter()
 {
     std::memset(s_Filter.bindings, 0, sizeof(s_Filter.bindings));

@@ -73,6 +73,9 @@ void* LookupGLESFunction(const GLESFunctionSource& source, const char* name);
 // VertexAttribArray, glDeleteBuffers and glBindVertexArray. Installing again frees the previous
 // records first and wraps the entries now in the table.
 void InstallGLESCallFilter(int attributeCount);
+// glBindBufferBase binds the target's generic binding point too: this tells the filter, without a
+// GL call, so a later bind of another buffer is not dropped as redundant.
+void NoteGLESBufferBaseBinding(GLenum target, GLuint buffer);
 // Forgets every cached binding, pointer and enable (the device's InvalidateState).
 void ResetGLESCallFilter();
 // A changed buffer binding sets bits 0-2 of this word (the device's dirty flags: the built-in

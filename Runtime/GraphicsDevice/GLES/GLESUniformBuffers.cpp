@@ -81,6 +81,7 @@ void ConstantBuffersGLES::Flush()
         if (point >= 0 && point < kGLESMaxUniformBindingPoints && m_BoundNames[point] != buffer.glName)
         {
             gl.glBindBufferBase(GL_UNIFORM_BUFFER, GLuint(point), buffer.glName);
+            NoteGLESBufferBaseBinding(GL_UNIFORM_BUFFER, buffer.glName);
             m_BoundNames[point] = buffer.glName;
         }
         buffer.dirty = 0;

@@ -33,6 +33,12 @@ public:
     // The buffer's index or -1; a binding point of 0 or more becomes the buffer's.
     int Find(int32_t nameID, int32_t bindingPoint, int32_t size);
     void ResetBindingPoints();
+    // Someone else changed what GL has at the point: the next Flush binds again.
+    void ForgetBoundName(int point)
+    {
+        if (point >= 0 && point < kGLESMaxUniformBindingPoints)
+            m_BoundNames[point] = 0;
+    }
     // Copies the bytes when they differ; the buffer becomes dirty only then.
     void Write(int index, int32_t offset, const void* data, int32_t length);
     // Sends dirty buffers and binds the bound ones at their points.

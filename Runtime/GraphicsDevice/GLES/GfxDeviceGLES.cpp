@@ -3,6 +3,7 @@
 #include "Runtime/GraphicsDevice/GLES/GLESBuffers.h"
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GLESFixedFunction.h"
+#include "Runtime/GraphicsDevice/GLES/GLESGpuSkinning.h"
 #include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
 #include "Runtime/GraphicsDevice/GLES/GLESTextureUpload.h"
@@ -85,6 +86,7 @@ GfxDeviceGLES::GfxDeviceGLES()
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    ReleaseSkinningPrograms();
     ReleaseBaseResources();
     ReleaseFixedFunctionProgramsGLES();
     m_State.uniformBuffers.Release();
@@ -580,6 +582,7 @@ bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32
 void GfxDeviceGLES::ReleaseAllResources()
 {
     GetBufferManagerGLES().ReleaseAll();
+    ReleaseSkinningPrograms();
     DeleteDynamicVBO();
     GetDynamicVBO();
     ReloadDeviceResources(7);

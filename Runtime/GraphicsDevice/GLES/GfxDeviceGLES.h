@@ -92,6 +92,13 @@ public:
     void DrawBuffers(IndexBuffer* indexBuffer, const VertexStream* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const VertexChannelBindings& channels) override;
+    // Pose buffers and skinning by transform feedback (GfxDeviceGLESSkinning.cpp).
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t count) override;
+    void SkinOnGPU(const SkinSourceBuffers& source, int32_t vertexCount, GPUSkinPoseBuffer* poses,
+                   VertexBuffer* destination, int32_t sourceStride, int32_t bonesPerVertex,
+                   uint32_t sourceChannelMask, bool flush) override;
     void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
     void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
     DynamicVBO* CreateDynamicVBO() override;

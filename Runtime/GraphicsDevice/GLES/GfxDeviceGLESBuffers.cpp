@@ -4,6 +4,7 @@
 
 #include "Runtime/GraphicsDevice/GLES/GLESBuffers.h"
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/GLESGpuSkinning.h"
 #include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
 #include "Runtime/GraphicsDevice/GLES/GLESVertexAttributes.h"
 #include "Runtime/GraphicsDevice/GenericDynamicVBO.h"
@@ -115,6 +116,7 @@ void GfxDeviceGLES::DeleteVertexBuffer(VertexBuffer* buffer)
     if (!buffer)
         return;
     UnlinkVertexBuffer(buffer);
+    ForgetSkinningJobsOfGLES(buffer);
     ORVEX_DELETE(static_cast<VertexBufferGLES*>(buffer), kMemGfxDevice);
 }
 
