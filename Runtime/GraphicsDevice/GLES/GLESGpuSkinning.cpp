@@ -39,10 +39,10 @@ static_assert(sizeof(kFragmentShader) - 1 == 111, "the fragment shader text");
 // Longest part of a driver log that goes into a message.
 constexpr int kLogLength = 512;
 
-std::map<uint64_t, SkinningProgram> s_Programs;
+std::map<uint64_t, SkinningProgram> s_SkinningPrograms;
 // Ordered by key, so jobs of one program run one after the other; equal keys keep their order.
-std::multimap<uint64_t, SkinningJob> s_Queue;
-uint32_t s_FragmentShader = 0;
+std::multimap<uint64_t, SkinningJob> s_SkinningQueue;
+uint32_t s_SkinningFragmentShader = 0;
 
 int NormalizedBonesPerVertex(int bonesPerVertex)
 {
@@ -78,12 +78,12 @@ const SkinningProgram* BuildProgram(uint64_t key, uint32_t channelMask, int bone
                                     int32_t boneCount)
 {
     auto& gl = GLESEntryPoints;
-    if (s_FragmentShader == 0)
+    if (s_SkinningFragmentShader == 0)
     {
-        s_FragmentShader =
+        s_SkinningFragmentShader =
             CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, GLint(sizeof(kFragmentShader) - 1),
                           "ERROR: Unable to compile Transform Feedback fragment shader!\n Error log:\n%s");
-        if (s_FragmentShader == 0)
+        if (s_SkinningFragmentShader == 0)
             return nullptr;
     }
     const std::string text = GenerateSkinningVertexShaderGLES(channelMask, bonesPerVertex, kind, boneCount);
@@ -95,7 +95,7 @@ const SkinningProgram* BuildProgram(uint64_t key, uint32_t channelMask, int bone
 
     const uint32_t program = gl.glCreateProgram();
     gl.glAttachShader(program, vertexShader);
-    gl.glAttachShader(program, s_FragmentShader);
+    gl.glAttachShader(program, s_SkinningFragmentShader);
     const char* varyings[3] = {"out_pos"};
     int varyingCount = 1;
     if (channelMask & kSkinChannelNormalBit)
@@ -135,7 +135,7 @@ const SkinningProgram* BuildProgram(uint64_t key, uint32_t channelMask, int bone
             gl.glUniform1i(entry.location, 0);
         }
     }
-    return &s_Programs.emplace(key, entry).first->second;
+    return &s_SkinningPrograms.emplace(key, entry).first->second;
 }
 
 uint64_t KeyOf(const SkinningJob& job)
@@ -197,12 +197,12 @@ void RunQueuedJobs()
 {
     auto& gl = GLESEntryPoints;
     gl.glEnable(GL_RASTERIZER_DISCARD);
-    for (const auto& [key, job] : s_Queue)
+    for (const auto& [key, job] : s_SkinningQueue)
     {
-        const auto found = s_Programs.find(key);
+        const auto found = s_SkinningPrograms.find(key);
         TFMethod* transport = job.poses->GetTransport();
         // a pose buffer that changed transport or bone count since would not match the program
-        if (found == s_Programs.end() || !transport || KeyOf(job) != key)
+        if (found == s_SkinningPrograms.end() || !transport || KeyOf(job) != key)
             continue;
         DataBufferGLES* vertices = GetDataBufferGLES(job.sourceVertices);
         DataBufferGLES* skin = GetDataBufferGLES(job.sourceSkin);
@@ -225,7 +225,7 @@ void RunQueuedJobs()
         vertices->MarkUsed();
         skin->MarkUsed();
     }
-    s_Queue.clear();
+    s_SkinningQueue.clear();
     gl.glDisable(GL_RASTERIZER_DISCARD);
     gl.glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
     NoteGLESBufferBaseBinding(GL_UNIFORM_BUFFER, 0);
@@ -347,24 +347,24 @@ void SkinOnGPUGLES(VertexBuffer* sourceVertices, VertexBuffer* sourceSkin, int32
         job.bonesPerVertex = NormalizedBonesPerVertex(bonesPerVertex);
         job.channelMask = channelMask;
         const uint64_t key = KeyOf(job);
-        const bool built = s_Programs.count(key) != 0 ||
+        const bool built = s_SkinningPrograms.count(key) != 0 ||
                            BuildProgram(key, channelMask, job.bonesPerVertex, poses->GetTransport()->GetKind(),
                                         poses->GetBoneCount()) != nullptr;
         if (built)
-            s_Queue.emplace(key, job);
+            s_SkinningQueue.emplace(key, job);
     }
-    if (flush && !s_Queue.empty())
+    if (flush && !s_SkinningQueue.empty())
         RunQueuedJobs();
 }
 
 void ForgetSkinningJobsOfGLES(const void* buffer)
 {
-    for (auto it = s_Queue.begin(); it != s_Queue.end();)
+    for (auto it = s_SkinningQueue.begin(); it != s_SkinningQueue.end();)
     {
         const SkinningJob& job = it->second;
         if (job.sourceVertices == buffer || job.sourceSkin == buffer || job.destination == buffer ||
             static_cast<const void*>(job.poses) == buffer)
-            it = s_Queue.erase(it);
+            it = s_SkinningQueue.erase(it);
         else
             ++it;
     }
@@ -374,7 +374,7 @@ void ReleaseSkinningPrograms()
 {
     auto& gl = GLESEntryPoints;
     DeviceStateGLES* state = GetDeviceStateGLES();
-    for (const auto& [key, entry] : s_Programs)
+    for (const auto& [key, entry] : s_SkinningPrograms)
     {
         if (state && state->currentProgram == entry.program)
             state->currentProgram = 0;
@@ -383,25 +383,25 @@ void ReleaseSkinningPrograms()
         if (gl.glDeleteShader)
             gl.glDeleteShader(entry.vertexShader);
     }
-    s_Programs.clear();
-    s_Queue.clear();
-    if (s_FragmentShader != 0 && gl.glDeleteShader)
-        gl.glDeleteShader(s_FragmentShader);
-    s_FragmentShader = 0;
+    s_SkinningPrograms.clear();
+    s_SkinningQueue.clear();
+    if (s_SkinningFragmentShader != 0 && gl.glDeleteShader)
+        gl.glDeleteShader(s_SkinningFragmentShader);
+    s_SkinningFragmentShader = 0;
 }
 
 int SkinningProgramCountGLES()
 {
-    return int(s_Programs.size());
+    return int(s_SkinningPrograms.size());
 }
 
 int SkinningQueueLengthGLES()
 {
-    return int(s_Queue.size());
+    return int(s_SkinningQueue.size());
 }
 
 uint32_t SkinningProgramGLES(uint64_t key)
 {
-    const auto found = s_Programs.find(key);
-    return found == s_Programs.end() ? 0 : found->second.program;
+    const auto found = s_SkinningPrograms.find(key);
+    return found == s_SkinningPrograms.end() ? 0 : found->second.program;
 }

@@ -361,7 +361,7 @@ void GL_APIENTRY FailingGetShaderiv(GLuint, GLenum pname, GLint* params)
         *params = 0;
 }
 
-void GL_APIENTRY FailingGetProgramiv(GLuint, GLenum pname, GLint* params)
+void GL_APIENTRY FailingSkinningGetProgramiv(GLuint, GLenum pname, GLint* params)
 {
     *params = pname == GL_LINK_STATUS ? (s_FailLink ? GL_FALSE : GL_TRUE) : 0;
 }
@@ -393,7 +393,7 @@ TEST_F(SkinningGLESTest, AFailedBuildPrintsItsMessageDropsTheJobAndIsTriedAgain)
     {
         ReleaseSkinningPrograms();
         GLESEntryPoints.glGetShaderiv = &FailingGetShaderiv;
-        GLESEntryPoints.glGetProgramiv = &FailingGetProgramiv;
+        GLESEntryPoints.glGetProgramiv = &FailingSkinningGetProgramiv;
         GLESEntryPoints.glGetShaderInfoLog = &WritingInfoLog;
         GLESEntryPoints.glGetProgramInfoLog = &WritingInfoLog;
         s_CompileCalls = 0;

@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESRecordingEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESTestContext.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESTestDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
