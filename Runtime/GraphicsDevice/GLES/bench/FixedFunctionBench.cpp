@@ -6,55 +6,17 @@
 #include "Runtime/GraphicsDevice/GLES/GLESFixedFunction.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GraphicsDevice/GLES/bench/NoopEntryPoints.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/TextureCombiner.h"
 
 #include <benchmark/benchmark.h>
 
-#include <type_traits>
 #include <vector>
 
 namespace
 {
-template <class R>
-R FFBenchNoResult()
-{
-    if constexpr (!std::is_void_v<R>)
-        return R{};
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define FF_NOOP_SLOT(slot, name, ret, params, args) \
-    ret GL_APIENTRY FFNoop_##name params            \
-    {                                               \
-        benchmark::ClobberMemory();                 \
-        return FFBenchNoResult<ret>();              \
-    }
-GLES_ENTRY_POINT_LIST(FF_NOOP_SLOT)
-#undef FF_NOOP_SLOT
-#pragma GCC diagnostic pop
-
-GLuint GL_APIENTRY FFBenchCreate() { return 1; }
-GLuint GL_APIENTRY FFBenchCreateShader(GLenum) { return 2; }
-void GL_APIENTRY FFBenchStatus(GLuint, GLenum pname, GLint* value)
-{
-    *value = pname == GL_COMPILE_STATUS || pname == GL_LINK_STATUS ? GL_TRUE : 0;
-}
-
-void InstallFFNoopTable()
-{
-    ResetGLESEntryPoints();
-#define FF_NOOP_INSTALL(slot, name, ret, params, args) GLESEntryPoints.name = &FFNoop_##name;
-    GLES_ENTRY_POINT_LIST(FF_NOOP_INSTALL)
-#undef FF_NOOP_INSTALL
-    GLESEntryPoints.glCreateProgram = &FFBenchCreate;
-    GLESEntryPoints.glCreateShader = &FFBenchCreateShader;
-    GLESEntryPoints.glGetShaderiv = &FFBenchStatus;
-    GLESEntryPoints.glGetProgramiv = &FFBenchStatus;
-}
-
 enum { kFFBenchDraws = 1000 };
 
 Matrix4x4f FFWorldOfDraw(int draw)
@@ -77,7 +39,7 @@ void AddFFUniforms(GpuProgramParameters& params)
 
 GfxDeviceGLES30* CreateFFBenchDevice()
 {
-    InstallFFNoopTable();
+    InstallNoopGLESProgramTable();
     gGraphicsCaps.maxTexUnits = 8;
     gGraphicsCaps.maxTexImageUnits = 8;
     gGraphicsCaps.gles.maxAttributes = 16;

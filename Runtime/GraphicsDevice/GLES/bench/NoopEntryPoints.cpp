@@ -26,6 +26,13 @@ R NoResult()
 GLES_ENTRY_POINT_LIST(NOOP_SLOT)
 #undef NOOP_SLOT
 #pragma GCC diagnostic pop
+
+GLuint GL_APIENTRY NoopCreateProgram() { return 1; }
+GLuint GL_APIENTRY NoopCreateShader(GLenum) { return 2; }
+void GL_APIENTRY NoopStatus(GLuint, GLenum pname, GLint* value)
+{
+    *value = pname == GL_COMPILE_STATUS || pname == GL_LINK_STATUS ? GL_TRUE : 0;
+}
 } // namespace
 
 void InstallNoopGLESTable()
@@ -34,4 +41,13 @@ void InstallNoopGLESTable()
 #define NOOP_INSTALL(slot, name, ret, params, args) GLESEntryPoints.name = &Noop_##name;
     GLES_ENTRY_POINT_LIST(NOOP_INSTALL)
 #undef NOOP_INSTALL
+}
+
+void InstallNoopGLESProgramTable()
+{
+    InstallNoopGLESTable();
+    GLESEntryPoints.glCreateProgram = &NoopCreateProgram;
+    GLESEntryPoints.glCreateShader = &NoopCreateShader;
+    GLESEntryPoints.glGetShaderiv = &NoopStatus;
+    GLESEntryPoints.glGetProgramiv = &NoopStatus;
 }

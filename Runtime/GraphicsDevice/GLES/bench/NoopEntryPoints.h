@@ -4,3 +4,6 @@
 
 // Every entry point does nothing and answers zero.
 void InstallNoopGLESTable();
+
+// The same, but objects get names and every compile and link succeeds, so programs can be made.
+void InstallNoopGLESProgramTable();

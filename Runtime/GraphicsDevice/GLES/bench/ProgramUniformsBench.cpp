@@ -16,23 +16,6 @@
 
 namespace
 {
-// Objects get names and every compile and link succeeds, so a program can be made on the table.
-GLuint GL_APIENTRY ProgramBenchCreate() { return 1; }
-GLuint GL_APIENTRY ProgramBenchCreateShader(GLenum) { return 2; }
-void GL_APIENTRY ProgramBenchStatus(GLuint, GLenum pname, GLint* value)
-{
-    *value = pname == GL_COMPILE_STATUS || pname == GL_LINK_STATUS ? GL_TRUE : 0;
-}
-
-void InstallProgramNoopTable()
-{
-    InstallNoopGLESTable();
-    GLESEntryPoints.glCreateProgram = &ProgramBenchCreate;
-    GLESEntryPoints.glCreateShader = &ProgramBenchCreateShader;
-    GLESEntryPoints.glGetShaderiv = &ProgramBenchStatus;
-    GLESEntryPoints.glGetProgramiv = &ProgramBenchStatus;
-}
-
 enum
 {
     kProgramBenchDraws = 1000,
@@ -52,7 +35,7 @@ Matrix4x4f WorldOfDraw(int draw)
 // with withBuffers, each draw goes through DrawBuffers (attributes from a static vertex buffer).
 void ProgramThroughDevice(benchmark::State& bench, bool withBuffers)
 {
-    InstallProgramNoopTable();
+    InstallNoopGLESProgramTable();
     gGraphicsCaps.maxTexImageUnits = 8;
     // no caps were read from a driver: the limits of an OpenGL ES 3 device
     gGraphicsCaps.gles.maxAttributes = 16;
@@ -132,7 +115,7 @@ BENCHMARK(BM_ProgramAndDrawBuffersThroughDevice);
 // The same draws as code without a device would issue them: every uniform every draw.
 void BM_RawUniformCalls(benchmark::State& bench)
 {
-    InstallProgramNoopTable();
+    InstallNoopGLESProgramTable();
     float vectors[kProgramBenchVectors][4] = {};
     Matrix4x4f view, projection;
     view.SetIdentity();
