@@ -166,7 +166,7 @@ FixedFunctionProgramGLES* LinkProgram(uint32_t vertexShader, uint32_t fragmentSh
     FillUniformParams(program, object->params, nullptr, false);
     for (int i = 0; i < 4; ++i)
     {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof(name), "u_sampler%d", i);
         const GLint location = gl.glGetUniformLocation(program, name);
         if (location >= 0)
