@@ -343,7 +343,10 @@ std::string ScriptManagerJson(const ScriptClassScan& scan, SInt64 pathID, SInt32
     }
     json += "],\"m_AssemblyNames\":[" + JsonText(kEngineAssemblyFileName);
     for (const std::string& assembly : scan.assemblies)
-        json += "," + JsonText(assembly);
+    {
+        json += ',';
+        json += JsonText(assembly);
+    }
     json += "]}}";
     return json;
 }
