@@ -85,7 +85,8 @@ void ReleaseCompletions();
 void ReleaseCompletions(int count);
 // Committed buffers that have not completed (their handlers not yet run).
 int GetPendingCompletionCount();
-// Blocks until every committed buffer has completed; call with completions released.
+// Blocks until every committed buffer has completed and the layer's thread holds none of them;
+// call with completions released.
 void WaitUntilAllCompleted();
 // True on the layer's thread (inside completed handlers).
 bool IsOnLayerThread();

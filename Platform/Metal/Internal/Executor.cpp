@@ -38,6 +38,7 @@ public:
         if (!m_Thread.joinable())
             m_Thread = std::thread([this] { Run(); });
         m_Pending.push_back(buffer);
+        m_Uncompleted.fetch_add(1);
         m_Wake.notify_all();
     }
 
@@ -78,11 +79,7 @@ public:
         m_Wake.notify_all();
     }
 
-    int PendingCount()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return static_cast<int>(m_Pending.size()) + (m_Running ? 1 : 0);
-    }
+    int PendingCount() const { return m_Uncompleted.load(); }
 
     void WaitUntilIdle()
     {
@@ -111,6 +108,13 @@ private:
             m_Running = true;
             lock.unlock();
             Execute(buffer);
+            // Counted as completed before its waiters wake; idle only once its reference is gone.
+            m_Uncompleted.fetch_sub(1);
+            {
+                std::lock_guard<std::mutex> done(buffer->doneMutex);
+                buffer->done = true;
+            }
+            buffer->doneCondition.notify_all();
             Release(buffer);
             lock.lock();
             m_Running = false;
@@ -125,6 +129,7 @@ private:
     int m_Releasable = 0; // held buffers that may still complete
     bool m_Held = false;
     bool m_Running = false;
+    std::atomic<int> m_Uncompleted{0};
     bool m_Stop = false;
     std::thread m_Thread;
     std::atomic<std::thread::id> m_ThreadId{};
@@ -277,11 +282,6 @@ void Execute(CommandBufferImpl* buffer)
         static_cast<DrawableImpl*>(drawable.Get())->presented.store(true);
     for (const auto& handler : buffer->handlers)
         handler(buffer);
-    {
-        std::lock_guard<std::mutex> lock(buffer->doneMutex);
-        buffer->done = true;
-    }
-    buffer->doneCondition.notify_all();
 }
 } // namespace Internal
 

@@ -163,6 +163,6 @@ uint64_t HashBytes(const void* bytes, size_t length);
 // The layer's thread.
 void Enqueue(CommandBufferImpl* buffer);
 void WaitFor(CommandBufferImpl* buffer);
-// Performs a buffer's work on the layer's thread.
+// Performs a buffer's work and runs its handlers on the layer's thread (waiters are woken after).
 void Execute(CommandBufferImpl* buffer);
 } // namespace Metal::Internal

@@ -128,7 +128,7 @@ TEST_F(MetalFixture, ReferencesKeepObjectsAliveAndTheLastReleaseFreesThem)
     Metal::Release(buffer);
     EXPECT_EQ(Metal::GetRetainCount(buffer), 2); // the record's command and the encoder's binding
     EndAndCommit();
-    Metal::WaitUntilCompleted(commandBuffer);
+    Metal::WaitUntilAllCompleted(); // the layer's thread has let go of the buffer too
     EXPECT_EQ(Metal::GetLabel(Metal::GetRecord(commandBuffer)->encoders[0].commands[3].object.Get()),
               std::string("ConstBuffer_3"));
     Metal::Release(encoder);
