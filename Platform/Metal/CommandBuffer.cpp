@@ -228,6 +228,14 @@ RecordedEncoder* Encoding(CommandEncoder* encoder, const char* what)
         AddValidationError(ValidationRule::Encoder, Format("%s after endEncoding", what));
         return nullptr;
     }
+    // The record belongs to the layer's thread once committed.
+    if (access.buffer->committed)
+    {
+        AddValidationError(ValidationRule::Encoder,
+                           Format("%s into command buffer %s, which was already committed", what,
+                                  NameOf(access.buffer).c_str()));
+        return nullptr;
+    }
     return access.record;
 }
 
@@ -261,7 +269,9 @@ void EndEncoding(CommandEncoder* encoder)
         return;
     }
     *access.ended = true;
-    access.record->ended = true;
+    // Ending after the commit (already reported) leaves the record to the layer's thread.
+    if (!access.buffer->committed)
+        access.record->ended = true;
     if (access.buffer->openEncoder == encoder)
         access.buffer->openEncoder = nullptr;
 }

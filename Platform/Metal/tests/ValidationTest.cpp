@@ -84,6 +84,16 @@ const RuleCase kCases[] = {
          Metal::EndEncoding(f.encoder);
      },
      1, ValidationRule::Encoder, "has an encoder open"},
+    {"EncodingAfterTheCommit",
+     [](MetalFixture& f)
+     {
+         Metal::Commit(f.commandBuffer);
+         Metal::SetCullMode(f.encoder, Metal::CullMode::Back);
+         Metal::WaitUntilCompleted(f.commandBuffer);
+         EXPECT_EQ(Metal::CountCommands(Metal::GetRecord(f.commandBuffer), Metal::CommandKind::SetCullMode), 0);
+         Metal::EndEncoding(f.encoder);
+     },
+     2, ValidationRule::Encoder, "has an encoder open"},
     {"CommitTwice",
      [](MetalFixture& f)
      {
