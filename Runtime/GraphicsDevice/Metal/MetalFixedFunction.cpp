@@ -2,9 +2,11 @@
 
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
+#include "Runtime/GraphicsDevice/GfxDeviceEngineHooks.h"
 #include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/Metal/MetalFixedFunctionGenerator.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Log.h"
 
 #include <algorithm>
@@ -157,6 +159,15 @@ struct MtlFragmentKeyLess
     }
 };
 
+struct TextureCombinersMetal
+{
+    int32_t stageCount = 0;
+    const ShaderLab::TexEnv* const* bindings = nullptr;
+
+    static void* operator new(size_t size) { return NewWithLabel(size, kMemGfxDevice, true, 16, __FILE__, __LINE__); }
+    static void operator delete(void* block) { DeleteWithLabel(block, kMemGfxDevice); }
+};
+
 std::map<MetalFixedFunctionKey, GpuProgram*, MtlVertexKeyLess> s_MtlVertexPrograms;
 std::map<MetalFixedFunctionKey, GpuProgram*, MtlFragmentKeyLess> s_MtlFragmentPrograms;
 } // namespace
@@ -221,6 +232,39 @@ int32_t MetalFixedFunctionState::SetTextureUnits(int32_t stageCount, const Fixed
     }
     unitCount = count;
     return count;
+}
+
+// ---- texture combiner records ----
+
+TextureCombinersHandle CreateTextureCombinersMetal(int32_t stageCount, const ShaderLab::TexEnv* const bindings[])
+{
+    TextureCombinersMetal* record = new TextureCombinersMetal;
+    record->stageCount = stageCount;
+    record->bindings = bindings;
+    TextureCombinersHandle handle;
+    handle.object = record;
+    return handle;
+}
+
+void DeleteTextureCombinersMetal(TextureCombinersHandle& handle)
+{
+    delete static_cast<TextureCombinersMetal*>(handle.object);
+    handle.object = nullptr;
+}
+
+int32_t ResolveTextureCombinersMetal(TextureCombinersHandle handle, const ShaderLab::PropertySheet* sheet,
+                                     FixedFunctionStageBinding out[kMetalFFMaxUnits])
+{
+    const TextureCombinersMetal* record = static_cast<const TextureCombinersMetal*>(handle.object);
+    if (!record)
+        return 0;
+    const int32_t stages = std::clamp<int32_t>(record->stageCount, 0, kMetalFFMaxUnits);
+    for (int32_t i = 0; i < stages; ++i)
+    {
+        out[i] = FixedFunctionStageBinding();
+        EngineResolveFixedFunctionStage(record->bindings ? record->bindings[i] : nullptr, sheet, &out[i]);
+    }
+    return stages;
 }
 
 // ---- key ----

@@ -1,5 +1,6 @@
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
+#include "Runtime/GraphicsDevice/GfxDeviceEngineHooks.h"
 #include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevice/GpuProgramParameters.h"
 #include "Runtime/GraphicsDevice/Metal/MetalFixedFunction.h"
@@ -153,6 +154,41 @@ TEST_F(MetalFixedFunctionTest, SixteenStagesKeepFourUnits)
         state.unitCount = stored;
         EXPECT_EQ(BuildFixedFunctionKey(state, 0, 0, VertexChannelBindings()).unitCount, 4) << stored;
     }
+}
+
+char gMtlFakeStages[8];
+
+// The stage's number becomes its colour combiner's scale, so the order can be checked.
+void ResolveFakeMtlStage(const ShaderLab::TexEnv* stage, PropertySheetPtr, FixedFunctionStageBinding* out)
+{
+    const int index = int(reinterpret_cast<const char*>(stage) - gMtlFakeStages);
+    out->combinerColor = MtlCombiner(kCombinerModulate, 1, 0, 0, 0, index + 1);
+    out->dimension = index == 1 ? kTexDimCUBE : kTexDim2D;
+}
+
+TEST_F(MetalFixedFunctionTest, CombinerRecordResolvesAtMostFourStages)
+{
+    GfxDeviceEngineHooks hooks;
+    hooks.ResolveFixedFunctionStage = ResolveFakeMtlStage;
+    SetGfxDeviceEngineHooks(&hooks);
+    const ShaderLab::TexEnv* stages[6];
+    for (int i = 0; i < 6; ++i)
+        stages[i] = reinterpret_cast<const ShaderLab::TexEnv*>(gMtlFakeStages + i);
+    TextureCombinersHandle handle = CreateTextureCombinersMetal(6, stages);
+    ASSERT_TRUE(handle.IsValid());
+
+    FixedFunctionStageBinding resolved[kMetalFFMaxUnits];
+    ASSERT_EQ(ResolveTextureCombinersMetal(handle, nullptr, resolved), 4);
+    MetalFixedFunctionState state;
+    ASSERT_EQ(state.SetTextureUnits(4, resolved, 16), 4);
+    const MetalFixedFunctionKey key = BuildFixedFunctionKey(state, 0, 0, VertexChannelBindings());
+    EXPECT_EQ(key.cubeMask, 2);
+    EXPECT_EQ(key.combinerColor[3] >> 24, 4u);
+
+    DeleteTextureCombinersMetal(handle);
+    EXPECT_FALSE(handle.IsValid());
+    EXPECT_EQ(ResolveTextureCombinersMetal(handle, nullptr, resolved), 0);
+    SetGfxDeviceEngineHooks(nullptr);
 }
 
 TEST_F(MetalFixedFunctionTest, KeyHoldsOnlyWhatTheTextsRead)
