@@ -131,44 +131,57 @@ void AppendFogMembers(std::string& s)
          "    float4 fogVar;\n";
 }
 
+bool VertexColorNeeded(const MetalFixedFunctionKey& key)
+{
+    const uint8_t fromColor = kMetalFFColorMaterialEmission | kMetalFFColorMaterialAmbientDiffuse;
+    return !(key.flags & kMetalFFLighting) || (key.flags & fromColor) != 0;
+}
+
+enum
+{
+    kMtlInputPosition = 0,
+    kMtlInputColor = 1,
+    kMtlInputNormal = 2,
+    kMtlInputTexCoord0 = 4,
+};
+
 void AppendVertexPart(std::string& s, const MetalFixedFunctionKey& key)
 {
     const int units = UnitCountOf(key);
     const bool lighting = (key.flags & kMetalFFLighting) != 0;
     const bool emissionFromColor = (key.flags & kMetalFFColorMaterialEmission) != 0;
     const bool ambientDiffuseFromColor = (key.flags & kMetalFFColorMaterialAmbientDiffuse) != 0;
-    const bool colorNeeded = !lighting || emissionFromColor || ambientDiffuseFromColor;
+    const bool colorNeeded = VertexColorNeeded(key);
     const bool colorUnbound = (key.flags & kMetalFFVertexColorUnbound) != 0;
     const bool normals = (key.flags & kMetalFFNormals) != 0;
     const bool fog = key.fogMode > 0;
 
-    // 1. inputs, numbered as the pipeline numbers the bound fixed-function inputs
+    // 1. inputs, numbered consecutively
+    int inputs[12];
+    const int attributes = FixedFunctionAttributeInputs(key, inputs);
     s += "struct ffpMtlVProgInput\n"
          "{\n"
          "\tfloat4\tpos [[attribute(0)]];\n";
-    int attribute = 1;
-    if (colorNeeded && !colorUnbound)
+    for (int attribute = 1; attribute < attributes; ++attribute)
     {
-        s += "\tfloat4 color [[attribute(";
-        AppendInt(s, attribute++);
-        s += ")]];\n";
-    }
-    if (normals)
-    {
-        s += "\tfloat3 normal [[attribute(";
-        AppendInt(s, attribute++);
-        s += ")]];\n";
-    }
-    for (int i = 0; i < units; ++i)
-    {
-        if (!IsFixedFunctionUnitUsed(key, i))
-            continue;
-        s += '\t';
-        s += CoordType(key, i);
-        s += " texcoord";
-        AppendInt(s, i);
+        const int input = inputs[attribute];
+        if (input == kMtlInputColor)
+        {
+            s += "\tfloat4 color";
+        }
+        else if (input == kMtlInputNormal)
+        {
+            s += "\tfloat3 normal";
+        }
+        else
+        {
+            s += '\t';
+            s += CoordType(key, input - kMtlInputTexCoord0);
+            s += " texcoord";
+            AppendInt(s, input - kMtlInputTexCoord0);
+        }
         s += " [[attribute(";
-        AppendInt(s, attribute++);
+        AppendInt(s, attribute);
         s += ")]];\n";
     }
     s += "};\n";
@@ -423,6 +436,20 @@ void AppendFragmentPart(std::string& s, const MetalFixedFunctionKey& key)
          "};\n";
 }
 } // namespace
+
+int FixedFunctionAttributeInputs(const MetalFixedFunctionKey& key, int inputs[12])
+{
+    int count = 0;
+    inputs[count++] = kMtlInputPosition;
+    if (VertexColorNeeded(key) && !(key.flags & kMetalFFVertexColorUnbound))
+        inputs[count++] = kMtlInputColor;
+    if (key.flags & kMetalFFNormals)
+        inputs[count++] = kMtlInputNormal;
+    for (int i = 0; i < UnitCountOf(key); ++i)
+        if (IsFixedFunctionUnitUsed(key, i))
+            inputs[count++] = kMtlInputTexCoord0 + i;
+    return count;
+}
 
 bool IsFixedFunctionUnitUsed(const MetalFixedFunctionKey& key, int unit)
 {

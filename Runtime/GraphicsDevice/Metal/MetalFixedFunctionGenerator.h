@@ -17,6 +17,11 @@ std::string GenerateFixedFunctionFragmentSource(const MetalFixedFunctionKey& key
 // Whether unit i is below the count and one of its combiners samples its texture.
 bool IsFixedFunctionUnitUsed(const MetalFixedFunctionKey& key, int unit);
 
+// The named vertex input behind each [[attribute(n)]] of the vertex text, in attribute order
+// (0 position, 1 colour, 2 normal, 4 + i unit i's coordinate): the pipeline's vertex descriptor
+// must describe these, not every bound input. Answers the attribute count (at most 7).
+int FixedFunctionAttributeInputs(const MetalFixedFunctionKey& key, int inputs[12]);
+
 // Channels of a combiner statement.
 enum MetalCombinerTarget
 {

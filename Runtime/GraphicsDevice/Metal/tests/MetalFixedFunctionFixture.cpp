@@ -34,8 +34,8 @@ VertexChannelBindings LitBindings()
     VertexChannelBindings bindings;
     bindings.Bind(kShaderChannelVertex, 0);
     bindings.Bind(kShaderChannelNormal, 2);
-    bindings.Bind(kShaderChannelTexCoord0, 3);
-    bindings.Bind(kShaderChannelTexCoord1, 4);
+    bindings.Bind(kShaderChannelTexCoord0, 4);
+    bindings.Bind(kShaderChannelTexCoord1, 5);
     return bindings;
 }
 
@@ -60,7 +60,7 @@ VertexChannelBindings UnlitBindings()
     VertexChannelBindings bindings;
     bindings.Bind(kShaderChannelVertex, 0);
     bindings.Bind(kShaderChannelColor, 1);
-    bindings.Bind(kShaderChannelTexCoord0, 3);
+    bindings.Bind(kShaderChannelTexCoord0, 4);
     return bindings;
 }
 

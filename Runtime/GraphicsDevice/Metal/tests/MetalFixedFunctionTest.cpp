@@ -97,15 +97,19 @@ TEST_F(MetalFixedFunctionTest, TwoKeysMatchTheCommittedTexts)
     {
         const char* file;
         MetalFixedFunctionKey key;
+        std::vector<int> attributeInputs;
     } cases[] = {
-        {"FixedFunctionLitFog.metal", LitSpotPointFogKey()},
-        {"FixedFunctionUnlitAlphaTest.metal", UnlitAlphaTestKey()},
+        {"FixedFunctionLitFog.metal", LitSpotPointFogKey(), {0, 2, 4, 5}},
+        {"FixedFunctionUnlitAlphaTest.metal", UnlitAlphaTestKey(), {0, 1, 4}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
         const std::string combined = GenerateFixedFunctionMetalShader(c.key);
         EXPECT_EQ(combined, ReadGolden(c.file, combined));
+        int inputs[12];
+        const int attributes = FixedFunctionAttributeInputs(c.key, inputs);
+        EXPECT_EQ(std::vector<int>(inputs, inputs + attributes), c.attributeInputs);
 
         // The single-program texts are the same parts under the same header lines.
         const std::string header = "#include <metal_stdlib>\nusing namespace metal;\n";
