@@ -251,7 +251,7 @@ void GfxDevice::SetScissorRect(const int32_t[4]) {}
 void GfxDevice::DisableScissor() {}
 bool GfxDevice::IsScissorEnabled() const { return false; }
 void GfxDevice::GetScissorRect(int32_t out[4]) const { out[0] = out[1] = out[2] = out[3] = 0; }
-TextureCombinersHandle GfxDevice::CreateTextureCombiners(int32_t, const ShaderLab::TexEnv* const[],
+TextureCombinersHandle GfxDevice::CreateTextureCombiners(int32_t, const FixedFunctionStageBinding[],
                                                          const ShaderLab::PropertySheet*, uint32_t)
 {
     return TextureCombinersHandle();
@@ -876,7 +876,7 @@ void GfxDevice::UnlinkVertexBuffer(VertexBuffer* buffer) { UnlinkBuffer(m_Vertex
 
 GfxThreadableDevice::GfxThreadableDevice() { m_IsThreadable = 1; }
 void GfxThreadableDevice::OnDeviceCreated(bool) {}
-bool GfxThreadableDevice::IsTextureCombinerSupported(const ShaderLab::TexEnv&) { return true; }
+bool GfxThreadableDevice::IsTextureCombinerSupported(const FixedFunctionStageBinding&) { return true; }
 void GfxThreadableDevice::SetTextureCombinersThreadable(int32_t, const void*) {}
 void GfxThreadableDevice::SetShadersThreadable(GpuProgram* const[kShaderTypeCount],
                                                const GpuProgramParameters* const[kShaderTypeCount],

@@ -127,10 +127,10 @@ void EngineDestroySubProgram(ShaderLab::SubProgram* subProgram)
         s_EngineHooks.DestroySubProgram(subProgram);
 }
 
-void EngineResolveFixedFunctionStage(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
-                                     FixedFunctionStageBinding* out)
+void EngineResolveFixedFunctionStage(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet,
+                                     FixedFunctionStageValues* out)
 {
-    *out = FixedFunctionStageBinding();
+    *out = FixedFunctionStageValues();
     if (s_EngineHooks.ResolveFixedFunctionStage)
         s_EngineHooks.ResolveFixedFunctionStage(stage, sheet, out);
 }

@@ -12,6 +12,7 @@
 class MaterialPropertyBlock;
 class Matrix4x4f;
 struct FixedFunctionStageBinding;
+struct FixedFunctionStageValues;
 namespace ShaderLab
 {
 class TexEnv;
@@ -85,8 +86,8 @@ struct GfxDeviceEngineHooks
     void (*DestroySubProgram)(ShaderLab::SubProgram* subProgram) = nullptr;
     // A pass's fixed-function texture stage resolved against the sheet: its texture, scale-offset,
     // colour and combiner words.
-    void (*ResolveFixedFunctionStage)(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
-                                      FixedFunctionStageBinding* out) = nullptr;
+    void (*ResolveFixedFunctionStage)(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet,
+                                      FixedFunctionStageValues* out) = nullptr;
 };
 
 // Installs the hooks (copied); null resets them all.
@@ -110,5 +111,5 @@ int32_t EngineGetMaterialPropertyCount(const MaterialPropertyBlock& block);
 bool EngineGetMaterialProperty(const MaterialPropertyBlock& block, int32_t index, MaterialBlockProperty* out);
 void EngineDestroySubProgram(ShaderLab::SubProgram* subProgram);
 // No hook: a stage that samples nothing and passes the previous colour on.
-void EngineResolveFixedFunctionStage(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
-                                     FixedFunctionStageBinding* out);
+void EngineResolveFixedFunctionStage(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet,
+                                     FixedFunctionStageValues* out);
