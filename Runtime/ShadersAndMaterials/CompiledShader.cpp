@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 
 namespace ShaderLab
@@ -50,11 +49,10 @@ bool ParseRenderQueue(const std::string& text, int32_t& queue)
         }
         const char* rest = upper.c_str() + length;
         char* end = nullptr;
-        errno = 0;
         const long offset = std::strtol(rest, &end, 10);
         if (end == rest)
             continue;
-        // An offset beyond any queue is clamped rather than wrapped.
+        // A huge offset is clamped rather than overflowing the queue number.
         const long clamped = std::clamp(offset, -1000000L, 1000000L);
         queue = entry.value + int32_t(clamped);
         return true;

@@ -76,7 +76,8 @@ Pass::Pass(int32_t kind) : m_State(ORVEX_NEW(ShaderState, kMemShader)), m_Kind(k
 
 Pass::~Pass()
 {
-    if (m_Combiners.IsValid())
+    // A shader can outlive the device (shutdown order); its combiner objects went with it.
+    if (m_Combiners.IsValid() && GfxDeviceExists())
         GetGfxDevice().DeleteTextureCombiners(m_Combiners);
     ORVEX_DELETE(m_State, kMemShader);
 }
