@@ -8,6 +8,7 @@
 #include "Runtime/ShadersAndMaterials/ShaderConstruction.h"
 #include "Runtime/ShadersAndMaterials/ShaderLookup.h"
 #include "Runtime/ShadersAndMaterials/ShaderState.h"
+#include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
 #include "Runtime/ShadersAndMaterials/SubShader.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderConstructionTestSupport.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderPropertyTestSupport.h"
@@ -461,4 +462,25 @@ TEST_F(ShaderConstructionTest, EveryProjectShaderBuildsKeepingAllVariants)
             for (const Pass* pass : compiled.GetSubShader(s).GetPasses())
                 EXPECT_FALSE(pass->GetState().m_InvalidProgram) << shader.file << " pass " << pass->GetName();
     }
+}
+
+TEST_F(ShaderConstructionTest, ParseErrorsEndTheBuildWithoutTheNoSubShaderWarning)
+{
+    ConstructionResult built = BuildShaderText("Shader \"Bad\" { SubShader { Pass { ZTest Sideways } } }");
+    EXPECT_EQ(built.shader, nullptr);
+    EXPECT_TRUE(built.errors.HasErrors());
+    EXPECT_FALSE(Contains(built.Messages(), "No subshaders can run on this graphics card"));
+}
+
+TEST_F(ShaderConstructionTest, TagsOfTheActiveOrOfAnySubShader)
+{
+    ConstructionResult built = BuildShaderText(ShaderText(
+        "T", SubShaderText("Tags { \"RenderType\"=\"Opaque\" } Pass { }") +
+                 SubShaderText("Tags { \"RenderType\"=\"Cutout\" \"Special\"=\"Yes\" } Pass { }")));
+    ASSERT_NE(built.shader, nullptr);
+    const int32_t renderType = InternTagName("RenderType");
+    const int32_t special = InternTagName("special");
+    EXPECT_EQ(built.shader->GetTag(renderType, true), InternTagName("opaque"));
+    EXPECT_EQ(built.shader->GetTag(special, true), -1);
+    EXPECT_EQ(built.shader->GetTag(special, false), InternTagName("YES"));
 }
