@@ -484,3 +484,29 @@ TEST_F(ShaderConstructionTest, TagsOfTheActiveOrOfAnySubShader)
     EXPECT_EQ(built.shader->GetTag(special, true), -1);
     EXPECT_EQ(built.shader->GetTag(special, false), InternTagName("YES"));
 }
+
+TEST_F(ShaderConstructionTest, FixedFunctionPassesBindTheirInputs)
+{
+    const struct
+    {
+        const char* body;
+        uint32_t inputMask;
+    } cases[] = {
+        {"", 0x01u},
+        {"Lighting On SetTexture [_MainTex] { combine texture } SetTexture [_MainTex] { combine texture * previous }",
+         0x35u},
+        {"ColorMaterial AmbientAndDiffuse SetTexture [_MainTex] { combine texture }", 0x13u},
+    };
+    for (const auto& c : cases)
+    {
+        ConstructionResult built = BuildShaderText(ShaderText("B", SubShaderText(PassText(c.body))));
+        ASSERT_NE(built.shader, nullptr) << c.body << built.Console();
+        const VertexChannelBindings& channels = built.shader->GetSubShader(0).GetPass(0)->GetChannels();
+        EXPECT_EQ(channels.inputMask, c.inputMask) << c.body;
+        // position, colour, normal, first texture coordinates (unbound: 255)
+        EXPECT_EQ(channels.slots[0], 0) << c.body;
+        EXPECT_EQ(channels.slots[1], (c.inputMask & 0x02u) ? 2 : 255) << c.body;
+        EXPECT_EQ(channels.slots[2], (c.inputMask & 0x04u) ? 1 : 255) << c.body;
+        EXPECT_EQ(channels.slots[4], (c.inputMask & 0x10u) ? 3 : 255) << c.body;
+    }
+}
