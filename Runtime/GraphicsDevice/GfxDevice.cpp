@@ -2,6 +2,7 @@
 
 #include "Runtime/GraphicsDevice/BatchGeometry.h"
 #include "Runtime/GraphicsDevice/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/GfxDeviceEngineHooks.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevice/Internal/ImmediateModeBuffer.h"
@@ -267,7 +268,8 @@ GpuProgram* GfxDevice::CreateGpuProgram(const std::string& source, GpuProgramPar
 }
 void GfxDevice::SetShadersMainThread(GpuProgram* const[kShaderTypeCount], const ShaderLab::PropertySheet* const[kShaderTypeCount]) {}
 bool GfxDevice::IsShaderActive(ShaderType) const { return false; }
-void GfxDevice::DestroySubProgram(ShaderLab::SubProgram*) {}
+// Every device frees sub-programs through the shader layer, which owns the class.
+void GfxDevice::DestroySubProgram(ShaderLab::SubProgram* subprogram) { EngineDestroySubProgram(subprogram); }
 void GfxDevice::DestroyGpuProgram(GpuProgram* program) { delete program; }
 void GfxDevice::GetOrCreateConstantBuffer(int32_t, int32_t) {}
 void GfxDevice::DisableLights(int32_t) {}
