@@ -251,6 +251,11 @@ Pass* ConvertGrabPass(const ParserGrabPass& parsed)
     return pass;
 }
 
+bool TextureStageDimensionSupported(const FixedFunctionStageBinding&, int dimension)
+{
+    return dimension != kTexEnvDim3D || GetGraphicsCaps().has3DTextures;
+}
+
 bool IsRenderStateSupported(const Pass& pass)
 {
     const ShaderState& state = pass.GetState();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class ShaderErrors;
+struct FixedFunctionStageBinding;
 
 namespace ShaderLab
 {
@@ -43,6 +44,9 @@ bool RemoveUnsupportedPasses(SubShader& subShader, const PropertySheet* defaults
                              const char* shaderName);
 // Fills the path mask, the lit/forward-add/shadow facts, the shadow caster pass and the queue.
 void AnalyzeSubShader(SubShader& subShader);
+
+// False only for a 3D texture on a device without volume textures.
+bool TextureStageDimensionSupported(const FixedFunctionStageBinding& stage, int dimension);
 
 // The render-state part of the pass check: programs usable and blending the device can do.
 bool IsRenderStateSupported(const Pass& pass);

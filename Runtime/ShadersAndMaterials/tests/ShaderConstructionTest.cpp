@@ -12,6 +12,9 @@
 #include "Runtime/ShadersAndMaterials/SubShader.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderConstructionTestSupport.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderPropertyTestSupport.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderBuildTestSupport.h"
+#include "Runtime/ShadersAndMaterials/ParserShader.h"
+#include "Runtime/ShadersAndMaterials/ShaderProgram.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/ShadersAndMaterials/PropertySheet.h"
 #include "Runtime/ShadersAndMaterials/TexEnv.h"
@@ -447,21 +450,64 @@ TEST_F(ShaderConstructionTest, DefaultPropertiesFillTheSheet)
     copy->Release();
 }
 
-TEST_F(ShaderConstructionTest, EveryProjectShaderBuildsKeepingAllVariants)
+// On the recording device (renderer 4) every variant is kept and only each program's first
+// variant reaches the device; each pass has its key-0 state objects.
+TEST(ShaderConstructionRecordingTest, EveryProjectShaderBuildsKeepingAllVariants)
 {
+    RecordingDeviceScope scope(kGfxRendererNone);
+    ConstructionTestCaps caps;
     const size_t count = ReadProjectShaders().size();
     ASSERT_GT(count, 0u);
     const auto shaders = BuildProjectShaders(kGfxRendererNone);
     ASSERT_EQ(shaders.size(), count) << shaders.back().file << ": " << shaders.back().built.Console();
+    size_t programs = 0;
     for (const ProjectShader& shader : shaders)
     {
         EXPECT_FALSE(shader.built.errors.HasErrors()) << shader.file;
         EXPECT_EQ(shader.built.Console(), "") << shader.file;
+        std::unique_ptr<ParserShader> parsed;
+        ShaderErrors errors;
+        const std::string text = [&] {
+            for (const auto& [file, source] : ReadProjectShaders())
+                if (file == shader.file)
+                    return source;
+            return std::string();
+        }();
+        parsed = ParseShader(text.data(), text.size(), kGfxRendererNone, errors);
+        ASSERT_NE(parsed, nullptr);
         const CompiledShader& compiled = *shader.built.shader;
-        for (int s = 0; s < compiled.GetSubShaderCount(); ++s)
-            for (const Pass* pass : compiled.GetSubShader(s).GetPasses())
-                EXPECT_FALSE(pass->GetState().m_InvalidProgram) << shader.file << " pass " << pass->GetName();
+        // Without a fallback the run-time subshaders are the parsed ones, pass for pass.
+        for (int s = 0; s < int(parsed->subShaders.size()) && s < compiled.GetSubShaderCount(); ++s)
+        {
+            const auto& parsedPasses = parsed->subShaders[size_t(s)]->passes;
+            const SubShader& subShader = compiled.GetSubShader(s);
+            ASSERT_EQ(size_t(subShader.GetPassCount()), parsedPasses.size()) << shader.file;
+            for (int p = 0; p < subShader.GetPassCount(); ++p)
+            {
+                const Pass* pass = subShader.GetPass(p);
+                if (pass->GetKind() != Pass::kKindNormal)
+                    continue;
+                const ShaderState& state = pass->GetState();
+                EXPECT_FALSE(state.m_InvalidProgram) << shader.file << " pass " << pass->GetName();
+                const ShaderStateVariant* variant = FindStateVariant(state, 0);
+                ASSERT_NE(variant, nullptr) << shader.file;
+                EXPECT_EQ(variant->key, 0);
+                EXPECT_TRUE(variant->blend && variant->depth && variant->raster && variant->stencil) << shader.file;
+                const auto& parsedPass = static_cast<const ParserPass&>(*parsedPasses[size_t(p)]);
+                for (int stage = 0; stage < kParserProgramSlotCount; ++stage)
+                {
+                    const Program* program = state.m_Programs[stage];
+                    ASSERT_EQ(program != nullptr, parsedPass.programs[stage] != nullptr) << shader.file;
+                    if (!program)
+                        continue;
+                    ++programs;
+                    EXPECT_EQ(size_t(program->GetVariantCount()), parsedPass.programs[stage]->subPrograms.size())
+                        << shader.file << " pass " << pass->GetName();
+                }
+            }
+        }
     }
+    EXPECT_EQ(scope.Device().m_ProgramSources.size(), programs);
 }
 
 TEST_F(ShaderConstructionTest, ParseErrorsEndTheBuildWithoutTheNoSubShaderWarning)
@@ -509,4 +555,15 @@ TEST_F(ShaderConstructionTest, FixedFunctionPassesBindTheirInputs)
         EXPECT_EQ(channels.slots[2], (c.inputMask & 0x04u) ? 1 : 255) << c.body;
         EXPECT_EQ(channels.slots[4], (c.inputMask & 0x10u) ? 3 : 255) << c.body;
     }
+}
+
+TEST_F(ShaderConstructionTest, OnlyVolumeTexturesDependOnTheDevice)
+{
+    const FixedFunctionStageBinding stage;
+    GetGraphicsCaps().has3DTextures = false;
+    for (int dimension : {kTexEnvDim2D, kTexEnvDimCube, kTexEnvDimAny})
+        EXPECT_TRUE(TextureStageDimensionSupported(stage, dimension)) << dimension;
+    EXPECT_FALSE(TextureStageDimensionSupported(stage, kTexEnvDim3D));
+    GetGraphicsCaps().has3DTextures = true;
+    EXPECT_TRUE(TextureStageDimensionSupported(stage, kTexEnvDim3D));
 }
