@@ -2,6 +2,7 @@
 
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GfxStateValues.h"
 #include "Runtime/GraphicsDevice/TextureCombiner.h"
 
 namespace
@@ -94,6 +95,29 @@ const intptr_t* EngineGetBufferValueProp(PropertyBlockPtr block, PropertySheetPt
         return s_EngineHooks.GetBufferValueProp(block, sheet, nameID, source);
     *source = EngineMissingSource(nameID);
     return &kEngineNoBuffer;
+}
+
+float EngineResolveFloatVal(const ShaderLab::FloatVal& value, PropertyBlockPtr block, PropertySheetPtr sheet)
+{
+    if (value.ref == -1)
+        return value.val;
+    int32_t source = kPropertySourceDefault;
+    return *EngineGetFloatValueProp(block, sheet, value.ref, &source);
+}
+
+void EngineResolveVectorVal(const ShaderLab::VectorVal& value, PropertyBlockPtr block, PropertySheetPtr sheet,
+                            float out[4])
+{
+    if (value.ref != -1)
+    {
+        int32_t source = kPropertySourceDefault;
+        const float* v = EngineGetVectorValueProp(block, sheet, value.ref, &source);
+        for (int i = 0; i < 4; ++i)
+            out[i] = v[i];
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        out[i] = EngineResolveFloatVal(value.val[i], block, sheet);
 }
 
 void EngineGetTexEnvBinding(const ShaderLab::TexEnv& env, TexEnvBindingData* out)

@@ -15,6 +15,8 @@ struct FixedFunctionStageBinding;
 struct FixedFunctionStageValues;
 namespace ShaderLab
 {
+struct FloatVal;
+struct VectorVal;
 class TexEnv;
 class SubProgram;
 class PropertySheet;
@@ -103,6 +105,11 @@ const ShaderLab::TexEnv* EngineGetTexEnvValueProp(PropertyBlockPtr block, Proper
                                                   int32_t* source);
 const intptr_t* EngineGetBufferValueProp(PropertyBlockPtr block, PropertySheetPtr sheet, int32_t nameID,
                                          int32_t* source);
+// A render-state value: its literal, or the current value of the property it names (through the
+// float and vector lookups above).
+float EngineResolveFloatVal(const ShaderLab::FloatVal& value, PropertyBlockPtr block, PropertySheetPtr sheet);
+void EngineResolveVectorVal(const ShaderLab::VectorVal& value, PropertyBlockPtr block, PropertySheetPtr sheet,
+                            float out[4]);
 // No hook: an empty binding (texture 0, bias 0, dimension 0).
 void EngineGetTexEnvBinding(const ShaderLab::TexEnv& env, TexEnvBindingData* out);
 // No hook: (1, 1, 0, 0).

@@ -64,6 +64,25 @@ void RecordingGfxDevice::GetOrCreateConstantBuffer(int32_t nameID, int32_t size)
     m_ConstantBuffers.emplace_back(nameID, size);
 }
 
+TextureCombinersHandle RecordingGfxDevice::CreateTextureCombiners(int32_t stageCount, const FixedFunctionStageBinding[],
+                                                                  const ShaderLab::PropertySheet*, uint32_t)
+{
+    TextureCombinersHandle handle;
+    if (m_FailTextureCombiners)
+        return handle;
+    m_TextureCombiners.push_back(stageCount);
+    ++m_LiveTextureCombiners;
+    handle.object = &m_TextureCombiners.back();
+    return handle;
+}
+
+void RecordingGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& handle)
+{
+    if (handle.object)
+        --m_LiveTextureCombiners;
+    handle.object = nullptr;
+}
+
 void RecordingGfxDevice::DestroySubProgram(ShaderLab::SubProgram* subprogram)
 {
     ++m_DestroyedSubPrograms;

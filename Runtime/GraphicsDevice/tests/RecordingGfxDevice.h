@@ -52,6 +52,11 @@ public:
     // Records the text; without m_MakePrograms answers what the base does for the renderer.
     GpuProgram* CreateGpuProgram(const std::string& source, GpuProgramParameters& outParams) override;
     void GetOrCreateConstantBuffer(int32_t nameID, int32_t size) override;
+    // A combiner set per call (also for no stages, as the OpenGL ES device answers one), unless
+    // m_FailTextureCombiners; each creation records its stage count.
+    TextureCombinersHandle CreateTextureCombiners(int32_t stageCount, const FixedFunctionStageBinding bindings[],
+                                                  const ShaderLab::PropertySheet* props, uint32_t flags) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& handle) override;
     void DestroySubProgram(ShaderLab::SubProgram* subprogram) override;
 
     IndexBuffer* CreateIndexBuffer() override;
@@ -85,6 +90,9 @@ public:
     std::vector<std::string> m_ProgramSources;
     std::vector<std::pair<int32_t, int32_t>> m_ConstantBuffers; // {name id, size}
     int m_DestroyedSubPrograms = 0;
+    bool m_FailTextureCombiners = false;
+    std::deque<int32_t> m_TextureCombiners; // stage count of each set made
+    int m_LiveTextureCombiners = 0;
 
     std::vector<RecordedDraw> m_Draws;
     int m_LiveBuffers = 0;

@@ -256,6 +256,18 @@ TEST(ShaderValueLookupStandaloneTest, TheDeviceHooksAnswerWithTheDevicesSourceKi
     EXPECT_EQ(st[0], 2.0f);
     EXPECT_EQ(st[1], 3.0f);
 
+    // State values the device holds resolve through the same lookups.
+    FloatVal reference;
+    reference.ref = FastPropertyName("_HookGlobal").index;
+    EXPECT_EQ(EngineResolveFloatVal(reference, nullptr, &sheet), 2.5f);
+    VectorVal color;
+    color.val[0] = reference;
+    color.val[2].val = 4.0f;
+    float resolvedColor[4];
+    EngineResolveVectorVal(color, nullptr, &sheet, resolvedColor);
+    EXPECT_EQ(resolvedColor[0], 2.5f);
+    EXPECT_EQ(resolvedColor[2], 4.0f);
+
     FixedFunctionStageBinding stage;
     stage.textureProperty = FastPropertyName("_HookTex").index;
     stage.colorCombiner = 0x01020301u;
