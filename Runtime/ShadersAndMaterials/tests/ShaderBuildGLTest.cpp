@@ -18,31 +18,8 @@ using namespace ShaderLab;
 
 namespace
 {
-class ShaderBuildGLTest : public ::testing::TestWithParam<int>
+class ShaderBuildGLTest : public GLESContextDeviceTest
 {
-protected:
-    void SetUp() override
-    {
-        m_Context = std::make_unique<GLESTestContext>(GetParam());
-        if (!m_Context->IsValid())
-            GTEST_SKIP() << "no EGL context for API " << GetParam();
-        m_Device = CreateGLESTestDevice(*m_Context);
-        ASSERT_NE(m_Device, nullptr);
-    }
-    void TearDown() override
-    {
-        delete m_Device;
-        ResetFixedFunctionCachesGLES();
-        ResetGfxDeviceGlobals();
-        ResetGraphicsCaps();
-        ResetGfxExtensionQuery();
-        ResetGLESEntryPoints();
-        glesCaps = nullptr;
-        m_Context.reset();
-    }
-
-    std::unique_ptr<GLESTestContext> m_Context;
-    GfxDevice* m_Device = nullptr;
 };
 } // namespace
 

@@ -108,27 +108,8 @@ std::vector<SweepKey> SweepKeys()
     return keys;
 }
 
-class FixedFunctionGLTest : public ::testing::TestWithParam<int>
+class FixedFunctionGLTest : public GLESContextDeviceTest
 {
-protected:
-    void SetUp() override
-    {
-        m_Context = std::make_unique<GLESTestContext>(GetParam());
-        if (!m_Context->IsValid())
-            GTEST_SKIP() << "no EGL context for API " << GetParam();
-        m_Device = CreateGLESTestDevice(*m_Context);
-        ASSERT_NE(m_Device, nullptr);
-    }
-    void TearDown() override
-    {
-        delete m_Device;
-        m_Device = nullptr;
-        ResetGLESTestState();
-        m_Context.reset();
-    }
-
-    std::unique_ptr<GLESTestContext> m_Context;
-    GfxDevice* m_Device = nullptr;
 };
 
 TEST_P(FixedFunctionGLTest, EveryKindOfConfigurationCompilesAndLinks)

@@ -1,5 +1,6 @@
 #include "Runtime/GraphicsDevice/GLES/GLESFixedFunction.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESRecordingEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESTestDevice.h"
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 
@@ -351,14 +352,7 @@ void GLESRecordingEntryPoints::UseForDeviceCreation()
 
 void ResetGLESTestState()
 {
-    ResetFixedFunctionCachesGLES();
-    ResetGfxDeviceGlobals();
-    ResetGraphicsCaps();
-    ResetGfxExtensionQuery();
-    ResetGLESEntryPoints();
-    SetGLESCallFilterDirtyFlags(nullptr);
-    SetDefaultGLESFunctionSource(nullptr);
-    glesCaps = nullptr;
+    ResetGLESDeviceProcessState();
     GLESRecordingEntryPoints::Get().Reset();
 }
 

@@ -4,6 +4,7 @@
 // output, and given the context's back buffer. Null when the device refuses to start.
 
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
+#include "Runtime/GraphicsDevice/GLES/GLESFixedFunction.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESTestContext.h"
@@ -14,6 +15,7 @@
 
 #include <cstdarg>
 #include <initializer_list>
+#include <memory>
 
 inline GfxDevice* CreateGLESTestDevice(const GLESTestContext& context)
 {
@@ -29,6 +31,44 @@ inline GfxDevice* CreateGLESTestDevice(const GLESTestContext& context)
     context.HandBackBufferToDevice();
     return &GetGfxDevice();
 }
+
+// Gives back what a device left in the process: its globals, caps, extension query, entry points,
+// call filter and generated fixed-function programs, so the next test starts as the player does.
+inline void ResetGLESDeviceProcessState()
+{
+    ResetFixedFunctionCachesGLES();
+    ResetGfxDeviceGlobals();
+    ResetGraphicsCaps();
+    ResetGfxExtensionQuery();
+    ResetGLESEntryPoints();
+    SetGLESCallFilterDirtyFlags(nullptr);
+    SetDefaultGLESFunctionSource(nullptr);
+    glesCaps = nullptr;
+}
+
+// The real device on a context of the parameter's API (2 or 3); skipped where EGL has none.
+class GLESContextDeviceTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        m_Context = std::make_unique<GLESTestContext>(GetParam());
+        if (!m_Context->IsValid())
+            GTEST_SKIP() << "no EGL context for API " << GetParam();
+        m_Device = CreateGLESTestDevice(*m_Context);
+        ASSERT_NE(m_Device, nullptr);
+    }
+    void TearDown() override
+    {
+        delete m_Device;
+        m_Device = nullptr;
+        ResetGLESDeviceProcessState();
+        m_Context.reset();
+    }
+
+    std::unique_ptr<GLESTestContext> m_Context;
+    GfxDevice* m_Device = nullptr;
+};
 
 struct GLESTestAttribute
 {

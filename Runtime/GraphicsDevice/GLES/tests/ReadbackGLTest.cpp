@@ -22,17 +22,9 @@
 
 namespace
 {
-class ReadbackGLTest : public ::testing::TestWithParam<int>
+class ReadbackGLTest : public GLESContextDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        m_Context = std::make_unique<GLESTestContext>(GetParam());
-        if (!m_Context->IsValid())
-            GTEST_SKIP() << "no EGL context for API " << GetParam();
-        m_Device = CreateGLESTestDevice(*m_Context);
-        ASSERT_NE(m_Device, nullptr);
-    }
     void TearDown() override
     {
         if (m_Device)
@@ -41,10 +33,7 @@ protected:
             for (RenderSurfaceHandle& surface : m_Surfaces)
                 m_Device->DestroyRenderSurface(surface);
         }
-        delete m_Device;
-        m_Device = nullptr;
-        ResetGLESTestState();
-        m_Context.reset();
+        GLESContextDeviceTest::TearDown();
     }
 
     RenderSurfaceHandle Color(int width, int height, int format, int samples = 1, bool texture = true)
@@ -92,8 +81,6 @@ protected:
         return texel;
     }
 
-    std::unique_ptr<GLESTestContext> m_Context;
-    GfxDevice* m_Device = nullptr;
     std::vector<RenderSurfaceHandle> m_Surfaces;
 };
 

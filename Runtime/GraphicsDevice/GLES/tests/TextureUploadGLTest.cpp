@@ -23,25 +23,9 @@
 
 namespace
 {
-class TextureUploadGLTest : public ::testing::TestWithParam<int>
+class TextureUploadGLTest : public GLESContextDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        m_Context = std::make_unique<GLESTestContext>(GetParam());
-        if (!m_Context->IsValid())
-            GTEST_SKIP() << "no EGL context for API " << GetParam();
-        m_Device = CreateGLESTestDevice(*m_Context);
-        ASSERT_NE(m_Device, nullptr);
-    }
-    void TearDown() override
-    {
-        delete m_Device;
-        m_Device = nullptr;
-        ResetGLESTestState();
-        m_Context.reset();
-    }
-
     // Level 0 of the texture, read through a framebuffer it is attached to.
     std::array<uint8_t, 4> ReadTexel(TextureID texture)
     {
@@ -51,7 +35,8 @@ protected:
         gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GetGLESTextureName(texture), 0);
         EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-        std::array<uint8_t, 4> texel{};
+        std::array<uint8_t, 4> texel{
+};
         gl.glReadPixels(3, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel.data());
         gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
         gl.glDeleteFramebuffers(1, &framebuffer);
@@ -82,9 +67,6 @@ protected:
             data.insert(data.end(), value.begin(), value.end());
         return data;
     }
-
-    std::unique_ptr<GLESTestContext> m_Context;
-    GfxDevice* m_Device = nullptr;
 };
 
 TEST_P(TextureUploadGLTest, PVRTCIsDecodedAndSamplesAsItsColour)
