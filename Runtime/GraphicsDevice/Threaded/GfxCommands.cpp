@@ -1,4 +1,33 @@
 #include "Runtime/GraphicsDevice/Threaded/GfxCommands.h"
 
-ClientDeviceTextureCombiners* NewClientTextureCombiners(int32_t) { return nullptr; }
-void DeleteClientTextureCombiners(ClientDeviceTextureCombiners*) {}
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+
+#include <new>
+
+namespace
+{
+constexpr size_t kStagesOffset = (sizeof(ClientDeviceTextureCombiners) + 15u) & ~size_t(15);
+} // namespace
+
+ClientDeviceTextureCombiners* NewClientTextureCombiners(int32_t count)
+{
+    const size_t stages = size_t(count > 0 ? count : 0);
+    const size_t texEnvsOffset = (kStagesOffset + stages * sizeof(FixedFunctionStageBinding) + 7u) & ~size_t(7);
+    const size_t total = texEnvsOffset + stages * sizeof(const ShaderLab::TexEnv*);
+    uint8_t* block = static_cast<uint8_t*>(NewWithLabel(total, kMemGfxDevice, true, 16, __FILE__, __LINE__));
+    ClientDeviceTextureCombiners* record = new (block) ClientDeviceTextureCombiners;
+    record->count = int32_t(stages);
+    record->stages = reinterpret_cast<FixedFunctionStageBinding*>(block + kStagesOffset);
+    for (size_t i = 0; i < stages; ++i)
+        new (&record->stages[i]) FixedFunctionStageBinding;
+    record->texEnvs = reinterpret_cast<const ShaderLab::TexEnv**>(block + texEnvsOffset);
+    for (size_t i = 0; i < stages; ++i)
+        record->texEnvs[i] = nullptr;
+    return record;
+}
+
+void DeleteClientTextureCombiners(ClientDeviceTextureCombiners* combiners)
+{
+    if (combiners)
+        DeleteWithLabel(combiners, kMemGfxDevice);
+}
