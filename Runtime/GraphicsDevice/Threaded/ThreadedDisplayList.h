@@ -48,19 +48,17 @@ public:
     uint32_t GetSize() const { return uint32_t(m_Data.size()); }
     const PatchTable& GetPatches() const { return m_Patches; }
 
-    // Size in the stream of the values one call writes after the call code.
-    uint32_t GetPatchValuesSize() const;
-    // Writes the call's values (floats, vectors, matrices, texture bindings, buffers) into out.
-    void ComputePatchValues(const ShaderLab::PropertySheet* props, uint8_t* out) const;
-    // Copies values laid out as ComputePatchValues writes them into the data at their offsets
-    // (texture bindings copy 9 of their 12 bytes).
-    static void ApplyPatchValues(const PatchTable& patches, const uint8_t* values, uint8_t* data);
+    // Writes a call's values (floats, vectors, matrices, texture bindings, buffers, in the sizes
+    // of GfxCommandStream.h) into out, GfxPatchValuesSize(table) bytes.
+    static void ComputePatchValues(const PatchTable& table, const ShaderLab::PropertySheet* props, uint8_t* out);
+    // Writes the values laid out as ComputePatchValues makes them into data at their offsets.
+    static void ApplyPatchValues(const PatchTable& table, const uint8_t* values, uint8_t* data);
 
     // Released with this label (the list's memory).
     static constexpr MemLabelIdentifier kLabel = kMemGfxDevice;
 
 private:
-    void UpdateClientMirror(const uint8_t* values);
+    void UpdateClientMirror(const ShaderLab::PropertySheet* props);
 
     GfxDeviceClient* m_Client;
     std::vector<uint8_t> m_Data;
@@ -71,14 +69,4 @@ private:
     uint8_t m_ActiveKinds[6] = {};
     int32_t m_FogState = -1; // -1 none, -2 disabled, else the fog parameters' offset in the block
     int32_t m_StencilRef = 0;
-};
-
-// Byte sizes of one patch value of each kind in the stream (buffers are pointer-sized).
-enum : uint32_t
-{
-    kPatchFloatSize = 4,
-    kPatchVectorSize = 16,
-    kPatchMatrixSize = 64,
-    kPatchTexEnvSize = 12,
-    kPatchBufferSize = 8,
 };
