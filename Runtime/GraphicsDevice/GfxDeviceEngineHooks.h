@@ -87,6 +87,12 @@ struct GfxDeviceEngineHooks
     // colour and combiner words.
     void (*ResolveFixedFunctionStage)(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
                                       FixedFunctionStageBinding* out) = nullptr;
+    // A per-draw property block holding the given properties (their values are copied); the
+    // render worker rebuilds a block that travelled through the command stream this way. Null
+    // when the layer cannot make one.
+    MaterialPropertyBlock* (*CreateMaterialPropertyBlock)(const MaterialBlockProperty* properties,
+                                                         int32_t count) = nullptr;
+    void (*DestroyMaterialPropertyBlock)(MaterialPropertyBlock* block) = nullptr;
 };
 
 // Installs the hooks (copied); null resets them all.
@@ -109,6 +115,9 @@ void EngineGetTexEnvScaleOffset(const ShaderLab::TexEnv& env, float out[4]);
 int32_t EngineGetMaterialPropertyCount(const MaterialPropertyBlock& block);
 bool EngineGetMaterialProperty(const MaterialPropertyBlock& block, int32_t index, MaterialBlockProperty* out);
 void EngineDestroySubProgram(ShaderLab::SubProgram* subProgram);
+// No hook: null.
+MaterialPropertyBlock* EngineCreateMaterialPropertyBlock(const MaterialBlockProperty* properties, int32_t count);
+void EngineDestroyMaterialPropertyBlock(MaterialPropertyBlock* block);
 // No hook: a stage that samples nothing and passes the previous colour on.
 void EngineResolveFixedFunctionStage(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
                                      FixedFunctionStageBinding* out);
