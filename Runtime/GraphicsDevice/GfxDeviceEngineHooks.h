@@ -99,6 +99,12 @@ struct GfxDeviceEngineHooks
                           int32_t componentIDs[4]) = nullptr;
     // The parameter list of a GPU program (its sub-program's); null when unknown.
     GpuProgramParameters* (*GetProgramParameters)(const GpuProgram* program) = nullptr;
+    // A per-draw property block holding the given properties (their values are copied); the
+    // render worker rebuilds a block that travelled through the command stream this way. Null
+    // when the layer cannot make one.
+    MaterialPropertyBlock* (*CreateMaterialPropertyBlock)(const MaterialBlockProperty* properties,
+                                                         int32_t count) = nullptr;
+    void (*DestroyMaterialPropertyBlock)(MaterialPropertyBlock* block) = nullptr;
 };
 
 // Installs the hooks (copied); null resets them all.
@@ -127,6 +133,9 @@ void EngineReadVectorVal(const ShaderLab::VectorVal& value, int32_t* vectorID, f
                          int32_t componentIDs[4]);
 // No hook: null.
 GpuProgramParameters* EngineGetProgramParameters(const GpuProgram* program);
+// No hook: null.
+MaterialPropertyBlock* EngineCreateMaterialPropertyBlock(const MaterialBlockProperty* properties, int32_t count);
+void EngineDestroyMaterialPropertyBlock(MaterialPropertyBlock* block);
 // No hook: a stage that samples nothing and passes the previous colour on.
 void EngineResolveFixedFunctionStage(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
                                      FixedFunctionStageBinding* out);

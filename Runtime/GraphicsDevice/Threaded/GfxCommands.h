@@ -294,8 +294,9 @@ struct GfxCmdCreateTextureCombiners
     uint32_t flags; // as passed to CreateTextureCombiners
 };
 
-// 10032: the record, then from the next 16-byte boundary `count` TexEnvBindingData (12 bytes),
-// `count` transforms (4 floats), padding to 16, `count` colours (4 floats).
+// 10032: the record, then three blocks for the record's `count` stages, reserved in this order:
+// count TexEnvBindingData (12 bytes) at 16-byte alignment, count transforms (4 floats) right
+// after, count colours (4 floats) again at 16-byte alignment.
 struct GfxCmdSetTextureCombiners
 {
     ClientDeviceTextureCombiners* combiners;
@@ -323,7 +324,7 @@ struct GfxCmdSetTextureParams
     int32_t lastParam; // reserved, 0
 };
 
-// 10035: the header, then vectorCount entries, then floatCount value words.
+// 10035: the header, then two blocks: vectorCount GfxCmdMaterialProperty, floatCount value words.
 struct GfxCmdSetMaterialProperties
 {
     int32_t vectorCount;
@@ -365,7 +366,7 @@ struct GfxCmdSetLight
     GfxVertexLight light;
 };
 
-// 10047: the header, then `count` pointers to the caller's argument records.
+// 10047: the header, then one block of `count` pointers to the caller's argument records.
 struct GfxCmdExecuteAsync
 {
     AsyncCommandFunction function;
@@ -401,6 +402,13 @@ struct GfxCmdDynamicBatchMesh
     const uint16_t* indices;
     int32_t indexCount;
     uint32_t transformFlags;
+};
+
+// 10051: int32 itemCount, one block of itemCount pointers, then this tail.
+struct GfxCmdDynamicBatchItems
+{
+    int32_t itemKind;
+    const void* vertexData;
 };
 
 struct GfxCmdDynamicBatchRawData
@@ -646,7 +654,7 @@ struct GfxCmdGetVertexDeclaration
     VertexChannelLayout layout;
 };
 
-// 10115: the record, then streamCount GfxCmdVertexStream, then rangeCount DrawBuffersRange.
+// 10115: the record, then two blocks: streamCount GfxCmdVertexStream, rangeCount DrawBuffersRange.
 struct GfxCmdDrawBuffers
 {
     IndexBuffer* indexBuffer; // proxy or null
@@ -677,10 +685,21 @@ struct GfxCmdDynVBODrawChunk
     VertexDeclaration* declaration; // proxy
 };
 
+// The reserved operations of the interface take three pointer-sized arguments, which their
+// commands carry unchanged: 10138, 10140 to 10143, 10148 to 10155 (10139 below). 10078
+// (ReservedDataCommand) takes none and writes nothing after its code.
 struct GfxCmdReservedArgs
 {
     intptr_t a, b, c;
 };
+// 10139 keeps its written order: first, third, second argument.
+struct GfxCmdReservedForwardA
+{
+    intptr_t first, third, second;
+};
+
+// 10146 and 10147: int32 count (at most kGfxMaxComputeBuffers), then one block of count holder
+// pointers (ClientConstantBuffer*).
 
 // 10144: the record, then codeSize bytes chunked.
 struct GfxCmdCreateComputeProgram
@@ -690,6 +709,27 @@ struct GfxCmdCreateComputeProgram
 };
 
 #pragma pack(pop)
+
+// What the commands without a record struct carry after their code (each value written with
+// ThreadedStreamBuffer::WriteValueType, so a pointer takes an 8-byte slot):
+// - nothing: 10001, 10029, 10044, 10055, 10078, 10079, 10080, 10083, 10084, 10091, 10096 to 10101,
+//   10105, 10119, 10126, 10127, 10143;
+// - int32_t: 10003, 10005, 10006, 10007, 10017, 10023 (0 or 1), 10040, 10046, 10053 (transform
+//   type), 10071, 10076, 10095, 10104, 10137, 10158, 10164; float: 10021;
+// - Matrix4x4f: 10018 to 10020; GfxCmdVector: 10022, 10026, 10042; GfxCmdRect: 10027, 10028;
+//   GfxMaterialParams: 10025; GfxFogParams: 10043; GfxCmdImmediateVector: 10085, 10086, 10088;
+//   GfxCmdImmediateColor: 10087; GfxCmdImmediateTexCoord: 10089;
+// - one pointer: 10009 to 10012 (ClientDevice*State*), 10014 (ClientDeviceDepthState*), 10016
+//   (ClientDeviceRasterState*), 10031 (ClientDeviceTextureCombiners*), 10038
+//   (ShaderLab::SubProgram*), 10056, 10057 (ThreadSharedObject*), 10058, 10059
+//   (GPUSkinPoseBuffer*), 10064, 10065 (ClientDeviceRenderSurface*), 10082 (bool* reply cell),
+//   10106, 10109 (IndexBuffer*), 10110, 10113 (VertexBuffer*), 10145 (ClientComputeProgram*);
+// - names: 10159 TextureID, 10160 ClientDeviceRenderSurface*, 10161 VertexBuffer*, 10162
+//   IndexBuffer*, 10163 GpuProgram*, each followed by WriteGfxString;
+// - 10118: ThreadedDisplayList*, then the call's patch values (GfxCommandStream.h);
+// - 10090: GfxCmdImmediateBegin, then VertexChannelBindings when hasChannels is 1;
+// - 10138, 10140 to 10142, 10148 to 10155: GfxCmdReservedArgs; 10139: GfxCmdReservedForwardA;
+// - 10144: GfxCmdCreateComputeProgram, then ThreadedStreamBuffer::WriteData of the code.
 
 static_assert(sizeof(GfxCmdClear) == 28);
 static_assert(sizeof(GfxCmdSetBlendState) == 12);

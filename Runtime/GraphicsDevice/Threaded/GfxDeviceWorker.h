@@ -4,27 +4,32 @@
 // real device. The same interpreter plays display lists, on the worker thread when threaded and
 // on the calling thread otherwise (RunDisplayList).
 
+#include "Runtime/GraphicsDevice/GfxDeviceEngineHooks.h"
 #include "Runtime/GraphicsDevice/GfxDeviceStats.h"
+#include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/PlatformServices/Semaphore.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 class GfxDevice;
+class GfxThreadableDevice;
 class Thread;
 class ThreadedStreamBuffer;
 class ThreadedDisplayList;
+struct GfxCmdReservedArgs;
 
 class GfxDeviceWorker
 {
 public:
     static constexpr int kDefaultPlaybackLevels = 4;
 
-    // Reads `commandStream` (the client's ring, context 0), which the caller owns and keeps alive
+    // Reads `mainStream` (the client's ring, context 0), which the caller owns and keeps alive
     // until the worker is destroyed.
-    GfxDeviceWorker(int playbackLevels, ThreadedStreamBuffer* commandStream);
+    explicit GfxDeviceWorker(ThreadedStreamBuffer* mainStream, int playbackLevels = kDefaultPlaybackLevels);
     // Joins the thread if one was started, then destroys the real device.
     virtual ~GfxDeviceWorker();
     GfxDeviceWorker(const GfxDeviceWorker&) = delete;
@@ -38,11 +43,9 @@ public:
     // The command loop: RunCommand until the quit command.
     virtual void Run();
 
-    // Creates the real device for the renderer (CreateRealGfxDevice), records it as the process's
-    // real device and, when asked, starts the worker thread, which takes the device over. Null
-    // when the device cannot be made (no thread is started).
-    GfxDevice* GfxWorkerStart(int renderer, bool startThread, bool option);
-    // The same over a device the caller made (tests): the worker owns and destroys it.
+    // GfxWorkerStart over a device the caller made (tests): records it as the process's real
+    // device and, when asked, starts the worker thread, which takes the device over. The worker
+    // owns and destroys it.
     GfxDevice* StartWithDevice(GfxDevice* device, bool startThread);
 
     // Reads one code and its record from the stream and executes it.
@@ -57,9 +60,9 @@ public:
     // Waits until the worker has executed a command that replies (one signal per such command).
     void WaitForSignal() { m_ReplySemaphore.WaitForSignal(); }
     // Waits for the present that was written with its signal bit set.
-    void WaitForFrame() { m_FrameSemaphores[0].WaitForSignal(); }
+    void WaitForPresent() { m_FrameSemaphores[0].WaitForSignal(); }
     // Copies the last statistics snapshot (taken by 10101) under the statistics mutex.
-    void GetLastFrameStats(GfxDeviceStats& out);
+    void GetStatsSnapshot(GfxDeviceStats& out);
     int32_t GetExecutedFenceCount() const { return m_ExecutedFences.load(std::memory_order_acquire); }
     int32_t GetLastPresentCounter() const { return m_LastPresentCounter.load(std::memory_order_acquire); }
 
@@ -73,7 +76,10 @@ public:
 
 private:
     static void* ThreadEntry(void* worker);
+    void ReleaseReads(ThreadedStreamBuffer& stream);
+    void PushDisplayList(ThreadedDisplayList* list);
     void CallDisplayList(ThreadedStreamBuffer& stream);
+    void RunReservedCommand(int32_t command, const GfxCmdReservedArgs& args, ThreadedStreamBuffer& stream);
     void EndDisplayList();
     void ExecuteCommand(int32_t command, ThreadedStreamBuffer& stream);
 
@@ -89,10 +95,22 @@ private:
     ThreadedStreamBuffer* m_MainStream = nullptr;
     ThreadedStreamBuffer* m_PlaybackStreams = nullptr; // one per level
     ThreadedDisplayList** m_PlaybackLists = nullptr;    // the list played at each level
+    GfxThreadableDevice* m_Threadable = nullptr;        // the real device when it is threadable
     int m_PlaybackDepth = 0;
     int m_PlaybackLevels = 0;
     std::atomic<int32_t> m_ExecutedFences{0};
     std::atomic<int32_t> m_LastPresentCounter{0};
     std::atomic<bool> m_OwnsDevice{true};
     std::atomic<bool> m_Quit{false};
+    double m_StallTimeAtFrameStart = 0.0;
+    // Per-command arrays, kept between commands so the loop does not allocate each time.
+    std::vector<MaterialBlockProperty> m_BlockProperties;
+    std::vector<AsyncCommandArgs*> m_AsyncArgs;
+    std::vector<const void*> m_BatchItems;
+    std::vector<VertexStream> m_Streams;
 };
+
+// Creates the real device for the renderer (CreateRealGfxDevice; `option` is carried for back ends
+// that take one, ours take none) and starts the worker over it (StartWithDevice). Null when the
+// device cannot be made: no thread is started.
+GfxDevice* GfxWorkerStart(GfxDeviceWorker* worker, int renderer, bool startThread, bool option);
