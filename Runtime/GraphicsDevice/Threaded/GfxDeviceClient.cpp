@@ -48,8 +48,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool noRealDevice)
     m_CurrentContext = &m_Contexts[0];
     m_CurrentStream = m_Contexts[0].stream;
     if (!noRealDevice)
-        m_Worker = ORVEX_NEW(GfxDeviceWorker, kMemGfxThread, GfxDeviceWorker::kDefaultPlaybackLevels,
-                             m_Contexts[0].stream);
+        m_Worker = ORVEX_NEW(GfxDeviceWorker, kMemGfxThread, m_Contexts[0].stream, GfxDeviceWorker::kDefaultPlaybackLevels);
     m_DeclarationCache = std::make_unique<ThreadedVertexDeclarationCache>();
 
     m_World = m_View = m_Projection = m_DeviceProjection = m_ViewProjection = m_WorldView = Identity();
@@ -81,7 +80,7 @@ bool GfxDeviceClient::CreateRealDevice(int renderer, bool threadedWorker, bool o
 {
     if (!m_Worker)
         return false;
-    m_RealDevice = m_Worker->GfxWorkerStart(renderer, threadedWorker, option);
+    m_RealDevice = GfxWorkerStart(m_Worker, renderer, threadedWorker, option);
     if (!m_RealDevice)
         return false;
     m_Renderer = m_RealDevice->GetRenderer();

@@ -47,6 +47,7 @@ public:
     uint8_t* GetData() { return m_Data.data(); }
     uint32_t GetSize() const { return uint32_t(m_Data.size()); }
     const PatchTable& GetPatchTable() const { return m_Patches; }
+    const PatchTable& GetPatches() const { return m_Patches; }
 
     // Writes a call's values (floats, vectors, matrices, texture bindings, buffers, in the sizes
     // of GfxCommandStream.h) into out, GfxPatchValuesSize(table) bytes.
