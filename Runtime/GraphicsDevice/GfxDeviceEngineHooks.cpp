@@ -146,3 +146,29 @@ void EngineResolveFixedFunctionStage(const ShaderLab::TexEnv* stage, PropertyShe
     if (s_EngineHooks.ResolveFixedFunctionStage)
         s_EngineHooks.ResolveFixedFunctionStage(stage, sheet, out);
 }
+
+void EngineReadFloatVal(const ShaderLab::FloatVal& value, float* literal, int32_t* nameID)
+{
+    *literal = 0.0f;
+    *nameID = -1;
+    if (s_EngineHooks.ReadFloatVal)
+        s_EngineHooks.ReadFloatVal(value, literal, nameID);
+}
+
+void EngineReadVectorVal(const ShaderLab::VectorVal& value, int32_t* vectorID, float literals[4],
+                         int32_t componentIDs[4])
+{
+    *vectorID = -1;
+    for (int i = 0; i < 4; ++i)
+    {
+        literals[i] = 0.0f;
+        componentIDs[i] = -1;
+    }
+    if (s_EngineHooks.ReadVectorVal)
+        s_EngineHooks.ReadVectorVal(value, vectorID, literals, componentIDs);
+}
+
+GpuProgramParameters* EngineGetProgramParameters(const GpuProgram* program)
+{
+    return s_EngineHooks.GetProgramParameters && program ? s_EngineHooks.GetProgramParameters(program) : nullptr;
+}

@@ -11,12 +11,16 @@
 
 class MaterialPropertyBlock;
 class Matrix4x4f;
+class GpuProgram;
+class GpuProgramParameters;
 struct FixedFunctionStageBinding;
 namespace ShaderLab
 {
 class TexEnv;
 class SubProgram;
 class PropertySheet;
+struct FloatVal;
+struct VectorVal;
 } // namespace ShaderLab
 
 // Where a looked-up property value came from.
@@ -93,6 +97,14 @@ struct GfxDeviceEngineHooks
     MaterialPropertyBlock* (*CreateMaterialPropertyBlock)(const MaterialBlockProperty* properties,
                                                          int32_t count) = nullptr;
     void (*DestroyMaterialPropertyBlock)(MaterialPropertyBlock* block) = nullptr;
+    // A render-state value reference: its literal and property ID (-1: the literal holds).
+    void (*ReadFloatVal)(const ShaderLab::FloatVal& value, float* literal, int32_t* nameID) = nullptr;
+    // A vector reference: the whole vector's property ID (-1: none), and each component's
+    // literal and property ID.
+    void (*ReadVectorVal)(const ShaderLab::VectorVal& value, int32_t* vectorID, float literals[4],
+                          int32_t componentIDs[4]) = nullptr;
+    // The parameter list of a GPU program (its sub-program's); null when unknown.
+    GpuProgramParameters* (*GetProgramParameters)(const GpuProgram* program) = nullptr;
 };
 
 // Installs the hooks (copied); null resets them all.
@@ -118,6 +130,12 @@ void EngineDestroySubProgram(ShaderLab::SubProgram* subProgram);
 // No hook: null.
 MaterialPropertyBlock* EngineCreateMaterialPropertyBlock(const MaterialBlockProperty* properties, int32_t count);
 void EngineDestroyMaterialPropertyBlock(MaterialPropertyBlock* block);
+// No hook: literal 0, no property.
+void EngineReadFloatVal(const ShaderLab::FloatVal& value, float* literal, int32_t* nameID);
+void EngineReadVectorVal(const ShaderLab::VectorVal& value, int32_t* vectorID, float literals[4],
+                         int32_t componentIDs[4]);
+// No hook: null.
+GpuProgramParameters* EngineGetProgramParameters(const GpuProgram* program);
 // No hook: a stage that samples nothing and passes the previous colour on.
 void EngineResolveFixedFunctionStage(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
                                      FixedFunctionStageBinding* out);

@@ -17,9 +17,9 @@ class GfxDeviceWorker;
 class GfxDisplayList;
 class ThreadedStreamBuffer;
 class ThreadedVertexDeclarationCache;
-struct ClientRenderSurface;
+struct ClientDeviceRenderSurface;
 
-class GfxDeviceClient : public GfxDevice
+class GfxDeviceClient : public GfxThreadableDevice
 {
 public:
     // One per stream the client writes to: the worker's ring, or the growable buffer of a list.
@@ -113,6 +113,10 @@ public:
     GpuProgram* CreateGpuProgram(const std::string& source, GpuProgramParameters& outParams) override;
     void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount],
                               const ShaderLab::PropertySheet* const props[kShaderTypeCount]) override;
+    // The prepared form (the blit's): the buffers are copied into the command.
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const params[kShaderTypeCount],
+                              const uint8_t* const paramsBuffer[kShaderTypeCount]) override;
     bool IsShaderActive(ShaderType stage) const override;
     void DestroySubProgram(ShaderLab::SubProgram* subprogram) override;
     void GetOrCreateConstantBuffer(int32_t nameID, int32_t size) override;
@@ -302,6 +306,11 @@ private:
     // The real handle of a client surface, or the real back-buffer surface for null / 0.
     RenderSurfaceBase* RealSurfaceOrBackBuffer(RenderSurfaceBase* surface, bool color) const;
     void MarkInvalid() { m_CurrentContext->invalid = true; }
+    // Commands of the operations that go to the worker whenever it runs (the ring, or a list
+    // being recorded there); false while this thread holds the device.
+    bool Threads() const { return m_Threaded && m_Serialize; }
+    uint32_t RecordOffset() const;
+    PatchTable* RecordingPatches();
 
     GfxDeviceWorker* m_Worker = nullptr;
     GfxDevice* m_RealDevice = nullptr;
@@ -332,8 +341,8 @@ private:
     int32_t m_Viewport[4] = {};
     int32_t m_ScissorRect[4] = {};
     int32_t m_ScissorState = -1; // 1 set, 0 disabled, -1 never set
-    ClientRenderSurface* m_ActiveColor[kMaxSupportedRenderTargets] = {};
-    ClientRenderSurface* m_ActiveDepth = nullptr;
+    ClientDeviceRenderSurface* m_ActiveColor[kMaxSupportedRenderTargets] = {};
+    ClientDeviceRenderSurface* m_ActiveDepth = nullptr;
     int32_t m_ActiveColorCount = 0;
     bool m_PresentOutstanding = false;
     bool m_Wireframe = false;
@@ -346,8 +355,8 @@ private:
     // system, kept for the getters' sake.
     bool m_TrackSurfaces = false;
     std::unique_ptr<ThreadedVertexDeclarationCache> m_DeclarationCache;
-    ClientRenderSurface* m_BackBufferColorRecord = nullptr;
-    ClientRenderSurface* m_BackBufferDepthRecord = nullptr;
+    ClientDeviceRenderSurface* m_BackBufferColorRecord = nullptr;
+    ClientDeviceRenderSurface* m_BackBufferDepthRecord = nullptr;
 };
 
 // Registers the client factory with CreateGfxDevice (call once at start-up, as the GLES target's

@@ -46,7 +46,7 @@ public:
     // Worker side: the bytes to play (patched in place before each playback) and their patches.
     uint8_t* GetData() { return m_Data.data(); }
     uint32_t GetSize() const { return uint32_t(m_Data.size()); }
-    const PatchTable& GetPatches() const { return m_Patches; }
+    const PatchTable& GetPatchTable() const { return m_Patches; }
 
     // Writes a call's values (floats, vectors, matrices, texture bindings, buffers, in the sizes
     // of GfxCommandStream.h) into out, GfxPatchValuesSize(table) bytes.

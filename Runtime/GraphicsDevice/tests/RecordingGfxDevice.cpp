@@ -2,6 +2,7 @@
 
 #include "Runtime/GraphicsDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GraphicsDevice/GpuProgram.h"
+#include "Runtime/GraphicsDevice/TextureCombiner.h"
 
 #include <cstdarg>
 #include <cstring>
