@@ -91,6 +91,12 @@ struct GfxDeviceEngineHooks
     // colour and combiner words.
     void (*ResolveFixedFunctionStage)(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
                                       FixedFunctionStageBinding* out) = nullptr;
+    // A per-draw property block holding the given properties (their values are copied); the
+    // render worker rebuilds a block that travelled through the command stream this way. Null
+    // when the layer cannot make one.
+    MaterialPropertyBlock* (*CreateMaterialPropertyBlock)(const MaterialBlockProperty* properties,
+                                                         int32_t count) = nullptr;
+    void (*DestroyMaterialPropertyBlock)(MaterialPropertyBlock* block) = nullptr;
     // A render-state value reference: its literal and property ID (-1: the literal holds).
     void (*ReadFloatVal)(const ShaderLab::FloatVal& value, float* literal, int32_t* nameID) = nullptr;
     // A vector reference: the whole vector's property ID (-1: none), and each component's
@@ -99,12 +105,6 @@ struct GfxDeviceEngineHooks
                           int32_t componentIDs[4]) = nullptr;
     // The parameter list of a GPU program (its sub-program's); null when unknown.
     GpuProgramParameters* (*GetProgramParameters)(const GpuProgram* program) = nullptr;
-    // A per-draw property block holding the given properties (their values are copied); the
-    // render worker rebuilds a block that travelled through the command stream this way. Null
-    // when the layer cannot make one.
-    MaterialPropertyBlock* (*CreateMaterialPropertyBlock)(const MaterialBlockProperty* properties,
-                                                         int32_t count) = nullptr;
-    void (*DestroyMaterialPropertyBlock)(MaterialPropertyBlock* block) = nullptr;
 };
 
 // Installs the hooks (copied); null resets them all.
@@ -127,15 +127,15 @@ void EngineGetTexEnvScaleOffset(const ShaderLab::TexEnv& env, float out[4]);
 int32_t EngineGetMaterialPropertyCount(const MaterialPropertyBlock& block);
 bool EngineGetMaterialProperty(const MaterialPropertyBlock& block, int32_t index, MaterialBlockProperty* out);
 void EngineDestroySubProgram(ShaderLab::SubProgram* subProgram);
+// No hook: null.
+MaterialPropertyBlock* EngineCreateMaterialPropertyBlock(const MaterialBlockProperty* properties, int32_t count);
+void EngineDestroyMaterialPropertyBlock(MaterialPropertyBlock* block);
 // No hook: literal 0, no property.
 void EngineReadFloatVal(const ShaderLab::FloatVal& value, float* literal, int32_t* nameID);
 void EngineReadVectorVal(const ShaderLab::VectorVal& value, int32_t* vectorID, float literals[4],
                          int32_t componentIDs[4]);
 // No hook: null.
 GpuProgramParameters* EngineGetProgramParameters(const GpuProgram* program);
-// No hook: null.
-MaterialPropertyBlock* EngineCreateMaterialPropertyBlock(const MaterialBlockProperty* properties, int32_t count);
-void EngineDestroyMaterialPropertyBlock(MaterialPropertyBlock* block);
 // No hook: a stage that samples nothing and passes the previous colour on.
 void EngineResolveFixedFunctionStage(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
                                      FixedFunctionStageBinding* out);

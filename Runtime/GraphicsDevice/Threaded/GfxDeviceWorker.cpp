@@ -49,8 +49,8 @@ bool FitsBuffer(const GfxBuffer* real, uint32_t offset, uint32_t size)
 }
 } // namespace
 
-GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream, int playbackLevels)
-    : m_CurrentStream(mainStream), m_MainStream(mainStream), m_PlaybackLevels(std::max(playbackLevels, 1))
+GfxDeviceWorker::GfxDeviceWorker(int playbackLevels, ThreadedStreamBuffer* commandStream)
+    : m_CurrentStream(commandStream), m_MainStream(commandStream), m_PlaybackLevels(std::max(playbackLevels, 1))
 {
     for (Semaphore& semaphore : m_FrameSemaphores)
         semaphore.Create();
@@ -98,12 +98,12 @@ void GfxDeviceWorker::ReportUnhandledCommand(int32_t lastCommand, int32_t comman
     std::abort();
 }
 
-GfxDevice* GfxWorkerStart(GfxDeviceWorker* worker, int renderer, bool startThread, bool)
+GfxDevice* GfxDeviceWorker::GfxWorkerStart(int renderer, bool startThread, bool)
 {
     GfxDevice* device = CreateRealGfxDevice(renderer);
     if (!device)
         return nullptr;
-    return worker->StartWithDevice(device, startThread);
+    return StartWithDevice(device, startThread);
 }
 
 GfxDevice* GfxDeviceWorker::StartWithDevice(GfxDevice* device, bool startThread)
@@ -155,7 +155,7 @@ const void* GfxDeviceWorker::ReadBulkData(ThreadedStreamBuffer& stream, uint32_t
     return ReadGfxBulkData(stream, size, passPointer, m_Scratch);
 }
 
-void GfxDeviceWorker::GetStatsSnapshot(GfxDeviceStats& out)
+void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& out)
 {
     std::lock_guard<std::mutex> lock(m_StatsMutex);
     out = m_FrameStats;
@@ -195,12 +195,12 @@ void GfxDeviceWorker::CallDisplayList(ThreadedStreamBuffer& stream)
     {
         // Past the last playback level: the call is dropped, but its values are still read so the
         // calling stream stays in step, and the reference the caller took for us goes back.
-        ReadGfxPatchValues(stream, list->GetPatches(), nullptr);
+        ReadGfxPatchValues(stream, list->GetPatchTable(), nullptr);
         ErrorString("Display list not played: display lists nest at most 4 deep");
         list->Release(ThreadedDisplayList::kLabel);
         return;
     }
-    ReadGfxPatchValues(stream, list->GetPatches(), list->GetData());
+    ReadGfxPatchValues(stream, list->GetPatchTable(), list->GetData());
     if (&stream == m_MainStream)
         ReleaseReads(stream);
     PushDisplayList(list);

@@ -27,9 +27,9 @@ class GfxDeviceWorker
 public:
     static constexpr int kDefaultPlaybackLevels = 4;
 
-    // Reads `mainStream` (the client's ring, context 0), which the caller owns and keeps alive
+    // Reads `commandStream` (the client's ring, context 0), which the caller owns and keeps alive
     // until the worker is destroyed.
-    explicit GfxDeviceWorker(ThreadedStreamBuffer* mainStream, int playbackLevels = kDefaultPlaybackLevels);
+    GfxDeviceWorker(int playbackLevels, ThreadedStreamBuffer* commandStream);
     // Joins the thread if one was started, then destroys the real device.
     virtual ~GfxDeviceWorker();
     GfxDeviceWorker(const GfxDeviceWorker&) = delete;
@@ -43,9 +43,13 @@ public:
     // The command loop: RunCommand until the quit command.
     virtual void Run();
 
-    // GfxWorkerStart over a device the caller made (tests): records it as the process's real
-    // device and, when asked, starts the worker thread, which takes the device over. The worker
-    // owns and destroys it.
+    // Creates the real device for the renderer (CreateRealGfxDevice; `option` is carried for back
+    // ends that take one, ours take none) and starts over it (StartWithDevice). Null when the
+    // device cannot be made: no thread is started.
+    GfxDevice* GfxWorkerStart(int renderer, bool startThread, bool option);
+    // The same over a device the caller made (tests): records it as the process's real device
+    // and, when asked, starts the worker thread, which takes the device over. The worker owns and
+    // destroys it.
     GfxDevice* StartWithDevice(GfxDevice* device, bool startThread);
 
     // Reads one code and its record from the stream and executes it.
@@ -60,9 +64,9 @@ public:
     // Waits until the worker has executed a command that replies (one signal per such command).
     void WaitForSignal() { m_ReplySemaphore.WaitForSignal(); }
     // Waits for the present that was written with its signal bit set.
-    void WaitForPresent() { m_FrameSemaphores[0].WaitForSignal(); }
+    void WaitForFrame() { m_FrameSemaphores[0].WaitForSignal(); }
     // Copies the last statistics snapshot (taken by 10101) under the statistics mutex.
-    void GetStatsSnapshot(GfxDeviceStats& out);
+    void GetLastFrameStats(GfxDeviceStats& out);
     int32_t GetExecutedFenceCount() const { return m_ExecutedFences.load(std::memory_order_acquire); }
     int32_t GetLastPresentCounter() const { return m_LastPresentCounter.load(std::memory_order_acquire); }
 
@@ -110,7 +114,3 @@ private:
     std::vector<VertexStream> m_Streams;
 };
 
-// Creates the real device for the renderer (CreateRealGfxDevice; `option` is carried for back ends
-// that take one, ours take none) and starts the worker over it (StartWithDevice). Null when the
-// device cannot be made: no thread is started.
-GfxDevice* GfxWorkerStart(GfxDeviceWorker* worker, int renderer, bool startThread, bool option);
