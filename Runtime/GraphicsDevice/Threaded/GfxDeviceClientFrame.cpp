@@ -62,7 +62,7 @@ void GfxDeviceClient::BeginFrame()
     {
         if (m_PresentOutstanding && m_RecordingDepth == 0)
         {
-            m_Worker->WaitForPresent();
+            m_Worker->WaitForFrame();
             m_PresentOutstanding = false;
         }
         WriteCode(kGfxCmd_BeginFrame);
@@ -393,7 +393,7 @@ void GfxDeviceClient::SynchronizeStats()
     if (Threads())
     {
         GfxDeviceStats snapshot;
-        m_Worker->GetStatsSnapshot(snapshot);
+        m_Worker->GetLastFrameStats(snapshot);
         m_Stats.CopyRenderGroupFrom(snapshot);
         WriteCode(kGfxCmd_SynchronizeStats);
         Submit();
