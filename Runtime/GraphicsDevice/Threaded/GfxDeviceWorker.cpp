@@ -191,18 +191,25 @@ void GfxDeviceWorker::PushDisplayList(ThreadedDisplayList* list)
 void GfxDeviceWorker::CallDisplayList(ThreadedStreamBuffer& stream)
 {
     ThreadedDisplayList* list = Read<ThreadedDisplayList*>(stream);
+    // A call from the client's ring carries a reference the caller took for this one playback. A
+    // call recorded inside another list is played at every playback of that list, so the
+    // reference taken at recording belongs to the outer list; each playback takes its own.
+    const bool fromRing = &stream == m_MainStream;
     if (m_PlaybackDepth >= m_PlaybackLevels)
     {
         // Past the last playback level: the call is dropped, but its values are still read so the
-        // calling stream stays in step, and the reference the caller took for us goes back.
+        // calling stream stays in step, and the ring's reference goes back.
         ReadGfxPatchValues(stream, list->GetPatchTable(), nullptr);
         ErrorString("Display list not played: display lists nest at most 4 deep");
-        list->Release(ThreadedDisplayList::kLabel);
+        if (fromRing)
+            list->Release(ThreadedDisplayList::kLabel);
         return;
     }
     ReadGfxPatchValues(stream, list->GetPatchTable(), list->GetData());
-    if (&stream == m_MainStream)
+    if (fromRing)
         ReleaseReads(stream);
+    else
+        list->AddRef();
     PushDisplayList(list);
 }
 
