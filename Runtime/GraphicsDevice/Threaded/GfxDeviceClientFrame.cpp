@@ -22,13 +22,10 @@ std::pair<int32_t, int32_t> GfxDeviceClient::ReservedPairQuery(intptr_t a, intpt
         return m_RealDevice->ReservedPairQuery(a, b, c, d, e, f);
     MarkInvalid();
     std::pair<int32_t, int32_t> result{0, 0};
+    // A reply in a list would signal a wait nobody makes (and the answer is needed now): the
+    // list cannot hold it.
     if (m_RecordingDepth > 0)
-    {
-        // Nothing plays the list now: the answer would never come.
-        WriteCode(kGfxCmd_ReservedPairQuery);
-        Write(GfxCmdReservedPairQuery{{a, b, c, d, e, f}, &result});
         return result;
-    }
     WriteCode(kGfxCmd_ReservedPairQuery);
     Write(GfxCmdReservedPairQuery{{a, b, c, d, e, f}, &result});
     Submit();
@@ -44,11 +41,8 @@ void GfxDeviceClient::ReservedDataCommand()
         return;
     }
     MarkInvalid();
-    // Four words, no data (the interface's form carries none), one word.
+    // The interface's form carries no arguments and no data.
     WriteCode(kGfxCmd_ReservedDataCommand);
-    const int32_t words[6] = {0, 0, 0, 0, 0, 0};
-    for (int32_t word : words)
-        Write(word);
 }
 
 bool GfxDeviceClient::ReservedBoolQuery() { return m_Threaded ? true : m_RealDevice->ReservedBoolQuery(); }
@@ -142,11 +136,9 @@ void GfxDeviceClient::FinishRendering()
         m_RealDevice->FinishRendering();
         return;
     }
+    // Nothing in a list is waited for.
     if (m_RecordingDepth > 0)
-    {
-        WriteCode(kGfxCmd_FinishRendering);
         return;
-    }
     WriteCode(kGfxCmd_FinishRendering);
     Submit();
     WaitForWorker();
@@ -299,11 +291,14 @@ bool GfxDeviceClient::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int
 {
     if (!m_Serialize)
         return m_RealDevice->CaptureScreenshot(x, y, width, height, rgba32);
+    if (m_RecordingDepth > 0)
+    {
+        MarkInvalid();
+        return false;
+    }
     bool result = false;
     WriteCode(kGfxCmd_CaptureScreenshot);
     Write(GfxCmdCaptureScreenshot{x, y, width, height, rgba32, &result});
-    if (m_RecordingDepth > 0)
-        return false;
     Submit();
     WaitForWorker();
     return result;
@@ -314,11 +309,14 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int32_t x, int32_t y,
 {
     if (!m_Serialize)
         return m_RealDevice->ReadbackImage(image, x, y, width, height, destX, destY);
+    if (m_RecordingDepth > 0)
+    {
+        MarkInvalid();
+        return false;
+    }
     bool result = false;
     WriteCode(kGfxCmd_ReadbackImage);
     Write(GfxCmdReadbackImage{&image, x, y, width, height, destX, destY, &result});
-    if (m_RecordingDepth > 0)
-        return false;
     Submit();
     WaitForWorker();
     return result;
@@ -331,10 +329,13 @@ void GfxDeviceClient::ReservedIntCommand(int32_t value)
         m_RealDevice->ReservedIntCommand(value);
         return;
     }
+    if (m_RecordingDepth > 0)
+    {
+        MarkInvalid();
+        return;
+    }
     WriteCode(kGfxCmd_ReservedIntCommand);
     Write(value);
-    if (m_RecordingDepth > 0)
-        return;
     Submit();
     WaitForWorker();
 }
@@ -483,12 +484,9 @@ void GfxDeviceClient::ReservedChunkedData(intptr_t a, intptr_t b, intptr_t c)
         return;
     }
     MarkInvalid();
-    // One word, then the data (none in the interface's form) in chunks.
+    // The interface's form carries its three arguments and no data.
     WriteCode(kGfxCmd_ReservedChunkedData);
-    Write(int32_t(a));
-    m_CurrentStream->WriteData(nullptr, 0, 4, kGfxBulkChunkSize);
-    (void)b;
-    (void)c;
+    Write(GfxCmdReservedArgs{a, b, c});
 }
 
 void GfxDeviceClient::ReservedForwardA(intptr_t a, intptr_t b, intptr_t c)
@@ -498,11 +496,14 @@ void GfxDeviceClient::ReservedForwardA(intptr_t a, intptr_t b, intptr_t c)
         m_RealDevice->ReservedForwardA(a, b, c);
         return;
     }
+    if (m_RecordingDepth > 0)
+    {
+        MarkInvalid();
+        return;
+    }
     WriteCode(kGfxCmd_ReservedForwardA);
     // First, third, second, as the command stores them.
     Write(GfxCmdReservedArgs{a, c, b});
-    if (m_RecordingDepth > 0)
-        return;
     Submit();
     WaitForWorker();
 }
@@ -522,7 +523,6 @@ void GfxDeviceClient::ReservedForwardA(intptr_t a, intptr_t b, intptr_t c)
 ORVEX_CLIENT_FORWARD(ReservedForwardB, kGfxCmd_ReservedForwardB)
 ORVEX_CLIENT_FORWARD(ReservedForwardC, kGfxCmd_ReservedForwardC)
 ORVEX_CLIENT_FORWARD(ReservedForwardD, kGfxCmd_ReservedForwardD)
-ORVEX_CLIENT_FORWARD(ReservedForwardE, kGfxCmd_ReservedForwardE)
 ORVEX_CLIENT_FORWARD(ReservedComputeA, kGfxCmd_ReservedComputeA)
 ORVEX_CLIENT_FORWARD(ReservedComputeB, kGfxCmd_ReservedComputeB)
 ORVEX_CLIENT_FORWARD(ReservedComputeC, kGfxCmd_ReservedComputeC)
@@ -532,6 +532,17 @@ ORVEX_CLIENT_FORWARD(ReservedComputeF, kGfxCmd_ReservedComputeF)
 ORVEX_CLIENT_FORWARD(ReservedComputeG, kGfxCmd_ReservedComputeG)
 ORVEX_CLIENT_FORWARD(ReservedComputeH, kGfxCmd_ReservedComputeH)
 #undef ORVEX_CLIENT_FORWARD
+
+void GfxDeviceClient::ReservedForwardE(intptr_t a, intptr_t b, intptr_t c)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->ReservedForwardE(a, b, c);
+        return;
+    }
+    // The command carries no arguments.
+    WriteCode(kGfxCmd_ReservedForwardE);
+}
 
 ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* source, uint32_t sourceSize)
 {

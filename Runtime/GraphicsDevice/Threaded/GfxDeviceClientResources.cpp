@@ -724,16 +724,11 @@ void GfxDeviceClient::DynamicBatchItems(const void* const items[], int32_t itemK
         m_RealDevice->DynamicBatchItems(items, itemKind, vertexData, itemCount);
         return;
     }
-    // The interface's items travel as the two counted word lists of the command: the item
-    // pointers, then the kind and the vertex data.
     WriteCode(kGfxCmd_DynamicBatchItems);
     Write(itemCount);
     for (int32_t i = 0; i < itemCount; ++i)
         WritePointer(items[i]);
-    Write(int32_t(2));
-    Write(itemKind);
-    Write(int32_t(0));
-    WritePointer(vertexData);
+    Write(GfxCmdDynamicBatchItems{itemKind, vertexData});
 }
 
 void GfxDeviceClient::DynamicBatchRawData(const void* transformAndLayout, const void* vertexData,

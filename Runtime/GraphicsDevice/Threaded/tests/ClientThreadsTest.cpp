@@ -6,6 +6,8 @@
 #include "Runtime/GraphicsDevice/Threaded/ThreadedBuffers.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GraphicsDevice/Threaded/tests/ClientTestSupport.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/TextureCombiner.h"
 #include "Runtime/PlatformServices/Jobs/ThreadedStreamBuffer.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/tests/ThreadLogCapture.h"
@@ -423,9 +425,9 @@ TEST_F(ClientThreadsTest, BulkDataHalfTheRingGoesInlineAndMoreInChunks)
 
 TEST_F(ClientThreadsTest, RecordedStreamLayouts)
 {
-    // A record-only client keeps what it records in its growable stream, where the bytes can be
-    // read back as written.
-    Make(kRecordOnly);
+    // What a list records stays in the client's growable stream until EndRecording, where the
+    // bytes can be read back as written.
+    Make(kThreaded);
     ThreadedStreamBuffer& stream = m_Client->GetCurrentStream();
     m_Client->BeginRecording();
     ThreadedStreamBuffer& recording = m_Client->GetCurrentStream();
@@ -460,11 +462,29 @@ TEST_F(ClientThreadsTest, RecordedStreamLayouts)
     EXPECT_EQ(recording.GetCurrentSize() - before, 4 + sizeof(GfxCmdUpdateBuffer) + big.size());
 
     // The combiner stages start on 16 bytes.
+    GfxDeviceEngineHooks hooks = GetGfxDeviceEngineHooks();
+    hooks.ResolveFixedFunctionStage = [](const ShaderLab::TexEnv*, PropertySheetPtr, FixedFunctionStageBinding* out) {
+        out->texture = 42;
+    };
+    SetGfxDeviceEngineHooks(&hooks);
+    const int savedUnits = gGraphicsCaps.maxTexUnits;
+    gGraphicsCaps.maxTexUnits = 4;
+    const ShaderLab::TexEnv* stages[1] = {reinterpret_cast<const ShaderLab::TexEnv*>(&hooks)};
+    TextureCombinersHandle combiners = m_Client->CreateTextureCombiners(1, stages, nullptr, 0);
+    gGraphicsCaps.maxTexUnits = savedUnits;
+    ASSERT_TRUE(combiners.IsValid());
+    before = recording.GetCurrentSize();
+    m_Client->SetTextureCombiners(combiners, nullptr);
+    const uint32_t stagesAt = (before + 4 + uint32_t(sizeof(void*)) + 15u) & ~15u;
+    ASSERT_GT(recording.GetCurrentSize(), stagesAt + 12);
+    TexEnvBindingData binding;
+    std::memcpy(&binding, static_cast<const uint8_t*>(recording.GetBuffer()) + stagesAt, sizeof(binding));
+    EXPECT_EQ(binding.textureID, 42u);
+    EXPECT_EQ(stagesAt % 16, 0u);
+    m_Client->DeleteTextureCombiners(combiners);
     m_Client->DeleteVertexBuffer(vb);
     GfxDisplayList* list = nullptr;
-    m_Client->EndRecording(&list, nullptr);
-    if (list)
-        list->Release(ThreadedDisplayList::kLabel);
+    EXPECT_FALSE(m_Client->EndRecording(&list, nullptr)) << "combiner creation cannot play again";
 }
 
 // ---- display lists ----
