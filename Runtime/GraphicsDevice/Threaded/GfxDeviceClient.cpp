@@ -48,8 +48,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool noRealDevice)
     m_CurrentContext = &m_Contexts[0];
     m_CurrentStream = m_Contexts[0].stream;
     if (!noRealDevice)
-        m_Worker = ORVEX_NEW(GfxDeviceWorker, kMemGfxThread, GfxDeviceWorker::kDefaultPlaybackLevels,
-                             m_Contexts[0].stream);
+        m_Worker = ORVEX_NEW(GfxDeviceWorker, kMemGfxThread, GfxDeviceWorker::kDefaultPlaybackLevels, m_Contexts[0].stream);
     m_DeclarationCache = std::make_unique<ThreadedVertexDeclarationCache>();
 
     m_World = m_View = m_Projection = m_DeviceProjection = m_ViewProjection = m_WorldView = Identity();
@@ -152,14 +151,18 @@ GfxDeviceClient::~GfxDeviceClient()
     delete m_BackBufferDepthRecord;
 }
 
+void* GfxDeviceClient::operator new(size_t size)
+{
+    return NewWithLabel(size, kMemGfxDevice, true, 32, __FILE__, __LINE__);
+}
+
+void GfxDeviceClient::operator delete(void* block) { DeleteWithLabel(block, kMemGfxDevice); }
+
 GfxDevice* CreateGfxDeviceClient(int renderer, uint32_t flags)
 {
     const bool threaded = (flags & 1) != 0;
     const bool noRealDevice = (flags & 8) != 0;
-    void* memory = NewWithLabel(sizeof(GfxDeviceClient), kMemGfxDevice, true, 32, __FILE__, __LINE__);
-    if (!memory)
-        return nullptr;
-    GfxDeviceClient* client = new (memory) GfxDeviceClient(threaded, noRealDevice);
+    GfxDeviceClient* client = new GfxDeviceClient(threaded, noRealDevice);
     if (noRealDevice)
         return client;
     // The OpenGL ES 3.0 device looks at the active device while it is built.
@@ -169,8 +172,7 @@ GfxDevice* CreateGfxDeviceClient(int renderer, uint32_t flags)
     {
         if (renderer == kGfxRendererGLES30)
             SetActiveGfxDevice(nullptr);
-        client->~GfxDeviceClient();
-        FreeWithLabel(client, kMemGfxDevice);
+        delete client;
         SetGfxThreadingMode(0);
         return nullptr;
     }
@@ -909,6 +911,7 @@ void GfxDeviceClient::BeginRecording()
     context.invalid = false;
     context.fogPosition = -1;
     context.patches.Clear();
+    context.calledLists.clear();
     context.stream->ResetPositions();
     m_CurrentContext = &context;
     m_CurrentStream = context.stream;
@@ -935,6 +938,7 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outList, const ShaderLab::Pr
     std::memcpy(recorded.activeKinds, context.activeKinds, sizeof(recorded.activeKinds));
     recorded.fogPosition = context.fogPosition;
     recorded.stencilRef = context.stencilRef;
+    recorded.calledLists.swap(context.calledLists);
     ThreadedDisplayList* list = ORVEX_NEW(ThreadedDisplayList, ThreadedDisplayList::kLabel, this, recorded);
     const bool invalid = context.invalid;
 

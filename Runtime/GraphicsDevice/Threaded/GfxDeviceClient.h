@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class GfxDeviceWorker;
 class GfxDisplayList;
@@ -32,6 +33,8 @@ public:
         uint8_t activeKinds[kShaderTypeCount] = {};
         int32_t fogPosition = -1; // -1 none, -2 disabled last, else the last fog record's position
         int32_t stencilRef = 0;
+        // Lists called while this one was recorded, one reference each, handed to the new list.
+        std::vector<GfxDisplayList*> calledLists;
     };
 
     static constexpr uint32_t kRingSize = 0x800000;
@@ -39,6 +42,9 @@ public:
     // threaded: a worker thread runs the commands; noRealDevice: record-only, no worker.
     GfxDeviceClient(bool threaded, bool noRealDevice);
     ~GfxDeviceClient() override;
+    // The device's memory, 32-byte aligned.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
     // Has the worker make the real device (on its thread when threadedWorker); false when it could
     // not be made. Then copies the mirrored values from it.

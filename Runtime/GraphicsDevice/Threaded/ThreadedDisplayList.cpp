@@ -133,7 +133,8 @@ const uint8_t* Apply(const uint8_t* values, const std::vector<PatchEntry>& entri
 ThreadedDisplayList::ThreadedDisplayList(GfxDeviceClient* client, const Recorded& recorded)
     : m_Client(client),
       m_Data(static_cast<const uint8_t*>(recorded.data), static_cast<const uint8_t*>(recorded.data) + recorded.size),
-      m_HasShaderState(recorded.hasShaderState), m_StencilRef(recorded.stencilRef)
+      m_HasShaderState(recorded.hasShaderState), m_StencilRef(recorded.stencilRef),
+      m_CalledLists(recorded.calledLists)
 {
     if (recorded.patches)
         m_Patches = *recorded.patches;
@@ -154,7 +155,11 @@ ThreadedDisplayList::ThreadedDisplayList(GfxDeviceClient* client, const Recorded
         m_FogState = -1;
 }
 
-ThreadedDisplayList::~ThreadedDisplayList() = default;
+ThreadedDisplayList::~ThreadedDisplayList()
+{
+    for (GfxDisplayList* list : m_CalledLists)
+        list->Release(kLabel);
+}
 
 void ThreadedDisplayList::ComputePatchValues(const PatchTable& table, const ShaderLab::PropertySheet* props,
                                              uint8_t* out)
@@ -182,8 +187,14 @@ void ThreadedDisplayList::Call(const ShaderLab::PropertySheet* props)
     const uint32_t size = GfxPatchValuesSize(m_Patches);
     if (m_Client->IsSerializing())
     {
-        // The worker's end-of-list command drops this reference.
         AddRef();
+        if (m_Client->GetRecordingDepth() > 0)
+        {
+            // The list being recorded keeps this one alive; each playback takes its own
+            // reference on the worker.
+            m_Client->GetCurrentContext().calledLists.push_back(this);
+        }
+        // Otherwise the worker's end-of-list command drops this reference.
         ThreadedStreamBuffer& stream = m_Client->GetCurrentStream();
         stream.WriteValueType(int32_t(kGfxCmd_DisplayList));
         stream.WriteValueType(this);

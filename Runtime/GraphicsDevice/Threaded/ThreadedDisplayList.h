@@ -36,6 +36,8 @@ public:
         uint8_t activeKinds[6] = {};
         int32_t fogPosition = -1; // -1 none, -2 disabled, else the fog record's stream position
         int32_t stencilRef = 0;
+        // Lists this one calls; the new list takes over their references.
+        std::vector<GfxDisplayList*> calledLists;
     };
 
     ThreadedDisplayList(GfxDeviceClient* client, const Recorded& recorded);
@@ -47,6 +49,7 @@ public:
     uint8_t* GetData() { return m_Data.data(); }
     uint32_t GetSize() const { return uint32_t(m_Data.size()); }
     const PatchTable& GetPatchTable() const { return m_Patches; }
+    const PatchTable& GetPatches() const { return m_Patches; }
 
     // Writes a call's values (floats, vectors, matrices, texture bindings, buffers, in the sizes
     // of GfxCommandStream.h) into out, GfxPatchValuesSize(table) bytes.
@@ -69,4 +72,5 @@ private:
     uint8_t m_ActiveKinds[6] = {};
     int32_t m_FogState = -1; // -1 none, -2 disabled, else the fog parameters' offset in the block
     int32_t m_StencilRef = 0;
+    std::vector<GfxDisplayList*> m_CalledLists;
 };
