@@ -163,6 +163,10 @@ void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& out)
 
 void GfxDeviceWorker::ReleaseReads(ThreadedStreamBuffer& stream) { stream.SubmitReads(); }
 
+// The semaphore's post is the barrier the reply needs: the writer reads the reply cell only after
+// its wait returns.
+void GfxDeviceWorker::SignalReply() { m_ReplySemaphore.Signal(); }
+
 void GfxDeviceWorker::RunDisplayList(ThreadedDisplayList* list)
 {
     if (!list)
@@ -418,8 +422,7 @@ void GfxDeviceWorker::ExecuteCommand(int32_t command, ThreadedStreamBuffer& stre
         GpuProgram* program = device.CreateGpuProgram(std::string(c.source ? c.source : ""), *c.outParams);
         *c.result = program;
         ReleaseReads(stream);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        m_ReplySemaphore.Signal();
+        SignalReply();
         break;
     }
     case kGfxCmd_SetShadersMainThread:
@@ -697,8 +700,7 @@ void GfxDeviceWorker::ExecuteCommand(int32_t command, ThreadedStreamBuffer& stre
         const GfxCmdReservedPairQuery c = Read<GfxCmdReservedPairQuery>(stream);
         *c.result = device.ReservedPairQuery(c.args[0], c.args[1], c.args[2], c.args[3], c.args[4], c.args[5]);
         ReleaseReads(stream);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        m_ReplySemaphore.Signal();
+        SignalReply();
         break;
     }
     case kGfxCmd_ReservedDataCommand:
@@ -724,14 +726,12 @@ void GfxDeviceWorker::ExecuteCommand(int32_t command, ThreadedStreamBuffer& stre
     {
         bool* result = Read<bool*>(stream);
         *result = device.HandleInvalidState();
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        m_ReplySemaphore.Signal();
+        SignalReply();
         break;
     }
     case kGfxCmd_FinishRendering:
         device.FinishRendering();
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        m_ReplySemaphore.Signal();
+        SignalReply();
         break;
     case kGfxCmd_InsertCPUFence:
         ReleaseReads(stream);
@@ -793,16 +793,14 @@ void GfxDeviceWorker::ExecuteCommand(int32_t command, ThreadedStreamBuffer& stre
         const GfxCmdCaptureScreenshot c = Read<GfxCmdCaptureScreenshot>(stream);
         *c.result = device.CaptureScreenshot(c.x, c.y, c.width, c.height, c.rgba32);
         ReleaseReads(stream);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        m_ReplySemaphore.Signal();
+        SignalReply();
         break;
     }
     case kGfxCmd_ReadbackImage:
     {
         const GfxCmdReadbackImage c = Read<GfxCmdReadbackImage>(stream);
         *c.result = device.ReadbackImage(*c.image, c.x, c.y, c.width, c.height, c.destX, c.destY);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        m_ReplySemaphore.Signal();
+        SignalReply();
         break;
     }
     case kGfxCmd_GrabIntoRenderTexture:
@@ -814,8 +812,7 @@ void GfxDeviceWorker::ExecuteCommand(int32_t command, ThreadedStreamBuffer& stre
     }
     case kGfxCmd_ReservedIntCommand:
         device.ReservedIntCommand(Read<int32_t>(stream));
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        m_ReplySemaphore.Signal();
+        SignalReply();
         break;
     case kGfxCmd_ResetFrameStats: device.ResetFrameStats(); break;
     case kGfxCmd_BeginFrameStats:
@@ -852,7 +849,7 @@ void GfxDeviceWorker::ExecuteCommand(int32_t command, ThreadedStreamBuffer& stre
         if (m_Thread && m_Thread->IsCurrentThread())
             device.ReleaseThreadOwnership();
         m_Quit.store(true, std::memory_order_seq_cst);
-        m_ReplySemaphore.Signal();
+        SignalReply();
         break;
     case kGfxCmd_CreateIndexBuffer:
     {
@@ -992,13 +989,13 @@ void GfxDeviceWorker::ExecuteCommand(int32_t command, ThreadedStreamBuffer& stre
     case kGfxCmd_ReleaseThreadOwnership:
         device.AcquireThreadOwnership();
         SetRenderThread();
-        m_ReplySemaphore.Signal();
+        SignalReply();
         m_OwnsDevice.store(true, std::memory_order_seq_cst);
         break;
     case kGfxCmd_AcquireThreadOwnership:
         device.ReleaseThreadOwnership();
         m_OwnsDevice.store(false, std::memory_order_seq_cst);
-        m_ReplySemaphore.Signal();
+        SignalReply();
         break;
     case kGfxCmd_InsertPluginEvent: device.InsertPluginEvent(Read<int32_t>(stream)); break;
     case kGfxCmd_ReservedChunkedData:
@@ -1012,8 +1009,7 @@ void GfxDeviceWorker::ExecuteCommand(int32_t command, ThreadedStreamBuffer& stre
         const GfxCmdReservedForwardA c = Read<GfxCmdReservedForwardA>(stream);
         device.ReservedForwardA(c.first, c.second, c.third);
         ReleaseReads(stream);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        m_ReplySemaphore.Signal();
+        SignalReply();
         break;
     }
     case kGfxCmd_ReservedForwardB:

@@ -81,6 +81,7 @@ public:
 private:
     static void* ThreadEntry(void* worker);
     void ReleaseReads(ThreadedStreamBuffer& stream);
+    void SignalReply();
     void PushDisplayList(ThreadedDisplayList* list);
     void CallDisplayList(ThreadedStreamBuffer& stream);
     void RunReservedCommand(int32_t command, const GfxCmdReservedArgs& args, ThreadedStreamBuffer& stream);
