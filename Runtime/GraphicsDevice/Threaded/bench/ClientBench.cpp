@@ -15,15 +15,15 @@
 namespace
 {
 // Does nothing, so what is measured is the stream.
-class NullDevice : public GfxThreadableDevice
+class ClientBenchNullDevice : public GfxThreadableDevice
 {
 };
 
-GfxDevice* MakeNullDevice(int) { return new NullDevice; }
+GfxDevice* MakeClientBenchNullDevice(int) { return new ClientBenchNullDevice; }
 
-GfxDeviceClient* MakeClient()
+GfxDeviceClient* MakeBenchClient()
 {
-    RegisterGfxDeviceFactory(kGfxRendererGLES20, &MakeNullDevice);
+    RegisterGfxDeviceFactory(kGfxRendererGLES20, &MakeClientBenchNullDevice);
     RegisterGfxDeviceClient();
     SetPrintConsoleHook([](int, const char*, va_list) { return 0; });
     GfxDevice* device = CreateGfxDevice(kGfxRendererGLES20, 1);
@@ -31,15 +31,15 @@ GfxDeviceClient* MakeClient()
     return static_cast<GfxDeviceClient*>(device);
 }
 
-constexpr int kObjects = 1000;
+constexpr int kClientBenchObjects = 1000;
 // What one object writes: code + matrix, code + state, code + state and reference, and the draw
 // with one stream and one range.
-constexpr size_t kObjectBytes = (4 + sizeof(Matrix4x4f)) + (4 + sizeof(void*)) + (4 + sizeof(GfxCmdSetStencilState)) +
+constexpr size_t kClientBenchObjectBytes = (4 + sizeof(Matrix4x4f)) + (4 + sizeof(void*)) + (4 + sizeof(GfxCmdSetStencilState)) +
                                 (4 + sizeof(GfxCmdDrawBuffers) + sizeof(GfxCmdVertexStream) + sizeof(DrawBuffersRange));
 
 void BM_ClientCommandsThroughRing(benchmark::State& state)
 {
-    GfxDeviceClient* client = MakeClient();
+    GfxDeviceClient* client = MakeBenchClient();
     DeviceDepthState* depth = client->CreateDepthState(GfxDepthState());
     DeviceStencilState* stencil = client->CreateStencilState(GfxStencilState());
     VertexBuffer* buffer = client->CreateVertexBuffer();
@@ -54,7 +54,7 @@ void BM_ClientCommandsThroughRing(benchmark::State& state)
     world.SetIdentity();
     for (auto _ : state)
     {
-        for (int i = 0; i < kObjects; ++i)
+        for (int i = 0; i < kClientBenchObjects; ++i)
         {
             world[12] = float(i);
             client->SetWorldMatrix(world);
@@ -65,8 +65,8 @@ void BM_ClientCommandsThroughRing(benchmark::State& state)
     }
     // Everything written has run before the clock stops reading.
     client->FinishRendering();
-    state.SetItemsProcessed(state.iterations() * kObjects * 4);
-    state.SetBytesProcessed(int64_t(state.iterations()) * kObjects * int64_t(kObjectBytes));
+    state.SetItemsProcessed(state.iterations() * kClientBenchObjects * 4);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kClientBenchObjects * int64_t(kClientBenchObjectBytes));
     client->DeleteVertexBuffer(buffer);
     delete client;
     RegisterGfxDeviceClientFactory(nullptr);
@@ -78,28 +78,28 @@ void BM_MemcpyOfTheSameBytes(benchmark::State& state)
 {
     // Copied into an 8 MiB ring of our own, object record by object record.
     std::vector<uint8_t> ring(GfxDeviceClient::kRingSize);
-    std::vector<uint8_t> record(kObjectBytes, 7);
+    std::vector<uint8_t> record(kClientBenchObjectBytes, 7);
     size_t at = 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < kObjects; ++i)
+        for (int i = 0; i < kClientBenchObjects; ++i)
         {
-            if (at + kObjectBytes > ring.size())
+            if (at + kClientBenchObjectBytes > ring.size())
                 at = 0;
             record[12] = uint8_t(i);
-            std::memcpy(ring.data() + at, record.data(), kObjectBytes);
-            at += kObjectBytes;
+            std::memcpy(ring.data() + at, record.data(), kClientBenchObjectBytes);
+            at += kClientBenchObjectBytes;
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kObjects * 4);
-    state.SetBytesProcessed(int64_t(state.iterations()) * kObjects * int64_t(kObjectBytes));
+    state.SetItemsProcessed(state.iterations() * kClientBenchObjects * 4);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kClientBenchObjects * int64_t(kClientBenchObjectBytes));
 }
 BENCHMARK(BM_MemcpyOfTheSameBytes);
 
 void BM_ClientFinishRenderingRoundTrip(benchmark::State& state)
 {
-    GfxDeviceClient* client = MakeClient();
+    GfxDeviceClient* client = MakeBenchClient();
     for (auto _ : state)
         client->FinishRendering();
     delete client;
@@ -108,12 +108,12 @@ void BM_ClientFinishRenderingRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_ClientFinishRenderingRoundTrip)->UseRealTime();
 
-void BM_NullDeviceFinishRenderingDirect(benchmark::State& state)
+void BM_ClientBenchNullDeviceFinishRenderingDirect(benchmark::State& state)
 {
-    NullDevice device;
+    ClientBenchNullDevice device;
     GfxDevice* volatile target = &device;
     for (auto _ : state)
         target->FinishRendering();
 }
-BENCHMARK(BM_NullDeviceFinishRenderingDirect);
+BENCHMARK(BM_ClientBenchNullDeviceFinishRenderingDirect);
 } // namespace
