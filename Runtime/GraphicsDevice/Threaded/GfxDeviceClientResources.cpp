@@ -31,6 +31,13 @@ RenderSurfaceHandle RealHandle(RenderSurfaceHandle surface)
     return RenderSurfaceHandle(surface.object ? ClientSurface(surface)->internalHandle : nullptr);
 }
 VertexBuffer* RealVertexBufferOf(VertexBuffer* proxy) { return RealOf(proxy); }
+
+// One GLSL program is both the vertex and the fragment stage.
+void MarkGlslStages(uint8_t activeKinds[kShaderTypeCount])
+{
+    activeKinds[kShaderVertex] = 1;
+    activeKinds[kShaderFragment] = 1;
+}
 } // namespace
 
 RenderSurfaceBase* GfxDeviceClient::RealSurfaceOrBackBuffer(RenderSurfaceBase* surface, bool color) const
@@ -259,16 +266,19 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderTyp
         if (!program)
             continue;
         GpuProgramParameters* params = EngineGetProgramParameters(program);
+        if (program->GetKind() == kind)
+            context.activeKinds[kind] = 1;
+        else if (program->GetKind() == kGpuProgramKindGLSL)
+            MarkGlslStages(context.activeKinds);
+        // A program whose parameter list nobody knows cannot be given its values: left unbound.
+        if (!params)
+            continue;
         lists[kind] = params;
-        if (params && params->GetState() != GpuProgramParameters::kFinalized)
+        if (params->GetState() != GpuProgramParameters::kFinalized)
             params->Finalize();
         header.params[kind] = params;
         header.programs[kind] = program;
-        header.paramsBufferSize[kind] = params ? params->GetValuesSize() : 0;
-        if (program->GetKind() == kind)
-            context.activeKinds[kind] = 1;
-        else if (program->GetKind() == 6)
-            context.activeKinds[4] = context.activeKinds[5] = 1;
+        header.paramsBufferSize[kind] = params->GetValuesSize();
     }
     if (m_Serialize)
     {
@@ -318,7 +328,7 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderTyp
                                    nullptr);
         buffers[kind] = storage[kind].data();
     }
-    static_cast<GfxThreadableDevice*>(m_RealDevice)->SetShadersThreadable(programs, header.params, buffers);
+    static_cast<GfxThreadableDevice*>(m_RealDevice)->SetShadersThreadable(header.programs, header.params, buffers);
 }
 
 void GfxDeviceClient::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
@@ -334,8 +344,8 @@ void GfxDeviceClient::SetShadersThreadable(GpuProgram* const programs[kShaderTyp
             continue;
         if (programs[kind]->GetKind() == kind)
             context.activeKinds[kind] = 1;
-        else if (programs[kind]->GetKind() == 6)
-            context.activeKinds[4] = context.activeKinds[5] = 1;
+        else if (programs[kind]->GetKind() == kGpuProgramKindGLSL)
+            MarkGlslStages(context.activeKinds);
     }
     if (!m_Serialize)
     {

@@ -6,6 +6,7 @@
 #include "Runtime/GraphicsDevice/Threaded/ThreadedBuffers.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GraphicsDevice/Threaded/tests/ClientTestSupport.h"
+#include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/TextureCombiner.h"
 #include "Runtime/PlatformServices/Jobs/ThreadedStreamBuffer.h"
@@ -648,4 +649,39 @@ TEST_F(ClientThreadsTest, RecordingRefusesWhatCannotPlayAgainAndASecondBegin)
     list->Call(nullptr);
     list->Release(ThreadedDisplayList::kLabel);
     EXPECT_EQ(SyncedLog(), (std::vector<std::string>{"DisableScissor()", "DisableFog()"}));
+}
+
+namespace
+{
+class FakeGlslProgram : public GpuProgram
+{
+public:
+    FakeGlslProgram() { m_Kind = kGpuProgramKindGLSL; }
+    void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+};
+} // namespace
+
+TEST_F(ClientThreadsTest, ActiveStagesFollowTheShadersSetAndAListsShaderState)
+{
+    Make(kThreaded);
+    EXPECT_FALSE(m_Client->IsShaderActive(kShaderVertex));
+    FakeGlslProgram program;
+    GpuProgramParameters params;
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* lists[kShaderTypeCount] = {};
+    const uint8_t* buffers[kShaderTypeCount] = {};
+    // A list that unbinds every stage.
+    m_Client->BeginRecording();
+    m_Client->SetShadersThreadable(programs, lists, buffers);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&list, nullptr));
+    programs[kShaderVertex] = &program;
+    lists[kShaderVertex] = &params;
+    m_Client->SetShadersThreadable(programs, lists, buffers);
+    EXPECT_TRUE(m_Client->IsShaderActive(kShaderVertex));
+    EXPECT_TRUE(m_Client->IsShaderActive(kShaderFragment)) << "one GLSL program is both stages";
+    list->Call(nullptr);
+    EXPECT_FALSE(m_Client->IsShaderActive(kShaderVertex)) << "the list's shader state is the mirror's now";
+    list->Release(ThreadedDisplayList::kLabel);
+    m_Client->FinishRendering();
 }
