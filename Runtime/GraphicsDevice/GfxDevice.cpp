@@ -348,6 +348,12 @@ void GfxDevice::CompleteAsyncItem(AsyncItem& item)
 
 void GfxDevice::ExecuteAsync(AsyncCommandFunction function, AsyncCommandArgs** args, int32_t count)
 {
+    ExecuteAsyncOnRealBuffers(function, args, count, nullptr);
+}
+
+void GfxDevice::ExecuteAsyncOnRealBuffers(AsyncCommandFunction function, AsyncCommandArgs** args, int32_t count,
+                                          VertexBuffer* (*realBuffer)(VertexBuffer* proxy))
+{
     if (m_AsyncItems.capacity() < 128)
         m_AsyncItems.reserve(128);
     for (int32_t i = 0; i < count; ++i)
@@ -360,11 +366,12 @@ void GfxDevice::ExecuteAsync(AsyncCommandFunction function, AsyncCommandArgs** a
         if (item.fence || item.buffer)
             CompleteAsyncItem(item);
         void* writePointer = nullptr;
-        if (record->buffer)
-            writePointer = BeginWriteVertices(record->buffer, record->offset, record->size);
+        VertexBuffer* buffer = record->buffer && realBuffer ? realBuffer(record->buffer) : record->buffer;
+        if (buffer)
+            writePointer = BeginWriteVertices(buffer, record->offset, record->size);
         if (writePointer)
         {
-            item.buffer = record->buffer;
+            item.buffer = buffer;
             item.size = record->size;
         }
         record->writePointer = writePointer;

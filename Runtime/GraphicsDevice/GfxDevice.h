@@ -146,6 +146,10 @@ public:
                                    int32_t vertexCount, VertexDeclaration* declaration,
                                    const VertexChannelBindings& channels);
     virtual void ExecuteAsync(AsyncCommandFunction function, AsyncCommandArgs** args, int32_t count);
+    // ExecuteAsync as the threaded client runs it on the real device: the records name the
+    // client's proxy buffers, and realBuffer gives the real buffer behind each (null: as is).
+    void ExecuteAsyncOnRealBuffers(AsyncCommandFunction function, AsyncCommandArgs** args, int32_t count,
+                                   VertexBuffer* (*realBuffer)(VertexBuffer* proxy));
     virtual void ReleaseAsyncCommand(int32_t handle);
     virtual void FlushAsyncCommands();
     virtual void AddStaticBatchStats(int32_t primitives, int32_t vertices, int32_t drawCalls);
@@ -493,6 +497,11 @@ GfxDevice* CreateRealGfxDevice(int renderer);
 // Back ends register their factories here (the GLES target for 8 and 11).
 using GfxDeviceFactory = GfxDevice* (*)(int renderer);
 void RegisterGfxDeviceFactory(int renderer, GfxDeviceFactory factory);
+// What CreateGfxDevice builds when the flags ask for a client (bit 2 clear): the threaded target
+// registers it. It makes the client and its real device, and answers null (threading mode 0)
+// when the real device cannot be made. Without one, such a request fails. Null unregisters.
+using GfxDeviceClientFactory = GfxDevice* (*)(int renderer, uint32_t flags);
+void RegisterGfxDeviceClientFactory(GfxDeviceClientFactory factory);
 
 // Byte budget of one dynamic batch.
 int GetDynamicBatchingMaxBytes();

@@ -145,6 +145,18 @@ bool EngineGetMaterialProperty(const MaterialPropertyBlock& block, int32_t index
     return s_EngineHooks.GetMaterialProperty && s_EngineHooks.GetMaterialProperty(block, index, out);
 }
 
+MaterialPropertyBlock* EngineCreateMaterialPropertyBlock(const MaterialBlockProperty* properties, int32_t count)
+{
+    return s_EngineHooks.CreateMaterialPropertyBlock ? s_EngineHooks.CreateMaterialPropertyBlock(properties, count)
+                                                     : nullptr;
+}
+
+void EngineDestroyMaterialPropertyBlock(MaterialPropertyBlock* block)
+{
+    if (block && s_EngineHooks.DestroyMaterialPropertyBlock)
+        s_EngineHooks.DestroyMaterialPropertyBlock(block);
+}
+
 void EngineDestroySubProgram(ShaderLab::SubProgram* subProgram)
 {
     if (subProgram && s_EngineHooks.DestroySubProgram)
@@ -157,4 +169,9 @@ void EngineResolveFixedFunctionStage(const FixedFunctionStageBinding* stage, Pro
     *out = FixedFunctionStageValues();
     if (s_EngineHooks.ResolveFixedFunctionStage)
         s_EngineHooks.ResolveFixedFunctionStage(stage, sheet, out);
+}
+
+GpuProgramParameters* EngineGetProgramParameters(const GpuProgram* program)
+{
+    return s_EngineHooks.GetProgramParameters && program ? s_EngineHooks.GetProgramParameters(program) : nullptr;
 }

@@ -11,6 +11,8 @@
 
 class MaterialPropertyBlock;
 class Matrix4x4f;
+class GpuProgram;
+class GpuProgramParameters;
 struct FixedFunctionStageBinding;
 struct FixedFunctionStageValues;
 namespace ShaderLab
@@ -20,6 +22,8 @@ struct VectorVal;
 class TexEnv;
 class SubProgram;
 class PropertySheet;
+struct FloatVal;
+struct VectorVal;
 } // namespace ShaderLab
 
 // Where a looked-up property value came from.
@@ -90,6 +94,14 @@ struct GfxDeviceEngineHooks
     // colour and combiner words.
     void (*ResolveFixedFunctionStage)(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet,
                                       FixedFunctionStageValues* out) = nullptr;
+    // A per-draw property block holding the given properties (their values are copied); the
+    // render worker rebuilds a block that travelled through the command stream this way. Null
+    // when the layer cannot make one.
+    MaterialPropertyBlock* (*CreateMaterialPropertyBlock)(const MaterialBlockProperty* properties,
+                                                         int32_t count) = nullptr;
+    void (*DestroyMaterialPropertyBlock)(MaterialPropertyBlock* block) = nullptr;
+    // The parameter list of a GPU program (its sub-program's); null when unknown.
+    GpuProgramParameters* (*GetProgramParameters)(const GpuProgram* program) = nullptr;
 };
 
 // Installs the hooks (copied); null resets them all.
@@ -117,6 +129,11 @@ void EngineGetTexEnvScaleOffset(const ShaderLab::TexEnv& env, float out[4]);
 int32_t EngineGetMaterialPropertyCount(const MaterialPropertyBlock& block);
 bool EngineGetMaterialProperty(const MaterialPropertyBlock& block, int32_t index, MaterialBlockProperty* out);
 void EngineDestroySubProgram(ShaderLab::SubProgram* subProgram);
+// No hook: null.
+MaterialPropertyBlock* EngineCreateMaterialPropertyBlock(const MaterialBlockProperty* properties, int32_t count);
+void EngineDestroyMaterialPropertyBlock(MaterialPropertyBlock* block);
+// No hook: null.
+GpuProgramParameters* EngineGetProgramParameters(const GpuProgram* program);
 // No hook: a stage that samples nothing and passes the previous colour on.
 void EngineResolveFixedFunctionStage(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet,
                                      FixedFunctionStageValues* out);

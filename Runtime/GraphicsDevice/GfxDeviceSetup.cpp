@@ -28,6 +28,7 @@ struct FactoryEntry
 };
 FactoryEntry s_Factories[8];
 int s_FactoryCount = 0;
+GfxDeviceClientFactory s_ClientFactory = nullptr;
 std::mutex s_FactoryMutex;
 } // namespace
 
@@ -90,6 +91,12 @@ void RegisterGfxDeviceFactory(int renderer, GfxDeviceFactory factory)
     s_Factories[s_FactoryCount++] = FactoryEntry{renderer, factory};
 }
 
+void RegisterGfxDeviceClientFactory(GfxDeviceClientFactory factory)
+{
+    std::lock_guard<std::mutex> lock(s_FactoryMutex);
+    s_ClientFactory = factory;
+}
+
 GfxDevice* CreateRealGfxDevice(int renderer)
 {
     if (renderer != kGfxRendererGLES20 && renderer != kGfxRendererGLES30 && renderer != kGfxRendererMetal)
@@ -132,10 +139,16 @@ GfxDevice* CreateGfxDevice(int renderer, uint32_t flags)
         return CreateRealGfxDevice(renderer);
     PrintConsole("GfxDevice: creating device client; threaded=%i\n", int(flags & 1));
     SetGfxThreadingMode((flags & 1) ? 1 : 2);
-    // The threaded client arrives with its own issue: until then the request fails like a failed
-    // worker creation.
-    SetGfxThreadingMode(0);
-    return nullptr;
+    GfxDeviceClientFactory factory = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_FactoryMutex);
+        factory = s_ClientFactory;
+    }
+    // Without the threaded target the request fails like a failed real-device creation.
+    GfxDevice* client = factory ? factory(renderer, flags) : nullptr;
+    if (!client)
+        SetGfxThreadingMode(0);
+    return client;
 }
 
 bool InitializeGfxDevice()

@@ -337,7 +337,7 @@ bool SetRenderTargetsGLES(const RenderTargetSetup& setup)
     if (SameTargets(setup, s.requested))
         return false;
     if (GfxDeviceExists())
-        ++GetGfxDevice().GetFrameStats().m_RenderTargetChanges;
+        ++RealGfxDevice().GetFrameStats().m_RenderTargetChanges;
     RequestTargets(setup);
     return true;
 }
@@ -385,7 +385,7 @@ void ActivateRenderTargetsGLES()
     const uint32_t autoMips = kSurfaceCreateMipmap | kSurfaceCreateAutoGenMips;
     if (previousColor && (previousColor->flags & autoMips) == autoMips && GfxDeviceExists())
     {
-        GetGfxDevice().SetTexture(kShaderFragment, 0, 0, previousColor->textureID,
+        RealGfxDevice().SetTexture(kShaderFragment, 0, 0, previousColor->textureID,
                                   static_cast<TextureDimension>(previousColor->dimension),
                                   std::numeric_limits<float>::infinity());
         GLESEntryPoints.glGenerateMipmap(previousColor->dimension == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP

@@ -131,7 +131,7 @@ void BindSurfaceTexture(const RenderSurfaceGLES* surface)
 {
     if (GfxDeviceExists())
     {
-        GetGfxDevice().SetTexture(kShaderFragment, 0, 0, surface->textureID,
+        RealGfxDevice().SetTexture(kShaderFragment, 0, 0, surface->textureID,
                                   static_cast<TextureDimension>(surface->dimension),
                                   std::numeric_limits<float>::infinity());
         return;
@@ -306,7 +306,7 @@ uint32_t GetGLESTextureName(TextureID texture)
 {
     if (texture == 0 || !GfxDeviceExists())
         return 0;
-    const TextureMapEntry* entry = GetGfxDevice().GetTextureMapEntry(texture);
+    const TextureMapEntry* entry = RealGfxDevice().GetTextureMapEntry(texture);
     return entry ? static_cast<uint32_t>(entry->nativeObject) : 0;
 }
 
@@ -317,7 +317,7 @@ uint32_t FindOrCreateGLESTextureName(TextureID texture)
         return name;
     GLESEntryPoints.glGenTextures(1, &name);
     if (GfxDeviceExists())
-        GetGfxDevice().RegisterNativeTexture(texture, static_cast<intptr_t>(name));
+        RealGfxDevice().RegisterNativeTexture(texture, static_cast<intptr_t>(name));
     return name;
 }
 
@@ -342,7 +342,7 @@ void DestroySurfaceStorage(RenderSurfaceGLES* surface)
     if (!surface)
         return;
     if (surface->textureID != 0 && GfxDeviceExists())
-        GetGfxDevice().DeleteTexture(surface->textureID);
+        RealGfxDevice().DeleteTexture(surface->textureID);
     if (surface->renderbuffer != 0)
         GLESEntryPoints.glDeleteRenderbuffers(1, &surface->renderbuffer);
     delete surface;
@@ -357,7 +357,7 @@ TextureID AttachShellTexture(RenderSurfaceGLES* surface, uint32_t glTexture)
 {
     if (!GfxDeviceExists())
         return 0;
-    GfxDevice& device = GetGfxDevice();
+    GfxDevice& device = RealGfxDevice();
     TextureID texture = surface ? surface->textureID : 0;
     if (texture == 0)
         texture = device.CreateTextureID();

@@ -49,7 +49,7 @@ RenderSurfaceGLES* CreateTemporaryColorSurface(uint32_t internalFormat, int widt
     SurfaceSizeGLES size;
     size.width = width;
     size.height = height;
-    return CreateColorSurfaceStorage(GLInternalToRenderTextureFormat(internalFormat), GetGfxDevice().CreateTextureID(),
+    return CreateColorSurfaceStorage(GLInternalToRenderTextureFormat(internalFormat), RealGfxDevice().CreateTextureID(),
                                      0, kTexDim2D, flags, size);
 }
 
@@ -114,7 +114,7 @@ void DestroyTemporarySurfaceGLES(RenderSurfaceGLES* surface)
     const TextureID texture = surface->textureID;
     DestroySurfaceStorage(surface);
     if (texture != 0 && GfxDeviceExists())
-        GetGfxDevice().FreeTextureID(texture);
+        RealGfxDevice().FreeTextureID(texture);
 }
 
 void GrabIntoTexture(RenderSurfaceGLES* destination, const RenderSurfaceGLES* source, int x, int y, int width,
@@ -140,7 +140,7 @@ void GrabIntoTexture(RenderSurfaceGLES* destination, const RenderSurfaceGLES* so
             gl.glBindFramebuffer(GL_FRAMEBUFFER, GetFramebufferForSurfaceGLES(temporary));
         }
     }
-    GetGfxDevice().SetTexture(kShaderFragment, 0, 0, destination->textureID, kTexDim2D,
+    RealGfxDevice().SetTexture(kShaderFragment, 0, 0, destination->textureID, kTexDim2D,
                               std::numeric_limits<float>::infinity());
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);

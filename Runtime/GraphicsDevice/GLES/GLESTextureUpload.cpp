@@ -147,7 +147,7 @@ bool HasImmutableStorage(uint32_t target)
 void BindForUpload(TextureID texture, int dimension)
 {
     FindOrCreateGLESTextureName(texture);
-    GetGfxDevice().SetTexture(kShaderFragment, 0, 0, texture, static_cast<TextureDimension>(dimension), 0.0f);
+    RealGfxDevice().SetTexture(kShaderFragment, 0, 0, texture, static_cast<TextureDimension>(dimension), 0.0f);
     GLESEntryPoints.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 

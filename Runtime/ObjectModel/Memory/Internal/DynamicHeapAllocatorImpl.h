@@ -9,6 +9,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 // Locks only when asked to; the allocator's locking flag decides for most operations.
@@ -341,6 +342,9 @@ template <typename LLAlloc> size_t DynamicHeapAllocator<LLAlloc>::GetPtrSize(con
     return AllocationHeader::GetSize(block);
 }
 
+// A failed pool check is logged as an error (bit 0 of the log's mode flags).
+inline constexpr int kHeapCheckLogMode = 1;
+
 template <typename LLAlloc> bool DynamicHeapAllocator<LLAlloc>::CheckIntegrity()
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
@@ -371,10 +375,17 @@ template <typename LLAlloc> bool DynamicHeapAllocator<LLAlloc>::CheckIntegrity()
                     }
                 },
                 &inPool);
+            const int status = TlsfCheckStatus(pool->tlsfControl, pool->memorySize);
+            if (status != 0)
+            {
+                char text[96];
+                std::snprintf(text, sizeof(text), "Heap pool %p failed its consistency check: %d", pool->memory,
+                              status);
+                MemoryLog(text, 0, __FILE__, __LINE__, kHeapCheckLogMode, 0);
+            }
             // Empty pools are released at once, so every listed pool holds a block.
-            ok = ok && pool->next->previous == pool && pool->tlsfControl == pool->memory &&
-                 TlsfCheck(pool->tlsfControl) && walked && inPool.blocks == pool->allocationCount &&
-                 pool->allocationCount > 0;
+            ok = ok && pool->next->previous == pool && pool->tlsfControl == pool->memory && status == 0 && walked &&
+                 inPool.blocks == pool->allocationCount && pool->allocationCount > 0;
             used.blocks += inPool.blocks;
             used.bytes += inPool.bytes;
             reserved += pool->memorySize;

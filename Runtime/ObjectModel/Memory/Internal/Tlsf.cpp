@@ -542,35 +542,104 @@ size_t TlsfBlockSize(const void* ptr)
     return ptr ? BlockSize(BlockFromPtr(ptr)) : 0;
 }
 
-bool TlsfCheck(TlsfControl tlsf)
+namespace
 {
-    Control* control = static_cast<Control*>(tlsf);
+// Whether `bytes` of a header may be read at `at`: aligned and, when the region is known, inside it.
+bool Readable(const void* at, size_t bytes, uintptr_t low, uintptr_t high)
+{
+    const uintptr_t p = reinterpret_cast<uintptr_t>(at);
+    return IsAligned(at, kAlignSize) && p >= low && p <= high && high - p >= bytes;
+}
+
+// Minus the number of failed conditions of the free lists against the bitmaps and the blocks' flags.
+// Blocks are read only inside [low, high) (the region, or everything when it is not known), so a
+// damaged link or size is counted instead of followed.
+int CheckFreeLists(Control* control, uintptr_t low, uintptr_t high)
+{
     // blockNull's own links are scratch (list edits write through them), so only the lists are checked.
-    bool ok = true;
+    int status = 0;
     for (int i = 0; i < kFlIndexCount; ++i)
     {
         const bool flListed = (control->flBitmap & (1u << i)) != 0;
-        ok = ok && flListed == (control->slBitmap[i] != 0);
+        if (flListed && control->slBitmap[i] == 0)
+            --status;
         for (int j = 0; j < kSlIndexCount; ++j)
         {
             const bool slListed = (control->slBitmap[i] & (1u << j)) != 0;
             BlockHeader* block = control->blocks[i][j];
-            ok = ok && slListed == (block != &control->blockNull);
-            BlockHeader* prev = &control->blockNull;
-            // The walk is bounded by the bitmaps' promise; a broken link shows as a wrong flag first.
-            while (ok && block != &control->blockNull)
+            if (!slListed)
             {
+                if (block != &control->blockNull)
+                    --status;
+                continue;
+            }
+            if (!flListed)
+                --status;
+            if (block == &control->blockNull)
+                --status;
+            BlockHeader* prev = &control->blockNull;
+            while (block != &control->blockNull)
+            {
+                if (!Readable(block, sizeof(BlockHeader), low, high))
+                {
+                    --status;
+                    break;
+                }
+                const size_t size = BlockSize(block);
                 int fl, sl;
-                MappingInsert(BlockSize(block), &fl, &sl);
-                ok = IsFree(block) && !IsPrevFree(block) && !IsFree(BlockNext(block)) &&
-                     IsPrevFree(BlockNext(block)) && BlockSize(block) >= kBlockSizeMin && fl == i &&
-                     sl == j && block->prevFree == prev;
+                MappingInsert(size, &fl, &sl);
+                const bool sizeOk = size >= kBlockSizeMin && size < kBlockSizeMax && (size & (kAlignSize - 1)) == 0;
+                const BlockHeader* next = sizeOk ? BlockNext(block) : nullptr;
+                // the next block may be the sentinel, which has no links
+                const bool nextOk = next && Readable(next, kBlockStartOffset, low, high);
+                const int failed = int(!IsFree(block)) + int(IsPrevFree(block)) + int(!nextOk || IsFree(next)) +
+                                   int(!nextOk || !IsPrevFree(next)) + int(!sizeOk) + int(fl != i || sl != j) +
+                                   int(block->prevFree != prev);
+                status -= failed;
+                // The links of a block that fails are not to be trusted: the list's walk ends there.
+                if (failed)
+                    break;
                 prev = block;
                 block = block->nextFree;
             }
         }
     }
-    return ok;
+    return status;
+}
+} // namespace
+
+bool TlsfCheck(TlsfControl tlsf)
+{
+    return CheckFreeLists(static_cast<Control*>(tlsf), 0, UINTPTR_MAX) == 0;
+}
+
+void TlsfIntegrityWalker(void* ptr, size_t size, bool, void* user)
+{
+    TlsfIntegrityState* state = static_cast<TlsfIntegrityState*>(user);
+    const BlockHeader* block = BlockFromPtr(ptr);
+    if (size != BlockSize(block))
+        --state->status;
+    if (state->prevStatus != int(IsPrevFree(block)))
+        --state->status;
+    state->prevStatus = int(IsFree(block));
+}
+
+void TlsfDefaultWalker(void* ptr, size_t size, bool used, void*)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "\t%p %s size: %zu\n", ptr, used ? "used" : "free", size);
+    MemoryPrint(text);
+}
+
+int TlsfCheckStatus(TlsfControl tlsf, size_t bytes)
+{
+    TlsfIntegrityState state;
+    // a chain that leaves the region or whose flags disagree stops the walk: one more failure
+    if (!TlsfWalkPool(tlsf, bytes, TlsfIntegrityWalker, &state))
+        --state.status;
+    const uintptr_t low = reinterpret_cast<uintptr_t>(tlsf) + sizeof(Control) - kBlockHeaderOverhead;
+    const uintptr_t high = reinterpret_cast<uintptr_t>(tlsf) + bytes;
+    return state.status + CheckFreeLists(static_cast<Control*>(tlsf), low, high);
 }
 
 bool TlsfWalkPool(TlsfControl tlsf, size_t bytes, TlsfWalker walker, void* user)
@@ -596,8 +665,7 @@ bool TlsfWalkPool(TlsfControl tlsf, size_t bytes, TlsfWalker walker, void* user)
         if (size < kBlockSizeMin || size > sentinelAt - at || (size & (kAlignSize - 1)) ||
             (prevFree && IsFree(block)))
             return false;
-        if (walker)
-            walker(BlockToPtr(block), size, !IsFree(block), user);
+        (walker ? walker : TlsfDefaultWalker)(BlockToPtr(block), size, !IsFree(block), user);
         prevFree = IsFree(block);
         block = BlockNext(block);
     }

@@ -32,8 +32,24 @@ size_t TlsfBlockSize(const void* block);
 
 // Checks the free lists and bitmaps of the control structure.
 bool TlsfCheck(TlsfControl tlsf);
+// The same as a count: 0 when the region (bytes as given to TlsfCreate) and its free lists are
+// consistent, else minus the number of failed conditions (the walk with TlsfIntegrityWalker, a
+// walk that had to stop, then each free list against the bitmaps and its blocks' flags).
+int TlsfCheckStatus(TlsfControl tlsf, size_t bytes);
 
 using TlsfWalker = void (*)(void* block, size_t size, bool used, void* user);
 // Visits every block of the region (bytes as given to TlsfCreate) in address order; false, and the
-// walk stopped, when the block chain leaves the region or its flags disagree.
+// walk stopped, when the block chain leaves the region or its flags disagree. A null walker is
+// TlsfDefaultWalker.
 bool TlsfWalkPool(TlsfControl tlsf, size_t bytes, TlsfWalker walker, void* user);
+
+// Prints one line per block: its address, used or free, and its size.
+void TlsfDefaultWalker(void* block, size_t size, bool used, void* user);
+// The walker of TlsfCheckStatus: counts a size that differs from the block's size word and a
+// previous-free flag that differs from the previous block's state.
+struct TlsfIntegrityState
+{
+    int prevStatus = 0; // the previous block was free
+    int status = 0;
+};
+void TlsfIntegrityWalker(void* block, size_t size, bool used, void* state);

@@ -493,6 +493,30 @@ TEST_F(FallbackHeapTest, RandomMixKeepsIntegrityAndContents)
     EXPECT_GT(m_Heap->GetPeakAllocatedBytes(), 0u);
 }
 
+TEST_F(FallbackHeapTest, CheckIntegrityLogsTheCountOfAPoolWhoseFreeListHoldsAUsedBlock)
+{
+    // 8-byte alignment: the pool places the three blocks side by side, with no gaps to merge into
+    void* a = m_Heap->Allocate(64, 8);
+    unsigned char* b = static_cast<unsigned char*>(m_Heap->Allocate(64, 8));
+    void* c = m_Heap->Allocate(64, 8);
+    m_Heap->Deallocate(b);
+    ASSERT_TRUE(m_Heap->CheckIntegrity());
+    g_Printed.clear();
+    // b stays on its free list, but its size word no longer marks it free
+    uint64_t word;
+    std::memcpy(&word, b - sizeof(word), sizeof(word));
+    const uint64_t notFree = word & ~uint64_t(1);
+    std::memcpy(b - sizeof(word), &notFree, sizeof(word));
+    EXPECT_FALSE(m_Heap->CheckIntegrity());
+    EXPECT_NE(g_Printed.find("failed its consistency check: -2"), std::string::npos) << g_Printed;
+    std::memcpy(b - sizeof(word), &word, sizeof(word));
+    g_Printed.clear();
+    EXPECT_TRUE(m_Heap->CheckIntegrity());
+    EXPECT_EQ(g_Printed, "");
+    m_Heap->Deallocate(a);
+    m_Heap->Deallocate(c);
+}
+
 TEST_F(FallbackHeapTest, CheckIntegrityNoticesACorruptedPool)
 {
     unsigned char* a = static_cast<unsigned char*>(m_Heap->Allocate(64, 16));

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -329,4 +331,100 @@ TEST_F(TlsfPoolTest, WalkAndCheckNoticeACorruptedSizeWord)
     TlsfFree(m_Control, a);
     TlsfFree(m_Control, b);
     ExpectPristine();
+}
+
+// ---- the counted check and the walkers ----------------------------------------------------------
+
+namespace
+{
+// The size word of the block behind a user pointer, flags included.
+uint64_t& SizeWord(void* block)
+{
+    return *reinterpret_cast<uint64_t*>(static_cast<unsigned char*>(block) - sizeof(uint64_t));
+}
+} // namespace
+
+TEST_F(TlsfPoolTest, ConsistentPoolsCheckToZero)
+{
+    EXPECT_EQ(TlsfCheckStatus(m_Control, kPoolBytes), 0);
+    void* a = TlsfMalloc(m_Control, 64);
+    void* b = TlsfMalloc(m_Control, 300);
+    void* c = TlsfMalloc(m_Control, 5000);
+    EXPECT_EQ(TlsfCheckStatus(m_Control, kPoolBytes), 0);
+    TlsfFree(m_Control, b);
+    EXPECT_EQ(TlsfCheckStatus(m_Control, kPoolBytes), 0);
+    TlsfFree(m_Control, a);
+    TlsfFree(m_Control, c);
+    EXPECT_EQ(TlsfCheckStatus(m_Control, kPoolBytes), 0);
+}
+
+TEST_F(TlsfPoolTest, CorruptionsCountTheirFailedConditions)
+{
+    struct Case
+    {
+        const char* name;
+        uint64_t bits; // flipped in the block's size word
+        int which; // 0 first (used), 1 middle (free)
+        int expected;
+    };
+    // A free block not marked free: its free list counts it, and the walk stops at the next
+    // block, whose previous-free flag no longer matches. The first block marked as having a free
+    // predecessor: only the walk notices.
+    const Case cases[] = {
+        {"FreeBlockNotMarkedFree", 1, 1, -2},
+        {"FirstBlockMarkedAsHavingAFreePredecessor", 2, 0, -1},
+    };
+    for (const Case& c : cases)
+    {
+        void* blocks[3] = {TlsfMalloc(m_Control, 64), TlsfMalloc(m_Control, 64), TlsfMalloc(m_Control, 64)};
+        TlsfFree(m_Control, blocks[1]);
+        ASSERT_EQ(TlsfCheckStatus(m_Control, kPoolBytes), 0) << c.name;
+        uint64_t& word = SizeWord(blocks[c.which]);
+        const uint64_t saved = word;
+        word ^= c.bits;
+        const int status = TlsfCheckStatus(m_Control, kPoolBytes);
+        EXPECT_EQ(status, c.expected) << c.name;
+        EXPECT_EQ(TlsfCheck(m_Control), c.which != 1) << c.name;
+        word = saved;
+        EXPECT_EQ(TlsfCheckStatus(m_Control, kPoolBytes), 0) << c.name;
+        TlsfFree(m_Control, blocks[0]);
+        TlsfFree(m_Control, blocks[2]);
+    }
+    ExpectPristine();
+}
+
+TEST_F(TlsfPoolTest, IntegrityWalkerCountsFlagsThatDisagreeWithTheWalk)
+{
+    void* a = TlsfMalloc(m_Control, 64);
+    TlsfIntegrityState state;
+    TlsfIntegrityWalker(a, TlsfBlockSize(a), true, &state);
+    EXPECT_EQ(state.status, 0);
+    // a size other than the block's own, and a previous block recorded as free
+    state.prevStatus = 1;
+    TlsfIntegrityWalker(a, TlsfBlockSize(a) + 8, true, &state);
+    EXPECT_EQ(state.status, -2);
+    EXPECT_EQ(state.prevStatus, 0);
+    TlsfFree(m_Control, a);
+}
+
+TEST_F(TlsfPoolTest, DefaultWalkerPrintsOneLinePerBlock)
+{
+    void* a = TlsfMalloc(m_Control, 64);
+    void* b = TlsfMalloc(m_Control, 128);
+    g_Printed.clear();
+    SetMemoryPrintHook(CapturePrint);
+    EXPECT_TRUE(TlsfWalkPool(m_Control, kPoolBytes, nullptr, nullptr));
+    SetMemoryPrintHook(nullptr);
+    char first[64], second[64];
+    std::snprintf(first, sizeof(first), "\t%p used size: 64\n", a);
+    std::snprintf(second, sizeof(second), "\t%p used size: 128\n", b);
+    const std::string printed = g_Printed;
+    ASSERT_EQ(printed.compare(0, std::strlen(first), first), 0) << printed;
+    EXPECT_EQ(printed.compare(std::strlen(first), std::strlen(second), second), 0) << printed;
+    // the free rest of the pool is the third and last line
+    const std::string rest = printed.substr(std::strlen(first) + std::strlen(second));
+    EXPECT_NE(rest.find(" free size: "), std::string::npos) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 3);
+    TlsfFree(m_Control, a);
+    TlsfFree(m_Control, b);
 }
