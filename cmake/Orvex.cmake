@@ -45,6 +45,13 @@ function(orvex_add_test_program name label)
   target_compile_options(${name} PRIVATE -O0)
   if(NOT A_NO_SANITIZERS)
     orvex_apply_sanitizers(${name})
+    # The per-access checks (null and alignment of every reference, pointer arithmetic, dynamic
+    # types of every member call) more than double the object code of GoogleTest's expanded
+    # assertions and take a third of a test batch's compile. The engine code under test keeps
+    # them; the test code's own accesses stay under AddressSanitizer and the other checks.
+    if(ORVEX_SANITIZERS MATCHES "undefined")
+      target_compile_options(${name} PRIVATE -fno-sanitize=null,alignment,pointer-overflow,vptr)
+    endif()
   endif()
   if(label STREQUAL "threads")
     set_property(GLOBAL APPEND PROPERTY ORVEX_THREADS_TEST_PROGRAMS ${name})
