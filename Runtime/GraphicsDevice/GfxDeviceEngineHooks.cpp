@@ -134,3 +134,9 @@ void EngineResolveFixedFunctionStage(const ShaderLab::TexEnv* stage, PropertyShe
     if (s_EngineHooks.ResolveFixedFunctionStage)
         s_EngineHooks.ResolveFixedFunctionStage(stage, sheet, out);
 }
+
+void EngineClearViewport(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    if (s_EngineHooks.ClearViewport)
+        s_EngineHooks.ClearViewport(clearFlags, color, depth, stencil);
+}

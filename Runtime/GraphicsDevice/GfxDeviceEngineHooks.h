@@ -87,6 +87,9 @@ struct GfxDeviceEngineHooks
     // colour and combiner words.
     void (*ResolveFixedFunctionStage)(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
                                       FixedFunctionStageBinding* out) = nullptr;
+    // Clears the current viewport by drawing quads (a partial-target clear of devices whose own
+    // clear covers the whole target).
+    void (*ClearViewport)(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) = nullptr;
 };
 
 // Installs the hooks (copied); null resets them all.
@@ -110,5 +113,7 @@ int32_t EngineGetMaterialPropertyCount(const MaterialPropertyBlock& block);
 bool EngineGetMaterialProperty(const MaterialPropertyBlock& block, int32_t index, MaterialBlockProperty* out);
 void EngineDestroySubProgram(ShaderLab::SubProgram* subProgram);
 // No hook: a stage that samples nothing and passes the previous colour on.
+// No hook: nothing is cleared.
+void EngineClearViewport(uint32_t clearFlags, const float color[4], float depth, int32_t stencil);
 void EngineResolveFixedFunctionStage(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
                                      FixedFunctionStageBinding* out);
