@@ -36,6 +36,30 @@ RecordedAttachment RecordAttachment(const RenderPassAttachmentDescriptor* attach
     return record;
 }
 
+// An attachment's level, slice and plane inside its texture (and resolve texture); reports the
+// ones outside.
+void CheckAttachment(const RecordedAttachment& attachment, const char* name, uint32_t index)
+{
+    auto inside = [](const Texture* texture, uint32_t level, uint32_t slice, uint32_t plane)
+    {
+        const TextureImpl* impl = static_cast<const TextureImpl*>(texture);
+        return impl == nullptr ||
+               (level < impl->levelCount && slice < impl->SliceCount() && plane < impl->LevelDepth(level));
+    };
+    if (!inside(attachment.texture.Get(), attachment.level, attachment.slice, attachment.depthPlane))
+        AddValidationError(ValidationRule::Bounds,
+                           Format("renderCommandEncoder: %s attachment %u: level %u, slice %u, plane %u are outside "
+                                  "texture %s",
+                                  name, index, attachment.level, attachment.slice, attachment.depthPlane,
+                                  NameOf(attachment.texture.Get()).c_str()));
+    if (!inside(attachment.resolveTexture.Get(), attachment.resolveLevel, attachment.resolveSlice, 0))
+        AddValidationError(ValidationRule::Bounds,
+                           Format("renderCommandEncoder: %s attachment %u: resolve level %u, slice %u are outside "
+                                  "texture %s",
+                                  name, index, attachment.resolveLevel, attachment.resolveSlice,
+                                  NameOf(attachment.resolveTexture.Get()).c_str()));
+}
+
 // Whether a new encoder may begin on the buffer; reports why not.
 bool MayBeginEncoder(CommandBufferImpl& buffer, const char* what)
 {
@@ -105,6 +129,10 @@ RenderCommandEncoder* NewRenderCommandEncoder(CommandBuffer* commandBuffer, cons
         record.stencilAttachment.clearStencil = pass->stencilAttachment->clearStencil;
     encoder->stencilFormat = GetPixelFormat(record.stencilAttachment.texture.Get());
     noteTexture(record.stencilAttachment.texture.Get());
+    for (uint32_t i = 0; i < kMaxColorAttachments; ++i)
+        CheckAttachment(record.colorAttachments[i], "colour", i);
+    CheckAttachment(record.depthAttachment, "depth", 0);
+    CheckAttachment(record.stencilAttachment, "stencil", 0);
     buffer.record.encoders.push_back(std::move(record));
     buffer.openEncoder = encoder;
     return encoder;

@@ -62,7 +62,7 @@ Buffer* NewBuffer(Device* device, size_t length, uint32_t options)
 
 Buffer* NewBufferWithBytes(Device* device, const void* bytes, size_t length, uint32_t)
 {
-    if (device == nullptr || length == 0)
+    if (device == nullptr || length == 0 || length > kMaxBufferLength)
         return nullptr;
     BufferImpl* buffer = new BufferImpl;
     // new[] aligns to 16 bytes here, as the platform's buffers are at least.
@@ -154,7 +154,9 @@ Texture* NewTexture(Device* device, const TextureDescriptor* descriptor)
         return nullptr;
     const PixelFormatInfo* info = GetPixelFormatInfo(descriptor->pixelFormat);
     if (info == nullptr || descriptor->width == 0 || descriptor->height == 0 || descriptor->depth == 0 ||
-        descriptor->arrayLength == 0 || descriptor->sampleCount == 0)
+        descriptor->arrayLength == 0 || descriptor->sampleCount == 0 || descriptor->width > kMaxTextureSize ||
+        descriptor->height > kMaxTextureSize || descriptor->depth > kMax3DTextureSize ||
+        descriptor->arrayLength > kMax3DTextureSize)
         return nullptr;
     uint32_t largest = std::max(descriptor->width, descriptor->height);
     if (descriptor->textureType == TextureType::Type3D)

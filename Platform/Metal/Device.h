@@ -28,10 +28,11 @@ Device* CreateSystemDefaultDevice();
 // --- Device ---------------------------------------------------------------------------------
 const char* GetName(const Device* device);
 CommandQueue* NewCommandQueue(Device* device);
-// Zero-filled; null for length 0.
+// Zero-filled; null for length 0 or over kMaxBufferLength.
 Buffer* NewBuffer(Device* device, size_t length, uint32_t options);
 Buffer* NewBufferWithBytes(Device* device, const void* bytes, size_t length, uint32_t options);
-// Null for an invalid format, a zero size or a type the format cannot have. Contents are zero.
+// Null for an invalid format, a zero size, a size over the limits of Types.h, or a type the
+// format or sample count cannot have. Contents are zero.
 Texture* NewTexture(Device* device, const TextureDescriptor* descriptor);
 SamplerState* NewSamplerState(Device* device, const SamplerDescriptor* descriptor);
 DepthStencilState* NewDepthStencilState(Device* device, const DepthStencilDescriptor* descriptor);

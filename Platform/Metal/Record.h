@@ -56,8 +56,8 @@ struct RecordedCommand
     uint32_t sourceSlice = 0, sourceLevel = 0, destinationSlice = 0, destinationLevel = 0;
     Origin sourceOrigin, destinationOrigin;
     Size size;
-    // Draws: the checksum of the bytes read when the draw was encoded; false when the draw broke a
-    // rule of the validation list.
+    // Draws: the checksum of the bytes read when the draw was encoded, and whether the draw kept
+    // every rule of the validation list.
     uint64_t checksum = 0;
     bool valid = true;
 };

@@ -249,6 +249,11 @@ constexpr uint32_t kMaxSamplerBindings = 16;
 constexpr uint32_t kMaxColorAttachments = 8;
 constexpr uint32_t kMaxVertexAttributes = 31;
 
+// Largest objects the device makes; larger requests answer null.
+constexpr size_t kMaxBufferLength = 256u * 1024u * 1024u;
+constexpr uint32_t kMaxTextureSize = 16384;
+constexpr uint32_t kMax3DTextureSize = 2048; // also the longest texture array
+
 struct Origin
 {
     uint32_t x = 0, y = 0, z = 0;

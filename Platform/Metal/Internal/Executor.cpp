@@ -226,8 +226,8 @@ void CheckHazards(const CommandBufferImpl& buffer)
             if (HashBytes(bytes + range.offset, range.length) == range.hash)
                 continue;
             AddValidationError(ValidationRule::Hazard,
-                               Format("draw %zu of encoder %zu of command buffer %s: the %s it read (bytes %zu..%zu of "
-                                      "buffer '%s') changed before the command buffer completed",
+                               Format("the draw at command %zu of encoder %zu of command buffer %s: the %s it read "
+                                      "(bytes %zu..%zu of buffer '%s') changed before the command buffer completed",
                                       check.command, check.encoder, NameOf(&buffer).c_str(), range.what, range.offset,
                                       range.offset + range.length, range.label.c_str()));
         }

@@ -322,7 +322,9 @@ TEST_F(PassTest, TexturesThatCannotBeMadeAnswerNull)
         with([](Metal::TextureDescriptor& d) { d.mipmapLevelCount = 4; }),
         with([](Metal::TextureDescriptor& d) { d.sampleCount = 4; }),
         with([](Metal::TextureDescriptor& d) { d.textureType = Metal::TextureType::TypeCube; d.height = 2; }),
+        with([](Metal::TextureDescriptor& d) { d.width = Metal::kMaxTextureSize + 1; }),
     };
+    EXPECT_EQ(Metal::NewBuffer(device, Metal::kMaxBufferLength + 1, 0), nullptr);
     for (const Metal::Ref<Metal::TextureDescriptor>& descriptor : cases)
         EXPECT_EQ(Metal::NewTexture(device, descriptor.Get()), nullptr);
     const Metal::Ref<Metal::TextureDescriptor> full = with([](Metal::TextureDescriptor& d) { d.mipmapLevelCount = 3; });

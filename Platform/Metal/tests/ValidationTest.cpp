@@ -206,6 +206,17 @@ const RuleCase kCases[] = {
          Draw(f);
      },
      1, ValidationRule::Bounds, "reads its Uniforms block at buffer index 0, where no buffer is bound"},
+    {"AttachmentLevelOutsideItsTexture",
+     [](MetalFixture& f)
+     {
+         Metal::EndEncoding(f.encoder);
+         Metal::Release(f.encoder);
+         Metal::RenderPassDescriptor pass;
+         Metal::ColorAttachment(&pass, 0)->texture.Reset(f.target);
+         Metal::ColorAttachment(&pass, 0)->level = 1;
+         f.encoder = Metal::NewRenderCommandEncoder(f.commandBuffer, &pass);
+     },
+     1, ValidationRule::Bounds, "colour attachment 0: level 1, slice 0, plane 0 are outside texture 'target'"},
     {"RegionOutsideATexture",
      [](MetalFixture& f)
      {
