@@ -178,6 +178,7 @@ GfxDeviceMetal::GfxDeviceMetal(Metal::Device* device)
 GfxDeviceMetal::~GfxDeviceMetal()
 {
     ReleaseBaseResources();
+    DeleteDynamicVBO();
     EndRenderPass();
     m_Encoder.Reset();
     m_CommandBuffer.Reset();

@@ -5,21 +5,12 @@
 
 #include <cstring>
 
+
 namespace
 {
-const Metal::RecordedCommand* LastOf(const Metal::RecordedEncoder* encoder, Metal::CommandKind kind)
-{
-    const Metal::RecordedCommand* found = nullptr;
-    if (encoder)
-        for (const Metal::RecordedCommand& command : encoder->commands)
-            if (command.kind == kind)
-                found = &command;
-    return found;
-}
-
 const Metal::RenderPipelineDescriptor* LastPipeline(const Metal::RecordedEncoder* encoder)
 {
-    const Metal::RecordedCommand* draw = LastOf(encoder, Metal::CommandKind::DrawPrimitives);
+    const Metal::RecordedCommand* draw = LastCommandOf(encoder, Metal::CommandKind::DrawPrimitives);
     if (!draw)
         return nullptr;
     return Metal::GetDescriptor(static_cast<const Metal::RenderPipelineState*>(draw->object.Get()));
@@ -133,7 +124,7 @@ TEST_F(MetalPipelineTest, StencilFacesSwapWithTheFlipBeforeEightPointOneOnly)
         device->SetProjectionFlipY(true);
         SetScenePrograms();
         DrawScene();
-        const Metal::RecordedCommand* set = LastOf(LastEncoder(), Metal::CommandKind::SetDepthStencilState);
+        const Metal::RecordedCommand* set = LastCommandOf(LastEncoder(), Metal::CommandKind::SetDepthStencilState);
         ASSERT_NE(set, nullptr);
         const Metal::DepthStencilDescriptor* descriptor =
             Metal::GetDescriptor(static_cast<const Metal::DepthStencilState*>(set->object.Get()));
@@ -188,7 +179,7 @@ TEST_F(MetalPipelineTest, IndexedDrawOfTopologyTwoWithSixIndicesCountsTwoPrimiti
     const int32_t before = device->GetFrameStats().m_Primitives;
     device->DrawBuffers(indices, &stream, 1, &range, 1, declaration, vertexParams.GetChannelBindings());
     EXPECT_EQ(device->GetFrameStats().m_Primitives - before, 2);
-    const Metal::RecordedCommand* draw = LastOf(LastEncoder(), Metal::CommandKind::DrawIndexedPrimitives);
+    const Metal::RecordedCommand* draw = LastCommandOf(LastEncoder(), Metal::CommandKind::DrawIndexedPrimitives);
     ASSERT_NE(draw, nullptr);
     EXPECT_EQ(draw->value, uint32_t(Metal::PrimitiveType::Triangle));
     FinishFrame();
@@ -256,15 +247,15 @@ TEST_F(MetalPipelineTest, RasterStateReachesTheEncoderOnceUntilChanged)
     SetScenePrograms();
     DrawScene();
     EXPECT_EQ(Metal::CountCommands(CurrentRecord(), Metal::CommandKind::SetCullMode), 1);
-    const Metal::RecordedCommand* bias = LastOf(LastEncoder(), Metal::CommandKind::SetDepthBias);
+    const Metal::RecordedCommand* bias = LastCommandOf(LastEncoder(), Metal::CommandKind::SetDepthBias);
     ASSERT_NE(bias, nullptr);
     EXPECT_EQ(bias->numbers[0], 3.0);
     EXPECT_EQ(bias->numbers[1], 0.5);
-    EXPECT_EQ(LastOf(LastEncoder(), Metal::CommandKind::SetCullMode)->value, uint32_t(Metal::CullMode::Front));
+    EXPECT_EQ(LastCommandOf(LastEncoder(), Metal::CommandKind::SetCullMode)->value, uint32_t(Metal::CullMode::Front));
     device->SetWireframe(true);
     SetScenePrograms();
     DrawScene();
-    EXPECT_EQ(LastOf(LastEncoder(), Metal::CommandKind::SetTriangleFillMode)->value,
+    EXPECT_EQ(LastCommandOf(LastEncoder(), Metal::CommandKind::SetTriangleFillMode)->value,
               uint32_t(Metal::TriangleFillMode::Lines));
     FinishFrame();
 }

@@ -6,60 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
 
-namespace
-{
-std::string gConsole;
-
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char text[2048];
-    std::vsnprintf(text, sizeof(text), format, args);
-    gConsole += text;
-    return 0;
-}
-
-class ConsoleCapture
-{
-public:
-    ConsoleCapture()
-    {
-        gConsole.clear();
-        SetPrintConsoleHook(&CaptureConsole);
-    }
-    ~ConsoleCapture() { SetPrintConsoleHook(nullptr); }
-};
-
-int CountKind(const Metal::RecordedEncoder* encoder, Metal::CommandKind kind)
-{
-    int count = 0;
-    if (encoder)
-        for (const Metal::RecordedCommand& command : encoder->commands)
-            count += command.kind == kind ? 1 : 0;
-    return count;
-}
-
-const Metal::RecordedCommand* LastCommand(const Metal::RecordedEncoder* encoder, Metal::CommandKind kind)
-{
-    const Metal::RecordedCommand* found = nullptr;
-    if (encoder)
-        for (const Metal::RecordedCommand& command : encoder->commands)
-            if (command.kind == kind)
-                found = &command;
-    return found;
-}
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Creation and caps
 
 TEST(MetalDeviceCreationTest, NoSystemDeviceGivesNoDevice)
 {
-    ConsoleCapture console;
+    MetalConsoleCapture console;
     GfxDeviceShellHooks hooks;
     hooks.PlayerSelectedRenderingAPI = [] { return 4; };
     hooks.GetScreenSizeAndInitRendering = [](int* w, int* h) {
@@ -69,8 +28,8 @@ TEST(MetalDeviceCreationTest, NoSystemDeviceGivesNoDevice)
     SetGfxDeviceShellHooks(&hooks);
     RegisterMetalDeviceFactory();
     EXPECT_FALSE(InitializeGfxDevice());
-    EXPECT_NE(gConsole.find("Init: screen size 320x240\n"), std::string::npos);
-    EXPECT_EQ(gConsole.find("Initializing Metal device caps"), std::string::npos);
+    EXPECT_NE(MetalConsoleCapture::text.find("Init: screen size 320x240\n"), std::string::npos);
+    EXPECT_EQ(MetalConsoleCapture::text.find("Initializing Metal device caps"), std::string::npos);
     ResetGfxDeviceGlobals();
     SetGfxDeviceShellHooks(nullptr);
 }
@@ -239,13 +198,13 @@ TEST_F(MetalDeviceFixture, ViewportAndScissorFollowTheTargetAndReachTheOpenEncod
     PrepareFrame();
     const float black[4] = {0, 0, 0, 1};
     device->Clear(kGfxClearAll, black, 1.0f, 0);
-    const Metal::RecordedCommand* first = LastCommand(LastEncoder(), Metal::CommandKind::SetViewport);
+    const Metal::RecordedCommand* first = LastCommandOf(LastEncoder(), Metal::CommandKind::SetViewport);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->numbers[2], 64.0);
     EXPECT_EQ(first->numbers[3], 32.0);
     const int32_t rect[4] = {1, 2, 10, 20};
     device->SetViewport(rect);
-    const Metal::RecordedCommand* second = LastCommand(LastEncoder(), Metal::CommandKind::SetViewport);
+    const Metal::RecordedCommand* second = LastCommandOf(LastEncoder(), Metal::CommandKind::SetViewport);
     EXPECT_EQ(second->numbers[0], 1.0);
     EXPECT_EQ(second->numbers[3], 20.0);
     int32_t out[4];
@@ -278,7 +237,7 @@ TEST_F(MetalDeviceFixture, CaptureScreenshotCommitsWaitsAndTheNextDrawBeginsALoa
     DrawScene();
     ASSERT_NE(LastEncoder(), nullptr);
     EXPECT_EQ(LastEncoder()->colorAttachments[0].loadAction, Metal::LoadAction::Load);
-    EXPECT_EQ(CountKind(LastEncoder(), Metal::CommandKind::DrawPrimitives), 1);
+    EXPECT_EQ(int(LastEncoder() ? std::count_if(LastEncoder()->commands.begin(), LastEncoder()->commands.end(), [](const Metal::RecordedCommand& c) { return c.kind == Metal::CommandKind::DrawPrimitives; }) : 0), 1);
     Metal::Release(before);
     FinishFrame();
     EXPECT_EQ(ValidationText(), "");

@@ -5,6 +5,10 @@
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 
+#include "Runtime/PlatformServices/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
 #include <mutex>
 
 const char kMetalSceneVertexText[] = R"(metal_vs
@@ -282,4 +286,38 @@ std::string MetalDeviceFixture::ValidationText() const
     for (const Metal::ValidationError& error : Metal::GetValidationErrors())
         text += std::string(Metal::GetValidationRuleName(error.rule)) + ": " + error.message + "\n";
     return text;
+}
+
+const Metal::RecordedCommand* LastCommandOf(const Metal::RecordedEncoder* encoder, Metal::CommandKind kind)
+{
+    const Metal::RecordedCommand* found = nullptr;
+    if (encoder)
+        for (const Metal::RecordedCommand& command : encoder->commands)
+            if (command.kind == kind)
+                found = &command;
+    return found;
+}
+
+std::string MetalConsoleCapture::text;
+
+namespace
+{
+int CaptureConsole(int, const char* format, va_list args)
+{
+    char line[4096];
+    std::vsnprintf(line, sizeof(line), format, args);
+    MetalConsoleCapture::text += line;
+    return 0;
+}
+} // namespace
+
+MetalConsoleCapture::MetalConsoleCapture()
+{
+    text.clear();
+    SetPrintConsoleHook(&CaptureConsole);
+}
+
+MetalConsoleCapture::~MetalConsoleCapture()
+{
+    SetPrintConsoleHook(nullptr);
 }

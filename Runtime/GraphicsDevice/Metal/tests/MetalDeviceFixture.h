@@ -26,6 +26,18 @@ extern const char kMetalSceneVertexText[];
 // Fragment program passing the colour on, sampling texture 0.
 extern const char kMetalSceneFragmentText[];
 
+// The last command of that kind the encoder recorded, or null.
+const Metal::RecordedCommand* LastCommandOf(const Metal::RecordedEncoder* encoder, Metal::CommandKind kind);
+
+// Collects what is printed to the console while it lives.
+class MetalConsoleCapture
+{
+public:
+    MetalConsoleCapture();
+    ~MetalConsoleCapture();
+    static std::string text;
+};
+
 class MetalDeviceFixture : public ::testing::Test
 {
 public:
