@@ -408,3 +408,16 @@ TEST_F(MetalFixedFunctionDeviceTest, ImmediateModeDrawsThroughTheDynamicBuffer)
     FinishFrame();
     EXPECT_EQ(ValidationText(), "");
 }
+
+TEST_F(MetalProgramsTest, MetalTextsReachTheMetalFactoryOnRendererSixteen)
+{
+    GpuProgramParameters params;
+    GpuProgram* program = CreateGpuProgramForRenderer(kMetalSceneFragmentText, params, kGfxRendererMetal);
+    ASSERT_NE(program, nullptr);
+    GpuProgramMetal* metal = dynamic_cast<GpuProgramMetal*>(program);
+    ASSERT_NE(metal, nullptr);
+    EXPECT_EQ(metal->GetStage(), 2);
+    EXPECT_TRUE(ShouldSkipGpuProgram(kMetalSceneFragmentText, kGfxRendererGLES30));
+    EXPECT_FALSE(ShouldSkipGpuProgram(kMetalSceneFragmentText, kGfxRendererMetal));
+    device->DestroyGpuProgram(program);
+}
