@@ -713,12 +713,18 @@ void GfxDeviceMetal::DestroyRenderSurface(RenderSurfaceHandle& handle)
     if (!surface || surface->backBuffer)
         return;
     // a surface still named by the targets must not be read after it is gone
-    EndRenderPass();
-    for (RenderSurfaceMetal*& color : m_ActiveTargets.color)
-        if (color == surface)
-            color = nullptr;
-    if (m_ActiveTargets.depth == surface)
-        m_ActiveTargets.depth = nullptr;
+    bool active = m_ActiveTargets.depth == surface;
+    for (RenderSurfaceMetal* color : m_ActiveTargets.color)
+        active = active || color == surface;
+    if (active)
+    {
+        EndRenderPass();
+        for (RenderSurfaceMetal*& color : m_ActiveTargets.color)
+            if (color == surface)
+                color = nullptr;
+        if (m_ActiveTargets.depth == surface)
+            m_ActiveTargets.depth = nullptr;
+    }
     if (surface->textureID != 0)
         DeleteTexture(surface->textureID);
     MetalFreeRenderSurface(surface);

@@ -688,7 +688,8 @@ void GfxDeviceMetal::DrawBuffers(IndexBuffer* indexBuffer, const VertexStream* s
         dsKey.stencilState = m_StencilState;
         dsKey.flip = m_ProjectionFlipped;
         Metal::SetDepthStencilState(encoder, GetDepthStencilState(dsKey));
-        Metal::SetStencilReferenceValue(encoder, uint32_t(m_StencilRefValue));
+        // the reference last asked for: invalidation only forces it to be set again
+        Metal::SetStencilReferenceValue(encoder, uint32_t(m_StencilRef));
     }
     ApplyRasterState();
     if (m_TexturesDirty)

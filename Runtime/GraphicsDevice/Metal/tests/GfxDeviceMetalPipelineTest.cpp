@@ -259,3 +259,25 @@ TEST_F(MetalPipelineTest, RasterStateReachesTheEncoderOnceUntilChanged)
               uint32_t(Metal::TriangleFillMode::Lines));
     FinishFrame();
 }
+
+TEST_F(MetalPipelineTest, TheStencilReferenceSurvivesInvalidation)
+{
+    PrepareFrame();
+    SetDefaultStates();
+    GfxStencilState stencil;
+    stencil.stencilEnable = 1;
+    device->SetStencilState(device->CreateStencilState(stencil), 3);
+    SetScenePrograms();
+    DrawScene();
+    FinishFrame();
+    // a new frame's encoder gets the state again, with the reference asked for, not -1
+    PrepareFrame();
+    SetScenePrograms();
+    DrawScene();
+    const Metal::RecordedCommand* reference =
+        LastCommandOf(LastEncoder(), Metal::CommandKind::SetStencilReferenceValue);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->value, 3u);
+    FinishFrame();
+    EXPECT_EQ(ValidationText(), "");
+}
