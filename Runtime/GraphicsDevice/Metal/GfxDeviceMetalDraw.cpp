@@ -267,7 +267,8 @@ void GfxDeviceMetal::SetUserBackfaceMode(bool enable)
 
 bool GfxDeviceMetal::IsShaderActive(ShaderType stage) const
 {
-    return stage >= 0 && stage < kShaderTypeCount && m_CurrentPrograms[stage] != nullptr;
+    // the generated fixed-function programs are not the caller's
+    return !m_UsingFixedFunction && stage >= 0 && stage < kShaderTypeCount && m_CurrentPrograms[stage] != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

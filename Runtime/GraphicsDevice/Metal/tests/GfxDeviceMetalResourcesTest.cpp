@@ -371,6 +371,10 @@ TEST_F(MetalFixedFunctionDeviceTest, AFixedFunctionDrawUsesTheGeneratedProgramsA
     for (int n = 0; n < count; ++n)
         EXPECT_NE(pipeline->vertexDescriptor->attributes[n].Get(), nullptr) << n;
     EXPECT_EQ(device->GetLastFixedFunctionKey().unitCount, 1);
+    EXPECT_FALSE(device->IsShaderActive(kShaderVertex));
+    SetScenePrograms();
+    EXPECT_TRUE(device->IsShaderActive(kShaderVertex));
+    device->SetShadersThreadable(none, noParams, noValues);
     // a draw without a declaration makes the programs but draws nothing
     device->DrawBuffers(nullptr, &stream, 1, &range, 1, nullptr, bindings);
     EXPECT_EQ(Metal::CountCommands(CurrentRecord(), Metal::CommandKind::DrawPrimitives), 1);
