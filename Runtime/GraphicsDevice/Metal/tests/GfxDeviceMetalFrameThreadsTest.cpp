@@ -1,6 +1,8 @@
 // The frame protocol with the shell while the layer's thread completes frames behind the CPU.
 
 #include "Runtime/GraphicsDevice/Metal/tests/MetalDeviceFixture.h"
+#include "Runtime/GraphicsResources/Images/Image.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,8 @@ TEST_F(MetalFrameProtocolTest, FramesOfEveryKindRunThreeBehindWithoutAValidation
     RenderSurfaceHandle target = device->CreateRenderColorSurface(device->CreateTextureID(), 16, 16, 1, 1, kTexDim2D,
                                                                   RenderTextureFormat(0), 0);
     RenderSurfaceHandle targetDepth = device->CreateRenderDepthSurface(0, 16, 16, 1, kTexDim2D, 2, 0);
+    RenderSurfaceHandle grab = device->CreateRenderColorSurface(device->CreateTextureID(), 16, 16, 1, 1, kTexDim2D,
+                                                                RenderTextureFormat(0), 0);
     VertexBuffer* dynamic = device->CreateVertexBuffer();
     std::vector<uint8_t> vertices(16 * 3, 0x3F);
     Metal::HoldCompletions();
@@ -106,6 +110,15 @@ TEST_F(MetalFrameProtocolTest, FramesOfEveryKindRunThreeBehindWithoutAValidation
         DrawBuffersRange range;
         range.vertexCount = 3;
         device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, vertexParams.GetChannelBindings());
+        if (frame == 2)
+        {
+            std::vector<uint8_t> pixels(16 * 16 * 4, 0);
+            ImageReference image(16, 16, 16 * 4, kTexFormatRGBA32, pixels.data());
+            ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 16, 16, 0, 0));
+            EXPECT_NEAR(pixels[0], 128, 1);
+            SetScenePrograms();
+            DrawScene();
+        }
         RenderTargetSetup back;
         back.color[0] = MetalBackBufferColor();
         back.depth = MetalBackBufferDepth();
@@ -122,6 +135,8 @@ TEST_F(MetalFrameProtocolTest, FramesOfEveryKindRunThreeBehindWithoutAValidation
         for (int v = 0; v < 3; ++v)
             device->ImmediateVertex(float(v), 0, 0);
         device->ImmediateEnd();
+        if (frame == 4)
+            device->GrabIntoRenderTexture(grab, RenderSurfaceHandle(), 0, 0, 16, 16);
         FinishFrame();
     }
     Metal::ReleaseCompletions();
@@ -131,4 +146,5 @@ TEST_F(MetalFrameProtocolTest, FramesOfEveryKindRunThreeBehindWithoutAValidation
     device->DeleteVertexBuffer(dynamic);
     device->DestroyRenderSurface(target);
     device->DestroyRenderSurface(targetDepth);
+    device->DestroyRenderSurface(grab);
 }
