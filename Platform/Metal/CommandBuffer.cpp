@@ -36,6 +36,24 @@ RecordedAttachment RecordAttachment(const RenderPassAttachmentDescriptor* attach
     return record;
 }
 
+} // namespace
+
+bool Internal::ResolveFits(const RecordedAttachment& attachment)
+{
+    const bool resolves = attachment.storeAction == StoreAction::MultisampleResolve ||
+                          attachment.storeAction == StoreAction::StoreAndMultisampleResolve;
+    if (!resolves || !attachment.texture || !attachment.resolveTexture)
+        return true;
+    const TextureImpl& from = *static_cast<const TextureImpl*>(attachment.texture.Get());
+    const TextureImpl& to = *static_cast<const TextureImpl*>(attachment.resolveTexture.Get());
+    return from.format == to.format && attachment.level < from.levelCount && attachment.resolveLevel < to.levelCount &&
+           attachment.slice < from.SliceCount() && attachment.resolveSlice < to.SliceCount() &&
+           attachment.depthPlane < from.LevelDepth(attachment.level) &&
+           from.LevelImageBytes(attachment.level) == to.LevelImageBytes(attachment.resolveLevel);
+}
+
+namespace
+{
 // An attachment's level, slice and plane inside its texture (and resolve texture); reports the
 // ones outside.
 void CheckAttachment(const RecordedAttachment& attachment, const char* name, uint32_t index)
@@ -58,9 +76,16 @@ void CheckAttachment(const RecordedAttachment& attachment, const char* name, uin
                                   "texture %s",
                                   name, index, attachment.resolveLevel, attachment.resolveSlice,
                                   NameOf(attachment.resolveTexture.Get()).c_str()));
+    else if (!ResolveFits(attachment))
+        AddValidationError(ValidationRule::Bounds,
+                           Format("renderCommandEncoder: %s attachment %u: texture %s cannot resolve into %s (format "
+                                  "or size differ)",
+                                  name, index, NameOf(attachment.texture.Get()).c_str(),
+                                  NameOf(attachment.resolveTexture.Get()).c_str()));
 }
 
 // Whether a new encoder may begin on the buffer; reports why not.
+
 bool MayBeginEncoder(CommandBufferImpl& buffer, const char* what)
 {
     if (buffer.committed)
@@ -199,6 +224,7 @@ void Commit(CommandBuffer* commandBuffer)
                            Format("commit: command buffer %s has an encoder open (endEncoding was not called)",
                                   NameOf(&buffer).c_str()));
     buffer.committed = true;
+    buffer.committedName = NameOf(&buffer);
     buffer.status.store(CommandBufferStatus::Committed);
     Enqueue(&buffer);
 }

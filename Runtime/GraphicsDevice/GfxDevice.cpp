@@ -2,6 +2,7 @@
 
 #include "Runtime/GraphicsDevice/BatchGeometry.h"
 #include "Runtime/GraphicsDevice/DynamicVBO.h"
+#include "Runtime/GraphicsDevice/GfxDeviceEngineHooks.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevice/Internal/ImmediateModeBuffer.h"
@@ -251,7 +252,7 @@ void GfxDevice::SetScissorRect(const int32_t[4]) {}
 void GfxDevice::DisableScissor() {}
 bool GfxDevice::IsScissorEnabled() const { return false; }
 void GfxDevice::GetScissorRect(int32_t out[4]) const { out[0] = out[1] = out[2] = out[3] = 0; }
-TextureCombinersHandle GfxDevice::CreateTextureCombiners(int32_t, const ShaderLab::TexEnv* const[],
+TextureCombinersHandle GfxDevice::CreateTextureCombiners(int32_t, const FixedFunctionStageBinding[],
                                                          const ShaderLab::PropertySheet*, uint32_t)
 {
     return TextureCombinersHandle();
@@ -267,7 +268,8 @@ GpuProgram* GfxDevice::CreateGpuProgram(const std::string& source, GpuProgramPar
 }
 void GfxDevice::SetShadersMainThread(GpuProgram* const[kShaderTypeCount], const ShaderLab::PropertySheet* const[kShaderTypeCount]) {}
 bool GfxDevice::IsShaderActive(ShaderType) const { return false; }
-void GfxDevice::DestroySubProgram(ShaderLab::SubProgram*) {}
+// Every device frees sub-programs through the shader layer, which owns the class.
+void GfxDevice::DestroySubProgram(ShaderLab::SubProgram* subprogram) { EngineDestroySubProgram(subprogram); }
 void GfxDevice::DestroyGpuProgram(GpuProgram* program) { delete program; }
 void GfxDevice::GetOrCreateConstantBuffer(int32_t, int32_t) {}
 void GfxDevice::DisableLights(int32_t) {}
@@ -876,7 +878,7 @@ void GfxDevice::UnlinkVertexBuffer(VertexBuffer* buffer) { UnlinkBuffer(m_Vertex
 
 GfxThreadableDevice::GfxThreadableDevice() { m_IsThreadable = 1; }
 void GfxThreadableDevice::OnDeviceCreated(bool) {}
-bool GfxThreadableDevice::IsTextureCombinerSupported(const ShaderLab::TexEnv&) { return true; }
+bool GfxThreadableDevice::IsTextureCombinerSupported(const FixedFunctionStageBinding&) { return true; }
 void GfxThreadableDevice::SetTextureCombinersThreadable(int32_t, const void*) {}
 void GfxThreadableDevice::SetShadersThreadable(GpuProgram* const[kShaderTypeCount],
                                                const GpuProgramParameters* const[kShaderTypeCount],

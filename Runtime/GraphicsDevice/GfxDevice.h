@@ -22,6 +22,7 @@ class ThreadSharedObject;
 class ImageReference;
 class MaterialPropertyBlock;
 class ImmediateModeBuffer;
+struct FixedFunctionStageBinding;
 namespace ShaderLab
 {
 class TexEnv;
@@ -103,7 +104,7 @@ public:
     virtual void DisableScissor();
     virtual bool IsScissorEnabled() const;
     virtual void GetScissorRect(int32_t out[4]) const;
-    virtual TextureCombinersHandle CreateTextureCombiners(int32_t stageCount, const ShaderLab::TexEnv* const bindings[],
+    virtual TextureCombinersHandle CreateTextureCombiners(int32_t stageCount, const FixedFunctionStageBinding bindings[],
                                                           const ShaderLab::PropertySheet* props, uint32_t flags);
     virtual void DeleteTextureCombiners(TextureCombinersHandle& handle);
     virtual void SetTextureCombiners(TextureCombinersHandle handle, const ShaderLab::PropertySheet* props);
@@ -453,7 +454,7 @@ public:
     GfxThreadableDevice();
     // Called once when a client is built around the device; no effect in our back ends.
     virtual void OnDeviceCreated(bool onRenderThread);
-    virtual bool IsTextureCombinerSupported(const ShaderLab::TexEnv& binding);
+    virtual bool IsTextureCombinerSupported(const FixedFunctionStageBinding& binding);
     virtual void SetTextureCombinersThreadable(int32_t stageCount, const void* resolvedStages);
     virtual void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                                       const GpuProgramParameters* const params[kShaderTypeCount],

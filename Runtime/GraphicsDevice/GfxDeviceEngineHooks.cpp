@@ -2,6 +2,7 @@
 
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GfxStateValues.h"
 #include "Runtime/GraphicsDevice/TextureCombiner.h"
 
 namespace
@@ -96,6 +97,29 @@ const intptr_t* EngineGetBufferValueProp(PropertyBlockPtr block, PropertySheetPt
     return &kEngineNoBuffer;
 }
 
+float EngineResolveFloatVal(const ShaderLab::FloatVal& value, PropertyBlockPtr block, PropertySheetPtr sheet)
+{
+    if (value.ref == -1)
+        return value.val;
+    int32_t source = kPropertySourceDefault;
+    return *EngineGetFloatValueProp(block, sheet, value.ref, &source);
+}
+
+void EngineResolveVectorVal(const ShaderLab::VectorVal& value, PropertyBlockPtr block, PropertySheetPtr sheet,
+                            float out[4])
+{
+    if (value.ref != -1)
+    {
+        int32_t source = kPropertySourceDefault;
+        const float* v = EngineGetVectorValueProp(block, sheet, value.ref, &source);
+        for (int i = 0; i < 4; ++i)
+            out[i] = v[i];
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        out[i] = EngineResolveFloatVal(value.val[i], block, sheet);
+}
+
 void EngineGetTexEnvBinding(const ShaderLab::TexEnv& env, TexEnvBindingData* out)
 {
     *out = TexEnvBindingData();
@@ -127,10 +151,10 @@ void EngineDestroySubProgram(ShaderLab::SubProgram* subProgram)
         s_EngineHooks.DestroySubProgram(subProgram);
 }
 
-void EngineResolveFixedFunctionStage(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
-                                     FixedFunctionStageBinding* out)
+void EngineResolveFixedFunctionStage(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet,
+                                     FixedFunctionStageValues* out)
 {
-    *out = FixedFunctionStageBinding();
+    *out = FixedFunctionStageValues();
     if (s_EngineHooks.ResolveFixedFunctionStage)
         s_EngineHooks.ResolveFixedFunctionStage(stage, sheet, out);
 }

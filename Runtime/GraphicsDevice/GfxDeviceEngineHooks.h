@@ -12,8 +12,11 @@
 class MaterialPropertyBlock;
 class Matrix4x4f;
 struct FixedFunctionStageBinding;
+struct FixedFunctionStageValues;
 namespace ShaderLab
 {
+struct FloatVal;
+struct VectorVal;
 class TexEnv;
 class SubProgram;
 class PropertySheet;
@@ -85,8 +88,8 @@ struct GfxDeviceEngineHooks
     void (*DestroySubProgram)(ShaderLab::SubProgram* subProgram) = nullptr;
     // A pass's fixed-function texture stage resolved against the sheet: its texture, scale-offset,
     // colour and combiner words.
-    void (*ResolveFixedFunctionStage)(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
-                                      FixedFunctionStageBinding* out) = nullptr;
+    void (*ResolveFixedFunctionStage)(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet,
+                                      FixedFunctionStageValues* out) = nullptr;
     // Clears the current viewport by drawing quads (a partial-target clear of devices whose own
     // clear covers the whole target).
     void (*ClearViewport)(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) = nullptr;
@@ -105,6 +108,11 @@ const ShaderLab::TexEnv* EngineGetTexEnvValueProp(PropertyBlockPtr block, Proper
                                                   int32_t* source);
 const intptr_t* EngineGetBufferValueProp(PropertyBlockPtr block, PropertySheetPtr sheet, int32_t nameID,
                                          int32_t* source);
+// A render-state value: its literal, or the current value of the property it names (through the
+// float and vector lookups above).
+float EngineResolveFloatVal(const ShaderLab::FloatVal& value, PropertyBlockPtr block, PropertySheetPtr sheet);
+void EngineResolveVectorVal(const ShaderLab::VectorVal& value, PropertyBlockPtr block, PropertySheetPtr sheet,
+                            float out[4]);
 // No hook: an empty binding (texture 0, bias 0, dimension 0).
 void EngineGetTexEnvBinding(const ShaderLab::TexEnv& env, TexEnvBindingData* out);
 // No hook: (1, 1, 0, 0).
@@ -113,7 +121,7 @@ int32_t EngineGetMaterialPropertyCount(const MaterialPropertyBlock& block);
 bool EngineGetMaterialProperty(const MaterialPropertyBlock& block, int32_t index, MaterialBlockProperty* out);
 void EngineDestroySubProgram(ShaderLab::SubProgram* subProgram);
 // No hook: a stage that samples nothing and passes the previous colour on.
+void EngineResolveFixedFunctionStage(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet,
+                                     FixedFunctionStageValues* out);
 // No hook: nothing is cleared.
 void EngineClearViewport(uint32_t clearFlags, const float color[4], float depth, int32_t stencil);
-void EngineResolveFixedFunctionStage(const ShaderLab::TexEnv* stage, PropertySheetPtr sheet,
-                                     FixedFunctionStageBinding* out);

@@ -132,6 +132,11 @@ struct GraphicsCaps
     bool hasDeferredLighting = false;
     bool hasDeferredShading = false;
     bool softShadowsUnsupported = false;
+    // Passes without GPU programs can run (the OpenGL ES device emulates them with generated
+    // programs); without it such passes are unsupported.
+    bool hasFixedFunction = true;
+    // Logical blend operations (blend ops 5-20); no device here has them.
+    bool hasLogicOps = false;
 
     GraphicsCapsGLES gles;
 };

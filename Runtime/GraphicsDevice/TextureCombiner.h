@@ -3,6 +3,7 @@
 // generators read them, and the resolved form of one fixed-function texture stage.
 
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
+#include "Runtime/GraphicsDevice/GfxStateValues.h"
 
 #include <cstdint>
 
@@ -33,8 +34,22 @@ struct DecodedTextureCombiner
 // multiply-add when bits 13-14 are not both zero, else interpolate.
 DecodedTextureCombiner DecodeTextureCombiner(uint32_t word);
 
-// One fixed-function texture stage with its values resolved against a property sheet.
+// One fixed-function texture stage ("SetTexture") of a shader pass, as the pass keeps it: which
+// texture property it samples, its two combiner words and its constant colour (literals or
+// property references). Plain data without pointers, so a threaded client copies it as it stands.
 struct FixedFunctionStageBinding
+{
+    int32_t textureProperty = -1;
+    uint32_t colorCombiner = 0x01010000u; // replace by the texture colour
+    uint32_t alphaCombiner = 0x01050104u; // texture alpha times previous alpha
+    ShaderLab::VectorVal constantColor;
+    bool hasConstantColor = false;
+    bool usesLightmapMatrix = false;
+};
+static_assert(sizeof(FixedFunctionStageBinding) == 52, "a texture stage record takes 52 bytes");
+
+// One fixed-function texture stage with its values resolved against a property sheet.
+struct FixedFunctionStageValues
 {
     TextureID texture = 0;
     float mipBias = 0.0f;

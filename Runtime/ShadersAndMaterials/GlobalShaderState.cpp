@@ -2,6 +2,7 @@
 
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/PlatformServices/StaticInitializers.h"
+#include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
 
 #include <cassert>
 
@@ -45,6 +46,7 @@ void InitializeShaderPropertyState()
     FastPropertyName::InitializeRegistry();
     GetGlobalShaderState();
     ShaderKeyword::InitBuiltinKeywords();
+    ShaderLab::InstallShaderDeviceHooks();
 }
 
 void CleanupShaderPropertyState()
@@ -62,6 +64,7 @@ void CleanupShaderPropertyStatics()
         for (ShaderLab::TexEnv& env : s_GlobalShaderState->builtinTexEnvs)
             env.Detach();
     }
+    ShaderLab::CleanupDefaultTexEnvs();
     ShaderKeyword::Cleanup();
     FastPropertyName::Cleanup();
 }

@@ -172,14 +172,9 @@ void ApplyStore(const RecordedAttachment& attachment)
         return;
     TextureImpl& from = *static_cast<TextureImpl*>(attachment.texture.Get());
     TextureImpl& to = *static_cast<TextureImpl*>(attachment.resolveTexture.Get());
-    if (from.format != to.format || attachment.level >= from.levelCount || attachment.resolveLevel >= to.levelCount ||
-        attachment.slice >= from.SliceCount() || attachment.resolveSlice >= to.SliceCount() ||
-        from.LevelImageBytes(attachment.level) != to.LevelImageBytes(attachment.resolveLevel))
-    {
-        AddValidationError(ValidationRule::Bounds, Format("multisample resolve from %s into %s: the textures differ",
-                                                          NameOf(&from).c_str(), NameOf(&to).c_str()));
+    // Mismatches were reported when the encoder began.
+    if (!ResolveFits(attachment))
         return;
-    }
     std::memcpy(to.Image(attachment.resolveLevel, attachment.resolveSlice, 0),
                 from.Image(attachment.level, attachment.slice, attachment.depthPlane),
                 from.LevelImageBytes(attachment.level));
@@ -228,7 +223,7 @@ void CheckHazards(const CommandBufferImpl& buffer)
             AddValidationError(ValidationRule::Hazard,
                                Format("the draw at command %zu of encoder %zu of command buffer %s: the %s it read "
                                       "(bytes %zu..%zu of buffer '%s') changed before the command buffer completed",
-                                      check.command, check.encoder, NameOf(&buffer).c_str(), range.what, range.offset,
+                                      check.command, check.encoder, buffer.committedName.c_str(), range.what, range.offset,
                                       range.offset + range.length, range.label.c_str()));
         }
 }

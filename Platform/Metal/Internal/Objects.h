@@ -119,6 +119,7 @@ struct CommandBufferImpl final : CommandBuffer
     std::vector<std::function<void(CommandBuffer*)>> handlers;
     std::atomic<CommandBufferStatus> status{CommandBufferStatus::NotEnqueued};
     bool committed = false;
+    std::string committedName; // its label at the commit, for messages of the layer's thread
     CommandEncoder* openEncoder = nullptr; // not kept: the encoder keeps the buffer
 
     std::mutex doneMutex;
@@ -152,6 +153,9 @@ struct BlitEncoderImpl final : BlitCommandEncoder
     size_t encoderIndex = 0;
     bool ended = false;
 };
+
+// Whether a resolving attachment's resolve texture takes the attachment's image.
+bool ResolveFits(const RecordedAttachment& attachment);
 
 void AddValidationError(ValidationRule rule, std::string message);
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -217,6 +217,24 @@ const RuleCase kCases[] = {
          f.encoder = Metal::NewRenderCommandEncoder(f.commandBuffer, &pass);
      },
      1, ValidationRule::Bounds, "colour attachment 0: level 1, slice 0, plane 0 are outside texture 'target'"},
+    {"ResolveIntoATextureOfAnotherFormat",
+     [](MetalFixture& f)
+     {
+         Metal::EndEncoding(f.encoder);
+         Metal::Release(f.encoder);
+         Metal::Texture* multisampled = f.NewTexture(Metal::PixelFormat::RGBA8Unorm, 4, 4, 1, 4);
+         Metal::Texture* other = f.NewTexture(Metal::PixelFormat::BGRA8Unorm, 4, 4);
+         Metal::SetLabel(multisampled, "msaa");
+         Metal::RenderPassDescriptor pass;
+         Metal::ColorAttachment(&pass, 0)->texture.Reset(multisampled);
+         Metal::ColorAttachment(&pass, 0)->resolveTexture.Reset(other);
+         Metal::ColorAttachment(&pass, 0)->storeAction = Metal::StoreAction::MultisampleResolve;
+         f.encoder = Metal::NewRenderCommandEncoder(f.commandBuffer, &pass);
+         CommitAndWait(f);
+         Metal::Release(multisampled);
+         Metal::Release(other);
+     },
+     1, ValidationRule::Bounds, "texture 'msaa' cannot resolve into (unlabelled)"},
     {"RegionOutsideATexture",
      [](MetalFixture& f)
      {

@@ -670,7 +670,7 @@ int32_t GfxDeviceGLES::ReservedIntCall(int32_t)
     return 0;
 }
 
-bool GfxDeviceGLES::IsTextureCombinerSupported(const ShaderLab::TexEnv&)
+bool GfxDeviceGLES::IsTextureCombinerSupported(const FixedFunctionStageBinding&)
 {
     return true;
 }

@@ -66,11 +66,11 @@ public:
                           bool hasMipMaps) override;
     bool IsShaderActive(ShaderType stage) const override;
     // Fixed-function emulation (GfxDeviceGLESFixedFunction.cpp).
-    TextureCombinersHandle CreateTextureCombiners(int32_t stageCount, const ShaderLab::TexEnv* const bindings[],
+    TextureCombinersHandle CreateTextureCombiners(int32_t stageCount, const FixedFunctionStageBinding bindings[],
                                                   const ShaderLab::PropertySheet* props, uint32_t flags) override;
     void DeleteTextureCombiners(TextureCombinersHandle& handle) override;
     void SetTextureCombiners(TextureCombinersHandle handle, const ShaderLab::PropertySheet* props) override;
-    // resolvedStages: stageCount FixedFunctionStageBinding records.
+    // resolvedStages: stageCount FixedFunctionStageValues records.
     void SetTextureCombinersThreadable(int32_t stageCount, const void* resolvedStages) override;
     void DisableLights(int32_t startIndex) override;
     void SetLight(int32_t index, const GfxVertexLight& light) override;
@@ -142,7 +142,7 @@ public:
     void* GetNativeTexturePointer(TextureID texture) override;
     int32_t ReservedIntQueryB() override;
     int32_t ReservedIntCall(int32_t value) override;
-    bool IsTextureCombinerSupported(const ShaderLab::TexEnv& binding) override;
+    bool IsTextureCombinerSupported(const FixedFunctionStageBinding& binding) override;
     void BindSurfaceForReading(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
     bool ReadbackImage(ImageReference& image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destX,
                        int32_t destY) override;

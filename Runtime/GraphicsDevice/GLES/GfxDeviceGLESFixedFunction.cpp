@@ -39,7 +39,7 @@ static_assert(int(kVecGLESLightColor0) + 8 == int(kShaderVecCount), "the eight l
 struct TextureCombinersGLES
 {
     int32_t stageCount = 0;
-    const ShaderLab::TexEnv* const* bindings = nullptr;
+    const FixedFunctionStageBinding* bindings = nullptr; // the pass's stages, which outlive the set
 
     static void* operator new(size_t size) { return NewWithLabel(size, kMemGfxDevice, true, 16, __FILE__, __LINE__); }
     static void operator delete(void* block) { DeleteWithLabel(block, kMemGfxDevice); }
@@ -112,7 +112,7 @@ void GfxDeviceGLES::SetAmbient(const float color[4])
 }
 
 TextureCombinersHandle GfxDeviceGLES::CreateTextureCombiners(int32_t stageCount,
-                                                             const ShaderLab::TexEnv* const bindings[],
+                                                             const FixedFunctionStageBinding bindings[],
                                                              const ShaderLab::PropertySheet*, uint32_t)
 {
     TextureCombinersHandle handle;
@@ -138,20 +138,20 @@ void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle handle, const Sha
     if (!combiners)
         return;
     const int32_t stages = std::min(combiners->stageCount, 4);
-    FixedFunctionStageBinding resolved[4];
+    FixedFunctionStageValues resolved[4];
     for (int32_t i = 0; i < stages; ++i)
-        EngineResolveFixedFunctionStage(combiners->bindings ? combiners->bindings[i] : nullptr, props, &resolved[i]);
+        EngineResolveFixedFunctionStage(combiners->bindings ? &combiners->bindings[i] : nullptr, props, &resolved[i]);
     SetTextureCombinersThreadable(stages, resolved);
 }
 
 void GfxDeviceGLES::SetTextureCombinersThreadable(int32_t stageCount, const void* resolvedStages)
 {
-    const FixedFunctionStageBinding* stages = static_cast<const FixedFunctionStageBinding*>(resolvedStages);
+    const FixedFunctionStageValues* stages = static_cast<const FixedFunctionStageValues*>(resolvedStages);
     const int32_t units = std::clamp(std::min(stageCount, gGraphicsCaps.maxTexUnits), 0, 4);
     m_State.textureCount = uint32_t(units);
     for (int32_t i = 0; i < units && stages; ++i)
     {
-        const FixedFunctionStageBinding& stage = stages[i];
+        const FixedFunctionStageValues& stage = stages[i];
         SetTexture(kShaderFragment, i, i, stage.texture, TextureDimension(stage.dimension & 0x0F), stage.mipBias);
         TextureUnitStateGLES& unit = m_State.textures[i];
         std::memcpy(unit.color, stage.color, sizeof(unit.color));

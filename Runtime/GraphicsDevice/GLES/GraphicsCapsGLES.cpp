@@ -143,6 +143,9 @@ void InitCaps(int rendererType, GraphicsCaps& caps)
     caps.versionString = GetGLText(GL_VERSION);
     caps.driverString = "n/a";
     gles.majorVersion = 0;
+    // Fixed-function passes run on generated programs; OpenGL ES has no logical blend operations.
+    caps.hasFixedFunction = true;
+    caps.hasLogicOps = false;
 
     std::vector<std::string> parts;
     SplitStringLimited(caps.versionString, ' ', parts, 4);

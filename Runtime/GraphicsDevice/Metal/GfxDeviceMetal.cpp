@@ -934,7 +934,7 @@ int32_t GfxDeviceMetal::ReservedIntCall(int32_t)
     return 0;
 }
 
-bool GfxDeviceMetal::IsTextureCombinerSupported(const ShaderLab::TexEnv&)
+bool GfxDeviceMetal::IsTextureCombinerSupported(const FixedFunctionStageBinding&)
 {
     return true;
 }

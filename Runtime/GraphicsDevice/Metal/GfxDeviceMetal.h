@@ -174,7 +174,7 @@ public:
     void DisableScissor() override;
     bool IsScissorEnabled() const override;
     void GetScissorRect(int32_t out[4]) const override;
-    TextureCombinersHandle CreateTextureCombiners(int32_t stageCount, const ShaderLab::TexEnv* const bindings[],
+    TextureCombinersHandle CreateTextureCombiners(int32_t stageCount, const FixedFunctionStageBinding bindings[],
                                                   const ShaderLab::PropertySheet* props, uint32_t flags) override;
     void DeleteTextureCombiners(TextureCombinersHandle& handle) override;
     void SetTextureCombiners(TextureCombinersHandle handle, const ShaderLab::PropertySheet* props) override;
@@ -260,7 +260,7 @@ public:
     int32_t ReservedIntQueryB() override;
     int32_t ReservedIntCall(int32_t value) override;
     DynamicVBO* CreateDynamicVBO() override;
-    bool IsTextureCombinerSupported(const ShaderLab::TexEnv& binding) override;
+    bool IsTextureCombinerSupported(const FixedFunctionStageBinding& binding) override;
     void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                               const GpuProgramParameters* const params[kShaderTypeCount],
                               const uint8_t* const paramsBuffer[kShaderTypeCount]) override;

@@ -813,7 +813,7 @@ void GfxDeviceMetal::SetAmbient(const float color[4])
 }
 
 TextureCombinersHandle GfxDeviceMetal::CreateTextureCombiners(int32_t stageCount,
-                                                              const ShaderLab::TexEnv* const bindings[],
+                                                              const FixedFunctionStageBinding bindings[],
                                                               const ShaderLab::PropertySheet*, uint32_t)
 {
     return CreateTextureCombinersMetal(stageCount, bindings);
@@ -826,14 +826,14 @@ void GfxDeviceMetal::DeleteTextureCombiners(TextureCombinersHandle& handle)
 
 void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle handle, const ShaderLab::PropertySheet* props)
 {
-    FixedFunctionStageBinding stages[kMetalFFMaxUnits];
+    FixedFunctionStageValues stages[kMetalFFMaxUnits];
     const int32_t count = ResolveTextureCombinersMetal(handle, props, stages);
     SetTextureCombinersThreadable(count, stages);
 }
 
 void GfxDeviceMetal::SetTextureCombinersThreadable(int32_t stageCount, const void* resolvedStages)
 {
-    const FixedFunctionStageBinding* stages = static_cast<const FixedFunctionStageBinding*>(resolvedStages);
+    const FixedFunctionStageValues* stages = static_cast<const FixedFunctionStageValues*>(resolvedStages);
     const int32_t units = m_FF.SetTextureUnits(stageCount, stages, gGraphicsCaps.maxTexUnits);
     for (int32_t i = 0; i < units && stages; ++i)
         SetTexture(kShaderFragment, i, i, stages[i].texture, TextureDimension(stages[i].dimension & 0x0F),

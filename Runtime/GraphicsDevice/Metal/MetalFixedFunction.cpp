@@ -162,7 +162,7 @@ struct MtlFragmentKeyLess
 struct TextureCombinersMetal
 {
     int32_t stageCount = 0;
-    const ShaderLab::TexEnv* const* bindings = nullptr;
+    const FixedFunctionStageBinding* bindings = nullptr; // the pass's stages, which outlive the record
 
     static void* operator new(size_t size) { return NewWithLabel(size, kMemGfxDevice, true, 16, __FILE__, __LINE__); }
     static void operator delete(void* block) { DeleteWithLabel(block, kMemGfxDevice); }
@@ -214,7 +214,7 @@ bool MetalFixedFunctionState::SetLightType(int32_t index, int32_t type)
     return true;
 }
 
-int32_t MetalFixedFunctionState::SetTextureUnits(int32_t stageCount, const FixedFunctionStageBinding* stages,
+int32_t MetalFixedFunctionState::SetTextureUnits(int32_t stageCount, const FixedFunctionStageValues* stages,
                                                  int32_t maxTexUnits)
 {
     // The caps allow 16 units; only four records exist.
@@ -236,7 +236,7 @@ int32_t MetalFixedFunctionState::SetTextureUnits(int32_t stageCount, const Fixed
 
 // ---- texture combiner records ----
 
-TextureCombinersHandle CreateTextureCombinersMetal(int32_t stageCount, const ShaderLab::TexEnv* const bindings[])
+TextureCombinersHandle CreateTextureCombinersMetal(int32_t stageCount, const FixedFunctionStageBinding bindings[])
 {
     TextureCombinersMetal* record = new TextureCombinersMetal;
     record->stageCount = stageCount;
@@ -253,7 +253,7 @@ void DeleteTextureCombinersMetal(TextureCombinersHandle& handle)
 }
 
 int32_t ResolveTextureCombinersMetal(TextureCombinersHandle handle, const ShaderLab::PropertySheet* sheet,
-                                     FixedFunctionStageBinding out[kMetalFFMaxUnits])
+                                     FixedFunctionStageValues out[kMetalFFMaxUnits])
 {
     const TextureCombinersMetal* record = static_cast<const TextureCombinersMetal*>(handle.object);
     if (!record)
@@ -261,8 +261,8 @@ int32_t ResolveTextureCombinersMetal(TextureCombinersHandle handle, const Shader
     const int32_t stages = std::clamp<int32_t>(record->stageCount, 0, kMetalFFMaxUnits);
     for (int32_t i = 0; i < stages; ++i)
     {
-        out[i] = FixedFunctionStageBinding();
-        EngineResolveFixedFunctionStage(record->bindings ? record->bindings[i] : nullptr, sheet, &out[i]);
+        out[i] = FixedFunctionStageValues();
+        EngineResolveFixedFunctionStage(record->bindings ? &record->bindings[i] : nullptr, sheet, &out[i]);
     }
     return stages;
 }

@@ -16,7 +16,6 @@ class GpuProgramParameters;
 struct BuiltinShaderParamValues;
 namespace ShaderLab
 {
-class TexEnv;
 class PropertySheet;
 } // namespace ShaderLab
 
@@ -67,17 +66,17 @@ struct MetalFixedFunctionState
     bool SetLightType(int32_t index, int32_t type);
     // Stores the resolved stages; the count is limited by the caps' unit count and by the four
     // records there are. Answers the units stored: the device binds each one's texture.
-    int32_t SetTextureUnits(int32_t stageCount, const FixedFunctionStageBinding* stages, int32_t maxTexUnits);
+    int32_t SetTextureUnits(int32_t stageCount, const FixedFunctionStageValues* stages, int32_t maxTexUnits);
 };
 
 // The record behind CreateTextureCombiners: the pass's stage count and stage bindings (owned by
 // the shader), in the graphics device's memory label.
-TextureCombinersHandle CreateTextureCombinersMetal(int32_t stageCount, const ShaderLab::TexEnv* const bindings[]);
+TextureCombinersHandle CreateTextureCombinersMetal(int32_t stageCount, const FixedFunctionStageBinding bindings[]);
 void DeleteTextureCombinersMetal(TextureCombinersHandle& handle);
 // Resolves the record's first four stages against the sheet (textures, scale-and-offsets,
 // constant colours) for SetTextureCombinersThreadable; answers how many it resolved.
 int32_t ResolveTextureCombinersMetal(TextureCombinersHandle handle, const ShaderLab::PropertySheet* sheet,
-                                     FixedFunctionStageBinding out[kMetalFFMaxUnits]);
+                                     FixedFunctionStageValues out[kMetalFFMaxUnits]);
 
 // Flag bits of the key.
 enum : uint8_t

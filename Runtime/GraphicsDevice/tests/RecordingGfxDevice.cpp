@@ -1,5 +1,7 @@
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
 
+#include "Runtime/GraphicsDevice/GfxDeviceEngineHooks.h"
+
 #include <cstring>
 
 namespace
@@ -17,13 +19,75 @@ void StoreBuffer(MemoryBuffer& b, int32_t usageMode, int32_t kind, uint32_t size
 }
 } // namespace
 
-RecordingGfxDevice::RecordingGfxDevice()
+RecordingGfxDevice::RecordingGfxDevice(int32_t renderer)
 {
-    m_Renderer = kGfxRendererGLES30;
+    m_Renderer = renderer;
     m_UsesOpenGLTextureCoords = 1;
 }
 
 RecordingGfxDevice::~RecordingGfxDevice() { ReleaseBaseResources(); }
+
+DeviceBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendState& state)
+{
+    m_BlendStates.push_back(state);
+    return reinterpret_cast<DeviceBlendState*>(&m_BlendStates.back());
+}
+
+DeviceDepthState* RecordingGfxDevice::CreateDepthState(const GfxDepthState& state)
+{
+    m_DepthStates.push_back(state);
+    return reinterpret_cast<DeviceDepthState*>(&m_DepthStates.back());
+}
+
+DeviceStencilState* RecordingGfxDevice::CreateStencilState(const GfxStencilState& state)
+{
+    m_StencilStates.push_back(state);
+    return reinterpret_cast<DeviceStencilState*>(&m_StencilStates.back());
+}
+
+DeviceRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterState& state)
+{
+    m_RasterStates.push_back(state);
+    return reinterpret_cast<DeviceRasterState*>(&m_RasterStates.back());
+}
+
+GpuProgram* RecordingGfxDevice::CreateGpuProgram(const std::string& source, GpuProgramParameters& outParams)
+{
+    m_ProgramSources.push_back(source);
+    if (m_MakePrograms)
+        return new RecordedGpuProgram(m_ProgramsSupported);
+    return GfxThreadableDevice::CreateGpuProgram(source, outParams);
+}
+
+void RecordingGfxDevice::GetOrCreateConstantBuffer(int32_t nameID, int32_t size)
+{
+    m_ConstantBuffers.emplace_back(nameID, size);
+}
+
+TextureCombinersHandle RecordingGfxDevice::CreateTextureCombiners(int32_t stageCount, const FixedFunctionStageBinding[],
+                                                                  const ShaderLab::PropertySheet*, uint32_t)
+{
+    TextureCombinersHandle handle;
+    if (m_FailTextureCombiners)
+        return handle;
+    m_TextureCombiners.push_back(stageCount);
+    ++m_LiveTextureCombiners;
+    handle.object = &m_TextureCombiners.back();
+    return handle;
+}
+
+void RecordingGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& handle)
+{
+    if (handle.object)
+        --m_LiveTextureCombiners;
+    handle.object = nullptr;
+}
+
+void RecordingGfxDevice::DestroySubProgram(ShaderLab::SubProgram* subprogram)
+{
+    ++m_DestroyedSubPrograms;
+    EngineDestroySubProgram(subprogram);
+}
 
 IndexBuffer* RecordingGfxDevice::CreateIndexBuffer()
 {

@@ -59,7 +59,7 @@ void DestroyFFBenchDevice(GfxDeviceGLES30* device)
 void BM_FixedFunctionDrawSetUp(benchmark::State& bench)
 {
     GfxDeviceGLES30* device = CreateFFBenchDevice();
-    FixedFunctionStageBinding stage;
+    FixedFunctionStageValues stage;
     stage.combinerColor = stage.combinerAlpha = 0x01010102u; // texture times constant colour
     device->SetTextureCombinersThreadable(1, &stage);
     device->BeforeDrawCall(); // builds the configuration once

@@ -157,7 +157,7 @@ TEST_P(FixedFunctionGLTest, StageModulatesItsTextureByTheConstantColour)
     m_Device->SetProjectionMatrix(identity);
     m_Device->SetWorldMatrix(identity);
 
-    FixedFunctionStageBinding stage;
+    FixedFunctionStageValues stage;
     stage.texture = texture;
     stage.dimension = kTexDim2D;
     const float constant[4] = {0.5f, 1.0f, 0.25f, 1.0f};

@@ -425,7 +425,7 @@ TEST_F(FixedFunctionDeviceTest, MaterialShininessAndFogValues)
 
 TEST_F(FixedFunctionDeviceTest, CombinersNeedAnAttributePerStage)
 {
-    const ShaderLab::TexEnv* bindings[4] = {};
+    const FixedFunctionStageBinding bindings[4] = {};
     gGraphicsCaps.gles.maxAttributes = 8;
     TextureCombinersHandle handle = m_Device->CreateTextureCombiners(4, bindings, nullptr, 0);
     EXPECT_TRUE(handle.IsValid());
@@ -436,9 +436,9 @@ TEST_F(FixedFunctionDeviceTest, CombinersNeedAnAttributePerStage)
     EXPECT_FALSE(handle.IsValid());
 }
 
-FixedFunctionStageBinding gResolvedStage;
+FixedFunctionStageValues gResolvedStage;
 
-void ResolveTestStage(const ShaderLab::TexEnv*, PropertySheetPtr, FixedFunctionStageBinding* out)
+void ResolveTestStage(const FixedFunctionStageBinding*, PropertySheetPtr, FixedFunctionStageValues* out)
 {
     *out = gResolvedStage;
 }
@@ -448,13 +448,13 @@ TEST_F(FixedFunctionDeviceTest, CombinersResolveStagesThroughTheHooks)
     GfxDeviceEngineHooks hooks;
     hooks.ResolveFixedFunctionStage = ResolveTestStage;
     SetGfxDeviceEngineHooks(&hooks);
-    gResolvedStage = FixedFunctionStageBinding();
+    gResolvedStage = FixedFunctionStageValues();
     gResolvedStage.dimension = kTexDimCUBE;
     gResolvedStage.color[0] = 0.5f;
     gResolvedStage.scaleOffset[2] = 0.25f;
     gResolvedStage.combinerColor = 0x01010103u;
     gResolvedStage.combinerAlpha = 0x01000001u;
-    const ShaderLab::TexEnv* bindings[2] = {};
+    const FixedFunctionStageBinding bindings[2] = {};
     TextureCombinersHandle handle = m_Device->CreateTextureCombiners(2, bindings, nullptr, 0);
     ASSERT_TRUE(handle.IsValid());
     gGraphicsCaps.maxTexUnits = 8;

@@ -339,7 +339,7 @@ TEST_F(MetalFixedFunctionDeviceTest, AFixedFunctionDrawUsesTheGeneratedProgramsA
     const TextureID id = device->CreateTextureID();
     const uint8_t pixels[16] = {255, 255, 255, 255};
     device->UploadTexture2D(id, kTexDim2D, pixels, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
-    FixedFunctionStageBinding stage;
+    FixedFunctionStageValues stage;
     stage.texture = id;
     stage.combinerColor = 0x01010100u; // texture times previous
     device->SetTextureCombinersThreadable(1, &stage);
@@ -385,7 +385,7 @@ TEST_F(MetalFixedFunctionDeviceTest, AFixedFunctionDrawUsesTheGeneratedProgramsA
 
 TEST_F(MetalFixedFunctionDeviceTest, SixteenStagesKeepFourUnits)
 {
-    std::vector<FixedFunctionStageBinding> stages(16);
+    std::vector<FixedFunctionStageValues> stages(16);
     device->SetTextureCombinersThreadable(16, stages.data());
     EXPECT_EQ(device->GetFixedFunctionState().unitCount, 4);
     EXPECT_EQ(gGraphicsCaps.maxTexUnits, 16);

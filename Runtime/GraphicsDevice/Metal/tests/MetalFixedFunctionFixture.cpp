@@ -18,7 +18,7 @@ MetalFixedFunctionState LitSpotPointFogState()
     state.lightCount = 2;
     state.SetLightType(0, 0);
     state.SetLightType(1, 2);
-    FixedFunctionStageBinding stages[2];
+    FixedFunctionStageValues stages[2];
     stages[0].combinerColor = stages[0].combinerAlpha = MtlCombiner(1, 1, 0, 0, 0, 2);
     stages[0].dimension = kTexDim2D;
     stages[1].combinerColor = kMtlModulateTexturePrevious;
@@ -47,7 +47,7 @@ MetalFixedFunctionKey LitSpotPointFogKey()
 MetalFixedFunctionState UnlitAlphaTestState()
 {
     MetalFixedFunctionState state;
-    FixedFunctionStageBinding stage;
+    FixedFunctionStageValues stage;
     stage.combinerColor = stage.combinerAlpha = MtlCombiner(1, 1, 0, 2, 0, 1);
     stage.dimension = kTexDim2D;
     state.SetTextureUnits(1, &stage, 16);

@@ -47,7 +47,7 @@ std::vector<LibraryKeyCase> LibraryKeyCases()
     for (int i = 0; i < 8; ++i)
         state.SetLightType(i, i % 3);
     state.vertexColorUnbound = false;
-    FixedFunctionStageBinding stages[4];
+    FixedFunctionStageValues stages[4];
     for (int i = 0; i < 4; ++i)
     {
         stages[i].combinerColor = MtlCombiner(kCombinerAdd, 1, 2, 2, 1, 1);

@@ -131,7 +131,7 @@ TEST_F(MetalFixedFunctionTest, TwoKeysMatchTheCommittedTexts)
 
 TEST_F(MetalFixedFunctionTest, SixteenStagesKeepFourUnits)
 {
-    FixedFunctionStageBinding stages[16];
+    FixedFunctionStageValues stages[16];
     for (int i = 0; i < 16; ++i)
     {
         stages[i].combinerColor = kMtlModulateTexturePrevious;
@@ -160,12 +160,12 @@ TEST_F(MetalFixedFunctionTest, SixteenStagesKeepFourUnits)
     }
 }
 
-char gMtlFakeStages[8];
+FixedFunctionStageBinding gMtlFakeStages[6];
 
 // The stage's number becomes its colour combiner's scale, so the order can be checked.
-void ResolveFakeMtlStage(const ShaderLab::TexEnv* stage, PropertySheetPtr, FixedFunctionStageBinding* out)
+void ResolveFakeMtlStage(const FixedFunctionStageBinding* stage, PropertySheetPtr, FixedFunctionStageValues* out)
 {
-    const int index = int(reinterpret_cast<const char*>(stage) - gMtlFakeStages);
+    const int index = int(stage - gMtlFakeStages);
     out->combinerColor = MtlCombiner(kCombinerModulate, 1, 0, 0, 0, index + 1);
     out->dimension = index == 1 ? kTexDimCUBE : kTexDim2D;
 }
@@ -175,13 +175,10 @@ TEST_F(MetalFixedFunctionTest, CombinerRecordResolvesAtMostFourStages)
     GfxDeviceEngineHooks hooks;
     hooks.ResolveFixedFunctionStage = ResolveFakeMtlStage;
     SetGfxDeviceEngineHooks(&hooks);
-    const ShaderLab::TexEnv* stages[6];
-    for (int i = 0; i < 6; ++i)
-        stages[i] = reinterpret_cast<const ShaderLab::TexEnv*>(gMtlFakeStages + i);
-    TextureCombinersHandle handle = CreateTextureCombinersMetal(6, stages);
+    TextureCombinersHandle handle = CreateTextureCombinersMetal(6, gMtlFakeStages);
     ASSERT_TRUE(handle.IsValid());
 
-    FixedFunctionStageBinding resolved[kMetalFFMaxUnits];
+    FixedFunctionStageValues resolved[kMetalFFMaxUnits];
     ASSERT_EQ(ResolveTextureCombinersMetal(handle, nullptr, resolved), 4);
     MetalFixedFunctionState state;
     ASSERT_EQ(state.SetTextureUnits(4, resolved, 16), 4);

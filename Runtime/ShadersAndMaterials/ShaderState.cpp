@@ -1,0 +1,342 @@
+#include "Runtime/ShadersAndMaterials/ShaderState.h"
+
+#include "Runtime/GraphicsDevice/FastPropertyName.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/PlatformServices/MurmurHash.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/ParserShader.h"
+#include "Runtime/ShadersAndMaterials/ShaderProgram.h"
+#include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
+#include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+bool PassStencilStateEnabled = true;
+
+namespace ShaderLab
+{
+void AddPassPropertyDependency(PassPropertyDependencies& deps, int32_t id, int32_t bytes)
+{
+    if (id == -1 || uint32_t(id) >= 0x40000000u)
+        return;
+    if (deps.Insert(id))
+        deps.valueBytes += bytes;
+}
+
+void AddPassPropertyDependency(PassPropertyDependencies& deps, const FloatVal& value)
+{
+    AddPassPropertyDependency(deps, value.ref, 4);
+}
+
+void AddPassPropertyDependency(PassPropertyDependencies& deps, const VectorVal& value)
+{
+    if (value.ref != -1)
+    {
+        AddPassPropertyDependency(deps, value.ref, 16);
+        return;
+    }
+    for (const FloatVal& component : value.val)
+        AddPassPropertyDependency(deps, component);
+}
+
+StencilOpState::StencilOpState() { comp.val = 8.0f; }
+
+bool StencilOpState::IsDefault() const
+{
+    return comp.ref == -1 && comp.val == 8.0f && pass.ref == -1 && pass.val == 0.0f && fail.ref == -1 &&
+           fail.val == 0.0f && zFail.ref == -1 && zFail.val == 0.0f;
+}
+
+ShaderState::ShaderState()
+{
+    for (VectorVal* v : {&m_Color, &m_Diffuse, &m_Ambient, &m_Specular, &m_Emission})
+        v->val[3].val = 1.0f;
+    m_FogEnd.val = 1.0f;
+    m_FogDensity.val = 1.0f;
+}
+
+ShaderState::~ShaderState()
+{
+    for (Program*& program : m_Programs)
+    {
+        if (program)
+            program->Release();
+        program = nullptr;
+    }
+}
+
+namespace
+{
+// A parsed value as the run-time state keeps it: the literal, or only the property id.
+FloatVal Convert(const FloatVal& parsed)
+{
+    FloatVal value;
+    if (parsed.ref == -1)
+        value.val = parsed.val;
+    else
+        value.ref = parsed.ref;
+    return value;
+}
+
+VectorVal Convert(const VectorVal& parsed)
+{
+    VectorVal value;
+    if (parsed.ref != -1)
+    {
+        value.ref = parsed.ref;
+        return value;
+    }
+    for (int i = 0; i < 4; ++i)
+        value.val[i] = Convert(parsed.val[i]);
+    return value;
+}
+
+FloatVal ConvertDependency(const FloatVal& parsed, PassPropertyDependencies& deps)
+{
+    AddPassPropertyDependency(deps, parsed);
+    return Convert(parsed);
+}
+
+VectorVal ConvertDependency(const VectorVal& parsed, PassPropertyDependencies& deps)
+{
+    AddPassPropertyDependency(deps, parsed);
+    return Convert(parsed);
+}
+
+// The parsed sets are {pass, fail, depth fail, comparison}.
+StencilOpState Convert(const StencilOpVals& parsed)
+{
+    StencilOpState ops;
+    ops.comp = Convert(parsed.comp);
+    ops.pass = Convert(parsed.pass);
+    ops.fail = Convert(parsed.fail);
+    ops.zFail = Convert(parsed.zFail);
+    return ops;
+}
+
+bool IsLiteral(const FloatVal& value, float literal)
+{
+    return value.ref == -1 && value.val == literal;
+}
+
+bool IsShadowCasterPass(const ParserShaderState& parsed)
+{
+    const auto found = parsed.tags.find(InternTagName("LightMode"));
+    return found != parsed.tags.end() && found->second == InternTagName("SHADOWCASTER");
+}
+
+float ReadValue(const FloatVal& value, const PropertySheet* sheet, const GlobalShaderState& context)
+{
+    return ResolveFloatVal(value, sheet, context);
+}
+
+// Clamped while still a float, then truncated: NaN gives 0, huge values the range's end.
+int32_t ClampToInt(float value, int32_t lo, int32_t hi)
+{
+    if (std::isnan(value))
+        return std::clamp(0, lo, hi);
+    const float clamped = std::clamp(value, float(lo), float(hi));
+    if (clamped >= 2147483520.0f) // the largest float below 2^31
+        return hi;
+    return int32_t(clamped);
+}
+
+int32_t TruncateToInt(float value)
+{
+    return ClampToInt(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
+
+uint8_t ReadClamped(const FloatVal& value, const PropertySheet* sheet, const GlobalShaderState& context, int32_t hi)
+{
+    return uint8_t(ClampToInt(ReadValue(value, sheet, context), 0, hi));
+}
+
+void WriteStencilFace(const StencilOpState& ops, const PropertySheet* sheet, const GlobalShaderState& context,
+                      uint8_t& func, uint8_t& pass, uint8_t& fail, uint8_t& zFail, GfxStencilState& stencil)
+{
+    if (ops.IsDefault())
+        return;
+    func = ReadClamped(ops.comp, sheet, context, kFuncCount - 1);
+    pass = ReadClamped(ops.pass, sheet, context, 7);
+    fail = ReadClamped(ops.fail, sheet, context, 7);
+    zFail = ReadClamped(ops.zFail, sheet, context, 7);
+    stencil.stencilEnable = 1;
+}
+
+void AddStateDependency(const FloatVal& value, const PropertySheet* defaultSheet, ShaderState& state)
+{
+    const int32_t id = value.ref;
+    if (id == -1 || uint32_t(id) >= kFastPropertyBuiltinVectorTag)
+        return;
+    if (std::find(state.m_PropertyDeps.begin(), state.m_PropertyDeps.end(), id) != state.m_PropertyDeps.end())
+        return;
+    state.m_PropertyDeps.push_back(id);
+    if (!defaultSheet || !defaultSheet->FindFloat(id))
+        state.m_HasPropertyState = true;
+}
+} // namespace
+
+void ConvertShaderState(ShaderState& state, const ParserShaderState& parsed, PassPropertyDependencies& deps)
+{
+    state.m_Shininess = ConvertDependency(parsed.shininess, deps);
+    state.m_Lighting = parsed.lighting;
+    state.m_Color = ConvertDependency(parsed.color, deps);
+    state.m_Diffuse = ConvertDependency(parsed.diffuse, deps);
+    state.m_Ambient = ConvertDependency(parsed.ambient, deps);
+    state.m_Specular = ConvertDependency(parsed.specular, deps);
+    state.m_Emission = ConvertDependency(parsed.emission, deps);
+    state.m_SpecularHighlights = parsed.specularHighlights;
+    state.m_FogStart = ConvertDependency(parsed.fogStart, deps);
+    state.m_FogEnd = ConvertDependency(parsed.fogEnd, deps);
+    state.m_FogDensity = ConvertDependency(parsed.fogDensity, deps);
+    state.m_FogColor = ConvertDependency(parsed.fogColor, deps);
+    state.m_FogMode = parsed.fogMode;
+    state.m_ColorMaterial = parsed.colorMaterial;
+    state.m_AlphaRef = ConvertDependency(parsed.alphaRef, deps);
+
+    state.m_Cull = Convert(parsed.cull);
+    // "Offset factor, units": the units are the constant bias, the factor the slope-scaled one.
+    state.m_DepthBias = Convert(parsed.offsetUnits);
+    state.m_SlopeDepthBias = Convert(parsed.offsetFactor);
+    // Shadow casters get their bias from the light; the common "Offset 1, 1" would add to it.
+    if (IsLiteral(parsed.offsetFactor, 1.0f) && IsLiteral(parsed.offsetUnits, 1.0f) && IsShadowCasterPass(parsed))
+    {
+        state.m_DepthBias = FloatVal();
+        state.m_SlopeDepthBias = FloatVal();
+    }
+
+    state.m_SrcBlend = Convert(parsed.srcBlend);
+    state.m_DstBlend = Convert(parsed.dstBlend);
+    state.m_SrcBlendAlpha = Convert(parsed.srcBlendAlpha);
+    state.m_DstBlendAlpha = Convert(parsed.dstBlendAlpha);
+    state.m_BlendOp = Convert(parsed.blendOp);
+    state.m_BlendOpAlpha = Convert(parsed.blendOpAlpha);
+    state.m_ColorMask = Convert(parsed.colorMask);
+    state.m_AlphaFunc = Convert(parsed.alphaFunc);
+    state.m_AlphaToMask = Convert(parsed.alphaToMask);
+    state.m_ZWrite = Convert(parsed.zWrite);
+    state.m_ZTest = Convert(parsed.zTest);
+    state.m_StencilRef = ConvertDependency(parsed.stencilRef, deps);
+    state.m_StencilReadMask = Convert(parsed.stencilReadMask);
+    state.m_StencilWriteMask = Convert(parsed.stencilWriteMask);
+    state.m_StencilOps = Convert(parsed.stencilOps);
+    state.m_StencilOpsFront = Convert(parsed.stencilOpsFront);
+    state.m_StencilOpsBack = Convert(parsed.stencilOpsBack);
+
+    GlobalShaderState& context = GetGlobalShaderState();
+    CreateStateVariant(state, 0, &context.sheet, context);
+}
+
+void CreateStateVariant(ShaderState& state, int32_t key, const PropertySheet* sheet, const GlobalShaderState& context)
+{
+    for (const ShaderStateVariant& variant : state.m_Variants)
+        if (variant.key == key)
+            return;
+    if (state.m_Variants.size() == state.m_Variants.capacity())
+        state.m_Variants.reserve(std::max<size_t>(1, state.m_Variants.capacity() * 2));
+
+    GfxBlendState blend;
+    blend.srcBlend = ReadClamped(state.m_SrcBlend, sheet, context, kBlendCount - 1);
+    blend.dstBlend = ReadClamped(state.m_DstBlend, sheet, context, kBlendCount - 1);
+    blend.srcBlendAlpha = ReadClamped(state.m_SrcBlendAlpha, sheet, context, kBlendCount - 1);
+    blend.dstBlendAlpha = ReadClamped(state.m_DstBlendAlpha, sheet, context, kBlendCount - 1);
+    blend.blendOp = ReadClamped(state.m_BlendOp, sheet, context, kBlendOpLogicalLast);
+    blend.blendOpAlpha = ReadClamped(state.m_BlendOpAlpha, sheet, context, kBlendOpLogicalLast);
+    blend.renderTargetWriteMask = ReadClamped(state.m_ColorMask, sheet, context, 15);
+    blend.alphaTest = ReadClamped(state.m_AlphaFunc, sheet, context, kFuncCount - 1);
+    // Alpha to coverage has no switch in the device's blend record: no device here samples it.
+
+    GfxDepthState depth;
+    depth.depthWrite = ReadValue(state.m_ZWrite, sheet, context) != 0.0f ? 1 : 0;
+    depth.depthFunc = ReadClamped(state.m_ZTest, sheet, context, kFuncCount - 1);
+
+    GfxRasterState raster;
+    raster.cullMode = ClampToInt(ReadValue(state.m_Cull, sheet, context), 0, 2);
+    raster.depthBias = TruncateToInt(ReadValue(state.m_DepthBias, sheet, context));
+    raster.slopeScaledDepthBias = ReadValue(state.m_SlopeDepthBias, sheet, context);
+
+    GfxStencilState stencil;
+    // Masks keep their low byte, as an integer stored in a byte does.
+    stencil.readMask = uint8_t(TruncateToInt(ReadValue(state.m_StencilReadMask, sheet, context)));
+    stencil.writeMask = uint8_t(TruncateToInt(ReadValue(state.m_StencilWriteMask, sheet, context)));
+    const StencilOpState* front = &state.m_StencilOpsFront;
+    const StencilOpState* back = &state.m_StencilOpsBack;
+    if (!state.m_StencilOps.IsDefault())
+    {
+        if (raster.cullMode == kCullOff)
+            front = back = &state.m_StencilOps;
+        else if (raster.cullMode == kCullFront)
+            back = &state.m_StencilOps;
+        else
+            front = &state.m_StencilOps;
+    }
+    WriteStencilFace(*front, sheet, context, stencil.stencilFuncFront, stencil.stencilPassOpFront,
+                     stencil.stencilFailOpFront, stencil.stencilZFailOpFront, stencil);
+    WriteStencilFace(*back, sheet, context, stencil.stencilFuncBack, stencil.stencilPassOpBack,
+                     stencil.stencilFailOpBack, stencil.stencilZFailOpBack, stencil);
+
+    ShaderStateVariant variant;
+    variant.key = key;
+    if (GfxDeviceExists())
+    {
+        GfxDevice& device = GetGfxDevice();
+        variant.blend = device.CreateBlendState(blend);
+        variant.depth = device.CreateDepthState(depth);
+        variant.raster = device.CreateRasterState(raster);
+        variant.stencil = device.CreateStencilState(stencil);
+    }
+    state.m_Variants.push_back(variant);
+}
+
+const ShaderStateVariant* FindStateVariant(const ShaderState& state, int32_t key)
+{
+    for (const ShaderStateVariant& variant : state.m_Variants)
+        if (variant.key == key)
+            return &variant;
+    return state.m_Variants.empty() ? nullptr : &state.m_Variants.front();
+}
+
+void CollectPropertyDependencies(ShaderState& state, const PropertySheet* defaultSheet,
+                                 std::vector<int32_t>& shaderDeps)
+{
+    state.m_PropertyDeps.clear();
+    state.m_HasPropertyState = false;
+    for (const FloatVal* value :
+         {&state.m_ColorMask, &state.m_AlphaFunc, &state.m_AlphaToMask, &state.m_SrcBlend, &state.m_DstBlend,
+          &state.m_SrcBlendAlpha, &state.m_DstBlendAlpha, &state.m_BlendOp, &state.m_BlendOpAlpha, &state.m_ZWrite,
+          &state.m_ZTest, &state.m_Cull, &state.m_DepthBias, &state.m_SlopeDepthBias, &state.m_StencilReadMask,
+          &state.m_StencilWriteMask})
+        AddStateDependency(*value, defaultSheet, state);
+    for (const StencilOpState* ops : {&state.m_StencilOps, &state.m_StencilOpsFront, &state.m_StencilOpsBack})
+        for (const FloatVal* value : {&ops->comp, &ops->pass, &ops->fail, &ops->zFail})
+            AddStateDependency(*value, defaultSheet, state);
+    for (int32_t id : state.m_PropertyDeps)
+        if (std::find(shaderDeps.begin(), shaderDeps.end(), id) == shaderDeps.end())
+            shaderDeps.push_back(id);
+}
+
+int32_t ComputePropertyStateKey(const std::vector<int32_t>& ids, const PropertySheet* sheet,
+                                const GlobalShaderState& context)
+{
+    if (ids.empty())
+        return 0;
+    // Most shaders depend on a handful of values; the buffer spills to the heap only past that.
+    constexpr size_t kInline = 124 * 4;
+    float inlineValues[kInline];
+    std::vector<float> heapValues;
+    float* values = inlineValues;
+    if (ids.size() > kInline)
+    {
+        heapValues.resize(ids.size());
+        values = heapValues.data();
+    }
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        int32_t status = 0;
+        values[i] = *GetFloatValue(sheet, context, ids[i], &status);
+    }
+    return int32_t(MurmurHash2(values, ids.size() * sizeof(float), 0x9747b28cu));
+}
+} // namespace ShaderLab
