@@ -175,3 +175,9 @@ GpuProgramParameters* EngineGetProgramParameters(const GpuProgram* program)
 {
     return s_EngineHooks.GetProgramParameters && program ? s_EngineHooks.GetProgramParameters(program) : nullptr;
 }
+
+void EngineClearViewport(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    if (s_EngineHooks.ClearViewport)
+        s_EngineHooks.ClearViewport(clearFlags, color, depth, stencil);
+}

@@ -102,6 +102,9 @@ struct GfxDeviceEngineHooks
     void (*DestroyMaterialPropertyBlock)(MaterialPropertyBlock* block) = nullptr;
     // The parameter list of a GPU program (its sub-program's); null when unknown.
     GpuProgramParameters* (*GetProgramParameters)(const GpuProgram* program) = nullptr;
+    // Clears the current viewport by drawing quads (a partial-target clear of devices whose own
+    // clear covers the whole target).
+    void (*ClearViewport)(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) = nullptr;
 };
 
 // Installs the hooks (copied); null resets them all.
@@ -137,3 +140,5 @@ GpuProgramParameters* EngineGetProgramParameters(const GpuProgram* program);
 // No hook: a stage that samples nothing and passes the previous colour on.
 void EngineResolveFixedFunctionStage(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet,
                                      FixedFunctionStageValues* out);
+// No hook: nothing is cleared.
+void EngineClearViewport(uint32_t clearFlags, const float color[4], float depth, int32_t stencil);

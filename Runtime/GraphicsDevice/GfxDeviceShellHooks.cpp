@@ -44,3 +44,33 @@ void* ShellDynamicSymbolLookup(const char* name)
 {
     return s_Hooks.DynamicSymbolLookup ? s_Hooks.DynamicSymbolLookup(name) : nullptr;
 }
+Metal::Device* ShellGetSystemMetalDevice()
+{
+    return s_Hooks.GetSystemMetalDevice ? s_Hooks.GetSystemMetalDevice() : nullptr;
+}
+Metal::CommandQueue* ShellGetMetalCommandQueue()
+{
+    return s_Hooks.GetMetalCommandQueue ? s_Hooks.GetMetalCommandQueue() : nullptr;
+}
+const QuartzCore::FrameworkBundle* ShellGetMetalFrameworkBundle()
+{
+    return s_Hooks.GetMetalFrameworkBundle ? s_Hooks.GetMetalFrameworkBundle() : nullptr;
+}
+void ShellGetScreenSizeAndInitRendering(int* width, int* height)
+{
+    *width = 0;
+    *height = 0;
+    if (s_Hooks.GetScreenSizeAndInitRendering)
+        s_Hooks.GetScreenSizeAndInitRendering(width, height);
+}
+void ShellStartFrameRendering()
+{
+    if (s_Hooks.StartFrameRendering)
+        s_Hooks.StartFrameRendering();
+}
+bool ShellOSVersionAtLeast81() { return s_Hooks.OSVersionAtLeast81 ? s_Hooks.OSVersionAtLeast81() : true; }
+void ShellSetWindowRect(int x, int y, int width, int height)
+{
+    if (s_Hooks.SetWindowRect)
+        s_Hooks.SetWindowRect(x, y, width, height);
+}

@@ -4,6 +4,16 @@
 
 #include <cstdint>
 
+namespace Metal
+{
+class Device;
+class CommandQueue;
+} // namespace Metal
+namespace QuartzCore
+{
+class FrameworkBundle;
+}
+
 struct GfxDeviceShellHooks
 {
     // The rendering API the player chose: 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal.
@@ -23,6 +33,19 @@ struct GfxDeviceShellHooks
     void (*ReportFramePresent)(const void* presentSummary) = nullptr;
     // The process's own symbol lookup for GL functions (callers then try eglGetProcAddress).
     void* (*DynamicSymbolLookup)(const char* name) = nullptr;
+    // Metal: the system device and command queue the shell made (not owned by the caller), and
+    // the framework bundle it loaded.
+    Metal::Device* (*GetSystemMetalDevice)() = nullptr;
+    Metal::CommandQueue* (*GetMetalCommandQueue)() = nullptr;
+    const QuartzCore::FrameworkBundle* (*GetMetalFrameworkBundle)() = nullptr;
+    // Writes the screen size and makes the shell set up its rendering surface.
+    void (*GetScreenSizeAndInitRendering)(int* width, int* height) = nullptr;
+    // Obtains the next drawable of the frame.
+    void (*StartFrameRendering)() = nullptr;
+    // Whether the system is 8.1 or later (stencil faces are no longer swapped by a flip).
+    bool (*OSVersionAtLeast81)() = nullptr;
+    // The render manager's window rectangle (installed by the glue).
+    void (*SetWindowRect)(int x, int y, int width, int height) = nullptr;
 };
 
 // Installs the hooks (copied); null resets them all.
@@ -42,3 +65,12 @@ bool ShellGLESIsValidState();
 bool ShellGLESHandleInvalidState();
 void ShellReportFramePresent(const void* presentSummary);
 void* ShellDynamicSymbolLookup(const char* name);
+Metal::Device* ShellGetSystemMetalDevice();
+Metal::CommandQueue* ShellGetMetalCommandQueue();
+const QuartzCore::FrameworkBundle* ShellGetMetalFrameworkBundle();
+// 0 x 0 without a hook.
+void ShellGetScreenSizeAndInitRendering(int* width, int* height);
+void ShellStartFrameRendering();
+// True without a hook (the current systems).
+bool ShellOSVersionAtLeast81();
+void ShellSetWindowRect(int x, int y, int width, int height);

@@ -1,6 +1,7 @@
 #include "Runtime/IosPlayerGlue/GLESContextGlue.h"
 
 #include "Platform/QuartzCore/GLESContext.h"
+#include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
@@ -144,6 +145,9 @@ void InstallGfxDeviceShellHooks()
     hooks.GLESHandleInvalidState = &GLESHandleInvalidState;
     hooks.ReportFramePresent = &ReportFramePresent;
     hooks.DynamicSymbolLookup = &DynamicSymbolLookup;
+    hooks.SetWindowRect = [](int x, int y, int width, int height) {
+        GetRenderManager().SetWindowRect(Rectf(float(x), float(y), float(width), float(height)));
+    };
     SetGfxDeviceShellHooks(&hooks);
 }
 

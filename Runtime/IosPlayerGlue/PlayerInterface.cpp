@@ -3,6 +3,7 @@
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/IosPlayerGlue/GLESContextGlue.h"
@@ -164,6 +165,7 @@ void RegisterPlayerGfxDeviceFactories()
         return;
     s_Registered = true;
     RegisterGLESDeviceFactory();
+    RegisterMetalDeviceFactory();
 }
 
 void PlayerInitGraphics()
