@@ -39,8 +39,13 @@ std::string Floats(const float* values, int count)
 std::string Ints(const int32_t* values, int count)
 {
     std::string out;
+    // Appended piece by piece: g++ 12 misreads `"," + string` as an overlapping copy.
     for (int i = 0; i < count; ++i)
-        out += (i ? "," : "") + std::to_string(values[i]);
+    {
+        if (i)
+            out += ',';
+        out += std::to_string(values[i]);
+    }
     return out;
 }
 std::string Bytes(const void* data, int32_t size)
@@ -181,7 +186,11 @@ void RecordingGfxDevice::DrawBuffers(IndexBuffer* indexBuffer, const VertexStrea
         for (int32_t i = 0; i < streamCount; ++i)
             text += FormatPointer(streams[i].buffer) + ":" + std::to_string(streams[i].stride) + ";";
         for (int32_t r = 0; r < rangeCount; ++r)
-            text += "[" + Ints(&ranges[r].topology, 6) + "]";
+        {
+            text += '[';
+            text += Ints(&ranges[r].topology, 6);
+            text += ']';
+        }
         LogCall("DrawBuffers(%p,%s%p,%u)", static_cast<void*>(indexBuffer), text.c_str(),
                 static_cast<void*>(declaration), channels.inputMask);
     }
@@ -432,9 +441,20 @@ void RecordingGfxDevice::SetTextureCombinersThreadable(int32_t stageCount, const
     std::string stages;
     const FixedFunctionStageValues* s = static_cast<const FixedFunctionStageValues*>(resolvedStages);
     for (int32_t i = 0; s && i < stageCount; ++i)
-        stages += "[" + std::to_string(s[i].texture) + "," + Floats(&s[i].mipBias, 1) + "," +
-                  std::to_string(s[i].dimension) + "," + Floats(s[i].scaleOffset, 4) + "," + Floats(s[i].color, 4) +
-                  "," + std::to_string(s[i].combinerColor) + "," + std::to_string(s[i].combinerAlpha) + "]";
+    {
+        const std::string fields[] = {std::to_string(s[i].texture),       Floats(&s[i].mipBias, 1),
+                                      std::to_string(s[i].dimension),     Floats(s[i].scaleOffset, 4),
+                                      Floats(s[i].color, 4),              std::to_string(s[i].combinerColor),
+                                      std::to_string(s[i].combinerAlpha)};
+        stages += '[';
+        for (const std::string& field : fields)
+        {
+            if (&field != fields)
+                stages += ',';
+            stages += field;
+        }
+        stages += ']';
+    }
     LogCall("SetTextureCombinersThreadable(%d,%s)", stageCount, stages.c_str());
 }
 void RecordingGfxDevice::SetTexture(ShaderType stage, int32_t unit, int32_t samplerUnit, TextureID texture,
@@ -475,7 +495,10 @@ void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const programs[kShader
                       static_cast<const void*>(params[i]));
         text += buffer;
         if (paramsBuffer[i])
-            text += ":" + Bytes(paramsBuffer[i], 8);
+        {
+            text += ':';
+            text += Bytes(paramsBuffer[i], 8);
+        }
     }
     LogCall("SetShadersThreadable(%s)", text.c_str());
 }
