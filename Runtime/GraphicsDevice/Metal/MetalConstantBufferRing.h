@@ -36,9 +36,11 @@ public:
     uint8_t* StageAddress(int32_t type) const;
     void BindStage(Metal::RenderCommandEncoder* encoder, int32_t type) const;
     void AdvanceBlock();
-    // Written by the completion handler on the layer's thread.
-    void SetCompletedFrame(int32_t frame) { __atomic_store_n(&m_CompletedFrame, frame, __ATOMIC_RELAXED); }
-    int32_t GetCompletedFrame() const { return __atomic_load_n(&m_CompletedFrame, __ATOMIC_RELAXED); }
+    // Written by the completion handler on the layer's thread once the GPU has read the frame's
+    // buffers; release and acquire order those reads before the main thread rewrites the storage
+    // it now takes for free.
+    void SetCompletedFrame(int32_t frame) { __atomic_store_n(&m_CompletedFrame, frame, __ATOMIC_RELEASE); }
+    int32_t GetCompletedFrame() const { return __atomic_load_n(&m_CompletedFrame, __ATOMIC_ACQUIRE); }
     void Release();
 
     // Whether the current block can be written (AlignBlock succeeded).
