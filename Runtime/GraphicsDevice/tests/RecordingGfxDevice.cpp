@@ -851,6 +851,38 @@ void RecordingGfxDevice::DestroyComputeProgram(ComputeProgramHandle& handle)
     LogCall("DestroyComputeProgram(%p)", handle.object);
     handle.object = nullptr;
 }
+void RecordingGfxDevice::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes,
+                                                      ConstantBufferHandle* outBuffers)
+{
+    std::string sizeText, handleText;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        outBuffers[i].object = m_LogOn ? Keep(std::make_shared<RecordedObject>()) : nullptr;
+        char handle[32];
+        std::snprintf(handle, sizeof(handle), "%p", outBuffers[i].object);
+        if (i)
+        {
+            sizeText += ',';
+            handleText += ',';
+        }
+        sizeText += std::to_string(sizes[i]);
+        handleText += handle;
+    }
+    LogCall("CreateComputeConstantBuffers(%d:%s)=%s", count, sizeText.c_str(), handleText.c_str());
+}
+void RecordingGfxDevice::DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers)
+{
+    std::string handleText;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        char handle[32];
+        std::snprintf(handle, sizeof(handle), "%p", buffers[i].object);
+        if (i)
+            handleText += ',';
+        handleText += handle;
+    }
+    LogCall("DestroyComputeConstantBuffers(%d:%s)", count, handleText.c_str());
+}
 void RecordingGfxDevice::SetStereoTarget(int32_t eye)
 {
     LogCall("SetStereoTarget(%d)", eye);

@@ -180,6 +180,10 @@ public:
     void InsertPluginEvent(int32_t eventID) override;
     ComputeProgramHandle CreateComputeProgram(const uint8_t* source, uint32_t sourceSize) override;
     void DestroyComputeProgram(ComputeProgramHandle& handle) override;
+    // Logged as "CreateComputeConstantBuffers(count:sizes)=handles" and
+    // "DestroyComputeConstantBuffers(count:handles)"; stand-in buffers with the call log on.
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* outBuffers) override;
+    void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
     void SetStereoTarget(int32_t eye) override;
 
     IndexBuffer* CreateIndexBuffer() override;
