@@ -7,7 +7,11 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ShadersAndMaterials/ParserShader.h"
 
+#include "Runtime/ShadersAndMaterials/CompiledShader.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/Pass.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/ShadersAndMaterials/SubShader.h"
 
 #include <algorithm>
 #include <bit>
@@ -328,16 +332,53 @@ void AddUnusableSetOnce(std::vector<ShaderKeywordSet>& sets, const ShaderKeyword
         sets.push_back(set);
 }
 
+const ErrorShaderFallback* s_FallbackOverride = nullptr;
+
+void QueueFailedShader(Shader* shader, bool retried)
+{
+    if (!shader)
+        return;
+    if (retried)
+        Shader::QueueForRecheck(shader);
+    else
+        Shader::QueueForFallback(shader);
+}
+
 // The first variant of each program of the error shader's current first pass; the shader that
 // failed is queued for a re-check (after retries) or for its fallback.
 void SelectErrorShaderPrograms(Shader* shader, bool retried, SubProgram* out[kShaderStateProgramSlots])
 {
     for (int stage = 0; stage < kShaderStateProgramSlots; ++stage)
         out[stage] = nullptr;
-    (void)shader;
-    (void)retried;
+    const CompiledShader* error = nullptr;
+    if (s_FallbackOverride)
+        error = s_FallbackOverride->compiled;
+    else if (Shader* errorShader = Shader::GetErrorShader())
+        error = errorShader->GetCompiledShader();
+    if (error && error->GetSubShaderCount() > 0 && error->GetActiveSubShader().GetPassCount() > 0)
+    {
+        const Pass& pass = *error->GetActiveSubShader().GetPass(0);
+        for (int stage = 0; stage < kShaderStateProgramSlots; ++stage)
+        {
+            Program* program = pass.GetState().m_Programs[stage];
+            if (!program || program->GetVariantCount() == 0)
+                continue;
+            SubProgram* first = program->GetSubProgram(0);
+            first->EnsureCreated();
+            out[stage] = first;
+        }
+    }
+    if (s_FallbackOverride && s_FallbackOverride->queueShader)
+        s_FallbackOverride->queueShader(shader, retried);
+    else if (!s_FallbackOverride)
+        QueueFailedShader(shader, retried);
 }
 } // namespace
+
+void SetErrorShaderFallback(const ErrorShaderFallback* fallback)
+{
+    s_FallbackOverride = fallback;
+}
 
 void SelectSubPrograms(ShaderState& state, Shader* shader, const GlobalShaderState& context,
                        SubProgram* out[kShaderStateProgramSlots])
