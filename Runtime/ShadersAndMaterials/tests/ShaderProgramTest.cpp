@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ShadersAndMaterials/ParserShader.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderBuildTestSupport.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,6 @@ using namespace ShaderLab;
 
 namespace
 {
-ShaderKeywordSet Keywords(std::initializer_list<const char*> names)
-{
-    ShaderKeywordSet set;
-    for (const char* name : names)
-        set.Enable(ShaderKeyword::Create(name));
-    return set;
-}
-
 std::unique_ptr<ParserSubProgram> Variant(const std::string& source, const ShaderKeywordSet& keywords = {})
 {
     auto variant = std::make_unique<ParserSubProgram>();
@@ -39,19 +32,6 @@ struct SubProgramDeleter
     void operator()(SubProgram* subProgram) const { ORVEX_DELETE(subProgram, kMemShader); }
 };
 using SubProgramPtr = std::unique_ptr<SubProgram, SubProgramDeleter>;
-
-// Releases the creation reference when the test is done with the program.
-struct ProgramRef
-{
-    Program* program;
-    explicit ProgramRef(Program* p) : program(p) {}
-    ~ProgramRef()
-    {
-        if (program)
-            program->Release();
-    }
-    Program* operator->() const { return program; }
-};
 
 TEST(ShaderProgramTest, ShadowsNativeIsTheBuiltinKeywordTheProgramsSkip)
 {

@@ -18,6 +18,7 @@
 #include "Runtime/ShadersAndMaterials/ShaderState.h"
 #include "Runtime/ShadersAndMaterials/SubShader.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderConstructionTestSupport.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderProgramTestSupport.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderRuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,22 +33,6 @@ using namespace ShaderLab;
 
 namespace
 {
-ShaderKeywordSet Keywords(std::initializer_list<const char*> names)
-{
-    ShaderKeywordSet set;
-    for (const char* name : names)
-        set.Enable(ShaderKeyword::Create(name));
-    return set;
-}
-
-struct ProgramRef
-{
-    Program* program;
-    explicit ProgramRef(Program* p) : program(p) {}
-    ~ProgramRef() { program->Release(); }
-    Program* operator->() const { return program; }
-};
-
 // A program of variants, in order; each text names whether the device can run it ("BAD").
 Program* MakeProgram(int stage, const std::vector<std::pair<std::string, ShaderKeywordSet>>& variants)
 {
