@@ -48,6 +48,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Texture2D>();
     ClassOf<OrvexEngine::RenderTexture>();
     ClassOf<OrvexEngine::Mesh>();
+    ClassOf<OrvexEngine::Shader>();
     ClassOf<OrvexEngine::Font>();
     ClassOf<OrvexEngine::Animator>();
     ClassOf<OrvexEngine::OrvexException>();
