@@ -189,3 +189,42 @@ PropertySheet* CompiledShader::CreateDefaultSheetCopy() const
 }
 
 } // namespace ShaderLab
+
+namespace ShaderLab
+{
+namespace
+{
+int32_t s_GlobalMaximumShaderLOD = 2147483647;
+}
+
+int32_t GetGlobalMaximumShaderLOD()
+{
+    return s_GlobalMaximumShaderLOD;
+}
+
+void SetGlobalMaximumShaderLOD(int32_t lod)
+{
+    s_GlobalMaximumShaderLOD = lod;
+}
+
+void CompiledShader::PostLoad() {}
+
+int32_t CompiledShader::GetSubShaderQueue(int index) const
+{
+    const int32_t queue = m_SubShaders[size_t(index)]->queue;
+    return queue == -1 ? m_RenderQueue : queue;
+}
+
+int32_t CompiledShader::ComputeStateHash(const PropertySheet*, const GlobalShaderState&) const
+{
+    return 0;
+}
+
+int32_t CompiledShader::ComputeShadowCasterHash(const Pass&, const ShaderKeywordSet&, const PropertySheet*,
+                                                const GlobalShaderState&) const
+{
+    return 0;
+}
+
+void CompiledShader::PrepareStates(int32_t, const PropertySheet*, const GlobalShaderState&) {}
+} // namespace ShaderLab

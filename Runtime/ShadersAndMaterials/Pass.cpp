@@ -72,7 +72,22 @@ PassTagIDs GetPassTagIDs()
     return ids;
 }
 
-Pass::Pass(int32_t kind) : m_State(ORVEX_NEW(ShaderState, kMemShader)), m_Kind(kind) {}
+namespace
+{
+// Passes are identified by serial in hashes that outlive no process (a pointer would not fit).
+std::atomic<uint32_t> s_NextPassSerial{1};
+} // namespace
+
+Pass::Pass(int32_t kind)
+    : m_State(ORVEX_NEW(ShaderState, kMemShader)), m_Kind(kind),
+      m_Serial(s_NextPassSerial.fetch_add(1, std::memory_order_relaxed))
+{
+}
+
+const VertexChannelBindings* Pass::ApplyPass(int32_t, const PropertySheet*, GlobalShaderState&, Shader*, int)
+{
+    return nullptr;
+}
 
 Pass::~Pass()
 {

@@ -252,3 +252,20 @@ bool HasShadowKeywordVariants(const ShaderState& state)
     return false;
 }
 } // namespace ShaderLab
+
+namespace ShaderLab
+{
+SubProgram* Program::GetMatchingSubProgram(const ShaderKeywordSet& wanted, ShaderKeywordSet& outKeywords,
+                                           int32_t& outStatus)
+{
+    outKeywords = wanted;
+    outStatus = 0;
+    return nullptr;
+}
+
+void SelectSubPrograms(ShaderState&, Shader*, const GlobalShaderState&, SubProgram* out[kShaderStateProgramSlots])
+{
+    for (int i = 0; i < kShaderStateProgramSlots; ++i)
+        out[i] = nullptr;
+}
+} // namespace ShaderLab

@@ -340,3 +340,12 @@ int32_t ComputePropertyStateKey(const std::vector<int32_t>& ids, const PropertyS
     return int32_t(MurmurHash2(values, ids.size() * sizeof(float), 0x9747b28cu));
 }
 } // namespace ShaderLab
+
+namespace ShaderLab
+{
+const VertexChannelBindings* ApplyShaderState(ShaderState&, int32_t, const PropertySheet*, const GlobalShaderState&,
+                                              Shader*)
+{
+    return nullptr;
+}
+} // namespace ShaderLab
