@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class GenericSlowGarbageCollector;
+struct GlobalShaderState;
 class Shader;
 class Texture;
 struct VertexChannelBindings;
@@ -127,20 +127,21 @@ public:
 
     // CRC-32 of the shader, keywords and saved values: equal content, equal CRC.
     uint32_t ComputeCRC() const;
-    // The unused-asset collection's step for materials: the shader and every saved texture.
-    static void MarkDependencies(const Material& material, GenericSlowGarbageCollector& collector);
+    // The unused-asset collection's step for materials: the shader and every saved texture, each
+    // handed to the collection's marking function (the collection lives in a higher layer).
+    using MarkInstanceIDFunction = void (*)(int32_t instanceID, void* collector);
+    static void MarkDependencies(const Material& material, MarkInstanceIDFunction mark, void* collector);
     // Every loaded material drops its sheet (the player's manager clean-up).
     static void InvalidateAllPropertySheets();
     // Every loaded material recomputes its hashes before its next pass (all shaders were re-parsed).
     static void MarkAllHashesDirty();
 
-    // Pass setup. The keyword state gets the material's keywords for the pass and its words back
+    // Pass setup. The state's keywords get the material's for the pass and their words back
     // afterwards. Answers the pass's vertex channels, or null when nothing was applied.
-    const VertexChannelBindings* SetPass(int passIndex, ShaderKeywordState& keywords, int subShaderIndex);
-    const VertexChannelBindings* SetPassWithShader(int passIndex, Shader* shader, ShaderKeywordState& keywords,
+    const VertexChannelBindings* SetPass(int passIndex, GlobalShaderState& state, int subShaderIndex);
+    const VertexChannelBindings* SetPassWithShader(int passIndex, Shader* shader, GlobalShaderState& state,
                                                    int subShaderIndex);
-    const VertexChannelBindings* SetShadowCasterPass(Shader* shader, ShaderKeywordState& keywords,
-                                                     int subShaderIndex);
+    const VertexChannelBindings* SetShadowCasterPass(Shader* shader, GlobalShaderState& state, int subShaderIndex);
     int GetPassCount() const;
     std::string GetTagValue(const char* tagName, bool activeSubShaderOnly, const std::string& defaultValue) const;
     void UpdateStateHashes();
