@@ -12,6 +12,7 @@
 #include "Runtime/ShadersAndMaterials/CompiledShader.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Pass.h"
+#include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
 #include "Runtime/ShadersAndMaterials/SubShader.h"
@@ -338,7 +339,8 @@ Material* Material::GetDefaultStandardMaterial()
     int32_t& id = DefaultMaterials().defaultStandardMaterial;
     if (Object* existing = FindObjectInMemory(id); existing != nullptr && existing->GetClassID() == kClassID)
         return static_cast<Material*>(existing);
-    Shader* shader = FindStandardShader();
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Standard") : nullptr;
     if (shader == nullptr)
         shader = Shader::GetErrorShader();
     Material* material = CreateMaterial(shader, kDefaultMaterialHideFlags);

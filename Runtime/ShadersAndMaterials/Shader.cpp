@@ -1,5 +1,7 @@
 #include "Runtime/ShadersAndMaterials/Shader.h"
 
+#include "Runtime/ShadersAndMaterials/Material.h"
+
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
@@ -423,7 +425,8 @@ void Shader::ReloadAllShaders()
         shader->Parse(shader->GetScript().data(), shader->GetScript().size());
         shader->FindShadowCasterPass();
     }
-    // Materials recompute their state hashes here once they exist.
+    // The new forms' render-state objects are made again at each material's next pass.
+    Material::MarkAllHashesDirty();
 }
 
 void Shader::CreateStaticTables()
