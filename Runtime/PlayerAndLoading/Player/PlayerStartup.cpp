@@ -42,6 +42,7 @@
 #include "Runtime/PlayerAndLoading/Player/WebStream.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 
 namespace
@@ -109,6 +110,13 @@ void SendBooleanToAllGameObjects(MessageIdentifier& message, bool value)
     SendMessageToAllGameObjects(message, data);
 }
 
+// Materials let go of their sheets when the managers are cleaned up: the sheets' property ids
+// and textures do not outlive that step.
+void InstallMaterialHooks()
+{
+    GetPlayerCleanupHooks().invalidateMaterialPropertySheets = &Material::InvalidateAllPropertySheets;
+}
+
 // The temporary render-texture pool: collected each frame and after each level, emptied at
 // clean-up; activation and the pool ask the render manager for cameras and the window.
 void InstallRenderTextureHooks()
@@ -171,6 +179,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     PlayerLoadDefaultResources(applicationFolder);
     // The settings' cursor step asks for a device, which lives in a layer above the settings.
     SetPlayerSettingsGfxDeviceQuery(&GfxDeviceExists);
+    InstallMaterialHooks();
     InstallRenderTextureHooks();
 
     if (!s_LifecycleSteps.initializeEngine())
