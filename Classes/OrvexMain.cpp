@@ -28,6 +28,7 @@
 #include "ScriptApi/MeshInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
+#include "ScriptApi/ShaderInternalCalls.h"
 #include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TextureInternalCalls.h"
@@ -88,6 +89,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterScreenInternalCalls,
     &RegisterPingInternalCalls,
     &RegisterResourcesInternalCalls,
+    &RegisterShaderInternalCalls,
     &RegisterMaterialInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;

@@ -49,6 +49,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::RenderTexture>();
     ClassOf<OrvexEngine::Material>();
     ClassOf<OrvexEngine::Mesh>();
+    ClassOf<OrvexEngine::Shader>();
     ClassOf<OrvexEngine::Font>();
     ClassOf<OrvexEngine::Animator>();
     ClassOf<OrvexEngine::OrvexException>();

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/StringUtility.h"
+#include "Runtime/ShadersAndMaterials/GrabPass.h"
 #include "Runtime/ShadersAndMaterials/ShaderProgram.h"
 #include "Runtime/ShadersAndMaterials/PropertySheet.h"
 #include "Runtime/ShadersAndMaterials/ShaderConstruction.h"
@@ -84,9 +85,22 @@ Pass::Pass(int32_t kind)
 {
 }
 
-const VertexChannelBindings* Pass::ApplyPass(int32_t, const PropertySheet*, GlobalShaderState&, Shader*, int)
+const VertexChannelBindings* Pass::ApplyPass(int32_t stateHash, const PropertySheet* sheet, GlobalShaderState& state,
+                                             Shader* shader, int)
 {
-    return nullptr;
+    if (m_Kind == kKindGrab)
+    {
+        GrabPass::Grab(*this);
+        return nullptr;
+    }
+    if (m_Kind != kKindNormal)
+        return nullptr;
+    const VertexChannelBindings* bindings = ApplyShaderState(*m_State, stateHash, sheet, state, shader);
+    GfxDevice& device = GetGfxDevice();
+    // Without a fragment program the pass textures through its fixed-function combiners.
+    if (!device.IsShaderActive(kShaderFragment) && m_Combiners.IsValid())
+        device.SetTextureCombiners(m_Combiners, sheet);
+    return bindings ? bindings : &m_Channels;
 }
 
 Pass::~Pass()

@@ -34,6 +34,13 @@ const bool s_ShaderProvided = [] {
     return true;
 }();
 
+// Bit 1 of the device's reload after a lost device: every shader, then (once they exist) every
+// material's state hashes, which ReloadAllShaders marks at its end.
+const bool s_ShaderReloadInstalled = [] {
+    SetDeviceShaderReloadHook(&Shader::ReloadAllShaders);
+    return true;
+}();
+
 Shader* s_ErrorShader = nullptr;
 Shader* s_ClearShader = nullptr;
 ShaderLab::CompiledShader* s_SharedErrorCompiled = nullptr;
@@ -425,7 +432,7 @@ void Shader::ReloadAllShaders()
         shader->Parse(shader->GetScript().data(), shader->GetScript().size());
         shader->FindShadowCasterPass();
     }
-    // The new forms' render-state objects are made again at each material's next pass.
+    // The material step: every loaded material recomputes its state hashes before its next pass.
     Material::MarkAllHashesDirty();
 }
 

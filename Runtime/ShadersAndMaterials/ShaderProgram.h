@@ -155,6 +155,16 @@ void RemoveUnusableVariants(ShaderState& state);
 // else for its fallback). A fixed-function pass selects six nulls.
 void SelectSubPrograms(ShaderState& state, Shader* shader, const GlobalShaderState& context,
                        SubProgram* out[kShaderStateProgramSlots]);
+// In place of the built-in error shader and the shader queues (tests, tools without built-in
+// resources): the error programs come from compiled and failed shaders go to queueShader (may be
+// null). Null restores the built-in ones.
+class CompiledShader;
+struct ErrorShaderFallback
+{
+    const CompiledShader* compiled = nullptr;
+    void (*queueShader)(Shader* shader, bool forRecheck) = nullptr;
+};
+void SetErrorShaderFallback(const ErrorShaderFallback* fallback);
 // Some program has a shadow variant.
 bool HasShadowKeywordVariants(const ShaderState& state);
 } // namespace ShaderLab

@@ -118,6 +118,10 @@ void CollectPropertyDependencies(ShaderState& state, const PropertySheet* defaul
 const VertexChannelBindings* ApplyShaderState(ShaderState& state, int32_t key, const PropertySheet* sheet,
                                               const GlobalShaderState& context, Shader* shader);
 
+// Where a pass with fog mode -1 takes the scene's fog mode from (the render settings install it);
+// null, and at start: no fog.
+void SetSceneFogModeSource(int32_t (*source)());
+
 // The key of a set of property values: MurmurHash2 (seed 0x9747b28c) over the current float value
 // of each id; 0 for no ids.
 int32_t ComputePropertyStateKey(const std::vector<int32_t>& ids, const PropertySheet* sheet,
