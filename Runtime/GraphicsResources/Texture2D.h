@@ -7,6 +7,7 @@
 #include "Runtime/GraphicsResources/AtlasTexture.h"
 
 class SharedTextureData;
+template <typename T, size_t Alignment> class dynamic_array;
 
 // InitTexture flags.
 enum TextureCreationFlags
@@ -61,6 +62,14 @@ public:
     void UnshareTextureData() override;
     bool GetWritableImageReference(ImageReference* out, int image, int mipLevel);
     int GetMipmapCount() const override;
+
+    // Image files (Texture2DImageFiles.cpp). LoadImage fills the texture from PNG or JPEG bytes;
+    // bytes it cannot decode give the 8 x 8 placeholder picture and false.
+    bool LoadImage(const uint8_t* data, size_t size, bool compress, bool makeNoLongerReadable);
+    // Encodes level 0 of image 0: kind 0 PNG, 1 JPEG of the given quality.
+    bool EncodeTo(dynamic_array<uint8_t, 1>& out, int kind, int quality);
+    bool EncodeToPNG(dynamic_array<uint8_t, 1>& out) { return EncodeTo(out, 0, 0); }
+    bool EncodeToJPG(dynamic_array<uint8_t, 1>& out, int quality) { return EncodeTo(out, 1, quality); }
 
     SharedTextureData* GetTextureData() const { return m_TexData; }
     TextureFormat GetTextureFormat() const override;
