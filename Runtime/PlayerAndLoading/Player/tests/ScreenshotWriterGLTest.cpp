@@ -9,9 +9,9 @@
 #include "Runtime/GraphicsDevice/GLES/tests/GLESTestContext.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Images/Image.h"
-#include "Runtime/PlayerAndLoading/Player/tests/PNGReadTestSupport.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/PlayerAndLoading/Player/tests/PNGReadTestSupport.h"
 
 #include <gtest/gtest.h>
 

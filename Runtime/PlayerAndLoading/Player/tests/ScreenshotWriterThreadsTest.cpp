@@ -5,9 +5,9 @@
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/Images/Image.h"
-#include "Runtime/PlayerAndLoading/Player/tests/PNGReadTestSupport.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/PlayerAndLoading/Player/tests/PNGReadTestSupport.h"
 
 #include <gtest/gtest.h>
 
