@@ -32,6 +32,7 @@
 #include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TextureInternalCalls.h"
+#include "ScriptApi/Texture2DImageFileInternalCalls.h"
 #include "ScriptApi/TransformInternalCalls.h"
 #include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/WWWInternalCalls.h"
@@ -85,6 +86,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterSystemInfoInternalCalls,
     &RegisterCoroutineInternalCalls,
     &RegisterTextureInternalCalls,
+    &RegisterTexture2DImageFileInternalCalls,
     &RegisterRenderTextureInternalCalls,
     &RegisterScreenInternalCalls,
     &RegisterPingInternalCalls,

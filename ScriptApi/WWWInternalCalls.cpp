@@ -5,6 +5,8 @@
 
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/IosPlayerGlue/EngineLayerHelpers.h"
 #include "Runtime/IosPlayerGlue/iPhoneWWW.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
@@ -15,6 +17,7 @@
 #include "Runtime/PlayerAndLoading/Player/AssetBundle.h"
 #include "Runtime/PlayerAndLoading/Player/AssetBundleLoading.h"
 #include "Runtime/PlayerAndLoading/Player/WWW.h"
+#include "ScriptApi/ScreenReadingAllowed.h"
 
 #include <cassert>
 #include <cstring>
@@ -153,6 +156,27 @@ ScriptingArrayPtr WWW_get_bytes(ScriptingObjectPtr self)
     return NewByteArray(request.GetData(), request.GetSize());
 }
 
+ScriptingObjectPtr WWW_GetTexture(ScriptingObjectPtr self, bool markNonReadable)
+{
+    WWW& request = RequestOrThrow(self);
+    if (RefuseCachedRequest(request))
+        return nullptr;
+    Texture2D* texture = CreateTexture2DObject(4, kMemBaseObject);
+    if (texture == nullptr)
+        return nullptr;
+    // Still downloading: the placeholder picture, never a half-downloaded image.
+    if (request.GetError() == nullptr && !request.IsDone())
+        texture->LoadImage(nullptr, 0, false, markNonReadable);
+    else
+        texture->LoadImage(request.GetData(), request.GetSize(), false, markNonReadable);
+    if (!request.HasCrossDomainPolicy())
+    {
+        texture->SetIsReadable(false);
+        ScreenReadingAllowed = false;
+    }
+    return ScriptingWrapperFor(texture);
+}
+
 ScriptingObjectPtr WWW_get_assetBundle(ScriptingObjectPtr self)
 {
     return ScriptingWrapperFor(GetAssetBundleFromWWW(RequestOrThrow(self)));
@@ -167,4 +191,5 @@ void RegisterWWWInternalCalls()
     AddInternalCall("OrvexEngine.WWW::get_responseHeadersString", &WWW_get_responseHeadersString);
     AddInternalCall("OrvexEngine.WWW::get_bytes", &WWW_get_bytes);
     AddInternalCall("OrvexEngine.WWW::get_assetBundle", &WWW_get_assetBundle);
+    AddInternalCall("OrvexEngine.WWW::GetTexture", &WWW_GetTexture);
 }

@@ -29,5 +29,9 @@ ScriptingStringPtr WWW_get_responseHeadersString(ScriptingObjectPtr self);
 // bundle request logs and gives null; a refused cross-domain policy raises
 // System.Security.SecurityException.
 ScriptingArrayPtr WWW_get_bytes(ScriptingObjectPtr self);
+// A new texture of the downloaded image (LoadImage: the placeholder while downloading or for bytes
+// that are no image), not readable with markNonReadable; a cached bundle request logs and gives
+// null. A refused cross-domain policy leaves the texture unreadable and forbids reading the screen.
+ScriptingObjectPtr WWW_GetTexture(ScriptingObjectPtr self, bool markNonReadable);
 // The wrapper of the downloaded asset bundle, or null.
 ScriptingObjectPtr WWW_get_assetBundle(ScriptingObjectPtr self);

@@ -211,7 +211,7 @@ void GameKitService::LoadPhoto(const std::string& playerID,
              if (fail)
                  done(std::nullopt, "No photo");
              else
-                 done(Image{64, 64}, std::string());
+                 done(Image{64, 64, {}}, std::string());
          });
 }
 
@@ -257,7 +257,7 @@ void GameKitService::LoadDescriptionImage(const std::string& identifier,
              if (fail)
                  done(std::nullopt, "No image");
              else
-                 done(Image{128, 128}, std::string());
+                 done(Image{128, 128, {}}, std::string());
          });
 }
 

@@ -25,6 +25,8 @@ struct Image
 {
     int width = 0;
     int height = 0;
+    // width x height pixels of 4 bytes (R, G, B, A), top row first; empty when the kit has none.
+    std::vector<uint8_t> rgba;
 };
 
 struct Player

@@ -19,6 +19,8 @@ enum TextureCreationFlags
 
 constexpr int kMaxTextureEdge = 16384;
 
+template <typename T, size_t Alignment> class dynamic_array;
+
 // It is also what the atlas packer works on (AtlasTexture).
 class Texture2D : public Texture, public AtlasTexture
 {
@@ -72,6 +74,14 @@ public:
     bool IsPowerOfTwo() const { return m_IsPowerOfTwo; }
     // Shares another texture's CPU data (a copy of the texture).
     void ShareTextureDataFrom(const Texture2D& other);
+
+    // Image files (Texture2DImageFiles.cpp). LoadImage fills the texture from PNG or JPEG bytes;
+    // bytes it cannot decode give the 8 x 8 placeholder picture and false.
+    bool LoadImage(const uint8_t* data, size_t size, bool compress, bool makeNoLongerReadable);
+    // Encodes level 0 of image 0: kind 0 PNG, 1 JPEG of the given quality.
+    bool EncodeTo(dynamic_array<uint8_t, 1>& out, int kind, int quality);
+    bool EncodeToPNG(dynamic_array<uint8_t, 1>& out) { return EncodeTo(out, 0, 0); }
+    bool EncodeToJPG(dynamic_array<uint8_t, 1>& out, int quality) { return EncodeTo(out, 1, quality); }
 
     // The atlas packer's view (Texture2DAtlas.cpp): the raw bytes are unshared before they are
     // handed out, a compressed readable level answers a reference without data, and extraction

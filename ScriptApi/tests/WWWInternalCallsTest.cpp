@@ -7,6 +7,9 @@
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Runtime/GraphicsResources/ImageFiles.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/IosPlayerGlue/iPhoneWWW.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
@@ -20,6 +23,7 @@
 #include "Runtime/PlayerAndLoading/Player/WWW.h"
 #include "ScriptApi/AsyncOperationInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/ScreenReadingAllowed.h"
 #include "ScriptApi/WWWInternalCalls.h"
 #include "ScriptApi/tests/InternalCallTestSupport.h"
 
@@ -178,7 +182,7 @@ TEST(WWWInternalCallsRegistration, EveryNameResolves)
     for (const char* name :
          {"OrvexEngine.WWW::InitWWW", "OrvexEngine.WWW::DestroyWWW", "OrvexEngine.WWW::get_isDone",
           "OrvexEngine.WWW::get_error", "OrvexEngine.WWW::get_responseHeadersString",
-          "OrvexEngine.WWW::get_bytes", "OrvexEngine.WWW::get_assetBundle",
+          "OrvexEngine.WWW::get_bytes", "OrvexEngine.WWW::get_assetBundle", "OrvexEngine.WWW::GetTexture",
           "OrvexEngine.AsyncOperation::InternalDestroy", "OrvexEngine.AsyncOperation::get_isDone",
           "OrvexEngine.AsyncOperation::get_progress"})
         EXPECT_NE(nullptr, FindInternalCall(name)) << name;
@@ -435,6 +439,82 @@ TEST_F(WWWAssetBundleTest, ACachedRequestsBundleComesFromItsLoaderWrapped)
     ASSERT_NE(nullptr, wrapper);
     EXPECT_EQ(s_Bundle, GetCachedNativePointer(wrapper));
     EXPECT_EQ(ScriptingWrapperFor(s_Bundle), wrapper);
+}
+
+class WWWTextureTest : public WWWCallsTest
+{
+protected:
+    void SetUp() override
+    {
+        WWWCallsTest::SetUp();
+        ScriptComponentTest::EnsureLoadedManager();
+        SetLogMessageHook(&RecordError); // the manager's loading may have taken it
+    }
+    void TearDown() override
+    {
+        for (Texture2D* texture : m_Textures)
+            DestroySingleObject(texture);
+        ScreenReadingAllowed = true;
+        WWWCallsTest::TearDown();
+    }
+    Texture2D* TextureOf(ScriptingObjectPtr wrapper)
+    {
+        auto* texture = static_cast<Texture2D*>(GetCachedNativePointer(wrapper));
+        if (texture != nullptr)
+            m_Textures.push_back(texture);
+        return texture;
+    }
+    static std::vector<uint8_t> PNGOf(int width, int height)
+    {
+        Image image(width, height, kTexFormatRGBA32);
+        dynamic_array<uint8_t> png;
+        EXPECT_TRUE(EncodeImageToPNG(image, png));
+        return std::vector<uint8_t>(png.begin(), png.end());
+    }
+    std::vector<Texture2D*> m_Textures;
+};
+
+TEST_F(WWWTextureTest, ADownloadedPNGGivesATextureOfItsSize)
+{
+    ScriptingObjectPtr object = Start("http://127.0.0.1/photo.png");
+    g_State.data = PNGOf(12, 5);
+    g_State.done = true;
+    Texture2D* texture = TextureOf(WWW_GetTexture(object, false));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(12, texture->GetDataWidth());
+    EXPECT_EQ(5, texture->GetDataHeight());
+    EXPECT_EQ(kTexFormatARGB32, texture->GetTextureFormat());
+    EXPECT_TRUE(texture->IsReadable());
+
+    Texture2D* unreadable = TextureOf(WWW_GetTexture(object, true));
+    ASSERT_NE(nullptr, unreadable);
+    EXPECT_FALSE(unreadable->IsReadable());
+    EXPECT_EQ(12, unreadable->GetDataWidth());
+    EXPECT_TRUE(ScreenReadingAllowed);
+}
+
+TEST_F(WWWTextureTest, UnfinishedCachedAndRefusedDownloads)
+{
+    ScriptingObjectPtr object = Start("http://127.0.0.1/photo.png");
+    g_State.data = PNGOf(12, 5);
+    // still downloading: the placeholder
+    Texture2D* early = TextureOf(WWW_GetTexture(object, false));
+    ASSERT_NE(nullptr, early);
+    EXPECT_EQ(8, early->GetDataWidth());
+    EXPECT_EQ(kTexFormatRGB24, early->GetTextureFormat());
+
+    g_State.done = true;
+    g_State.kind = 2;
+    EXPECT_EQ(nullptr, WWW_GetTexture(object, false));
+    EXPECT_EQ(std::vector<std::string>{"WWWCached data can only be accessed using the assetBundle property!"},
+              LoggedErrors());
+
+    g_State.kind = 1;
+    g_State.policy = false;
+    Texture2D* refused = TextureOf(WWW_GetTexture(object, false));
+    ASSERT_NE(nullptr, refused);
+    EXPECT_FALSE(refused->IsReadable());
+    EXPECT_FALSE(ScreenReadingAllowed);
 }
 
 // An operation whose answers the test sets; counts its deletion.

@@ -1,7 +1,8 @@
-// PNG encoding read back by libpng's own reader, our decoder, and the all-or-nothing file write; and
-// the conversions the screenshot writer relies on before it encodes.
+// PNG encoding read back by libpng's own reader and the all-or-nothing file write; and the
+// conversions the screenshot writer relies on before it encodes. (Decoding into textures:
+// ImageFilesTest.cpp.)
 
-#include "Runtime/GraphicsResources/Image.h"
+#include "Runtime/GraphicsResources/ImageFiles.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,18 @@ Image MakePattern(int32_t width, int32_t height, int32_t format)
     EXPECT_EQ(image.GetFormat(), format);
     EXPECT_TRUE(image.IsValid());
     return image;
+}
+
+// libpng's own reader, independent of our decoder: RGBA, the file's rows in file order.
+bool ReadWithLibpng(const uint8_t* data, size_t size, png_image& decoded, std::vector<uint8_t>& pixels)
+{
+    std::memset(&decoded, 0, sizeof(decoded));
+    decoded.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&decoded, data, size))
+        return false;
+    decoded.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(decoded));
+    return png_image_finish_read(&decoded, nullptr, pixels.data(), 0, nullptr) != 0;
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder)
@@ -133,64 +146,55 @@ TEST(ImageTest, PNGReadsBackUprightThroughLibpng)
     {
         SCOPED_TRACE(format);
         const Image image = MakePattern(5, 3, format);
-        std::vector<uint8_t> png;
-        ASSERT_TRUE(ConvertImageToPNGBuffer(image, png));
+        dynamic_array<uint8_t> png;
+        ASSERT_TRUE(EncodeImageToPNG(image, png));
 
-        // libpng's own reader, independent of our decoder
         png_image decoded;
-        std::memset(&decoded, 0, sizeof(decoded));
-        decoded.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_memory(&decoded, png.data(), png.size()));
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadWithLibpng(png.data(), png.size(), decoded, pixels));
         EXPECT_EQ(decoded.width, 5u);
         EXPECT_EQ(decoded.height, 3u);
-        decoded.format = PNG_FORMAT_RGBA;
-        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(decoded));
-        ASSERT_TRUE(png_image_finish_read(&decoded, nullptr, pixels.data(), 0, nullptr));
-        // the file's first row is our top row (y = 2)
-        const uint8_t* topLeft = pixels.data();
-        EXPECT_EQ(topLeft[0], 0);
-        EXPECT_EQ(topLeft[1], 100);
-        EXPECT_EQ(topLeft[2], 2);
-        EXPECT_EQ(topLeft[3], format == kTexFormatRGBA32 ? 200 : 255);
-
-        Image back;
-        ASSERT_TRUE(DecodePNGToImage(png.data(), png.size(), back));
+        // The file's rows run from our last row (y = 2) to our first.
         Image expected = MakePattern(5, 3, format);
         expected.Resample(5, 3, kTexFormatRGBA32, kImageBlitCopy);
-        ASSERT_EQ(back.GetImageDataSize(), expected.GetImageDataSize());
-        EXPECT_EQ(std::memcmp(back.GetImageData(), expected.GetImageData(), back.GetImageDataSize()), 0);
+        for (int32_t y = 0; y < 3; ++y)
+            EXPECT_EQ(std::memcmp(pixels.data() + size_t(y) * 20, expected.GetRowPtr(2 - y), 20), 0) << y;
+        EXPECT_EQ(pixels[3], format == kTexFormatRGBA32 ? 200 : 255);
     }
 }
 
-TEST(ImageTest, EncoderAndDecoderRefuseWhatTheyCannotRead)
+TEST(ImageTest, EncoderRefusesAnEmptyImageAndConvertsOtherFormats)
 {
-    std::vector<uint8_t> out = {1};
-    EXPECT_FALSE(ConvertImageToPNGBuffer(Image(), out));
+    dynamic_array<uint8_t> out;
+    const uint8_t one = 1;
+    ASSERT_TRUE(AppendBytes(out, &one, 1));
+    EXPECT_FALSE(EncodeImageToPNG(Image(), out));
     EXPECT_TRUE(out.empty());
-    EXPECT_FALSE(ConvertImageToPNGBuffer(Image(2, 2, kTexFormatAlpha8), out));
 
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(ConvertImageToPNGBuffer(MakePattern(8, 8, kTexFormatRGB24), png));
-    Image back;
-    const std::vector<uint8_t> garbage(64, 0x5A);
-    EXPECT_FALSE(DecodePNGToImage(garbage.data(), garbage.size(), back));
-    EXPECT_FALSE(DecodePNGToImage(png.data(), png.size() / 2, back));
-    EXPECT_FALSE(back.IsValid());
-    EXPECT_FALSE(DecodePNGToImage(nullptr, 0, back));
+    // Alpha8 has alpha: converted to RGBA32 and written with colour type 6
+    Image alpha(2, 2, kTexFormatAlpha8);
+    std::memset(alpha.GetImageData(), 77, alpha.GetImageDataSize());
+    ASSERT_TRUE(EncodeImageToPNG(alpha, out));
+    png_image decoded;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadWithLibpng(out.data(), out.size(), decoded, pixels));
+    EXPECT_EQ(out[25], PNG_COLOR_TYPE_RGB_ALPHA); // IHDR's colour type byte
+    EXPECT_EQ(pixels[3], 77);
 }
 
 TEST_F(ImageFileTest, SavedFileReplacesTheOldOneAndLeavesNoTemporary)
 {
     const std::string path = m_Folder + "/shot.png";
     std::ofstream(path) << "old contents";
-    ASSERT_TRUE(SaveImageToPNGFile(MakePattern(4, 4, kTexFormatRGB24), path));
+    ASSERT_TRUE(WriteImageAsPNGFile(MakePattern(4, 4, kTexFormatRGB24), path));
     EXPECT_EQ(FolderEntries(m_Folder), std::vector<std::string>{"shot.png"});
 
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Image back;
-    ASSERT_TRUE(DecodePNGToImage(bytes.data(), bytes.size(), back));
-    EXPECT_EQ(back.GetWidth(), 4);
+    png_image back;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadWithLibpng(bytes.data(), bytes.size(), back, pixels));
+    EXPECT_EQ(back.width, 4u);
     struct stat info;
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
@@ -201,11 +205,11 @@ TEST_F(ImageFileTest, FailedWriteLeavesNothingBehind)
     // a folder in the way: the final rename fails after the bytes were written
     const std::string blocked = m_Folder + "/shot.png";
     ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
-    EXPECT_FALSE(SaveImageToPNGFile(MakePattern(4, 4, kTexFormatRGB24), blocked));
+    EXPECT_FALSE(WriteImageAsPNGFile(MakePattern(4, 4, kTexFormatRGB24), blocked));
     EXPECT_EQ(FolderEntries(m_Folder), std::vector<std::string>{"shot.png"});
     EXPECT_TRUE(FolderEntries(blocked).empty());
 
-    EXPECT_FALSE(SaveImageToPNGFile(MakePattern(4, 4, kTexFormatRGB24), m_Folder + "/missing/shot.png"));
-    EXPECT_FALSE(SaveImageToPNGFile(Image(), m_Folder + "/empty.png"));
+    EXPECT_FALSE(WriteImageAsPNGFile(MakePattern(4, 4, kTexFormatRGB24), m_Folder + "/missing/shot.png"));
+    EXPECT_FALSE(WriteImageAsPNGFile(Image(), m_Folder + "/empty.png"));
     EXPECT_EQ(FolderEntries(m_Folder), std::vector<std::string>{"shot.png"});
 }

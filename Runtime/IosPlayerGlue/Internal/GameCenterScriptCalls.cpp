@@ -1,6 +1,10 @@
 #include "Runtime/IosPlayerGlue/Internal/GameCenterScriptCalls.h"
 
+#include "Runtime/GraphicsResources/ImageFiles.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/IosPlayerGlue/EngineLayerHelpers.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
@@ -181,7 +185,26 @@ void ScriptGameCenterCalls::InvokeOwnerString(ScriptingObjectPtr owner, const ch
     InvokeIfMatching(invocation);
 }
 
-ScriptingObjectPtr ScriptGameCenterCalls::MakeTexture(const GameKit::Image*)
+ScriptingObjectPtr ScriptGameCenterCalls::MakeTexture(const GameKit::Image* image)
 {
-    return nullptr;
+    constexpr int kBlankImageEdge = 76;
+    Texture2D* texture = CreateTexture2DObject(4, kMemBaseObject);
+    if (texture == nullptr)
+        return nullptr;
+    const int width = image != nullptr ? image->width : kBlankImageEdge;
+    const int height = image != nullptr ? image->height : kBlankImageEdge;
+    if (texture->InitTexture(width, height, kTexFormatARGB32, 0, 1, 0) && image != nullptr &&
+        image->rgba.size() == size_t(width) * size_t(height) * 4)
+    {
+        // The photo reaches the texture as the platform hands images over: encoded as PNG, then
+        // decoded. Our rows run bottom to top, the platform's top to bottom.
+        Image upright(width, height, kTexFormatRGBA32);
+        for (int y = 0; upright.IsValid() && y < height; ++y)
+            std::memcpy(upright.GetRowPtr(height - 1 - y), image->rgba.data() + size_t(y) * size_t(width) * 4,
+                        size_t(width) * 4);
+        dynamic_array<uint8_t> png(kMemTempAlloc);
+        if (EncodeImageToPNG(upright, png))
+            texture->LoadImage(png.data(), png.size(), false, false);
+    }
+    return ScriptingWrapperFor(texture);
 }

@@ -60,6 +60,8 @@ public:
     void InvokeOwnerScore(ScriptingObjectPtr owner, const char* method, const GcScore& score) override;
     void InvokeOwnerUInt(ScriptingObjectPtr owner, const char* method, unsigned value) override;
     void InvokeOwnerString(ScriptingObjectPtr owner, const char* method, const std::string& text) override;
-    // No texture class to make one with yet: null, which the scripts take as "no image".
+    // A new texture of the image's size, its pixels encoded as PNG and decoded into it; a null
+    // image (or one without pixels) leaves the texture's contents unwritten. Null without a
+    // texture class.
     ScriptingObjectPtr MakeTexture(const GameKit::Image* image) override;
 };

@@ -3,7 +3,12 @@
 
 #include "Runtime/IosPlayerGlue/Internal/GameCenterScriptCalls.h"
 
+#include "Platform/GameKit/GameKit.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/SharedTextureData.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
@@ -11,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,4 +147,32 @@ TEST_F(GameCenterScriptCallsTest, TheQueueDeliversThroughTheScriptsByDefault)
     GameCenterProcessQueue();
     EXPECT_EQ((std::vector<std::string>{"AuthenticateCallbackWrapper(0)", "TriggerUsersCallbackWrapper()"}), s_Calls);
     EXPECT_EQ(0u, GameCenterQueuedCount());
+}
+
+TEST_F(GameCenterScriptCallsTest, MakeTextureDecodesThePhotoOrMakesABlankImage)
+{
+    GameKit::Image photo;
+    photo.width = 3;
+    photo.height = 2;
+    // top row red, bottom row blue
+    photo.rgba = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    ScriptingObjectPtr wrapper = m_Calls.MakeTexture(&photo);
+    auto* texture = static_cast<Texture2D*>(GetCachedNativePointer(wrapper));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(3, texture->GetDataWidth());
+    EXPECT_EQ(2, texture->GetDataHeight());
+    ASSERT_NE(nullptr, texture->GetTextureData());
+    ASSERT_EQ(kTexFormatARGB32, texture->GetTextureFormat());
+    const uint8_t* pixels = texture->GetTextureData()->GetData();
+    const uint8_t bottom[4] = {255, 0, 0, 255}; // A, R, G, B of blue
+    const uint8_t top[4] = {255, 255, 0, 0};
+    EXPECT_EQ(0, std::memcmp(pixels, bottom, 4));
+    EXPECT_EQ(0, std::memcmp(pixels + 3 * 4, top, 4));
+    DestroySingleObject(texture);
+
+    auto* blank = static_cast<Texture2D*>(GetCachedNativePointer(m_Calls.MakeTexture(nullptr)));
+    ASSERT_NE(nullptr, blank);
+    EXPECT_EQ(76, blank->GetDataWidth());
+    EXPECT_EQ(76, blank->GetDataHeight());
+    DestroySingleObject(blank);
 }

@@ -3,7 +3,7 @@
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/GraphicsResources/Image.h"
+#include "Runtime/GraphicsResources/ImageFiles.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/PathNameUtility.h"
 #include "Runtime/PlatformServices/Thread.h"
@@ -42,7 +42,7 @@ void* WriterThreadEntry(void* userData)
     // the capture is RGBA32; the file holds RGB24
     image.Resample(image.GetWidth(), image.GetHeight(), kTexFormatRGB24, kImageBlitCopy);
     const bool stored = image.GetFormat() == kTexFormatRGB24 && image.IsValid() &&
-                        SaveImageToPNGFile(image, job->path);
+                        WriteImageAsPNGFile(image, job->path);
     if (!stored)
         ErrorString("Failed to store screen shot");
     delete job;

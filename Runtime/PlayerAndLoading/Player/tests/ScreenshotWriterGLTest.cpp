@@ -8,9 +8,10 @@
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESTestContext.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/GraphicsResources/Image.h"
+#include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/PlayerAndLoading/Player/tests/PNGReadTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ bool ReadPNG(const std::string& path, Image& out)
 {
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return DecodePNGToImage(bytes.data(), bytes.size(), out);
+    return ReadPNGBytesForTest(bytes.data(), bytes.size(), out);
 }
 
 // The first pixel that differs from rgb, as "x,y"; empty when all match.

@@ -4,9 +4,10 @@
 
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
-#include "Runtime/GraphicsResources/Image.h"
+#include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/PlayerAndLoading/Player/tests/PNGReadTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(ScreenshotWriterThreadsTest, SuccessiveCapturesEachWriteAWholeFile)
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
         Image image;
-        ASSERT_TRUE(DecodePNGToImage(bytes.data(), bytes.size(), image)) << i;
+        ASSERT_TRUE(ReadPNGBytesForTest(bytes.data(), bytes.size(), image)) << i;
         EXPECT_EQ(image.GetWidth(), 16 * (2 + i % 2));
     }
     {

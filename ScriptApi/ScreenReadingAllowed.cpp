@@ -1,0 +1,3 @@
+#include "ScriptApi/ScreenReadingAllowed.h"
+
+bool ScreenReadingAllowed = true;
