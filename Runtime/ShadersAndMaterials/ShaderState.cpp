@@ -370,6 +370,11 @@ void SetPrograms(GfxDevice& device, SubProgram* const selected[kShaderStateProgr
     const GpuProgramParameters* params[kShaderTypeCount] = {};
     const uint8_t* buffers[kShaderTypeCount] = {};
     uint8_t* storage[kShaderTypeCount] = {};
+    // Every draw comes through here: the values of ordinary programs fit on the stack, so only a
+    // program with an unusually large parameter block costs a heap allocation.
+    constexpr size_t kInlineBytes = 2048;
+    alignas(16) uint8_t inlineStorage[kInlineBytes];
+    size_t inlineUsed = 0;
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
         if (!programs[stage])
@@ -377,10 +382,17 @@ void SetPrograms(GfxDevice& device, SubProgram* const selected[kShaderStateProgr
         GpuProgramParameters& layout = selected[stage]->GetParams();
         layout.MakeReady();
         params[stage] = &layout;
-        const size_t size = size_t(std::max(layout.GetValuesSize(), 0));
-        storage[stage] = static_cast<uint8_t*>(ORVEX_MALLOC_ALIGNED(kMemTempAlloc, std::max<size_t>(size, 16), 16));
-        layout.PrepareValues(nullptr, sheet, storage[stage], storage[stage], nullptr, nullptr);
-        buffers[stage] = storage[stage];
+        const size_t size = (std::max<size_t>(size_t(std::max(layout.GetValuesSize(), 0)), 16) + 15) & ~size_t(15);
+        uint8_t* buffer;
+        if (inlineUsed + size <= kInlineBytes)
+        {
+            buffer = inlineStorage + inlineUsed;
+            inlineUsed += size;
+        }
+        else
+            buffer = storage[stage] = static_cast<uint8_t*>(ORVEX_MALLOC_ALIGNED(kMemTempAlloc, size, 16));
+        layout.PrepareValues(nullptr, sheet, buffer, buffer, nullptr, nullptr);
+        buffers[stage] = buffer;
     }
     static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, params, buffers);
     for (uint8_t* buffer : storage)
