@@ -6,6 +6,7 @@
 #include "Runtime/GraphicsDevice/TextureCombiner.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
 #include "Runtime/ShadersAndMaterials/PropertySheet.h"
 #include "Runtime/ShadersAndMaterials/ShaderProgram.h"
 #include "Runtime/ShadersAndMaterials/ShaderStateValues.h"
@@ -421,5 +422,6 @@ void InstallShaderDeviceHooks()
     hooks.DestroySubProgram = &HookDestroySubProgram;
     hooks.ResolveFixedFunctionStage = &HookResolveStage;
     SetGfxDeviceEngineHooks(&hooks);
+    MaterialPropertyBlock::InstallDeviceHooks();
 }
 } // namespace ShaderLab
