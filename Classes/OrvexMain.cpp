@@ -25,6 +25,7 @@
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/MeshInternalCalls.h"
+#include "ScriptApi/MaterialPropertyBlockInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
 #include "ScriptApi/RenderTextureInternalCalls.h"
@@ -79,6 +80,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterWWWInternalCalls,
     &RegisterAsyncOperationInternalCalls,
     &RegisterMeshInternalCalls,
+    &RegisterMaterialPropertyBlockInternalCalls,
     &RegisterValueTypeInternalCalls,
     &RegisterSystemInfoInternalCalls,
     &RegisterCoroutineInternalCalls,

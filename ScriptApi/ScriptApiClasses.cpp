@@ -7,6 +7,7 @@
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/Internal/EngineShells.h"
+#include "ScriptApi/MaterialPropertyBlock.h"
 #include "ScriptApi/Ping.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Random.h"
@@ -48,6 +49,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Texture2D>();
     ClassOf<OrvexEngine::RenderTexture>();
     ClassOf<OrvexEngine::Mesh>();
+    ClassOf<OrvexEngine::MaterialPropertyBlock>();
     ClassOf<OrvexEngine::Font>();
     ClassOf<OrvexEngine::Animator>();
     ClassOf<OrvexEngine::OrvexException>();
