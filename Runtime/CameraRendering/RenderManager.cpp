@@ -215,6 +215,21 @@ bool CurrentCameraPixelRect(int32_t out[4])
     return true;
 }
 
+bool CurrentCameraRenderRect(int32_t out[4])
+{
+    RenderManagerCamera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return false;
+    RoundRectToInt(camera->GetCameraRenderRect(), out);
+    return true;
+}
+
+bool CurrentCameraHDR()
+{
+    RenderManagerCamera* camera = GetRenderManager().GetCurrentCamera();
+    return camera != nullptr && camera->GetHDR();
+}
+
 bool CurrentCameraIsRendering()
 {
     RenderManagerCamera* camera = GetRenderManager().GetCurrentCamera();
@@ -247,5 +262,7 @@ void InstallRenderTargetHooks()
     hooks.currentViewport = &CurrentViewport;
     hooks.windowRect = &WindowRect;
     hooks.flipRectForBackBuffer = &FlipRectForBackBuffer;
+    hooks.currentCameraRenderRect = &CurrentCameraRenderRect;
+    hooks.currentCameraHDR = &CurrentCameraHDR;
     SetRenderTargetHooks(&hooks);
 }

@@ -46,6 +46,11 @@ public:
     // Drops the cached matrices so they are computed again from the camera's settings.
     virtual void ResetCachedMatrices() = 0;
     virtual Rectf ComputePixelRect() const = 0;
+    // What the camera renders into now: the whole of an intermediate target, else its pixel
+    // rectangle (what grab passes copy).
+    virtual Rectf GetCameraRenderRect() const { return ComputePixelRect(); }
+    // Renders into a high-dynamic-range target (grab passes then take HDR textures).
+    virtual bool GetHDR() const { return false; }
     virtual Matrix4x4f GetProjectionMatrix() const = 0;
     virtual void SetProjectionMatrix(const Matrix4x4f& matrix) = 0;
     virtual bool GetOrthographic() const = 0;

@@ -17,6 +17,12 @@ struct RenderTargetHooks
     void (*windowRect)(int32_t out[4]) = nullptr;
     // Mirrors a back-buffer rectangle for the device where its rows run the other way.
     void (*flipRectForBackBuffer)(int32_t rect[4]) = nullptr;
+    // The rectangle the current camera renders into now (the whole of an intermediate target it
+    // renders through, else its pixel rectangle), rounded as RoundRectToInt does; false when there
+    // is no camera.
+    bool (*currentCameraRenderRect)(int32_t out[4]) = nullptr;
+    // The current camera renders in HDR; false when there is no camera.
+    bool (*currentCameraHDR)() = nullptr;
 };
 
 // Installs the table (copied); null removes it.

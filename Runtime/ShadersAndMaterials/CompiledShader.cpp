@@ -10,9 +10,15 @@
 #include "Runtime/ShadersAndMaterials/ShaderState.h"
 #include "Runtime/ShadersAndMaterials/SubShader.h"
 
+#include "Runtime/PlatformServices/MurmurHash.h"
+#include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
+#include "Runtime/ShadersAndMaterials/ShaderProgram.h"
+#include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace ShaderLab
 {
@@ -188,4 +194,149 @@ PropertySheet* CompiledShader::CreateDefaultSheetCopy() const
     return ORVEX_NEW(PropertySheet, kMemShader, *m_DefaultProperties);
 }
 
+} // namespace ShaderLab
+
+namespace ShaderLab
+{
+namespace
+{
+int32_t s_GlobalMaximumShaderLOD = 2147483647;
+}
+
+int32_t GetGlobalMaximumShaderLOD()
+{
+    return s_GlobalMaximumShaderLOD;
+}
+
+void SetGlobalMaximumShaderLOD(int32_t lod)
+{
+    s_GlobalMaximumShaderLOD = lod;
+}
+
+void CompiledShader::PostLoad()
+{
+    m_HasLitPass = false;
+    for (SubShader* subShader : m_SubShaders)
+    {
+        AnalyzeSubShader(*subShader);
+        m_HasLitPass |= subShader->hasLitPass;
+    }
+
+    const int32_t limit = m_MaximumLOD == -1 ? GetGlobalMaximumShaderLOD() : m_MaximumLOD;
+    const auto eligible = [&](const SubShader& subShader) {
+        return subShader.GetPassCount() > 0 && subShader.lod <= limit;
+    };
+    m_ActiveSubShader = -1;
+    for (int path = 0; path < kRenderPathCount; ++path)
+    {
+        int32_t& entry = m_PathSubShader[path];
+        entry = -1;
+        for (size_t i = 0; i < m_SubShaders.size(); ++i)
+        {
+            const SubShader& subShader = *m_SubShaders[i];
+            if (!eligible(subShader))
+                continue;
+            if (m_ActiveSubShader < 0)
+                m_ActiveSubShader = int32_t(i);
+            if (subShader.renderPathMask & (1 << path))
+            {
+                entry = int32_t(i);
+                break;
+            }
+        }
+        // A path served by a later subshader than a lower path chose falls back to that path
+        // (the lightmapped vertex-lit path keeps its own choice).
+        if (path == kRenderPathVertexLitLightmaps || entry == -1)
+            continue;
+        for (int lower = 0; lower < path; ++lower)
+            if (m_PathSubShader[lower] != -1 && m_PathSubShader[lower] < entry)
+            {
+                entry = -1;
+                break;
+            }
+    }
+    if (m_ActiveSubShader < 0)
+        m_ActiveSubShader = 0;
+
+    m_RenderQueue = 2000;
+    m_IgnoreProjector = false;
+    m_BatchingMode = 0;
+    if (m_SubShaders.empty())
+        return;
+    const PassTagIDs ids = GetPassTagIDs();
+    const int32_t queue = GetTag(ids.queue, true);
+    if (queue != -1)
+    {
+        const char* text = GetTagName(queue);
+        int32_t value = 2000;
+        if (ParseRenderQueue(text, value))
+            m_RenderQueue = value;
+        else
+            ErrorString((std::string("Undefined Queue: '") + text + "'").c_str());
+    }
+    m_IgnoreProjector = GetTag(ids.ignoreProjector, true) == ids.trueValue;
+    const int32_t batching = GetTag(ids.disableBatching, true);
+    if (batching != -1 && batching == ids.trueValue)
+        m_BatchingMode = 1;
+    else if (batching != -1 && batching == ids.lodFading)
+        m_BatchingMode = 2;
+}
+
+int32_t CompiledShader::GetSubShaderQueue(int index) const
+{
+    const int32_t queue = m_SubShaders[size_t(index)]->queue;
+    return queue == -1 ? m_RenderQueue : queue;
+}
+
+int32_t CompiledShader::ComputeStateHash(const PropertySheet* sheet, const GlobalShaderState& state) const
+{
+    return ComputePropertyStateKey(m_StatePropertyIDs, sheet, state);
+}
+
+int32_t CompiledShader::ComputeShadowCasterHash(const Pass& pass, const ShaderKeywordSet& keywords,
+                                                const PropertySheet* sheet, const GlobalShaderState& state) const
+{
+    SubProgram* selected[kShaderStateProgramSlots] = {};
+    size_t size = sizeof(uint32_t) + sizeof(ShaderKeywordSet);
+    for (int slot = 0; slot < kShaderStateProgramSlots; ++slot)
+    {
+        Program* program = pass.GetState().m_Programs[slot];
+        if (!program)
+            continue;
+        ShaderKeywordSet found;
+        int32_t status = 0;
+        selected[slot] = program->GetMatchingSubProgram(keywords, found, status);
+        if (selected[slot])
+        {
+            selected[slot]->GetParams().MakeReady();
+            size += size_t(std::max(selected[slot]->GetParams().GetValuesSize(), 0));
+        }
+    }
+
+    // Most casters need a few hundred bytes; larger ones spill to a temporary block.
+    constexpr size_t kInline = 1984;
+    alignas(16) uint8_t inlineBuffer[kInline];
+    uint8_t* buffer = size <= kInline ? inlineBuffer
+                                      : static_cast<uint8_t*>(ORVEX_MALLOC_ALIGNED(kMemTempAlloc, size, 16));
+    std::memset(buffer, 0, size);
+    const uint32_t serial = pass.GetSerial();
+    std::memcpy(buffer, &serial, sizeof(serial));
+    std::memcpy(buffer + sizeof(serial), keywords.words, sizeof(keywords.words));
+    uint8_t* cursor = buffer + sizeof(serial) + sizeof(keywords.words);
+    for (SubProgram* subProgram : selected)
+        if (subProgram)
+            cursor = subProgram->GetParams().PrepareValues(nullptr, sheet, cursor, buffer, nullptr, nullptr);
+    (void)state; // the values come through the device's lookups, which read the global sheet
+    const int32_t hash = int32_t(MurmurHash2(buffer, size, 0x9747b28cu));
+    if (buffer != inlineBuffer)
+        ORVEX_FREE(kMemTempAlloc, buffer);
+    return hash;
+}
+
+void CompiledShader::PrepareStates(int32_t stateHash, const PropertySheet* sheet, const GlobalShaderState& state)
+{
+    for (SubShader* subShader : m_SubShaders)
+        for (Pass* pass : subShader->GetPasses())
+            CreateStateVariant(pass->GetState(), stateHash, sheet, state);
+}
 } // namespace ShaderLab

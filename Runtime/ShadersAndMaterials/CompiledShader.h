@@ -8,11 +8,19 @@
 #include <utility>
 #include <vector>
 
+struct GlobalShaderState;
+struct ShaderKeywordSet;
+
 namespace ShaderLab
 {
+class Pass;
 class PropertySheet;
 class ShaderLookup;
 class SubShader;
+
+// The process-wide maximum shader LOD a shader without its own limit uses; no limit at start.
+int32_t GetGlobalMaximumShaderLOD();
+void SetGlobalMaximumShaderLOD(int32_t lod);
 
 // The rendering paths of a subshader's path mask.
 enum RenderPath : int32_t
@@ -51,6 +59,23 @@ public:
     // From the last subshader to the first: each one the device cannot run is destroyed.
     void RemoveUnsupportedSubShaders();
 
+    // After each parse (and after a support re-check): finishes every subshader, chooses the
+    // active subshader and the subshader of each rendering path under the LOD limit, and reads
+    // the active subshader's queue, projector and batching tags ("Undefined Queue: '<text>'" is
+    // logged for a queue text that does not parse).
+    void PostLoad();
+    // The subshader's own queue, or the shader's when the subshader has none (-1).
+    int32_t GetSubShaderQueue(int index) const;
+    // The key of the render-state variant a material's values select: MurmurHash2 of the float
+    // values of the state property ids; 0 when no render state reads a property.
+    int32_t ComputeStateHash(const PropertySheet* sheet, const GlobalShaderState& state) const;
+    // What a shadow caster pass draws with: the pass's serial, the keyword set and the values of
+    // the programs the keywords select, hashed.
+    int32_t ComputeShadowCasterHash(const Pass& pass, const ShaderKeywordSet& keywords, const PropertySheet* sheet,
+                                    const GlobalShaderState& state) const;
+    // Every pass of every subshader makes its render-state objects for the hash.
+    void PrepareStates(int32_t stateHash, const PropertySheet* sheet, const GlobalShaderState& state);
+
     // The value id of a tag of the active subshader (activeOnly) or of the first subshader that
     // has it; -1 when absent.
     int32_t GetTag(int32_t nameID, bool activeOnly) const;
@@ -80,6 +105,16 @@ public:
     const Dependencies& GetDependencies() const { return m_Dependencies; }
     const std::vector<int32_t>& GetStatePropertyIDs() const { return m_StatePropertyIDs; }
     int32_t GetActiveSubShaderIndex() const { return m_ActiveSubShader; }
+    SubShader& GetActiveSubShader() const { return *m_SubShaders[size_t(m_ActiveSubShader)]; }
+    // The subshader index serving a rendering path; -1 for none.
+    int32_t GetPathSubShader(int path) const { return m_PathSubShader[path]; }
+    int32_t GetRenderQueue() const { return m_RenderQueue; }
+    int32_t GetMaximumLOD() const { return m_MaximumLOD; }
+    void SetMaximumLOD(int32_t lod) { m_MaximumLOD = lod; }
+    bool GetIgnoreProjector() const { return m_IgnoreProjector; }
+    // 0 batching allowed, 1 disabled, 2 disabled while LOD fading.
+    int32_t GetBatchingMode() const { return m_BatchingMode; }
+    bool HasLitPass() const { return m_HasLitPass; }
 
 private:
     std::vector<SubShader*> m_SubShaders;

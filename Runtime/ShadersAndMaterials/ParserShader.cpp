@@ -226,6 +226,11 @@ const std::string& GetParsedShaderName()
     return ParsedShaderName();
 }
 
+void SetParsedShaderName(const std::string& name)
+{
+    ParsedShaderName() = name;
+}
+
 // ---- parse context
 
 ParseContext::~ParseContext()

@@ -273,6 +273,8 @@ bool IsRendererExcluded(int rendererType, const char* text);
 
 // The name of the shader parsed last (empty while a parse has not reached it).
 const std::string& GetParsedShaderName();
+// Puts a saved name back (a dependency parsed in the middle of a build overwrites it).
+void SetParsedShaderName(const std::string& name);
 
 } // namespace ShaderLab
 

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/StringUtility.h"
+#include "Runtime/ShadersAndMaterials/GrabPass.h"
 #include "Runtime/ShadersAndMaterials/ShaderProgram.h"
 #include "Runtime/ShadersAndMaterials/PropertySheet.h"
 #include "Runtime/ShadersAndMaterials/ShaderConstruction.h"
@@ -72,7 +73,35 @@ PassTagIDs GetPassTagIDs()
     return ids;
 }
 
-Pass::Pass(int32_t kind) : m_State(ORVEX_NEW(ShaderState, kMemShader)), m_Kind(kind) {}
+namespace
+{
+// Passes are identified by serial in hashes that outlive no process (a pointer would not fit).
+std::atomic<uint32_t> s_NextPassSerial{1};
+} // namespace
+
+Pass::Pass(int32_t kind)
+    : m_State(ORVEX_NEW(ShaderState, kMemShader)), m_Kind(kind),
+      m_Serial(s_NextPassSerial.fetch_add(1, std::memory_order_relaxed))
+{
+}
+
+const VertexChannelBindings* Pass::ApplyPass(int32_t stateHash, const PropertySheet* sheet, GlobalShaderState& state,
+                                             Shader* shader, int)
+{
+    if (m_Kind == kKindGrab)
+    {
+        GrabPass::Grab(*this);
+        return nullptr;
+    }
+    if (m_Kind != kKindNormal)
+        return nullptr;
+    const VertexChannelBindings* bindings = ApplyShaderState(*m_State, stateHash, sheet, state, shader);
+    GfxDevice& device = GetGfxDevice();
+    // Without a fragment program the pass textures through its fixed-function combiners.
+    if (!device.IsShaderActive(kShaderFragment) && m_Combiners.IsValid())
+        device.SetTextureCombiners(m_Combiners, sheet);
+    return bindings ? bindings : &m_Channels;
+}
 
 Pass::~Pass()
 {

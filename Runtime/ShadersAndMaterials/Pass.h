@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+class Shader;
+struct GlobalShaderState;
+
 namespace ShaderLab
 {
 class PropertySheet;
@@ -79,6 +82,16 @@ public:
     void SetupFixedFunctionBindings(const PropertySheet* sheet);
     void UpdateChannelBindings(const PropertySheet* sheet);
 
+    // Sets the device up for a draw with this pass: a normal pass applies its render state for the
+    // state hash, the programs the current keywords select and (without a fragment program) its
+    // combiners, and answers the vertex channel bindings to draw with; a grab pass copies the
+    // current target into its texture and answers null; other kinds do nothing. The shader is
+    // the one being drawn (queued for a re-check when its programs fail).
+    const VertexChannelBindings* ApplyPass(int32_t stateHash, const PropertySheet* sheet, GlobalShaderState& state,
+                                           Shader* shader, int passIndex);
+    // A process-unique serial of the pass (what the shadow caster hash identifies it by).
+    uint32_t GetSerial() const { return m_Serial; }
+
     int32_t GetKind() const { return m_Kind; }
     int32_t GetPassType() const { return m_PassType; }
     void SetPassType(int32_t type);
@@ -121,6 +134,7 @@ private:
     TagMap m_Tags;
     int32_t m_GrabTextureName = -1;
     GpuProgramUsedProperties m_PropertyDependencies;
+    uint32_t m_Serial;
 };
 
 // The tag ids the construction compares with. Looked up on each call: the tag table may be

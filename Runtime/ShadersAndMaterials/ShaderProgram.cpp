@@ -7,8 +7,16 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ShadersAndMaterials/ParserShader.h"
 
+#include "Runtime/ShadersAndMaterials/CompiledShader.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/Pass.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/ShadersAndMaterials/SubShader.h"
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
 
 namespace ShaderLab
 {
@@ -250,5 +258,186 @@ bool HasShadowKeywordVariants(const ShaderState& state)
         if (program && program->HasShadowVariants())
             return true;
     return false;
+}
+} // namespace ShaderLab
+
+namespace ShaderLab
+{
+SubProgram* Program::GetMatchingSubProgram(const ShaderKeywordSet& wanted, ShaderKeywordSet& outKeywords,
+                                           int32_t& outStatus)
+{
+    outStatus = 0;
+    outKeywords = wanted;
+    if (m_ProgramSetting == -1 && m_SubPrograms.empty())
+        return nullptr;
+    const auto cached = m_VariantCache.find(wanted);
+    if (cached != m_VariantCache.end())
+    {
+        if (cached->second)
+            outKeywords = cached->second->GetKeywords();
+        return cached->second;
+    }
+
+    ++m_ScoringCount;
+    // Only the words that can hold registered keywords take part.
+    const GlobalShaderState* global = GetGlobalShaderStatePtr();
+    const int words = global ? std::clamp(int(global->keywords.wordCount), 0, kShaderKeywordWords) : kShaderKeywordWords;
+    const size_t unsupportedCount = m_UnsupportedKeywordSets.size();
+    const ShaderKeywordSet* unsupported = m_UnsupportedKeywordSets.data();
+    int best = -1;
+    int bestScore = std::numeric_limits<int>::min();
+    for (size_t i = 0; i < m_KeywordSets.size(); ++i)
+    {
+        const ShaderKeywordSet& candidate = m_KeywordSets[i];
+        int score = 0;
+        for (int w = 0; w < words; ++w)
+        {
+            const uint32_t has = candidate.words[w];
+            score += std::popcount(has & wanted.words[w]) - 16 * std::popcount(has & ~wanted.words[w]);
+        }
+        if (score <= bestScore)
+            continue;
+        if (unsupportedCount != 0 && ContainsSet(unsupported, unsupportedCount, candidate))
+            continue;
+        bestScore = score;
+        best = int(i);
+    }
+
+    SubProgram* winner = best >= 0 ? m_SubPrograms[size_t(best)] : nullptr;
+    if (winner)
+    {
+        outKeywords = m_KeywordSets[size_t(best)];
+        winner->EnsureCreated();
+        const GpuProgram* gpuProgram = winner->GetGpuProgram();
+        if ((!gpuProgram || !gpuProgram->IsSupported()) && CurrentRenderer() != kGfxRendererNone)
+        {
+            AddUnsupportedKeywords(wanted);
+            AddUnsupportedKeywords(outKeywords);
+            outStatus = 2;
+            m_Changed = true;
+        }
+    }
+    if (outStatus != 2)
+        m_VariantCache[wanted] = winner;
+    return winner;
+}
+
+namespace
+{
+constexpr int kMaxSelectionTries = 10;
+
+void AddUnusableSetOnce(std::vector<ShaderKeywordSet>& sets, const ShaderKeywordSet& set)
+{
+    if (std::find(sets.begin(), sets.end(), set) == sets.end())
+        sets.push_back(set);
+}
+
+const ErrorShaderFallback* s_FallbackOverride = nullptr;
+
+void QueueFailedShader(Shader* shader, bool retried)
+{
+    if (!shader)
+        return;
+    if (retried)
+        Shader::QueueForRecheck(shader);
+    else
+        Shader::QueueForFallback(shader);
+}
+
+// The first variant of each program of the error shader's current first pass; the shader that
+// failed is queued for a re-check (after retries) or for its fallback.
+void SelectErrorShaderPrograms(Shader* shader, bool retried, SubProgram* out[kShaderStateProgramSlots])
+{
+    for (int stage = 0; stage < kShaderStateProgramSlots; ++stage)
+        out[stage] = nullptr;
+    const CompiledShader* error = nullptr;
+    if (s_FallbackOverride)
+        error = s_FallbackOverride->compiled;
+    else if (Shader* errorShader = Shader::GetErrorShader())
+        error = errorShader->GetCompiledShader();
+    if (error && error->GetSubShaderCount() > 0 && error->GetActiveSubShader().GetPassCount() > 0)
+    {
+        const Pass& pass = *error->GetActiveSubShader().GetPass(0);
+        for (int stage = 0; stage < kShaderStateProgramSlots; ++stage)
+        {
+            Program* program = pass.GetState().m_Programs[stage];
+            if (!program || program->GetVariantCount() == 0)
+                continue;
+            SubProgram* first = program->GetSubProgram(0);
+            first->EnsureCreated();
+            out[stage] = first;
+        }
+    }
+    if (s_FallbackOverride && s_FallbackOverride->queueShader)
+        s_FallbackOverride->queueShader(shader, retried);
+    else if (!s_FallbackOverride)
+        QueueFailedShader(shader, retried);
+}
+} // namespace
+
+void SetErrorShaderFallback(const ErrorShaderFallback* fallback)
+{
+    s_FallbackOverride = fallback;
+}
+
+void SelectSubPrograms(ShaderState& state, Shader* shader, const GlobalShaderState& context,
+                       SubProgram* out[kShaderStateProgramSlots])
+{
+    const ShaderKeywordSet& requested = context.keywords.keywords;
+    ShaderKeywordSet found;
+    bool failed = false;
+    bool retried = false;
+    int tries = 0;
+    for (int stage = 0; stage < kShaderStateProgramSlots; ++stage)
+    {
+        Program* program = state.m_Programs[stage];
+        if (!program)
+        {
+            out[stage] = nullptr;
+            continue;
+        }
+        int32_t status = 0;
+        out[stage] = program->GetMatchingSubProgram(requested, found, status);
+        if (status != 2)
+            continue;
+        // This variant cannot run: no stage may pick the requested or the found set again.
+        for (Program* other : state.m_Programs)
+        {
+            if (!other)
+                continue;
+            other->AddUnsupportedKeywords(requested);
+            other->AddUnsupportedKeywords(found);
+        }
+        for (int i = 0; i < kShaderStateProgramSlots; ++i)
+            out[i] = nullptr;
+        retried = true;
+        ++tries;
+        if (tries < kMaxSelectionTries)
+            stage = -1;
+        else
+            failed = true;
+    }
+
+    if (retried)
+    {
+        for (const Program* program : state.m_Programs)
+            if (program)
+                for (const ShaderKeywordSet& set : program->GetUnsupportedKeywordSets())
+                    AddUnusableSetOnce(state.m_UnusableKeywordSets, set);
+        RemoveUnusableVariants(state);
+        if (state.m_InvalidProgram)
+            failed = true;
+    }
+
+    if (!failed)
+    {
+        if (out[kShaderVertex])
+            return;
+        // A GLSL fragment program cannot run without its vertex half; fixed function can.
+        const SubProgram* fragment = out[kShaderFragment];
+        if (!fragment || !fragment->GetGpuProgram() || fragment->GetGpuProgram()->GetKind() != kGpuProgramKindGLSL)
+            return;
+    }
+    SelectErrorShaderPrograms(shader, retried, out);
 }
 } // namespace ShaderLab

@@ -16,6 +16,8 @@
 #include <vector>
 
 class GpuProgram;
+class Shader;
+struct GlobalShaderState;
 
 namespace ShaderLab
 {
@@ -93,6 +95,15 @@ public:
     // place) and empties the selection cache.
     void RemoveVariants(const ShaderKeywordSet* sets, size_t count);
     void UpdateShadowVariantsFlag();
+    // The variant that best fits the wanted keywords (shared bits count 1, bits the variant has
+    // and the wanted set lacks -16; the first of equal scores wins), skipping unsupported ones;
+    // compiled on first use and remembered per wanted set. outKeywords gets the chosen variant's
+    // set (the wanted one when none); outStatus 2 when the chosen variant cannot run (it and
+    // the wanted set then become unsupported and nothing is remembered), else 0.
+    SubProgram* GetMatchingSubProgram(const ShaderKeywordSet& wanted, ShaderKeywordSet& outKeywords,
+                                      int32_t& outStatus);
+    // The number of scorings done (selections the cache did not answer); for tests.
+    uint32_t GetScoringCount() const { return m_ScoringCount; }
     bool HasChangedVariants() const { return m_Changed && !m_SubPrograms.empty(); }
     // Populated and with at least one variant.
     bool IsUsable() const { return m_Changed && !m_SubPrograms.empty(); }
@@ -118,6 +129,7 @@ private:
     dynamic_array<ShaderKeywordSet> m_UnsupportedKeywordSets{kMemShader};
     bool m_Changed = false;
     bool m_HasShadowVariants = false;
+    uint32_t m_ScoringCount = 0;
 };
 
 // A program of the parsed variants the device can use (skipping those for other renderers and,
@@ -136,6 +148,23 @@ void AttachProgram(ShaderState& state, int stage, Program* program);
 // Removes from every program the variants of the state's unusable keyword sets, so that all
 // stages agree; a program left without variants marks invalidProgram.
 void RemoveUnusableVariants(ShaderState& state);
+// One sub-program per slot for the context's keywords. A variant that cannot run takes its
+// keyword sets out of every stage and the selection starts over (at most 10 times); when it
+// cannot be satisfied, or a GLSL fragment program comes without a vertex program, the error
+// shader's first programs are used and the shader is queued (for a re-check after retries,
+// else for its fallback). A fixed-function pass selects six nulls.
+void SelectSubPrograms(ShaderState& state, Shader* shader, const GlobalShaderState& context,
+                       SubProgram* out[kShaderStateProgramSlots]);
+// In place of the built-in error shader and the shader queues (tests, tools without built-in
+// resources): the error programs come from compiled and failed shaders go to queueShader (may be
+// null). Null restores the built-in ones.
+class CompiledShader;
+struct ErrorShaderFallback
+{
+    const CompiledShader* compiled = nullptr;
+    void (*queueShader)(Shader* shader, bool forRecheck) = nullptr;
+};
+void SetErrorShaderFallback(const ErrorShaderFallback* fallback);
 // Some program has a shadow variant.
 bool HasShadowKeywordVariants(const ShaderState& state);
 } // namespace ShaderLab

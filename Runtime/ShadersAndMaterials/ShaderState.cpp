@@ -2,6 +2,7 @@
 
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/MurmurHash.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/ParserShader.h"
@@ -338,5 +339,132 @@ int32_t ComputePropertyStateKey(const std::vector<int32_t>& ids, const PropertyS
         values[i] = *GetFloatValue(sheet, context, ids[i], &status);
     }
     return int32_t(MurmurHash2(values, ids.size() * sizeof(float), 0x9747b28cu));
+}
+} // namespace ShaderLab
+
+namespace ShaderLab
+{
+namespace
+{
+int32_t NoSceneFog()
+{
+    return 0;
+}
+int32_t (*s_SceneFogMode)() = NoSceneFog;
+
+// The threadable back ends take each program's values gathered into a buffer of its own; a
+// device client (or a device without a render thread) reads the sheet itself.
+void SetPrograms(GfxDevice& device, SubProgram* const selected[kShaderStateProgramSlots], const PropertySheet* sheet)
+{
+    GpuProgram* programs[kShaderTypeCount] = {};
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        programs[stage] = selected[stage] ? selected[stage]->GetGpuProgram() : nullptr;
+    if (!device.IsThreadable())
+    {
+        const PropertySheet* sheets[kShaderTypeCount];
+        for (const PropertySheet*& each : sheets)
+            each = sheet;
+        device.SetShadersMainThread(programs, sheets);
+        return;
+    }
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    const uint8_t* buffers[kShaderTypeCount] = {};
+    uint8_t* storage[kShaderTypeCount] = {};
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (!programs[stage])
+            continue;
+        GpuProgramParameters& layout = selected[stage]->GetParams();
+        layout.MakeReady();
+        params[stage] = &layout;
+        const size_t size = size_t(std::max(layout.GetValuesSize(), 0));
+        storage[stage] = static_cast<uint8_t*>(ORVEX_MALLOC_ALIGNED(kMemTempAlloc, std::max<size_t>(size, 16), 16));
+        layout.PrepareValues(nullptr, sheet, storage[stage], storage[stage], nullptr, nullptr);
+        buffers[stage] = storage[stage];
+    }
+    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, params, buffers);
+    for (uint8_t* buffer : storage)
+        if (buffer)
+            ORVEX_FREE(kMemTempAlloc, buffer);
+}
+
+void ApplyFixedFunctionState(GfxDevice& device, const ShaderState& state, const PropertySheet* sheet,
+                             const GlobalShaderState& context)
+{
+    const int32_t fogMode = state.m_FogMode == -1 ? s_SceneFogMode() : state.m_FogMode;
+    if (fogMode == 0)
+        device.DisableFog();
+    else
+    {
+        GfxFogParams fog;
+        fog.mode = fogMode;
+        const Vector4f color = ResolveVectorVal(state.m_FogColor, sheet, context);
+        for (int i = 0; i < 4; ++i)
+            fog.color[i] = color[i];
+        fog.start = ResolveFloatVal(state.m_FogStart, sheet, context);
+        fog.end = ResolveFloatVal(state.m_FogEnd, sheet, context);
+        fog.density = ResolveFloatVal(state.m_FogDensity, sheet, context);
+        device.EnableFog(fog);
+    }
+    device.SetFFLighting(state.m_Lighting, state.m_SpecularHighlights, state.m_ColorMaterial);
+    if (state.m_Lighting)
+    {
+        GfxMaterialParams material;
+        const Vector4f ambient = ResolveVectorVal(state.m_Ambient, sheet, context);
+        const Vector4f diffuse = ResolveVectorVal(state.m_Diffuse, sheet, context);
+        const Vector4f specular = ResolveVectorVal(state.m_Specular, sheet, context);
+        const Vector4f emission = ResolveVectorVal(state.m_Emission, sheet, context);
+        for (int i = 0; i < 4; ++i)
+        {
+            material.ambient[i] = ambient[i];
+            material.diffuse[i] = diffuse[i];
+            material.specular[i] = specular[i];
+            material.emissive[i] = emission[i];
+        }
+        material.shininess = ResolveFloatVal(state.m_Shininess, sheet, context);
+        device.SetMaterial(material);
+    }
+    const Vector4f color = ResolveVectorVal(state.m_Color, sheet, context);
+    const float rgba[4] = {color[0], color[1], color[2], color[3]};
+    device.SetColor(rgba);
+}
+} // namespace
+
+void SetSceneFogModeSource(int32_t (*source)())
+{
+    s_SceneFogMode = source ? source : NoSceneFog;
+}
+
+const VertexChannelBindings* ApplyShaderState(ShaderState& state, int32_t key, const PropertySheet* sheet,
+                                              const GlobalShaderState& context, Shader* shader)
+{
+    GfxDevice& device = GetGfxDevice();
+    SubProgram* selected[kShaderStateProgramSlots];
+    SelectSubPrograms(state, shader, context, selected);
+    SetPrograms(device, selected, sheet);
+
+    const VertexChannelBindings* bindings = nullptr;
+    if (selected[kShaderVertex])
+        bindings = &selected[kShaderVertex]->GetChannels();
+    else
+        ApplyFixedFunctionState(device, state, sheet, context);
+
+    if (state.m_HasPropertyState)
+    {
+        key = ComputePropertyStateKey(state.m_PropertyDeps, sheet, context);
+        CreateStateVariant(state, key, sheet, context);
+    }
+    const ShaderStateVariant* variant = FindStateVariant(state, key);
+    if (!variant)
+        return bindings;
+    device.SetBlendState(variant->blend, ResolveFloatVal(state.m_AlphaRef, sheet, context));
+    device.SetDepthState(variant->depth);
+    device.SetRasterState(variant->raster);
+    const int32_t stencilRef = TruncateToInt(ResolveFloatVal(state.m_StencilRef, sheet, context));
+    if (PassStencilStateEnabled)
+        device.SetStencilState(variant->stencil, stencilRef);
+    else
+        device.SetStencilRefOnly(stencilRef);
+    return bindings;
 }
 } // namespace ShaderLab

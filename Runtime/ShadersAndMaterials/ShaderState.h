@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class Shader;
 struct GlobalShaderState;
 
 // Cleared by the render loops while they own the stencil buffer: passes then hand the device only
@@ -108,6 +109,18 @@ const ShaderStateVariant* FindStateVariant(const ShaderState& state, int32_t key
 // unless there.
 void CollectPropertyDependencies(ShaderState& state, const PropertySheet* defaultSheet,
                                  std::vector<int32_t>& shaderDeps);
+
+// Before a draw: selects and sets the programs for the context's keywords, the fixed-function
+// fog, lighting, material and colour when there is no vertex program, then the blend, depth,
+// raster and stencil objects of the key's variant (a state reading properties the shader does not
+// define makes its own key from the current values). Answers the selected vertex program's
+// bindings, or null without one (the pass's own bindings apply). The shader is the one drawn.
+const VertexChannelBindings* ApplyShaderState(ShaderState& state, int32_t key, const PropertySheet* sheet,
+                                              const GlobalShaderState& context, Shader* shader);
+
+// Where a pass with fog mode -1 takes the scene's fog mode from (the render settings install it);
+// null, and at start: no fog.
+void SetSceneFogModeSource(int32_t (*source)());
 
 // The key of a set of property values: MurmurHash2 (seed 0x9747b28c) over the current float value
 // of each id; 0 for no ids.

@@ -2,6 +2,7 @@
 // A run-time subshader: its passes (each holding a reference), tags, LOD and the facts the render
 // loops read (which rendering paths it serves, its shadow caster pass, its queue).
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>

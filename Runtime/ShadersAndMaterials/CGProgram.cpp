@@ -1,0 +1,18 @@
+#include "Runtime/ShadersAndMaterials/CGProgram.h"
+
+#include "Runtime/ObjectModel/EngineClassTable.h"
+
+ORVEX_IMPLEMENT_OBJECT_CLASS(CGProgram)
+
+namespace
+{
+// The class table's line 109 is a placeholder in the object model, which cannot see this class.
+const bool s_CGProgramProvided = [] {
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(CGProgram));
+    return true;
+}();
+} // namespace
+
+CGProgram::CGProgram(MemLabelIdentifier label, ObjectCreationMode mode) : TextAsset(label, mode) {}
+
+CGProgram::~CGProgram() = default;
