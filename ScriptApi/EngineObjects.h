@@ -56,6 +56,12 @@ struct RenderTexture : Texture
     static void RegisterManagedClass();
 };
 
+// The shader asset (engine class 48); its natives are ShaderInternalCalls.h's.
+struct Shader : Object
+{
+    static void RegisterManagedClass();
+};
+
 // The geometry asset (engine class 43).
 struct Mesh : Object
 {

@@ -32,6 +32,13 @@ const bool s_ShaderProvided = [] {
     return true;
 }();
 
+// Bit 1 of the device's reload after a lost device: every shader, then (once they exist) every
+// material's state hashes, which ReloadAllShaders marks at its end.
+const bool s_ShaderReloadInstalled = [] {
+    SetDeviceShaderReloadHook(&Shader::ReloadAllShaders);
+    return true;
+}();
+
 Shader* s_ErrorShader = nullptr;
 Shader* s_ClearShader = nullptr;
 ShaderLab::CompiledShader* s_SharedErrorCompiled = nullptr;
@@ -423,7 +430,7 @@ void Shader::ReloadAllShaders()
         shader->Parse(shader->GetScript().data(), shader->GetScript().size());
         shader->FindShadowCasterPass();
     }
-    // Materials recompute their state hashes here once they exist.
+    // The material step goes here: every loaded material recomputes its state hashes.
 }
 
 void Shader::CreateStaticTables()

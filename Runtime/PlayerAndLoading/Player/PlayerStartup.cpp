@@ -39,6 +39,7 @@
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotTextures.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/PlayerAndLoading/Player/WebStream.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/RuntimeInitializeOnLoadManager.h"
@@ -119,6 +120,23 @@ void InstallRenderTextureHooks()
     InstallRenderTargetHooks();
 }
 
+// The built-in error and clear shaders, loaded at graphics start so every shader that fails has
+// the error shader's form to fall back on before scene objects load.
+void LoadBuiltinShaders()
+{
+    Shader::GetErrorShader();
+    Shader::GetClearShader();
+}
+
+// Shaders: the language's tables and the built-in shaders at graphics start, the pending
+// rechecks and fallbacks once a frame.
+void InstallShaderHooks()
+{
+    GetLevelIntegrationHooks().createShaderStaticTables = &Shader::CreateStaticTables;
+    GetLevelIntegrationHooks().loadBuiltinErrorShader = &LoadBuiltinShaders;
+    GetPlayerLoopNeighbours().shaderEndOfFrame = &Shader::ProcessPendingShaders;
+}
+
 // What an enlarged screenshot draws after each tile's cameras, as PlayerRender does.
 void ScreenshotAfterCameras()
 {
@@ -172,6 +190,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     // The settings' cursor step asks for a device, which lives in a layer above the settings.
     SetPlayerSettingsGfxDeviceQuery(&GfxDeviceExists);
     InstallRenderTextureHooks();
+    InstallShaderHooks();
 
     if (!s_LifecycleSteps.initializeEngine())
     {
