@@ -11,6 +11,7 @@
 #include "Runtime/ShadersAndMaterials/ShaderProgram.h"
 #include "Runtime/ShadersAndMaterials/ShaderStateValues.h"
 #include "Runtime/ShadersAndMaterials/TexEnv.h"
+#include "Runtime/ShadersAndMaterials/ViewportClear.h"
 
 namespace ShaderLab
 {
@@ -423,5 +424,6 @@ void InstallShaderDeviceHooks()
     hooks.ResolveFixedFunctionStage = &HookResolveStage;
     SetGfxDeviceEngineHooks(&hooks);
     MaterialPropertyBlock::InstallDeviceHooks();
+    InstallViewportClearDeviceHook();
 }
 } // namespace ShaderLab
