@@ -24,6 +24,7 @@
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/MaterialInternalCalls.h"
 #include "ScriptApi/MeshInternalCalls.h"
 #include "ScriptApi/MaterialPropertyBlockInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
@@ -91,6 +92,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterPingInternalCalls,
     &RegisterResourcesInternalCalls,
     &RegisterShaderInternalCalls,
+    &RegisterMaterialInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -345,6 +345,11 @@ void Texture2D::RegisterManagedClass()
     RegisterWrapperClass<Texture2D, Texture>("Texture2D", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
 }
 
+void Material::RegisterManagedClass()
+{
+    RegisterWrapperClass<Material, Object>("Material");
+}
+
 void RenderTexture::RegisterManagedClass()
 {
     RegisterWrapperClass<RenderTexture, Texture>("RenderTexture",

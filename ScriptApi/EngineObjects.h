@@ -62,6 +62,12 @@ struct Shader : Object
     static void RegisterManagedClass();
 };
 
+// A shader with its property values (engine class 21); its members are natives.
+struct Material : Object
+{
+    static void RegisterManagedClass();
+};
+
 // The geometry asset (engine class 43).
 struct Mesh : Object
 {

@@ -48,6 +48,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Texture>();
     ClassOf<OrvexEngine::Texture2D>();
     ClassOf<OrvexEngine::RenderTexture>();
+    ClassOf<OrvexEngine::Material>();
     ClassOf<OrvexEngine::Mesh>();
     ClassOf<OrvexEngine::Shader>();
     ClassOf<OrvexEngine::MaterialPropertyBlock>();

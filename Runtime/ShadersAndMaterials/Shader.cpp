@@ -1,5 +1,7 @@
 #include "Runtime/ShadersAndMaterials/Shader.h"
 
+#include "Runtime/ShadersAndMaterials/Material.h"
+
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
@@ -430,7 +432,8 @@ void Shader::ReloadAllShaders()
         shader->Parse(shader->GetScript().data(), shader->GetScript().size());
         shader->FindShadowCasterPass();
     }
-    // The material step goes here: every loaded material recomputes its state hashes.
+    // The material step: every loaded material recomputes its state hashes before its next pass.
+    Material::MarkAllHashesDirty();
 }
 
 void Shader::CreateStaticTables()

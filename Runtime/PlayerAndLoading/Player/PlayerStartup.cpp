@@ -43,6 +43,7 @@
 #include "Runtime/PlayerAndLoading/Player/WebStream.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 
 namespace
@@ -108,6 +109,13 @@ void SendBooleanToAllGameObjects(MessageIdentifier& message, bool value)
     data.type = kMessageParameterBool;
     data.data = value ? 1 : 0;
     SendMessageToAllGameObjects(message, data);
+}
+
+// Materials let go of their sheets when the managers are cleaned up: the sheets' property ids
+// and textures do not outlive that step.
+void InstallMaterialHooks()
+{
+    GetPlayerCleanupHooks().invalidateMaterialPropertySheets = &Material::InvalidateAllPropertySheets;
 }
 
 // The temporary render-texture pool: collected each frame and after each level, emptied at
@@ -189,6 +197,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     PlayerLoadDefaultResources(applicationFolder);
     // The settings' cursor step asks for a device, which lives in a layer above the settings.
     SetPlayerSettingsGfxDeviceQuery(&GfxDeviceExists);
+    InstallMaterialHooks();
     InstallRenderTextureHooks();
     InstallShaderHooks();
 
