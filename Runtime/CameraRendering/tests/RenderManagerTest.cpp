@@ -238,6 +238,8 @@ TEST(RenderTargetRectsTest, TheInstalledHooksAnswerFromTheRenderManager)
     EXPECT_EQ(out, (std::array<int32_t, 4>{0, 0, 101, 50}));
     EXPECT_FALSE(hooks.currentCameraPixelRect(out.data()));
     EXPECT_FALSE(hooks.currentCameraIsRendering());
+    EXPECT_FALSE(hooks.currentCameraRenderRect(out.data()));
+    EXPECT_FALSE(hooks.currentCameraHDR());
     hooks.currentViewport(out.data());
     EXPECT_EQ(out, (std::array<int32_t, 4>{0, 0, 128, 128}));
     SetRenderTargetHooks(nullptr);
