@@ -22,7 +22,6 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
-#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -701,20 +700,21 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
             {"Solid 565", {kTexFormatRGB565, 32, 32, 1}},  {"Mask", {kTexFormatAlpha8, 32, 32, 1}},
             {"Sky", {kTexFormatRGBA32, 16, 16, 6}},        {"Flat ETC2", {kTexFormatETC2_RGB, 16, 16, 1}},
             {"Flat PVRTC", {kTexFormatPVRTC_RGB4, 16, 16, 1}}};
-        // The textures, then the game's shaders (built at the first level's load) and materials.
-        ASSERT_GE(preload->m_Assets.size(), expected.size() + 2);
+        // The textures, then the game's shaders (built at the first level's load) and the two
+        // sample materials.
+        ASSERT_EQ(preload->m_Assets.size(), expected.size() + 4);
         for (const PPtr<Object>& asset : preload->m_Assets)
         {
             Object* object = FindObjectInMemory(asset.GetInstanceID());
             ASSERT_NE(object, nullptr);
-            if (object->GetClassID() == Material::kClassID)
-                continue;
             if (object->GetClassID() == Shader::kClassID)
             {
                 const std::string name = object->GetName();
                 EXPECT_TRUE(name == "Sample-Unlit" || name == "Sample-Diffuse") << name;
                 continue;
             }
+            if (object->GetClassID() == Material::kClassID)
+                continue; // checked by TheSharedAssetsHoldTheSampleMaterials
             ASSERT_TRUE(object->GetClassID() == Texture2D::kClassID || object->GetClassID() == Cubemap::kClassID)
                 << object->GetName();
             ASSERT_EQ(expected.count(object->GetName()), 1u) << object->GetName();

@@ -1,17 +1,175 @@
-#include "Runtime/ShadersAndMaterials/tests/MaterialTestSupport.h"
-
+// Materials on the recording device: colour spaces, saved values, keywords, pass set-up, identity.
+#include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Math/Color.h"
+#include "Runtime/PlatformServices/Math/ColorSpace.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderBuildTestSupport.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderPropertyTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The shared fixture: engine classes registered, the recording device, shaders from text, and
+// every object a test made destroyed at its end.
+// A shader of the tests: _MainTex, _Color (colour), _Tint (vector), _SrcBlend (read by the
+// pass's blend state) and _Shininess (default 0.5); one pass with OpenGL ES 3 programs.
+extern const char* const kMaterialTestShaderText;
+// The same without _Shininess and without the blend property.
+extern const char* const kMaterialPlainShaderText;
+
+class MaterialTestBase : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A live shader built from the text.
+    Shader* MakeShader(const char* text);
+    Material* MakeMaterial(Shader* shader);
+    // Keeps the object to destroy it at the end of the test.
+    Material* Keep(Material* material);
+    // Linear (true) or gamma project, for this test.
+    void SetLinear(bool linear);
+    RecordingGfxDevice& Device() { return m_Device->Device(); }
+
+    std::unique_ptr<RecordingDeviceScope> m_Device;
+    std::vector<Object*> m_Objects;
+};
+
+int32_t TestPropertyID(const char* name);
+
+namespace
+{
+int s_TestColorSpace = 0;
+int TestColorSpaceSource()
+{
+    return s_TestColorSpace;
+}
+} // namespace
+
+const char* const kMaterialTestShaderText = R"(Shader "Test/MaterialState" {
+Properties {
+  _MainTex ("Base", 2D) = "white" {}
+  _Color ("Color", Color) = (1, 1, 1, 1)
+  _Tint ("Tint", Vector) = (1, 1, 1, 1)
+  _SrcBlend ("Source blend", Float) = 1
+  _Shininess ("Shininess", Float) = 0.5
+}
+SubShader {
+  Pass {
+    Blend [_SrcBlend] Zero
+    Program "vp" {
+      SubProgram "gles3" {
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+out lowp vec4 _glesFragData;
+void main() { _glesFragData = _Color; }
+#endif
+"
+      }
+    }
+  }
+}
+})";
+
+const char* const kMaterialPlainShaderText = R"(Shader "Test/MaterialPlain" {
+Properties {
+  _MainTex ("Base", 2D) = "white" {}
+  _Color ("Color", Color) = (1, 1, 1, 1)
+}
+SubShader {
+  Pass {
+    Program "vp" {
+      SubProgram "gles3" {
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+out lowp vec4 _glesFragData;
+void main() { _glesFragData = _Color; }
+#endif
+"
+      }
+    }
+  }
+}
+})";
+
+void MaterialTestBase::SetUp()
+{
+    ObjectRegistryStaticInitialize();
+    if (ClassInfoById(Material::kClassID) == nullptr)
+    {
+        RegisterBuildClasses();
+        RegisterAllClasses();
+    }
+    m_Device = std::make_unique<RecordingDeviceScope>(kGfxRendererGLES30);
+    Shader::CreateStaticTables();
+}
+
+void MaterialTestBase::TearDown()
+{
+    // Materials first: their sheets hold the shaders' textures and ids.
+    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+        DestroySingleObject(*it);
+    m_Objects.clear();
+    SetActiveColorSpaceSource(nullptr);
+    m_Device.reset();
+}
+
+Shader* MaterialTestBase::MakeShader(const char* text)
+{
+    auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->Reset();
+    shader->SetScriptText(text);
+    // Destroyed after every material made later.
+    m_Objects.insert(m_Objects.begin(), shader);
+    return shader;
+}
+
+Material* MaterialTestBase::MakeMaterial(Shader* shader)
+{
+    return Keep(Material::CreateMaterial(shader, 0));
+}
+
+Material* MaterialTestBase::Keep(Material* material)
+{
+    m_Objects.push_back(material);
+    return material;
+}
+
+void MaterialTestBase::SetLinear(bool linear)
+{
+    s_TestColorSpace = linear ? 1 : 0;
+    SetActiveColorSpaceSource(&TestColorSpaceSource);
+}
+
+int32_t TestPropertyID(const char* name)
+{
+    return FastPropertyName(name).index;
+}
 
 namespace
 {
