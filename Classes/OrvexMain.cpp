@@ -30,6 +30,7 @@
 #include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TextureInternalCalls.h"
+#include "ScriptApi/TexturePixelInternalCalls.h"
 #include "ScriptApi/TransformInternalCalls.h"
 #include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/WWWInternalCalls.h"
@@ -83,6 +84,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterSystemInfoInternalCalls,
     &RegisterCoroutineInternalCalls,
     &RegisterTextureInternalCalls,
+    &RegisterTexturePixelInternalCalls,
     &RegisterRenderTextureInternalCalls,
     &RegisterScreenInternalCalls,
     &RegisterPingInternalCalls,
