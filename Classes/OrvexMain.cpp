@@ -34,6 +34,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/Texture2DImageFileInternalCalls.h"
+#include "ScriptApi/TexturePixelInternalCalls.h"
 #include "ScriptApi/TransformInternalCalls.h"
 #include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/WWWInternalCalls.h"
@@ -89,6 +90,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterCoroutineInternalCalls,
     &RegisterTextureInternalCalls,
     &RegisterTexture2DImageFileInternalCalls,
+    &RegisterTexturePixelInternalCalls,
     &RegisterRenderTextureInternalCalls,
     &RegisterScreenInternalCalls,
     &RegisterPingInternalCalls,

@@ -1,3 +1,16 @@
 #include "ScriptApi/ScreenReadingAllowed.h"
 
-bool ScreenReadingAllowed = true;
+namespace
+{
+bool s_ScreenReadingAllowed = true;
+}
+
+bool ScreenReadingAllowed()
+{
+    return s_ScreenReadingAllowed;
+}
+
+void SetScreenReadingAllowed(bool allowed)
+{
+    s_ScreenReadingAllowed = allowed;
+}

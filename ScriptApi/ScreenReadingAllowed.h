@@ -2,4 +2,5 @@
 // Whether scripts may read the screen back: true at start, cleared for good once a texture made
 // from a download failed its request's security-policy check. Main thread.
 
-extern bool ScreenReadingAllowed;
+bool ScreenReadingAllowed();
+void SetScreenReadingAllowed(bool allowed);

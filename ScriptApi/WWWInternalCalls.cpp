@@ -172,7 +172,7 @@ ScriptingObjectPtr WWW_GetTexture(ScriptingObjectPtr self, bool markNonReadable)
     if (!request.HasCrossDomainPolicy())
     {
         texture->SetIsReadable(false);
-        ScreenReadingAllowed = false;
+        SetScreenReadingAllowed(false);
     }
     return ScriptingWrapperFor(texture);
 }

@@ -7,6 +7,8 @@
 #include "Runtime/GraphicsResources/AtlasTexture.h"
 
 class SharedTextureData;
+struct ColorRGBAf;
+struct ColorRGBA32;
 
 // InitTexture flags.
 enum TextureCreationFlags
@@ -63,6 +65,24 @@ public:
     void UnshareTextureData() override;
     bool GetWritableImageReference(ImageReference* out, int image, int mipLevel);
     int GetMipmapCount() const override;
+
+    // Pixel access (Texture2DPixels.cpp). Failures are logged with the texture as context; reads
+    // leave the output untouched (a failed bilinear sample is white).
+    // True with CPU data; otherwise reports why scripts cannot read the pixels.
+    bool CheckReadable() const;
+    // Level 0 of the image at (u, v) with the texture's wrap mode; texel i sits at u = i / width.
+    ColorRGBAf GetPixelBilinear(int image, float u, float v) const;
+    bool GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBA32* out, int image) const;
+    // The whole level of image 0; compressed levels decode to at least the format's minimum size,
+    // which the capacity (in pixels) must hold.
+    bool GetPixels32(int mipLevel, ColorRGBA32* out, int capacity) const;
+    // Writes a whole level of image 0 (unsharing the data); nothing happens unless count is the
+    // level's pixel count. Nothing is uploaded.
+    void SetPixels32(int mipLevel, const ColorRGBA32* colors, int count);
+    // Copies a rectangle of the current render target into level 0 of the image at (destX, destY),
+    // clipped to the texture; flip mirrors the written rows. Nothing is uploaded.
+    void ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, bool flip,
+                    bool recalculateMipMaps);
 
     SharedTextureData* GetTextureData() const { return m_TexData; }
     TextureFormat GetTextureFormat() const override;

@@ -302,6 +302,7 @@ namespace
 {
 // Constant-initialised, so static objects of other targets may fill it before main.
 ClassRegistration s_ProvidedRegistrations[kHighestEngineClassID + 1] = {};
+ClassCallback s_ProvidedPostInitialize[kHighestEngineClassID + 1] = {};
 
 const ClassRegistration* ProvidedRegistration(int classID)
 {
@@ -320,6 +321,13 @@ void ProvideEngineClassRegistration(const ClassRegistration& registration)
         s_ProvidedRegistrations[registration.classID] = registration;
 }
 
+void ProvideEngineClassPostInitialize(int classID, ClassCallback postInitializeClass)
+{
+    assert(classID >= 0 && classID <= kHighestEngineClassID);
+    if (classID >= 0 && classID <= kHighestEngineClassID)
+        s_ProvidedPostInitialize[classID] = postInitializeClass;
+}
+
 bool IsPlaceholderClass(int classID)
 {
     const EngineClassLine* line = FindEngineClassLine(classID);
@@ -333,7 +341,15 @@ void RegisterClassList(EngineClassList list)
         if (line.list != list)
             continue;
         const ClassRegistration* provided = ProvidedRegistration(line.classID);
-        RegisterClassRegistration(provided != nullptr ? *provided : line.registration);
+        if (provided != nullptr)
+        {
+            RegisterClassRegistration(*provided);
+            continue;
+        }
+        ClassRegistration registration = line.registration;
+        if (line.classID >= 0 && line.classID <= kHighestEngineClassID && s_ProvidedPostInitialize[line.classID])
+            registration.postInitializeClass = s_ProvidedPostInitialize[line.classID];
+        RegisterClassRegistration(registration);
     }
 }
 

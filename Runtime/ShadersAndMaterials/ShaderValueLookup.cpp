@@ -4,6 +4,7 @@
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/TextureCombiner.h"
+#include "Runtime/GraphicsResources/BuiltinTextures.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
@@ -397,14 +398,18 @@ void CleanupDefaultTexEnvs()
 
 void GetTextureID(TexEnv& env, TexEnvBindingData* out)
 {
-    if (env.m_TextureID == 0)
+    TextureID textureID = env.m_TextureID;
+    if (textureID == 0)
     {
-        // The default textures of each dimension are not made yet: the binding stays at texture 0,
-        // but as a 2D binding, which is what an "any" or unknown property gets.
+        // Nothing bound: an "any" or unknown property binds as 2D, and the built-in default
+        // texture of its dimension is sampled (texture 0 until the built-ins exist).
         if (env.m_Dimension == kTexEnvDimNone || env.m_Dimension == kTexEnvDimAny)
             env.m_Dimension = kTexEnvDim2D;
+        const int propertyDimension = env.m_PropertyDimension;
+        const bool concrete = propertyDimension != kTexEnvDimNone && propertyDimension != kTexEnvDimAny;
+        textureID = GetDefaultTextureID(concrete ? propertyDimension : env.m_Dimension);
     }
-    out->textureID = env.m_TextureID;
+    out->textureID = textureID;
     out->mipBias = env.m_MipBias;
     out->dimension = uint8_t((out->dimension & 0xF0u) | (uint32_t(env.m_Dimension) & 0x0Fu));
 }
@@ -425,5 +430,6 @@ void InstallShaderDeviceHooks()
     SetGfxDeviceEngineHooks(&hooks);
     MaterialPropertyBlock::InstallDeviceHooks();
     InstallViewportClearDeviceHook();
+    SetBuiltinTexEnvBinder(&BindBuiltinTextureSlot);
 }
 } // namespace ShaderLab

@@ -88,6 +88,9 @@ private:
 // and to the active device's built-in vector slots whose index is not -1.
 void BindBuiltinTexEnv(TexEnv& env, Texture* texture, Vector4f* texelSizeOut, int texelSizeIndex, Vector4f* hdrOut,
                        int hdrIndex);
+// The texture layer's binder of its 20 built-in slots ("white" ... "orvex_SpecCube0"): the slot's
+// environment and its texel-size and HDR vectors; InstallShaderDeviceHooks installs it.
+void BindBuiltinTextureSlot(int slot, Texture* texture);
 // Texel size and HDR decode vector of a bound texture, as sheets and built-in slots receive them.
 Vector4f TextureTexelSizeVector(const Texture& texture);
 Vector4f TextureHDRDecodeVector(const Texture* texture);

@@ -454,7 +454,7 @@ protected:
     {
         for (Texture2D* texture : m_Textures)
             DestroySingleObject(texture);
-        ScreenReadingAllowed = true;
+        SetScreenReadingAllowed(true);
         WWWCallsTest::TearDown();
     }
     Texture2D* TextureOf(ScriptingObjectPtr wrapper)
@@ -490,7 +490,7 @@ TEST_F(WWWTextureTest, ADownloadedPNGGivesATextureOfItsSize)
     ASSERT_NE(nullptr, unreadable);
     EXPECT_FALSE(unreadable->IsReadable());
     EXPECT_EQ(12, unreadable->GetDataWidth());
-    EXPECT_TRUE(ScreenReadingAllowed);
+    EXPECT_TRUE(ScreenReadingAllowed());
 }
 
 TEST_F(WWWTextureTest, UnfinishedCachedAndRefusedDownloads)
@@ -514,7 +514,7 @@ TEST_F(WWWTextureTest, UnfinishedCachedAndRefusedDownloads)
     Texture2D* refused = TextureOf(WWW_GetTexture(object, false));
     ASSERT_NE(nullptr, refused);
     EXPECT_FALSE(refused->IsReadable());
-    EXPECT_FALSE(ScreenReadingAllowed);
+    EXPECT_FALSE(ScreenReadingAllowed());
 }
 
 // An operation whose answers the test sets; counts its deletion.

@@ -3,12 +3,15 @@
 // through its hooks.
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
 
+#include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/TextureCombiner.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/PropertySheet.h"
 #include "Runtime/ShadersAndMaterials/TexEnv.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderBuildTestSupport.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderPropertyTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -297,3 +300,24 @@ TEST(ShaderValueLookupStandaloneTest, TextureDimensionIsMinusOneWhenNothingNames
     EXPECT_EQ(GetTextureDimension(&sheet, context, FastPropertyName("_Time").index), -1);
 }
 } // namespace
+
+TEST(ShaderValueLookupStandaloneTest, BuiltinSlotsBindTheirPropertyAndTexelSizeVectors)
+{
+    ShaderPropertyTestDevice device;
+    SheetTestTexture* texture = NewSheetTestTexture(8, 4);
+    int white = -1, dynamicNormal = -1, texelSize = -1;
+    ASSERT_TRUE(FindBuiltinTexParam("white", &white));
+    ASSERT_TRUE(FindBuiltinTexParam("orvex_DynamicNormal", &dynamicNormal));
+    ASSERT_TRUE(FindBuiltinVectorParam("orvex_DynamicLightmapDirectionality_TexelSize", &texelSize));
+    BindBuiltinTextureSlot(0, texture);
+    BindBuiltinTextureSlot(14, texture);
+    EXPECT_EQ(GetBuiltinTexEnv(white).m_TextureID, texture->GetTextureID());
+    EXPECT_EQ(GetBuiltinTexEnv(dynamicNormal).GetTexture(), texture);
+    EXPECT_EQ(GetGfxDevice().GetBuiltinParamValues().GetVector(texelSize), Vector4f(0.125f, 0.25f, 8, 4));
+    // None unbinds; a slot outside the 20 is ignored.
+    BindBuiltinTextureSlot(0, nullptr);
+    BindBuiltinTextureSlot(20, texture);
+    EXPECT_EQ(GetBuiltinTexEnv(white).GetTexture(), nullptr);
+    GetBuiltinTexEnv(dynamicNormal).Detach();
+    DestroySingleObject(texture);
+}
