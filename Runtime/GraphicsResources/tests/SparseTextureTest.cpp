@@ -1,6 +1,7 @@
 // SparseTexture: the class table's line makes the real class; a stored description loads, answers
 // its sizes and levels, never touches the device through unload and reload, and bad stored values
 // are refused.
+#include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/SparseTexture.h"
 #include "Runtime/GraphicsResources/tests/TextureTestSupport.h"
