@@ -29,6 +29,7 @@
 #include "ScriptApi/ResourcesInternalCalls.h"
 #include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/SpriteInternalCalls.h"
 #include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/TransformInternalCalls.h"
 #include "ScriptApi/ValueTypeInternalCalls.h"
@@ -84,6 +85,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterCoroutineInternalCalls,
     &RegisterTextureInternalCalls,
     &RegisterRenderTextureInternalCalls,
+    &RegisterSpriteInternalCalls,
     &RegisterScreenInternalCalls,
     &RegisterPingInternalCalls,
     &RegisterResourcesInternalCalls,

@@ -351,6 +351,11 @@ void RenderTexture::RegisterManagedClass()
                                                  Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
 }
 
+void Sprite::RegisterManagedClass()
+{
+    RegisterWrapperClass<Sprite, Object>("Sprite", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+}
+
 void Mesh::RegisterManagedClass()
 {
     RegisterWrapperClass<Mesh, Object>("Mesh", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);

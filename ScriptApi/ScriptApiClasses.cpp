@@ -47,6 +47,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Texture>();
     ClassOf<OrvexEngine::Texture2D>();
     ClassOf<OrvexEngine::RenderTexture>();
+    ClassOf<OrvexEngine::Sprite>();
     ClassOf<OrvexEngine::Mesh>();
     ClassOf<OrvexEngine::Font>();
     ClassOf<OrvexEngine::Animator>();
