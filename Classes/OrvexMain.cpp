@@ -32,6 +32,7 @@
 #include "ScriptApi/ShaderInternalCalls.h"
 #include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/SpriteInternalCalls.h"
 #include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/Texture2DImageFileInternalCalls.h"
 #include "ScriptApi/TexturePixelInternalCalls.h"
@@ -92,6 +93,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterTexture2DImageFileInternalCalls,
     &RegisterTexturePixelInternalCalls,
     &RegisterRenderTextureInternalCalls,
+    &RegisterSpriteInternalCalls,
     &RegisterScreenInternalCalls,
     &RegisterPingInternalCalls,
     &RegisterResourcesInternalCalls,

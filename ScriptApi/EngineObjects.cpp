@@ -361,6 +361,11 @@ void Shader::RegisterManagedClass()
     RegisterWrapperClass<Shader, Object>("Shader", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
 }
 
+void Sprite::RegisterManagedClass()
+{
+    RegisterWrapperClass<Sprite, Object>("Sprite", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+}
+
 void Mesh::RegisterManagedClass()
 {
     RegisterWrapperClass<Mesh, Object>("Mesh", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);

@@ -68,6 +68,12 @@ struct Material : Object
     static void RegisterManagedClass();
 };
 
+// A rectangle of a texture for 2D drawing (engine class 213).
+struct Sprite : Object
+{
+    static void RegisterManagedClass();
+};
+
 // The geometry asset (engine class 43).
 struct Mesh : Object
 {

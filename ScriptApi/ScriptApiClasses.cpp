@@ -49,6 +49,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Texture2D>();
     ClassOf<OrvexEngine::RenderTexture>();
     ClassOf<OrvexEngine::Material>();
+    ClassOf<OrvexEngine::Sprite>();
     ClassOf<OrvexEngine::Mesh>();
     ClassOf<OrvexEngine::Shader>();
     ClassOf<OrvexEngine::MaterialPropertyBlock>();

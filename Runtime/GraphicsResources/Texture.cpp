@@ -305,3 +305,8 @@ void Texture::SetReloadNotices(ReloadNotice proceduralMaterials, void (*markSpri
     Quality().proceduralMaterials = proceduralMaterials;
     Quality().markSpritesDirty = markSpritesDirty;
 }
+
+void Texture::SetSpritesReloadNotice(void (*markSpritesDirty)())
+{
+    Quality().markSpritesDirty = markSpritesDirty;
+}

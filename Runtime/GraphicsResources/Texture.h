@@ -99,6 +99,8 @@ public:
     // install them).
     using ReloadNotice = void (*)(bool unload, bool load);
     static void SetReloadNotices(ReloadNotice proceduralMaterials, void (*markSpritesDirty)());
+    // Only the sprites' notice (the sprite class installs it at class initialisation).
+    static void SetSpritesReloadNotice(void (*markSpritesDirty)());
 
 protected:
     // The colour-space value the device and decode vectors use: the stored one in linear rendering.

@@ -109,7 +109,7 @@ template <class TransferFunction> void PlayerSettings::Transfer(TransferFunction
     transfer.Transfer(cloudProjectId, "cloudProjectId");
     transfer.Transfer(defaultCursor, "defaultCursor");
     transfer.Transfer(cursorHotspot, "cursorHotspot");
-    transfer.Transfer(m_SettingsFlag13, "m_SettingsFlag13");
+    transfer.Transfer(m_ShowOrvexSplashScreen, "m_ShowOrvexSplashScreen");
     transfer.Align();
     transfer.Transfer(defaultScreenWidth, "defaultScreenWidth");
     transfer.Transfer(defaultScreenHeight, "defaultScreenHeight");

@@ -88,7 +88,7 @@ public:
     std::string cloudProjectId;
     PPtr<PlayerSettingsTextureRef> defaultCursor;
     Vector2f cursorHotspot{0.0f, 0.0f};
-    bool m_SettingsFlag13 = false; // unnamed in the data: kept as read
+    bool m_ShowOrvexSplashScreen = false; // the start-up splash is drawn only when set
     int defaultScreenWidth = 1024;
     int defaultScreenHeight = 768;
     int defaultScreenWidthWeb = 960;

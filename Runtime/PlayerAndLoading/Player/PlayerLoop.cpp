@@ -328,6 +328,8 @@ void PlayerRender()
         neighbours.guiSendRepaint();
     if (neighbours.deviceAfterGUI != nullptr)
         neighbours.deviceAfterGUI();
+    if (neighbours.drawScreenOverlays != nullptr)
+        neighbours.drawScreenOverlays();
 }
 
 void PlayerPresentFrame()

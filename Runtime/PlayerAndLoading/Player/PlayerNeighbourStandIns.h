@@ -30,6 +30,8 @@ struct PlayerLoopNeighbours
     void (*updateAllSkinnedMeshes)(int mode, int flags) = nullptr;
     // Graphics device: the operation after the immediate-mode GUI's repaint.
     void (*deviceAfterGUI)() = nullptr;
+    // Graphics resources: the watermark and splash over the finished frame.
+    void (*drawScreenOverlays)() = nullptr;
     // Scripting API services: the immediate-mode GUI event manager.
     void (*guiProcessEvents)() = nullptr;
     bool (*guiMouseUsed)() = nullptr;

@@ -4,6 +4,7 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/GraphicsResources/ScreenOverlays.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
@@ -123,6 +124,7 @@ void InstallMaterialHooks()
 void InstallRenderTextureHooks()
 {
     GetPlayerLoopNeighbours().collectTemporaryRenderTextures = &CollectTemporaryRenderTextures;
+    GetPlayerLoopNeighbours().drawScreenOverlays = &DrawScreenOverlays;
     GetLevelIntegrationHooks().collectTemporaryRenderBuffers = &CollectAllTemporaryRenderTextures;
     GetPlayerCleanupHooks().flushTemporaryBufferPool = &FlushTempBufferPool;
     InstallRenderTargetHooks();

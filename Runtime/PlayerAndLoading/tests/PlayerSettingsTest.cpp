@@ -129,7 +129,7 @@ TEST(PlayerSettingsTest, StoredFormRoundTripsInBothByteOrders)
     source->productName = "Product of odd length";
     source->defaultCursor.SetInstanceID(0);
     source->cursorHotspot = Vector2f(2.0f, 3.0f);
-    source->m_SettingsFlag13 = true;
+    source->m_ShowOrvexSplashScreen = true;
     source->m_SettingsFlag47 = true;
     source->submitAnalytics = false;
     source->xboxSpeechDB = 0xDEADBEEFu;
@@ -145,7 +145,7 @@ TEST(PlayerSettingsTest, StoredFormRoundTripsInBothByteOrders)
         EXPECT_EQ(stored, WriteStoredBytes(*read, swapped));
         EXPECT_EQ("Product of odd length", read->productName);
         EXPECT_EQ(Vector2f(2.0f, 3.0f), read->cursorHotspot);
-        EXPECT_TRUE(read->m_SettingsFlag13);
+        EXPECT_TRUE(read->m_ShowOrvexSplashScreen);
         EXPECT_TRUE(read->m_SettingsFlag47);
         EXPECT_FALSE(read->submitAnalytics);
         EXPECT_EQ(0xDEADBEEFu, read->xboxSpeechDB);

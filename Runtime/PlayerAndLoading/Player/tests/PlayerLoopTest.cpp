@@ -60,6 +60,7 @@ const std::vector<std::string> kFrameWithOneFixedStep = {
     "CanvasAfterCameras",
     "GUI::SendRepaint",
     "Gfx::AfterGUI",
+    "DrawScreenOverlays",
     "DelayedCalls 32",
     "Gfx::EndFrame",
     "Gfx::Present",

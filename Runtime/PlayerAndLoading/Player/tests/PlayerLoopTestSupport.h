@@ -230,6 +230,7 @@ inline void FillEveryNeighbour(PlayerLoopNeighbours& n)
     n.updateAllSkinnedMeshes = [](int mode, int flags)
     { Record("UpdateAllSkinnedMeshes " + std::to_string(mode) + " " + std::to_string(flags)); };
     n.deviceAfterGUI = [] { Record("Gfx::AfterGUI"); };
+    n.drawScreenOverlays = [] { Record("DrawScreenOverlays"); };
     n.guiProcessEvents = [] { Record("GUI::ProcessEvents"); };
     n.guiMouseUsed = [] { return false; };
     n.guiSendRepaint = [] { Record("GUI::SendRepaint"); };
