@@ -198,6 +198,7 @@ TEST_F(ScreenOverlaysTest, NoSplashWithoutTheSettingOrTheBackground)
     EXPECT_TRUE(m_Drawer.m_Draws.empty());
 
     m_Settings->m_ShowOrvexSplashScreen = true;
+    DestroySingleObject(g_Textures["OrvexSplashBack.png"]);
     g_Textures.erase("OrvexSplashBack.png");
     DrawScreenOverlays();
     EXPECT_TRUE(m_Drawer.m_Draws.empty());
