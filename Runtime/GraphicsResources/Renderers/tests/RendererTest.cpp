@@ -3,6 +3,10 @@
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/Renderers/tests/RendererTestSupport.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
 
@@ -21,6 +25,31 @@ std::vector<int>& RendererEventCodes()
 void RecordRendererEvent(void*, Object*, int code)
 {
     RendererEventCodes().push_back(code);
+}
+
+std::vector<uint8_t> WriteRendererBytes(Renderer& renderer)
+{
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    StreamWriteTransfer transfer(0);
+    transfer.SetupWrite(writer);
+    renderer.TransferStreamWrite(transfer);
+    transfer.CompleteWriting();
+    std::vector<uint8_t> bytes(writer.FileLength());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = writer.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
+    return bytes;
+}
+
+void ReadRendererBytes(Renderer& renderer, const std::vector<uint8_t>& bytes)
+{
+    std::vector<uint8_t> copy(bytes);
+    copy.resize(bytes.size() + 1);
+    uint8_t* block = copy.data();
+    MemoryCacherReadBlocks cacher(&block, bytes.size(), copy.size());
+    StreamReadTransfer transfer(0);
+    transfer.SetupRead(cacher, 0, bytes.size());
+    renderer.TransferStreamRead(transfer);
+    transfer.EndRead();
 }
 
 std::vector<uint32_t> SubsetsOf(const Renderer& renderer)
@@ -189,18 +218,25 @@ TEST_F(RendererMaterialsTest, SubsetIndicesFollowTheMaterialCount)
 
 TEST_F(RendererMaterialsTest, StoredSubsetIndicesShorterThanTheMaterialsAreSyncedAtLoad)
 {
-    TestMeshRenderer* renderer = MakeRenderer();
-    renderer->SetMaterialCount(2);
-    renderer->SetSubsetIndex(1, 5);
-    // What a stored {0, 5} with three materials looks like before AfterLoad.
-    renderer->SetMaterialCount(3);
-    renderer->ClearSubsetIndices();
-    renderer->SetMaterialCount(2);
-    renderer->SetSubsetIndex(1, 5);
-    renderer->SetMaterialCount(3);
-    renderer->AfterLoad(0);
-    EXPECT_EQ(SubsetsOf(*renderer), (std::vector<uint32_t>{0, 5, 2}));
-    EXPECT_EQ(renderer->GetSubsetIndex(2), 2);
+    TestMeshRenderer* source = MakeRenderer();
+    source->SetMaterialCount(2);
+    source->SetSubsetIndex(1, 5);
+    std::vector<uint8_t> bytes = WriteRendererBytes(*source);
+    // The stored form with a third material slot but the two subset indices: m_Materials' count
+    // follows the game object reference, the flags, the lightmap indices and the two offsets.
+    constexpr size_t kMaterialsAt = 12 + 4 + 4 + 4 + 32;
+    ASSERT_GT(bytes.size(), kMaterialsAt + 4 + 24);
+    ASSERT_EQ(bytes[kMaterialsAt], 2);
+    bytes[kMaterialsAt] = 3;
+    bytes.insert(bytes.begin() + long(kMaterialsAt + 4 + 24), 12, uint8_t(0));
+
+    TestMeshRenderer* loaded = MakeRenderer();
+    ReadRendererBytes(*loaded, bytes);
+    ASSERT_EQ(loaded->GetMaterialCount(), 3);
+    ASSERT_EQ(SubsetsOf(*loaded), (std::vector<uint32_t>{0, 5}));
+    loaded->AfterLoad(0);
+    EXPECT_EQ(SubsetsOf(*loaded), (std::vector<uint32_t>{0, 5, 2}));
+    EXPECT_EQ(loaded->GetSubsetIndex(2), 2);
 }
 
 TEST_F(RendererMaterialsTest, TheFirstInstanceReplacesTheSharedMaterialLaterCallsReuseIt)
