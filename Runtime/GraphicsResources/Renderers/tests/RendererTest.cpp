@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -230,13 +231,18 @@ TEST_F(RendererMaterialsTest, StoredSubsetIndicesShorterThanTheMaterialsAreSynce
     bytes[kMaterialsAt] = 3;
     bytes.insert(bytes.begin() + long(kMaterialsAt + 4 + 24), 12, uint8_t(0));
 
-    TestMeshRenderer* loaded = MakeRenderer();
+    // Read into a renderer of no game object: the stored reference is cleared.
+    std::fill(bytes.begin(), bytes.begin() + 12, uint8_t(0));
+    auto* loaded = static_cast<TestMeshRenderer*>(
+        ProduceObject(TestMeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(loaded, nullptr);
     ReadRendererBytes(*loaded, bytes);
     ASSERT_EQ(loaded->GetMaterialCount(), 3);
     ASSERT_EQ(SubsetsOf(*loaded), (std::vector<uint32_t>{0, 5}));
     loaded->AfterLoad(0);
     EXPECT_EQ(SubsetsOf(*loaded), (std::vector<uint32_t>{0, 5, 2}));
     EXPECT_EQ(loaded->GetSubsetIndex(2), 2);
+    DestroySingleObject(loaded);
 }
 
 TEST_F(RendererMaterialsTest, TheFirstInstanceReplacesTheSharedMaterialLaterCallsReuseIt)
