@@ -366,6 +366,11 @@ void Sprite::RegisterManagedClass()
     RegisterWrapperClass<Sprite, Object>("Sprite", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
 }
 
+void Renderer::RegisterManagedClass()
+{
+    RegisterWrapperClass<Renderer, Component>("Renderer");
+}
+
 void Mesh::RegisterManagedClass()
 {
     RegisterWrapperClass<Mesh, Object>("Mesh", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
