@@ -11,8 +11,21 @@
 
 #include <cstdint>
 
-class LODGroup;
+class Renderer;
 class Transform;
+
+// What a renderer asks of the LOD group that lists it (the group component implements it).
+class IRendererLODGroup
+{
+public:
+    virtual ~IRendererLODGroup() = default;
+    // Bit i set when LOD i lists the renderer.
+    virtual uint32_t GetLODMaskForRenderer(const Renderer& renderer) const = 0;
+    // The group's index in the LOD group manager.
+    virtual uint16_t GetLODGroupIndex() const = 0;
+    // The renderer is going away: the group forgets it (its last entry takes the place).
+    virtual void RemoveRendererFromGroup(Renderer& renderer) = 0;
+};
 
 class Renderer : public Component, public BaseRenderer
 {
@@ -103,8 +116,8 @@ public:
     bool IsRenderable() const { return m_IsRenderable != 0; }
 
     // LOD group membership; the group sets and clears it.
-    LODGroup* GetLODGroup() const { return m_LODGroup; }
-    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
+    IRendererLODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(IRendererLODGroup* group) { m_LODGroup = group; }
 
     void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
     PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }
@@ -140,7 +153,7 @@ private:
     dynamic_array<PPtr<Material>> m_Materials;
     dynamic_array<uint32_t> m_SubsetIndices;
     PPtr<Transform> m_StaticBatchRoot;
-    LODGroup* m_LODGroup = nullptr;
+    IRendererLODGroup* m_LODGroup = nullptr;
     PendingNode m_PendingNode;
     uint8_t m_Enabled = 1;
     uint8_t m_IsRenderable = 1;
