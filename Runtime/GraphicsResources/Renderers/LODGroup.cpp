@@ -154,18 +154,19 @@ void LODGroup::RegisterRenderers()
             Renderer* renderer = ResolveLODRenderer(lod.renderers[r]);
             if (renderer == nullptr)
                 continue;
-            LODGroup* owner = renderer->GetLODGroup();
+            IRendererLODGroup* owner = renderer->GetLODGroup();
             if (owner == nullptr)
             {
                 renderer->SetLODGroup(this);
                 m_Renderers.push_back(renderer);
                 renderer->RefreshSceneNodeLOD();
             }
-            else if (owner != this)
+            else if (owner != static_cast<IRendererLODGroup*>(this))
             {
                 const std::string message =
                     FormatString("Renderer '%s' is registered with more than one LODGroup ('%s' and '%s').",
-                                 renderer->GetName(), GetName(), owner->GetName());
+                                 renderer->GetName(), GetName(),
+                                 static_cast<LODGroup*>(owner)->GetName());
                 WarningStringObject(message.c_str(), renderer->GetInstanceID());
             }
             else

@@ -6,6 +6,7 @@
 //
 // m_ManagerIndex: -1 not registered; 0 registered while disabled (no manager entry); >= 1 the entry.
 
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/ObjectModel/Component.h"
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
@@ -15,7 +16,6 @@
 #include <vector>
 
 class MinMaxAABB;
-class Renderer;
 
 enum LODFadeMode : int32_t
 {
@@ -45,7 +45,7 @@ struct LOD
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
-class LODGroup : public Component
+class LODGroup : public Component, public IRendererLODGroup
 {
     ORVEX_OBJECT_CLASS(LODGroup, Component, 205, false)
     ORVEX_DECLARE_TRANSFER
@@ -69,8 +69,11 @@ public:
     void RegisterRenderers();
     void UnregisterRenderers();
 
-    // Bit i for every LOD i that lists the renderer.
-    uint32_t GetLODMaskForRenderer(const Renderer& renderer) const;
+    // IRendererLODGroup: bit i for every LOD i that lists the renderer; the manager index (0 while
+    // disabled); forget a renderer that is being destroyed.
+    uint32_t GetLODMaskForRenderer(const Renderer& renderer) const override;
+    uint16_t GetLODGroupIndex() const override { return m_ManagerIndex > 0 ? uint16_t(m_ManagerIndex) : 0; }
+    void RemoveRendererFromGroup(Renderer& renderer) override { RemoveRenderer(renderer); }
     // The renderer's LOD mask and this group's manager index.
     void GetLODInfoForRenderer(const Renderer& renderer, uint32_t& outMask, int& outManagerIndex) const;
     // The renderer is being destroyed: forget it (the last one takes its place).
