@@ -119,6 +119,12 @@ void LODGroup::Deactivate(int mode)
     UnregisterFromManager();
 }
 
+void LODGroup::PrepareForDestroy()
+{
+    Component::PrepareForDestroy();
+    UnregisterFromManager();
+}
+
 Vector3f LODGroup::GetWorldReferencePoint() const
 {
     return GetTransform().TransformPoint(m_LocalReferencePoint);

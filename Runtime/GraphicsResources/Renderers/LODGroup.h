@@ -63,6 +63,8 @@ public:
     // The player's loader runs no consistency pass, so this runs CheckConsistency first.
     void AfterLoad(int mode) override;
     void Deactivate(int mode) override;
+    // Leaves the manager: a group destroyed while active would leave its entry behind.
+    void PrepareForDestroy() override;
 
     void RegisterWithManager();
     void UnregisterFromManager();
