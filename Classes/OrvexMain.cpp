@@ -26,6 +26,7 @@
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/MaterialInternalCalls.h"
 #include "ScriptApi/MeshInternalCalls.h"
+#include "ScriptApi/RendererInternalCalls.h"
 #include "ScriptApi/MaterialPropertyBlockInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
@@ -82,6 +83,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterWWWInternalCalls,
     &RegisterAsyncOperationInternalCalls,
     &RegisterMeshInternalCalls,
+    &RegisterRendererInternalCalls,
     &RegisterMaterialPropertyBlockInternalCalls,
     &RegisterValueTypeInternalCalls,
     &RegisterSystemInfoInternalCalls,

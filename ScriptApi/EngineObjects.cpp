@@ -361,6 +361,11 @@ void Shader::RegisterManagedClass()
     RegisterWrapperClass<Shader, Object>("Shader", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
 }
 
+void Renderer::RegisterManagedClass()
+{
+    RegisterWrapperClass<Renderer, Component>("Renderer");
+}
+
 void Mesh::RegisterManagedClass()
 {
     RegisterWrapperClass<Mesh, Object>("Mesh", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);

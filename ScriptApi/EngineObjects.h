@@ -68,6 +68,12 @@ struct Material : Object
     static void RegisterManagedClass();
 };
 
+// The base of every drawable component (engine class 25); its members are natives.
+struct Renderer : Component
+{
+    static void RegisterManagedClass();
+};
+
 // The geometry asset (engine class 43).
 struct Mesh : Object
 {

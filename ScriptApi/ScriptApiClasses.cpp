@@ -28,6 +28,7 @@ void RegisterScriptApiClasses()
     using Managed::ClassOf;
     ClassOf<OrvexEngine::Object>();
     ClassOf<OrvexEngine::Component>();
+    ClassOf<OrvexEngine::Renderer>();
     ClassOf<OrvexEngine::Behaviour>();
     ClassOf<OrvexEngine::MonoBehaviour>();
     ClassOf<OrvexEngine::ScriptableObject>();

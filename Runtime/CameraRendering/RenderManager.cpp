@@ -2,6 +2,7 @@
 
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
 
 #include <algorithm>
@@ -176,7 +177,10 @@ void GetDefaultCameraBackgroundColor(float out[4])
     out[3] = 1.0f;
 }
 
-void UpdateAllRenderers() {}
+void UpdateAllRenderers()
+{
+    Renderer::UpdatePendingRenderers();
+}
 
 void RoundRectToInt(const Rectf& rect, int32_t out[4])
 {

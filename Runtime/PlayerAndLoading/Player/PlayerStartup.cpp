@@ -142,6 +142,8 @@ void InstallShaderHooks()
 {
     GetLevelIntegrationHooks().createShaderStaticTables = &Shader::CreateStaticTables;
     GetLevelIntegrationHooks().loadBuiltinErrorShader = &LoadBuiltinShaders;
+    // A loaded level's renderers join the scene before its first frame.
+    GetLevelIntegrationHooks().updateAllRenderers = &UpdateAllRenderers;
     GetPlayerLoopNeighbours().shaderEndOfFrame = &Shader::ProcessPendingShaders;
 }
 
