@@ -24,9 +24,11 @@
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/MaterialInternalCalls.h"
 #include "ScriptApi/MeshInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
+#include "ScriptApi/ShaderInternalCalls.h"
 #include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/TextureInternalCalls.h"
@@ -87,6 +89,8 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterScreenInternalCalls,
     &RegisterPingInternalCalls,
     &RegisterResourcesInternalCalls,
+    &RegisterShaderInternalCalls,
+    &RegisterMaterialInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -345,10 +345,20 @@ void Texture2D::RegisterManagedClass()
     RegisterWrapperClass<Texture2D, Texture>("Texture2D", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
 }
 
+void Material::RegisterManagedClass()
+{
+    RegisterWrapperClass<Material, Object>("Material");
+}
+
 void RenderTexture::RegisterManagedClass()
 {
     RegisterWrapperClass<RenderTexture, Texture>("RenderTexture",
                                                  Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+}
+
+void Shader::RegisterManagedClass()
+{
+    RegisterWrapperClass<Shader, Object>("Shader", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
 }
 
 void Mesh::RegisterManagedClass()

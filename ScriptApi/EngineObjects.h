@@ -56,6 +56,18 @@ struct RenderTexture : Texture
     static void RegisterManagedClass();
 };
 
+// The shader asset (engine class 48); its natives are ShaderInternalCalls.h's.
+struct Shader : Object
+{
+    static void RegisterManagedClass();
+};
+
+// A shader with its property values (engine class 21); its members are natives.
+struct Material : Object
+{
+    static void RegisterManagedClass();
+};
+
 // The geometry asset (engine class 43).
 struct Mesh : Object
 {

@@ -47,7 +47,9 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Texture>();
     ClassOf<OrvexEngine::Texture2D>();
     ClassOf<OrvexEngine::RenderTexture>();
+    ClassOf<OrvexEngine::Material>();
     ClassOf<OrvexEngine::Mesh>();
+    ClassOf<OrvexEngine::Shader>();
     ClassOf<OrvexEngine::Font>();
     ClassOf<OrvexEngine::Animator>();
     ClassOf<OrvexEngine::OrvexException>();

@@ -13,6 +13,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/MeshRendering/Mesh.h"
@@ -45,6 +46,9 @@
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
+#include "Runtime/ShadersAndMaterials/ParserShader.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/ShadersAndMaterials/ShaderErrors.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <algorithm>
@@ -159,7 +163,72 @@ struct SourceObject
     const JsonValue* make = nullptr;
     Object* object = nullptr;
     Bytes bytes;
+    // A shader made from a source file: its text, its declared name and the names it refers to.
+    std::string shaderText;
+    std::string shaderName;
+    std::vector<std::string> shaderReferences;
 };
+
+// Reads and parses a shader source named by a "make" of {"source": path}; the path stays inside
+// the sources' folder. A parse failure gives the parser's messages, one per line with its line.
+bool LoadShaderSource(const JsonValue& make, const std::string& sourceFolder, SourceObject& source, std::string& why)
+{
+    namespace fs = std::filesystem;
+    const JsonValue* path = make.Find("source");
+    if (path == nullptr || !path->IsString() || make.Size() != 1)
+    {
+        why = "a Shader's \"make\" is {\"source\": path}";
+        return false;
+    }
+    const fs::path relative(path->AsString());
+    bool inside = !relative.empty() && relative.is_relative();
+    for (const fs::path& part : relative)
+        inside = inside && part != "..";
+    if (!inside)
+    {
+        why = "the shader source \"" + path->AsString() + "\" is not a path inside the sources' folder";
+        return false;
+    }
+    std::ifstream in(fs::path(sourceFolder) / relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in.is_open() || (!in.good() && !in.eof()))
+    {
+        why = "cannot read the shader source \"" + path->AsString() + "\"";
+        return false;
+    }
+    source.shaderText = text.str();
+    ShaderErrors errors;
+    std::unique_ptr<ShaderLab::ParserShader> parsed =
+        ParseShader(source.shaderText.data(), source.shaderText.size(), kGfxRendererGLES30, errors);
+    if (parsed == nullptr || errors.HasErrors())
+    {
+        why = "the shader source \"" + path->AsString() + "\" does not parse:";
+        for (const ShaderError& message : errors.GetErrors())
+            if (!message.warning)
+                why += "\n  " + path->AsString() + "(" + std::to_string(message.line) + "): " + message.message;
+        if (errors.GetErrors().empty())
+            why += "\n  " + path->AsString() + ": no shader";
+        return false;
+    }
+    source.shaderName = parsed->name;
+    source.shaderReferences.clear();
+    if (!parsed->fallback.empty())
+        source.shaderReferences.push_back(parsed->fallback);
+    for (const auto& dependency : parsed->dependencies)
+        if (!dependency.second.empty())
+            source.shaderReferences.push_back(dependency.second);
+    for (const auto& subShader : parsed->subShaders)
+        for (const auto& pass : subShader->passes)
+            if (pass->kind == ShaderLab::kParserPassUse)
+            {
+                const std::string& reference = static_cast<const ShaderLab::ParserUsePass&>(*pass).name;
+                const size_t slash = reference.rfind('/');
+                if (slash != std::string::npos && slash > 0)
+                    source.shaderReferences.push_back(reference.substr(0, slash));
+            }
+    return true;
+}
 
 Bytes WriteObject(Object& object)
 {
@@ -566,10 +635,13 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (source.make != nullptr &&
             ((source.classID != Mesh::kClassID && source.classID != AnimationClip::kClassID &&
               source.classID != Texture2D::kClassID && source.classID != Cubemap::kClassID &&
-              source.classID != AudioClip::kClassID) ||
+              source.classID != AudioClip::kClassID && source.classID != Shader::kClassID) ||
              !source.make->IsObject()))
             return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh, an AnimationClip, a Texture2D, a "
-                                                   "Cubemap or an AudioClip only");
+                                                   "Cubemap, an AudioClip or a Shader only");
+        if (source.make != nullptr && source.classID == Shader::kClassID &&
+            !LoadShaderSource(*source.make, options.sourceFolder, source, why))
+            return Fail(error, sourceName, where + ": " + why);
     }
 
     BuildScope scope;
@@ -669,6 +741,34 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
             if (!MakeTexturePixels(*static_cast<Texture2D*>(source.object), source.classID == Cubemap::kClassID,
                                    *source.make, why))
                 return Fail(error, sourceName, source.name + ": " + why);
+            source.bytes = WriteObject(*source.object);
+            const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
+            if (made != source.bytes.size())
+                return Fail(error, sourceName, MismatchText(source.classID, made, source.bytes.size()));
+        }
+        else if (source.make != nullptr && source.classID == Shader::kClassID)
+        {
+            // The text as the asset keeps it (the base's setter: nothing is built here) and the
+            // shaders it names, found by their declared names among this file's shaders.
+            Shader& shader = *static_cast<Shader*>(source.object);
+            shader.TextAsset::SetScriptText(source.shaderText.c_str(), 0);
+            shader.SetShaderIsBaked(true);
+            shader.GetDependencies().clear();
+            for (const std::string& reference : source.shaderReferences)
+            {
+                const SourceObject* found = nullptr;
+                for (const SourceObject& other : sources)
+                    if (other.classID == Shader::kClassID && other.make != nullptr && other.shaderName == reference)
+                        found = &other;
+                if (found == nullptr)
+                    return Fail(error, sourceName,
+                                source.name + ": the shader \"" + reference + "\" that \"" + source.shaderName +
+                                    "\" names is not among this file's shaders");
+                const PPtr<Shader> dependency(found->object->GetInstanceID());
+                if (std::find(shader.GetDependencies().begin(), shader.GetDependencies().end(), dependency) ==
+                    shader.GetDependencies().end())
+                    shader.GetDependencies().push_back(dependency);
+            }
             source.bytes = WriteObject(*source.object);
             const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
             if (made != source.bytes.size())
@@ -856,7 +956,9 @@ bool BuildDataFolder(const std::string& sourceFolder, const std::string& outputF
         Bytes bytes;
         Bytes resource;
         std::string name;
-        if (!BuildSerializedFileFromJson(text.str(), source.filename().string(), options, bytes, error, &name,
+        DataBuildOptions folderOptions = options;
+        folderOptions.sourceFolder = sourceFolder;
+        if (!BuildSerializedFileFromJson(text.str(), source.filename().string(), folderOptions, bytes, error, &name,
                                          &resource))
             return false;
         if (name == source.filename().string())

@@ -26,6 +26,10 @@
 //                    "make": { "shape": "box", "size": [1, 1, 1] } }, ... ] }
 //                                                (optional, Mesh only: "box", "ramp" or "plane",
 //                                                 made with the mesh's setters after the fields)
+//     A Shader gives "make": {"source": "Shaders/Name.shader"}, a path under the sources' folder:
+//     "m_Script" is the file's text, "m_Dependencies" the shaders of this file whose declared names
+//     the source names (fallback, UsePass, dependencies) and "m_ShaderIsBaked" 1. A source that
+//     does not parse fails the build with its messages and their lines.
 // A reference field takes an object's name, a path ID, null, or {"file": n, "pathID": p}.
 //
 // The builder uses the process's object registry and installs its own reference hook and log
@@ -45,6 +49,8 @@ struct DataBuildOptions
     UInt32 formatVersion = 15;
     bool bigEndian = false;
     bool typeTrees = false; // player data has none; fixtures may want them
+    // Where a Shader's "make" source path starts (BuildDataFolder sets its source folder).
+    std::string sourceFolder = ".";
 };
 
 // Registers the engine's classes once per process (the build program's and the tests' start).

@@ -904,7 +904,13 @@ namespace
 {
 void (*s_ReloadTexturesHook)() = nullptr;
 void (*s_ReleaseRenderTexturesHook)() = nullptr;
+void (*s_ReloadShadersHook)() = nullptr;
 } // namespace
+
+void SetDeviceShaderReloadHook(void (*reloadShaders)())
+{
+    s_ReloadShadersHook = reloadShaders;
+}
 
 void SetDeviceRenderTextureReleaseHook(void (*releaseRenderTextures)())
 {
@@ -921,11 +927,13 @@ void SetSharedTextureDataReleaseHook(void (*release)(ThreadSharedObject* data))
     SharedTextureDataReleaseHook() = release;
 }
 
-// The shader reload arrives with its owner; textures and render textures go through the hooks.
+// Each layer above installs its part: textures first, since shaders rebuild against them.
 int ReloadDeviceResources(int flags)
 {
     if ((flags & 4) && s_ReloadTexturesHook != nullptr)
         s_ReloadTexturesHook();
+    if ((flags & 2) && s_ReloadShadersHook != nullptr)
+        s_ReloadShadersHook();
     if (flags & 1)
     {
         if (s_ReleaseRenderTexturesHook != nullptr)

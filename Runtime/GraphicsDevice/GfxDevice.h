@@ -510,6 +510,8 @@ int ReloadDeviceResources(int flags);
 // What bit 2 of ReloadDeviceResources runs: the texture layer installs its reload of every
 // texture (null: none).
 void SetDeviceTextureReloadHook(void (*reloadTextures)());
+// What bit 1 runs: the shader layer installs its unload and rebuild of every shader (null: none).
+void SetDeviceShaderReloadHook(void (*reloadShaders)());
 // What bit 0 runs: the render-texture layer installs the release of every render texture.
 void SetDeviceRenderTextureReleaseHook(void (*releaseRenderTextures)());
 // How the base device's ReleaseSharedTextureData drops the reference it was handed: the texture

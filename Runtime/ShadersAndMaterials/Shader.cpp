@@ -1,5 +1,7 @@
 #include "Runtime/ShadersAndMaterials/Shader.h"
 
+#include "Runtime/ShadersAndMaterials/Material.h"
+
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
@@ -29,6 +31,13 @@ namespace
 // The class table's line 48 is a placeholder in the object model, which cannot see this class.
 const bool s_ShaderProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(Shader));
+    return true;
+}();
+
+// Bit 1 of the device's reload after a lost device: every shader, then (once they exist) every
+// material's state hashes, which ReloadAllShaders marks at its end.
+const bool s_ShaderReloadInstalled = [] {
+    SetDeviceShaderReloadHook(&Shader::ReloadAllShaders);
     return true;
 }();
 
@@ -423,7 +432,8 @@ void Shader::ReloadAllShaders()
         shader->Parse(shader->GetScript().data(), shader->GetScript().size());
         shader->FindShadowCasterPass();
     }
-    // Materials recompute their state hashes here once they exist.
+    // The material step: every loaded material recomputes its state hashes before its next pass.
+    Material::MarkAllHashesDirty();
 }
 
 void Shader::CreateStaticTables()

@@ -19,6 +19,8 @@
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -371,6 +373,61 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheToneClips)
 }
 
 // The runner's generic avatar, its controller (still a stand-in) and the outfit override on it.
+// The sample materials keep every saved value, the ones their shaders do not declare too, and
+// refer to their shader and texture within the file.
+TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
+{
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    ASSERT_TRUE(shared->Ok());
+    std::map<std::string, Material*> materials;
+    for (Object* object : OfClass(*shared, Material::kClassID))
+        materials[object->GetName()] = static_cast<Material*>(object);
+    ASSERT_EQ(materials.size(), 2u);
+    struct Expected
+    {
+        const char* material;
+        const char* shader;
+        const char* texture;
+        const char* floatName;
+        float floatValue;
+        ColorRGBAf color;
+        Vector2f offset;
+    };
+    const Expected expected[] = {
+        {"Crate Unlit", "Sample-Unlit", "Checker", "_Glossiness", 0.25f, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f),
+         Vector2f(0.0f, 0.0f)},
+        {"Ground Diffuse", "Sample-Diffuse", "Ramp Texture", "_Shininess", 0.5f, ColorRGBAf(0.4f, 0.8f, 0.3f, 1.0f),
+         Vector2f(0.5f, 0.0f)}};
+    for (const Expected& e : expected)
+    {
+        SCOPED_TRACE(e.material);
+        Material* material = materials[e.material];
+        ASSERT_NE(material, nullptr);
+        Object* shader = FindObjectInMemory(material->GetShaderInstanceID());
+        ASSERT_NE(shader, nullptr);
+        EXPECT_STREQ(shader->GetName(), e.shader);
+        EXPECT_EQ(material->GetShaderKeywordsString(), "FOG_LINEAR");
+        EXPECT_EQ(material->GetCustomRenderQueue(), -1);
+        const SavedMaterialProperties& saved = material->GetSavedProperties();
+        EXPECT_FLOAT_EQ(saved.m_Floats.at(FastPropertyName(e.floatName)), e.floatValue);
+        const ColorRGBAf& color = saved.m_Colors.at(FastPropertyName("_Color"));
+        EXPECT_FLOAT_EQ(color.r, e.color.r);
+        EXPECT_FLOAT_EQ(color.g, e.color.g);
+        const SavedTexEnv& env = saved.m_TexEnvs.at(FastPropertyName("_MainTex"));
+        EXPECT_FLOAT_EQ(env.m_Offset.x, e.offset.x);
+        Object* texture = FindObjectInMemory(env.m_Texture.GetInstanceID());
+        ASSERT_NE(texture, nullptr);
+        EXPECT_STREQ(texture->GetName(), e.texture);
+    }
+    PreloadData* preload = Only<PreloadData>(*shared);
+    ASSERT_NE(preload, nullptr);
+    int listed = 0;
+    for (const PPtr<Object>& asset : preload->m_Assets)
+        if (Object* object = FindObjectInMemory(asset.GetInstanceID()); object && object->GetClassID() == Material::kClassID)
+            ++listed;
+    EXPECT_EQ(listed, 2);
+}
+
 TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheAvatarAndOverride)
 {
     SampleClipMessages().clear();
@@ -601,11 +658,14 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
             {"Solid 565", {kTexFormatRGB565, 32, 32, 1}},  {"Mask", {kTexFormatAlpha8, 32, 32, 1}},
             {"Sky", {kTexFormatRGBA32, 16, 16, 6}},        {"Flat ETC2", {kTexFormatETC2_RGB, 16, 16, 1}},
             {"Flat PVRTC", {kTexFormatPVRTC_RGB4, 16, 16, 1}}};
-        ASSERT_EQ(preload->m_Assets.size(), expected.size());
+        // The shaders and materials listed after the textures are the shader tests' business.
+        ASSERT_GE(preload->m_Assets.size(), expected.size());
         for (const PPtr<Object>& asset : preload->m_Assets)
         {
             Object* object = FindObjectInMemory(asset.GetInstanceID());
             ASSERT_NE(object, nullptr);
+            if (object->GetClassID() == Shader::kClassID || object->GetClassID() == Material::kClassID)
+                continue;
             ASSERT_TRUE(object->GetClassID() == Texture2D::kClassID || object->GetClassID() == Cubemap::kClassID)
                 << object->GetName();
             ASSERT_EQ(expected.count(object->GetName()), 1u) << object->GetName();

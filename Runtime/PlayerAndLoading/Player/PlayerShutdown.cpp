@@ -8,7 +8,7 @@
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/PersistentManagerInterface.h"
-#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 
 #include <vector>
 
@@ -31,8 +31,9 @@ PlayerShutdownSteps DefaultSteps()
     steps.destroyMessageTable = &CleanupMessageHandlers;
     steps.cleanupClasses = &CleanupAllClasses;
     steps.cleanupModules = &CleanupModules;
-    // Until the shader runtime's shutdown owns it: the keyword registry and the interned names.
-    steps.freeShaderStaticData = &CleanupShaderPropertyStatics;
+    // The shared error form, then the shader language's tables, the keyword registry and the
+    // interned names.
+    steps.freeShaderStaticData = &Shader::Shutdown;
     steps.stopBatchDeleteThread = &StopBatchDeleteThread;
     return steps;
 }

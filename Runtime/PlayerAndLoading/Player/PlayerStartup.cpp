@@ -39,9 +39,11 @@
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotTextures.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/PlayerAndLoading/Player/WebStream.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 
 namespace
@@ -109,6 +111,13 @@ void SendBooleanToAllGameObjects(MessageIdentifier& message, bool value)
     SendMessageToAllGameObjects(message, data);
 }
 
+// Materials let go of their sheets when the managers are cleaned up: the sheets' property ids
+// and textures do not outlive that step.
+void InstallMaterialHooks()
+{
+    GetPlayerCleanupHooks().invalidateMaterialPropertySheets = &Material::InvalidateAllPropertySheets;
+}
+
 // The temporary render-texture pool: collected each frame and after each level, emptied at
 // clean-up; activation and the pool ask the render manager for cameras and the window.
 void InstallRenderTextureHooks()
@@ -117,6 +126,23 @@ void InstallRenderTextureHooks()
     GetLevelIntegrationHooks().collectTemporaryRenderBuffers = &CollectAllTemporaryRenderTextures;
     GetPlayerCleanupHooks().flushTemporaryBufferPool = &FlushTempBufferPool;
     InstallRenderTargetHooks();
+}
+
+// The built-in error and clear shaders, loaded at graphics start so every shader that fails has
+// the error shader's form to fall back on before scene objects load.
+void LoadBuiltinShaders()
+{
+    Shader::GetErrorShader();
+    Shader::GetClearShader();
+}
+
+// Shaders: the language's tables and the built-in shaders at graphics start, the pending
+// rechecks and fallbacks once a frame.
+void InstallShaderHooks()
+{
+    GetLevelIntegrationHooks().createShaderStaticTables = &Shader::CreateStaticTables;
+    GetLevelIntegrationHooks().loadBuiltinErrorShader = &LoadBuiltinShaders;
+    GetPlayerLoopNeighbours().shaderEndOfFrame = &Shader::ProcessPendingShaders;
 }
 
 // What an enlarged screenshot draws after each tile's cameras, as PlayerRender does.
@@ -171,7 +197,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     PlayerLoadDefaultResources(applicationFolder);
     // The settings' cursor step asks for a device, which lives in a layer above the settings.
     SetPlayerSettingsGfxDeviceQuery(&GfxDeviceExists);
+    InstallMaterialHooks();
     InstallRenderTextureHooks();
+    InstallShaderHooks();
 
     if (!s_LifecycleSteps.initializeEngine())
     {

@@ -16,6 +16,7 @@
 #include "Runtime/PlatformServices/TimeUnits.h"
 #include "Runtime/PlayerAndLoading/Serialize/GenerateIDFunctor.h"
 #include "Runtime/PlayerAndLoading/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
 
 #include <atomic>
 #include <unordered_map>
@@ -155,7 +156,17 @@ private:
                 return;
             }
         }
+        if (object->GetClassID() == Material::kClassID)
+        {
+            Material::MarkDependencies(*static_cast<Material*>(object), &MarkFromMaterial, this);
+            return;
+        }
         object->TransferRemapPPtr(m_Transfer);
+    }
+
+    static void MarkFromMaterial(int32_t instanceID, void* collector)
+    {
+        static_cast<GenericSlowGarbageCollector*>(collector)->Mark(instanceID);
     }
 
     std::vector<CollectionEntry>& m_Entries;

@@ -6,6 +6,7 @@
 #include "Runtime/PlayerAndLoading/Player/PlayerStartup.h"
 #include "Runtime/PlatformServices/StaticInitializers.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +63,7 @@ TEST(PlayerShaderStaticsTest, StartUpMakesTheShaderStateAndTheShutdownStepFreesI
     // The player's start-up table builds the names, the built-in keywords and the global state.
     EXPECT_TRUE(IsStaticInitializerRegistered(&InitializeShaderPropertyState, &CleanupShaderPropertyState));
     ResetPlayerShutdownSteps();
-    EXPECT_EQ(GetPlayerShutdownSteps().freeShaderStaticData, &CleanupShaderPropertyStatics);
+    EXPECT_EQ(GetPlayerShutdownSteps().freeShaderStaticData, &Shader::Shutdown);
 }
 
 // In a child process: the pre-initialisation takes the process's allocators and file system with it.

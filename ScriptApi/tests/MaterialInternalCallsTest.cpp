@@ -1,0 +1,202 @@
+#include "Runtime/Mono/tests/BridgeTestEnvironment.h"
+
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Runtime/GraphicsDevice/FastPropertyName.h"
+#include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingManagerHooks.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+#include "Runtime/ObjectModel/BuildRegistration.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/Math/Color.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
+#include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/MaterialInternalCalls.h"
+#include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/tests/InternalCallTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using MaterialWrapper = ScriptingObjectPtr;
+
+const char* const kNativeTestShader = R"(Shader "Test/NativeMaterial" {
+Properties { _Color ("Color", Color) = (1, 1, 1, 1) }
+SubShader {
+  Pass {
+    Program "vp" {
+      SubProgram "gles3" {
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+out lowp vec4 _glesFragData;
+void main() { _glesFragData = _Color; }
+#endif
+"
+      }
+    }
+  }
+}
+})";
+
+ScriptingImagePtr g_MaterialEngineImage = nullptr;
+
+ScriptingClassPtr MaterialClassForClassID(int classID)
+{
+    return classID == Material::kClassID ? Managed::ClassOf<OrvexEngine::Material>() : nullptr;
+}
+
+std::vector<std::string>& MaterialCallErrors()
+{
+    static std::vector<std::string> errors;
+    return errors;
+}
+
+void RecordMaterialCallLog(const std::string& message, const std::string&, int)
+{
+    MaterialCallErrors().push_back(message);
+}
+
+class MaterialInternalCallsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const bool ready = [] {
+            EnsureBridgeEngineClasses();
+            RegisterScriptApiClasses();
+            g_MaterialEngineImage = ScriptingClassGetImage(Managed::ClassOf<OrvexEngine::OrvexException>());
+            return true;
+        }();
+        (void)ready;
+        if (ClassInfoById(Material::kClassID) == nullptr || ClassInfoById(Shader::kClassID) == nullptr)
+        {
+            RegisterBuildClasses();
+            RegisterAllClasses();
+        }
+        RegisterMaterialInternalCalls();
+        ScriptingManagerHooks hooks{};
+        hooks.classForClassID = &MaterialClassForClassID;
+        hooks.parentClassID = &SuperClassIDOf;
+        hooks.engineImage = [] { return g_MaterialEngineImage; };
+        SetScriptingManagerHooks(&hooks);
+
+        m_Device = std::make_unique<RecordingGfxDevice>(kGfxRendererGLES30);
+        m_PreviousDevice = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
+        GetGlobalShaderState();
+        ShaderLab::InstallShaderDeviceHooks();
+        SetGfxDevice(m_Device.get());
+        SetRealGfxDevice(m_Device.get());
+        Shader::CreateStaticTables();
+        m_Shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Shader->Reset();
+        m_Shader->SetScriptText(kNativeTestShader);
+
+        MaterialCallErrors().clear();
+        SetLogCallback(&RecordMaterialCallLog, true);
+    }
+    void TearDown() override
+    {
+        SetLogCallback(nullptr, true);
+        for (MaterialWrapper wrapper : m_Wrappers)
+            if (Object* material = static_cast<Object*>(GetCachedNativePointer(wrapper)))
+                DestroyObjectChecked(material, false);
+        DestroySingleObject(m_Shader);
+        SetRealGfxDevice(nullptr);
+        SetGfxDevice(m_PreviousDevice);
+        m_Device.reset();
+        SetScriptingManagerHooks(nullptr);
+    }
+
+    MaterialWrapper NewMaterial()
+    {
+        MaterialWrapper wrapper = ScriptingObjectNew(Managed::ClassOf<OrvexEngine::Material>());
+        m_Wrappers.push_back(wrapper);
+        // The Shader class's script side is not registered here: the wrapper is bound directly.
+        BindScriptingObject(wrapper, Material::CreateMaterial(m_Shader, 0));
+        return wrapper;
+    }
+    static Material* Native(MaterialWrapper wrapper) { return static_cast<Material*>(GetCachedNativePointer(wrapper)); }
+
+    std::unique_ptr<RecordingGfxDevice> m_Device;
+    GfxDevice* m_PreviousDevice = nullptr;
+    Shader* m_Shader = nullptr;
+    std::vector<MaterialWrapper> m_Wrappers;
+};
+
+TEST_F(MaterialInternalCallsTest, SetPassOutsideThePassesLogsAndAnswersFalse)
+{
+    MaterialWrapper wrapper = NewMaterial();
+    ASSERT_NE(Native(wrapper), nullptr);
+    Native(wrapper)->SetName("Crate");
+    auto passCount = ResolveInternalCall<int32_t(MaterialWrapper)>("OrvexEngine.Material::get_passCount");
+    auto setPass = ResolveInternalCall<bool(MaterialWrapper, int32_t)>("OrvexEngine.Material::SetPass");
+    ASSERT_EQ(passCount(wrapper), 1);
+
+    const int setPassesBefore = m_Device->GetFrameStats().m_SetPassCalls;
+    for (int32_t pass : {1, -1})
+    {
+        MaterialCallErrors().clear();
+        EXPECT_FALSE(setPass(wrapper, pass));
+        ASSERT_EQ(MaterialCallErrors().size(), 1u);
+        EXPECT_EQ(MaterialCallErrors()[0], "Trying to access pass " + std::to_string(pass) +
+                                                ", but material 'Crate' subshader (0) has only 1 valid passes.");
+    }
+    // Nothing reached the device.
+    EXPECT_EQ(m_Device->GetFrameStats().m_SetPassCalls, setPassesBefore);
+}
+
+TEST_F(MaterialInternalCallsTest, PropertyAndKeywordCallsReachTheMaterial)
+{
+    MaterialWrapper wrapper = NewMaterial();
+    const int32_t color = FastPropertyName("_Color").index;
+    const ColorRGBAf written(0.25f, 0.5f, 0.75f, 1.0f);
+    ResolveInternalCall<void(MaterialWrapper, int32_t, const ColorRGBAf*)>(
+        "OrvexEngine.Material::INTERNAL_CALL_SetColor")(wrapper, color, &written);
+    ColorRGBAf read;
+    ResolveInternalCall<void(ColorRGBAf*, MaterialWrapper, int32_t)>("OrvexEngine.Material::GetColor")(&read, wrapper,
+                                                                                                       color);
+    EXPECT_FLOAT_EQ(read.g, 0.5f);
+    EXPECT_TRUE(ResolveInternalCall<bool(MaterialWrapper, int32_t)>("OrvexEngine.Material::HasProperty")(wrapper, color));
+
+    ResolveInternalCall<void(MaterialWrapper, ScriptingStringPtr)>("OrvexEngine.Material::EnableKeyword")(
+        wrapper, ScriptingStringNew("FOG_LINEAR"));
+    ScriptingArrayPtr names =
+        ResolveInternalCall<ScriptingArrayPtr(MaterialWrapper)>("OrvexEngine.Material::get_shaderKeywords")(wrapper);
+    ASSERT_EQ(ScriptingArrayLength(names), 1);
+    EXPECT_EQ(ScriptingStringToCpp(reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetElement(names, 0))),
+              "FOG_LINEAR");
+    EXPECT_EQ(Native(wrapper)->GetShaderKeywordsString(), "FOG_LINEAR");
+
+    // A copy made through its call takes the values, not the keywords.
+    MaterialWrapper copy = ScriptingObjectNew(Managed::ClassOf<OrvexEngine::Material>());
+    m_Wrappers.push_back(copy);
+    ResolveInternalCall<void(MaterialWrapper, MaterialWrapper)>("OrvexEngine.Material::Internal_CreateWithMaterial")(
+        copy, wrapper);
+    ASSERT_NE(Native(copy), nullptr);
+    EXPECT_EQ(Native(copy)->GetShaderKeywordsString(), "");
+    EXPECT_EQ(Native(copy)->GetShaderInstanceID(), m_Shader->GetInstanceID());
+    const Raised raised = CatchRaise([&] {
+        ResolveInternalCall<void(MaterialWrapper, MaterialWrapper)>("OrvexEngine.Material::Internal_CreateWithMaterial")(
+            ScriptingObjectNew(Managed::ClassOf<OrvexEngine::Material>()), nullptr);
+    });
+    EXPECT_TRUE(raised.raised);
+}
+} // namespace
