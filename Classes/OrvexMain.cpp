@@ -26,6 +26,7 @@
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/MaterialInternalCalls.h"
 #include "ScriptApi/MeshInternalCalls.h"
+#include "ScriptApi/MaterialPropertyBlockInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
 #include "ScriptApi/ShaderInternalCalls.h"
@@ -81,6 +82,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterWWWInternalCalls,
     &RegisterAsyncOperationInternalCalls,
     &RegisterMeshInternalCalls,
+    &RegisterMaterialPropertyBlockInternalCalls,
     &RegisterValueTypeInternalCalls,
     &RegisterSystemInfoInternalCalls,
     &RegisterCoroutineInternalCalls,

@@ -7,6 +7,7 @@
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/Internal/EngineShells.h"
+#include "ScriptApi/MaterialPropertyBlock.h"
 #include "ScriptApi/Ping.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Random.h"
@@ -50,6 +51,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Material>();
     ClassOf<OrvexEngine::Mesh>();
     ClassOf<OrvexEngine::Shader>();
+    ClassOf<OrvexEngine::MaterialPropertyBlock>();
     ClassOf<OrvexEngine::Font>();
     ClassOf<OrvexEngine::Animator>();
     ClassOf<OrvexEngine::OrvexException>();

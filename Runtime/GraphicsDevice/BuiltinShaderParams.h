@@ -26,6 +26,7 @@ enum BuiltinShaderVectorParam
     kShaderVecProjectionParams = 36,
     kShaderVecLODFade = 58,
     kShaderVecLightmapST = 59,
+    kShaderVecCameraWorldClipPlanes0 = 87, // six in a row: left, right, bottom, top, near, far
     kShaderVecFFColor = 155,
     kShaderVecAlphaTestReference = 169,
 };

@@ -6,7 +6,7 @@
 // The engine's one random generator state is GetGlobalRandomState (PlatformServices/Math/Random.h).
 
 class IAnimationStateNetworkProvider;
-class IAnimation;
+class IAnimation; // Runtime/ObjectModel/AnimationModuleInterface.h
 class IEnlighten;
 class IPhysics2D;
 class IPhysics;

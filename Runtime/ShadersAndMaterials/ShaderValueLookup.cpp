@@ -6,10 +6,12 @@
 #include "Runtime/GraphicsDevice/TextureCombiner.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
 #include "Runtime/ShadersAndMaterials/PropertySheet.h"
 #include "Runtime/ShadersAndMaterials/ShaderProgram.h"
 #include "Runtime/ShadersAndMaterials/ShaderStateValues.h"
 #include "Runtime/ShadersAndMaterials/TexEnv.h"
+#include "Runtime/ShadersAndMaterials/ViewportClear.h"
 
 namespace ShaderLab
 {
@@ -421,5 +423,7 @@ void InstallShaderDeviceHooks()
     hooks.DestroySubProgram = &HookDestroySubProgram;
     hooks.ResolveFixedFunctionStage = &HookResolveStage;
     SetGfxDeviceEngineHooks(&hooks);
+    MaterialPropertyBlock::InstallDeviceHooks();
+    InstallViewportClearDeviceHook();
 }
 } // namespace ShaderLab

@@ -63,7 +63,7 @@ void CleanupDefaultTexEnvs();
 void GetTextureID(TexEnv& env, TexEnvBindingData* out);
 
 // Installs the lookups (with the device's source kinds), the texture binding and scale-offset,
-// the built-in environments, the fixed-function stage resolution and sub-program destruction as
-// the device's calls up; the other entries stay as they were.
+// the built-in environments, the fixed-function stage resolution, sub-program destruction, the
+// property-block walk and the viewport clear as the device's calls up; the other entries stay as they were.
 void InstallShaderDeviceHooks();
 } // namespace ShaderLab

@@ -21,6 +21,7 @@
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/InternalCallSlot.h"
+#include "ScriptApi/MaterialPropertyBlockInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
@@ -85,6 +86,7 @@ void RegisterBindingCalls()
     RegisterPingInternalCalls();
     RegisterAssetBundleInternalCalls();
     RegisterResourcesInternalCalls();
+    RegisterMaterialPropertyBlockInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)

@@ -8,6 +8,8 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Run/BootLog.h"
+#include "Runtime/ShadersAndMaterials/ScriptMapper.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/AnimationData/AnimationClip.h"
 #include "Runtime/AnimationData/AnimatorOverrideController.h"
 #include "Runtime/AnimationData/Avatar.h"
@@ -20,7 +22,6 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
-#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -183,7 +184,9 @@ TEST_F(DataBuilderSampleDataTest, TheDefaultResourcesSitAtTheEnginesPathIDs)
         const char* className;
         const char* name;
     };
-    const Expected expected[] = {{17, "Shader", "Internal-ErrorShader.shader"}, {10102, "Font", "Arial.ttf"}};
+    const Expected expected[] = {{17, "Shader", "Internal-ErrorShader.shader"},
+                                 {68, "Shader", "Internal-Clear.shader"},
+                                 {10102, "Font", "Arial.ttf"}};
     for (const Expected& row : expected)
     {
         Object* object = resources->At(row.pathID);
@@ -191,6 +194,45 @@ TEST_F(DataBuilderSampleDataTest, TheDefaultResourcesSitAtTheEnginesPathIDs)
         EXPECT_EQ(object->GetClassID(), ClassIDFromName(row.className)) << row.pathID;
         EXPECT_STREQ(object->GetName(), row.name) << row.pathID;
     }
+}
+
+// Each shader keeps its source file's text, baked; the diffuse one depends on the unlit one it
+// falls back to; the script mapper names all four by their declared names.
+TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNamesThem)
+{
+    std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
+    ASSERT_TRUE(mainData->Ok());
+    const fs::path sources = fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources" / "Shaders";
+    struct Expected
+    {
+        LoadedFile* file;
+        SInt64 pathID;
+        const char* source;
+        const char* declared;
+    };
+    const Expected expected[] = {{resources.get(), 17, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader"},
+                                 {resources.get(), 68, "Internal-Clear.shader", "Hidden/InternalClear"},
+                                 {shared.get(), 1600, "Sample-Unlit.shader", "Sample/Unlit"},
+                                 {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"}};
+    auto* mapper = Only<ScriptMapper>(*mainData);
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_EQ(mapper->GetShaders().m_ObjectToName.size(), std::size(expected));
+    for (const Expected& row : expected)
+    {
+        auto* shader = dynamic_cast<Shader*>(row.file->At(row.pathID));
+        ASSERT_NE(shader, nullptr) << row.source;
+        std::ifstream in(sources / row.source, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(shader->GetScript(), text.str()) << row.source;
+        EXPECT_TRUE(shader->GetShaderIsBaked()) << row.source;
+        EXPECT_EQ(mapper->FindShader(row.declared), shader) << row.declared;
+    }
+    auto* diffuse = static_cast<Shader*>(shared->At(1601));
+    ASSERT_EQ(diffuse->GetDependencies().size(), 1u);
+    EXPECT_EQ(diffuse->GetDependencies()[0].GetInstanceID(), shared->At(1600)->GetInstanceID());
 }
 
 TEST_F(DataBuilderSampleDataTest, ThePhysicsSettingsAreTheDefaultsAndTheGroundSurfaceIsShared)
@@ -658,14 +700,21 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
             {"Solid 565", {kTexFormatRGB565, 32, 32, 1}},  {"Mask", {kTexFormatAlpha8, 32, 32, 1}},
             {"Sky", {kTexFormatRGBA32, 16, 16, 6}},        {"Flat ETC2", {kTexFormatETC2_RGB, 16, 16, 1}},
             {"Flat PVRTC", {kTexFormatPVRTC_RGB4, 16, 16, 1}}};
-        // The shaders and materials listed after the textures are the shader tests' business.
-        ASSERT_GE(preload->m_Assets.size(), expected.size());
+        // The textures, then the game's shaders (built at the first level's load) and the two
+        // sample materials.
+        ASSERT_EQ(preload->m_Assets.size(), expected.size() + 4);
         for (const PPtr<Object>& asset : preload->m_Assets)
         {
             Object* object = FindObjectInMemory(asset.GetInstanceID());
             ASSERT_NE(object, nullptr);
-            if (object->GetClassID() == Shader::kClassID || object->GetClassID() == Material::kClassID)
+            if (object->GetClassID() == Shader::kClassID)
+            {
+                const std::string name = object->GetName();
+                EXPECT_TRUE(name == "Sample-Unlit" || name == "Sample-Diffuse") << name;
                 continue;
+            }
+            if (object->GetClassID() == Material::kClassID)
+                continue; // checked by TheSharedAssetsHoldTheSampleMaterials
             ASSERT_TRUE(object->GetClassID() == Texture2D::kClassID || object->GetClassID() == Cubemap::kClassID)
                 << object->GetName();
             ASSERT_EQ(expected.count(object->GetName()), 1u) << object->GetName();

@@ -95,8 +95,10 @@ protected:
 
     // Builds "sharedassets0.assets" (the script assets) and "mainData" (the script manager naming
     // them) and produces and reads every object of both, references resolved between them.
-    void LoadMainData(const DataBuildOptions& options = {})
+    void LoadMainData(DataBuildOptions options = {})
     {
+        // The shared assets' shaders read their texts from the sources' folder.
+        options.sourceFolder = (fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources").string();
         std::vector<UInt8> shared, bytes;
         std::string error;
         ASSERT_TRUE(BuildSerializedFileFromJson(SourceText("sharedassets0.assets.json"), "sharedassets0.assets.json",

@@ -33,22 +33,6 @@ using namespace ShaderLab;
 
 namespace
 {
-ShaderKeywordSet RuntimeKeywords(std::initializer_list<const char*> names)
-{
-    ShaderKeywordSet set;
-    for (const char* name : names)
-        set.Enable(ShaderKeyword::Create(name));
-    return set;
-}
-
-struct RuntimeProgramRef
-{
-    Program* program;
-    explicit RuntimeProgramRef(Program* p) : program(p) {}
-    ~RuntimeProgramRef() { program->Release(); }
-    Program* operator->() const { return program; }
-};
-
 // A program of variants, in order; each text names whether the device can run it ("BAD").
 Program* MakeProgram(int stage, const std::vector<std::pair<std::string, ShaderKeywordSet>>& variants)
 {
