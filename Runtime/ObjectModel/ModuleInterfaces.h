@@ -7,7 +7,7 @@
 
 class IAnimationStateNetworkProvider;
 class IAnimation; // Runtime/ObjectModel/AnimationModuleInterface.h
-class IEnlighten;
+class IEnlighten; // Runtime/ObjectModel/EnlightenModuleInterface.h
 class IPhysics2D;
 class IPhysics;
 namespace TextRendering

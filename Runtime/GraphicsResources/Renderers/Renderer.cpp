@@ -1,5 +1,6 @@
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 
+#include "Runtime/GraphicsResources/Renderers/RendererAnimationBinding.h"
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
@@ -109,6 +110,7 @@ void Renderer::InitializeClass()
     EnsurePendingSentinel();
     RegisterMessageHandler(kClassID, kTransformChanged, &HandleRendererTransformChanged, kMessageParameterInt);
     RegisterMessageHandler(kClassID, kLayersChanged, &HandleRendererLayersChanged, 0);
+    RegisterRendererAnimationBindings();
 }
 
 void Renderer::PostInitializeClass() {}
@@ -117,6 +119,7 @@ void Renderer::CleanupClass()
 {
     // Forgotten, not destroyed: the object registry tears its objects down itself.
     s_IdentityGameObject = nullptr;
+    CleanupRendererAnimationBindings();
     EnsurePendingSentinel();
     while (s_PendingSentinel.next != &s_PendingSentinel)
         s_PendingSentinel.next->owner->UnlinkPending();
