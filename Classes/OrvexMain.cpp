@@ -28,6 +28,7 @@
 #include "ScriptApi/MeshInternalCalls.h"
 #include "ScriptApi/MaterialPropertyBlockInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
+#include "ScriptApi/QualitySettingsInternalCalls.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
 #include "ScriptApi/ShaderInternalCalls.h"
 #include "ScriptApi/RenderTextureInternalCalls.h"
@@ -91,6 +92,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterScreenInternalCalls,
     &RegisterPingInternalCalls,
     &RegisterResourcesInternalCalls,
+    &RegisterQualitySettingsInternalCalls,
     &RegisterShaderInternalCalls,
     &RegisterMaterialInternalCalls,
 };
