@@ -85,7 +85,7 @@ TEST_P(ShaderVariantTest, TheBestScoringVariantWinsAndTheFirstOfEqualScores)
             set.Enable(ShaderKeyword::Create(name));
         variants.emplace_back("!!GLES3\n", set);
     }
-    RuntimeProgramRef program(MakeProgram(kShaderVertex, variants));
+    ProgramRef program(MakeProgram(kShaderVertex, variants));
     ShaderKeywordSet wanted;
     for (const char* name : c.wanted)
         wanted.Enable(ShaderKeyword::Create(name));
@@ -111,8 +111,8 @@ TEST(ShaderVariantCacheTest, ARepeatedSelectionIsACacheHitWithoutScoring)
 {
     RuntimeTestDevice device;
     KeywordWordsScope words;
-    RuntimeProgramRef program(MakeProgram(kShaderVertex, {{"!!GLES3\n", {}}, {"!!GLES3\n", RuntimeKeywords({"FOG_LINEAR"})}}));
-    const ShaderKeywordSet wanted = RuntimeKeywords({"FOG_LINEAR"});
+    ProgramRef program(MakeProgram(kShaderVertex, {{"!!GLES3\n", {}}, {"!!GLES3\n", Keywords({"FOG_LINEAR"})}}));
+    const ShaderKeywordSet wanted = Keywords({"FOG_LINEAR"});
     ShaderKeywordSet found;
     int32_t status = 0;
     SubProgram* first = program->GetMatchingSubProgram(wanted, found, status);
@@ -122,7 +122,7 @@ TEST(ShaderVariantCacheTest, ARepeatedSelectionIsACacheHitWithoutScoring)
     EXPECT_EQ(program->GetScoringCount(), 1u);
     EXPECT_EQ(again, found);
     // A program without variants and without a pass value answers none, before the cache.
-    RuntimeProgramRef empty(MakeProgram(kShaderVertex, {}));
+    ProgramRef empty(MakeProgram(kShaderVertex, {}));
     EXPECT_EQ(empty->GetMatchingSubProgram(wanted, found, status), nullptr);
     EXPECT_EQ(found, wanted);
 }
@@ -131,8 +131,8 @@ TEST(ShaderVariantCacheTest, AFailingVariantBecomesUnsupportedAndTheNextSelectio
 {
     RuntimeTestDevice device;
     KeywordWordsScope words;
-    const ShaderKeywordSet fog = RuntimeKeywords({"FOG_LINEAR"});
-    RuntimeProgramRef program(MakeProgram(kShaderVertex, {{"!!GLES3 BAD\n", {}}, {"!!GLES3\n", fog}}));
+    const ShaderKeywordSet fog = Keywords({"FOG_LINEAR"});
+    ProgramRef program(MakeProgram(kShaderVertex, {{"!!GLES3 BAD\n", {}}, {"!!GLES3\n", fog}}));
     ShaderKeywordSet found;
     int32_t status = 0;
     EXPECT_EQ(program->GetMatchingSubProgram({}, found, status), program->GetSubProgram(0));
@@ -195,7 +195,7 @@ std::vector<bool> ShaderSelectionTest::s_Queued;
 
 TEST_F(ShaderSelectionTest, AVertexVariantThatCannotRunTakesItsSetsOutOfEveryStage)
 {
-    const ShaderKeywordSet fog = RuntimeKeywords({"FOG_LINEAR"});
+    const ShaderKeywordSet fog = Keywords({"FOG_LINEAR"});
     Attach(kShaderVertex, MakeProgram(kShaderVertex, {{"!!GLES3 BAD\n", {}}, {"!!GLES3\n", fog}}));
     Attach(kShaderFragment, MakeProgram(kShaderFragment, {{"!!GLES3\n", {}}, {"!!GLES3\n", fog}}));
     SelectSubPrograms(m_State, nullptr, GetGlobalShaderState(), m_Out);
@@ -217,7 +217,7 @@ TEST_F(ShaderSelectionTest, TenUnusableVariantsInARowGiveTheErrorShaderAndAReche
     UseErrorShader();
     std::vector<std::pair<std::string, ShaderKeywordSet>> variants;
     for (int i = 0; i < 12; ++i)
-        variants.emplace_back("!!GLES3 BAD\n", RuntimeKeywords({("SELECTION_BAD_" + std::to_string(i)).c_str()}));
+        variants.emplace_back("!!GLES3 BAD\n", Keywords({("SELECTION_BAD_" + std::to_string(i)).c_str()}));
     Attach(kShaderVertex, MakeProgram(kShaderVertex, variants));
     SelectSubPrograms(m_State, nullptr, GetGlobalShaderState(), m_Out);
     EXPECT_EQ(m_Out[kShaderVertex], ErrorProgram(kShaderVertex));
@@ -435,7 +435,7 @@ TEST(CompiledShaderHashTest, TheShadowCasterHashTellsPassesAndKeywordsApart)
     const int32_t a = built.shader->ComputeShadowCasterHash(first, {}, nullptr, global);
     EXPECT_EQ(built.shader->ComputeShadowCasterHash(first, {}, nullptr, global), a);
     EXPECT_NE(built.shader->ComputeShadowCasterHash(second, {}, nullptr, global), a);
-    EXPECT_NE(built.shader->ComputeShadowCasterHash(first, RuntimeKeywords({"FOG_LINEAR"}), nullptr, global), a);
+    EXPECT_NE(built.shader->ComputeShadowCasterHash(first, Keywords({"FOG_LINEAR"}), nullptr, global), a);
 }
 
 // ---- grabs ----
