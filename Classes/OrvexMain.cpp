@@ -29,6 +29,7 @@
 #include "ScriptApi/RendererInternalCalls.h"
 #include "ScriptApi/MaterialPropertyBlockInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
+#include "ScriptApi/QualitySettingsInternalCalls.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
 #include "ScriptApi/ShaderInternalCalls.h"
 #include "ScriptApi/RenderTextureInternalCalls.h"
@@ -99,6 +100,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterScreenInternalCalls,
     &RegisterPingInternalCalls,
     &RegisterResourcesInternalCalls,
+    &RegisterQualitySettingsInternalCalls,
     &RegisterShaderInternalCalls,
     &RegisterMaterialInternalCalls,
 };

@@ -1,5 +1,6 @@
 #include "ScriptApi/MaterialInternalCalls.h"
 
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/Texture.h"
 #include "Runtime/IosPlayerGlue/EngineLayerHelpers.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
@@ -9,10 +10,13 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
+#include "Runtime/ShadersAndMaterials/CompiledShader.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/ImmediatePassRecord.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/Pass.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/ShadersAndMaterials/SubShader.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -35,10 +39,18 @@ template <class T> T* Optional(ScriptingObjectPtr wrapper)
     return object != nullptr && object->IsDerivedFromClassID(T::kClassID) ? static_cast<T*>(object) : nullptr;
 }
 
-// Quality levels come with the quality settings; until then every pass is usable.
-bool QualityMaskTest(const Material&, int)
+// Whether pass p of the active subshader may draw at the current quality level: a pass that
+// requires soft vegetation needs a level that has it.
+bool QualityMaskTest(const Material& material, int pass)
 {
-    return true;
+    const Shader* shader = material.GetShader();
+    const ShaderLab::CompiledShader* compiled = shader != nullptr ? shader->GetCompiledShader() : nullptr;
+    if (compiled == nullptr || compiled->GetSubShaderCount() == 0)
+        return true;
+    const ShaderLab::SubShader& subShader = compiled->GetActiveSubShader();
+    if (pass < 0 || pass >= subShader.GetPassCount())
+        return true;
+    return QualityMaskAllows(subShader.GetPass(pass)->GetSoftVegetation());
 }
 
 ScriptingObjectPtr Material_get_shader(ScriptingObjectPtr self)

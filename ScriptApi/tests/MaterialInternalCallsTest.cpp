@@ -3,26 +3,35 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/GraphicsResources/Texture.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingManagerHooks.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/Color.h"
+#include "Runtime/PlatformServices/PreferencesStore.h"
+#include "Runtime/ShadersAndMaterials/CompiledShader.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/Pass.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
+#include "Runtime/ShadersAndMaterials/SubShader.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/MaterialInternalCalls.h"
+#include "ScriptApi/QualitySettingsInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/tests/InternalCallTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,3 +209,97 @@ TEST_F(MaterialInternalCallsTest, PropertyAndKeywordCallsReachTheMaterial)
     EXPECT_TRUE(raised.raised);
 }
 } // namespace
+
+namespace
+{
+// The quality settings installed as manager 11 for one test, the previous manager and texture
+// limits put back afterwards.
+struct ScopedNativeQualitySettings
+{
+    ScopedNativeQualitySettings()
+        : previous(ManagerPtrByIndex(kManagerIndexQualitySettings)), anisoMode(Texture::GetAnisoMode()),
+          textureLimit(Texture::GetMasterTextureLimit())
+    {
+        Texture::GetGlobalAnisoLimits(anisoMin, anisoMax);
+        settings = static_cast<QualitySettings*>(
+            ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        settings->Reset();
+        SetManagerPtrByIndex(kManagerIndexQualitySettings, settings);
+    }
+    ~ScopedNativeQualitySettings()
+    {
+        SetManagerPtrByIndex(kManagerIndexQualitySettings, previous);
+        DestroySingleObject(settings);
+        GetPreferencesStore().DeleteKey(QualitySettings::kPreferenceKey);
+        Texture::SetMasterTextureLimit(textureLimit, false);
+        Texture::SetAnisoLimit(anisoMode);
+        Texture::SetGlobalAnisoLimits(anisoMin, anisoMax);
+    }
+    QualitySettings* settings;
+    Object* previous;
+    int anisoMode, anisoMin = 0, anisoMax = 0, textureLimit;
+};
+} // namespace
+
+TEST_F(MaterialInternalCallsTest, SetPassOfASoftVegetationPassNeedsALevelWithSoftVegetation)
+{
+    std::string text = kNativeTestShader;
+    text.replace(text.find("Test/NativeMaterial"), std::strlen("Test/NativeMaterial"), "Test/Vegetation");
+    const size_t pass = text.find("Pass {") + std::strlen("Pass {");
+    text.insert(pass, " Tags { \"RequireOptions\" = \"SoftVegetation\" }");
+    Shader* vegetation = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    vegetation->Reset();
+    ASSERT_TRUE(vegetation->SetScriptText(text.c_str()));
+    ASSERT_TRUE(vegetation->GetCompiledShader()->GetActiveSubShader().GetPass(0)->GetSoftVegetation());
+
+    MaterialWrapper wrapper = NewMaterial();
+    Native(wrapper)->SetShader(vegetation);
+    auto setPass = ResolveInternalCall<bool(MaterialWrapper, int32_t)>("OrvexEngine.Material::SetPass");
+    {
+        ScopedNativeQualitySettings quality;
+        quality.settings->SetQualityLevel(0, false); // Fastest: no soft vegetation
+        MaterialCallErrors().clear();
+        const int before = m_Device->GetFrameStats().m_SetPassCalls;
+        EXPECT_FALSE(setPass(wrapper, 0));
+        EXPECT_TRUE(MaterialCallErrors().empty());
+        EXPECT_EQ(m_Device->GetFrameStats().m_SetPassCalls, before);
+
+        quality.settings->SetQualityLevel(3, false); // Good: soft vegetation
+        EXPECT_TRUE(setPass(wrapper, 0));
+        EXPECT_EQ(m_Device->GetFrameStats().m_SetPassCalls, before + 1);
+    }
+    // The plain shader's pass draws at any level.
+    {
+        ScopedNativeQualitySettings quality;
+        quality.settings->SetQualityLevel(0, false);
+        Native(wrapper)->SetShader(m_Shader);
+        EXPECT_TRUE(setPass(wrapper, 0));
+    }
+    DestroySingleObject(vegetation);
+}
+
+TEST_F(MaterialInternalCallsTest, QualitySettingsCallsReachTheCurrentLevel)
+{
+    RegisterQualitySettingsInternalCalls();
+    ScopedNativeQualitySettings quality;
+    ScriptingArrayPtr names = ResolveInternalCall<ScriptingArrayPtr()>("OrvexEngine.QualitySettings::get_names")();
+    ASSERT_NE(names, nullptr);
+    ASSERT_EQ(ScriptingArrayLength(names), 6);
+    EXPECT_EQ(ScriptingStringToCpp(reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetElement(names, 3))), "Good");
+
+    ResolveInternalCall<void(int32_t, bool)>("OrvexEngine.QualitySettings::SetQualityLevel")(99, false);
+    EXPECT_EQ(quality.settings->GetCurrentIndex(), 5);
+    EXPECT_EQ(GetPreferencesStore().GetInt(QualitySettings::kPreferenceKey, -1), 5);
+
+    ResolveInternalCall<void(int32_t)>("OrvexEngine.QualitySettings::set_antiAliasing")(3);
+    EXPECT_EQ(quality.settings->GetCurrent().antiAliasing, 2);
+    ResolveInternalCall<void(int32_t)>("OrvexEngine.QualitySettings::set_masterTextureLimit")(1);
+    EXPECT_EQ(quality.settings->GetCurrent().textureQuality, 1);
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), 1);
+
+    // Without the manager the calls change nothing and name no level.
+    SetManagerPtrByIndex(kManagerIndexQualitySettings, nullptr);
+    ResolveInternalCall<void(int32_t, bool)>("OrvexEngine.QualitySettings::SetQualityLevel")(0, false);
+    EXPECT_EQ(ScriptingArrayLength(ResolveInternalCall<ScriptingArrayPtr()>("OrvexEngine.QualitySettings::get_names")()),
+              0);
+}

@@ -38,6 +38,7 @@
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -259,6 +260,21 @@ TEST_F(DataBuilderSampleDataTest, ThePhysicsSettingsAreTheDefaultsAndTheGroundSu
     EXPECT_EQ(ground->GetBounciness(), 0.0f);
     EXPECT_EQ(ground->GetFrictionCombine(), 0);
     EXPECT_EQ(ground->GetBounceCombine(), 0);
+}
+
+TEST_F(DataBuilderSampleDataTest, TheQualitySettingsHoldTheSixDefaultLevelsWithGoodCurrent)
+{
+    std::unique_ptr<LoadedFile> mainData = Load("mainData");
+    ASSERT_TRUE(mainData->Ok());
+    auto* quality = Only<QualitySettings>(*mainData);
+    ASSERT_NE(quality, nullptr);
+    EXPECT_EQ(quality->GetQualityNames(),
+              (std::vector<std::string>{"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"}));
+    EXPECT_EQ(quality->GetCurrentIndex(), 3);
+    const QualitySetting& good = quality->GetLevels()[3];
+    EXPECT_EQ(good.pixelLightCount, 2);
+    EXPECT_EQ(good.antiAliasing, 0);
+    EXPECT_EQ(quality->GetLevels()[5].antiAliasing, 2);
 }
 
 // The builder's meshes, read back from the first level's shared assets.

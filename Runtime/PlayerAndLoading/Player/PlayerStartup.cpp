@@ -3,6 +3,7 @@
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
 #include "Runtime/GraphicsResources/ScreenOverlays.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
@@ -149,6 +150,12 @@ void InstallShaderHooks()
     GetPlayerLoopNeighbours().shaderEndOfFrame = &Shader::ProcessPendingShaders;
 }
 
+// The quality level applies again after every load (the loaded textures and LOD groups take it).
+void InstallQualitySettingsHooks()
+{
+    GetLevelIntegrationHooks().applyQualitySettings = &ApplyQualitySettingsAfterLoad;
+}
+
 // What an enlarged screenshot draws after each tile's cameras, as PlayerRender does.
 void ScreenshotAfterCameras()
 {
@@ -204,6 +211,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     InstallMaterialHooks();
     InstallRenderTextureHooks();
     InstallShaderHooks();
+    InstallQualitySettingsHooks();
 
     if (!s_LifecycleSteps.initializeEngine())
     {
