@@ -1,5 +1,6 @@
 #include "Runtime/ShadersAndMaterials/ShaderVariantCollection.h"
 
+#include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsDevice/DynamicVBO.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
@@ -189,27 +190,17 @@ void ShaderVariantCollection::WarmUp()
 
     if (DynamicVBO* triangle = CreateDummyTriangle(device))
     {
-        const Matrix4x4f world = device.GetWorldMatrix();
-        const Matrix4x4f view = device.GetViewMatrix();
-        const Matrix4x4f projection = device.GetProjectionMatrix();
-        // The unit square from near -1 to far 100; the triangle is degenerate, so no device's
-        // half-texel convention changes what it covers.
-        Matrix4x4f ortho;
-        ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetProjectionMatrix(ortho);
-        device.SetViewMatrix(identity);
+        DeviceMatricesState savedMatrices;
+        savedMatrices.Capture(device);
+        // The triangle is degenerate, so no device's half-texel convention changes what it covers.
+        LoadOrthoProjection(-1.0f, 100.0f, true, device);
 
         GlobalShaderState& globals = GetGlobalShaderState();
         const ShaderKeywordSet savedKeywords = globals.keywords.keywords;
         ForEachVariant(&WarmUpVariant, triangle, nullptr);
         globals.keywords.keywords = savedKeywords;
 
-        // Setting the view resets the world matrix, so the view goes first.
-        device.SetViewMatrix(view);
-        device.SetWorldMatrix(world);
-        device.SetProjectionMatrix(projection);
+        savedMatrices.Restore();
     }
 
     if (beganFrame)

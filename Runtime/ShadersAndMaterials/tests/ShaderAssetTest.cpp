@@ -1,3 +1,4 @@
+#include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
@@ -40,7 +41,12 @@ class ShaderAssetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterAllClasses();
+        ObjectRegistryStaticInitialize();
+        if (ClassInfoById(Shader::kClassID) == nullptr)
+        {
+            RegisterBuildClasses();
+            RegisterAllClasses();
+        }
         s_Console.clear();
         SetPrintConsoleHook(&CaptureConsole);
     }
