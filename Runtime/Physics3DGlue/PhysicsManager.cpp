@@ -311,6 +311,12 @@ PhysicsManager::~PhysicsManager()
 
 void PhysicsManager::PrepareForDestroy()
 {
+    // The bodies outlive the manager at shutdown; leave none of them pointing into it.
+    for (RigidbodyListNode& bucket : m_DepthBuckets)
+        while (bucket.IsLinked())
+            bucket.next->Unlink();
+    while (m_InterpolationList.IsLinked())
+        m_InterpolationList.next->Unlink();
     PxScene* scene = GetPhysicsScene();
     if (scene != nullptr && scene->getSimulationEventCallback(0) == this)
     {
@@ -352,6 +358,18 @@ template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction
     }
 }
 ORVEX_IMPLEMENT_TRANSFER(PhysicsManager)
+
+void PhysicsManager::AddToDepthBucket(int depth, RigidbodyListNode& node)
+{
+    if (depth >= kDepthBucketCount - 1)
+    {
+        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        depth = kDepthBucketCount - 1;
+    }
+    if (depth < 0)
+        depth = 0;
+    node.InsertBefore(m_DepthBuckets[depth]);
+}
 
 void PhysicsManager::SetDefaultContactOffset(float offset)
 {

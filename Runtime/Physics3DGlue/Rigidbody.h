@@ -69,6 +69,7 @@ public:
     bool GetUseGravity() const { return m_UseGravity != 0; }
     void SetIsKinematic(bool kinematic);
     bool GetIsKinematic() const { return m_IsKinematic != 0; }
+    bool IsKinematic() const { return m_IsKinematic != 0; }
     void SetConstraints(int constraints);
     int GetConstraints() const { return m_Constraints; }
     void SetCollisionDetectionMode(int mode);
@@ -91,7 +92,7 @@ public:
     bool IsSleeping() const;
     void WakeUp();
     // True while centre of mass and inertia follow the shapes.
-    bool HasImplicitMassProperties() const { return m_ImplicitMassProperties != 0; }
+    bool GetImplicitMassProperties() const { return m_ImplicitMassProperties != 0; }
 
     // --- Pose ---
     Vector3f GetPosition() const;
@@ -136,8 +137,10 @@ public:
     static constexpr uint32_t kTransformMovedKinematic = 1;
 
 private:
-    void CarryOverFields();
-    void PushFieldsToActor();
+    // Re-applies kinematic state, mass, damping, gravity and the collision settings from the fields.
+    void ReapplyFields();
+    // Bit 0 of the kit's body flags: what the kit really does, not what was asked for.
+    bool KitIsKinematic() const;
 
     RigidbodyListNode m_DepthNode{this};
     PxRigidDynamic* m_Actor = nullptr;
