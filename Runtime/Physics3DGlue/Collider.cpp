@@ -245,7 +245,7 @@ void Collider::FinalizeCreate(const PxGeometryHolder& geometry, Rigidbody* ignor
         if (GetRelativePose(body->GetTransform(), relative))
             m_Shape->setLocalPose(ColliderKitMath::ToPxTransform(relative));
         const bool simulates = (m_Shape->getFlags() & PxShapeFlag::eSIMULATION_SHAPE) != 0;
-        if (body->HasImplicitMassProperties() && simulates && !body->GetIsKinematic())
+        if (body->GetImplicitMassProperties() && simulates && !body->GetIsKinematic())
             PxRigidBodyExt::setMassAndUpdateInertia(*actor, body->GetMass());
         return;
     }
