@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsKitServices.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -310,6 +311,12 @@ PhysicsManager::~PhysicsManager()
 
 void PhysicsManager::PrepareForDestroy()
 {
+    // The bodies outlive the manager at shutdown; leave none of them pointing into it.
+    for (RigidbodyListNode& bucket : m_DepthBuckets)
+        while (bucket.IsLinked())
+            bucket.next->Unlink();
+    while (m_InterpolationList.IsLinked())
+        m_InterpolationList.next->Unlink();
     PxScene* scene = GetPhysicsScene();
     if (scene != nullptr && scene->getSimulationEventCallback(0) == this)
     {
@@ -352,6 +359,18 @@ template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction
 }
 ORVEX_IMPLEMENT_TRANSFER(PhysicsManager)
 
+void PhysicsManager::AddToDepthBucket(int depth, RigidbodyListNode& node)
+{
+    if (depth >= kDepthBucketCount - 1)
+    {
+        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        depth = kDepthBucketCount - 1;
+    }
+    if (depth < 0)
+        depth = 0;
+    node.InsertBefore(m_DepthBuckets[depth]);
+}
+
 void PhysicsManager::SetDefaultContactOffset(float offset)
 {
     if (GetPhysicsSDK() == nullptr)
@@ -379,10 +398,14 @@ bool PhysicsManager::GetIgnoreCollision(int layer1, int layer2) const
     return (m_LayerCollisionMatrix[size_t(layer1)] & (1u << layer2)) == 0;
 }
 
-bool PhysicsManager::AreCollidersIgnoring(const PxFilterData&, const PxFilterData&) const
+bool PhysicsManager::AreCollidersIgnoring(const PxFilterData& data0, const PxFilterData& data1) const
 {
-    // No collider keeps an ignore list yet.
-    return false;
+    // word1 carries the shape's collider; only the first one's list is searched.
+    const auto* collider0 = reinterpret_cast<const Collider*>(data0.word1);
+    const auto* collider1 = reinterpret_cast<const Collider*>(data1.word1);
+    if (collider0 == nullptr || collider1 == nullptr)
+        return false;
+    return collider0->IsIgnoring(collider1);
 }
 
 void PhysicsManager::SetDefaultMaterial()

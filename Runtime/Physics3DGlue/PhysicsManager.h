@@ -6,6 +6,7 @@
 // shutdown. Every physics operation reaches the kit through the accessors here. Main thread only.
 
 #include "Platform/PhysicsKit/PxScene.h"
+#include "Runtime/Physics3DGlue/RigidbodyLists.h"
 #include "Runtime/ObjectModel/GameManager.h"
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
@@ -70,6 +71,17 @@ public:
     bool IsRigidbodyClassPresent() const { return m_RigidbodyClassPresent; }
     double GetSimulatedTime() const { return m_SimulatedTime; }
 
+    static constexpr int kDepthBucketCount = 64;
+    // Appends the body's node to bucket[depth]; a depth of 63 or more logs an error and goes to
+    // the last bucket.
+    void AddToDepthBucket(int depth, RigidbodyListNode& node);
+    RigidbodyListNode& GetDepthBucket(int depth) { return m_DepthBuckets[depth]; }
+    // The records of interpolating bodies; new ones go to the head.
+    RigidbodyListNode& GetInterpolationList() { return m_InterpolationList; }
+    // False while the step copies actor poses into Transforms (dynamic bodies ignore those moves).
+    bool GetColliderTransformMessagesEnabled() const { return m_ColliderTransformMessages; }
+    void SetColliderTransformMessagesEnabled(bool enabled) { m_ColliderTransformMessages = enabled; }
+
     // After a level unload: when the scene holds no actor any more it is made anew.
     static void RecreateSceneIfEmpty();
     // Class callbacks: start the kit; release it.
@@ -91,6 +103,8 @@ private:
     dynamic_array<UInt32> m_LayerCollisionMatrix;
     double m_SimulatedTime = 0.0;
     bool m_RigidbodyClassPresent = false;
+    RigidbodyListNode m_DepthBuckets[kDepthBucketCount];
+    RigidbodyListNode m_InterpolationList;
 };
 
 // The manager (global manager 9), or null before the global managers are loaded.
