@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsKitServices.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -397,10 +398,14 @@ bool PhysicsManager::GetIgnoreCollision(int layer1, int layer2) const
     return (m_LayerCollisionMatrix[size_t(layer1)] & (1u << layer2)) == 0;
 }
 
-bool PhysicsManager::AreCollidersIgnoring(const PxFilterData&, const PxFilterData&) const
+bool PhysicsManager::AreCollidersIgnoring(const PxFilterData& data0, const PxFilterData& data1) const
 {
-    // No collider keeps an ignore list yet.
-    return false;
+    // word1 carries the shape's collider; only the first one's list is searched.
+    const auto* collider0 = reinterpret_cast<const Collider*>(data0.word1);
+    const auto* collider1 = reinterpret_cast<const Collider*>(data1.word1);
+    if (collider0 == nullptr || collider1 == nullptr)
+        return false;
+    return collider0->IsIgnoring(collider1);
 }
 
 void PhysicsManager::SetDefaultMaterial()
