@@ -477,8 +477,10 @@ void Rigidbody::ApplyConstraints()
         if (changed)
         {
             m_Actor->setMassSpaceInertiaTensor(inertia);
+            // Locking an axis of a resting body must not wake it: only a remaining spin wakes.
+            const bool spinning = angular.x != 0.0f || angular.y != 0.0f || angular.z != 0.0f;
             if (dynamic)
-                m_Actor->setAngularVelocity(ToKit(RotateVectorByQuat(massRotation, angular)), true);
+                m_Actor->setAngularVelocity(ToKit(RotateVectorByQuat(massRotation, angular)), spinning);
         }
     }
     const Vector3f position = centerActor - RotateVectorByQuat(actorRotation, localCenter);
