@@ -8,21 +8,13 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
+#include "ScriptApi/Internal/TextureReadability.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-// Raises before anything is touched when scripts may not see the texture's memory.
-void RequireReadable(const Texture2D& texture)
-{
-    if (!texture.IsReadable())
-        RaiseOrvexException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
-                            "can make the texture readable in the Texture Import Settings.",
-                            texture.GetName());
-}
-
 ScriptingArrayPtr EncodedBytes(Texture2D& texture, int kind, int quality)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -48,14 +40,14 @@ bool Texture2D_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data)
 ScriptingArrayPtr Texture2D_EncodeToPNG(ScriptingObjectPtr self)
 {
     Texture2D* texture = GetNativeOrThrow<Texture2D>(&self);
-    RequireReadable(*texture);
+    RequireReadableTexture(*texture);
     return EncodedBytes(*texture, 0, 0);
 }
 
 ScriptingArrayPtr Texture2D_EncodeToJPG(ScriptingObjectPtr self, int32_t quality)
 {
     Texture2D* texture = GetNativeOrThrow<Texture2D>(&self);
-    RequireReadable(*texture);
+    RequireReadableTexture(*texture);
     return EncodedBytes(*texture, 1, std::clamp(quality, 0, 100));
 }
 

@@ -6,21 +6,13 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabels.h"
+#include "ScriptApi/Internal/TextureReadability.h"
 
 #include <cstdint>
 #include <new>
 
 namespace
 {
-// Raises before anything is touched when scripts may not see the texture's memory.
-void RequireReadableTexture(const Texture2D& texture)
-{
-    if (!texture.IsReadable())
-        RaiseOrvexException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
-                            "can make the texture readable in the Texture Import Settings.",
-                            texture.GetName());
-}
-
 int32_t Texture_Internal_GetWidth(ScriptingObjectPtr texture)
 {
     return GetNativeOrThrow<Texture>(&texture)->GetDataWidth();

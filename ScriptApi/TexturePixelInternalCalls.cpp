@@ -9,6 +9,7 @@
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/ScreenReadingAllowed.h"
+#include "ScriptApi/Internal/TextureReadability.h"
 
 #include <cstdint>
 
@@ -17,14 +18,6 @@ namespace
 // Both back ends hand read-back rows over bottom row first, as CPU images store them, so nothing
 // has to be flipped after a read.
 constexpr bool kReadbackRowsUpsideDown = false;
-
-void RequireReadablePixels(const Texture2D& texture)
-{
-    if (!texture.IsReadable())
-        RaiseOrvexException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
-                            "can make the texture readable in the Texture Import Settings.",
-                            texture.GetName());
-}
 
 ScriptingObjectPtr Texture2D_get_whiteTexture()
 {
@@ -35,7 +28,7 @@ ScriptingObjectPtr Texture2D_get_whiteTexture()
 void Texture2D_GetPixelBilinear(ColorRGBAf* result, ScriptingObjectPtr self, float u, float v)
 {
     Texture2D* texture = GetNativeOrThrow<Texture2D>(&self);
-    RequireReadablePixels(*texture);
+    RequireReadableTexture(*texture);
     *result = texture->GetPixelBilinear(0, u, v);
 }
 
@@ -43,7 +36,7 @@ void Texture2D_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, OrvexEngine::Re
                                         bool recalculateMipMaps)
 {
     Texture2D* texture = GetNativeOrThrow<Texture2D>(&self);
-    RequireReadablePixels(*texture);
+    RequireReadableTexture(*texture);
     if (!ScreenReadingAllowed())
         RaiseSecurityException("Reading from the screen is not allowed when you have used a downloaded texture "
                                "without proper crossdomain.xml authorization");

@@ -6,6 +6,8 @@
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
 
+#include <cstdint>
+
 class Texture;
 
 class ScreenOverlayDrawer
@@ -17,6 +19,10 @@ public:
     // Saves the device's matrices and sets pixel coordinates of the current target (origin at the
     // bottom left, y up).
     virtual void BeginPixelCoordinates() = 0;
+    // Clears the current viewport (the splash's background). The default takes the device's
+    // partial-target clear hook; the camera layer's drawer clears as cameras do (one device clear
+    // when the viewport covers the back buffer).
+    virtual void ClearViewport(uint32_t clearFlags, const float color[4], float depth, int32_t stencil);
     // Puts the saved matrices back.
     virtual void EndPixelCoordinates() = 0;
     // The texture over the rectangle, modulated by the colour and alpha-blended; a negative height

@@ -51,6 +51,11 @@ ColorRGBA32 ToColor32(float r, float g, float b, float a)
 }
 } // namespace
 
+void ScreenOverlayDrawer::ClearViewport(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
+{
+    EngineClearViewport(clearFlags, color, depth, stencil);
+}
+
 void SetScreenOverlayDrawer(ScreenOverlayDrawer* drawer)
 {
     s_Drawer = drawer;
@@ -137,7 +142,7 @@ void DrawSplashScreen()
         return;
     }
     const float background[4] = {34 / 255.0f, 44 / 255.0f, 55 / 255.0f, 1.0f};
-    EngineClearViewport(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, background, 1.0f, 0);
+    s_Drawer->ClearViewport(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, background, 1.0f, 0);
 
     s_Drawer->BeginPixelCoordinates();
     const float f = std::clamp((t - 3.8f) / 0.70000005f, 0.0f, 1.0f);

@@ -24,15 +24,32 @@ void DefaultTrace(SpriteOutlineGenerator& generator, const uint8_t* rgba32, int 
 
 SpriteOutlineTraceFunction s_Trace = &DefaultTrace;
 
-// Level 0 as RGBA32, bottom row first; false when the texture has no readable CPU pixels.
+// Level 0 as RGBA32, bottom row first, at least the data's size (a compressed texture smaller
+// than its format's block comes whole: the caller crops); false when the texture has no readable
+// CPU pixels.
 bool ReadPixels32(const Texture2D& texture, Image& out)
 {
-    if (texture.GetTextureData() == nullptr || !texture.IsReadable())
+    const SharedTextureData* data = texture.GetTextureData();
+    if (data == nullptr || !texture.IsReadable())
         return false;
-    out = Image(texture.GetDataWidth(), texture.GetDataHeight(), kTexFormatRGBA32);
+    const int format = data->GetFormat();
+    int width = texture.GetDataWidth(), height = texture.GetDataHeight();
+    if (IsCompressedTextureFormat(format))
+    {
+        width = std::max(width, TextureFormatMinimumMipSize(format));
+        height = std::max(height, TextureFormatMinimumMipSize(format));
+    }
+    else
+    {
+        // GetPixels32 writes nothing for formats the image layer cannot address (R16): unreadable.
+        ImageReference level;
+        if (!data->GetImageReference(&level, 0, 0))
+            return false;
+    }
+    out = Image(width, height, kTexFormatRGBA32);
     if (!out.IsValid())
         return false;
-    return texture.ExtractImage(&out, 0);
+    return texture.GetPixels32(0, reinterpret_cast<ColorRGBA32*>(out.GetImageData()), width * height);
 }
 } // namespace
 

@@ -414,6 +414,7 @@ void Shader::ReloadAllShaders()
     ids.reserve(found.size());
     for (Object* object : found)
         ids.push_back(object->GetInstanceID());
+    std::sort(ids.begin(), ids.end());
 
     for (int32_t id : ids)
     {

@@ -198,7 +198,7 @@ TEST_F(DataBuilderSampleDataTest, TheDefaultResourcesSitAtTheEnginesPathIDs)
 }
 
 // Each shader keeps its source file's text, baked; the diffuse one depends on the unlit one it
-// falls back to; the script mapper names all four by their declared names.
+// falls back to; the script mapper names every one by its declared name.
 TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNamesThem)
 {
     std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
@@ -215,6 +215,7 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
     };
     const Expected expected[] = {{resources.get(), 17, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader"},
                                  {resources.get(), 68, "Internal-Clear.shader", "Hidden/InternalClear"},
+                                 {resources.get(), 9002, "Internal-GUITexture.shader", "Hidden/Internal-GUITexture"},
                                  {shared.get(), 1600, "Sample-Unlit.shader", "Sample/Unlit"},
                                  {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"}};
     auto* mapper = Only<ScriptMapper>(*mainData);

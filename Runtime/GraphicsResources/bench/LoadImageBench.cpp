@@ -20,15 +20,15 @@ class NullLoadImageDevice : public GfxDevice
 {
 };
 
-constexpr int kPngEdge = 512;
+constexpr int kLoadImageEdge = 512;
 
 // A smooth picture with some noise, so the compressed stream is of a photograph's kind.
 std::vector<uint8_t> BenchPNG()
 {
-    Image image(kPngEdge, kPngEdge, kTexFormatRGB24);
+    Image image(kLoadImageEdge, kLoadImageEdge, kTexFormatRGB24);
     uint32_t noise = 12345;
-    for (int y = 0; y < kPngEdge; ++y)
-        for (int x = 0; x < kPngEdge; ++x)
+    for (int y = 0; y < kLoadImageEdge; ++y)
+        for (int x = 0; x < kLoadImageEdge; ++x)
         {
             noise = noise * 1664525u + 1013904223u;
             uint8_t* p = image.GetRowPtr(y) + x * 3;
@@ -56,7 +56,7 @@ void BM_LoadImagePNG(benchmark::State& state)
         const bool loaded = texture->LoadImage(png.data(), png.size(), false, false);
         benchmark::DoNotOptimize(loaded);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kPngEdge * kPngEdge * 4);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kLoadImageEdge * kLoadImageEdge * 4);
     DestroySingleObject(texture);
     SetGfxDevice(previous);
 }
@@ -65,7 +65,7 @@ BENCHMARK(BM_LoadImagePNG)->Unit(benchmark::kMillisecond);
 void BM_LibpngSimplifiedRead(benchmark::State& state)
 {
     const std::vector<uint8_t> png = BenchPNG();
-    std::vector<uint8_t> pixels(size_t(kPngEdge) * kPngEdge * 4);
+    std::vector<uint8_t> pixels(size_t(kLoadImageEdge) * kLoadImageEdge * 4);
     for (auto _ : state)
     {
         png_image image;
@@ -73,10 +73,10 @@ void BM_LibpngSimplifiedRead(benchmark::State& state)
         image.version = PNG_IMAGE_VERSION;
         png_image_begin_read_from_memory(&image, png.data(), png.size());
         image.format = PNG_FORMAT_ARGB;
-        png_image_finish_read(&image, nullptr, pixels.data(), -kPngEdge * 4, nullptr);
+        png_image_finish_read(&image, nullptr, pixels.data(), -kLoadImageEdge * 4, nullptr);
         benchmark::DoNotOptimize(pixels.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kPngEdge * kPngEdge * 4);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kLoadImageEdge * kLoadImageEdge * 4);
 }
 BENCHMARK(BM_LibpngSimplifiedRead)->Unit(benchmark::kMillisecond);
 } // namespace

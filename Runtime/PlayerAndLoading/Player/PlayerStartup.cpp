@@ -1,6 +1,7 @@
 #include "Runtime/PlayerAndLoading/Player/PlayerStartup.h"
 
 #include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/CameraRendering/ScreenOverlayGUIDrawer.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
@@ -121,7 +122,8 @@ void InstallMaterialHooks()
 }
 
 // The temporary render-texture pool: collected each frame and after each level, emptied at
-// clean-up; activation and the pool ask the render manager for cameras and the window.
+// clean-up; activation and the pool ask the render manager for cameras and the window. The
+// screen overlays draw through the camera layer's GUI-texture drawer.
 void InstallRenderTextureHooks()
 {
     GetPlayerLoopNeighbours().collectTemporaryRenderTextures = &CollectTemporaryRenderTextures;
@@ -129,6 +131,7 @@ void InstallRenderTextureHooks()
     GetLevelIntegrationHooks().collectTemporaryRenderBuffers = &CollectAllTemporaryRenderTextures;
     GetPlayerCleanupHooks().flushTemporaryBufferPool = &FlushTempBufferPool;
     InstallRenderTargetHooks();
+    InstallScreenOverlayDrawer();
 }
 
 // The built-in error and clear shaders, loaded at graphics start so every shader that fails has

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class GLESTestContext
 {
@@ -87,6 +88,18 @@ public:
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
         return pixel;
+    }
+
+    // The whole back buffer as RGBA bytes, bottom row first, whatever framebuffer is bound now.
+    std::vector<uint8_t> ReadBackBuffer() const
+    {
+        GLint previous = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
+        std::vector<uint8_t> pixels(size_t(m_Width) * size_t(m_Height) * 4, 0);
+        glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+        return pixels;
     }
 
     // The pixel of whatever framebuffer is bound for reading now.
