@@ -209,3 +209,17 @@ TEST_F(DynamicVBOTest, ImmediateModeOfTheDynamicVBODrawsEachBatchFromAChunk)
     EXPECT_EQ(first, 766.0f);
 }
 } // namespace
+
+TEST_F(DynamicVBOTest, ExactModeResizesToEachChunkAndAnEmptyIndexedChunkDrawsNothing)
+{
+    // 100 vertices of stride 24, then 50: the buffer follows each chunk's size exactly.
+    for (uint32_t count : {100u, 50u})
+    {
+        WriteChunk(24, count, 0, kPrimitiveTriangles);
+        EXPECT_EQ(m_Device.VBO().GetVertexBuffer()->size, 24 * count);
+    }
+    m_Device.m_Draws.clear();
+    WriteChunk(24, 6, 6, kPrimitiveTriangles); // released with 0 indices
+    m_Device.VBO().DrawChunk(VertexChannelBindings(), nullptr);
+    EXPECT_TRUE(m_Device.m_Draws.empty());
+}
