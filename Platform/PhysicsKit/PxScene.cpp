@@ -242,6 +242,10 @@ void PxSceneBackend::AddActor(PxRigidActor& actor)
     }
     if (!backend.body)
     {
+        // Read the velocities the actor kept outside a scene before the body exists: once it
+        // does, the actor answers the new body's (zero) velocities.
+        const PxVec3 linearVelocity = dynamic.getLinearVelocity();
+        const PxVec3 angularVelocity = dynamic.getAngularVelocity();
         btRigidBody::btRigidBodyConstructionInfo info(dynamic.getMass(), nullptr, compound.get(),
                                                       ToBt(dynamic.getMassSpaceInertiaTensor()));
         info.m_friction = 0.5f;
@@ -250,8 +254,8 @@ void PxSceneBackend::AddActor(PxRigidActor& actor)
         const btTransform world0 = ToBt(pose) * massFrame;
         backend.body->setWorldTransform(world0);
         backend.body->setInterpolationWorldTransform(world0);
-        backend.body->setLinearVelocity(ToBt(dynamic.getLinearVelocity()));
-        backend.body->setAngularVelocity(ToBt(dynamic.getAngularVelocity()));
+        backend.body->setLinearVelocity(ToBt(linearVelocity));
+        backend.body->setAngularVelocity(ToBt(angularVelocity));
     }
     else
     {

@@ -102,7 +102,7 @@ TEST_F(RigidbodyValuesTest, BodyWithoutSimulationShapesGetsUnitInertiaAtItsOrigi
 
 // Open: the velocity does not yet survive the cycle (the off-scene actor loses it); kept disabled
 // until that is mended so the rest of the suite stays green.
-TEST_F(RigidbodyValuesTest, DISABLED_DeactivateThenActivateKeepsVelocityAndMassSettings)
+TEST_F(RigidbodyValuesTest, DeactivateThenActivateKeepsVelocityAndMassSettings)
 {
     Rigidbody& body = MakeActiveBody();
     body.SetUseGravity(false);
