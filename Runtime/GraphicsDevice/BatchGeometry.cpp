@@ -1,6 +1,7 @@
 #include "Runtime/GraphicsDevice/BatchGeometry.h"
 
 #include "Runtime/GraphicsDevice/Internal/StridedVertexTransform.h"
+#include "Runtime/GraphicsDevice/VertexTransforms.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 #include "Runtime/PlatformServices/Math/VertexKernels.h"
 
@@ -176,16 +177,10 @@ void CopyTransformedGeometry(void* destinationVertices, uint16_t* destinationInd
 {
     if (vertexCount > 0)
     {
-        const void* end = static_cast<const uint8_t*>(sourceVertices) + size_t(vertexCount) * 20;
-        const float* m = transform.GetPtr();
         const bool normal = (channelMask & kBatchChannelNormalBit) != 0;
-        const bool tangent = (channelMask & kBatchChannelTangentBit) != 0;
-        if (normal && tangent)
-            TransformSpriteVerticesNormalTangentNeon(sourceVertices, end, m, destinationVertices, color);
-        else if (normal)
-            TransformSpriteVerticesNormalNeon(sourceVertices, end, m, destinationVertices, color);
-        else
-            TransformSpriteVerticesNeon(sourceVertices, end, m, destinationVertices, color);
+        const bool tangent = normal && (channelMask & kBatchChannelTangentBit) != 0;
+        TransformPositionsDispatch(destinationVertices, transform, uint32_t(vertexCount) * 20u, sourceVertices, color,
+                                   normal, tangent);
     }
     CopyRebasedIndices(destinationIndices, sourceIndices, indexCount, indexOffset);
 }

@@ -91,6 +91,8 @@ int GetPrimitiveCount(int n, GfxPrimitiveType type, bool quadsAsTriangles)
 
 GfxDevice::GfxDevice()
 {
+    static std::atomic<uint32_t> s_NextSerial{1};
+    m_DeviceSerial = s_NextSerial.fetch_add(1);
     InitBuiltinParamValues(m_BuiltinParamValues);
     m_Stats.ResetFrame();
     m_SavedStats.ResetFrame();
@@ -555,7 +557,12 @@ void GfxDevice::AddBatchingStats(int32_t primitives, int32_t vertices, int32_t d
 }
 void GfxDevice::AddSetPassCallStat() { ++m_Stats.m_SetPassCalls; }
 // Shared data of this system is released at once: no render thread holds a reference.
-void GfxDevice::ReleaseSharedMeshData(ThreadSharedObject*) {}
+void GfxDevice::ReleaseSharedMeshData(ThreadSharedObject* data)
+{
+    // Shared mesh data is always allocated with the geometry label.
+    if (data != nullptr)
+        data->Release(kMemGeometry);
+}
 void GfxDevice::ReleaseSharedTextureData(ThreadSharedObject* data)
 {
     if (data == nullptr)

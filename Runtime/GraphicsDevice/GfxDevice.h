@@ -44,6 +44,9 @@ class GfxDevice
 public:
     GfxDevice();
     virtual ~GfxDevice();
+    // Unique per device made in this process (never 0): caches of device objects held outside the
+    // device tell with it whether their objects still belong to the active one.
+    uint32_t GetDeviceSerial() const { return m_DeviceSerial; }
 
     virtual void InvalidateState();
     virtual void BeforePluginEvent();
@@ -415,6 +418,7 @@ protected:
     int32_t m_GrabPixelsCount = 0;
     uint8_t m_RenderTargetsNeverFlip = 0;
     int32_t m_ActiveCubeFace = -1;
+    uint32_t m_DeviceSerial = 0;
     IndexBuffer* m_CustomIndexBuffer = nullptr;
     VertexBuffer* m_DefaultVertexStreams[2] = {nullptr, nullptr};
     const BuiltinObjectMatrixSlot* m_ObjectMatrixBindings[kShaderTypeCount];

@@ -853,6 +853,7 @@ void Mesh::PrepareForDestroy()
     m_IntermediateUsers.NotifyAll(kUsedObjectDestroyed, this);
     m_IntermediateUsers.Clear();
     SharedMeshPhysicsData::Release(m_PhysicsData);
+    UnloadMeshBuffers();
     m_VerticesDirty = 1;
     m_IndicesDirty = 1;
     if (m_SharedData)
@@ -884,17 +885,6 @@ const BatchVertexData* Mesh::GetVertexData() const
     m_BatchVertexData.availableChannels = data.GetChannelMask();
     m_BatchVertexData.vertexCount = int32_t(data.GetVertexCount());
     return &m_BatchVertexData;
-}
-
-void Mesh::GetSubMeshDrawInfo(DrawBuffersRange& out, int index, bool) const
-{
-    const SubMesh& subMesh = m_SubMeshes[size_t(index)];
-    out.topology = subMesh.topology;
-    out.firstIndexByte = int32_t(subMesh.firstByte);
-    out.indexCount = int32_t(subMesh.indexCount);
-    out.baseVertex = int32_t(subMesh.baseVertex);
-    out.firstVertex = int32_t(subMesh.firstVertex);
-    out.vertexCount = int32_t(subMesh.vertexCount);
 }
 
 Mesh* CreateMeshObject(int awakeMode, MemLabelIdentifier label)

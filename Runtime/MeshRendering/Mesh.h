@@ -5,6 +5,7 @@
 // the mesh unchanged; users of the mesh hear about changes and its destruction.
 
 #include "Runtime/MeshRendering/BatchMeshInterfaces.h"
+#include "Runtime/MeshRendering/MeshBuffers.h"
 #include "Runtime/MeshRendering/ObjectUserList.h"
 #include "Runtime/MeshRendering/SharedMeshData.h"
 #include "Runtime/MeshRendering/SharedMeshPhysicsData.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 class CompressedMesh;
+class VertexFormat;
 struct MessageIdentifier;
 
 // One sub-mesh; the batch reads sit in the base. Wire record "SubMesh" (version 2, 44 bytes).
@@ -172,8 +174,29 @@ public:
     // Cached derived data of skinning: emptied, the bone index bound unknown again.
     void ClearSkinCaches();
     void AdjustChannelFormatsForDevice();
-    // Device buffers land with the mesh renderer; nothing to create until then.
-    void CreateSharedMeshBuffers() {}
+    // Device buffers. Uploads what changed since the last upload (nothing without a device).
+    void CreateSharedMeshBuffers();
+    // Fills the draw record for the requested channels: the mesh's streams, then the additional
+    // mesh's, then default streams for required channels neither has. appendOnly adds streams to
+    // what the record holds and leaves its index buffer and declaration alone. False (record
+    // cleared) when the mesh has no uploaded vertices or the draw would need more than four
+    // streams (logged once per mesh).
+    bool GetMeshBuffers(MeshBuffers& out, uint32_t requestedChannels, const Mesh* additionalStreams, bool appendOnly);
+    // Default streams for requested & ~available & the device's required channels.
+    static void AddDefaultStreams(MeshBuffers& buffers, int vertexCount, uint32_t requestedChannels,
+                                  uint32_t availableChannels);
+    // How many default streams AddDefaultStreams would add.
+    static int CountDefaultStreams(uint32_t requestedChannels, uint32_t availableChannels);
+    void UnloadMeshBuffers();
+    void UnloadVertexBuffer(int stream);
+    void UnloadIndexBuffer();
+    // No skin weight buffers exist until skinned meshes draw on the device.
+    void UnloadSkinWeightBuffers() {}
+    const MeshDeviceBuffers& GetDeviceBuffers() const { return m_DeviceBuffers; }
+    VertexFormat* GetVertexFormat() const { return m_VertexFormat; }
+    // Appends the triangle-list copies of strip and quad sub-meshes to indices and records where
+    // they went in each sub-mesh.
+    static void ConvertSubMeshesToTriangleLists(std::vector<SubMesh>& subMeshes, std::vector<uint16_t>& indices);
 
     uint8_t GetMeshCompression() const { return m_MeshCompression; }
     void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
@@ -205,15 +228,17 @@ public:
 
     // IPhysicsMeshSource.
     int32_t GetMeshUsageFlags() const override { return m_MeshUsageFlags; }
-    // IBatchMesh: the data reads (device buffers come with the mesh renderer).
+    // IBatchMesh: the data reads and the device buffers.
     const BatchVertexData* GetVertexData() const override;
     int GetSubMeshCount() const override { return int(m_SubMeshes.size()); }
     const BatchSubMesh& GetSubMesh(int index) const override { return m_SubMeshes[size_t(index)]; }
     const uint16_t* GetSubMeshIndices(int index) const override { return GetSubMeshIndexPointer(uint32_t(index)); }
-    bool GetMeshBuffers(BatchMeshBuffers&, uint32_t, const IBatchMesh*) override { return false; }
+    bool GetMeshBuffers(BatchMeshBuffers& out, uint32_t channelMask, const IBatchMesh* additionalStreams) override;
+    // A strip (with tessellation) or a quad list (without) gives its triangle-list copy.
     void GetSubMeshDrawInfo(DrawBuffersRange& out, int subMesh, bool tessellation) const override;
-    ThreadSharedObject* GetSharedMeshData() override { return m_SharedData; }
-    void DrawSubset(const BatchMeshBuffers&, const VertexChannelBindings&, int) override {}
+    // One reference for the device, which drops it with ReleaseSharedMeshData.
+    ThreadSharedObject* GetSharedMeshData() override { return AcquireSharedMeshData(); }
+    void DrawSubset(const BatchMeshBuffers& buffers, const VertexChannelBindings& channels, int subMesh) override;
 
 private:
     void RecalculateBoundsInternal();
@@ -252,6 +277,8 @@ private:
     uint8_t m_IsDynamic = 0;
     uint8_t m_StreamUsageHint = 0;
     mutable BatchVertexData m_BatchVertexData;
+    MeshDeviceBuffers m_DeviceBuffers;
+    VertexFormat* m_VertexFormat = nullptr; // of the uploaded layout; the registry owns it
 };
 
 // A mesh made from native code (text, terrain): an instance ID, reset and awake with the mode; no

@@ -64,4 +64,8 @@ bool BatchRecordingGfxDevice::IsShaderActive(ShaderType stage) const
     return m_TessellationActive && stage == kShaderDomain;
 }
 
-void BatchRecordingGfxDevice::ReleaseSharedMeshData(ThreadSharedObject*) { ++m_SharedDataReleases; }
+void BatchRecordingGfxDevice::ReleaseSharedMeshData(ThreadSharedObject* data)
+{
+    ++m_SharedDataReleases;
+    GfxDevice::ReleaseSharedMeshData(data);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The device buffers a mesh owns, and the draw record filled from them for one draw.
+
+#include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
+#include "Runtime/MeshRendering/BatchMeshInterfaces.h"
+
+#include <cstdint>
+
+// Owned by the mesh: the index buffer and one vertex buffer per stream, all on one device.
+struct MeshDeviceBuffers
+{
+    enum { kMaxStreams = 4 };
+    IndexBuffer* indexBuffer = nullptr;
+    VertexStream streams[kMaxStreams];
+    uint32_t deviceSerial = 0; // the device that made the buffers; 0 when none exist
+};
+
+// The draw record: index buffer, streams (own, additional, default; at most four) and the
+// declaration. The run walk reads the same record.
+using MeshBuffers = BatchMeshBuffers;
