@@ -260,9 +260,9 @@ RenderNodeMesh GetRenderNodeMesh(const IBatchRenderNode* node)
 
 int ClampSubMeshIndex(const IBatchMesh& mesh, int index)
 {
-    assert(index >= 0 && "sub-mesh indices are material slots");
+    // Indices come from stored data and scripts: a negative one names the first sub-mesh.
     const int count = mesh.GetSubMeshCount();
-    return count <= 0 ? 0 : std::min(index, count - 1);
+    return count <= 0 ? 0 : std::clamp(index, 0, count - 1);
 }
 
 bool CanDynamicBatchMesh(const IBatchMesh& mesh, uint32_t channelMask, int vertexCount)

@@ -24,7 +24,7 @@ struct RenderNodeMesh
 };
 RenderNodeMesh GetRenderNodeMesh(const IBatchRenderNode* node);
 
-// min(index, sub-mesh count - 1); 0 for a mesh without sub-meshes.
+// The index clamped into [0, sub-mesh count - 1]; 0 for a mesh without sub-meshes.
 int ClampSubMeshIndex(const IBatchMesh& mesh, int index);
 
 // Whether vertexCount vertices of the mesh carrying the mask's channels fit the budget.

@@ -3,6 +3,7 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/MeshRendering/DynamicBatchRender.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/MeshDrawing.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -174,9 +175,7 @@ void MeshRenderer::Render(int subsetIndex, const VertexChannelBindings& channels
     GfxDevice& device = GetGfxDevice();
     if (m_PropertyBlock != nullptr)
         device.SetMaterialProperties(*m_PropertyBlock);
-    BatchMeshBuffers buffers;
-    if (mesh->GetMeshBuffers(buffers, channels.channelMask, GetAdditionalVertexStreamsMesh()))
-        mesh->DrawSubset(buffers, channels, subMesh);
+    DrawMeshWithChannels(channels, *mesh, subMesh, GetAdditionalVertexStreamsMesh());
 }
 
 void MeshRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count,

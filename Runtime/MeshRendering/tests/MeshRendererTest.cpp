@@ -1,6 +1,8 @@
 // The mesh filter and mesh renderer: the filter's mesh reaches the renderer, the renderer follows
 // its mesh's edits and destruction, and its bounds cover the sub-meshes it draws (clamped).
+#include "Runtime/GraphicsDevice/tests/BatchRecordingGfxDevice.h"
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
+#include "Runtime/MeshRendering/tests/FakeBatchMesh.h"
 #include "Runtime/MeshRendering/MeshFilter.h"
 #include "Runtime/MeshRendering/MeshRenderer.h"
 #include "Runtime/MeshRendering/tests/MeshTestSupport.h"
@@ -230,4 +232,73 @@ TEST_F(MeshRendererTest, DestroyingTheRendererLeavesTheMeshsUserList)
     mesh->SetVertices(moved, 3);
     DestroySingleObject(mesh);
     m_Meshes.back() = nullptr;
+}
+
+// The draws go to a recording device made active for the test.
+class MeshRendererDrawTest : public MeshRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        MeshRendererTest::SetUp();
+        m_Previous = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        MeshRendererTest::TearDown();
+        SetGfxDevice(m_Previous);
+    }
+
+    // The first index of each recorded draw's first range.
+    std::vector<uint32_t> DrawnFirstIndices() const
+    {
+        std::vector<uint32_t> firsts;
+        for (const RecordedDrawCall& call : m_Device.m_DrawCalls)
+            firsts.push_back(call.ranges.empty() ? ~0u : uint32_t(call.ranges[0].firstIndexByte) / 2);
+        return firsts;
+    }
+
+    BatchRecordingGfxDevice m_Device;
+    GfxDevice* m_Previous = nullptr;
+};
+
+TEST_F(MeshRendererDrawTest, SubsetsOutsideTheMeshDrawItsFirstAndLastSubMesh)
+{
+    MeshRenderer* renderer = RendererWithMesh(2);
+    for (int subset : {-1, 7, 0, 1})
+        renderer->Render(subset, PassChannels(kShaderChannelVertexBit));
+    EXPECT_EQ(DrawnFirstIndices(), (std::vector<uint32_t>{0, 3, 0, 3}));
+}
+
+TEST_F(MeshRendererDrawTest, ARendererWithoutAMeshDrawsNothing)
+{
+    GameObject& gameObject = MakeGameObject("Empty");
+    MeshRenderer* renderer = Add<MeshRenderer>(gameObject);
+    renderer->Render(0, PassChannels(kShaderChannelVertexBit));
+    Mesh* mesh = nullptr;
+    MeshRenderer* emptied = RendererWithMesh(1, &mesh);
+    mesh->SetSubMeshCount(0);
+    emptied->Render(0, PassChannels(kShaderChannelVertexBit));
+    EXPECT_TRUE(m_Device.m_DrawCalls.empty());
+}
+
+TEST_F(MeshRendererDrawTest, ThreeRenderersOfOneSmallMeshMakeOneDynamicBatch)
+{
+    Mesh* mesh = NewMesh(1);
+    std::vector<BatchInstanceData> items(3);
+    MeshRenderer* first = nullptr;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        GameObject& gameObject = MakeGameObject("Batched");
+        Add<MeshFilter>(gameObject)->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
+        MeshRenderer* renderer = Add<MeshRenderer>(gameObject);
+        first = first != nullptr ? first : renderer;
+        items[i].node = renderer;
+        items[i].worldMatrix.SetIdentity();
+    }
+    first->RenderMultiple(items.data(), items.size(), PassChannels(kShaderChannelVertexBit));
+    ASSERT_EQ(m_Device.m_Batches.size(), 1u);
+    EXPECT_EQ(m_Device.m_Batches[0].itemCount, 3u);
+    EXPECT_TRUE(m_Device.m_DrawCalls.empty()) << "nothing drawn singly";
 }
