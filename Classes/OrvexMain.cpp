@@ -25,6 +25,7 @@
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/MaterialInternalCalls.h"
+#include "ScriptApi/MeshFilterInternalCalls.h"
 #include "ScriptApi/MeshInternalCalls.h"
 #include "ScriptApi/RendererInternalCalls.h"
 #include "ScriptApi/MaterialPropertyBlockInternalCalls.h"
@@ -86,6 +87,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterAssetBundleInternalCalls,
     &RegisterWWWInternalCalls,
     &RegisterAsyncOperationInternalCalls,
+    &RegisterMeshFilterInternalCalls,
     &RegisterMeshInternalCalls,
     &RegisterRendererInternalCalls,
     &RegisterMaterialPropertyBlockInternalCalls,

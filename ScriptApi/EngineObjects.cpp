@@ -376,6 +376,11 @@ void Mesh::RegisterManagedClass()
     RegisterWrapperClass<Mesh, Object>("Mesh", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
 }
 
+void MeshFilter::RegisterManagedClass()
+{
+    RegisterWrapperClass<MeshFilter, Component>("MeshFilter", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+}
+
 void Font::RegisterManagedClass()
 {
     using namespace Managed;

@@ -86,6 +86,12 @@ struct Mesh : Object
     static void RegisterManagedClass();
 };
 
+// Names the mesh its game object shows (engine class 33); its members are natives.
+struct MeshFilter : Component
+{
+    static void RegisterManagedClass();
+};
+
 struct Font : Object
 {
     static void RegisterManagedClass();

@@ -52,6 +52,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Material>();
     ClassOf<OrvexEngine::Sprite>();
     ClassOf<OrvexEngine::Mesh>();
+    ClassOf<OrvexEngine::MeshFilter>();
     ClassOf<OrvexEngine::Shader>();
     ClassOf<OrvexEngine::MaterialPropertyBlock>();
     ClassOf<OrvexEngine::Font>();

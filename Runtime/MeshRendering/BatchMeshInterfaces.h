@@ -91,6 +91,12 @@ struct BatchRenderItem
     int32_t transformType = 0; // scale class in bits 0 and 1, kItemOddNegativeScale
 };
 
+// What the render loops hand a renderer's RenderMultiple: the walk's own item, nothing added, so
+// an array of them is an array of items.
+struct BatchInstanceData : BatchRenderItem
+{
+};
+
 struct BatchRenderItemRun
 {
     const BatchRenderItem* items = nullptr;

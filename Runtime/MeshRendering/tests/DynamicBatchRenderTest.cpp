@@ -329,6 +329,7 @@ TEST(ClampSubMeshIndex, ClampsToTheLastAndAnswersZeroWithoutSubMeshes)
     mesh.AddSubMesh(3);
     EXPECT_EQ(ClampSubMeshIndex(mesh, 1), 1);
     EXPECT_EQ(ClampSubMeshIndex(mesh, 9), 1);
+    EXPECT_EQ(ClampSubMeshIndex(mesh, -1), 0);
     mesh.m_HasVertexData = false;
     EXPECT_FALSE(CanDynamicBatchMesh(mesh, 0x01, 3));
 }
