@@ -14,32 +14,6 @@ namespace
 {
 // The built-in file's key of the clear shader.
 constexpr int64_t kClearShaderPathID = 68;
-
-// Answers the clear shader's key with the test shader's instance ID while the table is built.
-class ClearShaderResourceFile : public PersistentManagerInterface
-{
-public:
-    explicit ClearShaderResourceFile(int32_t instanceID) : m_InstanceID(instanceID) {}
-    void Lock() override {}
-    void Unlock() override {}
-    void GetAllFileIDsAndClassIDs(const std::string&, std::vector<int64_t>&, std::vector<int32_t>&) override {}
-    int32_t GetInstanceIDFromPathAndFileID(const std::string&, int64_t pathID) override
-    {
-        return pathID == kClearShaderPathID ? m_InstanceID : 0;
-    }
-    Object* LoadObjectForPPtr(int32_t) override { return nullptr; }
-    Object* ReadObjectByInstanceID(int32_t) override { return nullptr; }
-    Object* FindCompletedPendingObject(int32_t) override { return nullptr; }
-    bool IsLoadableFromDisk(int32_t) override { return false; }
-    void MakeObjectUnpersistent(int32_t, int) override {}
-    void CompleteAwakeFromLoadBatch(AfterLoadQueue*) override {}
-    void ReserveInitialInstanceIDs() override {}
-    void InstanceIDToSerializedIdentifier(int32_t, SerializedIdentifier&) override {}
-    void SerializedIdentifierToInstanceID(const SerializedIdentifier&, int32_t& out) override { out = 0; }
-
-private:
-    int32_t m_InstanceID;
-};
 } // namespace
 
 void EnsureClearTestClassesRegistered()
@@ -68,7 +42,7 @@ BuiltinClearShaderScope::BuiltinClearShaderScope(const std::string& text)
     m_Shader->Reset();
     m_Shader->SetScriptText(text.c_str());
 
-    ClearShaderResourceFile file(m_Shader->GetInstanceID());
+    SingleResourceTestFile file(kClearShaderPathID, m_Shader->GetInstanceID());
     PersistentManagerInterface* previous = GetPersistentManagerPtr();
     SetPersistentManager(&file);
     GetBuiltinResourceManager().RegisterResources();

@@ -4,11 +4,42 @@
 // installed as the active and the real device with the shader layer's hooks.
 
 #include "Runtime/GraphicsDevice/tests/StatefulRecordingGfxDevice.h"
+#include "Runtime/ObjectModel/PersistentManagerInterface.h"
+
+#include <cstdint>
 
 #include <memory>
 #include <string>
 
 class Shader;
+
+// Answers one built-in resource key with a live object's instance ID; installed as the persistent
+// manager while the built-in resource table is built, so a test's shader stands in for a built-in.
+class SingleResourceTestFile : public PersistentManagerInterface
+{
+public:
+    SingleResourceTestFile(int64_t pathID, int32_t instanceID) : m_PathID(pathID), m_InstanceID(instanceID) {}
+    void Lock() override {}
+    void Unlock() override {}
+    void GetAllFileIDsAndClassIDs(const std::string&, std::vector<int64_t>&, std::vector<int32_t>&) override {}
+    int32_t GetInstanceIDFromPathAndFileID(const std::string&, int64_t pathID) override
+    {
+        return pathID == m_PathID ? m_InstanceID : 0;
+    }
+    Object* LoadObjectForPPtr(int32_t) override { return nullptr; }
+    Object* ReadObjectByInstanceID(int32_t) override { return nullptr; }
+    Object* FindCompletedPendingObject(int32_t) override { return nullptr; }
+    bool IsLoadableFromDisk(int32_t) override { return false; }
+    void MakeObjectUnpersistent(int32_t, int) override {}
+    void CompleteAwakeFromLoadBatch(AfterLoadQueue*) override {}
+    void ReserveInitialInstanceIDs() override {}
+    void InstanceIDToSerializedIdentifier(int32_t, SerializedIdentifier&) override {}
+    void SerializedIdentifierToInstanceID(const SerializedIdentifier&, int32_t& out) override { out = 0; }
+
+private:
+    int64_t m_PathID;
+    int32_t m_InstanceID;
+};
 
 // The engine's classes registered (once per process).
 void EnsureClearTestClassesRegistered();

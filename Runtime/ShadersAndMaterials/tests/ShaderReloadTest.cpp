@@ -11,6 +11,7 @@
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/SubShader.h"
+#include "Runtime/ShadersAndMaterials/tests/ClearShaderTestSupport.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderConstructionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,32 +24,6 @@ namespace
 {
 // The built-in file's key of the error shader.
 constexpr int64_t kReloadTestErrorShaderPathID = 17;
-
-// Answers the error shader's key with the test's shader while the built-in table is built.
-class ReloadTestResourceFile : public PersistentManagerInterface
-{
-public:
-    explicit ReloadTestResourceFile(int32_t instanceID) : m_InstanceID(instanceID) {}
-    void Lock() override {}
-    void Unlock() override {}
-    void GetAllFileIDsAndClassIDs(const std::string&, std::vector<int64_t>&, std::vector<int32_t>&) override {}
-    int32_t GetInstanceIDFromPathAndFileID(const std::string&, int64_t pathID) override
-    {
-        return pathID == kReloadTestErrorShaderPathID ? m_InstanceID : 0;
-    }
-    Object* LoadObjectForPPtr(int32_t) override { return nullptr; }
-    Object* ReadObjectByInstanceID(int32_t) override { return nullptr; }
-    Object* FindCompletedPendingObject(int32_t) override { return nullptr; }
-    bool IsLoadableFromDisk(int32_t) override { return false; }
-    void MakeObjectUnpersistent(int32_t, int) override {}
-    void CompleteAwakeFromLoadBatch(AfterLoadQueue*) override {}
-    void ReserveInitialInstanceIDs() override {}
-    void InstanceIDToSerializedIdentifier(int32_t, SerializedIdentifier&) override {}
-    void SerializedIdentifierToInstanceID(const SerializedIdentifier&, int32_t& out) override { out = 0; }
-
-private:
-    int32_t m_InstanceID;
-};
 
 const char* const kReloadTestErrorText = "Shader \"Hidden/InternalErrorShader\" { SubShader { Pass { Color (1, 0, 1, 1) } } }";
 const char* const kReloadTestGoodText =
@@ -74,7 +49,7 @@ protected:
         SetPrintConsoleHook(&SilenceReloadTestConsole);
         Shader::CreateStaticTables();
         m_Error = MakeShader(kReloadTestErrorText);
-        ReloadTestResourceFile file(m_Error->GetInstanceID());
+        SingleResourceTestFile file(kReloadTestErrorShaderPathID, m_Error->GetInstanceID());
         PersistentManagerInterface* previous = GetPersistentManagerPtr();
         SetPersistentManager(&file);
         GetBuiltinResourceManager().RegisterResources();
