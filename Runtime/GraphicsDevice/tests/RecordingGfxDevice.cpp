@@ -487,6 +487,9 @@ void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const programs[kShader
                                               const GpuProgramParameters* const params[kShaderTypeCount],
                                               const uint8_t* const paramsBuffer[kShaderTypeCount])
 {
+    // Benchmarks apply passes through this device: build the text only when it is logged.
+    if (!m_LogOn)
+        return;
     std::string text;
     for (int i = 0; i < kShaderTypeCount; ++i)
     {
