@@ -58,8 +58,8 @@ void GUITexture::DrawTextureRect(const Rectf& rect, Texture& texture, const Colo
     ShaderLab::PropertySheet* sheet = shader->CreatePropertySheetFromDefaults();
     if (sheet == nullptr)
         return;
-    static const FastPropertyName kMainTex("_MainTex");
-    sheet->SetTexture(kMainTex, &texture);
+    // Looked up per draw, not kept: the interned names are reset when the shader layer shuts down.
+    sheet->SetTexture(FastPropertyName("_MainTex"), &texture);
     const VertexChannelBindings* channels =
         shader->ApplyPass(shader->GetActiveSubShaderIndex(), 0, 0, sheet, GetGlobalShaderState());
     sheet->Release();
