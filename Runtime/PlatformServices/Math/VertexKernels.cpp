@@ -60,6 +60,33 @@ inline __m128 TransformDirection(const Columns& m, const Byte* p)
     return _mm_add_ps(r, _mm_mul_ps(m.c2, _mm_set1_ps(LoadFloat(p + 8))));
 }
 
+// The same sums from a vector already loaded: lane k broadcast by a shuffle of a register, not
+// a load, so a vertex costs one load per vector and the bits equal TransformPoint's.
+inline __m128 TransformPointLanes(const Columns& m, __m128 p)
+{
+    __m128 r = _mm_mul_ps(m.c0, _mm_shuffle_ps(p, p, 0x00));
+    r = _mm_add_ps(r, _mm_mul_ps(m.c1, _mm_shuffle_ps(p, p, 0x55)));
+    r = _mm_add_ps(r, _mm_mul_ps(m.c2, _mm_shuffle_ps(p, p, 0xAA)));
+    return _mm_add_ps(r, m.c3);
+}
+
+inline __m128 TransformDirectionLanes(const Columns& m, __m128 d)
+{
+    __m128 r = _mm_mul_ps(m.c0, _mm_shuffle_ps(d, d, 0x00));
+    r = _mm_add_ps(r, _mm_mul_ps(m.c1, _mm_shuffle_ps(d, d, 0x55)));
+    return _mm_add_ps(r, _mm_mul_ps(m.c2, _mm_shuffle_ps(d, d, 0xAA)));
+}
+
+inline __m128 LoadVector(const Byte* p)
+{
+    return _mm_loadu_ps(reinterpret_cast<const float*>(p));
+}
+
+inline void StoreVector(Byte* p, __m128 v)
+{
+    _mm_storeu_ps(reinterpret_cast<float*>(p), v);
+}
+
 template <int kCopy, bool kNormal, bool kTangent>
 void TransformStrided(const void* input, const void* inputEnd, const void* copySource, const float* matrix,
                       void* output, int stride, const void* tangentSource)
@@ -70,6 +97,45 @@ void TransformStrided(const void* input, const void* inputEnd, const void* copyS
     const Byte* copy = static_cast<const Byte*>(copySource);
     const Byte* tangent = static_cast<const Byte*>(tangentSource);
     Byte* out = static_cast<Byte*>(output);
+    // Every vertex but the last is read and written in whole 16-byte vectors: the position's and
+    // the normal's fourth lane is read from bytes that still lie in this vertex or the next one,
+    // and written into bytes that the next store (normal, copied bytes, tangent or the next
+    // vertex) overwrites. Three-float loads and stores (two loads or stores and a shuffle each)
+    // were what made the kernel slower than a plain 4 x 4 loop. The last vertex, and strides too
+    // short for the normal's read to stay inside the next vertex, take the exact path below.
+    constexpr int kNormalReach = kNormal ? 28 : 16; // bytes past `in` a wide read touches
+    if (stride >= kNormalReach - 12 && end - in > stride)
+    {
+        const Byte* last = end - stride;
+        while (in < last)
+        {
+            Prefetch(in + 512);
+            StoreVector(out, TransformPointLanes(m, LoadVector(in)));
+            out += 12;
+            if constexpr (kNormal)
+            {
+                StoreVector(out, TransformDirectionLanes(m, LoadVector(in + 12)));
+                out += 12;
+            }
+            if constexpr (kCopy > 0)
+            {
+                std::memcpy(out, copy, kCopy);
+                out += kCopy;
+                copy += stride;
+            }
+            if constexpr (kTangent)
+            {
+                const __m128 t = LoadVector(tangent);
+                // The w lane comes through unchanged: x, y, z transformed, then the stored w.
+                const __m128 xyz = TransformDirectionLanes(m, t);
+                const __m128 zw = _mm_unpackhi_ps(xyz, _mm_shuffle_ps(t, t, 0xFF)); // (z, w, ., .)
+                StoreVector(out, _mm_movelh_ps(xyz, zw));
+                out += 16;
+                tangent += stride;
+            }
+            in += stride;
+        }
+    }
     while (in < end)
     {
         Prefetch(in + 512);
