@@ -139,6 +139,7 @@ int CaptureInProcessBootConsole(int, const char* format, va_list args)
     SetPrintConsoleHook(&CaptureInProcessBootConsole);
     const char* argv[] = {"orvex_shell_gl_tests", "-batchmode", "automated", nullptr};
     PlayerParseCommandLine(3, argv);
+    InstallPlayerInternalCallRegistrations();
     CreateScriptingRootDomain();
     RegisterScriptApiClasses();
     RegisterGameClasses();
@@ -193,19 +194,17 @@ int CaptureInProcessBootConsole(int, const char* format, va_list args)
             }
     }
     // The engine logged nothing: every entry with a source position is the probe's Debug.Log.
+    // Entries end with "(Filename: <file> Line: <n>)" and a line break.
     const std::string& console = InProcessBootConsole();
     const std::string marker = "(Filename: ";
+    size_t entryStart = 0;
     for (size_t at = console.find(marker); at != std::string::npos; at = console.find(marker, at + marker.size()))
     {
-        const size_t lineEnd = console.find(')', at);
-        const std::string where = console.substr(at, lineEnd == std::string::npos ? std::string::npos : lineEnd - at + 1);
-        if (where.find("OrvexEngineDebug.gen") == std::string::npos)
-        {
-            const size_t entryStart = console.rfind("\n\n", at);
-            fail("the boot logged: " + console.substr(entryStart == std::string::npos ? 0 : entryStart + 2,
-                                                       at - (entryStart == std::string::npos ? 0 : entryStart + 2)) +
-                 where);
-        }
+        const size_t close = console.find(')', at);
+        const size_t entryEnd = close == std::string::npos ? console.size() : close + 1;
+        if (console.substr(at, entryEnd - at).find("OrvexEngineDebug.gen") == std::string::npos)
+            fail("the boot logged: " + console.substr(entryStart, entryEnd - entryStart));
+        entryStart = entryEnd;
     }
     if (console.find("Boot: Start") == std::string::npos)
         fail("the scene's probe did not start:\n" + console);
