@@ -208,6 +208,11 @@ void RegisterBuildFeatures()
     enableGyroscope = false;
 }
 
+void InstallPlayerInternalCallRegistrations()
+{
+    SetInternalCallRegistrations(kInternalCallRegistrations, kInternalCallRegistrationCount);
+}
+
 void RegisterOrvexAppControllerClass()
 {
     UIKit::RegisterDelegateClass(kOrvexAppControllerClassName, MakeOrvexAppController);
@@ -394,7 +399,7 @@ int OrvexMain(int argc, char** argv)
     InitAppShell();
     PlayerParseCommandLine(argc, argv);
 
-    SetInternalCallRegistrations(kInternalCallRegistrations, kInternalCallRegistrationCount);
+    InstallPlayerInternalCallRegistrations();
     CreateScriptingRootDomain();
     // The engine assembly's classes, before anything looks them up (the script manager at load).
     RegisterScriptApiClasses();

@@ -32,6 +32,9 @@ void InitAppShell();
 void RegisterBuildFeatures();
 // Registers OrvexAppController with the kit's class registry (done by OrvexMain; tests call it).
 void RegisterOrvexAppControllerClass();
+// Hands the engine the table of every target's internal-call registration (done by OrvexMain;
+// tests that boot the engine in their own process call it).
+void InstallPlayerInternalCallRegistrations();
 
 // Options of the headless player, read from argv before anything else (PrintPlayerUsage lists
 // them): -bundle, -data, -device, -frames, -screenshot, -screenshot-factor, -output. Without

@@ -1,12 +1,36 @@
 // The player booting on built data, each run a child process of the real program: the data
 // builder writes a bundle from PlayerData/Sources (or an edited copy of them), the player runs it
-// headless on Mesa and the test reads its output, its exit status and its screenshot.
+// headless on Mesa and the test reads its output, its exit status and its screenshot. One boot
+// runs the shell and engine inside a child of the test instead, so the test can look at the
+// scene it loaded.
+
+#include "Classes/OrvexAppController.h"
+#include "Classes/OrvexMain.h"
+#include "Classes/ShellEntryTable.h"
+#include "Game/GameClasses.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/QuartzCore/DisplayLink.h"
+#include "Platform/QuartzCore/GLESContext.h"
+#include "Platform/UIKit/Application.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/IosPlayerGlue/PlayerEngineEntries.h"
+#include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/MeshRenderer.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
+#include "ScriptApi/ScriptApiClasses.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +104,114 @@ std::pair<unsigned, unsigned> PngSize(const fs::path& path)
                static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3]));
     };
     return {word(16), word(20)};
+}
+
+// Everything the engine's log wrote to the console during the in-process boot.
+std::string& InProcessBootConsole()
+{
+    static std::string text;
+    return text;
+}
+
+int CaptureInProcessBootConsole(int, const char* format, va_list args)
+{
+    char line[4096];
+    std::vsnprintf(line, sizeof(line), format, args);
+    InProcessBootConsole() += line;
+    return 0;
+}
+
+// Boots the bundle in this process as the player does (OpenGL ES on Mesa, stepped display link),
+// steps three frames and checks the first scene's mesh renderers; ends the process with status 0
+// when all holds, else 1 after saying why on standard error. The engine starts once per process,
+// so this runs in a child of the test.
+[[noreturn]] void BootInProcessAndCheckTheRenderers(const fs::path& bundle)
+{
+    std::string problems;
+    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
+    SetPlayerEngineEntries(RealPlayerEngineEntries());
+    QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kStepped);
+    QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kEGL);
+    Foundation::Bundle::Main().SetPath(bundle.string());
+    InstallShellEntries();
+    RegisterGLESDeviceFactory();
+    InitAppShell();
+    SetPrintConsoleHook(&CaptureInProcessBootConsole);
+    const char* argv[] = {"orvex_shell_gl_tests", "-batchmode", "automated", nullptr};
+    PlayerParseCommandLine(3, argv);
+    InstallPlayerInternalCallRegistrations();
+    CreateScriptingRootDomain();
+    RegisterScriptApiClasses();
+    RegisterGameClasses();
+    RegisterOrvexAppControllerClass();
+    UIKit::Application* application = UIKit::CreateSharedApplication(kOrvexAppControllerClassName);
+    application->DeliverLifecycleEvent(UIKit::LifecycleEvent::kDidFinishLaunching);
+    application->DeliverLifecycleEvent(UIKit::LifecycleEvent::kDidBecomeActive);
+    Foundation::RunLoop::Main().RunOnce();
+    SetTargetFrameRate(60);
+    for (int i = 0; i < 3; ++i)
+    {
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+    }
+    if (GetDrivenFrameCount() != 3)
+        fail("the boot drove " + std::to_string(GetDrivenFrameCount()) + " frames of 3");
+
+    // Each of the scene's three mesh objects draws the mesh of its name's shape.
+    const std::pair<const char*, const char*> linked[] = {{"Crate", "Box"}, {"Ramp", "Ramp"}, {"Ground", "Ground"}};
+    std::vector<Object*> renderers;
+    FindObjectsOfType(MeshRenderer::kClassID, &renderers, false);
+    for (const auto& [objectName, meshName] : linked)
+    {
+        MeshRenderer* found = nullptr;
+        for (Object* object : renderers)
+            if (std::string(static_cast<MeshRenderer*>(object)->GetGameObject().GetName()) == objectName)
+                found = static_cast<MeshRenderer*>(object);
+        if (found == nullptr)
+        {
+            fail(std::string("no mesh renderer on \"") + objectName + "\"");
+            continue;
+        }
+        Mesh* mesh = found->GetCachedMesh();
+        if (mesh == nullptr || std::string(mesh->GetName()) != meshName)
+            fail(std::string("\"") + objectName + "\" draws " + (mesh ? "\"" + std::string(mesh->GetName()) + "\"" : "no mesh") +
+                 ", not \"" + meshName + "\"");
+        if (std::string(objectName) != "Crate")
+            continue;
+        AABB box;
+        found->GetWorldAABB(box);
+        const Vector3f center = box.GetCenter(), extent = box.GetExtent();
+        const float expected[6] = {-1.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f};
+        const float got[6] = {center.x, center.y, center.z, extent.x, extent.y, extent.z};
+        for (int i = 0; i < 6; ++i)
+            if (std::abs(got[i] - expected[i]) > 1e-5f)
+            {
+                char text[160];
+                std::snprintf(text, sizeof(text), "the Crate's world box is centre (%g, %g, %g), extent (%g, %g, %g)",
+                              got[0], got[1], got[2], got[3], got[4], got[5]);
+                fail(text);
+                break;
+            }
+    }
+    // The engine logged nothing: every entry with a source position is the probe's Debug.Log.
+    // Entries end with "(Filename: <file> Line: <n>)" and a line break.
+    const std::string& console = InProcessBootConsole();
+    const std::string marker = "(Filename: ";
+    size_t entryStart = 0;
+    for (size_t at = console.find(marker); at != std::string::npos; at = console.find(marker, at + marker.size()))
+    {
+        const size_t close = console.find(')', at);
+        const size_t entryEnd = close == std::string::npos ? console.size() : close + 1;
+        if (console.substr(at, entryEnd - at).find("OrvexEngineDebug.gen") == std::string::npos)
+            fail("the boot logged: " + console.substr(entryStart, entryEnd - entryStart));
+        entryStart = entryEnd;
+    }
+    if (console.find("Boot: Start") == std::string::npos)
+        fail("the scene's probe did not start:\n" + console);
+    std::fprintf(stderr, "%s", problems.empty() ? "the first scene's renderers are linked\n" : problems.c_str());
+    std::fflush(stderr);
+    // Straight out: the engine is not shut down here, the test only needed the loaded scene.
+    std::_Exit(problems.empty() ? 0 : 1);
 }
 
 class PlayerBootTest : public ::testing::Test
@@ -191,6 +323,17 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(OutputFolder(s_SampleBundle)))
         ++files;
     EXPECT_EQ(files, 1);
+}
+
+// A boot links each of the first scene's mesh renderers to its mesh: the "Crate" (at (-1, 0.5, 0),
+// showing the unit "Box") has the world box centre (-1, 0.5, 0), extent (0.5, 0.5, 0.5), and the
+// engine logs no error on the way.
+TEST_F(PlayerBootTest, TheFirstScenesRenderersLinkTheirMeshesWithoutAnError)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessAndCheckTheRenderers(s_SampleBundle), testing::ExitedWithCode(0),
+                "the first scene's renderers are linked");
 }
 
 // -audio-output renders the mix into a WAV file in the output folder: 44100 Hz stereo 32-bit

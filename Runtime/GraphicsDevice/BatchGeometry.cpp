@@ -1,11 +1,11 @@
 #include "Runtime/GraphicsDevice/BatchGeometry.h"
 
-#include "Runtime/GraphicsDevice/Internal/StridedVertexTransform.h"
 #include "Runtime/GraphicsDevice/VertexTransforms.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 #include "Runtime/PlatformServices/Math/VertexKernels.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -40,6 +40,18 @@ SourceLayout ResolveSource(const BatchVertexData& data, uint32_t channelMask)
     if (s.extraSize == 0)
         s.extraChannel = -1;
     return s;
+}
+
+// Scales the three floats at p to unit length; a zero vector stays as it is.
+void NormalizeInPlace(uint8_t* p)
+{
+    float v[3];
+    std::memcpy(v, p, sizeof(v));
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length > 0.0f)
+        for (float& c : v)
+            c /= length;
+    std::memcpy(p, v, sizeof(v));
 }
 
 // Adds delta to two indices per step: the pair travels as one 32-bit word whose halves are
@@ -140,28 +152,62 @@ void CopyRebasedIndices(uint16_t* destination, const uint16_t* source, int count
 void* TransformBatchVertices(const Matrix4x4f& matrix, uint32_t transformFlags, void* destination,
                              const BatchVertexData& data, int firstVertex, int vertexCount, uint32_t channelMask)
 {
+    if (vertexCount <= 0)
+        return destination;
     const SourceLayout s = ResolveSource(data, channelMask);
     const BatchVertexStream& stream0 = data.streams[0];
-    StridedTransformArgs a;
-    a.matrix = matrix.GetPtr();
-    a.output = destination;
-    a.vertexCount = vertexCount;
-    a.stride = stream0.stride;
-    a.input = data.data + stream0.offset + size_t(firstVertex) * stream0.stride +
-              data.channels[kShaderChannelVertex].offset;
     const int positionOffset = data.channels[kShaderChannelVertex].offset;
-    a.normalOffset = s.normal ? int(data.channels[kShaderChannelNormal].offset) - positionOffset : -1;
-    a.tangentOffset = s.tangent ? int(data.channels[kShaderChannelTangent].offset) - positionOffset : -1;
+    const uint8_t* positions = data.data + stream0.offset + size_t(firstVertex) * stream0.stride + positionOffset;
+    const int normalOffset = s.normal ? int(data.channels[kShaderChannelNormal].offset) - positionOffset : -1;
+    const int tangentOffset = s.tangent ? int(data.channels[kShaderChannelTangent].offset) - positionOffset : -1;
+    const uint8_t* extra = nullptr;
+    int extraStride = 0;
     if (s.extraChannel >= 0)
     {
         const ChannelInfo& first = data.channels[s.extraChannel];
         const BatchVertexStream& stream = data.streams[first.stream];
-        a.copySource = data.data + stream.offset + size_t(firstVertex) * stream.stride + first.offset;
-        a.copyStride = stream.stride;
-        a.copySize = int(s.extraSize);
+        extra = data.data + stream.offset + size_t(firstVertex) * stream.stride + first.offset;
+        extraStride = stream.stride;
     }
-    a.flags = transformFlags;
-    return TransformVerticesStrided(a);
+    const bool renormalize = (transformFlags & kBatchTransformRenormalize) != 0;
+    // The CPU transform takes normals through the inverse transpose but leaves their length;
+    // batching renormalises them (and tangents) afterwards.
+    const uint32_t flags = renormalize ? uint32_t(kTransformNormalsInverseTranspose) : 0u;
+    const size_t stride = 12 + (s.normal ? 12 : 0) + s.extraSize + (s.tangent ? 16 : 0);
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    if (s.extraSize % 4 == 0)
+        TransformVerticesStridedDispatch(destination, matrix, vertexCount, positions, normalOffset, tangentOffset,
+                                         stream0.stride, extra, extraStride, int(s.extraSize), flags);
+    else
+    {
+        // The transform copies whole words; a block of, say, three half floats is copied here, and
+        // each vertex's transformed parts are moved around it.
+        const size_t head = 12 + (s.normal ? 12 : 0);
+        uint8_t parts[12 + 12 + 16];
+        uint8_t* at = out;
+        for (int v = 0; v < vertexCount; ++v, at += stride)
+        {
+            TransformVerticesStrided(parts, matrix, 1, positions + size_t(v) * stream0.stride, normalOffset,
+                                     tangentOffset, stream0.stride, nullptr, 0, 0, flags);
+            std::memcpy(at, parts, head);
+            std::memcpy(at + head, extra + size_t(v) * size_t(extraStride), s.extraSize);
+            if (s.tangent)
+                std::memcpy(at + head + s.extraSize, parts + head, 16);
+        }
+    }
+    if (renormalize && (s.normal || s.tangent))
+    {
+        const size_t normalAt = 12, tangentAt = 12 + (s.normal ? 12 : 0) + s.extraSize;
+        for (int v = 0; v < vertexCount; ++v, out += stride)
+        {
+            if (s.normal)
+                NormalizeInPlace(out + normalAt);
+            if (s.tangent)
+                NormalizeInPlace(out + tangentAt);
+        }
+        return out;
+    }
+    return out + stride * size_t(vertexCount);
 }
 
 uint32_t GetTransformedGeometryStride(uint32_t channelMask)

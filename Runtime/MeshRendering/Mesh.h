@@ -185,6 +185,10 @@ public:
     // Default streams for requested & ~available & the device's required channels.
     static void AddDefaultStreams(MeshBuffers& buffers, int vertexCount, uint32_t requestedChannels,
                                   uint32_t availableChannels);
+    // AddDefaultStreams for a record whose draw spans three vertex ranges of the caller's: the
+    // default streams cover the sum of the three counts (negative counts count as none).
+    static void PrepareBuffersForTotal(MeshBuffers& buffers, const MeshVertexTotals& totals, uint32_t requestedChannels,
+                                       uint32_t availableChannels);
     // How many default streams AddDefaultStreams would add.
     static int CountDefaultStreams(uint32_t requestedChannels, uint32_t availableChannels);
     void UnloadMeshBuffers();

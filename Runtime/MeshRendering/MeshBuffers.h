@@ -18,3 +18,10 @@ struct MeshDeviceBuffers
 // The draw record: index buffer, streams (own, additional, default; at most four) and the
 // declaration. The run walk reads the same record.
 using MeshBuffers = BatchMeshBuffers;
+
+// Three vertex counts of a caller's draw record (ranges it draws together); default streams made
+// for the record cover their sum.
+struct MeshVertexTotals
+{
+    int32_t counts[3] = {0, 0, 0};
+};

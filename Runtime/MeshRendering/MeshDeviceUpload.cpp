@@ -7,6 +7,9 @@
 #include "Runtime/MeshRendering/VertexFormat.h"
 #include "Runtime/PlatformServices/Log.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -191,6 +194,15 @@ void Mesh::AddDefaultStreams(MeshBuffers& buffers, int vertexCount, uint32_t req
             return;
         buffers.streams[buffers.streamCount++] = GetGfxDevice().GetDefaultVertexStream(IsNormalKind(c) ? 1 : 0, vertexCount);
     }
+}
+
+void Mesh::PrepareBuffersForTotal(MeshBuffers& buffers, const MeshVertexTotals& totals, uint32_t requested,
+                                  uint32_t available)
+{
+    int64_t total = 0;
+    for (int32_t count : totals.counts)
+        total += std::max<int32_t>(count, 0);
+    AddDefaultStreams(buffers, int(std::min<int64_t>(total, INT32_MAX)), requested, available);
 }
 
 namespace

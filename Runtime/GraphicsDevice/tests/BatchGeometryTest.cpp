@@ -170,7 +170,7 @@ TEST_P(TransformBatchVerticesTest, WritesPackedTransformedVertices)
     }
 }
 
-// 0x7F and 0xFF carry 36 extra bytes: past the packed kernels, through the generic loop.
+// 0x7F and 0xFF carry 36 extra bytes: past the packed kernels, through the strided routine.
 const TransformCase kTransformCases[] = {
     {"Position", 0x01, 12},
     {"PositionNormal", 0x03, 24},
@@ -198,6 +198,57 @@ TEST(TransformBatchVerticesStreams, ExtraBlockFromItsOwnStream)
     TransformBatchVertices(m, 0, outA.data(), interleaved.data, 1, 3, mask);
     TransformBatchVertices(m, 0, outB.data(), split.data, 1, 3, mask);
     EXPECT_EQ(outA, outB);
+}
+
+// A block that is not whole words (three half floats) lands byte for byte between the normal and
+// the tangent, with the transformed parts around it.
+TEST(TransformBatchVerticesStreams, AnOddSizedBlockKeepsItsBytesAndTheTangentFollows)
+{
+    // Stream 0: position 0, normal 12, uv0 as three halves 24, two bytes of padding, tangent 32.
+    const int vertexCount = 3, sourceStride = 48;
+    std::vector<uint8_t> bytes(size_t(sourceStride) * vertexCount);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7 + 3);
+    for (int v = 0; v < vertexCount; ++v)
+        for (int k = 0; k < 3; ++k)
+        {
+            const float position = Value(v, 0, k), normal = Value(v, 1, k), tangent = Value(v, 7, k);
+            std::memcpy(&bytes[size_t(v) * sourceStride + 4 * k], &position, 4);
+            std::memcpy(&bytes[size_t(v) * sourceStride + 12 + 4 * k], &normal, 4);
+            std::memcpy(&bytes[size_t(v) * sourceStride + 32 + 4 * k], &tangent, 4);
+        }
+    BatchVertexData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+    data.channels[kShaderChannelNormal] = ChannelInfo{0, 12, 0, 3};
+    data.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 24, 1, 3};
+    data.channels[kShaderChannelTangent] = ChannelInfo{0, 32, 0, 4};
+    data.streams[0].stride = uint8_t(sourceStride);
+    data.data = bytes.data();
+    data.availableChannels = 0x8B;
+    data.vertexCount = vertexCount;
+    const uint32_t mask = 0x8B;
+    VertexChannelLayout layout;
+    const uint32_t stride = BuildBatchVertexLayout(data, mask, layout);
+    ASSERT_EQ(stride, 46u);
+    EXPECT_EQ(layout.channels[kShaderChannelTexCoord0].offset, 24);
+    EXPECT_EQ(layout.channels[kShaderChannelTangent].offset, 30);
+    std::vector<uint8_t> out(stride * 2, 0xCD);
+    const Matrix4x4f m = TestMatrix();
+    EXPECT_EQ(TransformBatchVertices(m, 0, out.data(), data, 1, 2, mask), out.data() + out.size());
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const int v = 1 + i;
+        const uint8_t* o = out.data() + size_t(i) * stride;
+        const float p[3] = {Value(v, 0, 0), Value(v, 0, 1), Value(v, 0, 2)};
+        const float n[3] = {Value(v, 1, 0), Value(v, 1, 1), Value(v, 1, 2)};
+        const float t[3] = {Value(v, 7, 0), Value(v, 7, 1), Value(v, 7, 2)};
+        ExpectDirection(m, p, o, true);
+        ExpectDirection(m, n, o + 12, false);
+        EXPECT_EQ(std::memcmp(o + 24, &bytes[size_t(v) * sourceStride + 24], 6), 0);
+        ExpectDirection(m, t, o + 30, false);
+        EXPECT_EQ(std::memcmp(o + 42, &bytes[size_t(v) * sourceStride + 44], 4), 0) << "tangent w copied";
+    }
 }
 
 // Non-uniform scale: with the renormalise flag a normal keeps its angle to the surface and unit

@@ -105,6 +105,38 @@ TEST_F(MeshDeviceBuffersTest, RequiredColourGetsOneWhiteDefaultStream)
         EXPECT_EQ(data->data[size_t(i)], 255);
 }
 
+// A record spanning three ranges of 3, 4 and 5 vertices gets default streams for 12: one stream
+// for the normal (kind 1) and one for the colour (kind 0), after what the record held.
+TEST_F(MeshDeviceBuffersTest, DefaultStreamsForATotalCoverTheSumOfTheThreeCounts)
+{
+    GetGraphicsCaps().requiredVertexChannels = kShaderChannelNormalBit | kShaderChannelColorBit;
+    MeshBuffers buffers;
+    buffers.streamCount = 1;
+    const uint32_t pass = kShaderChannelVertexBit | kShaderChannelNormalBit | kShaderChannelColorBit;
+    Mesh::PrepareBuffersForTotal(buffers, MeshVertexTotals{{3, 4, 5}}, pass, kShaderChannelVertexBit);
+    ASSERT_EQ(buffers.streamCount, 3);
+    const uint8_t normalDefault[8] = {255, 0, 0, 0, 0, 0, 255, 0};
+    const uint8_t otherDefault[8] = {0, 0, 0, 0, 255, 255, 255, 255};
+    const uint8_t* expected[2] = {normalDefault, otherDefault};
+    for (int s = 1; s < 3; ++s)
+    {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(buffers.streams[s].stride, 8u);
+        const auto* data = static_cast<const MemoryVertexBuffer*>(buffers.streams[s].buffer);
+        ASSERT_NE(data, nullptr);
+        // Each count alone would fit in 8 elements; their sum takes the next power of two, 16.
+        ASSERT_EQ(data->data.size(), 16u * 8u);
+        for (size_t i = 0; i < data->data.size(); ++i)
+            ASSERT_EQ(data->data[i], expected[s - 1][i % 8]) << i;
+    }
+    // A negative count adds nothing: 5 vertices fit the streams already made.
+    MeshBuffers again;
+    Mesh::PrepareBuffersForTotal(again, MeshVertexTotals{{-40, 0, 5}}, pass, kShaderChannelVertexBit);
+    ASSERT_EQ(again.streamCount, 2);
+    EXPECT_EQ(again.streams[0].buffer, buffers.streams[1].buffer);
+    EXPECT_EQ(static_cast<const MemoryVertexBuffer*>(again.streams[0].buffer)->data.size(), 16u * 8u);
+}
+
 TEST_F(MeshDeviceBuffersTest, OneMaskAsksTheDeviceOnceAndANewMaskAgain)
 {
     MeshTest::MeshHolder mesh;

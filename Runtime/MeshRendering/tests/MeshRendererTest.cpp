@@ -1,5 +1,7 @@
 // The mesh filter and mesh renderer: the filter's mesh reaches the renderer, the renderer follows
-// its mesh's edits and destruction, and its bounds cover the sub-meshes it draws (clamped).
+// its mesh's edits and destruction, its bounds cover the sub-meshes it draws (clamped), and a
+// filter stored under the old field name loads its mesh.
+#include "PlayerData/Writer/SerializedFileWriter.h"
 #include "Runtime/GraphicsDevice/tests/BatchRecordingGfxDevice.h"
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/MeshRendering/tests/FakeBatchMesh.h"
@@ -9,9 +11,13 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -301,4 +307,96 @@ TEST_F(MeshRendererDrawTest, ThreeRenderersOfOneSmallMeshMakeOneDynamicBatch)
     ASSERT_EQ(m_Device.m_Batches.size(), 1u);
     EXPECT_EQ(m_Device.m_Batches[0].itemCount, 3u);
     EXPECT_TRUE(m_Device.m_DrawCalls.empty()) << "nothing drawn singly";
+}
+
+// A filter stored before its field was renamed: the file's tree names the mesh reference
+// "m_LodMesh", and loading through the persistent manager puts it into "m_Mesh".
+class MeshFilterOldFieldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureMeshRendererClasses();
+        char pattern[] = "/tmp/orvex-mesh-filter-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Root = pattern;
+        m_OwnsFileSystem = GetFileSystem() == nullptr;
+        if (m_OwnsFileSystem)
+            CreateFileSystemRegistry();
+        SetCurrentDirectory(m_Root);
+        m_OwnsManager = GetPersistentManagerInstance() == nullptr;
+        if (m_OwnsManager)
+            CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Loaded)
+            DestroySingleObject(object);
+        if (m_OwnsManager)
+            DestroyPersistentManager();
+        SetCurrentDirectory("");
+        if (m_OwnsFileSystem)
+            DestroyFileSystemRegistry();
+        std::filesystem::remove_all(m_Root);
+    }
+
+    std::string m_Root;
+    bool m_OwnsFileSystem = false;
+    bool m_OwnsManager = false;
+    std::vector<Object*> m_Loaded;
+};
+
+TEST_F(MeshFilterOldFieldTest, TheOldFieldNameLoadsIntoTheMesh)
+{
+    TypeTree meshTree, filterTree;
+    std::vector<uint8_t> meshBytes, filterBytes;
+    {
+        Mesh* mesh = MakeTriangleMeshes(1);
+        mesh->SetName("Box");
+        MeshTest::MeshTypeTree(*mesh, meshTree);
+        meshBytes = MeshTest::WriteObject(*mesh, kReadWriteFromSerializedFile);
+        DestroySingleObject(mesh);
+
+        Object* filter = ProduceObject(MeshFilter::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        TypeTreeTransfer transfer(filterTree, 0, filter, sizeof(MeshFilter));
+        filter->TransferTypeTree(transfer);
+        DestroySingleObject(filter);
+    }
+    const TypeTreeIterator field = FindTypeTreeNodeByPath(filterTree.Root(), "m_Mesh");
+    ASSERT_FALSE(field.IsNull());
+    filterTree.SetName(field, "m_LodMesh");
+    // The filter's bytes: the component's game object (none), then the mesh at path ID 1 of this
+    // file; each reference an int file ID and a 64-bit path ID.
+    auto appendReference = [&filterBytes](int32_t fileID, int64_t pathID)
+    {
+        const uint8_t* f = reinterpret_cast<const uint8_t*>(&fileID);
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&pathID);
+        filterBytes.insert(filterBytes.end(), f, f + 4);
+        filterBytes.insert(filterBytes.end(), p, p + 8);
+    };
+    appendReference(0, 0);
+    appendReference(0, 1);
+
+    SerializedFileWriter writer(15, false);
+    writer.SetHasTypeTrees(true);
+    writer.AddType(Mesh::kClassID, &meshTree);
+    writer.AddType(MeshFilter::kClassID, &filterTree);
+    writer.AddObject(1, SInt16(Mesh::kClassID), meshBytes);
+    writer.AddObject(2, SInt16(MeshFilter::kClassID), filterBytes);
+    std::string error;
+    ASSERT_TRUE(writer.WriteToFile(m_Root + "/meshes.assets", nullptr, &error)) << error;
+
+    MeshTest::LoggedErrors errors;
+    PersistentManager& persistent = GetPersistentManager();
+    const int32_t filterID = persistent.GetInstanceIDFromPathAndFileID("meshes.assets", 2);
+    const int32_t meshID = persistent.GetInstanceIDFromPathAndFileID("meshes.assets", 1);
+    auto* filter = dynamic_cast<MeshFilter*>(persistent.LoadObjectForPPtr(filterID));
+    ASSERT_NE(filter, nullptr);
+    m_Loaded.push_back(filter);
+    EXPECT_EQ(filter->GetMeshReference().GetInstanceID(), meshID);
+    auto* mesh = dynamic_cast<Mesh*>(persistent.LoadObjectForPPtr(meshID));
+    ASSERT_NE(mesh, nullptr);
+    m_Loaded.push_back(mesh);
+    EXPECT_STREQ(mesh->GetName(), "Box");
+    EXPECT_EQ(errors.Count(), 0u) << errors.Texts()[0];
 }

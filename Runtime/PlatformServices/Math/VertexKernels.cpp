@@ -60,6 +60,107 @@ inline __m128 TransformDirection(const Columns& m, const Byte* p)
     return _mm_add_ps(r, _mm_mul_ps(m.c2, _mm_set1_ps(LoadFloat(p + 8))));
 }
 
+// The same sums from a vector already loaded: lane k broadcast by a shuffle of a register, not
+// a load, so a vertex costs one load per vector and the bits equal TransformPoint's.
+inline __m128 TransformPointLanes(const Columns& m, __m128 p)
+{
+    __m128 r = _mm_mul_ps(m.c0, _mm_shuffle_ps(p, p, 0x00));
+    r = _mm_add_ps(r, _mm_mul_ps(m.c1, _mm_shuffle_ps(p, p, 0x55)));
+    r = _mm_add_ps(r, _mm_mul_ps(m.c2, _mm_shuffle_ps(p, p, 0xAA)));
+    return _mm_add_ps(r, m.c3);
+}
+
+inline __m128 TransformDirectionLanes(const Columns& m, __m128 d)
+{
+    __m128 r = _mm_mul_ps(m.c0, _mm_shuffle_ps(d, d, 0x00));
+    r = _mm_add_ps(r, _mm_mul_ps(m.c1, _mm_shuffle_ps(d, d, 0x55)));
+    return _mm_add_ps(r, _mm_mul_ps(m.c2, _mm_shuffle_ps(d, d, 0xAA)));
+}
+
+inline __m128 LoadVector(const Byte* p)
+{
+    return _mm_loadu_ps(reinterpret_cast<const float*>(p));
+}
+
+inline void StoreVector(Byte* p, __m128 v)
+{
+    _mm_storeu_ps(reinterpret_cast<float*>(p), v);
+}
+
+// Two packed position-normal vertices (12 floats in three vectors, the same layout out): each
+// output vector is three products and three sums over all four lanes, with the coefficients of
+// each lane's row and part set up once, so no lane idles as in a per-vertex three-float pass. A
+// direction lane adds -0.0, which leaves every value as it is, so the bits equal the reference's.
+struct PackedPairCoefficients
+{
+    __m128 a[3], b[3], c[3], d[3];
+};
+
+inline PackedPairCoefficients MakePackedPairCoefficients(const float* m)
+{
+    // Output vector k holds, lane by lane, these (row, is-point) pairs.
+    static constexpr int kRow[3][4] = {{0, 1, 2, 0}, {1, 2, 0, 1}, {2, 0, 1, 2}};
+    static constexpr bool kPoint[3][4] = {{true, true, true, false}, {false, false, true, true}, {true, false, false, false}};
+    PackedPairCoefficients k;
+    for (int v = 0; v < 3; ++v)
+    {
+        alignas(16) float a[4], b[4], c[4], d[4];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const int r = kRow[v][lane];
+            a[lane] = m[r];
+            b[lane] = m[4 + r];
+            c[lane] = m[8 + r];
+            d[lane] = kPoint[v][lane] ? m[12 + r] : -0.0f;
+        }
+        k.a[v] = _mm_load_ps(a);
+        k.b[v] = _mm_load_ps(b);
+        k.c[v] = _mm_load_ps(c);
+        k.d[v] = _mm_load_ps(d);
+    }
+    return k;
+}
+
+inline __m128 PackedPairLane(const PackedPairCoefficients& k, int v, __m128 x, __m128 y, __m128 z)
+{
+    __m128 r = _mm_mul_ps(k.a[v], x);
+    r = _mm_add_ps(r, _mm_mul_ps(k.b[v], y));
+    r = _mm_add_ps(r, _mm_mul_ps(k.c[v], z));
+    return _mm_add_ps(r, k.d[v]);
+}
+
+// Transforms pairs while two whole vertices remain; returns where it stopped.
+const Byte* TransformPackedPositionNormalPairs(const Byte* in, const Byte* end, const float* matrix, Byte*& out)
+{
+    const PackedPairCoefficients k = MakePackedPairCoefficients(matrix);
+    while (end - in >= 48)
+    {
+        Prefetch(in + 512);
+        Prefetch(in + 536);
+        // a = p0x p0y p0z n0x, b = n0y n0z p1x p1y, c = p1z n1x n1y n1z
+        const __m128 a = LoadVector(in), b = LoadVector(in + 16), c = LoadVector(in + 32);
+        const __m128 ab12 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)); // p0y p0y n0y n0y
+        const __m128 ab21 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)); // p0z p0z n0z n0z
+        const __m128 x0 = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 0, 0));
+        const __m128 y0 = _mm_shuffle_ps(ab12, ab12, _MM_SHUFFLE(2, 0, 0, 0));
+        const __m128 z0 = _mm_shuffle_ps(ab21, ab21, _MM_SHUFFLE(2, 0, 0, 0));
+        StoreVector(out, PackedPairLane(k, 0, x0, y0, z0));
+        const __m128 x1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 2, 3, 3));
+        const __m128 y1 = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 0, 0));
+        const __m128 z1 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(0, 0, 1, 1));
+        StoreVector(out + 16, PackedPairLane(k, 1, x1, y1, z1));
+        const __m128 bc21 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)); // p1x p1x n1x n1x
+        const __m128 bc32 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)); // p1y p1y n1y n1y
+        const __m128 x2 = _mm_shuffle_ps(bc21, bc21, _MM_SHUFFLE(2, 2, 2, 0));
+        const __m128 y2 = _mm_shuffle_ps(bc32, bc32, _MM_SHUFFLE(2, 2, 2, 0));
+        const __m128 z2 = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 0));
+        StoreVector(out + 32, PackedPairLane(k, 2, x2, y2, z2));
+        in += 48;
+        out += 48;
+    }
+    return in;
+}
+
 template <int kCopy, bool kNormal, bool kTangent>
 void TransformStrided(const void* input, const void* inputEnd, const void* copySource, const float* matrix,
                       void* output, int stride, const void* tangentSource)
@@ -70,6 +171,49 @@ void TransformStrided(const void* input, const void* inputEnd, const void* copyS
     const Byte* copy = static_cast<const Byte*>(copySource);
     const Byte* tangent = static_cast<const Byte*>(tangentSource);
     Byte* out = static_cast<Byte*>(output);
+    // Packed position-normal vertices, the commonest batched layout, go two at a time.
+    if constexpr (kCopy == 0 && kNormal && !kTangent)
+        if (stride == 24)
+            in = TransformPackedPositionNormalPairs(in, end, matrix, out);
+    // Every vertex but the last is read and written in whole 16-byte vectors: the position's and
+    // the normal's fourth lane is read from bytes that still lie in this vertex or the next one,
+    // and written into bytes that the next store (normal, copied bytes, tangent or the next
+    // vertex) overwrites. Three-float loads and stores (two loads or stores and a shuffle each)
+    // were what made the kernel slower than a plain 4 x 4 loop. The last vertex, and strides too
+    // short for the normal's read to stay inside the next vertex, take the exact path below.
+    constexpr int kNormalReach = kNormal ? 28 : 16; // bytes past `in` a wide read touches
+    if (stride >= kNormalReach - 12 && end - in > stride)
+    {
+        const Byte* last = end - stride;
+        while (in < last)
+        {
+            Prefetch(in + 512);
+            StoreVector(out, TransformPointLanes(m, LoadVector(in)));
+            out += 12;
+            if constexpr (kNormal)
+            {
+                StoreVector(out, TransformDirectionLanes(m, LoadVector(in + 12)));
+                out += 12;
+            }
+            if constexpr (kCopy > 0)
+            {
+                std::memcpy(out, copy, kCopy);
+                out += kCopy;
+                copy += stride;
+            }
+            if constexpr (kTangent)
+            {
+                const __m128 t = LoadVector(tangent);
+                // The w lane comes through unchanged: x, y, z transformed, then the stored w.
+                const __m128 xyz = TransformDirectionLanes(m, t);
+                const __m128 zw = _mm_unpackhi_ps(xyz, _mm_shuffle_ps(t, t, 0xFF)); // (z, w, ., .)
+                StoreVector(out, _mm_movelh_ps(xyz, zw));
+                out += 16;
+                tangent += stride;
+            }
+            in += stride;
+        }
+    }
     while (in < end)
     {
         Prefetch(in + 512);
