@@ -409,7 +409,7 @@ void PxRigidActor::release()
     KitDelete(this);
 }
 
-void PxRigidActor::setGlobalPose(const PxTransform& pose, bool)
+void PxRigidActor::setGlobalPose(const PxTransform& pose, bool autowake)
 {
     if (!Writable())
         return;
@@ -427,7 +427,9 @@ void PxRigidActor::setGlobalPose(const PxTransform& pose, bool)
             const btTransform world = ToBt(pose) * ToBt(self.getCMassLocalPose());
             m_Backend->body->setWorldTransform(world);
             m_Backend->body->setInterpolationWorldTransform(world);
-            m_Backend->body->activate(true);
+            // A sleeping body moved without autowake stays asleep where it was put.
+            if (autowake)
+                m_Backend->body->activate(true);
         }
     }
     else if (m_Scene != nullptr)
