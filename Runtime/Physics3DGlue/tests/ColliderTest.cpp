@@ -163,19 +163,28 @@ TEST_F(ColliderFilterTest, LayerChangeRewritesTheLayerByteAndKeepsWord2)
 TEST_F(ColliderFilterTest, TriggerOnABodyOnlyQueriesAndGivesSimulationBack)
 {
     GameObject& gameObject = MakeGameObject("Trigger");
-    AddTo<Rigidbody>(gameObject);
+    Rigidbody& body = AddTo<Rigidbody>(gameObject);
     BoxCollider& box = AddTo<BoxCollider>(gameObject);
+    box.SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
     box.SetIsTrigger(true);
     ActivateObject(gameObject);
     ASSERT_NE(box.GetShape(), nullptr);
     EXPECT_TRUE(ShapeFlagSet(box, PxShapeFlag::eTRIGGER_SHAPE));
     EXPECT_TRUE(ShapeFlagSet(box, PxShapeFlag::eSCENE_QUERY_SHAPE));
     EXPECT_FALSE(ShapeFlagSet(box, PxShapeFlag::eSIMULATION_SHAPE));
+    // Only triggers: a unit body centred on its origin.
+    EXPECT_EQ(body.GetCenterOfMass(), Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(body.GetInertiaTensor(), Vector3f(1.0f, 1.0f, 1.0f));
 
     box.SetIsTrigger(false);
     EXPECT_FALSE(ShapeFlagSet(box, PxShapeFlag::eTRIGGER_SHAPE));
     EXPECT_TRUE(ShapeFlagSet(box, PxShapeFlag::eSIMULATION_SHAPE));
     EXPECT_TRUE(ShapeFlagSet(box, PxShapeFlag::eSCENE_QUERY_SHAPE));
+    // The mass is spread over the box again: a unit cube of mass 1 at its centre.
+    const Vector3f center = body.GetCenterOfMass();
+    EXPECT_NEAR(center.y, 1.0f, 1e-6f);
+    EXPECT_NEAR(body.GetInertiaTensor().x, 1.0f / 6.0f, 1e-5f);
+    EXPECT_NEAR(body.GetInertiaTensor().z, 1.0f / 6.0f, 1e-5f);
 }
 
 TEST_F(ColliderFilterTest, IgnoreListAnswersTheFilterShader)
