@@ -281,6 +281,9 @@ void PxShape::setLocalPose(const PxTransform& pose)
         PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxShape::setLocalPose: pose is not valid.");
         return;
     }
+    // The same pose again (a body moved with its own collider on it) needs no rebuild of the body.
+    if (pose == m_LocalPose)
+        return;
     m_LocalPose = pose;
     Changed(false);
 }
