@@ -281,6 +281,9 @@ void PxShape::setLocalPose(const PxTransform& pose)
         PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxShape::setLocalPose: pose is not valid.");
         return;
     }
+    // The same pose again (a body moved with its own collider on it) needs no rebuild of the body.
+    if (pose == m_LocalPose)
+        return;
     m_LocalPose = pose;
     Changed(false);
 }
@@ -409,7 +412,7 @@ void PxRigidActor::release()
     KitDelete(this);
 }
 
-void PxRigidActor::setGlobalPose(const PxTransform& pose, bool)
+void PxRigidActor::setGlobalPose(const PxTransform& pose, bool autowake)
 {
     if (!Writable())
         return;
@@ -427,7 +430,9 @@ void PxRigidActor::setGlobalPose(const PxTransform& pose, bool)
             const btTransform world = ToBt(pose) * ToBt(self.getCMassLocalPose());
             m_Backend->body->setWorldTransform(world);
             m_Backend->body->setInterpolationWorldTransform(world);
-            m_Backend->body->activate(true);
+            // A sleeping body moved without autowake stays asleep where it was put.
+            if (autowake)
+                m_Backend->body->activate(true);
         }
     }
     else if (m_Scene != nullptr)

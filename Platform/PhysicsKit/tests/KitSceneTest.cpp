@@ -100,6 +100,23 @@ TEST_F(KitSceneTest, DroppedBoxRestsOnTheStaticBox)
     EXPECT_GT(std::fabs(kit.events.reports.front().normalImpulse), 0.0f);
 }
 
+// A pose set without autowake moves a sleeping body and leaves it asleep; with autowake it wakes.
+TEST_F(KitSceneTest, PoseWithoutAutowakeLeavesASleepingBodyAsleep)
+{
+    KitTestContext kit;
+    PxScene* scene = kit.CreateScene();
+    PxRigidDynamic* box = kit.AddDynamicBox(*scene, PxVec3(0, 3.0f, 0), PxVec3(0.5f, 0.5f, 0.5f));
+    box->putToSleep();
+    box->setGlobalPose(PxTransform(PxVec3(1.0f, 3.0f, 0)), false);
+    EXPECT_TRUE(box->isSleeping());
+    EXPECT_EQ(box->getGlobalPose().p, PxVec3(1.0f, 3.0f, 0));
+    kit.Step(*scene);
+    EXPECT_TRUE(box->isSleeping());
+    EXPECT_EQ(box->getGlobalPose().p, PxVec3(1.0f, 3.0f, 0));
+    box->setGlobalPose(PxTransform(PxVec3(2.0f, 3.0f, 0)), true);
+    EXPECT_FALSE(box->isSleeping());
+}
+
 struct SlideRow
 {
     const char* name;

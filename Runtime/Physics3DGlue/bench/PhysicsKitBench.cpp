@@ -38,7 +38,9 @@ void EnsureEngine()
 {
     static const bool ready = [] {
         InitializeMainThreadAllocators();
-        CreateJobScheduler(3);
+        // The folder's other benchmarks may have made it already.
+        if (!JobSchedulerExists())
+            CreateJobScheduler(3);
         return true;
     }();
     (void)ready;

@@ -2,6 +2,9 @@
 // geometry gets under scale, and the bounds queries.
 #include "Runtime/Physics3DGlue/tests/ColliderTestSupport.h"
 
+#include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/MeshFilter.h"
+#include "Runtime/MeshRendering/MeshRenderer.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics3DGlue/CapsuleCollider.h"
 #include "Runtime/Physics3DGlue/SphereCollider.h"
@@ -160,19 +163,28 @@ TEST_F(ColliderFilterTest, LayerChangeRewritesTheLayerByteAndKeepsWord2)
 TEST_F(ColliderFilterTest, TriggerOnABodyOnlyQueriesAndGivesSimulationBack)
 {
     GameObject& gameObject = MakeGameObject("Trigger");
-    AddTo<Rigidbody>(gameObject);
+    Rigidbody& body = AddTo<Rigidbody>(gameObject);
     BoxCollider& box = AddTo<BoxCollider>(gameObject);
+    box.SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
     box.SetIsTrigger(true);
     ActivateObject(gameObject);
     ASSERT_NE(box.GetShape(), nullptr);
     EXPECT_TRUE(ShapeFlagSet(box, PxShapeFlag::eTRIGGER_SHAPE));
     EXPECT_TRUE(ShapeFlagSet(box, PxShapeFlag::eSCENE_QUERY_SHAPE));
     EXPECT_FALSE(ShapeFlagSet(box, PxShapeFlag::eSIMULATION_SHAPE));
+    // Only triggers: a unit body centred on its origin.
+    EXPECT_EQ(body.GetCenterOfMass(), Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(body.GetInertiaTensor(), Vector3f(1.0f, 1.0f, 1.0f));
 
     box.SetIsTrigger(false);
     EXPECT_FALSE(ShapeFlagSet(box, PxShapeFlag::eTRIGGER_SHAPE));
     EXPECT_TRUE(ShapeFlagSet(box, PxShapeFlag::eSIMULATION_SHAPE));
     EXPECT_TRUE(ShapeFlagSet(box, PxShapeFlag::eSCENE_QUERY_SHAPE));
+    // The mass is spread over the box again: a unit cube of mass 1 at its centre.
+    const Vector3f center = body.GetCenterOfMass();
+    EXPECT_NEAR(center.y, 1.0f, 1e-6f);
+    EXPECT_NEAR(body.GetInertiaTensor().x, 1.0f / 6.0f, 1e-5f);
+    EXPECT_NEAR(body.GetInertiaTensor().z, 1.0f / 6.0f, 1e-5f);
 }
 
 TEST_F(ColliderFilterTest, IgnoreListAnswersTheFilterShader)
@@ -281,6 +293,82 @@ TEST_F(ColliderScaledSizeTest, CapsuleBadDirectionBoundsActAsX)
     EXPECT_FLOAT_EQ(bounds.GetExtent().y, 0.5f);
     EXPECT_FLOAT_EQ(bounds.GetExtent().z, 0.5f);
     EXPECT_EQ(capsule.GetDirection(), 7);
+}
+
+// The resets fit the renderer's local bounds, or take the defaults without a renderer.
+class ColliderResetTest : public ColliderFixture
+{
+protected:
+    void TearDown() override
+    {
+        ColliderFixture::TearDown();
+        if (m_Mesh != nullptr)
+            DestroySingleObject(m_Mesh);
+        m_Mesh = nullptr;
+    }
+
+    // A game object whose renderer's mesh spans (-1, 0, -0.5) to (3, 4, 0.5): centre (1, 2, 0),
+    // extents (2, 2, 0.5).
+    GameObject& MakeRenderedObject()
+    {
+        m_Mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Mesh->Reset();
+        m_Mesh->AfterLoad(4);
+        const Vector3f vertices[] = {Vector3f(-1, 0, -0.5f), Vector3f(3, 0, 0.5f), Vector3f(0, 4, 0)};
+        m_Mesh->SetVertices(vertices, 3);
+        m_Mesh->SetSubMeshCount(1);
+        const int32_t indices[] = {0, 1, 2};
+        m_Mesh->SetTrianglesInt(0, indices, 3);
+        GameObject& gameObject = MakeGameObject("Rendered");
+        AddTo<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(m_Mesh->GetInstanceID()));
+        m_Renderer = &AddTo<MeshRenderer>(gameObject);
+        m_Renderer->SetSharedMesh(PPtr<Mesh>(m_Mesh->GetInstanceID()));
+        return gameObject;
+    }
+
+    // The renderer lets go of the mesh before either is destroyed.
+    void ReleaseMesh()
+    {
+        if (m_Renderer != nullptr)
+            m_Renderer->SetSharedMesh(PPtr<Mesh>());
+        if (GameObject* gameObject = m_Renderer != nullptr ? m_Renderer->GetGameObjectPtr() : nullptr)
+            gameObject->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>());
+        m_Renderer = nullptr;
+    }
+
+    Mesh* m_Mesh = nullptr;
+    MeshRenderer* m_Renderer = nullptr;
+};
+
+TEST_F(ColliderResetTest, ResetsFitTheRendererBoundsOrTakeTheDefaults)
+{
+    for (const bool rendered : {true, false})
+    {
+        SCOPED_TRACE(rendered ? "rendered" : "without a renderer");
+        GameObject& gameObject = rendered ? MakeRenderedObject() : MakeGameObject("Bare");
+        BoxCollider& box = AddTo<BoxCollider>(gameObject);
+        SphereCollider& sphere = AddTo<SphereCollider>(gameObject);
+        CapsuleCollider& capsule = AddTo<CapsuleCollider>(gameObject);
+        box.SetSize(Vector3f(7, 7, 7));
+        box.SetCenter(Vector3f(5, 5, 5));
+        sphere.SetRadius(9.0f);
+        capsule.SetDirection(0);
+        capsule.SetRadius(0.1f);
+        box.ResetWithContext();
+        sphere.ResetWithContext();
+        capsule.ResetWithContext();
+        const Vector3f center = rendered ? Vector3f(1, 2, 0) : Vector3f(0, 0, 0);
+        EXPECT_EQ(box.GetSize(), rendered ? Vector3f(4, 4, 1) : Vector3f(1, 1, 1));
+        EXPECT_EQ(box.GetCenter(), center);
+        EXPECT_FLOAT_EQ(sphere.GetRadius(), rendered ? 2.0f : 0.5f);
+        EXPECT_EQ(sphere.GetCenter(), center);
+        // The capsule stands along Y: its radius from X and Z, its height from Y.
+        EXPECT_FLOAT_EQ(capsule.GetRadius(), rendered ? 2.0f : 0.5f);
+        EXPECT_FLOAT_EQ(capsule.GetHeight(), rendered ? 4.0f : 1.0f);
+        EXPECT_EQ(capsule.GetCenter(), center);
+        EXPECT_EQ(capsule.GetDirection(), 1);
+        ReleaseMesh();
+    }
 }
 
 using ColliderBoundsTest = ColliderFixture;

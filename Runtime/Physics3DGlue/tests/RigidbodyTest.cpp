@@ -1,6 +1,7 @@
 #include "Runtime/Physics3DGlue/tests/RigidbodyTestSupport.h"
 
 #include "Runtime/ObjectModel/RootMotionData.h"
+#include "Runtime/Physics3DGlue/BoxCollider.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 
 #include <cmath>
@@ -61,13 +62,33 @@ TEST_F(RigidbodyValuesTest, ForcesAreDroppedOnKinematicBodies)
     EXPECT_EQ(body.GetVelocity().x, 0.0f);
 }
 
-TEST_F(RigidbodyValuesTest, ReleasingARotationConstraintWakesTheBody)
+// Only a released axis wakes a sleeping body; locking more axes leaves it asleep, with and without
+// a simulation shape (the two ways the mass distribution is recomputed).
+TEST_F(RigidbodyValuesTest, ReleasingAConstraintWakesTheBodyAndAddingOneDoesNot)
 {
-    Rigidbody& body = MakeActiveBody();
-    body.SetConstraints(Rigidbody::kFreezeRotation);
-    body.GetActor()->putToSleep();
-    body.SetConstraints(96);
-    EXPECT_FALSE(body.IsSleeping());
+    struct Case
+    {
+        int from;
+        int to;
+        bool withBox;
+        bool wakes;
+    };
+    const Case cases[] = {{112, 96, false, true},  {96, 112, false, false}, {112, 96, true, true},
+                          {96, 112, true, false},  {0, 2, true, false},     {2, 0, true, true},
+                          {14, 126, true, false},  {126, 14, false, true}};
+    for (const Case& c : cases)
+    {
+        Rigidbody& body = MakeActiveBody();
+        if (c.withBox)
+            AddComponent(body.GetGameObject(), BoxCollider::kClassID);
+        ASSERT_EQ(body.GetActor()->getNbShapes(), c.withBox ? 1u : 0u);
+        body.SetConstraints(c.from);
+        body.GetActor()->putToSleep();
+        ASSERT_TRUE(body.IsSleeping());
+        body.SetConstraints(c.to);
+        EXPECT_EQ(body.GetConstraints(), c.to);
+        EXPECT_EQ(body.IsSleeping(), !c.wakes) << c.from << " to " << c.to << (c.withBox ? " with a box" : "");
+    }
 }
 
 TEST_F(RigidbodyValuesTest, KinematicChangesBroadcastOnlyWhenTheKitChanges)
@@ -100,8 +121,7 @@ TEST_F(RigidbodyValuesTest, BodyWithoutSimulationShapesGetsUnitInertiaAtItsOrigi
     EXPECT_EQ(body.GetInertiaTensor(), Vector3f(1.0f, 1.0f, 1.0f));
 }
 
-// Open: the velocity does not yet survive the cycle (the off-scene actor loses it); kept disabled
-// until that is mended so the rest of the suite stays green.
+// The actor leaves the scene and comes back with what it held.
 TEST_F(RigidbodyValuesTest, DeactivateThenActivateKeepsVelocityAndMassSettings)
 {
     Rigidbody& body = MakeActiveBody();
