@@ -64,13 +64,8 @@ enum CameraRenderFlags : uint32_t
     kRenderFlagKeepIntermediateRenderers = 0x40,
 };
 
-// Bits of CameraCullingParameters::cullFlag.
-enum CameraCullFlags : uint32_t
-{
-    kCullFlagForceEvenIfCameraIsNotActive = 1,
-    kCullFlagOcclusionCull = 2,
-    kCullFlagNeedsLighting = 4,
-};
+// The bits of CameraCullingParameters::cullFlag (CameraCullFlags) are declared with the culling
+// records (Runtime/GraphicsResources/Renderers/CullResults.h).
 
 class Camera : public Behaviour, public RenderManagerCamera
 {
