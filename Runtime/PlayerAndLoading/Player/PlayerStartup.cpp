@@ -124,7 +124,8 @@ void InstallMaterialHooks()
 
 // The temporary render-texture pool: collected each frame and after each level, emptied at
 // clean-up; activation and the pool ask the render manager for cameras and the window. The
-// screen overlays draw through the camera layer's GUI-texture drawer.
+// screen overlays draw through the camera layer's GUI-texture drawer. Script behaviours with
+// "OnRenderObject" join the render manager's list.
 void InstallRenderTextureHooks()
 {
     GetPlayerLoopNeighbours().collectTemporaryRenderTextures = &CollectTemporaryRenderTextures;
@@ -132,6 +133,7 @@ void InstallRenderTextureHooks()
     GetLevelIntegrationHooks().collectTemporaryRenderBuffers = &CollectAllTemporaryRenderTextures;
     GetPlayerCleanupHooks().flushTemporaryBufferPool = &FlushTempBufferPool;
     InstallRenderTargetHooks();
+    InstallRenderManagerScriptingHooks();
     InstallScreenOverlayDrawer();
 }
 
