@@ -1,5 +1,6 @@
 #include "Runtime/CameraRendering/Camera.h"
 
+#include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"

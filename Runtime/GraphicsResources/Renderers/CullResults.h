@@ -31,8 +31,8 @@ class Camera;
 class Light;
 class Shader;
 
-// Cull flags (CameraCullingParameters::cullFlags).
-enum CullFlag : uint32_t
+// Cull flags (CameraCullingParameters::cullFlag).
+enum CameraCullFlags : uint32_t
 {
     // Cull even when the camera is disabled or its game object inactive (explicit renders).
     kCullFlagForceEvenIfCameraIsNotActive = 1u << 0,
@@ -75,7 +75,7 @@ struct CameraCullingParameters
     Shader* replacementShader = nullptr;
     // The interned tag name ID; -1 for none.
     int32_t replacementTagID = -1;
-    uint32_t cullFlags = 0;
+    uint32_t cullFlag = 0;
     // Handed through unchanged into the results for the lighting subsystem (0 from the render
     // manager; reflection-probe renders pass their own).
     uintptr_t callerWords[2] = {0, 0};

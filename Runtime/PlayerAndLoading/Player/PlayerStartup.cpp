@@ -42,6 +42,7 @@
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotTextures.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/ShadersAndMaterials/BuiltinTimeShaderParams.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/PlayerAndLoading/Player/WebStream.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
@@ -153,6 +154,7 @@ void InstallShaderHooks()
     // A loaded level's renderers join the scene before its first frame.
     GetLevelIntegrationHooks().updateAllRenderers = &UpdateAllRenderers;
     GetPlayerLoopNeighbours().shaderEndOfFrame = &Shader::ProcessPendingShaders;
+    GetPlayerLoopNeighbours().setBuiltinTimeShaderParams = &SetBuiltinTimeShaderParams;
 }
 
 // The quality level applies again after every load (the loaded textures and LOD groups take it).
