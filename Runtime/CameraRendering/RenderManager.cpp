@@ -4,7 +4,9 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingModuleHooks.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
 
@@ -124,11 +126,13 @@ bool RenderManager::CullAndRenderCamera(RenderManagerCamera& camera)
 {
     if (!camera.IsEnabled())
         return false;
-    camera.Cull();
+    // the results live on this stack frame from just before the cull to just after the render
+    CullResults results;
+    camera.Cull(results);
     // a camera disabled by its own pre-cull handlers is culled but not rendered
     if (!camera.IsEnabled())
         return false;
-    camera.Render();
+    camera.Render(results, GetGlobalShaderState(), kRenderFlagSetRenderTarget);
     return true;
 }
 

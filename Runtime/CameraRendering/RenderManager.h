@@ -23,7 +23,7 @@
 #include <vector>
 
 class Camera;
-class CullResults;
+struct CullResults;
 class GfxDevice;
 struct GlobalShaderState;
 
@@ -60,8 +60,10 @@ public:
     virtual int32_t GetTargetDisplay() const { return 0; }
     // The window rectangle changed (SetWindowRect).
     virtual void OnWindowSizeChanged() {}
-    virtual void Cull() {}
-    virtual void Render() {}
+    // The render manager's per-camera pass: cull into fresh results, then (still enabled) render
+    // them with the shared pass context and flags 2.
+    virtual void Cull(CullResults& results) = 0;
+    virtual void Render(CullResults& results, GlobalShaderState& passContext, uint32_t renderFlags) = 0;
 
     // Used by the enlarged screenshot capture.
     virtual Rectf GetNormalizedViewportRect() const = 0;

@@ -49,8 +49,8 @@ public:
     bool IsEnabled() const override { return m_Enabled; }
     int32_t GetTargetDisplay() const override { return m_Display; }
     void OnWindowSizeChanged() override { Record("resized"); }
-    void Cull() override { Record("cull"); }
-    void Render() override
+    void Cull(CullResults&) override { Record("cull"); }
+    void Render(CullResults&, GlobalShaderState&, uint32_t) override
     {
         Record("render");
         if (m_OnRender)

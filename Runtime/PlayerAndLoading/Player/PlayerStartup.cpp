@@ -123,7 +123,8 @@ void InstallMaterialHooks()
 
 // The temporary render-texture pool: collected each frame and after each level, emptied at
 // clean-up; activation and the pool ask the render manager for cameras and the window. The
-// screen overlays draw through the camera layer's GUI-texture drawer.
+// screen overlays draw through the camera layer's GUI-texture drawer. Script behaviours with
+// "OnRenderObject" join the render manager's list.
 void InstallRenderTextureHooks()
 {
     GetPlayerLoopNeighbours().collectTemporaryRenderTextures = &CollectTemporaryRenderTextures;
@@ -131,6 +132,7 @@ void InstallRenderTextureHooks()
     GetLevelIntegrationHooks().collectTemporaryRenderBuffers = &CollectAllTemporaryRenderTextures;
     GetPlayerCleanupHooks().flushTemporaryBufferPool = &FlushTempBufferPool;
     InstallRenderTargetHooks();
+    InstallRenderManagerScriptingHooks();
     InstallScreenOverlayDrawer();
 }
 
