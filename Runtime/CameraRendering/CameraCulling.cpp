@@ -299,7 +299,9 @@ void CalculateCullingParameters(const Camera& camera, SceneCullingParameters& ou
 
 float GetShadowDistanceForCamera(const Camera& camera)
 {
-    float distance = GetQualitySettings().GetShadowDistance();
+    // Without quality settings (tests, tools) only the far plane limits it.
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    float distance = quality != nullptr ? quality->GetShadowDistance() : camera.GetFar();
     if (camera.GetFar() < distance)
         distance = camera.GetFar();
     return distance;
