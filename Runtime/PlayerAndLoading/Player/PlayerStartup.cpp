@@ -1,5 +1,6 @@
 #include "Runtime/PlayerAndLoading/Player/PlayerStartup.h"
 
+#include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/CameraRendering/ScreenOverlayGUIDrawer.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -145,12 +146,13 @@ void LoadBuiltinShaders()
     Shader::GetClearShader();
 }
 
-// Shaders: the language's tables and the built-in shaders at graphics start, the pending
-// rechecks and fallbacks once a frame.
+// Shaders: the language's tables, the built-in shaders and the graphics settings' preloaded
+// variants at graphics start, the pending rechecks and fallbacks once a frame.
 void InstallShaderHooks()
 {
     GetLevelIntegrationHooks().createShaderStaticTables = &Shader::CreateStaticTables;
     GetLevelIntegrationHooks().loadBuiltinErrorShader = &LoadBuiltinShaders;
+    GetLevelIntegrationHooks().warmupPreloadedShaderVariants = &PreloadGraphicsSettingsShaders;
     // A loaded level's renderers join the scene before its first frame.
     GetLevelIntegrationHooks().updateAllRenderers = &UpdateAllRenderers;
     GetPlayerLoopNeighbours().shaderEndOfFrame = &Shader::ProcessPendingShaders;
