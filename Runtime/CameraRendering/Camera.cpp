@@ -64,6 +64,7 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(la
     m_NonObliqueProjection.SetIdentity();
     m_BackGroundColor = kDefaultBackgroundColor;
     m_RenderLoop = CreateCameraRenderLoop(*this);
+    RefreshBackBufferTargets();
 }
 
 Camera::~Camera()
@@ -167,6 +168,7 @@ void Camera::AfterLoad(int mode)
 
 void Camera::AddToManager()
 {
+    RefreshBackBufferTargets();
     GetRenderManager().AddCamera(this);
     ResetImplicitAspect();
     m_LastPosition = GetPosition();
@@ -515,7 +517,11 @@ void Camera::SetTargetBuffersFromTexture(RenderTexture* texture)
         color = texture->GetColorSurfaceHandle();
         depth = texture->GetDepthSurfaceHandle();
     }
-    // null handles stand for the device's back buffer (see GetTargetColorBuffer)
+    else if (GfxDeviceExists())
+    {
+        color = GetGfxDevice().GetBackBufferColorSurface();
+        depth = GetGfxDevice().GetBackBufferDepthSurface();
+    }
     SetTargetBuffers(texture, 1, &color, depth, nullptr);
 }
 
@@ -555,8 +561,17 @@ void Camera::SetTargetBuffers(RenderTexture* texture, int colorCount, const Rend
 
 bool Camera::TargetsBackBuffer() const
 {
-    return m_TargetTexture.GetInstanceID() == 0 && m_TargetBuffersOriginatedFrom.GetInstanceID() == 0 &&
-           !m_TargetColorBuffer[0].IsValid();
+    return m_TargetTexture.GetInstanceID() == 0 && m_TargetBuffersOriginatedFrom.GetInstanceID() == 0;
+}
+
+void Camera::RefreshBackBufferTargets()
+{
+    // The shell may replace the back buffer's surfaces (a new size, a lost device): a camera that
+    // renders to the back buffer takes the current ones rather than keeping a stale pointer.
+    if (!TargetsBackBuffer() || m_TargetColorBufferCount > 1 || !GfxDeviceExists())
+        return;
+    m_TargetColorBuffer[0] = GetGfxDevice().GetBackBufferColorSurface();
+    m_TargetDepthBuffer = GetGfxDevice().GetBackBufferDepthSurface();
 }
 
 RenderSurfaceHandle Camera::GetTargetColorBuffer(int index) const
@@ -568,7 +583,7 @@ RenderSurfaceHandle Camera::GetTargetColorBuffer(int index) const
 
 RenderSurfaceHandle Camera::GetTargetDepthBuffer() const
 {
-    if (TargetsBackBuffer() && !m_TargetDepthBuffer.IsValid() && GfxDeviceExists())
+    if (TargetsBackBuffer() && GfxDeviceExists())
         return GetGfxDevice().GetBackBufferDepthSurface();
     return m_TargetDepthBuffer;
 }

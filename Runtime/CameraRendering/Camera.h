@@ -196,6 +196,9 @@ public:
     RenderSurfaceHandle GetTargetDepthBuffer() const;
     // No target texture, no explicit buffers: the camera renders to the back buffer.
     bool TargetsBackBuffer() const;
+    // Stores the device's current back-buffer surfaces when the camera renders to the back buffer
+    // (made, added to the render manager, and before each of its passes).
+    void RefreshBackBufferTargets();
     PPtr<RenderTexture> GetTargetBuffersOwner() const { return m_TargetBuffersOriginatedFrom; }
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }

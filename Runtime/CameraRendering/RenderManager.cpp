@@ -127,6 +127,8 @@ bool RenderManager::CullAndRenderCamera(RenderManagerCamera& camera)
 {
     if (!camera.IsEnabled())
         return false;
+    if (Camera* real = dynamic_cast<Camera*>(&camera))
+        real->RefreshBackBufferTargets();
     // the results live on this stack frame from just before the cull to just after the render
     CullResults results;
     camera.Cull(results);

@@ -95,7 +95,8 @@ public:
     float GetDepth() const override { return 0.0f; }
     bool HasTargetTexture() const override { return true; }
     bool IsEnabled() const override { return true; }
-    void Render() override
+    void Cull(CullResults&) override {}
+    void Render(CullResults&, GlobalShaderState&, uint32_t) override
     {
         if (m_OnRender)
             m_OnRender();
