@@ -1,9 +1,15 @@
 #include "Runtime/CameraRendering/RenderManager.h"
 
+#include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingModuleHooks.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
-#include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/GraphicsResources/ViewportRects.h"
 
 #include <algorithm>
 #include <cassert>
@@ -39,8 +45,9 @@ RenderManager::~RenderManager() = default;
 void RenderManager::InsertSorted(std::vector<RenderManagerCamera*>& list, RenderManagerCamera* camera)
 {
     const float depth = camera->GetDepth();
-    auto at = std::find_if(list.begin(), list.end(),
-                           [depth](const RenderManagerCamera* other) { return other->GetDepth() > depth; });
+    auto at = std::find_if(list.begin(), list.end(), [depth](const RenderManagerCamera* other) {
+        return other != nullptr && other->GetDepth() > depth;
+    });
     list.insert(at, camera);
 }
 
@@ -74,11 +81,37 @@ void RenderManager::RemoveCamera(RenderManagerCamera* camera)
         EraseCamera(m_OffscreenCameras, camera);
     }
     if (m_CurrentCamera == camera)
-        m_CurrentCamera = m_Cameras.empty() ? nullptr : m_Cameras.front();
+        m_CurrentCamera = FirstCamera();
+}
+
+void RenderManager::ForgetCamera(RenderManagerCamera* camera)
+{
+    EraseCamera(m_CamerasToAdd, camera);
+    EraseCamera(m_CamerasToRemove, camera);
+    for (auto* list : {&m_Cameras, &m_OffscreenCameras})
+    {
+        if (m_InsideRendering)
+            std::replace(list->begin(), list->end(), camera, static_cast<RenderManagerCamera*>(nullptr));
+        else
+            EraseCamera(*list, camera);
+    }
+    if (m_CurrentCamera == camera)
+        m_CurrentCamera = FirstCamera();
+}
+
+RenderManagerCamera* RenderManager::FirstCamera() const
+{
+    for (RenderManagerCamera* camera : m_Cameras)
+        if (camera != nullptr)
+            return camera;
+    return nullptr;
 }
 
 void RenderManager::ApplyPendingChanges()
 {
+    // slots of cameras that went away during the pass
+    EraseCamera(m_Cameras, nullptr);
+    EraseCamera(m_OffscreenCameras, nullptr);
     // removals first, so a camera removed and added again in one pass ends in its sorted place
     std::vector<RenderManagerCamera*> remove;
     remove.swap(m_CamerasToRemove);
@@ -90,19 +123,34 @@ void RenderManager::ApplyPendingChanges()
         AddCamera(camera);
 }
 
+bool RenderManager::CullAndRenderCamera(RenderManagerCamera& camera)
+{
+    if (!camera.IsEnabled())
+        return false;
+    if (Camera* real = dynamic_cast<Camera*>(&camera))
+        real->RefreshBackBufferTargets();
+    // the results live on this stack frame from just before the cull to just after the render
+    CullResults results;
+    camera.Cull(results);
+    // a camera disabled by its own pre-cull handlers is culled but not rendered
+    if (!camera.IsEnabled())
+        return false;
+    camera.Render(results, GetGlobalShaderState(), kRenderFlagSetRenderTarget);
+    return true;
+}
+
 void RenderManager::RenderOffscreenCameras()
 {
     m_InsideRendering = true;
     int32_t saved[4];
     std::copy(m_CurrentViewport, m_CurrentViewport + 4, saved);
-    for (RenderManagerCamera* camera : m_OffscreenCameras)
+    // indices: the list does not change while inside rendering, but slots may empty
+    for (size_t i = 0; i < m_OffscreenCameras.size(); ++i)
     {
+        RenderManagerCamera* camera = m_OffscreenCameras[i];
         m_CurrentCamera = camera;
-        if (!camera->IsEnabled())
-            continue;
-        camera->Cull();
-        if (camera->IsEnabled())
-            camera->Render();
+        if (camera != nullptr)
+            CullAndRenderCamera(*camera);
     }
     std::copy(saved, saved + 4, m_CurrentViewport);
     m_InsideRendering = false;
@@ -111,29 +159,31 @@ void RenderManager::RenderOffscreenCameras()
 
 void RenderManager::RenderCameras()
 {
-    ClearWindow(m_WindowRect);
     m_InsideRendering = true;
-    for (RenderManagerCamera* camera : m_Cameras)
+    bool anyRendered = false;
+    for (size_t i = 0; i < m_Cameras.size(); ++i)
     {
+        RenderManagerCamera* camera = m_Cameras[i];
         // only display 0 is active on this platform
-        if (camera->GetTargetDisplay() != 0)
+        if (camera != nullptr && camera->GetTargetDisplay() != 0)
             continue;
         m_CurrentCamera = camera;
-        if (!camera->IsEnabled())
-            continue;
-        camera->Cull();
-        if (camera->IsEnabled())
-            camera->Render();
+        if (camera != nullptr && CullAndRenderCamera(*camera))
+            anyRendered = true;
     }
     m_InsideRendering = false;
     ApplyPendingChanges();
+    // with no camera on screen the frame still gets a known colour
+    if (!anyRendered)
+        ClearWindow(m_WindowRect);
 }
 
 void RenderManager::SetWindowRect(const Rectf& rect)
 {
     m_WindowRect = rect;
-    for (RenderManagerCamera* camera : m_Cameras)
-        camera->OnWindowSizeChanged();
+    for (size_t i = 0; i < m_Cameras.size(); ++i)
+        if (RenderManagerCamera* camera = m_Cameras[i])
+            camera->OnWindowSizeChanged();
 }
 
 void RenderManager::SetCurrentViewport(const int32_t viewport[4])
@@ -145,7 +195,7 @@ RenderManagerCamera* RenderManager::FindCamera(int32_t instanceID) const
 {
     for (const auto* list : {&m_Cameras, &m_OffscreenCameras})
         for (RenderManagerCamera* camera : *list)
-            if (camera->GetInstanceID() == instanceID)
+            if (camera != nullptr && camera->GetInstanceID() == instanceID)
                 return camera;
     return nullptr;
 }
@@ -163,10 +213,96 @@ void RenderManager::Reset()
     SetCurrentViewport(initial);
 }
 
+int32_t RenderManager::GetAllCamerasCount() const
+{
+    return static_cast<int32_t>(m_Cameras.size() + m_OffscreenCameras.size() + m_CamerasToAdd.size());
+}
+
+void RenderManager::GetAllCameras(std::vector<Camera*>& out) const
+{
+    for (const auto* list : {&m_Cameras, &m_OffscreenCameras, &m_CamerasToAdd})
+        for (RenderManagerCamera* camera : *list)
+            if (Camera* real = dynamic_cast<Camera*>(camera))
+                out.push_back(real);
+}
+
+void RenderManager::AddQueueRenderable(RenderManagerQueueRenderable* renderable, int32_t queue)
+{
+    // a multimap inserts after the entries of an equal key, so registration order holds
+    m_QueueRenderables.insert({queue, renderable});
+}
+
+void RenderManager::RemoveQueueRenderable(RenderManagerQueueRenderable* renderable)
+{
+    for (auto it = m_QueueRenderables.begin(); it != m_QueueRenderables.end();)
+        it = it->second == renderable ? m_QueueRenderables.erase(it) : std::next(it);
+}
+
+void RenderManager::AddOnRenderObject(BehaviourListNode& node)
+{
+    m_RenderObjectBehaviours.AddBehaviour(node, 0);
+}
+
+void RenderManager::CallRenderObjectCallbacks()
+{
+    m_RenderObjectBehaviours.Update();
+}
+
+void RenderObjectBehaviourList::Update()
+{
+    // only script behaviours join this list (MonoBehaviour::AddToManager)
+    CommonUpdate(static_cast<void (Behaviour::*)()>(&MonoBehaviour::RenderObject));
+}
+
+namespace
+{
+RenderManager* s_RenderManager = nullptr;
+// Kept across a clean-up: the shell set it for the display, not for one render manager.
+Rectf s_KeptWindowRect{0.0f, 0.0f, 128.0f, 128.0f};
+bool s_HasKeptWindowRect = false;
+
+void AddOnRenderObjectHook(BehaviourListNode& node)
+{
+    GetRenderManager().AddOnRenderObject(node);
+}
+} // namespace
+
+void InitializeRenderManager()
+{
+    if (s_RenderManager != nullptr)
+        return;
+    s_RenderManager = new RenderManager();
+    if (s_HasKeptWindowRect)
+        s_RenderManager->SetWindowRect(s_KeptWindowRect);
+}
+
+void CleanupRenderManager()
+{
+    if (s_RenderManager == nullptr)
+        return;
+    s_KeptWindowRect = s_RenderManager->GetWindowRect();
+    s_HasKeptWindowRect = true;
+    delete s_RenderManager;
+    s_RenderManager = nullptr;
+}
+
 RenderManager& GetRenderManager()
 {
-    static RenderManager instance;
-    return instance;
+    if (s_RenderManager == nullptr)
+        InitializeRenderManager();
+    return *s_RenderManager;
+}
+
+RenderManager* GetRenderManagerPtr()
+{
+    return s_RenderManager;
+}
+
+void InstallRenderManagerScriptingHooks()
+{
+    ScriptingModuleHooks hooks = GetScriptingModuleHooks();
+    hooks.addOnRenderObject = &AddOnRenderObjectHook;
+    SetScriptingModuleHooks(&hooks);
 }
 
 void GetDefaultCameraBackgroundColor(float out[4])
@@ -180,32 +316,6 @@ void GetDefaultCameraBackgroundColor(float out[4])
 void UpdateAllRenderers()
 {
     Renderer::UpdatePendingRenderers();
-}
-
-void RoundRectToInt(const Rectf& rect, int32_t out[4])
-{
-    // Truncation that rounds negative sums down, as the edges need.
-    const auto toInt = [](float value) {
-        return static_cast<int32_t>(value >= 0.0f ? value : value - 0.9999999f);
-    };
-    out[0] = toInt(rect.x + 0.5f);
-    out[1] = toInt(rect.y + 0.5f);
-    out[2] = static_cast<int32_t>(rect.x + rect.width + 0.5f) - out[0];
-    out[3] = static_cast<int32_t>(rect.y + rect.height + 0.5f) - out[1];
-}
-
-void GetActiveRenderTargetSize(GfxDevice& device, int32_t rect[4])
-{
-    if (device.GetActiveRenderTexture() != nullptr)
-        return;
-    if (device.UsesOpenGLTextureCoords() && !device.GetInvertProjectionMatrix())
-        return;
-    int32_t height = device.GetBackBufferHeight();
-    if (height <= 0)
-        height = GetScreenManagerPtr() != nullptr ? GetScreenManagerPtr()->GetHeight() : 0;
-    const int32_t y = std::max(0, height - rect[1] - rect[3]);
-    rect[3] = std::max(0, std::max(height - rect[1] - rect[3], height - rect[1]) - y);
-    rect[1] = y;
 }
 
 namespace
@@ -254,7 +364,7 @@ void WindowRect(int32_t out[4])
 void FlipRectForBackBuffer(int32_t rect[4])
 {
     if (GfxDeviceExists())
-        GetActiveRenderTargetSize(GetGfxDevice(), rect);
+        FlipRectForActiveTarget(GetGfxDevice(), rect);
 }
 } // namespace
 

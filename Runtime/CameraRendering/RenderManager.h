@@ -16,10 +16,33 @@
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
 
+#include "Runtime/ObjectModel/BehaviourManager.h"
+
 #include <cstdint>
+#include <map>
 #include <vector>
 
+class Camera;
+struct CullResults;
 class GfxDevice;
+struct GlobalShaderState;
+
+// What the render loops call when they reach a render queue (the halo manager, projectors).
+class RenderManagerQueueRenderable
+{
+public:
+    virtual ~RenderManagerQueueRenderable() = default;
+    virtual void RenderQueueRenderable(CullResults& results, GlobalShaderState& passContext) = 0;
+};
+
+// The script behaviours with an "OnRenderObject" method; their nodes leave by unlinking
+// themselves, so the walk (each node moved back once visited) survives additions and removals.
+class RenderObjectBehaviourList : public BaseBehaviourManager
+{
+public:
+    // Calls "OnRenderObject" on every listed behaviour in list order.
+    void Update() override;
+};
 
 // What the render manager and the screenshot capture need of a camera.
 class RenderManagerCamera
@@ -37,8 +60,10 @@ public:
     virtual int32_t GetTargetDisplay() const { return 0; }
     // The window rectangle changed (SetWindowRect).
     virtual void OnWindowSizeChanged() {}
-    virtual void Cull() {}
-    virtual void Render() {}
+    // The render manager's per-camera pass: cull into fresh results, then (still enabled) render
+    // them with the shared pass context and flags 2.
+    virtual void Cull(CullResults& results) = 0;
+    virtual void Render(CullResults& results, GlobalShaderState& passContext, uint32_t renderFlags) = 0;
 
     // Used by the enlarged screenshot capture.
     virtual Rectf GetNormalizedViewportRect() const = 0;
@@ -86,6 +111,10 @@ public:
     const int32_t* GetCurrentViewport() const { return m_CurrentViewport; }
 
     RenderManagerCamera* GetCurrentCamera() const { return m_CurrentCamera; }
+    void SetCurrentCamera(RenderManagerCamera* camera) { m_CurrentCamera = camera; }
+    // The camera is going away: it leaves every list at once. Inside rendering its entries in the
+    // walked lists become empty slots that the walks skip and ApplyPendingChanges drops.
+    void ForgetCamera(RenderManagerCamera* camera);
     bool IsInsideRendering() const { return m_InsideRendering; }
     const std::vector<RenderManagerCamera*>& GetOnscreenCameras() const { return m_Cameras; }
     const std::vector<RenderManagerCamera*>& GetOffscreenCameras() const { return m_OffscreenCameras; }
@@ -97,10 +126,32 @@ public:
         return static_cast<int32_t>(m_Cameras.size() + m_OffscreenCameras.size());
     }
 
+    // The camera enumeration for scripts: the on-screen cameras, the off-screen ones, then the
+    // cameras queued to join (each list in its order). The count is the sum of the three sizes.
+    int32_t GetAllCamerasCount() const;
+    // Appends the cameras in the enumeration's order (entries that are not Camera objects, such as
+    // test stand-ins, are left out).
+    void GetAllCameras(std::vector<Camera*>& out) const;
+
+    // Render-queue renderables: entries with equal queues keep their insertion order.
+    using QueueRenderables = std::multimap<int32_t, RenderManagerQueueRenderable*>;
+    void AddQueueRenderable(RenderManagerQueueRenderable* renderable, int32_t queue);
+    // Erases every entry of the renderable.
+    void RemoveQueueRenderable(RenderManagerQueueRenderable* renderable);
+    const QueueRenderables& GetQueueRenderables() const { return m_QueueRenderables; }
+
+    // Joins the "OnRenderObject" list (ScriptingModuleHooks::addOnRenderObject).
+    void AddOnRenderObject(BehaviourListNode& node);
+    void CallRenderObjectCallbacks();
+    int32_t CountRenderObjectBehaviours() const { return m_RenderObjectBehaviours.CountBehaviours(); }
+
     // Back to the initial state: empty lists, window and viewport (0, 0, 128, 128). Tests.
     void Reset();
 
 private:
+    RenderManagerCamera* FirstCamera() const;
+    // Cull, then render when still enabled; true when the camera rendered.
+    bool CullAndRenderCamera(RenderManagerCamera& camera);
     void InsertSorted(std::vector<RenderManagerCamera*>& list, RenderManagerCamera* camera);
 
     RenderManagerCamera* m_CurrentCamera = nullptr;
@@ -111,16 +162,21 @@ private:
     bool m_InsideRendering = false;
     Rectf m_WindowRect{0.0f, 0.0f, 128.0f, 128.0f};
     int32_t m_CurrentViewport[4] = {0, 0, 128, 128};
+    QueueRenderables m_QueueRenderables;
+    RenderObjectBehaviourList m_RenderObjectBehaviours;
 };
 
-// The instance (made on first use).
+// The instance (made on first use when the graphics settings' class initialisation has not made it).
 RenderManager& GetRenderManager();
+// The instance, or null.
+RenderManager* GetRenderManagerPtr();
+// Graphics settings' class callbacks: make and free the instance. The window rectangle survives a
+// clean-up and the next initialisation (the shell set it for the display).
+void InitializeRenderManager();
+void CleanupRenderManager();
+// Fills ScriptingModuleHooks::addOnRenderObject with the render manager's list (player start-up).
+void InstallRenderManagerScriptingHooks();
 
-// Integers of a float rectangle: x and y rounded half up, width and height from the rounded edges.
-void RoundRectToInt(const Rectf& rect, int32_t out[4]);
-// Mirrors a back-buffer rectangle vertically where the device's window origin is not bottom-left
-// or it renders flipped; nothing while a render texture is active. y and height stay >= 0.
-void GetActiveRenderTargetSize(GfxDevice& device, int32_t rect[4]);
 // Installs the render manager's answers for render-target activation and the temporary pool.
 void InstallRenderTargetHooks();
 

@@ -120,11 +120,11 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
         classes.push_back(file.GetClassID(path));
     // The global managers in table order: the script manager last, from "scriptManager" (its
     // script assets are in "sharedassets0.assets"); then the level managers and the first scene
-    // (camera, its transform, its script component; then Crate, Ramp and Ground, each a game
-    // object with its transform, mesh filter and mesh renderer, the crate and the ground with a box
-    // collider; the off-camera drop floor with its box, and the drop box with its body and box).
+    // (camera, its transform, its script component, its Camera; then Crate, Ramp and Ground, each a
+    // game object with its transform, mesh filter and mesh renderer, the crate and the ground with a
+    // box collider; the off-camera drop floor with its box, and the drop box with its body and box).
     const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
-                                       29,  104, 127, 157, 196, 1, 4, 114, 1, 4, 33, 23, 65, 1, 4, 33, 23, 1, 4, 33,
+                                       29,  104, 127, 157, 196, 1, 4, 114, 20, 1, 4, 33, 23, 65, 1, 4, 33, 23, 1, 4, 33,
                                        23,  65,  1,   4,   65,  1, 4, 54, 65};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
@@ -136,10 +136,11 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     ASSERT_NE(gameObject, nullptr);
     ASSERT_NE(transform, nullptr);
     EXPECT_STREQ(gameObject->GetName(), "Main Camera");
-    ASSERT_EQ(gameObject->GetComponentCount(), 2);
-    // Without a persistent manager the list keeps the class IDs; the stored references are 211, 212.
+    ASSERT_EQ(gameObject->GetComponentCount(), 3);
+    // Without a persistent manager the list keeps the class IDs; the stored references are 211 to 213.
     EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(0), 4);
     EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(1), 114);
+    EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(2), 20);
     const SerializedObjectEntry* stored = file.FindObjectEntry(210);
     ASSERT_NE(stored, nullptr);
     SInt32 count = 0, classID = 0, fileID = -1;
@@ -148,7 +149,7 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     std::memcpy(&classID, &bytes[size_t(stored->byteStart) + 4], 4);
     std::memcpy(&fileID, &bytes[size_t(stored->byteStart) + 8], 4);
     std::memcpy(&pathID, &bytes[size_t(stored->byteStart) + 12], 8);
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(count, 3);
     EXPECT_EQ(classID, 4);
     EXPECT_EQ(fileID, 0);
     EXPECT_EQ(pathID, 211);
