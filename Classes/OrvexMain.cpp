@@ -21,6 +21,7 @@
 #include "Game/GameClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/AsyncOperationInternalCalls.h"
+#include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
@@ -105,6 +106,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterQualitySettingsInternalCalls,
     &RegisterShaderInternalCalls,
     &RegisterMaterialInternalCalls,
+    &RegisterCameraInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -12,6 +12,7 @@
 #include "Runtime/AnimationData/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/AnimationData/Avatar.h"
+#include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsResources/Cubemap.h"
@@ -460,6 +461,9 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ClassRegistration{PhysicMaterial::kClassID, &PhysicMaterial::RegisterClass,
                                                          &PhysicMaterial::InitializeClass, nullptr,
                                                          &PhysicMaterial::CleanupClass});
+        ProvideEngineClassRegistration(ClassRegistration{GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass,
+                                                         &GraphicsSettings::InitializeClass, nullptr,
+                                                         &GraphicsSettings::CleanupClass});
         // The script classes are the registration table of the managed images: the engine's and
         // the game's.
         RegisterScriptApiClasses();

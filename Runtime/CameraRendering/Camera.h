@@ -64,6 +64,9 @@ enum CameraRenderFlags : uint32_t
     kRenderFlagKeepIntermediateRenderers = 0x40,
 };
 
+// The bits of CameraCullingParameters::cullFlag (CameraCullFlags) are declared with the culling
+// records (Runtime/GraphicsResources/Renderers/CullResults.h).
+
 class Camera : public Behaviour, public RenderManagerCamera
 {
     ORVEX_OBJECT_CLASS(Camera, Behaviour, 20, false)

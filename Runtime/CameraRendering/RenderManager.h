@@ -177,11 +177,6 @@ void CleanupRenderManager();
 // Fills ScriptingModuleHooks::addOnRenderObject with the render manager's list (player start-up).
 void InstallRenderManagerScriptingHooks();
 
-// Integers of a float rectangle: x and y rounded half up, width and height from the rounded edges.
-void RoundRectToInt(const Rectf& rect, int32_t out[4]);
-// Mirrors a back-buffer rectangle vertically where the device's window origin is not bottom-left
-// or it renders flipped; nothing while a render texture is active. y and height stay >= 0.
-void GetActiveRenderTargetSize(GfxDevice& device, int32_t rect[4]);
 // Installs the render manager's answers for render-target activation and the temporary pool.
 void InstallRenderTargetHooks();
 

@@ -1,11 +1,16 @@
 // The builder writes the build settings and the resource manager: levels, hash tables given as
 // hexadecimal text, and the resource container with its dependencies read back as given. Both keep
-// their tables in key order, so sources give them in that order; others are refused.
+// their tables in key order, so sources give them in that order; others are refused. The graphics
+// settings are written as their own class, with the class's type tree.
 
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 
+#include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/ObjectModel/Object.h"
+#include "Runtime/ObjectModel/ObjectSerialization.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
@@ -97,4 +102,44 @@ TEST(DataBuilderManagersTest, BadHashTextsAndUnsortedTablesAreRefused)
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(bytes.empty());
     }
+}
+
+TEST(DataBuilderManagersTest, GraphicsSettingsAreWrittenWithTheirOwnTypeTree)
+{
+    EnsureDataBuilderClassesRegistered();
+    const std::string source = R"({ "file": "managers", "objects": [
+        { "class": "GraphicsSettings", "pathID": 6, "fields": {
+            "m_Deferred": { "m_Mode": 2, "m_Shader": "Lighting" },
+            "m_LegacyDeferred": { "m_Mode": 0, "m_Shader": null },
+            "m_AlwaysIncludedShaders": ["Lighting", "Lighting"],
+            "m_PreloadedShaders": ["Warm Up"] } },
+        { "name": "Lighting", "class": "Shader", "pathID": 7 },
+        { "name": "Warm Up", "class": "ShaderVariantCollection", "pathID": 8 } ] })";
+    DataBuildOptions options;
+    options.typeTrees = true;
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildSerializedFileFromJson(source, "managers.json", options, bytes, error)) << error;
+    LoadedFile built(bytes);
+    ASSERT_TRUE(built.Ok());
+    EXPECT_FALSE(built.AnyConverted());
+
+    auto* settings = dynamic_cast<GraphicsSettings*>(built.At(6));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->GetDeferred().m_Mode, 2);
+    EXPECT_EQ(settings->GetDeferred().m_Shader.GetInstanceID(), built.IDOf(7));
+    EXPECT_EQ(settings->GetLegacyDeferred().m_Mode, 0);
+    EXPECT_EQ(settings->GetLegacyDeferred().m_Shader.GetInstanceID(), 0);
+    ASSERT_EQ(settings->GetAlwaysIncludedShaders().size(), 2u);
+    EXPECT_EQ(settings->GetAlwaysIncludedShaders()[1].GetInstanceID(), built.IDOf(7));
+    ASSERT_EQ(settings->GetPreloadedShaders().size(), 1u);
+    EXPECT_EQ(settings->GetPreloadedShaders()[0].GetInstanceID(), built.IDOf(8));
+
+    const TypeTree* stored = built.File().GetStoredTypeTree(6);
+    ASSERT_NE(stored, nullptr);
+    TypeTree own;
+    GenerateTypeTree(static_cast<Object&>(*settings), own, 0);
+    EXPECT_TRUE(TypeTreesEqual(stored->Root(), own.Root()));
+    EXPECT_EQ(stored->Root().Node().m_Version, 3);
+    EXPECT_FALSE(FindTypeTreeNodeByPath(stored->Root(), "m_Deferred.m_Mode").IsNull());
 }

@@ -13,6 +13,7 @@
 #include "Runtime/AnimationData/AnimationClip.h"
 #include "Runtime/AnimationData/AnimatorOverrideController.h"
 #include "Runtime/AnimationData/Avatar.h"
+#include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -133,6 +134,12 @@ TEST_F(DataBuilderSampleDataTest, TheManagersHoldTheRunsSettings)
     ASSERT_TRUE(mainData->Ok());
     // The engine's own classes, not stand-ins.
     EXPECT_NE(Only<InputManager>(*mainData), nullptr);
+    EXPECT_NE(dynamic_cast<GraphicsSettings*>(mainData->At(6)), nullptr);
+    if (auto* graphics = Only<GraphicsSettings>(*mainData))
+    {
+        EXPECT_EQ(graphics->GetDeferred().m_Mode, 1);
+        EXPECT_TRUE(graphics->GetPreloadedShaders().empty());
+    }
     if (auto* settings = Only<PlayerSettings>(*mainData))
     {
         EXPECT_FALSE(settings->submitAnalytics);

@@ -1,5 +1,6 @@
 #include "Runtime/PlayerAndLoading/Player/PlayerStartup.h"
 
+#include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/CameraRendering/ScreenOverlayGUIDrawer.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -42,6 +43,7 @@
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotTextures.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/ShadersAndMaterials/BuiltinTimeShaderParams.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/PlayerAndLoading/Player/WebStream.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
@@ -144,15 +146,17 @@ void LoadBuiltinShaders()
     Shader::GetClearShader();
 }
 
-// Shaders: the language's tables and the built-in shaders at graphics start, the pending
-// rechecks and fallbacks once a frame.
+// Shaders: the language's tables, the built-in shaders and the graphics settings' preloaded
+// variants at graphics start, the pending rechecks and fallbacks once a frame.
 void InstallShaderHooks()
 {
     GetLevelIntegrationHooks().createShaderStaticTables = &Shader::CreateStaticTables;
     GetLevelIntegrationHooks().loadBuiltinErrorShader = &LoadBuiltinShaders;
+    GetLevelIntegrationHooks().warmupPreloadedShaderVariants = &PreloadGraphicsSettingsShaders;
     // A loaded level's renderers join the scene before its first frame.
     GetLevelIntegrationHooks().updateAllRenderers = &UpdateAllRenderers;
     GetPlayerLoopNeighbours().shaderEndOfFrame = &Shader::ProcessPendingShaders;
+    GetPlayerLoopNeighbours().setBuiltinTimeShaderParams = &SetBuiltinTimeShaderParams;
 }
 
 // The quality level applies again after every load (the loaded textures and LOD groups take it).
