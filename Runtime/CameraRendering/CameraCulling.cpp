@@ -174,8 +174,8 @@ void GatherVisibleNodesJob(void* data, uint32_t)
 
 bool IsCameraActiveAndEnabled(const Camera& camera)
 {
-    const GameObject* gameObject = camera.GetGameObjectPtr();
-    return gameObject != nullptr && gameObject->IsActive() && camera.GetEnabled();
+    // Active in the hierarchy, not only by its own switch.
+    return camera.IsActive() && camera.GetEnabled();
 }
 
 void SendPreCullNotifications(Camera& camera)

@@ -116,9 +116,10 @@ TEST_F(CameraCullingTest, ADisabledCameraCullsOnlyWhenForced)
     EXPECT_EQ(explicitResults.nodes[0].renderer, static_cast<BaseRenderer*>(&renderer));
     EXPECT_EQ(probe.preCulls, 2);
 
-    // An inactive game object counts as disabled too.
+    // A camera under an inactive parent counts as disabled too.
     camera.SetEnabled(true);
-    camera.GetGameObject().Deactivate(0);
+    GameObject& parent = MakeInactiveGameObject(Vector3f(0.0f, 0.0f, 0.0f));
+    camera.GetTransform().SetParent(parent.QueryComponent<Transform>());
     CullResults inactive;
     camera.Cull(inactive);
     EXPECT_FALSE(inactive.isValid);
