@@ -26,53 +26,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <xmmintrin.h>
+
 namespace
 {
-// The per-manager list lives on the stack up to this many entries.
-constexpr size_t kMaxStackLODManagers = 496;
-
-// Whether the node passes the layer distance of its layer.
-bool PassesLayerDistance(const SceneCullingParameters& parameters, uint32_t layer, const AABB& bounds)
-{
-    const float distance = parameters.layerFarCullDistances[layer & 31u];
-    if (parameters.layerCull == kLayerCullPlanar)
-    {
-        // Against the far plane moved to the layer's distance along the view axis.
-        const Plane& farPlane = parameters.cullingPlanes[5];
-        const Plane layerPlane(farPlane.normal, distance);
-        return IntersectAABBPlaneCount(bounds, &layerPlane, 1);
-    }
-    if (parameters.layerCull == kLayerCullSpherical)
-    {
-        // A stored 0 means no distance of its own: the far plane already culls such a layer.
-        if (distance == 0.0f)
-            return true;
-        return SqrDistancePointAABB(parameters.position, bounds) <= distance * distance;
-    }
-    return true;
-}
-
-bool IsNodeVisible(const SceneCullingParameters& parameters, const SceneNode& node, const AABB& bounds,
-                   size_t lodManagerCount)
-{
-    if (node.renderer == nullptr || node.pendingRemoval)
-        return false;
-    if (((1u << (node.layer & 31u)) & parameters.cullingMask) == 0)
-        return false;
-    if (node.lodMask != 0)
-    {
-        // A node pointing past the managers' answers is not drawn rather than read out of range.
-        if (node.lodIndexTable >= lodManagerCount)
-            return false;
-        const LODDataArray& lod = parameters.lodDataArrays[node.lodIndexTable];
-        if (node.lodGroupIndex >= lod.count || (lod.masks[node.lodGroupIndex] & node.lodMask) == 0)
-            return false;
-    }
-    if (!IntersectAABBPlanesSIMD(bounds, parameters.packedPlanes, parameters.packedPlaneCount))
-        return false;
-    return PassesLayerDistance(parameters, node.layer, bounds);
-}
-
 struct SceneCullingJobData
 {
     const SceneCullingParameters* parameters;
@@ -80,19 +37,100 @@ struct SceneCullingJobData
     size_t lodManagerCount;
 };
 
+// What one job tests each node against, prepared once per job.
+struct NodeCuller
+{
+    explicit NodeCuller(const SceneCullingJobData& job) : parameters(*job.parameters), lodManagerCount(job.lodManagerCount)
+    {
+        // Only layers whose distance cuts closer than the far plane need a test of their own
+        // (the layer plane shares the far plane's normal); a spherical 0 means none.
+        const float farDistance = parameters.cullingPlanes[5].d;
+        for (uint32_t layer = 0; layer < uint32_t(kLayerCount); ++layer)
+        {
+            const float distance = parameters.layerFarCullDistances[layer];
+            const bool test = parameters.layerCull == kLayerCullPlanar      ? distance < farDistance
+                              : parameters.layerCull == kLayerCullSpherical ? distance != 0.0f
+                                                                            : false;
+            if (test)
+                layerDistanceMask |= 1u << layer;
+        }
+    }
+
+    // The four-at-a-time box test over every packed block (the shared routine's arithmetic),
+    // without a call or an early exit per box.
+    bool PassesPlanes(const AABB& box) const
+    {
+        const __m128 signMask = _mm_set1_ps(-0.0f);
+        const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y),
+                     cz = _mm_set1_ps(box.m_Center.z);
+        const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y),
+                     ez = _mm_set1_ps(box.m_Extent.z);
+        int outside = 0;
+        for (int i = 0; i < parameters.packedPlaneCount; i += 4)
+        {
+            const PlaneBlock4& b = parameters.packedPlanes[i >> 2];
+            const __m128 nx = _mm_load_ps(b.nx), ny = _mm_load_ps(b.ny), nz = _mm_load_ps(b.nz);
+            __m128 dist = _mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy));
+            dist = _mm_add_ps(_mm_add_ps(dist, _mm_mul_ps(nz, cz)), _mm_load_ps(b.d));
+            __m128 radius = _mm_add_ps(_mm_mul_ps(_mm_andnot_ps(signMask, nx), ex),
+                                       _mm_mul_ps(_mm_andnot_ps(signMask, ny), ey));
+            radius = _mm_add_ps(radius, _mm_mul_ps(_mm_andnot_ps(signMask, nz), ez));
+            outside |= _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(dist, radius), _mm_setzero_ps()));
+        }
+        return outside == 0;
+    }
+
+    bool PassesLayerDistance(uint32_t layer, const AABB& bounds) const
+    {
+        const float distance = parameters.layerFarCullDistances[layer];
+        if (parameters.layerCull == kLayerCullPlanar)
+        {
+            // Against the far plane moved to the layer's distance along the view axis.
+            const Plane layerPlane(parameters.cullingPlanes[5].normal, distance);
+            return IntersectAABBPlaneCount(bounds, &layerPlane, 1);
+        }
+        return SqrDistancePointAABB(parameters.position, bounds) <= distance * distance;
+    }
+
+    bool IsVisible(const SceneNode& node, const AABB& bounds) const
+    {
+        if (node.renderer == nullptr || node.pendingRemoval)
+            return false;
+        const uint32_t layer = node.layer & 31u;
+        if (((1u << layer) & parameters.cullingMask) == 0)
+            return false;
+        if (node.lodMask != 0)
+        {
+            // A node pointing past the managers' answers is not drawn rather than read out of range.
+            if (node.lodIndexTable >= lodManagerCount)
+                return false;
+            const LODDataArray& lod = parameters.lodDataArrays[node.lodIndexTable];
+            if (node.lodGroupIndex >= lod.count || (lod.masks[node.lodGroupIndex] & node.lodMask) == 0)
+                return false;
+        }
+        if (!PassesPlanes(bounds))
+            return false;
+        return ((1u << layer) & layerDistanceMask) == 0 || PassesLayerDistance(layer, bounds);
+    }
+
+    const SceneCullingParameters& parameters;
+    size_t lodManagerCount;
+    uint32_t layerDistanceMask = 0;
+};
+
 // One node source per job index.
 void CullNodeSourceJob(void* data, uint32_t index)
 {
     const SceneCullingJobData& job = *static_cast<const SceneCullingJobData*>(data);
-    const SceneCullingParameters& parameters = *job.parameters;
-    const CullingNodeSource& source = parameters.renderers[index];
+    const NodeCuller culler(job);
+    const CullingNodeSource& source = job.parameters->renderers[index];
     IndexList& list = job.lists[index];
     int32_t visible = 0;
     // The list was sized to the source's count; never write past what it holds.
     const int32_t count = source.size < list.reservedSize ? source.size : list.reservedSize;
     for (int32_t i = 0; i < count; ++i)
     {
-        if (IsNodeVisible(parameters, source.nodes[i], source.bounds[i], job.lodManagerCount))
+        if (culler.IsVisible(source.nodes[i], source.bounds[i]))
             list.indices[visible++] = i;
     }
     list.size = visible;
@@ -136,8 +174,8 @@ void GatherVisibleNodesJob(void* data, uint32_t)
 
 bool IsCameraActiveAndEnabled(const Camera& camera)
 {
-    const GameObject* gameObject = camera.GetGameObjectPtr();
-    return gameObject != nullptr && gameObject->IsActive() && camera.GetEnabled();
+    // Active in the hierarchy, not only by its own switch.
+    return camera.IsActive() && camera.GetEnabled();
 }
 
 void SendPreCullNotifications(Camera& camera)
@@ -355,12 +393,10 @@ void CalculateLODs(CullResults& results, bool skipTerrain)
         results.lodDataArrays[i] = LODDataArray();
     results.sceneCullParameters.lodDataArrays = results.lodDataArrays.data();
 
-    LODGroupManager* stackList[kMaxStackLODManagers];
-    LODGroupManager** managers = stackList;
-    // Entry 0 is the main manager; the terrain's own managers would follow.
-    size_t listCount = 0;
-    if (managerCount > 0)
-        managers[listCount++] = GetLODGroupManagerPtr();
+    // Entry 0 is the main manager; no terrain manager adds managers of its own yet, so the list
+    // never outgrows this one entry.
+    LODGroupManager* managers[1] = {GetLODGroupManagerPtr()};
+    const size_t listCount = managerCount > 0 ? 1 : 0;
 
     const SceneCullingParameters& cull = results.sceneCullParameters;
     LODCameraRecord camera;

@@ -5,7 +5,10 @@
 #include "Runtime/CameraRendering/tests/CameraCullingTestSupport.h"
 
 #include "Runtime/CameraRendering/CameraCulling.h"
+#include "Runtime/GraphicsResources/Renderers/LODGroup.h"
+#include "Runtime/GraphicsResources/Renderers/LODGroupManager.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
 
@@ -113,9 +116,10 @@ TEST_F(CameraCullingTest, ADisabledCameraCullsOnlyWhenForced)
     EXPECT_EQ(explicitResults.nodes[0].renderer, static_cast<BaseRenderer*>(&renderer));
     EXPECT_EQ(probe.preCulls, 2);
 
-    // An inactive game object counts as disabled too.
+    // A camera under an inactive parent counts as disabled too.
     camera.SetEnabled(true);
-    camera.GetGameObject().Deactivate(0);
+    GameObject& parent = MakeInactiveGameObject(Vector3f(0.0f, 0.0f, 0.0f));
+    camera.GetTransform().SetParent(parent.QueryComponent<Transform>());
     CullResults inactive;
     camera.Cull(inactive);
     EXPECT_FALSE(inactive.isValid);
@@ -294,6 +298,53 @@ TEST_F(CameraCullingTest, OnlyVisibleRenderersThatAskForItHearOnWillRenderObject
     EXPECT_TRUE(flagDuringMessage);
     EXPECT_FALSE(GetRendererScene().IsInsideWillRenderObject());
     EXPECT_EQ(results.nodes.size(), 2u);
+}
+
+TEST_F(CameraCullingTest, TheLODGroupsPickWhichOfTheirRenderersAreCulled)
+{
+    // LOD 0 (above 0.6 of the screen's height) draws `detailed`, LOD 1 (above 0.3) `coarse`; a
+    // group of size 1 fills 1 / (2 d tan 30) of a 60-degree view at distance d.
+    struct Case
+    {
+        float distance;
+        bool detailed;
+        bool coarse;
+    };
+    const Case cases[] = {{1.0f, true, false}, {2.5f, false, true}, {10.0f, false, false}};
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.distance);
+        const Vector3f position(0.0f, 0.0f, testCase.distance);
+        Camera& camera = MakeCamera();
+        TestCullRenderer& detailed = MakeRenderer(position, 0, 0.1f);
+        TestCullRenderer& coarse = MakeRenderer(position, 0, 0.1f);
+        TestCullRenderer& plain = MakeRenderer(position, 0, 0.1f);
+        GameObject& groupObject = MakeInactiveGameObject(position);
+        std::string error;
+        LODGroup* group =
+            static_cast<LODGroup*>(AddComponentChecked(groupObject, LODGroup::kClassID, nullptr, nullptr, &error));
+        ASSERT_NE(group, nullptr) << error;
+        LODGroup::LODArray lods(2);
+        lods[0].screenRelativeHeight = 0.6f;
+        lods[0].renderers.push_back(LODRenderer{PPtr<Renderer>(detailed.GetInstanceID())});
+        lods[1].screenRelativeHeight = 0.3f;
+        lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(coarse.GetInstanceID())});
+        group->SetLODs(lods);
+        group->SetSize(1.0f);
+        groupObject.Activate();
+        Renderer::UpdatePendingRenderers();
+
+        CullResults results;
+        camera.Cull(results);
+        ASSERT_TRUE(results.isValid);
+        EXPECT_EQ(HasNode(results, detailed), testCase.detailed);
+        EXPECT_EQ(HasNode(results, coarse), testCase.coarse);
+        EXPECT_TRUE(HasNode(results, plain)); // in no group
+        ASSERT_GE(results.lodDataArrays.size(), 1u);
+        EXPECT_EQ(results.lodDataArrays[0].count, GetLODGroupManager().GetEntryCount());
+        EXPECT_EQ(results.sceneCullParameters.lodDataArrays, results.lodDataArrays.data());
+        groupObject.Deactivate(0);
+    }
 }
 
 std::vector<int>* s_CallbackListSizes = nullptr;

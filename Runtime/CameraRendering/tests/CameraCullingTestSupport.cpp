@@ -121,6 +121,14 @@ TestCullRenderer& CullingObjects::MakeRenderer(const Vector3f& position, int lay
     return renderer;
 }
 
+GameObject& CullingObjects::MakeInactiveGameObject(const Vector3f& position)
+{
+    GameObject* gameObject = CreateGameObject("Culling Object", 0, 0, "Transform", nullptr);
+    m_GameObjects.push_back(gameObject);
+    gameObject->QueryComponent<Transform>()->SetPosition(position);
+    return *gameObject;
+}
+
 CullingProbe& CullingObjects::AddProbe(GameObject& gameObject, bool wantsWillRender)
 {
     CullingProbe::s_NextWantsWillRender = wantsWillRender;

@@ -71,6 +71,8 @@ public:
     // extent; in the renderer scene once UpdatePendingRenderers ran (this does it).
     TestCullRenderer& MakeRenderer(const Vector3f& position, int layer = 0, float extent = 0.5f);
     CullingProbe& AddProbe(GameObject& gameObject, bool wantsWillRender = false);
+    // A game object with a Transform at the position, inactive until the caller activates it.
+    GameObject& MakeInactiveGameObject(const Vector3f& position);
 
 private:
     std::vector<GameObject*> m_GameObjects;
@@ -93,6 +95,7 @@ protected:
     {
         return m_Objects->AddProbe(gameObject, wantsWillRender);
     }
+    GameObject& MakeInactiveGameObject(const Vector3f& position) { return m_Objects->MakeInactiveGameObject(position); }
     // Errors and warnings logged since SetUp.
     const std::vector<std::string>& Logged() const;
 
