@@ -226,7 +226,8 @@ void Camera::Render(CullResults& results, GlobalShaderState& passContext, uint32
     m_IsRendering = false;
 
     // (With explicitOrEnabled: the GUI layer and the command buffers of the last camera event.)
-    // The culling jobs finish before the results go; the results wait for them in their destructor.
+    // the culling jobs that may still run (light assignment) are done before the clean-up
+    results.lightAssignmentFence.Sync();
     // (Intermediate renderers are dropped here unless kRenderFlagKeepIntermediateRenderers.)
     CleanupAfterRendering();
 }
