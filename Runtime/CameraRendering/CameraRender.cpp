@@ -168,7 +168,7 @@ bool Camera::RendersDirectly(bool needsImageEffectTarget) const
 {
     if (needsImageEffectTarget || HasTargetTexture())
         return false;
-    const RenderSurfaceBase* color = m_TargetColorBuffer[0].object;
+    const RenderSurfaceBase* color = GetTargetColorBuffer(0).object;
     if (color == nullptr || color->backBuffer == 0)
         return false;
     if (MultisamplesOnlyTheBackBuffer())
@@ -226,7 +226,8 @@ void Camera::Render(CullResults& results, GlobalShaderState& passContext, uint32
     m_IsRendering = false;
 
     // (With explicitOrEnabled: the GUI layer and the command buffers of the last camera event.)
-    // The culling jobs finish before the results go; the results wait for them in their destructor.
+    // the culling jobs that may still run (light assignment) are done before the clean-up
+    results.lightAssignmentFence.Sync();
     // (Intermediate renderers are dropped here unless kRenderFlagKeepIntermediateRenderers.)
     CleanupAfterRendering();
 }
@@ -277,13 +278,13 @@ void Camera::SetupRenderState(GlobalShaderState& passContext, uint32_t renderFla
         else
         {
             RenderTexture* owner = DereferenceAs<RenderTexture>(m_TargetBuffersOriginatedFrom.GetInstanceID());
-            RenderTexture::SetActiveSurfaces(m_TargetColorBufferCount, m_TargetColorBuffer, m_TargetDepthBuffer,
+            RenderTexture::SetActiveSurfaces(m_TargetColorBufferCount, m_TargetColorBuffer, GetTargetDepthBuffer(),
                                              owner, 0, -1, 0);
         }
         if (m_TargetDisplay == 0)
         {
             int32_t viewport[4] = {pixelRect[0], pixelRect[1], pixelRect[2], pixelRect[3]};
-            const RenderSurfaceBase* color = m_TargetColorBuffer[0].object;
+            const RenderSurfaceBase* color = GetTargetColorBuffer(0).object;
             const bool backBuffer = color != nullptr && color->backBuffer != 0;
             if (!backBuffer && m_CurrentTargetTexture != nullptr && m_CurrentTargetTexture != targetTexture)
             {
