@@ -1,5 +1,6 @@
 #include "Runtime/CameraRendering/Camera.h"
 
+#include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
@@ -610,7 +611,8 @@ Rectf Camera::ComputePixelRect(bool windowOrigin) const
 bool Camera::ProjectPoint(const Vector3f& point, const Rectf& rect, Vector3f& out) const
 {
     const Vector4f clip = GetWorldToClipMatrix().MultiplyVector4(Vector4f(point.x, point.y, point.z, 1.0f));
-    if (std::fabs(clip.w) <= 1e-7f)
+    // written so that a NaN (a degenerate projection) fails as well
+    if (!(std::fabs(clip.w) > 1e-7f))
     {
         out = Vector3f(0.0f, 0.0f, 0.0f);
         return false;
@@ -627,18 +629,20 @@ bool Camera::UnprojectPoint(const Vector3f& point, const Rectf& rect, Vector3f& 
 {
     out = Vector3f(0.0f, 0.0f, 0.0f);
     Matrix4x4f clipToWorld;
-    Matrix4x4f::Invert(GetWorldToClipMatrix(), clipToWorld);
+    if (!Matrix4x4f::Invert(GetWorldToClipMatrix(), clipToWorld))
+        return false;
     const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
     const float ndcX = rect.width != 0.0f ? 2.0f * (point.x - rect.x) / rect.width - 1.0f : -1.0f;
     const float ndcY = rect.height != 0.0f ? 2.0f * (point.y - rect.y) / rect.height - 1.0f : -1.0f;
     const Vector4f world = clipToWorld.MultiplyVector4(Vector4f(ndcX, ndcY, 0.95f, 1.0f));
-    if (std::fabs(world.w) <= 1e-7f)
+    // written so that a NaN (a degenerate projection) fails as well
+    if (!(std::fabs(world.w) > 1e-7f))
         return false;
     const Vector3f q(world.x / world.w, world.y / world.w, world.z / world.w);
     const Vector3f cameraPosition = cameraToWorld.GetPosition();
     const Vector3f cameraZ = cameraToWorld.GetAxisZ();
     const float distance = -Dot(q - cameraPosition, cameraZ);
-    if (std::fabs(distance) < 1e-6f)
+    if (!(std::fabs(distance) >= 1e-6f))
         return false;
     const bool orthographic = clipToWorld.Get(3, 0) == 0.0f && clipToWorld.Get(3, 1) == 0.0f &&
                               clipToWorld.Get(3, 2) == 0.0f && clipToWorld.Get(3, 3) == 1.0f;
@@ -701,7 +705,7 @@ Vector3f Camera::ViewportToCameraPoint(const Vector3f& point) const
     const float farPlane = m_FarClip != 0.0f ? m_FarClip : 1.0f;
     const Vector4f v = inverseProjection.MultiplyVector4(
         Vector4f(2.0f * point.x - 1.0f, 2.0f * point.y - 1.0f, 2.0f * (point.z - m_NearClip) / farPlane - 1.0f, 1.0f));
-    if (std::fabs(v.w) <= 1e-7f)
+    if (!(std::fabs(v.w) > 1e-7f))
         return Vector3f(0.0f, 0.0f, point.z);
     return Vector3f(v.x / v.w, v.y / v.w, point.z);
 }

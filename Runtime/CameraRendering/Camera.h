@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 
-class CullResults;
+struct CullResults;
 class RenderLoop;
 class RenderTexture;
 class Shader;
@@ -64,13 +64,8 @@ enum CameraRenderFlags : uint32_t
     kRenderFlagKeepIntermediateRenderers = 0x40,
 };
 
-// Bits of CameraCullingParameters::cullFlag.
-enum CameraCullFlags : uint32_t
-{
-    kCullFlagForceEvenIfCameraIsNotActive = 1,
-    kCullFlagOcclusionCull = 2,
-    kCullFlagNeedsLighting = 4,
-};
+// The bits of CameraCullingParameters::cullFlag (CameraCullFlags) are declared with the culling
+// records (Runtime/GraphicsResources/Renderers/CullResults.h).
 
 class Camera : public Behaviour, public RenderManagerCamera
 {
@@ -113,6 +108,8 @@ public:
     Matrix4x4f GetProjectionMatrix() const override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     bool GetOrthographic() const override { return m_Orthographic; }
+    // Cull (CameraCulling.cpp) and Render (CameraRender.cpp) below are the render manager's
+    // per-camera pass as well.
 
     // ---- matrices (recomputed on demand when implicit and dirty) ----
     const Matrix4x4f& GetWorldToCameraMatrix() const;
@@ -222,7 +219,7 @@ public:
 
     // ---- culling (CameraCulling.cpp) ----
     // Flags 4, plus 2 with occlusion culling; no replacement.
-    void Cull(CullResults& results);
+    void Cull(CullResults& results) override;
     void Cull(const CameraCullingParameters& parameters, CullResults& results);
     // Flags 5, plus 2 with occlusion culling; the tag text interned (empty: -1).
     void CullWithReplacement(Shader* replacementShader, const std::string& replacementTag, CullResults& results);
@@ -233,7 +230,7 @@ public:
     // The render loop, or a replacement for it, run by DoRender.
     using PerformRenderFunction = void (*)(Camera& camera, RenderLoop& loop, CullResults& results);
     // The render manager passes flags 2.
-    void Render(CullResults& results, GlobalShaderState& passContext, uint32_t renderFlags);
+    void Render(CullResults& results, GlobalShaderState& passContext, uint32_t renderFlags) override;
     void DoRender(CullResults& results, PerformRenderFunction callback, uint32_t renderFlags);
     void SetupRenderState(GlobalShaderState& passContext, uint32_t renderFlags);
     // The render manager's current camera := this, then SetupRenderState with flags 3.

@@ -1,38 +1,440 @@
-// Camera culling. Stand-in bodies until culling lands: nothing is culled and the results stay
-// invalid, so Camera::Render draws nothing.
+// A camera's culling pass: validation, the pre-cull notifications, the culling parameters, the
+// scene culling and gathering jobs and what the main thread does with their answer.
+
+#include "Runtime/CameraRendering/CameraCulling.h"
 
 #include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/GraphicsDevice/DeviceMatrices.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/GraphicsResources/Renderers/LODGroupManager.h"
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/ObjectModel/EngineMessages.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/Math/CullingUtility.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+// The per-manager list lives on the stack up to this many entries.
+constexpr size_t kMaxStackLODManagers = 496;
+
+// Whether the node passes the layer distance of its layer.
+bool PassesLayerDistance(const SceneCullingParameters& parameters, uint32_t layer, const AABB& bounds)
+{
+    const float distance = parameters.layerFarCullDistances[layer & 31u];
+    if (parameters.layerCull == kLayerCullPlanar)
+    {
+        // Against the far plane moved to the layer's distance along the view axis.
+        const Plane& farPlane = parameters.cullingPlanes[5];
+        const Plane layerPlane(farPlane.normal, distance);
+        return IntersectAABBPlaneCount(bounds, &layerPlane, 1);
+    }
+    if (parameters.layerCull == kLayerCullSpherical)
+    {
+        // A stored 0 means no distance of its own: the far plane already culls such a layer.
+        if (distance == 0.0f)
+            return true;
+        return SqrDistancePointAABB(parameters.position, bounds) <= distance * distance;
+    }
+    return true;
+}
+
+bool IsNodeVisible(const SceneCullingParameters& parameters, const SceneNode& node, const AABB& bounds,
+                   size_t lodManagerCount)
+{
+    if (node.renderer == nullptr || node.pendingRemoval)
+        return false;
+    if (((1u << (node.layer & 31u)) & parameters.cullingMask) == 0)
+        return false;
+    if (node.lodMask != 0)
+    {
+        // A node pointing past the managers' answers is not drawn rather than read out of range.
+        if (node.lodIndexTable >= lodManagerCount)
+            return false;
+        const LODDataArray& lod = parameters.lodDataArrays[node.lodIndexTable];
+        if (node.lodGroupIndex >= lod.count || (lod.masks[node.lodGroupIndex] & node.lodMask) == 0)
+            return false;
+    }
+    if (!IntersectAABBPlanesSIMD(bounds, parameters.packedPlanes, parameters.packedPlaneCount))
+        return false;
+    return PassesLayerDistance(parameters, node.layer, bounds);
+}
+
+struct SceneCullingJobData
+{
+    const SceneCullingParameters* parameters;
+    IndexList* lists;
+    size_t lodManagerCount;
+};
+
+// One node source per job index.
+void CullNodeSourceJob(void* data, uint32_t index)
+{
+    const SceneCullingJobData& job = *static_cast<const SceneCullingJobData*>(data);
+    const SceneCullingParameters& parameters = *job.parameters;
+    const CullingNodeSource& source = parameters.renderers[index];
+    IndexList& list = job.lists[index];
+    int32_t visible = 0;
+    // The list was sized to the source's count; never write past what it holds.
+    const int32_t count = source.size < list.reservedSize ? source.size : list.reservedSize;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (IsNodeVisible(parameters, source.nodes[i], source.bounds[i], job.lodManagerCount))
+            list.indices[visible++] = i;
+    }
+    list.size = visible;
+}
+
+// Visible lists into visible nodes and will-render renderers; the transform info is copied later
+// on the main thread (the renderers may refresh it there).
+void GatherVisibleNodesJob(void* data, uint32_t)
+{
+    CullResults& results = *static_cast<CullResults*>(data);
+    const SceneCullingParameters& parameters = results.sceneCullParameters;
+    const size_t lodManagerCount = results.lodDataArrays.size();
+    for (int source = 0; source < kVisibleListCount; ++source)
+    {
+        const IndexList& list = results.visibleLists[source];
+        const CullingNodeSource& nodes = parameters.renderers[source];
+        if (list.size == 0)
+            continue;
+        results.nodes.reserve(results.nodes.size() + size_t(list.size));
+        for (int32_t k = 0; k < list.size; ++k)
+        {
+            const SceneNode& node = nodes.nodes[list.indices[k]];
+            if (node.needsWillRender)
+                results.willRenderRenderers.push_back(node.renderer);
+            VisibleNode* visible = results.nodes.push_back_slot();
+            if (visible == nullptr)
+                return;
+            visible->renderer = node.renderer;
+            visible->lightData = 0;
+            visible->lodFade = 0.0f;
+            if (node.lodMask != 0 && node.lodIndexTable < lodManagerCount)
+            {
+                const LODDataArray& lod = results.lodDataArrays[node.lodIndexTable];
+                if (node.lodGroupIndex < lod.count)
+                    visible->lodFade =
+                        LODGroupManager::ComputeLODFade(node.lodGroupIndex, node.lodMask, lod.masks, lod.fades);
+            }
+        }
+    }
+}
+
+bool IsCameraActiveAndEnabled(const Camera& camera)
+{
+    const GameObject* gameObject = camera.GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive() && camera.GetEnabled();
+}
+
+void SendPreCullNotifications(Camera& camera)
+{
+    camera.SendMessage(kPreCull);
+    if (const CommonScriptingClasses* common = FindCommonScriptingClasses())
+    {
+        if (common->camera_FireOnPreCull)
+            InvokeCameraCallback(common->camera_FireOnPreCull.method, &camera);
+    }
+}
+} // namespace
 
 void Camera::Cull(CullResults& results)
 {
-    (void)results;
-}
-
-void Camera::Cull(const CameraCullingParameters& parameters, CullResults& results)
-{
-    (void)parameters;
-    (void)results;
+    CameraCullingParameters parameters;
+    parameters.camera = this;
+    parameters.cullFlag = kCullFlagNeedsLighting | (m_OcclusionCulling ? uint32_t(kCullFlagOcclusionCull) : 0u);
+    Cull(parameters, results);
 }
 
 void Camera::CullWithReplacement(Shader* replacementShader, const std::string& replacementTag, CullResults& results)
 {
-    (void)replacementShader;
-    (void)replacementTag;
-    (void)results;
+    CameraCullingParameters parameters;
+    parameters.camera = this;
+    parameters.replacementShader = replacementShader;
+    parameters.replacementTagID = replacementTag.empty() ? -1 : ShaderLab::InternTagName(replacementTag.c_str());
+    parameters.cullFlag = kCullFlagNeedsLighting | kCullFlagForceEvenIfCameraIsNotActive |
+                          (m_OcclusionCulling ? uint32_t(kCullFlagOcclusionCull) : 0u);
+    Cull(parameters, results);
+}
+
+void Camera::Cull(const CameraCullingParameters& parameters, CullResults& results)
+{
+    if (m_IsCulling)
+    {
+        ErrorStringObject("Recursive culling with the same camera is not possible.", GetInstanceID());
+        return;
+    }
+    if (!IsValidForRendering())
+        return;
+
+    // The flag is up while the pre-cull handlers run, so a handler that culls this camera again
+    // meets the recursion check instead of recursing without end.
+    m_IsCulling = true;
+    SendPreCullNotifications(*this);
+    if (!IsCameraActiveAndEnabled(*this) && (parameters.cullFlag & kCullFlagForceEvenIfCameraIsNotActive) == 0)
+    {
+        m_IsCulling = false;
+        return;
+    }
+
+    // No terrain manager exists yet, so nothing prepares terrain culling.
+    RendererScene& scene = GetRendererScene();
+    scene.UpdateDirtyBounds();
+
+    PrepareCullingParameters(parameters, CalculateRenderingPath(), results);
+
+    if (parameters.replacementShader != nullptr)
+    {
+        results.replacementShader = parameters.replacementShader;
+        results.replacementTagID = parameters.replacementTagID;
+    }
+    else
+    {
+        results.replacementShader = DereferenceAs<Shader>(m_ReplacementShader.GetInstanceID());
+        results.replacementTagID =
+            m_ReplacementTag.empty() ? -1 : ShaderLab::InternTagName(m_ReplacementTag.c_str());
+    }
+
+    if (results.sceneCullParameters.needsLighting && results.shadowCullData == nullptr)
+    {
+        // The lighting subsystem fills the rest when it exists.
+        ShadowCullingData* data = ORVEX_NEW(ShadowCullingData, kMemCulling);
+        if (data != nullptr)
+        {
+            data->camera = this;
+            data->cameraPosition = GetPosition();
+            data->replacementShader = results.replacementShader;
+            data->replacementTagID = results.replacementTagID;
+            data->cullingParameters = &results.sceneCullParameters;
+            if (results.sceneCullParameters.occlusionData != nullptr && results.occlusionQueryData != nullptr)
+                data->visibleLists = results.visibleLists;
+        }
+        results.shadowCullData = data;
+    }
+
+    CullScene(results.sceneCullParameters, results);
+
+    results.isValid = true;
+    m_IsCulling = false;
 }
 
 bool Camera::IsValidForRendering() const
 {
-    return false;
+    const Rectf& viewport = m_NormalizedViewPortRect;
+    if (!(viewport.width > 1e-5f) || !(viewport.height > 1e-5f))
+        return false;
+    if (!(viewport.x < 1.0f) || !(viewport.x + viewport.width > 0.0f))
+        return false;
+    if (!(viewport.y < 1.0f) || !(viewport.y + viewport.height > 0.0f))
+        return false;
+    if (!(m_FarClip > m_NearClip))
+        return false;
+    if (m_Orthographic)
+        return std::fabs(m_OrthographicSize) >= 1e-6f;
+    return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 1e-6f;
 }
 
 void CalculateCullingParameters(const Camera& camera, SceneCullingParameters& out)
 {
-    (void)camera;
-    (void)out;
+    out.isOrthographic = camera.GetOrthographic();
+    out.lodPosition = camera.GetPosition();
+    out.lodFieldOfView = camera.GetFov();
+    out.orthoSize = camera.GetOrthographicSize();
+    out.cameraPixelHeight = int32_t(camera.ComputePixelRect(false).height);
+
+    const Matrix4x4f& worldToClip = camera.GetWorldToClipMatrix();
+    ExtractProjectionPlanes(worldToClip, out.cullingPlanes);
+    out.cullingPlaneCount = 6;
+
+    out.cullingMask = camera.GetCullingMask();
+    out.layerCull = kLayerCullNone;
+    out.worldToClipMatrix = worldToClip;
+    out.position = camera.GetPosition();
+
+    float baseDistance;
+    const float nearClip = camera.GetNear();
+    const float farClip = camera.GetFar();
+    if (camera.IsImplicitWorldToCameraMatrix())
+    {
+        const Vector3f forward = NormalizeSafe(-camera.GetCameraToWorldMatrix().GetAxisZ());
+        const Vector3f& p = out.position;
+        const float along = Dot(forward, p);
+        out.cullingPlanes[4] = Plane(forward, -along - nearClip);
+        out.cullingPlanes[5] = Plane(-forward, along + farClip);
+        baseDistance = along;
+    }
+    else
+        baseDistance = out.cullingPlanes[5].d - farClip;
+
+    // Packed from the final list, so the box test sees the planes the list holds.
+    out.packedPlaneCount = PrepareSIMDPlanes(out.cullingPlanes, out.cullingPlaneCount, out.packedPlanes);
+
+    const float* distances = camera.GetLayerCullDistances();
+    if (camera.GetLayerCullSpherical())
+    {
+        for (int i = 0; i < kLayerCount; ++i)
+            out.layerFarCullDistances[i] = distances[i];
+        out.layerCull = kLayerCullSpherical;
+    }
+    else
+    {
+        for (int i = 0; i < kLayerCount; ++i)
+            out.layerFarCullDistances[i] = (distances[i] != 0.0f ? distances[i] : farClip) + baseDistance;
+        out.layerCull = kLayerCullPlanar;
+    }
 }
 
 float GetShadowDistanceForCamera(const Camera& camera)
 {
-    return camera.GetFar();
+    // Without quality settings (tests, tools) only the far plane limits it.
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    float distance = quality != nullptr ? quality->GetShadowDistance() : camera.GetFar();
+    if (camera.GetFar() < distance)
+        distance = camera.GetFar();
+    return distance;
+}
+
+void PrepareCullingParameters(const CameraCullingParameters& parameters, int32_t renderPath, CullResults& results)
+{
+    Camera& camera = *parameters.camera;
+    RendererScene& scene = GetRendererScene();
+    SceneCullingParameters& cull = results.sceneCullParameters;
+
+    // No precomputed occlusion data is loaded yet: the whole scene is the dynamic part.
+    const void* occlusionData = nullptr;
+
+    const int staticCount = occlusionData != nullptr ? scene.GetStaticObjectCount() : 0;
+    cull.renderers[kStaticRenderers] = {scene.GetBounds(), scene.GetNodes(), staticCount};
+    cull.renderers[kDynamicRenderers] = {scene.GetBounds() + staticCount, scene.GetNodes() + staticCount,
+                                         scene.GetNodeCount() - staticCount};
+    // Neither the scene nor the camera keeps intermediate renderers yet, and there is no terrain.
+    cull.renderers[kSceneIntermediate] = CullingNodeSource();
+    cull.renderers[kCameraIntermediate] = CullingNodeSource();
+    cull.renderers[kTreeRenderers] = {results.treeBounds.data(), results.treeNodes.data(), results.treeNodeCount};
+
+    for (int i = 0; i < kVisibleListCount; ++i)
+        CreateIndexList(results.visibleLists[i], cull.renderers[i].size);
+
+    CalculateCullingParameters(camera, cull);
+
+    cull.sceneVisibilityLists = results.visibleLists;
+    cull.callerWords[0] = parameters.callerWords[0];
+    cull.callerWords[1] = parameters.callerWords[1];
+    cull.occlusionData = occlusionData;
+    cull.portalData = nullptr;
+    cull.needsLighting = (parameters.cullFlag & kCullFlagNeedsLighting) != 0;
+    // No lightmap settings report full baking yet.
+    cull.useLightsWithoutLightmaps = renderPath == kRenderPathForward;
+    cull.renderPath = renderPath;
+    results.useOcclusionCulling = occlusionData != nullptr;
+
+    CalculateLODs(results, false);
+}
+
+void CalculateLODs(CullResults& results, bool skipTerrain)
+{
+    (void)skipTerrain; // no terrain manager adds managers yet
+    const size_t managerCount = GetLODGroupManagerCount();
+    results.lodMasks.resize(managerCount, dynamic_array<uint8_t>(kMemCulling));
+    results.lodFades.resize(managerCount, dynamic_array<float>(kMemCulling));
+    results.lodDataArrays.resize_initialized(managerCount, LODDataArray());
+    for (size_t i = 0; i < managerCount; ++i)
+        results.lodDataArrays[i] = LODDataArray();
+    results.sceneCullParameters.lodDataArrays = results.lodDataArrays.data();
+
+    LODGroupManager* stackList[kMaxStackLODManagers];
+    LODGroupManager** managers = stackList;
+    // Entry 0 is the main manager; the terrain's own managers would follow.
+    size_t listCount = 0;
+    if (managerCount > 0)
+        managers[listCount++] = GetLODGroupManagerPtr();
+
+    const SceneCullingParameters& cull = results.sceneCullParameters;
+    LODCameraRecord camera;
+    camera.orthographic = cull.isOrthographic ? 1 : 0;
+    camera.position = cull.lodPosition;
+    camera.fieldOfView = cull.lodFieldOfView;
+    camera.orthoSize = cull.orthoSize;
+
+    for (size_t k = 0; k < listCount; ++k)
+    {
+        LODGroupManager* manager = managers[k];
+        if (manager == nullptr)
+            continue;
+        const size_t index = k == 0 ? 0 : size_t(manager->GetID());
+        if (index >= managerCount)
+            continue;
+        const size_t groups = manager->GetEntryCount();
+        dynamic_array<uint8_t>& masks = results.lodMasks[index];
+        dynamic_array<float>& fades = results.lodFades[index];
+        if (!masks.resize_uninitialized(groups) || !fades.resize_uninitialized(groups))
+            continue;
+        if (groups > 0)
+        {
+            // Entry 0 is no group: nothing is controlled by it.
+            masks[0] = 0;
+            manager->ComputeLODMasks(camera, masks.data(), fades.data());
+        }
+        results.lodDataArrays[index] = {masks.data(), fades.data(), groups};
+    }
+}
+
+void CullScene(SceneCullingParameters& parameters, CullResults& results)
+{
+    SceneCullingJobData jobData{&parameters, results.visibleLists, results.lodDataArrays.size()};
+    JobFence gatherFence;
+    const bool useJobs = JobSchedulerExists();
+    if (useJobs)
+    {
+        JobScheduler& scheduler = GetJobScheduler();
+        scheduler.ScheduleJobForEach(results.sceneCullingFence, &CullNodeSourceJob, &jobData, kVisibleListCount);
+        scheduler.ScheduleJob(gatherFence, &GatherVisibleNodesJob, &results, results.sceneCullingFence);
+    }
+    else
+    {
+        for (uint32_t source = 0; source < uint32_t(kVisibleListCount); ++source)
+            CullNodeSourceJob(&jobData, source);
+    }
+
+    // Light culling is the lighting subsystem's; there are no lights to cull yet.
+
+    results.sceneCullingFence.Sync();
+    GlobalCallbacks::Get().afterCulling.Invoke(parameters, results);
+    if (useJobs)
+        gatherFence.Sync();
+    else
+        GatherVisibleNodesJob(&results, 0);
+
+    if (!results.willRenderRenderers.empty())
+    {
+        RendererScene& scene = GetRendererScene();
+        scene.SetInsideWillRenderObject(true);
+        for (BaseRenderer* renderer : results.willRenderRenderers)
+        {
+            // Only renderer components ask for the message (intermediate renderers never do).
+            if (renderer->GetRendererType() == kRendererIntermediate)
+                continue;
+            static_cast<Renderer*>(renderer)->SendMessage(kOnWillRenderObject);
+        }
+        scene.SetInsideWillRenderObject(false);
+    }
+
+    for (VisibleNode& node : results.nodes)
+    {
+        const TransformInfo& info = node.renderer->GetTransformInfo();
+        static_cast<TransformInfo&>(node) = info;
+    }
 }

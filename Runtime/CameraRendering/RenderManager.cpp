@@ -1,12 +1,15 @@
 #include "Runtime/CameraRendering/RenderManager.h"
 
 #include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingModuleHooks.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
-#include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/GraphicsResources/ViewportRects.h"
 
 #include <algorithm>
 #include <cassert>
@@ -124,11 +127,13 @@ bool RenderManager::CullAndRenderCamera(RenderManagerCamera& camera)
 {
     if (!camera.IsEnabled())
         return false;
-    camera.Cull();
+    // the results live on this stack frame from just before the cull to just after the render
+    CullResults results;
+    camera.Cull(results);
     // a camera disabled by its own pre-cull handlers is culled but not rendered
     if (!camera.IsEnabled())
         return false;
-    camera.Render();
+    camera.Render(results, GetGlobalShaderState(), kRenderFlagSetRenderTarget);
     return true;
 }
 
@@ -311,32 +316,6 @@ void UpdateAllRenderers()
     Renderer::UpdatePendingRenderers();
 }
 
-void RoundRectToInt(const Rectf& rect, int32_t out[4])
-{
-    // Truncation that rounds negative sums down, as the edges need.
-    const auto toInt = [](float value) {
-        return static_cast<int32_t>(value >= 0.0f ? value : value - 0.9999999f);
-    };
-    out[0] = toInt(rect.x + 0.5f);
-    out[1] = toInt(rect.y + 0.5f);
-    out[2] = static_cast<int32_t>(rect.x + rect.width + 0.5f) - out[0];
-    out[3] = static_cast<int32_t>(rect.y + rect.height + 0.5f) - out[1];
-}
-
-void GetActiveRenderTargetSize(GfxDevice& device, int32_t rect[4])
-{
-    if (device.GetActiveRenderTexture() != nullptr)
-        return;
-    if (device.UsesOpenGLTextureCoords() && !device.GetInvertProjectionMatrix())
-        return;
-    int32_t height = device.GetBackBufferHeight();
-    if (height <= 0)
-        height = GetScreenManagerPtr() != nullptr ? GetScreenManagerPtr()->GetHeight() : 0;
-    const int32_t y = std::max(0, height - rect[1] - rect[3]);
-    rect[3] = std::max(0, std::max(height - rect[1] - rect[3], height - rect[1]) - y);
-    rect[1] = y;
-}
-
 namespace
 {
 bool CurrentCameraPixelRect(int32_t out[4])
@@ -383,7 +362,7 @@ void WindowRect(int32_t out[4])
 void FlipRectForBackBuffer(int32_t rect[4])
 {
     if (GfxDeviceExists())
-        GetActiveRenderTargetSize(GetGfxDevice(), rect);
+        FlipRectForActiveTarget(GetGfxDevice(), rect);
 }
 } // namespace
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 class Camera;
-class CullResults;
+struct CullResults;
 class GfxDevice;
 struct GlobalShaderState;
 
@@ -60,8 +60,10 @@ public:
     virtual int32_t GetTargetDisplay() const { return 0; }
     // The window rectangle changed (SetWindowRect).
     virtual void OnWindowSizeChanged() {}
-    virtual void Cull() {}
-    virtual void Render() {}
+    // The render manager's per-camera pass: cull into fresh results, then (still enabled) render
+    // them with the shared pass context and flags 2.
+    virtual void Cull(CullResults& results) = 0;
+    virtual void Render(CullResults& results, GlobalShaderState& passContext, uint32_t renderFlags) = 0;
 
     // Used by the enlarged screenshot capture.
     virtual Rectf GetNormalizedViewportRect() const = 0;
@@ -175,11 +177,6 @@ void CleanupRenderManager();
 // Fills ScriptingModuleHooks::addOnRenderObject with the render manager's list (player start-up).
 void InstallRenderManagerScriptingHooks();
 
-// Integers of a float rectangle: x and y rounded half up, width and height from the rounded edges.
-void RoundRectToInt(const Rectf& rect, int32_t out[4]);
-// Mirrors a back-buffer rectangle vertically where the device's window origin is not bottom-left
-// or it renders flipped; nothing while a render texture is active. y and height stay >= 0.
-void GetActiveRenderTargetSize(GfxDevice& device, int32_t rect[4]);
 // Installs the render manager's answers for render-target activation and the temporary pool.
 void InstallRenderTargetHooks();
 

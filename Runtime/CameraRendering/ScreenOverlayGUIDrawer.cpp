@@ -1,10 +1,10 @@
 #include "Runtime/CameraRendering/ScreenOverlayGUIDrawer.h"
 
+#include "Runtime/CameraRendering/CameraRenderOldState.h"
 #include "Runtime/CameraRendering/GUITexture.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
-#include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/ScreenOverlayDrawer.h"
 #include "Runtime/ShadersAndMaterials/ViewportClear.h"
 
@@ -25,6 +25,10 @@ public:
         GfxDevice& device = GetGfxDevice();
         m_Saved.Capture(device);
         SetupPixelCoordinatesForActiveTarget(device);
+        // the quads are given in pixels, whatever object the last camera drew
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetWorldMatrix(identity);
     }
 
     void EndPixelCoordinates() override
@@ -53,29 +57,6 @@ private:
 
 ScreenOverlayGUIDrawer s_Drawer;
 } // namespace
-
-void SetupPixelCoordinatesForActiveTarget(GfxDevice& device)
-{
-    float width = 0.0f, height = 0.0f;
-    if (const RenderTexture* target = GetActiveRenderTexture())
-    {
-        width = float(target->GetWidth());
-        height = float(target->GetHeight());
-    }
-    else
-    {
-        const Rectf& window = GetRenderManager().GetWindowRect();
-        width = window.width;
-        height = window.height;
-    }
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    device.SetWorldMatrix(identity);
-    device.SetViewMatrix(identity);
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0f, width, 0.0f, height, -1.0f, 100.0f);
-    device.SetProjectionMatrix(projection);
-}
 
 void InstallScreenOverlayDrawer()
 {

@@ -23,10 +23,24 @@ enum BuiltinShaderVectorParam
     kShaderVecSpotDirection0 = 16,
     kShaderVecLightAtten0 = 24,
     kShaderVecLightModelAmbient = 32,
+    kShaderVecWorldSpaceCameraPos = 35,
     kShaderVecProjectionParams = 36,
+    kShaderVecScreenParams = 37,
+    kShaderVecZBufferParams = 38,
+    kShaderVecOrthoParams = 39,
     kShaderVecLODFade = 58,
     kShaderVecLightmapST = 59,
+    kShaderVecTime = 68,
+    kShaderVecSinTime = 69,
+    kShaderVecCosTime = 70,
+    kShaderVecPiTime = 71,
+    kShaderVecDeltaTime = 72,
+    kShaderVecColorSpaceGrey = 82,
+    kShaderVecColorSpaceDouble = 83,
+    kShaderVecColorSpaceLuminance = 84,
+    kShaderVecLightGammaCorrectionConsts = 85,
     kShaderVecCameraWorldClipPlanes0 = 87, // six in a row: left, right, bottom, top, near, far
+    kShaderVecColorSpaceDielectricSpec = 96,
     kShaderVecFFColor = 155,
     kShaderVecAlphaTestReference = 169,
 };
@@ -36,8 +50,12 @@ enum BuiltinShaderMatrixParam
     kShaderMatView = 0,
     kShaderMatProj = 1,
     kShaderMatViewProj = 2,
+    kShaderMatWorldToCamera = 3,
+    kShaderMatCameraToWorld = 4,
     kShaderMatWorldToShadow = 5,
     kShaderMatLightmap = 9,
+    kShaderMatCameraProjection = 15,
+    kShaderMatCameraInvProjection = 16,
 };
 
 // The device's block of built-in values, read directly by the shader system's lookups. The

@@ -3,9 +3,58 @@
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
+#include "Runtime/PlatformServices/Math/Rect.h"
 
 #include <cassert>
 #include <cmath>
+
+void RoundRectToInt(const Rectf& rect, int32_t out[4])
+{
+    // Truncation that rounds negative sums down, as the near edges need.
+    const auto toInt = [](float value) {
+        return static_cast<int32_t>(value >= 0.0f ? value : value - 0.9999999f);
+    };
+    out[0] = toInt(rect.x + 0.5f);
+    out[1] = toInt(rect.y + 0.5f);
+    out[2] = static_cast<int32_t>(rect.x + rect.width + 0.5f) - out[0];
+    out[3] = static_cast<int32_t>(rect.y + rect.height + 0.5f) - out[1];
+}
+
+Vector2f GetHalfTexelOffsets(const GfxDevice& device)
+{
+    if (!device.UsesHalfTexelOffset())
+        return Vector2f(0.0f, 0.0f);
+    // the back buffer's rows run the other way
+    return Vector2f(0.5f, device.GetActiveRenderTexture() != nullptr ? 0.5f : -0.5f);
+}
+
+void ApplyHalfTexelOffsets(bool flip, Matrix4x4f& matrix, const GfxDevice& device)
+{
+    Vector2f offsets = GetHalfTexelOffsets(device);
+    if (flip)
+        offsets.y = -offsets.y;
+    matrix.Get(0, 3) -= offsets.x * matrix.Get(0, 0);
+    matrix.Get(1, 3) -= offsets.y * matrix.Get(1, 1);
+}
+
+void OrthoFromRect(const Rectf& rect, Matrix4x4f& out)
+{
+    out.SetOrtho(rect.x, rect.x + rect.width, rect.y, rect.y + rect.height, -1.0f, 100.0f);
+}
+
+void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setView, bool flip)
+{
+    Matrix4x4f projection;
+    OrthoFromRect(rect, projection);
+    ApplyHalfTexelOffsets(flip, projection, device);
+    device.SetProjectionMatrix(projection);
+    if (setView)
+    {
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetViewMatrix(identity);
+    }
+}
 
 void LoadOrthoProjection(float zNear, float zFar, bool noTexelOffset, GfxDevice& device)
 {

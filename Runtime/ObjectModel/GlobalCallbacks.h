@@ -8,7 +8,7 @@
 class AfterLoadQueue;
 class Camera;
 struct SceneCullingParameters;
-struct CullingResults;
+struct CullResults;
 
 struct GlobalCallbacks
 {
@@ -41,8 +41,9 @@ struct GlobalCallbacks
     CallbackArray<Camera&> cameraRender;
     // 16: before a camera renders.
     CallbackArray<Camera&> beforeCameraRender;
-    // 17: after each culling pass.
-    CallbackArray<SceneCullingParameters&, CullingResults&> afterCulling;
+    // 17: after each culling pass, once the scene culling jobs are done (culling parameters with
+    // the node sources, and the results with the visible lists).
+    CallbackArray<SceneCullingParameters&, CullResults&> afterCulling;
 
     // The process-wide lists.
     static GlobalCallbacks& Get();

@@ -49,8 +49,8 @@ public:
     bool IsEnabled() const override { return m_Enabled; }
     int32_t GetTargetDisplay() const override { return m_Display; }
     void OnWindowSizeChanged() override { Record("resized"); }
-    void Cull() override { Record("cull"); }
-    void Render() override
+    void Cull(CullResults&) override { Record("cull"); }
+    void Render(CullResults&, GlobalShaderState&, uint32_t) override
     {
         Record("render");
         if (m_OnRender)
@@ -190,43 +190,6 @@ TEST_F(RenderManagerTest, ChangesDuringRenderingWaitForThePassEnd)
     EXPECT_EQ(m_Manager.GetCurrentCamera(), nullptr);
 }
 
-namespace
-{
-class BackBufferHeightDevice : public GfxDevice
-{
-public:
-    int32_t GetBackBufferHeight() const override { return 300; }
-};
-
-TEST(RenderTargetRectsTest, RoundRectToIntRoundsTheEdges)
-{
-    struct Case
-    {
-        Rectf rect;
-        std::array<int32_t, 4> expected;
-    };
-    for (const Case& c : {Case{Rectf(0.5f, 0.5f, 1.0f, 1.0f), {1, 1, 1, 1}}, Case{Rectf(-0.6f, 0, 1, 1), {-1, 0, 1, 1}},
-                          Case{Rectf(0.4f, 0.0f, 100.4f, 50.0f), {0, 0, 101, 50}}})
-    {
-        std::array<int32_t, 4> out{};
-        RoundRectToInt(c.rect, out.data());
-        EXPECT_EQ(out, c.expected) << c.rect.x << " " << c.rect.width;
-    }
-}
-
-TEST(RenderTargetRectsTest, BackBufferRectanglesFlipOnlyWhereRowsRunDown)
-{
-    BackBufferHeightDevice device;
-    std::array<int32_t, 4> rect{0, 0, 100, 50};
-    GetActiveRenderTargetSize(device, rect.data());
-    EXPECT_EQ(rect, (std::array<int32_t, 4>{0, 250, 100, 50}));
-    int texture = 0;
-    device.SetActiveRenderTexture(&texture);
-    rect = {0, 0, 100, 50};
-    GetActiveRenderTargetSize(device, rect.data());
-    EXPECT_EQ(rect, (std::array<int32_t, 4>{0, 0, 100, 50}));
-}
-
 TEST(RenderTargetRectsTest, TheInstalledHooksAnswerFromTheRenderManager)
 {
     InstallRenderTargetHooks();
@@ -245,4 +208,3 @@ TEST(RenderTargetRectsTest, TheInstalledHooksAnswerFromTheRenderManager)
     SetRenderTargetHooks(nullptr);
     GetRenderManager().Reset();
 }
-} // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -63,6 +64,33 @@ TEST_F(BuiltinLookupTest, NamesAndAliasesFindTheirIndex)
     EXPECT_STREQ(BuiltinShaderParamName(kShaderVecLightmapST), "orvex_LightmapST");
     EXPECT_STREQ(BuiltinShaderMatrixParamName(kShaderMatLightmap), "orvex_LightmapMatrix");
     EXPECT_STREQ(BuiltinShaderTexParamName(13), "orvex_DynamicDirectionality");
+    // the indices the engine writes by name
+    const std::pair<int, const char*> vectors[] = {
+        {kShaderVecWorldSpaceCameraPos, "_WorldSpaceCameraPos"},
+        {kShaderVecScreenParams, "_ScreenParams"},
+        {kShaderVecZBufferParams, "_ZBufferParams"},
+        {kShaderVecOrthoParams, "orvex_OrthoParams"},
+        {kShaderVecTime, "_Time"},
+        {kShaderVecSinTime, "_SinTime"},
+        {kShaderVecCosTime, "_CosTime"},
+        {kShaderVecPiTime, "_PiTime"},
+        {kShaderVecDeltaTime, "orvex_DeltaTime"},
+        {kShaderVecColorSpaceGrey, "orvex_ColorSpaceGrey"},
+        {kShaderVecColorSpaceDouble, "orvex_ColorSpaceDouble"},
+        {kShaderVecColorSpaceLuminance, "orvex_ColorSpaceLuminance"},
+        {kShaderVecLightGammaCorrectionConsts, "orvex_LightGammaCorrectionConsts"},
+        {kShaderVecColorSpaceDielectricSpec, "orvex_ColorSpaceDielectricSpec"},
+    };
+    for (const auto& [index, name] : vectors)
+        EXPECT_STREQ(BuiltinShaderParamName(index), name);
+    const std::pair<int, const char*> matrices[] = {
+        {kShaderMatWorldToCamera, "_WorldToCamera"},
+        {kShaderMatCameraToWorld, "_CameraToWorld"},
+        {kShaderMatCameraProjection, "orvex_CameraProjection"},
+        {kShaderMatCameraInvProjection, "orvex_CameraInvProjection"},
+    };
+    for (const auto& [index, name] : matrices)
+        EXPECT_STREQ(BuiltinShaderMatrixParamName(index), name);
     EXPECT_STREQ(BuiltinShaderObjectMatrixParamName(0), "glstate_matrix_mvp");
     // every table name finds its own index (no alias shadows a name)
     for (int i = 0; i < kShaderVecCount; ++i)

@@ -3,9 +3,11 @@
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/tests/StatefulRecordingGfxDevice.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
+#include "Runtime/PlatformServices/Math/Rect.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -163,4 +165,89 @@ TEST(DeviceMatricesTest, ViewProjectionStateLeavesWorldAlone)
     EXPECT_EQ(0, std::memcmp(device.m_View.m_Data, view.m_Data, sizeof(view.m_Data)));
     EXPECT_TRUE(device.m_Projection.IsIdentity(0.0f));
     EXPECT_EQ(0, std::memcmp(device.m_World.m_Data, world.m_Data, sizeof(world.m_Data)));
+}
+
+TEST(DeviceMatricesTest, RoundRectToIntRoundsTheEdges)
+{
+    struct Case
+    {
+        Rectf rect;
+        std::array<int32_t, 4> expected;
+    };
+    const Case cases[] = {
+        {Rectf(0.5f, 0.5f, 1.0f, 1.0f), {1, 1, 1, 1}},
+        {Rectf(-0.6f, 0.0f, 1.0f, 1.0f), {-1, 0, 1, 1}}, // negative sums round down, not to zero
+        {Rectf(0.4f, 0.0f, 100.4f, 50.0f), {0, 0, 101, 50}},
+        // two halves of 101 pixels share their edge: 50 + 51
+        {Rectf(0.0f, 0.0f, 50.5f, 10.0f), {0, 0, 51, 10}},
+        {Rectf(50.5f, 0.0f, 50.5f, 10.0f), {51, 0, 50, 10}},
+    };
+    for (const Case& c : cases)
+    {
+        std::array<int32_t, 4> out{};
+        RoundRectToInt(c.rect, out.data());
+        EXPECT_EQ(out, c.expected) << c.rect.x << " " << c.rect.width;
+    }
+}
+
+TEST(DeviceMatricesTest, HalfTexelOffsetsFollowTheDeviceAndTarget)
+{
+    int texture = 0;
+    StatefulRecordingGfxDevice device;
+    EXPECT_EQ(GetHalfTexelOffsets(device), Vector2f(0.0f, 0.0f));
+    device.SetUsesHalfTexelOffset(true);
+    EXPECT_EQ(GetHalfTexelOffsets(device), Vector2f(0.5f, -0.5f));
+    device.SetActiveRenderTexture(&texture);
+    EXPECT_EQ(GetHalfTexelOffsets(device), Vector2f(0.5f, 0.5f));
+
+    // the translation moves by the offsets in the matrix's own scale; flip negates y
+    Matrix4x4f m;
+    m.SetScale(Vector3f(2.0f, 4.0f, 1.0f));
+    ApplyHalfTexelOffsets(false, m, device);
+    EXPECT_FLOAT_EQ(m.Get(0, 3), -1.0f);
+    EXPECT_FLOAT_EQ(m.Get(1, 3), -2.0f);
+    m.SetScale(Vector3f(2.0f, 4.0f, 1.0f));
+    ApplyHalfTexelOffsets(true, m, device);
+    EXPECT_FLOAT_EQ(m.Get(1, 3), 2.0f);
+}
+
+TEST(DeviceMatricesTest, PixelMatrixMapsTheRectangleCornersToClipCorners)
+{
+    const Rectf rect(10.0f, 20.0f, 200.0f, 100.0f);
+    Matrix4x4f ortho;
+    OrthoFromRect(rect, ortho);
+    EXPECT_EQ(OrthoClipOf(ortho, 10.0f, 20.0f, 0.0f).x, -1.0f);
+    EXPECT_EQ(OrthoClipOf(ortho, 10.0f, 20.0f, 0.0f).y, -1.0f);
+    EXPECT_FLOAT_EQ(OrthoClipOf(ortho, 210.0f, 120.0f, 0.0f).x, 1.0f);
+    EXPECT_FLOAT_EQ(OrthoClipOf(ortho, 210.0f, 120.0f, 0.0f).y, 1.0f);
+    EXPECT_FLOAT_EQ(OrthoClipOf(ortho, 0, 0, 1.0f).z, -1.0f);
+    EXPECT_FLOAT_EQ(OrthoClipOf(ortho, 0, 0, -100.0f).z, 1.0f);
+
+    struct Case
+    {
+        bool halfTexel;
+        bool setView;
+        Vector2f lowerLeftPixel; // what lands on clip (-1, -1)
+    };
+    const Case cases[] = {
+        {false, true, Vector2f(10.0f, 20.0f)},
+        {false, false, Vector2f(10.0f, 20.0f)},
+        // on the back buffer half a pixel right and down
+        {true, true, Vector2f(10.5f, 19.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        StatefulRecordingGfxDevice device;
+        device.SetUsesHalfTexelOffset(c.halfTexel);
+        const Matrix4x4f view = MatrixCountingFrom(2.0f);
+        device.SetViewMatrix(view);
+        LoadPixelMatrix(rect, device, c.setView, false);
+        const Vector4f corner = OrthoClipOf(device.m_Projection, c.lowerLeftPixel.x, c.lowerLeftPixel.y, 0.0f);
+        EXPECT_NEAR(corner.x, -1.0f, 1e-6f) << c.halfTexel;
+        EXPECT_NEAR(corner.y, -1.0f, 1e-6f) << c.halfTexel;
+        if (c.setView)
+            EXPECT_TRUE(device.m_View.IsIdentity(0.0f));
+        else
+            EXPECT_EQ(0, std::memcmp(device.m_View.m_Data, view.m_Data, sizeof(view.m_Data)));
+    }
 }

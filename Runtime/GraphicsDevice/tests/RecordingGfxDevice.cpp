@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevice/TextureCombiner.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <cstdio>
@@ -263,6 +264,15 @@ void RecordingGfxDevice::StoreIntSetting(int32_t value)
 void RecordingGfxDevice::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
 {
     LogCall("Clear(%u,%s,%g,%d)", clearFlags, Floats(color, 4).c_str(), double(depth), stencil);
+    RecordedClear clear;
+    clear.flags = clearFlags;
+    std::copy(color, color + 4, clear.color);
+    clear.depth = depth;
+    clear.stencil = stencil;
+    GetViewport(clear.viewport);
+    clear.scissor = m_ScissorOn;
+    std::copy(m_ScissorRect, m_ScissorRect + 4, clear.scissorRect);
+    m_Clears.push_back(clear);
     GfxThreadableDevice::Clear(clearFlags, color, depth, stencil);
 }
 void RecordingGfxDevice::SetProjectionFlipY(bool flip)
@@ -407,11 +417,14 @@ void RecordingGfxDevice::SetViewport(const int32_t rect[4])
 void RecordingGfxDevice::SetScissorRect(const int32_t rect[4])
 {
     LogCall("SetScissorRect(%s)", Ints(rect, 4).c_str());
+    m_ScissorOn = true;
+    std::copy(rect, rect + 4, m_ScissorRect);
     GfxThreadableDevice::SetScissorRect(rect);
 }
 void RecordingGfxDevice::DisableScissor()
 {
     LogCall("DisableScissor()");
+    m_ScissorOn = false;
     GfxThreadableDevice::DisableScissor();
 }
 TextureCombinersHandle RecordingGfxDevice::CreateTextureCombiners(int32_t stageCount,

@@ -30,6 +30,18 @@ struct RecordedDraw
     std::vector<uint16_t> indices;
 };
 
+// One Clear: its arguments, and the viewport (as GetViewport answers) and scissor it hit.
+struct RecordedClear
+{
+    uint32_t flags = 0;
+    float color[4] = {0, 0, 0, 0};
+    float depth = 0.0f;
+    int32_t stencil = 0;
+    int32_t viewport[4] = {0, 0, 0, 0};
+    bool scissor = false;
+    int32_t scissorRect[4] = {0, 0, 0, 0};
+};
+
 // A program the recording device makes when asked to (m_MakePrograms).
 class RecordedGpuProgram : public GpuProgram
 {
@@ -222,6 +234,10 @@ public:
     int m_LiveTextureCombiners = 0;
 
     std::vector<RecordedDraw> m_Draws;
+    std::vector<RecordedClear> m_Clears;
+    // The scissor as SetScissorRect and DisableScissor left it.
+    bool m_ScissorOn = false;
+    int32_t m_ScissorRect[4] = {0, 0, 0, 0};
     int m_LiveBuffers = 0;
     std::vector<uint32_t> m_IndexUpdateSizes;
 

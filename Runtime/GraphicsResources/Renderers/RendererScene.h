@@ -70,6 +70,9 @@ public:
     bool IsPreventAddRemove() const { return m_PreventAddRemove > 0; }
     // Removes the pending handles from the highest to the lowest, then frees the list.
     void ApplyPendingRemovals();
+    // Set while a camera's culling sends "OnWillRenderObject" to the renderers that ask for it.
+    void SetInsideWillRenderObject(bool inside) { m_InsideWillRenderObject = inside; }
+    bool IsInsideWillRenderObject() const { return m_InsideWillRenderObject; }
 
     // No occlusion data is loaded yet, so there is no static part.
     int GetStaticObjectCount() const { return 0; }
@@ -98,6 +101,7 @@ private:
     dynamic_array<uint8_t> m_VisibilityFlags;
     dynamic_array<SceneHandle> m_DirtyBounds;
     int32_t m_PreventAddRemove = 0;
+    bool m_InsideWillRenderObject = false;
 };
 
 // The process-wide scene (created at start-up by a static initialiser, destroyed at clean-up).

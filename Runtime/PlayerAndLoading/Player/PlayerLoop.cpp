@@ -319,6 +319,8 @@ void PlayerRender()
     }
     RenderManager& renderManager = GetRenderManager();
     renderManager.UpdateCameraLists();
+    // cameras that render into textures first: the on-screen ones may show those textures
+    renderManager.RenderOffscreenCameras();
     renderManager.RenderCameras();
     if (!device.IsInsideFrame())
         device.BeginFrame();

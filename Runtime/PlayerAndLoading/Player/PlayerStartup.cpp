@@ -43,6 +43,7 @@
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotTextures.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/ShadersAndMaterials/BuiltinTimeShaderParams.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/PlayerAndLoading/Player/WebStream.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
@@ -124,7 +125,8 @@ void InstallMaterialHooks()
 
 // The temporary render-texture pool: collected each frame and after each level, emptied at
 // clean-up; activation and the pool ask the render manager for cameras and the window. The
-// screen overlays draw through the camera layer's GUI-texture drawer.
+// screen overlays draw through the camera layer's GUI-texture drawer. Script behaviours with
+// "OnRenderObject" join the render manager's list.
 void InstallRenderTextureHooks()
 {
     GetPlayerLoopNeighbours().collectTemporaryRenderTextures = &CollectTemporaryRenderTextures;
@@ -132,6 +134,7 @@ void InstallRenderTextureHooks()
     GetLevelIntegrationHooks().collectTemporaryRenderBuffers = &CollectAllTemporaryRenderTextures;
     GetPlayerCleanupHooks().flushTemporaryBufferPool = &FlushTempBufferPool;
     InstallRenderTargetHooks();
+    InstallRenderManagerScriptingHooks();
     InstallScreenOverlayDrawer();
 }
 
@@ -153,6 +156,7 @@ void InstallShaderHooks()
     // A loaded level's renderers join the scene before its first frame.
     GetLevelIntegrationHooks().updateAllRenderers = &UpdateAllRenderers;
     GetPlayerLoopNeighbours().shaderEndOfFrame = &Shader::ProcessPendingShaders;
+    GetPlayerLoopNeighbours().setBuiltinTimeShaderParams = &SetBuiltinTimeShaderParams;
 }
 
 // The quality level applies again after every load (the loaded textures and LOD groups take it).

@@ -305,6 +305,8 @@ TEST(ShaderValueLookupStandaloneTest, BuiltinSlotsBindTheirPropertyAndTexelSizeV
 {
     ShaderPropertyTestDevice device;
     SheetTestTexture* texture = NewSheetTestTexture(8, 4);
+    // the name lookups exist only once something interned a name; this test may run first
+    BuiltinParamLookups::Create();
     int white = -1, dynamicNormal = -1, texelSize = -1;
     ASSERT_TRUE(FindBuiltinTexParam("white", &white));
     ASSERT_TRUE(FindBuiltinTexParam("orvex_DynamicNormal", &dynamicNormal));

@@ -90,7 +90,8 @@ public:
     float GetDepth() const override { return 0.0f; }
     bool HasTargetTexture() const override { return false; }
     bool IsEnabled() const override { return true; }
-    void Render() override
+    void Cull(CullResults&) override {}
+    void Render(CullResults&, GlobalShaderState&, uint32_t) override
     {
         const float value = static_cast<float>(m_Renders % 4 + 1) * 50.0f / 255.0f;
         const float color[4] = {value, 0.0f, 0.0f, 1.0f};

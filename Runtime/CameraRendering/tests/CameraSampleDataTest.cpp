@@ -1,0 +1,52 @@
+// The sample player data's "Main Camera" carries a camera with the values the first scene's frame
+// depends on (a solid-colour clear in the default background).
+
+#include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/ObjectModel/GameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(CameraSampleDataTest, TheMainCameraClearsToTheDefaultBackground)
+{
+    EnsureDataBuilderClassesRegistered();
+    const std::filesystem::path sources =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "PlayerData" /
+        "Sources";
+    const std::vector<UInt8> json = ReadBytes(sources / "mainData.json");
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildSerializedFileFromJson(std::string(json.begin(), json.end()), "mainData.json", {}, bytes, error))
+        << error;
+    LoadedFile mainData(bytes);
+    ASSERT_TRUE(mainData.Ok());
+    EXPECT_FALSE(mainData.AnyConverted());
+
+    Camera* camera = nullptr;
+    for (const auto& [pathID, object] : mainData.Objects())
+        if (object != nullptr && object->GetClassID() == Camera::kClassID)
+        {
+            EXPECT_EQ(camera, nullptr) << "one camera";
+            camera = static_cast<Camera*>(object);
+        }
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->GetGameObjectPtr(), nullptr);
+    EXPECT_STREQ(camera->GetGameObjectPtr()->GetName(), "Main Camera");
+    EXPECT_TRUE(camera->GetEnabled());
+    EXPECT_EQ(camera->GetClearFlags(), uint32_t(kCameraClearSolidColor));
+    EXPECT_FLOAT_EQ(camera->GetBackgroundColor().r, 49.0f / 255.0f);
+    EXPECT_FLOAT_EQ(camera->GetBackgroundColor().g, 77.0f / 255.0f);
+    EXPECT_FLOAT_EQ(camera->GetBackgroundColor().b, 121.0f / 255.0f);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 60.0f);
+    EXPECT_FLOAT_EQ(camera->GetNear(), 0.3f);
+    EXPECT_FLOAT_EQ(camera->GetFar(), 1000.0f);
+    EXPECT_FLOAT_EQ(camera->GetDepth(), 0.0f);
+    EXPECT_EQ(camera->GetRenderingPath(), int32_t(kRenderPathUsePlayerSettings));
+    EXPECT_FALSE(camera->GetOrthographic());
+    EXPECT_EQ(camera->GetCullingMask(), 0xFFFFFFFFu);
+    EXPECT_EQ(camera->GetTargetTexture().GetInstanceID(), 0);
+    EXPECT_EQ(camera->GetNormalizedViewportRect(), Rectf(0, 0, 1, 1));
+}

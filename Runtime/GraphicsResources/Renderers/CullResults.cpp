@@ -1,0 +1,57 @@
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
+
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+
+void CreateIndexList(IndexList& list, int32_t capacity)
+{
+    DestroyIndexList(list);
+    if (capacity <= 0)
+        return;
+    list.indices = static_cast<int32_t*>(
+        MallocWithLabel(size_t(capacity) * sizeof(int32_t), alignof(int32_t), kMemCulling, 0, __FILE__, __LINE__));
+    // Without a block the list stays empty with no room (the memory manager has reported it).
+    list.reservedSize = list.indices ? capacity : 0;
+}
+
+void DestroyIndexList(IndexList& list)
+{
+    if (list.indices)
+        FreeWithLabel(list.indices, kMemCulling);
+    list = IndexList();
+}
+
+CullResults::CullResults()
+    : nodes(kMemCulling), willRenderRenderers(kMemCulling), visibleLights(kMemCulling), activeLights(kMemCulling),
+      perObjectLightOffsets(kMemCulling), perObjectLightIndices(kMemCulling), shadowCullingEntries(kMemCulling),
+      lodDataArrays(kMemCulling), treeBounds(kMemCulling), treeNodes(kMemCulling), shadowedLights(kMemCulling),
+      shadowedLightsData(kMemCulling)
+{
+}
+
+CullResults::~CullResults()
+{
+    // Every job that writes into these lists must be done before anything is freed.
+    sceneCullingFence.Sync();
+    lightAssignmentFence.Sync();
+    shadowCullingFence.Sync();
+    for (ShadowCullingEntry& entry : shadowCullingEntries)
+        entry.cullingFence.Sync();
+
+    // No occlusion module exists yet, so query data is never made; a results record that somehow
+    // holds some leaves it to its owner rather than freeing foreign memory.
+    occlusionQueryData = nullptr;
+    for (ShadowCullingEntry& entry : shadowCullingEntries)
+    {
+        for (IndexList& list : entry.visibleLists)
+            DestroyIndexList(list);
+        entry.occlusionQueryData = nullptr;
+    }
+    for (IndexList& list : visibleLists)
+        DestroyIndexList(list);
+    if (shadowCullData)
+    {
+        ORVEX_DELETE(shadowCullData, kMemCulling);
+        shadowCullData = nullptr;
+    }
+    // The arrays free themselves.
+}

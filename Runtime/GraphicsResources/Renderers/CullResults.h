@@ -1,0 +1,290 @@
+#pragma once
+// One camera's culling answer and the records it is built from. A CullResults lives on the stack
+// of the code that renders one camera: it is made empty just before Camera::Cull, filled there
+// (the scene-culling and node-gathering jobs write its visible lists and nodes), read by the
+// render loops and destroyed right after Camera::Render. Its destructor waits for every fence it
+// holds before it frees what it owns, so a job can never write into freed lists.
+//
+// The lighting records (visible lights, per-active-light data, per-object light data, shadow
+// culling entries and data) carry only what culling itself reads; the lighting subsystem fills
+// them and is the one to add to them.
+//
+// 64-bit builds keep the declaration order with pointer-sized slots where a slot holds a
+// pointer or a word handed through.
+
+#include "Runtime/GraphicsResources/Renderers/BaseRenderer.h"
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
+#include "Runtime/ObjectModel/Memory/dynamic_array.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
+#include "Runtime/PlatformServices/Math/AABB.h"
+#include "Runtime/PlatformServices/Math/CullingUtility.h"
+#include "Runtime/PlatformServices/Math/Matrix4x4.h"
+#include "Runtime/PlatformServices/Math/Plane.h"
+#include "Runtime/PlatformServices/Math/Rect.h"
+#include "Runtime/PlatformServices/Math/Vector3.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Camera;
+class Light;
+class Shader;
+
+// Cull flags (CameraCullingParameters::cullFlag).
+enum CameraCullFlags : uint32_t
+{
+    // Cull even when the camera is disabled or its game object inactive (explicit renders).
+    kCullFlagForceEvenIfCameraIsNotActive = 1u << 0,
+    kCullFlagOcclusionCull = 1u << 1,
+    // Cull the lights and their shadow casters as well.
+    kCullFlagNeedsLighting = 1u << 2,
+};
+
+// SceneCullingParameters::layerCull.
+enum LayerCullMode : int32_t
+{
+    kLayerCullNone = 0,
+    kLayerCullPlanar = 1,
+    kLayerCullSpherical = 2,
+};
+
+// The node sources, in the order the jobs and the gathering walk them.
+enum CullingSource : int
+{
+    // Scene renderers covered by occlusion data (empty without it).
+    kStaticRenderers = 0,
+    // The rest of the scene's renderers.
+    kDynamicRenderers = 1,
+    kSceneIntermediate = 2,
+    kCameraIntermediate = 3,
+    kTreeRenderers = 4,
+    kVisibleListCount = 5,
+};
+
+constexpr int kMaxCullingPlanes = 10;
+// The packed planes have room for this many (whole blocks of four).
+constexpr int kMaxPackedCullingPlanes = 12;
+constexpr int kLayerCount = 32;
+
+// What Camera::Cull is asked to do.
+struct CameraCullingParameters
+{
+    Camera* camera = nullptr;
+    // Null: no replacement.
+    Shader* replacementShader = nullptr;
+    // The interned tag name ID; -1 for none.
+    int32_t replacementTagID = -1;
+    uint32_t cullFlag = 0;
+    // Handed through unchanged into the results for the lighting subsystem (0 from the render
+    // manager; reflection-probe renders pass their own).
+    uintptr_t callerWords[2] = {0, 0};
+};
+
+// One index list per node source; the indices point into that source's node array. The capacity
+// is the source's node count, so the culling jobs never reallocate.
+struct IndexList
+{
+    int32_t* indices = nullptr;
+    int32_t size = 0;
+    int32_t reservedSize = 0;
+};
+
+// One node source: parallel bounds and node arrays.
+struct CullingNodeSource
+{
+    const AABB* bounds = nullptr;
+    const SceneNode* nodes = nullptr;
+    int32_t size = 0;
+};
+
+// One LOD manager's answer for a camera: a mask and a fade per LOD group.
+struct LODDataArray
+{
+    uint8_t* masks = nullptr;
+    float* fades = nullptr;
+    size_t count = 0;
+};
+
+struct SceneCullingParameters
+{
+    bool isOrthographic = false;
+    Vector3f lodPosition{0.0f, 0.0f, 0.0f};
+    // Degrees.
+    float lodFieldOfView = 0.0f;
+    float orthoSize = 0.0f;
+    // The pixel rectangle's height, truncated.
+    int32_t cameraPixelHeight = 0;
+
+    // A point is inside a plane when normal . p + d >= 0. Order for a camera: left, right, bottom,
+    // top, near, far.
+    Plane cullingPlanes[kMaxCullingPlanes] = {};
+    int32_t cullingPlaneCount = 0;
+    uint32_t cullingMask = 0;
+    float layerFarCullDistances[kLayerCount] = {};
+    int32_t layerCull = kLayerCullNone;
+    // Set by the lighting subsystem in a directional light's shadow-culling copy; else zero.
+    Vector3f shadowCasterDirection{0.0f, 0.0f, 0.0f};
+    // cullingPlanes prepared for the four-at-a-time box test (PrepareSIMDPlanes).
+    PlaneBlock4 packedPlanes[kMaxPackedCullingPlanes / 4] = {};
+    int32_t packedPlaneCount = 0;
+
+    Matrix4x4f worldToClipMatrix{};
+    Vector3f position{0.0f, 0.0f, 0.0f};
+
+    CullingNodeSource renderers[kVisibleListCount] = {};
+    // The results' per-LOD-manager triples (CullResults::lodDataArrays).
+    const LODDataArray* lodDataArrays = nullptr;
+
+    // Forward path and the lightmaps are not fully baked.
+    bool useLightsWithoutLightmaps = false;
+    // Copy of kCullFlagNeedsLighting.
+    bool needsLighting = false;
+    // The camera's rendering path at cull time; the render loop dispatch reads this one.
+    int32_t renderPath = 0;
+
+    // The results' visible lists.
+    IndexList* sceneVisibilityLists = nullptr;
+    // The scene's precomputed occlusion data (null without it or without kCullFlagOcclusionCull)
+    // and portal data; both belong to the occlusion module.
+    const void* occlusionData = nullptr;
+    const void* portalData = nullptr;
+    uintptr_t callerWords[2] = {0, 0};
+};
+
+// One visible renderer, in the order of the visible lists.
+struct VisibleNode : TransformInfo
+{
+    BaseRenderer* renderer;
+    float lodFade;
+    // The lighting subsystem's per-object light data.
+    uint32_t lightData;
+};
+
+struct ShadowCullingEntry;
+
+// A visible light as light culling lists it.
+struct VisibleLight
+{
+    Light* light = nullptr;
+    // The shadow-culling entry made for it, or null.
+    ShadowCullingEntry* shadowEntry = nullptr;
+    uint8_t flags[2] = {0, 0};
+};
+
+// One record per enabled light (sized to their count, filled by the lighting subsystem).
+struct ActiveLight
+{
+    Light* light = nullptr;
+    void* shadowCasterData = nullptr;
+    Rectf screenRect{0.0f, 0.0f, 0.0f, 0.0f};
+    bool isVisible = false;
+    bool crossesNear = false;
+    bool crossesFar = false;
+    bool isMainLight = false;
+};
+
+// The shadow casters of one shadow-casting visible light.
+struct ShadowCullingEntry
+{
+    // Index into CullResults::visibleLights.
+    int32_t lightIndex = -1;
+    IndexList visibleLists[kVisibleListCount] = {};
+    int32_t counts[3] = {0, 0, 0};
+    SceneCullingParameters cullingParameters;
+    // Owned by the occlusion module; null when none.
+    void* occlusionQueryData = nullptr;
+    JobFence cullingFence;
+};
+
+// The lighting subsystem's shadow culling record (zero when made).
+struct ShadowCullingData
+{
+    Camera* camera = nullptr;
+    Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
+    Shader* replacementShader = nullptr;
+    int32_t replacementTagID = -1;
+    const SceneCullingParameters* cullingParameters = nullptr;
+    // The camera's visible lists when the scene has occlusion data and query data exists.
+    IndexList* visibleLists = nullptr;
+};
+
+struct CullResults
+{
+    CullResults();
+    // Waits for every fence, then frees what the results own.
+    ~CullResults();
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
+    // 1. The scene culling jobs.
+    JobFence sceneCullingFence;
+    uintptr_t sceneCullingWord = 0;
+    uintptr_t reservedWords[2] = {0, 0};
+
+    // 2. One visible list per node source.
+    IndexList visibleLists[kVisibleListCount];
+
+    // 3.
+    bool useOcclusionCulling = false;
+
+    // 4. Owned by the occlusion module; null when none.
+    void* occlusionQueryData = nullptr;
+    uintptr_t occlusionWords[2] = {0, 0};
+
+    // 5.
+    dynamic_array<VisibleNode> nodes;
+    // 6. Renderers whose nodes ask for "OnWillRenderObject".
+    dynamic_array<BaseRenderer*> willRenderRenderers;
+
+    // 7. Visible lights, their counts by kind and a flag byte.
+    dynamic_array<VisibleLight> visibleLights;
+    int32_t lightCounts[3] = {0, 0, 0};
+    uint8_t lightsFlag = 0;
+    uint8_t lightsBlock[16] = {};
+
+    // 8. One record per enabled light.
+    dynamic_array<ActiveLight> activeLights;
+
+    // 9. Per-object light assignment.
+    JobFence lightAssignmentFence;
+    dynamic_array<uint32_t> perObjectLightOffsets;
+    dynamic_array<int32_t> perObjectLightIndices;
+
+    // 10. One entry per shadow-casting visible light (reserved before any is linked).
+    dynamic_array<ShadowCullingEntry> shadowCullingEntries;
+
+    // 11.
+    SceneCullingParameters sceneCullParameters;
+
+    // 12. Per LOD manager: a mask and a fade per LOD group.
+    std::vector<dynamic_array<uint8_t>> lodMasks;
+    std::vector<dynamic_array<float>> lodFades;
+    // 13. Per LOD manager: the triple pointing into 12.
+    dynamic_array<LODDataArray> lodDataArrays;
+
+    // 14. The terrain manager's renderers (source 4).
+    dynamic_array<AABB> treeBounds;
+    dynamic_array<SceneNode> treeNodes;
+    int32_t treeNodeCount = 0;
+
+    // 15. Made only when lighting is needed.
+    ShadowCullingData* shadowCullData = nullptr;
+    JobFence shadowCullingFence;
+
+    // 16. Filled by the lighting subsystem.
+    dynamic_array<int32_t> shadowedLights;
+    dynamic_array<int32_t> shadowedLightsData;
+
+    // 17. Shader replacement.
+    Shader* replacementShader = nullptr;
+    int32_t replacementTagID = -1;
+
+    // 18. Set when culling completed; Camera::Render does nothing for results that are not valid.
+    bool isValid = false;
+};
+
+// Allocates the list with room for `capacity` indices (from the culling label); size 0.
+void CreateIndexList(IndexList& list, int32_t capacity);
+// Frees the indices; the list becomes empty.
+void DestroyIndexList(IndexList& list);
