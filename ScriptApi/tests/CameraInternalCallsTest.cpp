@@ -246,12 +246,20 @@ TEST_F(CameraInternalCallsTest, PixelRectAndScreenPointsUseTheWindow)
     EXPECT_FLOAT_EQ(viewport.y, 0.5f);
     EXPECT_EQ(viewport.z, 7.0f);
 
-    // A perspective camera at the origin looks down +z: the centre's ray goes straight ahead.
+    // A perspective camera at the origin looks down +z: the centre's ray goes straight ahead, and
+    // any other point's ray is the camera's own for its x and y (z is not passed).
     Ray ray{};
     CameraCall<void(Ray*, Self, Vector3f*)>("INTERNAL_CALL_ScreenPointToRay")(&ray, self, &screen);
     EXPECT_NEAR(ray.direction.x, 0.0f, 1e-4f);
     EXPECT_NEAR(ray.direction.y, 0.0f, 1e-4f);
     EXPECT_NEAR(ray.direction.z, 1.0f, 1e-4f);
+    Vector3f corner(140, 70, 123);
+    CameraCall<void(Ray*, Self, Vector3f*)>("INTERNAL_CALL_ScreenPointToRay")(&ray, self, &corner);
+    const Ray expected = camera.ScreenPointToRay(140, 70);
+    EXPECT_EQ(ray.direction.x, expected.direction.x);
+    EXPECT_EQ(ray.direction.y, expected.direction.y);
+    EXPECT_EQ(ray.origin.z, expected.origin.z);
+    EXPECT_GT(ray.direction.x, 0.0f);
 
     // A target without width stores the zero viewport.
     GetRenderManager().SetWindowRect(Rectf(0, 0, 0, 100));

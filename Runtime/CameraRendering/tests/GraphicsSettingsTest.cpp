@@ -14,6 +14,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/PlayerAndLoading/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
@@ -181,6 +182,18 @@ protected:
     std::vector<Object*> m_Objects;
     std::vector<SettingsLogEntry> m_Log;
     PPtr<Material> m_Cache;
+};
+
+// Every reference the remapping pass visits, in order.
+class CollectSettingsReferences : public GenerateIDFunctor
+{
+public:
+    SInt32 RemapInstanceID(SInt32 oldInstanceID, TransferMetaFlags) override
+    {
+        m_Visited.push_back(oldInstanceID);
+        return oldInstanceID;
+    }
+    std::vector<SInt32> m_Visited;
 };
 
 template <class T> T ReadAt(const std::vector<uint8_t>& bytes, size_t offset)
@@ -393,4 +406,18 @@ TEST_F(GraphicsSettingsTest, ClassCallbacksMakeAndFreeTheRenderManagerKeepingThe
     EXPECT_EQ(GetRenderManagerPtr()->GetWindowRect(), Rectf(0, 0, 320, 240));
     EXPECT_EQ(GetRenderManagerPtr()->GetAllCamerasCount(), 0);
     GetRenderManager().SetWindowRect(saved);
+}
+
+TEST_F(GraphicsSettingsTest, RemappingVisitsBothShadersAndEveryListedReference)
+{
+    GraphicsSettings* settings = Make<GraphicsSettings>();
+    settings->GetDeferred().m_Shader = PPtr<Shader>(11);
+    settings->GetLegacyDeferred().m_Shader = PPtr<Shader>(12);
+    settings->GetAlwaysIncludedShaders() = {PPtr<Shader>(13), PPtr<Shader>(14)};
+    settings->GetPreloadedShaders() = {PPtr<ShaderVariantCollection>(15)};
+    CollectSettingsReferences collect;
+    RemapPPtrTransfer transfer(0, false);
+    transfer.SetGenerateIDFunctor(&collect);
+    settings->TransferRemapPPtr(transfer);
+    EXPECT_EQ(collect.m_Visited, (std::vector<SInt32>{11, 12, 13, 14, 15}));
 }
