@@ -329,10 +329,16 @@ void Camera::RegisterManagedClass()
                                  kTypeAttrPublic | kTypeAttrSealed);
     TypeRecord* self = &builder.Record()->m_Type;
     TypeRecord* none = &Corlib().m_Void->m_Type;
-    builder.MethodDeclaration("FireOnPreCull", flags, false, {self}, none)
-        .MethodDeclaration("FireOnPreRender", flags, false, {self}, none)
-        .MethodDeclaration("FireOnPostRender", flags, false, {self}, none)
-        .Done();
+    // The engine invokes these at each camera's cull and renders. They raise the class's static
+    // callbacks, which no script can assign until the camera's script members exist: until then
+    // raising them does nothing, as with callbacks left null.
+    for (const char* name : {"FireOnPreCull", "FireOnPreRender", "FireOnPostRender"})
+    {
+        MethodRecord* m = Detail::AddMethod(builder.Record(), name, flags, &DoNothing);
+        m->m_ParamTypes = {self};
+        m->m_ReturnType = none;
+    }
+    builder.Done();
 }
 
 void Texture::RegisterManagedClass()
