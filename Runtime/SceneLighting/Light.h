@@ -79,6 +79,8 @@ public:
     // Consistency first (the player's loader runs no consistency pass), then the managers, the
     // cached transform (unless bit 0 of the mode is set) and the derived values.
     void AfterLoad(int mode) override;
+    // Leaves the list and the halo and flare managers (destruction need not deactivate first).
+    void PrepareForDestroy() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 
@@ -170,6 +172,7 @@ public:
 private:
     void UpdateTransformCache();
     bool IsActiveAndEnabled() const;
+    void ReleaseHaloAndFlare();
     void RefreshDerived();
 
     ActiveLightListNode m_ListNode;
