@@ -17,3 +17,11 @@ template <class TransferFunction> void ShadowSettings::Transfer(TransferFunction
 }
 
 INSTANTIATE_TEMPLATE_TRANSFER(ShadowSettings)
+
+LightTexturePropertyNames InitLightTexturePropertyNames()
+{
+    LightTexturePropertyNames names;
+    names.lightTextureB0.Init("_LightTextureB0");
+    names.haloFalloff.Init("_HaloFalloff");
+    return names;
+}
