@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsResources/LightAttenuation.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Math/ColorSpace.h"
@@ -19,6 +20,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
 #include "Runtime/SceneLighting/ActiveLightList.h"
+#include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/SceneLighting/tests/LightTestSupport.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 
@@ -31,6 +33,8 @@
 
 namespace
 {
+constexpr int kRenderSettingsManagerIndex = 19;
+
 int LinearColorSpaceForLightTests()
 {
     return kLinearColorSpace;
@@ -533,6 +537,28 @@ TEST_F(LightTest, UnsupportedTypeInTheVertexRecordLogs)
     light->ComputeVertexLight();
     ASSERT_EQ(LoggedErrors().size(), 1u);
     EXPECT_EQ(LoggedErrors()[0], "Unsupported light type");
+}
+
+TEST_F(LightTest, SpotWithoutCookieTakesTheDefaultCookieOnlyWhenActiveAndEnabled)
+{
+    // The scene's render settings name the default cookie ("Soft.psd" once loaded).
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Object* previous = ManagerPtrByIndex(kRenderSettingsManagerIndex);
+    SetManagerPtrByIndex(kRenderSettingsManagerIndex, settings);
+    Texture2D* soft = MakeTexture(32, 32);
+    settings->SetSpotCookieID(soft->GetInstanceID());
+
+    Light* spot = MakeLight(kLightSpot);
+    EXPECT_EQ(spot->GetLightTextureInstanceID(), soft->GetInstanceID());
+    spot->SetEnabled(false);
+    spot->SetupLightTexture();
+    EXPECT_EQ(spot->GetLightTextureInstanceID(), 0);
+    Light* inactive = MakeInactiveLight(kLightSpot);
+    EXPECT_EQ(inactive->GetLightTextureInstanceID(), 0);
+
+    SetManagerPtrByIndex(kRenderSettingsManagerIndex, previous);
+    DestroySingleObject(settings);
 }
 
 TEST_F(LightTest, PointLightWithoutCookieTakesTheAttenuationTexture)
