@@ -24,6 +24,7 @@
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/LightInternalCalls.h"
 #include "ScriptApi/MaterialInternalCalls.h"
 #include "ScriptApi/MeshFilterInternalCalls.h"
 #include "ScriptApi/MeshInternalCalls.h"
@@ -105,6 +106,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterQualitySettingsInternalCalls,
     &RegisterShaderInternalCalls,
     &RegisterMaterialInternalCalls,
+    &RegisterLightInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

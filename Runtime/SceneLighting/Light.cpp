@@ -3,6 +3,7 @@
 #include "Runtime/GraphicsResources/BuiltinTextures.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/Texture.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -623,7 +624,7 @@ int FindBrightestLight(Light* const* lights, int count)
         const Light& light = *lights[i];
         const ColorRGBAf& c = light.GetColor();
         float value = light.GetIntensity() * (0.59f * c.g + 0.3f * c.r + 0.11f * c.b);
-        if (light.GetShadowType() != ShadowSettings::kShadowNone)
+        if (light.GetShadowType() != kShadowsNone)
             value *= 16.0f;
         if (value > best && light.GetRenderMode() != kLightRenderModeNotImportant)
         {
