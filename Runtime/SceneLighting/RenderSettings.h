@@ -16,6 +16,7 @@
 class Cubemap;
 class Light;
 class Material;
+class Texture;
 class Texture2D;
 
 enum AmbientMode : int32_t
@@ -79,8 +80,8 @@ public:
     ColorRGBAf GetAmbientSkyColorScaled() const;
     // 0 with fog off, else 1 - e^-((density * distance)^2) (the lens flares).
     float CalcFogFactor(float distance) const;
-    // The spot cookie, or null.
-    Texture2D* GetSpotCookie() const;
+    // The spot cookie (a Texture2D), or null.
+    Texture* GetSpotCookie() const;
     // m_Sun when it resolves to a live light, else the brightest directional light of the active
     // light list, or null.
     Light* GetSunLight() const;
@@ -114,6 +115,7 @@ public:
     int32_t GetAmbientMode() const { return m_AmbientMode; }
     void SetAmbientMode(int32_t mode) { m_AmbientMode = mode; }
     float GetHaloStrength() const { return m_HaloStrength; }
+    void SetHaloStrength(float strength) { m_HaloStrength = strength; }
     float GetFlareStrength() const { return m_FlareStrength; }
     float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
     bool GetUseFog() const { return m_Fog; }
@@ -142,6 +144,7 @@ public:
     int32_t GetDefaultReflectionMode() const { return m_DefaultReflectionMode; }
     void SetDefaultReflectionMode(int32_t mode) { m_DefaultReflectionMode = mode; }
     int32_t GetDefaultReflectionResolution() const { return m_DefaultReflectionResolution; }
+    void SetDefaultReflectionResolution(int32_t resolution) { m_DefaultReflectionResolution = resolution; }
     int32_t GetReflectionBounces() const { return m_ReflectionBounces; }
     void SetReflectionBounces(int32_t bounces) { m_ReflectionBounces = bounces; }
     int32_t GetCustomReflectionID() const { return m_CustomReflection.GetInstanceID(); }
