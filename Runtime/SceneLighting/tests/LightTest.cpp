@@ -214,7 +214,7 @@ TEST_F(LightTest, RoundTripsInBothByteOrders)
         source->SetSpotAngle(55.0f);
         source->SetCookieSize(7.0f);
         ShadowSettings shadows;
-        shadows.m_Type = kShadowsSoft;
+        shadows.m_Type = ShadowSettings::kShadowSoft;
         shadows.m_Resolution = 2;
         shadows.m_Strength = 0.6f;
         shadows.m_Bias = 0.2f;
@@ -236,7 +236,7 @@ TEST_F(LightTest, RoundTripsInBothByteOrders)
         EXPECT_EQ(copy->GetRange(), 42.0f);
         EXPECT_EQ(copy->GetSpotAngle(), 55.0f);
         EXPECT_EQ(copy->GetCookieSize(), 7.0f);
-        EXPECT_EQ(copy->GetShadows().m_Type, kShadowsSoft);
+        EXPECT_EQ(copy->GetShadows().m_Type, ShadowSettings::kShadowSoft);
         EXPECT_EQ(copy->GetShadows().m_Resolution, 2);
         EXPECT_EQ(copy->GetShadows().m_Strength, 0.6f);
         EXPECT_EQ(copy->GetShadows().m_Bias, 0.2f);
@@ -726,7 +726,7 @@ TEST_F(LightTest, BrightestLightRules)
     Light* shadowed = MakeLight(kLightDirectional);
     shadowed->SetIntensity(0.1f);
     ShadowSettings hard;
-    hard.m_Type = kShadowsHard;
+    hard.m_Type = ShadowSettings::kShadowHard;
     shadowed->SetShadows(hard);
     Light* const pair[] = {plain, shadowed};
     EXPECT_EQ(FindBrightestLight(pair, 2), 1); // 1.6 > 1
