@@ -25,6 +25,7 @@
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/LightInternalCalls.h"
 #include "ScriptApi/MaterialInternalCalls.h"
 #include "ScriptApi/MeshFilterInternalCalls.h"
 #include "ScriptApi/MeshInternalCalls.h"
@@ -107,6 +108,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterShaderInternalCalls,
     &RegisterMaterialInternalCalls,
     &RegisterCameraInternalCalls,
+    &RegisterLightInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

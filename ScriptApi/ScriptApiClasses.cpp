@@ -7,6 +7,7 @@
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/Internal/EngineShells.h"
+#include "ScriptApi/Light.h"
 #include "ScriptApi/MaterialPropertyBlock.h"
 #include "ScriptApi/Ping.h"
 #include "ScriptApi/PlayerPrefs.h"
@@ -46,6 +47,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::RenderTextureFormat>();
     OrvexEngine::RegisterUserAuthorizationDialog();
     ClassOf<OrvexEngine::Camera>();
+    ClassOf<OrvexEngine::Light>();
     ClassOf<OrvexEngine::Texture>();
     ClassOf<OrvexEngine::Texture2D>();
     ClassOf<OrvexEngine::RenderTexture>();

@@ -8,7 +8,6 @@
 #include "Runtime/GraphicsResources/SharedTextureData.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/GraphicsResources/Texture3D.h"
-#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabels.h"
 #include "Runtime/ObjectModel/Object.h"
@@ -21,7 +20,6 @@
 
 namespace
 {
-constexpr int kRenderSettingsClassID = 104;
 constexpr int kBuiltinHideFlags = 61;
 constexpr float kTwoPi = 6.2831855f;
 
@@ -73,11 +71,6 @@ BuiltinTexEnvBinder s_Binder = nullptr;
 // The random rotation has a generator of its own, so the table is the same on every run whatever
 // the engine's shared generator did before.
 RandomState s_Rotation = {0u, 1u, 0x6C078966u, 0x714ACB3Fu};
-
-const bool s_PostInitializeProvided = [] {
-    ProvideEngineClassPostInitialize(kRenderSettingsClassID, &BuiltinTextures::CreateAtGraphicsStart);
-    return true;
-}();
 
 template <class T> T* ResolveBuiltin(BuiltinKind kind)
 {

@@ -302,7 +302,6 @@ namespace
 {
 // Constant-initialised, so static objects of other targets may fill it before main.
 ClassRegistration s_ProvidedRegistrations[kHighestEngineClassID + 1] = {};
-ClassCallback s_ProvidedPostInitialize[kHighestEngineClassID + 1] = {};
 
 const ClassRegistration* ProvidedRegistration(int classID)
 {
@@ -319,13 +318,6 @@ void ProvideEngineClassRegistration(const ClassRegistration& registration)
     assert(registration.classID >= 0 && registration.classID <= kHighestEngineClassID);
     if (registration.classID >= 0 && registration.classID <= kHighestEngineClassID)
         s_ProvidedRegistrations[registration.classID] = registration;
-}
-
-void ProvideEngineClassPostInitialize(int classID, ClassCallback postInitializeClass)
-{
-    assert(classID >= 0 && classID <= kHighestEngineClassID);
-    if (classID >= 0 && classID <= kHighestEngineClassID)
-        s_ProvidedPostInitialize[classID] = postInitializeClass;
 }
 
 bool IsPlaceholderClass(int classID)
@@ -346,10 +338,7 @@ void RegisterClassList(EngineClassList list)
             RegisterClassRegistration(*provided);
             continue;
         }
-        ClassRegistration registration = line.registration;
-        if (line.classID >= 0 && line.classID <= kHighestEngineClassID && s_ProvidedPostInitialize[line.classID])
-            registration.postInitializeClass = s_ProvidedPostInitialize[line.classID];
-        RegisterClassRegistration(registration);
+        RegisterClassRegistration(line.registration);
     }
 }
 

@@ -54,10 +54,6 @@ bool IsPlaceholderClass(int classID);
 // placeholder (the time manager lives in the loading target). Its line then registers the class
 // itself. Call before RegisterAllClasses, for example from a static object of that target.
 void ProvideEngineClassRegistration(const ClassRegistration& registration);
-// A target above the object model supplies the post-initialise callback of a class that is still
-// a placeholder (the built-in textures hang on the render settings' one until lighting exists);
-// the rest of the placeholder's line stays. A supplied registration takes precedence.
-void ProvideEngineClassPostInitialize(int classID, ClassCallback postInitializeClass);
 // Hands every line of one list to RegisterClassCallbacks, in list order.
 void RegisterClassList(EngineClassList list);
 // The core list, then RegisterBuildModuleClasses.

@@ -20,6 +20,24 @@ ColorRGBA32 ColorRGBA32::FromColorRGBAf(const ColorRGBAf& c)
     return ColorRGBA32(ToByteRounded(c.r), ToByteRounded(c.g), ToByteRounded(c.b), ToByteRounded(c.a));
 }
 
+namespace
+{
+uint8_t ToByteTruncated(float value)
+{
+    if (value > 1.0f)
+        return 255;
+    // NaN fails both tests and gives 0.
+    if (!(value > 0.0f))
+        return 0;
+    return uint8_t(value * 255.0f);
+}
+} // namespace
+
+ColorRGBA32 ColorRGBAfToRGBA32(const ColorRGBAf& c)
+{
+    return ColorRGBA32(ToByteTruncated(c.r), ToByteTruncated(c.g), ToByteTruncated(c.b), ToByteTruncated(c.a));
+}
+
 ColorRGBAf ColorRGBA32::ToColorRGBAf() const
 {
     return ColorRGBAf(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, float(a) / 255.0f);

@@ -105,6 +105,10 @@ inline bool operator!=(const ColorRGBA32& x, const ColorRGBA32& y)
     return !(x == y);
 }
 
+// Per channel: below 0 gives 0, above 1 gives 255, else the value times 255 truncated (no
+// rounding, unlike FromColorRGBAf; halos and particles use it).
+ColorRGBA32 ColorRGBAfToRGBA32(const ColorRGBAf& color);
+
 static_assert(sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4, "colour records are stored as they are");
 
 // sRGB to linear: x <= 0.04045 -> x / 12.92; x < 1 -> ((x + 0.055) / 1.055)^2.4; else x^2.2.

@@ -6,6 +6,7 @@
 #include "Runtime/PlatformServices/Math/Gradient.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
+#include "Runtime/PlatformServices/Math/SphericalHarmonics.h"
 #include "Runtime/PlatformServices/Math/Vector2.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
 #include "Runtime/PlatformServices/Math/Vector4.h"
@@ -368,6 +369,27 @@ void SerializeTraits<AnimationCurveTpl<T>>::Transfer(AnimationCurveTpl<T>& data,
     }
 }
 
+// --- spherical harmonics
+
+// One blank pads the one-digit indices to two characters.
+const char* const kSphericalHarmonicsNames[SphericalHarmonicsL2::kFloats] = {
+    "sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]", "sh[ 7]", "sh[ 8]",
+    "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]", "sh[14]", "sh[15]", "sh[16]", "sh[17]",
+    "sh[18]", "sh[19]", "sh[20]", "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
+
+const char* SerializeTraits<SphericalHarmonicsL2>::GetTypeString(const SphericalHarmonicsL2*)
+{
+    return "SphericalHarmonicsL2";
+}
+template <class TransferFunction>
+void SerializeTraits<SphericalHarmonicsL2>::Transfer(SphericalHarmonicsL2& data, TransferFunction& transfer)
+{
+    if (ReadFloatsInOnePiece(transfer, "SphericalHarmonicsL2", data.sh, SphericalHarmonicsL2::kFloats))
+        return;
+    for (int i = 0; i < SphericalHarmonicsL2::kFloats; ++i)
+        transfer.Transfer(data.sh[i], kSphericalHarmonicsNames[i]);
+}
+
 // --- gradients
 
 const char* SerializeTraits<Gradient>::GetTypeString(const Gradient*)
@@ -399,6 +421,7 @@ INSTANTIATE_TRAITS_TRANSFER(ColorRGBA32)
 INSTANTIATE_TRAITS_TRANSFER(BitField)
 INSTANTIATE_TRAITS_TRANSFER(AABB)
 INSTANTIATE_TRAITS_TRANSFER(Matrix4x4f)
+INSTANTIATE_TRAITS_TRANSFER(SphericalHarmonicsL2)
 INSTANTIATE_TRAITS_TRANSFER(Keyframe)
 INSTANTIATE_TRAITS_TRANSFER(KeyframeVec3)
 INSTANTIATE_TRAITS_TRANSFER(KeyframeQuat)

@@ -13,6 +13,7 @@
 //   BitField (version 2)                        "m_Bits" ("unsigned int", meta flags 0x400001)
 //   AABB                                        "m_Center", "m_Extent" (Vector3f)
 //   Matrix4x4f                                  "e00", "e01", ..., "e33", row by row
+//   SphericalHarmonicsL2                        "sh[ 0]" .. "sh[26]" floats, channel-major
 //   Keyframe (of float, Vector3f, Quaternionf)  "time", "value", "inSlope", "outSlope"
 //   AnimationCurve (and its Vector3f and        version 2: "m_Curve" (vector of Keyframe),
 //   Quaternionf kinds)                          "m_PreInfinity", "m_PostInfinity" ("int"), each
@@ -36,6 +37,7 @@ struct ColorRGBA32;
 struct BitField;
 class AABB;
 class Matrix4x4f;
+struct SphericalHarmonicsL2;
 class Gradient;
 template <typename T> struct KeyframeTpl;
 template <typename T> class AnimationCurveTpl;
@@ -62,6 +64,7 @@ ORVEX_VALUE_SERIALIZE_TRAITS(ColorRGBA32, 4)
 ORVEX_VALUE_SERIALIZE_TRAITS(BitField, 4)
 ORVEX_VALUE_SERIALIZE_TRAITS(AABB, 24)
 ORVEX_VALUE_SERIALIZE_TRAITS(Matrix4x4f, 64)
+ORVEX_VALUE_SERIALIZE_TRAITS(SphericalHarmonicsL2, 108)
 ORVEX_VALUE_SERIALIZE_TRAITS(Gradient, 68)
 
 #undef ORVEX_VALUE_SERIALIZE_TRAITS
