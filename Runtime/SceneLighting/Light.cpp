@@ -624,7 +624,7 @@ int FindBrightestLight(Light* const* lights, int count)
         const Light& light = *lights[i];
         const ColorRGBAf& c = light.GetColor();
         float value = light.GetIntensity() * (0.59f * c.g + 0.3f * c.r + 0.11f * c.b);
-        if (light.GetShadowType() != kShadowsNone)
+        if (light.GetShadowType() != ShadowSettings::kShadowNone)
             value *= 16.0f;
         if (value > best && light.GetRenderMode() != kLightRenderModeNotImportant)
         {

@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsResources/LightAttenuation.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Math/ColorSpace.h"
@@ -19,6 +20,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
 #include "Runtime/SceneLighting/ActiveLightList.h"
+#include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/SceneLighting/tests/LightTestSupport.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 
@@ -31,6 +33,8 @@
 
 namespace
 {
+constexpr int kRenderSettingsManagerIndex = 19;
+
 int LinearColorSpaceForLightTests()
 {
     return kLinearColorSpace;
@@ -210,7 +214,7 @@ TEST_F(LightTest, RoundTripsInBothByteOrders)
         source->SetSpotAngle(55.0f);
         source->SetCookieSize(7.0f);
         ShadowSettings shadows;
-        shadows.m_Type = kShadowsSoft;
+        shadows.m_Type = ShadowSettings::kShadowSoft;
         shadows.m_Resolution = 2;
         shadows.m_Strength = 0.6f;
         shadows.m_Bias = 0.2f;
@@ -232,7 +236,7 @@ TEST_F(LightTest, RoundTripsInBothByteOrders)
         EXPECT_EQ(copy->GetRange(), 42.0f);
         EXPECT_EQ(copy->GetSpotAngle(), 55.0f);
         EXPECT_EQ(copy->GetCookieSize(), 7.0f);
-        EXPECT_EQ(copy->GetShadows().m_Type, kShadowsSoft);
+        EXPECT_EQ(copy->GetShadows().m_Type, ShadowSettings::kShadowSoft);
         EXPECT_EQ(copy->GetShadows().m_Resolution, 2);
         EXPECT_EQ(copy->GetShadows().m_Strength, 0.6f);
         EXPECT_EQ(copy->GetShadows().m_Bias, 0.2f);
@@ -535,6 +539,28 @@ TEST_F(LightTest, UnsupportedTypeInTheVertexRecordLogs)
     EXPECT_EQ(LoggedErrors()[0], "Unsupported light type");
 }
 
+TEST_F(LightTest, SpotWithoutCookieTakesTheDefaultCookieOnlyWhenActiveAndEnabled)
+{
+    // The scene's render settings name the default cookie ("Soft.psd" once loaded).
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        ProduceObject(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Object* previous = ManagerPtrByIndex(kRenderSettingsManagerIndex);
+    SetManagerPtrByIndex(kRenderSettingsManagerIndex, settings);
+    Texture2D* soft = MakeTexture(32, 32);
+    settings->SetSpotCookieID(soft->GetInstanceID());
+
+    Light* spot = MakeLight(kLightSpot);
+    EXPECT_EQ(spot->GetLightTextureInstanceID(), soft->GetInstanceID());
+    spot->SetEnabled(false);
+    spot->SetupLightTexture();
+    EXPECT_EQ(spot->GetLightTextureInstanceID(), 0);
+    Light* inactive = MakeInactiveLight(kLightSpot);
+    EXPECT_EQ(inactive->GetLightTextureInstanceID(), 0);
+
+    SetManagerPtrByIndex(kRenderSettingsManagerIndex, previous);
+    DestroySingleObject(settings);
+}
+
 TEST_F(LightTest, PointLightWithoutCookieTakesTheAttenuationTexture)
 {
     // Without built-in textures there is no attenuation texture; the kind and keyword still hold.
@@ -700,7 +726,7 @@ TEST_F(LightTest, BrightestLightRules)
     Light* shadowed = MakeLight(kLightDirectional);
     shadowed->SetIntensity(0.1f);
     ShadowSettings hard;
-    hard.m_Type = kShadowsHard;
+    hard.m_Type = ShadowSettings::kShadowHard;
     shadowed->SetShadows(hard);
     Light* const pair[] = {plain, shadowed};
     EXPECT_EQ(FindBrightestLight(pair, 2), 1); // 1.6 > 1

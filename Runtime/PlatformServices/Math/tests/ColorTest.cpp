@@ -15,6 +15,14 @@ TEST(ColorTest, FloatToByteClampsAndRounds)
     EXPECT_EQ(ColorRGBA32(255, 0, 51, 0).ToColorRGBAf(), ColorRGBAf(1.0f, 0.0f, 0.2f, 0.0f));
 }
 
+TEST(ColorTest, TruncatingFloatToByteNeverRoundsUp)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // 0.5 gives 127 here where the rounding conversion gives 128.
+    EXPECT_EQ(ColorRGBAfToRGBA32(ColorRGBAf(-0.5f, 0.0f, 0.5f, 1.0f)), ColorRGBA32(0, 0, 127, 255));
+    EXPECT_EQ(ColorRGBAfToRGBA32(ColorRGBAf(1.0001f, 0.998f, 0.999f, nan)), ColorRGBA32(255, 254, 254, 0));
+}
+
 TEST(ColorTest, WordKeepsTheByteOrder)
 {
     const ColorRGBA32 c(0x11, 0x22, 0x33, 0x44);
