@@ -6,16 +6,16 @@
 
 #include <cstdint>
 
-enum LightShadows : int32_t
-{
-    kShadowsNone = 0,
-    kShadowsHard = 1,
-    kShadowsSoft = 2,
-};
-
 struct ShadowSettings
 {
-    int32_t m_Type = kShadowsNone;
+    enum Type : int32_t
+    {
+        kShadowNone = 0,
+        kShadowHard = 1,
+        kShadowSoft = 2,
+    };
+
+    int32_t m_Type = kShadowNone;
     // Resolution level 0..3 (3: the full computed size); -1 takes the quality level's.
     int32_t m_Resolution = -1;
     float m_Strength = 1.0f;

@@ -268,7 +268,7 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneIsLitByItsSunUnderFlatAmbient)
     EXPECT_EQ(light->GetType(), kLightDirectional);
     EXPECT_EQ(light->GetColor(), ColorRGBAf(1.0f, 0.96f, 0.84f, 1.0f));
     EXPECT_EQ(light->GetIntensity(), 1.0f);
-    EXPECT_EQ(light->GetShadowType(), kShadowsNone);
+    EXPECT_EQ(light->GetShadowType(), ShadowSettings::kShadowNone);
     ASSERT_EQ(GetActiveLightList().size(), 1u);
     EXPECT_EQ(*GetActiveLightList().begin(), light);
     EXPECT_EQ(settings->GetSunLight(), light);

@@ -765,9 +765,9 @@ TEST_F(RenderSettingsTest, WithoutAStoredSunTheBrightestDirectionalLightIsTheSun
     };
     const Case cases[] = {
         // 0.1 x 16 with shadows beats 1 without.
-        {"ShadowedWins", 1.0f, 0.1f, kShadowsHard, 0, 1},
-        {"EqualsGiveTheFirst", 0.5f, 0.5f, kShadowsNone, 0, 0},
-        {"NotImportantNeverWins", 0.1f, 8.0f, kShadowsNone, kLightRenderModeNotImportant, 0},
+        {"ShadowedWins", 1.0f, 0.1f, ShadowSettings::kShadowHard, 0, 1},
+        {"EqualsGiveTheFirst", 0.5f, 0.5f, ShadowSettings::kShadowNone, 0, 0},
+        {"NotImportantNeverWins", 0.1f, 8.0f, ShadowSettings::kShadowNone, kLightRenderModeNotImportant, 0},
     };
     for (const Case& c : cases)
     {
