@@ -17,6 +17,8 @@
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -464,6 +466,12 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ClassRegistration{GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass,
                                                          &GraphicsSettings::InitializeClass, nullptr,
                                                          &GraphicsSettings::CleanupClass});
+        ProvideEngineClassRegistration(ClassRegistration{RenderSettings::kClassID, &RenderSettings::RegisterClass,
+                                                         &RenderSettings::InitializeClass,
+                                                         &RenderSettings::PostInitializeClass,
+                                                         &RenderSettings::CleanupClass});
+        ProvideEngineClassRegistration(ClassRegistration{Light::kClassID, &Light::RegisterClass,
+                                                         &Light::InitializeClass, nullptr, &Light::CleanupClass});
         // The script classes are the registration table of the managed images: the engine's and
         // the game's.
         RegisterScriptApiClasses();

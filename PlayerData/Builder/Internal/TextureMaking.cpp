@@ -6,7 +6,9 @@
 #include "Runtime/GraphicsResources/SharedTextureData.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -56,6 +58,15 @@ bool FlatBlock(int format, const MadeColor& color, uint8_t block[8])
     return false;
 }
 
+// The soft disc's weight at a pixel: 1 at the centre falling smoothly to 0 at the inscribed circle.
+float DiscWeight(int x, int y, int width, int height)
+{
+    const float dx = (float(x) + 0.5f - 0.5f * float(width)) / (0.5f * float(width));
+    const float dy = (float(y) + 0.5f - 0.5f * float(height)) / (0.5f * float(height));
+    const float t = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
 void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color)
 {
     for (int y = 0; y < image.GetHeight(); ++y)
@@ -68,6 +79,12 @@ void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color
             else if (kind == "ramp")
                 value = {uint8_t(x * 255 / std::max(1, image.GetWidth() - 1)),
                          uint8_t(y * 255 / std::max(1, image.GetHeight() - 1)), 0, 255};
+            else if (kind == "disc")
+            {
+                const float weight = DiscWeight(x, y, image.GetWidth(), image.GetHeight());
+                for (size_t c = 0; c < 4; ++c)
+                    value[c] = uint8_t(std::lround(float(color[c]) * weight));
+            }
             std::memcpy(pixel, value.data(), 4);
         }
 }
@@ -91,9 +108,9 @@ bool MakeTexturePixels(Texture2D& texture, bool cubemap, const JsonValue& make, 
     const int width = int((*size)[0].AsInt64()), height = int((*size)[1].AsInt64());
     const int textureFormat = int(format->AsInt64());
     const bool compressed = IsValidTextureFormat(textureFormat) && IsCompressedTextureFormat(textureFormat);
-    if (kind != "solid" && kind != "checker" && kind != "ramp" && kind != "blocks")
+    if (kind != "solid" && kind != "checker" && kind != "ramp" && kind != "disc" && kind != "blocks")
     {
-        why = "unknown pixels \"" + kind + "\" (solid, checker, ramp or blocks)";
+        why = "unknown pixels \"" + kind + "\" (solid, checker, ramp, disc or blocks)";
         return false;
     }
     if ((kind == "blocks") != compressed)

@@ -33,6 +33,7 @@
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Object.h"
+#include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/PlayerAndLoading/Player/PreloadData.h"
@@ -46,6 +47,9 @@
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
+#include "Runtime/SceneLighting/ActiveLightList.h"
+#include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/RenderSettings.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +246,64 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
     auto* diffuse = static_cast<Shader*>(shared->At(1601));
     ASSERT_EQ(diffuse->GetDependencies().size(), 1u);
     EXPECT_EQ(diffuse->GetDependencies()[0].GetInstanceID(), shared->At(1600)->GetInstanceID());
+}
+
+// The first scene's lighting, loaded without graphics: flat grey ambient, no fog, and the sun a
+// directional light turned down 50 degrees, the only light in the list; the spot cookie is the
+// default resources' soft disc.
+TEST_F(DataBuilderSampleDataTest, TheFirstSceneIsLitByItsSunUnderFlatAmbient)
+{
+    std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
+    ASSERT_TRUE(mainData->Ok());
+    auto* settings = dynamic_cast<RenderSettings*>(mainData->At(201));
+    auto* light = dynamic_cast<Light*>(mainData->At(272));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(light, nullptr);
+    Object* previous = ManagerPtrByIndex(kManagerIndexRenderSettings);
+    SetManagerPtrByIndex(kManagerIndexRenderSettings, settings);
+    for (SInt64 pathID : {270, 271, 272, 201})
+        mainData->At(pathID)->AfterLoad(0);
+
+    EXPECT_EQ(settings->GetAmbientMode(), kAmbientFlat);
+    EXPECT_EQ(settings->GetAmbientSkyColor(), ColorRGBAf(0.25f, 0.25f, 0.25f, 1.0f));
+    EXPECT_FLOAT_EQ(settings->GetAmbientProbe().sh[0], 0.25f);
+    EXPECT_FALSE(settings->GetUseFog());
+    EXPECT_EQ(GetCurrentFogMode(), 0);
+
+    EXPECT_EQ(light->GetType(), kLightDirectional);
+    EXPECT_EQ(light->GetColor(), ColorRGBAf(1.0f, 0.96f, 0.84f, 1.0f));
+    EXPECT_EQ(light->GetIntensity(), 1.0f);
+    EXPECT_EQ(light->GetShadowType(), ShadowSettings::kShadowNone);
+    ASSERT_EQ(GetActiveLightList().size(), 1u);
+    EXPECT_EQ(*GetActiveLightList().begin(), light);
+    EXPECT_EQ(settings->GetSunLight(), light);
+    const Quaternionf rotation = static_cast<Transform*>(mainData->At(271))->GetLocalRotation();
+    EXPECT_NEAR(rotation.x, std::sin(25.0f * 3.14159265f / 180.0f), 1e-6f);
+    EXPECT_NEAR(rotation.w, std::cos(25.0f * 3.14159265f / 180.0f), 1e-6f);
+    // Without the stored sun the brightest directional light is the same one.
+    const int32_t sun = settings->GetSunID();
+    settings->SetSunID(0);
+    EXPECT_EQ(settings->GetSunLight(), light);
+    settings->SetSunID(sun);
+
+    Texture* cookie = settings->GetSpotCookie();
+    ASSERT_NE(cookie, nullptr);
+    EXPECT_EQ(cookie, resources->At(10001));
+    EXPECT_STREQ(cookie->GetName(), "Soft.psd");
+    auto* disc = static_cast<Texture2D*>(cookie);
+    EXPECT_EQ(disc->GetDataWidth(), 32);
+    EXPECT_EQ(disc->GetDataHeight(), 32);
+    std::vector<ColorRGBA32> pixels(32 * 32);
+    ASSERT_TRUE(disc->GetPixels32(0, pixels.data(), int(pixels.size())));
+    EXPECT_GT(pixels[16 * 32 + 16].a, 240);
+    EXPECT_EQ(pixels[0].a, 0);
+    EXPECT_LT(pixels[16 * 32].a, 8); // next to the inscribed circle's edge
+
+    SetManagerPtrByIndex(kManagerIndexRenderSettings, previous);
+    mainData.reset();
+    EXPECT_TRUE(GetActiveLightList().empty());
 }
 
 TEST_F(DataBuilderSampleDataTest, ThePhysicsSettingsAreTheDefaultsAndTheGroundSurfaceIsShared)

@@ -18,6 +18,7 @@
 #include "Runtime/PlatformServices/Math/ColorSpace.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/PlayerAndLoading/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadSwappedTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteSwappedTransfer.h"
@@ -42,6 +43,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -260,6 +262,36 @@ TEST_F(RenderSettingsTest, TypeTreeListsTheFieldsInOrderWithTheirFlags)
         coefficient = coefficient.NextSibling();
     }
     EXPECT_TRUE(coefficient.IsNull());
+}
+
+// Records each reference the visiting backend hands over, with the flags in force around it.
+class RenderSettingsReferenceRecorder : public GenerateIDFunctor
+{
+public:
+    SInt32 RemapInstanceID(SInt32 oldInstanceID, TransferMetaFlags metaFlags) override
+    {
+        m_Seen.push_back({oldInstanceID, uint32_t(metaFlags)});
+        return oldInstanceID;
+    }
+    std::vector<std::pair<SInt32, uint32_t>> m_Seen;
+};
+
+TEST_F(RenderSettingsTest, ReferencesAreVisitedInOrderWithTheirFlags)
+{
+    EXPECT_STREQ(m_Settings->GetName(), "RenderSettings");
+    m_Settings->SetSkyboxMaterialID(1);
+    m_Settings->SetHaloTextureID(2);
+    m_Settings->SetSpotCookieID(3);
+    m_Settings->SetCustomReflectionID(4);
+    m_Settings->SetGeneratedSkyboxReflectionID(5);
+    m_Settings->SetSunID(6);
+    RenderSettingsReferenceRecorder recorder;
+    RemapPPtrTransfer transfer(0, false);
+    transfer.SetGenerateIDFunctor(&recorder);
+    m_Settings->TransferRemapPPtr(transfer);
+    const std::vector<std::pair<SInt32, uint32_t>> expected = {{1, 0x800}, {2, 0}, {3, 0},
+                                                               {4, 0x800}, {5, 0x800}, {6, 0}};
+    EXPECT_EQ(recorder.m_Seen, expected);
 }
 
 template <class Writer, class Reader> void RenderSettingsRoundTrip(RenderSettings& from, RenderSettings& to)
@@ -878,5 +910,26 @@ TEST(RenderSettingsNamesTest, LightTextureNamesAreInternedOnTheGlobalSheetNames)
     EXPECT_EQ(shadows.m_Strength, 1.0f);
     EXPECT_EQ(shadows.m_Bias, 0.05f);
     EXPECT_EQ(shadows.m_NormalBias, 0.4f);
+}
+} // namespace
+
+namespace
+{
+TEST(ReflectionProbesContextTest, StartsWithoutADefaultReflectionAndKeepsWhatItIsGiven)
+{
+    EnsureRenderSettingsTestClasses();
+    ReflectionProbes::Destroy();
+    EXPECT_EQ(GetReflectionProbesPtr(), nullptr);
+    ReflectionProbes::Destroy(); // without a context: nothing
+    ReflectionProbes::Create();
+    ReflectionProbes* probes = GetReflectionProbesPtr();
+    ASSERT_NE(probes, nullptr);
+    EXPECT_EQ(probes->GetDefaultReflection(), 0);
+    EXPECT_EQ(probes->GetDefaultIntensity(), 1.0f);
+    probes->SetDefaultReflection(42, 0.25f);
+    ReflectionProbes::Create(); // keeps the first
+    EXPECT_EQ(GetReflectionProbesPtr(), probes);
+    EXPECT_EQ(GetReflectionProbes().GetDefaultReflection(), 42);
+    EXPECT_EQ(GetReflectionProbes().GetDefaultIntensity(), 0.25f);
 }
 } // namespace
