@@ -1,5 +1,6 @@
 // The Renderer natives: every name registered once, with the calling form the script class uses.
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "Runtime/PlatformServices/Math/Vector4.h"
 #include "ScriptApi/RendererInternalCalls.h"
 
