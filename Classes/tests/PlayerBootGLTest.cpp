@@ -13,6 +13,8 @@
 #include "Platform/QuartzCore/DisplayLink.h"
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/UIKit/Application.h"
+#include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/IosPlayerGlue/PlayerEngineEntries.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
@@ -193,6 +195,14 @@ int CaptureInProcessBootConsole(int, const char* format, va_list args)
                 break;
             }
     }
+    // "Main Camera" culls and renders the frame itself (its clear, not the render manager's
+    // stand-in for a frame without cameras).
+    const int32_t camerasRendered = GetRenderManager().GetOnscreenCamerasRenderedLastPass();
+    if (camerasRendered != 1)
+        fail("the last frame rendered " + std::to_string(camerasRendered) + " on-screen cameras, not 1");
+    RenderManagerCamera* current = GetRenderManager().GetCurrentCamera();
+    if (current == nullptr || static_cast<Camera*>(current)->GetGameObject().GetName() != std::string("Main Camera"))
+        fail("the current camera is not the Main Camera's");
     // The engine logged nothing: every entry with a source position is the probe's Debug.Log.
     // Entries end with "(Filename: <file> Line: <n>)" and a line break.
     const std::string& console = InProcessBootConsole();

@@ -160,7 +160,7 @@ void RenderManager::RenderOffscreenCameras()
 void RenderManager::RenderCameras()
 {
     m_InsideRendering = true;
-    bool anyRendered = false;
+    int32_t rendered = 0;
     for (size_t i = 0; i < m_Cameras.size(); ++i)
     {
         RenderManagerCamera* camera = m_Cameras[i];
@@ -169,12 +169,13 @@ void RenderManager::RenderCameras()
             continue;
         m_CurrentCamera = camera;
         if (camera != nullptr && CullAndRenderCamera(*camera))
-            anyRendered = true;
+            ++rendered;
     }
     m_InsideRendering = false;
+    m_OnscreenCamerasRendered = rendered;
     ApplyPendingChanges();
     // with no camera on screen the frame still gets a known colour
-    if (!anyRendered)
+    if (rendered == 0)
         ClearWindow(m_WindowRect);
 }
 
@@ -208,6 +209,7 @@ void RenderManager::Reset()
     m_CamerasToAdd.clear();
     m_CamerasToRemove.clear();
     m_InsideRendering = false;
+    m_OnscreenCamerasRendered = 0;
     m_WindowRect = Rectf(0.0f, 0.0f, 128.0f, 128.0f);
     const int32_t initial[4] = {0, 0, 128, 128};
     SetCurrentViewport(initial);

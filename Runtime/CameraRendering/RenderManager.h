@@ -145,6 +145,10 @@ public:
     void CallRenderObjectCallbacks();
     int32_t CountRenderObjectBehaviours() const { return m_RenderObjectBehaviours.CountBehaviours(); }
 
+    // How many on-screen cameras the last RenderCameras rendered (0: the window got the default
+    // clear instead).
+    int32_t GetOnscreenCamerasRenderedLastPass() const { return m_OnscreenCamerasRendered; }
+
     // Back to the initial state: empty lists, window and viewport (0, 0, 128, 128). Tests.
     void Reset();
 
@@ -160,6 +164,7 @@ private:
     std::vector<RenderManagerCamera*> m_CamerasToAdd;
     std::vector<RenderManagerCamera*> m_CamerasToRemove;
     bool m_InsideRendering = false;
+    int32_t m_OnscreenCamerasRendered = 0;
     Rectf m_WindowRect{0.0f, 0.0f, 128.0f, 128.0f};
     int32_t m_CurrentViewport[4] = {0, 0, 128, 128};
     QueueRenderables m_QueueRenderables;
