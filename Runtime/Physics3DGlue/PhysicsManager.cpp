@@ -451,8 +451,6 @@ void PhysicsManager::Reset()
 }
 
 void PhysicsManager::onConstraintBreak(PxConstraintInfo*, uint32_t) {}
-void PhysicsManager::onContact(const PxContactPairHeader&, const PxContactPair*, uint32_t) {}
-void PhysicsManager::onTrigger(PxTriggerPair*, uint32_t) {}
 
 namespace
 {
