@@ -13,12 +13,16 @@
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class Collider;
 class PhysicMaterial;
 class PxPhysics;
 class PxCooking;
 class PxMaterial;
+struct MessageIdentifier;
+struct PhysicsReports;
 
 class PhysicsManager : public GlobalGameManager, public PxSimulationEventCallback
 {
@@ -36,7 +40,8 @@ public:
     // Bounce threshold 2, gravity (0, -9.81, 0), every layer pair colliding, 6 solver iterations.
     void Reset() override;
 
-    // The kit's event callbacks; the reports are taken by the simulation step.
+    // The kit's event callbacks, run inside the fetch of a step's results: they only record (see
+    // Internal/PhysicsReports.h); ProcessReports sends the messages after the write-back.
     void onConstraintBreak(PxConstraintInfo* constraints, uint32_t count) override;
     void onWake(PxRigidActor**, uint32_t) override {}
     void onSleep(PxRigidActor**, uint32_t) override {}
@@ -82,6 +87,18 @@ public:
     bool GetColliderTransformMessagesEnabled() const { return m_ColliderTransformMessages; }
     void SetColliderTransformMessagesEnabled(bool enabled) { m_ColliderTransformMessages = enabled; }
 
+    // The step's reports, after the write-back: trigger enters and exits, then the stays of every
+    // touching trigger pair (in the order of their shapes' serials), then collision enters, exits
+    // and stays. Scripts cannot destroy objects immediately meanwhile. Reports of colliders that
+    // lost their shape since are dropped without a message.
+    void ProcessReports();
+    void ProcessTriggers();
+    void ProcessTriggerStays();
+    void ProcessCollisions();
+    // Forgets every touching trigger pair without a message.
+    void ClearTriggerStays();
+    PhysicsReports& GetReports() { return *m_Reports; }
+
     // After a level unload: when the scene holds no actor any more it is made anew.
     static void RecreateSceneIfEmpty();
     // Class callbacks: start the kit; release it.
@@ -105,7 +122,14 @@ private:
     bool m_RigidbodyClassPresent = false;
     RigidbodyListNode m_DepthBuckets[kDepthBucketCount];
     RigidbodyListNode m_InterpolationList;
+    std::unique_ptr<PhysicsReports> m_Reports;
 };
+
+// Tells a trigger pair's objects: the trigger's game object (with `other`), the game object of
+// other's rigid body or else other's own (with `trigger`), other's own when it is a trigger on
+// another object than that body, and the game object of trigger's rigid body when that is not
+// the trigger's own (with `other`).
+void SendTriggerMessage(Collider& trigger, Collider& other, const MessageIdentifier& message);
 
 // The manager (global manager 9), or null before the global managers are loaded.
 PhysicsManager* GetPhysicsManagerPtr();
