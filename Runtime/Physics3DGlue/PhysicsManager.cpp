@@ -470,6 +470,7 @@ void PhysicsManager::Reset()
     ClearTriggerStays();
 }
 
+void PhysicsManager::onConstraintBreak(PxConstraintInfo*, uint32_t) {}
 
 namespace
 {

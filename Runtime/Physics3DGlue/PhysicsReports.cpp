@@ -171,11 +171,6 @@ void PhysicsManager::onContact(const PxContactPairHeader& header, const PxContac
     }
 }
 
-void PhysicsManager::onConstraintBreak(PxConstraintInfo*, uint32_t)
-{
-    // Joints are not built yet: no kit constraint exists to break.
-}
-
 // ---- messages
 
 void SendTriggerMessage(Collider& trigger, Collider& other, const MessageIdentifier& message)
