@@ -6,7 +6,10 @@
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/Mono/ScriptingModuleHooks.h"
 #include "Runtime/Physics3DGlue/Collider.h"
+#include "Runtime/Physics3DGlue/CollisionToScript.h"
+#include "Runtime/Physics3DGlue/Internal/PhysicsReports.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsKitServices.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -41,6 +44,18 @@ PhysicsModuleState& ModuleState()
 {
     static PhysicsModuleState state;
     return state;
+}
+
+// Collision messages reach scripts through the scripting layer's hook; only the hook's own entry
+// is changed, the other modules' stay as they are.
+void InstallCollisionHook(bool install)
+{
+    ScriptingModuleHooks hooks = GetScriptingModuleHooks();
+    if (install)
+        hooks.createManagedCollision = &MakeScriptCollision;
+    else if (hooks.createManagedCollision == &MakeScriptCollision)
+        hooks.createManagedCollision = nullptr;
+    SetScriptingModuleHooks(&hooks);
 }
 
 void LogKitStartupError(const char* message)
@@ -187,6 +202,7 @@ void ReleasePhysicsScenes()
 void PhysicsManager::InitializePhysics()
 {
     RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    InstallCollisionHook(true);
     PhysicsModuleState& state = ModuleState();
     // Classes may be initialised more than once in a process (tools, tests): one kit at a time.
     if (state.foundation != nullptr)
@@ -232,6 +248,7 @@ void PhysicsManager::CleanupPhysics()
 {
     PhysicsModuleState& state = ModuleState();
     GlobalCallbacks::Get().didUnloadScene.Unregister(&PhysicsManager::RecreateSceneIfEmpty);
+    InstallCollisionHook(false);
     if (state.physics != nullptr)
     {
         ReleaseAllPhysicMaterials();
@@ -262,12 +279,14 @@ void PhysicsManager::RecreateSceneIfEmpty()
     PhysicsModuleState& state = ModuleState();
     if (state.physics == nullptr || state.scene == nullptr)
         return;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager != nullptr)
+        manager->ClearTriggerStays();
     state.scene->fetchResults(true);
     if (state.scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC) != 0)
         return;
     if (state.scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC) != 0)
         return;
-    PhysicsManager* manager = GetPhysicsManagerPtr();
     ReleaseAllPhysicMaterials();
     state.scene->setSimulationEventCallback(nullptr, 0);
     ReleasePhysicsScenes();
@@ -288,7 +307,7 @@ void PhysicsManager::RecreateSceneIfEmpty()
 // ---- the manager
 
 PhysicsManager::PhysicsManager(MemLabelIdentifier label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_LayerCollisionMatrix(label)
+    : GlobalGameManager(label, mode), m_LayerCollisionMatrix(label), m_Reports(std::make_unique<PhysicsReports>())
 {
     m_LayerCollisionMatrix.resize_initialized(kLayerCount, kAllLayers);
     if (GetPhysicsSDK() == nullptr)
@@ -454,6 +473,7 @@ void PhysicsManager::Reset()
     m_LayerCollisionMatrix.resize_initialized(kLayerCount, kAllLayers);
     std::fill(m_LayerCollisionMatrix.begin(), m_LayerCollisionMatrix.end(), kAllLayers);
     m_SolverIterationCount = 6;
+    ClearTriggerStays();
 }
 
 void PhysicsManager::onConstraintBreak(PxConstraintInfo*, uint32_t) {}

@@ -13,6 +13,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Collider;
@@ -20,6 +21,8 @@ class PhysicMaterial;
 class PxPhysics;
 class PxCooking;
 class PxMaterial;
+struct MessageIdentifier;
+struct PhysicsReports;
 
 // A node of the manager's list of deferred collider messages, embedded in the collider that
 // queues it. Circular; an unlinked node points at itself and leaves its list when destroyed.
@@ -60,7 +63,8 @@ public:
     // Bounce threshold 2, gravity (0, -9.81, 0), every layer pair colliding, 6 solver iterations.
     void Reset() override;
 
-    // The kit's event callbacks; the reports are taken by the simulation step.
+    // The kit's event callbacks, run inside the fetch of a step's results: they only record (see
+    // Internal/PhysicsReports.h); ProcessReports sends the messages after the write-back.
     void onConstraintBreak(PxConstraintInfo* constraints, uint32_t count) override;
     void onWake(PxRigidActor**, uint32_t) override {}
     void onSleep(PxRigidActor**, uint32_t) override {}
@@ -124,11 +128,17 @@ public:
     bool HasPendingColliderMessages() const { return m_PendingColliderMessages.IsLinked(); }
 
     // ---- reports (taken during the step's fetch, sent after the write-back)
-    // Turns this step's trigger and contact records into script messages.
+    // The step's reports, after the write-back: trigger enters and exits, then the stays of every
+    // touching trigger pair (in the order of their shapes' serials), then collision enters, exits
+    // and stays. Scripts cannot destroy objects immediately meanwhile. Reports of colliders that
+    // lost their shape since are dropped without a message.
     void ProcessReports();
     void ProcessTriggers();
     void ProcessTriggerStays();
     void ProcessCollisions();
+    // Forgets every touching trigger pair without a message.
+    void ClearTriggerStays();
+    PhysicsReports& GetReports() { return *m_Reports; }
 
     // After a level unload: when the scene holds no actor any more it is made anew.
     static void RecreateSceneIfEmpty();
@@ -155,7 +165,14 @@ private:
     RigidbodyListNode m_InterpolationList;
     float m_SmoothedFrameTime = 0.0f;
     PendingColliderMessage m_PendingColliderMessages;
+    std::unique_ptr<PhysicsReports> m_Reports;
 };
+
+// Tells a trigger pair's objects: the trigger's game object (with `other`), the game object of
+// other's rigid body or else other's own (with `trigger`), other's own when it is a trigger on
+// another object than that body, and the game object of trigger's rigid body when that is not
+// the trigger's own (with `other`).
+void SendTriggerMessage(Collider& trigger, Collider& other, const MessageIdentifier& message);
 
 // The physics module's player-loop entries, installed by InitializePhysics.
 void InstallPhysicsPlayerLoopHooks();
