@@ -1,7 +1,8 @@
 // One fixed step of a world of 2,000 static box colliders, 5 kinematic trigger capsules moved by
 // their Transforms and 50 dynamic boxes falling onto the statics: through the physics manager's
 // step (the kit step on the job scheduler, the write-back, the reports) against stepping the same
-// world built from Bullet objects directly. Every 50 steps the boxes go back to their start, in
+// world built from Bullet objects directly (and, to split the two, the same engine world stepped
+// on its kit scene alone). Every 50 steps the boxes go back to their start, in
 // both, so both keep stepping the same mix of falling, touching and resting bodies.
 
 #include "Platform/PhysicsKit/PxActor.h"
@@ -64,7 +65,9 @@ void EnsureStepBenchEngine()
     (void)ready;
 }
 
-void BM_FixedStepThroughSimulate(benchmark::State& state)
+// throughManager false: the same world stepped on its kit scene alone (no write-back, no reports),
+// which splits the engine's share from the kit's.
+void RunEngineWorldSteps(benchmark::State& state, bool throughManager)
 {
     EnsureStepBenchEngine();
     PhysicsManager::InitializePhysics();
@@ -120,7 +123,15 @@ void BM_FixedStepThroughSimulate(benchmark::State& state)
         }
         for (int i = 0; i < kStepMovers; ++i)
             movers[size_t(i)]->SetPosition(MoverPosition(i, step));
-        manager->Simulate();
+        if (throughManager)
+        {
+            manager->Simulate();
+        }
+        else
+        {
+            scene->simulate(kStepDt);
+            scene->fetchResults(true);
+        }
         ++step;
     }
     benchmark::DoNotOptimize(boxes[0]->GetActor()->getGlobalPose());
@@ -131,7 +142,18 @@ void BM_FixedStepThroughSimulate(benchmark::State& state)
     DestroySingleObject(manager);
     PhysicsManager::CleanupPhysics();
 }
+
+void BM_FixedStepThroughSimulate(benchmark::State& state)
+{
+    RunEngineWorldSteps(state, true);
+}
 BENCHMARK(BM_FixedStepThroughSimulate)->Unit(benchmark::kMicrosecond);
+
+void BM_FixedStepOnTheKitScene(benchmark::State& state)
+{
+    RunEngineWorldSteps(state, false);
+}
+BENCHMARK(BM_FixedStepOnTheKitScene)->Unit(benchmark::kMicrosecond);
 
 void BM_FixedStepOnBullet(benchmark::State& state)
 {
