@@ -4,6 +4,7 @@
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/AssetBundle.h"
+#include "ScriptApi/Collision.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/Internal/EngineShells.h"
@@ -75,4 +76,6 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::AssetBundle>();
     ClassOf<OrvexEngine::PlayerPrefs>();
     ClassOf<OrvexEngine::PlayerPrefsException>();
+    ClassOf<OrvexEngine::ContactPoint>();
+    ClassOf<OrvexEngine::Collision>();
 }

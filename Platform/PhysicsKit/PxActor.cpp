@@ -400,7 +400,7 @@ void PxRigidActor::release()
     if (m_Scene != nullptr)
     {
         for (PxShape* shape : m_Shapes)
-            m_Scene->backend().ShapeReleased(*shape);
+            m_Scene->backend().ShapeReleased(*shape, true);
         m_Scene->removeActor(*this);
     }
     for (PxShape* shape : m_Shapes)

@@ -331,7 +331,7 @@ void PxSceneBackend::RefreshActor(PxRigidActor& actor)
                 state.filtered = false;
 }
 
-void PxSceneBackend::ShapeReleased(PxShape& shape)
+void PxSceneBackend::ShapeReleased(PxShape& shape, bool actorReleased)
 {
     const uint64_t serial = shape.getSerial();
     for (auto it = pairs.begin(); it != pairs.end();)
@@ -371,6 +371,9 @@ void PxSceneBackend::ShapeReleased(PxShape& shape)
                 report.pair.flags = selfFirst ? PxContactPairFlag::eDELETED_SHAPE_0 : PxContactPairFlag::eDELETED_SHAPE_1;
                 report.header.actors[0] = report.pair.shapes[0]->getActor();
                 report.header.actors[1] = report.pair.shapes[1]->getActor();
+                if (actorReleased)
+                    report.header.flags = selfFirst ? PxContactPairHeaderFlag::eDELETED_ACTOR_0
+                                                    : PxContactPairHeaderFlag::eDELETED_ACTOR_1;
                 report.key = it->first;
                 pendingContactReports.push_back(std::move(report));
             }

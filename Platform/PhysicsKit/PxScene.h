@@ -76,6 +76,15 @@ struct PxContactPair
     uint32_t extractContacts(PxContactPairPoint* buffer, uint32_t bufferSize) const;
 };
 
+struct PxContactPairHeaderFlag
+{
+    enum Enum : uint16_t
+    {
+        eDELETED_ACTOR_0 = 1 << 0,
+        eDELETED_ACTOR_1 = 1 << 1,
+    };
+};
+
 struct PxContactPairHeader
 {
     PxRigidActor* actors[2] = {nullptr, nullptr};

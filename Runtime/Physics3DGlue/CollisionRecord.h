@@ -1,6 +1,7 @@
 #pragma once
-// What the engine side reads of the physics manager's record of one contact pair. The physics
-// manager owns the full record; the fields here keep its order (pointer-sized on 64-bit).
+// The physics manager's record of one contact pair of a step (its ContactPairRecord): the
+// argument of the three collision messages, read by the conversion into the script's
+// "Collision". Fields in the record's order, pointers pointer-sized on 64-bit.
 
 #include "Runtime/PlatformServices/Math/Vector3.h"
 
@@ -39,6 +40,7 @@ enum CollisionEventFlags : int32_t
 
 struct CollisionRecord
 {
+    // The kit's pair events: kCollisionEnter, kCollisionStay, kCollisionExit (several may be set).
     int32_t eventFlags;
     // 0 while the message goes to body A, 1 while it goes to body B.
     uint8_t sideFlag;
@@ -46,7 +48,10 @@ struct CollisionRecord
     Object* rigidbodyB;
     Object* colliderA;
     Object* colliderB;
-    // The physics manager's own fields sit here in its full record.
+    // Sum of the contact points' impulses; zero when the kit delivered none. Not passed to scripts.
+    Vector3f impulse;
+    Vector3f reserved; // zero
+    // Linear velocity of body A minus that of body B at the report (zero for a static body).
     Vector3f relativeVelocity;
     CollisionContactList contacts;
 };

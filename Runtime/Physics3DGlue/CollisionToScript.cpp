@@ -34,6 +34,11 @@ ScriptingObjectPtr ConvertCollisionToScript(const CollisionRecord& record)
     return ConvertCollisionToScript(record, common.collision, common.contactPoint);
 }
 
+ScriptingObjectPtr MakeScriptCollision(const void* record)
+{
+    return record != nullptr ? ConvertCollisionToScript(*static_cast<const CollisionRecord*>(record)) : nullptr;
+}
+
 ScriptingObjectPtr ConvertCollisionToScript(const CollisionRecord& record, ScriptingClassPtr collisionClass,
                                             ScriptingClassPtr contactPointClass)
 {

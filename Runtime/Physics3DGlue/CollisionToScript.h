@@ -36,3 +36,6 @@ ScriptingObjectPtr ConvertCollisionToScript(const CollisionRecord& record);
 // The same with the two classes given.
 ScriptingObjectPtr ConvertCollisionToScript(const CollisionRecord& record, ScriptingClassPtr collisionClass,
                                             ScriptingClassPtr contactPointClass);
+// The scripting layer's hook for collision messages: `record` is the physics manager's
+// CollisionRecord, its side flag set for the receiver.
+ScriptingObjectPtr MakeScriptCollision(const void* record);

@@ -6,7 +6,10 @@
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/Mono/ScriptingModuleHooks.h"
 #include "Runtime/Physics3DGlue/Collider.h"
+#include "Runtime/Physics3DGlue/CollisionToScript.h"
+#include "Runtime/Physics3DGlue/Internal/PhysicsReports.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsKitServices.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -41,6 +44,18 @@ PhysicsModuleState& ModuleState()
 {
     static PhysicsModuleState state;
     return state;
+}
+
+// Collision messages reach scripts through the scripting layer's hook; only the hook's own entry
+// is changed, the other modules' stay as they are.
+void InstallCollisionHook(bool install)
+{
+    ScriptingModuleHooks hooks = GetScriptingModuleHooks();
+    if (install)
+        hooks.createManagedCollision = &MakeScriptCollision;
+    else if (hooks.createManagedCollision == &MakeScriptCollision)
+        hooks.createManagedCollision = nullptr;
+    SetScriptingModuleHooks(&hooks);
 }
 
 void LogKitStartupError(const char* message)
@@ -187,6 +202,7 @@ void ReleasePhysicsScenes()
 void PhysicsManager::InitializePhysics()
 {
     RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    InstallCollisionHook(true);
     PhysicsModuleState& state = ModuleState();
     // Classes may be initialised more than once in a process (tools, tests): one kit at a time.
     if (state.foundation != nullptr)
@@ -200,6 +216,9 @@ void PhysicsManager::InitializePhysics()
     if (state.physics == nullptr)
     {
         LogKitStartupError("Couldn't load physics");
+        // The hooks check the kit themselves: the deferred collider messages still get logged.
+        InstallPhysicsPlayerLoopHooks();
+        GlobalCallbacks::Get().didUnloadScene.Register(&PhysicsManager::RecreateSceneIfEmpty);
         return;
     }
     PxRegisterArticulations(*state.physics);
@@ -221,6 +240,7 @@ void PhysicsManager::InitializePhysics()
     params.meshSizePerformanceTradeOff = 0.55f;
     state.cooking = PxCreateCooking(PX_PHYSICS_VERSION, *state.foundation, params);
     CreatePhysicsScene(false);
+    InstallPhysicsPlayerLoopHooks();
     GlobalCallbacks::Get().didUnloadScene.Register(&PhysicsManager::RecreateSceneIfEmpty);
 }
 
@@ -228,6 +248,7 @@ void PhysicsManager::CleanupPhysics()
 {
     PhysicsModuleState& state = ModuleState();
     GlobalCallbacks::Get().didUnloadScene.Unregister(&PhysicsManager::RecreateSceneIfEmpty);
+    InstallCollisionHook(false);
     if (state.physics != nullptr)
     {
         ReleaseAllPhysicMaterials();
@@ -258,12 +279,14 @@ void PhysicsManager::RecreateSceneIfEmpty()
     PhysicsModuleState& state = ModuleState();
     if (state.physics == nullptr || state.scene == nullptr)
         return;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager != nullptr)
+        manager->ClearTriggerStays();
     state.scene->fetchResults(true);
     if (state.scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC) != 0)
         return;
     if (state.scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC) != 0)
         return;
-    PhysicsManager* manager = GetPhysicsManagerPtr();
     ReleaseAllPhysicMaterials();
     state.scene->setSimulationEventCallback(nullptr, 0);
     ReleasePhysicsScenes();
@@ -284,7 +307,7 @@ void PhysicsManager::RecreateSceneIfEmpty()
 // ---- the manager
 
 PhysicsManager::PhysicsManager(MemLabelIdentifier label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_LayerCollisionMatrix(label)
+    : GlobalGameManager(label, mode), m_LayerCollisionMatrix(label), m_Reports(std::make_unique<PhysicsReports>())
 {
     m_LayerCollisionMatrix.resize_initialized(kLayerCount, kAllLayers);
     if (GetPhysicsSDK() == nullptr)
@@ -311,6 +334,8 @@ PhysicsManager::~PhysicsManager()
 
 void PhysicsManager::PrepareForDestroy()
 {
+    while (m_PendingColliderMessages.IsLinked())
+        m_PendingColliderMessages.next->Unlink();
     // The bodies outlive the manager at shutdown; leave none of them pointing into it.
     for (RigidbodyListNode& bucket : m_DepthBuckets)
         while (bucket.IsLinked())
@@ -448,11 +473,10 @@ void PhysicsManager::Reset()
     m_LayerCollisionMatrix.resize_initialized(kLayerCount, kAllLayers);
     std::fill(m_LayerCollisionMatrix.begin(), m_LayerCollisionMatrix.end(), kAllLayers);
     m_SolverIterationCount = 6;
+    ClearTriggerStays();
 }
 
 void PhysicsManager::onConstraintBreak(PxConstraintInfo*, uint32_t) {}
-void PhysicsManager::onContact(const PxContactPairHeader&, const PxContactPair*, uint32_t) {}
-void PhysicsManager::onTrigger(PxTriggerPair*, uint32_t) {}
 
 namespace
 {

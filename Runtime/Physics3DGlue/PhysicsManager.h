@@ -13,12 +13,39 @@
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class Collider;
 class PhysicMaterial;
 class PxPhysics;
 class PxCooking;
 class PxMaterial;
+struct MessageIdentifier;
+struct PhysicsReports;
+
+// A node of the manager's list of deferred collider messages, embedded in the collider that
+// queues it. Circular; an unlinked node points at itself and leaves its list when destroyed.
+struct PendingColliderMessage
+{
+    PendingColliderMessage* next = this;
+    PendingColliderMessage* prev = this;
+    const char* message = nullptr; // static text
+    Collider* collider = nullptr;
+
+    PendingColliderMessage() = default;
+    PendingColliderMessage(const PendingColliderMessage&) = delete;
+    PendingColliderMessage& operator=(const PendingColliderMessage&) = delete;
+    ~PendingColliderMessage() { Unlink(); }
+
+    bool IsLinked() const { return next != this; }
+    void Unlink()
+    {
+        prev->next = next;
+        next->prev = prev;
+        next = prev = this;
+    }
+};
 
 class PhysicsManager : public GlobalGameManager, public PxSimulationEventCallback
 {
@@ -36,7 +63,8 @@ public:
     // Bounce threshold 2, gravity (0, -9.81, 0), every layer pair colliding, 6 solver iterations.
     void Reset() override;
 
-    // The kit's event callbacks; the reports are taken by the simulation step.
+    // The kit's event callbacks, run inside the fetch of a step's results: they only record (see
+    // Internal/PhysicsReports.h); ProcessReports sends the messages after the write-back.
     void onConstraintBreak(PxConstraintInfo* constraints, uint32_t count) override;
     void onWake(PxRigidActor**, uint32_t) override {}
     void onSleep(PxRigidActor**, uint32_t) override {}
@@ -80,7 +108,37 @@ public:
     RigidbodyListNode& GetInterpolationList() { return m_InterpolationList; }
     // False while the step copies actor poses into Transforms (dynamic bodies ignore those moves).
     bool GetColliderTransformMessagesEnabled() const { return m_ColliderTransformMessages; }
-    void SetColliderTransformMessagesEnabled(bool enabled) { m_ColliderTransformMessages = enabled; }
+    // Switches the collider classes' "OnTransformChanged" handling off or back on, so a write-back
+    // never pushes collider poses back into the kit.
+    void SetColliderTransformMessagesEnabled(bool enabled);
+
+    // ---- the step (player-loop hooks)
+    // One fixed step: deferred collider messages, one kit simulation of the fixed delta, the
+    // write-back parent before child, then the reports.
+    void Simulate();
+    // First fixed step of a frame: interpolated bodies go back to their simulated pose.
+    void RestoreSimulatedPoses();
+    // After the last fixed step: interpolated and extrapolated bodies take their blended pose.
+    void InterpolatePoses();
+    // Once per rendered frame: the smoothed frame time the cloth step reads.
+    void StepCloth();
+    float GetSmoothedFrameTime() const { return m_SmoothedFrameTime; }
+    // Queues an error about the collider that the next step logs once, with its hierarchy path.
+    void QueueColliderMessage(PendingColliderMessage& message);
+    bool HasPendingColliderMessages() const { return m_PendingColliderMessages.IsLinked(); }
+
+    // ---- reports (taken during the step's fetch, sent after the write-back)
+    // The step's reports, after the write-back: trigger enters and exits, then the stays of every
+    // touching trigger pair (in the order of their shapes' serials), then collision enters, exits
+    // and stays. Scripts cannot destroy objects immediately meanwhile. Reports of colliders that
+    // lost their shape since are dropped without a message.
+    void ProcessReports();
+    void ProcessTriggers();
+    void ProcessTriggerStays();
+    void ProcessCollisions();
+    // Forgets every touching trigger pair without a message.
+    void ClearTriggerStays();
+    PhysicsReports& GetReports() { return *m_Reports; }
 
     // After a level unload: when the scene holds no actor any more it is made anew.
     static void RecreateSceneIfEmpty();
@@ -105,7 +163,21 @@ private:
     bool m_RigidbodyClassPresent = false;
     RigidbodyListNode m_DepthBuckets[kDepthBucketCount];
     RigidbodyListNode m_InterpolationList;
+    float m_SmoothedFrameTime = 0.0f;
+    PendingColliderMessage m_PendingColliderMessages;
+    std::unique_ptr<PhysicsReports> m_Reports;
 };
+
+// Tells a trigger pair's objects: the trigger's game object (with `other`), the game object of
+// other's rigid body or else other's own (with `trigger`), other's own when it is a trigger on
+// another object than that body, and the game object of trigger's rigid body when that is not
+// the trigger's own (with `other`).
+void SendTriggerMessage(Collider& trigger, Collider& other, const MessageIdentifier& message);
+
+// The physics module's player-loop entries, installed by InitializePhysics.
+void InstallPhysicsPlayerLoopHooks();
+// How far the frame is past the last fixed step, as a share of the step: within 0..1.
+float PhysicsInterpolationAlpha(float elapsed, float fixedDeltaTime);
 
 // The manager (global manager 9), or null before the global managers are loaded.
 PhysicsManager* GetPhysicsManagerPtr();

@@ -90,8 +90,9 @@ struct PxSceneBackend : public btOverlapFilterCallback, public KitPairListener
     void RebuildActor(PxRigidActor& actor);
     // Drops the pairs of the actor's objects so that they are filtered again.
     void RefreshActor(PxRigidActor& actor);
-    // The shape goes: its touching pairs report lost with the deleted flag.
-    void ShapeReleased(PxShape& shape);
+    // The shape goes: its touching pairs report lost with the deleted flag (and the deleted-actor
+    // flag of the header when its actor goes with it).
+    void ShapeReleased(PxShape& shape, bool actorReleased = false);
     void SyncFollowers(PxRigidActor& actor);
     void Step();
     void CollectReports();

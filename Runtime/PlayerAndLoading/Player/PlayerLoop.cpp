@@ -15,7 +15,7 @@
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/ObjectModel/AudioModuleInterface.h"
-#include "Runtime/PlayerAndLoading/Player/PlayerLoopHooks.h"
+#include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"

@@ -36,7 +36,7 @@
 #include "Runtime/ObjectModel/AudioModuleInterface.h"
 #include "Runtime/PlayerAndLoading/Player/LevelIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
-#include "Runtime/PlayerAndLoading/Player/PlayerLoopHooks.h"
+#include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"

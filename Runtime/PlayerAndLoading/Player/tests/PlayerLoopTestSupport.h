@@ -18,7 +18,7 @@
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/ObjectModel/AudioModuleInterface.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
-#include "Runtime/PlayerAndLoading/Player/PlayerLoopHooks.h"
+#include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerStartup.h"

@@ -1,4 +1,4 @@
-#include "Runtime/PlayerAndLoading/Player/PlayerLoopHooks.h"
+#include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 
 #include <time.h>
 
