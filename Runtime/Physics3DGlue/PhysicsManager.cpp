@@ -216,6 +216,9 @@ void PhysicsManager::InitializePhysics()
     if (state.physics == nullptr)
     {
         LogKitStartupError("Couldn't load physics");
+        // The hooks check the kit themselves: the deferred collider messages still get logged.
+        InstallPhysicsPlayerLoopHooks();
+        GlobalCallbacks::Get().didUnloadScene.Register(&PhysicsManager::RecreateSceneIfEmpty);
         return;
     }
     PxRegisterArticulations(*state.physics);
@@ -237,6 +240,7 @@ void PhysicsManager::InitializePhysics()
     params.meshSizePerformanceTradeOff = 0.55f;
     state.cooking = PxCreateCooking(PX_PHYSICS_VERSION, *state.foundation, params);
     CreatePhysicsScene(false);
+    InstallPhysicsPlayerLoopHooks();
     GlobalCallbacks::Get().didUnloadScene.Register(&PhysicsManager::RecreateSceneIfEmpty);
 }
 
@@ -330,6 +334,8 @@ PhysicsManager::~PhysicsManager()
 
 void PhysicsManager::PrepareForDestroy()
 {
+    while (m_PendingColliderMessages.IsLinked())
+        m_PendingColliderMessages.next->Unlink();
     // The bodies outlive the manager at shutdown; leave none of them pointing into it.
     for (RigidbodyListNode& bucket : m_DepthBuckets)
         while (bucket.IsLinked())

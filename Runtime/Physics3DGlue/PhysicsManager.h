@@ -176,6 +176,8 @@ void SendTriggerMessage(Collider& trigger, Collider& other, const MessageIdentif
 
 // The physics module's player-loop entries, installed by InitializePhysics.
 void InstallPhysicsPlayerLoopHooks();
+// How far the frame is past the last fixed step, as a share of the step: within 0..1.
+float PhysicsInterpolationAlpha(float elapsed, float fixedDeltaTime);
 
 // The manager (global manager 9), or null before the global managers are loaded.
 PhysicsManager* GetPhysicsManagerPtr();
