@@ -22,8 +22,11 @@
 #include "Runtime/MeshRendering/MeshRenderer.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/Physics3DGlue/Rigidbody.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <gtest/gtest.h>
@@ -127,10 +130,10 @@ int CaptureInProcessBootConsole(int, const char* format, va_list args)
 // steps three frames and checks the first scene's mesh renderers; ends the process with status 0
 // when all holds, else 1 after saying why on standard error. The engine starts once per process,
 // so this runs in a child of the test.
-[[noreturn]] void BootInProcessAndCheckTheRenderers(const fs::path& bundle)
+// Starts the shell and engine on the bundle in this process, as the player does (OpenGL ES on
+// Mesa, stepped display link, the console captured); the first scene is loaded on return.
+void StartInProcessBoot(const fs::path& bundle)
 {
-    std::string problems;
-    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
     SetPlayerEngineEntries(RealPlayerEngineEntries());
     QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kStepped);
     QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kEGL);
@@ -151,6 +154,13 @@ int CaptureInProcessBootConsole(int, const char* format, va_list args)
     application->DeliverLifecycleEvent(UIKit::LifecycleEvent::kDidBecomeActive);
     Foundation::RunLoop::Main().RunOnce();
     SetTargetFrameRate(60);
+}
+
+[[noreturn]] void BootInProcessAndCheckTheRenderers(const fs::path& bundle)
+{
+    std::string problems;
+    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
+    StartInProcessBoot(bundle);
     for (int i = 0; i < 3; ++i)
     {
         QuartzCore::StepDisplayLinks();
@@ -221,6 +231,67 @@ int CaptureInProcessBootConsole(int, const char* format, va_list args)
     std::fprintf(stderr, "%s", problems.empty() ? "the first scene's renderers are linked\n" : problems.c_str());
     std::fflush(stderr);
     // Straight out: the engine is not shut down here, the test only needed the loaded scene.
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
+// The boot's clock in the drop check: one 60th of a second per frame, whatever the machine's speed.
+double& InProcessBootClock()
+{
+    static double now = 0.0;
+    return now;
+}
+
+double InProcessBootNow()
+{
+    return InProcessBootClock();
+}
+
+// Boots the bundle in this process on a clock that advances 1/60 s per frame and steps 180 frames
+// (the default run's 3 s): the off-camera "Drop Box" has fallen through the "Pickup Zone" onto the
+// "Drop Floor", the probes logged each trigger and collision message once, and the box rests on
+// the floor. Ends the process with status 0 when all holds, else 1 after saying why.
+[[noreturn]] void BootInProcessAndCheckTheDrop(const fs::path& bundle)
+{
+    std::string problems;
+    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    for (int i = 0; i < 180; ++i)
+    {
+        InProcessBootClock() += 1.0 / 60.0;
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+    }
+    const std::string& console = InProcessBootConsole();
+    for (const char* line : {"Zone: OnTriggerEnter Drop Box", "Drop: OnTriggerEnter Pickup Zone",
+                             "Zone: OnTriggerExit Drop Box", "Drop: OnCollisionEnter Drop Floor"})
+        if (CountOf(console, line) != 1)
+            fail(std::string("\"") + line + "\" logged " + std::to_string(CountOf(console, line)) + " times");
+    if (CountOf(console, "Drop: OnTriggerExit Pickup Zone") != 1)
+        fail("the box did not leave the zone");
+    std::vector<Object*> gameObjects;
+    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    GameObject* box = nullptr;
+    for (Object* object : gameObjects)
+        if (std::string(static_cast<GameObject*>(object)->GetName()) == "Drop Box")
+            box = static_cast<GameObject*>(object);
+    if (box == nullptr)
+        fail("no \"Drop Box\"");
+    else
+    {
+        const Vector3f position = box->GetTransform().GetPosition();
+        Rigidbody* body = box->QueryComponent<Rigidbody>();
+        const Vector3f velocity = body != nullptr ? body->GetVelocity() : Vector3f(0.0f, 0.0f, 0.0f);
+        char text[200];
+        std::snprintf(text, sizeof(text), "the Drop Box ends at (%g, %g, %g) moving (%g, %g, %g)", position.x,
+                      position.y, position.z, velocity.x, velocity.y, velocity.z);
+        if (std::abs(position.y - 0.5f) > 0.02f || body == nullptr || Magnitude(velocity) > 0.05f)
+            fail(text);
+    }
+    if (!problems.empty())
+        problems += console;
+    std::fprintf(stderr, "%s", problems.empty() ? "the drop box rests on its floor\n" : problems.c_str());
+    std::fflush(stderr);
     std::_Exit(problems.empty() ? 0 : 1);
 }
 
@@ -344,6 +415,27 @@ TEST_F(PlayerBootTest, TheFirstScenesRenderersLinkTheirMeshesWithoutAnError)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootInProcessAndCheckTheRenderers(s_SampleBundle), testing::ExitedWithCode(0),
                 "the first scene's renderers are linked");
+}
+
+// The first scene's off-camera drop: the box falls through the pickup zone onto its floor, and
+// the probes on both hear the trigger and collision messages, each logged once.
+TEST_F(PlayerBootTest, TheDropBoxFallsThroughTheZoneAndRestsOnItsFloor)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessAndCheckTheDrop(s_SampleBundle), testing::ExitedWithCode(0),
+                "the drop box rests on its floor");
+}
+
+// The player's own default run (3 s in real time) shows the same four lines once each.
+TEST_F(PlayerBootTest, TheDefaultRunLogsTheDropOnce)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    const RunResult run = RunPlayer(s_SampleBundle, "-screenshot ''");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"Zone: OnTriggerEnter Drop Box", "Drop: OnTriggerEnter Pickup Zone",
+                             "Zone: OnTriggerExit Drop Box", "Drop: OnCollisionEnter Drop Floor"})
+        EXPECT_EQ(CountOf(run.output, line), 1) << line << "\n" << run.output;
 }
 
 // -audio-output renders the mix into a WAV file in the output folder: 44100 Hz stereo 32-bit

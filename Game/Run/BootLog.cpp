@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
+#include "ScriptApi/Collision.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/GameObject.h"
@@ -26,7 +27,22 @@ enum LoggedBit : uint32_t
     kLoggedOnDisable = 1u << 4,
     kLoggedOnDestroy = 1u << 5,
     kLoggedHeardStart = 1u << 6,
+    kLoggedTriggerEnter = 1u << 7,
+    kLoggedTriggerExit = 1u << 8,
+    kLoggedCollisionEnter = 1u << 9,
 };
+
+// The game object's name, "null" for none (or a destroyed one).
+std::string NameOf(OrvexEngine::Ref<OrvexEngine::GameObject> gameObject)
+{
+    return gameObject ? Managed::StringToUTF8(gameObject->get_name()) : std::string("null");
+}
+
+std::string GameObjectNameOf(OrvexEngine::Component* component)
+{
+    OrvexEngine::Ref<OrvexEngine::Component> ref(component);
+    return ref ? NameOf(ref->get_gameObject()) : std::string("null");
+}
 
 const Managed::MethodRecord* FindBootLogMethod(const char* name)
 {
@@ -154,6 +170,22 @@ void cBootLog::OnDestroy()
     }
 }
 
+void cBootLog::OnTriggerEnter(OrvexEngine::Component* other)
+{
+    LogOnce(kLoggedTriggerEnter, ("OnTriggerEnter " + GameObjectNameOf(other)).c_str());
+}
+
+void cBootLog::OnTriggerExit(OrvexEngine::Component* other)
+{
+    LogOnce(kLoggedTriggerExit, ("OnTriggerExit " + GameObjectNameOf(other)).c_str());
+}
+
+void cBootLog::OnCollisionEnter(OrvexEngine::Collision* collision)
+{
+    const std::string name = collision != nullptr ? NameOf(collision->get_gameObject()) : std::string("null");
+    LogOnce(kLoggedCollisionEnter, ("OnCollisionEnter " + name).c_str());
+}
+
 void cBootLog::RegisterManagedClass()
 {
     Managed::ClassBuilder<cBootLog>(kGameAssemblyFileName, "", "cBootLog", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
@@ -174,6 +206,9 @@ void cBootLog::RegisterManagedClass()
         .Method<&cBootLog::OnApplicationPause>("OnApplicationPause", Managed::kMethodPrivate)
         .Method<&cBootLog::OnDisable>("OnDisable", Managed::kMethodPrivate)
         .Method<&cBootLog::OnDestroy>("OnDestroy", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnTriggerEnter>("OnTriggerEnter", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnTriggerExit>("OnTriggerExit", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnCollisionEnter>("OnCollisionEnter", Managed::kMethodPrivate)
         .Method<&cBootLog::OnLogMessage>("OnLogMessage", Managed::kMethodPrivate)
         .Method<&cBootLog::Say>("Say")
         .Done();

@@ -12,7 +12,9 @@
 // clearing the input manager's quit request in OnApplicationQuit. Its lines go through Debug.Log;
 // in Awake it adds a handler to Application.logMessageReceived that notes the "Start" line with a
 // trace naming "cBootLog:Start()", and the next Update reports it ("Boot: log handler heard
-// Start"), outside the handler: the log drops what is written while it is writing.
+// Start"), outside the handler: the log drops what is written while it is writing. The first
+// trigger enter and exit and the first collision enter it hears are logged with the other game
+// object's name ("Zone: OnTriggerEnter Drop Box", "Drop: OnCollisionEnter Drop Floor").
 
 #include "Platform/ManagedRuntime/Coroutine.h"
 #include "ScriptApi/Application.h"
@@ -24,6 +26,12 @@ namespace Managed
 {
 struct StringObject;
 }
+
+namespace OrvexEngine
+{
+struct Collision;
+struct Component;
+} // namespace OrvexEngine
 
 namespace OrvexEngine::Events
 {
@@ -53,6 +61,10 @@ struct cBootLog : OrvexEngine::MonoBehaviour
     void OnApplicationPause(bool paused);
     void OnDisable();
     void OnDestroy();
+    // `other` is the other collider (a Collider, typed as its base).
+    void OnTriggerEnter(OrvexEngine::Component* other);
+    void OnTriggerExit(OrvexEngine::Component* other);
+    void OnCollisionEnter(OrvexEngine::Collision* collision);
     // Logs the text (the started event's persistent call).
     void Say(Managed::StringObject* text);
 

@@ -247,6 +247,9 @@ void Collider::FinalizeCreate(const PxGeometryHolder& geometry, Rigidbody* ignor
         const bool simulates = (m_Shape->getFlags() & PxShapeFlag::eSIMULATION_SHAPE) != 0;
         if (body->GetImplicitMassProperties() && simulates && !body->GetIsKinematic())
             PxRigidBodyExt::setMassAndUpdateInertia(*actor, body->GetMass());
+        // The new shape asks for the reports the body's object wants, as the body's other shapes do.
+        if (GameObject* bodyObject = body->GetGameObjectPtr())
+            body->SetMessageInterest(bodyObject->GetSupportedMessages());
         return;
     }
 

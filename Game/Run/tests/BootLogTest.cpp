@@ -120,6 +120,21 @@ TEST_F(BootLogTest, FocusAndPauseAreLoggedEachTime)
                                                    "Boot: OnApplicationFocus True"}));
 }
 
+// Without engine objects behind them the arguments name no game object: "null". Each message is
+// logged the first time only.
+TEST_F(BootLogTest, TriggerAndCollisionMessagesAreLoggedOnce)
+{
+    m_Script->m_Label = Managed::StringNew("Zone");
+    for (int i = 0; i < 2; ++i)
+    {
+        m_Script->OnTriggerEnter(nullptr);
+        m_Script->OnTriggerExit(nullptr);
+        m_Script->OnCollisionEnter(nullptr);
+    }
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"Zone: OnTriggerEnter null", "Zone: OnTriggerExit null",
+                                                   "Zone: OnCollisionEnter null"}));
+}
+
 TEST_F(BootLogTest, WithoutALabelTheClassNameSpeaks)
 {
     m_Script->Awake();
@@ -161,7 +176,8 @@ TEST(BootLogClassTest, IsAScriptOfTheGameImageWithItsFieldsAndMessages)
     for (const Managed::MethodRecord* method : klass->m_Methods)
         methods.push_back(method->m_Name);
     for (const char* method : {"Awake", "OnEnable", "Start", "Update", "OnApplicationQuit", "OnApplicationFocus",
-                               "OnApplicationPause", "OnDisable", "OnDestroy"})
+                               "OnApplicationPause", "OnDisable", "OnDestroy", "OnTriggerEnter", "OnTriggerExit",
+                               "OnCollisionEnter"})
         EXPECT_EQ(std::count(methods.begin(), methods.end(), std::string(method)), 1) << method;
 }
 } // namespace

@@ -667,7 +667,9 @@ protected:
         Only<MonoManager>(*m_MainData)->AfterLoad(0);
         for (Object* script : OfClass(*m_Shared, MonoScript::kClassID))
             static_cast<MonoScript*>(script)->Rebuild();
-        m_Behaviour = Only<MonoBehaviour>(*m_MainData);
+        // The camera's boot probe; the drop box and the pickup zone carry probes of their own.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 3u);
+        m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
         InstanceIDRemapHook* previous = GetInstanceIDRemapHook();

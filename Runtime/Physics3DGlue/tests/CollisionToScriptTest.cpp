@@ -211,4 +211,8 @@ TEST_F(CollisionToScriptTest, WithoutTheClassesThereIsNoObject)
     // No script manager in these tests: the common table is not there to ask.
     EXPECT_EQ(nullptr, ConvertCollisionToScript(m_Record));
 }
+TEST_F(CollisionToScriptTest, TheHookWithoutARecordGivesNoObject)
+{
+    EXPECT_EQ(nullptr, MakeScriptCollision(nullptr));
+}
 } // namespace

@@ -1,8 +1,8 @@
 // The sample's first scene as the player loads it: the built "mainData" and "sharedassets0.assets"
 // read back, the physics manager started from its settings, then the scene's objects through the
-// after-load queue in the level load's order. The kit scene then holds the ground, the crate and
-// the drop floor as static actors and the drop box as the one dynamic actor, where the data puts
-// them.
+// after-load queue in the level load's order. The kit scene then holds the ground, the crate, the
+// drop floor and the pickup zone (a trigger) as static actors and the drop box as the one dynamic
+// actor, where the data puts them.
 #include "Runtime/Physics3DGlue/tests/PhysicsTestSupport.h"
 
 #include "PlayerData/Builder/DataBuilder.h"
@@ -51,6 +51,7 @@ struct ExpectedActor
 {
     const char* name;
     bool dynamic;
+    bool trigger;
     PxVec3 position;
     PxVec3 halfExtents;
 };
@@ -59,7 +60,7 @@ class SampleSceneTest : public PhysicsKitTest
 {
 };
 
-TEST_F(SampleSceneTest, FirstSceneGetsThreeStaticActorsAndOneDynamicAtTheirPoses)
+TEST_F(SampleSceneTest, FirstSceneGetsFourStaticActorsAndOneDynamicAtTheirPoses)
 {
     EnsureDataBuilderClassesRegistered();
     const std::vector<UInt8> sharedBytes = BuildSampleFile("sharedassets0.assets.json");
@@ -106,15 +107,16 @@ TEST_F(SampleSceneTest, FirstSceneGetsThreeStaticActorsAndOneDynamicAtTheirPoses
 
         PxScene* scene = GetPhysicsScene();
         ASSERT_NE(scene, nullptr);
-        EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC), 3u);
+        EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC), 4u);
         EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 1u);
 
         // Static actors sit at their box's centre in the world, the body at its Transform.
         const ExpectedActor expected[] = {
-            {"Crate", false, PxVec3(-1.0f, 0.5f, 0.0f), PxVec3(0.5f, 0.5f, 0.5f)},
-            {"Ground", false, PxVec3(0.0f, -0.05f, 0.0f), PxVec3(5.0f, 0.05f, 5.0f)},
-            {"Drop Floor", false, PxVec3(20.0f, -0.5f, 0.0f), PxVec3(2.0f, 0.5f, 2.0f)},
-            {"Drop Box", true, PxVec3(20.0f, 3.0f, 0.0f), PxVec3(0.5f, 0.5f, 0.5f)},
+            {"Crate", false, false, PxVec3(-1.0f, 0.5f, 0.0f), PxVec3(0.5f, 0.5f, 0.5f)},
+            {"Ground", false, false, PxVec3(0.0f, -0.05f, 0.0f), PxVec3(5.0f, 0.05f, 5.0f)},
+            {"Drop Floor", false, false, PxVec3(20.0f, -0.5f, 0.0f), PxVec3(2.0f, 0.5f, 2.0f)},
+            {"Drop Box", true, false, PxVec3(20.0f, 3.0f, 0.0f), PxVec3(0.5f, 0.5f, 0.5f)},
+            {"Pickup Zone", false, true, PxVec3(20.0f, 1.5f, 0.0f), PxVec3(1.0f, 0.25f, 1.0f)},
         };
         for (const ExpectedActor& e : expected)
         {
@@ -133,6 +135,7 @@ TEST_F(SampleSceneTest, FirstSceneGetsThreeStaticActorsAndOneDynamicAtTheirPoses
             EXPECT_NEAR(pose.p.y, e.position.y, 1e-6f) << e.name;
             EXPECT_NEAR(pose.p.z, e.position.z, 1e-6f) << e.name;
             EXPECT_EQ(pose.q, PxQuat(0.0f, 0.0f, 0.0f, 1.0f)) << e.name;
+            EXPECT_EQ((box->GetShape()->getFlags() & PxShapeFlag::eTRIGGER_SHAPE) != 0, e.trigger) << e.name;
             PxBoxGeometry geometry;
             ASSERT_TRUE(box->GetShape()->getBoxGeometry(geometry)) << e.name;
             EXPECT_NEAR(geometry.halfExtents.x, e.halfExtents.x, 1e-6f) << e.name;
