@@ -21,6 +21,7 @@
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/InternalCallSlot.h"
+#include "ScriptApi/LightInternalCalls.h"
 #include "ScriptApi/MaterialPropertyBlockInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
 #include "ScriptApi/Quaternion.h"
@@ -87,6 +88,7 @@ void RegisterBindingCalls()
     RegisterAssetBundleInternalCalls();
     RegisterResourcesInternalCalls();
     RegisterMaterialPropertyBlockInternalCalls();
+    RegisterLightInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)
