@@ -21,6 +21,7 @@
 #include "Runtime/Physics3DGlue/PhysicsKitServices.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
+#include "Runtime/Physics3DGlue/bench/PhysicsBenchEngine.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 
 #include <benchmark/benchmark.h>
@@ -46,21 +47,6 @@ Vector3f MovePosition(int i)
     return Vector3f(0.001f * float(i % 1000), 1.0f + 0.0001f * float(i), 0.0f);
 }
 
-// The engine's classes and message table, once per process.
-void EnsureEngineClasses()
-{
-    static const bool ready = [] {
-        InitializeMainThreadAllocators();
-        if (!JobSchedulerExists())
-            CreateJobScheduler(3);
-        ObjectRegistryStaticInitialize();
-        RegisterBuildClasses();
-        RegisterAllClassesAndMessages();
-        return true;
-    }();
-    (void)ready;
-}
-
 // The kit started and a physics manager in place for one benchmark; both go again at its end, so
 // the folder's other benchmarks can start a kit of their own.
 class KitWithManager
@@ -68,7 +54,7 @@ class KitWithManager
 public:
     KitWithManager()
     {
-        EnsureEngineClasses();
+        EnsurePhysicsBenchEngine();
         PhysicsManager::InitializePhysics();
         m_Manager = Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
         SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Manager);

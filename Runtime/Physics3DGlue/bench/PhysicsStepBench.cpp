@@ -17,6 +17,7 @@
 #include "Runtime/Physics3DGlue/CapsuleCollider.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
+#include "Runtime/Physics3DGlue/bench/PhysicsBenchEngine.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 
 #include <benchmark/benchmark.h>
@@ -51,25 +52,11 @@ Vector3f MoverPosition(int mover, int step)
     return Vector3f(-20.0f + 10.0f * std::sin(0.05f * float(step) + float(mover)), 0.5f, -30.0f + 12.0f * float(mover));
 }
 
-void EnsureStepBenchEngine()
-{
-    static const bool ready = [] {
-        InitializeMainThreadAllocators();
-        if (!JobSchedulerExists())
-            CreateJobScheduler(3);
-        ObjectRegistryStaticInitialize();
-        RegisterBuildClasses();
-        RegisterAllClassesAndMessages();
-        return true;
-    }();
-    (void)ready;
-}
-
 // throughManager false: the same world stepped on its kit scene alone (no write-back, no reports),
 // which splits the engine's share from the kit's.
 void RunEngineWorldSteps(benchmark::State& state, bool throughManager)
 {
-    EnsureStepBenchEngine();
+    EnsurePhysicsBenchEngine();
     PhysicsManager::InitializePhysics();
     auto* manager = static_cast<PhysicsManager*>(
         Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
