@@ -22,7 +22,7 @@ void DestroyIndexList(IndexList& list)
 
 CullResults::CullResults()
     : nodes(kMemCulling), willRenderRenderers(kMemCulling), visibleLights(kMemCulling), activeLights(kMemCulling),
-      perObjectLightOffsets(kMemCulling), perObjectLightIndices(kMemCulling), shadowCullingEntries(kMemCulling),
+      perObjectLightOffsets(kMemCulling), perObjectLights(kMemCulling), shadowCullingEntries(kMemCulling),
       lodDataArrays(kMemCulling), treeBounds(kMemCulling), treeNodes(kMemCulling), shadowedLights(kMemCulling),
       shadowedLightsData(kMemCulling)
 {

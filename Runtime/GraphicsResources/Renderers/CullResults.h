@@ -161,6 +161,14 @@ struct VisibleNode : TransformInfo
     uint32_t lightData;
 };
 
+// One light of a visible renderer: the index of its record among the camera's active lights and
+// its importance for that renderer.
+struct PerObjectLightEntry
+{
+    int32_t lightIndex;
+    float importance;
+};
+
 struct ShadowCullingEntry;
 
 // A visible light as light culling lists it.
@@ -248,8 +256,9 @@ struct CullResults
 
     // 9. Per-object light assignment.
     JobFence lightAssignmentFence;
+    // Node i's lights are entries [offsets[i], offsets[i + 1]) of perObjectLights.
     dynamic_array<uint32_t> perObjectLightOffsets;
-    dynamic_array<int32_t> perObjectLightIndices;
+    dynamic_array<PerObjectLightEntry> perObjectLights;
 
     // 10. One entry per shadow-casting visible light (reserved before any is linked).
     dynamic_array<ShadowCullingEntry> shadowCullingEntries;
