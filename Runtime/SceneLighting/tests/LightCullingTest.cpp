@@ -275,7 +275,7 @@ TEST_F(LightCullingTest, CloseFitKeepsTheHugeSphereAndClearsTheFlag)
     Cull(camera);
     EXPECT_EQ(m_Data.shadowCullCenter, Vector3f(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(m_Data.shadowCullRadius, 1e15f);
-    EXPECT_EQ(m_Data.shadowCullSquareRadius, 1e30f);
+    EXPECT_FLOAT_EQ(m_Data.shadowCullSquareRadius, 1e30f);
     EXPECT_EQ(m_Data.useSphereCulling, 0);
 }
 

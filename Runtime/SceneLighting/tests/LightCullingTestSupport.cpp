@@ -122,7 +122,10 @@ void LightCullingTestBase::Cull(TestLightingCamera& camera)
 {
     camera.Refresh();
     m_Parameters = SceneCullingParameters();
-    ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), m_Parameters.cullingPlanes);
+    // As the camera's culling makes them: near and far rebuilt along the view axis.
+    float baseDistance = 0.0f;
+    camera.CalculateShadowCullPlanes(camera.GetWorldToClipMatrix(), camera.farClip, m_Parameters.cullingPlanes,
+                                     baseDistance);
     m_Parameters.cullingPlaneCount = 6;
     SetupShadowCullData(camera, camera.GetPosition(), nullptr, -1, m_Parameters, m_Data);
     BeginLightCulling(m_Data, m_Culling, m_Lights);
