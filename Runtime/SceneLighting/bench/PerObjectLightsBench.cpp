@@ -25,8 +25,8 @@
 
 namespace
 {
-constexpr int kBenchRendererCount = 2000;
-constexpr int kBenchLightCount = 32;
+constexpr int kObjectLightsBenchRenderers = 2000;
+constexpr int kObjectLightsBenchLights = 32;
 
 struct PerObjectLightsBenchScene
 {
@@ -42,7 +42,7 @@ struct PerObjectLightsBenchScene
         (void)registered;
         // Two directional lights, then spot and point lights over a 100 x 100 field of renderers.
         std::vector<Light*> spots, points, directionals;
-        for (int i = 0; i < kBenchLightCount; ++i)
+        for (int i = 0; i < kObjectLightsBenchLights; ++i)
         {
             GameObject* gameObject = CreateGameObject("Bench Light", 1, 0, "Transform", "Light", nullptr);
             gameObjects.push_back(gameObject);
@@ -62,7 +62,7 @@ struct PerObjectLightsBenchScene
         for (Light* light : points)
             Add(*light, kActiveLightGroupOnScreenPoint);
 
-        for (int i = 0; i < kBenchRendererCount; ++i)
+        for (int i = 0; i < kObjectLightsBenchRenderers; ++i)
         {
             renderers.push_back(std::make_unique<ObjectLightsTestRenderer>());
             const Vector3f center(float(i % 50) * 2.0f, 0.0f, float(i / 50) * 2.5f);
