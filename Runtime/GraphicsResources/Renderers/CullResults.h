@@ -5,9 +5,9 @@
 // render loops and destroyed right after Camera::Render. Its destructor waits for every fence it
 // holds before it frees what it owns, so a job can never write into freed lists.
 //
-// The lighting records (visible lights, per-active-light data, per-object light data, shadow
-// culling entries and data) carry only what culling itself reads; the lighting subsystem fills
-// them and is the one to add to them.
+// The lighting records (the camera's light records and shadow cull data) are the lighting
+// subsystem's types: the results point at them and own them through CullResultsLighting. The
+// per-object light data and shadow-culling entries are filled by the lighting subsystem too.
 //
 // 64-bit builds keep the declaration order with pointer-sized slots where a slot holds a
 // pointer or a word handed through.
