@@ -5,8 +5,9 @@
 // Until the renderer scene culls by itself, CullScene is its least form: one job per node source
 // tests every node's bounds against the planes, the layer mask, the layer distances and the LOD
 // masks, writing the visible lists; a gathering job that depends on them turns the lists into
-// visible nodes and will-render renderers. Light and shadow culling belong to the lighting
-// subsystem: only the records the results own are made. Terrain and occlusion data answer null.
+// visible nodes and will-render renderers. With lighting, the lighting subsystem culls the lights
+// beside those jobs and then each visible node's lights; shadow casters are not culled yet.
+// Terrain and occlusion data answer null.
 
 #include <cstdint>
 
