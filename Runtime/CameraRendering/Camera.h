@@ -17,6 +17,7 @@
 #include "Runtime/PlatformServices/Math/Rect.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
+#include "Runtime/SceneLighting/LightingCamera.h"
 
 #include <cstdint>
 #include <string>
@@ -67,7 +68,7 @@ enum CameraRenderFlags : uint32_t
 // The bits of CameraCullingParameters::cullFlag (CameraCullFlags) are declared with the culling
 // records (Runtime/GraphicsResources/Renderers/CullResults.h).
 
-class Camera : public Behaviour, public RenderManagerCamera
+class Camera : public Behaviour, public RenderManagerCamera, public LightingCamera
 {
     ORVEX_OBJECT_CLASS(Camera, Behaviour, 20, false)
     ORVEX_DECLARE_TRANSFER
@@ -112,9 +113,9 @@ public:
     // per-camera pass as well.
 
     // ---- matrices (recomputed on demand when implicit and dirty) ----
-    const Matrix4x4f& GetWorldToCameraMatrix() const;
-    const Matrix4x4f& GetWorldToClipMatrix() const;
-    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetWorldToCameraMatrix() const override;
+    const Matrix4x4f& GetWorldToClipMatrix() const override;
+    Matrix4x4f GetCameraToWorldMatrix() const override;
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
     void ResetWorldToCameraMatrix();
     void ResetProjectionMatrix();
@@ -124,18 +125,27 @@ public:
     void CalculateProjectionMatrix(float nearPlane, float farPlane, Matrix4x4f& out) const;
     // The non-oblique projection at another near plane and the camera's far plane.
     void GetNonObliqueProjection(float nearPlane, Matrix4x4f& out) const;
-    float GetProjectionNear() const;
-    float GetProjectionFar() const;
+    float GetProjectionNear() const override;
+    float GetProjectionFar() const override;
     bool IsImplicitWorldToCameraMatrix() const { return m_ImplicitWorldToCameraMatrix; }
     bool IsImplicitProjectionMatrix() const { return m_ImplicitProjectionMatrix; }
     bool IsImplicitAspect() const { return m_ImplicitAspect; }
 
+    // ---- LightingCamera (the rest are the getters of the sections around) ----
+    // CalculateProjectionMatrix.
+    void BuildProjectionMatrix(float nearPlane, float farPlane, Matrix4x4f& out) const override;
+    // The free GetShadowDistanceForCamera below.
+    float GetShadowDistanceForCamera() const override;
+    // CalculateCullingParameters' planes with the far plane at shadowDistance (CameraCulling.cpp).
+    void CalculateShadowCullPlanes(const Matrix4x4f& worldToClip, float shadowDistance, Plane outPlanes[6],
+                                   float& outFarPlaneOffset) const override;
+
     // ---- parameters ----
-    float GetNear() const { return m_NearClip; }
-    float GetFar() const { return m_FarClip; }
+    float GetNear() const override { return m_NearClip; }
+    float GetFar() const override { return m_FarClip; }
     void SetNear(float value);
     void SetFar(float value);
-    float GetFov() const { return m_FieldOfView; }
+    float GetFov() const override { return m_FieldOfView; }
     void SetFov(float degrees);
     float GetOrthographicSize() const { return m_OrthographicSize; }
     void SetOrthographicSize(float size);
@@ -152,7 +162,7 @@ public:
     void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
     uint32_t GetClearFlags() const { return m_ClearFlags; }
     void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
-    uint32_t GetCullingMask() const { return m_CullingMask; }
+    uint32_t GetCullingMask() const override { return m_CullingMask; }
     void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
     uint32_t GetEventMask() const { return m_EventMask; }
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
@@ -169,12 +179,12 @@ public:
     void SetTargetDisplay(uint32_t display) { m_TargetDisplay = display; }
     float GetStereoSeparation() const { return m_StereoSeparation; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
-    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    const float* GetLayerCullDistances() const override { return m_LayerCullDistances; }
     void SetLayerCullDistances(const float distances[32]);
-    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    bool GetLayerCullSpherical() const override { return m_LayerCullSpherical; }
     void SetLayerCullSpherical(bool value) { m_LayerCullSpherical = value; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
-    Vector3f GetPosition() const;
+    Vector3f GetPosition() const override;
 
     PPtr<Shader> GetReplacementShader() const { return m_ReplacementShader; }
     const std::string& GetReplacementShaderTag() const { return m_ReplacementTag; }

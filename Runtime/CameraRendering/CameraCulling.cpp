@@ -20,6 +20,8 @@
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/CullingUtility.h"
+#include "Runtime/SceneLighting/LightCulling.h"
+#include "Runtime/SceneLighting/ShadowCullData.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
 
@@ -178,6 +180,19 @@ bool IsCameraActiveAndEnabled(const Camera& camera)
     return camera.IsActive() && camera.GetEnabled();
 }
 
+// The near and far planes of an implicit view rebuilt along the camera's forward axis, the far plane at
+// farDistance; outBase is the forward distance of the camera's position (a far plane at distance D
+// has the term D + outBase).
+void SetViewDepthPlanes(const Camera& camera, float farDistance, Plane planes[6], float& outBase)
+{
+    const Vector3f forward = NormalizeSafe(-camera.GetCameraToWorldMatrix().GetAxisZ());
+    const Vector3f p = camera.GetPosition();
+    const float along = Dot(forward, p);
+    planes[4] = Plane(forward, -along - camera.GetNear());
+    planes[5] = Plane(-forward, along + farDistance);
+    outBase = along;
+}
+
 void SendPreCullNotifications(Camera& camera)
 {
     camera.SendMessage(kPreCull);
@@ -246,27 +261,42 @@ void Camera::Cull(const CameraCullingParameters& parameters, CullResults& result
             m_ReplacementTag.empty() ? -1 : ShaderLab::InternTagName(m_ReplacementTag.c_str());
     }
 
-    if (results.sceneCullParameters.needsLighting && results.shadowCullData == nullptr)
+    if (results.sceneCullParameters.needsLighting)
     {
-        // The lighting subsystem fills the rest when it exists.
-        ShadowCullingData* data = ORVEX_NEW(ShadowCullingData, kMemCulling);
-        if (data != nullptr)
-        {
-            data->camera = this;
-            data->cameraPosition = GetPosition();
-            data->replacementShader = results.replacementShader;
-            data->replacementTagID = results.replacementTagID;
-            data->cullingParameters = &results.sceneCullParameters;
-            if (results.sceneCullParameters.occlusionData != nullptr && results.occlusionQueryData != nullptr)
-                data->visibleLists = results.visibleLists;
-        }
-        results.shadowCullData = data;
+        // Without the records (the memory manager has reported it) the camera culls no lights.
+        if (CullResultsLightingRecords* lighting = CreateCullResultsLighting(results))
+            SetupShadowCullData(*this, GetPosition(), results.replacementShader, results.replacementTagID,
+                                results.sceneCullParameters, lighting->shadowCullData);
     }
 
     CullScene(results.sceneCullParameters, results);
 
     results.isValid = true;
     m_IsCulling = false;
+}
+
+void Camera::BuildProjectionMatrix(float nearPlane, float farPlane, Matrix4x4f& out) const
+{
+    CalculateProjectionMatrix(nearPlane, farPlane, out);
+}
+
+float Camera::GetShadowDistanceForCamera() const
+{
+    return ::GetShadowDistanceForCamera(*this);
+}
+
+void Camera::CalculateShadowCullPlanes(const Matrix4x4f& worldToClip, float shadowDistance, Plane outPlanes[6],
+                                       float& outFarPlaneOffset) const
+{
+    ExtractProjectionPlanes(worldToClip, outPlanes);
+    if (IsImplicitWorldToCameraMatrix())
+        SetViewDepthPlanes(*this, shadowDistance, outPlanes, outFarPlaneOffset);
+    else
+    {
+        // A custom view: the extracted far plane keeps its normal and moves to the shadow distance.
+        outFarPlaneOffset = outPlanes[5].d - m_FarClip;
+        outPlanes[5].d = outFarPlaneOffset + shadowDistance;
+    }
 }
 
 bool Camera::IsValidForRendering() const
@@ -302,18 +332,10 @@ void CalculateCullingParameters(const Camera& camera, SceneCullingParameters& ou
     out.worldToClipMatrix = worldToClip;
     out.position = camera.GetPosition();
 
-    float baseDistance;
-    const float nearClip = camera.GetNear();
     const float farClip = camera.GetFar();
+    float baseDistance;
     if (camera.IsImplicitWorldToCameraMatrix())
-    {
-        const Vector3f forward = NormalizeSafe(-camera.GetCameraToWorldMatrix().GetAxisZ());
-        const Vector3f& p = out.position;
-        const float along = Dot(forward, p);
-        out.cullingPlanes[4] = Plane(forward, -along - nearClip);
-        out.cullingPlanes[5] = Plane(-forward, along + farClip);
-        baseDistance = along;
-    }
+        SetViewDepthPlanes(camera, camera.GetFar(), out.cullingPlanes, baseDistance);
     else
         baseDistance = out.cullingPlanes[5].d - farClip;
 
@@ -445,7 +467,11 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
             CullNodeSourceJob(&jobData, source);
     }
 
-    // Light culling is the lighting subsystem's; there are no lights to cull yet.
+    // Light culling: the directional lights now, the local lights' plane test on the workers beside
+    // the scene culling, their records once the gathering is done.
+    CullResultsLightingRecords* lighting = parameters.needsLighting ? GetCullResultsLighting(results) : nullptr;
+    if (lighting != nullptr)
+        BeginLightCulling(lighting->shadowCullData, lighting->culling, lighting->activeLights);
 
     results.sceneCullingFence.Sync();
     GlobalCallbacks::Get().afterCulling.Invoke(parameters, results);
@@ -453,6 +479,8 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
         gatherFence.Sync();
     else
         GatherVisibleNodesJob(&results, 0);
+    if (lighting != nullptr)
+        EndLightCulling(lighting->shadowCullData, lighting->culling, lighting->activeLights);
 
     if (!results.willRenderRenderers.empty())
     {

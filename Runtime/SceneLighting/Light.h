@@ -153,6 +153,13 @@ public:
     void ComputeVertexLight();
     // Clears bits 0-4 of word 0 of the global keyword set and sets this light's.
     void SetLightKeywords() const;
+    // "_LightColor0" = final colour x factor; "_LightTexture0" = the light texture when it resolves.
+    void SetLightColorAndTexture(float factor) const;
+    // The light-texture matrix of the world-to-light matrix by the texture-matrix kind (kind 3
+    // leaves `out` as it is).
+    void CalculateLightTextureMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) const;
+    // The fixed-function record (recomputed when stale) with its colour scaled, to device slot `slot`.
+    void SetupVertexLight(int slot, float factor);
 
     // The shadow settings' level, or the current quality level's when that is -1.
     int GetShadowResolution() const;

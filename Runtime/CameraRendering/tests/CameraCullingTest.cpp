@@ -10,6 +10,7 @@
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/SceneLighting/ShadowCullData.h"
 #include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
 
 #include <gtest/gtest.h>
@@ -368,7 +369,7 @@ TEST_F(CameraCullingTest, AfterCullingCallbacksSeeTheFinishedListsAndTheResultsO
         camera.Cull(results);
         // Lighting is asked for by a camera's own cull: the shadow culling record is made.
         ASSERT_NE(results.shadowCullData, nullptr);
-        EXPECT_EQ(results.shadowCullData->camera, &camera);
+        EXPECT_EQ(results.shadowCullData->camera, static_cast<const LightingCamera*>(&camera));
         EXPECT_EQ(results.sceneCullParameters.needsLighting, true);
         EXPECT_EQ(results.replacementShader, nullptr);
         EXPECT_EQ(results.replacementTagID, -1);

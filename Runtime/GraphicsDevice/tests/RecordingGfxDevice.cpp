@@ -419,12 +419,16 @@ void RecordingGfxDevice::SetScissorRect(const int32_t rect[4])
     LogCall("SetScissorRect(%s)", Ints(rect, 4).c_str());
     m_ScissorOn = true;
     std::copy(rect, rect + 4, m_ScissorRect);
+    RecordedScissor& call = m_ScissorCalls.emplace_back();
+    call.on = true;
+    std::copy(rect, rect + 4, call.rect);
     GfxThreadableDevice::SetScissorRect(rect);
 }
 void RecordingGfxDevice::DisableScissor()
 {
     LogCall("DisableScissor()");
     m_ScissorOn = false;
+    m_ScissorCalls.emplace_back();
     GfxThreadableDevice::DisableScissor();
 }
 TextureCombinersHandle RecordingGfxDevice::CreateTextureCombiners(int32_t stageCount,
@@ -533,6 +537,7 @@ void RecordingGfxDevice::GetOrCreateConstantBuffer(int32_t nameID, int32_t size)
 void RecordingGfxDevice::DisableLights(int32_t startIndex)
 {
     LogCall("DisableLights(%d)", startIndex);
+    m_DisabledLightsFrom.push_back(startIndex);
     GfxThreadableDevice::DisableLights(startIndex);
 }
 void RecordingGfxDevice::SetLight(int32_t index, const GfxVertexLight& light)
@@ -540,6 +545,7 @@ void RecordingGfxDevice::SetLight(int32_t index, const GfxVertexLight& light)
     LogCall("SetLight(%d,%s,%s,%s,%g,%g,%g,%d)", index, Floats(light.position, 4).c_str(),
             Floats(light.spotDirection, 4).c_str(), Floats(light.color, 4).c_str(), double(light.range),
             double(light.quadAtten), double(light.spotAngle), light.type);
+    m_Lights.push_back(RecordedLight{index, light});
     GfxThreadableDevice::SetLight(index, light);
 }
 void RecordingGfxDevice::SetAmbient(const float color[4])

@@ -42,6 +42,20 @@ struct RecordedClear
     int32_t scissorRect[4] = {0, 0, 0, 0};
 };
 
+// One SetScissorRect (on, with its rectangle) or DisableScissor (off).
+struct RecordedScissor
+{
+    bool on = false;
+    int32_t rect[4] = {0, 0, 0, 0};
+};
+
+// One SetLight: the slot and the record as given.
+struct RecordedLight
+{
+    int32_t index = 0;
+    GfxVertexLight light;
+};
+
 // A program the recording device makes when asked to (m_MakePrograms).
 class RecordedGpuProgram : public GpuProgram
 {
@@ -235,9 +249,13 @@ public:
 
     std::vector<RecordedDraw> m_Draws;
     std::vector<RecordedClear> m_Clears;
-    // The scissor as SetScissorRect and DisableScissor left it.
+    // The scissor as SetScissorRect and DisableScissor left it, and every such call in order.
     bool m_ScissorOn = false;
     int32_t m_ScissorRect[4] = {0, 0, 0, 0};
+    std::vector<RecordedScissor> m_ScissorCalls;
+    // Every SetLight, and the start slot of every DisableLights, in order.
+    std::vector<RecordedLight> m_Lights;
+    std::vector<int32_t> m_DisabledLightsFrom;
     int m_LiveBuffers = 0;
     std::vector<uint32_t> m_IndexUpdateSizes;
 

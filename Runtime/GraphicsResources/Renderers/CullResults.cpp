@@ -21,8 +21,7 @@ void DestroyIndexList(IndexList& list)
 }
 
 CullResults::CullResults()
-    : nodes(kMemCulling), willRenderRenderers(kMemCulling), visibleLights(kMemCulling), activeLights(kMemCulling),
-      perObjectLightOffsets(kMemCulling), perObjectLightIndices(kMemCulling), shadowCullingEntries(kMemCulling),
+    : nodes(kMemCulling), willRenderRenderers(kMemCulling), perObjectLightOffsets(kMemCulling), perObjectLights(kMemCulling), shadowCullingEntries(kMemCulling),
       lodDataArrays(kMemCulling), treeBounds(kMemCulling), treeNodes(kMemCulling), shadowedLights(kMemCulling),
       shadowedLightsData(kMemCulling)
 {
@@ -48,10 +47,12 @@ CullResults::~CullResults()
     }
     for (IndexList& list : visibleLists)
         DestroyIndexList(list);
-    if (shadowCullData)
+    activeLights = nullptr;
+    shadowCullData = nullptr;
+    if (lighting)
     {
-        ORVEX_DELETE(shadowCullData, kMemCulling);
-        shadowCullData = nullptr;
+        lighting->Release();
+        lighting = nullptr;
     }
     // The arrays free themselves.
 }

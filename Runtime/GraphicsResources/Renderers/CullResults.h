@@ -28,8 +28,9 @@
 #include <vector>
 
 class Camera;
-class Light;
 class Shader;
+struct ActiveLights;
+struct ShadowCullData;
 
 // Cull flags (CameraCullingParameters::cullFlag).
 enum CameraCullFlags : uint32_t
@@ -161,33 +162,30 @@ struct VisibleNode : TransformInfo
     uint32_t lightData;
 };
 
-struct ShadowCullingEntry;
-
-// A visible light as light culling lists it.
-struct VisibleLight
+// One light of a visible renderer: the index of its record among the camera's active lights and
+// its importance for that renderer.
+struct PerObjectLightEntry
 {
-    Light* light = nullptr;
-    // The shadow-culling entry made for it, or null.
-    ShadowCullingEntry* shadowEntry = nullptr;
-    uint8_t flags[2] = {0, 0};
+    int32_t lightIndex;
+    float importance;
 };
 
-// One record per enabled light (sized to their count, filled by the lighting subsystem).
-struct ActiveLight
+// The lighting subsystem's per-camera records (its light records, the shadow culling data and the
+// light-culling scratch), which it makes through a type of its own. The results release them after
+// every fence, so no job still reads them.
+class CullResultsLighting
 {
-    Light* light = nullptr;
-    void* shadowCasterData = nullptr;
-    Rectf screenRect{0.0f, 0.0f, 0.0f, 0.0f};
-    bool isVisible = false;
-    bool crossesNear = false;
-    bool crossesFar = false;
-    bool isMainLight = false;
+public:
+    virtual void Release() = 0;
+
+protected:
+    ~CullResultsLighting() = default;
 };
 
 // The shadow casters of one shadow-casting visible light.
 struct ShadowCullingEntry
 {
-    // Index into CullResults::visibleLights.
+    // Index into the camera's light records (CullResults::activeLights).
     int32_t lightIndex = -1;
     IndexList visibleLists[kVisibleListCount] = {};
     int32_t counts[3] = {0, 0, 0};
@@ -195,18 +193,6 @@ struct ShadowCullingEntry
     // Owned by the occlusion module; null when none.
     void* occlusionQueryData = nullptr;
     JobFence cullingFence;
-};
-
-// The lighting subsystem's shadow culling record (zero when made).
-struct ShadowCullingData
-{
-    Camera* camera = nullptr;
-    Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
-    Shader* replacementShader = nullptr;
-    int32_t replacementTagID = -1;
-    const SceneCullingParameters* cullingParameters = nullptr;
-    // The camera's visible lists when the scene has occlusion data and query data exists.
-    IndexList* visibleLists = nullptr;
 };
 
 struct CullResults
@@ -237,19 +223,14 @@ struct CullResults
     // 6. Renderers whose nodes ask for "OnWillRenderObject".
     dynamic_array<BaseRenderer*> willRenderRenderers;
 
-    // 7. Visible lights, their counts by kind and a flag byte.
-    dynamic_array<VisibleLight> visibleLights;
-    int32_t lightCounts[3] = {0, 0, 0};
-    uint8_t lightsFlag = 0;
-    uint8_t lightsBlock[16] = {};
-
-    // 8. One record per enabled light.
-    dynamic_array<ActiveLight> activeLights;
+    // 7, 8. The camera's light records (in the lighting records below; null without lighting).
+    ActiveLights* activeLights = nullptr;
 
     // 9. Per-object light assignment.
     JobFence lightAssignmentFence;
+    // Node i's lights are entries [offsets[i], offsets[i + 1]) of perObjectLights.
     dynamic_array<uint32_t> perObjectLightOffsets;
-    dynamic_array<int32_t> perObjectLightIndices;
+    dynamic_array<PerObjectLightEntry> perObjectLights;
 
     // 10. One entry per shadow-casting visible light (reserved before any is linked).
     dynamic_array<ShadowCullingEntry> shadowCullingEntries;
@@ -268,9 +249,11 @@ struct CullResults
     dynamic_array<SceneNode> treeNodes;
     int32_t treeNodeCount = 0;
 
-    // 15. Made only when lighting is needed.
-    ShadowCullingData* shadowCullData = nullptr;
+    // 15. Made only when lighting is needed (in the lighting records below).
+    ShadowCullData* shadowCullData = nullptr;
     JobFence shadowCullingFence;
+    // Owns 7, 8 and 15; released by the destructor after every fence.
+    CullResultsLighting* lighting = nullptr;
 
     // 16. Filled by the lighting subsystem.
     dynamic_array<int32_t> shadowedLights;
