@@ -21,6 +21,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/CullingUtility.h"
 #include "Runtime/SceneLighting/LightCulling.h"
+#include "Runtime/SceneLighting/PerObjectLights.h"
 #include "Runtime/SceneLighting/ShadowCullData.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
@@ -501,4 +502,10 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
         const TransformInfo& info = node.renderer->GetTransformInfo();
         static_cast<TransformInfo&>(node) = info;
     }
+
+    // Each visible renderer's lights by importance; the results' destructor waits for the jobs.
+    if (lighting != nullptr)
+        CullPerObjectLights(results.lightAssignmentFence, parameters.renderPath, results.nodes.data(),
+                            results.nodes.size(), lighting->activeLights, results.perObjectLights,
+                            results.perObjectLightOffsets);
 }

@@ -59,11 +59,14 @@ struct alignas(8) VertexLitLightsBlock
     size_t GetSize() const { return sizeof(VertexLitLightsBlock) + size_t(lightCount) * sizeof(void*); }
 };
 
+// The forward loop's per-frame byte buffer; its blocks are 8-byte aligned.
+using ForwardLightsBuffer = dynamic_array<uint8_t, 8>;
+
 // Interns "_LightTexture0" (again after the shader layer's shutdown reset the names).
 void InitLightTexturePropertyName();
 
 // Appends one object's block to `buffer` and answers its offset there.
-size_t SetupObjectForwardLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEntry* entries, int entryCount,
+size_t SetupObjectForwardLights(ForwardLightsBuffer& buffer, const PerObjectLightEntry* entries, int entryCount,
                                 const ActiveLights& lights, const VisibleNode& node,
                                 const ForwardLightSettings& settings);
 // Adds the light's contribution, seen from the node's bounds, to the SH with the weight.
@@ -75,7 +78,7 @@ void SetupForwardAddLight(const Light& light, float fade);
 // Fixed-function lights 0..n-1 for the references (n at most the device's maximum), then the rest off.
 void SetupVertexLights(int count, const ActiveLight* const* lights);
 // Appends a vertex-lit block (at most min(device maximum, 8) lights) and answers its offset.
-size_t SetupVertexLitLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEntry* entries, int entryCount,
+size_t SetupVertexLitLights(ForwardLightsBuffer& buffer, const PerObjectLightEntry* entries, int entryCount,
                             const ActiveLights& lights);
 
 // The light's screen rectangle (viewport fractions) as the device scissor, in pixels of the viewport

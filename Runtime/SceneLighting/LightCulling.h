@@ -94,8 +94,8 @@ void SetupDirectionalActiveLight(Light& light, ActiveLight& out);
 // Schedules the sphere test of `count` local lights against the parameters' culling planes; each
 // visible or nearly visible index goes to the lists (which are sized here and trimmed by the combine
 // step). Nothing is scheduled and the lists stay empty when count is 0. Runs inline without a
-// job scheduler.
-void ScheduleLightCullingJob(JobFence& outFence, const JobFence& dependsOn, const SceneCullingParameters& parameters,
+// job scheduler. Answers the number of jobs.
+int ScheduleLightCullingJob(JobFence& outFence, const JobFence& dependsOn, const SceneCullingParameters& parameters,
                              const Sphere* spheres, const uint8_t* shadowFlags, int count, LightCullingLists& out);
 // Builds the camera plane record, then AddLocalLights.
 void AddLocalLightsForCamera(const ShadowCullData& data, Light* const* localLights, const Sphere* spheres,

@@ -10,6 +10,8 @@
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/SceneLighting/ActiveLights.h"
+#include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/ShadowCullData.h"
 #include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
 
@@ -404,5 +406,43 @@ TEST_F(CameraCullingTest, ShadowDistanceIsCappedByTheFarPlane)
     camera.SetFar(20.0f);
     const float qualityDistance = GetQualitySettingsPtr() ? GetQualitySettingsPtr()->GetShadowDistance() : 20.0f;
     EXPECT_EQ(GetShadowDistanceForCamera(camera), std::min(qualityDistance, 20.0f));
+}
+TEST_F(CameraCullingTest, ALitCullHoldsTheLightRecordsMainLightFirstAndEachRenderersLights)
+{
+    Camera& camera = MakeCamera();
+    MakeRenderer(Vector3f(0.0f, 0.0f, 10.0f));
+    std::vector<Light*> lights;
+    for (const Vector3f& position : {Vector3f(0.5f, 0.0f, 9.0f), Vector3f(0.0f, 0.0f, 0.0f)})
+    {
+        GameObject& gameObject = MakeInactiveGameObject(position);
+        std::string error;
+        Component* component = AddComponentChecked(gameObject, Light::kClassID, nullptr, nullptr, &error);
+        ASSERT_NE(component, nullptr) << error;
+        lights.push_back(static_cast<Light*>(component));
+        gameObject.Activate();
+    }
+    lights[0]->SetType(kLightPoint);
+    lights[0]->SetRange(3.0f);
+    lights[1]->SetType(kLightDirectional);
+    {
+        CullResults results;
+        camera.Cull(results);
+        ASSERT_NE(results.activeLights, nullptr);
+        const ActiveLights& active = *results.activeLights;
+        ASSERT_EQ(active.lights.size(), 2u);
+        EXPECT_EQ(active.hasMainLight, 1);
+        EXPECT_EQ(active.lights[0].light, lights[1]);
+        EXPECT_EQ(active.lights[1].light, lights[0]);
+        EXPECT_EQ(active.numLights[kActiveLightGroupDirectional], 1);
+        EXPECT_EQ(active.numLights[kActiveLightGroupOnScreenPoint], 1);
+        EXPECT_EQ(active.lights[1].isOnScreen, 1);
+        EXPECT_EQ(results.shadowCullData->eyePos, camera.GetPosition());
+
+        results.lightAssignmentFence.Sync();
+        ASSERT_EQ(results.nodes.size(), 1u);
+        ASSERT_EQ(results.perObjectLightOffsets.size(), 2u);
+        EXPECT_EQ(results.perObjectLightOffsets[1], 2u);
+    }
+    EXPECT_TRUE(Logged().empty());
 }
 } // namespace

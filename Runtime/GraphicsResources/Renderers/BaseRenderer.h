@@ -97,6 +97,8 @@ public:
     void SetReceiveShadows(bool on) { m_ReceiveShadows = on ? 1 : 0; }
     bool IsVisibleInScene() const { return m_IsVisibleInScene != 0; }
     int32_t GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
+    // 0 off, 1 blended from the probes' tetrahedra, 2 from the probes without tetrahedra.
+    int32_t GetLightProbeUsage() const { return m_UseLightProbes; }
     uint32_t GetSortingKey() const { return m_SortingKey; }
     bool IsTransformInfoDirty() const { return m_TransformDirty != 0; }
     bool IsBoundsDirty() const { return m_BoundsDirty != 0; }
