@@ -262,7 +262,10 @@ void CullPerObjectLights(JobFence& fence, int renderPath, VisibleNode* nodes, si
     const int wanted = int(std::min<long long>((pairs + kPairsPerObjectLightJob - 1) / kPairsPerObjectLightJob, rendererCount));
     const int minimumPerJob = std::max(1, rendererCount / std::max(1, wanted));
     BlockRange ranges[kMaxJobBatchRanges];
-    data->jobCount = JobBatchSetup(ranges, rendererCount, minimumPerJob);
+    // The player runs without a job scheduler for now: then one job runs inline.
+    const bool useJobs = JobSchedulerExists();
+    data->jobCount = useJobs ? JobBatchSetup(ranges, rendererCount, minimumPerJob)
+                             : JobBatchSetup(ranges, rendererCount, minimumPerJob, 0);
     for (int j = 0; j < data->jobCount; ++j)
     {
         data->jobs[j].range = ranges[j];
@@ -274,6 +277,13 @@ void CullPerObjectLights(JobFence& fence, int renderPath, VisibleNode* nodes, si
         data->needsLights[i] = RendererNeedsLightList(*nodes[i].renderer, renderPath) ? 1 : 0;
 
     outOffsets.resize_uninitialized(nodeCount + 1);
+    if (!useJobs)
+    {
+        for (int j = 0; j < data->jobCount; ++j)
+            ObjectLightsJobFunc(data, uint32_t(j));
+        ObjectLightsCombine(data);
+        return;
+    }
     GetJobScheduler().ScheduleJobForEach(fence, &ObjectLightsJobFunc, data, data->jobCount, JobFence(),
                                          &ObjectLightsCombine);
 }
