@@ -15,6 +15,7 @@
 #include "Platform/UIKit/Application.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/IosPlayerGlue/PlayerEngineEntries.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
@@ -27,6 +28,8 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/SceneLighting/ActiveLights.h"
+#include "Runtime/SceneLighting/Light.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <gtest/gtest.h>
@@ -126,9 +129,40 @@ int CaptureInProcessBootConsole(int, const char* format, va_list args)
     return 0;
 }
 
+// After one frame the Main Camera culls two light records: the sun first, as the main light,
+// then the pool light on screen.
+template <class Fail> void CheckTheFirstScenesLightRecords(Fail& fail)
+{
+    RenderManagerCamera* current = GetRenderManager().GetCurrentCamera();
+    Camera* camera = dynamic_cast<Camera*>(current);
+    if (camera == nullptr)
+    {
+        fail("no current camera after the first frame");
+        return;
+    }
+    CullResults results;
+    camera->Cull(results);
+    const ActiveLights* lights = results.activeLights;
+    if (lights == nullptr || lights->lights.size() != 2)
+    {
+        fail("the Main Camera culled " + std::to_string(lights != nullptr ? lights->lights.size() : 0) +
+             " light records after one frame, not 2");
+        return;
+    }
+    auto nameOf = [](const ActiveLight& record) {
+        return record.light != nullptr ? std::string(record.light->GetGameObject().GetName()) : std::string("(none)");
+    };
+    if (!lights->hasMainLight || nameOf(lights->lights[0]) != "Directional Light")
+        fail("the main light is not the sun but \"" + nameOf(lights->lights[0]) + "\"");
+    if (nameOf(lights->lights[1]) != "Pool Light" || !lights->lights[1].isOnScreen ||
+        lights->GetGroupCount(kActiveLightGroupOnScreenPoint) != 1)
+        fail("the second light record is not the on-screen pool light but \"" + nameOf(lights->lights[1]) + "\"");
+}
+
 // Boots the bundle in this process as the player does (OpenGL ES on Mesa, stepped display link),
-// steps three frames and checks the first scene's mesh renderers; ends the process with status 0
-// when all holds, else 1 after saying why on standard error. The engine starts once per process,
+// steps three frames (reading the light records after the first) and checks the first scene's
+// mesh renderers; ends the process with status 0 when all holds, else 1 after saying why on
+// standard error. The engine starts once per process,
 // so this runs in a child of the test.
 // Starts the shell and engine on the bundle in this process, as the player does (OpenGL ES on
 // Mesa, stepped display link, the console captured); the first scene is loaded on return.
@@ -165,6 +199,8 @@ void StartInProcessBoot(const fs::path& bundle)
     {
         QuartzCore::StepDisplayLinks();
         Foundation::RunLoop::Main().RunOnce();
+        if (i == 0)
+            CheckTheFirstScenesLightRecords(fail);
     }
     if (GetDrivenFrameCount() != 3)
         fail("the boot drove " + std::to_string(GetDrivenFrameCount()) + " frames of 3");

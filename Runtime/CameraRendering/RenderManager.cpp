@@ -10,6 +10,8 @@
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/GraphicsResources/ViewportRects.h"
+#include "Runtime/SceneLighting/LightingCamera.h"
+#include "Runtime/SceneLighting/LightingRenderHooks.h"
 
 #include <algorithm>
 #include <cassert>
@@ -369,6 +371,37 @@ void FlipRectForBackBuffer(int32_t rect[4])
         FlipRectForActiveTarget(GetGfxDevice(), rect);
 }
 } // namespace
+
+namespace
+{
+void AddQueueRenderableHook(RenderManagerQueueRenderable* renderable, int32_t queue)
+{
+    GetRenderManager().AddQueueRenderable(renderable, queue);
+}
+
+void RemoveQueueRenderableHook(RenderManagerQueueRenderable* renderable)
+{
+    // Nothing to leave once the manager is gone (a projector destroyed after clean-up).
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RemoveQueueRenderable(renderable);
+}
+
+// Test stand-ins of the render manager's camera are no lighting cameras: they answer null.
+LightingCamera* CurrentLightingCameraHook()
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr ? dynamic_cast<LightingCamera*>(manager->GetCurrentCamera()) : nullptr;
+}
+} // namespace
+
+void InstallLightingRenderHooks()
+{
+    LightingRenderHooks hooks;
+    hooks.addQueueRenderable = &AddQueueRenderableHook;
+    hooks.removeQueueRenderable = &RemoveQueueRenderableHook;
+    hooks.currentCamera = &CurrentLightingCameraHook;
+    SetLightingRenderHooks(&hooks);
+}
 
 void InstallRenderTargetHooks()
 {

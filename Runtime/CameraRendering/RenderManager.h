@@ -13,6 +13,7 @@
 // camera's default background colour (49, 77, 121)/255 with depth 1 and stencil 0, so every frame
 // has a known colour.
 
+#include "Runtime/GraphicsResources/Renderers/QueueRenderable.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
 
@@ -26,14 +27,6 @@ class Camera;
 struct CullResults;
 class GfxDevice;
 struct GlobalShaderState;
-
-// What the render loops call when they reach a render queue (the halo manager, projectors).
-class RenderManagerQueueRenderable
-{
-public:
-    virtual ~RenderManagerQueueRenderable() = default;
-    virtual void RenderQueueRenderable(CullResults& results, GlobalShaderState& passContext) = 0;
-};
 
 // The script behaviours with an "OnRenderObject" method; their nodes leave by unlinking
 // themselves, so the walk (each node moved back once visited) survives additions and removals.
@@ -184,6 +177,9 @@ void InstallRenderManagerScriptingHooks();
 
 // Installs the render manager's answers for render-target activation and the temporary pool.
 void InstallRenderTargetHooks();
+// Installs the render manager's queue renderables and current camera as lighting's render hooks
+// (projectors join the queue list and read the camera being rendered).
+void InstallLightingRenderHooks();
 
 // The camera's default background colour, which RenderCameras clears to: (49, 77, 121)/255, opaque.
 void GetDefaultCameraBackgroundColor(float out[4]);

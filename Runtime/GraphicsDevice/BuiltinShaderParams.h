@@ -54,6 +54,9 @@ enum BuiltinShaderMatrixParam
     kShaderMatCameraToWorld = 4,
     kShaderMatWorldToShadow = 5,
     kShaderMatLightmap = 9,
+    kShaderMatProjector = 10,
+    kShaderMatProjectorDistance = 11,
+    kShaderMatProjectorClip = 12,
     kShaderMatCameraProjection = 15,
     kShaderMatCameraInvProjection = 16,
 };

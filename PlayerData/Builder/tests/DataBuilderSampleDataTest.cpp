@@ -49,6 +49,7 @@
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/SceneLighting/ActiveLightList.h"
 #include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/Projector.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 
@@ -228,7 +229,8 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {resources.get(), 68, "Internal-Clear.shader", "Hidden/InternalClear"},
                                  {resources.get(), 9002, "Internal-GUITexture.shader", "Hidden/Internal-GUITexture"},
                                  {shared.get(), 1600, "Sample-Unlit.shader", "Sample/Unlit"},
-                                 {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"}};
+                                 {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"},
+                                 {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"}};
     auto* mapper = Only<ScriptMapper>(*mainData);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->GetShaders().m_ObjectToName.size(), std::size(expected));
@@ -304,6 +306,70 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneIsLitByItsSunUnderFlatAmbient)
     SetManagerPtrByIndex(kManagerIndexRenderSettings, previous);
     mainData.reset();
     EXPECT_TRUE(GetActiveLightList().empty());
+}
+
+// The first scene's light pool and blob shadow: a point light of range 4 over the ground, more than
+// its range from the crate, and an orthographic projector looking straight down there with the
+// "Sample/Blob Projector" material over the builder's soft disc, clamped.
+TEST_F(DataBuilderSampleDataTest, TheFirstSceneHasALightPoolAndABlobProjectorAwayFromTheCrate)
+{
+    std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
+    ASSERT_TRUE(mainData->Ok());
+    auto* light = dynamic_cast<Light*>(mainData->At(282));
+    auto* lightTransform = dynamic_cast<Transform*>(mainData->At(281));
+    auto* projector = dynamic_cast<Projector*>(mainData->At(292));
+    auto* projectorTransform = dynamic_cast<Transform*>(mainData->At(291));
+    auto* crate = dynamic_cast<Transform*>(mainData->At(221));
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(lightTransform, nullptr);
+    ASSERT_NE(projector, nullptr);
+    ASSERT_NE(projectorTransform, nullptr);
+    ASSERT_NE(crate, nullptr);
+
+    EXPECT_EQ(light->GetType(), kLightPoint);
+    EXPECT_EQ(light->GetRange(), 4.0f);
+    EXPECT_TRUE(light->GetEnabled());
+    const Vector3f at = lightTransform->GetLocalPosition();
+    // Above the 10 x 10 ground, and the crate's nearest point (a unit box) beyond the range.
+    EXPECT_GT(at.y, 0.0f);
+    EXPECT_LT(std::abs(at.x), 5.0f);
+    EXPECT_LT(std::abs(at.z), 5.0f);
+    const Vector3f crateAt = crate->GetLocalPosition();
+    const float dx = std::max(0.0f, std::abs(at.x - crateAt.x) - 0.5f);
+    const float dy = std::max(0.0f, std::abs(at.y - crateAt.y) - 0.5f);
+    const float dz = std::max(0.0f, std::abs(at.z - crateAt.z) - 0.5f);
+    EXPECT_GT(std::sqrt(dx * dx + dy * dy + dz * dz), light->GetRange());
+
+    EXPECT_TRUE(projector->GetOrthographic());
+    EXPECT_TRUE(projector->GetEnabled());
+    EXPECT_FLOAT_EQ(projector->GetOrthographicSize(), 0.6f);
+    EXPECT_FLOAT_EQ(projector->GetNearClipPlane(), 0.1f);
+    EXPECT_FLOAT_EQ(projector->GetFarClipPlane(), 10.0f);
+    EXPECT_EQ(projector->GetIgnoreLayers(), 0u);
+    // Looking down: the local forward axis is the world's -y, and the ground lies within reach.
+    const Vector3f forward = projectorTransform->TransformDirection(Vector3f(0, 0, 1));
+    EXPECT_NEAR(forward.y, -1.0f, 1e-5f);
+    const Vector3f blobAt = projectorTransform->GetLocalPosition();
+    EXPECT_GT(blobAt.y, projector->GetNearClipPlane());
+    EXPECT_LT(blobAt.y, projector->GetFarClipPlane());
+    const float toLight = std::hypot(blobAt.x - at.x, blobAt.z - at.z);
+    EXPECT_LT(toLight, light->GetRange()) << "the blob lies in the pool";
+
+    auto* material = dynamic_cast<Material*>(shared->At(1702));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(projector->GetMaterialReference().GetInstanceID(), material->GetInstanceID());
+    EXPECT_EQ(material->GetShaderInstanceID(), shared->At(1602)->GetInstanceID());
+    auto* blob = dynamic_cast<Texture2D*>(shared->At(1407));
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(material->GetSavedProperties().m_TexEnvs.at(FastPropertyName("_ShadowTex")).m_Texture.GetInstanceID(),
+              blob->GetInstanceID());
+    EXPECT_EQ(blob->GetSettings().m_WrapMode, 1);
+    std::vector<ColorRGBA32> pixels(32 * 32);
+    ASSERT_TRUE(blob->GetPixels32(0, pixels.data(), int(pixels.size())));
+    EXPECT_GT(pixels[16 * 32 + 16].a, 240);
+    EXPECT_EQ(pixels[0].a, 0);
 }
 
 TEST_F(DataBuilderSampleDataTest, ThePhysicsSettingsAreTheDefaultsAndTheGroundSurfaceIsShared)
@@ -510,7 +576,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     std::map<std::string, Material*> materials;
     for (Object* object : OfClass(*shared, Material::kClassID))
         materials[object->GetName()] = static_cast<Material*>(object);
-    ASSERT_EQ(materials.size(), 2u);
+    // The third, "Blob Projector", is checked with the first scene's projector.
+    ASSERT_EQ(materials.size(), 3u);
     struct Expected
     {
         const char* material;
@@ -553,7 +620,7 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     for (const PPtr<Object>& asset : preload->m_Assets)
         if (Object* object = FindObjectInMemory(asset.GetInstanceID()); object && object->GetClassID() == Material::kClassID)
             ++listed;
-    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(listed, 3);
 }
 
 TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheAvatarAndOverride)
@@ -787,10 +854,10 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
             {"Checker", {kTexFormatRGBA32, 64, 64, 1}},    {"Ramp Texture", {kTexFormatRGB24, 100, 60, 1}},
             {"Solid 565", {kTexFormatRGB565, 32, 32, 1}},  {"Mask", {kTexFormatAlpha8, 32, 32, 1}},
             {"Sky", {kTexFormatRGBA32, 16, 16, 6}},        {"Flat ETC2", {kTexFormatETC2_RGB, 16, 16, 1}},
-            {"Flat PVRTC", {kTexFormatPVRTC_RGB4, 16, 16, 1}}};
-        // The textures, then the game's shaders (built at the first level's load) and the two
-        // sample materials.
-        ASSERT_EQ(preload->m_Assets.size(), expected.size() + 4);
+            {"Flat PVRTC", {kTexFormatPVRTC_RGB4, 16, 16, 1}}, {"Blob", {kTexFormatRGBA32, 32, 32, 1}}};
+        // The textures, then the game's three shaders (built at the first level's load) and the
+        // three sample materials.
+        ASSERT_EQ(preload->m_Assets.size(), expected.size() + 6);
         for (const PPtr<Object>& asset : preload->m_Assets)
         {
             Object* object = FindObjectInMemory(asset.GetInstanceID());
@@ -798,7 +865,7 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
             if (object->GetClassID() == Shader::kClassID)
             {
                 const std::string name = object->GetName();
-                EXPECT_TRUE(name == "Sample-Unlit" || name == "Sample-Diffuse") << name;
+                EXPECT_TRUE(name == "Sample-Unlit" || name == "Sample-Diffuse" || name == "Sample-BlobProjector") << name;
                 continue;
             }
             if (object->GetClassID() == Material::kClassID)

@@ -126,7 +126,7 @@ void InstallMaterialHooks()
 // The temporary render-texture pool: collected each frame and after each level, emptied at
 // clean-up; activation and the pool ask the render manager for cameras and the window. The
 // screen overlays draw through the camera layer's GUI-texture drawer. Script behaviours with
-// "OnRenderObject" join the render manager's list.
+// "OnRenderObject" join the render manager's list, projectors its render-queue list.
 void InstallRenderTextureHooks()
 {
     GetPlayerLoopNeighbours().collectTemporaryRenderTextures = &CollectTemporaryRenderTextures;
@@ -135,6 +135,7 @@ void InstallRenderTextureHooks()
     GetPlayerCleanupHooks().flushTemporaryBufferPool = &FlushTempBufferPool;
     InstallRenderTargetHooks();
     InstallRenderManagerScriptingHooks();
+    InstallLightingRenderHooks();
     InstallScreenOverlayDrawer();
 }
 
