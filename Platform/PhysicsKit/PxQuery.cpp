@@ -130,7 +130,7 @@ void QueryBarycentric(const PxGeometryHolder& geometry, const btTransform& pose,
 // One shape's Bullet side at a world pose against the ray (already known to meet its bounds
 // within [enter, exit]).
 bool QueryRayShape(const QueryRay& ray, const PxGeometryHolder& geometry, const btCollisionShape& shape,
-                   btCollisionObject& object, const btTransform& pose, float exit, PxHitFlags hitFlags,
+                   btCollisionObject& object, const btTransform& pose, float enter, float exit, PxHitFlags hitFlags,
                    PxRaycastHit& hit)
 {
     hit.flags = hitFlags;
@@ -143,17 +143,21 @@ bool QueryRayShape(const QueryRay& ray, const PxGeometryHolder& geometry, const 
         hit.distance = 0.0f;
         return true;
     }
-    // A little past the bounds, never to infinity: Bullet needs finite end points.
-    const float length = std::min(ray.distance, exit + 1e-3f * (1.0f + exit));
+    // Only the part of the ray within the shape's bounds (a little more each side): Bullet needs
+    // finite end points, and its convex casts lose precision with the length of the ray.
+    // Wider than Bullet's convex margins, which its casts treat as already touching.
+    const float pad = 0.1f + 1e-3f * (exit - enter);
+    const float begin = std::max(0.0f, enter - pad);
+    const float length = std::min(ray.distance, exit + pad) - begin;
     if (!(length > 0.0f))
         return false;
-    btTransform from(btQuaternion::getIdentity(), ray.origin);
-    btTransform to(btQuaternion::getIdentity(), ray.origin + ray.dir * length);
+    btTransform from(btQuaternion::getIdentity(), ray.origin + ray.dir * begin);
+    btTransform to(btQuaternion::getIdentity(), ray.origin + ray.dir * (begin + length));
     QueryRayResult result(pose);
     btCollisionWorld::rayTestSingle(from, to, &object, &shape, pose, result);
     if (!result.hasHit())
         return false;
-    const float distance = result.m_closestHitFraction * length;
+    const float distance = begin + result.m_closestHitFraction * length;
     if (distance > ray.distance)
         return false;
     const btVector3 point = ray.origin + ray.dir * distance;
@@ -335,7 +339,7 @@ bool PxSceneQuery::raycast(const PxScene& scene, const PxVec3& origin, const PxV
             hit.shape = &shape;
             hit.actor = shape.getActor();
             if (!QueryRayShape(clipped, shape.getGeometry(), btShape, const_cast<btCollisionObject&>(*object), pose,
-                               exit, flags, hit))
+                               enter, exit, flags, hit))
                 return true;
             PxQueryHitType::Enum type = pre;
             if ((filterData->flags & PxQueryFlag::ePOSTFILTER) != 0 && filterCall != nullptr)
@@ -475,7 +479,7 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
     object.setCollisionShape(shape);
     object.setWorldTransform(btPose);
     PxRaycastHit hit;
-    if (!QueryRayShape(ray, geometry, *shape, object, btPose, exit, hitFlags, hit))
+    if (!QueryRayShape(ray, geometry, *shape, object, btPose, enter, exit, hitFlags, hit))
         return 0;
     rayHits[0] = hit;
     return 1;

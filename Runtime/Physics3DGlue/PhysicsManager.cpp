@@ -13,6 +13,7 @@
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsKitServices.h"
 #include "Runtime/Physics3DGlue/PhysicsQueries.h"
+#include "Runtime/ObjectModel/RaycastInterface.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"

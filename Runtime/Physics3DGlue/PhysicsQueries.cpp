@@ -6,6 +6,7 @@
 #include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
+#include "Runtime/PlatformServices/Math/Plane.h"
 
 #include <algorithm>
 #include <cmath>
