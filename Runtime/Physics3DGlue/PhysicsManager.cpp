@@ -13,6 +13,7 @@
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsKitServices.h"
 #include "Runtime/Physics3DGlue/PhysicsQueries.h"
+#include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
 #include "Runtime/ObjectModel/RaycastInterface.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
@@ -208,6 +209,7 @@ void PhysicsManager::InitializePhysics()
     // Installed before the kit exists; every query checks for the scene, so a failed start-up
     // answers no hit rather than reaching a missing scene.
     PhysXRaycast::Install();
+    RegisterPhysicsQueryInternalCalls();
     InstallCollisionHook(true);
     PhysicsModuleState& state = ModuleState();
     // Classes may be initialised more than once in a process (tools, tests): one kit at a time.
