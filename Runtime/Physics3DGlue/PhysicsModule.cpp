@@ -10,6 +10,7 @@
 #include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/CollisionToScript.h"
 #include "Runtime/Physics3DGlue/MemoryStream.h"
+#include "Runtime/Physics3DGlue/MeshCollider.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -247,9 +248,9 @@ PPtr<PhysicMaterial> PhysicsModule::GetColliderMaterial(Collider& collider)
     return collider.GetMaterial();
 }
 
-PPtr<Mesh> PhysicsModule::GetMeshColliderMesh(MeshCollider&)
+PPtr<Mesh> PhysicsModule::GetMeshColliderMesh(MeshCollider& collider)
 {
-    return PPtr<Mesh>();
+    return collider.GetSharedMesh();
 }
 
 void PhysicsModule::UpdateSkinnedCloth(Cloth&, const void*, const void*, const void*, int32_t, int32_t) {}
