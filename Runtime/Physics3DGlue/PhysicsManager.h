@@ -34,6 +34,8 @@ struct PendingColliderMessage
     PendingColliderMessage* prev = this;
     const char* message = nullptr; // static text
     Collider* collider = nullptr;
+    // A mesh collider's mesh, looked up when the message is reported (it may be gone by then).
+    int32_t meshInstanceID = 0;
 
     PendingColliderMessage() = default;
     PendingColliderMessage(const PendingColliderMessage&) = delete;
