@@ -79,7 +79,11 @@ void ConvertRaycastHit(const PxRaycastHit& kitHit, RaycastHit& hit)
     {
         const PxTriangleMesh* mesh = kitHit.shape->getGeometry().triangleMesh.triangleMesh;
         if (mesh != nullptr && kitHit.faceIndex < mesh->getNbTriangles())
-            hit.m_FaceID = int32_t(kitHit.faceIndex);
+        {
+            // Cooking may drop degenerate triangles: scripts see the source mesh's numbering.
+            const uint32_t* remap = mesh->getTrianglesRemap();
+            hit.m_FaceID = int32_t(remap != nullptr ? remap[kitHit.faceIndex] : kitHit.faceIndex);
+        }
     }
 }
 

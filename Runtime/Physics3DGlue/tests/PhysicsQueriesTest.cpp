@@ -2,7 +2,10 @@
 // and the raycast interface's lifetime.
 #include "Runtime/Physics3DGlue/tests/ColliderTestSupport.h"
 
+#include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/Physics3DGlue/MeshCollider.h"
+#include "Runtime/Physics3DGlue/PhysicsModule.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics3DGlue/PhysicsQueries.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
@@ -249,4 +252,56 @@ TEST_F(PhysicsQueriesTest, InterfaceLivesFromStartUpToShutdownAndAFailedStartUpF
     SegmentCastHit result{};
     EXPECT_EQ(raycast.CastSegments(segments, &result, kEveryLayer, false), 0u);
     EXPECT_TRUE(m_ColliderManager->RaycastAll(ray, 100.0f, kEveryLayer).empty());
+}
+
+class PhysicsMeshQueriesTest : public PhysicsQueriesTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsQueriesTest::SetUp();
+        CreatePhysicsModule();
+    }
+    void TearDown() override
+    {
+        if (m_Mesh != nullptr)
+            DestroySingleObject(m_Mesh);
+        PhysicsQueriesTest::TearDown();
+        DestroyPhysicsModule();
+    }
+    Mesh* m_Mesh = nullptr;
+};
+
+TEST_F(PhysicsMeshQueriesTest, FaceIdIsTheSourceTriangleAfterADroppedDegenerateOne)
+{
+    m_Mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Mesh->Reset();
+    m_Mesh->SetName("Floor");
+    const Vector3f points[] = {{-10, 0, -10}, {10, 0, -10}, {-10, 0, 10}, {10, 0, 10}};
+    // Triangle 0 has no area and is dropped by cooking.
+    const uint16_t triangles[] = {0, 0, 1, 0, 2, 1, 1, 2, 3};
+    m_Mesh->SetVertices(points, 4);
+    m_Mesh->SetIndices(0, triangles, 9, kPrimitiveTriangles, kMeshIndices16Bit);
+    GameObject& holder = MakeGameObject("Floor");
+    MeshCollider& collider = AddTo<MeshCollider>(holder);
+    collider.SetSharedMesh(PPtr<Mesh>(m_Mesh->GetInstanceID()));
+    ActivateObject(holder);
+    ASSERT_NE(collider.GetShape(), nullptr);
+
+    // The side the stored winding faces; the other side is not hit.
+    RaycastHit above{}, below{};
+    const bool fromAbove = m_ColliderManager->Raycast(Ray{Vector3f(5, 1, 5), Vector3f(0, -1, 0)}, 10.0f, above, kEveryLayer);
+    const bool fromBelow = m_ColliderManager->Raycast(Ray{Vector3f(5, -1, 5), Vector3f(0, 1, 0)}, 10.0f, below, kEveryLayer);
+    EXPECT_NE(fromAbove, fromBelow);
+    const Vector3f down = fromAbove ? Vector3f(0, -1, 0) : Vector3f(0, 1, 0);
+    const float y = fromAbove ? 1.0f : -1.0f;
+    RaycastHit hit{};
+    ASSERT_TRUE(m_ColliderManager->Raycast(Ray{Vector3f(5, y, 5), down}, 10.0f, hit, kEveryLayer));
+    EXPECT_EQ(hit.m_FaceID, 2);
+    EXPECT_EQ(hit.m_Collider, &collider);
+    ASSERT_TRUE(m_ColliderManager->Raycast(Ray{Vector3f(-5, y, -5), down}, 10.0f, hit, kEveryLayer));
+    EXPECT_EQ(hit.m_FaceID, 1);
+    const dynamic_array<RaycastHit>& all = m_ColliderManager->RaycastAll(Ray{Vector3f(-5, y, -5), down}, 10.0f, kEveryLayer);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].m_FaceID, 1);
 }
