@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
@@ -88,8 +89,23 @@ ScriptingArrayPtr Physics_INTERNAL_CALL_RaycastAll(const Vector3f* origin, const
     return PhysicsRaycastAllToScript(*origin, *direction, distance, layerMask, ScriptRaycastHitClass());
 }
 
+Vector3f ColliderClosestPointOnBoundsForScript(Collider& collider, const Vector3f& position)
+{
+    Vector3f point(0.0f, 0.0f, 0.0f);
+    float squaredDistance = 0.0f;
+    collider.ClosestPointOnBounds(position, point, squaredDistance);
+    return point;
+}
+
+void Collider_INTERNAL_CALL_ClosestPointOnBounds(Vector3f* result, ScriptingObjectPtr self, const Vector3f* position)
+{
+    Collider& collider = *GetNativeOrThrow<Collider>(&self);
+    *result = ColliderClosestPointOnBoundsForScript(collider, *position);
+}
+
 void RegisterPhysicsQueryInternalCalls()
 {
+    AddInternalCall("OrvexEngine.Collider::INTERNAL_CALL_ClosestPointOnBounds", &Collider_INTERNAL_CALL_ClosestPointOnBounds);
     AddInternalCall("OrvexEngine.Physics::INTERNAL_CALL_Internal_Raycast", &Physics_INTERNAL_CALL_Internal_Raycast);
     AddInternalCall("OrvexEngine.Physics::INTERNAL_CALL_RaycastAll", &Physics_INTERNAL_CALL_RaycastAll);
 }

@@ -35,5 +35,13 @@ ScriptingArrayPtr Physics_INTERNAL_CALL_RaycastAll(const Vector3f* origin, const
 ScriptingArrayPtr PhysicsRaycastAllToScript(const Vector3f& origin, const Vector3f& direction, float distance,
                                             int32_t layerMask, ScriptingClassPtr raycastHitClass);
 
-// Registers the two calls under their script names.
+class Collider;
+// The point of the collider's world bounds nearest to position; the transform's position while
+// it has no shape.
+Vector3f ColliderClosestPointOnBoundsForScript(Collider& collider, const Vector3f& position);
+// (result, collider, position): a destroyed or unbound collider raises the null-reference
+// exception before anything is written.
+void Collider_INTERNAL_CALL_ClosestPointOnBounds(Vector3f* result, ScriptingObjectPtr self, const Vector3f* position);
+
+// Registers the query calls under their script names.
 void RegisterPhysicsQueryInternalCalls();

@@ -4,6 +4,7 @@
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
@@ -101,4 +102,22 @@ TEST_F(PhysicsScriptCallsTest, CallsAreRegisteredUnderTheirScriptNames)
 {
     EXPECT_NE(FindInternalCall("OrvexEngine.Physics::INTERNAL_CALL_Internal_Raycast"), nullptr);
     EXPECT_NE(FindInternalCall("OrvexEngine.Physics::INTERNAL_CALL_RaycastAll"), nullptr);
+    EXPECT_NE(FindInternalCall("OrvexEngine.Collider::INTERNAL_CALL_ClosestPointOnBounds"), nullptr);
+}
+
+TEST_F(PhysicsScriptCallsTest, ClosestPointOnBoundsWithoutAShapeIsTheTransformsPosition)
+{
+    BoxCollider& box = PlaceBox(Vector3f(0, 0, 5));
+    const Vector3f onBounds = ColliderClosestPointOnBoundsForScript(box, Vector3f(0, 0, 0));
+    EXPECT_NEAR(onBounds.z, 4.5f, 1e-3f);
+    box.SetEnabled(false);
+    ASSERT_EQ(box.GetShape(), nullptr);
+    const Vector3f point = ColliderClosestPointOnBoundsForScript(box, Vector3f(0, 0, 0));
+    EXPECT_EQ(point, Vector3f(0, 0, 5));
+
+    // An unbound wrapper raises before anything is written.
+    Vector3f result(7, 7, 7);
+    const Vector3f position(0, 0, 0);
+    EXPECT_THROW(Collider_INTERNAL_CALL_ClosestPointOnBounds(&result, nullptr, &position), Managed::ManagedException);
+    EXPECT_EQ(result, Vector3f(7, 7, 7));
 }
