@@ -141,6 +141,19 @@ void BM_RaycastOnBullet(benchmark::State& state)
         benchmark::DoNotOptimize(hits);
     }
     state.counters["hits"] = hits;
+    // Bullet counts a ray that starts inside a box as a hit; the manager does not see that box.
+    int inside = 0;
+    for (const QueryRayInput& r : rays)
+        for (int i = 0; i < kQueryShapes; ++i)
+        {
+            const Vector3f d = r.origin - QueryShapePosition(i);
+            if (std::fabs(d.x) <= 0.5f && std::fabs(d.y) <= 0.5f && std::fabs(d.z) <= 0.5f)
+            {
+                ++inside;
+                break;
+            }
+        }
+    state.counters["startInside"] = inside;
     for (auto& object : objects)
         world.removeCollisionObject(object.get());
 }
