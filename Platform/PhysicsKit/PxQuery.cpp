@@ -73,6 +73,29 @@ bool QueryStartsInside(const PxGeometryHolder& geometry, const btTransform& pose
         const btVector3 axisPoint(std::clamp(p.x(), -h, h), 0.0f, 0.0f);
         return (p - axisPoint).length2() <= geometry.capsule.radius * geometry.capsule.radius;
     }
+    case PxGeometryType::eCONVEXMESH:
+    {
+        // Inside when on the hull centre's side of every face plane (either winding).
+        const PxConvexMesh* mesh = geometry.convexMesh.convexMesh;
+        if (mesh == nullptr || mesh->getNbFaceTriangles() == 0 || mesh->getNbVertices() == 0)
+            return false;
+        const btVector3 scale = ToBt(geometry.convexMesh.scale.scale);
+        btVector3 centre(0, 0, 0);
+        for (uint32_t i = 0; i < mesh->getNbVertices(); ++i)
+            centre += ToBt(mesh->getVertices()[i]) * scale;
+        centre /= float(mesh->getNbVertices());
+        const uint32_t* faces = mesh->getFaceTriangles();
+        for (uint32_t f = 0; f < mesh->getNbFaceTriangles(); ++f)
+        {
+            const btVector3 a = ToBt(mesh->getVertices()[faces[3 * f]]) * scale;
+            const btVector3 b = ToBt(mesh->getVertices()[faces[3 * f + 1]]) * scale;
+            const btVector3 c = ToBt(mesh->getVertices()[faces[3 * f + 2]]) * scale;
+            const btVector3 n = (b - a).cross(c - a);
+            if (n.dot(p - a) * n.dot(centre - a) < 0.0f)
+                return false;
+        }
+        return true;
+    }
     default:
         return false;
     }

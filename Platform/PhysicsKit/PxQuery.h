@@ -119,8 +119,9 @@ using PxOverlapBuffer = PxHitBuffer<PxOverlapHit>;
 struct PxSceneQuery
 {
     // Shapes along origin + t * unitDir, 0 <= t <= distance (finite). A start inside a solid shape
-    // is a hit at distance 0. Triangle meshes are hit from the side their winding faces only.
-    // Touches come in the order the scene finds them, not by distance. True when anything was hit.
+    // (box, sphere, capsule, cooked hull) is a hit at distance 0. Triangle meshes are hit from the
+    // side their winding faces only. Touches come in the order the scene finds them, not by
+    // distance. True when anything was hit.
     static bool raycast(const PxScene& scene, const PxVec3& origin, const PxVec3& unitDir, float distance,
                         PxHitCallback<PxRaycastHit>& hits, PxHitFlags hitFlags, const PxQueryFilterData& filterData,
                         PxQueryFilterCallback* filterCall);

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -46,6 +49,26 @@ public:
     PxRaycastHit buffer[2];
     std::vector<uint32_t> batches;
     std::vector<const PxShape*> all;
+};
+
+class KitQueryTestStream : public PxOutputStream, public PxInputStream
+{
+public:
+    uint32_t write(const void* source, uint32_t count) override
+    {
+        const auto* bytes = static_cast<const unsigned char*>(source);
+        data.insert(data.end(), bytes, bytes + count);
+        return count;
+    }
+    uint32_t read(void* destination, uint32_t count) override
+    {
+        const uint32_t n = std::min<uint32_t>(count, uint32_t(data.size() - at));
+        std::memcpy(destination, data.data() + at, n);
+        at += n;
+        return n;
+    }
+    std::vector<unsigned char> data;
+    size_t at = 0;
 };
 
 const PxQueryFilterData kKitQueryEverything(PxFilterData(), PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC |
@@ -161,4 +184,37 @@ TEST_F(KitQueryTest, StartInsideIsDistanceZeroAndOverlapStopsWhenTheBufferIsFull
     const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(PxGeometryHolder::Capsule(0.5f, 1.0f), PxTransform(), 1.0f);
     EXPECT_NEAR(bounds.maximum.x, 1.5f, 1e-5f);
     EXPECT_NEAR(bounds.maximum.y, 0.5f, 1e-5f);
+}
+
+TEST_F(KitQueryTest, ConvexHullSeenFromInsideIsNotAHitFurtherOn)
+{
+    KitTestContext kit;
+    PxCooking* cooking = PxCreateCooking(PX_PHYSICS_VERSION, *kit.foundation, PxCookingParams(PxTolerancesScale()));
+    const PxVec3 corners[] = {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1},
+                              {-1, -1, 1},  {1, -1, 1},  {-1, 1, 1},  {1, 1, 1}};
+    PxConvexMeshDesc desc;
+    desc.points = corners;
+    desc.pointCount = 8;
+    // Cooked, so that the hull knows its faces.
+    KitQueryTestStream stream;
+    ASSERT_TRUE(cooking->cookConvexMesh(desc, stream));
+    PxConvexMesh* hull = kit.physics->createConvexMesh(stream);
+    ASSERT_NE(hull, nullptr);
+    ASSERT_GT(hull->getNbFaceTriangles(), 0u);
+    PxScene* scene = kit.CreateScene();
+    PxRigidStatic* actor = kit.physics->createRigidStatic(PxTransform(PxVec3(0, 0, 5)));
+    actor->createShape(PxGeometryHolder::Convex(*hull), *kit.material);
+    scene->addActor(*actor);
+    hull->release();
+
+    PxRaycastBuffer hit;
+    ASSERT_TRUE(PxSceneQuery::raycast(*scene, PxVec3(0, 0, 0), PxVec3(0, 0, 1), 100.0f, hit, PxHitFlag::ePOSITION,
+                                      kKitQueryEverything, nullptr));
+    EXPECT_NEAR(hit.block.distance, 4.0f, 0.02f);
+    // From the centre: at most a hit at distance 0, never the far face.
+    const bool inside = PxSceneQuery::raycast(*scene, PxVec3(0, 0, 5), PxVec3(0, 0, 1), 100.0f, hit,
+                                              PxHitFlag::ePOSITION, kKitQueryEverything, nullptr);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(hit.block.distance, 0.0f);
+    cooking->release();
 }
