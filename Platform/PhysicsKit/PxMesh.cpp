@@ -33,15 +33,57 @@ PxBounds3 PxMeshBase::getLocalBounds() const
     return bounds;
 }
 
-PxConvexMesh::PxConvexMesh(const PxConvexMeshDesc& desc) : PxMeshBase(desc.points, desc.pointCount) {}
+namespace
+{
+std::vector<PxVec3> GatherPoints(const PxVec3* points, uint32_t count, uint32_t stride)
+{
+    std::vector<PxVec3> out;
+    out.reserve(count);
+    const uint32_t step = stride == 0 ? uint32_t(sizeof(PxVec3)) : stride;
+    for (uint32_t i = 0; i < count; ++i)
+        out.push_back(*reinterpret_cast<const PxVec3*>(reinterpret_cast<const unsigned char*>(points) + size_t(step) * i));
+    return out;
+}
+
+uint32_t TriangleIndex(const PxTriangleMeshDesc& desc, size_t i)
+{
+    return (desc.flags & PxMeshFlag::e16_BIT_INDICES) != 0 ? desc.triangles16[i] : desc.triangles[i];
+}
+
+std::vector<uint32_t> GatherTriangles(const PxTriangleMeshDesc& desc)
+{
+    std::vector<uint32_t> out(3 * size_t(desc.triangleCount));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = TriangleIndex(desc, i);
+    return out;
+}
+} // namespace
+
+PxConvexMesh::PxConvexMesh(const PxConvexMeshDesc& desc) : PxMeshBase(GatherPoints(desc.points, desc.pointCount, desc.pointStride)) {}
+
+PxConvexMesh::PxConvexMesh(std::vector<PxVec3> points, std::vector<uint32_t> faces)
+    : PxMeshBase(std::move(points)), m_Faces(std::move(faces))
+{
+}
 
 PxTriangleMesh::PxTriangleMesh(const PxTriangleMeshDesc& desc)
-    : PxMeshBase(desc.points, desc.pointCount), m_Triangles(desc.triangles, desc.triangles + 3 * size_t(desc.triangleCount))
+    : PxMeshBase(GatherPoints(desc.points, desc.pointCount, desc.pointStride)), m_Triangles(GatherTriangles(desc))
+{
+    BuildBackend();
+}
+
+PxTriangleMesh::PxTriangleMesh(std::vector<PxVec3> points, std::vector<uint32_t> triangles, std::vector<uint32_t> remap)
+    : PxMeshBase(std::move(points)), m_Triangles(std::move(triangles)), m_Remap(std::move(remap))
+{
+    BuildBackend();
+}
+
+void PxTriangleMesh::BuildBackend()
 {
     m_Backend = new PxMeshBackend();
     m_Backend->indices.assign(m_Triangles.begin(), m_Triangles.end());
     btIndexedMesh part;
-    part.m_numTriangles = int(desc.triangleCount);
+    part.m_numTriangles = int(m_Triangles.size() / 3);
     part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(m_Backend->indices.data());
     part.m_triangleIndexStride = 3 * int(sizeof(int));
     part.m_numVertices = int(m_Points.size());
@@ -66,9 +108,11 @@ PxConvexMesh* PxCooking::createConvexMesh(const PxConvexMeshDesc& desc) const
 
 PxTriangleMesh* PxCooking::createTriangleMesh(const PxTriangleMeshDesc& desc) const
 {
-    bool valid = desc.points != nullptr && desc.pointCount > 0 && desc.triangles != nullptr && desc.triangleCount > 0;
-    for (uint32_t i = 0; valid && i < 3 * desc.triangleCount; ++i)
-        valid = desc.triangles[i] < desc.pointCount;
+    const bool small = (desc.flags & PxMeshFlag::e16_BIT_INDICES) != 0;
+    bool valid = desc.points != nullptr && desc.pointCount > 0 && (small ? desc.triangles16 != nullptr : desc.triangles != nullptr) &&
+                 desc.triangleCount > 0;
+    for (size_t i = 0; valid && i < 3 * size_t(desc.triangleCount); ++i)
+        valid = TriangleIndex(desc, i) < desc.pointCount;
     if (!valid)
     {
         PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxCooking::createTriangleMesh: points and triangles within them are needed");

@@ -10,6 +10,10 @@
 
 class PxPhysics;
 class PxScene;
+class PxInputStream;
+class PxOutputStream;
+class PxConvexMesh;
+class PxTriangleMesh;
 class PxRigidStatic;
 class PxRigidDynamic;
 struct PxSceneDesc;
@@ -72,6 +76,11 @@ public:
     // Copies up to bufferSize live materials from startIndex, in creation order; answers the count.
     uint32_t getMaterials(PxMaterial** buffer, uint32_t bufferSize, uint32_t startIndex = 0) const;
 
+    // Meshes from cooked bytes. Bytes of another version, with counts that do not fit, indices
+    // out of range or cut short are refused: null and an invalid-parameter error.
+    PxConvexMesh* createConvexMesh(PxInputStream& stream);
+    PxTriangleMesh* createTriangleMesh(PxInputStream& stream);
+
     // Kit-internal bookkeeping.
     void detachScene(PxScene* scene);
     void detachMaterial(PxMaterial* material);
@@ -124,8 +133,6 @@ struct PxCookingParams
 // The cooking object; meshes are cooked through it in a byte format of the kit's own.
 struct PxConvexMeshDesc;
 struct PxTriangleMeshDesc;
-class PxConvexMesh;
-class PxTriangleMesh;
 
 class PxCooking
 {
@@ -134,6 +141,12 @@ public:
     // Meshes made straight into the physics object; null for an empty or out-of-range description.
     PxConvexMesh* createConvexMesh(const PxConvexMeshDesc& desc) const;
     PxTriangleMesh* createTriangleMesh(const PxTriangleMeshDesc& desc) const;
+    // Cooks into the stream; false (an invalid-parameter error) when the description does not
+    // cook. A hull keeps at most the vertex limit (256 at most) of its points and needs 4 that
+    // are not coplanar; a triangle mesh's indices must lie below its point count, its
+    // degenerate triangles are dropped and eFLIPNORMALS reverses every triangle's winding.
+    bool cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& stream) const;
+    bool cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream& stream) const;
     const PxCookingParams& getParams() const { return m_Params; }
     void setParams(const PxCookingParams& params) { m_Params = params; }
 

@@ -384,6 +384,7 @@ void PxSceneBackend::ShapeReleased(PxShape& shape, bool actorReleased)
 
 void PxSceneBackend::SyncFollowers(PxRigidActor& actor)
 {
+    queryBoundsDirty = true;
     if (actor.getType() != PxActorType::eRIGID_DYNAMIC)
         return;
     const btTransform pose = ToBt(actor.PoseUnchecked());

@@ -5,7 +5,6 @@
 // every caller skips its query while the slot is null. Main thread only.
 
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
-#include "Runtime/PlatformServices/Math/Plane.h"
 #include "Runtime/PlatformServices/Math/Vector2.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
 
@@ -13,6 +12,7 @@
 
 class Collider;
 class GameObject;
+struct Ray;
 
 // One hit, fields in the order the script value type mirrors (64-bit: the collider is a
 // pointer-sized slot, so the record is 48 bytes rather than 44).

@@ -12,6 +12,9 @@
 #include "Runtime/Physics3DGlue/Internal/PhysicsReports.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsKitServices.h"
+#include "Runtime/Physics3DGlue/PhysicsQueries.h"
+#include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
+#include "Runtime/ObjectModel/RaycastInterface.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
@@ -30,6 +33,7 @@ constexpr int kKitStartupErrorMode = 0x8011;
 constexpr int kColliderClassID = 56;
 constexpr int kRigidbodyClassID = 54;
 constexpr UInt32 kAllLayers = 0xFFFFFFFFu;
+constexpr size_t kRaycastTouchCapacity = 128;
 
 struct PhysicsModuleState
 {
@@ -202,6 +206,10 @@ void ReleasePhysicsScenes()
 void PhysicsManager::InitializePhysics()
 {
     RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    // Installed before the kit exists; every query checks for the scene, so a failed start-up
+    // answers no hit rather than reaching a missing scene.
+    PhysXRaycast::Install();
+    RegisterPhysicsQueryInternalCalls();
     InstallCollisionHook(true);
     PhysicsModuleState& state = ModuleState();
     // Classes may be initialised more than once in a process (tools, tests): one kit at a time.
@@ -246,6 +254,7 @@ void PhysicsManager::InitializePhysics()
 
 void PhysicsManager::CleanupPhysics()
 {
+    PhysXRaycast::Uninstall();
     PhysicsModuleState& state = ModuleState();
     GlobalCallbacks::Get().didUnloadScene.Unregister(&PhysicsManager::RecreateSceneIfEmpty);
     InstallCollisionHook(false);
@@ -310,6 +319,8 @@ PhysicsManager::PhysicsManager(MemLabelIdentifier label, ObjectCreationMode mode
     : GlobalGameManager(label, mode), m_LayerCollisionMatrix(label), m_Reports(std::make_unique<PhysicsReports>())
 {
     m_LayerCollisionMatrix.resize_initialized(kLayerCount, kAllLayers);
+    m_RaycastTouches.resize(kRaycastTouchCapacity);
+    m_RaycastHits.reserve(kRaycastTouchCapacity);
     if (GetPhysicsSDK() == nullptr)
         return;
     SetDefaultMaterial();

@@ -5,7 +5,9 @@
 // report, re-creates the scene when a level unload leaves it empty, and releases the kit at
 // shutdown. Every physics operation reaches the kit through the accessors here. Main thread only.
 
+#include "Platform/PhysicsKit/PxQuery.h"
 #include "Platform/PhysicsKit/PxScene.h"
+#include "Runtime/ObjectModel/RaycastInterface.h"
 #include "Runtime/Physics3DGlue/RigidbodyLists.h"
 #include "Runtime/ObjectModel/GameManager.h"
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
@@ -32,6 +34,8 @@ struct PendingColliderMessage
     PendingColliderMessage* prev = this;
     const char* message = nullptr; // static text
     Collider* collider = nullptr;
+    // A mesh collider's mesh, looked up when the message is reported (it may be gone by then).
+    int32_t meshInstanceID = 0;
 
     PendingColliderMessage() = default;
     PendingColliderMessage(const PendingColliderMessage&) = delete;
@@ -112,6 +116,16 @@ public:
     // never pushes collider poses back into the kit.
     void SetColliderTransformMessagesEnabled(bool enabled);
 
+    // ---- queries (without a kit scene: no hit)
+    // The closest hit of a layer in the mask along the ray (unit direction) within the distance
+    // (+infinity: unbounded); a ray starting inside a collider does not see it. hit is written
+    // only when it answers true.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit, uint32_t layerMask);
+    // Every such hit, in the order the kit finds them. The vector is the manager's: the next call
+    // reuses it.
+    const dynamic_array<RaycastHit>& RaycastAll(const Ray& ray, float distance, uint32_t layerMask);
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
+
     // ---- the step (player-loop hooks)
     // One fixed step: deferred collider messages, one kit simulation of the fixed delta, the
     // write-back parent before child, then the reports.
@@ -166,7 +180,14 @@ private:
     float m_SmoothedFrameTime = 0.0f;
     PendingColliderMessage m_PendingColliderMessages;
     std::unique_ptr<PhysicsReports> m_Reports;
+    // RaycastAll's reusable buffers (128 raw kit hits, the converted hits).
+    std::vector<PxRaycastHit> m_RaycastTouches;
+    dynamic_array<RaycastHit> m_RaycastHits;
 };
+
+// The record of a kit hit: point, normal, distance, face (the source triangle of a triangle mesh,
+// else -1) and the collider; u and v are the caller's.
+void ConvertRaycastHit(const PxRaycastHit& kitHit, RaycastHit& hit);
 
 // Tells a trigger pair's objects: the trigger's game object (with `other`), the game object of
 // other's rigid body or else other's own (with `trigger`), other's own when it is a trigger on

@@ -10,7 +10,9 @@
 #include "Runtime/ObjectModel/MessageHandler.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Physics3DGlue/Collider.h"
+#include "Runtime/Physics3DGlue/PhysicsModule.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -166,6 +168,10 @@ void PhysicsManager::Simulate()
         std::string text = pending.message != nullptr ? pending.message : "";
         text += ' ';
         text += GetSceneHierarchyPath(pending.collider);
+        // A destroyed mesh leaves only the hierarchy part.
+        if (pending.meshInstanceID != 0)
+            if (const Mesh* mesh = dynamic_cast<const Mesh*>(PPtrDereference(pending.meshInstanceID)))
+                text += MeshDescriptionForMessage(*mesh);
         const int context = pending.collider != nullptr ? pending.collider->GetInstanceID() : 0;
         pending.Unlink();
         ErrorStringObject(text.c_str(), context);

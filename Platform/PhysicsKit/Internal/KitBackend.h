@@ -107,6 +107,8 @@ struct PxSceneBackend : public btOverlapFilterCallback, public KitPairListener
     btDiscreteDynamicsWorld world;
 
     std::vector<PxRigidActor*> actors;
+    // Set when poses moved since Bullet last computed the bounds the queries traverse.
+    bool queryBoundsDirty = false;
     mutable std::map<std::pair<uint64_t, uint64_t>, KitPairState> pairs;
     PxSimulationEventCallback* callback = nullptr;
 

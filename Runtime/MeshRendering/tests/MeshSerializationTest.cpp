@@ -1,6 +1,7 @@
 #include "Runtime/MeshRendering/CompressedMesh.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/tests/MeshTestSupport.h"
+#include "Runtime/MeshRendering/tests/NullPhysicsModule.h"
 #include "Runtime/ObjectModel/CloneObject.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
@@ -183,7 +184,7 @@ TEST(MeshSerializationTest, OldChannelArraysAndStripFlag)
     EXPECT_EQ(mesh->GetSubMeshFull(0).topology, kPrimitiveTriangleStrip);
 }
 
-class CookingPhysics : public IPhysics
+class CookingPhysics : public NullPhysicsModule
 {
 public:
     PhysicsMesh* CreatePhysicsMesh(IPhysicsMeshSource&, int32_t kind, const Matrix4x4f&, int32_t) override

@@ -1,4 +1,5 @@
 #include "Runtime/MeshRendering/SharedMeshPhysicsData.h"
+#include "Runtime/MeshRendering/tests/NullPhysicsModule.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 
@@ -9,7 +10,7 @@
 namespace
 {
 // Hands out distinct handles in call order, or null while m_Fail is set.
-class FakePhysics : public IPhysics
+class FakePhysics : public NullPhysicsModule
 {
 public:
     struct Call

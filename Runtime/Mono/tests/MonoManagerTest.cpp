@@ -210,8 +210,9 @@ TEST_F(MonoManagerTest, EngineAssemblyLoadsTheCommonTableWithoutLookUpErrors)
     EXPECT_NE(nullptr, common.stackTraceUtility_ExtractStackTrace.method);
     EXPECT_NE(nullptr, common.iEnumerator_MoveNext.method);
     EXPECT_EQ(common.event, common.guiEvent);
-    // Optional entries the engine assembly does not have stay null.
-    EXPECT_EQ(nullptr, common.raycastHit);
+    // An optional entry the engine assembly has is found; those it does not have stay null.
+    EXPECT_EQ(EngineClass("OrvexEngine", "RaycastHit"), common.raycastHit);
+    EXPECT_NE(nullptr, common.raycastHit);
     EXPECT_EQ(nullptr, common.adBannerView_FireBannerWasClicked.method);
 
     // The runtime services now ask this manager.
