@@ -35,11 +35,18 @@ constexpr int kExtrapolate = 2;
 // The list holds the records' first members.
 static_assert(std::is_standard_layout_v<RigidbodyInterpolationRecord>);
 
-// Runs last in the kit's step: the main thread waits for it, executing jobs meanwhile.
+// Runs last in the kit's step: the main thread waits for it, executing jobs meanwhile. Done is
+// signalled from release, which the dispatcher calls after run: the worker still writes the task
+// in release, and the next step's Prepare must not overlap that.
 class CompletionTask : public PxLightCpuTask
 {
 public:
-    void run() override { m_Done.store(1, std::memory_order_release); }
+    void run() override {}
+    void release() override
+    {
+        PxLightCpuTask::release();
+        m_Done.store(1, std::memory_order_release);
+    }
     const char* getName() const override { return "Completion Task"; }
 
     void Prepare(PxScene& scene)
