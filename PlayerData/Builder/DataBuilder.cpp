@@ -49,6 +49,7 @@
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
+#include "Runtime/Physics3DGlue/PhysicsModule.h"
 #include "Runtime/ShadersAndMaterials/ParserShader.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderErrors.h"
@@ -799,12 +800,30 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
             // among them) are in; then the mesh's own bytes, read back as a load reads them.
             const JsonValue* shape = source.make->Find("shape");
             const JsonValue* size = source.make->Find("size");
+            // Optional: "triangles" or "convex", baked with the physics kit's cooker into the
+            // mesh's baked collision fields, so that the player loads it without cooking.
+            const JsonValue* collision = source.make->Find("collision");
+            const bool collisionValid = collision == nullptr || (collision->IsString() && (collision->AsString() == "triangles" ||
+                                                                                           collision->AsString() == "convex"));
             if (shape == nullptr || !shape->IsString() || size == nullptr || !size->IsArray() || size->Size() != 3 ||
-                source.make->Size() != 2 || !(*size)[0].IsNumber() || !(*size)[1].IsNumber() || !(*size)[2].IsNumber())
-                return Fail(error, sourceName, "\"make\" is {\"shape\": name, \"size\": [x, y, z]}");
+                source.make->Size() != (collision != nullptr ? 3u : 2u) || !collisionValid || !(*size)[0].IsNumber() ||
+                !(*size)[1].IsNumber() || !(*size)[2].IsNumber())
+                return Fail(error, sourceName,
+                            "\"make\" is {\"shape\": name, \"size\": [x, y, z]} with an optional \"collision\": "
+                            "\"triangles\" or \"convex\"");
             const Vector3f extent(float((*size)[0].AsDouble()), float((*size)[1].AsDouble()), float((*size)[2].AsDouble()));
-            if (!MakeMeshShape(*static_cast<Mesh*>(source.object), shape->AsString(), extent, why))
+            auto& mesh = *static_cast<Mesh*>(source.object);
+            if (!MakeMeshShape(mesh, shape->AsString(), extent, why))
                 return Fail(error, sourceName, why);
+            if (collision != nullptr)
+            {
+                const bool convex = collision->AsString() == "convex";
+                std::vector<uint8_t> baked;
+                if (!BakeCollisionMesh(mesh, convex, baked))
+                    return Fail(error, sourceName, source.name + ": its collision mesh does not cook");
+                mesh.SetBakedCollisionMeshes(convex ? baked : std::vector<uint8_t>(),
+                                             convex ? std::vector<uint8_t>() : baked);
+            }
             source.bytes = WriteObject(*source.object);
             const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
             if (made != source.bytes.size())
@@ -876,6 +895,13 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         // Later reads resolve the script to this fresh one: it finds its class as a load would.
         if (source.classID == MonoScript::kClassID)
             static_cast<MonoScript*>(fresh)->Rebuild();
+        // A mesh hands its baked collision bytes to physics when read and keeps none: give the
+        // fresh one the baked bytes again so that the rest of it is compared.
+        if (source.classID == Mesh::kClassID)
+        {
+            const auto& baked = *static_cast<Mesh*>(source.object);
+            static_cast<Mesh*>(fresh)->SetBakedCollisionMeshes(baked.GetBakedConvexToWrite(), baked.GetBakedTriangleToWrite());
+        }
         if (WriteObject(*fresh) != WriteObject(*source.object))
             return Fail(error, sourceName, ClassNameOfID(source.classID) + " reads back different values");
     }

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CompressedMesh;
@@ -218,6 +219,15 @@ public:
     int32_t GetMaxBoneIndex() const { return m_MaxBoneIndex; }
     BlendShapeData& GetBlendShapeData() { return m_Shapes; }
     SharedMeshPhysicsData& GetPhysicsData() { return m_PhysicsData; }
+    // The physics kit's cooked bytes that writing stores in the baked collision fields (the
+    // data builder bakes them); reading hands such bytes to physics and keeps none.
+    void SetBakedCollisionMeshes(std::vector<uint8_t> convex, std::vector<uint8_t> triangle)
+    {
+        m_BakedConvexToWrite = std::move(convex);
+        m_BakedTriangleToWrite = std::move(triangle);
+    }
+    const std::vector<uint8_t>& GetBakedConvexToWrite() const { return m_BakedConvexToWrite; }
+    const std::vector<uint8_t>& GetBakedTriangleToWrite() const { return m_BakedTriangleToWrite; }
 
     // Users: renderers and colliders link a node with `object` set (they get the messages);
     // intermediate renderers link one with `user` set into the second list.
@@ -274,6 +284,8 @@ private:
     int32_t m_MaxBoneIndex = -1;
     AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     SharedMeshPhysicsData m_PhysicsData;
+    std::vector<uint8_t> m_BakedConvexToWrite;
+    std::vector<uint8_t> m_BakedTriangleToWrite;
     ObjectUserList m_ObjectUsers;
     ObjectUserList m_IntermediateUsers;
     uint8_t m_VerticesDirty = 1;

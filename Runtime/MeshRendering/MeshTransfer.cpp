@@ -252,9 +252,14 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
         transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMeshFieldFlags);
         transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMeshFieldFlags);
 
-        // The writer keeps no baked bytes: both arrays go out empty.
+        // Only bytes a builder baked go out; a loaded mesh keeps none, so it writes both empty.
         std::vector<uint8_t> bakedConvex;
         std::vector<uint8_t> bakedTriangle;
+        if (writing)
+        {
+            bakedConvex = m_BakedConvexToWrite;
+            bakedTriangle = m_BakedTriangleToWrite;
+        }
         transfer.Transfer(bakedConvex, "m_BakedConvexCollisionMesh", kMeshFieldFlags);
         transfer.Align();
         transfer.Transfer(bakedTriangle, "m_BakedTriangleCollisionMesh", kMeshFieldFlags);

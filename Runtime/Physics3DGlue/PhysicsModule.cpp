@@ -1,5 +1,6 @@
 #include "Runtime/Physics3DGlue/PhysicsModule.h"
 
+#include "Platform/PhysicsKit/PxFoundation.h"
 #include "Platform/PhysicsKit/PxMesh.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Runtime/MeshRendering/Mesh.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Physics3DGlue/CollisionToScript.h"
 #include "Runtime/Physics3DGlue/MemoryStream.h"
 #include "Runtime/Physics3DGlue/MeshCollider.h"
+#include "Runtime/Physics3DGlue/PhysicsKitServices.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -19,10 +21,12 @@
 #include "Runtime/PlatformServices/StringUtility.h"
 #include "Runtime/PlatformServices/WeldVertices.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace
 {
+std::atomic<uint32_t> s_CookCount{0};
 // Transform flag of a mirrored scale (negative determinant): the triangles' winding turns over.
 constexpr int32_t kMirroredScaleFlag = 4;
 
@@ -112,10 +116,11 @@ bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& vertice
     return true;
 }
 
-bool PhysicsModule::CookMeshToStream(Mesh& mesh, bool convex, const Matrix4x4f& matrix, int32_t transformFlags,
-                                     PxOutputStream& stream)
+namespace
 {
-    PxCooking* cooking = GetPhysicsCooking();
+bool CookWith(PxCooking* cooking, Mesh& mesh, bool convex, const Matrix4x4f& matrix, int32_t transformFlags,
+              PxOutputStream& stream)
+{
     if (cooking == nullptr)
         return false;
     dynamic_array<Vector3f> vertices(kMemPhysics);
@@ -146,6 +151,41 @@ bool PhysicsModule::CookMeshToStream(Mesh& mesh, bool convex, const Matrix4x4f& 
     desc.flags = PxMeshFlag::e16_BIT_INDICES | ((transformFlags & kMirroredScaleFlag) != 0 ? PxMeshFlag::eFLIPNORMALS : 0u);
     return cooking->cookTriangleMesh(desc, stream);
 }
+} // namespace
+
+bool PhysicsModule::CookMeshToStream(Mesh& mesh, bool convex, const Matrix4x4f& matrix, int32_t transformFlags,
+                                     PxOutputStream& stream)
+{
+    return CookWith(GetPhysicsCooking(), mesh, convex, matrix, transformFlags, stream);
+}
+
+bool BakeCollisionMesh(Mesh& mesh, bool convex, std::vector<uint8_t>& out)
+{
+    out.clear();
+    PxCooking* cooking = GetPhysicsCooking();
+    PxFoundation* ownFoundation = nullptr;
+    PxCooking* ownCooking = nullptr;
+    if (cooking == nullptr)
+    {
+        // The builder runs no physics: a foundation and cooking object of its own for the bake.
+        PxFoundation* foundation = PxGetFoundation();
+        if (foundation == nullptr)
+            foundation = ownFoundation = PxCreateFoundation(PX_PHYSICS_VERSION, GetPhysicsAllocator(), GetPhysicsErrorStream());
+        if (foundation != nullptr)
+            cooking = ownCooking = PxCreateCooking(PX_PHYSICS_VERSION, *foundation, PxCookingParams(PxTolerancesScale()));
+    }
+    MemoryStream stream(nullptr, 0);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    const bool cooked = CookWith(cooking, mesh, convex, identity, 0, stream);
+    if (cooked)
+        out.assign(stream.GetData(), stream.GetData() + stream.GetWrittenSize());
+    if (ownCooking != nullptr)
+        ownCooking->release();
+    if (ownFoundation != nullptr)
+        ownFoundation->release();
+    return cooked;
+}
 
 PhysicsMesh* PhysicsModule::CreatePhysicsMesh(IPhysicsMeshSource& source, int32_t kind, const Matrix4x4f& matrix,
                                               int32_t transformFlags)
@@ -153,11 +193,17 @@ PhysicsMesh* PhysicsModule::CreatePhysicsMesh(IPhysicsMeshSource& source, int32_
     Mesh* mesh = AsMesh(source);
     if (mesh == nullptr)
         return nullptr;
+    s_CookCount.fetch_add(1, std::memory_order_relaxed);
     MemoryStream stream(nullptr, 0);
     const bool convex = kind == kPhysicsConvexMesh;
     if (!CookMeshToStream(*mesh, convex, matrix, transformFlags, stream))
         return nullptr;
     return CreatePhysicsMeshFromBaked(kind, stream.GetData(), stream.GetWrittenSize());
+}
+
+uint32_t PhysicsModule::GetCookCount()
+{
+    return s_CookCount.load(std::memory_order_relaxed);
 }
 
 bool PhysicsModule::CookMeshToBytes(IPhysicsMeshSource& source, int32_t kind, int32_t targetPlatform,

@@ -40,6 +40,8 @@ public:
     // not started). Non-zero flags transform the vertices by the matrix; flag 4 flips normals.
     static bool CookMeshToStream(Mesh& mesh, bool convex, const Matrix4x4f& matrix, int32_t transformFlags,
                                  PxOutputStream& stream);
+    // How many meshes were cooked into kit meshes since start (tests see whether loading cooked).
+    static uint32_t GetCookCount();
 };
 
 // The collision data of a mesh: welded positions, triangle indices over them, and for every vertex
@@ -48,6 +50,10 @@ public:
 // topology other than triangles and strips.
 bool ExtractCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& vertices, dynamic_array<uint16_t>& indices,
                               dynamic_array<uint16_t>& vertexMap);
+// The cooked bytes of the mesh's triangles or hull as stored in its baked collision fields, made
+// with the running kit's cooking object or, without one, a cooking object of its own (the data
+// builder's case). False, with an empty array, when the mesh does not extract or cook.
+bool BakeCollisionMesh(Mesh& mesh, bool convex, std::vector<uint8_t>& out);
 // The mesh part of a collision message: ", Mesh asset path \"\" Mesh name \"<name>\"".
 std::string MeshDescriptionForMessage(const Mesh& mesh);
 

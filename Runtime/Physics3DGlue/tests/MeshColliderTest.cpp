@@ -215,4 +215,41 @@ TEST_F(MeshColliderTest, AFlattenedBakeWarnsAndKeepsTheShape)
     EXPECT_NE(collider.GetShape(), nullptr);
     EXPECT_GE(CountLogged("Setting scale failed, ignoring request. Please check all scaling axes are non-zero."), 1);
 }
+TEST_F(MeshColliderTest, ALoadedConcaveTriggerWaitsWithItsMessage)
+{
+    GameObject& holder = MakeGameObject("Ramp");
+    MeshCollider& collider = AddMeshCollider(holder);
+    // As loading writes it: the base setter, past the collider's own refusal.
+    collider.Collider::SetIsTrigger(true);
+    ActivateObject(holder);
+    EXPECT_EQ(collider.GetShape(), nullptr);
+    SceneTest::Logged().clear();
+    m_ColliderManager->Simulate();
+    EXPECT_EQ(CountLogged("Non-convex MeshCollider cannot be used as a trigger in Orvex 5.\nIf you want to use this mesh as "
+                          "a trigger you have to make the MeshCollider convex. Scene hierarchy path \"Ramp\", Mesh asset "
+                          "path \"\" Mesh name \"Ramp\""),
+              1);
+}
+
+TEST_F(MeshColliderTest, ABakedColliderBakesAgainWhenItsScaleChanges)
+{
+    GameObject& parent = MakeGameObject("Parent");
+    parent.GetComponent<Transform>().SetLocalScale(Vector3f(1, 2, 1));
+    GameObject& holder = MakeGameObject("Child");
+    Attach(holder, parent);
+    holder.SetActiveInternal(true);
+    holder.GetComponent<Transform>().SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.7853982f));
+    MeshCollider& collider = AddMeshCollider(holder);
+    ActivateObject(parent);
+    PxTriangleMeshGeometry before;
+    ASSERT_TRUE(collider.GetShape() != nullptr && collider.GetShape()->getTriangleMeshGeometry(before));
+    const PxBounds3 oldBounds = before.triangleMesh->getLocalBounds();
+    parent.GetComponent<Transform>().SetLocalScale(Vector3f(1, 3, 1));
+    PxTriangleMeshGeometry after;
+    ASSERT_TRUE(collider.GetShape()->getTriangleMeshGeometry(after));
+    EXPECT_FALSE(collider.UsesSharedMesh());
+    // The new bake is taller; the old one is released (the fixture checks the kit's live count).
+    EXPECT_GT(after.triangleMesh->getLocalBounds().maximum.y - after.triangleMesh->getLocalBounds().minimum.y,
+              oldBounds.maximum.y - oldBounds.minimum.y);
+}
 } // namespace

@@ -1,8 +1,9 @@
 // The sample's first scene as the player loads it: the built "mainData" and "sharedassets0.assets"
 // read back, the physics manager started from its settings, then the scene's objects through the
 // after-load queue in the level load's order. The kit scene then holds the ground, the crate, the
-// drop floor and the pickup zone (a trigger) as static actors and the drop box as the one dynamic
-// actor, where the data puts them.
+// drop floor, the pickup zone (a trigger) and the ramp (its mesh's baked triangles, so nothing is
+// cooked at load) as static actors and the drop box as the one dynamic actor, where the data puts
+// them.
 #include "Runtime/Physics3DGlue/tests/PhysicsTestSupport.h"
 
 #include "PlayerData/Builder/DataBuilder.h"
@@ -12,7 +13,12 @@
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Platform/PhysicsKit/PxMesh.h"
+#include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/Physics3DGlue/BoxCollider.h"
+#include "Runtime/Physics3DGlue/MeshCollider.h"
+#include "Runtime/Physics3DGlue/PhysicsModule.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +66,7 @@ class SampleSceneTest : public PhysicsKitTest
 {
 };
 
-TEST_F(SampleSceneTest, FirstSceneGetsFourStaticActorsAndOneDynamicAtTheirPoses)
+TEST_F(SampleSceneTest, FirstSceneGetsFiveStaticActorsAndOneDynamicAtTheirPoses)
 {
     EnsureDataBuilderClassesRegistered();
     const std::vector<UInt8> sharedBytes = BuildSampleFile("sharedassets0.assets.json");
@@ -71,6 +77,8 @@ TEST_F(SampleSceneTest, FirstSceneGetsFourStaticActorsAndOneDynamicAtTheirPoses)
     m_Log = std::make_unique<PhysicsLogCapture>();
     StartKit();
     SetManagerPtrByIndex(kManagerIndexPhysicsManager, nullptr);
+    CreatePhysicsModule();
+    const uint32_t cookedBefore = PhysicsModule::GetCookCount();
     {
         LoadedFile shared(sharedBytes);
         ASSERT_TRUE(shared.Ok());
@@ -107,7 +115,7 @@ TEST_F(SampleSceneTest, FirstSceneGetsFourStaticActorsAndOneDynamicAtTheirPoses)
 
         PxScene* scene = GetPhysicsScene();
         ASSERT_NE(scene, nullptr);
-        EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC), 4u);
+        EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC), 5u);
         EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 1u);
 
         // Static actors sit at their box's centre in the world, the body at its Transform.
@@ -153,14 +161,32 @@ TEST_F(SampleSceneTest, FirstSceneGetsFourStaticActorsAndOneDynamicAtTheirPoses)
         EXPECT_NE(surface->GetKitMaterial(), nullptr);
         EXPECT_FLOAT_EQ(surface->GetKitMaterial()->getDynamicFriction(), 0.4f);
 
+        // The ramp collides through the triangles baked into its mesh: shared, never cooked here.
+        MeshCollider* ramp = nullptr;
+        for (GameObject* gameObject : gameObjects)
+            if (std::string(gameObject->GetName()) == "Ramp")
+                ramp = gameObject->QueryComponent<MeshCollider>();
+        ASSERT_NE(ramp, nullptr);
+        ASSERT_NE(ramp->GetShape(), nullptr);
+        EXPECT_TRUE(ramp->UsesSharedMesh());
+        auto* rampMesh = dynamic_cast<Mesh*>(shared.At(1001));
+        ASSERT_NE(rampMesh, nullptr);
+        PxTriangleMeshGeometry rampGeometry;
+        ASSERT_TRUE(ramp->GetShape()->getTriangleMeshGeometry(rampGeometry));
+        EXPECT_EQ(rampGeometry.triangleMesh, ToKitTriangleMesh(rampMesh->GetPhysicsData().triangleMesh));
+        EXPECT_EQ(PhysicsModule::GetCookCount(), cookedBefore);
+
         // Shapes and actors go before the files free their objects (which runs no destroy step).
         for (GameObject* gameObject : gameObjects)
             gameObject->Deactivate(0);
         for (Rigidbody* body : bodies)
             body->PrepareForDestroy();
+        // The mesh's kit meshes go with its destroy step.
+        rampMesh->PrepareForDestroy();
         EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC), 0u);
         EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 0u);
         SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Manager);
     }
+    DestroyPhysicsModule();
 }
 } // namespace
