@@ -33,6 +33,25 @@ bool Finite(const PxVec3& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+// The descriptor's points, each finite; false (with the kit error naming the cook) at the first
+// that is not.
+bool GatherFinitePoints(const PxVec3* source, uint32_t stride, uint32_t count, const char* cook,
+                        std::vector<PxVec3>& points)
+{
+    points.clear();
+    points.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        points.push_back(PointAt(source, stride, i));
+        if (!Finite(points.back()))
+        {
+            PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxCooking::%s: point %u is not finite", cook, i);
+            return false;
+        }
+    }
+    return true;
+}
+
 PxVec3 Sub(const PxVec3& a, const PxVec3& b) { return PxVec3(a.x - b.x, a.y - b.y, a.z - b.z); }
 PxVec3 Cross(const PxVec3& a, const PxVec3& b) { return PxVec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); }
 float Dot(const PxVec3& a, const PxVec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -216,16 +235,8 @@ bool PxCooking::cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& str
         return false;
     }
     std::vector<PxVec3> points;
-    points.reserve(desc.pointCount);
-    for (uint32_t i = 0; i < desc.pointCount; ++i)
-    {
-        points.push_back(PointAt(desc.points, desc.pointStride, i));
-        if (!Finite(points.back()))
-        {
-            PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxCooking::cookConvexMesh: point %u is not finite", i);
-            return false;
-        }
-    }
+    if (!GatherFinitePoints(desc.points, desc.pointStride, desc.pointCount, "cookConvexMesh", points))
+        return false;
     Hull hull;
     if (!ComputeHull(points, limit, hull))
     {
@@ -255,16 +266,8 @@ bool PxCooking::cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream&
         return false;
     }
     std::vector<PxVec3> points;
-    points.reserve(desc.pointCount);
-    for (uint32_t i = 0; i < desc.pointCount; ++i)
-    {
-        points.push_back(PointAt(desc.points, desc.pointStride, i));
-        if (!Finite(points.back()))
-        {
-            PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxCooking::cookTriangleMesh: point %u is not finite", i);
-            return false;
-        }
-    }
+    if (!GatherFinitePoints(desc.points, desc.pointStride, desc.pointCount, "cookTriangleMesh", points))
+        return false;
     const bool flip = (desc.flags & PxMeshFlag::eFLIPNORMALS) != 0;
     std::vector<uint32_t> triangles;
     std::vector<uint32_t> remap;

@@ -11,26 +11,6 @@
 
 namespace
 {
-class CookTestStream : public PxOutputStream, public PxInputStream
-{
-public:
-    uint32_t write(const void* source, uint32_t count) override
-    {
-        const auto* bytes = static_cast<const unsigned char*>(source);
-        data.insert(data.end(), bytes, bytes + count);
-        return count;
-    }
-    uint32_t read(void* destination, uint32_t count) override
-    {
-        const uint32_t n = std::min<uint32_t>(count, uint32_t(data.size() - at));
-        std::memcpy(destination, data.data() + at, n);
-        at += n;
-        return n;
-    }
-    std::vector<unsigned char> data;
-    size_t at = 0;
-};
-
 class KitCookingTest : public ::testing::Test
 {
 protected:
@@ -55,7 +35,7 @@ protected:
         desc.triangles16 = indices.data();
         desc.triangleCount = uint32_t(indices.size() / 3);
         desc.flags = flags | PxMeshFlag::e16_BIT_INDICES;
-        CookTestStream stream;
+        KitTestByteStream stream;
         if (!cooking->cookTriangleMesh(desc, stream))
             return nullptr;
         return kit.physics->createTriangleMesh(stream);
@@ -69,7 +49,7 @@ protected:
         desc.pointCount = 4;
         desc.triangles = triangles;
         desc.triangleCount = 2;
-        CookTestStream stream;
+        KitTestByteStream stream;
         EXPECT_TRUE(cooking->cookTriangleMesh(desc, stream));
         return stream.data;
     }
@@ -82,7 +62,7 @@ protected:
         desc.points = points.data();
         desc.pointCount = 8;
         desc.flags = PxConvexFlag::eCOMPUTE_CONVEX;
-        CookTestStream stream;
+        KitTestByteStream stream;
         EXPECT_TRUE(cooking->cookConvexMesh(desc, stream));
         return stream.data;
     }
@@ -128,7 +108,7 @@ TEST_F(KitCookingTest, AnIndexAtThePointCountFailsWithInvalidParameter)
 TEST_F(KitCookingTest, HullKeepsItsCornersAndAtMost256Vertices)
 {
     std::vector<unsigned char> cube = CookedCube();
-    CookTestStream in;
+    KitTestByteStream in;
     in.data = cube;
     PxConvexMesh* hull = kit.physics->createConvexMesh(in);
     ASSERT_NE(hull, nullptr);
@@ -148,7 +128,7 @@ TEST_F(KitCookingTest, HullKeepsItsCornersAndAtMost256Vertices)
     desc.points = sphere.data();
     desc.pointCount = uint32_t(sphere.size());
     desc.flags = PxConvexFlag::eCOMPUTE_CONVEX;
-    CookTestStream stream;
+    KitTestByteStream stream;
     ASSERT_TRUE(cooking->cookConvexMesh(desc, stream));
     hull = kit.physics->createConvexMesh(stream);
     ASSERT_NE(hull, nullptr);
@@ -166,7 +146,7 @@ TEST_F(KitCookingTest, CoplanarPointsMakeNoHull)
     desc.points = flat;
     desc.pointCount = 5;
     desc.flags = PxConvexFlag::eCOMPUTE_CONVEX;
-    CookTestStream stream;
+    KitTestByteStream stream;
     EXPECT_FALSE(cooking->cookConvexMesh(desc, stream));
     EXPECT_TRUE(stream.data.empty());
     EXPECT_TRUE(HasError(PxErrorCode::eINVALID_PARAMETER));
@@ -206,7 +186,7 @@ TEST_F(KitCookingTest, BadCookedBytesGiveNullAndInvalidParameter)
     {
         SCOPED_TRACE(c.name);
         kit.errors.entries.clear();
-        CookTestStream in;
+        KitTestByteStream in;
         in.data = c.convex ? CookedCube() : CookedQuad();
         c.spoil(in.data);
         if (c.convex)

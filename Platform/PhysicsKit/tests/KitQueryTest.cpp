@@ -51,26 +51,6 @@ public:
     std::vector<const PxShape*> all;
 };
 
-class KitQueryTestStream : public PxOutputStream, public PxInputStream
-{
-public:
-    uint32_t write(const void* source, uint32_t count) override
-    {
-        const auto* bytes = static_cast<const unsigned char*>(source);
-        data.insert(data.end(), bytes, bytes + count);
-        return count;
-    }
-    uint32_t read(void* destination, uint32_t count) override
-    {
-        const uint32_t n = std::min<uint32_t>(count, uint32_t(data.size() - at));
-        std::memcpy(destination, data.data() + at, n);
-        at += n;
-        return n;
-    }
-    std::vector<unsigned char> data;
-    size_t at = 0;
-};
-
 const PxQueryFilterData kKitQueryEverything(PxFilterData(), PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC |
                                                                 PxQueryFlag::ePREFILTER);
 } // namespace
@@ -196,7 +176,7 @@ TEST_F(KitQueryTest, ConvexHullSeenFromInsideIsNotAHitFurtherOn)
     desc.points = corners;
     desc.pointCount = 8;
     // Cooked, so that the hull knows its faces.
-    KitQueryTestStream stream;
+    KitTestByteStream stream;
     ASSERT_TRUE(cooking->cookConvexMesh(desc, stream));
     PxConvexMesh* hull = kit.physics->createConvexMesh(stream);
     ASSERT_NE(hull, nullptr);

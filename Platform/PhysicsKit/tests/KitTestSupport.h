@@ -4,12 +4,15 @@
 
 #include "Platform/PhysicsKit/PxActor.h"
 #include "Platform/PhysicsKit/PxFoundation.h"
+#include "Platform/PhysicsKit/PxMesh.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxTask.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -79,6 +82,27 @@ public:
 // Keeps every pair; triggers report found and lost, solids every touch event.
 PxFilterFlags KitTestFilterShader(PxFilterObjectAttributes a0, PxFilterData d0, PxFilterObjectAttributes a1,
                                   PxFilterData d1, PxPairFlags& flags, const void*, uint32_t);
+
+// Cooked bytes written and read back in memory.
+class KitTestByteStream : public PxOutputStream, public PxInputStream
+{
+public:
+    uint32_t write(const void* source, uint32_t count) override
+    {
+        const auto* bytes = static_cast<const unsigned char*>(source);
+        data.insert(data.end(), bytes, bytes + count);
+        return count;
+    }
+    uint32_t read(void* destination, uint32_t count) override
+    {
+        const uint32_t n = std::min<uint32_t>(count, uint32_t(data.size() - at));
+        std::memcpy(destination, data.data() + at, n);
+        at += n;
+        return n;
+    }
+    std::vector<unsigned char> data;
+    size_t at = 0;
+};
 
 class KitTestContext
 {
