@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/bench/LightingBenchClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,14 +20,7 @@ struct BenchLights
 {
     BenchLights()
     {
-        static const bool registered = [] {
-            ObjectRegistryStaticInitialize();
-            RegisterBuildClasses();
-            RegisterAllClasses();
-            RegisterAllClassesAndMessages();
-            return true;
-        }();
-        (void)registered;
+        EnsureLightingBenchClasses();
         for (int i = 0; i < kBenchLightCount; ++i)
         {
             GameObject* gameObject = CreateGameObject("Bench Light", 1, 0, "Transform", "Light", nullptr);

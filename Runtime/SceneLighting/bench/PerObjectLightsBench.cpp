@@ -13,6 +13,7 @@
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/PerObjectLights.h"
+#include "Runtime/SceneLighting/bench/LightingBenchClasses.h"
 #include "Runtime/SceneLighting/tests/ObjectLightsTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -32,14 +33,7 @@ struct PerObjectLightsBenchScene
 {
     PerObjectLightsBenchScene()
     {
-        static const bool registered = [] {
-            ObjectRegistryStaticInitialize();
-            RegisterBuildClasses();
-            RegisterAllClasses();
-            RegisterAllClassesAndMessages();
-            return true;
-        }();
-        (void)registered;
+        EnsureLightingBenchClasses();
         // Two directional lights, then spot and point lights over a 100 x 100 field of renderers.
         std::vector<Light*> spots, points, directionals;
         for (int i = 0; i < kObjectLightsBenchLights; ++i)
