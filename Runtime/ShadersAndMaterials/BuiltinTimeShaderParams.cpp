@@ -65,8 +65,8 @@ void WriteBuiltinTimeShaderParams(const BuiltinTimeInputs& inputs, BuiltinShader
         linear ? Vector4f(0.214041144f, 0.214041144f, 0.214041144f, 0.5f) : Vector4f(0.5f, 0.5f, 0.5f, 0.5f);
     builtins.GetVector(kShaderVecColorSpaceDouble) =
         linear ? Vector4f(4.59479380f, 4.59479380f, 4.59479380f, 2.0f) : Vector4f(2.0f, 2.0f, 2.0f, 2.0f);
-    const float spec = linear ? kDielectricSpecLinear : kDielectricSpecGamma;
-    builtins.GetVector(kShaderVecColorSpaceDielectricSpec) = Vector4f(spec, spec, spec, 1.0f - spec);
+    const float dielectric = linear ? kDielectricSpecLinear : kDielectricSpecGamma;
+    builtins.GetVector(kShaderVecColorSpaceDielectricSpec) = Vector4f(dielectric, dielectric, dielectric, 1.0f - dielectric);
     builtins.GetVector(kShaderVecColorSpaceLuminance) = linear
                                                             ? Vector4f(0.0396819152f, 0.458021790f, 0.00609653955f, 1.0f)
                                                             : Vector4f(0.22f, 0.707f, 0.071f, 0.0f);
