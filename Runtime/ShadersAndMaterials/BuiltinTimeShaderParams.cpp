@@ -66,10 +66,11 @@ void WriteBuiltinTimeShaderParams(const BuiltinTimeInputs& inputs, BuiltinShader
     builtins.GetVector(kShaderVecColorSpaceDouble) =
         linear ? Vector4f(4.59479380f, 4.59479380f, 4.59479380f, 2.0f) : Vector4f(2.0f, 2.0f, 2.0f, 2.0f);
     const float dielectric = linear ? kDielectricSpecLinear : kDielectricSpecGamma;
-    builtins.GetVector(kShaderVecColorSpaceDielectricSpec) = Vector4f(dielectric, dielectric, dielectric, 1.0f - dielectric);
-    builtins.GetVector(kShaderVecColorSpaceLuminance) = linear
-                                                            ? Vector4f(0.0396819152f, 0.458021790f, 0.00609653955f, 1.0f)
-                                                            : Vector4f(0.22f, 0.707f, 0.071f, 0.0f);
+    builtins.GetVector(kShaderVecColorSpaceDielectricSpec) =
+        Vector4f(dielectric, dielectric, dielectric, 1.0f - dielectric);
+    builtins.GetVector(kShaderVecColorSpaceLuminance) =
+        linear ? Vector4f(0.0396819152f, 0.458021790f, 0.00609653955f, 1.0f)
+               : Vector4f(0.22f, 0.707f, 0.071f, 0.0f);
     builtins.GetVector(kShaderVecLightGammaCorrectionConsts) =
         inputs.colorSpace == 0 ? Vector4f(0.579373181f, 0.0217741616f, 97.0058670f, 0.600247920f)
                                : Vector4f(0.785398185f, 0.159154937f, 8.0f, 0.797884524f);
