@@ -184,7 +184,8 @@ TEST_F(MeshCookingTest, ASubMeshWithoutIndicesGivesItsText)
     mesh->SetSubMeshCount(2);
     EXPECT_EQ(Cook(*mesh, m_Identity, 0), nullptr);
     EXPECT_EQ(
-        PhysicsLogCapture::Count("Failed getting triangles. Submesh 1 has no indices. , Mesh asset path \"\" Mesh name \"Ramp\""),
+        PhysicsLogCapture::Count(
+            "Failed getting triangles. Submesh 1 has no indices. , Mesh asset path \"\" Mesh name \"Ramp\""),
         1);
 }
 
