@@ -211,12 +211,14 @@ Layout TypeLayout(const std::string& type, const std::map<std::string, StructInf
         if (name.compare(0, length, scalar) != 0)
             continue;
         const std::string shape = name.substr(length);
+        // A copy: clang before 16 cannot capture a structured binding (the fuzz build's compiler).
+        const size_t scalarBytes = bytes;
         auto vector = [&](size_t n) -> Layout
         {
             if (packed)
-                return Layout{n * bytes, bytes};
+                return Layout{n * scalarBytes, scalarBytes};
             const size_t slots = n == 3 ? 4 : n;
-            return Layout{slots * bytes, slots * bytes};
+            return Layout{slots * scalarBytes, slots * scalarBytes};
         };
         if (shape.empty())
             return Layout{bytes, bytes};

@@ -209,7 +209,7 @@ void PhysicsManager::InitializePhysics()
     // Installed before the kit exists; every query checks for the scene, so a failed start-up
     // answers no hit rather than reaching a missing scene.
     PhysXRaycast::Install();
-    RegisterPhysicsQueryInternalCalls();
+    RegisterPhysicsInternalCalls();
     InstallCollisionHook(true);
     PhysicsModuleState& state = ModuleState();
     // Classes may be initialised more than once in a process (tools, tests): one kit at a time.

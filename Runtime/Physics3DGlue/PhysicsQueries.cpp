@@ -6,10 +6,12 @@
 #include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
+#include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <memory>
 
@@ -57,15 +59,12 @@ struct SegmentShape
 {
     PxShape* shape;
     PxTransform pose;
-    Vector3f centre;
-    Vector3f extent;
 };
 
-bool SegmentBoxesOverlap(const Vector3f& c1, const Vector3f& e1, const Vector3f& c2, const Vector3f& e2)
-{
-    return std::fabs(c1.x - c2.x) <= e1.x + e2.x && std::fabs(c1.y - c2.y) <= e1.y + e2.y &&
-           std::fabs(c1.z - c2.z) <= e1.z + e2.z;
-}
+// The batch is read as the math core's segment records: same words, same order.
+static_assert(sizeof(SegmentCast) == sizeof(SegmentRecord) &&
+              offsetof(SegmentCast, m_Start) == offsetof(SegmentRecord, start) &&
+              offsetof(SegmentCast, m_End) == offsetof(SegmentRecord, end));
 } // namespace
 
 void ConvertRaycastHit(const PxRaycastHit& kitHit, RaycastHit& hit)
@@ -177,20 +176,16 @@ uint32_t PhysXRaycast::CastSegments(const dynamic_array<SegmentCast>& segments, 
     PxScene* scene = GetPhysicsScene();
     if (scene == nullptr || segments.empty() || out == nullptr)
         return 0;
-    Vector3f minimum = segments[0].m_Start, maximum = segments[0].m_Start;
-    for (const SegmentCast& segment : segments)
-        for (const Vector3f& p : {segment.m_Start, segment.m_End})
-        {
-            minimum = Vector3f(std::min(minimum.x, p.x), std::min(minimum.y, p.y), std::min(minimum.z, p.z));
-            maximum = Vector3f(std::max(maximum.x, p.x), std::max(maximum.y, p.y), std::max(maximum.z, p.z));
-        }
+    const MinMaxAABB bounds =
+        MinMaxAABBFromSegments(reinterpret_cast<const SegmentRecord*>(segments.data()), segments.size());
     const Vector3f margin(1e-5f, 1e-5f, 1e-5f);
-    minimum = minimum - margin;
-    maximum = maximum + margin;
+    const Vector3f minimum = bounds.m_Min - margin;
+    const Vector3f maximum = bounds.m_Max + margin;
 
     // Per batch, freed on every exit.
     auto overlapHits = std::make_unique<PxOverlapHit[]>(kMaxSegmentShapes);
     auto shapes = std::make_unique<SegmentShape[]>(kMaxSegmentShapes);
+    auto shapeBoxes = std::make_unique<AABB[]>(kMaxSegmentShapes);
 
     CastFilter filter(PxQueryHitType::eTOUCH, nullptr, layerMask, false);
     PxOverlapBuffer overlap(overlapHits.get(), kMaxSegmentShapes);
@@ -204,12 +199,14 @@ uint32_t PhysXRaycast::CastSegments(const dynamic_array<SegmentCast>& segments, 
     auto addShape = [&](const PxOverlapHit& hit) {
         if (hit.shape == nullptr || shapeCount >= kMaxSegmentShapes)
             return;
-        SegmentShape& s = shapes[shapeCount++];
+        SegmentShape& s = shapes[shapeCount];
         s.shape = hit.shape;
         s.pose = PxShapeExt::getGlobalPose(*hit.shape);
-        const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(hit.shape->getGeometry(), s.pose, 1.0f);
-        s.centre = (QueryFromKit(bounds.minimum) + QueryFromKit(bounds.maximum)) * 0.5f;
-        s.extent = (QueryFromKit(bounds.maximum) - QueryFromKit(bounds.minimum)) * 0.5f + margin;
+        const PxBounds3 world = PxGeometryQuery::getWorldBounds(hit.shape->getGeometry(), s.pose, 1.0f);
+        shapeBoxes[shapeCount] =
+            AABB((QueryFromKit(world.minimum) + QueryFromKit(world.maximum)) * 0.5f,
+                 (QueryFromKit(world.maximum) - QueryFromKit(world.minimum)) * 0.5f + margin);
+        ++shapeCount;
     };
     for (uint32_t i = 0; i < overlap.nbTouches; ++i)
         addShape(overlapHits[i]);
@@ -223,25 +220,21 @@ uint32_t PhysXRaycast::CastSegments(const dynamic_array<SegmentCast>& segments, 
     {
         const Vector3f& start = segments[i].m_Start;
         const Vector3f& end = segments[i].m_End;
-        const Vector3f segmentCentre = (start + end) * 0.5f;
-        const Vector3f delta = end - start;
-        const Vector3f segmentExtent(std::fabs(delta.x) * 0.5f, std::fabs(delta.y) * 0.5f, std::fabs(delta.z) * 0.5f);
-        bool any = false;
-        for (uint32_t s = 0; s < shapeCount && !any; ++s)
-            any = SegmentBoxesOverlap(segmentCentre, segmentExtent, shapes[s].centre, shapes[s].extent);
-        if (!any)
+        // The segment's own box, its corners in either order.
+        if (!AnyAABBOverlaps(MinMaxAABB(start, end), shapeBoxes.get(), int(shapeCount)))
             continue;
+        const Vector3f delta = end - start;
         const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
         if (length <= 1e-6f)
             continue;
         const Vector3f direction = delta / length;
-        const Vector3f rayExtent = segmentExtent + margin;
+        const AABB rayBox((start + end) * 0.5f, Abs(delta * 0.5f) + margin);
         float best = std::numeric_limits<float>::infinity();
         SegmentCastHit result{};
         for (uint32_t s = 0; s < shapeCount; ++s)
         {
             // Boxes that only touch count: the margins above keep grazing hits.
-            if (!SegmentBoxesOverlap(segmentCentre, rayExtent, shapes[s].centre, shapes[s].extent))
+            if (!IntersectAABBAABBInclusive(rayBox, shapeBoxes[s]))
                 continue;
             PxRaycastHit hit;
             if (PxGeometryQuery::raycast(QueryToKit(start), QueryToKit(direction), shapes[s].shape->getGeometry(),

@@ -252,4 +252,29 @@ TEST_F(MeshColliderTest, ABakedColliderBakesAgainWhenItsScaleChanges)
     EXPECT_GT(after.triangleMesh->getLocalBounds().maximum.y - after.triangleMesh->getLocalBounds().minimum.y,
               oldBounds.maximum.y - oldBounds.minimum.y);
 }
+
+TEST_F(MeshColliderTest, AnEditedMeshCooksPerCollider)
+{
+    GameObject& first = MakeGameObject("First");
+    MeshCollider& shared = AddMeshCollider(first);
+    ActivateObject(first);
+    ASSERT_NE(shared.GetShape(), nullptr);
+    EXPECT_TRUE(shared.UsesSharedMesh());
+    PhysicsMesh* sharedMesh = m_Mesh->GetPhysicsData().triangleMesh;
+    ASSERT_NE(sharedMesh, nullptr);
+
+    // Twice as tall after its collision data was built.
+    const Vector3f taller[] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 2, 0}};
+    m_Mesh->SetVertices(taller, 4);
+    GameObject& second = MakeGameObject("Second");
+    MeshCollider& edited = AddMeshCollider(second);
+    ActivateObject(second);
+    PxTriangleMeshGeometry geometry;
+    ASSERT_TRUE(edited.GetShape() != nullptr && edited.GetShape()->getTriangleMeshGeometry(geometry));
+    EXPECT_FALSE(edited.UsesSharedMesh());
+    EXPECT_NE(geometry.triangleMesh, ToKitTriangleMesh(sharedMesh));
+    EXPECT_NEAR(geometry.triangleMesh->getLocalBounds().maximum.y, 2.0f, 1e-5f);
+    // The first collider keeps the mesh's shared cooked mesh.
+    EXPECT_TRUE(shared.UsesSharedMesh());
+}
 } // namespace

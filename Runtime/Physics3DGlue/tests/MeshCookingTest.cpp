@@ -175,6 +175,20 @@ TEST_F(MeshCookingTest, UnsupportedTopologiesGiveTheirTexts)
     }
 }
 
+TEST_F(MeshCookingTest, ASubMeshWithoutIndicesGivesItsText)
+{
+    MeshTest::MeshHolder mesh;
+    mesh->SetName("Ramp");
+    SetTriangle(*mesh, {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2});
+    // The added sub-mesh starts at the end of the index buffer: nothing to read.
+    mesh->SetSubMeshCount(2);
+    EXPECT_EQ(Cook(*mesh, m_Identity, 0), nullptr);
+    EXPECT_EQ(
+        PhysicsLogCapture::Count(
+            "Failed getting triangles. Submesh 1 has no indices. , Mesh asset path \"\" Mesh name \"Ramp\""),
+        1);
+}
+
 TEST_F(MeshCookingTest, AStripCooksAndAnEmptyMeshFailsSilently)
 {
     MeshTest::MeshHolder mesh;

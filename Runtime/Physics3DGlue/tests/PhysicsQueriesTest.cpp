@@ -305,3 +305,57 @@ TEST_F(PhysicsMeshQueriesTest, FaceIdIsTheSourceTriangleAfterADroppedDegenerateO
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].m_FaceID, 1);
 }
+
+// A closed tetrahedron wound outward, under plain and mirrored scales: the mirrored ones bake their
+// own mesh with the winding turned back, so each axis face is still hit from outside (at the
+// distance to that face, not at the far face seen from inside).
+TEST_F(PhysicsMeshQueriesTest, AMirroredBakeIsHitFromOutside)
+{
+    m_Mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Mesh->Reset();
+    m_Mesh->SetName("Wedge");
+    const Vector3f points[] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+    const uint16_t triangles[] = {0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2};
+    m_Mesh->SetVertices(points, 4);
+    m_Mesh->SetIndices(0, triangles, 12, kPrimitiveTriangles, kMeshIndices16Bit);
+
+    struct MirrorCase
+    {
+        const char* name;
+        Vector3f scale;
+        bool shared;
+    };
+    const MirrorCase cases[] = {
+        {"plain", {1, 1, 1}, true},
+        {"mirrored x", {-1, 1, 1}, false},
+        {"mirrored y, stretched", {1, -2, 1}, false},
+        {"mirrored x and z", {-1, 1, -1}, false},
+    };
+    for (const MirrorCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& holder = MakeGameObject("Wedge");
+        holder.GetTransform().SetLocalScale(c.scale);
+        MeshCollider& collider = AddTo<MeshCollider>(holder);
+        collider.SetSharedMesh(PPtr<Mesh>(m_Mesh->GetInstanceID()));
+        ActivateObject(holder);
+        ASSERT_NE(collider.GetShape(), nullptr);
+        EXPECT_EQ(collider.UsesSharedMesh(), c.shared);
+        // The three faces on the axis planes; each face's outside is away from the other corners.
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            SCOPED_TRACE(axis);
+            Vector3f onFace(0.2f, 0.2f, 0.2f);
+            onFace[axis] = 0.0f;
+            const Vector3f worldOnFace(onFace.x * c.scale.x, onFace.y * c.scale.y, onFace.z * c.scale.z);
+            Vector3f inward(0, 0, 0);
+            inward[axis] = c.scale[axis] > 0.0f ? 1.0f : -1.0f;
+            RaycastHit hit{};
+            ASSERT_TRUE(m_ColliderManager->Raycast(Ray{worldOnFace - inward * 5.0f, inward}, 100.0f, hit,
+                                                   kEveryLayer));
+            EXPECT_NEAR(hit.m_Distance, 5.0f, 1e-3f);
+            EXPECT_NEAR(Dot(hit.m_Normal, inward), -1.0f, 1e-3f);
+        }
+        holder.Deactivate(0);
+    }
+}
