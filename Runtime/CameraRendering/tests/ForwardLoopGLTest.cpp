@@ -275,6 +275,10 @@ protected:
     // One frame of every camera; the device's counters for it.
     GfxDeviceStats RenderFrame()
     {
+        // The renderers made or changed since the last frame join the scene, as the player loop
+        // has them do.
+        UpdateAllRenderers();
+        m_Device->ResetFrameStats();
         m_Device->BeginFrame();
         GetRenderManager().RenderCameras();
         const GfxDeviceStats stats = m_Device->GetFrameStats();
@@ -338,7 +342,8 @@ TEST_P(ForwardLoopGLTest, ADynamicBatchOfTenBoxesLeavesThePixelsOfTenSingleDraws
 
     EXPECT_EQ(single.m_DrawCalls, 10);
     EXPECT_EQ(single.m_BatchedItems, 0);
-    EXPECT_LT(batched.m_DrawCalls, single.m_DrawCalls);
+    EXPECT_EQ(batched.m_DrawCalls, 1);
+    EXPECT_EQ(batched.m_Batches, 1);
     EXPECT_EQ(batched.m_BatchedItems, 10);
     // Something was drawn, and the batch drew it alike.
     int lit = 0, differing = 0;
