@@ -65,6 +65,10 @@ struct ForwardDrawState
 
 bool ForwardSameDrawState(const ForwardDrawState& a, const ForwardDrawState& b)
 {
+    // One object's passes share its light record, so the record alone cannot make two states
+    // equal: another pass of the same object must still be set up.
+    if (a.passType != b.passType || a.passIndex != b.passIndex || a.receivesShadows != b.receivesShadows)
+        return false;
     if (a.record == b.record && a.record != nullptr)
         return true;
     if (DrawState::Differs(a.draw, b.draw) || a.record == nullptr || b.record == nullptr)
@@ -79,7 +83,7 @@ bool ForwardSameDrawState(const ForwardDrawState& a, const ForwardDrawState& b)
     if (std::fabs(ra.lastPixelLightFade - rb.lastPixelLightFade) > 1e-6f ||
         std::fabs(ra.lastVertexLightFade - rb.lastVertexLightFade) > 1e-6f)
         return false;
-    return a.passType == b.passType && a.passIndex == b.passIndex && a.receivesShadows == b.receivesShadows;
+    return true;
 }
 
 uint32_t ForwardDistanceBucket(float distance)
