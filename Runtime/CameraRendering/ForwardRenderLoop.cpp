@@ -358,7 +358,6 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
             case kPassVertexLM:
             case kPassVertexLMRGBM:
                 device.SetWorldMatrix(identity);
-                // (The renderer's lightmaps are set here once lightmap settings exist.)
                 SetupVertexLights(record->vertexLightCount, record->GetVertexLights());
                 break;
             case kPassForwardBase:
@@ -369,6 +368,8 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
                 device.DisableLights(0);
                 break;
             }
+            // (The renderer's lightmaps are set here, for every pass type, once lightmap settings
+            // exist.)
             channels = object.material->SetPassWithShader(passIndex, object.shader, passContext, subShader);
         }
         if (channels != nullptr)
