@@ -99,11 +99,12 @@ size_t OckGetCellQueryAreaSize(const OckData& data, int extraPlaneCount);
 // Visible cells and the visible static objects of part `part` of `partCount` (static objects
 // part * S / partCount up to (part + 1) * S / partCount). Null when the area is too small or the
 // arguments are bad; the status says which.
-const OckVisibility* OckQueryStatic(const OckData& data, const OckCamera& camera, const void* gateState, int part,
-                                    int partCount, void* area, size_t areaSize, OckQueryStatus* status = nullptr);
+const OckVisibility* OckQueryStatic(const OckData& data, const OckCamera& camera, const void* gateState,
+                                    int part, int partCount, void* area, size_t areaSize,
+                                    OckQueryStatus* status = nullptr);
 // Visible cells only.
-const OckVisibility* OckQueryCells(const OckData& data, const OckCamera& camera, const void* gateState, void* area,
-                                   size_t areaSize, OckQueryStatus* status = nullptr);
+const OckVisibility* OckQueryCells(const OckData& data, const OckCamera& camera, const void* gateState,
+                                   void* area, size_t areaSize, OckQueryStatus* status = nullptr);
 
 // Static object numbers (0 .. S - 1) of the query's part, increasing. None for a cell query.
 int OckGetVisibleObjectCount(const OckVisibility& visibility);
