@@ -57,11 +57,6 @@ VisibilityBufferRecord* Record(OcclusionVisibilityBuffer* buffer)
     return reinterpret_cast<VisibilityBufferRecord*>(buffer);
 }
 
-const OckVisibility* KitVisibility(const OcclusionVisibility* visibility)
-{
-    return reinterpret_cast<const OckVisibility*>(visibility);
-}
-
 // The shadow-caster query in a workspace: one mark per prepared box.
 struct CasterQueryRecord
 {

@@ -335,10 +335,11 @@ void RendererScene::RebuildStaticMapping()
             Object* object = FindObjectInMemory(objects[size_t(k)].GetInstanceID());
             if (object != nullptr && object->IsDerivedFromClassID(Renderer::kClassID))
             {
-                const SceneHandle handle = static_cast<Renderer*>(object)->GetSceneHandle();
+                Renderer* renderer = static_cast<Renderer*>(object);
+                const SceneHandle handle = renderer->GetSceneHandle();
                 // A renderer named twice keeps its first place; the second gets an empty node.
                 if (handle >= 0 && handle < GetNodeCount() && m_Nodes[size_t(handle)].targetIndex == -1 &&
-                    m_Nodes[size_t(handle)].renderer == object)
+                    m_Nodes[size_t(handle)].renderer == static_cast<BaseRenderer*>(renderer))
                     target = handle;
             }
         }
