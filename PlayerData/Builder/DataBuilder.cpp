@@ -20,6 +20,7 @@
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
+#include "Runtime/SceneLighting/UmbraModule.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -29,6 +30,7 @@
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -136,6 +138,14 @@ public:
         SetInstanceIDRemapHook(&m_Hook);
         LoggedErrors().clear();
         SetLogCallback(&RecordLog, true);
+        // Scene settings keep their occlusion data only through the occlusion module; the build
+        // program starts no modules, and without one the data would be dropped on reading.
+        if (GetUmbraModule() == nullptr)
+        {
+            static UmbraModule buildOcclusionModule;
+            SetUmbraModule(&buildOcclusionModule);
+            m_InstalledOcclusionModule = true;
+        }
     }
     ~BuildScope()
     {
@@ -143,6 +153,8 @@ public:
         SetInstanceIDRemapHook(m_PreviousHook);
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroySingleObject(*it);
+        if (m_InstalledOcclusionModule)
+            SetUmbraModule(nullptr);
     }
     BuildScope(const BuildScope&) = delete;
     BuildScope& operator=(const BuildScope&) = delete;
@@ -154,6 +166,7 @@ private:
     BuildRemapHook m_Hook;
     InstanceIDRemapHook* m_PreviousHook;
     std::vector<Object*> m_Objects;
+    bool m_InstalledOcclusionModule = false;
 };
 
 struct SourceObject

@@ -4,10 +4,13 @@
 
 #include "PlayerData/Builder/Internal/OcclusionMaking.h"
 #include "Platform/OcclusionKit/OcclusionKit.h"
+#include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,5 +151,38 @@ TEST(OcclusionMakingTest, MalformedSourcesAreRefusedWithThePlace)
         EXPECT_FALSE(MakeSceneSettingsFields(make, &fields, made, why)) << c.make;
         EXPECT_EQ(why, c.message) << c.make;
     }
+}
+
+// Through the whole build: the scene settings' "m_PVSData" in the written file is the blob, and
+// the file reads back.
+TEST(OcclusionMakingTest, BuiltSceneSettingsCarryTheBlob)
+{
+    EnsureDataBuilderClassesRegistered();
+    const std::string source =
+        std::string(R"({ "file": "level", "objects": [
+        { "class": "SceneSettings", "pathID": 1, "make": )") +
+        kTwoRooms + R"(, "fields": { "m_PVSObjectsArray": [null], "m_PVSPortalsArray": [null] } } ] })";
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildSerializedFileFromJson(source, "level.json", {}, bytes, error)) << error;
+    LoadedFile loaded(bytes);
+    ASSERT_TRUE(loaded.Ok());
+    const char magic[] = {'O', 'C', 'K', '2'};
+    const auto at = std::search(bytes.begin(), bytes.end(), magic, magic + 4);
+    ASSERT_NE(at, bytes.end());
+    const size_t offset = size_t(at - bytes.begin());
+    ASSERT_LE(offset + 8, bytes.size());
+    const size_t size = size_t(bytes[offset + 4]) | size_t(bytes[offset + 5]) << 8 |
+                        size_t(bytes[offset + 6]) << 16 | size_t(bytes[offset + 7]) << 24;
+    ASSERT_LE(offset + size, bytes.size());
+    OckData* data = OckLoadData(bytes.data() + offset, size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(OckGetPortalUserNumber(*data, 0), 1);
+    OckReleaseData(data);
+
+    const std::string given = std::string(R"({ "objects": [ { "class": "SceneSettings", "make": )") +
+                              kTwoRooms + R"(, "fields": { "m_PVSData": [1, 2] } } ] })";
+    EXPECT_FALSE(BuildSerializedFileFromJson(given, "level.json", {}, bytes, error));
+    EXPECT_NE(error.find("objects[0]: \"m_PVSData\" is made by \"make\""), std::string::npos) << error;
 }
 } // namespace
