@@ -86,7 +86,8 @@ public:
     virtual void DestroyVisibilityBuffer(OcclusionVisibilityBuffer* buffer, bool ownsIndexArray,
                                          MemLabelIdentifier label) = 0;
     // Nothing without data; an index at or beyond the data's portal count logs "Invalid portal index".
-    virtual void SetPortalState(const OcclusionData* data, OcclusionGateState* gates, int portalIndex, bool open) = 0;
+    virtual void SetPortalState(const OcclusionData* data, OcclusionGateState* gates, int portalIndex,
+                                bool open) = 0;
     // The gates of the scene settings' data, each portal's from its component; null when the data has
     // no portals or the settings' portal array is empty. Its holder frees it with the occlusion label
     // (kMemPVS).
@@ -99,12 +100,14 @@ public:
     virtual void MergeVisibility(CullResults& results, const OcclusionData* data,
                                  OcclusionVisibilityBuffer* const* buffers, int count) = 0;
     // Part `jobIndex` of `jobCount` of the visible static objects into the buffer; true on failure.
-    virtual bool QueryStaticVisibility(OcclusionVisibilityBuffer* buffer, const SceneCullingParameters& parameters,
-                                       const void* occlusionView, int jobIndex, int jobCount) = 0;
+    virtual bool QueryStaticVisibility(OcclusionVisibilityBuffer* buffer,
+                                       const SceneCullingParameters& parameters, const void* occlusionView,
+                                       int jobIndex, int jobCount) = 0;
     // Marks in the query which of the boxes can cast shadows along the direction into the view.
     virtual void QueryShadowCasters(OcclusionShadowCasterQuery* query, const Vector3f& lightDirection,
                                     const SceneCullingParameters& parameters, const AABB* boxes,
                                     const int32_t* indices, int count) = 0;
     // Keeps, in order, the listed indices whose box the visibility shows visible.
-    virtual void CullDynamicBoxes(const AABB* boxes, const OcclusionVisibility* visibility, IndexList& visible) = 0;
+    virtual void CullDynamicBoxes(const AABB* boxes, const OcclusionVisibility* visibility,
+                                  IndexList& visible) = 0;
 };

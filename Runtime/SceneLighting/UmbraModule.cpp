@@ -185,7 +185,7 @@ const OcclusionVisibility* UmbraModule::GetVisibility(OcclusionVisibilityBuffer*
 }
 
 OcclusionVisibilityBuffer* UmbraModule::CreateVisibilityBuffer(const OcclusionData* data, int32_t* indexArray,
-                                                              MemLabelIdentifier label)
+                                                               MemLabelIdentifier label)
 {
     if (data == nullptr)
         return nullptr;
@@ -198,7 +198,8 @@ OcclusionVisibilityBuffer* UmbraModule::CreateVisibilityBuffer(const OcclusionDa
     record->kit = &kit;
     record->objects = indexArray != nullptr
                           ? indexArray
-                          : static_cast<int32_t*>(ORVEX_MALLOC(kMemTempJobAlloc, size_t(objectCount + 1) * sizeof(int32_t)));
+                          : static_cast<int32_t*>(
+                                ORVEX_MALLOC(kMemTempJobAlloc, size_t(objectCount + 1) * sizeof(int32_t)));
     record->objectCount = 0;
     record->cells = static_cast<int32_t*>(ORVEX_MALLOC(label, size_t(cellCount + 1) * sizeof(int32_t)));
     record->cellCount = 0;
@@ -222,7 +223,8 @@ void UmbraModule::DestroyVisibilityBuffer(OcclusionVisibilityBuffer* buffer, boo
     FreeWithLabel(record, label);
 }
 
-void UmbraModule::SetPortalState(const OcclusionData* data, OcclusionGateState* gates, int portalIndex, bool open)
+void UmbraModule::SetPortalState(const OcclusionData* data, OcclusionGateState* gates, int portalIndex,
+                                 bool open)
 {
     if (data == nullptr)
         return;
@@ -290,7 +292,8 @@ void UmbraModule::CullLights(OcclusionLightCullingRange& range)
     if (range.shadowFlags != nullptr)
     {
         const uint8_t* flags = range.shadowFlags;
-        std::stable_partition(range.visible, range.visible + kept, [flags](int32_t light) { return flags[light] != 0; });
+        std::stable_partition(range.visible, range.visible + kept,
+                              [flags](int32_t light) { return flags[light] != 0; });
     }
 }
 
@@ -344,8 +347,9 @@ void UmbraModule::MergeVisibility(CullResults& results, const OcclusionData* dat
     FreeWithLabel(seen, kMemTempJobAlloc);
 }
 
-bool UmbraModule::QueryStaticVisibility(OcclusionVisibilityBuffer* buffer, const SceneCullingParameters& parameters,
-                                        const void*, int jobIndex, int jobCount)
+bool UmbraModule::QueryStaticVisibility(OcclusionVisibilityBuffer* buffer,
+                                        const SceneCullingParameters& parameters, const void*, int jobIndex,
+                                        int jobCount)
 {
     if (buffer == nullptr || parameters.occlusionData == nullptr)
         return true;
@@ -358,8 +362,8 @@ bool UmbraModule::QueryStaticVisibility(OcclusionVisibilityBuffer* buffer, const
     const OckData& kit = *Kit(static_cast<const OcclusionData*>(parameters.occlusionData));
     OckPlane extraPlanes[kMaxCullingPlanes];
     const OckCamera camera = ToKitCamera(parameters, extraPlanes);
-    const OckVisibility* result = OckQueryStatic(kit, camera, parameters.portalData, jobIndex, jobCount, record->area,
-                                                 kOcclusionStaticQueryAreaSize);
+    const OckVisibility* result = OckQueryStatic(kit, camera, parameters.portalData, jobIndex, jobCount,
+                                                 record->area, kOcclusionStaticQueryAreaSize);
     if (result == nullptr)
         return true;
     record->result = result;
@@ -398,7 +402,8 @@ void UmbraModule::QueryShadowCasters(OcclusionShadowCasterQuery* query, const Ve
         {
             for (int k = 0; k < count; ++k)
                 kitBoxes[k] = ToKitBox(boxes[indices[k]]);
-            OckMarkCasters(*cells, {lightDirection.x, lightDirection.y, lightDirection.z}, kitBoxes, count, boxMarks);
+            OckMarkCasters(*cells, {lightDirection.x, lightDirection.y, lightDirection.z}, kitBoxes, count,
+                           boxMarks);
             for (int k = 0; k < count; ++k)
             {
                 if (boxMarks[k] != 0 && indices[k] >= 0 && indices[k] < record->markCapacity)
@@ -417,7 +422,8 @@ void UmbraModule::QueryShadowCasters(OcclusionShadowCasterQuery* query, const Ve
         FreeWithLabel(boxMarks, kMemTempJobAlloc);
 }
 
-void UmbraModule::CullDynamicBoxes(const AABB* boxes, const OcclusionVisibility* visibility, IndexList& visible)
+void UmbraModule::CullDynamicBoxes(const AABB* boxes, const OcclusionVisibility* visibility,
+                                   IndexList& visible)
 {
     const VisibilityBufferRecord* record = reinterpret_cast<const VisibilityBufferRecord*>(visibility);
     // Without a result (no query ran) nothing is known to be hidden.

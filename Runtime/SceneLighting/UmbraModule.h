@@ -22,18 +22,20 @@ public:
                                                       MemLabelIdentifier label) override;
     void DestroyVisibilityBuffer(OcclusionVisibilityBuffer* buffer, bool ownsIndexArray,
                                  MemLabelIdentifier label) override;
-    void SetPortalState(const OcclusionData* data, OcclusionGateState* gates, int portalIndex, bool open) override;
+    void SetPortalState(const OcclusionData* data, OcclusionGateState* gates, int portalIndex,
+                        bool open) override;
     OcclusionGateState* CreateGateState() override;
     void CullLights(OcclusionLightCullingRange& range) override;
     int CullStaticShadowCasters(const OcclusionShadowCasterJob& job, int first, int count) override;
-    void MergeVisibility(CullResults& results, const OcclusionData* data, OcclusionVisibilityBuffer* const* buffers,
-                         int count) override;
+    void MergeVisibility(CullResults& results, const OcclusionData* data,
+                         OcclusionVisibilityBuffer* const* buffers, int count) override;
     bool QueryStaticVisibility(OcclusionVisibilityBuffer* buffer, const SceneCullingParameters& parameters,
                                const void* occlusionView, int jobIndex, int jobCount) override;
     void QueryShadowCasters(OcclusionShadowCasterQuery* query, const Vector3f& lightDirection,
-                            const SceneCullingParameters& parameters, const AABB* boxes, const int32_t* indices,
-                            int count) override;
-    void CullDynamicBoxes(const AABB* boxes, const OcclusionVisibility* visibility, IndexList& visible) override;
+                            const SceneCullingParameters& parameters, const AABB* boxes,
+                            const int32_t* indices, int count) override;
+    void CullDynamicBoxes(const AABB* boxes, const OcclusionVisibility* visibility,
+                          IndexList& visible) override;
 };
 
 // The module's start-up and clean-up (the static-module table calls them; tests may too).

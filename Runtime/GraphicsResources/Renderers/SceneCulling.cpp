@@ -44,8 +44,9 @@ struct ListCullingJobData
 void OcclusionCullingJob(void* userData, uint32_t jobIndex)
 {
     OcclusionCullingJobData& data = *static_cast<OcclusionCullingJobData*>(userData);
-    const bool failed = data.umbra->QueryStaticVisibility(data.buffers[jobIndex], *data.parameters,
-                                                          data.parameters->occlusionView, int(jobIndex), data.jobCount);
+    const bool failed =
+        data.umbra->QueryStaticVisibility(data.buffers[jobIndex], *data.parameters,
+                                          data.parameters->occlusionView, int(jobIndex), data.jobCount);
     data.failed[jobIndex] = failed ? 1 : 0;
 }
 
@@ -64,7 +65,8 @@ void OcclusionCullingCombine(void* userData)
         const CullingNodeSource& statics = parameters.renderers[kStaticRenderers];
         data->umbra->MergeVisibility(results, static_cast<const OcclusionData*>(parameters.occlusionData),
                                      data->buffers, data->jobCount);
-        FilterVisibleStaticNodes(parameters, statics.nodes, statics.bounds, results.visibleLists[kStaticRenderers]);
+        FilterVisibleStaticNodes(parameters, statics.nodes, statics.bounds,
+                                 results.visibleLists[kStaticRenderers]);
     }
     // Buffer 0 is the results' own.
     for (int job = 1; job < data->jobCount; ++job)
@@ -88,14 +90,16 @@ void ListCullingJob(void* userData, uint32_t jobIndex)
     IndexList visible;
     visible.indices = target.indices + range.startIndex;
     visible.reservedSize = range.itemCount;
-    CullNodesByLayerAndLod(parameters, source.nodes, range.startIndex, range.startIndex + range.itemCount, visible);
+    CullNodesByLayerAndLod(parameters, source.nodes, range.startIndex, range.startIndex + range.itemCount,
+                           visible);
     if (useOcclusion)
         CullNodesByOcclusion(source.bounds, data.visibility, visible);
     else
         CullNodesByFrustum(parameters, source.bounds, visible);
     CullNodesByLayerDistance(parameters, source.nodes, source.bounds, visible);
     if (parameters.customCullingCallback != nullptr)
-        parameters.customCullingCallback(source.nodes, source.bounds, visible, parameters.customCullingUserData);
+        parameters.customCullingCallback(source.nodes, source.bounds, visible,
+                                         parameters.customCullingUserData);
     data.counts[jobIndex] = visible.size;
 }
 
@@ -135,8 +139,10 @@ template <class Keep> void KeepIndices(IndexList& visible, Keep keep)
 bool BoxInsidePackedPlanes(const AABB& box, const PlaneBlock4* blocks, int paddedCount)
 {
     const __m128 signMask = _mm_set1_ps(-0.0f);
-    const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y), cz = _mm_set1_ps(box.m_Center.z);
-    const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y), ez = _mm_set1_ps(box.m_Extent.z);
+    const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y),
+                 cz = _mm_set1_ps(box.m_Center.z);
+    const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y),
+                 ez = _mm_set1_ps(box.m_Extent.z);
     int outside = 0;
     for (int i = 0; i < paddedCount; i += 4)
     {
@@ -144,8 +150,8 @@ bool BoxInsidePackedPlanes(const AABB& box, const PlaneBlock4* blocks, int padde
         const __m128 nx = _mm_load_ps(b.nx), ny = _mm_load_ps(b.ny), nz = _mm_load_ps(b.nz);
         __m128 dist = _mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy));
         dist = _mm_add_ps(_mm_add_ps(dist, _mm_mul_ps(nz, cz)), _mm_load_ps(b.d));
-        __m128 radius =
-            _mm_add_ps(_mm_mul_ps(_mm_andnot_ps(signMask, nx), ex), _mm_mul_ps(_mm_andnot_ps(signMask, ny), ey));
+        __m128 radius = _mm_add_ps(_mm_mul_ps(_mm_andnot_ps(signMask, nx), ex),
+                                   _mm_mul_ps(_mm_andnot_ps(signMask, ny), ey));
         radius = _mm_add_ps(radius, _mm_mul_ps(_mm_andnot_ps(signMask, nz), ez));
         outside |= _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(dist, radius), _mm_setzero_ps()));
     }
@@ -187,7 +193,8 @@ bool IsNodeVisible(const SceneNode& node, const SceneCullingParameters& paramete
     return node.lodGroupIndex < lod.count && (lod.masks[node.lodGroupIndex] & node.lodMask) != 0;
 }
 
-bool IsWithinLayerCullDistance(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters)
+bool IsWithinLayerCullDistance(const SceneNode& node, const AABB& bounds,
+                               const SceneCullingParameters& parameters)
 {
     const float distance = parameters.layerFarCullDistances[node.layer & 31u];
     if (parameters.layerCull == kLayerCullSpherical)
@@ -209,8 +216,8 @@ bool IsStaticNodeVisible(const SceneNode& node, const AABB& bounds, const SceneC
     return IsNodeVisible(node, parameters) && IsWithinLayerCullDistance(node, bounds, parameters);
 }
 
-void CullNodesByLayerAndLod(const SceneCullingParameters& parameters, const SceneNode* nodes, int first, int end,
-                            IndexList& visible)
+void CullNodesByLayerAndLod(const SceneCullingParameters& parameters, const SceneNode* nodes, int first,
+                            int end, IndexList& visible)
 {
     int32_t count = 0;
     for (int i = first; i < end; ++i)
@@ -233,7 +240,7 @@ void CullNodesByFrustum(const SceneCullingParameters& parameters, const AABB* bo
     // Planes that were never packed (tools and tests that fill the record by hand).
     const Plane* planes = parameters.cullingPlanes;
     const int count = parameters.cullingPlaneCount < kMaxCullingPlanes ? parameters.cullingPlaneCount
-                                                                        : int(kMaxCullingPlanes);
+                                                                       : int(kMaxCullingPlanes);
     KeepIndices(visible, [&](int32_t i) { return IntersectAABBPlaneCount(bounds[i], planes, count); });
 }
 
@@ -243,16 +250,17 @@ void CullNodesByOcclusion(const AABB* bounds, const OcclusionVisibility* visibil
         umbra->CullDynamicBoxes(bounds, visibility, visible);
 }
 
-void CullNodesByLayerDistance(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
-                              IndexList& visible)
+void CullNodesByLayerDistance(const SceneCullingParameters& parameters, const SceneNode* nodes,
+                              const AABB* bounds, IndexList& visible)
 {
     if (parameters.layerCull != kLayerCullPlanar && parameters.layerCull != kLayerCullSpherical)
         return;
-    KeepIndices(visible, [&](int32_t i) { return IsWithinLayerCullDistance(nodes[i], bounds[i], parameters); });
+    KeepIndices(visible,
+                [&](int32_t i) { return IsWithinLayerCullDistance(nodes[i], bounds[i], parameters); });
 }
 
-void FilterVisibleStaticNodes(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
-                              IndexList& visible)
+void FilterVisibleStaticNodes(const SceneCullingParameters& parameters, const SceneNode* nodes,
+                              const AABB* bounds, IndexList& visible)
 {
     KeepIndices(visible, [&](int32_t i) { return IsStaticNodeVisible(nodes[i], bounds[i], parameters); });
 }
@@ -279,7 +287,8 @@ void CullScene(JobFence& occlusionFence, JobFence& listFence, const SceneCulling
             data->parameters = &parameters;
             data->results = &results;
             data->umbra = umbra;
-            data->jobCount = useJobs && GetJobScheduler().WorkerThreadCount() > 2 ? kOcclusionJobsWithWorkers : 1;
+            data->jobCount =
+                useJobs && GetJobScheduler().WorkerThreadCount() > 2 ? kOcclusionJobsWithWorkers : 1;
             data->buffers[0] = results.occlusionQueryData;
             const OcclusionData* occlusionData = static_cast<const OcclusionData*>(parameters.occlusionData);
             for (int job = 1; job < data->jobCount; ++job)
@@ -287,8 +296,8 @@ void CullScene(JobFence& occlusionFence, JobFence& listFence, const SceneCulling
             for (int job = 0; job < data->jobCount; ++job)
                 data->failed[job] = 0;
             if (useJobs)
-                GetJobScheduler().ScheduleJobForEach(occlusionFence, &OcclusionCullingJob, data, data->jobCount,
-                                                     JobFence(), &OcclusionCullingCombine);
+                GetJobScheduler().ScheduleJobForEach(occlusionFence, &OcclusionCullingJob, data,
+                                                     data->jobCount, JobFence(), &OcclusionCullingCombine);
             else
             {
                 for (int job = 0; job < data->jobCount; ++job)
@@ -330,7 +339,8 @@ void CullScene(JobFence& occlusionFence, JobFence& listFence, const SceneCulling
         for (int job = 0; job < data->jobCount; ++job)
             data->counts[job] = 0;
         if (useJobs)
-            JobBatchAdd(listFence, &ListCullingJob, data, data->jobCount, occlusionFence, &ListCullingCombine);
+            JobBatchAdd(listFence, &ListCullingJob, data, data->jobCount, occlusionFence,
+                        &ListCullingCombine);
         else
         {
             for (int job = 0; job < data->jobCount; ++job)

@@ -32,17 +32,18 @@ int CountNonEmptyRendererLists(const CullingNodeSource* lists);
 bool IsNodeVisible(const SceneNode& node, const SceneCullingParameters& parameters);
 // Spherical: a zero distance or the bounds centre within it; planar: not wholly behind the far
 // plane's normal at the layer's distance; else true.
-bool IsWithinLayerCullDistance(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters);
+bool IsWithinLayerCullDistance(const SceneNode& node, const AABB& bounds,
+                               const SceneCullingParameters& parameters);
 bool IsStaticNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters);
 
 // Writes the indices in [first, end) whose node passes IsNodeVisible (from visible.indices on).
-void CullNodesByLayerAndLod(const SceneCullingParameters& parameters, const SceneNode* nodes, int first, int end,
-                            IndexList& visible);
+void CullNodesByLayerAndLod(const SceneCullingParameters& parameters, const SceneNode* nodes, int first,
+                            int end, IndexList& visible);
 // Keeps the indices whose bounds lie inside the culling planes.
 void CullNodesByFrustum(const SceneCullingParameters& parameters, const AABB* bounds, IndexList& visible);
 // Keeps the indices whose box the occlusion visibility shows (nothing is dropped without a module).
 void CullNodesByOcclusion(const AABB* bounds, const OcclusionVisibility* visibility, IndexList& visible);
-void CullNodesByLayerDistance(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
-                              IndexList& visible);
-void FilterVisibleStaticNodes(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
-                              IndexList& visible);
+void CullNodesByLayerDistance(const SceneCullingParameters& parameters, const SceneNode* nodes,
+                              const AABB* bounds, IndexList& visible);
+void FilterVisibleStaticNodes(const SceneCullingParameters& parameters, const SceneNode* nodes,
+                              const AABB* bounds, IndexList& visible);

@@ -22,13 +22,14 @@ namespace
 {
 // The class table's lines 29, 41 and 192 are placeholders in the object model, which cannot see
 // these classes.
-const bool s_OcclusionClassesProvided = [] {
+const bool s_OcclusionClassesProvided = []
+{
     ProvideEngineClassRegistration(
         ClassRegistration{SceneSettings::kClassID, &SceneSettings::RegisterClass, nullptr, nullptr, nullptr});
     ProvideEngineClassRegistration(
         ClassRegistration{OcclusionArea::kClassID, &OcclusionArea::RegisterClass, nullptr, nullptr, nullptr});
-    ProvideEngineClassRegistration(
-        ClassRegistration{OcclusionPortal::kClassID, &OcclusionPortal::RegisterClass, nullptr, nullptr, nullptr});
+    ProvideEngineClassRegistration(ClassRegistration{
+        OcclusionPortal::kClassID, &OcclusionPortal::RegisterClass, nullptr, nullptr, nullptr});
     return true;
 }();
 } // namespace
@@ -114,8 +115,9 @@ ORVEX_IMPLEMENT_TRANSFER(SceneSettings)
 SceneSettings* GetSceneSettingsPtr()
 {
     Object* manager = ManagerPtrByIndex(kManagerIndexSceneSettings);
-    return manager != nullptr && manager->GetClassID() == SceneSettings::kClassID ? static_cast<SceneSettings*>(manager)
-                                                                                   : nullptr;
+    return manager != nullptr && manager->GetClassID() == SceneSettings::kClassID
+               ? static_cast<SceneSettings*>(manager)
+               : nullptr;
 }
 
 // ---- OcclusionArea ----
@@ -146,7 +148,9 @@ ORVEX_IMPLEMENT_TRANSFER(OcclusionArea)
 
 // ---- OcclusionPortal ----
 
-OcclusionPortal::OcclusionPortal(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode) {}
+OcclusionPortal::OcclusionPortal(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode)
+{
+}
 
 OcclusionPortal::~OcclusionPortal() = default;
 

@@ -1,6 +1,7 @@
 // The occlusion module over the kit, through the scene settings and the renderer scene: two rooms
 // along the view joined by one portal, a near object in the camera's room and a far one behind the
 // portal. Closing the portal hides the far room's object, boxes and lights.
+#include "Runtime/SceneLighting/UmbraModule.h"
 #include "Platform/OcclusionKit/OckWriter.h"
 #include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
@@ -15,7 +16,6 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
 #include "Runtime/SceneLighting/LightCulling.h"
-#include "Runtime/SceneLighting/UmbraModule.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +136,8 @@ protected:
         m_Parameters.portalData = scene.GetGateState();
         CreateIndexList(results.visibleLists[kStaticRenderers], scene.GetStaticObjectCount());
         if (results.occlusionQueryData == nullptr)
-            results.occlusionQueryData = m_Umbra->CreateVisibilityBuffer(scene.GetOcclusionData(), nullptr, kMemCulling);
+            results.occlusionQueryData =
+                m_Umbra->CreateVisibilityBuffer(scene.GetOcclusionData(), nullptr, kMemCulling);
         results.useOcclusionCulling = true;
         EXPECT_FALSE(m_Umbra->QueryStaticVisibility(results.occlusionQueryData, m_Parameters, nullptr, 0, 1));
         OcclusionVisibilityBuffer* buffers[1] = {results.occlusionQueryData};
@@ -217,8 +218,9 @@ TEST_F(UmbraModuleTest, DeprecatedCutAndFlippedBlobsAreRefusedAndTheSceneRunsWit
     EXPECT_EQ(m_Settings->GetOcclusionData(), nullptr);
     EXPECT_EQ(GetRendererScene().GetStaticObjectCount(), 0);
     ASSERT_EQ(s_UmbraTestLog.size(), 1u);
-    EXPECT_EQ(s_UmbraTestLog[0],
-              "Loading deprecated Occlusion Culling is not supported. Please rebake the occlusion culling data.");
+    EXPECT_EQ(
+        s_UmbraTestLog[0],
+        "Loading deprecated Occlusion Culling is not supported. Please rebake the occlusion culling data.");
 
     const std::vector<uint8_t> blob = TwoRoomBlob();
     for (size_t size = 0; size < blob.size(); size += 3)
@@ -238,7 +240,8 @@ TEST_F(UmbraModuleTest, DeprecatedCutAndFlippedBlobsAreRefusedAndTheSceneRunsWit
     LoadScene(blob);
     EXPECT_EQ(GetRendererScene().GetStaticObjectCount(), 2);
     EXPECT_EQ(m_Umbra->GetOcclusionDataSize(m_Settings->GetOcclusionData()), blob.size());
-    EXPECT_EQ(std::memcmp(m_Settings->GetOcclusionData(), blob.data(), blob.size()), 0) << "the handle holds the blob";
+    EXPECT_EQ(std::memcmp(m_Settings->GetOcclusionData(), blob.data(), blob.size()), 0)
+        << "the handle holds the blob";
 }
 
 TEST_F(UmbraModuleTest, DynamicBoxesInAHiddenRoomAreCulledAndOnesOutsideEveryRoomKept)
@@ -248,7 +251,8 @@ TEST_F(UmbraModuleTest, DynamicBoxesInAHiddenRoomAreCulledAndOnesOutsideEveryRoo
     CullResults results;
     VisibleStatics(results);
     // In the camera's room, in the hidden room, outside every room but in view, behind the camera.
-    const AABB boxes[4] = {Around(0, 0, -5, 1), Around(0, 0, -25, 1), Around(0, 18, -40, 1), Around(0, 0, 30, 1)};
+    const AABB boxes[4] = {Around(0, 0, -5, 1), Around(0, 0, -25, 1), Around(0, 18, -40, 1),
+                           Around(0, 0, 30, 1)};
     int32_t storage[4] = {0, 1, 2, 3};
     IndexList list;
     list.indices = storage;
@@ -264,7 +268,9 @@ TEST_F(UmbraModuleTest, CullLightsDropsALightInAHiddenRoomAndPutsShadowedLightsF
     m_Portal->SetOpen(false);
     CullResults results;
     VisibleStatics(results);
-    const Sphere spheres[4] = {{Vector3f(0, 0, -5), 1.0f}, {Vector3f(2, 0, -6), 1.0f}, {Vector3f(0, 0, -25), 2.0f},
+    const Sphere spheres[4] = {{Vector3f(0, 0, -5), 1.0f},
+                               {Vector3f(2, 0, -6), 1.0f},
+                               {Vector3f(0, 0, -25), 2.0f},
                                {Vector3f(-2, 0, -4), 1.0f}};
     const uint8_t shadowed[4] = {0, 1, 1, 1};
     int32_t visible[4] = {0, 1, 2, 3};
@@ -293,5 +299,6 @@ TEST_F(UmbraModuleTest, CullLightsDropsALightInAHiddenRoomAndPutsShadowedLightsF
     ExtractProjectionPlanes(m_Parameters.worldToClipMatrix, m_Parameters.cullingPlanes);
     ScheduleLightCullingJob(fence, JobFence(), m_Parameters, spheres, shadowed, 4, lists, &results);
     fence.Sync();
-    EXPECT_EQ(std::vector<int32_t>(lists.visible.begin(), lists.visible.end()), (std::vector<int32_t>{1, 3, 0}));
+    EXPECT_EQ(std::vector<int32_t>(lists.visible.begin(), lists.visible.end()),
+              (std::vector<int32_t>{1, 3, 0}));
 }

@@ -70,12 +70,19 @@ public:
         delete reinterpret_cast<Data*>(data);
     }
     size_t GetOcclusionDataSize(const OcclusionData* data) override { return Get(data).objectIndices.size(); }
-    int GetStaticObjectCount(const OcclusionData* data) override { return int(Get(data).objectIndices.size()); }
-    int GetObjectIndex(const OcclusionData* data, int i) override { return Get(data).objectIndices[size_t(i)]; }
+    int GetStaticObjectCount(const OcclusionData* data) override
+    {
+        return int(Get(data).objectIndices.size());
+    }
+    int GetObjectIndex(const OcclusionData* data, int i) override
+    {
+        return Get(data).objectIndices[size_t(i)];
+    }
     OcclusionQueryWorkspace* CreateQueryWorkspace() override { return nullptr; }
     void DestroyQueryWorkspace(OcclusionQueryWorkspace*) override {}
     const OcclusionVisibility* GetVisibility(OcclusionVisibilityBuffer*) override { return nullptr; }
-    OcclusionVisibilityBuffer* CreateVisibilityBuffer(const OcclusionData*, int32_t*, MemLabelIdentifier) override
+    OcclusionVisibilityBuffer* CreateVisibilityBuffer(const OcclusionData*, int32_t*,
+                                                      MemLabelIdentifier) override
     {
         return nullptr;
     }
@@ -84,14 +91,16 @@ public:
     OcclusionGateState* CreateGateState() override { return nullptr; }
     void CullLights(OcclusionLightCullingRange&) override {}
     int CullStaticShadowCasters(const OcclusionShadowCasterJob&, int, int) override { return 0; }
-    void MergeVisibility(CullResults&, const OcclusionData*, OcclusionVisibilityBuffer* const*, int) override {}
+    void MergeVisibility(CullResults&, const OcclusionData*, OcclusionVisibilityBuffer* const*, int) override
+    {
+    }
     bool QueryStaticVisibility(OcclusionVisibilityBuffer*, const SceneCullingParameters&, const void*, int,
                                int) override
     {
         return true;
     }
-    void QueryShadowCasters(OcclusionShadowCasterQuery*, const Vector3f&, const SceneCullingParameters&, const AABB*,
-                            const int32_t*, int) override
+    void QueryShadowCasters(OcclusionShadowCasterQuery*, const Vector3f&, const SceneCullingParameters&,
+                            const AABB*, const int32_t*, int) override
     {
     }
     void CullDynamicBoxes(const AABB*, const OcclusionVisibility*, IndexList&) override {}
@@ -299,7 +308,8 @@ TEST_F(RendererSceneStaticPartTest, TheDataOrdersTheFrontNodesAndEveryMissingObj
     for (int i = 0; i < Scene().GetDynamicObjectCount(); ++i)
         dynamic.push_back(Scene().GetDynamicNodes()[i].renderer);
     for (int i : {0, 2, 4})
-        EXPECT_NE(std::find(dynamic.begin(), dynamic.end(), static_cast<BaseRenderer*>(r[size_t(i)])), dynamic.end());
+        EXPECT_NE(std::find(dynamic.begin(), dynamic.end(), static_cast<BaseRenderer*>(r[size_t(i)])),
+                  dynamic.end());
 
     // A dynamic index counts from the static part's end.
     SeeDynamic({0});

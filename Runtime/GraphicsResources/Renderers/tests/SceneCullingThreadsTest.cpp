@@ -55,13 +55,14 @@ bool NaiveVisible(const SceneNode& node, const AABB& box, const SceneCullingPara
     if (node.layer >= 32 || (p.cullingMask & (1u << node.layer)) == 0 || node.renderer == nullptr ||
         node.pendingRemoval)
         return false;
-    if (node.lodMask != 0 && (p.lodDataArrays[node.lodIndexTable].masks[node.lodGroupIndex] & node.lodMask) == 0)
+    if (node.lodMask != 0 &&
+        (p.lodDataArrays[node.lodIndexTable].masks[node.lodGroupIndex] & node.lodMask) == 0)
         return false;
     for (int i = 0; i < p.cullingPlaneCount; ++i)
     {
         const Plane& pl = p.cullingPlanes[i];
-        const float reach = std::fabs(pl.normal.x) * box.m_Extent.x + std::fabs(pl.normal.y) * box.m_Extent.y +
-                            std::fabs(pl.normal.z) * box.m_Extent.z;
+        const float reach = std::fabs(pl.normal.x) * box.m_Extent.x +
+                            std::fabs(pl.normal.y) * box.m_Extent.y + std::fabs(pl.normal.z) * box.m_Extent.z;
         if (Dot(pl.normal, box.m_Center) + pl.d + reach < 0.0f)
             return false;
     }
@@ -90,8 +91,8 @@ public:
         MultiplyMatrices4x4(&projection, &view, &m_Parameters.worldToClipMatrix);
         ExtractProjectionPlanes(m_Parameters.worldToClipMatrix, m_Parameters.cullingPlanes);
         m_Parameters.cullingPlaneCount = 6;
-        m_Parameters.packedPlaneCount =
-            PrepareSIMDPlanes(m_Parameters.cullingPlanes, m_Parameters.cullingPlaneCount, m_Parameters.packedPlanes);
+        m_Parameters.packedPlaneCount = PrepareSIMDPlanes(
+            m_Parameters.cullingPlanes, m_Parameters.cullingPlaneCount, m_Parameters.packedPlanes);
         m_Parameters.cullingMask = 0x8FFFF0F5u; // layer 31 among them
         m_Parameters.position = Vector3f(0.0f, 0.0f, 0.0f);
         for (int layer = 0; layer < kLayerCount; ++layer)
@@ -116,8 +117,9 @@ public:
             node.pendingRemoval = m_Random() % 12 == 0 ? 1 : 0;
             node.lodMask = m_Random() % 3 == 0 ? uint32_t(1u << (m_Random() % 3)) : 0u;
             node.lodGroupIndex = uint16_t(m_Random() % m_LodMasks.size());
-            list.bounds[size_t(i)] = AABB(Vector3f(Uniform(-30.0f, 30.0f), Uniform(-20.0f, 20.0f), Uniform(-70.0f, 5.0f)),
-                                          Vector3f(Uniform(0.0f, 3.0f), Uniform(0.0f, 3.0f), Uniform(0.0f, 3.0f)));
+            list.bounds[size_t(i)] =
+                AABB(Vector3f(Uniform(-30.0f, 30.0f), Uniform(-20.0f, 20.0f), Uniform(-70.0f, 5.0f)),
+                     Vector3f(Uniform(0.0f, 3.0f), Uniform(0.0f, 3.0f), Uniform(0.0f, 3.0f)));
         }
         m_Parameters.renderers[index] = {list.bounds.data(), list.nodes.data(), count};
         m_Counts.lists[index] = list.nodes.data();
@@ -205,9 +207,11 @@ INSTANTIATE_TEST_SUITE_P(WorkersAndModes, SceneCullingPropertyTest,
                                            PropertyCase{3, kLayerCullPlanar, true},
                                            PropertyCase{8, kLayerCullSpherical, false},
                                            PropertyCase{3, kLayerCullNone, true}),
-                         [](const ::testing::TestParamInfo<PropertyCase>& info) {
+                         [](const ::testing::TestParamInfo<PropertyCase>& info)
+                         {
                              return std::to_string(info.param.workers) + "Workers" + "Mode" +
-                                    std::to_string(info.param.layerCull) + (info.param.custom ? "Custom" : "");
+                                    std::to_string(info.param.layerCull) +
+                                    (info.param.custom ? "Custom" : "");
                          });
 
 // An occlusion module whose static queries always fail; it counts the buffers it hands out.
@@ -225,7 +229,8 @@ public:
     {
         return reinterpret_cast<const OcclusionVisibility*>(buffer);
     }
-    OcclusionVisibilityBuffer* CreateVisibilityBuffer(const OcclusionData*, int32_t*, MemLabelIdentifier) override
+    OcclusionVisibilityBuffer* CreateVisibilityBuffer(const OcclusionData*, int32_t*,
+                                                      MemLabelIdentifier) override
     {
         created.fetch_add(1);
         return reinterpret_cast<OcclusionVisibilityBuffer*>(&m_Buffer);
@@ -249,11 +254,14 @@ public:
         queries.fetch_add(1);
         return true;
     }
-    void QueryShadowCasters(OcclusionShadowCasterQuery*, const Vector3f&, const SceneCullingParameters&, const AABB*,
-                            const int32_t*, int) override
+    void QueryShadowCasters(OcclusionShadowCasterQuery*, const Vector3f&, const SceneCullingParameters&,
+                            const AABB*, const int32_t*, int) override
     {
     }
-    void CullDynamicBoxes(const AABB*, const OcclusionVisibility*, IndexList&) override { boxTests.fetch_add(1); }
+    void CullDynamicBoxes(const AABB*, const OcclusionVisibility*, IndexList&) override
+    {
+        boxTests.fetch_add(1);
+    }
 
     std::atomic<int> created{0}, destroyed{0}, merged{0}, queries{0}, boxTests{0};
 
