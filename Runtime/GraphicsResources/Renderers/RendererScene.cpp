@@ -59,6 +59,11 @@ RendererScene& GetRendererScene()
     return *s_RendererScene;
 }
 
+RendererScene* GetRendererScenePtr()
+{
+    return s_RendererScene;
+}
+
 RendererScene::RendererScene()
     : m_PendingRemovals(kMemRenderer), m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_VisibilityFlags(kMemRenderer),
       m_DirtyBounds(kMemRenderer)

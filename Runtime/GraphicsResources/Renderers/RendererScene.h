@@ -140,3 +140,5 @@ private:
 
 // The process-wide scene (created at start-up by a static initialiser, destroyed at clean-up).
 RendererScene& GetRendererScene();
+// The scene when it exists, without creating it (for callers that may run after its clean-up).
+RendererScene* GetRendererScenePtr();

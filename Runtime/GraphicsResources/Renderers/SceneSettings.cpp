@@ -64,10 +64,10 @@ void SceneSettings::UnloadOcclusionData()
 {
     if (m_OcclusionData == nullptr)
         return;
-    // The scene must never keep data that is gone.
-    RendererScene& scene = GetRendererScene();
-    if (scene.GetOcclusionData() == m_OcclusionData)
-        scene.OcclusionDataChanged();
+    // The scene must never keep data that is gone (at shutdown it may be gone itself).
+    RendererScene* scene = GetRendererScenePtr();
+    if (scene != nullptr && scene->GetOcclusionData() == m_OcclusionData)
+        scene->OcclusionDataChanged();
     if (IUmbra* umbra = GetUmbraModule())
         umbra->UnloadOcclusionData(m_OcclusionData);
     m_OcclusionData = nullptr;

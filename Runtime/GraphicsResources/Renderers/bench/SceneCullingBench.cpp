@@ -92,7 +92,7 @@ void BM_CullSceneNaiveLoop(benchmark::State& state)
 {
     const int count = int(state.range(0));
     CullingBenchScene scene(count);
-    std::vector<int32_t> visible(size_t(count));
+    std::vector<int32_t> visible(static_cast<size_t>(count));
     const SceneCullingParameters& p = scene.parameters;
     for (auto _ : state)
     {
@@ -120,8 +120,8 @@ void BM_CullSceneMemcpyBound(benchmark::State& state)
 {
     const int count = int(state.range(0));
     CullingBenchScene scene(count);
-    std::vector<SceneNode> nodeCopy(size_t(count));
-    std::vector<AABB> boundsCopy(size_t(count));
+    std::vector<SceneNode> nodeCopy(static_cast<size_t>(count));
+    std::vector<AABB> boundsCopy(static_cast<size_t>(count));
     for (auto _ : state)
     {
         std::memcpy(nodeCopy.data(), scene.nodes.data(), size_t(count) * sizeof(SceneNode));
