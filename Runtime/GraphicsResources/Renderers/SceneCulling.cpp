@@ -277,6 +277,10 @@ void CullScene(JobFence& occlusionFence, JobFence& listFence, const SceneCulling
         results.useOcclusionCulling = false;
 
     const OcclusionVisibility* visibility = nullptr;
+    // Decided here, before any query job runs: list 0 runs as one job while occlusion is wanted,
+    // even if the queries then fail and it is culled by its planes instead. The results' byte is the
+    // combine step's to clear from now on, so the main thread does not read it again.
+    bool occlusionScheduled = false;
     if (results.useOcclusionCulling)
     {
         OcclusionCullingJobData* data = ORVEX_NEW(OcclusionCullingJobData, kMemTempJobAlloc);
@@ -295,6 +299,9 @@ void CullScene(JobFence& occlusionFence, JobFence& listFence, const SceneCulling
                 data->buffers[job] = umbra->CreateVisibilityBuffer(occlusionData, nullptr, kMemTempJobAlloc);
             for (int job = 0; job < data->jobCount; ++job)
                 data->failed[job] = 0;
+            occlusionScheduled = true;
+            // Taken before the jobs run; the list jobs look at the byte again.
+            visibility = umbra->GetVisibility(results.occlusionQueryData);
             if (useJobs)
                 GetJobScheduler().ScheduleJobForEach(occlusionFence, &OcclusionCullingJob, data,
                                                      data->jobCount, JobFence(), &OcclusionCullingCombine);
@@ -304,13 +311,8 @@ void CullScene(JobFence& occlusionFence, JobFence& listFence, const SceneCulling
                     OcclusionCullingJob(data, uint32_t(job));
                 OcclusionCullingCombine(data);
             }
-            // Read before the combine step may clear the byte; the list jobs look at the byte again.
-            visibility = umbra->GetVisibility(results.occlusionQueryData);
         }
     }
-    // Decided at scheduling: list 0 runs as one job while occlusion is wanted, even if the queries
-    // then fail and it is culled by the planes instead.
-    const bool occlusionScheduled = results.useOcclusionCulling;
 
     const int listCount = CountNonEmptyRendererLists(parameters.renderers);
     if (listCount == 0)
