@@ -302,3 +302,34 @@ TEST_F(UmbraModuleTest, CullLightsDropsALightInAHiddenRoomAndPutsShadowedLightsF
     EXPECT_EQ(std::vector<int32_t>(lists.visible.begin(), lists.visible.end()),
               (std::vector<int32_t>{1, 3, 0}));
 }
+
+TEST_F(UmbraModuleTest, ShadowCastersAreKeptWhenTheirSweepAlongTheLightReachesAVisibleRoom)
+{
+    LoadScene(TwoRoomBlob());
+    m_Portal->SetOpen(false);
+    RendererScene& scene = GetRendererScene();
+    m_Parameters.occlusionData = scene.GetOcclusionData();
+    m_Parameters.portalData = scene.GetGateState();
+    // In the seen room; in the hidden room; in the hidden room again, for the second light.
+    const AABB boxes[3] = {Around(0, 0, -5, 1), Around(0, 0, -25, 1), Around(0, 0, -20, 1)};
+    const int32_t indices[3] = {0, 1, 2};
+    OcclusionQueryWorkspace* workspace = m_Umbra->CreateQueryWorkspace();
+    ASSERT_NE(workspace, nullptr);
+    auto* query = reinterpret_cast<OcclusionShadowCasterQuery*>(workspace);
+    int32_t output[3] = {-1, -1, -1};
+    OcclusionShadowCasterJob job;
+    job.parameters = &m_Parameters;
+    job.query = query;
+    job.listIndex = kDynamicRenderers;
+    job.output = output;
+
+    // Light travelling away from the camera: the hidden room's casters throw their shadows deeper in.
+    m_Umbra->QueryShadowCasters(query, Vector3f(0, 0, -1), m_Parameters, boxes, indices, 3);
+    ASSERT_EQ(m_Umbra->CullStaticShadowCasters(job, 0, 3), 1);
+    EXPECT_EQ(output[0], 0);
+    // Light travelling towards the camera: the far casters' shadows reach the seen room.
+    m_Umbra->QueryShadowCasters(query, Vector3f(0, 0, 1), m_Parameters, boxes, indices, 3);
+    ASSERT_EQ(m_Umbra->CullStaticShadowCasters(job, 0, 3), 3);
+    EXPECT_EQ(std::vector<int32_t>(output, output + 3), (std::vector<int32_t>{0, 1, 2}));
+    m_Umbra->DestroyQueryWorkspace(workspace);
+}
