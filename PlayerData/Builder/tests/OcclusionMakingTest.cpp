@@ -16,7 +16,7 @@
 
 namespace
 {
-JsonValue ParseOrFail(const std::string& text)
+JsonValue ParseOcclusionJson(const std::string& text)
 {
     JsonValue value;
     std::string error;
@@ -25,12 +25,12 @@ JsonValue ParseOrFail(const std::string& text)
 }
 
 // Two rooms along z with a far box behind the portal between them.
-const char* const kTwoRooms = R"({"occlusion": {
+const char* const kOcclusionTwoRooms = R"({"occlusion": {
     "cells": [ {"center": [0, 5, -5], "size": [20, 10, 10]}, {"center": [0, 5, 10], "size": [20, 10, 20]} ],
     "objects": [ {"renderer": 0, "center": [0, 1, 12], "size": [2, 2, 2]} ],
     "portals": [ {"portal": 0, "cells": [0, 1]} ] }})";
 
-OckCamera CameraAt(float z)
+OckCamera OcclusionCameraAt(float z)
 {
     // Looking along +z with a 90-degree frustum from z + 0.1 on, without a far side.
     OckCamera camera;
@@ -47,9 +47,9 @@ OckCamera CameraAt(float z)
 
 TEST(OcclusionMakingTest, SceneSettingsFieldsCarryABlobTheKitLoads)
 {
-    const JsonValue make = ParseOrFail(kTwoRooms);
-    const JsonValue fields =
-        ParseOrFail(R"({"m_PVSObjectsArray": ["Far Box", "Other"], "m_PVSPortalsArray": ["Wall Portal"]})");
+    const JsonValue make = ParseOcclusionJson(kOcclusionTwoRooms);
+    const JsonValue fields = ParseOcclusionJson(
+        R"({"m_PVSObjectsArray": ["Far Box", "Other"], "m_PVSPortalsArray": ["Wall Portal"]})");
     JsonValue made;
     std::string why;
     ASSERT_TRUE(MakeSceneSettingsFields(make, &fields, made, why)) << why;
@@ -68,7 +68,7 @@ TEST(OcclusionMakingTest, SceneSettingsFieldsCarryABlobTheKitLoads)
 
     std::vector<uint8_t> gates(OckGetGateStateSize(*data), 0);
     std::vector<unsigned char> area(OckGetStaticQueryAreaSize(*data, 0));
-    const OckCamera camera = CameraAt(-8);
+    const OckCamera camera = OcclusionCameraAt(-8);
     const OckVisibility* closed = OckQueryStatic(*data, camera, gates.data(), 0, 1, area.data(), area.size());
     ASSERT_NE(closed, nullptr);
     EXPECT_EQ(OckGetVisibleObjectCount(*closed), 0) << "the object's cell came from its box";
@@ -88,7 +88,7 @@ TEST(OcclusionMakingTest, SceneSettingsFieldsCarryABlobTheKitLoads)
 
 TEST(OcclusionMakingTest, VisibleListsAndExplicitCellsAreKept)
 {
-    const JsonValue make = ParseOrFail(R"({"occlusion": {
+    const JsonValue make = ParseOcclusionJson(R"({"occlusion": {
         "bounds": {"center": [0, 0, 0], "size": [100, 100, 100]},
         "cells": [ {"center": [0, 0, 0], "size": [2, 2, 2], "visible": []},
                    {"center": [0, 0, 4], "size": [2, 2, 2]} ],
@@ -103,7 +103,8 @@ TEST(OcclusionMakingTest, VisibleListsAndExplicitCellsAreKept)
     EXPECT_EQ(OckGetBounds(*data).max.x, 50.0f);
     std::vector<unsigned char> area(OckGetStaticQueryAreaSize(*data, 0));
     // Cell 0 sees only itself, so the object in cell 1 stays hidden from it without any portal.
-    const OckVisibility* v = OckQueryStatic(*data, CameraAt(-0.5f), nullptr, 0, 1, area.data(), area.size());
+    const OckVisibility* v =
+        OckQueryStatic(*data, OcclusionCameraAt(-0.5f), nullptr, 0, 1, area.data(), area.size());
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(OckGetVisibleCellCount(*v), 1);
     EXPECT_EQ(OckGetVisibleObjectCount(*v), 0);
@@ -144,8 +145,8 @@ TEST(OcclusionMakingTest, MalformedSourcesAreRefusedWithThePlace)
 {
     for (const OcclusionErrorCase& c : kOcclusionErrorCases)
     {
-        const JsonValue make = ParseOrFail(c.make);
-        const JsonValue fields = ParseOrFail(c.fields);
+        const JsonValue make = ParseOcclusionJson(c.make);
+        const JsonValue fields = ParseOcclusionJson(c.fields);
         JsonValue made;
         std::string why;
         EXPECT_FALSE(MakeSceneSettingsFields(make, &fields, made, why)) << c.make;
@@ -161,7 +162,8 @@ TEST(OcclusionMakingTest, BuiltSceneSettingsCarryTheBlob)
     const std::string source =
         std::string(R"({ "file": "level", "objects": [
         { "class": "SceneSettings", "pathID": 1, "make": )") +
-        kTwoRooms + R"(, "fields": { "m_PVSObjectsArray": [null], "m_PVSPortalsArray": [null] } } ] })";
+        kOcclusionTwoRooms +
+        R"(, "fields": { "m_PVSObjectsArray": [null], "m_PVSPortalsArray": [null] } } ] })";
     std::vector<UInt8> bytes;
     std::string error;
     ASSERT_TRUE(BuildSerializedFileFromJson(source, "level.json", {}, bytes, error)) << error;
@@ -181,7 +183,7 @@ TEST(OcclusionMakingTest, BuiltSceneSettingsCarryTheBlob)
     OckReleaseData(data);
 
     const std::string given = std::string(R"({ "objects": [ { "class": "SceneSettings", "make": )") +
-                              kTwoRooms + R"(, "fields": { "m_PVSData": [1, 2] } } ] })";
+                              kOcclusionTwoRooms + R"(, "fields": { "m_PVSData": [1, 2] } } ] })";
     EXPECT_FALSE(BuildSerializedFileFromJson(given, "level.json", {}, bytes, error));
     EXPECT_NE(error.find("objects[0]: \"m_PVSData\" is made by \"make\""), std::string::npos) << error;
 }
