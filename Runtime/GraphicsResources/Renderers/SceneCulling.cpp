@@ -74,6 +74,9 @@ void OcclusionCullingCombine(void* userData)
     ORVEX_DELETE(data, kMemTempJobAlloc);
 }
 
+void CullRangeByPlanes(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
+                       int first, int end, IndexList& visible);
+
 void ListCullingJob(void* userData, uint32_t jobIndex)
 {
     ListCullingJobData& data = *static_cast<ListCullingJobData*>(userData);
@@ -90,13 +93,15 @@ void ListCullingJob(void* userData, uint32_t jobIndex)
     IndexList visible;
     visible.indices = target.indices + range.startIndex;
     visible.reservedSize = range.itemCount;
-    CullNodesByLayerAndLod(parameters, source.nodes, range.startIndex, range.startIndex + range.itemCount,
-                           visible);
+    const int end = range.startIndex + range.itemCount;
     if (useOcclusion)
+    {
+        CullNodesByLayerAndLod(parameters, source.nodes, range.startIndex, end, visible);
         CullNodesByOcclusion(source.bounds, data.visibility, visible);
+        CullNodesByLayerDistance(parameters, source.nodes, source.bounds, visible);
+    }
     else
-        CullNodesByFrustum(parameters, source.bounds, visible);
-    CullNodesByLayerDistance(parameters, source.nodes, source.bounds, visible);
+        CullRangeByPlanes(parameters, source.nodes, source.bounds, range.startIndex, end, visible);
     if (parameters.customCullingCallback != nullptr)
         parameters.customCullingCallback(source.nodes, source.bounds, visible,
                                          parameters.customCullingUserData);
@@ -156,6 +161,31 @@ bool BoxInsidePackedPlanes(const AABB& box, const PlaneBlock4* blocks, int padde
         outside |= _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(dist, radius), _mm_setzero_ps()));
     }
     return outside == 0;
+}
+
+// The node tests, the frustum and the layer distance in one pass over the range: the same answer
+// as the three filters one after the other, reading each node and box once.
+void CullRangeByPlanes(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
+                       int first, int end, IndexList& visible)
+{
+    const bool layerDistance =
+        parameters.layerCull == kLayerCullPlanar || parameters.layerCull == kLayerCullSpherical;
+    const bool packed = parameters.packedPlaneCount > 0;
+    const int planeCount = parameters.cullingPlaneCount < kMaxCullingPlanes ? parameters.cullingPlaneCount
+                                                                            : int(kMaxCullingPlanes);
+    int32_t count = 0;
+    for (int i = first; i < end; ++i)
+    {
+        if (!IsNodeVisible(nodes[i], parameters))
+            continue;
+        const bool inside =
+            packed ? BoxInsidePackedPlanes(bounds[i], parameters.packedPlanes, parameters.packedPlaneCount)
+                   : IntersectAABBPlaneCount(bounds[i], parameters.cullingPlanes, planeCount);
+        if (!inside || (layerDistance && !IsWithinLayerCullDistance(nodes[i], bounds[i], parameters)))
+            continue;
+        visible.indices[count++] = i;
+    }
+    visible.size = count;
 }
 
 int ListJobCount(int listIndex, bool useOcclusion, int nodeCount, BlockRange* ranges)
