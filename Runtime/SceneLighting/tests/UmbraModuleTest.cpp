@@ -15,6 +15,10 @@
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
+#include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/SceneLighting/LightCulling.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +71,27 @@ AABB Around(float x, float y, float z, float half)
 std::vector<int32_t> Listed(const IndexList& list)
 {
     return std::vector<int32_t>(list.indices, list.indices + list.size);
+}
+
+// The settings' streamed form, read back into `to`.
+void SceneSettingsRoundTrip(SceneSettings& from, SceneSettings& to)
+{
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    StreamWriteTransfer write(0u);
+    write.SetupWrite(writer);
+    from.Transfer(write);
+    write.CompleteWriting();
+    std::vector<uint8_t> bytes(writer.FileLength());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] =
+            writer
+                .GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
+    uint8_t* block = bytes.data();
+    MemoryCacherReadBlocks cacher(&block, bytes.size(), bytes.size());
+    StreamReadTransfer read(0u);
+    read.SetupRead(cacher, 0, bytes.size());
+    to.TransferStreamRead(read);
+    EXPECT_EQ(read.EndRead(), bytes.size());
 }
 } // namespace
 
@@ -332,4 +357,30 @@ TEST_F(UmbraModuleTest, ShadowCastersAreKeptWhenTheirSweepAlongTheLightReachesAV
     ASSERT_EQ(m_Umbra->CullStaticShadowCasters(job, 0, 3), 3);
     EXPECT_EQ(std::vector<int32_t>(output, output + 3), (std::vector<int32_t>{0, 1, 2}));
     m_Umbra->DestroyQueryWorkspace(workspace);
+}
+
+TEST_F(UmbraModuleTest, TheSettingsWriteTheirBlobAndReferencesAndReadThemBack)
+{
+    const std::vector<uint8_t> blob = TwoRoomBlob();
+    m_Settings->SetOcclusionData(blob.data(), blob.size());
+    auto* read = static_cast<SceneSettings*>(
+        ProduceObject(SceneSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SceneSettingsRoundTrip(*m_Settings, *read);
+    ASSERT_NE(read->GetOcclusionData(), nullptr);
+    EXPECT_NE(read->GetOcclusionData(), m_Settings->GetOcclusionData()) << "its own copy";
+    ASSERT_EQ(m_Umbra->GetOcclusionDataSize(read->GetOcclusionData()), blob.size());
+    EXPECT_EQ(std::memcmp(read->GetOcclusionData(), blob.data(), blob.size()), 0);
+    ASSERT_EQ(read->GetPVSPortalsArray().size(), 1u);
+    EXPECT_EQ(read->GetPVSPortalsArray()[0].GetInstanceID(), m_Portal->GetInstanceID());
+    EXPECT_EQ(read->GetPVSObjectsArray().size(), 2u);
+    EXPECT_TRUE(read->HasSceneData());
+
+    // Settings without data write an empty blob, and reading it drops what was loaded.
+    auto* empty = static_cast<SceneSettings*>(
+        ProduceObject(SceneSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SceneSettingsRoundTrip(*empty, *read);
+    EXPECT_EQ(read->GetOcclusionData(), nullptr);
+    EXPECT_FALSE(read->HasSceneData());
+    DestroyObjectChecked(empty, true);
+    DestroyObjectChecked(read, true);
 }
