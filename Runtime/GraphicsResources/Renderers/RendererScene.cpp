@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <initializer_list>
 
 namespace
 {
@@ -305,16 +306,22 @@ void RendererScene::SwapNodes(int a, int b)
     std::swap(m_Nodes[size_t(a)], m_Nodes[size_t(b)]);
     std::swap(m_Bounds[size_t(a)], m_Bounds[size_t(b)]);
     std::swap(m_VisibilityFlags[size_t(a)], m_VisibilityFlags[size_t(b)]);
-    // A dirty listing follows its node.
-    for (SceneHandle& handle : m_DirtyBounds)
+    // Dirty and pending listings follow their nodes.
+    for (dynamic_array<SceneHandle>* list : {&m_DirtyBounds, &m_PendingRemovals})
     {
-        if (handle == a)
-            handle = b;
-        else if (handle == b)
-            handle = a;
+        for (SceneHandle& handle : *list)
+        {
+            if (handle == a)
+                handle = b;
+            else if (handle == b)
+                handle = a;
+        }
     }
-    TellNewHandle(m_Nodes[size_t(a)].renderer, a);
-    TellNewHandle(m_Nodes[size_t(b)].renderer, b);
+    // A node whose removal waits has lost its renderer already (it may be gone).
+    if (!m_Nodes[size_t(a)].pendingRemoval)
+        TellNewHandle(m_Nodes[size_t(a)].renderer, a);
+    if (!m_Nodes[size_t(b)].pendingRemoval)
+        TellNewHandle(m_Nodes[size_t(b)].renderer, b);
 }
 
 void RendererScene::RebuildStaticMapping()
