@@ -16,6 +16,8 @@
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
+#include "Runtime/GraphicsResources/Renderers/SceneSettings.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/IosPlayerGlue/PlayerEngineEntries.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
@@ -23,6 +25,7 @@
 #include "Runtime/MeshRendering/MeshRenderer.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -331,6 +334,92 @@ double InProcessBootNow()
     std::_Exit(problems.empty() ? 0 : 1);
 }
 
+// What the last camera culling saw: how many scene renderers, and whether the watched one.
+struct PortalCullRecord
+{
+    BaseRenderer* watched = nullptr;
+    int visible = 0;
+    bool watchedVisible = false;
+    bool usedOcclusion = false;
+};
+
+PortalCullRecord& PortalCulling()
+{
+    static PortalCullRecord record;
+    return record;
+}
+
+void RecordPortalCulling(SceneCullingParameters& parameters, CullResults& results)
+{
+    PortalCullRecord& record = PortalCulling();
+    record.visible = 0;
+    record.watchedVisible = false;
+    record.usedOcclusion = results.useOcclusionCulling;
+    for (int list : {int(kStaticRenderers), int(kDynamicRenderers)})
+    {
+        const IndexList& visible = results.visibleLists[list];
+        record.visible += visible.size;
+        for (int32_t k = 0; k < visible.size; ++k)
+            if (parameters.renderers[list].nodes[visible.indices[k]].renderer == record.watched)
+                record.watchedVisible = true;
+    }
+}
+
+// Boots the bundle in this process and watches the Main Camera's culling: the "Far Box" behind the
+// wall is the scene's one static object and is seen through the open portal; closing the "Wall
+// Portal" takes it (and only it) out of the visible list, reopening brings it back. Ends the process
+// with status 0 when all holds, else 1 after saying why.
+[[noreturn]] void BootInProcessAndCheckThePortal(const fs::path& bundle)
+{
+    std::string problems;
+    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
+    StartInProcessBoot(bundle);
+    GlobalCallbacks::Get().afterCulling.Register(&RecordPortalCulling);
+    auto frame = []
+    {
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+    };
+    std::vector<Object*> found;
+    FindObjectsOfType(OcclusionPortal::kClassID, &found, false);
+    OcclusionPortal* portal = found.size() == 1 ? static_cast<OcclusionPortal*>(found[0]) : nullptr;
+    found.clear();
+    FindObjectsOfType(MeshRenderer::kClassID, &found, false);
+    for (Object* object : found)
+        if (std::string(static_cast<MeshRenderer*>(object)->GetGameObject().GetName()) == "Far Box")
+            PortalCulling().watched = static_cast<MeshRenderer*>(object);
+    if (portal == nullptr || PortalCulling().watched == nullptr)
+        fail("no single \"Wall Portal\" portal or no \"Far Box\" renderer");
+    else
+    {
+        frame();
+        RendererScene& scene = GetRendererScene();
+        if (scene.GetStaticObjectCount() != 1 || scene.GetNode(0).renderer != PortalCulling().watched)
+            fail("the far box is not the scene's one static node");
+        if (portal->GetPortalIndex() != 0)
+            fail("the portal has index " + std::to_string(portal->GetPortalIndex()));
+        const PortalCullRecord open = PortalCulling();
+        if (!open.usedOcclusion || !open.watchedVisible)
+            fail("through the open portal the camera does not see the far box by occlusion culling");
+        portal->SetOpen(false);
+        frame();
+        const PortalCullRecord closed = PortalCulling();
+        if (closed.watchedVisible || closed.visible != open.visible - 1)
+            fail("closed, the camera sees " + std::to_string(closed.visible) +
+                 " renderers (open: " + std::to_string(open.visible) + ")" +
+                 (closed.watchedVisible ? ", the far box among them" : ""));
+        portal->SetOpen(true);
+        frame();
+        if (!PortalCulling().watchedVisible || PortalCulling().visible != open.visible)
+            fail("reopened, the far box is not back");
+    }
+    GlobalCallbacks::Get().afterCulling.Unregister(&RecordPortalCulling);
+    std::fprintf(stderr, "%s",
+                 problems.empty() ? "the portal hides and shows the far box\n" : problems.c_str());
+    std::fflush(stderr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
 class PlayerBootTest : public ::testing::Test
 {
 protected:
@@ -461,6 +550,16 @@ TEST_F(PlayerBootTest, TheDropBoxFallsThroughTheZoneAndRestsOnItsFloor)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootInProcessAndCheckTheDrop(s_SampleBundle), testing::ExitedWithCode(0),
                 "the drop box rests on its floor");
+}
+
+// The first scene's wall portal: closed, the far box behind it leaves the camera's visible list
+// (one renderer fewer); reopened, it is back.
+TEST_F(PlayerBootTest, ClosingTheWallPortalHidesTheFarBoxAndReopeningShowsIt)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessAndCheckThePortal(s_SampleBundle), testing::ExitedWithCode(0),
+                "the portal hides and shows the far box");
 }
 
 // The player's own default run (3 s in real time) shows the same four lines once each.

@@ -4,6 +4,7 @@
 #include "PlayerData/Builder/Internal/ClipMaking.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/Internal/MeshShapes.h"
+#include "PlayerData/Builder/Internal/OcclusionMaking.h"
 #include "PlayerData/Builder/Internal/TextureMaking.h"
 #include "PlayerData/Builder/Internal/ToneMaking.h"
 #include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
@@ -19,6 +20,7 @@
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
+#include "Runtime/SceneLighting/UmbraModule.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -28,6 +30,7 @@
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -68,6 +71,8 @@ namespace
 {
 using Bytes = std::vector<UInt8>;
 constexpr UInt32 kFileFlags = kReadWriteFromSerializedFile;
+// The level manager whose "make" gives its occlusion data (a class of the scene-lighting layer).
+constexpr int kSceneSettingsClassID = 29;
 constexpr SInt32 kBuildTargetPlatform = 9;
 
 // References between the objects of one file by path ID; external ones by {fileID, pathID}. Odd
@@ -133,6 +138,14 @@ public:
         SetInstanceIDRemapHook(&m_Hook);
         LoggedErrors().clear();
         SetLogCallback(&RecordLog, true);
+        // Scene settings keep their occlusion data only through the occlusion module; the build
+        // program starts no modules, and without one the data would be dropped on reading.
+        if (GetUmbraModule() == nullptr)
+        {
+            static UmbraModule buildOcclusionModule;
+            SetUmbraModule(&buildOcclusionModule);
+            m_InstalledOcclusionModule = true;
+        }
     }
     ~BuildScope()
     {
@@ -140,6 +153,8 @@ public:
         SetInstanceIDRemapHook(m_PreviousHook);
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroySingleObject(*it);
+        if (m_InstalledOcclusionModule)
+            SetUmbraModule(nullptr);
     }
     BuildScope(const BuildScope&) = delete;
     BuildScope& operator=(const BuildScope&) = delete;
@@ -151,6 +166,7 @@ private:
     BuildRemapHook m_Hook;
     InstanceIDRemapHook* m_PreviousHook;
     std::vector<Object*> m_Objects;
+    bool m_InstalledOcclusionModule = false;
 };
 
 struct SourceObject
@@ -165,6 +181,9 @@ struct SourceObject
     const JsonValue* fields = nullptr;
     // A mesh the builder makes: {"shape": ..., "size": [x, y, z]}.
     const JsonValue* make = nullptr;
+    // The fields with what "make" adds to them (a SceneSettings' occlusion blob); `fields` then
+    // points here.
+    JsonValue madeFields;
     Object* object = nullptr;
     Bytes bytes;
     // A shader made from a source file: its text, its declared name and the names it refers to.
@@ -648,10 +667,17 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (source.make != nullptr &&
             ((source.classID != Mesh::kClassID && source.classID != AnimationClip::kClassID &&
               source.classID != Texture2D::kClassID && source.classID != Cubemap::kClassID &&
-              source.classID != AudioClip::kClassID && source.classID != Shader::kClassID) ||
+              source.classID != AudioClip::kClassID && source.classID != Shader::kClassID &&
+              source.classID != kSceneSettingsClassID) ||
              !source.make->IsObject()))
             return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh, an AnimationClip, a Texture2D, a "
-                                                   "Cubemap, an AudioClip or a Shader only");
+                                                   "Cubemap, an AudioClip, a Shader or a SceneSettings only");
+        if (source.make != nullptr && source.classID == kSceneSettingsClassID)
+        {
+            if (!MakeSceneSettingsFields(*source.make, source.fields, source.madeFields, why))
+                return Fail(error, sourceName, where + ": " + why);
+            source.fields = &source.madeFields;
+        }
         if (source.make != nullptr && source.classID == Shader::kClassID &&
             !LoadShaderSource(*source.make, options.sourceFolder, source, why))
             return Fail(error, sourceName, where + ": " + why);
@@ -794,7 +820,7 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
                 return Fail(error, sourceName, source.name + ": " + why);
             source.bytes = WriteObject(*source.object);
         }
-        else if (source.make != nullptr)
+        else if (source.make != nullptr && source.classID == Mesh::kClassID)
         {
             // The geometry through the mesh's own setters, after the fields (its compression level
             // among them) are in; then the mesh's own bytes, read back as a load reads them.

@@ -30,6 +30,8 @@
 //     "m_Script" is the file's text, "m_Dependencies" the shaders of this file whose declared names
 //     the source names (fallback, UsePass, dependencies) and "m_ShaderIsBaked" 1. A source that
 //     does not parse fails the build with its messages and their lines.
+//     A SceneSettings gives "make": {"occlusion": {"cells", "objects", "portals", "bounds"}}: its
+//     "m_PVSData" is the occlusion kit's blob of them (PlayerData/Sources/README.md has the shape).
 // A reference field takes an object's name, a path ID, null, or {"file": n, "pathID": p}.
 //
 // The builder uses the process's object registry and installs its own reference hook and log

@@ -10,6 +10,7 @@
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
+#include "Runtime/GraphicsResources/Renderers/SceneCulling.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -17,6 +18,8 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/UmbraModuleInterface.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/CullingUtility.h"
@@ -29,116 +32,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <xmmintrin.h>
 
 namespace
 {
-struct SceneCullingJobData
-{
-    const SceneCullingParameters* parameters;
-    IndexList* lists;
-    size_t lodManagerCount;
-};
-
-// What one job tests each node against, prepared once per job.
-struct NodeCuller
-{
-    explicit NodeCuller(const SceneCullingJobData& job) : parameters(*job.parameters), lodManagerCount(job.lodManagerCount)
-    {
-        // Only layers whose distance cuts closer than the far plane need a test of their own
-        // (the layer plane shares the far plane's normal); a spherical 0 means none.
-        const float farDistance = parameters.cullingPlanes[5].d;
-        for (uint32_t layer = 0; layer < uint32_t(kLayerCount); ++layer)
-        {
-            const float distance = parameters.layerFarCullDistances[layer];
-            const bool test = parameters.layerCull == kLayerCullPlanar      ? distance < farDistance
-                              : parameters.layerCull == kLayerCullSpherical ? distance != 0.0f
-                                                                            : false;
-            if (test)
-                layerDistanceMask |= 1u << layer;
-        }
-    }
-
-    // The four-at-a-time box test over every packed block (the shared routine's arithmetic),
-    // without a call or an early exit per box.
-    bool PassesPlanes(const AABB& box) const
-    {
-        const __m128 signMask = _mm_set1_ps(-0.0f);
-        const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y),
-                     cz = _mm_set1_ps(box.m_Center.z);
-        const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y),
-                     ez = _mm_set1_ps(box.m_Extent.z);
-        int outside = 0;
-        for (int i = 0; i < parameters.packedPlaneCount; i += 4)
-        {
-            const PlaneBlock4& b = parameters.packedPlanes[i >> 2];
-            const __m128 nx = _mm_load_ps(b.nx), ny = _mm_load_ps(b.ny), nz = _mm_load_ps(b.nz);
-            __m128 dist = _mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy));
-            dist = _mm_add_ps(_mm_add_ps(dist, _mm_mul_ps(nz, cz)), _mm_load_ps(b.d));
-            __m128 radius = _mm_add_ps(_mm_mul_ps(_mm_andnot_ps(signMask, nx), ex),
-                                       _mm_mul_ps(_mm_andnot_ps(signMask, ny), ey));
-            radius = _mm_add_ps(radius, _mm_mul_ps(_mm_andnot_ps(signMask, nz), ez));
-            outside |= _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(dist, radius), _mm_setzero_ps()));
-        }
-        return outside == 0;
-    }
-
-    bool PassesLayerDistance(uint32_t layer, const AABB& bounds) const
-    {
-        const float distance = parameters.layerFarCullDistances[layer];
-        if (parameters.layerCull == kLayerCullPlanar)
-        {
-            // Against the far plane moved to the layer's distance along the view axis.
-            const Plane layerPlane(parameters.cullingPlanes[5].normal, distance);
-            return IntersectAABBPlaneCount(bounds, &layerPlane, 1);
-        }
-        return SqrDistancePointAABB(parameters.position, bounds) <= distance * distance;
-    }
-
-    bool IsVisible(const SceneNode& node, const AABB& bounds) const
-    {
-        if (node.renderer == nullptr || node.pendingRemoval)
-            return false;
-        const uint32_t layer = node.layer & 31u;
-        if (((1u << layer) & parameters.cullingMask) == 0)
-            return false;
-        if (node.lodMask != 0)
-        {
-            // A node pointing past the managers' answers is not drawn rather than read out of range.
-            if (node.lodIndexTable >= lodManagerCount)
-                return false;
-            const LODDataArray& lod = parameters.lodDataArrays[node.lodIndexTable];
-            if (node.lodGroupIndex >= lod.count || (lod.masks[node.lodGroupIndex] & node.lodMask) == 0)
-                return false;
-        }
-        if (!PassesPlanes(bounds))
-            return false;
-        return ((1u << layer) & layerDistanceMask) == 0 || PassesLayerDistance(layer, bounds);
-    }
-
-    const SceneCullingParameters& parameters;
-    size_t lodManagerCount;
-    uint32_t layerDistanceMask = 0;
-};
-
-// One node source per job index.
-void CullNodeSourceJob(void* data, uint32_t index)
-{
-    const SceneCullingJobData& job = *static_cast<const SceneCullingJobData*>(data);
-    const NodeCuller culler(job);
-    const CullingNodeSource& source = job.parameters->renderers[index];
-    IndexList& list = job.lists[index];
-    int32_t visible = 0;
-    // The list was sized to the source's count; never write past what it holds.
-    const int32_t count = source.size < list.reservedSize ? source.size : list.reservedSize;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        if (culler.IsVisible(source.nodes[i], source.bounds[i]))
-            list.indices[visible++] = i;
-    }
-    list.size = visible;
-}
-
 // Visible lists into visible nodes and will-render renderers; the transform info is copied later
 // on the main thread (the renderers may refresh it there).
 void GatherVisibleNodesJob(void* data, uint32_t)
@@ -374,10 +270,13 @@ void PrepareCullingParameters(const CameraCullingParameters& parameters, int32_t
     RendererScene& scene = GetRendererScene();
     SceneCullingParameters& cull = results.sceneCullParameters;
 
-    // No precomputed occlusion data is loaded yet: the whole scene is the dynamic part.
-    const void* occlusionData = nullptr;
-
-    const int staticCount = occlusionData != nullptr ? scene.GetStaticObjectCount() : 0;
+    // List 0 is the scene's static part whenever it has one; the camera culls it through the
+    // precomputed visibility only when it asks for occlusion culling.
+    IUmbra* umbra = GetUmbraModule();
+    const int staticCount = scene.GetStaticObjectCount();
+    OcclusionData* occlusionData = (parameters.cullFlag & kCullFlagOcclusionCull) != 0 && staticCount > 0 && umbra != nullptr
+                                       ? scene.GetOcclusionData()
+                                       : nullptr;
     cull.renderers[kStaticRenderers] = {scene.GetBounds(), scene.GetNodes(), staticCount};
     cull.renderers[kDynamicRenderers] = {scene.GetBounds() + staticCount, scene.GetNodes() + staticCount,
                                          scene.GetNodeCount() - staticCount};
@@ -395,12 +294,14 @@ void PrepareCullingParameters(const CameraCullingParameters& parameters, int32_t
     cull.callerWords[0] = parameters.callerWords[0];
     cull.callerWords[1] = parameters.callerWords[1];
     cull.occlusionData = occlusionData;
-    cull.portalData = nullptr;
+    cull.portalData = occlusionData != nullptr ? scene.GetGateState() : nullptr;
     cull.needsLighting = (parameters.cullFlag & kCullFlagNeedsLighting) != 0;
     // No lightmap settings report full baking yet.
     cull.useLightsWithoutLightmaps = renderPath == kRenderPathForward;
     cull.renderPath = renderPath;
-    results.useOcclusionCulling = occlusionData != nullptr;
+    if (occlusionData != nullptr && results.occlusionQueryData == nullptr)
+        results.occlusionQueryData = umbra->CreateVisibilityBuffer(occlusionData, nullptr, kMemCulling);
+    results.useOcclusionCulling = occlusionData != nullptr && results.occlusionQueryData != nullptr;
 
     CalculateLODs(results, false);
 }
@@ -415,6 +316,7 @@ void CalculateLODs(CullResults& results, bool skipTerrain)
     for (size_t i = 0; i < managerCount; ++i)
         results.lodDataArrays[i] = LODDataArray();
     results.sceneCullParameters.lodDataArrays = results.lodDataArrays.data();
+    results.sceneCullParameters.lodDataArrayCount = managerCount;
 
     // Entry 0 is the main manager; no terrain manager adds managers of its own yet, so the list
     // never outgrows this one entry.
@@ -453,28 +355,24 @@ void CalculateLODs(CullResults& results, bool skipTerrain)
 
 void CullScene(SceneCullingParameters& parameters, CullResults& results)
 {
-    SceneCullingJobData jobData{&parameters, results.visibleLists, results.lodDataArrays.size()};
+    // The scene culling jobs (the static part's occlusion queries first when the camera uses them),
+    // and the gathering after them.
+    JobFence occlusionFence;
+    ::CullScene(occlusionFence, results.sceneCullingFence, parameters, results);
     JobFence gatherFence;
     const bool useJobs = JobSchedulerExists();
     if (useJobs)
-    {
-        JobScheduler& scheduler = GetJobScheduler();
-        scheduler.ScheduleJobForEach(results.sceneCullingFence, &CullNodeSourceJob, &jobData, kVisibleListCount);
-        scheduler.ScheduleJob(gatherFence, &GatherVisibleNodesJob, &results, results.sceneCullingFence);
-    }
-    else
-    {
-        for (uint32_t source = 0; source < uint32_t(kVisibleListCount); ++source)
-            CullNodeSourceJob(&jobData, source);
-    }
+        GetJobScheduler().ScheduleJob(gatherFence, &GatherVisibleNodesJob, &results, results.sceneCullingFence);
 
     // Light culling: the directional lights now, the local lights' plane test on the workers beside
     // the scene culling, their records once the gathering is done.
     CullResultsLightingRecords* lighting = parameters.needsLighting ? GetCullResultsLighting(results) : nullptr;
     if (lighting != nullptr)
-        BeginLightCulling(lighting->shadowCullData, lighting->culling, lighting->activeLights);
+        BeginLightCulling(lighting->shadowCullData, lighting->culling, lighting->activeLights, occlusionFence,
+                          &results);
 
     results.sceneCullingFence.Sync();
+    occlusionFence.Sync();
     GlobalCallbacks::Get().afterCulling.Invoke(parameters, results);
     if (useJobs)
         gatherFence.Sync();

@@ -2,12 +2,11 @@
 // The steps of a camera's culling pass below Camera::Cull (Camera.h declares the camera's own
 // operations, CalculateCullingParameters and GetShadowDistanceForCamera).
 //
-// Until the renderer scene culls by itself, CullScene is its least form: one job per node source
-// tests every node's bounds against the planes, the layer mask, the layer distances and the LOD
-// masks, writing the visible lists; a gathering job that depends on them turns the lists into
-// visible nodes and will-render renderers. With lighting, the lighting subsystem culls the lights
-// beside those jobs and then each visible node's lights; shadow casters are not culled yet.
-// Terrain and occlusion data answer null.
+// The renderer scene's culling (SceneCulling.h) writes the visible lists on the job workers, through
+// the occlusion module where the scene has data and the camera asks for it; a gathering job that
+// depends on them turns the lists into visible nodes and will-render renderers. With lighting, the
+// lighting subsystem culls the lights beside those jobs and then each visible node's lights; shadow
+// casters are not culled yet. Terrain answers null.
 
 #include <cstdint>
 

@@ -8,6 +8,7 @@
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/GraphicsResources/ViewportRects.h"
 #include "Runtime/SceneLighting/LightingCamera.h"
@@ -131,14 +132,24 @@ bool RenderManager::CullAndRenderCamera(RenderManagerCamera& camera)
         return false;
     if (Camera* real = dynamic_cast<Camera*>(&camera))
         real->RefreshBackBufferTargets();
-    // the results live on this stack frame from just before the cull to just after the render
-    CullResults results;
-    camera.Cull(results);
-    // a camera disabled by its own pre-cull handlers is culled but not rendered
-    if (!camera.IsEnabled())
-        return false;
-    camera.Render(results, GetGlobalShaderState(), kRenderFlagSetRenderTarget);
-    return true;
+    RendererScene& scene = GetRendererScene();
+    // the static part follows the scene's occlusion data before any camera reads it
+    scene.RecomputeStaticMappingIfNeeded();
+    bool rendered = false;
+    {
+        // the results live in this block from just before the cull to just after the render
+        CullResults results;
+        camera.Cull(results);
+        // a camera disabled by its own pre-cull handlers is culled but not rendered
+        if (camera.IsEnabled())
+        {
+            camera.Render(results, GetGlobalShaderState(), kRenderFlagSetRenderTarget);
+            rendered = true;
+        }
+    }
+    // removals the renderers asked for while they were called back, now that no results point at them
+    scene.ApplyPendingRemovals();
+    return rendered;
 }
 
 void RenderManager::RenderOffscreenCameras()

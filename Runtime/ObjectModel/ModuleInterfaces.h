@@ -18,7 +18,7 @@ class IRaycast;
 class ITerrainManager;
 class ITerrainPhysics;
 class IAudio; // Runtime/ObjectModel/AudioModuleInterface.h
-class IUmbra;
+class IUmbra; // Runtime/ObjectModel/UmbraModuleInterface.h
 class IParticleSystem;
 
 IAnimationStateNetworkProvider* GetAnimationStateNetworkProvider();

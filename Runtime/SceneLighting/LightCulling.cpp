@@ -2,6 +2,8 @@
 
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/UmbraModuleInterface.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
@@ -30,6 +32,8 @@ struct LightCullingJobData
     const Sphere* spheres;
     const uint8_t* shadowFlags;
     LightCullingLists* out;
+    // The camera's results, for their occlusion step (null: none).
+    const CullResults* results;
     BlockRange ranges[kMaxJobBatchRanges];
     int visibleCounts[kMaxJobBatchRanges];
     int offScreenCounts[kMaxJobBatchRanges];
@@ -60,9 +64,22 @@ void LightCullingJob(void* userData, uint32_t jobIndex)
             ++offScreenCount;
         }
     }
-    data.visibleCounts[jobIndex] = visibleCount;
     data.offScreenCounts[jobIndex] = offScreenCount;
-    // The occlusion test of the lights joins here once an occlusion module exists.
+    // Lights in cells the camera cannot see leave; the shadowed ones come first.
+    IUmbra* umbra = GetUmbraModule();
+    if (umbra != nullptr && data.results != nullptr && data.results->useOcclusionCulling)
+    {
+        OcclusionLightCullingRange occlusion;
+        occlusion.spheres = data.spheres;
+        occlusion.shadowFlags = data.shadowFlags;
+        occlusion.visible = visible;
+        occlusion.visibleCount = visibleCount;
+        occlusion.useOcclusion = true;
+        occlusion.visibility = umbra->GetVisibility(data.results->occlusionQueryData);
+        umbra->CullLights(occlusion);
+        visibleCount = occlusion.visibleCount;
+    }
+    data.visibleCounts[jobIndex] = visibleCount;
 }
 
 void LightCullingJobCombine(void* userData)
@@ -242,7 +259,8 @@ void AddDirectionalLights(Light* const* lights, int count, ActiveLights& out)
 }
 
 int ScheduleLightCullingJob(JobFence& outFence, const JobFence& dependsOn, const SceneCullingParameters& parameters,
-                            const Sphere* spheres, const uint8_t* shadowFlags, int count, LightCullingLists& out)
+                            const Sphere* spheres, const uint8_t* shadowFlags, int count, LightCullingLists& out,
+                            const CullResults* occlusionResults)
 {
     out.visible.clear();
     out.offScreen.clear();
@@ -273,6 +291,7 @@ int ScheduleLightCullingJob(JobFence& outFence, const JobFence& dependsOn, const
     data->spheres = spheres;
     data->shadowFlags = shadowFlags;
     data->out = &out;
+    data->results = occlusionResults;
     const bool useJobs = JobSchedulerExists();
     data->jobCount = useJobs ? JobBatchSetup(data->ranges, count, kMinimumLightsPerCullingJob)
                              : JobBatchSetup(data->ranges, count, kMinimumLightsPerCullingJob, 0);
@@ -458,7 +477,7 @@ void AddLocalLightsForCamera(const ShadowCullData& data, Light* const* localLigh
 }
 
 void BeginLightCulling(const ShadowCullData& data, CameraLightCulling& culling, ActiveLights& out,
-                       const JobFence& dependsOn)
+                       const JobFence& dependsOn, const CullResults* occlusionResults)
 {
     culling.fence.Sync();
     culling.directionalLights.clear();
@@ -476,7 +495,8 @@ void BeginLightCulling(const ShadowCullData& data, CameraLightCulling& culling, 
     out.lights.reserve(culling.directionalLights.size() + culling.localLights.size());
     AddDirectionalLights(culling.directionalLights.data(), int(culling.directionalLights.size()), out);
     ScheduleLightCullingJob(culling.fence, dependsOn, *data.sceneCullParameters, culling.localSpheres.data(),
-                            culling.localShadowFlags.data(), int(culling.localLights.size()), culling.lists);
+                            culling.localShadowFlags.data(), int(culling.localLights.size()), culling.lists,
+                            occlusionResults);
 }
 
 void EndLightCulling(const ShadowCullData& data, CameraLightCulling& culling, ActiveLights& out)

@@ -76,9 +76,10 @@ CullResultsLightingRecords* CreateCullResultsLighting(CullResults& results);
 CullResultsLightingRecords* GetCullResultsLighting(CullResults& results);
 
 // Collects, reserves, adds the directional lights and schedules the local lights' test (after
-// dependsOn).
+// dependsOn; with occlusionResults, lights the results' occlusion visibility hides are dropped, so
+// dependsOn must cover the occlusion queries).
 void BeginLightCulling(const ShadowCullData& data, CameraLightCulling& culling, ActiveLights& out,
-                       const JobFence& dependsOn = JobFence());
+                       const JobFence& dependsOn = JobFence(), const CullResults* occlusionResults = nullptr);
 // Waits for the local lights' test and adds their four groups.
 void EndLightCulling(const ShadowCullData& data, CameraLightCulling& culling, ActiveLights& out);
 
@@ -94,9 +95,11 @@ void SetupDirectionalActiveLight(Light& light, ActiveLight& out);
 // Schedules the sphere test of `count` local lights against the parameters' culling planes; each
 // visible or nearly visible index goes to the lists (which are sized here and trimmed by the combine
 // step). Nothing is scheduled and the lists stay empty when count is 0. Runs inline without a
-// job scheduler. Answers the number of jobs.
+// job scheduler. Answers the number of jobs. When the occlusion module exists and occlusionResults
+// use occlusion, each job then hands its visible lights to UmbraModule::CullLights.
 int ScheduleLightCullingJob(JobFence& outFence, const JobFence& dependsOn, const SceneCullingParameters& parameters,
-                             const Sphere* spheres, const uint8_t* shadowFlags, int count, LightCullingLists& out);
+                            const Sphere* spheres, const uint8_t* shadowFlags, int count, LightCullingLists& out,
+                            const CullResults* occlusionResults = nullptr);
 // Builds the camera plane record, then AddLocalLights.
 void AddLocalLightsForCamera(const ShadowCullData& data, Light* const* localLights, const Sphere* spheres,
                              LightCullingLists& lists, ActiveLights& out);

@@ -268,6 +268,26 @@ const JsonValue* JsonValue::Find(const std::string& key) const
     return nullptr;
 }
 
+JsonValue JsonValue::WithTextMember(const JsonValue* object, const std::string& key, std::string text)
+{
+    JsonValue result;
+    if (object != nullptr)
+        result = *object;
+    result.m_Kind = kObject;
+    JsonValue member;
+    member.m_Kind = kString;
+    member.m_String = std::move(text);
+    member.m_Where = result.m_Where;
+    auto at = std::lower_bound(
+        result.m_Members.begin(), result.m_Members.end(), key,
+        [](const std::pair<std::string, JsonValue>& m, const std::string& k) { return m.first < k; });
+    if (at != result.m_Members.end() && at->first == key)
+        at->second = std::move(member);
+    else
+        result.m_Members.emplace(at, key, std::move(member));
+    return result;
+}
+
 bool JsonValue::Parse(const std::string& text, JsonValue& out, std::string& error)
 {
     const SourcePlaces places(text);

@@ -52,6 +52,10 @@ public:
     // Where the value started in its source ("line:column", both from 1, columns in bytes).
     const std::string& Where() const { return m_Where; }
 
+    // A copy of `object` (an object; null gives an empty one) with the text member `key` set to
+    // `text`, kept in name order: how the builder adds a field it made (a blob) to a source's fields.
+    static JsonValue WithTextMember(const JsonValue* object, const std::string& key, std::string text);
+
     // Parses a whole document, an object or an array; false with `error` ("line L, column C: what")
     // on bad input.
     static bool Parse(const std::string& text, JsonValue& out, std::string& error);

@@ -1,6 +1,8 @@
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
 
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/UmbraModuleInterface.h"
 
 void CreateIndexList(IndexList& list, int32_t capacity)
 {
@@ -36,9 +38,12 @@ CullResults::~CullResults()
     for (ShadowCullingEntry& entry : shadowCullingEntries)
         entry.cullingFence.Sync();
 
-    // No occlusion module exists yet, so query data is never made; a results record that somehow
-    // holds some leaves it to its owner rather than freeing foreign memory.
-    occlusionQueryData = nullptr;
+    if (occlusionQueryData != nullptr)
+    {
+        if (IUmbra* umbra = GetUmbraModule())
+            umbra->DestroyVisibilityBuffer(occlusionQueryData, true, kMemCulling);
+        occlusionQueryData = nullptr;
+    }
     for (ShadowCullingEntry& entry : shadowCullingEntries)
     {
         for (IndexList& list : entry.visibleLists)

@@ -30,6 +30,7 @@
 class Camera;
 class Shader;
 struct ActiveLights;
+struct OcclusionVisibilityBuffer;
 struct ShadowCullData;
 
 // Cull flags (CameraCullingParameters::cullFlag).
@@ -134,8 +135,9 @@ struct SceneCullingParameters
     Vector3f position{0.0f, 0.0f, 0.0f};
 
     CullingNodeSource renderers[kVisibleListCount] = {};
-    // The results' per-LOD-manager triples (CullResults::lodDataArrays).
+    // The results' per-LOD-manager triples (CullResults::lodDataArrays) and their count.
     const LODDataArray* lodDataArrays = nullptr;
+    size_t lodDataArrayCount = 0;
 
     // Forward path and the lightmaps are not fully baked.
     bool useLightsWithoutLightmaps = false;
@@ -147,10 +149,17 @@ struct SceneCullingParameters
     // The results' visible lists.
     IndexList* sceneVisibilityLists = nullptr;
     // The scene's precomputed occlusion data (null without it or without kCullFlagOcclusionCull)
-    // and portal data; both belong to the occlusion module.
+    // and portal data (the scene's gate state); both belong to the occlusion module.
     const void* occlusionData = nullptr;
     const void* portalData = nullptr;
     uintptr_t callerWords[2] = {0, 0};
+    // The camera's occlusion query set-up the module reads (null: the matrix and position above).
+    const void* occlusionView = nullptr;
+    // Called once per culling job with the list's nodes and bounds and the job's visible list; it
+    // may remove indices (compacting the list, keeping its order).
+    void (*customCullingCallback)(const SceneNode* nodes, const AABB* bounds, IndexList& visible,
+                                  void* userData) = nullptr;
+    void* customCullingUserData = nullptr;
 };
 
 // One visible renderer, in the order of the visible lists.
@@ -214,8 +223,9 @@ struct CullResults
     // 3.
     bool useOcclusionCulling = false;
 
-    // 4. Owned by the occlusion module; null when none.
-    void* occlusionQueryData = nullptr;
+    // 4. The camera's visibility buffer, made and destroyed through the occlusion module; null when
+    // none.
+    OcclusionVisibilityBuffer* occlusionQueryData = nullptr;
     uintptr_t occlusionWords[2] = {0, 0};
 
     // 5.

@@ -1,13 +1,19 @@
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 
 #include "Runtime/GraphicsResources/Renderers/BaseRenderer.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
+#include "Runtime/GraphicsResources/Renderers/SceneSettings.h"
+#include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/UmbraModuleInterface.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/StaticInitializers.h"
 
 #include <algorithm>
 #include <cassert>
+#include <initializer_list>
 
 namespace
 {
@@ -38,6 +44,12 @@ void TellNewHandle(BaseRenderer* renderer, SceneHandle handle)
         return;
     static_cast<Renderer*>(renderer)->SetSceneHandle(handle);
 }
+
+// The scene's entry in the after-culling list: the camera's static and dynamic visible lists.
+void NotifyRendererSceneVisible(SceneCullingParameters&, CullResults& results)
+{
+    GetRendererScene().NotifyVisible(results.visibleLists[kStaticRenderers], results.visibleLists[kDynamicRenderers]);
+}
 } // namespace
 
 RendererScene& GetRendererScene()
@@ -48,13 +60,24 @@ RendererScene& GetRendererScene()
     return *s_RendererScene;
 }
 
+RendererScene* GetRendererScenePtr()
+{
+    return s_RendererScene;
+}
+
 RendererScene::RendererScene()
     : m_PendingRemovals(kMemRenderer), m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_VisibilityFlags(kMemRenderer),
       m_DirtyBounds(kMemRenderer)
 {
+    // A full list leaves the scene unregistered: renderers then never hear they became visible.
+    GlobalCallbacks::Get().afterCulling.Register(&NotifyRendererSceneVisible);
 }
 
-RendererScene::~RendererScene() = default;
+RendererScene::~RendererScene()
+{
+    ForgetStaticMapping();
+    GlobalCallbacks::Get().afterCulling.Unregister(&NotifyRendererSceneVisible);
+}
 
 SceneHandle RendererScene::AddRenderer(BaseRenderer& renderer)
 {
@@ -187,4 +210,170 @@ void RendererScene::ApplyPendingRemovals()
         }
     }
     m_PendingRemovals.clear();
+}
+
+// ---- Visibility notifications ----
+
+void RendererScene::NotifyVisible(const IndexList& staticVisible, const IndexList& dynamicVisible)
+{
+    const int nodeCount = GetNodeCount();
+    uint8_t* flags = m_VisibilityFlags.data();
+    for (int32_t k = 0; k < staticVisible.size; ++k)
+    {
+        const int32_t index = staticVisible.indices[k];
+        if (index >= 0 && index < m_StaticObjectCount)
+            flags[index] |= kVisibleThisFrame;
+    }
+    for (int32_t k = 0; k < dynamicVisible.size; ++k)
+    {
+        const int32_t index = m_StaticObjectCount + dynamicVisible.indices[k];
+        if (dynamicVisible.indices[k] >= 0 && index < nodeCount)
+            flags[index] |= kVisibleThisFrame;
+    }
+    // Locked: a renderer that disables itself here is removed once everyone has heard.
+    SetPreventAddRemove(true);
+    for (int i = 0; i < nodeCount; ++i)
+    {
+        if (flags[i] != kVisibleThisFrame)
+            continue;
+        SceneNode& node = m_Nodes[size_t(i)];
+        // A node whose removal waits may outlive its renderer.
+        if (node.renderer == nullptr || node.pendingRemoval)
+            continue;
+        flags[i] |= kBecameVisibleCalled;
+        node.renderer->RendererBecameVisible();
+    }
+    SetPreventAddRemove(false);
+}
+
+void RendererScene::NotifyBecameInvisible()
+{
+    // Locked while the renderers hear it: a renderer that disables itself here (a pooled piece) must
+    // not move the last node into a slot the walk has passed, which would then miss its notification
+    // and its ageing.
+    SetPreventAddRemove(true);
+    const int nodeCount = GetNodeCount();
+    for (int i = 0; i < nodeCount; ++i)
+    {
+        SceneNode& node = m_Nodes[size_t(i)];
+        if (m_VisibilityFlags[size_t(i)] == kVisibleLastFrame && node.renderer != nullptr && !node.pendingRemoval)
+            node.renderer->RendererBecameInvisible();
+        // Read again: the renderer may have been seen meanwhile.
+        m_VisibilityFlags[size_t(i)] = uint8_t((m_VisibilityFlags[size_t(i)] & kVisibleThisFrame) << 1);
+    }
+    SetPreventAddRemove(false);
+    if (m_PreventAddRemove == 0)
+        ApplyPendingRemovals();
+}
+
+// ---- The static part ----
+
+void RendererScene::OcclusionDataChanged()
+{
+    ForgetStaticMapping();
+    m_RebuildRequested = true;
+}
+
+void RendererScene::RecomputeStaticMappingIfNeeded()
+{
+    if (!m_RebuildRequested)
+        return;
+    m_RebuildRequested = false;
+    RebuildStaticMapping();
+}
+
+void RendererScene::ForgetStaticMapping()
+{
+    if (m_GateState != nullptr)
+        FreeWithLabel(m_GateState, kMemPVS);
+    m_GateState = nullptr;
+    m_OcclusionData = nullptr;
+    // Every node is dynamic from here, so removing an empty slot closes the hole.
+    m_StaticObjectCount = 0;
+    for (SceneNode& node : m_Nodes)
+        node.targetIndex = -1;
+    for (int i = 0; i < GetNodeCount();)
+    {
+        if (m_Nodes[size_t(i)].renderer == nullptr)
+            RemoveRenderer(i); // examined again: another node moved into it
+        else
+            ++i;
+    }
+}
+
+void RendererScene::SwapNodes(int a, int b)
+{
+    std::swap(m_Nodes[size_t(a)], m_Nodes[size_t(b)]);
+    std::swap(m_Bounds[size_t(a)], m_Bounds[size_t(b)]);
+    std::swap(m_VisibilityFlags[size_t(a)], m_VisibilityFlags[size_t(b)]);
+    // Dirty and pending listings follow their nodes.
+    for (dynamic_array<SceneHandle>* list : {&m_DirtyBounds, &m_PendingRemovals})
+    {
+        for (SceneHandle& handle : *list)
+        {
+            if (handle == a)
+                handle = b;
+            else if (handle == b)
+                handle = a;
+        }
+    }
+    // A node whose removal waits has lost its renderer already (it may be gone).
+    if (!m_Nodes[size_t(a)].pendingRemoval)
+        TellNewHandle(m_Nodes[size_t(a)].renderer, a);
+    if (!m_Nodes[size_t(b)].pendingRemoval)
+        TellNewHandle(m_Nodes[size_t(b)].renderer, b);
+}
+
+void RendererScene::RebuildStaticMapping()
+{
+    UpdateDirtyBounds();
+    ForgetStaticMapping();
+    SceneSettings* settings = GetSceneSettingsPtr();
+    IUmbra* umbra = GetUmbraModule();
+    if (settings == nullptr || settings->GetOcclusionData() == nullptr || umbra == nullptr)
+        return;
+    OcclusionData* data = settings->GetOcclusionData();
+    const int staticCount = umbra->GetStaticObjectCount(data);
+    if (staticCount <= 0)
+        return;
+    m_OcclusionData = data;
+    const dynamic_array<PPtr<Renderer>>& objects = settings->GetPVSObjectsArray();
+    for (int i = 0; i < staticCount; ++i)
+    {
+        const int k = umbra->GetObjectIndex(data, i);
+        SceneHandle target = kInvalidSceneHandle;
+        if (k >= 0 && size_t(k) < objects.size())
+        {
+            Object* object = FindObjectInMemory(objects[size_t(k)].GetInstanceID());
+            if (object != nullptr && object->IsDerivedFromClassID(Renderer::kClassID))
+            {
+                Renderer* renderer = static_cast<Renderer*>(object);
+                const SceneHandle handle = renderer->GetSceneHandle();
+                // A renderer named twice keeps its first place; the second gets an empty node.
+                if (handle >= 0 && handle < GetNodeCount() && m_Nodes[size_t(handle)].targetIndex == -1 &&
+                    m_Nodes[size_t(handle)].renderer == static_cast<BaseRenderer*>(renderer))
+                    target = handle;
+            }
+        }
+        // Outside the array, dead, not a renderer or not in the scene: an empty node keeps nodes 0 to
+        // S - 1 in place.
+        if (target == kInvalidSceneHandle)
+            target = AddNode(nullptr, 0, AABB::zero);
+        m_Nodes[size_t(target)].targetIndex = i;
+    }
+    for (int p = 0; p < GetNodeCount(); ++p)
+    {
+        for (int t = m_Nodes[size_t(p)].targetIndex; t != -1 && t != p; t = m_Nodes[size_t(p)].targetIndex)
+            SwapNodes(p, t);
+    }
+    for (SceneNode& node : m_Nodes)
+        node.targetIndex = -1;
+    m_StaticObjectCount = staticCount;
+    m_GateState = umbra->CreateGateState();
+}
+
+void RendererScene::SetPortalOpen(int portalIndex, bool open)
+{
+    if (IUmbra* umbra = GetUmbraModule())
+        umbra->SetPortalState(m_OcclusionData, m_GateState, portalIndex, open);
 }

@@ -5,8 +5,8 @@
 // the scene is locked (renderers are being called back) additions answer -1 and removals wait in
 // the pending list until ApplyPendingRemovals. Culling reads the arrays by index, possibly from
 // worker threads while the main thread waits; every mutation happens on the main thread.
-// This part holds what renderers write; the static (occlusion-ordered) part has no objects yet,
-// so every node is dynamic.
+// With occlusion data loaded the first S nodes are the static part, in the data's object order
+// (node index = occlusion object index); static nodes never move, dynamic ones stay dense.
 
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
@@ -14,6 +14,9 @@
 #include <cstdint>
 
 class BaseRenderer;
+struct IndexList;
+struct OcclusionData;
+struct OcclusionGateState;
 
 using SceneHandle = int32_t;
 constexpr SceneHandle kInvalidSceneHandle = -1;
@@ -74,8 +77,8 @@ public:
     void SetInsideWillRenderObject(bool inside) { m_InsideWillRenderObject = inside; }
     bool IsInsideWillRenderObject() const { return m_InsideWillRenderObject; }
 
-    // No occlusion data is loaded yet, so there is no static part.
-    int GetStaticObjectCount() const { return 0; }
+    // The occlusion data's static object count; 0 without data.
+    int GetStaticObjectCount() const { return m_StaticObjectCount; }
     int GetDynamicObjectCount() const { return GetNodeCount() - GetStaticObjectCount(); }
     int GetNodeCount() const { return int(m_Nodes.size()); }
 
@@ -92,8 +95,31 @@ public:
     const dynamic_array<SceneHandle>& GetPendingRemovals() const { return m_PendingRemovals; }
     const dynamic_array<SceneHandle>& GetDirtyList() const { return m_DirtyBounds; }
 
+    // ---- Visibility notifications, the static part and the portals ----
+    // After a camera's culling: marks the listed nodes seen (dynamic indices count from the static
+    // part's end), then, locked, sends became-visible to each node seen now for the first time.
+    void NotifyVisible(const IndexList& staticVisible, const IndexList& dynamicVisible);
+    // Once per frame: became-invisible to each node seen last frame but not this one, then the
+    // this-frame bit moves to the last-frame bit. Locked while the renderers hear it; the removals
+    // they asked for run afterwards.
+    void NotifyBecameInvisible();
+    // The scene settings' data changed: the static part is forgotten now and rebuilt at the next
+    // camera render.
+    void OcclusionDataChanged();
+    // Rebuilds the static part when a rebuild was requested (the render manager, before a camera).
+    void RecomputeStaticMappingIfNeeded();
+    bool IsStaticMappingRebuildRequested() const { return m_RebuildRequested; }
+    // Opens or closes a portal's gate of the scene's data.
+    void SetPortalOpen(int portalIndex, bool open);
+    // The data the static part follows and its gates; null without.
+    OcclusionData* GetOcclusionData() const { return m_OcclusionData; }
+    OcclusionGateState* GetGateState() const { return m_GateState; }
+
 private:
     void RemoveNow(SceneHandle handle);
+    void ForgetStaticMapping();
+    void RebuildStaticMapping();
+    void SwapNodes(int a, int b);
 
     dynamic_array<SceneHandle> m_PendingRemovals;
     dynamic_array<SceneNode> m_Nodes;
@@ -102,7 +128,17 @@ private:
     dynamic_array<SceneHandle> m_DirtyBounds;
     int32_t m_PreventAddRemove = 0;
     bool m_InsideWillRenderObject = false;
+
+    // ---- The static part ----
+    // Owned (allocated by the occlusion module with the occlusion label).
+    OcclusionGateState* m_GateState = nullptr;
+    // The scene settings' data; not owned.
+    OcclusionData* m_OcclusionData = nullptr;
+    int32_t m_StaticObjectCount = 0;
+    bool m_RebuildRequested = false;
 };
 
 // The process-wide scene (created at start-up by a static initialiser, destroyed at clean-up).
 RendererScene& GetRendererScene();
+// The scene when it exists, without creating it (for callers that may run after its clean-up).
+RendererScene* GetRendererScenePtr();

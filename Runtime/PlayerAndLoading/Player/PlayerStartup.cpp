@@ -6,6 +6,7 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
 #include "Runtime/GraphicsResources/ScreenOverlays.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
@@ -160,6 +161,17 @@ void InstallShaderHooks()
     GetPlayerLoopNeighbours().setBuiltinTimeShaderParams = &SetBuiltinTimeShaderParams;
 }
 
+// The renderer scene's became-invisible notifications and visibility ageing, early in each frame.
+void BeginRendererSceneFrame()
+{
+    GetRendererScene().NotifyBecameInvisible();
+}
+
+void InstallRendererSceneHooks()
+{
+    GetPlayerLoopNeighbours().rendererSceneBeginFrame = &BeginRendererSceneFrame;
+}
+
 // The quality level applies again after every load (the loaded textures and LOD groups take it).
 void InstallQualitySettingsHooks()
 {
@@ -220,6 +232,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     SetPlayerSettingsGfxDeviceQuery(&GfxDeviceExists);
     InstallMaterialHooks();
     InstallRenderTextureHooks();
+    InstallRendererSceneHooks();
     InstallShaderHooks();
     InstallQualitySettingsHooks();
 
