@@ -5,7 +5,6 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/ColorSpace.h"
 #include "Runtime/PlatformServices/StringUtility.h"
-#include "Runtime/PlayerAndLoading/Hash128Transfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/CachedReader.h"
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
 #include "Runtime/PlayerAndLoading/Serialize/SwapEndianBytes.h"

@@ -5,6 +5,8 @@
 #include "Runtime/SceneLighting/LightProbes.h"
 
 #include "PlayerData/Builder/LightProbeCells/LightProbeCells.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
@@ -17,7 +19,10 @@
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
+#include "Runtime/SceneLighting/Internal/LightProbeFlags.h"
 #include "Runtime/SceneLighting/LightProbeGroup.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
+#include "Runtime/SceneLighting/RendererLightProbes.h"
 #include "Runtime/SceneLighting/tests/LightTestSupport.h"
 #include "Runtime/SceneLighting/tests/ObjectLightsTestSupport.h"
 
@@ -706,5 +711,85 @@ TEST_F(LightProbesTest, GroupsJoinAtTheFrontOnceAndLeaveCleanly)
     EXPECT_EQ(head.next, &head);
     EXPECT_EQ(head.previous, &head);
     EXPECT_FALSE(a->GetListNode().IsListed());
+}
+} // namespace
+
+// --- renderers' probe data through the lightmap settings -----------------------------------------
+
+namespace
+{
+class LightProbesRendererTest : public LightProbesTest
+{
+protected:
+    void SetUp() override
+    {
+        LightProbesTest::SetUp();
+        m_SavedManager = ManagerPtrByIndex(kManagerIndexLightmapSettings);
+        m_Settings = static_cast<LightmapSettings*>(
+            Object::Produce(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Settings->Reset();
+        SetManagerPtrByIndex(kManagerIndexLightmapSettings, m_Settings);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrByIndex(kManagerIndexLightmapSettings, m_SavedManager);
+        DestroySingleObject(m_Settings);
+        LightProbesTest::TearDown();
+    }
+
+    Object* m_SavedManager = nullptr;
+    LightmapSettings* m_Settings = nullptr;
+};
+
+TEST_F(LightProbesRendererTest, FlagsFollowTheSettingsAsset)
+{
+    EXPECT_FALSE(GetLightProbeFlags().hasProbes);
+    LightProbeData positionsOnly;
+    positionsOnly.m_Positions.push_back(Vector3f(0, 0, 0));
+    m_Settings->SetLightProbesID(MakeProbes(positionsOnly, ProbeTestRecords(1))->GetInstanceID());
+    EXPECT_TRUE(GetLightProbeFlags().hasProbes);
+    EXPECT_FALSE(GetLightProbeFlags().hasTetrahedra);
+
+    m_Settings->SetLightProbesID(MakeRegularProbes()->GetInstanceID());
+    EXPECT_TRUE(GetLightProbeFlags().hasTetrahedra);
+    EXPECT_EQ(GetCurrentLightProbes()->GetInstanceID(), m_Settings->GetLightProbesID());
+
+    LightProbeData broken = UnitProbeCells();
+    broken.m_Tetrahedralization.m_Tetrahedra[1].neighbors[2] = 9;
+    m_Settings->SetLightProbesID(MakeProbes(broken, ProbeTestRecords(4))->GetInstanceID());
+    EXPECT_TRUE(GetLightProbeFlags().hasProbes);
+    EXPECT_FALSE(GetLightProbeFlags().hasTetrahedra);
+    EXPECT_FALSE(GetLightProbeFlags().dualLightmaps);
+}
+
+TEST_F(LightProbesRendererTest, RenderersGetTheirProbesByModeOrTheAmbient)
+{
+    LightProbes* probes = MakeRegularProbes();
+    m_Settings->SetLightProbesID(probes->GetInstanceID());
+    m_Settings->GetGISettings().m_IndirectOutputScale = 1.0f;
+    const SphericalHarmonicsL2 ambient = ProbeTestRecord(50.0f);
+
+    ProbeTestRenderer renderer;
+    VisibleNode node{};
+    node.renderer = &renderer;
+    node.worldAABB = AABB(Vector3f(1, -1, -1), Vector3f(0.5f, 0.5f, 0.5f)); // centred on probe 1
+
+    SphericalHarmonicsL2 out;
+    renderer.SetProbeMode(1);
+    GetRendererLightProbeSH(node, ambient, 1, out);
+    EXPECT_NEAR(out.sh[0], ProbeTestRecord(2.0f).sh[0], 1e-4f);
+    EXPECT_EQ(renderer.GetLightProbeHint(), 0);
+
+    GetRendererLightProbeSH(node, ambient, 0, out);
+    EXPECT_EQ(out.sh[0], ambient.sh[0]);
+
+    renderer.SetProbeMode(2);
+    renderer.SetLightProbeHint(3);
+    GetRendererLightProbeSH(node, ambient, 1, out);
+    EXPECT_EQ(out.sh[0], ProbeTestRecord(4.0f).sh[0]);
+
+    renderer.SetProbeMode(0);
+    GetRendererLightProbeSH(node, ambient, 1, out);
+    EXPECT_EQ(out.sh[0], ambient.sh[0]);
 }
 } // namespace
