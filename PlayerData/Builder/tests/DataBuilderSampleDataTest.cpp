@@ -49,6 +49,10 @@
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/SceneLighting/ActiveLightList.h"
 #include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/LightProbes.h"
+#include "Runtime/PlatformServices/Math/ColorSpace.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/SceneLighting/Projector.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "ScriptApi/Events/OrvexEvent.h"
@@ -230,7 +234,8 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {resources.get(), 9002, "Internal-GUITexture.shader", "Hidden/Internal-GUITexture"},
                                  {shared.get(), 1600, "Sample-Unlit.shader", "Sample/Unlit"},
                                  {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"},
-                                 {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"}};
+                                 {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"},
+                                 {shared.get(), 1632, "Sample-DiffuseProbes.shader", "Sample/DiffuseProbes"}};
     auto* mapper = Only<ScriptMapper>(*mainData);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->GetShaders().m_ObjectToName.size(), std::size(expected));
@@ -306,6 +311,58 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneIsLitByItsSunUnderFlatAmbient)
     SetManagerPtrByIndex(kManagerIndexRenderSettings, previous);
     mainData.reset();
     EXPECT_TRUE(GetActiveLightList().empty());
+}
+
+// The ramp is lit by eight probes on a box around it: five tetrahedra and the twelve outer cells on
+// the box's faces, which the scene's lightmap settings name; its bounds centre blends the cool lower
+// probes with the warm upper ones.
+TEST_F(DataBuilderSampleDataTest, TheRampIsLitByTheProbesAroundIt)
+{
+    std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
+    ASSERT_TRUE(mainData->Ok());
+    auto* probes = dynamic_cast<LightProbes*>(mainData->At(320));
+    auto* settings = dynamic_cast<LightmapSettings*>(mainData->At(203));
+    auto* ramp = dynamic_cast<Renderer*>(mainData->At(233));
+    ASSERT_NE(probes, nullptr);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_STREQ(probes->GetName(), "Ramp Light Probes");
+    EXPECT_EQ(settings->GetLightProbesID(), probes->GetInstanceID());
+    EXPECT_EQ(ramp->GetLightProbeUsage(), 1);
+    EXPECT_EQ(probes->GetProbeCount(), 8);
+    ASSERT_TRUE(probes->IsTessellationValid());
+    ASSERT_EQ(probes->GetTetrahedraCount(), 17u);
+    int outer = 0;
+    for (const Tetrahedron& cell : probes->GetData().m_Tetrahedralization.m_Tetrahedra)
+        outer += cell.IsOuterCell() ? 1 : 0;
+    EXPECT_EQ(outer, 12);
+
+    int32_t cell = -1;
+    float weights[4];
+    SphericalHarmonicsL2 sh;
+    probes->GetInterpolatedProbe(Vector3f(1.5f, 0.5f, 0.5f), 1.0f, cell, weights, sh);
+    ASSERT_GE(cell, 0);
+    EXPECT_FALSE(probes->GetData().m_Tetrahedralization.m_Tetrahedra[size_t(cell)].IsOuterCell());
+    // Before the colour-space correction: red between 0.15 below and 0.95 above, blue between 0.75
+    // below and 0.2 above.
+    const Tetrahedron& found = probes->GetData().m_Tetrahedralization.m_Tetrahedra[size_t(cell)];
+    SphericalHarmonicsL2 blend;
+    blend.SetZero();
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_GT(weights[k], 0.0f);
+        blend.AddWeighted(probes->GetBakedCoefficients()[size_t(found.indices[k])], weights[k]);
+    }
+    EXPECT_GT(blend.sh[0], 0.3f);
+    EXPECT_LT(blend.sh[0], 0.8f);
+    EXPECT_GT(blend.sh[18], 0.3f);
+    EXPECT_LT(blend.sh[18], 0.7f);
+    if (PlayerSettingsValue() == kGammaColorSpace)
+        blend.ConvertLinearToGamma();
+    for (int i = 0; i < SphericalHarmonicsL2::kFloats; ++i)
+        EXPECT_NEAR(sh.sh[i], blend.sh[i], 1e-5f) << i;
 }
 
 // The first scene's light pool and blob shadow: a point light of range 4 over the ground, more than
@@ -576,8 +633,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     std::map<std::string, Material*> materials;
     for (Object* object : OfClass(*shared, Material::kClassID))
         materials[object->GetName()] = static_cast<Material*>(object);
-    // The third, "Blob Projector", is checked with the first scene's projector.
-    ASSERT_EQ(materials.size(), 3u);
+    // "Blob Projector" is checked with the first scene's projector.
+    ASSERT_EQ(materials.size(), 4u);
     struct Expected
     {
         const char* material;
@@ -592,6 +649,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
         {"Crate Unlit", "Sample-Unlit", "Checker", "_Glossiness", 0.25f, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f),
          Vector2f(0.0f, 0.0f)},
         {"Ground Diffuse", "Sample-Diffuse", "Ramp Texture", "_Shininess", 0.5f, ColorRGBAf(0.4f, 0.8f, 0.3f, 1.0f),
+         Vector2f(0.5f, 0.0f)},
+        {"Ramp Probe Lit", "Sample-DiffuseProbes", "Ramp Texture", "_Shininess", 0.5f, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f),
          Vector2f(0.5f, 0.0f)}};
     for (const Expected& e : expected)
     {
@@ -620,7 +679,7 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     for (const PPtr<Object>& asset : preload->m_Assets)
         if (Object* object = FindObjectInMemory(asset.GetInstanceID()); object && object->GetClassID() == Material::kClassID)
             ++listed;
-    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(listed, 4);
 }
 
 TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheAvatarAndOverride)
@@ -856,8 +915,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
             {"Sky", {kTexFormatRGBA32, 16, 16, 6}},        {"Flat ETC2", {kTexFormatETC2_RGB, 16, 16, 1}},
             {"Flat PVRTC", {kTexFormatPVRTC_RGB4, 16, 16, 1}}, {"Blob", {kTexFormatRGBA32, 32, 32, 1}}};
         // The textures, then the game's three shaders (built at the first level's load) and the
-        // three sample materials.
-        ASSERT_EQ(preload->m_Assets.size(), expected.size() + 6);
+        // three sample materials, then the probe-lit shader and material.
+        ASSERT_EQ(preload->m_Assets.size(), expected.size() + 8);
         for (const PPtr<Object>& asset : preload->m_Assets)
         {
             Object* object = FindObjectInMemory(asset.GetInstanceID());
@@ -865,7 +924,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
             if (object->GetClassID() == Shader::kClassID)
             {
                 const std::string name = object->GetName();
-                EXPECT_TRUE(name == "Sample-Unlit" || name == "Sample-Diffuse" || name == "Sample-BlobProjector") << name;
+                EXPECT_TRUE(name == "Sample-Unlit" || name == "Sample-Diffuse" || name == "Sample-BlobProjector" ||
+                            name == "Sample-DiffuseProbes")
+                    << name;
                 continue;
             }
             if (object->GetClassID() == Material::kClassID)
