@@ -315,7 +315,7 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneIsLitByItsSunUnderFlatAmbient)
 
 // The ramp is lit by eight probes on a box around it: five tetrahedra and the twelve outer cells on
 // the box's faces, which the scene's lightmap settings name; its bounds centre blends the cool lower
-// probes with the warm upper ones.
+// probes with the warm upper ones, which are nearer.
 TEST_F(DataBuilderSampleDataTest, TheRampIsLitByTheProbesAroundIt)
 {
     std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
@@ -345,8 +345,7 @@ TEST_F(DataBuilderSampleDataTest, TheRampIsLitByTheProbesAroundIt)
     probes->GetInterpolatedProbe(Vector3f(1.5f, 0.5f, 0.5f), 1.0f, cell, weights, sh);
     ASSERT_GE(cell, 0);
     EXPECT_FALSE(probes->GetData().m_Tetrahedralization.m_Tetrahedra[size_t(cell)].IsOuterCell());
-    // Before the colour-space correction: red between 0.15 below and 0.95 above, blue between 0.75
-    // below and 0.2 above.
+    // Before the colour-space correction: red and blue between their lower and upper probes' values.
     const Tetrahedron& found = probes->GetData().m_Tetrahedralization.m_Tetrahedra[size_t(cell)];
     SphericalHarmonicsL2 blend;
     blend.SetZero();
@@ -355,10 +354,12 @@ TEST_F(DataBuilderSampleDataTest, TheRampIsLitByTheProbesAroundIt)
         EXPECT_GT(weights[k], 0.0f);
         blend.AddWeighted(probes->GetBakedCoefficients()[size_t(found.indices[k])], weights[k]);
     }
-    EXPECT_GT(blend.sh[0], 0.3f);
-    EXPECT_LT(blend.sh[0], 0.8f);
-    EXPECT_GT(blend.sh[18], 0.3f);
-    EXPECT_LT(blend.sh[18], 0.7f);
+    EXPECT_GT(blend.sh[0], 0.06f);
+    EXPECT_LT(blend.sh[0], 0.4f);
+    EXPECT_GT(blend.sh[18], 0.04f);
+    EXPECT_LT(blend.sh[18], 0.3f);
+    // The centre is nearer the warm upper probes.
+    EXPECT_GT(blend.sh[0], 2.0f * blend.sh[18]);
     if (PlayerSettingsValue() == kGammaColorSpace)
         blend.ConvertLinearToGamma();
     for (int i = 0; i < SphericalHarmonicsL2::kFloats; ++i)
@@ -649,8 +650,6 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
         {"Crate Unlit", "Sample-Unlit", "Checker", "_Glossiness", 0.25f, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f),
          Vector2f(0.0f, 0.0f)},
         {"Ground Diffuse", "Sample-Diffuse", "Ramp Texture", "_Shininess", 0.5f, ColorRGBAf(0.4f, 0.8f, 0.3f, 1.0f),
-         Vector2f(0.5f, 0.0f)},
-        {"Ramp Probe Lit", "Sample-DiffuseProbes", "Ramp Texture", "_Shininess", 0.5f, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f),
          Vector2f(0.5f, 0.0f)}};
     for (const Expected& e : expected)
     {
@@ -673,6 +672,16 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
         ASSERT_NE(texture, nullptr);
         EXPECT_STREQ(texture->GetName(), e.texture);
     }
+    // The probe-lit ramp's material is a grey over the shader's default white texture, so that the
+    // probes' colour shows.
+    Material* probeLit = materials["Ramp Probe Lit"];
+    ASSERT_NE(probeLit, nullptr);
+    Object* probeShader = FindObjectInMemory(probeLit->GetShaderInstanceID());
+    ASSERT_NE(probeShader, nullptr);
+    EXPECT_STREQ(probeShader->GetName(), "Sample-DiffuseProbes");
+    EXPECT_EQ(probeLit->GetSavedProperties().m_TexEnvs.count(FastPropertyName("_MainTex")), 0u);
+    EXPECT_FLOAT_EQ(probeLit->GetSavedProperties().m_Colors.at(FastPropertyName("_Color")).g, 0.5f);
+
     PreloadData* preload = Only<PreloadData>(*shared);
     ASSERT_NE(preload, nullptr);
     int listed = 0;
