@@ -40,8 +40,8 @@ int FuzzLightProbesOneInput(const uint8_t* data, size_t size)
     const bool swapped = (data[0] & 1) != 0;
     // Exactly the object's bytes, so a sanitizer sees any read past them.
     std::vector<uint8_t> bytes(data + 1, data + size);
-    auto* probes =
-        static_cast<LightProbes*>(ProduceObject(LightProbes::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* probes = static_cast<LightProbes*>(
+        ProduceObject(LightProbes::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (probes == nullptr)
         return 0;
     uint8_t* block = bytes.data();

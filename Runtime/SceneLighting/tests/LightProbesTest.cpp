@@ -10,9 +10,12 @@
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Files/FileSystemUtility.h"
 #include "Runtime/PlatformServices/Math/ColorSpace.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/PlayerAndLoading/Serialize/ResourceImage.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadSwappedTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteSwappedTransfer.h"
@@ -29,9 +32,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -674,6 +679,89 @@ TEST_F(LightProbesTest, TypeTreeNamesTheFieldsInOrder)
     EXPECT_STREQ(FindTypeTreeNodeByPath(map, "Array.data.second").Type(), "int");
     EXPECT_STREQ(FindTypeTreeNodeByPath(tree.Root(), "m_BakedCoefficients.Array.data").Type(),
                  "SphericalHarmonicsL2");
+}
+
+// The cells stored in the file's resource image as (count, offset): a view of the image when it
+// is there, nothing (and the reader's report) when the offset points past it.
+TEST_F(LightProbesTest, CellsFromTheResourceImageAreAViewOrEmptyWhenOutOfRange)
+{
+    LightProbeData data;
+    std::string error;
+    ASSERT_TRUE(BuildLightProbeCells(RegularProbeSource(), data, error)) << error;
+    // The image: 16 bytes of padding, then the cells.
+    std::vector<uint8_t> image(16, 0xEE);
+    const uint8_t* cellBytes =
+        reinterpret_cast<const uint8_t*>(data.m_Tetrahedralization.m_Tetrahedra.data());
+    image.insert(image.end(), cellBytes, cellBytes + 5 * sizeof(Tetrahedron));
+    char pattern[] = "/tmp/orvex-probe-image-XXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const bool ownRegistry = GetFileSystem() == nullptr;
+    if (ownRegistry)
+        CreateFileSystemRegistry();
+    ASSERT_TRUE(WriteBytesToFile(image.data(), image.size(), pattern));
+
+    // The stream of an asset without cells, its cell count replaced by (count, offset).
+    LightProbeData withoutCells = data;
+    withoutCells.m_Tetrahedralization.m_Tetrahedra.clear();
+    LightProbes* source = MakeProbes(withoutCells, ProbeTestRecords(4));
+    source->SetName("P"); // the name takes 8 bytes: the cell count is at 8
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    StreamWriteTransfer write(0);
+    write.SetupWrite(writer);
+    source->Transfer(write);
+    write.CompleteWriting();
+    std::vector<uint8_t> stream(writer.FileLength());
+    for (size_t i = 0; i < stream.size(); ++i)
+        stream[i] =
+            writer
+                .GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
+    ASSERT_EQ(stream[8] | stream[9] | stream[10] | stream[11], 0);
+
+    struct ImageCase
+    {
+        SInt32 offset;
+        bool found;
+    };
+    const ImageCase cases[] = {{16, true}, {int32_t(image.size()) - 8, false}, {-4, false}};
+    ResourceImage resources(pattern, false);
+    ASSERT_EQ(resources.GetSize(), image.size());
+    for (const ImageCase& c : cases)
+    {
+        std::vector<uint8_t> bytes(stream.begin(), stream.begin() + 8);
+        const SInt32 words[2] = {5, c.offset};
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(words),
+                     reinterpret_cast<const uint8_t*>(words) + 8);
+        bytes.insert(bytes.end(), stream.begin() + 12, stream.end());
+        uint8_t* block = bytes.data();
+        MemoryCacherReadBlocks cacher(&block, bytes.size(), bytes.size());
+        StreamReadTransfer read(0);
+        read.SetupRead(cacher, 0, bytes.size());
+        read.GetCachedReader().SetActiveResourceImage(&resources);
+        LightProbes* got = MakeProbes(LightProbeData(), dynamic_array<SphericalHarmonicsL2>());
+        got->TransferStreamRead(read);
+        EXPECT_EQ(read.EndRead(), bytes.size()) << c.offset;
+        // Only the next array comes from the image.
+        EXPECT_EQ(read.GetCachedReader().GetActiveResourceImage(), nullptr);
+        const dynamic_array<Tetrahedron>& cells = got->GetData().m_Tetrahedralization.m_Tetrahedra;
+        EXPECT_EQ(got->GetData().m_Positions.size(), 4u) << c.offset;
+        if (c.found)
+        {
+            ASSERT_EQ(cells.size(), 5u);
+            EXPECT_FALSE(cells.owns_data());
+            EXPECT_EQ(std::memcmp(cells.data(), cellBytes, 5 * sizeof(Tetrahedron)), 0);
+            EXPECT_EQ(got->GetTetrahedraCount(), 5u);
+        }
+        else
+        {
+            EXPECT_TRUE(cells.empty()) << c.offset;
+            EXPECT_EQ(got->GetTetrahedraCount(), 0u);
+        }
+    }
+    if (ownRegistry)
+        DestroyFileSystemRegistry();
+    std::remove(pattern);
 }
 
 // --- groups --------------------------------------------------------------------------------------
