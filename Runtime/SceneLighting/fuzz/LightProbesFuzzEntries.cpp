@@ -34,7 +34,8 @@ void InitializeLightProbesFuzzing(bool quietConsole)
 
 int FuzzLightProbesOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
+    // The selector and at least one byte: the block reader takes no empty block.
+    if (size < 2)
         return 0;
     InitializeLightProbesFuzzing(false);
     const bool swapped = (data[0] & 1) != 0;
