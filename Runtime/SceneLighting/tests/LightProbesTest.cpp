@@ -22,6 +22,8 @@
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
+#include "Runtime/SceneLighting/ActiveLights.h"
+#include "Runtime/SceneLighting/ForwardLights.h"
 #include "Runtime/SceneLighting/Internal/LightProbeFlags.h"
 #include "Runtime/SceneLighting/LightProbeGroup.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
@@ -879,5 +881,37 @@ TEST_F(LightProbesRendererTest, RenderersGetTheirProbesByModeOrTheAmbient)
     renderer.SetProbeMode(0);
     GetRendererLightProbeSH(node, ambient, 1, out);
     EXPECT_EQ(out.sh[0], ambient.sh[0]);
+}
+TEST_F(LightProbesRendererTest, ForwardBlocksOfProbeLitRenderersTakeTheProbesInsteadOfTheAmbient)
+{
+    LightProbes* probes = MakeRegularProbes();
+    m_Settings->SetLightProbesID(probes->GetInstanceID());
+    ForwardLightSettings settings;
+    settings.maxPixelLights = 2;
+    settings.ambientSH = ProbeTestRecord(50.0f);
+    ActiveLights lights;
+    struct BlockCase
+    {
+        int mode;
+        int staticLightmap;
+        bool probeLit;
+    };
+    const BlockCase cases[] = {{1, 0xFFFF, true}, {1, 0, false}, {0, 0xFFFF, false}};
+    for (const BlockCase& c : cases)
+    {
+        ProbeTestRenderer renderer;
+        renderer.SetProbeMode(c.mode);
+        renderer.SetLightmapIndex(0, c.staticLightmap);
+        VisibleNode node{};
+        node.renderer = &renderer;
+        node.worldAABB = AABB(Vector3f(-1, -1, 1), Vector3f(0.5f, 0.5f, 0.5f)); // centred on probe 3
+        ForwardLightsBuffer buffer{kMemTempAlloc};
+        const size_t offset = SetupObjectForwardLights(buffer, nullptr, 0, lights, node, settings);
+        const ForwardLightsBlock& block =
+            *reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + offset);
+        const float expected = c.probeLit ? ProbeTestRecord(4.0f).sh[0] : settings.ambientSH.sh[0];
+        EXPECT_NEAR(block.sh.sh[0], expected, 1e-4f) << c.mode << " " << c.staticLightmap;
+        EXPECT_EQ(renderer.GetLightProbeHint(), c.probeLit ? 0 : -1);
+    }
 }
 } // namespace
