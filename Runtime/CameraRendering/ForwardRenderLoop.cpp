@@ -13,6 +13,7 @@
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/ForwardLights.h"
 #include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/ShadersAndMaterials/CompiledShader.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
@@ -231,7 +232,9 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
     // (Shadow maps of the main and the additional lights render here once shadows exist.)
 
     // 4.
-    // (The lightmap settings' built-in vectors are set here once lightmap settings exist.)
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    if (lightmaps != nullptr)
+        lightmaps->SetBuiltinVectors();
     device.SetViewMatrix(loop.GetWorldToCameraMatrix());
     device.SetSRGBWrite(srgbWrite);
     if (firstPass)
@@ -341,12 +344,15 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
             case kPassVertexLM:
             case kPassVertexLMRGBM:
                 device.SetWorldMatrix(identity);
-                // (The renderer's lightmaps are set here once lightmap settings exist.)
+                if (lightmaps != nullptr)
+                    lightmaps->SetupRendererLightmaps(object.lightmapIndex);
                 SetupVertexLights(record->vertexLightCount, record->GetVertexLights());
                 break;
             case kPassForwardBase:
                 device.SetWorldMatrix(identity);
                 SetupForwardBaseLights(*record);
+                if (lightmaps != nullptr)
+                    lightmaps->SetupRendererLightmaps(object.lightmapIndex);
                 break;
             default:
                 device.DisableLights(0);
