@@ -14,8 +14,7 @@ struct ShapeBuilder
     std::vector<int32_t> indices;
 
     // A flat face of 3 or 4 corners with its UVs; its triangles wind clockwise seen from outside.
-    void Face(std::initializer_list<Vector3f> corners, std::initializer_list<Vector2f> faceUVs,
-              const Vector3f& normal)
+    void Face(std::initializer_list<Vector3f> corners, std::initializer_list<Vector2f> faceUVs, const Vector3f& normal)
     {
         const int32_t first = int32_t(positions.size());
         auto uv = faceUVs.begin();
@@ -29,8 +28,7 @@ struct ShapeBuilder
         for (int32_t k = 1; k + 1 < count; ++k)
         {
             int32_t a = first, b = first + k, c = first + k + 1;
-            if (Dot(Cross(positions[size_t(b)] - positions[size_t(a)],
-                          positions[size_t(c)] - positions[size_t(a)]),
+            if (Dot(Cross(positions[size_t(b)] - positions[size_t(a)], positions[size_t(c)] - positions[size_t(a)]),
                     normal) < 0.0f)
                 std::swap(b, c);
             indices.insert(indices.end(), {a, b, c});
@@ -83,8 +81,7 @@ void Plane(ShapeBuilder& b, const Vector3f& size)
 }
 } // namespace
 
-bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why,
-                   bool secondUVs)
+bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why, bool secondUVs)
 {
     ShapeBuilder builder;
     if (shape == "box")

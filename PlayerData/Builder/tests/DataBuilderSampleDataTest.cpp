@@ -1,65 +1,65 @@
 // The sample data folder as the builder writes it from PlayerData/Sources, read back file by file:
 // "mainData" holds every global manager once with the fields the run depends on and the first
-// scene with the game's boot script, whose script asset sits in "sharedassets0.assets"; every level the build
-// settings name has its files; the default resources sit at the path IDs the engine's table gives them.
+// scene with the game's boot script, whose script asset sits in "sharedassets0.assets"; every level the build settings name has its files; the
+// default resources sit at the path IDs the engine's table gives them.
 
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 
 #include "Game/GameClasses.h"
 #include "Game/Run/BootLog.h"
+#include "Runtime/ShadersAndMaterials/ScriptMapper.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/AnimationData/AnimationClip.h"
 #include "Runtime/AnimationData/AnimatorOverrideController.h"
 #include "Runtime/AnimationData/Avatar.h"
-#include "Runtime/AnimationData/Mecanim/CurveIDs.h"
-#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/CameraRendering/GraphicsSettings.h"
+#include "Runtime/AnimationData/Mecanim/CurveIDs.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
-#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
-#include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/Transform.h"
-#include "Runtime/Physics3DGlue/PhysicMaterial.h"
-#include "Runtime/Physics3DGlue/PhysicsManager.h"
-#include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/PlayerAndLoading/Player/PreloadData.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
-#include "Runtime/PlayerAndLoading/ResourceManager.h"
-#include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/Physics3DGlue/PhysicMaterial.h"
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
+#include "Runtime/Physics3DGlue/PhysicsManager.h"
+#include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
+#include "ScriptApi/CoreServicesInternalCalls.h"
+#include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/SceneLighting/ActiveLightList.h"
 #include "Runtime/SceneLighting/Light.h"
-#include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/Projector.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
-#include "Runtime/ShadersAndMaterials/Material.h"
-#include "Runtime/ShadersAndMaterials/ScriptMapper.h"
-#include "Runtime/ShadersAndMaterials/Shader.h"
-#include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -82,7 +82,8 @@ std::vector<Object*> OfClass(LoadedFile& file, int classID)
     return found;
 }
 
-template <class T> T* Only(LoadedFile& file)
+template <class T>
+T* Only(LoadedFile& file)
 {
     const std::vector<Object*> found = OfClass(file, T::kClassID);
     EXPECT_EQ(found.size(), 1u) << ClassNameOfID(T::kClassID);
@@ -107,8 +108,7 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(s_Built) << s_Error; }
 
-    static std::unique_ptr<LoadedFile> Load(const std::string& name,
-                                            const std::vector<LoadedFile*>& externals = {})
+    static std::unique_ptr<LoadedFile> Load(const std::string& name, const std::vector<LoadedFile*>& externals = {})
     {
         auto file = std::make_unique<LoadedFile>(ReadBytes(s_Folder / name), externals);
         EXPECT_TRUE(file->Ok()) << name;
@@ -131,8 +131,7 @@ TEST_F(DataBuilderSampleDataTest, MainDataHoldsEveryGlobalManagerOnceAndTheLevel
     {
         const int classID = ClassIDFromName(ManagerClassNameAtIndex(index));
         ASSERT_GE(classID, 0) << ManagerClassNameAtIndex(index);
-        EXPECT_EQ(OfClass(*mainData, classID).size(), 1u)
-            << "manager " << index << " " << ManagerClassNameAtIndex(index);
+        EXPECT_EQ(OfClass(*mainData, classID).size(), 1u) << "manager " << index << " " << ManagerClassNameAtIndex(index);
     }
 }
 
@@ -220,8 +219,7 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
     std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
     std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
     ASSERT_TRUE(mainData->Ok());
-    const fs::path sources =
-        fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources" / "Shaders";
+    const fs::path sources = fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources" / "Shaders";
     struct Expected
     {
         LoadedFile* file;
@@ -229,13 +227,12 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
         const char* source;
         const char* declared;
     };
-    const Expected expected[] = {
-        {resources.get(), 17, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader"},
-        {resources.get(), 68, "Internal-Clear.shader", "Hidden/InternalClear"},
-        {resources.get(), 9002, "Internal-GUITexture.shader", "Hidden/Internal-GUITexture"},
-        {shared.get(), 1600, "Sample-Unlit.shader", "Sample/Unlit"},
-        {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"},
-        {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"}};
+    const Expected expected[] = {{resources.get(), 17, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader"},
+                                 {resources.get(), 68, "Internal-Clear.shader", "Hidden/InternalClear"},
+                                 {resources.get(), 9002, "Internal-GUITexture.shader", "Hidden/Internal-GUITexture"},
+                                 {shared.get(), 1600, "Sample-Unlit.shader", "Sample/Unlit"},
+                                 {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"},
+                                 {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"}};
     auto* mapper = Only<ScriptMapper>(*mainData);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->GetShaders().m_ObjectToName.size(), std::size(expected));
@@ -368,9 +365,8 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneHasALightPoolAndABlobProjectorAwa
     EXPECT_EQ(material->GetShaderInstanceID(), shared->At(1602)->GetInstanceID());
     auto* blob = dynamic_cast<Texture2D*>(shared->At(1407));
     ASSERT_NE(blob, nullptr);
-    EXPECT_EQ(
-        material->GetSavedProperties().m_TexEnvs.at(FastPropertyName("_ShadowTex")).m_Texture.GetInstanceID(),
-        blob->GetInstanceID());
+    EXPECT_EQ(material->GetSavedProperties().m_TexEnvs.at(FastPropertyName("_ShadowTex")).m_Texture.GetInstanceID(),
+              blob->GetInstanceID());
     EXPECT_EQ(blob->GetSettings().m_WrapMode, 1);
     std::vector<ColorRGBA32> pixels(32 * 32);
     ASSERT_TRUE(blob->GetPixels32(0, pixels.data(), int(pixels.size())));
@@ -633,10 +629,11 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
         ColorRGBAf color;
         Vector2f offset;
     };
-    const Expected expected[] = {{"Crate Unlit", "Sample-Unlit", "Checker", "_Glossiness", 0.25f,
-                                  ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), Vector2f(0.0f, 0.0f)},
-                                 {"Ground Diffuse", "Sample-Diffuse", "Ramp Texture", "_Shininess", 0.5f,
-                                  ColorRGBAf(0.4f, 0.8f, 0.3f, 1.0f), Vector2f(0.5f, 0.0f)}};
+    const Expected expected[] = {
+        {"Crate Unlit", "Sample-Unlit", "Checker", "_Glossiness", 0.25f, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f),
+         Vector2f(0.0f, 0.0f)},
+        {"Ground Diffuse", "Sample-Diffuse", "Ramp Texture", "_Shininess", 0.5f, ColorRGBAf(0.4f, 0.8f, 0.3f, 1.0f),
+         Vector2f(0.5f, 0.0f)}};
     for (const Expected& e : expected)
     {
         SCOPED_TRACE(e.material);
@@ -662,8 +659,7 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     ASSERT_NE(preload, nullptr);
     int listed = 0;
     for (const PPtr<Object>& asset : preload->m_Assets)
-        if (Object* object = FindObjectInMemory(asset.GetInstanceID());
-            object && object->GetClassID() == Material::kClassID)
+        if (Object* object = FindObjectInMemory(asset.GetInstanceID()); object && object->GetClassID() == Material::kClassID)
             ++listed;
     EXPECT_EQ(listed, 3);
 }
@@ -730,12 +726,10 @@ void WriteBuiltObjectFuzzSeeds(const std::vector<Object*>& objects, const fs::pa
             writer.CompleteWriting();
             std::vector<uint8_t> bytes{uint8_t(flags != 0 ? 2 : 0)};
             for (size_t i = 0; i < blocks.FileLength(); ++i)
-                bytes.push_back(blocks.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize]
-                                                  [i % BlockMemoryCacheWriter::kBlockSize]);
+                bytes.push_back(blocks.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize]);
             std::string name = std::string(object->GetName()) + (flags != 0 ? "-clone" : "");
             std::replace(name.begin(), name.end(), ' ', '-');
-            std::ofstream(corpus / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            std::ofstream(corpus / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
             std::ofstream(corpus / (name + "-cut"), std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size() / 2));
         }
@@ -748,8 +742,8 @@ TEST_F(DataBuilderSampleDataTest, TheBuiltMeshesSeedTheMeshFuzzer)
     if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") == nullptr)
         GTEST_SKIP() << "the corpus is rewritten only on request";
     std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
-    const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-                            "Runtime" / "MeshRendering" / "fuzz" / "corpus" / "MeshFuzzer";
+    const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "Runtime" /
+                            "MeshRendering" / "fuzz" / "corpus" / "MeshFuzzer";
     WriteBuiltObjectFuzzSeeds(OfClass(*shared, Mesh::kClassID), corpus);
 }
 
@@ -759,8 +753,8 @@ TEST_F(DataBuilderSampleDataTest, TheBuiltClipsSeedTheClipFuzzer)
     if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") == nullptr)
         GTEST_SKIP() << "the corpus is rewritten only on request";
     std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
-    const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-                            "Runtime" / "AnimationData" / "fuzz" / "corpus" / "AnimationClipFuzzer";
+    const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "Runtime" /
+                            "AnimationData" / "fuzz" / "corpus" / "AnimationClipFuzzer";
     WriteBuiltObjectFuzzSeeds(OfClass(*shared, AnimationClip::kClassID), corpus);
 }
 
@@ -817,8 +811,7 @@ TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
     EXPECT_EQ(script->GetScriptClassName(), "cBootLog");
     EXPECT_EQ(script->GetNameSpace(), "");
     EXPECT_EQ(script->GetAssemblyName(), kGameAssemblyFileName);
-    EXPECT_EQ(Only<MonoManager>(*m_MainData)->GetScripts().count(PPtr<MonoScript>(script->GetInstanceID())),
-              1u);
+    EXPECT_EQ(Only<MonoManager>(*m_MainData)->GetScripts().count(PPtr<MonoScript>(script->GetInstanceID())), 1u);
     const std::vector<std::string>& assemblies = Only<MonoManager>(*m_MainData)->GetAssemblyNames();
     EXPECT_EQ(std::count(assemblies.begin(), assemblies.end(), std::string(kGameAssemblyFileName)), 1);
 
@@ -833,8 +826,7 @@ TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
     EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "Say");
     EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
     EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "typed event raised");
-    EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target),
-              reinterpret_cast<Managed::ObjectHeader*>(m_Script));
+    EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(m_Script));
     // The resources list the greeting, a text asset of the shared assets.
     auto* resources = Only<ResourceManager>(*m_MainData);
     ASSERT_NE(resources, nullptr);
@@ -875,8 +867,8 @@ public:
     {
         m_Uploads.push_back({format, width, height, 1});
     }
-    void UploadTextureCube(TextureID, const uint8_t*, int32_t, int32_t, int32_t size, int32_t format, int32_t,
-                           uint32_t, int32_t) override
+    void UploadTextureCube(TextureID, const uint8_t*, int32_t, int32_t, int32_t size, int32_t format, int32_t, uint32_t,
+                           int32_t) override
     {
         m_Uploads.push_back({format, size, size, 6});
     }
@@ -900,14 +892,10 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
         PreloadData* preload = Only<PreloadData>(*shared);
         ASSERT_NE(preload, nullptr);
         std::map<std::string, SampleUploadRecordingDevice::Upload> expected = {
-            {"Checker", {kTexFormatRGBA32, 64, 64, 1}},
-            {"Ramp Texture", {kTexFormatRGB24, 100, 60, 1}},
-            {"Solid 565", {kTexFormatRGB565, 32, 32, 1}},
-            {"Mask", {kTexFormatAlpha8, 32, 32, 1}},
-            {"Sky", {kTexFormatRGBA32, 16, 16, 6}},
-            {"Flat ETC2", {kTexFormatETC2_RGB, 16, 16, 1}},
-            {"Flat PVRTC", {kTexFormatPVRTC_RGB4, 16, 16, 1}},
-            {"Blob", {kTexFormatRGBA32, 32, 32, 1}}};
+            {"Checker", {kTexFormatRGBA32, 64, 64, 1}},    {"Ramp Texture", {kTexFormatRGB24, 100, 60, 1}},
+            {"Solid 565", {kTexFormatRGB565, 32, 32, 1}},  {"Mask", {kTexFormatAlpha8, 32, 32, 1}},
+            {"Sky", {kTexFormatRGBA32, 16, 16, 6}},        {"Flat ETC2", {kTexFormatETC2_RGB, 16, 16, 1}},
+            {"Flat PVRTC", {kTexFormatPVRTC_RGB4, 16, 16, 1}}, {"Blob", {kTexFormatRGBA32, 32, 32, 1}}};
         // The textures, then the game's three shaders (built at the first level's load) and the
         // three sample materials.
         ASSERT_EQ(preload->m_Assets.size(), expected.size() + 6);
@@ -918,15 +906,12 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
             if (object->GetClassID() == Shader::kClassID)
             {
                 const std::string name = object->GetName();
-                EXPECT_TRUE(name == "Sample-Unlit" || name == "Sample-Diffuse" ||
-                            name == "Sample-BlobProjector")
-                    << name;
+                EXPECT_TRUE(name == "Sample-Unlit" || name == "Sample-Diffuse" || name == "Sample-BlobProjector") << name;
                 continue;
             }
             if (object->GetClassID() == Material::kClassID)
                 continue; // checked by TheSharedAssetsHoldTheSampleMaterials
-            ASSERT_TRUE(object->GetClassID() == Texture2D::kClassID ||
-                        object->GetClassID() == Cubemap::kClassID)
+            ASSERT_TRUE(object->GetClassID() == Texture2D::kClassID || object->GetClassID() == Cubemap::kClassID)
                 << object->GetName();
             ASSERT_EQ(expected.count(object->GetName()), 1u) << object->GetName();
             device.m_Uploads.clear();

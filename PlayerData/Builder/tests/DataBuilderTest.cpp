@@ -9,16 +9,16 @@
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlayerAndLoading/Internal/MemoryBlockSource.h"
+#include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/InstanceIDRemapHook.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
-#include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -50,9 +50,7 @@ std::vector<UInt8> StreamBytes(Object& object)
     writer.CompleteWriting();
     std::vector<UInt8> bytes(memory.FileLength());
     for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] =
-            memory
-                .GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
+        bytes[i] = memory.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
     return bytes;
 }
 
@@ -71,8 +69,8 @@ std::vector<UInt8> BuildMainData(const DataBuildOptions& options = {})
 {
     std::vector<UInt8> bytes;
     std::string error;
-    EXPECT_TRUE(BuildSerializedFileFromJson(ReadText(SourceFolder() / "mainData.json"), "mainData.json",
-                                            options, bytes, error))
+    EXPECT_TRUE(BuildSerializedFileFromJson(ReadText(SourceFolder() / "mainData.json"), "mainData.json", options, bytes,
+                                            error))
         << error;
     return bytes;
 }
@@ -128,10 +126,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     // box, the drop box with its body, box and probe script, the pickup zone with its trigger box and
     // probe script; the sun with its transform and light; the pool light likewise; the blob shadow
     // with its transform and projector; the scene's lightmap last).
-    const std::vector<int> expected = {
-        129, 13, 78, 11,  94, 30,  5, 98, 55, 141, 47, 147, 149, 155, 126, 19,  300, 116, 29,  104, 127, 157,
-        196, 1,  4,  114, 20, 1,   4, 33, 23, 65,  1,  4,   33,  23,  1,   4,   33,  23,  65,  64,  1,   4,
-        65,  1,  4,  54,  65, 114, 1, 4,  65, 114, 1,  4,   108, 1,   4,   108, 1,   4,   119, 28};
+    const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
+                                       29,  104, 127, 157, 196, 1, 4, 114, 20, 1, 4, 33, 23, 65, 1, 4, 33, 23, 1, 4, 33,
+                                       23,  65,  64, 1,   4,   65,  1, 4, 54, 65, 114, 1, 4, 65, 114, 1, 4, 108, 1, 4,
+                                       108, 1,   4,   119, 28};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
@@ -218,11 +216,9 @@ TEST_F(DataBuilderTest, BadSourcesAreRefusedWithTheirReason)
         {"{\"objects\": [{\"class\": 1, \"pathID\": 0}]}", "non-zero integer"},
         {"{\"objects\": [{\"class\": 1, \"pathID\": 2}, {\"class\": 1, \"pathID\": 2}]}", "used twice"},
         {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Nmae\": \"x\"}}]}", "no field \"m_Nmae\""},
-        {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Layer\": \"x\"}}]}",
-         "m_Layer: unsigned int needs an integer"},
+        {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Layer\": \"x\"}}]}", "m_Layer: unsigned int needs an integer"},
         {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Layer\": -1}}]}", "negative value"},
-        {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Layer\": 2.0}}]}",
-         "m_Layer: unsigned int needs an integer"},
+        {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Layer\": 2.0}}]}", "m_Layer: unsigned int needs an integer"},
         // A UInt8 flag takes true and false as well as a number.
         {"{\"objects\": [{\"class\": \"MonoBehaviour\", \"fields\": {\"m_Enabled\": false}}]}", nullptr},
         {"{\"objects\": [{\"class\": \"MonoBehaviour\", \"fields\": {\"m_Enabled\": \"no\"}}]}",
@@ -231,29 +227,23 @@ TEST_F(DataBuilderTest, BadSourcesAreRefusedWithTheirReason)
         {"{\"objects\": [], \"objects\": []}", "line 1, column 17: Duplicate key: 'objects'"},
         {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_IsActive\": 1}}]}", "true or false"},
         {"{\"objects\": [{\"class\": 1, \"fields\": {\"m_Name\": null}}]}", "null is only for references"},
-        {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_GameObject\": \"nobody\"}}]}",
-         "no object named \"nobody\""},
+        {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_GameObject\": \"nobody\"}}]}", "no object named \"nobody\""},
         {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_GameObject\": 99}}]}", "no object with path ID 99"},
         {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_GameObject\": {\"file\": 1, \"pathID\": 2}}}]}",
          "entry of \"externals\""},
-        {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_LocalPosition\": [1, 2, 3]}}]}",
-         "given as an object"},
-        {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_LocalPosition\": {\"x\": \"1\"}}}]}",
-         "needs a number"},
-        {"{\"objects\": [], \"scriptManager\": -3}",
-         "\"scriptManager\" must be true, false, the first path ID of the added objects or an object"},
+        {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_LocalPosition\": [1, 2, 3]}}]}", "given as an object"},
+        {"{\"objects\": [{\"class\": 4, \"fields\": {\"m_LocalPosition\": {\"x\": \"1\"}}}]}", "needs a number"},
+        {"{\"objects\": [], \"scriptManager\": -3}", "\"scriptManager\" must be true, false, the first path ID of the added objects or an object"},
         {"{\"objects\": [], \"scriptManager\": false}", nullptr},
         // The generated objects take path IDs after the highest listed one.
         {"{\"objects\": [{\"class\": 1, \"pathID\": 40}], \"scriptManager\": true}", nullptr},
         {"{\"objects\": [{\"class\": 1, \"pathID\": 1}], \"scriptManager\": 1}", "used twice"},
         {"{\"objects\": [], \"scriptManager\": 0}", "first path ID"},
         {"{\"objects\": [], \"scriptManager\": \"yes\"}", "first path ID"},
-        {"{\"objects\": [], \"scriptManager\": {\"scripts\": {\"file\": 1, \"pathID\": 2}}}",
-         "n naming an entry"},
+        {"{\"objects\": [], \"scriptManager\": {\"scripts\": {\"file\": 1, \"pathID\": 2}}}", "n naming an entry"},
         {"{\"externals\": [\"a\"], \"objects\": [], \"scriptManager\": {\"scripts\": {\"file\": 1}}}",
          "n naming an entry"},
-        {"{\"externals\": [\"a\"], \"objects\": [], \"scriptManager\": {\"scripts\": {\"file\": 1, "
-         "\"pathID\": 2}}}",
+        {"{\"externals\": [\"a\"], \"objects\": [], \"scriptManager\": {\"scripts\": {\"file\": 1, \"pathID\": 2}}}",
          nullptr},
         {"{\"objects\": [], \"scriptAssets\": 0}", "\"scriptAssets\" must be the first path ID"},
         {"{\"objects\": [{\"class\": 1, \"pathID\": 3}], \"scriptAssets\": 3}", "used twice"},
