@@ -4,6 +4,7 @@
 #include "PlayerData/Builder/Internal/ClipMaking.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/Internal/MeshShapes.h"
+#include "PlayerData/Builder/Internal/ProbeMaking.h"
 #include "PlayerData/Builder/Internal/TextureMaking.h"
 #include "PlayerData/Builder/Internal/ToneMaking.h"
 #include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
@@ -18,6 +19,7 @@
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/LightProbes.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/MeshRendering/Mesh.h"
@@ -650,10 +652,11 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (source.make != nullptr &&
             ((source.classID != Mesh::kClassID && source.classID != AnimationClip::kClassID &&
               source.classID != Texture2D::kClassID && source.classID != Cubemap::kClassID &&
-              source.classID != AudioClip::kClassID && source.classID != Shader::kClassID) ||
+              source.classID != AudioClip::kClassID && source.classID != Shader::kClassID &&
+              source.classID != LightProbes::kClassID) ||
              !source.make->IsObject()))
             return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh, an AnimationClip, a Texture2D, a "
-                                                   "Cubemap, an AudioClip or a Shader only");
+                                                   "Cubemap, an AudioClip, a Shader or LightProbes only");
         if (source.make != nullptr && source.classID == Shader::kClassID &&
             !LoadShaderSource(*source.make, options.sourceFolder, source, why))
             return Fail(error, sourceName, where + ": " + why);
@@ -784,6 +787,17 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
                     shader.GetDependencies().end())
                     shader.GetDependencies().push_back(dependency);
             }
+            source.bytes = WriteObject(*source.object);
+            const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
+            if (made != source.bytes.size())
+                return Fail(error, sourceName, MismatchText(source.classID, made, source.bytes.size()));
+        }
+        else if (source.make != nullptr && source.classID == LightProbes::kClassID)
+        {
+            // The cells derived from the source's tessellation, then the asset's bytes read back
+            // as a load reads them (which checks the cells again).
+            if (!MakeLightProbes(*static_cast<LightProbes*>(source.object), *source.make, why))
+                return Fail(error, sourceName, source.name + ": " + why);
             source.bytes = WriteObject(*source.object);
             const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
             if (made != source.bytes.size())
