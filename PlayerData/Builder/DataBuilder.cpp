@@ -20,6 +20,7 @@
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/LightProbes.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -475,6 +476,7 @@ void EnsureDataBuilderClassesRegistered()
                                                          &RenderSettings::CleanupClass});
         ProvideEngineClassRegistration(ClassRegistration{Light::kClassID, &Light::RegisterClass,
                                                          &Light::InitializeClass, nullptr, &Light::CleanupClass});
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(LightmapSettings));
         // The script classes are the registration table of the managed images: the engine's and
         // the game's.
         RegisterScriptApiClasses();
@@ -819,15 +821,18 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
             const JsonValue* collision = source.make->Find("collision");
             const bool collisionValid = collision == nullptr || (collision->IsString() && (collision->AsString() == "triangles" ||
                                                                                            collision->AsString() == "convex"));
+            // Optional: "uv2": true gives the shape lightmap coordinates (a copy of its UVs).
+            const JsonValue* uv2 = source.make->Find("uv2");
+            const size_t makeMembers = 2u + (collision != nullptr ? 1u : 0u) + (uv2 != nullptr ? 1u : 0u);
             if (shape == nullptr || !shape->IsString() || size == nullptr || !size->IsArray() || size->Size() != 3 ||
-                source.make->Size() != (collision != nullptr ? 3u : 2u) || !collisionValid || !(*size)[0].IsNumber() ||
-                !(*size)[1].IsNumber() || !(*size)[2].IsNumber())
+                source.make->Size() != makeMembers || !collisionValid || (uv2 != nullptr && !uv2->IsBool()) ||
+                !(*size)[0].IsNumber() || !(*size)[1].IsNumber() || !(*size)[2].IsNumber())
                 return Fail(error, sourceName,
                             "\"make\" is {\"shape\": name, \"size\": [x, y, z]} with an optional \"collision\": "
-                            "\"triangles\" or \"convex\"");
+                            "\"triangles\" or \"convex\" and an optional \"uv2\": bool");
             const Vector3f extent(float((*size)[0].AsDouble()), float((*size)[1].AsDouble()), float((*size)[2].AsDouble()));
             auto& mesh = *static_cast<Mesh*>(source.object);
-            if (!MakeMeshShape(mesh, shape->AsString(), extent, why))
+            if (!MakeMeshShape(mesh, shape->AsString(), extent, why, uv2 != nullptr && uv2->AsBool()))
                 return Fail(error, sourceName, why);
             if (collision != nullptr)
             {

@@ -13,6 +13,7 @@
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/ForwardLights.h"
 #include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/ShadersAndMaterials/CompiledShader.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
@@ -65,6 +66,10 @@ struct ForwardDrawState
 
 bool ForwardSameDrawState(const ForwardDrawState& a, const ForwardDrawState& b)
 {
+    // One object's passes share its light record, so the record alone cannot make two states
+    // equal: another pass of the same object must still be set up.
+    if (a.passType != b.passType || a.passIndex != b.passIndex || a.receivesShadows != b.receivesShadows)
+        return false;
     if (a.record == b.record && a.record != nullptr)
         return true;
     if (DrawState::Differs(a.draw, b.draw) || a.record == nullptr || b.record == nullptr)
@@ -79,7 +84,7 @@ bool ForwardSameDrawState(const ForwardDrawState& a, const ForwardDrawState& b)
     if (std::fabs(ra.lastPixelLightFade - rb.lastPixelLightFade) > 1e-6f ||
         std::fabs(ra.lastVertexLightFade - rb.lastVertexLightFade) > 1e-6f)
         return false;
-    return a.passType == b.passType && a.passIndex == b.passIndex && a.receivesShadows == b.receivesShadows;
+    return true;
 }
 
 uint32_t ForwardDistanceBucket(float distance)
@@ -94,10 +99,18 @@ int32_t ForwardInstanceID(const Object* object)
     return object != nullptr ? object->GetInstanceID() : 0;
 }
 
+// The instance IDs the comparators read, taken once per object rather than per comparison.
+struct ForwardSortIDs
+{
+    int32_t shader;
+    int32_t material;
+};
+
 // Transparent: back to front.
 struct RenderObjectLessA
 {
     const RenderObjectList& objects;
+    const std::vector<ForwardSortIDs>& ids;
     bool operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
     {
         const RenderObjectData& a = objects[size_t(ea.objectIndex)];
@@ -124,12 +137,14 @@ struct RenderObjectLessA
             return a.lightmapIndex < b.lightmapIndex;
         if (a.staticBatchIndex != b.staticBatchIndex)
             return a.staticBatchIndex > b.staticBatchIndex;
-        const int32_t shaderA = ForwardInstanceID(a.shader);
-        const int32_t shaderB = ForwardInstanceID(b.shader);
+        const ForwardSortIDs& idsA = ids[size_t(ea.objectIndex)];
+        const ForwardSortIDs& idsB = ids[size_t(eb.objectIndex)];
+        const int32_t shaderA = idsA.shader;
+        const int32_t shaderB = idsB.shader;
         if (shaderA != shaderB)
             return shaderA < shaderB;
-        const int32_t materialA = ForwardInstanceID(a.material);
-        const int32_t materialB = ForwardInstanceID(b.material);
+        const int32_t materialA = idsA.material;
+        const int32_t materialB = idsB.material;
         if (materialA != materialB)
             return materialA < materialB;
         if (ea.GetPassIndex() != eb.GetPassIndex())
@@ -142,6 +157,7 @@ struct RenderObjectLessA
 struct RenderObjectLessB
 {
     const RenderObjectList& objects;
+    const std::vector<ForwardSortIDs>& ids;
     bool operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
     {
         const RenderObjectData& a = objects[size_t(ea.objectIndex)];
@@ -162,12 +178,14 @@ struct RenderObjectLessB
             return a.lightmapIndex < b.lightmapIndex;
         if (a.staticBatchIndex != b.staticBatchIndex)
             return a.staticBatchIndex > b.staticBatchIndex;
-        const int32_t shaderA = ForwardInstanceID(a.shader);
-        const int32_t shaderB = ForwardInstanceID(b.shader);
+        const ForwardSortIDs& idsA = ids[size_t(ea.objectIndex)];
+        const ForwardSortIDs& idsB = ids[size_t(eb.objectIndex)];
+        const int32_t shaderA = idsA.shader;
+        const int32_t shaderB = idsB.shader;
         if (shaderA != shaderB)
             return shaderA < shaderB;
-        const int32_t materialA = ForwardInstanceID(a.material);
-        const int32_t materialB = ForwardInstanceID(b.material);
+        const int32_t materialA = idsA.material;
+        const int32_t materialB = idsB.material;
         if (materialA != materialB)
             return materialA < materialB;
         if (ea.GetPassIndex() != eb.GetPassIndex())
@@ -231,7 +249,9 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
     // (Shadow maps of the main and the additional lights render here once shadows exist.)
 
     // 4.
-    // (The lightmap settings' built-in vectors are set here once lightmap settings exist.)
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    if (lightmaps != nullptr)
+        lightmaps->SetBuiltinVectors();
     device.SetViewMatrix(loop.GetWorldToCameraMatrix());
     device.SetSRGBWrite(srgbWrite);
     if (firstPass)
@@ -341,7 +361,6 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
             case kPassVertexLM:
             case kPassVertexLMRGBM:
                 device.SetWorldMatrix(identity);
-                // (The renderer's lightmaps are set here once lightmap settings exist.)
                 SetupVertexLights(record->vertexLightCount, record->GetVertexLights());
                 break;
             case kPassForwardBase:
@@ -352,6 +371,9 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
                 device.DisableLights(0);
                 break;
             }
+            // Every pass type binds the renderer's lightmaps.
+            if (lightmaps != nullptr)
+                lightmaps->SetupRendererLightmaps(object.lightmapIndex);
             channels = object.material->SetPassWithShader(passIndex, object.shader, passContext, subShader);
         }
         if (channels != nullptr)
@@ -404,6 +426,36 @@ bool ForwardRenderLoop::ShouldRenderPass(uint32_t softVegetation, uint32_t passR
     }
 }
 
+void ForwardRenderLoop::AppendPassEntries(const ShaderLab::SubShader& subShader, int32_t objectIndex,
+                                          const ForwardPassChoice& choice, std::vector<ForwardPassEntry>& out)
+{
+    const int passCount = subShader.GetPassCount();
+    auto accepts = [&](const ShaderLab::Pass& pass)
+    {
+        return ShouldRenderPass(choice.softVegetation, pass.GetSoftVegetation() ? 1u : 0u, pass.GetPassType(),
+                                choice.lightmapped, choice.vertexLitFallback, choice.hasPixelLights,
+                                choice.rgbmLightmaps);
+    };
+    int accepted = 0;
+    for (int p = 0; p < passCount && accepted < 2; ++p)
+        if (accepts(*subShader.GetPass(p)))
+            ++accepted;
+    const uint32_t multiPass = accepted >= 2 ? kForwardPassMultiPass : 0u;
+    bool first = true;
+    for (int p = 0; p < passCount; ++p)
+    {
+        const ShaderLab::Pass& pass = *subShader.GetPass(p);
+        if (!accepts(pass))
+            continue;
+        ForwardPassEntry entry;
+        entry.objectIndex = objectIndex;
+        entry.passBits = uint32_t(p) | (uint32_t(pass.GetPassType()) << kForwardPassTypeShift) |
+                         (first ? kForwardPassFirstOfObject : 0u) | multiPass;
+        out.push_back(entry);
+        first = false;
+    }
+}
+
 void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool opaque, bool leftovers,
                             const ActiveLights* lights, bool linear, bool firstPass)
 {
@@ -433,6 +485,7 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
     state.recordOffsets.assign(count, ForwardLoopState::kNoRecord);
     state.lightBuffer.reserve(count * (sizeof(ForwardLightsBlock) + 3 * sizeof(void*)));
     state.passes.reserve(count);
+    std::vector<ForwardSortIDs> sortIDs(count);
     results.lightAssignmentFence.Sync();
     static const ActiveLights kNoActiveLights;
     const ActiveLights& activeLights = lights != nullptr ? *lights : kNoActiveLights;
@@ -442,6 +495,7 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
     for (size_t i = 0; i < count; ++i)
     {
         RenderObjectData& object = objects[i];
+        sortIDs[i] = ForwardSortIDs{ForwardInstanceID(object.shader), ForwardInstanceID(object.material)};
         uint8_t flags = object.GetStaticLightmapIndex() < 0xfffe ? kForwardLightsLightmapped : 0;
         const bool lightmapped = flags != 0;
         const ShaderLab::CompiledShader* compiled =
@@ -489,39 +543,20 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
         // 5. (Shadow receivers are gathered here once shadow maps exist.)
 
         // 6.
-        const int passCount = sub.GetPassCount();
-        const bool hasPixelLights = record.pixelLightCount > 0;
-        int accepted = 0;
-        for (int p = 0; p < passCount && accepted < 2; ++p)
-        {
-            const ShaderLab::Pass& pass = *sub.GetPass(p);
-            if (ShouldRenderPass(softVegetation, pass.GetSoftVegetation() ? 1u : 0u, pass.GetPassType(),
-                                 lightmapped, vertexLitFallback, hasPixelLights, rgbmLightmaps))
-                ++accepted;
-        }
-        const uint32_t multiPass = accepted >= 2 ? kForwardPassMultiPass : 0u;
-        bool first = true;
-        for (int p = 0; p < passCount; ++p)
-        {
-            const ShaderLab::Pass& pass = *sub.GetPass(p);
-            const int passType = pass.GetPassType();
-            if (!ShouldRenderPass(softVegetation, pass.GetSoftVegetation() ? 1u : 0u, passType, lightmapped,
-                                  vertexLitFallback, hasPixelLights, rgbmLightmaps))
-                continue;
-            ForwardPassEntry entry;
-            entry.objectIndex = int32_t(i);
-            entry.passBits = uint32_t(p) | (uint32_t(passType) << kForwardPassTypeShift) |
-                             (first ? kForwardPassFirstOfObject : 0u) | multiPass;
-            state.passes.push_back(entry);
-            first = false;
-        }
+        ForwardPassChoice choice;
+        choice.softVegetation = softVegetation;
+        choice.lightmapped = lightmapped;
+        choice.vertexLitFallback = vertexLitFallback;
+        choice.hasPixelLights = record.pixelLightCount > 0;
+        choice.rgbmLightmaps = rgbmLightmaps;
+        AppendPassEntries(sub, int32_t(i), choice, state.passes);
     }
 
     // 5.
     if (opaque)
-        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessB{objects});
+        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessB{objects, sortIDs});
     else
-        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessA{objects});
+        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessA{objects, sortIDs});
 
     // 6.
     RenderTexture* target = DereferenceAs<RenderTexture>(loop.GetCamera().GetTargetTexture().GetInstanceID());

@@ -41,6 +41,7 @@
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -54,6 +55,7 @@
 #include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/SceneLighting/Projector.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 
@@ -517,6 +519,45 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
         const Vector3f facing = Cross(positions[triangles[i + 1]] - a, positions[triangles[i + 2]] - a);
         EXPECT_GT(Dot(facing, boxNormals[triangles[i]]), 0.0f) << i;
     }
+}
+
+// The first scene's baked lighting: one made 32 x 32 double-LDR lightmap in mode 0 with realtime
+// lightmaps off; the ground is lightmapped through its UV2 by a rectangle of it.
+TEST_F(DataBuilderSampleDataTest, TheGroundIsLightmappedByTheScenesOneLightmap)
+{
+    std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
+    ASSERT_TRUE(mainData->Ok());
+    auto* settings = dynamic_cast<LightmapSettings*>(mainData->At(203));
+    auto* lightmap = dynamic_cast<Texture2D*>(mainData->At(330));
+    auto* ground = dynamic_cast<Renderer*>(mainData->At(243));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(lightmap, nullptr);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(settings->GetLightmapsMode(), 0);
+    EXPECT_TRUE(settings->GetGISettings().m_EnableBakedLightmaps);
+    EXPECT_FALSE(settings->GetGISettings().m_EnableRealtimeLightmaps);
+    ASSERT_EQ(settings->GetLightmaps().size(), 1u);
+    EXPECT_EQ(settings->GetLightmaps()[0].m_Lightmap.GetInstanceID(), lightmap->GetInstanceID());
+    EXPECT_EQ(settings->GetLightmaps()[0].m_IndirectLightmap.GetInstanceID(), 0);
+    EXPECT_EQ(lightmap->GetDataWidth(), 32);
+    EXPECT_EQ(lightmap->GetDataHeight(), 32);
+    EXPECT_EQ(lightmap->GetUsageMode(), 1);
+
+    EXPECT_EQ(ground->GetLightmapIndexRaw(0), 0);
+    EXPECT_EQ(ground->GetLightmapIndexRaw(1), 0xFFFF);
+    EXPECT_EQ(ground->GetLightmapST(0), Vector4f(0.5f, 0.5f, 0.25f, 0.25f));
+    Mesh* groundMesh = nullptr;
+    for (Object* object : OfClass(*shared, Mesh::kClassID))
+        if (std::string(object->GetName()) == "Ground")
+            groundMesh = static_cast<Mesh*>(object);
+    ASSERT_NE(groundMesh, nullptr);
+    std::vector<float> uv0(8), uv1(8);
+    groundMesh->GetUVs(0, uv0.data(), 2);
+    groundMesh->GetUVs(1, uv1.data(), 2);
+    for (size_t i = 0; i < uv0.size(); ++i)
+        EXPECT_NEAR(uv1[i], uv0[i], 1e-3f) << i;
 }
 
 std::vector<std::string>& SampleClipMessages()

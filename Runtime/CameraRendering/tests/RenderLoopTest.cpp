@@ -14,8 +14,11 @@
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
+#include "Runtime/ShadersAndMaterials/CompiledShader.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/Pass.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
 #include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
 
@@ -373,6 +376,29 @@ TEST_F(ForwardLoopTest, BaseAndAddWithoutPixelLightsDrawOnceAndStayBatchable)
     EXPECT_EQ(m_Device.m_LoopDraws[0].count, 2u);
 }
 
+TEST_F(ForwardLoopTest, PassEntriesMarkTheFirstPassAndMultiPassObjects)
+{
+    Shader* shader = MakeShader(PassWithMarker("ForwardBase", kBase) + PassWithMarker("ForwardAdd", kAdd));
+    const ShaderLab::SubShader& sub = shader->GetCompiledShader()->GetSubShader(0);
+    ForwardPassChoice choice;
+    std::vector<ForwardPassEntry> entries;
+    ForwardRenderLoop::AppendPassEntries(sub, 7, choice, entries);
+    ASSERT_EQ(entries.size(), 1u) << "no pixel lights: the base pass only";
+    EXPECT_EQ(entries[0].objectIndex, 7);
+    EXPECT_EQ(entries[0].GetPassType(), ShaderLab::kPassForwardBase);
+    EXPECT_NE(entries[0].passBits & kForwardPassFirstOfObject, 0u);
+    EXPECT_EQ(entries[0].passBits & kForwardPassMultiPass, 0u);
+
+    entries.clear();
+    choice.hasPixelLights = true;
+    ForwardRenderLoop::AppendPassEntries(sub, 7, choice, entries);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].passBits, 0u | (uint32_t(ShaderLab::kPassForwardBase) << kForwardPassTypeShift) |
+                                       kForwardPassFirstOfObject | kForwardPassMultiPass);
+    EXPECT_EQ(entries[1].passBits,
+              1u | (uint32_t(ShaderLab::kPassForwardAdd) << kForwardPassTypeShift) | kForwardPassMultiPass);
+}
+
 TEST_F(ForwardLoopTest, TwoPixelPointLightsRunTheAddPassTwiceEachWithItsScissor)
 {
     AddActiveLight(*MakeImportantPointLight(Vector3f(-1, 0, 5)), kActiveLightGroupOnScreenPoint,
@@ -425,6 +451,30 @@ TEST_F(ForwardLoopTest, QueueRenderablesRunOncePerCamera)
     GetRenderManager().RemoveQueueRenderable(&transparent);
     EXPECT_EQ(alphaTest.calls, 1);
     EXPECT_EQ(transparent.calls, 1);
+}
+
+// Two passes of one object share its light record: each must still set its own pass up.
+TEST_F(ForwardLoopTest, SecondPassOfAnObjectSetsItsOwnPassUp)
+{
+    AddNode(Vector3f(0, 0, 5), {MakeMaterial(MakeShader(PassWithMarker("ForwardBase", kBase) +
+                                                        PassWithMarker("ForwardBase", 0.75f)))});
+    Run();
+    EXPECT_EQ(DrawnMarkers(), (std::vector<float>{kBase, 0.75f}));
+}
+
+TEST_F(ForwardLoopTest, VertexLitFallbackDrawsTheLightmappedPassOnlyForLightmappedObjects)
+{
+    Material* material =
+        MakeMaterial(MakeShader(PassWithMarker("Vertex", 0.125f) + PassWithMarker("VertexLM", 0.375f) +
+                                PassWithMarker("VertexLMRGBM", 0.625f)));
+    LoopTestRenderer& lightmapped = AddNode(Vector3f(0, 0, 5), {material});
+    lightmapped.SetStaticLightmap(0, Vector4f(1, 1, 0, 0));
+    LoopTestRenderer& plain = AddNode(Vector3f(0, 0, 6), {material});
+    Run();
+    ASSERT_EQ(m_Device.m_LoopDraws.size(), 2u);
+    for (const LoopDrawRecord& draw : m_Device.m_LoopDraws)
+        EXPECT_FLOAT_EQ(draw.passMarker, draw.renderer == &plain ? 0.125f : 0.375f)
+            << "no device here reads RGBM lightmaps";
 }
 
 TEST_F(ForwardLoopTest, ShaderWithoutForwardOrVertexLitSubShaderDrawsNothing)

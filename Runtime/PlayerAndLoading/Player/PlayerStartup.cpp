@@ -37,6 +37,7 @@
 #include "Runtime/PlayerAndLoading/Player/LevelIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
+#include "Runtime/PlayerAndLoading/Player/LightmapIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
@@ -222,6 +223,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     InstallRenderTextureHooks();
     InstallShaderHooks();
     InstallQualitySettingsHooks();
+    InstallLightmapIntegrationHook();
 
     if (!s_LifecycleSteps.initializeEngine())
     {
