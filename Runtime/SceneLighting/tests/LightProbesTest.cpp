@@ -16,6 +16,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/PlayerAndLoading/Serialize/ResourceImage.h"
+#include "Runtime/PlayerAndLoading/Serialize/SafeReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadSwappedTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteSwappedTransfer.h"
@@ -656,6 +657,41 @@ TEST_F(LightProbesTest, StoredFormRoundTripsInEitherByteOrderAndIsCheckedOnRead)
     ProbeTestRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*bad, *read);
     EXPECT_FALSE(read->IsTessellationValid());
     EXPECT_EQ(read->GetTetrahedraCount(), 0u);
+}
+
+// The type-tree checked reader checks the cells too.
+TEST_F(LightProbesTest, SafeReadChecksTheStoredCells)
+{
+    LightProbeData data;
+    std::string error;
+    ASSERT_TRUE(BuildLightProbeCells(RegularProbeSource(), data, error)) << error;
+    for (bool spoil : {false, true})
+    {
+        if (spoil)
+            data.m_Tetrahedralization.m_Tetrahedra[1].indices[1] = -2;
+        LightProbes* source = MakeProbes(data, ProbeTestRecords(4));
+        TypeTree tree;
+        GenerateTypeTree(static_cast<Object&>(*source), tree, 0);
+        BlockMemoryCacheWriter writer(kMemSerialization);
+        StreamWriteTransfer write(0);
+        write.SetupWrite(writer);
+        source->Transfer(write);
+        write.CompleteWriting();
+        std::vector<uint8_t> bytes(writer.FileLength() + 1);
+        for (size_t i = 0; i + 1 < bytes.size(); ++i)
+            bytes[i] = writer.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize]
+                                         [i % BlockMemoryCacheWriter::kBlockSize];
+        uint8_t* block = bytes.data();
+        MemoryCacherReadBlocks cacher(&block, bytes.size() - 1, bytes.size());
+        SafeReadTransfer read;
+        read.SetupReadObject(cacher, tree.Root(), 0, bytes.size() - 1, 0u);
+        LightProbes* got = MakeProbes(LightProbeData(), dynamic_array<SphericalHarmonicsL2>());
+        got->TransferSafeRead(read);
+        read.EndReadObject();
+        EXPECT_EQ(got->GetData().m_Tetrahedralization.m_Tetrahedra.size(), 5u);
+        EXPECT_EQ(got->IsTessellationValid(), !spoil);
+        EXPECT_EQ(got->GetTetrahedraCount(), spoil ? 0u : 5u);
+    }
 }
 
 TEST_F(LightProbesTest, TypeTreeNamesTheFieldsInOrder)
