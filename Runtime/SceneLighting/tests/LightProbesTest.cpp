@@ -210,6 +210,63 @@ TEST_F(LightProbesTest, PositionsOutsideTheHullLandInAnOuterCellThatHoldsThem)
     }
 }
 
+// Outside the hull a position lies on the hull triangle moved out along the rays: p - sum(w P) runs
+// along sum(w R). Radial rays give cubic cells; rays all pointing up give quadratic (here linear)
+// ones, which hold the positions above the two upward hull faces.
+TEST_F(LightProbesTest, OuterCellWeightsPlaceThePositionOnTheMovedTriangle)
+{
+    // Centres of the hull faces opposite probes 1 and 3, which face upwards.
+    const Vector3f upFace1 = (Vector3f(1, 1, 1) + Vector3f(-1, 1, -1) + Vector3f(-1, -1, 1)) * (1.0f / 3.0f);
+    const Vector3f upFace3 = (Vector3f(1, 1, 1) + Vector3f(1, -1, -1) + Vector3f(-1, 1, -1)) * (1.0f / 3.0f);
+    struct RayCase
+    {
+        const char* name;
+        bool parallel;
+        int32_t kind;
+        std::vector<Vector3f> positions;
+    };
+    const RayCase cases[] = {
+        {"radial",
+         false,
+         -1,
+         {Vector3f(2, 1.5f, 0.5f), Vector3f(0.3f, 3, -0.2f), Vector3f(-0.5f, 2.5f, 1.5f)}},
+        {"parallel", true, -2, {upFace1 + Vector3f(0, 2, 0), upFace3 + Vector3f(0.1f, 1.5f, -0.1f)}}};
+    for (const RayCase& c : cases)
+    {
+        LightProbeSource source = RegularProbeSource();
+        if (c.parallel)
+            for (Vector3f& ray : source.hullRays)
+                ray = Vector3f(0.0f, 1.0f, 0.0f);
+        LightProbeData data;
+        std::string error;
+        ASSERT_TRUE(BuildLightProbeCells(source, data, error)) << error;
+        LightProbes* probes = MakeProbes(data, ProbeTestRecords(4));
+        const dynamic_array<Tetrahedron>& cells = probes->GetData().m_Tetrahedralization.m_Tetrahedra;
+        for (size_t i = 1; i < cells.size(); ++i)
+            EXPECT_EQ(cells[i].indices[3], c.kind) << c.name;
+        for (const Vector3f& position : c.positions)
+        {
+            int32_t cell = 0;
+            float weights[4];
+            probes->FindCell(position, cell, weights);
+            const Tetrahedron& found = cells[size_t(cell)];
+            ASSERT_TRUE(found.IsOuterCell()) << c.name;
+            Vector3f base(0, 0, 0), ray(0, 0, 0);
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_GE(weights[k], -1e-4f) << c.name;
+                base += probes->GetData().m_Positions[size_t(found.indices[k])] * weights[k];
+                ray +=
+                    probes->GetData().m_Tetrahedralization.m_HullRays[size_t(found.indices[k])] * weights[k];
+            }
+            EXPECT_NEAR(weights[0] + weights[1] + weights[2], 1.0f, 1e-4f);
+            const Vector3f off = Cross(position - base, ray);
+            EXPECT_NEAR(Magnitude(off), 0.0f, 1e-3f * Magnitude(position - base) * Magnitude(ray) + 1e-4f)
+                << c.name << " " << position.x;
+        }
+    }
+}
+
 TEST_F(LightProbesTest, APositionOnASharedFaceIsAcceptedByTheFirstCell)
 {
     LightProbes* probes = MakeProbes(UnitProbeCells(), ProbeTestRecords(4));
