@@ -67,7 +67,7 @@ float DiscWeight(int x, int y, int width, int height)
     return t * t * (3.0f - 2.0f * t);
 }
 
-void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color)
+void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color, const MadeColor& second)
 {
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x)
@@ -75,7 +75,7 @@ void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color
             uint8_t* pixel = image.GetRowPtr(y) + size_t(x) * 4;
             MadeColor value = color;
             if (kind == "checker" && ((x / 8 + y / 8) & 1) != 0)
-                value = {0, 0, 0, 255};
+                value = second;
             else if (kind == "ramp")
                 value = {uint8_t(x * 255 / std::max(1, image.GetWidth() - 1)),
                          uint8_t(y * 255 / std::max(1, image.GetHeight() - 1)), 0, 255};
@@ -97,11 +97,15 @@ bool MakeTexturePixels(Texture2D& texture, bool cubemap, const JsonValue& make, 
     const JsonValue* format = make.Find("format");
     const JsonValue* mips = make.Find("mips");
     MadeColor color = {255, 255, 255, 255};
-    if (pixels == nullptr || !pixels->IsString() || size == nullptr || !size->IsArray() || size->Size() != 2 ||
-        !(*size)[0].IsInteger() || !(*size)[1].IsInteger() || format == nullptr || !format->IsInteger() ||
-        (mips != nullptr && !mips->IsBool()) || !ReadMadeColor(make.Find("color"), color))
+    MadeColor second = {0, 0, 0, 255};
+    if (pixels == nullptr || !pixels->IsString() || size == nullptr || !size->IsArray() ||
+        size->Size() != 2 || !(*size)[0].IsInteger() || !(*size)[1].IsInteger() || format == nullptr ||
+        !format->IsInteger() || (mips != nullptr && !mips->IsBool()) ||
+        !ReadMadeColor(make.Find("color"), color) || !ReadMadeColor(make.Find("color2"), second))
     {
-        why = "\"make\" of a texture is {\"pixels\": kind, \"size\": [w, h], \"format\": n, \"mips\": bool, \"color\": [r, g, b, a]}";
+        why = "\"make\" of a texture is {\"pixels\": kind, \"size\": [w, h], \"format\": n, \"mips\": bool, "
+              "\"color\": [r, g, b, a], "
+              "\"color2\": [r, g, b, a]}";
         return false;
     }
     const std::string kind = pixels->AsString();
@@ -139,7 +143,7 @@ bool MakeTexturePixels(Texture2D& texture, bool cubemap, const JsonValue& make, 
         return true;
     }
     Image source(width, height, kTexFormatRGBA32);
-    FillMadeImage(source, kind, color);
+    FillMadeImage(source, kind, color, second);
     for (int image = 0; image < data.GetImageCount(); ++image)
     {
         ImageReference level;
