@@ -522,8 +522,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     }
 }
 
-// The first scene's baked lighting: one made 32 x 32 double-LDR lightmap in mode 0 with realtime
-// lightmaps off; the ground is lightmapped through its UV2 by a rectangle of it.
+// The first scene's baked lighting: one made 32 x 32 double-LDR lightmap (the ambient light on the
+// ground, darker under the crate; the sun stays realtime) in mode 0 with realtime lightmaps off;
+// the ground is lightmapped through its UV2 by a rectangle of it.
 TEST_F(DataBuilderSampleDataTest, TheGroundIsLightmappedByTheScenesOneLightmap)
 {
     std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
@@ -545,10 +546,15 @@ TEST_F(DataBuilderSampleDataTest, TheGroundIsLightmappedByTheScenesOneLightmap)
     EXPECT_EQ(lightmap->GetDataWidth(), 32);
     EXPECT_EQ(lightmap->GetDataHeight(), 32);
     EXPECT_EQ(lightmap->GetUsageMode(), 1);
+    // The ambient, flat but for the soft contact shadow under the crate.
+    std::vector<ColorRGBA32> texels(32 * 32);
+    ASSERT_TRUE(lightmap->GetPixels32(0, texels.data(), int(texels.size())));
+    EXPECT_EQ(texels[0], ColorRGBA32(32, 32, 32, 255));
+    EXPECT_LT(texels[15 * 32 + 12].r, 16);
 
     EXPECT_EQ(ground->GetLightmapIndexRaw(0), 0);
     EXPECT_EQ(ground->GetLightmapIndexRaw(1), 0xFFFF);
-    EXPECT_EQ(ground->GetLightmapST(0), Vector4f(0.5f, 0.5f, 0.25f, 0.25f));
+    EXPECT_EQ(ground->GetLightmapST(0), Vector4f(0.9375f, 0.9375f, 0.03125f, 0.03125f));
     Mesh* groundMesh = nullptr;
     for (Object* object : OfClass(*shared, Mesh::kClassID))
         if (std::string(object->GetName()) == "Ground")
