@@ -416,7 +416,7 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
         EXPECT_EQ(CountOf(run.output, line), 1) << line << "\n" << run.output;
     // The probe's coroutine, started in Start, yields one frame, then reads its transform through
     // the scene graph: the line follows the first frame's Update.
-    const char* const position = "Boot: Main Camera at (0.0, 1.0, -10.0)";
+    const char* const position = "Boot: Main Camera at (0.0, 2.0, -6.0)";
     EXPECT_EQ(CountOf(run.output, position), 1) << run.output;
     EXPECT_GT(run.output.find(position), run.output.find("Boot: Update 1")) << run.output;
     EXPECT_EQ(CountOf(run.output, "-> applicationWillTerminate()"), 0) << "the engine's quit path ends the run";

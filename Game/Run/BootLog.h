@@ -4,8 +4,8 @@
 // "Boot: OnApplicationQuit", "Boot: OnDisable", "Boot: OnDestroy"), so a run's log shows the boot
 // went through the engine's whole path. At Start it also logs its own text form ("Boot: Main Camera
 // (cBootLog)"), which reaches the engine through the scripting API's binding, and starts a
-// coroutine that, one frame later, logs where its object stands ("Boot: Main Camera at (0.0, 1.0,
-// -10.0)"). Then it reads the text asset at "Boot/Greeting" from the resources ("Boot: Hello from the
+// coroutine that, one frame later, logs where its object stands ("Boot: Main Camera at (0.0, 2.0,
+// -6.0)"). Then it reads the text asset at "Boot/Greeting" from the resources ("Boot: Hello from the
 // resources") and raises m_OnStarted, whose persistent call in the sample data calls Say with its
 // stored text ("Boot: typed event raised"). Focus and pause changes are logged each time they come
 // ("Boot: OnApplicationFocus True", "Boot: OnApplicationPause False"). With m_KeepRunning set it refuses an unforced quit by

@@ -8,8 +8,9 @@ class JsonValue;
 class Texture2D;
 
 // {"pixels": "solid" | "checker" | "ramp" | "disc" | "blocks", "size": [w, h], "format": n, "mips": bool,
-// "color": [r, g, b, a]}: solid fills with the colour (white by default), checker alternates it
-// with black in 8-pixel squares, ramp runs red along x and green along y, disc is a soft disc (the
+// "color": [r, g, b, a], "color2": [r, g, b, a]}: solid fills with the colour (white by default),
+// checker alternates it with the second colour (black by default) in 8-pixel squares, the first
+// colour at the origin, ramp runs red along x and green along y, disc is a soft disc (the
 // colour at the centre fading smoothly to nothing at the inscribed circle), blocks fills a PVRTC or
 // ETC texture with flat blocks of one colour (uncompressed kinds for uncompressed formats only).
 // A cube map's six faces are made alike. False (with why) for anything else.

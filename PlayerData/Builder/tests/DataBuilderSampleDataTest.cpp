@@ -19,6 +19,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/MeshRendering/Mesh.h"
@@ -521,8 +522,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     }
 }
 
-// The first scene's baked lighting: one made 32 x 32 double-LDR lightmap in mode 0 with realtime
-// lightmaps off; the ground is lightmapped through its UV2 by a rectangle of it.
+// The first scene's baked lighting: one made 32 x 32 double-LDR lightmap (the ambient light on the
+// ground, darker under the crate; the sun stays realtime) in mode 0 with realtime lightmaps off;
+// the ground is lightmapped through its UV2 by a rectangle of it.
 TEST_F(DataBuilderSampleDataTest, TheGroundIsLightmappedByTheScenesOneLightmap)
 {
     std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
@@ -544,10 +546,15 @@ TEST_F(DataBuilderSampleDataTest, TheGroundIsLightmappedByTheScenesOneLightmap)
     EXPECT_EQ(lightmap->GetDataWidth(), 32);
     EXPECT_EQ(lightmap->GetDataHeight(), 32);
     EXPECT_EQ(lightmap->GetUsageMode(), 1);
+    // The ambient, flat but for the soft contact shadow under the crate.
+    std::vector<ColorRGBA32> texels(32 * 32);
+    ASSERT_TRUE(lightmap->GetPixels32(0, texels.data(), int(texels.size())));
+    EXPECT_EQ(texels[0], ColorRGBA32(32, 32, 32, 255));
+    EXPECT_LT(texels[15 * 32 + 12].r, 16);
 
     EXPECT_EQ(ground->GetLightmapIndexRaw(0), 0);
     EXPECT_EQ(ground->GetLightmapIndexRaw(1), 0xFFFF);
-    EXPECT_EQ(ground->GetLightmapST(0), Vector4f(0.5f, 0.5f, 0.25f, 0.25f));
+    EXPECT_EQ(ground->GetLightmapST(0), Vector4f(0.9375f, 0.9375f, 0.03125f, 0.03125f));
     Mesh* groundMesh = nullptr;
     for (Object* object : OfClass(*shared, Mesh::kClassID))
         if (std::string(object->GetName()) == "Ground")
@@ -675,8 +682,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     std::map<std::string, Material*> materials;
     for (Object* object : OfClass(*shared, Material::kClassID))
         materials[object->GetName()] = static_cast<Material*>(object);
-    // "Blob Projector" is checked with the first scene's projector.
-    ASSERT_EQ(materials.size(), 4u);
+    // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
+    // scene's look; "Ramp Probe Lit" below.
+    ASSERT_EQ(materials.size(), 7u);
     struct Expected
     {
         const char* material;
@@ -729,7 +737,60 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     for (const PPtr<Object>& asset : preload->m_Assets)
         if (Object* object = FindObjectInMemory(asset.GetInstanceID()); object && object->GetClassID() == Material::kClassID)
             ++listed;
-    EXPECT_EQ(listed, 4);
+    EXPECT_EQ(listed, 7);
+}
+
+// The first scene's look: the crate and the ground each show one material on "Sample/Diffuse"
+// without keywords, white, over the builder's flat orange and grey checker (8-pixel squares, the
+// lighter one at the origin); the ramp is probe-lit (its own test above).
+TEST_F(DataBuilderSampleDataTest, TheFirstScenesRenderersShowLitMaterialsOverTheirTextures)
+{
+    std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
+    ASSERT_TRUE(mainData->Ok());
+    struct Expected
+    {
+        SInt64 renderer;
+        const char* material;
+        const char* texture;
+        ColorRGBA32 first, second; // the pixel at (0, 0) and the one at (8, 0)
+    };
+    const Expected expected[] = {
+        {223, "Crate Lit", "Crate Flat", ColorRGBA32(224, 128, 64, 255), ColorRGBA32(224, 128, 64, 255)},
+        {243, "Ground Lit", "Checker", ColorRGBA32(160, 160, 160, 255), ColorRGBA32(96, 96, 96, 255)}};
+    for (const Expected& e : expected)
+    {
+        SCOPED_TRACE(e.material);
+        auto* renderer = dynamic_cast<Renderer*>(mainData->At(e.renderer));
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_EQ(renderer->GetMaterialCount(), 1);
+        auto* material = dynamic_cast<Material*>(FindObjectInMemory(renderer->GetMaterial(0).GetInstanceID()));
+        ASSERT_NE(material, nullptr);
+        EXPECT_STREQ(material->GetName(), e.material);
+        Object* shader = FindObjectInMemory(material->GetShaderInstanceID());
+        ASSERT_NE(shader, nullptr);
+        EXPECT_STREQ(shader->GetName(), "Sample-Diffuse");
+        EXPECT_EQ(material->GetShaderKeywordsString(), "");
+        const SavedMaterialProperties& saved = material->GetSavedProperties();
+        EXPECT_EQ(saved.m_Colors.at(FastPropertyName("_Color")), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        const SavedTexEnv& env = saved.m_TexEnvs.at(FastPropertyName("_MainTex"));
+        EXPECT_EQ(env.m_Scale, Vector2f(1.0f, 1.0f));
+        EXPECT_EQ(env.m_Offset, Vector2f(0.0f, 0.0f));
+        auto* texture = dynamic_cast<Texture2D*>(FindObjectInMemory(env.m_Texture.GetInstanceID()));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_STREQ(texture->GetName(), e.texture);
+        const int width = texture->GetDataWidth();
+        std::vector<ColorRGBA32> pixels(size_t(width) * size_t(texture->GetDataHeight()));
+        ASSERT_TRUE(texture->GetPixels32(0, pixels.data(), int(pixels.size())));
+        EXPECT_EQ(pixels[0], e.first);
+        EXPECT_EQ(pixels[std::min(8, width - 1)], e.second);
+        if (width == 64)
+        {
+            EXPECT_EQ(pixels[8 * 64 + 8], e.first) << "squares alternate in both directions";
+            EXPECT_EQ(pixels[63 * 64 + 63], e.first);
+        }
+    }
 }
 
 TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheAvatarAndOverride)
@@ -963,10 +1024,11 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
             {"Checker", {kTexFormatRGBA32, 64, 64, 1}},    {"Ramp Texture", {kTexFormatRGB24, 100, 60, 1}},
             {"Solid 565", {kTexFormatRGB565, 32, 32, 1}},  {"Mask", {kTexFormatAlpha8, 32, 32, 1}},
             {"Sky", {kTexFormatRGBA32, 16, 16, 6}},        {"Flat ETC2", {kTexFormatETC2_RGB, 16, 16, 1}},
-            {"Flat PVRTC", {kTexFormatPVRTC_RGB4, 16, 16, 1}}, {"Blob", {kTexFormatRGBA32, 32, 32, 1}}};
+            {"Flat PVRTC", {kTexFormatPVRTC_RGB4, 16, 16, 1}}, {"Blob", {kTexFormatRGBA32, 32, 32, 1}},
+            {"Crate Flat", {kTexFormatRGB24, 4, 4, 1}},      {"Ramp Flat", {kTexFormatRGB24, 4, 4, 1}}};
         // The textures, then the game's three shaders (built at the first level's load) and the
-        // three sample materials, then the probe-lit shader and material.
-        ASSERT_EQ(preload->m_Assets.size(), expected.size() + 8);
+        // six sample materials, then the probe-lit shader and material.
+        ASSERT_EQ(preload->m_Assets.size(), expected.size() + 11);
         for (const PPtr<Object>& asset : preload->m_Assets)
         {
             Object* object = FindObjectInMemory(asset.GetInstanceID());

@@ -159,8 +159,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     EXPECT_EQ(fileID, 0);
     EXPECT_EQ(pathID, 211);
     EXPECT_EQ(transform->GetGameObjectPtr(), gameObject);
-    EXPECT_EQ(transform->GetLocalPosition().y, 1.0f);
-    EXPECT_EQ(transform->GetLocalPosition().z, -10.0f);
+    EXPECT_EQ(transform->GetLocalPosition().y, 2.0f);
+    EXPECT_EQ(transform->GetLocalPosition().z, -6.0f);
 }
 
 TEST_F(DataBuilderTest, EveryFormOfTheFileReadsBackTheSameValues)

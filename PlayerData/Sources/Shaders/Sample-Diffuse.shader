@@ -136,7 +136,8 @@ out lowp vec4 _glesFragData;
 void main()
 {
     lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
-    // the baked light stands for the main light and the ambient; its encoding's vector decodes it
+    // the baked light replaces the ambient (realtime lights add in their own passes); its
+    // encoding's vector decodes it
     mediump vec4 lightmap = texture(orvex_Lightmap, xlv_TEXCOORD1);
     mediump vec3 baked = orvex_Lightmap_HDR.x * pow(lightmap.a, orvex_Lightmap_HDR.y) * lightmap.rgb;
     _glesFragData = vec4(albedo.rgb * baked, albedo.a);
@@ -176,7 +177,8 @@ varying highp vec2 xlv_TEXCOORD1;
 void main()
 {
     lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
-    // the baked light stands for the main light and the ambient; its encoding's vector decodes it
+    // the baked light replaces the ambient (realtime lights add in their own passes); its
+    // encoding's vector decodes it
     mediump vec4 lightmap = texture2D(orvex_Lightmap, xlv_TEXCOORD1);
     mediump vec3 baked = orvex_Lightmap_HDR.x * pow(lightmap.a, orvex_Lightmap_HDR.y) * lightmap.rgb;
     gl_FragColor = vec4(albedo.rgb * baked, albedo.a);

@@ -5,9 +5,11 @@
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/Transform.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 TEST(CameraSampleDataTest, TheMainCameraClearsToTheDefaultBackground)
@@ -49,4 +51,11 @@ TEST(CameraSampleDataTest, TheMainCameraClearsToTheDefaultBackground)
     EXPECT_EQ(camera->GetCullingMask(), 0xFFFFFFFFu);
     EXPECT_EQ(camera->GetTargetTexture().GetInstanceID(), 0);
     EXPECT_EQ(camera->GetNormalizedViewportRect(), Rectf(0, 0, 1, 1));
+    // Above and behind the crate, looking 15 degrees down at it.
+    const Transform& transform = camera->GetTransform();
+    EXPECT_EQ(transform.GetLocalPosition(), Vector3f(0.0f, 2.0f, -6.0f));
+    const Vector3f forward = transform.TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(forward.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(forward.y, -std::sin(15.0f * 3.14159265f / 180.0f), 1e-6f);
+    EXPECT_NEAR(forward.z, std::cos(15.0f * 3.14159265f / 180.0f), 1e-6f);
 }

@@ -1,0 +1,277 @@
+// The first scene's look, as the player draws it on Mesa: the data builder writes the sample
+// bundle, the player runs it as a child process on an 80 x 120 point screen at scale 2 for three
+// frames, and its 160 x 240 screenshot is checked twice: against the committed golden image (each
+// channel within 6, at most 1% of the pixels beyond), and, so that a wrong golden image cannot
+// pass, at probe pixels whose colours follow from the scene's data alone (the clear, the crate's
+// three lit faces, two ground squares), found by projecting points of the scene through the
+// camera.
+//
+// ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frame as the new golden image (look
+// at it before committing it). A frame that does not match is kept beside the test program.
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int kGoldenFrameWidth = 160;
+constexpr int kGoldenFrameHeight = 240;
+constexpr int kGoldenChannelTolerance = 6;
+
+struct GoldenRunResult
+{
+    int status = -1;
+    std::string output;
+};
+
+// Runs a command line through the shell, standard error joined to standard output.
+GoldenRunResult RunGoldenCommand(const std::string& command)
+{
+    GoldenRunResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.output.append(buffer, got);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string GoldenQuote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// An RGBA frame, top row first, as the PNG holds it.
+struct GoldenFrame
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    std::array<int, 3> At(int x, int y) const
+    {
+        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
+        return {rgba[at], rgba[at + 1], rgba[at + 2]};
+    }
+};
+
+// Reads a PNG with libpng's simplified reader, whatever its colour type, as RGBA; false when it
+// is missing or not a PNG.
+bool ReadGoldenPNG(const fs::path& path, GoldenFrame& frame)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    frame.width = int(image.width);
+    frame.height = int(image.height);
+    frame.rgba.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, frame.rgba.data(), 0, nullptr))
+    {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+struct GoldenVector
+{
+    double x, y, z;
+};
+
+// The sample's "Main Camera": at (0, 2, -6), turned 15 degrees down about x, vertical field of
+// view 60 degrees over the whole frame.
+constexpr GoldenVector kGoldenCameraPosition = {0.0, 2.0, -6.0};
+constexpr double kGoldenCameraPitchDegrees = 15.0;
+constexpr double kGoldenCameraFovDegrees = 60.0;
+
+// The frame pixel (column, row from the top) a world point lands on.
+std::array<int, 2> ProjectThroughTheGoldenCamera(const GoldenVector& world)
+{
+    const double pi = 3.14159265358979323846;
+    const double pitch = kGoldenCameraPitchDegrees * pi / 180.0;
+    const GoldenVector d = {world.x - kGoldenCameraPosition.x, world.y - kGoldenCameraPosition.y,
+                            world.z - kGoldenCameraPosition.z};
+    // The camera's axes in the world: right (1, 0, 0), up (0, cos, sin), forward (0, -sin, cos).
+    const double x = d.x;
+    const double y = d.y * std::cos(pitch) + d.z * std::sin(pitch);
+    const double z = -d.y * std::sin(pitch) + d.z * std::cos(pitch);
+    const double tanHalf = std::tan(kGoldenCameraFovDegrees * pi / 360.0);
+    const double aspect = double(kGoldenFrameWidth) / double(kGoldenFrameHeight);
+    const double ndcX = x / (z * tanHalf * aspect);
+    const double ndcY = y / (z * tanHalf);
+    return {int(std::floor((ndcX + 1.0) * 0.5 * kGoldenFrameWidth)),
+            int(std::floor((1.0 - ndcY) * 0.5 * kGoldenFrameHeight))};
+}
+
+bool GoldenColorNear(const std::array<int, 3>& got, const std::array<int, 3>& want)
+{
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(got[size_t(c)] - want[size_t(c)]) > kGoldenChannelTolerance)
+            return false;
+    return true;
+}
+
+std::string GoldenColorText(const std::array<int, 3>& color)
+{
+    return "(" + std::to_string(color[0]) + ", " + std::to_string(color[1]) + ", " +
+           std::to_string(color[2]) + ")";
+}
+
+class FirstSceneGoldenTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Root = fs::temp_directory_path() / ("orvex_first_scene_" + std::to_string(getpid()));
+        fs::remove_all(s_Root);
+        fs::create_directories(s_Root);
+        const fs::path bundle = s_Root / "bundle";
+        const GoldenRunResult built =
+            RunGoldenCommand(GoldenQuote(ORVEX_DATA_BUILDER) + " " + GoldenQuote(ORVEX_SAMPLE_SOURCES) + " " +
+                             GoldenQuote((bundle / "Data").string()));
+        if (built.status != 0)
+        {
+            s_Problem = "the data builder failed:\n" + built.output;
+            return;
+        }
+        const fs::path device = s_Root / "device.txt";
+        std::ofstream(device, std::ios::binary) << "screenWidth = 80\nscreenHeight = 120\nscreenScale = 2\n";
+        const fs::path output = s_Root / "output";
+        const GoldenRunResult run = RunGoldenCommand(
+            GoldenQuote(ORVEX_PLAYER) + " -batchmode automated -bundle " + GoldenQuote(bundle.string()) +
+            " -output " + GoldenQuote(output.string()) + " -device " + GoldenQuote(device.string()) +
+            " -frames 3 -screenshot first-scene.png");
+        s_Shot = output / "first-scene.png";
+        if (run.status != 0 || !ReadGoldenPNG(s_Shot, s_Frame))
+            s_Problem = "the player's run gave no screenshot (status " + std::to_string(run.status) + "):\n" +
+                        run.output;
+    }
+
+    static void TearDownTestSuite() { fs::remove_all(s_Root); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_Problem.empty()) << s_Problem;
+        ASSERT_EQ(s_Frame.width, kGoldenFrameWidth);
+        ASSERT_EQ(s_Frame.height, kGoldenFrameHeight);
+    }
+
+    // Copies the frame beside the test program, for a look at what went wrong.
+    static fs::path KeepTheFrame()
+    {
+        const fs::path kept = fs::absolute("FirstSceneGoldenGLTest-frame.png");
+        std::error_code error;
+        fs::copy_file(s_Shot, kept, fs::copy_options::overwrite_existing, error);
+        return kept;
+    }
+
+    static inline fs::path s_Root;
+    static inline fs::path s_Shot;
+    static inline GoldenFrame s_Frame;
+    static inline std::string s_Problem;
+};
+
+TEST_F(FirstSceneGoldenTest, TheFrameMatchesTheGoldenImage)
+{
+    const fs::path golden = fs::path(__FILE__).parent_path() / "data" / "FirstScene160x240.png";
+    const char* update = std::getenv("ORVEX_UPDATE_GOLDEN_IMAGES");
+    if (update != nullptr && std::string(update) == "1")
+    {
+        fs::create_directories(golden.parent_path());
+        fs::copy_file(s_Shot, golden, fs::copy_options::overwrite_existing);
+    }
+    GoldenFrame expected;
+    ASSERT_TRUE(ReadGoldenPNG(golden, expected))
+        << "no golden image at " << golden << "; the frame is kept at " << KeepTheFrame();
+    ASSERT_EQ(expected.width, kGoldenFrameWidth);
+    ASSERT_EQ(expected.height, kGoldenFrameHeight);
+
+    int beyond = 0;
+    std::string firstBeyond;
+    for (int y = 0; y < kGoldenFrameHeight; ++y)
+        for (int x = 0; x < kGoldenFrameWidth; ++x)
+            if (!GoldenColorNear(s_Frame.At(x, y), expected.At(x, y)) && beyond++ < 5)
+                firstBeyond += "  (" + std::to_string(x) + ", " + std::to_string(y) +
+                               "): " + GoldenColorText(s_Frame.At(x, y)) + " against " +
+                               GoldenColorText(expected.At(x, y)) + "\n";
+    const int allowed = kGoldenFrameWidth * kGoldenFrameHeight / 100;
+    EXPECT_LE(beyond, allowed) << beyond << " pixels differ by more than " << kGoldenChannelTolerance
+                               << " in a channel, for example\n"
+                               << firstBeyond << "the frame is kept at " << KeepTheFrame();
+}
+
+// Colours from the data alone: albedo x (ambient 0.25 + sun colour (1, 0.96, 0.84) x N.L), the sun
+// turned 50 degrees about x.
+TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckeredGround)
+{
+    struct Probe
+    {
+        const char* what;
+        GoldenVector world;
+        std::array<int, 3> color;
+    };
+    const Probe probes[] = {
+        {"the crate's top", {-1.0, 1.0, 0.0}, {228, 126, 57}},
+        {"the crate's front", {-1.0, 0.5, -0.5}, {200, 111, 51}},
+        {"the crate's +x face", {-0.5, 0.5, 0.0}, {56, 32, 16}},
+    };
+    bool failed = false;
+    const std::array<int, 3> clear = s_Frame.At(4, 4);
+    if (clear != std::array<int, 3>{49, 77, 121})
+    {
+        ADD_FAILURE() << "the clear at (4, 4) is " << GoldenColorText(clear);
+        failed = true;
+    }
+    for (const Probe& probe : probes)
+    {
+        const auto [x, y] = ProjectThroughTheGoldenCamera(probe.world);
+        ASSERT_TRUE(x >= 0 && x < kGoldenFrameWidth && y >= 0 && y < kGoldenFrameHeight) << probe.what;
+        if (!GoldenColorNear(s_Frame.At(x, y), probe.color))
+        {
+            ADD_FAILURE() << probe.what << " at (" << x << ", " << y << ") is "
+                          << GoldenColorText(s_Frame.At(x, y)) << ", not " << GoldenColorText(probe.color);
+            failed = true;
+        }
+    }
+    // Two neighbouring checker squares' centres: one light, one dark, whichever way the squares run.
+    const auto [nearX, nearY] = ProjectThroughTheGoldenCamera({-0.625, 0.0, -1.875});
+    const auto [farX, farY] = ProjectThroughTheGoldenCamera({-0.625, 0.0, -3.125});
+    const std::array<int, 3> light = {163, 158, 143}, dark = {98, 95, 86};
+    const std::array<int, 3> nearColor = s_Frame.At(nearX, nearY), farColor = s_Frame.At(farX, farY);
+    if (!(GoldenColorNear(nearColor, light) && GoldenColorNear(farColor, dark)) &&
+        !(GoldenColorNear(nearColor, dark) && GoldenColorNear(farColor, light)))
+    {
+        ADD_FAILURE() << "the ground squares at (" << nearX << ", " << nearY << ") and (" << farX << ", "
+                      << farY << ") are " << GoldenColorText(nearColor) << " and "
+                      << GoldenColorText(farColor) << ", not " << GoldenColorText(light) << " and "
+                      << GoldenColorText(dark);
+        failed = true;
+    }
+    if (failed)
+        ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
+}
+} // namespace
