@@ -67,7 +67,42 @@ float DiscWeight(int x, int y, int width, int height)
     return t * t * (3.0f - 2.0f * t);
 }
 
-void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color, const MadeColor& second)
+// A soft darkening of a solid image: centre (pixels), radius (pixels), how much of the colour it
+// takes away at the centre (0..1); the sample lightmap's baked shadow.
+struct MadeShade
+{
+    bool on = false;
+    float x = 0.0f, y = 0.0f, radius = 1.0f, darkness = 0.0f;
+};
+
+bool ReadMadeShade(const JsonValue* value, MadeShade& out)
+{
+    if (value == nullptr)
+        return true;
+    if (!value->IsArray() || value->Size() != 4)
+        return false;
+    for (size_t i = 0; i < 4; ++i)
+        if (!(*value)[i].IsNumber())
+            return false;
+    out.on = true;
+    out.x = float((*value)[0].AsDouble());
+    out.y = float((*value)[1].AsDouble());
+    out.radius = float((*value)[2].AsDouble());
+    out.darkness = float((*value)[3].AsDouble());
+    return out.radius > 0.0f && out.darkness >= 0.0f && out.darkness <= 1.0f;
+}
+
+float ShadeFactor(const MadeShade& shade, int x, int y)
+{
+    if (!shade.on)
+        return 1.0f;
+    const float dx = float(x) + 0.5f - shade.x, dy = float(y) + 0.5f - shade.y;
+    const float t = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) / shade.radius, 0.0f, 1.0f);
+    return 1.0f - shade.darkness * t * t * (3.0f - 2.0f * t);
+}
+
+void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color, const MadeColor& second,
+                   const MadeShade& shade)
 {
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x)
@@ -84,6 +119,12 @@ void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color
                 const float weight = DiscWeight(x, y, image.GetWidth(), image.GetHeight());
                 for (size_t c = 0; c < 4; ++c)
                     value[c] = uint8_t(std::lround(float(color[c]) * weight));
+            }
+            if (shade.on)
+            {
+                const float factor = ShadeFactor(shade, x, y);
+                for (size_t c = 0; c < 3; ++c)
+                    value[c] = uint8_t(std::lround(float(value[c]) * factor));
             }
             std::memcpy(pixel, value.data(), 4);
         }
@@ -106,6 +147,13 @@ bool MakeTexturePixels(Texture2D& texture, bool cubemap, const JsonValue& make, 
         why = "\"make\" of a texture is {\"pixels\": kind, \"size\": [w, h], \"format\": n, \"mips\": bool, "
               "\"color\": [r, g, b, a], "
               "\"color2\": [r, g, b, a]}";
+        return false;
+    }
+    // Optional, solid images only: "shade": [x, y, radius, darkness] in pixels.
+    MadeShade shade;
+    if (!ReadMadeShade(make.Find("shade"), shade) || (shade.on && pixels->AsString() != "solid"))
+    {
+        why = "\"shade\" of a solid texture is [x, y, radius, darkness] with radius above 0 and darkness 0..1";
         return false;
     }
     const std::string kind = pixels->AsString();
@@ -143,7 +191,7 @@ bool MakeTexturePixels(Texture2D& texture, bool cubemap, const JsonValue& make, 
         return true;
     }
     Image source(width, height, kTexFormatRGBA32);
-    FillMadeImage(source, kind, color, second);
+    FillMadeImage(source, kind, color, second, shade);
     for (int image = 0; image < data.GetImageCount(); ++image)
     {
         ImageReference level;
