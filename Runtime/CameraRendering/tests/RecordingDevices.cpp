@@ -1,2 +1,3 @@
-// The recording device, compiled into this folder's test programs.
+// The recording devices, compiled into this folder's test programs.
+#include "Runtime/GraphicsDevice/tests/BatchRecordingGfxDevice.cpp"
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.cpp"

@@ -1,6 +1,7 @@
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 
 #include "Runtime/GraphicsResources/Renderers/BaseRenderer.h"
+#include "Runtime/GraphicsResources/Renderers/IntermediateRenderers.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -50,11 +51,24 @@ RendererScene& GetRendererScene()
 
 RendererScene::RendererScene()
     : m_PendingRemovals(kMemRenderer), m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_VisibilityFlags(kMemRenderer),
-      m_DirtyBounds(kMemRenderer)
+      m_DirtyBounds(kMemRenderer), m_IntermediateRenderers(std::make_unique<IntermediateRenderers>())
 {
 }
 
-RendererScene::~RendererScene() = default;
+RendererScene::~RendererScene()
+{
+    ClearIntermediateRenderers();
+}
+
+void RendererScene::AddIntermediateRenderer(BaseRenderer& renderer)
+{
+    m_IntermediateRenderers->Add(renderer);
+}
+
+void RendererScene::RemoveIntermediateRenderersFrom(int index)
+{
+    m_IntermediateRenderers->RemoveFrom(index);
+}
 
 SceneHandle RendererScene::AddRenderer(BaseRenderer& renderer)
 {

@@ -12,8 +12,10 @@
 #include "Runtime/PlatformServices/Math/AABB.h"
 
 #include <cstdint>
+#include <memory>
 
 class BaseRenderer;
+class IntermediateRenderers;
 
 using SceneHandle = int32_t;
 constexpr SceneHandle kInvalidSceneHandle = -1;
@@ -74,6 +76,14 @@ public:
     void SetInsideWillRenderObject(bool inside) { m_InsideWillRenderObject = inside; }
     bool IsInsideWillRenderObject() const { return m_InsideWillRenderObject; }
 
+    // The frame's intermediate renderers that every camera culls (IntermediateRenderers.h); the
+    // scene owns them and destroys them when they are removed.
+    void AddIntermediateRenderer(BaseRenderer& renderer);
+    void RemoveIntermediateRenderersFrom(int index);
+    // Once per frame, after the cameras have rendered.
+    void ClearIntermediateRenderers() { RemoveIntermediateRenderersFrom(0); }
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
+
     // No occlusion data is loaded yet, so there is no static part.
     int GetStaticObjectCount() const { return 0; }
     int GetDynamicObjectCount() const { return GetNodeCount() - GetStaticObjectCount(); }
@@ -102,6 +112,7 @@ private:
     dynamic_array<SceneHandle> m_DirtyBounds;
     int32_t m_PreventAddRemove = 0;
     bool m_InsideWillRenderObject = false;
+    std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
 };
 
 // The process-wide scene (created at start-up by a static initialiser, destroyed at clean-up).

@@ -6,6 +6,7 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
 #include "Runtime/GraphicsResources/ScreenOverlays.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
@@ -123,6 +124,12 @@ void InstallMaterialHooks()
     GetPlayerCleanupHooks().invalidateMaterialPropertySheets = &Material::InvalidateAllPropertySheets;
 }
 
+// The frame's intermediate renderers queued for every camera go once the cameras have rendered.
+void ClearSceneIntermediateRenderers()
+{
+    GetRendererScene().ClearIntermediateRenderers();
+}
+
 // The temporary render-texture pool: collected each frame and after each level, emptied at
 // clean-up; activation and the pool ask the render manager for cameras and the window. The
 // screen overlays draw through the camera layer's GUI-texture drawer. Script behaviours with
@@ -131,6 +138,7 @@ void InstallRenderTextureHooks()
 {
     GetPlayerLoopNeighbours().collectTemporaryRenderTextures = &CollectTemporaryRenderTextures;
     GetPlayerLoopNeighbours().drawScreenOverlays = &DrawScreenOverlays;
+    GetPlayerLoopNeighbours().rendererSceneRemoveIntermediateRenderers = &ClearSceneIntermediateRenderers;
     GetLevelIntegrationHooks().collectTemporaryRenderBuffers = &CollectAllTemporaryRenderTextures;
     GetPlayerCleanupHooks().flushTemporaryBufferPool = &FlushTempBufferPool;
     InstallRenderTargetHooks();
