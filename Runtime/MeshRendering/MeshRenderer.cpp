@@ -179,11 +179,12 @@ void MeshRenderer::Render(int subsetIndex, const VertexChannelBindings& channels
 }
 
 void MeshRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count,
-                                  const VertexChannelBindings& channels)
+                                  const VertexChannelBindings& channels, bool dynamicBatchingAllowed)
 {
     BatchRenderItemRun run;
     run.items = instances;
     run.count = int32_t(count);
+    run.batchingAllowed = dynamicBatchingAllowed;
     DynamicBatchRender(run, channels);
 }
 

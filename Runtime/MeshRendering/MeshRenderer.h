@@ -27,7 +27,9 @@ public:
 
     // BaseRenderer.
     bool SupportsBatching() const override { return true; }
-    void RenderMultiple(const BatchInstanceData* instances, size_t count, const VertexChannelBindings& channels) override;
+    void RenderMultiple(const BatchInstanceData* instances, size_t count, const VertexChannelBindings& channels,
+                        bool dynamicBatchingAllowed) override;
+    const IBatchRenderNode* GetBatchRenderNode() const override { return this; }
     // Subset indices are clamped into the mesh's sub-meshes; a mesh without any draws nothing.
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     int32_t GetStaticBatchKey() const override;

@@ -22,7 +22,8 @@ bool BaseRenderer::SupportsBatching() const
     return false;
 }
 
-void BaseRenderer::RenderMultiple(const BatchInstanceData*, size_t, const VertexChannelBindings&) {}
+void BaseRenderer::RenderMultiple(const BatchInstanceData*, size_t, const VertexChannelBindings&, bool) {}
+const IBatchRenderNode* BaseRenderer::GetBatchRenderNode() const { return nullptr; }
 
 void BaseRenderer::RendererBecameVisible()
 {

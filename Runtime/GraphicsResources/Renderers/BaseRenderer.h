@@ -19,6 +19,7 @@ class MaterialPropertyBlock;
 class Transform;
 struct VertexChannelBindings;
 struct BatchInstanceData;
+class IBatchRenderNode;
 
 // Fixed per renderer class; the batching code switches on it. 0 and 3 are unused.
 enum RendererType : uint8_t
@@ -59,7 +60,11 @@ public:
     virtual void Render(int subsetIndex, const VertexChannelBindings& channels) = 0;
     // Whether runs of equal pass may be drawn together by RenderMultiple.
     virtual bool SupportsBatching() const;
-    virtual void RenderMultiple(const BatchInstanceData* instances, size_t count, const VertexChannelBindings& channels);
+    // dynamicBatchingAllowed false keeps the run from being transformed into one dynamic batch.
+    virtual void RenderMultiple(const BatchInstanceData* instances, size_t count, const VertexChannelBindings& channels,
+                                bool dynamicBatchingAllowed);
+    // The renderer's side the batch walk reads (its mesh); null when it cannot be batched.
+    virtual const IBatchRenderNode* GetBatchRenderNode() const;
     // Set / clear the visible flag; the Renderer component also notifies its game object.
     virtual void RendererBecameVisible();
     virtual void RendererBecameInvisible();

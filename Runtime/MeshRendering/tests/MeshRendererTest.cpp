@@ -303,7 +303,7 @@ TEST_F(MeshRendererDrawTest, ThreeRenderersOfOneSmallMeshMakeOneDynamicBatch)
         items[i].node = renderer;
         items[i].worldMatrix.SetIdentity();
     }
-    first->RenderMultiple(items.data(), items.size(), PassChannels(kShaderChannelVertexBit));
+    first->RenderMultiple(items.data(), items.size(), PassChannels(kShaderChannelVertexBit), true);
     ASSERT_EQ(m_Device.m_Batches.size(), 1u);
     EXPECT_EQ(m_Device.m_Batches[0].itemCount, 3u);
     EXPECT_TRUE(m_Device.m_DrawCalls.empty()) << "nothing drawn singly";
