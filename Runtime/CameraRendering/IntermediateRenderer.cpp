@@ -144,11 +144,12 @@ void MeshIntermediateRenderer::Render(int, const VertexChannelBindings& channels
 }
 
 void MeshIntermediateRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count,
-                                              const VertexChannelBindings& channels)
+                                              const VertexChannelBindings& channels, bool dynamicBatchingAllowed)
 {
     BatchRenderItemRun run;
     run.items = instances;
     run.count = int32_t(count);
+    run.batchingAllowed = dynamicBatchingAllowed;
     DynamicBatchRender(run, channels);
 }
 

@@ -199,7 +199,7 @@ TEST_F(PlayerStartupTest, TheFrameStepAfterRenderingDropsTheIntermediateRenderer
     ASSERT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 2);
     dropStep();
     EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0);
-    EXPECT_EQ(GetLiveMeshIntermediateRendererCount(), live - 2);
+    EXPECT_EQ(GetLiveMeshIntermediateRendererCount(), live) << "the pooled blocks went back";
 }
 
 TEST_F(PlayerStartupTest, StartOfGraphicsFailuresPrintTheirText)
