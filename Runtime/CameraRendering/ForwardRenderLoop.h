@@ -13,14 +13,11 @@ class RenderLoop;
 struct ActiveLights;
 
 // ForwardPassEntry::passBits.
-enum : uint32_t
-{
-    kForwardPassIndexMask = 0xffu,
-    kForwardPassTypeShift = 8,
-    kForwardPassTypeMask = 0xff00u,
-    kForwardPassFirstOfObject = 1u << 24,
-    kForwardPassMultiPass = 1u << 25,
-};
+constexpr uint32_t kForwardPassIndexMask = 0xffu;
+constexpr uint32_t kForwardPassTypeShift = 8;
+constexpr uint32_t kForwardPassTypeMask = 0xff00u;
+constexpr uint32_t kForwardPassFirstOfObject = 1u << 24;
+constexpr uint32_t kForwardPassMultiPass = 1u << 25;
 
 struct ForwardPassEntry
 {

@@ -13,12 +13,9 @@ struct VisibleNode;
 
 // RenderObjectData::subShaderIndex: bits 0-14 the replacement subshader (this value: the shader's
 // own), bit 15 the node's odd-negative-scale bit.
-enum : uint16_t
-{
-    kRenderObjectSubShaderMask = 0x7fff,
-    kRenderObjectOwnSubShader = 0x7fff,
-    kRenderObjectOddNegativeScale = 0x8000,
-};
+constexpr uint16_t kRenderObjectSubShaderMask = 0x7fff;
+constexpr uint16_t kRenderObjectOwnSubShader = 0x7fff;
+constexpr uint16_t kRenderObjectOddNegativeScale = 0x8000;
 
 struct RenderObjectData
 {

@@ -1,0 +1,531 @@
+#include "Runtime/CameraRendering/ForwardRenderLoop.h"
+
+#include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/RenderLoop.h"
+#include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsResources/Renderers/BaseRenderer.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/MeshRendering/BatchRenderer.h"
+#include "Runtime/MeshRendering/ObjectShaderParams.h"
+#include "Runtime/SceneLighting/ActiveLights.h"
+#include "Runtime/SceneLighting/ForwardLights.h"
+#include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/RenderSettings.h"
+#include "Runtime/ShadersAndMaterials/CompiledShader.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/Pass.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/ShadersAndMaterials/SubShader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using ShaderLab::kPassAlways;
+using ShaderLab::kPassForwardAdd;
+using ShaderLab::kPassForwardBase;
+using ShaderLab::kPassVertex;
+using ShaderLab::kPassVertexLM;
+using ShaderLab::kPassVertexLMRGBM;
+
+namespace
+{
+struct ForwardLoopState
+{
+    RenderLoop* loop = nullptr;
+    RenderObjectList* objects = nullptr;
+    // Per object: its light record's offset in the buffer; kNoRecord for skipped objects.
+    std::vector<size_t> recordOffsets;
+    ForwardLightsBuffer lightBuffer;
+    std::vector<ForwardPassEntry> passes;
+
+    static constexpr size_t kNoRecord = ~size_t(0);
+    const ForwardLightsBlock* GetRecord(int objectIndex) const
+    {
+        const size_t offset = recordOffsets[size_t(objectIndex)];
+        return offset == kNoRecord ? nullptr
+                                   : reinterpret_cast<const ForwardLightsBlock*>(lightBuffer.data() + offset);
+    }
+};
+
+// What a pass draws with; consecutive equal states share one pass set-up and may batch.
+struct ForwardDrawState
+{
+    DrawState draw;
+    int passType = -1;
+    int passIndex = -1;
+    const ForwardLightsBlock* record = nullptr;
+    bool receivesShadows = false;
+};
+
+bool ForwardSameDrawState(const ForwardDrawState& a, const ForwardDrawState& b)
+{
+    if (a.record == b.record && a.record != nullptr)
+        return true;
+    if (DrawState::Differs(a.draw, b.draw) || a.record == nullptr || b.record == nullptr)
+        return false;
+    const ForwardLightsBlock& ra = *a.record;
+    const ForwardLightsBlock& rb = *b.record;
+    if (ra.mainLight != rb.mainLight || ra.pixelLightCount != rb.pixelLightCount ||
+        ra.vertexLightCount != rb.vertexLightCount)
+        return false;
+    if (std::memcmp(ra.GetLights(), rb.GetLights(), size_t(ra.GetLightCount()) * sizeof(void*)) != 0)
+        return false;
+    if (std::fabs(ra.lastPixelLightFade - rb.lastPixelLightFade) > 1e-6f ||
+        std::fabs(ra.lastVertexLightFade - rb.lastVertexLightFade) > 1e-6f)
+        return false;
+    return a.passType == b.passType && a.passIndex == b.passIndex && a.receivesShadows == b.receivesShadows;
+}
+
+uint32_t ForwardDistanceBucket(float distance)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &distance, sizeof(bits));
+    return bits >> 24;
+}
+
+int32_t ForwardInstanceID(const Object* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+// Transparent: back to front.
+struct RenderObjectLessA
+{
+    const RenderObjectList& objects;
+    bool operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
+    {
+        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
+        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
+        if (a.sortingKey != b.sortingKey)
+            return a.sortingKey < b.sortingKey;
+        if (a.queueIndex != b.queueIndex)
+            return a.queueIndex < b.queueIndex;
+        if (a.distance != b.distance)
+            return a.distance < b.distance;
+        if (a.distanceSortingOrder != b.distanceSortingOrder)
+            return a.distanceSortingOrder < b.distanceSortingOrder;
+        if (a.materialIndex != b.materialIndex)
+            return a.materialIndex < b.materialIndex;
+        const uint32_t firstA = ea.passBits & kForwardPassFirstOfObject;
+        const uint32_t firstB = eb.passBits & kForwardPassFirstOfObject;
+        if (firstA != firstB)
+            return firstA > firstB;
+        const uint32_t bucketA = ForwardDistanceBucket(a.distance);
+        const uint32_t bucketB = ForwardDistanceBucket(b.distance);
+        if (bucketA != bucketB)
+            return bucketA < bucketB;
+        if (a.lightmapIndex != b.lightmapIndex)
+            return a.lightmapIndex < b.lightmapIndex;
+        if (a.staticBatchIndex != b.staticBatchIndex)
+            return a.staticBatchIndex > b.staticBatchIndex;
+        const int32_t shaderA = ForwardInstanceID(a.shader);
+        const int32_t shaderB = ForwardInstanceID(b.shader);
+        if (shaderA != shaderB)
+            return shaderA < shaderB;
+        const int32_t materialA = ForwardInstanceID(a.material);
+        const int32_t materialB = ForwardInstanceID(b.material);
+        if (materialA != materialB)
+            return materialA < materialB;
+        if (ea.GetPassIndex() != eb.GetPassIndex())
+            return ea.GetPassIndex() < eb.GetPassIndex();
+        return ea.objectIndex < eb.objectIndex;
+    }
+};
+
+// Opaque: by state first, near to far within it.
+struct RenderObjectLessB
+{
+    const RenderObjectList& objects;
+    bool operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
+    {
+        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
+        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
+        if (a.sortingKey != b.sortingKey)
+            return a.sortingKey < b.sortingKey;
+        if (a.queueIndex != b.queueIndex)
+            return a.queueIndex < b.queueIndex;
+        const uint32_t firstA = ea.passBits & kForwardPassFirstOfObject;
+        const uint32_t firstB = eb.passBits & kForwardPassFirstOfObject;
+        if (firstA != firstB)
+            return firstA > firstB;
+        const uint32_t bucketA = ForwardDistanceBucket(a.distance);
+        const uint32_t bucketB = ForwardDistanceBucket(b.distance);
+        if (bucketA != bucketB)
+            return bucketA < bucketB;
+        if (a.lightmapIndex != b.lightmapIndex)
+            return a.lightmapIndex < b.lightmapIndex;
+        if (a.staticBatchIndex != b.staticBatchIndex)
+            return a.staticBatchIndex > b.staticBatchIndex;
+        const int32_t shaderA = ForwardInstanceID(a.shader);
+        const int32_t shaderB = ForwardInstanceID(b.shader);
+        if (shaderA != shaderB)
+            return shaderA < shaderB;
+        const int32_t materialA = ForwardInstanceID(a.material);
+        const int32_t materialB = ForwardInstanceID(b.material);
+        if (materialA != materialB)
+            return materialA < materialB;
+        if (ea.GetPassIndex() != eb.GetPassIndex())
+            return ea.GetPassIndex() < eb.GetPassIndex();
+        if (a.distance != b.distance)
+            return a.distance > b.distance;
+        if (a.distanceSortingOrder != b.distanceSortingOrder)
+            return a.distanceSortingOrder > b.distanceSortingOrder;
+        return ea.objectIndex < eb.objectIndex;
+    }
+};
+
+// The GLES devices decode lightmaps as double-LDR: no device here reads RGBM-encoded ones.
+bool ForwardSupportsRGBMLightmaps()
+{
+    return false;
+}
+
+// Walks the render manager's queue renderables forward only, once per loop invocation.
+class QueueRenderableCursor
+{
+public:
+    QueueRenderableCursor(CullResults& results, int32_t rangeStart)
+        : m_Results(results), m_Renderables(GetRenderManager().GetQueueRenderables()),
+          // keys below the range belong to the list drawn before this one
+          m_Next(m_Renderables.lower_bound(rangeStart))
+    {
+    }
+    // Invokes every renderable whose key is not above the queue.
+    void InvokeUpTo(int32_t queue, GlobalShaderState& passContext)
+    {
+        for (; m_Next != m_Renderables.end() && m_Next->first <= queue; ++m_Next)
+            m_Next->second->RenderQueueRenderable(m_Results, passContext);
+    }
+    // The rest of the range.
+    void InvokeBelow(int32_t rangeEnd, GlobalShaderState& passContext)
+    {
+        for (; m_Next != m_Renderables.end() && m_Next->first < rangeEnd; ++m_Next)
+            m_Next->second->RenderQueueRenderable(m_Results, passContext);
+    }
+
+private:
+    CullResults& m_Results;
+    const RenderManager::QueueRenderables& m_Renderables;
+    RenderManager::QueueRenderables::const_iterator m_Next;
+};
+
+void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite, bool firstPass)
+{
+    RenderLoop& loop = *state.loop;
+    RenderObjectList& objects = *state.objects;
+    Camera& camera = loop.GetCamera();
+    CullResults& results = *loop.GetCullResults();
+    GfxDevice& device = GetGfxDevice();
+    GlobalShaderState& passContext = GetGlobalShaderState();
+
+    // 1. The scissor is the loop's own while it draws additive lights.
+    const int savedScissorEnabled = device.IsScissorEnabled() ? 1 : 0;
+    int32_t savedScissor[4] = {0, 0, 0, 0};
+    device.GetScissorRect(savedScissor);
+    // (Shadow maps of the main and the additional lights render here once shadows exist.)
+
+    // 4.
+    // (The lightmap settings' built-in vectors are set here once lightmap settings exist.)
+    device.SetViewMatrix(loop.GetWorldToCameraMatrix());
+    device.SetSRGBWrite(srgbWrite);
+    if (firstPass)
+        camera.Clear(false);
+    if (RenderSettings* settings = GetRenderSettingsPtr())
+        settings->UpdateAmbientColors();
+    // (The camera's command buffers of the list's "before" event run here once they exist.)
+
+    // 6.
+    BatchRenderer batch(device);
+    LightmapSTState lightmapState;
+    LightProbeState probeState;
+    ReflectionProbeState reflectionState;
+    SphericalHarmonicsL2 zeroSH;
+    zeroSH.SetZero();
+    SetupObjectLightProbesIfChanged(batch, probeState, zeroSH);
+    // (The default reflection comes from the reflection probes once they keep probe data.)
+    ReflectionProbeBlendData defaultReflection;
+    defaultReflection.Clear();
+
+    // 7.
+    QueueRenderableCursor queueRenderables(results, loop.GetQueueRangeStart());
+    int32_t lastQueue = loop.GetQueueRangeStart();
+    ForwardDrawState previous;
+    bool havePrevious = false;
+    const VertexChannelBindings* channels = nullptr;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+
+    for (const ForwardPassEntry& entry : state.passes)
+    {
+        RenderObjectData& object = objects[size_t(entry.objectIndex)];
+        const ForwardLightsBlock* record = state.GetRecord(entry.objectIndex);
+        const int32_t queue = object.queueIndex;
+        if (queue > lastQueue)
+        {
+            batch.Flush();
+            queueRenderables.InvokeUpTo(queue, passContext);
+            lastQueue = queue;
+        }
+
+        const VisibleNode& node = *object.visibleNode;
+        BaseRenderer* renderer = node.renderer;
+        const int passType = entry.GetPassType();
+        const int passIndex = entry.GetPassIndex();
+        ForwardDrawState current;
+        current.draw.Set(object);
+        current.passType = passType;
+        current.passIndex = passIndex;
+        current.record = record;
+        // (Receivers of shadows are told apart here once shadow maps exist.)
+        current.receivesShadows = false;
+
+        const bool staticBatched = object.staticBatchIndex != 0;
+        const bool noBatch = !staticBatched && (leftovers || (entry.passBits & kForwardPassMultiPass) != 0);
+        bool newState;
+        if (passType == kPassForwardAdd || !havePrevious || !ForwardSameDrawState(previous, current))
+        {
+            batch.Flush();
+            previous = current;
+            havePrevious = true;
+            SetupObjectLODFade(device, passContext.keywords, current.draw.lodFade);
+            newState = true;
+        }
+        else
+        {
+            if (noBatch || object.shader->IsBatchingDisabled(current.draw.lodFade))
+                batch.Flush();
+            newState = false;
+        }
+
+        SetupObjectLightmapST(batch, lightmapState, *renderer, staticBatched);
+        SetupObjectLightProbesIfChanged(batch, probeState,
+                                        passType == kPassForwardBase ? record->sh : zeroSH);
+        // (A renderer's own probe blend replaces the default once reflection probes blend.)
+        SetupObjectReflectionProbesIfChanged(batch, reflectionState, defaultReflection);
+
+        const int subShader = object.GetSubShaderIndex();
+        if (passType == kPassForwardAdd)
+        {
+            const ActiveLight* const* lights = record->GetLights();
+            for (int j = 0; j < record->pixelLightCount; ++j)
+            {
+                const ActiveLight& light = *lights[j];
+                const float fade = j == record->pixelLightCount - 1 ? record->lastPixelLightFade : 1.0f;
+                SetupForwardAddLight(*light.light, fade);
+                const bool directional = light.lightType == kLightDirectional;
+                if (!directional)
+                    SetLightScissorRect(light.screenRect, loop.GetRenderRect(), false, device);
+                channels =
+                    object.material->SetPassWithShader(passIndex, object.shader, passContext, subShader);
+                if (channels != nullptr)
+                    batch.AddUnbatched(renderer, node, object.subsetIndex, channels);
+                if (!directional)
+                    RestoreScissorRect(savedScissorEnabled, savedScissor, device);
+            }
+            // the next state must set its pass up again
+            channels = nullptr;
+            continue;
+        }
+
+        if (newState)
+        {
+            switch (passType)
+            {
+            case kPassVertex:
+            case kPassVertexLM:
+            case kPassVertexLMRGBM:
+                device.SetWorldMatrix(identity);
+                // (The renderer's lightmaps are set here once lightmap settings exist.)
+                SetupVertexLights(record->vertexLightCount, record->GetVertexLights());
+                break;
+            case kPassForwardBase:
+                device.SetWorldMatrix(identity);
+                SetupForwardBaseLights(*record);
+                break;
+            default:
+                device.DisableLights(0);
+                break;
+            }
+            channels = object.material->SetPassWithShader(passIndex, object.shader, passContext, subShader);
+        }
+        if (channels != nullptr)
+            batch.Add(renderer, node, object.subsetIndex, channels);
+    }
+
+    // 8.
+    batch.Flush();
+    RestoreScissorRect(savedScissorEnabled, savedScissor, device);
+    queueRenderables.InvokeBelow(loop.GetQueueRangeEnd(), passContext);
+
+    // 9.
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(loop.GetWorldToCameraMatrix());
+    // (The camera's command buffers of the list's "after" event run here once they exist.)
+}
+} // namespace
+
+bool ForwardRenderLoop::ShouldRenderPass(uint32_t softVegetation, uint32_t passRequirements, int passType,
+                                         bool lightmapped, bool vertexLitFallback, bool hasPixelLights,
+                                         bool rgbmLightmaps)
+{
+    if ((passRequirements & softVegetation) != passRequirements)
+        return false;
+    if (vertexLitFallback)
+    {
+        switch (passType)
+        {
+        case kPassAlways:
+            return true;
+        case kPassVertex:
+            return !lightmapped;
+        case kPassVertexLM:
+            return lightmapped && !rgbmLightmaps;
+        case kPassVertexLMRGBM:
+            return lightmapped && rgbmLightmaps;
+        default:
+            return false;
+        }
+    }
+    switch (passType)
+    {
+    case kPassAlways:
+    case kPassForwardBase:
+        return true;
+    case kPassForwardAdd:
+        return hasPixelLights;
+    default:
+        return false;
+    }
+}
+
+void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool opaque, bool leftovers,
+                            const ActiveLights* lights, bool linear, bool firstPass)
+{
+    CullResults& results = *loop.GetCullResults();
+    // 1.
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int32_t pixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
+    const uint32_t softVegetation = quality != nullptr ? quality->GetQualityLevelMaskByte() : 0;
+    const RenderSettings* renderSettings = GetRenderSettingsPtr();
+    ForwardLightSettings lightSettings;
+    lightSettings.maxPixelLights = pixelLightCount;
+    if (renderSettings != nullptr)
+        lightSettings.ambientSH = renderSettings->GetAmbientProbe();
+    else
+        lightSettings.ambientSH.SetZero();
+
+    // 2. (Shadows are considered here once shadow maps exist: opaque lists only.)
+    (void)opaque;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool rgbmLightmaps = caps.maxTexUnits >= 3 && ForwardSupportsRGBMLightmaps();
+
+    // 3.
+    ForwardLoopState state;
+    state.loop = &loop;
+    state.objects = &objects;
+    const size_t count = objects.size();
+    state.recordOffsets.assign(count, ForwardLoopState::kNoRecord);
+    state.lightBuffer.reserve(count * (sizeof(ForwardLightsBlock) + 3 * sizeof(void*)));
+    state.passes.reserve(count);
+    results.lightAssignmentFence.Sync();
+    static const ActiveLights kNoActiveLights;
+    const ActiveLights& activeLights = lights != nullptr ? *lights : kNoActiveLights;
+    const bool hasPerNodeLights = !results.perObjectLightOffsets.empty();
+
+    // 4.
+    for (size_t i = 0; i < count; ++i)
+    {
+        RenderObjectData& object = objects[i];
+        uint8_t flags = object.GetStaticLightmapIndex() < 0xfffe ? kForwardLightsLightmapped : 0;
+        const bool lightmapped = flags != 0;
+        const ShaderLab::CompiledShader* compiled =
+            object.shader != nullptr ? object.shader->GetCompiledShader() : nullptr;
+        if (compiled == nullptr)
+            continue;
+        int subShader = object.GetSubShaderIndex();
+        if (subShader < 0)
+        {
+            subShader = compiled->GetPathSubShader(ShaderLab::kRenderPathForward);
+            if (subShader < 0)
+            {
+                subShader = compiled->GetPathSubShader(lightmapped ? ShaderLab::kRenderPathVertexLitLightmaps
+                                                                   : ShaderLab::kRenderPathVertexLit);
+                flags |= kForwardLightsVertexLit;
+            }
+            if (subShader < 0)
+                continue;
+            object.subShaderIndex = uint16_t((object.subShaderIndex & kRenderObjectOddNegativeScale) |
+                                             (uint32_t(subShader) & kRenderObjectSubShaderMask));
+        }
+        if (subShader >= compiled->GetSubShaderCount())
+            continue;
+        const ShaderLab::SubShader& sub = compiled->GetSubShader(subShader);
+        const bool vertexLitFallback = (flags & kForwardLightsVertexLit) != 0;
+        if (!vertexLitFallback && !sub.hasForwardAddPass)
+            flags |= kForwardLightsNoAddPasses;
+
+        const VisibleNode& node = *object.visibleNode;
+        const PerObjectLightEntry* entries = nullptr;
+        int entryCount = 0;
+        const size_t nodeIndex = size_t(object.visibleNode - results.nodes.data());
+        if (hasPerNodeLights && nodeIndex + 1 < results.perObjectLightOffsets.size())
+        {
+            const uint32_t first = results.perObjectLightOffsets[nodeIndex];
+            entries = results.perObjectLights.data() + first;
+            entryCount = int(results.perObjectLightOffsets[nodeIndex + 1] - first);
+        }
+        lightSettings.flags = flags;
+        const size_t offset = SetupObjectForwardLights(state.lightBuffer, entries, entryCount, activeLights,
+                                                       node, lightSettings);
+        state.recordOffsets[i] = offset;
+        const ForwardLightsBlock& record =
+            *reinterpret_cast<const ForwardLightsBlock*>(state.lightBuffer.data() + offset);
+        // 5. (Shadow receivers are gathered here once shadow maps exist.)
+
+        // 6.
+        const int passCount = sub.GetPassCount();
+        const bool hasPixelLights = record.pixelLightCount > 0;
+        int accepted = 0;
+        for (int p = 0; p < passCount && accepted < 2; ++p)
+        {
+            const ShaderLab::Pass& pass = *sub.GetPass(p);
+            if (ShouldRenderPass(softVegetation, pass.GetSoftVegetation() ? 1u : 0u, pass.GetPassType(),
+                                 lightmapped, vertexLitFallback, hasPixelLights, rgbmLightmaps))
+                ++accepted;
+        }
+        const uint32_t multiPass = accepted >= 2 ? kForwardPassMultiPass : 0u;
+        bool first = true;
+        for (int p = 0; p < passCount; ++p)
+        {
+            const ShaderLab::Pass& pass = *sub.GetPass(p);
+            const int passType = pass.GetPassType();
+            if (!ShouldRenderPass(softVegetation, pass.GetSoftVegetation() ? 1u : 0u, passType, lightmapped,
+                                  vertexLitFallback, hasPixelLights, rgbmLightmaps))
+                continue;
+            ForwardPassEntry entry;
+            entry.objectIndex = int32_t(i);
+            entry.passBits = uint32_t(p) | (uint32_t(passType) << kForwardPassTypeShift) |
+                             (first ? kForwardPassFirstOfObject : 0u) | multiPass;
+            state.passes.push_back(entry);
+            first = false;
+        }
+    }
+
+    // 5.
+    if (opaque)
+        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessB{objects});
+    else
+        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessA{objects});
+
+    // 6.
+    RenderTexture* target = DereferenceAs<RenderTexture>(loop.GetCamera().GetTargetTexture().GetInstanceID());
+    const bool srgbWrite = linear && (target == nullptr || target->GetSRGBReadWrite());
+
+    RenderForwardPasses(state, leftovers, srgbWrite, firstPass);
+}
