@@ -1,5 +1,6 @@
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
 
+#include "Runtime/PlatformServices/Hash128.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/AnimationCurve.h"
 #include "Runtime/PlatformServices/Math/Color.h"
@@ -411,6 +412,24 @@ template <class TransferFunction> void SerializeTraits<Gradient>::Transfer(Gradi
         data.RepairAfterRead();
 }
 
+// --- 128-bit hashes
+
+const char* const kHash128ByteNames[16] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",
+                                           "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
+                                           "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
+                                           "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+
+const char* SerializeTraits<Hash128>::GetTypeString(const Hash128*)
+{
+    return "Hash128";
+}
+template <class TransferFunction> void SerializeTraits<Hash128>::Transfer(Hash128& data, TransferFunction& transfer)
+{
+    // Bytes in memory order: the same 16 bytes in either byte order.
+    for (int i = 0; i < 16; ++i)
+        transfer.Transfer(data.hashData.bytes[i], kHash128ByteNames[i]);
+}
+
 INSTANTIATE_TRAITS_TRANSFER(Vector2f)
 INSTANTIATE_TRAITS_TRANSFER(Vector3f)
 INSTANTIATE_TRAITS_TRANSFER(Vector4f)
@@ -422,6 +441,7 @@ INSTANTIATE_TRAITS_TRANSFER(BitField)
 INSTANTIATE_TRAITS_TRANSFER(AABB)
 INSTANTIATE_TRAITS_TRANSFER(Matrix4x4f)
 INSTANTIATE_TRAITS_TRANSFER(SphericalHarmonicsL2)
+INSTANTIATE_TRAITS_TRANSFER(Hash128)
 INSTANTIATE_TRAITS_TRANSFER(Keyframe)
 INSTANTIATE_TRAITS_TRANSFER(KeyframeVec3)
 INSTANTIATE_TRAITS_TRANSFER(KeyframeQuat)

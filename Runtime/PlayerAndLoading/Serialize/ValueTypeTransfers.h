@@ -22,6 +22,7 @@
 //                                               "ctime7", "atime0".."atime7" ("UInt16"),
 //                                               "m_NumColorKeys", "m_NumAlphaKeys" ("UInt8"),
 //                                               aligned after; meta flag 1 on every field
+//   Hash128                                     "bytes[0]" .. "bytes[15]" ("UInt8"), in memory order
 
 #include "Runtime/PlayerAndLoading/Serialize/SerializeTraits.h"
 
@@ -39,6 +40,7 @@ class AABB;
 class Matrix4x4f;
 struct SphericalHarmonicsL2;
 class Gradient;
+struct Hash128;
 template <typename T> struct KeyframeTpl;
 template <typename T> class AnimationCurveTpl;
 
@@ -66,6 +68,7 @@ ORVEX_VALUE_SERIALIZE_TRAITS(AABB, 24)
 ORVEX_VALUE_SERIALIZE_TRAITS(Matrix4x4f, 64)
 ORVEX_VALUE_SERIALIZE_TRAITS(SphericalHarmonicsL2, 108)
 ORVEX_VALUE_SERIALIZE_TRAITS(Gradient, 68)
+ORVEX_VALUE_SERIALIZE_TRAITS(Hash128, 16)
 
 #undef ORVEX_VALUE_SERIALIZE_TRAITS
 
