@@ -6,11 +6,15 @@
 // only.
 
 #include "Runtime/CameraRendering/RenderObjectList.h"
+#include "Runtime/SceneLighting/ForwardLights.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class RenderLoop;
 struct ActiveLights;
+struct CullResults;
 
 // VertexLitPassEntry::passBits.
 enum : uint32_t
@@ -28,12 +32,35 @@ struct VertexLitPassEntry
     int GetPassIndex() const { return int(passBits & kVertexLitPassIndexMask); }
 };
 
+// One invocation's passes: the sorted entries and each object's vertex light record.
+struct VertexLitPasses
+{
+    // The culling results the passes were prepared from (their nodes, lights and queue renderables).
+    CullResults* results = nullptr;
+    std::vector<VertexLitPassEntry> entries;
+    // Per object: the offset of its record in the buffer; kNoRecord for an object left out.
+    std::vector<size_t> recordOffsets;
+    ForwardLightsBuffer lightBuffer;
+
+    static constexpr size_t kNoRecord = ~size_t(0);
+    const VertexLitLightsBlock* GetRecord(int objectIndex) const;
+};
+
 namespace VertexLitRenderLoop
 {
 // opaque: the opaque list (sorted by state, near first) or the transparent one (far first);
 // firstPass: the opaque list, which also clears the camera's target.
 void Run(RenderLoop& loop, RenderObjectList& objects, bool opaque, const ActiveLights* lights, bool linear,
          bool firstPass);
+
+// What Run draws: per object the vertex-lit subshader (written back into the object; an object whose
+// shader has none is left out), its light record and its accepted passes, then the sort.
+void PreparePasses(CullResults& results, RenderObjectList& objects, bool opaque, const ActiveLights* lights,
+                   VertexLitPasses& out);
+// Draws the prepared passes in order through a batch renderer, with the render manager's queue
+// renderables of the loop's queue range between them (each once: the walk starts at the range).
+void RenderPasses(RenderLoop& loop, RenderObjectList& objects, const VertexLitPasses& passes, bool srgbWrite,
+                  bool firstPass);
 
 // Whether an object's pass of this type runs: only "ALWAYS", "VERTEX" (objects without a lightmap),
 // "VERTEXLM" and "VERTEXLMRGBM" (lightmapped objects, by the device's lightmap encoding), and
