@@ -24,7 +24,11 @@ void RenderLoop::RenderDeferredLeftovers(int32_t renderingPath, CullResults& res
     if (settings != nullptr)
         settings->SetOptionAndApply(false);
 
+    // The forward loop reads the results through the loop: they are the ones handed in.
+    CullResults* const running = m_CullResults;
+    m_CullResults = &results;
     ForwardRenderLoop::Run(*this, leftovers, true, true, results.activeLights, linear, false);
+    m_CullResults = running;
     // (The depth-normals texture is completed from the leftovers here once the depth-texture passes
     // exist; the deferred loop has drawn their depth already.)
     (void)depthTextureReady;
