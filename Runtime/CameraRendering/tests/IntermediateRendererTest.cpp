@@ -4,11 +4,14 @@
 
 #include "Runtime/CameraRendering/IntermediateRenderer.h"
 #include "Runtime/CameraRendering/tests/CameraCullingTestSupport.h"
+#include "Runtime/CameraRendering/tests/RenderLoopTestSupport.h"
 
 #include "Runtime/GraphicsDevice/tests/BatchRecordingGfxDevice.h"
 #include "Runtime/GraphicsResources/Renderers/IntermediateRenderers.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
 
 #include <gtest/gtest.h>
 
@@ -281,5 +284,32 @@ TEST_F(IntermediateRendererTest, ADrawnRendererDrawsItsOwnSubMeshWithItsInlinePr
     // Sub-mesh 1 starts at its fourth index, whatever subset was asked for.
     EXPECT_EQ(device.m_DrawCalls[0].ranges[0].firstIndexByte, 3u * 2u);
     EXPECT_EQ(device.m_PropertyApplications, 1);
+}
+// A camera's own list is emptied once the camera has rendered, unless the render keeps it.
+class CameraIntermediateListTest : public RenderLoopTestBase
+{
+};
+
+TEST_F(CameraIntermediateListTest, TheCameraEmptiesItsOwnListAfterRenderingUnlessToldToKeepIt)
+{
+    Material* material = MakeMaterial(MakeShader(PassWithMarker("ForwardBase", 0.5f)));
+    const PPtr<Material> materialRef(material->GetInstanceID());
+    const int live = GetLiveMeshIntermediateRendererCount();
+    const struct
+    {
+        uint32_t flags;
+        int kept;
+    } cases[] = {{kRenderFlagSetRenderTarget | kRenderFlagKeepIntermediateRenderers, 1},
+                 {kRenderFlagSetRenderTarget, 0}};
+    for (const auto& c : cases)
+    {
+        if (m_Camera->GetIntermediateRenderers().GetCount() == 0)
+            AddMeshIntermediateRenderer(Matrix4x4f::identity, nullptr, materialRef, 0, 0, false, 0, m_Camera);
+        CullResults results;
+        m_Camera->Cull(results);
+        m_Camera->Render(results, GetGlobalShaderState(), c.flags);
+        EXPECT_EQ(m_Camera->GetIntermediateRenderers().GetCount(), c.kept) << "flags " << c.flags;
+    }
+    EXPECT_EQ(GetLiveMeshIntermediateRendererCount(), live);
 }
 } // namespace
