@@ -194,6 +194,9 @@ void Camera::PrepareForDestroy()
     if (RenderTexture* target = DereferenceAs<RenderTexture>(m_TargetTexture.GetInstanceID()))
         target->Release();
     CleanupAfterRendering();
+    // Its queued renderers leave their meshes' user lists and pools here, on the main thread: the
+    // destructor may run on the deleting thread.
+    m_IntermediateRenderers->Clear();
     // A camera destroyed while cameras render is still in the list being walked; the walk skips
     // what the manager forgot.
     if (RenderManager* manager = GetRenderManagerPtr())
