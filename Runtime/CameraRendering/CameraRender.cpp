@@ -179,8 +179,9 @@ bool Camera::RendersDirectly(bool needsImageEffectTarget) const
 
 RenderTexture* Camera::GetBuiltinRenderTexture(int type) const
 {
-    // The render loop's buffers (types 1 and 4 to 13) come with the render loops.
-    return type == 2 ? m_CurrentTargetTexture : nullptr;
+    if (type == kBuiltinRTCameraTarget)
+        return m_CurrentTargetTexture;
+    return m_RenderLoop != nullptr ? m_RenderLoop->GetBuiltinRenderTexture(type) : nullptr;
 }
 
 void Camera::Render(CullResults& results, GlobalShaderState& passContext, uint32_t renderFlags)
@@ -407,9 +408,10 @@ void Camera::RenderSkybox()
 
 void Camera::CleanupAfterRendering()
 {
-    // The command buffers' temporary textures, the render loop's built-in textures, the depth
-    // textures and the shadow maps are released here once those exist; the depth textures are
-    // the only ones the camera holds now.
+    // The command buffers' temporary textures, the depth textures and the shadow maps are
+    // released here once those exist; the depth textures are the only ones the camera holds now.
+    if (m_RenderLoop != nullptr)
+        m_RenderLoop->ReleaseBuiltinRenderTextures();
     m_DepthTexture = nullptr;
     m_DepthNormalsTexture = nullptr;
 }

@@ -65,6 +65,10 @@ struct ForwardDrawState
 
 bool ForwardSameDrawState(const ForwardDrawState& a, const ForwardDrawState& b)
 {
+    // One object's passes share its light record, so the record alone cannot make two states
+    // equal: another pass of the same object must still be set up.
+    if (a.passType != b.passType || a.passIndex != b.passIndex || a.receivesShadows != b.receivesShadows)
+        return false;
     if (a.record == b.record && a.record != nullptr)
         return true;
     if (DrawState::Differs(a.draw, b.draw) || a.record == nullptr || b.record == nullptr)
@@ -79,7 +83,7 @@ bool ForwardSameDrawState(const ForwardDrawState& a, const ForwardDrawState& b)
     if (std::fabs(ra.lastPixelLightFade - rb.lastPixelLightFade) > 1e-6f ||
         std::fabs(ra.lastVertexLightFade - rb.lastVertexLightFade) > 1e-6f)
         return false;
-    return a.passType == b.passType && a.passIndex == b.passIndex && a.receivesShadows == b.receivesShadows;
+    return true;
 }
 
 uint32_t ForwardDistanceBucket(float distance)
@@ -94,10 +98,18 @@ int32_t ForwardInstanceID(const Object* object)
     return object != nullptr ? object->GetInstanceID() : 0;
 }
 
+// The instance IDs the comparators read, taken once per object rather than per comparison.
+struct ForwardSortIDs
+{
+    int32_t shader;
+    int32_t material;
+};
+
 // Transparent: back to front.
 struct RenderObjectLessA
 {
     const RenderObjectList& objects;
+    const std::vector<ForwardSortIDs>& ids;
     bool operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
     {
         const RenderObjectData& a = objects[size_t(ea.objectIndex)];
@@ -124,12 +136,14 @@ struct RenderObjectLessA
             return a.lightmapIndex < b.lightmapIndex;
         if (a.staticBatchIndex != b.staticBatchIndex)
             return a.staticBatchIndex > b.staticBatchIndex;
-        const int32_t shaderA = ForwardInstanceID(a.shader);
-        const int32_t shaderB = ForwardInstanceID(b.shader);
+        const ForwardSortIDs& idsA = ids[size_t(ea.objectIndex)];
+        const ForwardSortIDs& idsB = ids[size_t(eb.objectIndex)];
+        const int32_t shaderA = idsA.shader;
+        const int32_t shaderB = idsB.shader;
         if (shaderA != shaderB)
             return shaderA < shaderB;
-        const int32_t materialA = ForwardInstanceID(a.material);
-        const int32_t materialB = ForwardInstanceID(b.material);
+        const int32_t materialA = idsA.material;
+        const int32_t materialB = idsB.material;
         if (materialA != materialB)
             return materialA < materialB;
         if (ea.GetPassIndex() != eb.GetPassIndex())
@@ -142,6 +156,7 @@ struct RenderObjectLessA
 struct RenderObjectLessB
 {
     const RenderObjectList& objects;
+    const std::vector<ForwardSortIDs>& ids;
     bool operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
     {
         const RenderObjectData& a = objects[size_t(ea.objectIndex)];
@@ -162,12 +177,14 @@ struct RenderObjectLessB
             return a.lightmapIndex < b.lightmapIndex;
         if (a.staticBatchIndex != b.staticBatchIndex)
             return a.staticBatchIndex > b.staticBatchIndex;
-        const int32_t shaderA = ForwardInstanceID(a.shader);
-        const int32_t shaderB = ForwardInstanceID(b.shader);
+        const ForwardSortIDs& idsA = ids[size_t(ea.objectIndex)];
+        const ForwardSortIDs& idsB = ids[size_t(eb.objectIndex)];
+        const int32_t shaderA = idsA.shader;
+        const int32_t shaderB = idsB.shader;
         if (shaderA != shaderB)
             return shaderA < shaderB;
-        const int32_t materialA = ForwardInstanceID(a.material);
-        const int32_t materialB = ForwardInstanceID(b.material);
+        const int32_t materialA = idsA.material;
+        const int32_t materialB = idsB.material;
         if (materialA != materialB)
             return materialA < materialB;
         if (ea.GetPassIndex() != eb.GetPassIndex())
@@ -341,7 +358,6 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
             case kPassVertexLM:
             case kPassVertexLMRGBM:
                 device.SetWorldMatrix(identity);
-                // (The renderer's lightmaps are set here once lightmap settings exist.)
                 SetupVertexLights(record->vertexLightCount, record->GetVertexLights());
                 break;
             case kPassForwardBase:
@@ -352,6 +368,8 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
                 device.DisableLights(0);
                 break;
             }
+            // (The renderer's lightmaps are set here, for every pass type, once lightmap settings
+            // exist.)
             channels = object.material->SetPassWithShader(passIndex, object.shader, passContext, subShader);
         }
         if (channels != nullptr)
@@ -433,6 +451,7 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
     state.recordOffsets.assign(count, ForwardLoopState::kNoRecord);
     state.lightBuffer.reserve(count * (sizeof(ForwardLightsBlock) + 3 * sizeof(void*)));
     state.passes.reserve(count);
+    std::vector<ForwardSortIDs> sortIDs(count);
     results.lightAssignmentFence.Sync();
     static const ActiveLights kNoActiveLights;
     const ActiveLights& activeLights = lights != nullptr ? *lights : kNoActiveLights;
@@ -442,6 +461,7 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
     for (size_t i = 0; i < count; ++i)
     {
         RenderObjectData& object = objects[i];
+        sortIDs[i] = ForwardSortIDs{ForwardInstanceID(object.shader), ForwardInstanceID(object.material)};
         uint8_t flags = object.GetStaticLightmapIndex() < 0xfffe ? kForwardLightsLightmapped : 0;
         const bool lightmapped = flags != 0;
         const ShaderLab::CompiledShader* compiled =
@@ -519,9 +539,9 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
 
     // 5.
     if (opaque)
-        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessB{objects});
+        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessB{objects, sortIDs});
     else
-        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessA{objects});
+        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessA{objects, sortIDs});
 
     // 6.
     RenderTexture* target = DereferenceAs<RenderTexture>(loop.GetCamera().GetTargetTexture().GetInstanceID());

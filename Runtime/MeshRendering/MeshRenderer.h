@@ -27,8 +27,8 @@ public:
 
     // BaseRenderer.
     bool SupportsBatching() const override { return true; }
-    void RenderMultiple(const BatchInstanceData* instances, size_t count, const VertexChannelBindings& channels,
-                        bool dynamicBatchingAllowed) override;
+    void RenderMultiple(const BatchInstanceData* instances, size_t count,
+                        const VertexChannelBindings& channels, bool dynamicBatchingAllowed) override;
     const IBatchRenderNode* GetBatchRenderNode() const override { return this; }
     // Subset indices are clamped into the mesh's sub-meshes; a mesh without any draws nothing.
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;

@@ -427,6 +427,30 @@ TEST_F(ForwardLoopTest, QueueRenderablesRunOncePerCamera)
     EXPECT_EQ(transparent.calls, 1);
 }
 
+// Two passes of one object share its light record: each must still set its own pass up.
+TEST_F(ForwardLoopTest, SecondPassOfAnObjectSetsItsOwnPassUp)
+{
+    AddNode(Vector3f(0, 0, 5), {MakeMaterial(MakeShader(PassWithMarker("ForwardBase", kBase) +
+                                                        PassWithMarker("ForwardBase", 0.75f)))});
+    Run();
+    EXPECT_EQ(DrawnMarkers(), (std::vector<float>{kBase, 0.75f}));
+}
+
+TEST_F(ForwardLoopTest, VertexLitFallbackDrawsTheLightmappedPassOnlyForLightmappedObjects)
+{
+    Material* material =
+        MakeMaterial(MakeShader(PassWithMarker("Vertex", 0.125f) + PassWithMarker("VertexLM", 0.375f) +
+                                PassWithMarker("VertexLMRGBM", 0.625f)));
+    LoopTestRenderer& lightmapped = AddNode(Vector3f(0, 0, 5), {material});
+    lightmapped.SetStaticLightmap(0, Vector4f(1, 1, 0, 0));
+    LoopTestRenderer& plain = AddNode(Vector3f(0, 0, 6), {material});
+    Run();
+    ASSERT_EQ(m_Device.m_LoopDraws.size(), 2u);
+    for (const LoopDrawRecord& draw : m_Device.m_LoopDraws)
+        EXPECT_FLOAT_EQ(draw.passMarker, draw.renderer == &plain ? 0.125f : 0.375f)
+            << "no device here reads RGBM lightmaps";
+}
+
 TEST_F(ForwardLoopTest, ShaderWithoutForwardOrVertexLitSubShaderDrawsNothing)
 {
     AddNode(Vector3f(0, 0, 5), {MakeMaterial(MakeShader(PassWithMarker("ShadowCaster", 0.3f)))});

@@ -23,7 +23,10 @@ bool BaseRenderer::SupportsBatching() const
 }
 
 void BaseRenderer::RenderMultiple(const BatchInstanceData*, size_t, const VertexChannelBindings&, bool) {}
-const IBatchRenderNode* BaseRenderer::GetBatchRenderNode() const { return nullptr; }
+const IBatchRenderNode* BaseRenderer::GetBatchRenderNode() const
+{
+    return nullptr;
+}
 
 void BaseRenderer::RendererBecameVisible()
 {

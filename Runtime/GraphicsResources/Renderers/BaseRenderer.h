@@ -61,8 +61,8 @@ public:
     // Whether runs of equal pass may be drawn together by RenderMultiple.
     virtual bool SupportsBatching() const;
     // dynamicBatchingAllowed false keeps the run from being transformed into one dynamic batch.
-    virtual void RenderMultiple(const BatchInstanceData* instances, size_t count, const VertexChannelBindings& channels,
-                                bool dynamicBatchingAllowed);
+    virtual void RenderMultiple(const BatchInstanceData* instances, size_t count,
+                                const VertexChannelBindings& channels, bool dynamicBatchingAllowed);
     // The renderer's side the batch walk reads (its mesh); null when it cannot be batched.
     virtual const IBatchRenderNode* GetBatchRenderNode() const;
     // Set / clear the visible flag; the Renderer component also notifies its game object.
