@@ -422,6 +422,36 @@ bool ForwardRenderLoop::ShouldRenderPass(uint32_t softVegetation, uint32_t passR
     }
 }
 
+void ForwardRenderLoop::AppendPassEntries(const ShaderLab::SubShader& subShader, int32_t objectIndex,
+                                          const ForwardPassChoice& choice, std::vector<ForwardPassEntry>& out)
+{
+    const int passCount = subShader.GetPassCount();
+    auto accepts = [&](const ShaderLab::Pass& pass)
+    {
+        return ShouldRenderPass(choice.softVegetation, pass.GetSoftVegetation() ? 1u : 0u, pass.GetPassType(),
+                                choice.lightmapped, choice.vertexLitFallback, choice.hasPixelLights,
+                                choice.rgbmLightmaps);
+    };
+    int accepted = 0;
+    for (int p = 0; p < passCount && accepted < 2; ++p)
+        if (accepts(*subShader.GetPass(p)))
+            ++accepted;
+    const uint32_t multiPass = accepted >= 2 ? kForwardPassMultiPass : 0u;
+    bool first = true;
+    for (int p = 0; p < passCount; ++p)
+    {
+        const ShaderLab::Pass& pass = *subShader.GetPass(p);
+        if (!accepts(pass))
+            continue;
+        ForwardPassEntry entry;
+        entry.objectIndex = objectIndex;
+        entry.passBits = uint32_t(p) | (uint32_t(pass.GetPassType()) << kForwardPassTypeShift) |
+                         (first ? kForwardPassFirstOfObject : 0u) | multiPass;
+        out.push_back(entry);
+        first = false;
+    }
+}
+
 void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool opaque, bool leftovers,
                             const ActiveLights* lights, bool linear, bool firstPass)
 {
@@ -509,32 +539,13 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
         // 5. (Shadow receivers are gathered here once shadow maps exist.)
 
         // 6.
-        const int passCount = sub.GetPassCount();
-        const bool hasPixelLights = record.pixelLightCount > 0;
-        int accepted = 0;
-        for (int p = 0; p < passCount && accepted < 2; ++p)
-        {
-            const ShaderLab::Pass& pass = *sub.GetPass(p);
-            if (ShouldRenderPass(softVegetation, pass.GetSoftVegetation() ? 1u : 0u, pass.GetPassType(),
-                                 lightmapped, vertexLitFallback, hasPixelLights, rgbmLightmaps))
-                ++accepted;
-        }
-        const uint32_t multiPass = accepted >= 2 ? kForwardPassMultiPass : 0u;
-        bool first = true;
-        for (int p = 0; p < passCount; ++p)
-        {
-            const ShaderLab::Pass& pass = *sub.GetPass(p);
-            const int passType = pass.GetPassType();
-            if (!ShouldRenderPass(softVegetation, pass.GetSoftVegetation() ? 1u : 0u, passType, lightmapped,
-                                  vertexLitFallback, hasPixelLights, rgbmLightmaps))
-                continue;
-            ForwardPassEntry entry;
-            entry.objectIndex = int32_t(i);
-            entry.passBits = uint32_t(p) | (uint32_t(passType) << kForwardPassTypeShift) |
-                             (first ? kForwardPassFirstOfObject : 0u) | multiPass;
-            state.passes.push_back(entry);
-            first = false;
-        }
+        ForwardPassChoice choice;
+        choice.softVegetation = softVegetation;
+        choice.lightmapped = lightmapped;
+        choice.vertexLitFallback = vertexLitFallback;
+        choice.hasPixelLights = record.pixelLightCount > 0;
+        choice.rgbmLightmaps = rgbmLightmaps;
+        AppendPassEntries(sub, int32_t(i), choice, state.passes);
     }
 
     // 5.

@@ -8,9 +8,14 @@
 #include "Runtime/CameraRendering/RenderObjectList.h"
 
 #include <cstdint>
+#include <vector>
 
 class RenderLoop;
 struct ActiveLights;
+namespace ShaderLab
+{
+class SubShader;
+}
 
 // ForwardPassEntry::passBits.
 constexpr uint32_t kForwardPassIndexMask = 0xffu;
@@ -28,6 +33,16 @@ struct ForwardPassEntry
     int GetPassType() const { return int((passBits & kForwardPassTypeMask) >> kForwardPassTypeShift); }
 };
 
+// What decides which of an object's passes run.
+struct ForwardPassChoice
+{
+    uint32_t softVegetation = 0; // the quality level's byte
+    bool lightmapped = false;
+    bool vertexLitFallback = false;
+    bool hasPixelLights = false;
+    bool rgbmLightmaps = false;
+};
+
 namespace ForwardRenderLoop
 {
 // opaque: the opaque list or deferred leftovers; leftovers: the list came back from a deferred
@@ -39,4 +54,8 @@ void Run(RenderLoop& loop, RenderObjectList& objects, bool opaque, bool leftover
 // 2 "VERTEXLM", 3 "VERTEXLMRGBM", 4 "FORWARDBASE", 5 "FORWARDADD").
 bool ShouldRenderPass(uint32_t softVegetation, uint32_t passRequirements, int passType, bool lightmapped,
                       bool vertexLitFallback, bool hasPixelLights, bool rgbmLightmaps);
+// One entry per accepted pass of the subshader, in subshader order: the first marked as the
+// object's first, all marked multi-pass when two or more run.
+void AppendPassEntries(const ShaderLab::SubShader& subShader, int32_t objectIndex,
+                       const ForwardPassChoice& choice, std::vector<ForwardPassEntry>& out);
 } // namespace ForwardRenderLoop

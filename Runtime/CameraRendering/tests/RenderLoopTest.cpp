@@ -14,8 +14,11 @@
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
+#include "Runtime/ShadersAndMaterials/CompiledShader.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/Pass.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
 #include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
 
@@ -371,6 +374,29 @@ TEST_F(ForwardLoopTest, BaseAndAddWithoutPixelLightsDrawOnceAndStayBatchable)
     ASSERT_EQ(m_Device.m_LoopDraws.size(), 1u);
     EXPECT_FLOAT_EQ(m_Device.m_LoopDraws[0].passMarker, kBase);
     EXPECT_EQ(m_Device.m_LoopDraws[0].count, 2u);
+}
+
+TEST_F(ForwardLoopTest, PassEntriesMarkTheFirstPassAndMultiPassObjects)
+{
+    Shader* shader = MakeShader(PassWithMarker("ForwardBase", kBase) + PassWithMarker("ForwardAdd", kAdd));
+    const ShaderLab::SubShader& sub = shader->GetCompiledShader()->GetSubShader(0);
+    ForwardPassChoice choice;
+    std::vector<ForwardPassEntry> entries;
+    ForwardRenderLoop::AppendPassEntries(sub, 7, choice, entries);
+    ASSERT_EQ(entries.size(), 1u) << "no pixel lights: the base pass only";
+    EXPECT_EQ(entries[0].objectIndex, 7);
+    EXPECT_EQ(entries[0].GetPassType(), ShaderLab::kPassForwardBase);
+    EXPECT_NE(entries[0].passBits & kForwardPassFirstOfObject, 0u);
+    EXPECT_EQ(entries[0].passBits & kForwardPassMultiPass, 0u);
+
+    entries.clear();
+    choice.hasPixelLights = true;
+    ForwardRenderLoop::AppendPassEntries(sub, 7, choice, entries);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].passBits, 0u | (uint32_t(ShaderLab::kPassForwardBase) << kForwardPassTypeShift) |
+                                       kForwardPassFirstOfObject | kForwardPassMultiPass);
+    EXPECT_EQ(entries[1].passBits,
+              1u | (uint32_t(ShaderLab::kPassForwardAdd) << kForwardPassTypeShift) | kForwardPassMultiPass);
 }
 
 TEST_F(ForwardLoopTest, TwoPixelPointLightsRunTheAddPassTwiceEachWithItsScissor)
