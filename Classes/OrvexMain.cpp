@@ -26,6 +26,7 @@
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/LightInternalCalls.h"
+#include "ScriptApi/LightmapSettingsInternalCalls.h"
 #include "ScriptApi/MaterialInternalCalls.h"
 #include "ScriptApi/MeshFilterInternalCalls.h"
 #include "ScriptApi/MeshInternalCalls.h"
@@ -109,6 +110,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterMaterialInternalCalls,
     &RegisterCameraInternalCalls,
     &RegisterLightInternalCalls,
+    &RegisterLightmapSettingsInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -4,6 +4,7 @@
 #include "PlayerData/Builder/Internal/ClipMaking.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/Internal/MeshShapes.h"
+#include "PlayerData/Builder/Internal/ProbeMaking.h"
 #include "PlayerData/Builder/Internal/TextureMaking.h"
 #include "PlayerData/Builder/Internal/ToneMaking.h"
 #include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
@@ -18,6 +19,8 @@
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/LightProbes.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -473,6 +476,7 @@ void EnsureDataBuilderClassesRegistered()
                                                          &RenderSettings::CleanupClass});
         ProvideEngineClassRegistration(ClassRegistration{Light::kClassID, &Light::RegisterClass,
                                                          &Light::InitializeClass, nullptr, &Light::CleanupClass});
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(LightmapSettings));
         // The script classes are the registration table of the managed images: the engine's and
         // the game's.
         RegisterScriptApiClasses();
@@ -648,10 +652,11 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (source.make != nullptr &&
             ((source.classID != Mesh::kClassID && source.classID != AnimationClip::kClassID &&
               source.classID != Texture2D::kClassID && source.classID != Cubemap::kClassID &&
-              source.classID != AudioClip::kClassID && source.classID != Shader::kClassID) ||
+              source.classID != AudioClip::kClassID && source.classID != Shader::kClassID &&
+              source.classID != LightProbes::kClassID) ||
              !source.make->IsObject()))
             return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh, an AnimationClip, a Texture2D, a "
-                                                   "Cubemap, an AudioClip or a Shader only");
+                                                   "Cubemap, an AudioClip, a Shader or LightProbes only");
         if (source.make != nullptr && source.classID == Shader::kClassID &&
             !LoadShaderSource(*source.make, options.sourceFolder, source, why))
             return Fail(error, sourceName, where + ": " + why);
@@ -787,6 +792,17 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
             if (made != source.bytes.size())
                 return Fail(error, sourceName, MismatchText(source.classID, made, source.bytes.size()));
         }
+        else if (source.make != nullptr && source.classID == LightProbes::kClassID)
+        {
+            // The cells derived from the source's tessellation, then the asset's bytes read back
+            // as a load reads them (which checks the cells again).
+            if (!MakeLightProbes(*static_cast<LightProbes*>(source.object), *source.make, why))
+                return Fail(error, sourceName, source.name + ": " + why);
+            source.bytes = WriteObject(*source.object);
+            const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
+            if (made != source.bytes.size())
+                return Fail(error, sourceName, MismatchText(source.classID, made, source.bytes.size()));
+        }
         else if (source.make != nullptr && source.classID == AudioClip::kClassID)
         {
             if (!MakeClipTone(*static_cast<AudioClip*>(source.object), *source.make, fileName + ".resource", resource,
@@ -805,15 +821,18 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
             const JsonValue* collision = source.make->Find("collision");
             const bool collisionValid = collision == nullptr || (collision->IsString() && (collision->AsString() == "triangles" ||
                                                                                            collision->AsString() == "convex"));
+            // Optional: "uv2": true gives the shape lightmap coordinates (a copy of its UVs).
+            const JsonValue* uv2 = source.make->Find("uv2");
+            const size_t makeMembers = 2u + (collision != nullptr ? 1u : 0u) + (uv2 != nullptr ? 1u : 0u);
             if (shape == nullptr || !shape->IsString() || size == nullptr || !size->IsArray() || size->Size() != 3 ||
-                source.make->Size() != (collision != nullptr ? 3u : 2u) || !collisionValid || !(*size)[0].IsNumber() ||
-                !(*size)[1].IsNumber() || !(*size)[2].IsNumber())
+                source.make->Size() != makeMembers || !collisionValid || (uv2 != nullptr && !uv2->IsBool()) ||
+                !(*size)[0].IsNumber() || !(*size)[1].IsNumber() || !(*size)[2].IsNumber())
                 return Fail(error, sourceName,
                             "\"make\" is {\"shape\": name, \"size\": [x, y, z]} with an optional \"collision\": "
-                            "\"triangles\" or \"convex\"");
+                            "\"triangles\" or \"convex\" and an optional \"uv2\": bool");
             const Vector3f extent(float((*size)[0].AsDouble()), float((*size)[1].AsDouble()), float((*size)[2].AsDouble()));
             auto& mesh = *static_cast<Mesh*>(source.object);
-            if (!MakeMeshShape(mesh, shape->AsString(), extent, why))
+            if (!MakeMeshShape(mesh, shape->AsString(), extent, why, uv2 != nullptr && uv2->AsBool()))
                 return Fail(error, sourceName, why);
             if (collision != nullptr)
             {

@@ -13,6 +13,7 @@
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/ForwardLights.h"
 #include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/ShadersAndMaterials/CompiledShader.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
@@ -248,7 +249,9 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
     // (Shadow maps of the main and the additional lights render here once shadows exist.)
 
     // 4.
-    // (The lightmap settings' built-in vectors are set here once lightmap settings exist.)
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    if (lightmaps != nullptr)
+        lightmaps->SetBuiltinVectors();
     device.SetViewMatrix(loop.GetWorldToCameraMatrix());
     device.SetSRGBWrite(srgbWrite);
     if (firstPass)
@@ -368,8 +371,9 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
                 device.DisableLights(0);
                 break;
             }
-            // (The renderer's lightmaps are set here, for every pass type, once lightmap settings
-            // exist.)
+            // Every pass type binds the renderer's lightmaps.
+            if (lightmaps != nullptr)
+                lightmaps->SetupRendererLightmaps(object.lightmapIndex);
             channels = object.material->SetPassWithShader(passIndex, object.shader, passContext, subShader);
         }
         if (channels != nullptr)

@@ -9,6 +9,7 @@
 #include "Runtime/SceneLighting/ActiveLightList.h"
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/Internal/LightProbeFlags.h"
+#include "Runtime/SceneLighting/RendererLightProbes.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 
@@ -255,6 +256,14 @@ size_t SetupObjectForwardLights(ForwardLightsBuffer& buffer, const PerObjectLigh
                     block.lastVertexLightFade = CrossFade(before, entries[k].importance, after);
             }
         }
+    }
+
+    // The probes' lighting at the bounds centre takes the ambient's place (zeroed above).
+    if (probeLit && !vertexLit)
+    {
+        SphericalHarmonicsL2 probes;
+        if (GetRendererLightProbes(*node.renderer, node.worldAABB.GetCenter(), probes))
+            block.sh += probes;
     }
 
     block.pixelLightCount = int32_t(pixel.size());

@@ -138,6 +138,11 @@ public:
     // The asset resolves and holds probe positions / tetrahedra. Defined with the asset.
     bool HasLightProbes() const;
     bool HasLightProbeTetrahedra() const;
+    // Probe lighting at a position through the caller's cell hint, the realtime output weighted
+    // by the GI settings' indirect output scale; call only while HasLightProbes. Defined with the asset.
+    void GetInterpolatedLightProbe(const Vector3f& position, int32_t& cell, SphericalHarmonicsL2& out) const;
+    // One probe's lighting by index, likewise weighted; zero without an asset. Defined with the asset.
+    bool GetLightProbeSH(int32_t probe, SphericalHarmonicsL2& out) const;
 
     // Decode vector of the scene's lightmaps: the first lightmap's, or that of "no texture".
     void GetLightmapDecodeValues(Vector4f& out) const;

@@ -20,18 +20,6 @@
 #include <cstring>
 #include <vector>
 
-LightProbeFlags GetLightProbeFlags()
-{
-    return LightProbeFlags();
-}
-
-bool IsRendererLitByLightProbes(const BaseRenderer& renderer, const LightProbeFlags& flags)
-{
-    const int usage = renderer.GetLightProbeUsage();
-    const bool probes = (usage == 1 && flags.hasTetrahedra) || (usage == 2 && flags.hasProbes);
-    return probes && renderer.GetLightmapIndexRaw(0) >= 0xFFFE && renderer.GetLightmapIndexRaw(1) >= 0xFFFE;
-}
-
 float GetLightRenderModeBias(int renderMode)
 {
     switch (renderMode)

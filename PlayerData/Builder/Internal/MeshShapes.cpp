@@ -35,11 +35,13 @@ struct ShapeBuilder
         }
     }
 
-    void Fill(Mesh& mesh) const
+    void Fill(Mesh& mesh, bool secondUVs) const
     {
         mesh.SetVertices(positions.data(), uint32_t(positions.size()));
         mesh.SetNormals(normals.data(), uint32_t(normals.size()));
         mesh.SetUVs(0, uvs.data(), uint32_t(uvs.size()));
+        if (secondUVs)
+            mesh.SetUVs(1, uvs.data(), uint32_t(uvs.size()));
         mesh.SetSubMeshCount(1, true);
         mesh.SetTrianglesInt(0, indices.data(), uint32_t(indices.size()));
         mesh.RecalculateBounds();
@@ -79,7 +81,7 @@ void Plane(ShapeBuilder& b, const Vector3f& size)
 }
 } // namespace
 
-bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why)
+bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why, bool secondUVs)
 {
     ShapeBuilder builder;
     if (shape == "box")
@@ -93,6 +95,6 @@ bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, s
         why = "\"make\": \"shape\" is \"box\", \"ramp\" or \"plane\"";
         return false;
     }
-    builder.Fill(mesh);
+    builder.Fill(mesh, secondUVs);
     return true;
 }

@@ -11,4 +11,6 @@ class Mesh;
 // shape "box": centred, 24 vertices, 36 indices; "ramp": a wedge on y 0, centred in x and z,
 // rising towards +Z, 18 vertices, 24 indices; "plane": centred on y 0, facing +Y, 4 vertices.
 // Normals point out of each face; UV0 runs 0..1 over each face. False (with why) for another shape.
-bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why);
+// With secondUVs the shape also gets UV1 (lightmap coordinates), equal to UV0.
+bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why,
+                   bool secondUVs = false);

@@ -41,6 +41,7 @@
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -49,7 +50,12 @@
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/SceneLighting/ActiveLightList.h"
 #include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/LightProbes.h"
+#include "Runtime/PlatformServices/Math/ColorSpace.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/SceneLighting/Projector.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 
@@ -230,7 +236,8 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {resources.get(), 9002, "Internal-GUITexture.shader", "Hidden/Internal-GUITexture"},
                                  {shared.get(), 1600, "Sample-Unlit.shader", "Sample/Unlit"},
                                  {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"},
-                                 {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"}};
+                                 {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"},
+                                 {shared.get(), 1632, "Sample-DiffuseProbes.shader", "Sample/DiffuseProbes"}};
     auto* mapper = Only<ScriptMapper>(*mainData);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->GetShaders().m_ObjectToName.size(), std::size(expected));
@@ -306,6 +313,59 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneIsLitByItsSunUnderFlatAmbient)
     SetManagerPtrByIndex(kManagerIndexRenderSettings, previous);
     mainData.reset();
     EXPECT_TRUE(GetActiveLightList().empty());
+}
+
+// The ramp is lit by eight probes on a box around it: five tetrahedra and the twelve outer cells on
+// the box's faces, which the scene's lightmap settings name; its bounds centre blends the cool lower
+// probes with the warm upper ones, which are nearer.
+TEST_F(DataBuilderSampleDataTest, TheRampIsLitByTheProbesAroundIt)
+{
+    std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
+    ASSERT_TRUE(mainData->Ok());
+    auto* probes = dynamic_cast<LightProbes*>(mainData->At(320));
+    auto* settings = dynamic_cast<LightmapSettings*>(mainData->At(203));
+    auto* ramp = dynamic_cast<Renderer*>(mainData->At(233));
+    ASSERT_NE(probes, nullptr);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_STREQ(probes->GetName(), "Ramp Light Probes");
+    EXPECT_EQ(settings->GetLightProbesID(), probes->GetInstanceID());
+    EXPECT_EQ(ramp->GetLightProbeUsage(), 1);
+    EXPECT_EQ(probes->GetProbeCount(), 8);
+    ASSERT_TRUE(probes->IsTessellationValid());
+    ASSERT_EQ(probes->GetTetrahedraCount(), 17u);
+    int outer = 0;
+    for (const Tetrahedron& cell : probes->GetData().m_Tetrahedralization.m_Tetrahedra)
+        outer += cell.IsOuterCell() ? 1 : 0;
+    EXPECT_EQ(outer, 12);
+
+    int32_t cell = -1;
+    float weights[4];
+    SphericalHarmonicsL2 sh;
+    probes->GetInterpolatedProbe(Vector3f(1.5f, 0.5f, 0.5f), 1.0f, cell, weights, sh);
+    ASSERT_GE(cell, 0);
+    EXPECT_FALSE(probes->GetData().m_Tetrahedralization.m_Tetrahedra[size_t(cell)].IsOuterCell());
+    // Before the colour-space correction: red and blue between their lower and upper probes' values.
+    const Tetrahedron& found = probes->GetData().m_Tetrahedralization.m_Tetrahedra[size_t(cell)];
+    SphericalHarmonicsL2 blend;
+    blend.SetZero();
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_GT(weights[k], 0.0f);
+        blend.AddWeighted(probes->GetBakedCoefficients()[size_t(found.indices[k])], weights[k]);
+    }
+    EXPECT_GT(blend.sh[0], 0.06f);
+    EXPECT_LT(blend.sh[0], 0.4f);
+    EXPECT_GT(blend.sh[18], 0.04f);
+    EXPECT_LT(blend.sh[18], 0.3f);
+    // The centre is nearer the warm upper probes.
+    EXPECT_GT(blend.sh[0], 2.0f * blend.sh[18]);
+    if (PlayerSettingsValue() == kGammaColorSpace)
+        blend.ConvertLinearToGamma();
+    for (int i = 0; i < SphericalHarmonicsL2::kFloats; ++i)
+        EXPECT_NEAR(sh.sh[i], blend.sh[i], 1e-5f) << i;
 }
 
 // The first scene's light pool and blob shadow: a point light of range 4 over the ground, more than
@@ -461,6 +521,45 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     }
 }
 
+// The first scene's baked lighting: one made 32 x 32 double-LDR lightmap in mode 0 with realtime
+// lightmaps off; the ground is lightmapped through its UV2 by a rectangle of it.
+TEST_F(DataBuilderSampleDataTest, TheGroundIsLightmappedByTheScenesOneLightmap)
+{
+    std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
+    ASSERT_TRUE(mainData->Ok());
+    auto* settings = dynamic_cast<LightmapSettings*>(mainData->At(203));
+    auto* lightmap = dynamic_cast<Texture2D*>(mainData->At(330));
+    auto* ground = dynamic_cast<Renderer*>(mainData->At(243));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(lightmap, nullptr);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(settings->GetLightmapsMode(), 0);
+    EXPECT_TRUE(settings->GetGISettings().m_EnableBakedLightmaps);
+    EXPECT_FALSE(settings->GetGISettings().m_EnableRealtimeLightmaps);
+    ASSERT_EQ(settings->GetLightmaps().size(), 1u);
+    EXPECT_EQ(settings->GetLightmaps()[0].m_Lightmap.GetInstanceID(), lightmap->GetInstanceID());
+    EXPECT_EQ(settings->GetLightmaps()[0].m_IndirectLightmap.GetInstanceID(), 0);
+    EXPECT_EQ(lightmap->GetDataWidth(), 32);
+    EXPECT_EQ(lightmap->GetDataHeight(), 32);
+    EXPECT_EQ(lightmap->GetUsageMode(), 1);
+
+    EXPECT_EQ(ground->GetLightmapIndexRaw(0), 0);
+    EXPECT_EQ(ground->GetLightmapIndexRaw(1), 0xFFFF);
+    EXPECT_EQ(ground->GetLightmapST(0), Vector4f(0.5f, 0.5f, 0.25f, 0.25f));
+    Mesh* groundMesh = nullptr;
+    for (Object* object : OfClass(*shared, Mesh::kClassID))
+        if (std::string(object->GetName()) == "Ground")
+            groundMesh = static_cast<Mesh*>(object);
+    ASSERT_NE(groundMesh, nullptr);
+    std::vector<float> uv0(8), uv1(8);
+    groundMesh->GetUVs(0, uv0.data(), 2);
+    groundMesh->GetUVs(1, uv1.data(), 2);
+    for (size_t i = 0; i < uv0.size(); ++i)
+        EXPECT_NEAR(uv1[i], uv0[i], 1e-3f) << i;
+}
+
 std::vector<std::string>& SampleClipMessages()
 {
     static std::vector<std::string> messages;
@@ -576,8 +675,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     std::map<std::string, Material*> materials;
     for (Object* object : OfClass(*shared, Material::kClassID))
         materials[object->GetName()] = static_cast<Material*>(object);
-    // The third, "Blob Projector", is checked with the first scene's projector.
-    ASSERT_EQ(materials.size(), 3u);
+    // "Blob Projector" is checked with the first scene's projector.
+    ASSERT_EQ(materials.size(), 4u);
     struct Expected
     {
         const char* material;
@@ -614,13 +713,23 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
         ASSERT_NE(texture, nullptr);
         EXPECT_STREQ(texture->GetName(), e.texture);
     }
+    // The probe-lit ramp's material is a grey over the shader's default white texture, so that the
+    // probes' colour shows.
+    Material* probeLit = materials["Ramp Probe Lit"];
+    ASSERT_NE(probeLit, nullptr);
+    Object* probeShader = FindObjectInMemory(probeLit->GetShaderInstanceID());
+    ASSERT_NE(probeShader, nullptr);
+    EXPECT_STREQ(probeShader->GetName(), "Sample-DiffuseProbes");
+    EXPECT_EQ(probeLit->GetSavedProperties().m_TexEnvs.count(FastPropertyName("_MainTex")), 0u);
+    EXPECT_FLOAT_EQ(probeLit->GetSavedProperties().m_Colors.at(FastPropertyName("_Color")).g, 0.5f);
+
     PreloadData* preload = Only<PreloadData>(*shared);
     ASSERT_NE(preload, nullptr);
     int listed = 0;
     for (const PPtr<Object>& asset : preload->m_Assets)
         if (Object* object = FindObjectInMemory(asset.GetInstanceID()); object && object->GetClassID() == Material::kClassID)
             ++listed;
-    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(listed, 4);
 }
 
 TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheAvatarAndOverride)
@@ -856,8 +965,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
             {"Sky", {kTexFormatRGBA32, 16, 16, 6}},        {"Flat ETC2", {kTexFormatETC2_RGB, 16, 16, 1}},
             {"Flat PVRTC", {kTexFormatPVRTC_RGB4, 16, 16, 1}}, {"Blob", {kTexFormatRGBA32, 32, 32, 1}}};
         // The textures, then the game's three shaders (built at the first level's load) and the
-        // three sample materials.
-        ASSERT_EQ(preload->m_Assets.size(), expected.size() + 6);
+        // three sample materials, then the probe-lit shader and material.
+        ASSERT_EQ(preload->m_Assets.size(), expected.size() + 8);
         for (const PPtr<Object>& asset : preload->m_Assets)
         {
             Object* object = FindObjectInMemory(asset.GetInstanceID());
@@ -865,7 +974,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
             if (object->GetClassID() == Shader::kClassID)
             {
                 const std::string name = object->GetName();
-                EXPECT_TRUE(name == "Sample-Unlit" || name == "Sample-Diffuse" || name == "Sample-BlobProjector") << name;
+                EXPECT_TRUE(name == "Sample-Unlit" || name == "Sample-Diffuse" || name == "Sample-BlobProjector" ||
+                            name == "Sample-DiffuseProbes")
+                    << name;
                 continue;
             }
             if (object->GetClassID() == Material::kClassID)

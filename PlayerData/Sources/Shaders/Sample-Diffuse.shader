@@ -13,6 +13,7 @@ SubShader {
     Tags { "LightMode"="ForwardBase" }
     Program "vp" {
       SubProgram "gles3" {
+        Keywords { "LIGHTMAP_OFF" }
 "!!GLES3
 #version 300 es
 
@@ -58,6 +59,7 @@ void main()
 "
       }
       SubProgram "gles " {
+        Keywords { "LIGHTMAP_OFF" }
 "!!GLES
 
 #ifdef VERTEX
@@ -96,6 +98,88 @@ void main()
     highp vec3 n = normalize(xlv_NORMAL);
     lowp float diffuse = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
     gl_FragColor = vec4(albedo.rgb * (orvex_AmbientSky.rgb + _LightColor0.rgb * diffuse), albedo.a);
+}
+#endif
+"
+      }
+      SubProgram "gles3" {
+        Keywords { "LIGHTMAP_ON" }
+"!!GLES3
+#version 300 es
+
+#ifdef VERTEX
+in vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+in vec4 _glesMultiTexCoord0;
+in vec4 _glesMultiTexCoord1;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 orvex_LightmapST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec2 xlv_TEXCOORD1;
+void main()
+{
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    // the renderer's rectangle inside its lightmap
+    xlv_TEXCOORD1 = _glesMultiTexCoord1.xy * orvex_LightmapST.xy + orvex_LightmapST.zw;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform sampler2D orvex_Lightmap;
+uniform highp vec4 orvex_Lightmap_HDR;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec2 xlv_TEXCOORD1;
+out lowp vec4 _glesFragData;
+void main()
+{
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    // the baked light stands for the main light and the ambient; its encoding's vector decodes it
+    mediump vec4 lightmap = texture(orvex_Lightmap, xlv_TEXCOORD1);
+    mediump vec3 baked = orvex_Lightmap_HDR.x * pow(lightmap.a, orvex_Lightmap_HDR.y) * lightmap.rgb;
+    _glesFragData = vec4(albedo.rgb * baked, albedo.a);
+}
+#endif
+"
+      }
+      SubProgram "gles " {
+        Keywords { "LIGHTMAP_ON" }
+"!!GLES
+
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+attribute vec4 _glesMultiTexCoord0;
+attribute vec4 _glesMultiTexCoord1;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 orvex_LightmapST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+void main()
+{
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    // the renderer's rectangle inside its lightmap
+    xlv_TEXCOORD1 = _glesMultiTexCoord1.xy * orvex_LightmapST.xy + orvex_LightmapST.zw;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform sampler2D orvex_Lightmap;
+uniform highp vec4 orvex_Lightmap_HDR;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+void main()
+{
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    // the baked light stands for the main light and the ambient; its encoding's vector decodes it
+    mediump vec4 lightmap = texture2D(orvex_Lightmap, xlv_TEXCOORD1);
+    mediump vec3 baked = orvex_Lightmap_HDR.x * pow(lightmap.a, orvex_Lightmap_HDR.y) * lightmap.rgb;
+    gl_FragColor = vec4(albedo.rgb * baked, albedo.a);
 }
 #endif
 "

@@ -229,6 +229,9 @@ TEST_F(CameraRenderManagerTest, QueueRenderablesKeepTheirOrderWithinAQueue)
     manager.RemoveQueueRenderable(&projectorA);
     entries.assign(manager.GetQueueRenderables().begin(), manager.GetQueueRenderables().end());
     EXPECT_EQ(entries, (std::vector<Entry>{{2501, &projectorB}, {3000, &halo}}));
+    // The renderables live on this stack: a later camera's loop must not find them.
+    manager.RemoveQueueRenderable(&projectorB);
+    manager.RemoveQueueRenderable(&halo);
 }
 
 TEST_F(CameraRenderManagerTest, TheManagerMadeAgainKeepsTheWindow)

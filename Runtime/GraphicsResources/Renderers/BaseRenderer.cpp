@@ -79,6 +79,13 @@ const TransformInfo& BaseRenderer::GetTransformInfo()
     return m_TransformInfo;
 }
 
+bool BaseRenderer::IsLitByLightProbes(bool tetrahedra, bool probes) const
+{
+    const bool fromProbes = (m_UseLightProbes == 1 && tetrahedra) || (m_UseLightProbes == 2 && probes);
+    // 0xFFFE and 0xFFFF both mean "no lightmap".
+    return fromProbes && m_LightmapIndex[0] >= 0xFFFE && m_LightmapIndex[1] >= 0xFFFE;
+}
+
 int BaseRenderer::GetLightmapIndex(int which) const
 {
     const uint16_t index = m_LightmapIndex[which];

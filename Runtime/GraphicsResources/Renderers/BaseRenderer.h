@@ -104,6 +104,12 @@ public:
     int32_t GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
     // 0 off, 1 blended from the probes' tetrahedra, 2 from the probes without tetrahedra.
     int32_t GetLightProbeUsage() const { return m_UseLightProbes; }
+    // Mode 1's last cell or mode 2's probe index; probe lookups update it.
+    int32_t GetLightProbeHint() const { return m_LightProbeHint; }
+    void SetLightProbeHint(int32_t hint) { m_LightProbeHint = hint; }
+    PPtr<Transform> GetLightProbeAnchor() const { return m_ProbeAnchor; }
+    // Mode 1 with tetrahedra or mode 2 with probes, and neither a static nor a realtime lightmap.
+    bool IsLitByLightProbes(bool tetrahedra, bool probes) const;
     uint32_t GetSortingKey() const { return m_SortingKey; }
     bool IsTransformInfoDirty() const { return m_TransformDirty != 0; }
     bool IsBoundsDirty() const { return m_BoundsDirty != 0; }

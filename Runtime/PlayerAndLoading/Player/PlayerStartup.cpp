@@ -38,6 +38,7 @@
 #include "Runtime/PlayerAndLoading/Player/LevelIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
+#include "Runtime/PlayerAndLoading/Player/LightmapIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
@@ -230,6 +231,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     InstallRenderTextureHooks();
     InstallShaderHooks();
     InstallQualitySettingsHooks();
+    InstallLightmapIntegrationHook();
 
     if (!s_LifecycleSteps.initializeEngine())
     {

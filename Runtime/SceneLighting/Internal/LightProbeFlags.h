@@ -1,7 +1,7 @@
 #pragma once
 // What the lightmap settings say about light probes, read by the per-object light culling and the
-// forward set-up. Until the baked-lighting data exists every flag reads false, so no renderer is
-// lit by probes and dual lightmaps are off.
+// forward set-up. Without a LightmapSettings manager every flag reads false, so no renderer is
+// lit by probes; dual lightmaps are not part of this system and stay off.
 
 class BaseRenderer;
 
@@ -12,6 +12,7 @@ struct LightProbeFlags
     bool hasProbes = false;
 };
 
+// From the current LightmapSettings (defined beside the renderers' probe lookups).
 LightProbeFlags GetLightProbeFlags();
 
 // Usage 1 with tetrahedra, or usage 2 with probes, and neither a static nor a dynamic lightmap.
