@@ -144,7 +144,8 @@ void MeshIntermediateRenderer::Render(int, const VertexChannelBindings& channels
 }
 
 void MeshIntermediateRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count,
-                                              const VertexChannelBindings& channels, bool dynamicBatchingAllowed)
+                                              const VertexChannelBindings& channels,
+                                              bool dynamicBatchingAllowed)
 {
     BatchRenderItemRun run;
     run.items = instances;

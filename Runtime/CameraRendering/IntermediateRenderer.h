@@ -77,8 +77,8 @@ public:
     // BaseRenderer. The renderer's own sub-mesh is drawn, whatever subset it is asked for.
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     bool SupportsBatching() const override { return m_Mesh != nullptr; }
-    void RenderMultiple(const BatchInstanceData* instances, size_t count, const VertexChannelBindings& channels,
-                        bool dynamicBatchingAllowed) override;
+    void RenderMultiple(const BatchInstanceData* instances, size_t count,
+                        const VertexChannelBindings& channels, bool dynamicBatchingAllowed) override;
     const IBatchRenderNode* GetBatchRenderNode() const override { return this; }
     int GetSubsetIndex(int) const override { return m_SubMeshIndex; }
 

@@ -182,7 +182,8 @@ void RenderLoop::Run(int32_t renderingPath, CullResults& results, ShadowMapCache
     if (renderingPath == kRenderPathVertexLit)
         VertexLitRenderLoop::Run(*this, m_TransparentObjects, false, results.activeLights, linear, false);
     else
-        ForwardRenderLoop::Run(*this, m_TransparentObjects, false, false, results.activeLights, linear, false);
+        ForwardRenderLoop::Run(*this, m_TransparentObjects, false, false, results.activeLights, linear,
+                               false);
     // (The deferred paths complete the camera's depth textures from the transparent list here.)
 
     m_CullResults = nullptr;

@@ -51,8 +51,8 @@ bool VertexLitSameDrawState(const VertexLitDrawState& a, const VertexLitDrawStat
     if (DrawState::Differs(a.draw, b.draw) || a.record == nullptr || b.record == nullptr)
         return false;
     return a.record->lightCount == b.record->lightCount &&
-           std::memcmp(a.record->GetLights(), b.record->GetLights(), size_t(a.record->lightCount) * sizeof(void*)) ==
-               0;
+           std::memcmp(a.record->GetLights(), b.record->GetLights(),
+                       size_t(a.record->lightCount) * sizeof(void*)) == 0;
 }
 
 uint32_t VertexLitDistanceBucket(float distance)
