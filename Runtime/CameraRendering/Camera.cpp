@@ -4,6 +4,8 @@
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
+#include "Runtime/GraphicsResources/Renderers/IntermediateRenderers.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -64,11 +66,14 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(la
     m_NonObliqueProjection.SetIdentity();
     m_BackGroundColor = kDefaultBackgroundColor;
     m_RenderLoop = CreateCameraRenderLoop(*this);
+    m_IntermediateRenderers = ORVEX_NEW(IntermediateRenderers, kMemRenderer);
     RefreshBackBufferTargets();
 }
 
 Camera::~Camera()
 {
+    ORVEX_DELETE(m_IntermediateRenderers, kMemRenderer);
+    m_IntermediateRenderers = nullptr;
     DeleteCameraRenderLoop(m_RenderLoop);
     m_RenderLoop = nullptr;
 }
@@ -189,6 +194,9 @@ void Camera::PrepareForDestroy()
     if (RenderTexture* target = DereferenceAs<RenderTexture>(m_TargetTexture.GetInstanceID()))
         target->Release();
     CleanupAfterRendering();
+    // Its queued renderers leave their meshes' user lists and pools here, on the main thread: the
+    // destructor may run on the deleting thread.
+    m_IntermediateRenderers->Clear();
     // A camera destroyed while cameras render is still in the list being walked; the walk skips
     // what the manager forgot.
     if (RenderManager* manager = GetRenderManagerPtr())

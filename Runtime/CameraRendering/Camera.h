@@ -23,6 +23,7 @@
 #include <string>
 
 struct CullResults;
+class IntermediateRenderers;
 class RenderLoop;
 class RenderTexture;
 class Shader;
@@ -266,6 +267,9 @@ public:
     bool IsRenderingWithHDR() const { return m_IsRenderingWithHDR; }
     RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
     ShadowMapCache* GetShadowMapCache() const { return m_ShadowMapCache; }
+    // The renderers queued for this camera only; emptied after it renders (unless
+    // kRenderFlagKeepIntermediateRenderers).
+    IntermediateRenderers& GetIntermediateRenderers() const { return *m_IntermediateRenderers; }
 
 private:
     void SetDirtyProjection();
@@ -289,6 +293,7 @@ private:
     // lighting subsystem and stays null until it exists.
     RenderLoop* m_RenderLoop = nullptr;
     ShadowMapCache* m_ShadowMapCache = nullptr;
+    IntermediateRenderers* m_IntermediateRenderers = nullptr;
 
     PPtr<RenderTexture> m_TargetTexture;
     RenderSurfaceHandle m_TargetColorBuffer[kMaxSupportedRenderTargets];

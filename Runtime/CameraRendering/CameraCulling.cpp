@@ -6,6 +6,7 @@
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/GraphicsResources/Renderers/IntermediateRenderers.h"
 #include "Runtime/GraphicsResources/Renderers/LODGroupManager.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
@@ -280,9 +281,14 @@ void PrepareCullingParameters(const CameraCullingParameters& parameters, int32_t
     cull.renderers[kStaticRenderers] = {scene.GetBounds(), scene.GetNodes(), staticCount};
     cull.renderers[kDynamicRenderers] = {scene.GetBounds() + staticCount, scene.GetNodes() + staticCount,
                                          scene.GetNodeCount() - staticCount};
-    // Neither the scene nor the camera keeps intermediate renderers yet, and there is no terrain.
-    cull.renderers[kSceneIntermediate] = CullingNodeSource();
-    cull.renderers[kCameraIntermediate] = CullingNodeSource();
+    // The frame's intermediate renderers: those for every camera, then this camera's own. No
+    // terrain yet.
+    const IntermediateRenderers& sceneIntermediate = scene.GetIntermediateRenderers();
+    const IntermediateRenderers& cameraIntermediate = camera.GetIntermediateRenderers();
+    cull.renderers[kSceneIntermediate] = {sceneIntermediate.GetBounds(), sceneIntermediate.GetNodes(),
+                                          sceneIntermediate.GetCount()};
+    cull.renderers[kCameraIntermediate] = {cameraIntermediate.GetBounds(), cameraIntermediate.GetNodes(),
+                                           cameraIntermediate.GetCount()};
     cull.renderers[kTreeRenderers] = {results.treeBounds.data(), results.treeNodes.data(), results.treeNodeCount};
 
     for (int i = 0; i < kVisibleListCount; ++i)

@@ -14,6 +14,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/GraphicsResources/Renderers/IntermediateRenderers.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/ViewportRects.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -229,7 +230,8 @@ void Camera::Render(CullResults& results, GlobalShaderState& passContext, uint32
     // (With explicitOrEnabled: the GUI layer and the command buffers of the last camera event.)
     // the culling jobs that may still run (light assignment) are done before the clean-up
     results.lightAssignmentFence.Sync();
-    // (Intermediate renderers are dropped here unless kRenderFlagKeepIntermediateRenderers.)
+    if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
+        m_IntermediateRenderers->Clear();
     CleanupAfterRendering();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/ForwardRenderLoop.h"
+#include "Runtime/CameraRendering/VertexLitRenderLoop.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/Renderers/BaseRenderer.h"
@@ -162,11 +163,13 @@ void RenderLoop::Run(int32_t renderingPath, CullResults& results, ShadowMapCache
     BuildRenderObjectLists(results);
     const bool linear = RenderLoopUsesLinearColor();
 
-    // The deferred paths (2 and 3) draw forward until their loops exist; path 0 is the vertex-lit
-    // path, which draws forward until its loop exists.
+    // The deferred paths (2 and 3) draw forward until their loops exist; any path other than those
+    // and forward (1) is the vertex-lit one.
     SetQueueRange(0, kOpaqueQueueRangeEnd);
-    (void)renderingPath;
-    ForwardRenderLoop::Run(*this, m_OpaqueObjects, true, false, results.activeLights, linear, true);
+    if (renderingPath >= kRenderPathForward && renderingPath <= kRenderPathDeferredShading)
+        ForwardRenderLoop::Run(*this, m_OpaqueObjects, true, false, results.activeLights, linear, true);
+    else
+        VertexLitRenderLoop::Run(*this, m_OpaqueObjects, true, results.activeLights, linear, true);
 
     if (linear)
         device.SetSRGBWrite(true);
@@ -176,7 +179,11 @@ void RenderLoop::Run(int32_t renderingPath, CullResults& results, ShadowMapCache
     // (The opaque image effects run here once image effects exist.)
 
     SetQueueRange(kOpaqueQueueRangeEnd, kQueueRangeEnd);
-    ForwardRenderLoop::Run(*this, m_TransparentObjects, false, false, results.activeLights, linear, false);
+    if (renderingPath == kRenderPathVertexLit)
+        VertexLitRenderLoop::Run(*this, m_TransparentObjects, false, results.activeLights, linear, false);
+    else
+        ForwardRenderLoop::Run(*this, m_TransparentObjects, false, false, results.activeLights, linear,
+                               false);
     // (The deferred paths complete the camera's depth textures from the transparent list here.)
 
     m_CullResults = nullptr;

@@ -57,6 +57,12 @@ public:
     void Prepare();
     // Fills both lists from the results' visible nodes (after Prepare).
     void BuildRenderObjectLists(CullResults& results);
+    // What a deferred loop handed back, drawn with the forward loop (path 3 without fog), then the
+    // depth textures completed from it; nothing for an empty list. Defined in
+    // RenderDeferredLeftovers.cpp.
+    void RenderDeferredLeftovers(int32_t renderingPath, CullResults& results, bool linear, bool depthTextureReady,
+                                 RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                                 RenderObjectList& leftovers);
 
     // Type 1 answers the device's active render texture; the others the table.
     RenderTexture* GetBuiltinRenderTexture(int type) const;

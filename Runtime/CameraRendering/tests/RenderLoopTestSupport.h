@@ -62,6 +62,7 @@ public:
     PPtr<Material> GetMaterial(int index) const override { return materials[size_t(index)]; }
     void UpdateTransformInfo() override {}
     uint8_t GetRendererKind() const override { return kRenderNodeMeshRenderer; }
+    int32_t GetStaticBatchKey() const override { return staticBatchKey; }
     void SetShadowsOnly() { m_CastShadows = 3; }
     void SetStaticLightmap(uint16_t index, const Vector4f& scaleOffset)
     {
@@ -71,6 +72,8 @@ public:
 
     std::vector<PPtr<Material>> materials;
     bool batchable = false;
+    // Non-zero: statically batched under this key.
+    int32_t staticBatchKey = 0;
     bool lastDynamicBatchingAllowed = false;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Runtime/GraphicsResources/Renderers/BaseRenderer.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/GraphicsResources/Renderers/IntermediateRenderers.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/GraphicsResources/Renderers/SceneSettings.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
@@ -67,7 +68,7 @@ RendererScene* GetRendererScenePtr()
 
 RendererScene::RendererScene()
     : m_PendingRemovals(kMemRenderer), m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_VisibilityFlags(kMemRenderer),
-      m_DirtyBounds(kMemRenderer)
+      m_DirtyBounds(kMemRenderer), m_IntermediateRenderers(std::make_unique<IntermediateRenderers>())
 {
     // A full list leaves the scene unregistered: renderers then never hear they became visible.
     GlobalCallbacks::Get().afterCulling.Register(&NotifyRendererSceneVisible);
@@ -77,6 +78,17 @@ RendererScene::~RendererScene()
 {
     ForgetStaticMapping();
     GlobalCallbacks::Get().afterCulling.Unregister(&NotifyRendererSceneVisible);
+    ClearIntermediateRenderers();
+}
+
+void RendererScene::AddIntermediateRenderer(BaseRenderer& renderer)
+{
+    m_IntermediateRenderers->Add(renderer);
+}
+
+void RendererScene::RemoveIntermediateRenderersFrom(int index)
+{
+    m_IntermediateRenderers->RemoveFrom(index);
 }
 
 SceneHandle RendererScene::AddRenderer(BaseRenderer& renderer)

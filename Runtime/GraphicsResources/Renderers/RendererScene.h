@@ -12,11 +12,13 @@
 #include "Runtime/PlatformServices/Math/AABB.h"
 
 #include <cstdint>
+#include <memory>
 
 class BaseRenderer;
 struct IndexList;
 struct OcclusionData;
 struct OcclusionGateState;
+class IntermediateRenderers;
 
 using SceneHandle = int32_t;
 constexpr SceneHandle kInvalidSceneHandle = -1;
@@ -77,6 +79,14 @@ public:
     void SetInsideWillRenderObject(bool inside) { m_InsideWillRenderObject = inside; }
     bool IsInsideWillRenderObject() const { return m_InsideWillRenderObject; }
 
+    // The frame's intermediate renderers that every camera culls (IntermediateRenderers.h); the
+    // scene owns them and destroys them when they are removed.
+    void AddIntermediateRenderer(BaseRenderer& renderer);
+    void RemoveIntermediateRenderersFrom(int index);
+    // Once per frame, after the cameras have rendered.
+    void ClearIntermediateRenderers() { RemoveIntermediateRenderersFrom(0); }
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
+
     // The occlusion data's static object count; 0 without data.
     int GetStaticObjectCount() const { return m_StaticObjectCount; }
     int GetDynamicObjectCount() const { return GetNodeCount() - GetStaticObjectCount(); }
@@ -136,6 +146,7 @@ private:
     OcclusionData* m_OcclusionData = nullptr;
     int32_t m_StaticObjectCount = 0;
     bool m_RebuildRequested = false;
+    std::unique_ptr<IntermediateRenderers> m_IntermediateRenderers;
 };
 
 // The process-wide scene (created at start-up by a static initialiser, destroyed at clean-up).

@@ -125,6 +125,12 @@ void InstallMaterialHooks()
     GetPlayerCleanupHooks().invalidateMaterialPropertySheets = &Material::InvalidateAllPropertySheets;
 }
 
+// The frame's intermediate renderers queued for every camera go once the cameras have rendered.
+void ClearSceneIntermediateRenderers()
+{
+    GetRendererScene().ClearIntermediateRenderers();
+}
+
 // The temporary render-texture pool: collected each frame and after each level, emptied at
 // clean-up; activation and the pool ask the render manager for cameras and the window. The
 // screen overlays draw through the camera layer's GUI-texture drawer. Script behaviours with
@@ -133,6 +139,7 @@ void InstallRenderTextureHooks()
 {
     GetPlayerLoopNeighbours().collectTemporaryRenderTextures = &CollectTemporaryRenderTextures;
     GetPlayerLoopNeighbours().drawScreenOverlays = &DrawScreenOverlays;
+    GetPlayerLoopNeighbours().rendererSceneRemoveIntermediateRenderers = &ClearSceneIntermediateRenderers;
     GetLevelIntegrationHooks().collectTemporaryRenderBuffers = &CollectAllTemporaryRenderTextures;
     GetPlayerCleanupHooks().flushTemporaryBufferPool = &FlushTempBufferPool;
     InstallRenderTargetHooks();

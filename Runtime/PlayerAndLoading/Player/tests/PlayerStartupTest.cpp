@@ -2,6 +2,9 @@
 // against the recording player; the scripts that hear the lifecycle messages are recording scripts.
 #include "Runtime/PlayerAndLoading/Player/tests/PlayerLoopTestSupport.h"
 
+#include "Runtime/CameraRendering/IntermediateRenderer.h"
+#include "Runtime/GraphicsResources/Renderers/IntermediateRenderers.h"
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
 
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
@@ -183,6 +186,20 @@ TEST_F(PlayerStartupTest, StartWithoutGraphicsLoadsTheEarlyManagersFromMainData)
               m_Folder + "/Data/orvex default resources");
     EXPECT_EQ(persistent.RemapToRealPath("resources/orvex_builtin_extra"), "Resources/orvex_builtin_extra");
     EXPECT_TRUE(FileSystemIsFile("mainData")) << "relative paths are the data folder's";
+}
+
+TEST_F(PlayerStartupTest, TheFrameStepAfterRenderingDropsTheIntermediateRenderersOfEveryCamera)
+{
+    EXPECT_TRUE(PlayerInitEngineNoGraphics(DataFolderWithMainData(), m_Folder));
+    void (*const dropStep)() = GetPlayerLoopNeighbours().rendererSceneRemoveIntermediateRenderers;
+    ASSERT_NE(dropStep, nullptr);
+    const int live = GetLiveMeshIntermediateRendererCount();
+    for (int i = 0; i < 2; ++i)
+        AddMeshIntermediateRenderer(Matrix4x4f::identity, nullptr, PPtr<Material>(), 0, 0, false, 0, nullptr);
+    ASSERT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 2);
+    dropStep();
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0);
+    EXPECT_EQ(GetLiveMeshIntermediateRendererCount(), live) << "the pooled blocks went back";
 }
 
 TEST_F(PlayerStartupTest, StartOfGraphicsFailuresPrintTheirText)

@@ -1,0 +1,418 @@
+#include "Runtime/CameraRendering/VertexLitRenderLoop.h"
+
+#include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/RenderLoop.h"
+#include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsResources/RenderTexture.h"
+#include "Runtime/GraphicsResources/Renderers/BaseRenderer.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/MeshRendering/BatchRenderer.h"
+#include "Runtime/MeshRendering/ObjectShaderParams.h"
+#include "Runtime/SceneLighting/ActiveLights.h"
+#include "Runtime/SceneLighting/ForwardLights.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
+#include "Runtime/SceneLighting/RenderSettings.h"
+#include "Runtime/ShadersAndMaterials/CompiledShader.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/Pass.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/ShadersAndMaterials/SubShader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using ShaderLab::kPassAlways;
+using ShaderLab::kPassVertex;
+using ShaderLab::kPassVertexLM;
+using ShaderLab::kPassVertexLMRGBM;
+
+namespace
+{
+struct VertexLitDrawState
+{
+    DrawState draw;
+    int passIndex = -1;
+    const VertexLitLightsBlock* record = nullptr;
+};
+
+bool VertexLitSameDrawState(const VertexLitDrawState& a, const VertexLitDrawState& b)
+{
+    // The pass index is part of the state: two passes of one object (one light record) must each be
+    // applied, or the second would draw with the first pass's set-up.
+    if (a.passIndex != b.passIndex)
+        return false;
+    if (a.record == b.record && a.record != nullptr)
+        return true;
+    if (DrawState::Differs(a.draw, b.draw) || a.record == nullptr || b.record == nullptr)
+        return false;
+    return a.record->lightCount == b.record->lightCount &&
+           std::memcmp(a.record->GetLights(), b.record->GetLights(),
+                       size_t(a.record->lightCount) * sizeof(void*)) == 0;
+}
+
+uint32_t VertexLitDistanceBucket(float distance)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &distance, sizeof(bits));
+    return bits >> 24;
+}
+
+int32_t VertexLitInstanceID(const Object* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+// Transparent: back to front.
+struct VertexLitObjectLessA
+{
+    const RenderObjectList& objects;
+    bool operator()(const VertexLitPassEntry& ea, const VertexLitPassEntry& eb) const
+    {
+        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
+        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
+        if (a.sortingKey != b.sortingKey)
+            return a.sortingKey < b.sortingKey;
+        if (a.queueIndex != b.queueIndex)
+            return a.queueIndex < b.queueIndex;
+        if (a.distance != b.distance)
+            return a.distance < b.distance;
+        if (a.distanceSortingOrder != b.distanceSortingOrder)
+            return a.distanceSortingOrder < b.distanceSortingOrder;
+        if (a.materialIndex != b.materialIndex)
+            return a.materialIndex < b.materialIndex;
+        const uint32_t firstA = ea.passBits & kVertexLitPassFirstOfObject;
+        const uint32_t firstB = eb.passBits & kVertexLitPassFirstOfObject;
+        if (firstA != firstB)
+            return firstA > firstB;
+        const uint32_t bucketA = VertexLitDistanceBucket(a.distance);
+        const uint32_t bucketB = VertexLitDistanceBucket(b.distance);
+        if (bucketA != bucketB)
+            return bucketA < bucketB;
+        if (a.GetStaticLightmapIndex() != b.GetStaticLightmapIndex())
+            return a.GetStaticLightmapIndex() < b.GetStaticLightmapIndex();
+        if (a.staticBatchIndex != b.staticBatchIndex)
+            return a.staticBatchIndex < b.staticBatchIndex;
+        const int32_t materialA = VertexLitInstanceID(a.material);
+        const int32_t materialB = VertexLitInstanceID(b.material);
+        if (materialA != materialB)
+            return materialA < materialB;
+        if (ea.GetPassIndex() != eb.GetPassIndex())
+            return ea.GetPassIndex() < eb.GetPassIndex();
+        return ea.objectIndex < eb.objectIndex;
+    }
+};
+
+// Opaque: by state first, near to far within it.
+struct VertexLitObjectLessB
+{
+    const RenderObjectList& objects;
+    bool operator()(const VertexLitPassEntry& ea, const VertexLitPassEntry& eb) const
+    {
+        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
+        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
+        if (a.sortingKey != b.sortingKey)
+            return a.sortingKey < b.sortingKey;
+        if (a.queueIndex != b.queueIndex)
+            return a.queueIndex < b.queueIndex;
+        const uint32_t firstA = ea.passBits & kVertexLitPassFirstOfObject;
+        const uint32_t firstB = eb.passBits & kVertexLitPassFirstOfObject;
+        if (firstA != firstB)
+            return firstA > firstB;
+        const uint32_t bucketA = VertexLitDistanceBucket(a.distance);
+        const uint32_t bucketB = VertexLitDistanceBucket(b.distance);
+        if (bucketA != bucketB)
+            return bucketA < bucketB;
+        if (a.GetStaticLightmapIndex() != b.GetStaticLightmapIndex())
+            return a.GetStaticLightmapIndex() < b.GetStaticLightmapIndex();
+        if (a.staticBatchIndex != b.staticBatchIndex)
+            return a.staticBatchIndex < b.staticBatchIndex;
+        const int32_t materialA = VertexLitInstanceID(a.material);
+        const int32_t materialB = VertexLitInstanceID(b.material);
+        if (materialA != materialB)
+            return materialA < materialB;
+        if (ea.GetPassIndex() != eb.GetPassIndex())
+            return ea.GetPassIndex() < eb.GetPassIndex();
+        if (a.distance != b.distance)
+            return a.distance > b.distance;
+        if (a.distanceSortingOrder != b.distanceSortingOrder)
+            return a.distanceSortingOrder > b.distanceSortingOrder;
+        return ea.objectIndex < eb.objectIndex;
+    }
+};
+
+// The GLES devices decode lightmaps as double-LDR: no device here reads RGBM-encoded ones.
+bool VertexLitSupportsRGBMLightmaps()
+{
+    return false;
+}
+
+// Whether the scene's lightmap settings hold a lightmap for the index; an index at or above their
+// count (the "no lightmap" values among them) has none.
+bool VertexLitHasLightmap(const LightmapSettings* settings, uint16_t staticIndex)
+{
+    return settings != nullptr && size_t(staticIndex) < settings->GetLightmaps().size();
+}
+
+// Walks the render manager's queue renderables forward only, once per loop invocation. It starts at
+// the list's queue range: a renderable keyed below it (a projector on an alpha-tested material) was
+// invoked by the opaque list already and must not run again for the transparent one.
+class VertexLitQueueCursor
+{
+public:
+    VertexLitQueueCursor(CullResults& results, int32_t rangeStart)
+        : m_Results(results), m_Renderables(GetRenderManager().GetQueueRenderables()),
+          m_Next(m_Renderables.lower_bound(rangeStart))
+    {
+    }
+    // Invokes every renderable whose key is not above the queue.
+    void InvokeUpTo(int32_t queue, GlobalShaderState& passContext)
+    {
+        for (; m_Next != m_Renderables.end() && m_Next->first <= queue; ++m_Next)
+            m_Next->second->RenderQueueRenderable(m_Results, passContext);
+    }
+    // The rest of the range.
+    void InvokeBelow(int32_t rangeEnd, GlobalShaderState& passContext)
+    {
+        for (; m_Next != m_Renderables.end() && m_Next->first < rangeEnd; ++m_Next)
+            m_Next->second->RenderQueueRenderable(m_Results, passContext);
+    }
+
+private:
+    CullResults& m_Results;
+    const RenderManager::QueueRenderables& m_Renderables;
+    RenderManager::QueueRenderables::const_iterator m_Next;
+};
+
+} // namespace
+
+const VertexLitLightsBlock* VertexLitPasses::GetRecord(int objectIndex) const
+{
+    const size_t offset = recordOffsets[size_t(objectIndex)];
+    return offset == kNoRecord ? nullptr
+                               : reinterpret_cast<const VertexLitLightsBlock*>(lightBuffer.data() + offset);
+}
+
+void VertexLitRenderLoop::RenderPasses(RenderLoop& loop, RenderObjectList& objects,
+                                       const VertexLitPasses& passes, bool srgbWrite, bool firstPass)
+{
+    Camera& camera = loop.GetCamera();
+    CullResults& results = *passes.results;
+    GfxDevice& device = GetGfxDevice();
+    GlobalShaderState& passContext = GetGlobalShaderState();
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+
+    // 1.
+    device.SetViewMatrix(loop.GetWorldToCameraMatrix());
+    device.SetSRGBWrite(srgbWrite);
+    if (firstPass)
+        camera.Clear(false);
+    if (RenderSettings* settings = GetRenderSettingsPtr())
+        settings->UpdateAmbientColors();
+    // 2. (The camera's command buffers of the list's "before" event run here once they exist.)
+
+    // 3.
+    BatchRenderer batch(device);
+    LightmapSTState lightmapState;
+
+    // 4.
+    VertexLitQueueCursor queueRenderables(results, loop.GetQueueRangeStart());
+    int32_t lastQueue = loop.GetQueueRangeStart();
+    VertexLitDrawState previous;
+    bool havePrevious = false;
+    const VertexChannelBindings* channels = nullptr;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+
+    for (const VertexLitPassEntry& entry : passes.entries)
+    {
+        RenderObjectData& object = objects[size_t(entry.objectIndex)];
+        const int32_t queue = object.queueIndex;
+        if (queue > lastQueue)
+        {
+            batch.Flush();
+            queueRenderables.InvokeUpTo(queue, passContext);
+            lastQueue = queue;
+        }
+
+        const VisibleNode& node = *object.visibleNode;
+        BaseRenderer* renderer = node.renderer;
+        VertexLitDrawState current;
+        current.draw.Set(object);
+        current.passIndex = entry.GetPassIndex();
+        current.record = passes.GetRecord(entry.objectIndex);
+
+        const bool staticBatched = object.staticBatchIndex != 0;
+        const bool noBatch = !staticBatched && (entry.passBits & kVertexLitPassMultiPass) != 0;
+        bool newState;
+        if (!havePrevious || !VertexLitSameDrawState(previous, current))
+        {
+            batch.Flush();
+            previous = current;
+            havePrevious = true;
+            SetupObjectLODFade(device, passContext.keywords, current.draw.lodFade);
+            newState = true;
+        }
+        else
+        {
+            if (noBatch || object.shader->IsBatchingDisabled(current.draw.lodFade))
+                batch.Flush();
+            newState = false;
+        }
+
+        device.SetWorldMatrix(identity);
+        SetupObjectLightmapST(batch, lightmapState, *renderer, staticBatched);
+        SetupVertexLitLightmapST(batch, *renderer, staticBatched);
+
+        if (newState)
+        {
+            if (lightmaps != nullptr)
+                lightmaps->SetupRendererLightmaps(object.lightmapIndex);
+            const VertexLitLightsBlock* record = current.record;
+            SetupVertexLights(record != nullptr ? record->lightCount : 0,
+                              record != nullptr ? record->GetLights() : nullptr);
+            channels = object.material->SetPassWithShader(current.passIndex, object.shader, passContext,
+                                                          object.GetSubShaderIndex());
+        }
+        // A pass that failed to apply draws nothing until the next state applies one.
+        if (channels != nullptr)
+            batch.Add(renderer, node, object.subsetIndex, channels);
+    }
+
+    // 5.
+    batch.Flush();
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(loop.GetWorldToCameraMatrix());
+    queueRenderables.InvokeBelow(loop.GetQueueRangeEnd(), passContext);
+    // (The camera's command buffers of the list's "after" event run here once they exist.)
+}
+
+bool VertexLitRenderLoop::ShouldRenderPass(uint32_t softVegetation, uint32_t passRequirements, int passType,
+                                           bool lightmapped, bool rgbmLightmaps)
+{
+    if ((passRequirements & softVegetation) != passRequirements)
+        return false;
+    switch (passType)
+    {
+    case kPassAlways:
+        return true;
+    case kPassVertex:
+        return !lightmapped;
+    case kPassVertexLM:
+        return lightmapped && !rgbmLightmaps;
+    case kPassVertexLMRGBM:
+        return lightmapped && rgbmLightmaps;
+    default:
+        return false;
+    }
+}
+
+void VertexLitRenderLoop::SortPassEntries(VertexLitPassEntry* entries, size_t count,
+                                          const RenderObjectList& objects, bool opaque)
+{
+    if (opaque)
+        std::sort(entries, entries + count, VertexLitObjectLessB{objects});
+    else
+        std::sort(entries, entries + count, VertexLitObjectLessA{objects});
+}
+
+void VertexLitRenderLoop::PreparePasses(CullResults& results, RenderObjectList& objects, bool opaque,
+                                        const ActiveLights* lights, VertexLitPasses& out)
+{
+    // 1.
+    const size_t count = objects.size();
+    out.results = &results;
+    out.entries.clear();
+    out.entries.reserve(count);
+    out.recordOffsets.assign(count, VertexLitPasses::kNoRecord);
+    out.lightBuffer.clear();
+    out.lightBuffer.reserve(count * (sizeof(VertexLitLightsBlock) + 3 * sizeof(void*)));
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const uint32_t softVegetation = quality != nullptr ? quality->GetQualityLevelMaskByte() : 0;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool rgbmLightmaps = caps.maxTexUnits >= 3 && VertexLitSupportsRGBMLightmaps();
+    results.lightAssignmentFence.Sync();
+    static const ActiveLights kNoVertexLitLights;
+    const ActiveLights& activeLights = lights != nullptr ? *lights : kNoVertexLitLights;
+    const bool hasPerNodeLights = !results.perObjectLightOffsets.empty();
+
+    // 2.
+    for (size_t i = 0; i < count; ++i)
+    {
+        RenderObjectData& object = objects[i];
+        const bool lightmapped = VertexLitHasLightmap(lightmaps, object.GetStaticLightmapIndex());
+        const ShaderLab::CompiledShader* compiled = object.shader->GetCompiledShader();
+        if (compiled == nullptr)
+            continue;
+        int subShader = object.GetSubShaderIndex();
+        if (subShader < 0)
+        {
+            subShader = compiled->GetPathSubShader(lightmapped ? ShaderLab::kRenderPathVertexLitLightmaps
+                                                               : ShaderLab::kRenderPathVertexLit);
+            if (subShader < 0)
+                continue;
+            object.subShaderIndex = uint16_t((object.subShaderIndex & kRenderObjectOddNegativeScale) |
+                                             (uint32_t(subShader) & kRenderObjectSubShaderMask));
+        }
+        if (subShader >= compiled->GetSubShaderCount())
+            continue;
+        const ShaderLab::SubShader& sub = compiled->GetSubShader(subShader);
+
+        const PerObjectLightEntry* entries = nullptr;
+        int entryCount = 0;
+        const size_t nodeIndex = size_t(object.visibleNode - results.nodes.data());
+        if (hasPerNodeLights && nodeIndex + 1 < results.perObjectLightOffsets.size())
+        {
+            const uint32_t first = results.perObjectLightOffsets[nodeIndex];
+            entries = results.perObjectLights.data() + first;
+            entryCount = int(results.perObjectLightOffsets[nodeIndex + 1] - first);
+        }
+        out.recordOffsets[i] = SetupVertexLitLights(out.lightBuffer, entries, entryCount, activeLights);
+
+        const int passCount = sub.GetPassCount();
+        int accepted = 0;
+        for (int p = 0; p < passCount && accepted < 2; ++p)
+        {
+            const ShaderLab::Pass& pass = *sub.GetPass(p);
+            if (ShouldRenderPass(softVegetation, pass.GetSoftVegetation() ? 1u : 0u, pass.GetPassType(),
+                                 lightmapped, rgbmLightmaps))
+                ++accepted;
+        }
+        const uint32_t multiPass = accepted >= 2 ? kVertexLitPassMultiPass : 0u;
+        bool first = true;
+        for (int p = 0; p < passCount; ++p)
+        {
+            const ShaderLab::Pass& pass = *sub.GetPass(p);
+            if (!ShouldRenderPass(softVegetation, pass.GetSoftVegetation() ? 1u : 0u, pass.GetPassType(),
+                                  lightmapped, rgbmLightmaps))
+                continue;
+            VertexLitPassEntry entry;
+            entry.objectIndex = int32_t(i);
+            entry.passBits = uint32_t(p) | (first ? kVertexLitPassFirstOfObject : 0u) | multiPass;
+            out.entries.push_back(entry);
+            first = false;
+        }
+    }
+
+    // 3.
+    SortPassEntries(out.entries.data(), out.entries.size(), objects, opaque);
+}
+
+void VertexLitRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool opaque,
+                              const ActiveLights* lights, bool linear, bool firstPass)
+{
+    VertexLitPasses passes;
+    PreparePasses(*loop.GetCullResults(), objects, opaque, lights, passes);
+
+    // 4.
+    RenderTexture* target = DereferenceAs<RenderTexture>(loop.GetCamera().GetTargetTexture().GetInstanceID());
+    const bool srgbWrite = linear && (target == nullptr || target->GetSRGBReadWrite());
+
+    // 5.
+    RenderPasses(loop, objects, passes, srgbWrite, firstPass);
+}
