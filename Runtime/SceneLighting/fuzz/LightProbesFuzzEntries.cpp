@@ -34,14 +34,15 @@ void InitializeLightProbesFuzzing(bool quietConsole)
 
 int FuzzLightProbesOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
+    // The selector and at least one byte: the block reader takes no empty block.
+    if (size < 2)
         return 0;
     InitializeLightProbesFuzzing(false);
     const bool swapped = (data[0] & 1) != 0;
     // Exactly the object's bytes, so a sanitizer sees any read past them.
     std::vector<uint8_t> bytes(data + 1, data + size);
-    auto* probes =
-        static_cast<LightProbes*>(ProduceObject(LightProbes::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* probes = static_cast<LightProbes*>(
+        ProduceObject(LightProbes::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (probes == nullptr)
         return 0;
     uint8_t* block = bytes.data();

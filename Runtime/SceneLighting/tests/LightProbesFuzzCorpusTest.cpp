@@ -21,7 +21,8 @@ namespace
 {
 std::filesystem::path LightProbesCorpusDirectory()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / "LightProbesFuzzer";
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" /
+           "LightProbesFuzzer";
 }
 
 std::vector<uint8_t> LightProbesSeedBytes(LightProbes& probes, bool swapped)
@@ -43,7 +44,9 @@ std::vector<uint8_t> LightProbesSeedBytes(LightProbes& probes, bool swapped)
     }
     std::vector<uint8_t> bytes(writer.FileLength());
     for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = writer.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
+        bytes[i] =
+            writer
+                .GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
     bytes.insert(bytes.begin(), uint8_t(swapped ? 1 : 0));
     return bytes;
 }
@@ -76,9 +79,12 @@ void WriteLightProbesSeeds()
     };
     const Spoil spoils[] = {
         {"valid", [](LightProbeData&) {}},
-        {"corner-past-probes", [](LightProbeData& d) { d.m_Tetrahedralization.m_Tetrahedra[1].indices[0] = 5; }},
-        {"neighbour-negative", [](LightProbeData& d) { d.m_Tetrahedralization.m_Tetrahedra[4].neighbors[2] = -3; }},
-        {"hull-rays-short", [](LightProbeData& d) { d.m_Tetrahedralization.m_HullRays.resize_uninitialized(1); }},
+        {"corner-past-probes",
+         [](LightProbeData& d) { d.m_Tetrahedralization.m_Tetrahedra[1].indices[0] = 5; }},
+        {"neighbour-negative",
+         [](LightProbeData& d) { d.m_Tetrahedralization.m_Tetrahedra[4].neighbors[2] = -3; }},
+        {"hull-rays-short",
+         [](LightProbeData& d) { d.m_Tetrahedralization.m_HullRays.resize_uninitialized(1); }},
         {"nan-position", [](LightProbeData& d) { d.m_Positions[2].y = std::nanf(""); }},
     };
     std::filesystem::create_directories(LightProbesCorpusDirectory());
@@ -115,7 +121,8 @@ TEST(LightProbesFuzzCorpusTest, CommittedCorpusReplaysCleanly)
     for (const auto& file : std::filesystem::directory_iterator(LightProbesCorpusDirectory()))
     {
         std::ifstream in(file.path(), std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
         SCOPED_TRACE(file.path().string());
         EXPECT_EQ(FuzzLightProbesOneInput(bytes.data(), bytes.size()), 0);
         ++replayed;

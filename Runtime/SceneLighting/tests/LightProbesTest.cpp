@@ -10,15 +10,21 @@
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Files/FileSystemUtility.h"
 #include "Runtime/PlatformServices/Math/ColorSpace.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/PlayerAndLoading/Serialize/ResourceImage.h"
+#include "Runtime/PlayerAndLoading/Serialize/SafeReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadSwappedTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteSwappedTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
+#include "Runtime/SceneLighting/ActiveLights.h"
+#include "Runtime/SceneLighting/ForwardLights.h"
 #include "Runtime/SceneLighting/Internal/LightProbeFlags.h"
 #include "Runtime/SceneLighting/LightProbeGroup.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
@@ -29,9 +35,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -199,6 +207,63 @@ TEST_F(LightProbesTest, PositionsOutsideTheHullLandInAnOuterCellThatHoldsThem)
         EXPECT_NEAR(weights[0] + weights[1] + weights[2], 1.0f, 1e-4f);
         for (int k = 0; k < 3; ++k)
             EXPECT_GE(weights[k], -1e-5f) << position.x;
+    }
+}
+
+// Outside the hull a position lies on the hull triangle moved out along the rays: p - sum(w P) runs
+// along sum(w R). Radial rays give cubic cells; rays all pointing up give quadratic (here linear)
+// ones, which hold the positions above the two upward hull faces.
+TEST_F(LightProbesTest, OuterCellWeightsPlaceThePositionOnTheMovedTriangle)
+{
+    // Centres of the hull faces opposite probes 1 and 3, which face upwards.
+    const Vector3f upFace1 = (Vector3f(1, 1, 1) + Vector3f(-1, 1, -1) + Vector3f(-1, -1, 1)) * (1.0f / 3.0f);
+    const Vector3f upFace3 = (Vector3f(1, 1, 1) + Vector3f(1, -1, -1) + Vector3f(-1, 1, -1)) * (1.0f / 3.0f);
+    struct RayCase
+    {
+        const char* name;
+        bool parallel;
+        int32_t kind;
+        std::vector<Vector3f> positions;
+    };
+    const RayCase cases[] = {
+        {"radial",
+         false,
+         -1,
+         {Vector3f(2, 1.5f, 0.5f), Vector3f(0.3f, 3, -0.2f), Vector3f(-0.5f, 2.5f, 1.5f)}},
+        {"parallel", true, -2, {upFace1 + Vector3f(0, 2, 0), upFace3 + Vector3f(0.1f, 1.5f, -0.1f)}}};
+    for (const RayCase& c : cases)
+    {
+        LightProbeSource source = RegularProbeSource();
+        if (c.parallel)
+            for (Vector3f& ray : source.hullRays)
+                ray = Vector3f(0.0f, 1.0f, 0.0f);
+        LightProbeData data;
+        std::string error;
+        ASSERT_TRUE(BuildLightProbeCells(source, data, error)) << error;
+        LightProbes* probes = MakeProbes(data, ProbeTestRecords(4));
+        const dynamic_array<Tetrahedron>& cells = probes->GetData().m_Tetrahedralization.m_Tetrahedra;
+        for (size_t i = 1; i < cells.size(); ++i)
+            EXPECT_EQ(cells[i].indices[3], c.kind) << c.name;
+        for (const Vector3f& position : c.positions)
+        {
+            int32_t cell = 0;
+            float weights[4];
+            probes->FindCell(position, cell, weights);
+            const Tetrahedron& found = cells[size_t(cell)];
+            ASSERT_TRUE(found.IsOuterCell()) << c.name;
+            Vector3f base(0, 0, 0), ray(0, 0, 0);
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_GE(weights[k], -1e-4f) << c.name;
+                base += probes->GetData().m_Positions[size_t(found.indices[k])] * weights[k];
+                ray +=
+                    probes->GetData().m_Tetrahedralization.m_HullRays[size_t(found.indices[k])] * weights[k];
+            }
+            EXPECT_NEAR(weights[0] + weights[1] + weights[2], 1.0f, 1e-4f);
+            const Vector3f off = Cross(position - base, ray);
+            EXPECT_NEAR(Magnitude(off), 0.0f, 1e-3f * Magnitude(position - base) * Magnitude(ray) + 1e-4f)
+                << c.name << " " << position.x;
+        }
     }
 }
 
@@ -651,6 +716,41 @@ TEST_F(LightProbesTest, StoredFormRoundTripsInEitherByteOrderAndIsCheckedOnRead)
     EXPECT_EQ(read->GetTetrahedraCount(), 0u);
 }
 
+// The type-tree checked reader checks the cells too.
+TEST_F(LightProbesTest, SafeReadChecksTheStoredCells)
+{
+    LightProbeData data;
+    std::string error;
+    ASSERT_TRUE(BuildLightProbeCells(RegularProbeSource(), data, error)) << error;
+    for (bool spoil : {false, true})
+    {
+        if (spoil)
+            data.m_Tetrahedralization.m_Tetrahedra[1].indices[1] = -2;
+        LightProbes* source = MakeProbes(data, ProbeTestRecords(4));
+        TypeTree tree;
+        GenerateTypeTree(static_cast<Object&>(*source), tree, 0);
+        BlockMemoryCacheWriter writer(kMemSerialization);
+        StreamWriteTransfer write(0);
+        write.SetupWrite(writer);
+        source->Transfer(write);
+        write.CompleteWriting();
+        std::vector<uint8_t> bytes(writer.FileLength() + 1);
+        for (size_t i = 0; i + 1 < bytes.size(); ++i)
+            bytes[i] = writer.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize]
+                                         [i % BlockMemoryCacheWriter::kBlockSize];
+        uint8_t* block = bytes.data();
+        MemoryCacherReadBlocks cacher(&block, bytes.size() - 1, bytes.size());
+        SafeReadTransfer read;
+        read.SetupReadObject(cacher, tree.Root(), 0, bytes.size() - 1, 0u);
+        LightProbes* got = MakeProbes(LightProbeData(), dynamic_array<SphericalHarmonicsL2>());
+        got->TransferSafeRead(read);
+        read.EndReadObject();
+        EXPECT_EQ(got->GetData().m_Tetrahedralization.m_Tetrahedra.size(), 5u);
+        EXPECT_EQ(got->IsTessellationValid(), !spoil);
+        EXPECT_EQ(got->GetTetrahedraCount(), spoil ? 0u : 5u);
+    }
+}
+
 TEST_F(LightProbesTest, TypeTreeNamesTheFieldsInOrder)
 {
     LightProbes* probes = MakeRegularProbes();
@@ -674,6 +774,89 @@ TEST_F(LightProbesTest, TypeTreeNamesTheFieldsInOrder)
     EXPECT_STREQ(FindTypeTreeNodeByPath(map, "Array.data.second").Type(), "int");
     EXPECT_STREQ(FindTypeTreeNodeByPath(tree.Root(), "m_BakedCoefficients.Array.data").Type(),
                  "SphericalHarmonicsL2");
+}
+
+// The cells stored in the file's resource image as (count, offset): a view of the image when it
+// is there, nothing (and the reader's report) when the offset points past it.
+TEST_F(LightProbesTest, CellsFromTheResourceImageAreAViewOrEmptyWhenOutOfRange)
+{
+    LightProbeData data;
+    std::string error;
+    ASSERT_TRUE(BuildLightProbeCells(RegularProbeSource(), data, error)) << error;
+    // The image: 16 bytes of padding, then the cells.
+    std::vector<uint8_t> image(16, 0xEE);
+    const uint8_t* cellBytes =
+        reinterpret_cast<const uint8_t*>(data.m_Tetrahedralization.m_Tetrahedra.data());
+    image.insert(image.end(), cellBytes, cellBytes + 5 * sizeof(Tetrahedron));
+    char pattern[] = "/tmp/orvex-probe-image-XXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const bool ownRegistry = GetFileSystem() == nullptr;
+    if (ownRegistry)
+        CreateFileSystemRegistry();
+    ASSERT_TRUE(WriteBytesToFile(image.data(), image.size(), pattern));
+
+    // The stream of an asset without cells, its cell count replaced by (count, offset).
+    LightProbeData withoutCells = data;
+    withoutCells.m_Tetrahedralization.m_Tetrahedra.clear();
+    LightProbes* source = MakeProbes(withoutCells, ProbeTestRecords(4));
+    source->SetName("P"); // the name takes 8 bytes: the cell count is at 8
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    StreamWriteTransfer write(0);
+    write.SetupWrite(writer);
+    source->Transfer(write);
+    write.CompleteWriting();
+    std::vector<uint8_t> stream(writer.FileLength());
+    for (size_t i = 0; i < stream.size(); ++i)
+        stream[i] =
+            writer
+                .GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
+    ASSERT_EQ(stream[8] | stream[9] | stream[10] | stream[11], 0);
+
+    struct ImageCase
+    {
+        SInt32 offset;
+        bool found;
+    };
+    const ImageCase cases[] = {{16, true}, {int32_t(image.size()) - 8, false}, {-4, false}};
+    ResourceImage resources(pattern, false);
+    ASSERT_EQ(resources.GetSize(), image.size());
+    for (const ImageCase& c : cases)
+    {
+        std::vector<uint8_t> bytes(stream.begin(), stream.begin() + 8);
+        const SInt32 words[2] = {5, c.offset};
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(words),
+                     reinterpret_cast<const uint8_t*>(words) + 8);
+        bytes.insert(bytes.end(), stream.begin() + 12, stream.end());
+        uint8_t* block = bytes.data();
+        MemoryCacherReadBlocks cacher(&block, bytes.size(), bytes.size());
+        StreamReadTransfer read(0);
+        read.SetupRead(cacher, 0, bytes.size());
+        read.GetCachedReader().SetActiveResourceImage(&resources);
+        LightProbes* got = MakeProbes(LightProbeData(), dynamic_array<SphericalHarmonicsL2>());
+        got->TransferStreamRead(read);
+        EXPECT_EQ(read.EndRead(), bytes.size()) << c.offset;
+        // Only the next array comes from the image.
+        EXPECT_EQ(read.GetCachedReader().GetActiveResourceImage(), nullptr);
+        const dynamic_array<Tetrahedron>& cells = got->GetData().m_Tetrahedralization.m_Tetrahedra;
+        EXPECT_EQ(got->GetData().m_Positions.size(), 4u) << c.offset;
+        if (c.found)
+        {
+            ASSERT_EQ(cells.size(), 5u);
+            EXPECT_FALSE(cells.owns_data());
+            EXPECT_EQ(std::memcmp(cells.data(), cellBytes, 5 * sizeof(Tetrahedron)), 0);
+            EXPECT_EQ(got->GetTetrahedraCount(), 5u);
+        }
+        else
+        {
+            EXPECT_TRUE(cells.empty()) << c.offset;
+            EXPECT_EQ(got->GetTetrahedraCount(), 0u);
+        }
+    }
+    if (ownRegistry)
+        DestroyFileSystemRegistry();
+    std::remove(pattern);
 }
 
 // --- groups --------------------------------------------------------------------------------------
@@ -791,5 +974,37 @@ TEST_F(LightProbesRendererTest, RenderersGetTheirProbesByModeOrTheAmbient)
     renderer.SetProbeMode(0);
     GetRendererLightProbeSH(node, ambient, 1, out);
     EXPECT_EQ(out.sh[0], ambient.sh[0]);
+}
+TEST_F(LightProbesRendererTest, ForwardBlocksOfProbeLitRenderersTakeTheProbesInsteadOfTheAmbient)
+{
+    LightProbes* probes = MakeRegularProbes();
+    m_Settings->SetLightProbesID(probes->GetInstanceID());
+    ForwardLightSettings settings;
+    settings.maxPixelLights = 2;
+    settings.ambientSH = ProbeTestRecord(50.0f);
+    ActiveLights lights;
+    struct BlockCase
+    {
+        int mode;
+        int staticLightmap;
+        bool probeLit;
+    };
+    const BlockCase cases[] = {{1, 0xFFFF, true}, {1, 0, false}, {0, 0xFFFF, false}};
+    for (const BlockCase& c : cases)
+    {
+        ProbeTestRenderer renderer;
+        renderer.SetProbeMode(c.mode);
+        renderer.SetLightmapIndex(0, c.staticLightmap);
+        VisibleNode node{};
+        node.renderer = &renderer;
+        node.worldAABB = AABB(Vector3f(-1, -1, 1), Vector3f(0.5f, 0.5f, 0.5f)); // centred on probe 3
+        ForwardLightsBuffer buffer{kMemTempAlloc};
+        const size_t offset = SetupObjectForwardLights(buffer, nullptr, 0, lights, node, settings);
+        const ForwardLightsBlock& block =
+            *reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + offset);
+        const float expected = c.probeLit ? ProbeTestRecord(4.0f).sh[0] : settings.ambientSH.sh[0];
+        EXPECT_NEAR(block.sh.sh[0], expected, 1e-4f) << c.mode << " " << c.staticLightmap;
+        EXPECT_EQ(renderer.GetLightProbeHint(), c.probeLit ? 0 : -1);
+    }
 }
 } // namespace
