@@ -679,6 +679,16 @@ TEST_F(LightmapSettingsTest, OlderVersionsUpgrade)
     }
 }
 
+TEST_F(LightmapSettingsTest, GIModeTwoBecomesOneInTheSafeReadToo)
+{
+    m_Settings->SetGIMode(2);
+    LightmapOldLayout current; // version 5, GI version 2: baked off, realtime on as stored
+    ReadOldLightmapSettings(current, *m_Settings);
+    EXPECT_EQ(m_Settings->GetGIMode(), 1);
+    EXPECT_TRUE(m_Settings->GetGISettings().m_EnableBakedLightmaps);
+    EXPECT_FALSE(m_Settings->GetGISettings().m_EnableRealtimeLightmaps);
+}
+
 TEST_F(LightmapSettingsTest, ResetRestoresTheModeUsageAndGISettingsOnly)
 {
     m_Settings->SetLightmapsMode(2);
