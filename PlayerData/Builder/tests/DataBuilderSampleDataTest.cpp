@@ -684,7 +684,7 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
         materials[object->GetName()] = static_cast<Material*>(object);
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
     // scene's look; "Ramp Probe Lit" below.
-    ASSERT_EQ(materials.size(), 7u);
+    ASSERT_EQ(materials.size(), 8u);
     struct Expected
     {
         const char* material;
@@ -737,12 +737,12 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     for (const PPtr<Object>& asset : preload->m_Assets)
         if (Object* object = FindObjectInMemory(asset.GetInstanceID()); object && object->GetClassID() == Material::kClassID)
             ++listed;
-    EXPECT_EQ(listed, 7);
+    EXPECT_EQ(listed, 8);
 }
 
-// The first scene's look: the crate and the ground each show one material on "Sample/Diffuse"
-// without keywords, white, over the builder's flat orange and grey checker (8-pixel squares, the
-// lighter one at the origin); the ramp is probe-lit (its own test above).
+// The first scene's look: the crate, the ground and the wall's two boxes each show one material on
+// "Sample/Diffuse" without keywords, white, over the builder's flat orange, grey checker (8-pixel
+// squares, the lighter one at the origin) and flat stone; the ramp is probe-lit (its own test above).
 TEST_F(DataBuilderSampleDataTest, TheFirstScenesRenderersShowLitMaterialsOverTheirTextures)
 {
     std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
@@ -758,7 +758,9 @@ TEST_F(DataBuilderSampleDataTest, TheFirstScenesRenderersShowLitMaterialsOverThe
     };
     const Expected expected[] = {
         {223, "Crate Lit", "Crate Flat", ColorRGBA32(224, 128, 64, 255), ColorRGBA32(224, 128, 64, 255)},
-        {243, "Ground Lit", "Checker", ColorRGBA32(160, 160, 160, 255), ColorRGBA32(96, 96, 96, 255)}};
+        {243, "Ground Lit", "Checker", ColorRGBA32(160, 160, 160, 255), ColorRGBA32(96, 96, 96, 255)},
+        {343, "Wall Lit", "Wall Flat", ColorRGBA32(200, 192, 176, 255), ColorRGBA32(200, 192, 176, 255)},
+        {347, "Wall Lit", "Wall Flat", ColorRGBA32(200, 192, 176, 255), ColorRGBA32(200, 192, 176, 255)}};
     for (const Expected& e : expected)
     {
         SCOPED_TRACE(e.material);
@@ -1025,10 +1027,11 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
             {"Solid 565", {kTexFormatRGB565, 32, 32, 1}},  {"Mask", {kTexFormatAlpha8, 32, 32, 1}},
             {"Sky", {kTexFormatRGBA32, 16, 16, 6}},        {"Flat ETC2", {kTexFormatETC2_RGB, 16, 16, 1}},
             {"Flat PVRTC", {kTexFormatPVRTC_RGB4, 16, 16, 1}}, {"Blob", {kTexFormatRGBA32, 32, 32, 1}},
-            {"Crate Flat", {kTexFormatRGB24, 4, 4, 1}},      {"Ramp Flat", {kTexFormatRGB24, 4, 4, 1}}};
+            {"Crate Flat", {kTexFormatRGB24, 4, 4, 1}},      {"Ramp Flat", {kTexFormatRGB24, 4, 4, 1}},
+            {"Wall Flat", {kTexFormatRGB24, 4, 4, 1}}};
         // The textures, then the game's three shaders (built at the first level's load) and the
-        // six sample materials, then the probe-lit shader and material.
-        ASSERT_EQ(preload->m_Assets.size(), expected.size() + 11);
+        // six sample materials, then the probe-lit shader and material and the wall's material.
+        ASSERT_EQ(preload->m_Assets.size(), expected.size() + 12);
         for (const PPtr<Object>& asset : preload->m_Assets)
         {
             Object* object = FindObjectInMemory(asset.GetInstanceID());
