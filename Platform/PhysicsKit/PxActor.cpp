@@ -1,6 +1,7 @@
 #include "Platform/PhysicsKit/PxActor.h"
 
 #include "Platform/PhysicsKit/Internal/KitBackend.h"
+#include "Platform/PhysicsKit/Internal/KitJoints.h"
 #include "Platform/PhysicsKit/Internal/KitMemory.h"
 #include "Platform/PhysicsKit/PxMesh.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
@@ -409,6 +410,7 @@ void PxRigidActor::release()
         KitDelete(shape);
     }
     m_Shapes.clear();
+    KitJointsActorReleased(*this);
     KitDelete(this);
 }
 
