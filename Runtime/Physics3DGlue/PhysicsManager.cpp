@@ -487,7 +487,6 @@ void PhysicsManager::Reset()
     ClearTriggerStays();
 }
 
-void PhysicsManager::onConstraintBreak(PxConstraintInfo*, uint32_t) {}
 
 namespace
 {
