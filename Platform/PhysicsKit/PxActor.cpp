@@ -3,6 +3,7 @@
 #include "Platform/PhysicsKit/Internal/KitBackend.h"
 #include "Platform/PhysicsKit/Internal/KitJoints.h"
 #include "Platform/PhysicsKit/Internal/KitMemory.h"
+#include "Platform/PhysicsKit/PxController.h"
 #include "Platform/PhysicsKit/PxMesh.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 
@@ -411,6 +412,7 @@ void PxRigidActor::release()
     }
     m_Shapes.clear();
     KitJointsActorReleased(*this);
+    KitControllersActorReleased(*this);
     KitDelete(this);
 }
 
