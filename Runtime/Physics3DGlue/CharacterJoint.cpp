@@ -1,7 +1,6 @@
 #include "Runtime/Physics3DGlue/CharacterJoint.h"
 
 #include "Platform/PhysicsKit/PxJoint.h"
-#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics3DGlue/Internal/JointTransfers.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
@@ -262,13 +261,3 @@ void CharacterJoint::SetSwingLimitSpring(const SoftJointLimitSpring& spring)
     cone.damping = m_SwingLimitSpring.damper;
     d6->setSwingLimit(cone);
 }
-
-namespace
-{
-const bool s_CharacterJointProvided = []
-{
-    ProvideEngineClassRegistration(ClassRegistration{CharacterJoint::kClassID, &CharacterJoint::RegisterClass,
-                                                     nullptr, nullptr, nullptr});
-    return true;
-}();
-} // namespace

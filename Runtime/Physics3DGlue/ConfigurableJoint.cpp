@@ -1,7 +1,6 @@
 #include "Runtime/Physics3DGlue/ConfigurableJoint.h"
 
 #include "Platform/PhysicsKit/PxJoint.h"
-#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics3DGlue/CharacterJoint.h"
 #include "Runtime/Physics3DGlue/Internal/ColliderKitMath.h"
@@ -275,13 +274,3 @@ void ConfigurableJoint::Create()
         m_Joint->setLocalPose(PxJointActorIndex::eACTOR1, frame0);
     }
 }
-
-namespace
-{
-const bool s_ConfigurableJointProvided = []
-{
-    ProvideEngineClassRegistration(ClassRegistration{
-        ConfigurableJoint::kClassID, &ConfigurableJoint::RegisterClass, nullptr, nullptr, nullptr});
-    return true;
-}();
-} // namespace

@@ -1,6 +1,5 @@
 #include "Runtime/Physics3DGlue/ConstantForce.h"
 
-#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
@@ -64,14 +63,3 @@ void ConstantForce::RemoveFromManager()
 {
     m_FixedNode.RemoveFromList();
 }
-
-namespace
-{
-// Line 75 of the class table is a placeholder in the object model, which cannot see this class.
-const bool s_ConstantForceProvided = []
-{
-    ProvideEngineClassRegistration(
-        ClassRegistration{ConstantForce::kClassID, &ConstantForce::RegisterClass, nullptr, nullptr, nullptr});
-    return true;
-}();
-} // namespace

@@ -1,7 +1,6 @@
 #include "Runtime/Physics3DGlue/FixedJoint.h"
 
 #include "Platform/PhysicsKit/PxJoint.h"
-#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/Physics3DGlue/Internal/JointTransfers.h"
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(FixedJoint)
@@ -30,13 +29,3 @@ void FixedJoint::Create()
         m_Joint = PxFixedJointCreate(*physics, own, PxTransform(), nullptr, PxTransform());
     FinalizeCreate(0);
 }
-
-namespace
-{
-const bool s_FixedJointProvided = []
-{
-    ProvideEngineClassRegistration(
-        ClassRegistration{FixedJoint::kClassID, &FixedJoint::RegisterClass, nullptr, nullptr, nullptr});
-    return true;
-}();
-} // namespace

@@ -1,7 +1,6 @@
 #include "Runtime/Physics3DGlue/HingeJoint.h"
 
 #include "Platform/PhysicsKit/PxJoint.h"
-#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/Physics3DGlue/Internal/JointTransfers.h"
 
 #include <algorithm>
@@ -195,13 +194,3 @@ void HingeJoint::SetSpring(const JointSpring& spring)
     d6->setDrivePosition(
         PxTransform(PxVec3(0.0f, 0.0f, 0.0f), PxQuat(std::sin(half), 0.0f, 0.0f, std::cos(half))));
 }
-
-namespace
-{
-const bool s_HingeJointProvided = []
-{
-    ProvideEngineClassRegistration(
-        ClassRegistration{HingeJoint::kClassID, &HingeJoint::RegisterClass, nullptr, nullptr, nullptr});
-    return true;
-}();
-} // namespace

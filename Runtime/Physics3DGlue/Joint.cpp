@@ -3,7 +3,6 @@
 #include "Platform/PhysicsKit/PxActor.h"
 #include "Platform/PhysicsKit/PxJoint.h"
 #include "Runtime/GraphicsResources/Renderers/RendererLocalBounds.h"
-#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics3DGlue/Internal/ColliderKitMath.h"
@@ -358,14 +357,3 @@ void Joint::GetConstraintForce(Vector3f& linear, Vector3f& angular) const
     linear = ColliderKitMath::ToVector3(force);
     angular = ColliderKitMath::ToVector3(torque);
 }
-
-namespace
-{
-// Line 57 of the class table is a placeholder in the object model, which cannot see this class.
-const bool s_JointProvided = []
-{
-    ProvideEngineClassRegistration(
-        ClassRegistration{Joint::kClassID, &Joint::RegisterClass, nullptr, nullptr, nullptr});
-    return true;
-}();
-} // namespace

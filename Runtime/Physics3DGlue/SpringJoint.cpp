@@ -1,7 +1,6 @@
 #include "Runtime/Physics3DGlue/SpringJoint.h"
 
 #include "Platform/PhysicsKit/PxJoint.h"
-#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/Physics3DGlue/Internal/JointTransfers.h"
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(SpringJoint)
@@ -51,13 +50,3 @@ void SpringJoint::Create()
     }
     FinalizeCreate(0);
 }
-
-namespace
-{
-const bool s_SpringJointProvided = []
-{
-    ProvideEngineClassRegistration(
-        ClassRegistration{SpringJoint::kClassID, &SpringJoint::RegisterClass, nullptr, nullptr, nullptr});
-    return true;
-}();
-} // namespace
