@@ -176,8 +176,18 @@ void PxController::SyncActor()
 {
     if (m_Actor == nullptr)
         return;
+    PxScene* scene = m_Actor->getScene();
+    const bool boundsWereCurrent = scene != nullptr && !scene->backend().queryBoundsDirty;
     m_Actor->setGlobalPose(
         PxTransform(PxVec3(float(m_Position.x), float(m_Position.y), float(m_Position.z))));
+    // Only this capsule moved: its own bounds are brought up to date, not the whole world's at the
+    // next query.
+    btRigidBody* body = m_Actor->backend()->body.get();
+    if (boundsWereCurrent && body != nullptr && m_Actor->backend()->inWorld)
+    {
+        scene->backend().world.updateSingleAabb(body);
+        scene->backend().queryBoundsDirty = false;
+    }
 }
 
 void PxController::UpdateShape()
