@@ -33,11 +33,9 @@ RunResult RunBin(int workers, bool sceneBefore)
     // A bin: floor and four walls.
     PxRigidStatic* bin = kit.physics->createRigidStatic(PxTransform());
     PxShape* floor = bin->createShape(PxGeometryHolder::Box(PxVec3(3, 0.25f, 3)), *kit.material);
-    bin->createShape(PxGeometryHolder::Box(PxVec3(0.25f, 2, 3)), *kit.material,
-                     PxTransform(PxVec3(-3, 2, 0)));
+    bin->createShape(PxGeometryHolder::Box(PxVec3(0.25f, 2, 3)), *kit.material, PxTransform(PxVec3(-3, 2, 0)));
     bin->createShape(PxGeometryHolder::Box(PxVec3(0.25f, 2, 3)), *kit.material, PxTransform(PxVec3(3, 2, 0)));
-    bin->createShape(PxGeometryHolder::Box(PxVec3(3, 2, 0.25f)), *kit.material,
-                     PxTransform(PxVec3(0, 2, -3)));
+    bin->createShape(PxGeometryHolder::Box(PxVec3(3, 2, 0.25f)), *kit.material, PxTransform(PxVec3(0, 2, -3)));
     bin->createShape(PxGeometryHolder::Box(PxVec3(3, 2, 0.25f)), *kit.material, PxTransform(PxVec3(0, 2, 3)));
     scene->addActor(*bin);
     result.firstSerial = floor->getSerial();
@@ -47,25 +45,21 @@ RunResult RunBin(int workers, bool sceneBefore)
         PxRigidDynamic* body = kit.physics->createRigidDynamic(
             PxTransform(PxVec3(-1.5f + 0.35f * float(i), 1.5f + 1.1f * float(i), 0.2f * float(i % 3)),
                         PxQuat(0.0f, 0.0998334f, 0.0f, 0.995004f)));
-        body->createShape(PxGeometryHolder::Box(PxVec3(0.3f, 0.3f, 0.3f)), *kit.material,
-                          PxTransform(PxVec3(-0.35f, 0, 0)));
-        body->createShape(PxGeometryHolder::Box(PxVec3(0.3f, 0.2f, 0.3f)), *kit.material,
-                          PxTransform(PxVec3(0.35f, 0, 0)));
+        body->createShape(PxGeometryHolder::Box(PxVec3(0.3f, 0.3f, 0.3f)), *kit.material, PxTransform(PxVec3(-0.35f, 0, 0)));
+        body->createShape(PxGeometryHolder::Box(PxVec3(0.3f, 0.2f, 0.3f)), *kit.material, PxTransform(PxVec3(0.35f, 0, 0)));
         PxRigidBodyExt::setMassAndUpdateInertia(*body, 2.0f);
         scene->addActor(*body);
         bodies.push_back(body);
     }
     // Joints ride along: their rebuild, feedback and break test run on the stepping thread.
     const PxVec3 hinge = bodies[0]->getGlobalPose().p + PxVec3(0, 0.5f, 0);
-    PxRevoluteJointCreate(*kit.physics, bodies[0], PxTransform(PxVec3(0, 0.5f, 0)), nullptr,
-                          PxTransform(hinge));
-    PxFixedJoint* weld = PxFixedJointCreate(*kit.physics, bodies[1], PxTransform(PxVec3(0, 0.55f, 0)),
-                                            bodies[2], PxTransform(PxVec3(0, -0.55f, 0)));
+    PxRevoluteJointCreate(*kit.physics, bodies[0], PxTransform(PxVec3(0, 0.5f, 0)), nullptr, PxTransform(hinge));
+    PxFixedJoint* weld = PxFixedJointCreate(*kit.physics, bodies[1], PxTransform(PxVec3(0, 0.55f, 0)), bodies[2],
+                                            PxTransform(PxVec3(0, -0.55f, 0)));
     weld->setBreakForce(60.0f, 60.0f);
     PxRigidDynamic* sweeper = kit.physics->createRigidDynamic(PxTransform(PxVec3(-4, 0.8f, 0)));
     sweeper->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);
-    sweeper->createShape(PxGeometryHolder::Box(PxVec3(0.4f, 0.4f, 2.5f)), *kit.material)
-        ->setFlags(PxShapeFlag::eTRIGGER_SHAPE);
+    sweeper->createShape(PxGeometryHolder::Box(PxVec3(0.4f, 0.4f, 2.5f)), *kit.material)->setFlags(PxShapeFlag::eTRIGGER_SHAPE);
     scene->addActor(*sweeper);
 
     for (int step = 0; step < 150; ++step)
