@@ -219,3 +219,19 @@ const ControllerStepRow kControllerStepRows[] = {{"QuarterClimbed", 0.25f, true}
 INSTANTIATE_TEST_SUITE_P(Heights, CharacterControllerStepTest, ::testing::ValuesIn(kControllerStepRows),
                          [](const auto& info) { return std::string(info.param.name); });
 } // namespace
+
+namespace
+{
+using ControllerManagerTest = ColliderFixture;
+
+// The controller manager lives over the current scene: made at start-up, made again with a new scene.
+TEST_F(ControllerManagerTest, FollowsTheSceneWhenItIsMadeAgain)
+{
+    ASSERT_NE(GetControllerManager(), nullptr);
+    EXPECT_EQ(&GetControllerManager()->getScene(), GetPhysicsScene());
+    PhysicsManager::RecreateSceneIfEmpty();
+    ASSERT_NE(GetControllerManager(), nullptr);
+    EXPECT_EQ(&GetControllerManager()->getScene(), GetPhysicsScene());
+    EXPECT_EQ(GetControllerManager()->getNbControllers(), 0u);
+}
+} // namespace
