@@ -1,6 +1,7 @@
 #include "ScriptApi/ControllerColliderHit.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Runtime/Physics3DGlue/CharacterController.h"
 #include "ScriptApi/Component.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/ScriptApiClasses.h"
@@ -8,6 +9,12 @@
 
 namespace OrvexEngine
 {
+// The physics layer writes these objects through its own view of them, field for field after the
+// header (offsetof does not apply to a class with a base; the sizes must agree).
+static_assert(sizeof(ControllerColliderHit) - sizeof(Managed::ObjectHeader) ==
+              sizeof(ScriptingControllerColliderHitFields));
+static_assert(sizeof(Ref<Component>) == sizeof(void*));
+
 Ref<GameObject> ControllerColliderHit::get_gameObject() const
 {
     return m_Collider ? m_Collider->get_gameObject() : nullptr;
