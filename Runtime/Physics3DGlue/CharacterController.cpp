@@ -118,8 +118,14 @@ void CreateControllerManager()
 
 void ReleaseControllerManager()
 {
-    if (s_ControllerManager != nullptr)
-        s_ControllerManager->release();
+    if (s_ControllerManager == nullptr)
+        return;
+    // The components let go of their kit controllers first: those go with the manager.
+    std::vector<Object*> controllers;
+    FindObjectsOfType(CharacterController::kClassID, &controllers, false);
+    for (Object* object : controllers)
+        static_cast<CharacterController*>(object)->Cleanup();
+    s_ControllerManager->release();
     s_ControllerManager = nullptr;
 }
 

@@ -31,6 +31,7 @@
 #include <cassert>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(PhysicsManager)
 
@@ -270,6 +271,11 @@ void PhysicsManager::CleanupPhysics()
     InstallCollisionHook(false);
     if (state.physics != nullptr)
     {
+        // Joints let go of their kit joints while the bodies they wake still exist.
+        std::vector<Object*> joints;
+        FindObjectsOfType(Joint::kClassID, &joints, false);
+        for (Object* joint : joints)
+            static_cast<Joint*>(joint)->Cleanup();
         ReleaseControllerManager();
         ReleaseAllPhysicMaterials();
         if (state.scene != nullptr)
