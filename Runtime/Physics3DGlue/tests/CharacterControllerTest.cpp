@@ -2,10 +2,12 @@
 // their filters, flags, vertical speed and Transform placement) and the hit messages they send.
 
 #include "Runtime/Physics3DGlue/tests/ColliderTestSupport.h"
+#include "Runtime/Physics3DGlue/tests/PhysicsStepTestSupport.h"
 
 #include "Platform/PhysicsKit/PxController.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/MessageHandler.h"
+#include "Runtime/ObjectModel/RootMotionData.h"
 #include "Runtime/Physics3DGlue/CharacterController.h"
 
 #include <gtest/gtest.h>
@@ -233,5 +235,44 @@ TEST_F(ControllerManagerTest, FollowsTheSceneWhenItIsMadeAgain)
     ASSERT_NE(GetControllerManager(), nullptr);
     EXPECT_EQ(&GetControllerManager()->getScene(), GetPhysicsScene());
     EXPECT_EQ(GetControllerManager()->getNbControllers(), 0u);
+}
+} // namespace
+
+namespace
+{
+using ControllerRootMotionTest = PhysicsStepFixture;
+
+// Root motion moves by the animator's delta, with gravity gathered over the frames in the weight's
+// share of the vertical part, then turns to the target rotation and marks the record applied.
+TEST_F(ControllerRootMotionTest, RootMotionCarriesAccumulatedGravity)
+{
+    SettleClock();
+    RunFrame(0.02);
+    const float dt = m_Time->GetDeltaTime();
+    ASSERT_GT(dt, 0.0f);
+    GameObject& gameObject = MakeGameObject("Animated");
+    gameObject.GetTransform().SetPosition(Vector3f(0, 10, 0));
+    CharacterController& controller = AddTo<CharacterController>(gameObject);
+    ActivateObject(gameObject);
+    ASSERT_NE(controller.GetKitController(), nullptr);
+
+    RootMotionData motion;
+    motion.deltaPosition = Vector3f(0.1f, 0.5f, 0.0f);
+    motion.targetRotation = Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    motion.gravityWeight = 2.0f; // held to 1: the animator's own rise is dropped
+    controller.AnimatorMove(motion);
+    const float speed = -9.81f * dt;
+    EXPECT_NEAR(controller.GetVerticalSpeed(), speed, 1e-5f);
+    EXPECT_EQ(motion.didApply, 1);
+    const Vector3f p = gameObject.GetTransform().GetPosition();
+    EXPECT_NEAR(p.x, 0.1f, 1e-4f);
+    EXPECT_NEAR(p.y, 10.0f + speed * dt, 1e-4f);
+    EXPECT_NEAR(gameObject.GetTransform().GetRotation().y, 0.70710678f, 1e-5f);
+
+    // Disabled: nothing moves.
+    controller.SetEnabled(false);
+    motion.didApply = 0;
+    controller.AnimatorMove(motion);
+    EXPECT_EQ(motion.didApply, 0);
 }
 } // namespace
