@@ -5,6 +5,7 @@
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/Collision.h"
+#include "ScriptApi/ControllerColliderHit.h"
 #include "ScriptApi/RaycastHit.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Events/OrvexEvent.h"
@@ -79,5 +80,6 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::PlayerPrefsException>();
     ClassOf<OrvexEngine::ContactPoint>();
     ClassOf<OrvexEngine::Collision>();
+    ClassOf<OrvexEngine::ControllerColliderHit>();
     ClassOf<OrvexEngine::RaycastHit>();
 }

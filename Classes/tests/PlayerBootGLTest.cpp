@@ -420,6 +420,60 @@ void RecordPortalCulling(SceneCullingParameters& parameters, CullResults& result
     std::_Exit(problems.empty() ? 0 : 1);
 }
 
+// The first scene's game object of that name, or null.
+GameObject* FindBootGameObject(const char* name)
+{
+    std::vector<Object*> gameObjects;
+    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    for (Object* object : gameObjects)
+        if (std::string(static_cast<GameObject*>(object)->GetName()) == name)
+            return static_cast<GameObject*>(object);
+    return nullptr;
+}
+
+// Boots as above for the default run's 180 frames: the off-camera "Pendulum" (hinged 1 below
+// (25, 3, 0), started 30 degrees out) swings through the vertical and never beyond 31 degrees;
+// the "Pusher", pushed along x, rests against its "Stop" with its centre at x = 20.75.
+[[noreturn]] void BootInProcessAndCheckThePendulumAndPusher(const fs::path& bundle)
+{
+    std::string problems;
+    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    GameObject* pendulum = FindBootGameObject("Pendulum");
+    GameObject* pusher = FindBootGameObject("Pusher");
+    if (pendulum == nullptr || pusher == nullptr)
+    {
+        std::fprintf(stderr, "no \"Pendulum\" or no \"Pusher\"\n");
+        std::_Exit(1);
+    }
+    float lowest = 0.0f, highest = 0.0f;
+    for (int i = 0; i < 180; ++i)
+    {
+        InProcessBootClock() += 1.0 / 60.0;
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+        const Vector3f p = pendulum->GetTransform().GetPosition();
+        const float degrees = std::atan2(p.x - 25.0f, 3.0f - p.y) * 180.0f / 3.1415927f;
+        lowest = std::min(lowest, degrees);
+        highest = std::max(highest, degrees);
+    }
+    char text[200];
+    std::snprintf(text, sizeof(text), "the pendulum swung between %g and %g degrees", lowest, highest);
+    if (!(lowest < 0.0f && highest > 0.0f) || lowest < -31.0f || highest > 31.0f)
+        fail(text);
+    const Vector3f position = pusher->GetTransform().GetPosition();
+    Rigidbody* body = pusher->QueryComponent<Rigidbody>();
+    const Vector3f velocity = body != nullptr ? body->GetVelocity() : Vector3f(0.0f, 0.0f, 0.0f);
+    std::snprintf(text, sizeof(text), "the pusher ends at (%g, %g, %g) moving (%g, %g, %g)", position.x, position.y,
+                  position.z, velocity.x, velocity.y, velocity.z);
+    if (std::abs(position.x - 20.75f) > 0.05f || body == nullptr || Magnitude(velocity) > 0.05f)
+        fail(text);
+    std::fprintf(stderr, "%s", problems.empty() ? "the pendulum swings and the pusher rests\n" : problems.c_str());
+    std::fflush(stderr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
 class PlayerBootTest : public ::testing::Test
 {
 protected:
@@ -560,6 +614,16 @@ TEST_F(PlayerBootTest, ClosingTheWallPortalHidesTheFarBoxAndReopeningShowsIt)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootInProcessAndCheckThePortal(s_SampleBundle), testing::ExitedWithCode(0),
                 "the portal hides and shows the far box");
+}
+
+// The off-camera pendulum swings through the vertical within its start angle; the pushed box
+// comes to rest against its stop.
+TEST_F(PlayerBootTest, ThePendulumSwingsAndThePusherRestsAgainstItsStop)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessAndCheckThePendulumAndPusher(s_SampleBundle), testing::ExitedWithCode(0),
+                "the pendulum swings and the pusher rests");
 }
 
 // The player's own default run (3 s in real time) shows the same four lines once each.

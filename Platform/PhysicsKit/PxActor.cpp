@@ -1,7 +1,9 @@
 #include "Platform/PhysicsKit/PxActor.h"
 
 #include "Platform/PhysicsKit/Internal/KitBackend.h"
+#include "Platform/PhysicsKit/Internal/KitJoints.h"
 #include "Platform/PhysicsKit/Internal/KitMemory.h"
+#include "Platform/PhysicsKit/PxController.h"
 #include "Platform/PhysicsKit/PxMesh.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 
@@ -409,6 +411,8 @@ void PxRigidActor::release()
         KitDelete(shape);
     }
     m_Shapes.clear();
+    KitJointsActorReleased(*this);
+    KitControllersActorReleased(*this);
     KitDelete(this);
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/PhysicsKit/PxPhysics.h"
 
 #include "Platform/PhysicsKit/Internal/KitBackend.h"
+#include "Platform/PhysicsKit/Internal/KitJoints.h"
 #include "Platform/PhysicsKit/Internal/KitMemory.h"
 #include "Platform/PhysicsKit/PxActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
@@ -64,6 +65,7 @@ void PxPhysics::release()
         if (m_Scenes.size() == before)
             return; // still simulating: refused
     }
+    KitJointsReleaseAll();
     while (!m_Materials.empty())
         m_Materials.back()->release();
     s_Physics = nullptr;

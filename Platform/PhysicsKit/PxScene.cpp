@@ -1,6 +1,7 @@
 #include "Platform/PhysicsKit/PxScene.h"
 
 #include "Platform/PhysicsKit/Internal/KitBackend.h"
+#include "Platform/PhysicsKit/Internal/KitJoints.h"
 #include "Platform/PhysicsKit/Internal/KitMemory.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 
@@ -292,6 +293,7 @@ void PxSceneBackend::RemoveActor(PxRigidActor& actor)
     PxActorBackend& backend = *actor.backend();
     if (!backend.inWorld)
         return;
+    KitJointsActorLeaves(actor);
     if (actor.getType() == PxActorType::eRIGID_DYNAMIC)
         static_cast<PxRigidDynamic&>(actor).SaveFromBody();
     for (PxShape* shape : actor.shapes())
@@ -402,6 +404,7 @@ void PxSceneBackend::SyncFollowers(PxRigidActor& actor)
 void PxSceneBackend::Step()
 {
     world.stepSimulation(stepDt, 0);
+    KitJointsAfterStep(*this, stepDt);
     for (PxRigidActor* actor : actors)
         SyncFollowers(*actor);
     CollectReports();
@@ -530,8 +533,20 @@ void PxSceneBackend::Deliver()
         contacts.push_back(std::move(c));
     contactReports.clear();
     triggerReports.clear();
+    std::vector<PxConstraintInfo> broken;
+    for (PxJoint* joint : brokenJoints)
+    {
+        PxConstraintInfo info;
+        info.constraint = joint->getConstraint();
+        info.externalReference = joint;
+        info.type = uint32_t(joint->getConcreteType());
+        broken.push_back(info);
+    }
+    brokenJoints.clear();
     if (callback == nullptr)
         return;
+    if (!broken.empty())
+        callback->onConstraintBreak(broken.data(), uint32_t(broken.size()));
     if (!triggers.empty())
         callback->onTrigger(triggers.data(), uint32_t(triggers.size()));
     for (ContactReport& c : contacts)
@@ -584,6 +599,7 @@ void PxScene::release()
         return;
     while (!m_Backend->actors.empty())
         m_Backend->actors.back()->release();
+    KitJointsSceneReleased(*m_Backend);
     m_Physics->detachScene(this);
     KitDelete(this);
 }
@@ -706,6 +722,7 @@ void PxScene::simulate(float dt, PxBaseTask* completion)
         iterations = std::max(iterations, position);
     }
     backend.world.getSolverInfo().m_numIterations = int(iterations);
+    KitJointsBeforeStep(backend, dt);
     backend.stepDt = dt;
     backend.completion = completion;
     if (completion != nullptr)

@@ -7,13 +7,21 @@
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/Mono/ScriptingModuleHooks.h"
+#include "Runtime/Physics3DGlue/CharacterController.h"
+#include "Runtime/Physics3DGlue/CharacterJoint.h"
 #include "Runtime/Physics3DGlue/Collider.h"
+#include "Runtime/Physics3DGlue/ConfigurableJoint.h"
+#include "Runtime/Physics3DGlue/ConstantForce.h"
+#include "Runtime/Physics3DGlue/FixedJoint.h"
+#include "Runtime/Physics3DGlue/HingeJoint.h"
+#include "Runtime/Physics3DGlue/Joint.h"
 #include "Runtime/Physics3DGlue/CollisionToScript.h"
 #include "Runtime/Physics3DGlue/Internal/PhysicsReports.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsKitServices.h"
 #include "Runtime/Physics3DGlue/PhysicsQueries.h"
 #include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
+#include "Runtime/Physics3DGlue/SpringJoint.h"
 #include "Runtime/ObjectModel/RaycastInterface.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
@@ -23,6 +31,7 @@
 #include <cassert>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(PhysicsManager)
 
@@ -189,6 +198,7 @@ void CreatePhysicsScene(bool adaptiveForce)
     state.scene = state.physics->createScene(desc);
     if (state.scene == nullptr)
         return;
+    RecreateControllerManager();
     state.scene->setGravity(PxVec3(0.0f, -9.81f, 0.0f));
     SetUpFixedMaterials(*state.physics);
 }
@@ -248,6 +258,7 @@ void PhysicsManager::InitializePhysics()
     params.meshSizePerformanceTradeOff = 0.55f;
     state.cooking = PxCreateCooking(PX_PHYSICS_VERSION, *state.foundation, params);
     CreatePhysicsScene(false);
+    CreateControllerManager();
     InstallPhysicsPlayerLoopHooks();
     GlobalCallbacks::Get().didUnloadScene.Register(&PhysicsManager::RecreateSceneIfEmpty);
 }
@@ -260,6 +271,12 @@ void PhysicsManager::CleanupPhysics()
     InstallCollisionHook(false);
     if (state.physics != nullptr)
     {
+        // Joints let go of their kit joints while the bodies they wake still exist.
+        std::vector<Object*> joints;
+        FindObjectsOfType(Joint::kClassID, &joints, false);
+        for (Object* joint : joints)
+            static_cast<Joint*>(joint)->Cleanup();
+        ReleaseControllerManager();
         ReleaseAllPhysicMaterials();
         if (state.scene != nullptr)
         {
@@ -487,7 +504,6 @@ void PhysicsManager::Reset()
     ClearTriggerStays();
 }
 
-void PhysicsManager::onConstraintBreak(PxConstraintInfo*, uint32_t) {}
 
 namespace
 {
@@ -497,6 +513,22 @@ const bool s_PhysicsManagerProvided = []
     ProvideEngineClassRegistration(ClassRegistration{PhysicsManager::kClassID, &PhysicsManager::RegisterClass,
                                                      &PhysicsManager::InitializePhysics, nullptr,
                                                      &PhysicsManager::CleanupPhysics});
+    return true;
+}();
+
+// The joints, constant forces and character controllers are placeholders there too. Provided from
+// here, a source every physics program links, so that no test program drops their registrations.
+const bool s_PhysicsComponentsProvided = []
+{
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(Joint));
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(FixedJoint));
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(SpringJoint));
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(HingeJoint));
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(CharacterJoint));
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ConfigurableJoint));
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ConstantForce));
+    ProvideEngineClassRegistration(ClassRegistration{CharacterController::kClassID, &CharacterController::RegisterClass,
+                                                     &CharacterController::InitializeClass, nullptr, nullptr});
     return true;
 }();
 } // namespace

@@ -150,6 +150,9 @@ public:
     void ProcessTriggers();
     void ProcessTriggerStays();
     void ProcessCollisions();
+    // "OnJointBreak" (with the length of the joint's last force) to each broken joint's active
+    // game object, in the kit's report order; then the joint component is destroyed.
+    void ProcessJointBreaks();
     // Forgets every touching trigger pair without a message.
     void ClearTriggerStays();
     PhysicsReports& GetReports() { return *m_Reports; }

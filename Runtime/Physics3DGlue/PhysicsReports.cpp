@@ -4,15 +4,21 @@
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 
 #include "Platform/PhysicsKit/PxActor.h"
+#include "Platform/PhysicsKit/PxJoint.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/MessageIdentifier.h"
 #include "Runtime/ObjectModel/Object.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/Internal/PhysicsReports.h"
+#include "Runtime/Physics3DGlue/Joint.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 // ---- containers
 
@@ -112,6 +118,18 @@ void SendCollision(Object* target, const MessageIdentifier& message, ContactPair
 
 // ---- kit callbacks
 
+void PhysicsManager::onConstraintBreak(PxConstraintInfo* constraints, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const auto* kitJoint = static_cast<const PxJoint*>(constraints[i].externalReference);
+        const auto* joint = kitJoint != nullptr ? static_cast<const Joint*>(kitJoint->userData) : nullptr;
+        const int32_t instanceID = joint != nullptr ? joint->GetInstanceID() : 0;
+        if (instanceID != 0 && PPtrDereference(instanceID) != nullptr)
+            m_Reports->brokenJoints.push_back(instanceID);
+    }
+}
+
 void PhysicsManager::onTrigger(PxTriggerPair* pairs, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)
@@ -194,6 +212,7 @@ void PhysicsManager::ProcessReports()
     ProcessTriggers();
     ProcessTriggerStays();
     ProcessCollisions();
+    ProcessJointBreaks();
     SetDisallowDestroyImmediate(wasDisallowed);
 }
 
@@ -287,4 +306,37 @@ void PhysicsManager::ProcessCollisions()
 void PhysicsManager::ClearTriggerStays()
 {
     m_Reports->triggerStays.clear();
+}
+
+void PhysicsManager::ProcessJointBreaks()
+{
+    // Taken out first: a handler that steps or breaks more joints must not grow the array under the walk.
+    std::vector<int32_t> broken = std::move(m_Reports->brokenJoints);
+    m_Reports->brokenJoints.clear();
+    for (int32_t instanceID : broken)
+    {
+        auto* joint = dynamic_cast<Joint*>(PPtrDereference(instanceID));
+        GameObject* gameObject = joint != nullptr ? joint->GetGameObjectPtr() : nullptr;
+        if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+        {
+            Vector3f linear, angular;
+            joint->GetConstraintForce(linear, angular);
+            const float magnitude = std::sqrt(linear.x * linear.x + linear.y * linear.y + linear.z * linear.z);
+            // The float travels as its bit pattern in the low word.
+            uint32_t bits = 0;
+            std::memcpy(&bits, &magnitude, sizeof bits);
+            MessageData data;
+            data.type = kMessageParameterFloat;
+            data.data = intptr_t(bits);
+            gameObject->SendMessage(kOnJointBreak, data);
+        }
+        joint = dynamic_cast<Joint*>(PPtrDereference(instanceID));
+        if (joint != nullptr && joint->GetGameObjectPtr() != nullptr)
+        {
+            const bool wasDisallowed = IsDestroyImmediateDisallowed();
+            SetDisallowDestroyImmediate(false);
+            DestroyObjectChecked(joint, false);
+            SetDisallowDestroyImmediate(wasDisallowed);
+        }
+    }
 }

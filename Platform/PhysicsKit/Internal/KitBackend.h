@@ -7,6 +7,7 @@
 
 #include "Platform/PhysicsKit/Internal/KitBroadphase.h"
 #include "Platform/PhysicsKit/PxActor.h"
+#include "Platform/PhysicsKit/PxJoint.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxTask.h"
 
@@ -107,6 +108,11 @@ struct PxSceneBackend : public btOverlapFilterCallback, public KitPairListener
     btDiscreteDynamicsWorld world;
 
     std::vector<PxRigidActor*> actors;
+    // The joints the step in flight solves (creation order), and those it broke, reported at the fetch.
+    std::vector<PxJoint*> stepJoints;
+    std::vector<PxJoint*> brokenJoints;
+    // The world side of joints (see KitJoints.h).
+    std::unique_ptr<btRigidBody> fixedBody;
     // Set when poses moved since Bullet last computed the bounds the queries traverse.
     bool queryBoundsDirty = false;
     mutable std::map<std::pair<uint64_t, uint64_t>, KitPairState> pairs;

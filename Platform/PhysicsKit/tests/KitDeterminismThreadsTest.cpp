@@ -1,5 +1,6 @@
 // Runs repeat themselves bit for bit: whatever thread steps the scene, and whatever scenes came
 // before (other serials, other addresses).
+#include "Platform/PhysicsKit/PxJoint.h"
 #include "Platform/PhysicsKit/tests/KitTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,12 @@ RunResult RunBin(int workers, bool sceneBefore)
         scene->addActor(*body);
         bodies.push_back(body);
     }
+    // Joints ride along: their rebuild, feedback and break test run on the stepping thread.
+    const PxVec3 hinge = bodies[0]->getGlobalPose().p + PxVec3(0, 0.5f, 0);
+    PxRevoluteJointCreate(*kit.physics, bodies[0], PxTransform(PxVec3(0, 0.5f, 0)), nullptr, PxTransform(hinge));
+    PxFixedJoint* weld = PxFixedJointCreate(*kit.physics, bodies[1], PxTransform(PxVec3(0, 0.55f, 0)), bodies[2],
+                                            PxTransform(PxVec3(0, -0.55f, 0)));
+    weld->setBreakForce(60.0f, 60.0f);
     PxRigidDynamic* sweeper = kit.physics->createRigidDynamic(PxTransform(PxVec3(-4, 0.8f, 0)));
     sweeper->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);
     sweeper->createShape(PxGeometryHolder::Box(PxVec3(0.4f, 0.4f, 2.5f)), *kit.material)->setFlags(PxShapeFlag::eTRIGGER_SHAPE);

@@ -71,12 +71,18 @@ public:
         uint32_t points = 0;
         float normalImpulse = 0.0f;
     };
-    void onConstraintBreak(PxConstraintInfo*, uint32_t) override {}
+    void onConstraintBreak(PxConstraintInfo* constraints, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            brokenJoints.push_back(constraints[i].externalReference);
+    }
     void onWake(PxRigidActor**, uint32_t) override {}
     void onSleep(PxRigidActor**, uint32_t) override {}
     void onContact(const PxContactPairHeader& header, const PxContactPair* pairs, uint32_t count) override;
     void onTrigger(PxTriggerPair* pairs, uint32_t count) override;
     std::vector<Report> reports;
+    // The joints reported broken, in report order.
+    std::vector<void*> brokenJoints;
 };
 
 // Keeps every pair; triggers report found and lost, solids every touch event.

@@ -127,11 +127,13 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     // probe script; the sun with its transform and light; the pool light likewise; the blob shadow
     // with its transform and projector; the ramp's light probes, path ID 320; the scene's lightmap;
     // the wall's two boxes, the wall's portal with its transform and occlusion portal, and the far
-    // box behind it).
+    // box behind it; the off-camera pendulum with its body and hinge, the pusher with its body, box
+    // and constant force, and its stop with a box).
     const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
                                        29,  104, 127, 157, 196, 1, 4, 114, 20, 1, 4, 33, 23, 65, 1, 4, 33, 23, 1, 4, 33,
                                        23,  65,  64, 1,   4,   65,  1, 4, 54, 65, 114, 1, 4, 65, 114, 1, 4, 108, 1, 4,
-                                       108, 1,   4,   119, 258, 28, 1, 4, 33, 23, 1, 4, 33, 23, 1, 4, 41, 1, 4, 33, 23};
+                                       108, 1,   4,   119, 258, 28, 1, 4, 33, 23, 1, 4, 33, 23, 1, 4, 41, 1, 4, 33, 23,
+                                       1,   4,   54,  59,  1, 4, 54, 65, 75, 1, 4, 65};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

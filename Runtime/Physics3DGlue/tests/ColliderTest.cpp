@@ -7,6 +7,8 @@
 #include "Runtime/MeshRendering/MeshRenderer.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics3DGlue/CapsuleCollider.h"
+#include "Runtime/Physics3DGlue/CharacterController.h"
+#include "Runtime/Physics3DGlue/HingeJoint.h"
 #include "Runtime/Physics3DGlue/SphereCollider.h"
 
 #include <cmath>
@@ -367,6 +369,28 @@ TEST_F(ColliderResetTest, ResetsFitTheRendererBoundsOrTakeTheDefaults)
         EXPECT_FLOAT_EQ(capsule.GetHeight(), rendered ? 4.0f : 1.0f);
         EXPECT_EQ(capsule.GetCenter(), center);
         EXPECT_EQ(capsule.GetDirection(), 1);
+        ReleaseMesh();
+    }
+}
+
+// A joint's anchor goes to the top of the renderer's bounds (else the origin); a character
+// controller's capsule takes the bounds' reach (else radius 0.5, height 2).
+TEST_F(ColliderResetTest, JointAndControllerResetsFitTheRendererBounds)
+{
+    for (const bool rendered : {true, false})
+    {
+        SCOPED_TRACE(rendered ? "rendered" : "without a renderer");
+        GameObject& gameObject = rendered ? MakeRenderedObject() : MakeGameObject("Bare");
+        HingeJoint& joint = AddTo<HingeJoint>(gameObject);
+        joint.SetAnchor(Vector3f(5, 5, 5));
+        joint.SetAxis(Vector3f(0, 0, 1));
+        joint.Reset();
+        EXPECT_EQ(joint.GetAnchor(), rendered ? Vector3f(0, 4, 0) : Vector3f(0, 0, 0));
+        EXPECT_EQ(joint.GetAxis(), Vector3f(1, 0, 0));
+        CharacterController& controller = AddTo<CharacterController>(gameObject);
+        controller.ResetWithContext();
+        EXPECT_FLOAT_EQ(controller.GetRadius(), rendered ? 3.0f : 0.5f);
+        EXPECT_FLOAT_EQ(controller.GetHeight(), rendered ? 8.0f : 2.0f);
         ReleaseMesh();
     }
 }

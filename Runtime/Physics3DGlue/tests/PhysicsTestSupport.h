@@ -88,6 +88,8 @@ inline void PhysicsKitTest::SetUpTestSuite()
     InitializeMainThreadAllocators();
     PhysicsManager::RegisterClass();
     PhysicMaterial::RegisterClass();
+    // The derivation table the object queries read, whichever fixture of the program ran first.
+    RegisterAllClasses();
 }
 
 inline void PhysicsKitTest::SetUp()

@@ -1,9 +1,9 @@
 // The sample's first scene as the player loads it: the built "mainData" and "sharedassets0.assets"
 // read back, the physics manager started from its settings, then the scene's objects through the
 // after-load queue in the level load's order. The kit scene then holds the ground, the crate, the
-// drop floor, the pickup zone (a trigger) and the ramp (its mesh's baked triangles, so nothing is
-// cooked at load) as static actors and the drop box as the one dynamic actor, where the data puts
-// them.
+// drop floor, the pickup zone (a trigger), the pusher's stop and the ramp (its mesh's baked
+// triangles, so nothing is cooked at load) as static actors and the drop box, the pendulum and
+// the pusher as dynamic actors, where the data puts them.
 #include "Runtime/Physics3DGlue/tests/PhysicsTestSupport.h"
 
 #include "PlayerData/Builder/DataBuilder.h"
@@ -17,6 +17,7 @@
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/Physics3DGlue/BoxCollider.h"
+#include "Runtime/Physics3DGlue/HingeJoint.h"
 #include "Runtime/Physics3DGlue/MeshCollider.h"
 #include "Runtime/Physics3DGlue/PhysicsModule.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
@@ -66,7 +67,7 @@ class SampleSceneTest : public PhysicsKitTest
 {
 };
 
-TEST_F(SampleSceneTest, FirstSceneGetsFiveStaticActorsAndOneDynamicAtTheirPoses)
+TEST_F(SampleSceneTest, FirstSceneGetsSixStaticActorsAndThreeDynamicAtTheirPoses)
 {
     EnsureDataBuilderClassesRegistered();
     const std::vector<UInt8> sharedBytes = BuildSampleFile("sharedassets0.assets.json");
@@ -115,8 +116,8 @@ TEST_F(SampleSceneTest, FirstSceneGetsFiveStaticActorsAndOneDynamicAtTheirPoses)
 
         PxScene* scene = GetPhysicsScene();
         ASSERT_NE(scene, nullptr);
-        EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC), 5u);
-        EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 1u);
+        EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC), 6u);
+        EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 3u);
 
         // Static actors sit at their box's centre in the world, the body at its Transform.
         const ExpectedActor expected[] = {
@@ -125,6 +126,8 @@ TEST_F(SampleSceneTest, FirstSceneGetsFiveStaticActorsAndOneDynamicAtTheirPoses)
             {"Drop Floor", false, false, PxVec3(20.0f, -0.5f, 0.0f), PxVec3(2.0f, 0.5f, 2.0f)},
             {"Drop Box", true, false, PxVec3(20.0f, 3.0f, 0.0f), PxVec3(0.5f, 0.5f, 0.5f)},
             {"Pickup Zone", false, true, PxVec3(20.0f, 1.5f, 0.0f), PxVec3(1.0f, 0.25f, 1.0f)},
+            {"Pusher", true, false, PxVec3(18.5f, 0.5f, 1.5f), PxVec3(0.5f, 0.5f, 0.5f)},
+            {"Stop", false, false, PxVec3(21.5f, 0.5f, 1.5f), PxVec3(0.25f, 0.5f, 0.5f)},
         };
         for (const ExpectedActor& e : expected)
         {
@@ -155,9 +158,22 @@ TEST_F(SampleSceneTest, FirstSceneGetsFiveStaticActorsAndOneDynamicAtTheirPoses)
             EXPECT_EQ(material, std::string(e.name) == "Ground" ? surface->GetKitMaterial() : GetDefaultKitMaterial())
                 << e.name;
         }
-        ASSERT_EQ(bodies.size(), 1u);
-        EXPECT_FLOAT_EQ(bodies[0]->GetMass(), 1.0f);
-        EXPECT_FALSE(bodies[0]->GetIsKinematic());
+        // The drop box, the pendulum and the pusher.
+        ASSERT_EQ(bodies.size(), 3u);
+        for (Rigidbody* body : bodies)
+        {
+            EXPECT_FLOAT_EQ(body->GetMass(), 1.0f);
+            EXPECT_FALSE(body->GetIsKinematic());
+        }
+        // The pendulum hangs from the world by its hinge, its anchor 1 above its centre.
+        HingeJoint* hinge = nullptr;
+        for (GameObject* gameObject : gameObjects)
+            if (std::string(gameObject->GetName()) == "Pendulum")
+                hinge = gameObject->QueryComponent<HingeJoint>();
+        ASSERT_NE(hinge, nullptr);
+        ASSERT_NE(hinge->GetKitJoint(), nullptr);
+        EXPECT_NEAR(hinge->GetConnectedAnchor().x, 25.0f, 1e-5f);
+        EXPECT_NEAR(hinge->GetConnectedAnchor().y, 3.0f, 1e-5f);
         EXPECT_NE(surface->GetKitMaterial(), nullptr);
         EXPECT_FLOAT_EQ(surface->GetKitMaterial()->getDynamicFriction(), 0.4f);
 
