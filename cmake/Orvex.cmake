@@ -6,6 +6,12 @@
 # labelled "gles"; its benchmarks are bench/*.cpp (one Google Benchmark program).
 
 add_compile_options(-Wall -Wextra -ffp-contract=off -msse2 -mfpmath=sse -fno-omit-frame-pointer)
+
+# The standard headers in the precompiled headers of the libraries and the test programs.
+set(ORVEX_STANDARD_PCH_HEADERS
+  <algorithm> <array> <atomic> <cassert> <cmath> <cstdarg> <cstddef> <cstdint> <cstdio> <cstdlib>
+  <cstring> <functional> <limits> <map> <memory> <mutex> <new> <set> <string> <string_view>
+  <thread> <tuple> <type_traits> <unordered_map> <utility> <vector>)
 if(ORVEX_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -33,26 +39,69 @@ endfunction()
 # than most tests take to run. The shard count follows the number of test macros in the sources,
 # at most 8; GL and threaded tests take longer each, so they get more shards and start first.
 # GoogleTest's summary names every failed test in the shard's output.
-function(orvex_add_test_program name label)
-  cmake_parse_arguments(A "NO_SANITIZERS" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  orvex_compile_sdk_sources_alone(${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+# The compile settings of test code (programs and the folders' shared support objects).
+function(orvex_configure_test_code target no_sanitizers)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   # Test code is mostly GoogleTest's expanded macros, which take the optimiser far longer to
   # compile than they take to run (under the sanitizers even -O1 doubles a batch's compile); the
   # engine libraries they test keep the preset's level.
-  target_compile_options(${name} PRIVATE -O0)
-  if(NOT A_NO_SANITIZERS)
-    orvex_apply_sanitizers(${name})
+  target_compile_options(${target} PRIVATE -O0)
+  if(NOT no_sanitizers)
+    orvex_apply_sanitizers(${target})
     # The per-access checks (null and alignment of every reference, pointer arithmetic, dynamic
     # types of every member call) more than double the object code of GoogleTest's expanded
     # assertions and take a third of a test batch's compile. The engine code under test keeps
     # them; the test code's own accesses stay under AddressSanitizer and the other checks.
     if(ORVEX_SANITIZERS MATCHES "undefined")
-      target_compile_options(${name} PRIVATE -fno-sanitize=null,alignment,pointer-overflow,vptr)
+      target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow,vptr)
+    endif()
+    # GoogleTest's and GoogleMock's headers with the most used standard ones take seconds to
+    # parse, in every batch of every test program: one precompiled header, built once with the
+    # same settings, serves all the sanitized test code.
+    if(ORVEX_TEST_PCH)
+      if(NOT TARGET orvex_test_pch)
+        add_library(orvex_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeader.cpp)
+        target_link_libraries(orvex_test_pch PRIVATE GTest::gmock GTest::gtest_main Threads::Threads)
+        orvex_configure_test_code_flags_only(orvex_test_pch)
+        target_precompile_headers(orvex_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${ORVEX_STANDARD_PCH_HEADERS})
+      endif()
+      target_precompile_headers(${target} REUSE_FROM orvex_test_pch)
     endif()
   endif()
+endfunction()
+
+# The precompiled header's own target: the sanitized test settings without a header of its own.
+function(orvex_configure_test_code_flags_only target)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -O0)
+  orvex_apply_sanitizers(${target})
+  if(ORVEX_SANITIZERS MATCHES "undefined")
+    target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow,vptr)
+  endif()
+endfunction()
+
+# The standard headers the engine's sources include most take over a second to parse in every
+# batch of every library; one precompiled header of them, built once with the libraries' own
+# settings, serves all the libraries of orvex_add_library.
+function(orvex_use_library_pch target)
+  if(NOT ORVEX_LIBRARY_PCH)
+    return()
+  endif()
+  if(NOT TARGET orvex_library_pch)
+    add_library(orvex_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeader.cpp)
+    orvex_apply_sanitizers(orvex_library_pch)
+    target_link_libraries(orvex_library_pch PRIVATE Threads::Threads)
+    target_precompile_headers(orvex_library_pch PRIVATE ${ORVEX_STANDARD_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM orvex_library_pch)
+endfunction()
+
+function(orvex_add_test_program name label)
+  cmake_parse_arguments(A "NO_SANITIZERS" "" "SOURCES;LIBS;OBJECTS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  orvex_compile_sdk_sources_alone(${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_OBJECTS} ${A_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  orvex_configure_test_code(${name} "${A_NO_SANITIZERS}")
   if(label STREQUAL "threads")
     set_property(GLOBAL APPEND PROPERTY ORVEX_THREADS_TEST_PROGRAMS ${name})
   endif()
@@ -106,6 +155,7 @@ function(orvex_add_library target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_DEPS} Threads::Threads PRIVATE ${A_PRIVATE_DEPS})
     orvex_apply_sanitizers(${target})
+    orvex_use_library_pch(${target})
     set_property(GLOBAL APPEND PROPERTY ORVEX_ENGINE_LIBRARIES ${target})
   endif()
 
@@ -121,16 +171,25 @@ function(orvex_add_library target)
     file(GLOB unit_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
     file(GLOB thread_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*ThreadsTest.cpp)
     file(GLOB gl_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*GLTest.cpp)
+    # The support code compiles once, whatever number of the folder's test programs link it.
+    set(support_objects)
+    if(support)
+      add_library(${target}_test_support OBJECT ${support})
+      orvex_compile_sdk_sources_alone(${support})
+      target_link_libraries(${target}_test_support PRIVATE ${target} ${A_TEST_LIBS} GTest::gmock GTest::gtest Threads::Threads)
+      orvex_configure_test_code(${target}_test_support "")
+      set(support_objects ${target}_test_support)
+    endif()
     if(thread_tests)
       list(REMOVE_ITEM unit_tests ${thread_tests})
-      orvex_add_test_program(${target}_threads_tests threads SOURCES ${thread_tests} ${support} LIBS ${target} ${A_TEST_LIBS})
+      orvex_add_test_program(${target}_threads_tests threads SOURCES ${thread_tests} OBJECTS ${support_objects} LIBS ${target} ${A_TEST_LIBS})
     endif()
     if(gl_tests)
       list(REMOVE_ITEM unit_tests ${gl_tests})
-      orvex_add_test_program(${target}_gl_tests gles SOURCES ${gl_tests} ${support} LIBS ${target} ${A_TEST_LIBS})
+      orvex_add_test_program(${target}_gl_tests gles SOURCES ${gl_tests} OBJECTS ${support_objects} LIBS ${target} ${A_TEST_LIBS})
     endif()
     if(unit_tests)
-      orvex_add_test_program(${target}_tests unit SOURCES ${unit_tests} ${support} LIBS ${target} ${A_TEST_LIBS})
+      orvex_add_test_program(${target}_tests unit SOURCES ${unit_tests} OBJECTS ${support_objects} LIBS ${target} ${A_TEST_LIBS})
     endif()
   endif()
 
