@@ -21,6 +21,7 @@
 #include "Game/GameClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/AsyncOperationInternalCalls.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
@@ -109,6 +110,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterMaterialInternalCalls,
     &RegisterCameraInternalCalls,
     &RegisterLightInternalCalls,
+    &RegisterAudioInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

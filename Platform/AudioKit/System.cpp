@@ -559,11 +559,89 @@ RESULT System::update()
         for (Channel* channel : m_ChannelPool)
             if (channel->m_Playing && channel->m_Ended)
                 EndChannel(channel);
+        for (Channel* channel : m_ChannelPool)
+            if (channel->m_Playing && channel->m_Sound != nullptr && (channel->m_Sound->m_Mode & MODE_3D) != 0)
+                Place3D(*channel);
     }
     // Without the lock: the callback calls back into the kit.
     if (callback != nullptr)
         callback(this, SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, nullptr, nullptr);
     return RESULT_OK;
+}
+
+namespace
+{
+float KitDot(const VECTOR& a, const VECTOR& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+VECTOR KitCross(const VECTOR& a, const VECTOR& b)
+{
+    return VECTOR{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+VECTOR KitMinus(const VECTOR& a, const VECTOR& b)
+{
+    return VECTOR{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+constexpr float kKitSpeedOfSound = 340.0f;
+} // namespace
+
+// Lock held. A 3D channel against listener 0: the pan level blends the 2D mix (no attenuation,
+// the channel's own pan) into the 3D one (rolloff and cone gain, pan from the direction in the
+// listener's frame drawn toward the centre by the spread).
+void System::Place3D(Channel& channel)
+{
+    const VECTOR offset = KitMinus(channel.m_Position3D, m_ListenerPosition);
+    const float distance = std::sqrt(KitDot(offset, offset));
+    float rolloff = 1.0f;
+    if (m_RolloffCallback != nullptr)
+        rolloff = m_RolloffCallback(&channel, distance);
+    else
+        rolloff = channel.m_MinDistance / std::max(channel.m_MinDistance, std::max(distance, 1e-6f));
+    if (!(rolloff >= 0.0f))
+        rolloff = 0.0f;
+    rolloff = std::min(rolloff, 1.0f);
+
+    float pan3D = 0.0f;
+    float cone = 1.0f;
+    if (distance > 1e-6f)
+    {
+        // Left-handed: the right of the listener is up x forward.
+        const VECTOR right = KitCross(m_ListenerUp, m_ListenerForward);
+        const float rightLength = std::sqrt(KitDot(right, right));
+        if (rightLength > 1e-6f)
+            pan3D = std::clamp(KitDot(offset, right) / (rightLength * distance), -1.0f, 1.0f);
+        pan3D *= 1.0f - std::clamp(channel.m_Spread / 360.0f, 0.0f, 1.0f);
+        const float orientationLength = std::sqrt(KitDot(channel.m_ConeOrientation, channel.m_ConeOrientation));
+        if (channel.m_ConeInside < 360.0f && orientationLength > 1e-6f)
+        {
+            // The angle between where the source points and the listener, in degrees.
+            const float cosine = -KitDot(channel.m_ConeOrientation, offset) / (orientationLength * distance);
+            const float angle = 2.0f * std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 57.2957795f;
+            const float inside = channel.m_ConeInside, outside = std::max(channel.m_ConeOutside, inside);
+            if (angle > outside)
+                cone = channel.m_ConeOutsideVolume;
+            else if (angle > inside && outside > inside)
+                cone = 1.0f + (channel.m_ConeOutsideVolume - 1.0f) * (angle - inside) / (outside - inside);
+        }
+    }
+    const float level = std::clamp(channel.m_PanLevel3D, 0.0f, 1.0f);
+    channel.m_Gain3D = (1.0f - level) + level * rolloff * cone;
+    channel.m_Pan3D = (1.0f - level) * channel.m_Pan + level * pan3D;
+
+    // Doppler along the line between the two, scaled by the settings and the channel's level.
+    float doppler = 1.0f;
+    const float dopplerAmount = m_DopplerScale * channel.m_DopplerLevel * level;
+    if (distance > 1e-6f && dopplerAmount > 0.0f)
+    {
+        const float speed = kKitSpeedOfSound * m_DistanceFactor;
+        const float listenerToward = KitDot(m_ListenerVelocity, offset) / distance;
+        const float sourceAway = KitDot(channel.m_Velocity3D, offset) / distance;
+        const float ratio = (speed + listenerToward * dopplerAmount) / std::max(speed + sourceAway * dopplerAmount, 1e-3f);
+        doppler = std::clamp(ratio, 0.0f, 4.0f);
+    }
+    channel.m_Doppler = doppler;
+    channel.m_Placed3D = true;
 }
 
 RESULT System::lockDSP()
@@ -674,6 +752,10 @@ RESULT System::NewGroup(const char* name, bool master, ChannelGroup** group)
 
 void System::FreeUnit(DSP* dsp)
 {
+    // A channel playing the unit ends with it (its end callback runs first).
+    for (Channel* channel : m_ChannelPool)
+        if (channel->m_Playing && channel->m_PlayDSP == dsp)
+            EndChannel(channel);
     if (dsp->m_Group == nullptr)
         dsp->Remove();
     else

@@ -97,6 +97,8 @@ public:
     RESULT createStream(const char* name, unsigned int mode, CREATESOUNDEXINFO* info, Sound** sound);
     // channelIndex -1: a free channel (10 when every channel plays); 54 while the sound opens.
     RESULT playSound(int channelIndex, Sound* sound, bool paused, Channel** channel);
+    // A channel whose sound is the unit's output (the unit leaves the graph first).
+    RESULT playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channel);
     RESULT getChannelsPlaying(int* count);
     RESULT getChannel(int index, Channel** channel);
 
@@ -123,6 +125,7 @@ private:
     void ChooseAudibleChannels();
     void FreeSound(Sound* sound);
     void EndChannel(Channel* channel);
+    void Place3D(Channel& channel);
     friend class Sound;
     friend class Channel;
     friend struct SoundOpening;

@@ -5,6 +5,8 @@
 #include "Platform/AudioKit/System.h"
 #include "Runtime/Audio/mixer/AudioPluginInterface.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -102,6 +104,10 @@ void AudioManager::PrepareForDestroy()
     for (AudioScheduledNode* node : m_ScheduledSources)
         node->linked = false;
     m_ScheduledSources.clear();
+    for (AudioSource* source : m_PlayingSources)
+        source->m_InPlayingList = false;
+    m_PlayingSources.clear();
+    m_Listeners.clear();
     CloseFMOD();
     if (m_FMODSystem != nullptr)
         m_FMODSystem->release();
@@ -114,6 +120,14 @@ void AudioManager::Update()
     if (!m_AudioUp)
         return;
     ProcessScheduledSources();
+    // Copies: an update may stop a source (or a listener's filter may end one).
+    const std::vector<AudioListener*> listeners = m_Listeners;
+    for (AudioListener* listener : listeners)
+        listener->Update();
+    const std::vector<AudioSource*> sources = m_PlayingSources;
+    for (AudioSource* source : sources)
+        if (std::find(m_PlayingSources.begin(), m_PlayingSources.end(), source) != m_PlayingSources.end())
+            source->Update();
     int rate = 0;
     m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     SharedDSPState& shared = GetSharedDSPState();
@@ -134,7 +148,41 @@ void AudioManager::Update()
 
 void AudioManager::FixedUpdate()
 {
-    // Listeners and sources step here once they exist.
+    if (!m_AudioUp)
+        return;
+    const std::vector<AudioListener*> listeners = m_Listeners;
+    for (AudioListener* listener : listeners)
+        listener->FixedUpdate();
+    const std::vector<AudioSource*> sources = m_PlayingSources;
+    for (AudioSource* source : sources)
+        if (std::find(m_PlayingSources.begin(), m_PlayingSources.end(), source) != m_PlayingSources.end())
+            source->FixedUpdate();
+}
+
+void AudioManager::AddListener(AudioListener& listener)
+{
+    if (std::find(m_Listeners.begin(), m_Listeners.end(), &listener) == m_Listeners.end())
+        m_Listeners.push_back(&listener);
+}
+
+void AudioManager::RemoveListener(AudioListener& listener)
+{
+    m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), &listener), m_Listeners.end());
+}
+
+void AudioManager::AddAudioSource(AudioSource& source)
+{
+    if (std::find(m_PlayingSources.begin(), m_PlayingSources.end(), &source) == m_PlayingSources.end())
+        m_PlayingSources.push_back(&source);
+    source.m_InPlayingList = true;
+}
+
+void AudioManager::RemoveAudioSource(AudioSource& source)
+{
+    UnscheduleSource(source.m_ScheduledNode);
+    m_PlayingSources.erase(std::remove(m_PlayingSources.begin(), m_PlayingSources.end(), &source),
+                           m_PlayingSources.end());
+    source.m_InPlayingList = false;
 }
 
 void AudioManager::SetListenerPause(bool pause)
@@ -184,6 +232,8 @@ void AudioManager::UpdatePauseState()
         m_PauseStartDSPClock = 0;
         m_PauseStarted = false;
     }
+    for (AudioSource* source : std::vector<AudioSource*>(m_PlayingSources))
+        source->UpdatePauseState();
 }
 
 void AudioManager::SetListenerVolume(float volume)
@@ -270,7 +320,16 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Sources, listeners, reverb zones and mixers let go of their kit objects here once they exist.
+    // Sources and listeners let go of their kit objects first (reverb zones and mixers once they
+    // exist).
+    {
+        std::vector<Object*> sources;
+        FindObjectsOfType(AudioSource::kClassID, &sources, false);
+        for (Object* source : sources)
+            static_cast<AudioSource*>(source)->Cleanup();
+        for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
+            listener->RemoveFilters();
+    }
     for (FMOD::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                        &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume})
     {
@@ -314,7 +373,17 @@ void AudioManager::ReloadFMOD()
             audioClip->ReloadSound();
         }
     }
-    // Sources, listeners, script filters and reverb zones come back here once they exist.
+    // Sources re-apply their properties, listeners take their filters back (script filters and
+    // reverb zones once they exist).
+    if (m_AudioUp)
+    {
+        std::vector<Object*> sources;
+        FindObjectsOfType(AudioSource::kClassID, &sources, false);
+        for (Object* object : sources)
+            static_cast<AudioSource*>(object)->AfterLoad(0);
+        for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
+            listener->ApplyFilters();
+    }
     m_ConfigurationChanged = true;
     NotifyConfigurationChanged();
 }
