@@ -138,6 +138,9 @@ void AudioManager::Update()
         flags |= 2u;
     shared.flags.store(flags);
     m_FMODSystem->update();
+    // Loading sounds advance, channels waiting for them start, disposed sounds go: once a frame.
+    if (m_SoundManager != nullptr)
+        m_SoundManager->Update();
     if (m_ReloadRequested)
     {
         m_ReloadRequested = false;

@@ -10,7 +10,6 @@
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/ObjectModel/Transform.h"
-#include "Runtime/Physics3DGlue/Rigidbody.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/SafeReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
@@ -831,7 +830,9 @@ Vector3f AudioSource::CurrentVelocity(const Vector3f& position) const
     if (Component* body = gameObject != nullptr ? gameObject->QueryComponentExactClass(kRigidbodyExactClassID) : nullptr)
     {
         if (IPhysics* physics = GetPhysicsModule())
-            return physics->GetRigidbodyVelocity(*static_cast<Rigidbody*>(body));
+            // Class 54 exactly, whose Component part is at its start: no link to the physics target
+            // (the physics module owns the body).
+            return physics->GetRigidbodyVelocity(*reinterpret_cast<Rigidbody*>(body));
     }
     const TimeManager* time = GetTimeManagerPtr();
     return (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
