@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -475,11 +476,12 @@ TEST_F(PlayerBootTest, TheDefaultRunLogsTheDropOnce)
 }
 
 // -audio-output renders the mix into a WAV file in the output folder: 44100 Hz stereo 32-bit
-// floats, silent as long as nothing plays.
-TEST_F(PlayerBootTest, TheAudioOutputIsASilentStereoFloatWave)
+// floats. The first scene's "Music" plays its 440 Hz loop in 2D from the first frames: peak 0.5,
+// about 880 zero crossings a second.
+TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    const RunResult run = RunPlayer(s_SampleBundle, "-frames 4 -screenshot '' -audio-output run.wav");
+    const RunResult run = RunPlayer(s_SampleBundle, "-frames 60 -screenshot '' -audio-output run.wav");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << run.output;
     const fs::path wav = OutputFolder(s_SampleBundle) / "run.wav";
@@ -501,9 +503,31 @@ TEST_F(PlayerBootTest, TheAudioOutputIsASilentStereoFloatWave)
     EXPECT_EQ(le16(34), 32u);
     EXPECT_EQ(bytes.substr(50, 4), "data");
     EXPECT_EQ(le32(54), bytes.size() - 58);
-    EXPECT_EQ((bytes.size() - 58) % 8, 0u);
-    for (size_t at = 58; at < bytes.size(); ++at)
-        ASSERT_EQ(bytes[at], '\0') << at;
+    ASSERT_EQ((bytes.size() - 58) % 8, 0u);
+    const size_t frames = (bytes.size() - 58) / 8;
+    ASSERT_GE(frames, 44100u / 10) << "less than a tenth of a second rendered";
+    std::vector<float> left(frames);
+    float peak = 0.0f;
+    for (size_t f = 0; f < frames; ++f)
+    {
+        float sample[2];
+        std::memcpy(sample, bytes.data() + 58 + f * 8, sizeof sample);
+        left[f] = sample[0];
+        peak = std::max({peak, std::fabs(sample[0]), std::fabs(sample[1])});
+    }
+    EXPECT_NEAR(peak, 0.5f, 0.02f);
+    // The music is there from the first frames: it sounds within the first blocks the scene's load
+    // renders, and from then on it is the loop's 440 Hz.
+    size_t first = 0;
+    while (first < frames && std::fabs(left[first]) < 1e-4f)
+        ++first;
+    EXPECT_LT(first, 8192u);
+    ASSERT_LT(first + 44100 / 10, frames);
+    size_t crossings = 0;
+    for (size_t f = first + 1; f < frames; ++f)
+        crossings += (left[f - 1] < 0.0f) != (left[f] < 0.0f);
+    const double perSecond = double(crossings) * 44100.0 / double(frames - first);
+    EXPECT_NEAR(perSecond, 880.0, 880.0 * 0.03);
 }
 
 // Asked with "-logSoundOpens", the sound manager names every clip it opens a sound for: the first
