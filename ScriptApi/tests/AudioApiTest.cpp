@@ -101,6 +101,7 @@ protected:
         m_Clip->m_Channels = 1;
         m_Clip->m_Frequency = 44100;
         m_Clip->m_BitsPerSample = 16;
+        m_Clip->m_Length = 1.0f;
         m_Clip->AfterLoad(0);
 
         m_GameObject = CreateGameObject("Speaker", 1, 0, "Transform", "AudioSource", nullptr);
