@@ -5,8 +5,10 @@
 #include "Platform/AudioKit/ChannelGroup.h"
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/Internal/KitCall.h"
+#include "Platform/AudioKit/Internal/KitEffects.h"
 #include "Platform/AudioKit/Internal/SoundFeed.h"
 #include "Platform/AudioKit/Internal/Sink.h"
+#include "Platform/AudioKit/Reverb.h"
 #include "Platform/AudioKit/Sound.h"
 
 #include <algorithm>
@@ -369,6 +371,13 @@ RESULT System::close()
     while (!m_Groups.empty())
         FreeGroup(m_Groups.back());
     m_Master = nullptr;
+    // Reverbs still alive go with the graph (their unit with the units).
+    while (!m_Reverbs.empty())
+    {
+        Internal::KitDelete(m_Reverbs.back(), MEMORY_NORMAL);
+        m_Reverbs.pop_back();
+    }
+    m_ReverbUnit = nullptr;
     // Units still alive (the caller's and the root) go with the graph, release callbacks first.
     while (!m_Units.empty())
         FreeUnit(m_Units.back());
@@ -513,7 +522,12 @@ RESULT System::createDSPByType(int type, DSP** dsp)
     if (!m_Initialized)
         return RESULT_NOT_INITIALIZED;
     if (type != DSP_TYPE_MIXER)
-        return RESULT_UNSUPPORTED;
+    {
+        DSP_DESCRIPTION effect;
+        if (!Internal::DescribeKitEffect(type, effect))
+            return RESULT_UNSUPPORTED;
+        return NewUnit(effect, type, dsp);
+    }
     DSP_DESCRIPTION mixer;
     CopyName(mixer.name, "Mixer");
     return NewUnit(mixer, DSP_TYPE_MIXER, dsp);
@@ -562,6 +576,7 @@ RESULT System::update()
         for (Channel* channel : m_ChannelPool)
             if (channel->m_Playing && channel->m_Sound != nullptr && (channel->m_Sound->m_Mode & MODE_3D) != 0)
                 Place3D(*channel);
+        UpdateReverbUnit();
     }
     // Without the lock: the callback calls back into the kit.
     if (callback != nullptr)

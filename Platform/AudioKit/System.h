@@ -80,6 +80,8 @@ public:
     RESULT getMasterChannelGroup(ChannelGroup** group);
     RESULT createDSP(const DSP_DESCRIPTION* description, DSP** dsp);
     RESULT createDSPByType(int type, DSP** dsp);
+    // A 3D reverb (the first also makes the "SFX Reverb" unit the reverbs feed).
+    RESULT createReverb(Reverb** reverb);
     // The root unit, "SoundCard".
     RESULT getDSPHead(DSP** dsp);
     // Output frames mixed since init.
@@ -126,6 +128,8 @@ private:
     void FreeSound(Sound* sound);
     void EndChannel(Channel* channel);
     void Place3D(Channel& channel);
+    void UpdateReverbUnit();
+    friend class Reverb;
     friend class Sound;
     friend class Channel;
     friend struct SoundOpening;
@@ -167,6 +171,8 @@ private:
     Internal::KitVector<ChannelGroup*> m_Groups;
     Internal::KitVector<Channel*> m_ChannelPool;
     Internal::KitVector<Sound*> m_Sounds;
+    Internal::KitVector<Reverb*> m_Reverbs;
+    DSP* m_ReverbUnit = nullptr;
     Internal::KitVector<float> m_ChannelScratch;
     std::atomic<uint64_t> m_Clock{0};
     Internal::Sink* m_Sink = nullptr;

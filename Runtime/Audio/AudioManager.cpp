@@ -6,6 +6,7 @@
 #include "Runtime/Audio/mixer/AudioPluginInterface.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -26,6 +27,8 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(AudioManager)
 
 AudioManager::AudioManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
+    // Sources and listeners reach the filter components of their game objects through these.
+    InstallBuiltInFilterHooks();
 }
 
 AudioManager::~AudioManager() = default;
@@ -108,6 +111,7 @@ void AudioManager::PrepareForDestroy()
         source->m_InPlayingList = false;
     m_PlayingSources.clear();
     m_Listeners.clear();
+    m_ReverbZones.clear();
     CloseFMOD();
     if (m_FMODSystem != nullptr)
         m_FMODSystem->release();
@@ -128,6 +132,8 @@ void AudioManager::Update()
     for (AudioSource* source : sources)
         if (std::find(m_PlayingSources.begin(), m_PlayingSources.end(), source) != m_PlayingSources.end())
             source->Update();
+    for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
+        zone->Update();
     int rate = 0;
     m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     SharedDSPState& shared = GetSharedDSPState();
@@ -171,6 +177,17 @@ void AudioManager::AddListener(AudioListener& listener)
 void AudioManager::RemoveListener(AudioListener& listener)
 {
     m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), &listener), m_Listeners.end());
+}
+
+void AudioManager::AddReverbZone(AudioReverbZone& zone)
+{
+    if (std::find(m_ReverbZones.begin(), m_ReverbZones.end(), &zone) == m_ReverbZones.end())
+        m_ReverbZones.push_back(&zone);
+}
+
+void AudioManager::RemoveReverbZone(AudioReverbZone& zone)
+{
+    m_ReverbZones.erase(std::remove(m_ReverbZones.begin(), m_ReverbZones.end(), &zone), m_ReverbZones.end());
 }
 
 void AudioManager::AddAudioSource(AudioSource& source)
@@ -323,7 +340,7 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Sources and listeners let go of their kit objects first (reverb zones and mixers once they
+    // Sources, listeners and reverb zones let go of their kit objects first (mixers once they
     // exist).
     {
         std::vector<Object*> sources;
@@ -332,6 +349,10 @@ void AudioManager::CloseFMOD()
             static_cast<AudioSource*>(source)->Cleanup();
         for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
             listener->RemoveFilters();
+        std::vector<Object*> zones;
+        FindObjectsOfType(AudioReverbZone::kClassID, &zones, false);
+        for (Object* zone : zones)
+            static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
     }
     for (FMOD::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                        &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume})
@@ -376,8 +397,8 @@ void AudioManager::ReloadFMOD()
             audioClip->ReloadSound();
         }
     }
-    // Sources re-apply their properties, listeners take their filters back (script filters and
-    // reverb zones once they exist).
+    // Sources re-apply their properties, listeners take their filters back, reverb zones make
+    // their reverbs again (script filters' bypass comes back with them).
     if (m_AudioUp)
     {
         std::vector<Object*> sources;
@@ -386,6 +407,8 @@ void AudioManager::ReloadFMOD()
             static_cast<AudioSource*>(object)->AfterLoad(0);
         for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
             listener->ApplyFilters();
+        for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
+            zone->Init();
     }
     m_ConfigurationChanged = true;
     NotifyConfigurationChanged();

@@ -15,6 +15,7 @@
 #include <vector>
 
 class AudioListener;
+class AudioReverbZone;
 class AudioSource;
 class GameObject;
 class SoundManager;
@@ -71,6 +72,9 @@ public:
     // Out of the scheduled and the playing sources.
     void RemoveAudioSource(AudioSource& source);
     const std::vector<AudioSource*>& GetPlayingSources() const { return m_PlayingSources; }
+    void AddReverbZone(AudioReverbZone& zone);
+    void RemoveReverbZone(AudioReverbZone& zone);
+    const std::vector<AudioReverbZone*>& GetReverbZones() const { return m_ReverbZones; }
 
     void ScheduleSource(AudioScheduledNode& node, double startTime);
     void UnscheduleSource(AudioScheduledNode& node);
@@ -144,6 +148,7 @@ private:
     std::vector<AudioScheduledNode*> m_ScheduledSources;
     std::vector<AudioListener*> m_Listeners;
     std::vector<AudioSource*> m_PlayingSources;
+    std::vector<AudioReverbZone*> m_ReverbZones;
     std::string m_LastErrorString;
     FMOD::RESULT m_LastFMODErrorResult = 0;
     uint64_t m_PausedDSPTicks = 0;

@@ -98,6 +98,11 @@ const AudioFilterHooks& GetAudioFilterHooks()
     return s_AudioFilterHooks;
 }
 
+AudioFilterHooks& MutableAudioFilterHooks()
+{
+    return s_AudioFilterHooks;
+}
+
 unsigned int AudioSecondsToUnsigned(double value)
 {
     if (!(value > 0.0))

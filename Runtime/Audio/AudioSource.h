@@ -52,6 +52,10 @@ struct AudioFilterHooks
 };
 void SetAudioFilterHooks(const AudioFilterHooks& hooks);
 const AudioFilterHooks& GetAudioFilterHooks();
+// Each filter kind fills its own entries.
+AudioFilterHooks& MutableAudioFilterHooks();
+// The built-in filters' entries (AudioFilter.cpp) and the script filters' (AudioCustomFilter.cpp).
+void InstallBuiltInFilterHooks();
 
 class AudioSource : public AudioBehaviour
 {
