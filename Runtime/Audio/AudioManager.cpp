@@ -5,6 +5,7 @@
 #include "Platform/AudioKit/System.h"
 #include "Runtime/Audio/mixer/AudioPluginInterface.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -116,6 +117,7 @@ void AudioManager::PrepareForDestroy()
     if (m_FMODSystem != nullptr)
         m_FMODSystem->release();
     m_FMODSystem = nullptr;
+    DestroyScriptBufferHolder();
     Super::PrepareForDestroy();
 }
 

@@ -331,6 +331,7 @@ void MonoBehaviour::PrepareForDestroy()
     if (IAudio* audio = GetAudioModule(); m_AudioCustomFilter != nullptr && audio != nullptr)
         audio->DestroyCustomFilter(m_AudioCustomFilter);
     m_AudioCustomFilter = nullptr;
+    const ScriptingModuleHooks& hooks = GetScriptingModuleHooks();
     if (m_GUIState != nullptr && hooks.destroyObjectState != nullptr)
         hooks.destroyObjectState(m_GUIState);
     m_GUIState = nullptr;
