@@ -574,6 +574,9 @@ RESULT Channel::getMode(unsigned int* mode)
 RESULT Channel::setPosition(unsigned int position, unsigned int timeUnit)
 {
     ORVEX_CHANNEL_ENTER("Channel::setPosition", "%u %u", position, timeUnit);
+    // A unit played as a sound has no frames to seek: its position stays where it is.
+    if (m_Sound == nullptr)
+        return timeUnit == TIMEUNIT_PCM || timeUnit == TIMEUNIT_MS ? RESULT_OK : RESULT_INVALID_PARAMETER;
     double frame = 0.0;
     if (timeUnit == TIMEUNIT_PCM)
         frame = double(position);
@@ -602,6 +605,11 @@ RESULT Channel::getPosition(unsigned int* position, unsigned int timeUnit)
     ORVEX_CHANNEL_ENTER("Channel::getPosition");
     if (position == nullptr)
         return RESULT_INVALID_PARAMETER;
+    if (m_Sound == nullptr) // a unit played as a sound
+    {
+        *position = 0;
+        return timeUnit == TIMEUNIT_PCM || timeUnit == TIMEUNIT_MS ? RESULT_OK : RESULT_INVALID_PARAMETER;
+    }
     // A fed sound counts on through its loops.
     const double at = m_Feed != nullptr && m_Sound->Frames() != 0 ? std::fmod(m_Position, double(m_Sound->Frames()))
                                                                     : m_Position;

@@ -10,6 +10,8 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Audio/sound/SoundSupport.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
@@ -342,9 +344,29 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Sources, listeners and reverb zones let go of their kit objects first (mixers once they
+    // Script filters keep their bypass state and let go of their units, which the kit frees with
+    // the graph at close; sources, listeners and reverb zones let go of theirs (mixers once they
     // exist).
     {
+        std::vector<Object*> behaviours;
+        FindObjectsOfType(MonoBehaviour::kClassID, &behaviours, false);
+        for (Object* object : behaviours)
+        {
+            FMOD::DSP* dsp = static_cast<MonoBehaviour*>(object)->GetAudioFilterDSPIfAny();
+            void* data = nullptr;
+            if (dsp == nullptr)
+                continue;
+            const FMOD::RESULT result = dsp->getUserData(&data);
+            if (result != FMOD::RESULT_OK || data == nullptr)
+            {
+                LogSoundKitError("Runtime/Audio/AudioManager", __LINE__,
+                                 "dsp->getUserData((void**)&customFilter)", result);
+                continue;
+            }
+            auto* filter = static_cast<AudioCustomFilter*>(data);
+            dsp->getBypass(&filter->m_SavedBypassState);
+            filter->Cleanup();
+        }
         std::vector<Object*> sources;
         FindObjectsOfType(AudioSource::kClassID, &sources, false);
         for (Object* source : sources)
@@ -409,6 +431,30 @@ void AudioManager::ReloadFMOD()
             static_cast<AudioSource*>(object)->AfterLoad(0);
         for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
             listener->ApplyFilters();
+        // Script filters make their units again with the bypass they had.
+        std::vector<Object*> behaviours;
+        FindObjectsOfType(MonoBehaviour::kClassID, &behaviours, false);
+        for (Object* object : behaviours)
+        {
+            auto* behaviour = static_cast<MonoBehaviour*>(object);
+            if (behaviour->GetAudioFilterDSPIfAny() == nullptr && !behaviour->HasAudioCustomFilter())
+                continue;
+            FMOD::DSP* dsp = behaviour->GetAudioFilterDSP();
+            void* data = nullptr;
+            if (dsp == nullptr)
+                continue;
+            const FMOD::RESULT result = dsp->getUserData(&data);
+            bool bypass = !behaviour->GetEnabled();
+            if (result != FMOD::RESULT_OK || data == nullptr)
+                LogSoundKitError("Runtime/Audio/AudioManager", __LINE__,
+                                 "result = dsp->getUserData((void**)&customFilter)", result);
+            else
+                bypass = static_cast<AudioCustomFilter*>(data)->m_SavedBypassState;
+            const FMOD::RESULT set = dsp->setBypass(bypass);
+            if (set != FMOD::RESULT_OK)
+                LogSoundKitError("Runtime/Audio/AudioManager", __LINE__, "dsp->setBypass(!behaviour->GetEnabled())",
+                                 set);
+        }
         for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
             zone->Init();
     }

@@ -130,6 +130,7 @@ public:
     // --- Audio filters (only with an audio module)
     FMOD::DSP* GetAudioFilterDSP();
     FMOD::DSP* GetAudioFilterDSPIfAny() const;
+    bool HasAudioCustomFilter() const { return m_AudioCustomFilter != nullptr; }
     void SetAudioFilterBypass(bool bypass);
 
     // --- GUI
