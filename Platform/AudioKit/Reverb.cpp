@@ -59,7 +59,8 @@ void System::UpdateReverbUnit()
     {
         if (!reverb->m_Active)
             continue;
-        const float dx = reverb->m_Position.x - m_ListenerPosition.x, dy = reverb->m_Position.y - m_ListenerPosition.y,
+        const float dx = reverb->m_Position.x - m_ListenerPosition.x,
+                    dy = reverb->m_Position.y - m_ListenerPosition.y,
                     dz = reverb->m_Position.z - m_ListenerPosition.z;
         const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
         double weight = 0.0;
@@ -70,10 +71,20 @@ void System::UpdateReverbUnit()
         if (weight <= 0.0)
             continue;
         const REVERB_PROPERTIES& p = reverb->m_Properties;
-        const double values[14] = {0.0,           double(p.Room),        double(p.RoomHF),  p.DecayTime,
-                                   p.DecayHFRatio, double(p.Reflections), p.ReflectionsDelay, double(p.Reverb),
-                                   p.ReverbDelay,  p.Diffusion,           p.Density,         p.HFReference,
-                                   double(p.RoomLF), p.LFReference};
+        const double values[14] = {0.0,
+                                   double(p.Room),
+                                   double(p.RoomHF),
+                                   p.DecayTime,
+                                   p.DecayHFRatio,
+                                   double(p.Reflections),
+                                   p.ReflectionsDelay,
+                                   double(p.Reverb),
+                                   p.ReverbDelay,
+                                   p.Diffusion,
+                                   p.Density,
+                                   p.HFReference,
+                                   double(p.RoomLF),
+                                   p.LFReference};
         for (int i = 0; i < 14; ++i)
             fields[i] += weight * values[i];
         weightSum += weight;

@@ -41,23 +41,27 @@ AudioCustomFilter* CustomFilterOfDSP(FMOD::DSP* dsp)
 void InstallScriptFilterHooks()
 {
     AudioFilterHooks& hooks = MutableAudioFilterHooks();
-    hooks.scriptFilterDSP = [](Component& component, bool create) -> FMOD::DSP* {
+    hooks.scriptFilterDSP = [](Component& component, bool create) -> FMOD::DSP*
+    {
         if (!component.IsDerivedFromClassID(MonoBehaviour::kClassID))
             return nullptr;
         auto& behaviour = static_cast<MonoBehaviour&>(component);
         return create ? behaviour.GetAudioFilterDSP() : behaviour.GetAudioFilterDSPIfAny();
     };
-    hooks.playingSourceSlot = [](FMOD::DSP* dsp) -> AudioSource** {
+    hooks.playingSourceSlot = [](FMOD::DSP* dsp) -> AudioSource**
+    {
         AudioCustomFilter* filter = CustomFilterOfDSP(dsp);
         return filter != nullptr ? &filter->m_PlayingSource : nullptr;
     };
-    hooks.playedByListener = [](FMOD::DSP* dsp) {
+    hooks.playedByListener = [](FMOD::DSP* dsp)
+    {
         AudioCustomFilter* filter = CustomFilterOfDSP(dsp);
         return filter != nullptr && filter->m_PlayingListener != nullptr;
     };
 }
 
-const bool s_ScriptFilterHooksInstalled = [] {
+const bool s_ScriptFilterHooksInstalled = []
+{
     InstallScriptFilterHooks();
     return true;
 }();
@@ -88,8 +92,8 @@ void AudioCustomFilter::CreateDSP()
     const FMOD::RESULT result = manager->GetFMODSystem()->createDSP(&description, &m_DSP);
     if (result != FMOD::RESULT_OK)
     {
-        LogSoundKitError(kAudioCustomFilterSource, __LINE__, "GetAudioManager().GetFMODSystem()->createDSP(&desc, &m_DSP)",
-                         result);
+        LogSoundKitError(kAudioCustomFilterSource, __LINE__,
+                         "GetAudioManager().GetFMODSystem()->createDSP(&desc, &m_DSP)", result);
         m_DSP = nullptr;
         return;
     }
@@ -120,8 +124,8 @@ void AudioCustomFilter::Cleanup()
     m_DSP = nullptr;
 }
 
-FMOD::RESULT AudioCustomFilter::ReadCallback(FMOD::DSP_STATE* state, float* in, float* out, unsigned int frames,
-                                            int inChannels, int)
+FMOD::RESULT AudioCustomFilter::ReadCallback(FMOD::DSP_STATE* state, float* in, float* out,
+                                             unsigned int frames, int inChannels, int)
 {
     void* data = nullptr;
     state->instance->getUserData(&data);
@@ -159,16 +163,18 @@ FMOD::RESULT AudioCustomFilter::ReadCallback(FMOD::DSP_STATE* state, float* in, 
 
 ScriptBufferHolder::ScriptBufferHolder()
 {
-    std::lock_guard<std::mutex> filterLock(m_FilterMutex);
-    std::lock_guard<std::mutex> clipLock(m_ClipMutex);
+    // The kit is asked before the holder's locks are taken: the mixer takes the kit's lock first,
+    // then the filter lock, and the other order could deadlock.
     unsigned int length = 1024;
     int buffers = 0, outputChannels = 2, maxInputChannels = 6;
     if (AudioManager* manager = GetAudioManagerPtr(); manager != nullptr && manager->IsAudioUp())
     {
         manager->GetFMODSystem()->getDSPBufferSize(&length, &buffers);
-        manager->GetFMODSystem()->getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels, nullptr,
-                                                    nullptr);
+        manager->GetFMODSystem()->getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels,
+                                                    nullptr, nullptr);
     }
+    std::lock_guard<std::mutex> filterLock(m_FilterMutex);
+    std::lock_guard<std::mutex> clipLock(m_ClipMutex);
     m_ClipArray = NewSingleArray(m_ClipCount);
     m_ClipHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(m_ClipArray));
     m_FilterCount = int(length) * std::max(outputChannels, maxInputChannels);

@@ -26,7 +26,8 @@ namespace
 constexpr int kLowPassFilterVersion = 3;
 
 // The class table's lines 165, 166 and 168 to 170 and 181 are placeholders in the object model.
-const bool s_AudioFiltersProvided = [] {
+const bool s_AudioFiltersProvided = []
+{
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioFilter));
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioChorusFilter));
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioDistortionFilter));
@@ -43,7 +44,8 @@ void SetFilterParameter(FMOD::DSP* dsp, int index, float value)
 
 AudioFilter* FilterOf(Component& component)
 {
-    return component.IsDerivedFromClassID(AudioFilter::kClassID) ? static_cast<AudioFilter*>(&component) : nullptr;
+    return component.IsDerivedFromClassID(AudioFilter::kClassID) ? static_cast<AudioFilter*>(&component)
+                                                                 : nullptr;
 }
 } // namespace
 
@@ -55,27 +57,33 @@ float ClampFilterValue(float value, float low, float high)
 void InstallBuiltInFilterHooks()
 {
     AudioFilterHooks& hooks = MutableAudioFilterHooks();
-    hooks.builtInFilterDSP = [](Component& component, bool create) -> FMOD::DSP* {
+    hooks.builtInFilterDSP = [](Component& component, bool create) -> FMOD::DSP*
+    {
         AudioFilter* filter = FilterOf(component);
         if (filter == nullptr)
             return nullptr;
         return create ? filter->GetDSP() : filter->GetExistingDSP();
     };
-    hooks.setFilterActive = [](Component& component, bool active) {
-        if (AudioFilter* filter = FilterOf(component); filter != nullptr && filter->GetExistingDSP() != nullptr)
+    hooks.setFilterActive = [](Component& component, bool active)
+    {
+        if (AudioFilter* filter = FilterOf(component);
+            filter != nullptr && filter->GetExistingDSP() != nullptr)
             filter->GetExistingDSP()->setActive(active);
     };
-    hooks.releaseFilterDSPs = [](GameObject& gameObject) {
+    hooks.releaseFilterDSPs = [](GameObject& gameObject)
+    {
         for (int i = 0; i < gameObject.GetComponentCount(); ++i)
             if (AudioFilter* filter = FilterOf(gameObject.GetComponentAtIndex(i)))
                 filter->ReleaseDSP();
     };
-    hooks.lowpassCurve = [](GameObject& gameObject, Component** filter) -> AnimationCurve* {
+    hooks.lowpassCurve = [](GameObject& gameObject, Component** filter) -> AnimationCurve*
+    {
         auto* lowPass = gameObject.QueryComponent<AudioLowPassFilter>();
         *filter = lowPass;
         return lowPass != nullptr ? &lowPass->GetCustomLowpassLevelCurve() : nullptr;
     };
-    hooks.setLowpassCutoff = [](Component& filter, float cutoff) {
+    hooks.setLowpassCutoff = [](Component& filter, float cutoff)
+    {
         auto& lowPass = static_cast<AudioLowPassFilter&>(filter);
         lowPass.m_CutoffFrequency = cutoff;
         lowPass.Update();
@@ -154,7 +162,8 @@ void AudioFilter::ReleaseDSP()
 
 // Chorus.
 
-AudioChorusFilter::AudioChorusFilter(MemLabelIdentifier label, ObjectCreationMode mode) : AudioFilter(label, mode)
+AudioChorusFilter::AudioChorusFilter(MemLabelIdentifier label, ObjectCreationMode mode)
+    : AudioFilter(label, mode)
 {
     m_DSPType = FMOD::DSP_TYPE_CHORUS;
 }
@@ -286,7 +295,8 @@ void AudioEchoFilter::Update()
 
 // High-pass.
 
-AudioHighPassFilter::AudioHighPassFilter(MemLabelIdentifier label, ObjectCreationMode mode) : AudioFilter(label, mode)
+AudioHighPassFilter::AudioHighPassFilter(MemLabelIdentifier label, ObjectCreationMode mode)
+    : AudioFilter(label, mode)
 {
     m_DSPType = FMOD::DSP_TYPE_HIGHPASS;
 }
@@ -323,7 +333,8 @@ void AudioHighPassFilter::Update()
 
 // Low-pass.
 
-AudioLowPassFilter::AudioLowPassFilter(MemLabelIdentifier label, ObjectCreationMode mode) : AudioFilter(label, mode)
+AudioLowPassFilter::AudioLowPassFilter(MemLabelIdentifier label, ObjectCreationMode mode)
+    : AudioFilter(label, mode)
 {
     m_DSPType = FMOD::DSP_TYPE_LOWPASS;
     m_LowpassLevelCustomCurve.SetPreInfinity(2);
@@ -369,7 +380,8 @@ void AudioLowPassFilter::AfterLoad(int mode)
     AudioFilter::AfterLoad(mode);
     if (!m_NeedToNormalizeCurve || GetGameObjectPtr() == nullptr)
         return;
-    if (auto* source = static_cast<AudioSource*>(GetGameObjectPtr()->QueryComponentByClassID(AudioSource::kClassID));
+    if (auto* source =
+            static_cast<AudioSource*>(GetGameObjectPtr()->QueryComponentByClassID(AudioSource::kClassID));
         source != nullptr && source->GetMaxDistance() > 0.0f)
     {
         m_LowpassLevelCustomCurve.ScaleTime(1.0f / source->GetMaxDistance());

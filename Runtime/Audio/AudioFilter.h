@@ -50,8 +50,8 @@ public:
     void Reset() override;
     void Update() override;
 
-    float m_DryMix = 0.5f, m_WetMix1 = 0.5f, m_WetMix2 = 0.5f, m_WetMix3 = 0.5f, m_Delay = 40.0f, m_Rate = 0.8f,
-          m_Depth = 0.03f;
+    float m_DryMix = 0.5f, m_WetMix1 = 0.5f, m_WetMix2 = 0.5f, m_WetMix3 = 0.5f, m_Delay = 40.0f,
+          m_Rate = 0.8f, m_Depth = 0.03f;
 };
 
 class AudioDistortionFilter : public AudioFilter

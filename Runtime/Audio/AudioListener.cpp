@@ -20,7 +20,8 @@ namespace
 constexpr const char* kAudioListenerSource = "Runtime/Audio/AudioListener";
 
 // The class table's line 81 is a placeholder in the object model, which cannot see this class.
-const bool s_AudioListenerProvided = [] {
+const bool s_AudioListenerProvided = []
+{
     ProvideEngineClassRegistration(ClassRegistration{AudioListener::kClassID, &AudioListener::RegisterClass,
                                                      &AudioListener::InitializeClass, nullptr,
                                                      &AudioListener::CleanupClass});
@@ -46,7 +47,9 @@ Vector3f ListenerUnitOrZero(const Vector3f& v)
 }
 } // namespace
 
-AudioListener::AudioListener(MemLabelIdentifier label, ObjectCreationMode mode) : AudioBehaviour(label, mode) {}
+AudioListener::AudioListener(MemLabelIdentifier label, ObjectCreationMode mode) : AudioBehaviour(label, mode)
+{
+}
 
 AudioListener::~AudioListener() = default;
 
@@ -79,8 +82,8 @@ void AudioListener::FixedUpdate()
 
 void AudioListener::AddToManager()
 {
-    if (const Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<Transform>()
-                                                                     : nullptr)
+    if (const Transform* transform =
+            GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<Transform>() : nullptr)
         m_LastPosition = transform->GetPosition();
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->AddListener(*this);
@@ -95,7 +98,8 @@ void AudioListener::RemoveFromManager()
 
 void AudioListener::DoUpdate()
 {
-    const Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<Transform>() : nullptr;
+    const Transform* transform =
+        GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<Transform>() : nullptr;
     AudioManager* manager = GetAudioManagerPtr();
     if (transform == nullptr || manager == nullptr)
         return;
@@ -105,8 +109,8 @@ void AudioListener::DoUpdate()
     const Vector3f velocity = (position - m_LastPosition) * invDelta;
     const Vector3f forward = ListenerUnitOrZero(transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
     const Vector3f up = ListenerUnitOrZero(transform->TransformDirection(Vector3f(0.0f, 1.0f, 0.0f)));
-    manager->UpdateListenerAttributes(ListenerKitVector(position), ListenerKitVector(velocity), ListenerKitVector(up),
-                                      ListenerKitVector(forward));
+    manager->UpdateListenerAttributes(ListenerKitVector(position), ListenerKitVector(velocity),
+                                      ListenerKitVector(up), ListenerKitVector(forward));
     m_LastPosition = position;
 }
 
@@ -120,7 +124,8 @@ void AudioListener::ApplyFilters()
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
         Component& component = gameObject->GetComponentAtIndex(i);
-        FMOD::DSP* dsp = hooks.builtInFilterDSP != nullptr ? hooks.builtInFilterDSP(component, true) : nullptr;
+        FMOD::DSP* dsp =
+            hooks.builtInFilterDSP != nullptr ? hooks.builtInFilterDSP(component, true) : nullptr;
         bool script = false;
         if (dsp == nullptr && hooks.scriptFilterDSP != nullptr)
         {

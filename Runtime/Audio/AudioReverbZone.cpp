@@ -17,7 +17,8 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(AudioReverbZone)
 namespace
 {
 // The class table's line 167 is a placeholder in the object model.
-const bool s_AudioReverbZoneProvided = [] {
+const bool s_AudioReverbZoneProvided = []
+{
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioReverbZone));
     return true;
 }();
@@ -156,7 +157,8 @@ void AudioReverbZone::UpdateProperties()
 {
     if (m_KitReverb == nullptr)
         return;
-    const Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<Transform>() : nullptr;
+    const Transform* transform =
+        GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<Transform>() : nullptr;
     const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
     const FMOD::VECTOR kitPosition{position.x, position.y, position.z};
     m_KitReverb->set3DAttributes(&kitPosition, m_MinDistance, m_MaxDistance);

@@ -71,8 +71,9 @@ void AudioSource_Play(ScriptingObjectPtr self, uint64_t delay)
     if (delay != 0)
     {
         const auto* native = static_cast<const AudioSource*>(GetCachedNativePointer(self));
-        WarningStringObject("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
-                            native != nullptr ? native->GetInstanceID() : 0);
+        WarningStringObject(
+            "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
+            native != nullptr ? native->GetInstanceID() : 0);
     }
     ScriptAudioSource(self).Play(-(double(delay) / 44100.0));
 }
@@ -128,6 +129,7 @@ void RegisterAudioInternalCalls()
     AddInternalCall("OrvexEngine.AudioSource::get_isPlaying", &AudioSource_get_isPlaying);
     AddInternalCall("OrvexEngine.AudioSource::get_loop", &AudioSource_get_loop);
     AddInternalCall("OrvexEngine.AudioSource::set_loop", &AudioSource_set_loop);
-    AddInternalCall("OrvexEngine.AudioSource::set_ignoreListenerVolume", &AudioSource_set_ignoreListenerVolume);
+    AddInternalCall("OrvexEngine.AudioSource::set_ignoreListenerVolume",
+                    &AudioSource_set_ignoreListenerVolume);
     AddInternalCall("OrvexEngine.AudioSource::set_playOnAwake", &AudioSource_set_playOnAwake);
 }

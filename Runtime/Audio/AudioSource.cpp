@@ -37,25 +37,25 @@ constexpr int kAudioSourceVersion = 4;
 constexpr int kRigidbodyExactClassID = 54;
 
 // The class table's lines 82 and 180 are placeholders in the object model, which cannot see these.
-const bool s_AudioSourcesProvided = [] {
+const bool s_AudioSourcesProvided = []
+{
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioBehaviour));
     ProvideEngineClassRegistration(ClassRegistration{AudioSource::kClassID, &AudioSource::RegisterClass,
                                                      &AudioSource::InitializeClass, nullptr,
                                                      &AudioSource::CleanupClass});
-    SoundChannelInstance::s_SourceChannelEnded = [](AudioSource* source, WeakPtrSharedData* channel) {
-        source->OnChannelEnded(channel);
-    };
+    SoundChannelInstance::s_SourceChannelEnded = [](AudioSource* source, WeakPtrSharedData* channel)
+    { source->OnChannelEnded(channel); };
     return true;
 }();
 
 AudioFilterHooks s_AudioFilterHooks;
 
-#define ORVEX_SOURCE_CHECK(call)                                                                                 \
-    do                                                                                                           \
-    {                                                                                                            \
-        const FMOD::RESULT sourceResult = (call);                                                                \
-        if (sourceResult != FMOD::RESULT_OK)                                                                     \
-            LogSoundKitError(kAudioSourceSource, __LINE__, #call, sourceResult);                                 \
+#define ORVEX_SOURCE_CHECK(call)                                                                             \
+    do                                                                                                       \
+    {                                                                                                        \
+        const FMOD::RESULT sourceResult = (call);                                                            \
+        if (sourceResult != FMOD::RESULT_OK)                                                                 \
+            LogSoundKitError(kAudioSourceSource, __LINE__, #call, sourceResult);                             \
     } while (false)
 
 void HandleSourceDidAddComponent(Object* receiver, int, MessageData&)
@@ -325,22 +325,26 @@ void AudioSource::SetPitch(float pitch)
 {
     if (std::isinf(pitch))
     {
-        WarningStringObject("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!", GetInstanceID());
+        WarningStringObject("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!",
+                            GetInstanceID());
         return;
     }
     if (std::isnan(pitch))
     {
-        WarningStringObject("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!", GetInstanceID());
+        WarningStringObject("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!",
+                            GetInstanceID());
         return;
     }
     if (AudioClip* clip = GetAudioClip())
     {
-        if (pitch < 0.0f && clip->m_CompressionFormat != 0 && clip->m_LoadType != SampleClip::kDecompressOnLoad)
+        if (pitch < 0.0f && clip->m_CompressionFormat != 0 &&
+            clip->m_LoadType != SampleClip::kDecompressOnLoad)
         {
-            WarningStringObject("Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is "
-                                "only supported for AudioClips which are stored in an uncompressed format or will be "
-                                "decompressed at load time.",
-                                GetInstanceID());
+            WarningStringObject(
+                "Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is "
+                "only supported for AudioClips which are stored in an uncompressed format or will be "
+                "decompressed at load time.",
+                GetInstanceID());
             return;
         }
         if (const LegacyClipData* legacy = clip->GetLegacyData();
@@ -470,7 +474,8 @@ void AudioSource::SetSecPosition(float seconds)
     if (SoundChannelInstance* channel = m_Channel.GetInstance())
         channel->SetPositionMS(AudioSecondsToUnsigned(double(seconds) * 1000.0));
     AudioClip* clip = GetAudioClip();
-    m_SamplePosition = clip != nullptr ? AudioSecondsToUnsigned(double(seconds) * double(clip->GetFrequency())) : 0;
+    m_SamplePosition =
+        clip != nullptr ? AudioSecondsToUnsigned(double(seconds) * double(clip->GetFrequency())) : 0;
 }
 
 void AudioSource::SetIgnoreListenerVolume(bool ignore)
@@ -542,7 +547,8 @@ void AudioSource::ApplyRouting()
         if (parentGroup != target)
             ORVEX_SOURCE_CHECK(target->addGroup(m_wetGroup));
     }
-    if (GameObject* gameObject = GetGameObjectPtr(); gameObject != nullptr && s_AudioFilterHooks.setFilterActive)
+    if (GameObject* gameObject = GetGameObjectPtr();
+        gameObject != nullptr && s_AudioFilterHooks.setFilterActive)
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
             s_AudioFilterHooks.setFilterActive(gameObject->GetComponentAtIndex(i), !m_BypassEffects);
 }
@@ -558,7 +564,7 @@ bool AudioSource::GetFilterDSPs(std::vector<FMOD::DSP*>& out, bool create) const
         Component& component = gameObject->GetComponentAtIndex(i);
         FMOD::DSP* dsp = nullptr;
         if (s_AudioFilterHooks.builtInFilterDSP != nullptr)
-            dsp = s_AudioFilterHooks.builtInFilterDSP(component, true);
+            dsp = s_AudioFilterHooks.builtInFilterDSP(component, create);
         if (dsp == nullptr && s_AudioFilterHooks.scriptFilterDSP != nullptr)
             dsp = s_AudioFilterHooks.scriptFilterDSP(component, create);
         if (dsp != nullptr)
@@ -627,12 +633,14 @@ void AudioSource::Play(double time)
         std::vector<FMOD::DSP*> dsps;
         if (!GetFilterDSPs(dsps, true))
         {
-            const std::string name = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetName() : std::string();
+            const std::string name =
+                GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetName() : std::string();
             char text[512];
-            std::snprintf(text, sizeof text,
-                          "Only custom filters can be played. Please add a custom filter or an audioclip to the "
-                          "audiosource (%s).",
-                          name.c_str());
+            std::snprintf(
+                text, sizeof text,
+                "Only custom filters can be played. Please add a custom filter or an audioclip to the "
+                "audiosource (%s).",
+                name.c_str());
             WarningStringObject(text, GetInstanceID());
             return;
         }
@@ -640,21 +648,25 @@ void AudioSource::Play(double time)
         if (s_AudioFilterHooks.playedByListener != nullptr && s_AudioFilterHooks.playedByListener(dsp))
         {
             WarningStringObject(
-                "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like "
-                "lowpass are instantiated separately, the custom script DSP filter components may only be used by "
+                "GameObject has both an AudioSource and an AudioListener attached. While built-in filters "
+                "like "
+                "lowpass are instantiated separately, the custom script DSP filter components may only be "
+                "used by "
                 "either the AudioSource or AudioListener at a time. In this case it was attached to the "
                 "AudioListener first, so it remains connected to this.",
                 GetInstanceID());
             return;
         }
-        AudioSource** slot = s_AudioFilterHooks.playingSourceSlot != nullptr ? s_AudioFilterHooks.playingSourceSlot(dsp)
-                                                                             : nullptr;
+        AudioSource** slot = s_AudioFilterHooks.playingSourceSlot != nullptr
+                                 ? s_AudioFilterHooks.playingSourceSlot(dsp)
+                                 : nullptr;
         if (slot != nullptr)
             *slot = this;
         m_PlayingDSP = dsp;
         ORVEX_SOURCE_CHECK(dsp->remove());
         FMOD::Channel* fmodChannel = nullptr;
-        const FMOD::RESULT result = manager->GetFMODSystem()->playDSP(FMOD::CHANNEL_FREE, dsp, true, &fmodChannel);
+        const FMOD::RESULT result =
+            manager->GetFMODSystem()->playDSP(FMOD::CHANNEL_FREE, dsp, true, &fmodChannel);
         if (result == FMOD::RESULT_NO_FREE_CHANNEL)
         {
             WarningStringObject("Ran out of virtual channels. Sound will not be played.", GetInstanceID());
@@ -663,13 +675,15 @@ void AudioSource::Play(double time)
         if (result != FMOD::RESULT_OK)
         {
             char text[256];
-            std::snprintf(text, sizeof text, "Sound could not be played. FMOD Error: %s", FMOD_ErrorString(result));
+            std::snprintf(text, sizeof text, "Sound could not be played. FMOD Error: %s",
+                          FMOD_ErrorString(result));
             ErrorString(text);
             return;
         }
         int samplerate = 0;
         manager->GetFMODSystem()->getSoftwareFormat(&samplerate, nullptr, nullptr, nullptr, nullptr, nullptr);
-        ORVEX_SOURCE_CHECK(fmodChannel->setMode(FMOD::MODE_LOOP_NORMAL | FMOD::MODE_3D | FMOD::MODE_SOFTWARE));
+        ORVEX_SOURCE_CHECK(
+            fmodChannel->setMode(FMOD::MODE_LOOP_NORMAL | FMOD::MODE_3D | FMOD::MODE_SOFTWARE));
         ORVEX_SOURCE_CHECK(fmodChannel->setFrequency(float(samplerate)));
         m_Channel = SoundChannel::Create(SoundHandle(), true);
         m_Channel->SetFMODChannel(fmodChannel);
@@ -766,7 +780,8 @@ void AudioSource::ShiftScheduledDelays(uint64_t ticks)
     SoundChannelInstance* channel = m_Channel.GetInstance();
     if (channel == nullptr)
         return;
-    auto shift = [&](int type) {
+    auto shift = [&](int type)
+    {
         unsigned int high = 0, low = 0;
         channel->getDelay(type, &high, &low);
         const uint64_t value = (uint64_t(high) << 32 | low) + ticks;
@@ -832,7 +847,8 @@ void AudioSource::Run3DPass()
 Vector3f AudioSource::CurrentVelocity(const Vector3f& position) const
 {
     GameObject* gameObject = GetGameObjectPtr();
-    if (Component* body = gameObject != nullptr ? gameObject->QueryComponentExactClass(kRigidbodyExactClassID) : nullptr)
+    if (Component* body =
+            gameObject != nullptr ? gameObject->QueryComponentExactClass(kRigidbodyExactClassID) : nullptr)
     {
         if (IPhysics* physics = GetPhysicsModule())
             // Class 54 exactly, whose Component part is at its start: no link to the physics target
@@ -882,7 +898,8 @@ bool AudioSource::UpdateChannel3D(SoundChannel& channel)
         const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
         instance->set3DPanLevel(EvaluateDistanceCurve(m_PanLevelCustomCurve, distance, false));
 
-        const float mix = m_BypassReverbZones ? 0.0f : EvaluateDistanceCurve(m_ReverbZoneMixCustomCurve, distance, false);
+        const float mix =
+            m_BypassReverbZones ? 0.0f : EvaluateDistanceCurve(m_ReverbZoneMixCustomCurve, distance, false);
         FMOD::REVERB_CHANNELPROPERTIES reverb;
         instance->getReverbProperties(&reverb);
         if (mix > 1.0f)
@@ -900,8 +917,8 @@ bool AudioSource::UpdateChannel3D(SoundChannel& channel)
         if (s_AudioFilterHooks.lowpassCurve != nullptr && s_AudioFilterHooks.setLowpassCutoff != nullptr)
             if (AnimationCurve* curve = s_AudioFilterHooks.lowpassCurve(*gameObject, &filter);
                 curve != nullptr && filter != nullptr && curve->GetKeyCount() >= 2)
-                s_AudioFilterHooks.setLowpassCutoff(*filter,
-                                                    22000.0f - 21990.0f * EvaluateDistanceCurve(*curve, distance, true));
+                s_AudioFilterHooks.setLowpassCutoff(
+                    *filter, 22000.0f - 21990.0f * EvaluateDistanceCurve(*curve, distance, true));
     }
     m_LastPosition = position;
     return true;
@@ -934,7 +951,8 @@ float AudioSource::ComputeCustomRolloff(float distance, float rolloffScale)
 void AudioSource::BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume)
 {
     const float volume = m_Volume;
-    auto g = [&](float x) {
+    auto g = [&](float x)
+    {
         const float denominator = rolloffFactor * (x - 1.0f) + 1.0f;
         float value = denominator > 0.0f ? volume / denominator : volume;
         value = std::min(value, maxVolume);

@@ -7,7 +7,6 @@
 
 #include "Platform/AudioKit/Reverb.h"
 
-
 constexpr int kReverbPresetCount = 27;
 constexpr int kReverbPresetUser = 27;
 // The row of a preset from 0 to 26.

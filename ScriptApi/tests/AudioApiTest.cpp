@@ -57,10 +57,50 @@ void WriteAudioApiWav(const std::string& path)
 {
     std::ofstream out(path, std::ios::binary);
     const uint32_t bytes = 88200;
-    const unsigned char header[44] = {'R', 'I', 'F', 'F', (36 + bytes) & 0xFF, ((36 + bytes) >> 8) & 0xFF,
-                                      ((36 + bytes) >> 16) & 0xFF, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0,
-                                      0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0, 'd', 'a',
-                                      't', 'a', bytes & 0xFF, (bytes >> 8) & 0xFF, (bytes >> 16) & 0xFF, 0};
+    const unsigned char header[44] = {'R',
+                                      'I',
+                                      'F',
+                                      'F',
+                                      (36 + bytes) & 0xFF,
+                                      ((36 + bytes) >> 8) & 0xFF,
+                                      ((36 + bytes) >> 16) & 0xFF,
+                                      0,
+                                      'W',
+                                      'A',
+                                      'V',
+                                      'E',
+                                      'f',
+                                      'm',
+                                      't',
+                                      ' ',
+                                      16,
+                                      0,
+                                      0,
+                                      0,
+                                      1,
+                                      0,
+                                      1,
+                                      0,
+                                      0x44,
+                                      0xAC,
+                                      0,
+                                      0,
+                                      0x88,
+                                      0x58,
+                                      1,
+                                      0,
+                                      2,
+                                      0,
+                                      16,
+                                      0,
+                                      'd',
+                                      'a',
+                                      't',
+                                      'a',
+                                      bytes & 0xFF,
+                                      (bytes >> 8) & 0xFF,
+                                      (bytes >> 16) & 0xFF,
+                                      0};
     out.write(reinterpret_cast<const char*>(header), sizeof header);
     out.write(std::string(bytes, '\0').data(), bytes);
 }
@@ -70,7 +110,8 @@ class AudioApiTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static const bool ready = [] {
+        static const bool ready = []
+        {
             EnsureBridgeEngineClasses();
             RegisterScriptApiClasses();
             g_AudioEngineImage = ScriptingClassGetImage(Managed::ClassOf<OrvexEngine::OrvexException>());
@@ -96,7 +137,8 @@ protected:
         m_Folder = std::filesystem::temp_directory_path() / "orvex_audio_api_test";
         std::filesystem::create_directories(m_Folder);
         WriteAudioApiWav((m_Folder / "clip.resource").string());
-        m_Clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Clip = static_cast<AudioClip*>(
+            Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Clip->m_Resource = StreamedResource((m_Folder / "clip.resource").string(), 0, 44 + 88200);
         m_Clip->m_Channels = 1;
         m_Clip->m_Frequency = 44100;
@@ -151,9 +193,10 @@ TEST_F(AudioApiTest, PlayWithADelayWarnsAndStartsThatManySamplesLater)
     ASSERT_TRUE(AudioKitControl::RenderBlocks(m_Manager->GetFMODSystem(), 1));
     const uint64_t clock = m_Manager->GetDSPClock();
     play(m_Wrapper, 44100);
-    EXPECT_EQ(g_AudioApiMessages,
-              std::vector<std::string>{
-                  "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"});
+    EXPECT_EQ(
+        g_AudioApiMessages,
+        std::vector<std::string>{
+            "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"});
     m_Manager->Update();
     EXPECT_EQ(StartDelay(), clock + 44100u);
     auto* isPlaying = ResolveInternalCall<bool(ScriptingObjectPtr)>("OrvexEngine.AudioSource::get_isPlaying");
@@ -164,11 +207,14 @@ TEST_F(AudioApiTest, PlayWithADelayWarnsAndStartsThatManySamplesLater)
 
 TEST_F(AudioApiTest, TheClipPropertyReadsAndClears)
 {
-    auto* getClip = ResolveInternalCall<ScriptingObjectPtr(ScriptingObjectPtr)>("OrvexEngine.AudioSource::get_clip");
-    auto* setClip = ResolveInternalCall<void(ScriptingObjectPtr, ScriptingObjectPtr)>("OrvexEngine.AudioSource::set_clip");
+    auto* getClip =
+        ResolveInternalCall<ScriptingObjectPtr(ScriptingObjectPtr)>("OrvexEngine.AudioSource::get_clip");
+    auto* setClip = ResolveInternalCall<void(ScriptingObjectPtr, ScriptingObjectPtr)>(
+        "OrvexEngine.AudioSource::set_clip");
     ScriptingObjectPtr clip = getClip(m_Wrapper);
     ASSERT_NE(clip, nullptr);
-    EXPECT_FLOAT_EQ(ResolveInternalCall<float(ScriptingObjectPtr)>("OrvexEngine.AudioClip::get_length")(clip), 1.0f);
+    EXPECT_FLOAT_EQ(ResolveInternalCall<float(ScriptingObjectPtr)>("OrvexEngine.AudioClip::get_length")(clip),
+                    1.0f);
     m_Source->Play();
     setClip(m_Wrapper, nullptr);
     EXPECT_EQ(m_Source->GetAudioClip(), nullptr);
@@ -177,7 +223,8 @@ TEST_F(AudioApiTest, TheClipPropertyReadsAndClears)
     EXPECT_EQ(m_Source->GetAudioClip(), m_Clip);
     auto* setLoop = ResolveInternalCall<void(ScriptingObjectPtr, bool)>("OrvexEngine.AudioSource::set_loop");
     setLoop(m_Wrapper, true);
-    EXPECT_TRUE(ResolveInternalCall<bool(ScriptingObjectPtr)>("OrvexEngine.AudioSource::get_loop")(m_Wrapper));
+    EXPECT_TRUE(
+        ResolveInternalCall<bool(ScriptingObjectPtr)>("OrvexEngine.AudioSource::get_loop")(m_Wrapper));
 }
 
 TEST_F(AudioApiTest, ADestroyedSourceRaisesNullReference)
@@ -192,7 +239,8 @@ TEST_F(AudioApiTest, ADestroyedSourceRaisesNullReference)
         [&] { (void)ResolveInternalCall<float(Self)>("OrvexEngine.AudioSource::get_volume")(wrapper); },
         [&] { ResolveInternalCall<void(Self, float)>("OrvexEngine.AudioSource::set_time")(wrapper, 1.0f); },
         [&] { (void)ResolveInternalCall<bool(Self)>("OrvexEngine.AudioSource::get_isPlaying")(wrapper); },
-        [&] { ResolveInternalCall<void(Self, bool)>("OrvexEngine.AudioSource::set_playOnAwake")(wrapper, true); },
+        [&]
+        { ResolveInternalCall<void(Self, bool)>("OrvexEngine.AudioSource::set_playOnAwake")(wrapper, true); },
     };
     for (const auto& call : calls)
     {

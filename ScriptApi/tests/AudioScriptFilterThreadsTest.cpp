@@ -43,7 +43,8 @@ void CaptureScriptFilterMessage(const std::string& message, const std::string&, 
 }
 
 // A unit sounding a 440 Hz sine of amplitude 0.5.
-FMOD::RESULT ScriptFilterToneRead(FMOD::DSP_STATE* state, float*, float* out, unsigned int length, int, int channels)
+FMOD::RESULT ScriptFilterToneRead(FMOD::DSP_STATE* state, float*, float* out, unsigned int length, int,
+                                  int channels)
 {
     void* data = nullptr;
     state->instance->getUserData(&data);
@@ -105,7 +106,8 @@ protected:
         FMOD::DSP* unit = nullptr;
         ASSERT_EQ(m_Manager->GetFMODSystem()->createDSP(&description, &unit), FMOD::RESULT_OK);
         FMOD::Channel* channel = nullptr;
-        ASSERT_EQ(m_Manager->GetFMODSystem()->playDSP(FMOD::CHANNEL_FREE, unit, false, &channel), FMOD::RESULT_OK);
+        ASSERT_EQ(m_Manager->GetFMODSystem()->playDSP(FMOD::CHANNEL_FREE, unit, false, &channel),
+                  FMOD::RESULT_OK);
         ASSERT_EQ(channel->setChannelGroup(m_Manager->GetChannelGroup_FX_UseVolume()), FMOD::RESULT_OK);
     }
     // Blocks rendered on a thread of their own, as the mixer thread renders them; the peak of the
@@ -129,9 +131,10 @@ protected:
     // A listener with the script filter (and, before it, a low-pass when asked).
     MonoBehaviour& ListenerWithScriptFilter(bool withLowPass, AudioListener** listenerOut = nullptr)
     {
-        GameObject* ears = withLowPass ? CreateGameObject("Ears", 1, 0, "Transform", "AudioListener",
-                                                          "AudioLowPassFilter", nullptr)
-                                       : CreateGameObject("Ears", 1, 0, "Transform", "AudioListener", nullptr);
+        GameObject* ears =
+            withLowPass
+                ? CreateGameObject("Ears", 1, 0, "Transform", "AudioListener", "AudioLowPassFilter", nullptr)
+                : CreateGameObject("Ears", 1, 0, "Transform", "AudioListener", nullptr);
         m_Objects.push_back(ears);
         MonoBehaviour& behaviour = m_World->AddBehaviour(*ears, ScriptFilterClass(), "F");
         auto* listener = ears->QueryComponent<AudioListener>();
@@ -151,14 +154,16 @@ protected:
 
 TEST_F(AudioScriptFilterTest, HalvingTheSamplesHalvesTheOutput)
 {
-    SetAction("OnAudioFilterRead", [](RecordingCall& call) -> Managed::ObjectHeader* {
-        auto array = static_cast<ScriptingArrayPtr>(call.args[0]);
-        const int count = ScriptingArrayLength(array);
-        auto* samples = static_cast<float*>(ScriptingArrayElementAddress(array, 0, 4));
-        for (int i = 0; i < count; ++i)
-            samples[i] *= 0.5f;
-        return nullptr;
-    });
+    SetAction("OnAudioFilterRead",
+              [](RecordingCall& call) -> Managed::ObjectHeader*
+              {
+                  auto array = static_cast<ScriptingArrayPtr>(call.args[0]);
+                  const int count = ScriptingArrayLength(array);
+                  auto* samples = static_cast<float*>(ScriptingArrayElementAddress(array, 0, 4));
+                  for (int i = 0; i < count; ++i)
+                      samples[i] *= 0.5f;
+                  return nullptr;
+              });
     ListenerWithScriptFilter(false);
     PlayTone();
     EXPECT_NEAR(RenderPeak(4), 0.25f, 0.01f);
@@ -169,7 +174,8 @@ TEST_F(AudioScriptFilterTest, HalvingTheSamplesHalvesTheOutput)
 
 TEST_F(AudioScriptFilterTest, AThrowingFilterPassesItsBlockAndLogs)
 {
-    SetAction("OnAudioFilterRead", [](RecordingCall&) -> Managed::ObjectHeader* { ThrowFromScript("no samples"); });
+    SetAction("OnAudioFilterRead",
+              [](RecordingCall&) -> Managed::ObjectHeader* { ThrowFromScript("no samples"); });
     ListenerWithScriptFilter(false);
     PlayTone();
     EXPECT_NEAR(RenderPeak(3), 0.5f, 0.01f);

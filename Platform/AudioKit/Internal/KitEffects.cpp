@@ -33,7 +33,8 @@ int EffectRate(DSP_STATE* state)
 {
     System* system = nullptr;
     int rate = 44100;
-    if (state->instance != nullptr && state->instance->getSystemObject(&system) == RESULT_OK && system != nullptr)
+    if (state->instance != nullptr && state->instance->getSystemObject(&system) == RESULT_OK &&
+        system != nullptr)
         system->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     return rate > 0 ? rate : 44100;
 }
@@ -100,10 +101,7 @@ struct EchoEffect : EffectBase
     KitVector<float> line;
     size_t length = 1, at = 0;
     int lineChannels = 0;
-    void Changed() override
-    {
-        length = std::max<size_t>(1, size_t(double(values[0]) * rate / 1000.0 + 0.5));
-    }
+    void Changed() override { length = std::max<size_t>(1, size_t(double(values[0]) * rate / 1000.0 + 0.5)); }
     void Process(const float* in, float* out, unsigned int frames, int channels) override
     {
         const size_t most = size_t(5000.0 * rate / 1000.0) + 1;
@@ -254,8 +252,9 @@ struct ReverbEffect : EffectBase
             for (int i = 0; i < kLines; ++i)
                 outs[i] = lines[i][at[i]];
             // Hadamard mixing, softened toward identity by a low diffusion.
-            const float h[kLines] = {outs[0] + outs[1] + outs[2] + outs[3], outs[0] - outs[1] + outs[2] - outs[3],
-                                     outs[0] + outs[1] - outs[2] - outs[3], outs[0] - outs[1] - outs[2] + outs[3]};
+            const float h[kLines] = {
+                outs[0] + outs[1] + outs[2] + outs[3], outs[0] - outs[1] + outs[2] - outs[3],
+                outs[0] + outs[1] - outs[2] - outs[3], outs[0] - outs[1] - outs[2] + outs[3]};
             for (int i = 0; i < kLines; ++i)
             {
                 const float mixed = diffusion * 0.5f * h[i] + (1.0f - diffusion) * outs[i];
@@ -285,8 +284,12 @@ struct KitEffectKind
 const std::vector<KitEffectKind>& KitEffectKinds()
 {
     static const std::vector<KitEffectKind> kinds = {
-        {3, "Lowpass", {EffectParameter("Cutoff freq", 10, 22000, 5000), EffectParameter("Resonance", 1, 10, 1)}},
-        {5, "Highpass", {EffectParameter("Cutoff freq", 10, 22000, 5000), EffectParameter("Resonance", 1, 10, 1)}},
+        {3,
+         "Lowpass",
+         {EffectParameter("Cutoff freq", 10, 22000, 5000), EffectParameter("Resonance", 1, 10, 1)}},
+        {5,
+         "Highpass",
+         {EffectParameter("Cutoff freq", 10, 22000, 5000), EffectParameter("Resonance", 1, 10, 1)}},
         {6,
          "Echo",
          {EffectParameter("Delay", 10, 5000, 500), EffectParameter("Decay", 0, 1, 0.5f),
@@ -303,7 +306,8 @@ const std::vector<KitEffectKind>& KitEffectKinds()
          "SFX Reverb",
          {EffectParameter("Dry Level", -10000, 0, 0), EffectParameter("Room", -10000, 0, -10000),
           EffectParameter("Room HF", -10000, 0, 0), EffectParameter("Decay Time", 0.1f, 20, 1),
-          EffectParameter("Decay HF Ratio", 0.1f, 2, 0.5f), EffectParameter("Reflections", -10000, 1000, -10000),
+          EffectParameter("Decay HF Ratio", 0.1f, 2, 0.5f),
+          EffectParameter("Reflections", -10000, 1000, -10000),
           EffectParameter("Reflect Delay", 0, 0.3f, 0.02f), EffectParameter("Reverb", -10000, 2000, 0),
           EffectParameter("Reverb Delay", 0, 0.1f, 0.04f), EffectParameter("Diffusion", 0, 100, 100),
           EffectParameter("Density", 0, 100, 100), EffectParameter("HF Reference", 20, 20000, 5000),
@@ -325,7 +329,8 @@ EffectBase* NewEffect(int type)
     switch (type)
     {
     case 3:
-    case 5: {
+    case 5:
+    {
         auto* biquad = KitNew<BiquadEffect>(MEMORY_PLUGIN);
         if (biquad != nullptr)
             biquad->lowPass = type == 3;

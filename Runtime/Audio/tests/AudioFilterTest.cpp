@@ -67,7 +67,8 @@ struct TestSignal
     uint64_t frame = 0;
 };
 
-FMOD::RESULT TestSignalRead(FMOD::DSP_STATE* state, float*, float* out, unsigned int length, int, int outChannels)
+FMOD::RESULT TestSignalRead(FMOD::DSP_STATE* state, float*, float* out, unsigned int length, int,
+                            int outChannels)
 {
     void* data = nullptr;
     state->instance->getUserData(&data);
@@ -78,7 +79,8 @@ FMOD::RESULT TestSignalRead(FMOD::DSP_STATE* state, float*, float* out, unsigned
         if (signal->hz == 0.0)
             value = signal->frame == 0 ? 1.0f : 0.0f;
         else
-            value = float(0.5 * std::sin(2.0 * 3.14159265358979 * signal->hz * double(signal->frame) / 44100.0));
+            value =
+                float(0.5 * std::sin(2.0 * 3.14159265358979 * signal->hz * double(signal->frame) / 44100.0));
         for (int c = 0; c < outChannels; ++c)
             out[f * unsigned(outChannels) + unsigned(c)] = value;
     }
@@ -143,9 +145,10 @@ protected:
     // into the "FX_UseVol" group, a listener on the camera side carrying `filter` (when not null).
     float RenderThroughListener(TestSignal& signal, int blocks, const char* filterClass)
     {
-        GameObject* ears = filterClass != nullptr
-                               ? CreateGameObject("Ears", 1, 0, "Transform", "AudioListener", filterClass, nullptr)
-                               : CreateGameObject("Ears", 1, 0, "Transform", "AudioListener", nullptr);
+        GameObject* ears =
+            filterClass != nullptr
+                ? CreateGameObject("Ears", 1, 0, "Transform", "AudioListener", filterClass, nullptr)
+                : CreateGameObject("Ears", 1, 0, "Transform", "AudioListener", nullptr);
         m_Objects.push_back(ears);
         if (auto* lowPass = ears->QueryComponent<AudioLowPassFilter>())
         {
@@ -199,28 +202,32 @@ TEST_F(AudioFilterTest, LoadedValuesAreClampedAsTheComponentsSay)
     };
     const Case cases[] = {
         {"echo delay 4000000000 -> 10",
-         [](AudioFilterTest& t) {
+         [](AudioFilterTest& t)
+         {
              auto* echo = t.Loose<AudioEchoFilter>();
              echo->m_Delay = 4000000000u;
              echo->CheckConsistency();
              return echo->m_Delay == 10u;
          }},
         {"echo delay 7000 -> 5000",
-         [](AudioFilterTest& t) {
+         [](AudioFilterTest& t)
+         {
              auto* echo = t.Loose<AudioEchoFilter>();
              echo->m_Delay = 7000u;
              echo->CheckConsistency();
              return echo->m_Delay == 5000u;
          }},
         {"echo delay 5 -> 10",
-         [](AudioFilterTest& t) {
+         [](AudioFilterTest& t)
+         {
              auto* echo = t.Loose<AudioEchoFilter>();
              echo->m_Delay = 5u;
              echo->CheckConsistency();
              return echo->m_Delay == 10u;
          }},
         {"chorus delay 0 -> 0.1, rate 25 -> 20",
-         [](AudioFilterTest& t) {
+         [](AudioFilterTest& t)
+         {
              auto* chorus = t.Loose<AudioChorusFilter>();
              chorus->m_Delay = 0.0f;
              chorus->m_Rate = 25.0f;
@@ -228,7 +235,8 @@ TEST_F(AudioFilterTest, LoadedValuesAreClampedAsTheComponentsSay)
              return chorus->m_Delay == 0.1f && chorus->m_Rate == 20.0f;
          }},
         {"cutoff 5 -> 10, Q 12 -> 10",
-         [](AudioFilterTest& t) {
+         [](AudioFilterTest& t)
+         {
              auto* highPass = t.Loose<AudioHighPassFilter>();
              highPass->m_CutoffFrequency = 5.0f;
              highPass->m_HighpassResonanceQ = 12.0f;
@@ -236,17 +244,21 @@ TEST_F(AudioFilterTest, LoadedValuesAreClampedAsTheComponentsSay)
              return highPass->m_CutoffFrequency == 10.0f && highPass->m_HighpassResonanceQ == 10.0f;
          }},
         {"an empty low-pass curve at 11000 gets (0, 0.5), a reset one 0.772727",
-         [](AudioFilterTest& t) {
+         [](AudioFilterTest& t)
+         {
              auto* lowPass = t.Loose<AudioLowPassFilter>();
-             const bool reset = std::fabs(lowPass->GetCustomLowpassLevelCurve().GetKey(0).value - 0.772727f) < 1e-5f;
+             const bool reset =
+                 std::fabs(lowPass->GetCustomLowpassLevelCurve().GetKey(0).value - 0.772727f) < 1e-5f;
              AnimationCurve& curve = lowPass->GetCustomLowpassLevelCurve();
              curve.RemoveKeys(0, curve.GetKeyCount());
              lowPass->m_CutoffFrequency = 11000.0f;
              lowPass->CheckConsistency();
-             return reset && curve.GetKeyCount() == 1 && curve.GetKey(0).time == 0.0f && curve.GetKey(0).value == 0.5f;
+             return reset && curve.GetKeyCount() == 1 && curve.GetKey(0).time == 0.0f &&
+                    curve.GetKey(0).value == 0.5f;
          }},
         {"zone (-3, 2) -> (0, 2)",
-         [](AudioFilterTest& t) {
+         [](AudioFilterTest& t)
+         {
              auto* zone = t.Loose<AudioReverbZone>();
              zone->m_MinDistance = -3.0f;
              zone->m_MaxDistance = 2.0f;
@@ -254,7 +266,8 @@ TEST_F(AudioFilterTest, LoadedValuesAreClampedAsTheComponentsSay)
              return zone->m_MinDistance == 0.0f && zone->m_MaxDistance == 2.0f;
          }},
         {"zone (5, 1) -> (5, 5)",
-         [](AudioFilterTest& t) {
+         [](AudioFilterTest& t)
+         {
              auto* zone = t.Loose<AudioReverbZone>();
              zone->m_MinDistance = 5.0f;
              zone->m_MaxDistance = 1.0f;
@@ -262,7 +275,8 @@ TEST_F(AudioFilterTest, LoadedValuesAreClampedAsTheComponentsSay)
              return zone->m_MinDistance == 5.0f && zone->m_MaxDistance == 5.0f;
          }},
         {"zone rolloff factor 5 -> 0 after loading",
-         [](AudioFilterTest& t) {
+         [](AudioFilterTest& t)
+         {
              auto* zone = t.Loose<AudioReverbZone>();
              zone->m_RoomRolloffFactor = 5.0f;
              zone->CheckConsistency();
@@ -270,7 +284,8 @@ TEST_F(AudioFilterTest, LoadedValuesAreClampedAsTheComponentsSay)
              return zone->m_RoomRolloffFactor == 0.0f;
          }},
         {"reverb room rolloff 12 -> 10, LFReference 5000 stays",
-         [](AudioFilterTest& t) {
+         [](AudioFilterTest& t)
+         {
              auto* reverb = t.Loose<AudioReverbFilter>();
              reverb->m_RoomRolloff = 12.0f;
              reverb->m_LFReference = 5000.0f;
@@ -292,7 +307,8 @@ TEST_F(AudioFilterTest, AReverbFilterSendsItsPresetsRowWithItsOwnDryLevelAndDela
     reverb->m_ReflectionsDelay = 0.05f;
     reverb->m_ReverbPreset = 4;
     reverb->Update();
-    const float bathroom[14] = {-500, -1000, -1200, 1.49f, 0.54f, -370, 0.05f, 1030, 0.011f, 100, 60, 5000, 0, 250};
+    const float bathroom[14] = {-500, -1000,  -1200, 1.49f, 0.54f, -370, 0.05f,
+                                1030, 0.011f, 100,   60,    5000,  0,    250};
     for (int i = 0; i < 14; ++i)
         EXPECT_FLOAT_EQ(UnitParameter(dsp, i), bathroom[i]) << i;
 

@@ -1,12 +1,12 @@
 // Audio sources and listeners over a pumped kit: routing, scheduled and paused playback, the
 // channel-owner fault, the 3D curves and what the mix renders into the WAV sink.
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
-#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/tests/AudioManagerTestSupport.h"
-#include "Runtime/ObjectModel/GameObject.h"
-#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
+#include "Runtime/ObjectModel/EngineClassTable.h"
+#include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
@@ -33,11 +33,13 @@ constexpr int kSourceTestRate = 44100;
 void WriteSourceToneWav(const std::string& path, int frames, double hz)
 {
     std::ofstream out(path, std::ios::binary);
-    auto le32 = [&](uint32_t v) {
+    auto le32 = [&](uint32_t v)
+    {
         for (int i = 0; i < 4; ++i)
             out.put(char((v >> (8 * i)) & 0xFF));
     };
-    auto le16 = [&](uint32_t v) {
+    auto le16 = [&](uint32_t v)
+    {
         out.put(char(v & 0xFF));
         out.put(char((v >> 8) & 0xFF));
     };
@@ -124,7 +126,8 @@ protected:
     {
         const std::string file = m_Folder + "/tone.resource";
         WriteSourceToneWav(file, frames, hz);
-        m_Clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Clip = static_cast<AudioClip*>(
+            Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Clip->m_Resource = StreamedResource(file, 0, 44 + uint64_t(frames) * 2);
         m_Clip->m_Channels = 1;
         m_Clip->m_Frequency = kSourceTestRate;
@@ -174,7 +177,10 @@ protected:
             right = std::max(right, std::fabs(samples[i + 1]));
         }
     }
-    void Render(int blocks) { ASSERT_TRUE(AudioKitControl::RenderBlocks(m_Manager->GetFMODSystem(), blocks)); }
+    void Render(int blocks)
+    {
+        ASSERT_TRUE(AudioKitControl::RenderBlocks(m_Manager->GetFMODSystem(), blocks));
+    }
     uint64_t StartDelay(AudioSource& source)
     {
         unsigned int high = 0, low = 0;
@@ -234,7 +240,8 @@ TEST_F(AudioSourceTest, RoutingFollowsTheBypassAndVolumeFlags)
         source->GetWetGroup()->getParentGroup(&wetParent);
         if (c.dryUnderWet)
         {
-            EXPECT_EQ(dryParent, source->GetWetGroup()) << c.bypassEffects << c.bypassListener << c.ignoreVolume;
+            EXPECT_EQ(dryParent, source->GetWetGroup())
+                << c.bypassEffects << c.bypassListener << c.ignoreVolume;
             EXPECT_EQ(wetParent, c.target) << c.bypassEffects << c.bypassListener << c.ignoreVolume;
         }
         else
@@ -333,12 +340,13 @@ TEST_F(AudioSourceTest, PitchWarningsKeepThePitch)
     source->SetPitch(std::numeric_limits<float>::infinity());
     source->SetPitch(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(source->GetPitch(), 1.0f);
-    EXPECT_EQ(TakeMessages(),
-              (std::vector<std::string>{"Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!",
-                                        "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"}));
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{
+                                  "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!",
+                                  "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"}));
     source->Play();
-    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Only custom filters can be played. Please add a custom filter "
-                                                       "or an audioclip to the audiosource (Pitched)."});
+    EXPECT_EQ(TakeMessages(),
+              std::vector<std::string>{"Only custom filters can be played. Please add a custom filter "
+                                       "or an audioclip to the audiosource (Pitched)."});
     source->SetEnabled(false);
     source->Play();
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Can not play a disabled audio source"});
@@ -357,7 +365,8 @@ TEST_F(AudioSourceTest, DistanceCurvesReachTheChannel)
         float mix;
         int room;
     };
-    for (const MixCase& c : {MixCase{1.0f, 0}, MixCase{1.1f, 1000}, MixCase{0.5f, -602}, MixCase{0.0f, -10000}})
+    for (const MixCase& c :
+         {MixCase{1.0f, 0}, MixCase{1.1f, 1000}, MixCase{0.5f, -602}, MixCase{0.0f, -10000}})
     {
         source->GetReverbZoneMixCurve().GetKeys()[0].value = c.mix;
         source->GetReverbZoneMixCurve().InvalidateCache();
@@ -419,4 +428,40 @@ TEST_F(AudioSourceTest, ASourceToTheRightIsLouderOnTheRight)
     RenderPeaks(Vector3f(2.0f, 0.0f, 0.0f), left, right);
     EXPECT_GT(right, 0.2f);
     EXPECT_GT(right, left * 1.5f);
+}
+
+// A listener whose parent has a Rigidbody moves with physics: it hands the kit its place in the
+// fixed step only; without one, per frame only.
+TEST_F(AudioSourceTest, AListenerUnderABodyUpdatesInFixedStepsOnly)
+{
+    StartAudio();
+    struct Case
+    {
+        bool underBody;
+        bool movesPerFrame;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}})
+    {
+        GameObject* parent = c.underBody ? CreateGameObject("Body", 1, 0, "Transform", "Rigidbody", nullptr)
+                                         : CreateGameObject("Plain", 1, 0, "Transform", nullptr);
+        m_Objects.push_back(parent);
+        GameObject* ears = CreateGameObject("Ears", 1, 0, "Transform", "AudioListener", nullptr);
+        m_Objects.push_back(ears);
+        Transform* transform = ears->QueryComponent<Transform>();
+        transform->SetParent(parent->QueryComponent<Transform>());
+        transform->SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+        const FMOD::VECTOR origin;
+        m_Manager->UpdateListenerAttributes(origin, origin, origin, origin);
+        FMOD::VECTOR position;
+        m_Manager->Update();
+        m_Manager->GetFMODSystem()->get3DListenerAttributes(0, &position, nullptr, nullptr, nullptr);
+        EXPECT_EQ(position.x == 3.0f, c.movesPerFrame) << c.underBody;
+        m_Manager->FixedUpdate();
+        m_Manager->GetFMODSystem()->get3DListenerAttributes(0, &position, nullptr, nullptr, nullptr);
+        EXPECT_EQ(position.x, 3.0f) << c.underBody;
+        EXPECT_EQ(ears->QueryComponent<AudioListener>()->GetVelocityUpdateModeValue(), c.underBody ? 1 : 2);
+        transform->SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+        DestroyObjectChecked(ears, false);
+        m_Objects.pop_back();
+    }
 }
