@@ -2,6 +2,7 @@
 // master group, fed by one read-callback unit, against a memcpy of the same block.
 
 #include "Platform/AudioKit/AudioKitControl.h"
+#include "Platform/AudioKit/Channel.h"
 #include "Platform/AudioKit/ChannelGroup.h"
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/System.h"
