@@ -53,6 +53,11 @@ void InstallScriptFilterHooks()
         AudioCustomFilter* filter = CustomFilterOfDSP(dsp);
         return filter != nullptr ? &filter->m_PlayingSource : nullptr;
     };
+    hooks.setPlayingListener = [](FMOD::DSP* dsp, AudioListener* listener)
+    {
+        if (AudioCustomFilter* filter = CustomFilterOfDSP(dsp))
+            filter->m_PlayingListener = listener;
+    };
     hooks.playedByListener = [](FMOD::DSP* dsp)
     {
         AudioCustomFilter* filter = CustomFilterOfDSP(dsp);

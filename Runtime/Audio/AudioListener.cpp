@@ -140,6 +140,8 @@ void AudioListener::ApplyFilters()
             AudioSource** slot = hooks.playingSourceSlot(dsp);
             if (slot != nullptr && *slot != nullptr)
                 continue;
+            if (hooks.setPlayingListener != nullptr)
+                hooks.setPlayingListener(dsp, this);
         }
         FMOD::RESULT result = dsp->remove();
         if (result != FMOD::RESULT_OK)

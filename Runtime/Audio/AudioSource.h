@@ -16,6 +16,7 @@
 #include <vector>
 
 class AudioClip;
+class AudioListener;
 class AudioSource;
 namespace FMOD
 {
@@ -46,6 +47,8 @@ struct AudioFilterHooks
     // The source that plays a script filter DSP as a generator, and whether a listener holds it.
     AudioSource** (*playingSourceSlot)(FMOD::DSP* dsp) = nullptr;
     bool (*playedByListener)(FMOD::DSP* dsp) = nullptr;
+    // A listener takes a script filter that no source plays.
+    void (*setPlayingListener)(FMOD::DSP* dsp, AudioListener* listener) = nullptr;
     // The cutoff curve of a low-pass filter component on the game object, and its cutoff setter.
     AnimationCurve* (*lowpassCurve)(GameObject& gameObject, Component** filter) = nullptr;
     void (*setLowpassCutoff)(Component& filter, float cutoff) = nullptr;

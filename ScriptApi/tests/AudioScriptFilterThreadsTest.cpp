@@ -198,6 +198,36 @@ TEST_F(AudioScriptFilterTest, TheListenersFiltersJoinTheGroupInComponentOrder)
     ASSERT_EQ(head->getInput(0, &before, nullptr), FMOD::RESULT_OK);
     auto* lowPass = listener->GetGameObjectPtr()->QueryComponent<AudioLowPassFilter>();
     EXPECT_EQ(before, lowPass->GetExistingDSP());
+
+    for (GameObject* gameObject : m_Objects)
+        DestroyObjectChecked(gameObject, false);
+}
+
+// A source on the listener's object may not take the listener's script filter.
+TEST_F(AudioScriptFilterTest, AListenersScriptFilterStaysWithTheListener)
+{
+    AudioListener* listener = nullptr;
+    MonoBehaviour& behaviour = ListenerWithScriptFilter(false, &listener);
+    auto* filterRecord = static_cast<AudioCustomFilter*>(nullptr);
+    {
+        void* data = nullptr;
+        ASSERT_NE(behaviour.GetAudioFilterDSPIfAny(), nullptr);
+        behaviour.GetAudioFilterDSPIfAny()->getUserData(&data);
+        filterRecord = static_cast<AudioCustomFilter*>(data);
+    }
+    ASSERT_NE(filterRecord, nullptr);
+    EXPECT_EQ(filterRecord->m_PlayingListener, listener);
+    std::string error;
+    auto* source = static_cast<AudioSource*>(
+        AddComponentWithRequirements(*listener->GetGameObjectPtr(), AudioSource::kClassID, nullptr, &error));
+    ASSERT_NE(source, nullptr) << error;
+    g_ScriptFilterMessages.clear();
+    source->Play();
+    EXPECT_EQ(source->GetPlayingDSP(), nullptr);
+    ASSERT_EQ(g_ScriptFilterMessages.size(), 1u);
+    EXPECT_EQ(g_ScriptFilterMessages[0].rfind(
+                  "GameObject has both an AudioSource and an AudioListener attached.", 0),
+              0u);
     for (GameObject* gameObject : m_Objects)
         DestroyObjectChecked(gameObject, false);
 }

@@ -3,7 +3,9 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ReverbPresets.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/tests/AudioManagerTestSupport.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -426,4 +428,44 @@ TEST_F(AudioFilterTest, AnEchoRepeatsAnImpulse)
     EXPECT_EQ(loud[0], 4410u);
     EXPECT_EQ(loud[1], 8820u);
     EXPECT_NEAR(samples[2 * 8820] / samples[2 * 4410], 0.5f, 1e-4f);
+}
+
+// The source's 3D pass drives a sibling low-pass from its level curve: value 1 at the distance
+// gives 10 Hz; a curve of one key is left alone.
+TEST_F(AudioFilterTest, TheSourceDrivesItsLowPassFromTheLevelCurve)
+{
+    StartAudio();
+    GameObject* ears = CreateGameObject("Ears", 1, 0, "Transform", "AudioListener", nullptr);
+    m_Objects.push_back(ears);
+    ears->QueryComponent<AudioListener>()->DoUpdate();
+    GameObject* speaker =
+        CreateGameObject("Speaker", 1, 0, "Transform", "AudioSource", "AudioLowPassFilter", nullptr);
+    m_Objects.push_back(speaker);
+    auto* source = speaker->QueryComponent<AudioSource>();
+    auto* lowPass = speaker->QueryComponent<AudioLowPassFilter>();
+    // A channel to update: a unit played as the source's sound stands in for a clip.
+    FMOD::DSP_DESCRIPTION description;
+    std::strcpy(description.name, "Silence");
+    FMOD::DSP* unit = nullptr;
+    ASSERT_EQ(m_Manager->GetFMODSystem()->createDSP(&description, &unit), FMOD::RESULT_OK);
+    FMOD::Channel* kitChannel = nullptr;
+    ASSERT_EQ(m_Manager->GetFMODSystem()->playDSP(FMOD::CHANNEL_FREE, unit, true, &kitChannel),
+              FMOD::RESULT_OK);
+    SoundChannel channel = SoundChannel::Create(SoundHandle(), true);
+    channel->SetFMODChannel(kitChannel);
+
+    const float before = lowPass->m_CutoffFrequency;
+    ASSERT_EQ(lowPass->GetCustomLowpassLevelCurve().GetKeyCount(), 1);
+    ASSERT_TRUE(source->UpdateChannel3D(channel));
+    EXPECT_EQ(lowPass->m_CutoffFrequency, before);
+
+    AnimationCurve& curve = lowPass->GetCustomLowpassLevelCurve();
+    curve.RemoveKeys(0, curve.GetKeyCount());
+    curve.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f, 0.0f, 0.0f));
+    curve.AddKey(AnimationCurve::Keyframe(1.0f, 1.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(source->UpdateChannel3D(channel));
+    EXPECT_FLOAT_EQ(lowPass->m_CutoffFrequency, 10.0f);
+    ASSERT_NE(lowPass->GetExistingDSP(), nullptr);
+    EXPECT_FLOAT_EQ(UnitParameter(lowPass->GetExistingDSP(), 0), 10.0f);
+    channel->Stop();
 }
