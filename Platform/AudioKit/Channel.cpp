@@ -158,13 +158,29 @@ void System::ChooseAudibleChannels()
 void System::MixChannels(ChannelGroup* group, float* sum)
 {
     const uint64_t clock = m_Clock.load(std::memory_order_relaxed);
+    const size_t samples = size_t(m_BufferLength) * size_t(m_MixChannels);
     for (Channel* channel : m_ChannelPool)
         if (channel->m_Playing && !channel->m_Ended && channel->m_Group == group)
         {
+            // With a reverb unit, a channel sends 10^(Room / 2000) of itself to it (-10000: nothing).
+            const int room = channel->m_Reverb.Room;
+            const float send = m_ReverbUnit != nullptr && room > -10000 ? std::pow(10.0f, float(room) / 2000.0f) : 0.0f;
+            float* target = sum;
+            if (send > 0.0f && m_ChannelScratch.size() == samples && m_ReverbSendNext.size() == samples)
+            {
+                target = m_ChannelScratch.data();
+                std::fill(target, target + samples, 0.0f);
+            }
             if (channel->m_PlayDSP != nullptr)
-                channel->MixUnit(sum, m_BufferLength, m_MixChannels, clock, channel->m_Audible);
+                channel->MixUnit(target, m_BufferLength, m_MixChannels, clock, channel->m_Audible);
             else
-                channel->Mix(sum, m_BufferLength, m_MixChannels, clock, channel->m_Audible);
+                channel->Mix(target, m_BufferLength, m_MixChannels, clock, channel->m_Audible);
+            if (target != sum)
+                for (size_t i = 0; i < samples; ++i)
+                {
+                    sum[i] += target[i];
+                    m_ReverbSendNext[i] += target[i] * send;
+                }
         }
 }
 

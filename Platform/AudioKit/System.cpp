@@ -325,7 +325,11 @@ RESULT System::init(int maxChannels, unsigned int flags, void* extraDriverData)
         m_ChannelPool.push_back(channel);
     }
     if (result == RESULT_OK)
+    {
         m_ChannelScratch.resize(size_t(m_BufferLength) * size_t(m_MixChannels));
+        m_ReverbSend.assign(size_t(m_BufferLength) * size_t(m_MixChannels), 0.0f);
+        m_ReverbSendNext.assign(size_t(m_BufferLength) * size_t(m_MixChannels), 0.0f);
+    }
     if (result != RESULT_OK)
     {
         close();
@@ -368,6 +372,10 @@ RESULT System::close()
     m_Sounds.shrink_to_fit();
     m_ChannelScratch.clear();
     m_ChannelScratch.shrink_to_fit();
+    m_ReverbSend.clear();
+    m_ReverbSend.shrink_to_fit();
+    m_ReverbSendNext.clear();
+    m_ReverbSendNext.shrink_to_fit();
     while (!m_Groups.empty())
         FreeGroup(m_Groups.back());
     m_Master = nullptr;
@@ -823,7 +831,11 @@ float* System::RenderUnit(DSP* unit)
     {
         float* out = unit->m_Out;
         std::fill(out, out + samples, 0.0f);
-        std::fill(sum, sum + samples, 0.0f); // a callback may have written into its input
+        // The reverb unit hears what the channels sent it; other units without inputs, silence.
+        if (unit == m_ReverbUnit && m_ReverbSend.size() == samples)
+            std::copy(m_ReverbSend.begin(), m_ReverbSend.end(), sum);
+        else
+            std::fill(sum, sum + samples, 0.0f); // a callback may have written into its input
         unit->m_Description.read(&unit->m_State, sum, out, m_BufferLength, m_MixChannels, m_MixChannels);
         unit->m_Result = out;
         return out;
@@ -881,6 +893,11 @@ void System::RenderBlock()
     if (!m_Initialized)
         return;
     ChooseAudibleChannels();
+    if (m_ReverbUnit != nullptr)
+    {
+        m_ReverbSend.swap(m_ReverbSendNext);
+        std::fill(m_ReverbSendNext.begin(), m_ReverbSendNext.end(), 0.0f);
+    }
     const float* out = RenderUnit(m_Root);
     m_Sink->Write(out, m_BufferLength);
     m_Clock.fetch_add(m_BufferLength);

@@ -173,6 +173,9 @@ private:
     Internal::KitVector<Sound*> m_Sounds;
     Internal::KitVector<Reverb*> m_Reverbs;
     DSP* m_ReverbUnit = nullptr;
+    // What the channels send the reverb unit: this block's, heard by the unit in the next one.
+    Internal::KitVector<float> m_ReverbSend;
+    Internal::KitVector<float> m_ReverbSendNext;
     Internal::KitVector<float> m_ChannelScratch;
     std::atomic<uint64_t> m_Clock{0};
     Internal::Sink* m_Sink = nullptr;

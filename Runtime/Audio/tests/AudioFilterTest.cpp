@@ -469,3 +469,44 @@ TEST_F(AudioFilterTest, TheSourceDrivesItsLowPassFromTheLevelCurve)
     EXPECT_FLOAT_EQ(UnitParameter(lowPass->GetExistingDSP(), 0), 10.0f);
     channel->Stop();
 }
+
+// A zone around the listener gives an impulse a tail through the one reverb unit; a channel whose
+// room level is -10000 sends it nothing.
+TEST_F(AudioFilterTest, AZoneAroundTheListenerGivesAnImpulseATail)
+{
+    struct Case
+    {
+        int room;
+        bool tail;
+    };
+    for (const Case c : {Case{0, true}, Case{-10000, false}})
+    {
+        const std::string wav = "zone" + std::to_string(c.room) + ".wav";
+        StartAudio(wav);
+        GameObject* ears = CreateGameObject("Ears", 1, 0, "Transform", "AudioListener", nullptr);
+        m_Objects.push_back(ears);
+        ears->QueryComponent<AudioListener>()->DoUpdate();
+        auto* zone = OnObject<AudioReverbZone>("Hangar");
+        zone->m_ReverbPreset = 11;
+        zone->UpdateProperties();
+        m_Manager->Update();
+        TestSignal impulse;
+        PlaySignal(impulse, m_Manager->GetChannelGroup_FX_UseVolume());
+        FMOD::Channel* channel = nullptr;
+        m_Manager->GetFMODSystem()->getChannel(0, &channel);
+        FMOD::REVERB_CHANNELPROPERTIES properties;
+        properties.Room = c.room;
+        channel->setReverbProperties(&properties);
+        ASSERT_TRUE(AudioKitControl::RenderBlocks(m_Manager->GetFMODSystem(), 12));
+        m_Manager->CloseFMOD();
+        const std::vector<float> samples = ReadFilterSinkSamples(m_Folder + "/" + wav);
+        ASSERT_EQ(samples.size(), 12u * 1024u * 2u);
+        double tail = 0.0;
+        for (size_t i = 2 * 2048; i < samples.size(); ++i)
+            tail += double(samples[i]) * double(samples[i]);
+        EXPECT_EQ(tail > 1e-6, c.tail) << c.room << " " << tail;
+        for (GameObject* gameObject : m_Objects)
+            DestroyObjectChecked(gameObject, false);
+        m_Objects.clear();
+    }
+}
