@@ -21,6 +21,7 @@
 #include "Game/GameClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/AsyncOperationInternalCalls.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
@@ -111,6 +112,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterCameraInternalCalls,
     &RegisterLightInternalCalls,
     &RegisterLightmapSettingsInternalCalls,
+    &RegisterAudioInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

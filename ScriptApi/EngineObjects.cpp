@@ -387,6 +387,22 @@ void MeshFilter::RegisterManagedClass()
     RegisterWrapperClass<MeshFilter, Component>("MeshFilter", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
 }
 
+void AudioClip::RegisterManagedClass()
+{
+    RegisterWrapperClass<AudioClip, Object>("AudioClip", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+}
+
+void AudioSource::RegisterManagedClass()
+{
+    RegisterWrapperClass<AudioSource, Behaviour>("AudioSource", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+}
+
+void AudioListener::RegisterManagedClass()
+{
+    RegisterWrapperClass<AudioListener, Behaviour>("AudioListener",
+                                                   Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+}
+
 void Font::RegisterManagedClass()
 {
     using namespace Managed;

@@ -102,6 +102,21 @@ struct Animator : Behaviour
     static void RegisterManagedClass();
 };
 
+// The audio classes (engine classes 83, 82 and 81) as shells: their members are the audio
+// subsystem's internal calls.
+struct AudioClip : Object
+{
+    static void RegisterManagedClass();
+};
+struct AudioSource : Behaviour
+{
+    static void RegisterManagedClass();
+};
+struct AudioListener : Behaviour
+{
+    static void RegisterManagedClass();
+};
+
 template <typename T> Ref<T> ScriptableObject::CreateInstance()
 {
     Managed::ObjectHeader* made = CreateInstance(Managed::ClassGetSystemType(Managed::ClassOf<T>())).Get();

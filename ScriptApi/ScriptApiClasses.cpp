@@ -62,6 +62,9 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::MaterialPropertyBlock>();
     ClassOf<OrvexEngine::Font>();
     ClassOf<OrvexEngine::Animator>();
+    ClassOf<OrvexEngine::AudioClip>();
+    ClassOf<OrvexEngine::AudioSource>();
+    ClassOf<OrvexEngine::AudioListener>();
     ClassOf<OrvexEngine::OrvexException>();
     ClassOf<OrvexEngine::StackTraceUtility>();
     OrvexEngine::RegisterEngineShells();

@@ -45,6 +45,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -638,11 +639,12 @@ TEST_F(PlayerBootTest, TheDefaultRunLogsTheDropOnce)
 }
 
 // -audio-output renders the mix into a WAV file in the output folder: 44100 Hz stereo 32-bit
-// floats, silent as long as nothing plays.
-TEST_F(PlayerBootTest, TheAudioOutputIsASilentStereoFloatWave)
+// floats. The first scene's "Music" plays its 440 Hz loop in 2D from the first frames: peak 0.5,
+// about 880 zero crossings a second.
+TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    const RunResult run = RunPlayer(s_SampleBundle, "-frames 4 -screenshot '' -audio-output run.wav");
+    const RunResult run = RunPlayer(s_SampleBundle, "-frames 60 -screenshot '' -audio-output run.wav");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << run.output;
     const fs::path wav = OutputFolder(s_SampleBundle) / "run.wav";
@@ -664,9 +666,50 @@ TEST_F(PlayerBootTest, TheAudioOutputIsASilentStereoFloatWave)
     EXPECT_EQ(le16(34), 32u);
     EXPECT_EQ(bytes.substr(50, 4), "data");
     EXPECT_EQ(le32(54), bytes.size() - 58);
-    EXPECT_EQ((bytes.size() - 58) % 8, 0u);
-    for (size_t at = 58; at < bytes.size(); ++at)
-        ASSERT_EQ(bytes[at], '\0') << at;
+    ASSERT_EQ((bytes.size() - 58) % 8, 0u);
+    const size_t frames = (bytes.size() - 58) / 8;
+    ASSERT_GE(frames, 44100u / 10) << "less than a tenth of a second rendered";
+    std::vector<float> left(frames);
+    float peak = 0.0f;
+    for (size_t f = 0; f < frames; ++f)
+    {
+        float sample[2];
+        std::memcpy(sample, bytes.data() + 58 + f * 8, sizeof sample);
+        left[f] = sample[0];
+        peak = std::max({peak, std::fabs(sample[0]), std::fabs(sample[1])});
+    }
+    EXPECT_NEAR(peak, 0.5f, 0.02f);
+    // The music is there from the first frames: the mixer runs in real time, so the silence before
+    // it is the scene's load (a few blocks, more on a loaded machine); from then on it is the
+    // loop's 440 Hz.
+    size_t first = 0;
+    while (first < frames && std::fabs(left[first]) < 1e-4f)
+        ++first;
+    EXPECT_LT(first, frames / 2);
+    ASSERT_LT(first + 44100 / 10, frames);
+    // The real-time mixer does not wait for the stream: on a loaded machine a block may go silent.
+    // Such gaps (runs of silence longer than a third of a cycle) count neither time nor crossings.
+    std::vector<bool> gap(frames, false);
+    for (size_t f = first; f < frames;)
+    {
+        size_t end = f;
+        while (end < frames && std::fabs(left[end]) < 1e-4f)
+            ++end;
+        if (end - f > 32)
+            std::fill(gap.begin() + std::ptrdiff_t(f), gap.begin() + std::ptrdiff_t(end), true);
+        f = end + 1;
+    }
+    size_t crossings = 0, sounding = 0;
+    for (size_t f = first + 1; f < frames; ++f)
+    {
+        if (gap[f] || gap[f - 1])
+            continue;
+        ++sounding;
+        crossings += (left[f - 1] < 0.0f) != (left[f] < 0.0f);
+    }
+    ASSERT_GT(sounding, 44100u / 10);
+    const double perSecond = double(crossings) * 44100.0 / double(sounding);
+    EXPECT_NEAR(perSecond, 880.0, 880.0 * 0.03);
 }
 
 // Asked with "-logSoundOpens", the sound manager names every clip it opens a sound for: the first

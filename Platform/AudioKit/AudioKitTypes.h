@@ -88,11 +88,17 @@ enum : int
     DSP_RESAMPLER_MAX = 4,
 };
 
-// Units the kit makes itself (createDSPByType); only the mixer exists so far.
+// Units the kit makes itself (createDSPByType); any other type answers 80.
 enum : int
 {
     DSP_TYPE_UNKNOWN = 0,
     DSP_TYPE_MIXER = 1,
+    DSP_TYPE_LOWPASS = 3,
+    DSP_TYPE_HIGHPASS = 5,
+    DSP_TYPE_ECHO = 6,
+    DSP_TYPE_DISTORTION = 8,
+    DSP_TYPE_CHORUS = 12,
+    DSP_TYPE_SFXREVERB = 17,
 };
 
 enum : unsigned int

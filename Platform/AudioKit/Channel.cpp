@@ -1,6 +1,7 @@
 #include "Platform/AudioKit/Channel.h"
 
 #include "Platform/AudioKit/ChannelGroup.h"
+#include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/Internal/KitCall.h"
 #include "Platform/AudioKit/Internal/SoundFeed.h"
 #include "Platform/AudioKit/Sound.h"
@@ -124,6 +125,7 @@ void System::EndChannel(Channel* channel)
     channel->m_Playing = false;
     channel->m_Ending = false;
     channel->m_Sound = nullptr;
+    channel->m_PlayDSP = nullptr;
     if (Internal::SoundFeed* feed = channel->m_Feed)
     {
         channel->m_Feed = nullptr;
@@ -156,9 +158,101 @@ void System::ChooseAudibleChannels()
 void System::MixChannels(ChannelGroup* group, float* sum)
 {
     const uint64_t clock = m_Clock.load(std::memory_order_relaxed);
+    const size_t samples = size_t(m_BufferLength) * size_t(m_MixChannels);
     for (Channel* channel : m_ChannelPool)
         if (channel->m_Playing && !channel->m_Ended && channel->m_Group == group)
-            channel->Mix(sum, m_BufferLength, m_MixChannels, clock, channel->m_Audible);
+        {
+            // With a reverb unit, a channel sends 10^(Room / 2000) of itself to it (-10000: nothing).
+            const int room = channel->m_Reverb.Room;
+            const float send = m_ReverbUnit != nullptr && room > -10000 ? std::pow(10.0f, float(room) / 2000.0f) : 0.0f;
+            float* target = sum;
+            if (send > 0.0f && m_ChannelScratch.size() == samples && m_ReverbSendNext.size() == samples)
+            {
+                target = m_ChannelScratch.data();
+                std::fill(target, target + samples, 0.0f);
+            }
+            if (channel->m_PlayDSP != nullptr)
+                channel->MixUnit(target, m_BufferLength, m_MixChannels, clock, channel->m_Audible);
+            else
+                channel->Mix(target, m_BufferLength, m_MixChannels, clock, channel->m_Audible);
+            if (target != sum)
+                for (size_t i = 0; i < samples; ++i)
+                {
+                    sum[i] += target[i];
+                    m_ReverbSendNext[i] += target[i] * send;
+                }
+        }
+}
+
+RESULT System::playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channel)
+{
+    ChannelLock lock(m_Lock);
+    ORVEX_KIT_ENTER("System::playDSP", "%d %d", channelIndex, paused ? 1 : 0);
+    if (channel != nullptr)
+        *channel = nullptr;
+    if (!m_Initialized)
+        return RESULT_NOT_INITIALIZED;
+    if (dsp == nullptr || channel == nullptr || dsp->m_System != this)
+        return RESULT_INVALID_PARAMETER;
+    Channel* chosen = nullptr;
+    if (channelIndex == CHANNEL_FREE)
+    {
+        for (Channel* candidate : m_ChannelPool)
+            if (!candidate->m_Playing)
+            {
+                chosen = candidate;
+                break;
+            }
+        if (chosen == nullptr)
+            return RESULT_NO_FREE_CHANNEL;
+    }
+    else
+    {
+        if (channelIndex < 0 || size_t(channelIndex) >= m_ChannelPool.size())
+            return RESULT_INVALID_PARAMETER;
+        chosen = m_ChannelPool[size_t(channelIndex)];
+        if (chosen->m_Playing)
+            EndChannel(chosen);
+    }
+    const int index = chosen->m_Index;
+    chosen->~Channel();
+    new (chosen) Channel();
+    chosen->m_System = this;
+    chosen->m_Index = index;
+    chosen->m_Playing = true;
+    chosen->m_PlayDSP = dsp;
+    chosen->m_Group = m_Master;
+    chosen->m_Frequency = float(m_Rate);
+    chosen->m_Paused = paused;
+    *channel = chosen;
+    return RESULT_OK;
+}
+
+// A unit played as a sound: its block, at the channel's gain and pan, from the start delay on.
+void Channel::MixUnit(float* out, unsigned int frames, int outChannels, uint64_t clock, bool audible)
+{
+    if (m_Paused)
+        return;
+    const float* block = m_System->RenderUnit(m_PlayDSP);
+    const float gain = m_Mute || !audible ? 0.0f : m_Volume * (m_Placed3D ? m_Gain3D : 1.0f);
+    const float pan = m_Placed3D ? m_Pan3D : m_Pan;
+    const float left = gain * std::min(1.0f, 1.0f - pan);
+    const float right = gain * std::min(1.0f, 1.0f + pan);
+    const uint64_t startAt = m_Delay[DELAYTYPE_DSPCLOCK_START];
+    unsigned int f = 0;
+    if (startAt > clock)
+    {
+        if (startAt - clock >= frames)
+            return;
+        f = unsigned(startAt - clock);
+    }
+    for (; f < frames; ++f)
+        for (int o = 0; o < outChannels; ++o)
+        {
+            const float value = block[size_t(f) * size_t(outChannels) + size_t(o)];
+            out[size_t(f) * size_t(outChannels) + size_t(o)] +=
+                value * (outChannels == 2 ? (o == 0 ? left : right) : gain);
+        }
 }
 
 float Channel::Loudness() const
@@ -180,10 +274,11 @@ void Channel::Mix(float* out, unsigned int frames, int outChannels, uint64_t clo
         return;
     }
     const bool loop = (m_Mode & (MODE_LOOP_NORMAL | MODE_LOOP_BIDI)) != 0;
-    const double step = double(m_Frequency) / double(m_System->m_Rate);
-    const float gain = m_Mute || !audible ? 0.0f : m_Volume;
-    const float left = gain * std::min(1.0f, 1.0f - m_Pan);
-    const float right = gain * std::min(1.0f, 1.0f + m_Pan);
+    const double step = double(m_Frequency) * double(m_Placed3D ? m_Doppler : 1.0f) / double(m_System->m_Rate);
+    const float gain = m_Mute || !audible ? 0.0f : m_Volume * (m_Placed3D ? m_Gain3D : 1.0f);
+    const float pan = m_Placed3D ? m_Pan3D : m_Pan;
+    const float left = gain * std::min(1.0f, 1.0f - pan);
+    const float right = gain * std::min(1.0f, 1.0f + pan);
     // The block's frames before a start delay stay silent; an end or pause delay cuts it short.
     unsigned int f = 0;
     const uint64_t startAt = m_Delay[DELAYTYPE_DSPCLOCK_START];
@@ -495,6 +590,9 @@ RESULT Channel::getMode(unsigned int* mode)
 RESULT Channel::setPosition(unsigned int position, unsigned int timeUnit)
 {
     ORVEX_CHANNEL_ENTER("Channel::setPosition", "%u %u", position, timeUnit);
+    // A unit played as a sound has no frames to seek: its position stays where it is.
+    if (m_Sound == nullptr)
+        return timeUnit == TIMEUNIT_PCM || timeUnit == TIMEUNIT_MS ? RESULT_OK : RESULT_INVALID_PARAMETER;
     double frame = 0.0;
     if (timeUnit == TIMEUNIT_PCM)
         frame = double(position);
@@ -523,6 +621,11 @@ RESULT Channel::getPosition(unsigned int* position, unsigned int timeUnit)
     ORVEX_CHANNEL_ENTER("Channel::getPosition");
     if (position == nullptr)
         return RESULT_INVALID_PARAMETER;
+    if (m_Sound == nullptr) // a unit played as a sound
+    {
+        *position = 0;
+        return timeUnit == TIMEUNIT_PCM || timeUnit == TIMEUNIT_MS ? RESULT_OK : RESULT_INVALID_PARAMETER;
+    }
     // A fed sound counts on through its loops.
     const double at = m_Feed != nullptr && m_Sound->Frames() != 0 ? std::fmod(m_Position, double(m_Sound->Frames()))
                                                                     : m_Position;

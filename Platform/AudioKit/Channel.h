@@ -6,7 +6,8 @@
 // `setSoftwareChannels` best channels (lowest priority value, then loudest) are mixed; the rest
 // advance silently. Samples are resampled linearly; mono reaches both sides through the pan law
 // (left min(1, 1 - pan), right min(1, 1 + pan)), wider sounds fold channel i into output i mod C.
-// The 3D setters are kept for later use and change nothing that is heard. A compressed sample or
+// A channel of a 3D sound is placed by the system's update against listener 0: rolloff gain, pan,
+// pan level, spread, Doppler and cone (see System::update). A compressed sample or
 // a stream plays forward only (a negative frequency holds it), and a stream plays on one channel
 // at a time: playing it again ends the channel it played on.
 
@@ -107,6 +108,7 @@ private:
     // Mixer thread, lock held: adds this block's frames into out (frames x outChannels), or only
     // advances when silent.
     void Mix(float* out, unsigned int frames, int outChannels, uint64_t clock, bool audible);
+    void MixUnit(float* out, unsigned int frames, int outChannels, uint64_t clock, bool audible);
     float Loudness() const;
     // A fed sound's frames [f, limit) of the block.
     void MixFed(float* out, unsigned int f, unsigned int limit, int outChannels, float gain, float left, float right);
@@ -120,6 +122,7 @@ private:
     bool m_Ending = false; // its end callback is running
     bool m_Audible = false; // among the mixed channels this block
     Sound* m_Sound = nullptr;
+    DSP* m_PlayDSP = nullptr; // a unit played as the sound (System::playDSP)
     Internal::SoundFeed* m_Feed = nullptr; // the decoder of a compressed sample or a stream
     ChannelGroup* m_Group = nullptr;
     double m_Position = 0.0; // in frames of the sound
@@ -136,6 +139,9 @@ private:
     REVERB_CHANNELPROPERTIES m_Reverb;
     VECTOR m_Position3D, m_Velocity3D, m_ConeOrientation;
     float m_ConeInside = 360.0f, m_ConeOutside = 360.0f, m_ConeOutsideVolume = 1.0f;
+    // What the last update placed: gain and pan of the mix, the Doppler frequency factor.
+    bool m_Placed3D = false;
+    float m_Gain3D = 1.0f, m_Pan3D = 0.0f, m_Doppler = 1.0f;
     float m_DopplerLevel = 1.0f, m_MinDistance = 1.0f, m_MaxDistance = 10000.0f, m_PanLevel3D = 1.0f,
           m_Spread = 0.0f;
 };

@@ -5,8 +5,10 @@
 #include "Platform/AudioKit/ChannelGroup.h"
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/Internal/KitCall.h"
+#include "Platform/AudioKit/Internal/KitEffects.h"
 #include "Platform/AudioKit/Internal/SoundFeed.h"
 #include "Platform/AudioKit/Internal/Sink.h"
+#include "Platform/AudioKit/Reverb.h"
 #include "Platform/AudioKit/Sound.h"
 
 #include <algorithm>
@@ -323,7 +325,11 @@ RESULT System::init(int maxChannels, unsigned int flags, void* extraDriverData)
         m_ChannelPool.push_back(channel);
     }
     if (result == RESULT_OK)
+    {
         m_ChannelScratch.resize(size_t(m_BufferLength) * size_t(m_MixChannels));
+        m_ReverbSend.assign(size_t(m_BufferLength) * size_t(m_MixChannels), 0.0f);
+        m_ReverbSendNext.assign(size_t(m_BufferLength) * size_t(m_MixChannels), 0.0f);
+    }
     if (result != RESULT_OK)
     {
         close();
@@ -366,9 +372,20 @@ RESULT System::close()
     m_Sounds.shrink_to_fit();
     m_ChannelScratch.clear();
     m_ChannelScratch.shrink_to_fit();
+    m_ReverbSend.clear();
+    m_ReverbSend.shrink_to_fit();
+    m_ReverbSendNext.clear();
+    m_ReverbSendNext.shrink_to_fit();
     while (!m_Groups.empty())
         FreeGroup(m_Groups.back());
     m_Master = nullptr;
+    // Reverbs still alive go with the graph (their unit with the units).
+    while (!m_Reverbs.empty())
+    {
+        Internal::KitDelete(m_Reverbs.back(), MEMORY_NORMAL);
+        m_Reverbs.pop_back();
+    }
+    m_ReverbUnit = nullptr;
     // Units still alive (the caller's and the root) go with the graph, release callbacks first.
     while (!m_Units.empty())
         FreeUnit(m_Units.back());
@@ -513,7 +530,12 @@ RESULT System::createDSPByType(int type, DSP** dsp)
     if (!m_Initialized)
         return RESULT_NOT_INITIALIZED;
     if (type != DSP_TYPE_MIXER)
-        return RESULT_UNSUPPORTED;
+    {
+        DSP_DESCRIPTION effect;
+        if (!Internal::DescribeKitEffect(type, effect))
+            return RESULT_UNSUPPORTED;
+        return NewUnit(effect, type, dsp);
+    }
     DSP_DESCRIPTION mixer;
     CopyName(mixer.name, "Mixer");
     return NewUnit(mixer, DSP_TYPE_MIXER, dsp);
@@ -559,11 +581,90 @@ RESULT System::update()
         for (Channel* channel : m_ChannelPool)
             if (channel->m_Playing && channel->m_Ended)
                 EndChannel(channel);
+        for (Channel* channel : m_ChannelPool)
+            if (channel->m_Playing && channel->m_Sound != nullptr && (channel->m_Sound->m_Mode & MODE_3D) != 0)
+                Place3D(*channel);
+        UpdateReverbUnit();
     }
     // Without the lock: the callback calls back into the kit.
     if (callback != nullptr)
         callback(this, SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, nullptr, nullptr);
     return RESULT_OK;
+}
+
+namespace
+{
+float KitDot(const VECTOR& a, const VECTOR& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+VECTOR KitCross(const VECTOR& a, const VECTOR& b)
+{
+    return VECTOR{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+VECTOR KitMinus(const VECTOR& a, const VECTOR& b)
+{
+    return VECTOR{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+constexpr float kKitSpeedOfSound = 340.0f;
+} // namespace
+
+// Lock held. A 3D channel against listener 0: the pan level blends the 2D mix (no attenuation,
+// the channel's own pan) into the 3D one (rolloff and cone gain, pan from the direction in the
+// listener's frame drawn toward the centre by the spread).
+void System::Place3D(Channel& channel)
+{
+    const VECTOR offset = KitMinus(channel.m_Position3D, m_ListenerPosition);
+    const float distance = std::sqrt(KitDot(offset, offset));
+    float rolloff = 1.0f;
+    if (m_RolloffCallback != nullptr)
+        rolloff = m_RolloffCallback(&channel, distance);
+    else
+        rolloff = channel.m_MinDistance / std::max(channel.m_MinDistance, std::max(distance, 1e-6f));
+    if (!(rolloff >= 0.0f))
+        rolloff = 0.0f;
+    rolloff = std::min(rolloff, 1.0f);
+
+    float pan3D = 0.0f;
+    float cone = 1.0f;
+    if (distance > 1e-6f)
+    {
+        // Left-handed: the right of the listener is up x forward.
+        const VECTOR right = KitCross(m_ListenerUp, m_ListenerForward);
+        const float rightLength = std::sqrt(KitDot(right, right));
+        if (rightLength > 1e-6f)
+            pan3D = std::clamp(KitDot(offset, right) / (rightLength * distance), -1.0f, 1.0f);
+        pan3D *= 1.0f - std::clamp(channel.m_Spread / 360.0f, 0.0f, 1.0f);
+        const float orientationLength = std::sqrt(KitDot(channel.m_ConeOrientation, channel.m_ConeOrientation));
+        if (channel.m_ConeInside < 360.0f && orientationLength > 1e-6f)
+        {
+            // The angle between where the source points and the listener, in degrees.
+            const float cosine = -KitDot(channel.m_ConeOrientation, offset) / (orientationLength * distance);
+            const float angle = 2.0f * std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 57.2957795f;
+            const float inside = channel.m_ConeInside, outside = std::max(channel.m_ConeOutside, inside);
+            if (angle > outside)
+                cone = channel.m_ConeOutsideVolume;
+            else if (angle > inside && outside > inside)
+                cone = 1.0f + (channel.m_ConeOutsideVolume - 1.0f) * (angle - inside) / (outside - inside);
+        }
+    }
+    const float level = std::clamp(channel.m_PanLevel3D, 0.0f, 1.0f);
+    channel.m_Gain3D = (1.0f - level) + level * rolloff * cone;
+    channel.m_Pan3D = (1.0f - level) * channel.m_Pan + level * pan3D;
+
+    // Doppler along the line between the two, scaled by the settings and the channel's level.
+    float doppler = 1.0f;
+    const float dopplerAmount = m_DopplerScale * channel.m_DopplerLevel * level;
+    if (distance > 1e-6f && dopplerAmount > 0.0f)
+    {
+        const float speed = kKitSpeedOfSound * m_DistanceFactor;
+        const float listenerToward = KitDot(m_ListenerVelocity, offset) / distance;
+        const float sourceAway = KitDot(channel.m_Velocity3D, offset) / distance;
+        const float ratio = (speed + listenerToward * dopplerAmount) / std::max(speed + sourceAway * dopplerAmount, 1e-3f);
+        doppler = std::clamp(ratio, 0.0f, 4.0f);
+    }
+    channel.m_Doppler = doppler;
+    channel.m_Placed3D = true;
 }
 
 RESULT System::lockDSP()
@@ -674,6 +775,10 @@ RESULT System::NewGroup(const char* name, bool master, ChannelGroup** group)
 
 void System::FreeUnit(DSP* dsp)
 {
+    // A channel playing the unit ends with it (its end callback runs first).
+    for (Channel* channel : m_ChannelPool)
+        if (channel->m_Playing && channel->m_PlayDSP == dsp)
+            EndChannel(channel);
     if (dsp->m_Group == nullptr)
         dsp->Remove();
     else
@@ -726,7 +831,11 @@ float* System::RenderUnit(DSP* unit)
     {
         float* out = unit->m_Out;
         std::fill(out, out + samples, 0.0f);
-        std::fill(sum, sum + samples, 0.0f); // a callback may have written into its input
+        // The reverb unit hears what the channels sent it; other units without inputs, silence.
+        if (unit == m_ReverbUnit && m_ReverbSend.size() == samples)
+            std::copy(m_ReverbSend.begin(), m_ReverbSend.end(), sum);
+        else
+            std::fill(sum, sum + samples, 0.0f); // a callback may have written into its input
         unit->m_Description.read(&unit->m_State, sum, out, m_BufferLength, m_MixChannels, m_MixChannels);
         unit->m_Result = out;
         return out;
@@ -784,6 +893,11 @@ void System::RenderBlock()
     if (!m_Initialized)
         return;
     ChooseAudibleChannels();
+    if (m_ReverbUnit != nullptr)
+    {
+        m_ReverbSend.swap(m_ReverbSendNext);
+        std::fill(m_ReverbSendNext.begin(), m_ReverbSendNext.end(), 0.0f);
+    }
     const float* out = RenderUnit(m_Root);
     m_Sink->Write(out, m_BufferLength);
     m_Clock.fetch_add(m_BufferLength);

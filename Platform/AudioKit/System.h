@@ -80,6 +80,8 @@ public:
     RESULT getMasterChannelGroup(ChannelGroup** group);
     RESULT createDSP(const DSP_DESCRIPTION* description, DSP** dsp);
     RESULT createDSPByType(int type, DSP** dsp);
+    // A 3D reverb (the first also makes the "SFX Reverb" unit the reverbs feed).
+    RESULT createReverb(Reverb** reverb);
     // The root unit, "SoundCard".
     RESULT getDSPHead(DSP** dsp);
     // Output frames mixed since init.
@@ -97,6 +99,8 @@ public:
     RESULT createStream(const char* name, unsigned int mode, CREATESOUNDEXINFO* info, Sound** sound);
     // channelIndex -1: a free channel (10 when every channel plays); 54 while the sound opens.
     RESULT playSound(int channelIndex, Sound* sound, bool paused, Channel** channel);
+    // A channel whose sound is the unit's output (the unit leaves the graph first).
+    RESULT playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channel);
     RESULT getChannelsPlaying(int* count);
     RESULT getChannel(int index, Channel** channel);
 
@@ -123,6 +127,9 @@ private:
     void ChooseAudibleChannels();
     void FreeSound(Sound* sound);
     void EndChannel(Channel* channel);
+    void Place3D(Channel& channel);
+    void UpdateReverbUnit();
+    friend class Reverb;
     friend class Sound;
     friend class Channel;
     friend struct SoundOpening;
@@ -164,6 +171,11 @@ private:
     Internal::KitVector<ChannelGroup*> m_Groups;
     Internal::KitVector<Channel*> m_ChannelPool;
     Internal::KitVector<Sound*> m_Sounds;
+    Internal::KitVector<Reverb*> m_Reverbs;
+    DSP* m_ReverbUnit = nullptr;
+    // What the channels send the reverb unit: this block's, heard by the unit in the next one.
+    Internal::KitVector<float> m_ReverbSend;
+    Internal::KitVector<float> m_ReverbSendNext;
     Internal::KitVector<float> m_ChannelScratch;
     std::atomic<uint64_t> m_Clock{0};
     Internal::Sink* m_Sink = nullptr;

@@ -5,7 +5,13 @@
 #include "Platform/AudioKit/System.h"
 #include "Runtime/Audio/mixer/AudioPluginInterface.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Audio/sound/SoundSupport.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
@@ -24,6 +30,8 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(AudioManager)
 
 AudioManager::AudioManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
+    // Sources and listeners reach the filter components of their game objects through these.
+    InstallBuiltInFilterHooks();
 }
 
 AudioManager::~AudioManager() = default;
@@ -102,10 +110,16 @@ void AudioManager::PrepareForDestroy()
     for (AudioScheduledNode* node : m_ScheduledSources)
         node->linked = false;
     m_ScheduledSources.clear();
+    for (AudioSource* source : m_PlayingSources)
+        source->m_InPlayingList = false;
+    m_PlayingSources.clear();
+    m_Listeners.clear();
+    m_ReverbZones.clear();
     CloseFMOD();
     if (m_FMODSystem != nullptr)
         m_FMODSystem->release();
     m_FMODSystem = nullptr;
+    DestroyScriptBufferHolder();
     Super::PrepareForDestroy();
 }
 
@@ -114,6 +128,16 @@ void AudioManager::Update()
     if (!m_AudioUp)
         return;
     ProcessScheduledSources();
+    // Copies: an update may stop a source (or a listener's filter may end one).
+    const std::vector<AudioListener*> listeners = m_Listeners;
+    for (AudioListener* listener : listeners)
+        listener->Update();
+    const std::vector<AudioSource*> sources = m_PlayingSources;
+    for (AudioSource* source : sources)
+        if (std::find(m_PlayingSources.begin(), m_PlayingSources.end(), source) != m_PlayingSources.end())
+            source->Update();
+    for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
+        zone->Update();
     int rate = 0;
     m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     SharedDSPState& shared = GetSharedDSPState();
@@ -124,6 +148,9 @@ void AudioManager::Update()
         flags |= 2u;
     shared.flags.store(flags);
     m_FMODSystem->update();
+    // Loading sounds advance, channels waiting for them start, disposed sounds go: once a frame.
+    if (m_SoundManager != nullptr)
+        m_SoundManager->Update();
     if (m_ReloadRequested)
     {
         m_ReloadRequested = false;
@@ -134,7 +161,52 @@ void AudioManager::Update()
 
 void AudioManager::FixedUpdate()
 {
-    // Listeners and sources step here once they exist.
+    if (!m_AudioUp)
+        return;
+    const std::vector<AudioListener*> listeners = m_Listeners;
+    for (AudioListener* listener : listeners)
+        listener->FixedUpdate();
+    const std::vector<AudioSource*> sources = m_PlayingSources;
+    for (AudioSource* source : sources)
+        if (std::find(m_PlayingSources.begin(), m_PlayingSources.end(), source) != m_PlayingSources.end())
+            source->FixedUpdate();
+}
+
+void AudioManager::AddListener(AudioListener& listener)
+{
+    if (std::find(m_Listeners.begin(), m_Listeners.end(), &listener) == m_Listeners.end())
+        m_Listeners.push_back(&listener);
+}
+
+void AudioManager::RemoveListener(AudioListener& listener)
+{
+    m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), &listener), m_Listeners.end());
+}
+
+void AudioManager::AddReverbZone(AudioReverbZone& zone)
+{
+    if (std::find(m_ReverbZones.begin(), m_ReverbZones.end(), &zone) == m_ReverbZones.end())
+        m_ReverbZones.push_back(&zone);
+}
+
+void AudioManager::RemoveReverbZone(AudioReverbZone& zone)
+{
+    m_ReverbZones.erase(std::remove(m_ReverbZones.begin(), m_ReverbZones.end(), &zone), m_ReverbZones.end());
+}
+
+void AudioManager::AddAudioSource(AudioSource& source)
+{
+    if (std::find(m_PlayingSources.begin(), m_PlayingSources.end(), &source) == m_PlayingSources.end())
+        m_PlayingSources.push_back(&source);
+    source.m_InPlayingList = true;
+}
+
+void AudioManager::RemoveAudioSource(AudioSource& source)
+{
+    UnscheduleSource(source.m_ScheduledNode);
+    m_PlayingSources.erase(std::remove(m_PlayingSources.begin(), m_PlayingSources.end(), &source),
+                           m_PlayingSources.end());
+    source.m_InPlayingList = false;
 }
 
 void AudioManager::SetListenerPause(bool pause)
@@ -184,6 +256,8 @@ void AudioManager::UpdatePauseState()
         m_PauseStartDSPClock = 0;
         m_PauseStarted = false;
     }
+    for (AudioSource* source : std::vector<AudioSource*>(m_PlayingSources))
+        source->UpdatePauseState();
 }
 
 void AudioManager::SetListenerVolume(float volume)
@@ -270,7 +344,40 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Sources, listeners, reverb zones and mixers let go of their kit objects here once they exist.
+    // Script filters keep their bypass state and let go of their units, which the kit frees with
+    // the graph at close; sources, listeners and reverb zones let go of theirs (mixers once they
+    // exist).
+    {
+        std::vector<Object*> behaviours;
+        FindObjectsOfType(MonoBehaviour::kClassID, &behaviours, false);
+        for (Object* object : behaviours)
+        {
+            FMOD::DSP* dsp = static_cast<MonoBehaviour*>(object)->GetAudioFilterDSPIfAny();
+            void* data = nullptr;
+            if (dsp == nullptr)
+                continue;
+            const FMOD::RESULT result = dsp->getUserData(&data);
+            if (result != FMOD::RESULT_OK || data == nullptr)
+            {
+                LogSoundKitError("Runtime/Audio/AudioManager", __LINE__,
+                                 "dsp->getUserData((void**)&customFilter)", result);
+                continue;
+            }
+            auto* filter = static_cast<AudioCustomFilter*>(data);
+            dsp->getBypass(&filter->m_SavedBypassState);
+            filter->Cleanup();
+        }
+        std::vector<Object*> sources;
+        FindObjectsOfType(AudioSource::kClassID, &sources, false);
+        for (Object* source : sources)
+            static_cast<AudioSource*>(source)->Cleanup();
+        for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
+            listener->RemoveFilters();
+        std::vector<Object*> zones;
+        FindObjectsOfType(AudioReverbZone::kClassID, &zones, false);
+        for (Object* zone : zones)
+            static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
+    }
     for (FMOD::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                        &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume})
     {
@@ -314,7 +421,43 @@ void AudioManager::ReloadFMOD()
             audioClip->ReloadSound();
         }
     }
-    // Sources, listeners, script filters and reverb zones come back here once they exist.
+    // Sources re-apply their properties, listeners take their filters back, reverb zones make
+    // their reverbs again (script filters' bypass comes back with them).
+    if (m_AudioUp)
+    {
+        std::vector<Object*> sources;
+        FindObjectsOfType(AudioSource::kClassID, &sources, false);
+        for (Object* object : sources)
+            static_cast<AudioSource*>(object)->AfterLoad(0);
+        for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
+            listener->ApplyFilters();
+        // Script filters make their units again with the bypass they had.
+        std::vector<Object*> behaviours;
+        FindObjectsOfType(MonoBehaviour::kClassID, &behaviours, false);
+        for (Object* object : behaviours)
+        {
+            auto* behaviour = static_cast<MonoBehaviour*>(object);
+            if (behaviour->GetAudioFilterDSPIfAny() == nullptr && !behaviour->HasAudioCustomFilter())
+                continue;
+            FMOD::DSP* dsp = behaviour->GetAudioFilterDSP();
+            void* data = nullptr;
+            if (dsp == nullptr)
+                continue;
+            const FMOD::RESULT result = dsp->getUserData(&data);
+            bool bypass = !behaviour->GetEnabled();
+            if (result != FMOD::RESULT_OK || data == nullptr)
+                LogSoundKitError("Runtime/Audio/AudioManager", __LINE__,
+                                 "result = dsp->getUserData((void**)&customFilter)", result);
+            else
+                bypass = static_cast<AudioCustomFilter*>(data)->m_SavedBypassState;
+            const FMOD::RESULT set = dsp->setBypass(bypass);
+            if (set != FMOD::RESULT_OK)
+                LogSoundKitError("Runtime/Audio/AudioManager", __LINE__, "dsp->setBypass(!behaviour->GetEnabled())",
+                                 set);
+        }
+        for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(m_ReverbZones))
+            zone->Init();
+    }
     m_ConfigurationChanged = true;
     NotifyConfigurationChanged();
 }

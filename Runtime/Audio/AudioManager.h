@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+class AudioListener;
+class AudioReverbZone;
+class AudioSource;
 class GameObject;
 class SoundManager;
 
@@ -24,6 +27,7 @@ struct AudioScheduledNode
     double startTime = 0.0;
     // Called with the DSP clock to start at (0: at once); the node has left the list by then.
     void (*start)(AudioScheduledNode& node, uint64_t dspClock) = nullptr;
+    void* owner = nullptr;
     bool linked = false;
 };
 
@@ -58,6 +62,19 @@ public:
 
     // 1 (from physics) when the game object or one up its parent chain has a Rigidbody, else 2.
     static int GetVelocityUpdateMode(GameObject& gameObject);
+
+    // Listeners (the first is the one the kit hears with) and the sources that play.
+    void AddListener(AudioListener& listener);
+    void RemoveListener(AudioListener& listener);
+    AudioListener* GetFirstListener() const { return m_Listeners.empty() ? nullptr : m_Listeners.front(); }
+    const std::vector<AudioListener*>& GetListeners() const { return m_Listeners; }
+    void AddAudioSource(AudioSource& source);
+    // Out of the scheduled and the playing sources.
+    void RemoveAudioSource(AudioSource& source);
+    const std::vector<AudioSource*>& GetPlayingSources() const { return m_PlayingSources; }
+    void AddReverbZone(AudioReverbZone& zone);
+    void RemoveReverbZone(AudioReverbZone& zone);
+    const std::vector<AudioReverbZone*>& GetReverbZones() const { return m_ReverbZones; }
 
     void ScheduleSource(AudioScheduledNode& node, double startTime);
     void UnscheduleSource(AudioScheduledNode& node);
@@ -129,6 +146,9 @@ private:
     bool m_ProfilerEnabled = false;
     bool m_AudioUp = false;
     std::vector<AudioScheduledNode*> m_ScheduledSources;
+    std::vector<AudioListener*> m_Listeners;
+    std::vector<AudioSource*> m_PlayingSources;
+    std::vector<AudioReverbZone*> m_ReverbZones;
     std::string m_LastErrorString;
     FMOD::RESULT m_LastFMODErrorResult = 0;
     uint64_t m_PausedDSPTicks = 0;

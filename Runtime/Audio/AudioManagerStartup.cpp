@@ -1,4 +1,5 @@
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 
 #include "Platform/AudioKit/ChannelGroup.h"
 #include "Platform/AudioKit/DSP.h"
@@ -170,16 +171,17 @@ FMOD::RESULT FMODFileSeek(void* handle, unsigned int position, void*)
 
 float Custom3DRolloffCallback(FMOD::Channel* channel, float distance)
 {
-    (void)distance;
     void* data = nullptr;
     if (channel == nullptr || channel->getUserData(&data) != FMOD::RESULT_OK || data == nullptr)
         return 1.0f;
     const auto* record = static_cast<const SoundUserDataGeneric*>(data);
     if (record->tag != SoundChannelUserDataTag() || record->object == nullptr)
         return 1.0f;
-    // Only a source's channel has a rolloff curve; sources bring theirs when they are built.
-    (void)static_cast<const SoundChannelInstance*>(record->object)->GetOwningSource();
-    return 1.0f;
+    AudioSource* source = static_cast<const SoundChannelInstance*>(record->object)->GetOwningSource();
+    if (source == nullptr)
+        return 1.0f;
+    const AudioManager* manager = GetAudioManagerPtr();
+    return source->ComputeCustomRolloff(distance, manager != nullptr ? manager->m_RolloffScale : 1.0f);
 }
 
 int MasterDSPProcess(AudioPluginEffectState* state, float* in, float* out, unsigned int length, int inChannels,

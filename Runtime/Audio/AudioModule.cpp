@@ -1,5 +1,7 @@
 #include "Runtime/Audio/AudioModule.h"
 
+#include "Runtime/Audio/AudioCustomFilter.h"
+
 #include "Platform/AudioKit/DSP.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/mixer/AudioPluginDSP.h"
@@ -40,6 +42,27 @@ void AudioModule::Update()
     manager->Update();
     if (SoundManager* sounds = manager->GetSoundManager())
         sounds->Update();
+}
+
+FMOD::DSP* AudioModule::GetOrCreateCustomFilterDSP(AudioCustomFilter* filter)
+{
+    return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+}
+
+AudioCustomFilter* AudioModule::CreateCustomFilter(MonoBehaviour* behaviour)
+{
+    return ORVEX_NEW(AudioCustomFilter, kMemAudio, behaviour);
+}
+
+void AudioModule::DestroyCustomFilter(AudioCustomFilter* filter)
+{
+    if (filter != nullptr)
+        ORVEX_DELETE(filter, kMemAudio);
+}
+
+FMOD::DSP* AudioModule::GetCustomFilterDSP(AudioCustomFilter* filter)
+{
+    return filter != nullptr ? filter->GetDSP() : nullptr;
 }
 
 void AudioModule::SetDSPBypass(FMOD::DSP* dsp, bool bypass)

@@ -17,13 +17,13 @@ public:
     void PauseVideoTextures() override {}
     void VideoTexturesUnused1() override {}
     void VideoTexturesUnused2() override {}
-    // Clips from streams come with downloads; script filters with their classes.
+    // Clips from streams come with downloads.
     AudioClip* CreateAudioClipFromStream(WebStream*, bool, bool, int) override { return nullptr; }
     bool IsStreamableExtension(const char* extension) override;
-    FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
-    AudioCustomFilter* CreateCustomFilter(MonoBehaviour*) override { return nullptr; }
-    void DestroyCustomFilter(AudioCustomFilter*) override {}
-    FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) override;
+    AudioCustomFilter* CreateCustomFilter(MonoBehaviour* behaviour) override;
+    void DestroyCustomFilter(AudioCustomFilter* filter) override;
+    FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) override;
     void SetDSPBypass(FMOD::DSP* dsp, bool bypass) override;
     void AudioManagerAfterLoad(int mode) override;
 };

@@ -14,12 +14,14 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingInvoke.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+#include "Runtime/ObjectModel/AudioModuleInterface.h"
 #include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/DelayedCallManager.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/MessageHandler.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
@@ -326,10 +328,10 @@ void MonoBehaviour::PrepareForDestroy()
     // No record may outlive its behaviour in the list (they point back at it).
     StopAllCoroutines();
     UnlinkAllNodes();
-    const ScriptingModuleHooks& hooks = GetScriptingModuleHooks();
-    if (m_AudioCustomFilter != nullptr && hooks.destroyAudioCustomFilter != nullptr)
-        hooks.destroyAudioCustomFilter(m_AudioCustomFilter);
+    if (IAudio* audio = GetAudioModule(); m_AudioCustomFilter != nullptr && audio != nullptr)
+        audio->DestroyCustomFilter(m_AudioCustomFilter);
     m_AudioCustomFilter = nullptr;
+    const ScriptingModuleHooks& hooks = GetScriptingModuleHooks();
     if (m_GUIState != nullptr && hooks.destroyObjectState != nullptr)
         hooks.destroyObjectState(m_GUIState);
     m_GUIState = nullptr;
@@ -927,34 +929,33 @@ ScriptingObjectPtr MonoBehaviour::GetRequiredComponents(ScriptingClassPtr klass)
     return invocation.Invoke(&exception);
 }
 
-AudioDSPUnit* MonoBehaviour::GetAudioFilterDSP()
+FMOD::DSP* MonoBehaviour::GetAudioFilterDSP()
 {
-    const ScriptingModuleHooks& hooks = GetScriptingModuleHooks();
-    if (hooks.createAudioCustomFilter == nullptr)
+    IAudio* audio = GetAudioModule();
+    if (audio == nullptr)
         return nullptr;
     if (m_AudioCustomFilter == nullptr && GetMethod(kAudioFilterRead) != nullptr && IsActive())
-        m_AudioCustomFilter = hooks.createAudioCustomFilter(*this);
-    if (m_AudioCustomFilter == nullptr || hooks.getOrCreateDSPFromCustomFilter == nullptr)
+        m_AudioCustomFilter = audio->CreateCustomFilter(this);
+    if (m_AudioCustomFilter == nullptr)
         return nullptr;
-    return hooks.getOrCreateDSPFromCustomFilter(m_AudioCustomFilter);
+    return audio->GetOrCreateCustomFilterDSP(m_AudioCustomFilter);
 }
 
-AudioDSPUnit* MonoBehaviour::GetAudioFilterDSPIfAny() const
+FMOD::DSP* MonoBehaviour::GetAudioFilterDSPIfAny() const
 {
-    const ScriptingModuleHooks& hooks = GetScriptingModuleHooks();
-    if (hooks.createAudioCustomFilter == nullptr || m_AudioCustomFilter == nullptr ||
-        hooks.getDSPFromCustomFilter == nullptr)
+    IAudio* audio = GetAudioModule();
+    if (audio == nullptr || m_AudioCustomFilter == nullptr)
         return nullptr;
-    return hooks.getDSPFromCustomFilter(m_AudioCustomFilter);
+    return audio->GetCustomFilterDSP(m_AudioCustomFilter);
 }
 
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)
 {
-    const ScriptingModuleHooks& hooks = GetScriptingModuleHooks();
-    if (hooks.createAudioCustomFilter == nullptr || hooks.setBypassOnDSP == nullptr)
+    IAudio* audio = GetAudioModule();
+    if (audio == nullptr)
         return;
-    if (AudioDSPUnit* unit = GetAudioFilterDSP())
-        hooks.setBypassOnDSP(unit, bypass);
+    if (FMOD::DSP* unit = GetAudioFilterDSP())
+        audio->SetDSPBypass(unit, bypass);
 }
 
 // --- Serialization -------------------------------------------------------------------------------

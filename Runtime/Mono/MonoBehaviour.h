@@ -21,8 +21,11 @@ class MonoScript;
 class MonoScriptCache;
 struct MessageData;
 struct GUIObjectState;
-struct AudioCustomFilter;
-struct AudioDSPUnit;
+class AudioCustomFilter;
+namespace FMOD
+{
+class DSP;
+}
 
 class MonoBehaviour : public Behaviour
 {
@@ -125,8 +128,9 @@ public:
     static ScriptingObjectPtr GetRequiredComponents(ScriptingClassPtr klass);
 
     // --- Audio filters (only with an audio module)
-    AudioDSPUnit* GetAudioFilterDSP();
-    AudioDSPUnit* GetAudioFilterDSPIfAny() const;
+    FMOD::DSP* GetAudioFilterDSP();
+    FMOD::DSP* GetAudioFilterDSPIfAny() const;
+    bool HasAudioCustomFilter() const { return m_AudioCustomFilter != nullptr; }
     void SetAudioFilterBypass(bool bypass);
 
     // --- GUI

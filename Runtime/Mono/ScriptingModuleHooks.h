@@ -12,8 +12,6 @@ class BehaviourListNode;
 class MonoBehaviour;
 class MonoBehaviourPropertyBinding;
 class Object;
-struct AudioCustomFilter;
-struct AudioDSPUnit;
 struct GUIObjectState;
 
 struct ScriptingModuleHooks
@@ -33,12 +31,7 @@ struct ScriptingModuleHooks
     void (*registerPropertyBinding)(int classID, int bindingKind,
                                     MonoBehaviourPropertyBinding* binding) = nullptr;
 
-    // Audio: the module exists when createAudioCustomFilter is set.
-    AudioCustomFilter* (*createAudioCustomFilter)(MonoBehaviour& behaviour) = nullptr;
-    void (*destroyAudioCustomFilter)(AudioCustomFilter* filter) = nullptr;
-    AudioDSPUnit* (*getOrCreateDSPFromCustomFilter)(AudioCustomFilter* filter) = nullptr;
-    AudioDSPUnit* (*getDSPFromCustomFilter)(AudioCustomFilter* filter) = nullptr;
-    void (*setBypassOnDSP)(AudioDSPUnit* unit, bool bypass) = nullptr;
+    // Audio: script filters go through the audio module's slots (AudioModuleInterface.h).
 
     // GUI event manager: joins the OnGUI list.
     void (*addGUIBehaviour)(BehaviourListNode& node) = nullptr;

@@ -22,6 +22,8 @@
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -367,6 +369,27 @@ TEST_F(DataBuilderSampleDataTest, TheRampIsLitByTheProbesAroundIt)
         blend.ConvertLinearToGamma();
     for (int i = 0; i < SphericalHarmonicsL2::kFloats; ++i)
         EXPECT_NEAR(sh.sh[i], blend.sh[i], 1e-5f) << i;
+}
+
+// The first scene's music: "Music" plays "MusicLoop" on awake, looping, in 2D (its pan level is 0
+// at every distance), and the main camera's listener hears it.
+TEST_F(DataBuilderSampleDataTest, TheFirstScenePlaysTheMusicLoopIn2D)
+{
+    std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
+    ASSERT_TRUE(mainData->Ok());
+    auto* source = dynamic_cast<AudioSource*>(mainData->At(382));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->GetAudioClip(), shared->At(1501));
+    EXPECT_TRUE(source->GetLoop());
+    EXPECT_TRUE(source->GetPlayOnAwake());
+    ASSERT_EQ(source->GetPanLevelCurve().GetKeyCount(), 1);
+    EXPECT_EQ(source->GetPanLevelCurve().GetKey(0).value, 0.0f);
+    EXPECT_STREQ(source->GetGameObjectPtr()->GetName(), "Music");
+    auto* listener = dynamic_cast<AudioListener*>(mainData->At(383));
+    ASSERT_NE(listener, nullptr);
+    EXPECT_STREQ(listener->GetGameObjectPtr()->GetName(), "Main Camera");
 }
 
 // The first scene's light pool and blob shadow: a point light of range 4 over the ground, more than

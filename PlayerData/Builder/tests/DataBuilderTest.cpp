@@ -128,12 +128,13 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     // with its transform and projector; the ramp's light probes, path ID 320; the scene's lightmap;
     // the wall's two boxes, the wall's portal with its transform and occlusion portal, and the far
     // box behind it; the off-camera pendulum with its body and hinge, the pusher with its body, box
-    // and constant force, and its stop with a box).
+    // and constant force, and its stop with a box; the music with its transform and audio source,
+    // and the camera's audio listener).
     const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
                                        29,  104, 127, 157, 196, 1, 4, 114, 20, 1, 4, 33, 23, 65, 1, 4, 33, 23, 1, 4, 33,
                                        23,  65,  64, 1,   4,   65,  1, 4, 54, 65, 114, 1, 4, 65, 114, 1, 4, 108, 1, 4,
                                        108, 1,   4,   119, 258, 28, 1, 4, 33, 23, 1, 4, 33, 23, 1, 4, 41, 1, 4, 33, 23,
-                                       1,   4,   54,  59,  1, 4, 54, 65, 75, 1, 4, 65};
+                                       1,   4,   54,  59,  1, 4, 54, 65, 75, 1, 4, 65, 1, 4, 82, 81};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
@@ -144,11 +145,12 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     ASSERT_NE(gameObject, nullptr);
     ASSERT_NE(transform, nullptr);
     EXPECT_STREQ(gameObject->GetName(), "Main Camera");
-    ASSERT_EQ(gameObject->GetComponentCount(), 3);
+    ASSERT_EQ(gameObject->GetComponentCount(), 4);
     // Without a persistent manager the list keeps the class IDs; the stored references are 211 to 213.
     EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(0), 4);
     EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(1), 114);
     EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(2), 20);
+    EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(3), 81);
     const SerializedObjectEntry* stored = file.FindObjectEntry(210);
     ASSERT_NE(stored, nullptr);
     SInt32 count = 0, classID = 0, fileID = -1;
@@ -157,7 +159,7 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     std::memcpy(&classID, &bytes[size_t(stored->byteStart) + 4], 4);
     std::memcpy(&fileID, &bytes[size_t(stored->byteStart) + 8], 4);
     std::memcpy(&pathID, &bytes[size_t(stored->byteStart) + 12], 8);
-    EXPECT_EQ(count, 3);
+    EXPECT_EQ(count, 4);
     EXPECT_EQ(classID, 4);
     EXPECT_EQ(fileID, 0);
     EXPECT_EQ(pathID, 211);

@@ -13,6 +13,9 @@
 #include "Runtime/PlayerAndLoading/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 
+#include "Runtime/ObjectModel/AudioModuleInterface.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -197,18 +200,6 @@ struct FakeModules
         static Log calls;
         return calls;
     }
-    static AudioCustomFilter* CreateFilter(MonoBehaviour&)
-    {
-        Calls().push_back("createFilter");
-        return reinterpret_cast<AudioCustomFilter*>(&s_Filter);
-    }
-    static void DestroyFilter(AudioCustomFilter*) { Calls().push_back("destroyFilter"); }
-    static AudioDSPUnit* GetOrCreateDSP(AudioCustomFilter*)
-    {
-        return reinterpret_cast<AudioDSPUnit*>(&s_Unit);
-    }
-    static AudioDSPUnit* GetDSP(AudioCustomFilter*) { return reinterpret_cast<AudioDSPUnit*>(&s_Unit); }
-    static void SetBypass(AudioDSPUnit*, bool bypass) { Calls().push_back(bypass ? "bypass" : "play"); }
     static void AddRenderObject(BehaviourListNode& node)
     {
         Calls().push_back("addRenderObject");
@@ -230,6 +221,39 @@ struct FakeModules
     static BehaviourListNode* s_RenderNode;
 };
 int FakeModules::s_Filter = 0;
+
+// The audio module's script-filter slots, recorded; the rest do nothing.
+class FakeAudioModule : public IAudio
+{
+public:
+    void SetListenerPause(bool) override {}
+    void SetPlayerPause(bool) override {}
+    void FixedUpdate() override {}
+    void Update() override {}
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override {}
+    void VideoTexturesUnused1() override {}
+    void VideoTexturesUnused2() override {}
+    AudioClip* CreateAudioClipFromStream(WebStream*, bool, bool, int) override { return nullptr; }
+    bool IsStreamableExtension(const char*) override { return false; }
+    FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override
+    {
+        return reinterpret_cast<FMOD::DSP*>(&FakeModules::s_Unit);
+    }
+    AudioCustomFilter* CreateCustomFilter(MonoBehaviour*) override
+    {
+        FakeModules::Calls().push_back("createFilter");
+        return reinterpret_cast<AudioCustomFilter*>(&FakeModules::s_Filter);
+    }
+    void DestroyCustomFilter(AudioCustomFilter*) override { FakeModules::Calls().push_back("destroyFilter"); }
+    FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter*) override
+    {
+        return reinterpret_cast<FMOD::DSP*>(&FakeModules::s_Unit);
+    }
+    void SetDSPBypass(FMOD::DSP*, bool bypass) override { FakeModules::Calls().push_back(bypass ? "bypass" : "play"); }
+    void AudioManagerAfterLoad(int) override {}
+};
 int FakeModules::s_Unit = 0;
 BehaviourListNode* FakeModules::s_RenderNode = nullptr;
 
@@ -239,18 +263,19 @@ struct FakeModulesInstall
     {
         FakeModules::Calls().clear();
         ScriptingModuleHooks hooks;
-        hooks.createAudioCustomFilter = &FakeModules::CreateFilter;
-        hooks.destroyAudioCustomFilter = &FakeModules::DestroyFilter;
-        hooks.getOrCreateDSPFromCustomFilter = &FakeModules::GetOrCreateDSP;
-        hooks.getDSPFromCustomFilter = &FakeModules::GetDSP;
-        hooks.setBypassOnDSP = &FakeModules::SetBypass;
         hooks.addOnRenderObject = &FakeModules::AddRenderObject;
         hooks.addGUIBehaviour = &FakeModules::AddGUI;
         hooks.addImageFilter = &FakeModules::AddImageFilter;
         hooks.removeImageFilter = &FakeModules::RemoveImageFilter;
         SetScriptingModuleHooks(&hooks);
+        SetAudioModule(&m_Audio);
     }
-    ~FakeModulesInstall() { SetScriptingModuleHooks(nullptr); }
+    ~FakeModulesInstall()
+    {
+        SetAudioModule(nullptr);
+        SetScriptingModuleHooks(nullptr);
+    }
+    FakeAudioModule m_Audio;
 };
 
 class MonoBehaviourModuleTest : public ::testing::Test
