@@ -21,6 +21,28 @@ using ChannelLock = std::lock_guard<std::recursive_mutex>;
     if (!m_Playing)                                                                                         \
     return RESULT_INVALID_HANDLE
 
+// A free channel, or the one asked for (ending what it plays).
+RESULT System::ChooseChannel(int channelIndex, Channel*& chosen)
+{
+    chosen = nullptr;
+    if (channelIndex == CHANNEL_FREE)
+    {
+        for (Channel* candidate : m_ChannelPool)
+            if (!candidate->m_Playing)
+            {
+                chosen = candidate;
+                return RESULT_OK;
+            }
+        return RESULT_NO_FREE_CHANNEL;
+    }
+    if (channelIndex < 0 || size_t(channelIndex) >= m_ChannelPool.size())
+        return RESULT_INVALID_PARAMETER;
+    chosen = m_ChannelPool[size_t(channelIndex)];
+    if (chosen->m_Playing)
+        EndChannel(chosen);
+    return RESULT_OK;
+}
+
 RESULT System::playSound(int channelIndex, Sound* sound, bool paused, Channel** channel)
 {
     ChannelLock lock(m_Lock);
@@ -39,25 +61,8 @@ RESULT System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
             if (other->m_Playing && other->m_Sound == sound)
                 EndChannel(other);
     Channel* chosen = nullptr;
-    if (channelIndex == CHANNEL_FREE)
-    {
-        for (Channel* candidate : m_ChannelPool)
-            if (!candidate->m_Playing)
-            {
-                chosen = candidate;
-                break;
-            }
-        if (chosen == nullptr)
-            return RESULT_NO_FREE_CHANNEL;
-    }
-    else
-    {
-        if (channelIndex < 0 || size_t(channelIndex) >= m_ChannelPool.size())
-            return RESULT_INVALID_PARAMETER;
-        chosen = m_ChannelPool[size_t(channelIndex)];
-        if (chosen->m_Playing)
-            EndChannel(chosen);
-    }
+    if (const RESULT chosenResult = ChooseChannel(channelIndex, chosen); chosenResult != RESULT_OK)
+        return chosenResult;
     Internal::SoundFeed* feed = nullptr;
     if (sound->GetStorage() != Sound::kStorageWhole)
     {
@@ -195,25 +200,8 @@ RESULT System::playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channe
     if (dsp == nullptr || channel == nullptr || dsp->m_System != this)
         return RESULT_INVALID_PARAMETER;
     Channel* chosen = nullptr;
-    if (channelIndex == CHANNEL_FREE)
-    {
-        for (Channel* candidate : m_ChannelPool)
-            if (!candidate->m_Playing)
-            {
-                chosen = candidate;
-                break;
-            }
-        if (chosen == nullptr)
-            return RESULT_NO_FREE_CHANNEL;
-    }
-    else
-    {
-        if (channelIndex < 0 || size_t(channelIndex) >= m_ChannelPool.size())
-            return RESULT_INVALID_PARAMETER;
-        chosen = m_ChannelPool[size_t(channelIndex)];
-        if (chosen->m_Playing)
-            EndChannel(chosen);
-    }
+    if (const RESULT chosenResult = ChooseChannel(channelIndex, chosen); chosenResult != RESULT_OK)
+        return chosenResult;
     const int index = chosen->m_Index;
     chosen->~Channel();
     new (chosen) Channel();

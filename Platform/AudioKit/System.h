@@ -127,6 +127,7 @@ private:
     void ChooseAudibleChannels();
     void FreeSound(Sound* sound);
     void EndChannel(Channel* channel);
+    RESULT ChooseChannel(int channelIndex, Channel*& chosen);
     void Place3D(Channel& channel);
     void UpdateReverbUnit();
     friend class Reverb;
