@@ -123,54 +123,6 @@ int ForwardCompareStates(const ForwardPassEntry& ea, const ForwardPassEntry& eb,
     return 0;
 }
 
-// Transparent: back to front.
-struct RenderObjectLessA
-{
-    const RenderObjectList& objects;
-    const std::vector<ForwardSortIDs>& ids;
-    bool operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
-    {
-        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
-        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
-        if (a.sortingKey != b.sortingKey)
-            return a.sortingKey < b.sortingKey;
-        if (a.queueIndex != b.queueIndex)
-            return a.queueIndex < b.queueIndex;
-        if (a.distance != b.distance)
-            return a.distance < b.distance;
-        if (a.distanceSortingOrder != b.distanceSortingOrder)
-            return a.distanceSortingOrder < b.distanceSortingOrder;
-        if (a.materialIndex != b.materialIndex)
-            return a.materialIndex < b.materialIndex;
-        if (const int order = ForwardCompareStates(ea, eb, a, b, ids))
-            return order < 0;
-        return ea.objectIndex < eb.objectIndex;
-    }
-};
-
-// Opaque: by state first, near to far within it.
-struct RenderObjectLessB
-{
-    const RenderObjectList& objects;
-    const std::vector<ForwardSortIDs>& ids;
-    bool operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
-    {
-        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
-        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
-        if (a.sortingKey != b.sortingKey)
-            return a.sortingKey < b.sortingKey;
-        if (a.queueIndex != b.queueIndex)
-            return a.queueIndex < b.queueIndex;
-        if (const int order = ForwardCompareStates(ea, eb, a, b, ids))
-            return order < 0;
-        if (a.distance != b.distance)
-            return a.distance > b.distance;
-        if (a.distanceSortingOrder != b.distanceSortingOrder)
-            return a.distanceSortingOrder > b.distanceSortingOrder;
-        return ea.objectIndex < eb.objectIndex;
-    }
-};
-
 // The GLES devices decode lightmaps as double-LDR: no device here reads RGBM-encoded ones.
 bool ForwardSupportsRGBMLightmaps()
 {
@@ -463,10 +415,10 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
     }
 
     // 5.
-    if (opaque)
-        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessB{objects, sortIDs});
-    else
-        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessA{objects, sortIDs});
+    RenderLoopPassWalk::SortPasses(state.passes.data(), state.passes.size(), objects, opaque,
+                                   [&sortIDs](const ForwardPassEntry& ea, const ForwardPassEntry& eb,
+                                              const RenderObjectData& a, const RenderObjectData& b)
+                                   { return ForwardCompareStates(ea, eb, a, b, sortIDs); });
 
     // 6.
     const bool srgbWrite = RenderLoopPassWalk::WritesSRGB(loop, linear);

@@ -15,6 +15,7 @@
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -73,6 +74,66 @@ inline void BeginList(RenderLoop& loop, GfxDevice& device, bool srgbWrite, bool 
         loop.GetCamera().Clear(false);
     if (RenderSettings* settings = GetRenderSettingsPtr())
         settings->UpdateAmbientColors();
+}
+
+// A transparent list's order: back to front, the state order (StateOrder: negative, zero or positive
+// for two passes and their objects) only among equal distances.
+template <class Entry, class StateOrder> struct TransparentPassLess
+{
+    const RenderObjectList& objects;
+    StateOrder stateOrder;
+    bool operator()(const Entry& ea, const Entry& eb) const
+    {
+        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
+        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
+        if (a.sortingKey != b.sortingKey)
+            return a.sortingKey < b.sortingKey;
+        if (a.queueIndex != b.queueIndex)
+            return a.queueIndex < b.queueIndex;
+        if (a.distance != b.distance)
+            return a.distance < b.distance;
+        if (a.distanceSortingOrder != b.distanceSortingOrder)
+            return a.distanceSortingOrder < b.distanceSortingOrder;
+        if (a.materialIndex != b.materialIndex)
+            return a.materialIndex < b.materialIndex;
+        if (const int order = stateOrder(ea, eb, a, b))
+            return order < 0;
+        return ea.objectIndex < eb.objectIndex;
+    }
+};
+
+// An opaque list's order: by state first, near to far within it.
+template <class Entry, class StateOrder> struct OpaquePassLess
+{
+    const RenderObjectList& objects;
+    StateOrder stateOrder;
+    bool operator()(const Entry& ea, const Entry& eb) const
+    {
+        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
+        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
+        if (a.sortingKey != b.sortingKey)
+            return a.sortingKey < b.sortingKey;
+        if (a.queueIndex != b.queueIndex)
+            return a.queueIndex < b.queueIndex;
+        if (const int order = stateOrder(ea, eb, a, b))
+            return order < 0;
+        if (a.distance != b.distance)
+            return a.distance > b.distance;
+        if (a.distanceSortingOrder != b.distanceSortingOrder)
+            return a.distanceSortingOrder > b.distanceSortingOrder;
+        return ea.objectIndex < eb.objectIndex;
+    }
+};
+
+// Sorts a list's passes in its order.
+template <class Entry, class StateOrder>
+void SortPasses(Entry* entries, size_t count, const RenderObjectList& objects, bool opaque,
+                StateOrder stateOrder)
+{
+    if (opaque)
+        std::sort(entries, entries + count, OpaquePassLess<Entry, StateOrder>{objects, stateOrder});
+    else
+        std::sort(entries, entries + count, TransparentPassLess<Entry, StateOrder>{objects, stateOrder});
 }
 
 // Walks the render manager's queue renderables forward only, once per loop invocation. It starts at

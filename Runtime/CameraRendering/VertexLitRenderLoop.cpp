@@ -82,52 +82,6 @@ int VertexLitCompareStates(const VertexLitPassEntry& ea, const VertexLitPassEntr
     return 0;
 }
 
-// Transparent: back to front.
-struct VertexLitObjectLessA
-{
-    const RenderObjectList& objects;
-    bool operator()(const VertexLitPassEntry& ea, const VertexLitPassEntry& eb) const
-    {
-        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
-        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
-        if (a.sortingKey != b.sortingKey)
-            return a.sortingKey < b.sortingKey;
-        if (a.queueIndex != b.queueIndex)
-            return a.queueIndex < b.queueIndex;
-        if (a.distance != b.distance)
-            return a.distance < b.distance;
-        if (a.distanceSortingOrder != b.distanceSortingOrder)
-            return a.distanceSortingOrder < b.distanceSortingOrder;
-        if (a.materialIndex != b.materialIndex)
-            return a.materialIndex < b.materialIndex;
-        if (const int order = VertexLitCompareStates(ea, eb, a, b))
-            return order < 0;
-        return ea.objectIndex < eb.objectIndex;
-    }
-};
-
-// Opaque: by state first, near to far within it.
-struct VertexLitObjectLessB
-{
-    const RenderObjectList& objects;
-    bool operator()(const VertexLitPassEntry& ea, const VertexLitPassEntry& eb) const
-    {
-        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
-        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
-        if (a.sortingKey != b.sortingKey)
-            return a.sortingKey < b.sortingKey;
-        if (a.queueIndex != b.queueIndex)
-            return a.queueIndex < b.queueIndex;
-        if (const int order = VertexLitCompareStates(ea, eb, a, b))
-            return order < 0;
-        if (a.distance != b.distance)
-            return a.distance > b.distance;
-        if (a.distanceSortingOrder != b.distanceSortingOrder)
-            return a.distanceSortingOrder > b.distanceSortingOrder;
-        return ea.objectIndex < eb.objectIndex;
-    }
-};
-
 // The GLES devices decode lightmaps as double-LDR: no device here reads RGBM-encoded ones.
 bool VertexLitSupportsRGBMLightmaps()
 {
@@ -240,10 +194,11 @@ bool VertexLitRenderLoop::ShouldRenderPass(uint32_t softVegetation, uint32_t pas
 void VertexLitRenderLoop::SortPassEntries(VertexLitPassEntry* entries, size_t count,
                                           const RenderObjectList& objects, bool opaque)
 {
-    if (opaque)
-        std::sort(entries, entries + count, VertexLitObjectLessB{objects});
-    else
-        std::sort(entries, entries + count, VertexLitObjectLessA{objects});
+    // A lambda rather than the function's address, so the sort inlines the comparison.
+    RenderLoopPassWalk::SortPasses(entries, count, objects, opaque,
+                                   [](const VertexLitPassEntry& ea, const VertexLitPassEntry& eb,
+                                      const RenderObjectData& a, const RenderObjectData& b)
+                                   { return VertexLitCompareStates(ea, eb, a, b); });
 }
 
 void VertexLitRenderLoop::PreparePasses(CullResults& results, RenderObjectList& objects, bool opaque,
