@@ -113,11 +113,8 @@ void CharacterJoint::Reset()
 
 void CharacterJoint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
-    Vector3f a = m_Axis;
-    if (SqrMagnitude(a) < 1e-5f)
-        a = Vector3f(1.0f, 0.0f, 0.0f);
-    Vector3f n = m_SwingAxis;
-    OrthoNormalize(a, n);
+    Vector3f a, n;
+    D6OrthoNormalAxes(m_Axis, m_SwingAxis, a, n);
     const Transform& transform = GetTransform();
     anchor = transform.TransformPoint(m_Anchor);
     axis = transform.TransformDirection(a);

@@ -133,11 +133,8 @@ void ConfigurableJoint::Reset()
 
 void ConfigurableJoint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
-    Vector3f a = m_Axis;
-    if (SqrMagnitude(a) < 1e-5f)
-        a = Vector3f(1.0f, 0.0f, 0.0f);
-    Vector3f n = m_SecondaryAxis;
-    OrthoNormalize(a, n);
+    Vector3f a, n;
+    D6OrthoNormalAxes(m_Axis, m_SecondaryAxis, a, n);
     const Transform& transform = GetTransform();
     anchor = transform.TransformPoint(m_Anchor);
     if (m_ConfiguredInWorldSpace)

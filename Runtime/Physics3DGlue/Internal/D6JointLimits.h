@@ -1,10 +1,11 @@
 #pragma once
-// The limit conversions the character and the configurable joint share: both drive the kit's D6
-// joint, its twist pair and its swing cone.
+// The conversions the character and the configurable joint share: both drive the kit's D6 joint,
+// its twist pair and its swing cone, from an axis and a second axis.
 
 #include "Platform/PhysicsKit/PxJoint.h"
 #include "Runtime/Physics3DGlue/Joint.h"
 #include "Runtime/Physics3DGlue/JointRecords.h"
+#include "Runtime/PlatformServices/Math/Quaternion.h"
 
 #include <algorithm>
 
@@ -34,4 +35,16 @@ inline float D6SwingContactDistance(const SoftJointLimit& limit, const PxJointLi
                               ? JointRadians(limit.contactDistance)
                               : std::min(0.1f, 0.49f * std::min(cone.yAngle, cone.zAngle));
     return std::max(contact, 0.2f);
+}
+
+// The joint's axis (x where it has none) and its second axis made orthonormal to it, in the joint's
+// own space.
+inline void D6OrthoNormalAxes(const Vector3f& jointAxis, const Vector3f& secondAxis, Vector3f& axis,
+                              Vector3f& normal)
+{
+    axis = jointAxis;
+    if (SqrMagnitude(axis) < 1e-5f)
+        axis = Vector3f(1.0f, 0.0f, 0.0f);
+    normal = secondAxis;
+    OrthoNormalize(axis, normal);
 }
