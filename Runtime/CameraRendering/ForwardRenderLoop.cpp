@@ -4,6 +4,7 @@
 #include "Runtime/CameraRendering/RenderLoop.h"
 #include "Runtime/CameraRendering/RenderLoopPassWalk.h"
 #include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/CameraRendering/VertexLitRenderLoop.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Renderers/BaseRenderer.h"
@@ -267,22 +268,10 @@ bool ForwardRenderLoop::ShouldRenderPass(uint32_t softVegetation, uint32_t passR
 {
     if ((passRequirements & softVegetation) != passRequirements)
         return false;
+    // Objects that fall back to their vertex-lit subshader run the passes the vertex-lit loop would.
     if (vertexLitFallback)
-    {
-        switch (passType)
-        {
-        case kPassAlways:
-            return true;
-        case kPassVertex:
-            return !lightmapped;
-        case kPassVertexLM:
-            return lightmapped && !rgbmLightmaps;
-        case kPassVertexLMRGBM:
-            return lightmapped && rgbmLightmaps;
-        default:
-            return false;
-        }
-    }
+        return VertexLitRenderLoop::ShouldRenderPass(softVegetation, passRequirements, passType, lightmapped,
+                                                     rgbmLightmaps);
     switch (passType)
     {
     case kPassAlways:
