@@ -9,10 +9,11 @@
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frame as the new golden image (look
 // at it before committing it). A frame that does not match is kept beside the test program.
 
+#include "Classes/tests/PlayerProcessTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -32,36 +33,6 @@ namespace
 constexpr int kGoldenFrameWidth = 160;
 constexpr int kGoldenFrameHeight = 240;
 constexpr int kGoldenChannelTolerance = 6;
-
-struct GoldenRunResult
-{
-    int status = -1;
-    std::string output;
-};
-
-// Runs a command line through the shell, standard error joined to standard output.
-GoldenRunResult RunGoldenCommand(const std::string& command)
-{
-    GoldenRunResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string GoldenQuote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 // An RGBA frame, top row first, as the PNG holds it.
 struct GoldenFrame
@@ -150,9 +121,7 @@ protected:
         fs::remove_all(s_Root);
         fs::create_directories(s_Root);
         const fs::path bundle = s_Root / "bundle";
-        const GoldenRunResult built =
-            RunGoldenCommand(GoldenQuote(ORVEX_DATA_BUILDER) + " " + GoldenQuote(ORVEX_SAMPLE_SOURCES) + " " +
-                             GoldenQuote((bundle / "Data").string()));
+        const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, bundle);
         if (built.status != 0)
         {
             s_Problem = "the data builder failed:\n" + built.output;
@@ -161,10 +130,9 @@ protected:
         const fs::path device = s_Root / "device.txt";
         std::ofstream(device, std::ios::binary) << "screenWidth = 80\nscreenHeight = 120\nscreenScale = 2\n";
         const fs::path output = s_Root / "output";
-        const GoldenRunResult run = RunGoldenCommand(
-            GoldenQuote(ORVEX_PLAYER) + " -batchmode automated -bundle " + GoldenQuote(bundle.string()) +
-            " -output " + GoldenQuote(output.string()) + " -device " + GoldenQuote(device.string()) +
-            " -frames 3 -screenshot first-scene.png");
+        const PlayerRunResult run = RunHeadlessPlayer(bundle, output,
+                                                      "-device " + ShellQuote(device.string()) +
+                                                          " -frames 3 -screenshot first-scene.png");
         s_Shot = output / "first-scene.png";
         if (run.status != 0 || !ReadGoldenPNG(s_Shot, s_Frame))
             s_Problem = "the player's run gave no screenshot (status " + std::to_string(run.status) + "):\n" +

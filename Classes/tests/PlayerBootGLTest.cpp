@@ -7,6 +7,7 @@
 #include "Classes/OrvexAppController.h"
 #include "Classes/OrvexMain.h"
 #include "Classes/ShellEntryTable.h"
+#include "Classes/tests/PlayerProcessTestSupport.h"
 #include "Game/GameClasses.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -56,36 +57,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-struct RunResult
-{
-    int status = -1;
-    std::string output;
-};
-
-// Runs a command line through the shell, standard error joined to standard output.
-RunResult RunCommand(const std::string& command)
-{
-    RunResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 std::string ReadText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -507,8 +478,7 @@ protected:
         }
         std::ofstream(sources / "mainData.json", std::ios::binary | std::ios::trunc) << mainData;
         const fs::path bundle = s_Root / name;
-        const RunResult built =
-            RunCommand(Quote(ORVEX_DATA_BUILDER) + " " + Quote(sources.string()) + " " + Quote((bundle / "Data").string()));
+        const PlayerRunResult built = RunDataBuilder(sources, bundle);
         if (built.status != 0)
         {
             ADD_FAILURE() << "the data builder failed:\n" << built.output;
@@ -518,10 +488,9 @@ protected:
     }
 
     // The player on a bundle, headless, with the output folder beside it.
-    static RunResult RunPlayer(const fs::path& bundle, const std::string& options)
+    static PlayerRunResult RunPlayer(const fs::path& bundle, const std::string& options)
     {
-        return RunCommand(Quote(ORVEX_PLAYER) + " -batchmode automated -bundle " + Quote(bundle.string()) + " -output " +
-                          Quote(OutputFolder(bundle).string()) + " " + options);
+        return RunHeadlessPlayer(bundle, OutputFolder(bundle), options);
     }
 
     static fs::path OutputFolder(const fs::path& bundle) { return bundle.string() + "-output"; }
@@ -534,7 +503,7 @@ TEST_F(PlayerBootTest, NoMainDataPrintsItsTextAndEndsWithStatus1)
 {
     const fs::path bundle = s_Root / "empty";
     fs::create_directories(bundle / "Data");
-    const RunResult run = RunPlayer(bundle, "-frames 3");
+    const PlayerRunResult run = RunPlayer(bundle, "-frames 3");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("No mainData file was found, quitting player!\n"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(OutputFolder(bundle) / "screenshot.png"));
@@ -545,7 +514,7 @@ TEST_F(PlayerBootTest, NoMainDataPrintsItsTextAndEndsWithStatus1)
 TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    const RunResult run = RunPlayer(s_SampleBundle, "-frames 6 -screenshot boot.png -screenshot-factor 2");
+    const PlayerRunResult run = RunPlayer(s_SampleBundle, "-frames 6 -screenshot boot.png -screenshot-factor 2");
     EXPECT_EQ(run.status, 0) << run.output;
     // The probe's own text form comes from the engine through the scripting API's binding.
     for (const char* line : {"Boot: Awake", "Boot: OnEnable", "Boot: Start", "Boot: Main Camera (cBootLog)",
@@ -631,7 +600,7 @@ TEST_F(PlayerBootTest, ThePendulumSwingsAndThePusherRestsAgainstItsStop)
 TEST_F(PlayerBootTest, TheDefaultRunLogsTheDropOnce)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    const RunResult run = RunPlayer(s_SampleBundle, "-screenshot ''");
+    const PlayerRunResult run = RunPlayer(s_SampleBundle, "-screenshot ''");
     EXPECT_EQ(run.status, 0) << run.output;
     for (const char* line : {"Zone: OnTriggerEnter Drop Box", "Drop: OnTriggerEnter Pickup Zone",
                              "Zone: OnTriggerExit Drop Box", "Drop: OnCollisionEnter Drop Floor"})
@@ -644,7 +613,7 @@ TEST_F(PlayerBootTest, TheDefaultRunLogsTheDropOnce)
 TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    const RunResult run = RunPlayer(s_SampleBundle, "-frames 60 -screenshot '' -audio-output run.wav");
+    const PlayerRunResult run = RunPlayer(s_SampleBundle, "-frames 60 -screenshot '' -audio-output run.wav");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << run.output;
     const fs::path wav = OutputFolder(s_SampleBundle) / "run.wav";
@@ -718,7 +687,7 @@ TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
 TEST_F(PlayerBootTest, EachPreloadedClipOpensOnceAtLoad)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    const RunResult run = RunPlayer(s_SampleBundle, "-frames 3 -screenshot '' -logSoundOpens");
+    const PlayerRunResult run = RunPlayer(s_SampleBundle, "-frames 3 -screenshot '' -logSoundOpens");
     EXPECT_EQ(run.status, 0) << run.output;
     ASSERT_EQ(CountOf(run.output, "Boot: Start"), 1) << "the level loaded\n" << run.output;
     for (const char* clip : {"Tone440", "MusicLoop", "Chime", "Surround"})
@@ -736,7 +705,7 @@ TEST_F(PlayerBootTest, EachPreloadedClipOpensOnceAtLoad)
 TEST_F(PlayerBootTest, TheAudioOutputTakesAFileName)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    const RunResult run = RunPlayer(s_SampleBundle, "-frames 1 -audio-output sub/run.wav");
+    const PlayerRunResult run = RunPlayer(s_SampleBundle, "-frames 1 -audio-output sub/run.wav");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("-audio-output takes a file name without folders, not 'sub/run.wav'"), std::string::npos)
         << run.output;
@@ -747,8 +716,8 @@ TEST_F(PlayerBootTest, RelativeFoldersOnTheCommandLineWork)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
     const fs::path relative = fs::relative(s_SampleBundle, s_Root);
-    const RunResult run = RunCommand("cd " + Quote(s_Root.string()) + " && " + Quote(ORVEX_PLAYER) +
-                                     " -batchmode automated -bundle " + Quote(relative.string()) +
+    const PlayerRunResult run = RunShellCommand("cd " + ShellQuote(s_Root.string()) + " && " + ShellQuote(ORVEX_PLAYER) +
+                                     " -batchmode automated -bundle " + ShellQuote(relative.string()) +
                                      " -output relative-output -frames 2 -screenshot rel.png");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "Boot: Start"), 1) << run.output;
@@ -761,8 +730,8 @@ TEST_F(PlayerBootTest, TheFocusMessageFollowsTheBuildVersion)
     ASSERT_FALSE(s_SampleBundle.empty());
     const fs::path old = BuildBundle("old", {{"\"m_Version\": \"5.0.2f1\"", "\"m_Version\": \"2.6.1f3\""}});
     ASSERT_FALSE(old.empty());
-    const RunResult newer = RunPlayer(s_SampleBundle, "-frames 3 -screenshot ''");
-    const RunResult older = RunPlayer(old, "-frames 3 -screenshot ''");
+    const PlayerRunResult newer = RunPlayer(s_SampleBundle, "-frames 3 -screenshot ''");
+    const PlayerRunResult older = RunPlayer(old, "-frames 3 -screenshot ''");
     EXPECT_EQ(newer.status, 0) << newer.output;
     EXPECT_EQ(older.status, 0) << older.output;
     EXPECT_GE(CountOf(newer.output, "Boot: OnApplicationFocus"), 1) << newer.output;
@@ -781,14 +750,14 @@ TEST_F(PlayerBootTest, AScriptClearingTheQuitRequestCannotStopAForcedQuit)
                                                       : std::pair<std::string, std::string>{"\"m_KeepRunning\": 0",
                                                                                           "\"m_KeepRunning\": 1"}});
     ASSERT_FALSE(keep.empty());
-    const RunResult run = RunPlayer(keep, "-frames 4 -screenshot ''");
+    const PlayerRunResult run = RunPlayer(keep, "-frames 4 -screenshot ''");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "Boot: OnApplicationQuit"), 1) << run.output;
 }
 
 TEST_F(PlayerBootTest, HelpListsThePlayersOptions)
 {
-    const RunResult run = RunCommand(Quote(ORVEX_PLAYER) + " --help");
+    const PlayerRunResult run = RunShellCommand(ShellQuote(ORVEX_PLAYER) + " --help");
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"-frames", "-screenshot", "-screenshot-factor", "-output", "-data", "-audio-output"})
         EXPECT_NE(run.output.find(std::string("  ") + option + " "), std::string::npos) << option;
@@ -800,7 +769,7 @@ TEST_F(PlayerBootTest, TheDataFolderOptionReplacesTheBundlesData)
     ASSERT_FALSE(s_SampleBundle.empty());
     const fs::path empty = s_Root / "no-data";
     fs::create_directories(empty / "Data");
-    const RunResult run = RunPlayer(empty, "-frames 2 -screenshot '' -data " + Quote((s_SampleBundle / "Data").string()));
+    const PlayerRunResult run = RunPlayer(empty, "-frames 2 -screenshot '' -data " + ShellQuote((s_SampleBundle / "Data").string()));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "Boot: Awake"), 1) << run.output;
 }

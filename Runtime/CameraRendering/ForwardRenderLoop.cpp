@@ -2,7 +2,9 @@
 
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderLoop.h"
+#include "Runtime/CameraRendering/RenderLoopPassWalk.h"
 #include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/CameraRendering/VertexLitRenderLoop.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Renderers/BaseRenderer.h"
@@ -87,18 +89,6 @@ bool ForwardSameDrawState(const ForwardDrawState& a, const ForwardDrawState& b)
     return true;
 }
 
-uint32_t ForwardDistanceBucket(float distance)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &distance, sizeof(bits));
-    return bits >> 24;
-}
-
-int32_t ForwardInstanceID(const Object* object)
-{
-    return object != nullptr ? object->GetInstanceID() : 0;
-}
-
 // The instance IDs the comparators read, taken once per object rather than per comparison.
 struct ForwardSortIDs
 {
@@ -106,97 +96,33 @@ struct ForwardSortIDs
     int32_t material;
 };
 
-// Transparent: back to front.
-struct RenderObjectLessA
+// Orders two passes by what they draw with (first passes of objects first, then distance bucket,
+// lightmap, static batch, shader, material, pass): negative, zero or positive.
+int ForwardCompareStates(const ForwardPassEntry& ea, const ForwardPassEntry& eb, const RenderObjectData& a,
+                         const RenderObjectData& b, const std::vector<ForwardSortIDs>& ids)
 {
-    const RenderObjectList& objects;
-    const std::vector<ForwardSortIDs>& ids;
-    bool operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
-    {
-        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
-        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
-        if (a.sortingKey != b.sortingKey)
-            return a.sortingKey < b.sortingKey;
-        if (a.queueIndex != b.queueIndex)
-            return a.queueIndex < b.queueIndex;
-        if (a.distance != b.distance)
-            return a.distance < b.distance;
-        if (a.distanceSortingOrder != b.distanceSortingOrder)
-            return a.distanceSortingOrder < b.distanceSortingOrder;
-        if (a.materialIndex != b.materialIndex)
-            return a.materialIndex < b.materialIndex;
-        const uint32_t firstA = ea.passBits & kForwardPassFirstOfObject;
-        const uint32_t firstB = eb.passBits & kForwardPassFirstOfObject;
-        if (firstA != firstB)
-            return firstA > firstB;
-        const uint32_t bucketA = ForwardDistanceBucket(a.distance);
-        const uint32_t bucketB = ForwardDistanceBucket(b.distance);
-        if (bucketA != bucketB)
-            return bucketA < bucketB;
-        if (a.lightmapIndex != b.lightmapIndex)
-            return a.lightmapIndex < b.lightmapIndex;
-        if (a.staticBatchIndex != b.staticBatchIndex)
-            return a.staticBatchIndex > b.staticBatchIndex;
-        const ForwardSortIDs& idsA = ids[size_t(ea.objectIndex)];
-        const ForwardSortIDs& idsB = ids[size_t(eb.objectIndex)];
-        const int32_t shaderA = idsA.shader;
-        const int32_t shaderB = idsB.shader;
-        if (shaderA != shaderB)
-            return shaderA < shaderB;
-        const int32_t materialA = idsA.material;
-        const int32_t materialB = idsB.material;
-        if (materialA != materialB)
-            return materialA < materialB;
-        if (ea.GetPassIndex() != eb.GetPassIndex())
-            return ea.GetPassIndex() < eb.GetPassIndex();
-        return ea.objectIndex < eb.objectIndex;
-    }
-};
-
-// Opaque: by state first, near to far within it.
-struct RenderObjectLessB
-{
-    const RenderObjectList& objects;
-    const std::vector<ForwardSortIDs>& ids;
-    bool operator()(const ForwardPassEntry& ea, const ForwardPassEntry& eb) const
-    {
-        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
-        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
-        if (a.sortingKey != b.sortingKey)
-            return a.sortingKey < b.sortingKey;
-        if (a.queueIndex != b.queueIndex)
-            return a.queueIndex < b.queueIndex;
-        const uint32_t firstA = ea.passBits & kForwardPassFirstOfObject;
-        const uint32_t firstB = eb.passBits & kForwardPassFirstOfObject;
-        if (firstA != firstB)
-            return firstA > firstB;
-        const uint32_t bucketA = ForwardDistanceBucket(a.distance);
-        const uint32_t bucketB = ForwardDistanceBucket(b.distance);
-        if (bucketA != bucketB)
-            return bucketA < bucketB;
-        if (a.lightmapIndex != b.lightmapIndex)
-            return a.lightmapIndex < b.lightmapIndex;
-        if (a.staticBatchIndex != b.staticBatchIndex)
-            return a.staticBatchIndex > b.staticBatchIndex;
-        const ForwardSortIDs& idsA = ids[size_t(ea.objectIndex)];
-        const ForwardSortIDs& idsB = ids[size_t(eb.objectIndex)];
-        const int32_t shaderA = idsA.shader;
-        const int32_t shaderB = idsB.shader;
-        if (shaderA != shaderB)
-            return shaderA < shaderB;
-        const int32_t materialA = idsA.material;
-        const int32_t materialB = idsB.material;
-        if (materialA != materialB)
-            return materialA < materialB;
-        if (ea.GetPassIndex() != eb.GetPassIndex())
-            return ea.GetPassIndex() < eb.GetPassIndex();
-        if (a.distance != b.distance)
-            return a.distance > b.distance;
-        if (a.distanceSortingOrder != b.distanceSortingOrder)
-            return a.distanceSortingOrder > b.distanceSortingOrder;
-        return ea.objectIndex < eb.objectIndex;
-    }
-};
+    const uint32_t firstA = ea.passBits & kForwardPassFirstOfObject;
+    const uint32_t firstB = eb.passBits & kForwardPassFirstOfObject;
+    if (firstA != firstB)
+        return firstA > firstB ? -1 : 1;
+    const uint32_t bucketA = RenderLoopPassWalk::DistanceBucket(a.distance);
+    const uint32_t bucketB = RenderLoopPassWalk::DistanceBucket(b.distance);
+    if (bucketA != bucketB)
+        return bucketA < bucketB ? -1 : 1;
+    if (a.lightmapIndex != b.lightmapIndex)
+        return a.lightmapIndex < b.lightmapIndex ? -1 : 1;
+    if (a.staticBatchIndex != b.staticBatchIndex)
+        return a.staticBatchIndex > b.staticBatchIndex ? -1 : 1;
+    const ForwardSortIDs& idsA = ids[size_t(ea.objectIndex)];
+    const ForwardSortIDs& idsB = ids[size_t(eb.objectIndex)];
+    if (idsA.shader != idsB.shader)
+        return idsA.shader < idsB.shader ? -1 : 1;
+    if (idsA.material != idsB.material)
+        return idsA.material < idsB.material ? -1 : 1;
+    if (ea.GetPassIndex() != eb.GetPassIndex())
+        return ea.GetPassIndex() < eb.GetPassIndex() ? -1 : 1;
+    return 0;
+}
 
 // The GLES devices decode lightmaps as double-LDR: no device here reads RGBM-encoded ones.
 bool ForwardSupportsRGBMLightmaps()
@@ -204,40 +130,10 @@ bool ForwardSupportsRGBMLightmaps()
     return false;
 }
 
-// Walks the render manager's queue renderables forward only, once per loop invocation.
-class QueueRenderableCursor
-{
-public:
-    QueueRenderableCursor(CullResults& results, int32_t rangeStart)
-        : m_Results(results), m_Renderables(GetRenderManager().GetQueueRenderables()),
-          // keys below the range belong to the list drawn before this one
-          m_Next(m_Renderables.lower_bound(rangeStart))
-    {
-    }
-    // Invokes every renderable whose key is not above the queue.
-    void InvokeUpTo(int32_t queue, GlobalShaderState& passContext)
-    {
-        for (; m_Next != m_Renderables.end() && m_Next->first <= queue; ++m_Next)
-            m_Next->second->RenderQueueRenderable(m_Results, passContext);
-    }
-    // The rest of the range.
-    void InvokeBelow(int32_t rangeEnd, GlobalShaderState& passContext)
-    {
-        for (; m_Next != m_Renderables.end() && m_Next->first < rangeEnd; ++m_Next)
-            m_Next->second->RenderQueueRenderable(m_Results, passContext);
-    }
-
-private:
-    CullResults& m_Results;
-    const RenderManager::QueueRenderables& m_Renderables;
-    RenderManager::QueueRenderables::const_iterator m_Next;
-};
-
 void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite, bool firstPass)
 {
     RenderLoop& loop = *state.loop;
     RenderObjectList& objects = *state.objects;
-    Camera& camera = loop.GetCamera();
     CullResults& results = *loop.GetCullResults();
     GfxDevice& device = GetGfxDevice();
     GlobalShaderState& passContext = GetGlobalShaderState();
@@ -252,12 +148,7 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
     LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     if (lightmaps != nullptr)
         lightmaps->SetBuiltinVectors();
-    device.SetViewMatrix(loop.GetWorldToCameraMatrix());
-    device.SetSRGBWrite(srgbWrite);
-    if (firstPass)
-        camera.Clear(false);
-    if (RenderSettings* settings = GetRenderSettingsPtr())
-        settings->UpdateAmbientColors();
+    RenderLoopPassWalk::BeginList(loop, device, srgbWrite, firstPass);
     // (The camera's command buffers of the list's "before" event run here once they exist.)
 
     // 6.
@@ -273,10 +164,8 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
     defaultReflection.Clear();
 
     // 7.
-    QueueRenderableCursor queueRenderables(results, loop.GetQueueRangeStart());
-    int32_t lastQueue = loop.GetQueueRangeStart();
-    ForwardDrawState previous;
-    bool havePrevious = false;
+    RenderLoopPassWalk::QueueRenderableCursor queueRenderables(results, loop.GetQueueRangeStart());
+    RenderLoopPassWalk::DrawStateTracker<ForwardDrawState> drawStates;
     const VertexChannelBindings* channels = nullptr;
     Matrix4x4f identity;
     identity.SetIdentity();
@@ -285,13 +174,7 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
     {
         RenderObjectData& object = objects[size_t(entry.objectIndex)];
         const ForwardLightsBlock* record = state.GetRecord(entry.objectIndex);
-        const int32_t queue = object.queueIndex;
-        if (queue > lastQueue)
-        {
-            batch.Flush();
-            queueRenderables.InvokeUpTo(queue, passContext);
-            lastQueue = queue;
-        }
+        queueRenderables.EnterQueue(object.queueIndex, batch, passContext);
 
         const VisibleNode& node = *object.visibleNode;
         BaseRenderer* renderer = node.renderer;
@@ -307,21 +190,8 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
 
         const bool staticBatched = object.staticBatchIndex != 0;
         const bool noBatch = !staticBatched && (leftovers || (entry.passBits & kForwardPassMultiPass) != 0);
-        bool newState;
-        if (passType == kPassForwardAdd || !havePrevious || !ForwardSameDrawState(previous, current))
-        {
-            batch.Flush();
-            previous = current;
-            havePrevious = true;
-            SetupObjectLODFade(device, passContext.keywords, current.draw.lodFade);
-            newState = true;
-        }
-        else
-        {
-            if (noBatch || object.shader->IsBatchingDisabled(current.draw.lodFade))
-                batch.Flush();
-            newState = false;
-        }
+        const bool newState = drawStates.Begin(current, passType == kPassForwardAdd, noBatch, object, batch,
+                                               device, passContext, ForwardSameDrawState);
 
         SetupObjectLightmapST(batch, lightmapState, *renderer, staticBatched);
         SetupObjectLightProbesIfChanged(batch, probeState,
@@ -398,22 +268,10 @@ bool ForwardRenderLoop::ShouldRenderPass(uint32_t softVegetation, uint32_t passR
 {
     if ((passRequirements & softVegetation) != passRequirements)
         return false;
+    // Objects that fall back to their vertex-lit subshader run the passes the vertex-lit loop would.
     if (vertexLitFallback)
-    {
-        switch (passType)
-        {
-        case kPassAlways:
-            return true;
-        case kPassVertex:
-            return !lightmapped;
-        case kPassVertexLM:
-            return lightmapped && !rgbmLightmaps;
-        case kPassVertexLMRGBM:
-            return lightmapped && rgbmLightmaps;
-        default:
-            return false;
-        }
-    }
+        return VertexLitRenderLoop::ShouldRenderPass(softVegetation, passRequirements, passType, lightmapped,
+                                                     rgbmLightmaps);
     switch (passType)
     {
     case kPassAlways:
@@ -489,13 +347,13 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
     results.lightAssignmentFence.Sync();
     static const ActiveLights kNoActiveLights;
     const ActiveLights& activeLights = lights != nullptr ? *lights : kNoActiveLights;
-    const bool hasPerNodeLights = !results.perObjectLightOffsets.empty();
 
     // 4.
     for (size_t i = 0; i < count; ++i)
     {
         RenderObjectData& object = objects[i];
-        sortIDs[i] = ForwardSortIDs{ForwardInstanceID(object.shader), ForwardInstanceID(object.material)};
+        sortIDs[i] = ForwardSortIDs{RenderLoopPassWalk::InstanceID(object.shader),
+                                    RenderLoopPassWalk::InstanceID(object.material)};
         uint8_t flags = object.GetStaticLightmapIndex() < 0xfffe ? kForwardLightsLightmapped : 0;
         const bool lightmapped = flags != 0;
         const ShaderLab::CompiledShader* compiled =
@@ -514,8 +372,7 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
             }
             if (subShader < 0)
                 continue;
-            object.subShaderIndex = uint16_t((object.subShaderIndex & kRenderObjectOddNegativeScale) |
-                                             (uint32_t(subShader) & kRenderObjectSubShaderMask));
+            RenderLoopPassWalk::StoreSubShaderIndex(object, subShader);
         }
         if (subShader >= compiled->GetSubShaderCount())
             continue;
@@ -527,13 +384,7 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
         const VisibleNode& node = *object.visibleNode;
         const PerObjectLightEntry* entries = nullptr;
         int entryCount = 0;
-        const size_t nodeIndex = size_t(object.visibleNode - results.nodes.data());
-        if (hasPerNodeLights && nodeIndex + 1 < results.perObjectLightOffsets.size())
-        {
-            const uint32_t first = results.perObjectLightOffsets[nodeIndex];
-            entries = results.perObjectLights.data() + first;
-            entryCount = int(results.perObjectLightOffsets[nodeIndex + 1] - first);
-        }
+        RenderLoopPassWalk::GetObjectLights(results, object, entries, entryCount);
         lightSettings.flags = flags;
         const size_t offset = SetupObjectForwardLights(state.lightBuffer, entries, entryCount, activeLights,
                                                        node, lightSettings);
@@ -553,14 +404,13 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
     }
 
     // 5.
-    if (opaque)
-        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessB{objects, sortIDs});
-    else
-        std::sort(state.passes.begin(), state.passes.end(), RenderObjectLessA{objects, sortIDs});
+    RenderLoopPassWalk::SortPasses(state.passes.data(), state.passes.size(), objects, opaque,
+                                   [&sortIDs](const ForwardPassEntry& ea, const ForwardPassEntry& eb,
+                                              const RenderObjectData& a, const RenderObjectData& b)
+                                   { return ForwardCompareStates(ea, eb, a, b, sortIDs); });
 
     // 6.
-    RenderTexture* target = DereferenceAs<RenderTexture>(loop.GetCamera().GetTargetTexture().GetInstanceID());
-    const bool srgbWrite = linear && (target == nullptr || target->GetSRGBReadWrite());
+    const bool srgbWrite = RenderLoopPassWalk::WritesSRGB(loop, linear);
 
     RenderForwardPasses(state, leftovers, srgbWrite, firstPass);
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderLoop.h"
+#include "Runtime/CameraRendering/RenderLoopPassWalk.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -55,95 +56,31 @@ bool VertexLitSameDrawState(const VertexLitDrawState& a, const VertexLitDrawStat
                        size_t(a.record->lightCount) * sizeof(void*)) == 0;
 }
 
-uint32_t VertexLitDistanceBucket(float distance)
+// Orders two passes by what they draw with (first passes of objects first, then distance bucket,
+// lightmap, static batch, material, pass): negative, zero or positive.
+int VertexLitCompareStates(const VertexLitPassEntry& ea, const VertexLitPassEntry& eb,
+                           const RenderObjectData& a, const RenderObjectData& b)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &distance, sizeof(bits));
-    return bits >> 24;
+    const uint32_t firstA = ea.passBits & kVertexLitPassFirstOfObject;
+    const uint32_t firstB = eb.passBits & kVertexLitPassFirstOfObject;
+    if (firstA != firstB)
+        return firstA > firstB ? -1 : 1;
+    const uint32_t bucketA = RenderLoopPassWalk::DistanceBucket(a.distance);
+    const uint32_t bucketB = RenderLoopPassWalk::DistanceBucket(b.distance);
+    if (bucketA != bucketB)
+        return bucketA < bucketB ? -1 : 1;
+    if (a.GetStaticLightmapIndex() != b.GetStaticLightmapIndex())
+        return a.GetStaticLightmapIndex() < b.GetStaticLightmapIndex() ? -1 : 1;
+    if (a.staticBatchIndex != b.staticBatchIndex)
+        return a.staticBatchIndex < b.staticBatchIndex ? -1 : 1;
+    const int32_t materialA = RenderLoopPassWalk::InstanceID(a.material);
+    const int32_t materialB = RenderLoopPassWalk::InstanceID(b.material);
+    if (materialA != materialB)
+        return materialA < materialB ? -1 : 1;
+    if (ea.GetPassIndex() != eb.GetPassIndex())
+        return ea.GetPassIndex() < eb.GetPassIndex() ? -1 : 1;
+    return 0;
 }
-
-int32_t VertexLitInstanceID(const Object* object)
-{
-    return object != nullptr ? object->GetInstanceID() : 0;
-}
-
-// Transparent: back to front.
-struct VertexLitObjectLessA
-{
-    const RenderObjectList& objects;
-    bool operator()(const VertexLitPassEntry& ea, const VertexLitPassEntry& eb) const
-    {
-        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
-        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
-        if (a.sortingKey != b.sortingKey)
-            return a.sortingKey < b.sortingKey;
-        if (a.queueIndex != b.queueIndex)
-            return a.queueIndex < b.queueIndex;
-        if (a.distance != b.distance)
-            return a.distance < b.distance;
-        if (a.distanceSortingOrder != b.distanceSortingOrder)
-            return a.distanceSortingOrder < b.distanceSortingOrder;
-        if (a.materialIndex != b.materialIndex)
-            return a.materialIndex < b.materialIndex;
-        const uint32_t firstA = ea.passBits & kVertexLitPassFirstOfObject;
-        const uint32_t firstB = eb.passBits & kVertexLitPassFirstOfObject;
-        if (firstA != firstB)
-            return firstA > firstB;
-        const uint32_t bucketA = VertexLitDistanceBucket(a.distance);
-        const uint32_t bucketB = VertexLitDistanceBucket(b.distance);
-        if (bucketA != bucketB)
-            return bucketA < bucketB;
-        if (a.GetStaticLightmapIndex() != b.GetStaticLightmapIndex())
-            return a.GetStaticLightmapIndex() < b.GetStaticLightmapIndex();
-        if (a.staticBatchIndex != b.staticBatchIndex)
-            return a.staticBatchIndex < b.staticBatchIndex;
-        const int32_t materialA = VertexLitInstanceID(a.material);
-        const int32_t materialB = VertexLitInstanceID(b.material);
-        if (materialA != materialB)
-            return materialA < materialB;
-        if (ea.GetPassIndex() != eb.GetPassIndex())
-            return ea.GetPassIndex() < eb.GetPassIndex();
-        return ea.objectIndex < eb.objectIndex;
-    }
-};
-
-// Opaque: by state first, near to far within it.
-struct VertexLitObjectLessB
-{
-    const RenderObjectList& objects;
-    bool operator()(const VertexLitPassEntry& ea, const VertexLitPassEntry& eb) const
-    {
-        const RenderObjectData& a = objects[size_t(ea.objectIndex)];
-        const RenderObjectData& b = objects[size_t(eb.objectIndex)];
-        if (a.sortingKey != b.sortingKey)
-            return a.sortingKey < b.sortingKey;
-        if (a.queueIndex != b.queueIndex)
-            return a.queueIndex < b.queueIndex;
-        const uint32_t firstA = ea.passBits & kVertexLitPassFirstOfObject;
-        const uint32_t firstB = eb.passBits & kVertexLitPassFirstOfObject;
-        if (firstA != firstB)
-            return firstA > firstB;
-        const uint32_t bucketA = VertexLitDistanceBucket(a.distance);
-        const uint32_t bucketB = VertexLitDistanceBucket(b.distance);
-        if (bucketA != bucketB)
-            return bucketA < bucketB;
-        if (a.GetStaticLightmapIndex() != b.GetStaticLightmapIndex())
-            return a.GetStaticLightmapIndex() < b.GetStaticLightmapIndex();
-        if (a.staticBatchIndex != b.staticBatchIndex)
-            return a.staticBatchIndex < b.staticBatchIndex;
-        const int32_t materialA = VertexLitInstanceID(a.material);
-        const int32_t materialB = VertexLitInstanceID(b.material);
-        if (materialA != materialB)
-            return materialA < materialB;
-        if (ea.GetPassIndex() != eb.GetPassIndex())
-            return ea.GetPassIndex() < eb.GetPassIndex();
-        if (a.distance != b.distance)
-            return a.distance > b.distance;
-        if (a.distanceSortingOrder != b.distanceSortingOrder)
-            return a.distanceSortingOrder > b.distanceSortingOrder;
-        return ea.objectIndex < eb.objectIndex;
-    }
-};
 
 // The GLES devices decode lightmaps as double-LDR: no device here reads RGBM-encoded ones.
 bool VertexLitSupportsRGBMLightmaps()
@@ -158,36 +95,6 @@ bool VertexLitHasLightmap(const LightmapSettings* settings, uint16_t staticIndex
     return settings != nullptr && size_t(staticIndex) < settings->GetLightmaps().size();
 }
 
-// Walks the render manager's queue renderables forward only, once per loop invocation. It starts at
-// the list's queue range: a renderable keyed below it (a projector on an alpha-tested material) was
-// invoked by the opaque list already and must not run again for the transparent one.
-class VertexLitQueueCursor
-{
-public:
-    VertexLitQueueCursor(CullResults& results, int32_t rangeStart)
-        : m_Results(results), m_Renderables(GetRenderManager().GetQueueRenderables()),
-          m_Next(m_Renderables.lower_bound(rangeStart))
-    {
-    }
-    // Invokes every renderable whose key is not above the queue.
-    void InvokeUpTo(int32_t queue, GlobalShaderState& passContext)
-    {
-        for (; m_Next != m_Renderables.end() && m_Next->first <= queue; ++m_Next)
-            m_Next->second->RenderQueueRenderable(m_Results, passContext);
-    }
-    // The rest of the range.
-    void InvokeBelow(int32_t rangeEnd, GlobalShaderState& passContext)
-    {
-        for (; m_Next != m_Renderables.end() && m_Next->first < rangeEnd; ++m_Next)
-            m_Next->second->RenderQueueRenderable(m_Results, passContext);
-    }
-
-private:
-    CullResults& m_Results;
-    const RenderManager::QueueRenderables& m_Renderables;
-    RenderManager::QueueRenderables::const_iterator m_Next;
-};
-
 } // namespace
 
 const VertexLitLightsBlock* VertexLitPasses::GetRecord(int objectIndex) const
@@ -200,19 +107,13 @@ const VertexLitLightsBlock* VertexLitPasses::GetRecord(int objectIndex) const
 void VertexLitRenderLoop::RenderPasses(RenderLoop& loop, RenderObjectList& objects,
                                        const VertexLitPasses& passes, bool srgbWrite, bool firstPass)
 {
-    Camera& camera = loop.GetCamera();
     CullResults& results = *passes.results;
     GfxDevice& device = GetGfxDevice();
     GlobalShaderState& passContext = GetGlobalShaderState();
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
 
     // 1.
-    device.SetViewMatrix(loop.GetWorldToCameraMatrix());
-    device.SetSRGBWrite(srgbWrite);
-    if (firstPass)
-        camera.Clear(false);
-    if (RenderSettings* settings = GetRenderSettingsPtr())
-        settings->UpdateAmbientColors();
+    RenderLoopPassWalk::BeginList(loop, device, srgbWrite, firstPass);
     // 2. (The camera's command buffers of the list's "before" event run here once they exist.)
 
     // 3.
@@ -220,10 +121,8 @@ void VertexLitRenderLoop::RenderPasses(RenderLoop& loop, RenderObjectList& objec
     LightmapSTState lightmapState;
 
     // 4.
-    VertexLitQueueCursor queueRenderables(results, loop.GetQueueRangeStart());
-    int32_t lastQueue = loop.GetQueueRangeStart();
-    VertexLitDrawState previous;
-    bool havePrevious = false;
+    RenderLoopPassWalk::QueueRenderableCursor queueRenderables(results, loop.GetQueueRangeStart());
+    RenderLoopPassWalk::DrawStateTracker<VertexLitDrawState> drawStates;
     const VertexChannelBindings* channels = nullptr;
     Matrix4x4f identity;
     identity.SetIdentity();
@@ -231,13 +130,7 @@ void VertexLitRenderLoop::RenderPasses(RenderLoop& loop, RenderObjectList& objec
     for (const VertexLitPassEntry& entry : passes.entries)
     {
         RenderObjectData& object = objects[size_t(entry.objectIndex)];
-        const int32_t queue = object.queueIndex;
-        if (queue > lastQueue)
-        {
-            batch.Flush();
-            queueRenderables.InvokeUpTo(queue, passContext);
-            lastQueue = queue;
-        }
+        queueRenderables.EnterQueue(object.queueIndex, batch, passContext);
 
         const VisibleNode& node = *object.visibleNode;
         BaseRenderer* renderer = node.renderer;
@@ -248,21 +141,8 @@ void VertexLitRenderLoop::RenderPasses(RenderLoop& loop, RenderObjectList& objec
 
         const bool staticBatched = object.staticBatchIndex != 0;
         const bool noBatch = !staticBatched && (entry.passBits & kVertexLitPassMultiPass) != 0;
-        bool newState;
-        if (!havePrevious || !VertexLitSameDrawState(previous, current))
-        {
-            batch.Flush();
-            previous = current;
-            havePrevious = true;
-            SetupObjectLODFade(device, passContext.keywords, current.draw.lodFade);
-            newState = true;
-        }
-        else
-        {
-            if (noBatch || object.shader->IsBatchingDisabled(current.draw.lodFade))
-                batch.Flush();
-            newState = false;
-        }
+        const bool newState = drawStates.Begin(current, false, noBatch, object, batch, device, passContext,
+                                               VertexLitSameDrawState);
 
         device.SetWorldMatrix(identity);
         SetupObjectLightmapST(batch, lightmapState, *renderer, staticBatched);
@@ -314,10 +194,11 @@ bool VertexLitRenderLoop::ShouldRenderPass(uint32_t softVegetation, uint32_t pas
 void VertexLitRenderLoop::SortPassEntries(VertexLitPassEntry* entries, size_t count,
                                           const RenderObjectList& objects, bool opaque)
 {
-    if (opaque)
-        std::sort(entries, entries + count, VertexLitObjectLessB{objects});
-    else
-        std::sort(entries, entries + count, VertexLitObjectLessA{objects});
+    // A lambda rather than the function's address, so the sort inlines the comparison.
+    RenderLoopPassWalk::SortPasses(entries, count, objects, opaque,
+                                   [](const VertexLitPassEntry& ea, const VertexLitPassEntry& eb,
+                                      const RenderObjectData& a, const RenderObjectData& b)
+                                   { return VertexLitCompareStates(ea, eb, a, b); });
 }
 
 void VertexLitRenderLoop::PreparePasses(CullResults& results, RenderObjectList& objects, bool opaque,
@@ -339,7 +220,6 @@ void VertexLitRenderLoop::PreparePasses(CullResults& results, RenderObjectList& 
     results.lightAssignmentFence.Sync();
     static const ActiveLights kNoVertexLitLights;
     const ActiveLights& activeLights = lights != nullptr ? *lights : kNoVertexLitLights;
-    const bool hasPerNodeLights = !results.perObjectLightOffsets.empty();
 
     // 2.
     for (size_t i = 0; i < count; ++i)
@@ -356,8 +236,7 @@ void VertexLitRenderLoop::PreparePasses(CullResults& results, RenderObjectList& 
                                                                : ShaderLab::kRenderPathVertexLit);
             if (subShader < 0)
                 continue;
-            object.subShaderIndex = uint16_t((object.subShaderIndex & kRenderObjectOddNegativeScale) |
-                                             (uint32_t(subShader) & kRenderObjectSubShaderMask));
+            RenderLoopPassWalk::StoreSubShaderIndex(object, subShader);
         }
         if (subShader >= compiled->GetSubShaderCount())
             continue;
@@ -365,31 +244,25 @@ void VertexLitRenderLoop::PreparePasses(CullResults& results, RenderObjectList& 
 
         const PerObjectLightEntry* entries = nullptr;
         int entryCount = 0;
-        const size_t nodeIndex = size_t(object.visibleNode - results.nodes.data());
-        if (hasPerNodeLights && nodeIndex + 1 < results.perObjectLightOffsets.size())
-        {
-            const uint32_t first = results.perObjectLightOffsets[nodeIndex];
-            entries = results.perObjectLights.data() + first;
-            entryCount = int(results.perObjectLightOffsets[nodeIndex + 1] - first);
-        }
+        RenderLoopPassWalk::GetObjectLights(results, object, entries, entryCount);
         out.recordOffsets[i] = SetupVertexLitLights(out.lightBuffer, entries, entryCount, activeLights);
 
         const int passCount = sub.GetPassCount();
+        auto accepts = [&](const ShaderLab::Pass& pass)
+        {
+            return ShouldRenderPass(softVegetation, pass.GetSoftVegetation() ? 1u : 0u, pass.GetPassType(),
+                                    lightmapped, rgbmLightmaps);
+        };
         int accepted = 0;
         for (int p = 0; p < passCount && accepted < 2; ++p)
-        {
-            const ShaderLab::Pass& pass = *sub.GetPass(p);
-            if (ShouldRenderPass(softVegetation, pass.GetSoftVegetation() ? 1u : 0u, pass.GetPassType(),
-                                 lightmapped, rgbmLightmaps))
+            if (accepts(*sub.GetPass(p)))
                 ++accepted;
-        }
         const uint32_t multiPass = accepted >= 2 ? kVertexLitPassMultiPass : 0u;
         bool first = true;
         for (int p = 0; p < passCount; ++p)
         {
             const ShaderLab::Pass& pass = *sub.GetPass(p);
-            if (!ShouldRenderPass(softVegetation, pass.GetSoftVegetation() ? 1u : 0u, pass.GetPassType(),
-                                  lightmapped, rgbmLightmaps))
+            if (!accepts(pass))
                 continue;
             VertexLitPassEntry entry;
             entry.objectIndex = int32_t(i);
@@ -410,8 +283,7 @@ void VertexLitRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool 
     PreparePasses(*loop.GetCullResults(), objects, opaque, lights, passes);
 
     // 4.
-    RenderTexture* target = DereferenceAs<RenderTexture>(loop.GetCamera().GetTargetTexture().GetInstanceID());
-    const bool srgbWrite = linear && (target == nullptr || target->GetSRGBReadWrite());
+    const bool srgbWrite = RenderLoopPassWalk::WritesSRGB(loop, linear);
 
     // 5.
     RenderPasses(loop, objects, passes, srgbWrite, firstPass);

@@ -2,6 +2,7 @@
 
 #include "Platform/PhysicsKit/PxJoint.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/Physics3DGlue/Internal/D6JointLimits.h"
 #include "Runtime/Physics3DGlue/Internal/JointTransfers.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
 
@@ -12,18 +13,23 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(CharacterJoint)
 namespace
 {
 constexpr int kCharacterJointVersion = 2;
-// -177 and 177 degrees: the twist pair stays inside the kit's range.
-constexpr float kTwistLowest = -3.0892329f;
-constexpr float kTwistHighest = 3.0892329f;
-
 float PositiveOrZero(float value)
 {
     return value > 0.0f ? value : 0.0f;
 }
 
-float SwingAngle(float degrees)
+// Sets one axis of the swing cone from its stored limit (clamped already); no room locks the axis.
+void CharacterApplySwingLimit(PxD6Joint& d6, const SoftJointLimit& limit, float PxJointLimitCone::*angle,
+                              PxD6Axis::Enum axis)
 {
-    return JointRadians(std::clamp(degrees, 3.0f, 177.0f));
+    PxJointLimitCone cone = d6.getSwingLimit();
+    cone.restitution = limit.bounciness;
+    cone.*angle = D6SwingAngle(limit.limit);
+    cone.contactDistance = D6SwingContactDistance(limit, cone);
+    d6.setMotion(axis, PxD6Motion::eLIMITED);
+    d6.setSwingLimit(cone);
+    if (limit.limit == 0.0f)
+        d6.setMotion(axis, PxD6Motion::eLOCKED);
 }
 } // namespace
 
@@ -81,10 +87,7 @@ ORVEX_IMPLEMENT_TRANSFER(CharacterJoint)
 
 void CharacterJoint::ApplyTwistRule()
 {
-    m_LowTwistLimit.limit = std::clamp(m_LowTwistLimit.limit, -180.0f, 180.0f);
-    m_HighTwistLimit.limit = std::clamp(m_HighTwistLimit.limit, -180.0f, 180.0f);
-    if (m_HighTwistLimit.limit < m_LowTwistLimit.limit)
-        std::swap(m_LowTwistLimit.limit, m_HighTwistLimit.limit);
+    OrderD6TwistLimits(m_LowTwistLimit, m_HighTwistLimit);
 }
 
 void CharacterJoint::CheckConsistency()
@@ -110,11 +113,8 @@ void CharacterJoint::Reset()
 
 void CharacterJoint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
-    Vector3f a = m_Axis;
-    if (SqrMagnitude(a) < 1e-5f)
-        a = Vector3f(1.0f, 0.0f, 0.0f);
-    Vector3f n = m_SwingAxis;
-    OrthoNormalize(a, n);
+    Vector3f a, n;
+    D6OrthoNormalAxes(m_Axis, m_SwingAxis, a, n);
     const Transform& transform = GetTransform();
     anchor = transform.TransformPoint(m_Anchor);
     axis = transform.TransformDirection(a);
@@ -163,21 +163,30 @@ float CharacterJoint::TwistContactDistance(const SoftJointLimit& limit, float lo
     return std::max(contact, 0.2f);
 }
 
+void CharacterJoint::ApplyTwistSide(bool low)
+{
+    const SoftJointLimit& limit = low ? m_LowTwistLimit : m_HighTwistLimit;
+    auto* d6 = static_cast<PxD6Joint*>(m_Joint);
+    PxJointAngularLimitPair pair = d6->getTwistLimit();
+    pair.restitution = limit.bounciness;
+    if (low)
+        pair.lower = limit.limit > -177.0f ? JointRadians(limit.limit) : kD6TwistLowest;
+    else
+        pair.upper = limit.limit < 177.0f ? JointRadians(limit.limit) : kD6TwistHighest;
+    pair.contactDistance = TwistContactDistance(limit, pair.lower, pair.upper);
+    d6->setMotion(PxD6Axis::eTWIST, PxD6Motion::eLIMITED);
+    d6->setTwistLimit(pair);
+    if (pair.upper == pair.lower)
+        d6->setMotion(PxD6Axis::eTWIST, PxD6Motion::eLOCKED);
+}
+
 void CharacterJoint::SetLowTwistLimit(const SoftJointLimit& limit)
 {
     m_LowTwistLimit = limit;
     ApplyTwistRule();
     if (m_Joint == nullptr)
         return;
-    auto* d6 = static_cast<PxD6Joint*>(m_Joint);
-    PxJointAngularLimitPair pair = d6->getTwistLimit();
-    pair.restitution = limit.bounciness;
-    pair.lower = m_LowTwistLimit.limit > -177.0f ? JointRadians(m_LowTwistLimit.limit) : kTwistLowest;
-    pair.contactDistance = TwistContactDistance(m_LowTwistLimit, pair.lower, pair.upper);
-    d6->setMotion(PxD6Axis::eTWIST, PxD6Motion::eLIMITED);
-    d6->setTwistLimit(pair);
-    if (pair.upper == pair.lower)
-        d6->setMotion(PxD6Axis::eTWIST, PxD6Motion::eLOCKED);
+    ApplyTwistSide(true);
 }
 
 void CharacterJoint::SetHighTwistLimit(const SoftJointLimit& limit)
@@ -186,15 +195,7 @@ void CharacterJoint::SetHighTwistLimit(const SoftJointLimit& limit)
     ApplyTwistRule();
     if (m_Joint == nullptr)
         return;
-    auto* d6 = static_cast<PxD6Joint*>(m_Joint);
-    PxJointAngularLimitPair pair = d6->getTwistLimit();
-    pair.restitution = limit.bounciness;
-    pair.upper = m_HighTwistLimit.limit < 177.0f ? JointRadians(m_HighTwistLimit.limit) : kTwistHighest;
-    pair.contactDistance = TwistContactDistance(m_HighTwistLimit, pair.lower, pair.upper);
-    d6->setMotion(PxD6Axis::eTWIST, PxD6Motion::eLIMITED);
-    d6->setTwistLimit(pair);
-    if (pair.upper == pair.lower)
-        d6->setMotion(PxD6Axis::eTWIST, PxD6Motion::eLOCKED);
+    ApplyTwistSide(false);
 }
 
 void CharacterJoint::SetSwing1Limit(const SoftJointLimit& limit)
@@ -203,18 +204,8 @@ void CharacterJoint::SetSwing1Limit(const SoftJointLimit& limit)
     m_Swing1Limit.limit = std::clamp(m_Swing1Limit.limit, 0.0f, 180.0f);
     if (m_Joint == nullptr)
         return;
-    auto* d6 = static_cast<PxD6Joint*>(m_Joint);
-    PxJointLimitCone cone = d6->getSwingLimit();
-    cone.restitution = limit.bounciness;
-    cone.yAngle = SwingAngle(m_Swing1Limit.limit);
-    const float contact = m_Swing1Limit.contactDistance > 0.0f
-                              ? JointRadians(m_Swing1Limit.contactDistance)
-                              : std::min(0.1f, 0.49f * std::min(cone.yAngle, cone.zAngle));
-    cone.contactDistance = std::max(contact, 0.2f);
-    d6->setMotion(PxD6Axis::eSWING1, PxD6Motion::eLIMITED);
-    d6->setSwingLimit(cone);
-    if (m_Swing1Limit.limit == 0.0f)
-        d6->setMotion(PxD6Axis::eSWING1, PxD6Motion::eLOCKED);
+    CharacterApplySwingLimit(*static_cast<PxD6Joint*>(m_Joint), m_Swing1Limit, &PxJointLimitCone::yAngle,
+                             PxD6Axis::eSWING1);
 }
 
 void CharacterJoint::SetSwing2Limit(const SoftJointLimit& limit)
@@ -223,18 +214,8 @@ void CharacterJoint::SetSwing2Limit(const SoftJointLimit& limit)
     m_Swing2Limit.limit = std::clamp(m_Swing2Limit.limit, 0.0f, 180.0f);
     if (m_Joint == nullptr)
         return;
-    auto* d6 = static_cast<PxD6Joint*>(m_Joint);
-    PxJointLimitCone cone = d6->getSwingLimit();
-    cone.restitution = limit.bounciness;
-    cone.zAngle = SwingAngle(m_Swing2Limit.limit);
-    const float contact = m_Swing2Limit.contactDistance > 0.0f
-                              ? JointRadians(m_Swing2Limit.contactDistance)
-                              : std::min(0.1f, 0.49f * std::min(cone.yAngle, cone.zAngle));
-    cone.contactDistance = std::max(contact, 0.2f);
-    d6->setMotion(PxD6Axis::eSWING2, PxD6Motion::eLIMITED);
-    d6->setSwingLimit(cone);
-    if (m_Swing2Limit.limit == 0.0f)
-        d6->setMotion(PxD6Axis::eSWING2, PxD6Motion::eLOCKED);
+    CharacterApplySwingLimit(*static_cast<PxD6Joint*>(m_Joint), m_Swing2Limit, &PxJointLimitCone::zAngle,
+                             PxD6Axis::eSWING2);
 }
 
 void CharacterJoint::SetTwistLimitSpring(const SoftJointLimitSpring& spring)

@@ -41,6 +41,8 @@ public:
 
 private:
     void ApplyTwistRule();
+    // Sends one side of the twist pair (the low one or the high one) to the kit joint.
+    void ApplyTwistSide(bool low);
     // The twist pair's contact distance from a limit's own contact distance.
     float TwistContactDistance(const SoftJointLimit& limit, float lower, float upper) const;
 

@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics3DGlue/CharacterJoint.h"
 #include "Runtime/Physics3DGlue/Internal/ColliderKitMath.h"
+#include "Runtime/Physics3DGlue/Internal/D6JointLimits.h"
 #include "Runtime/Physics3DGlue/Internal/JointTransfers.h"
 
 #include <algorithm>
@@ -13,19 +14,12 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(ConfigurableJoint)
 namespace
 {
 constexpr int kConfigurableJointVersion = 2;
-constexpr float kConfigurableTwistLowest = -3.0892329f;
-constexpr float kConfigurableTwistHighest = 3.0892329f;
 
 PxD6JointDrive KitDrive(const JointDrive& drive)
 {
     return PxD6JointDrive((drive.mode & JointDrive::kPosition) ? drive.positionSpring : 0.0f,
                           (drive.mode & JointDrive::kVelocity) ? drive.positionDamper : 0.0f,
                           drive.maximumForce, false);
-}
-
-float ConeAngle(float degrees)
-{
-    return JointRadians(std::clamp(degrees, 3.0f, 177.0f));
 }
 } // namespace
 
@@ -103,10 +97,7 @@ ORVEX_IMPLEMENT_TRANSFER(ConfigurableJoint)
 
 void ConfigurableJoint::ApplyAngularXRule()
 {
-    m_LowAngularXLimit.limit = std::clamp(m_LowAngularXLimit.limit, -180.0f, 180.0f);
-    m_HighAngularXLimit.limit = std::clamp(m_HighAngularXLimit.limit, -180.0f, 180.0f);
-    if (m_HighAngularXLimit.limit < m_LowAngularXLimit.limit)
-        std::swap(m_LowAngularXLimit.limit, m_HighAngularXLimit.limit);
+    OrderD6TwistLimits(m_LowAngularXLimit, m_HighAngularXLimit);
 }
 
 void ConfigurableJoint::CheckConsistency()
@@ -142,11 +133,8 @@ void ConfigurableJoint::Reset()
 
 void ConfigurableJoint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
-    Vector3f a = m_Axis;
-    if (SqrMagnitude(a) < 1e-5f)
-        a = Vector3f(1.0f, 0.0f, 0.0f);
-    Vector3f n = m_SecondaryAxis;
-    OrthoNormalize(a, n);
+    Vector3f a, n;
+    D6OrthoNormalAxes(m_Axis, m_SecondaryAxis, a, n);
     const Transform& transform = GetTransform();
     anchor = transform.TransformPoint(m_Anchor);
     if (m_ConfiguredInWorldSpace)
@@ -200,16 +188,13 @@ void ConfigurableJoint::ApplySettings()
     m_AngularYLimit.limit = std::clamp(m_AngularYLimit.limit, 0.0f, 180.0f);
     m_AngularZLimit.limit = std::clamp(m_AngularZLimit.limit, 0.0f, 180.0f);
     PxJointLimitCone cone;
-    cone.yAngle = ConeAngle(m_AngularYLimit.limit);
-    cone.zAngle = ConeAngle(m_AngularZLimit.limit);
+    cone.yAngle = D6SwingAngle(m_AngularYLimit.limit);
+    cone.zAngle = D6SwingAngle(m_AngularZLimit.limit);
     cone.restitution = m_AngularYLimit.bounciness;
     cone.bounceThreshold = 0.5f;
     cone.stiffness = m_AngularYZLimitSpring.spring;
     cone.damping = m_AngularYZLimitSpring.damper;
-    const float coneContact = m_AngularYLimit.contactDistance > 0.0f
-                                  ? JointRadians(m_AngularYLimit.contactDistance)
-                                  : std::min(0.1f, 0.49f * std::min(cone.yAngle, cone.zAngle));
-    cone.contactDistance = std::max(coneContact, 0.2f);
+    cone.contactDistance = D6SwingContactDistance(m_AngularYLimit, cone);
     d6->setSwingLimit(cone);
     if (m_AngularYLimit.limit == 0.0f && m_AngularYMotion == PxD6Motion::eLIMITED)
         d6->setMotion(PxD6Axis::eSWING1, PxD6Motion::eLOCKED);
@@ -218,10 +203,10 @@ void ConfigurableJoint::ApplySettings()
 
     ApplyAngularXRule();
     PxJointAngularLimitPair twist;
-    twist.lower = m_LowAngularXLimit.limit > -177.0f ? JointRadians(m_LowAngularXLimit.limit)
-                                                     : kConfigurableTwistLowest;
-    twist.upper = m_HighAngularXLimit.limit < 177.0f ? JointRadians(m_HighAngularXLimit.limit)
-                                                     : kConfigurableTwistHighest;
+    twist.lower =
+        m_LowAngularXLimit.limit > -177.0f ? JointRadians(m_LowAngularXLimit.limit) : kD6TwistLowest;
+    twist.upper =
+        m_HighAngularXLimit.limit < 177.0f ? JointRadians(m_HighAngularXLimit.limit) : kD6TwistHighest;
     twist.restitution = m_LowAngularXLimit.bounciness;
     twist.bounceThreshold = 0.5f;
     twist.stiffness = m_AngularXLimitSpring.spring;

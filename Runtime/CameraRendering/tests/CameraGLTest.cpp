@@ -3,7 +3,7 @@
 
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderManager.h"
-#include "Runtime/GraphicsDevice/GLES/tests/GLESTestDevice.h"
+#include "Runtime/CameraRendering/tests/CameraGLTestSupport.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
@@ -23,44 +23,10 @@ namespace
 constexpr int kCameraGLTestWidth = 64;
 constexpr int kCameraGLTestHeight = 32;
 
-class CameraGLTest : public GLESContextDeviceTest
+class CameraGLTest : public CameraGLFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_Context = std::make_unique<GLESTestContext>(GetParam(), kCameraGLTestWidth, kCameraGLTestHeight);
-        if (!m_Context->IsValid())
-            GTEST_SKIP() << "no EGL context for API " << GetParam();
-        m_Device = CreateGLESTestDevice(*m_Context);
-        ASSERT_NE(m_Device, nullptr);
-        ObjectRegistryStaticInitialize();
-        if (ClassInfoById(Camera::kClassID) == nullptr)
-        {
-            RegisterBuildClasses();
-            RegisterAllClassesAndMessages();
-        }
-        GetGlobalShaderState();
-        ShaderLab::InstallShaderDeviceHooks();
-        if (!JobSchedulerExists())
-        {
-            CreateJobScheduler(0);
-            m_MadeJobScheduler = true;
-        }
-        GetRenderManager().Reset();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, kCameraGLTestWidth, kCameraGLTestHeight));
-    }
-
-    void TearDown() override
-    {
-        for (GameObject* gameObject : m_GameObjects)
-            DestroyObjectChecked(gameObject, false);
-        m_GameObjects.clear();
-        GetRenderManager().Reset();
-        if (m_MadeJobScheduler)
-            DestroyJobScheduler();
-        m_MadeJobScheduler = false;
-        GLESContextDeviceTest::TearDown();
-    }
+    CameraGLTest() : CameraGLFixture(kCameraGLTestWidth, kCameraGLTestHeight) {}
 
     Camera& MakeCamera(const Rectf& viewport, uint32_t clearFlags, const ColorRGBAf& background, float depth)
     {
@@ -82,9 +48,6 @@ protected:
         const std::array<uint8_t, 4> pixel = m_Context->ReadBackBufferPixel(x, y);
         return {pixel[0], pixel[1], pixel[2]};
     }
-
-    std::vector<GameObject*> m_GameObjects;
-    bool m_MadeJobScheduler = false;
 };
 
 TEST_P(CameraGLTest, SideBySideCamerasClearTheirOwnHalves)

@@ -6,7 +6,7 @@
 
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderManager.h"
-#include "Runtime/GraphicsDevice/GLES/tests/GLESTestDevice.h"
+#include "Runtime/CameraRendering/tests/CameraGLTestSupport.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/MeshRendering/Mesh.h"
@@ -117,33 +117,18 @@ void FillForwardLoopGLBox(Mesh& mesh, float size)
     mesh.SetTrianglesUInt16(0, indices.data(), uint32_t(indices.size()), kPrimitiveTriangles);
 }
 
-class ForwardLoopGLTest : public GLESContextDeviceTest
+class ForwardLoopGLTest : public CameraGLFixture
 {
 protected:
+    ForwardLoopGLTest() : CameraGLFixture(kForwardLoopGLWidth, kForwardLoopGLHeight) {}
+
     void SetUp() override
     {
-        m_Context = std::make_unique<GLESTestContext>(GetParam(), kForwardLoopGLWidth, kForwardLoopGLHeight);
-        if (!m_Context->IsValid())
-            GTEST_SKIP() << "no EGL context for API " << GetParam();
-        m_Device = CreateGLESTestDevice(*m_Context);
-        ASSERT_NE(m_Device, nullptr);
-        ObjectRegistryStaticInitialize();
-        if (ClassInfoById(Camera::kClassID) == nullptr)
-        {
-            RegisterBuildClasses();
-            RegisterAllClassesAndMessages();
-        }
-        GetGlobalShaderState();
-        ShaderLab::InstallShaderDeviceHooks();
+        CameraGLFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         Shader::CreateStaticTables();
         SetActiveColorSpaceSource(+[] { return 0; });
-        if (!JobSchedulerExists())
-        {
-            CreateJobScheduler(0);
-            m_MadeJobScheduler = true;
-        }
-        GetRenderManager().Reset();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, kForwardLoopGLWidth, kForwardLoopGLHeight));
         MakeManagers();
         MakeMaterial();
         MakeCameraAndLight();
@@ -154,9 +139,8 @@ protected:
     {
         if (m_Ready)
         {
-            for (GameObject* gameObject : m_GameObjects)
-                DestroyObjectChecked(gameObject, false);
-            m_GameObjects.clear();
+            // The game objects go before the objects they use.
+            DestroyGameObjects();
             SetManagerPtrByIndex(kManagerIndexRenderSettings, m_PreviousRenderSettings);
             SetManagerPtrByIndex(kManagerIndexBuildSettings, m_PreviousBuildSettings);
             for (Object* object : m_Objects)
@@ -165,10 +149,7 @@ protected:
             GetRenderManager().Reset();
             SetActiveColorSpaceSource(nullptr);
         }
-        if (m_MadeJobScheduler)
-            DestroyJobScheduler();
-        m_MadeJobScheduler = false;
-        GLESContextDeviceTest::TearDown();
+        CameraGLFixture::TearDown();
     }
 
     template <class T> T* Produce()
@@ -301,14 +282,12 @@ protected:
                 << what << " channel " << c << ": " << got[c] << " for " << expected[c];
     }
 
-    std::vector<GameObject*> m_GameObjects;
     std::vector<Object*> m_Objects;
     Object* m_PreviousRenderSettings = nullptr;
     Object* m_PreviousBuildSettings = nullptr;
     RenderSettings* m_Settings = nullptr;
     BuildSettings* m_Build = nullptr;
     Material* m_Material = nullptr;
-    bool m_MadeJobScheduler = false;
     bool m_Ready = false;
 };
 

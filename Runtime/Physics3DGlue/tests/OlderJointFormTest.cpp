@@ -2,6 +2,7 @@
 // trees: the controller's old slope limit, the character joint's per-limit springs and the
 // configurable joint's old drives.
 #include "Runtime/Physics3DGlue/tests/ColliderTestSupport.h"
+#include "Runtime/Physics3DGlue/tests/OlderFormTestSupport.h"
 
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "PlayerData/Writer/SerializedFileWriter.h"
@@ -24,10 +25,10 @@
 namespace
 {
 // The controller as stored at a version: its slope limit 60.
-template <int Version> class StoredController : public Object
+template <int Version> class StoredController : public OlderStoredObject<StoredController<Version>>
 {
 public:
-    StoredController() : Object(kMemBaseObject, kCreateObjectDefault) {}
+    static constexpr const char* kStoredClassName = "CharacterController";
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(Version);
@@ -44,12 +45,6 @@ public:
         transfer.Transfer(minMoveDistance, "m_MinMoveDistance");
         transfer.Transfer(center, "m_Center");
     }
-    void TransferTypeTree(TypeTreeTransfer& transfer) override
-    {
-        BeginObjectTypeTreeField(transfer, this, "CharacterController");
-        Transfer(transfer);
-        EndObjectTypeTreeField(transfer);
-    }
     PPtr<GameObject> gameObject;
     PPtr<PhysicMaterial> material;
     bool isTrigger = false;
@@ -60,21 +55,15 @@ public:
 };
 
 // Version 1 of the character joint: a spring on each twist limit.
-class CharacterJointVersion1 : public Object
+class CharacterJointVersion1 : public OlderStoredObject<CharacterJointVersion1>
 {
 public:
-    CharacterJointVersion1() : Object(kMemBaseObject, kCreateObjectDefault) {}
+    static constexpr const char* kStoredClassName = "CharacterJoint";
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(gameObject, "m_GameObject");
         transfer.Transfer(low, "m_LowTwistLimit");
         transfer.Transfer(high, "m_HighTwistLimit");
-    }
-    void TransferTypeTree(TypeTreeTransfer& transfer) override
-    {
-        BeginObjectTypeTreeField(transfer, this, "CharacterJoint");
-        Transfer(transfer);
-        EndObjectTypeTreeField(transfer);
     }
     PPtr<GameObject> gameObject;
     SoftJointLimitOld low{-20.0f, 0.1f, 5.0f, 1.0f};
@@ -96,10 +85,10 @@ struct JointDriveVersion1
     }
 };
 
-class ConfigurableJointOldDrives : public Object
+class ConfigurableJointOldDrives : public OlderStoredObject<ConfigurableJointOldDrives>
 {
 public:
-    ConfigurableJointOldDrives() : Object(kMemBaseObject, kCreateObjectDefault) {}
+    static constexpr const char* kStoredClassName = "ConfigurableJoint";
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
@@ -107,29 +96,10 @@ public:
         transfer.Transfer(xDrive, "m_XDrive");
         transfer.Transfer(yDrive, "m_YDrive");
     }
-    void TransferTypeTree(TypeTreeTransfer& transfer) override
-    {
-        BeginObjectTypeTreeField(transfer, this, "ConfigurableJoint");
-        Transfer(transfer);
-        EndObjectTypeTreeField(transfer);
-    }
     PPtr<GameObject> gameObject;
     JointDriveVersion1 xDrive, yDrive;
 };
 
-template <class Older> std::vector<UInt8> OlderJointFile(Older& older, int classID)
-{
-    TypeTree tree;
-    GenerateTypeTree(static_cast<Object&>(older), tree, 0);
-    SerializedFileWriter writer(15, false);
-    writer.SetHasTypeTrees(true);
-    writer.AddType(classID, &tree);
-    writer.AddObject(1, SInt16(classID), WriteStoredBytes(older));
-    std::vector<UInt8> bytes;
-    std::string error;
-    EXPECT_TRUE(writer.Write(bytes, nullptr, &error)) << error;
-    return bytes;
-}
 } // namespace
 
 using OlderJointFormTest = ColliderFixture;
@@ -138,7 +108,7 @@ TEST_F(OlderJointFormTest, ControllerSlopeOfVersion1IsHeldTo45AndVersion2KeepsIt
 {
     {
         StoredController<1> older;
-        LoadedFile loaded(OlderJointFile(older, CharacterController::kClassID));
+        LoadedFile loaded(OlderFormFile(older, CharacterController::kClassID));
         ASSERT_TRUE(loaded.Ok());
         auto* controller = dynamic_cast<CharacterController*>(loaded.At(1));
         ASSERT_NE(controller, nullptr);
@@ -148,7 +118,7 @@ TEST_F(OlderJointFormTest, ControllerSlopeOfVersion1IsHeldTo45AndVersion2KeepsIt
     {
         StoredController<2> stored;
         stored.minMoveDistance = 0.5f; // a tree of its own: the safe reader reads it too
-        LoadedFile loaded(OlderJointFile(stored, CharacterController::kClassID));
+        LoadedFile loaded(OlderFormFile(stored, CharacterController::kClassID));
         ASSERT_TRUE(loaded.Ok());
         auto* controller = dynamic_cast<CharacterController*>(loaded.At(1));
         ASSERT_NE(controller, nullptr);
@@ -159,7 +129,7 @@ TEST_F(OlderJointFormTest, ControllerSlopeOfVersion1IsHeldTo45AndVersion2KeepsIt
 TEST_F(OlderJointFormTest, CharacterJointVersion1SpringsMergeIntoTheGroupSpring)
 {
     CharacterJointVersion1 older;
-    LoadedFile loaded(OlderJointFile(older, CharacterJoint::kClassID));
+    LoadedFile loaded(OlderFormFile(older, CharacterJoint::kClassID));
     ASSERT_TRUE(loaded.Ok());
     EXPECT_TRUE(loaded.AnyConverted());
     auto* joint = dynamic_cast<CharacterJoint*>(loaded.At(1));
@@ -176,7 +146,7 @@ TEST_F(OlderJointFormTest, OldPositionDrivesLoseTheirForceLimitOthersKeepIt)
     ConfigurableJointOldDrives older;
     older.xDrive.mode = JointDrive::kPosition;
     older.yDrive.mode = JointDrive::kVelocity;
-    LoadedFile loaded(OlderJointFile(older, ConfigurableJoint::kClassID));
+    LoadedFile loaded(OlderFormFile(older, ConfigurableJoint::kClassID));
     ASSERT_TRUE(loaded.Ok());
     auto* joint = dynamic_cast<ConfigurableJoint*>(loaded.At(1));
     ASSERT_NE(joint, nullptr);

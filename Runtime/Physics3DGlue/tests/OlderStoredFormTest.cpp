@@ -2,6 +2,7 @@
 // trees: the reader converts them through the tree (the box's half size, the body's single
 // rotation lock).
 #include "Runtime/Physics3DGlue/tests/ColliderTestSupport.h"
+#include "Runtime/Physics3DGlue/tests/OlderFormTestSupport.h"
 
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "PlayerData/Writer/SerializedFileWriter.h"
@@ -20,10 +21,10 @@
 namespace
 {
 // Version 1 of the box: half its size under "m_Extents".
-class BoxColliderVersion1 : public Object
+class BoxColliderVersion1 : public OlderStoredObject<BoxColliderVersion1>
 {
 public:
-    BoxColliderVersion1() : Object(kMemBaseObject, kCreateObjectDefault) {}
+    static constexpr const char* kStoredClassName = "BoxCollider";
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(gameObject, "m_GameObject");
@@ -34,12 +35,6 @@ public:
         transfer.Transfer(extents, "m_Extents");
         transfer.Transfer(center, "m_Center");
     }
-    void TransferTypeTree(TypeTreeTransfer& transfer) override
-    {
-        BeginObjectTypeTreeField(transfer, this, "BoxCollider");
-        Transfer(transfer);
-        EndObjectTypeTreeField(transfer);
-    }
     PPtr<GameObject> gameObject;
     PPtr<PhysicMaterial> material;
     bool isTrigger = false;
@@ -49,10 +44,10 @@ public:
 };
 
 // Version 1 of the body: rotations frozen all together by "m_FreezeRotation".
-class RigidbodyVersion1 : public Object
+class RigidbodyVersion1 : public OlderStoredObject<RigidbodyVersion1>
 {
 public:
-    RigidbodyVersion1() : Object(kMemBaseObject, kCreateObjectDefault) {}
+    static constexpr const char* kStoredClassName = "Rigidbody";
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(gameObject, "m_GameObject");
@@ -67,12 +62,6 @@ public:
         transfer.Align();
         transfer.Transfer(collisionDetection, "m_CollisionDetection");
     }
-    void TransferTypeTree(TypeTreeTransfer& transfer) override
-    {
-        BeginObjectTypeTreeField(transfer, this, "Rigidbody");
-        Transfer(transfer);
-        EndObjectTypeTreeField(transfer);
-    }
     PPtr<GameObject> gameObject;
     float mass = 3.0f;
     float drag = 0.5f;
@@ -84,20 +73,6 @@ public:
     SInt32 collisionDetection = 1;
 };
 
-// A file with trees holding the one older object at path ID 1.
-template <class Older> std::vector<UInt8> OlderFile(Older& older, int classID)
-{
-    TypeTree tree;
-    GenerateTypeTree(static_cast<Object&>(older), tree, 0);
-    SerializedFileWriter writer(15, false);
-    writer.SetHasTypeTrees(true);
-    writer.AddType(classID, &tree);
-    writer.AddObject(1, SInt16(classID), WriteStoredBytes(older));
-    std::vector<UInt8> bytes;
-    std::string error;
-    EXPECT_TRUE(writer.Write(bytes, nullptr, &error)) << error;
-    return bytes;
-}
 } // namespace
 
 using OlderStoredFormTest = ColliderFixture;
@@ -105,7 +80,7 @@ using OlderStoredFormTest = ColliderFixture;
 TEST_F(OlderStoredFormTest, BoxVersion1ExtentsLoadAsTwiceTheSize)
 {
     BoxColliderVersion1 older;
-    LoadedFile loaded(OlderFile(older, BoxCollider::kClassID));
+    LoadedFile loaded(OlderFormFile(older, BoxCollider::kClassID));
     ASSERT_TRUE(loaded.Ok());
     EXPECT_TRUE(loaded.AnyConverted());
     auto* box = dynamic_cast<BoxCollider*>(loaded.At(1));
@@ -120,7 +95,7 @@ TEST_F(OlderStoredFormTest, BodyVersion1FreezeRotationLoadsAsTheRotationConstrai
     {
         RigidbodyVersion1 older;
         older.freezeRotation = freeze;
-        LoadedFile loaded(OlderFile(older, Rigidbody::kClassID));
+        LoadedFile loaded(OlderFormFile(older, Rigidbody::kClassID));
         ASSERT_TRUE(loaded.Ok());
         EXPECT_TRUE(loaded.AnyConverted());
         auto* body = dynamic_cast<Rigidbody*>(loaded.At(1));

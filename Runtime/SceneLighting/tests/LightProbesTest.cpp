@@ -31,6 +31,7 @@
 #include "Runtime/SceneLighting/RendererLightProbes.h"
 #include "Runtime/SceneLighting/tests/LightTestSupport.h"
 #include "Runtime/SceneLighting/tests/ObjectLightsTestSupport.h"
+#include "Runtime/SceneLighting/tests/StoredFormTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -653,29 +654,6 @@ TEST_F(LightProbesTest, ProbeSetsAreFoundByHash)
     EXPECT_EQ(probes->GetNonTetrahedralizedProbeSet(Hash128(3, 0)), std::make_pair(-1, 0));
 }
 
-template <class Writer, class Reader> void ProbeTestRoundTrip(LightProbes& from, LightProbes& to)
-{
-    BlockMemoryCacheWriter writer(kMemSerialization);
-    Writer write(std::is_same_v<Writer, StreamWriteTransfer> ? 0u : UInt32(kSwapEndianess));
-    write.SetupWrite(writer);
-    from.Transfer(write);
-    write.CompleteWriting();
-    std::vector<uint8_t> bytes(writer.FileLength());
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] =
-            writer
-                .GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
-    uint8_t* block = bytes.data();
-    MemoryCacherReadBlocks cacher(&block, bytes.size(), bytes.size());
-    Reader read(std::is_same_v<Reader, StreamReadTransfer> ? 0u : UInt32(kSwapEndianess));
-    read.SetupRead(cacher, 0, bytes.size());
-    if constexpr (std::is_same_v<Reader, StreamReadTransfer>)
-        to.TransferStreamRead(read);
-    else
-        to.TransferStreamReadSwapped(read);
-    EXPECT_EQ(read.EndRead(), bytes.size());
-}
-
 TEST_F(LightProbesTest, StoredFormRoundTripsInEitherByteOrderAndIsCheckedOnRead)
 {
     LightProbeData data;
@@ -688,9 +666,9 @@ TEST_F(LightProbesTest, StoredFormRoundTripsInEitherByteOrderAndIsCheckedOnRead)
     {
         LightProbes* read = MakeProbes(LightProbeData(), dynamic_array<SphericalHarmonicsL2>());
         if (swapped)
-            ProbeTestRoundTrip<StreamWriteSwappedTransfer, StreamReadSwappedTransfer>(*source, *read);
+            StreamedRoundTrip<StreamWriteSwappedTransfer, StreamReadSwappedTransfer>(*source, *read);
         else
-            ProbeTestRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*source, *read);
+            StreamedRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*source, *read);
         const LightProbeData& got = read->GetData();
         ASSERT_EQ(got.m_Tetrahedralization.m_Tetrahedra.size(), 5u);
         EXPECT_EQ(std::memcmp(got.m_Tetrahedralization.m_Tetrahedra.data(),
@@ -711,7 +689,7 @@ TEST_F(LightProbesTest, StoredFormRoundTripsInEitherByteOrderAndIsCheckedOnRead)
     data.m_Tetrahedralization.m_Tetrahedra[2].neighbors[0] = 40;
     LightProbes* bad = MakeProbes(data, ProbeTestRecords(4));
     LightProbes* read = MakeProbes(LightProbeData(), dynamic_array<SphericalHarmonicsL2>());
-    ProbeTestRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*bad, *read);
+    StreamedRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*bad, *read);
     EXPECT_FALSE(read->IsTessellationValid());
     EXPECT_EQ(read->GetTetrahedraCount(), 0u);
 }

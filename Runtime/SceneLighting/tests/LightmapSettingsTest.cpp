@@ -29,6 +29,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
 #include "Runtime/PlayerAndLoading/Serialize/tests/SafeReadTestSupport.h"
 #include "Runtime/SceneLighting/RendererLightmapSetup.h"
+#include "Runtime/SceneLighting/tests/StoredFormTestSupport.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
@@ -441,31 +442,6 @@ TEST_F(LightmapSettingsTest, ReferencesAreVisitedInOrder)
     EXPECT_EQ(recorder.m_Seen, (std::vector<SInt32>{40, 30, 7, 8, 9, 10, 11}));
 }
 
-template <class Writer, class Reader>
-std::vector<uint8_t> LightmapRoundTrip(LightmapSettings& from, LightmapSettings& to)
-{
-    BlockMemoryCacheWriter writer(kMemSerialization);
-    Writer write(std::is_same_v<Writer, StreamWriteTransfer> ? 0u : UInt32(kSwapEndianess));
-    write.SetupWrite(writer);
-    from.Transfer(write);
-    write.CompleteWriting();
-    std::vector<uint8_t> bytes(writer.FileLength());
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] =
-            writer
-                .GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
-    uint8_t* block = bytes.data();
-    MemoryCacherReadBlocks cacher(&block, bytes.size(), bytes.size());
-    Reader read(std::is_same_v<Reader, StreamReadTransfer> ? 0u : UInt32(kSwapEndianess));
-    read.SetupRead(cacher, 0, bytes.size());
-    if constexpr (std::is_same_v<Reader, StreamReadTransfer>)
-        to.TransferStreamRead(read);
-    else
-        to.TransferStreamReadSwapped(read);
-    EXPECT_EQ(read.EndRead(), bytes.size());
-    return bytes;
-}
-
 TEST_F(LightmapSettingsTest, StreamedFormRoundTripsInEitherByteOrder)
 {
     FillLightmapMapping(m_Settings->GetEnlightenSceneMapping());
@@ -486,8 +462,8 @@ TEST_F(LightmapSettingsTest, StreamedFormRoundTripsInEitherByteOrder)
         LightmapSettings* read = NewSettings();
         const std::vector<uint8_t> bytes =
             swapped
-                ? LightmapRoundTrip<StreamWriteSwappedTransfer, StreamReadSwappedTransfer>(*m_Settings, *read)
-                : LightmapRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*m_Settings, *read);
+                ? StreamedRoundTrip<StreamWriteSwappedTransfer, StreamReadSwappedTransfer>(*m_Settings, *read)
+                : StreamedRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*m_Settings, *read);
         // Four arrays (2 records of 48, 1 of 52, 1 of 24, 1 of 12), the probes' reference, an empty
         // lightmap list, the mode, the GI record (22 bytes padded to 24) and the processor usage.
         EXPECT_EQ(bytes.size(), size_t(4 + 2 * 48 + 4 + 52 + 4 + 24 + 4 + 12 + 12 + 4 + 4 + 24 + 4));
@@ -558,16 +534,16 @@ TEST_F(LightmapSettingsTest, GIModeTwoBecomesOneInEveryTransfer)
             break;
         }
         case 2:
-            LightmapRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*m_Settings, *scratch);
+            StreamedRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*m_Settings, *scratch);
             break;
         case 3:
-            LightmapRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*stored, *m_Settings);
+            StreamedRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*stored, *m_Settings);
             break;
         case 4:
-            LightmapRoundTrip<StreamWriteSwappedTransfer, StreamReadSwappedTransfer>(*m_Settings, *scratch);
+            StreamedRoundTrip<StreamWriteSwappedTransfer, StreamReadSwappedTransfer>(*m_Settings, *scratch);
             break;
         default:
-            LightmapRoundTrip<StreamWriteSwappedTransfer, StreamReadSwappedTransfer>(*stored, *m_Settings);
+            StreamedRoundTrip<StreamWriteSwappedTransfer, StreamReadSwappedTransfer>(*stored, *m_Settings);
             break;
         }
         EXPECT_EQ(m_Settings->GetGIMode(), 1);
@@ -577,7 +553,7 @@ TEST_F(LightmapSettingsTest, GIModeTwoBecomesOneInEveryTransfer)
     // Any other mode stays, with the settings as they are.
     m_Settings->SetGIMode(0);
     m_Settings->GetGISettings().m_EnableBakedLightmaps = false;
-    LightmapRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*m_Settings, *scratch);
+    StreamedRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*m_Settings, *scratch);
     EXPECT_EQ(m_Settings->GetGIMode(), 0);
     EXPECT_FALSE(m_Settings->GetGISettings().m_EnableBakedLightmaps);
     DestroySingleObject(stored);
@@ -624,19 +600,6 @@ struct LightmapOldLayout
     }
 };
 
-void ReadOldLightmapSettings(LightmapOldLayout& old, LightmapSettings& settings)
-{
-    SafeReadTest::StoredObject stored = SafeReadTest::Store(old, false);
-    std::vector<uint8_t> copy(stored.bytes);
-    copy.resize(stored.bytes.size() + 1);
-    uint8_t* block = copy.data();
-    MemoryCacherReadBlocks cacher(&block, stored.bytes.size(), copy.size());
-    SafeReadTransfer transfer;
-    transfer.SetupReadObject(cacher, stored.tree.Root(), 0, stored.bytes.size(), 0u);
-    settings.TransferSafeRead(transfer);
-    transfer.EndReadObject();
-}
-
 TEST_F(LightmapSettingsTest, OlderVersionsUpgrade)
 {
     struct Case
@@ -668,7 +631,7 @@ TEST_F(LightmapSettingsTest, OlderVersionsUpgrade)
         old.version = c.version;
         old.gi.version = c.giVersion;
         old.gi.dynamicEnvironment = c.dynamicEnvironment;
-        ReadOldLightmapSettings(old, *settings);
+        SafeReadOlderLayout(old, *settings);
         EXPECT_EQ(settings->GetLightmapsMode(), c.expectedMode);
         EXPECT_EQ(settings->GetGISettings().m_BounceScale, 3.0f);
         EXPECT_EQ(settings->GetGISettings().m_EnableBakedLightmaps, c.expectedBaked);
@@ -683,7 +646,7 @@ TEST_F(LightmapSettingsTest, GIModeTwoBecomesOneInTheSafeReadToo)
 {
     m_Settings->SetGIMode(2);
     LightmapOldLayout current; // version 5, GI version 2: baked off, realtime on as stored
-    ReadOldLightmapSettings(current, *m_Settings);
+    SafeReadOlderLayout(current, *m_Settings);
     EXPECT_EQ(m_Settings->GetGIMode(), 1);
     EXPECT_TRUE(m_Settings->GetGISettings().m_EnableBakedLightmaps);
     EXPECT_FALSE(m_Settings->GetGISettings().m_EnableRealtimeLightmaps);

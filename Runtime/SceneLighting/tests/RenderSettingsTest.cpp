@@ -31,6 +31,7 @@
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/ReflectionProbes.h"
 #include "Runtime/SceneLighting/ShadowSettings.h"
+#include "Runtime/SceneLighting/tests/StoredFormTestSupport.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/TexEnv.h"
@@ -294,27 +295,6 @@ TEST_F(RenderSettingsTest, ReferencesAreVisitedInOrderWithTheirFlags)
     EXPECT_EQ(recorder.m_Seen, expected);
 }
 
-template <class Writer, class Reader> void RenderSettingsRoundTrip(RenderSettings& from, RenderSettings& to)
-{
-    BlockMemoryCacheWriter writer(kMemSerialization);
-    Writer write(std::is_same_v<Writer, StreamWriteTransfer> ? 0u : UInt32(kSwapEndianess));
-    write.SetupWrite(writer);
-    from.Transfer(write);
-    write.CompleteWriting();
-    std::vector<uint8_t> bytes(writer.FileLength());
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = writer.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
-    uint8_t* block = bytes.data();
-    MemoryCacherReadBlocks cacher(&block, bytes.size(), bytes.size());
-    Reader read(std::is_same_v<Reader, StreamReadTransfer> ? 0u : UInt32(kSwapEndianess));
-    read.SetupRead(cacher, 0, bytes.size());
-    if constexpr (std::is_same_v<Reader, StreamReadTransfer>)
-        to.TransferStreamRead(read);
-    else
-        to.TransferStreamReadSwapped(read);
-    EXPECT_EQ(read.EndRead(), bytes.size());
-}
-
 TEST_F(RenderSettingsTest, StreamedFormRoundTripsInEitherByteOrder)
 {
     m_Settings->SetUseFog(true);
@@ -333,9 +313,9 @@ TEST_F(RenderSettingsTest, StreamedFormRoundTripsInEitherByteOrder)
     {
         RenderSettings* read = NewSettings();
         if (swapped)
-            RenderSettingsRoundTrip<StreamWriteSwappedTransfer, StreamReadSwappedTransfer>(*m_Settings, *read);
+            StreamedRoundTrip<StreamWriteSwappedTransfer, StreamReadSwappedTransfer>(*m_Settings, *read);
         else
-            RenderSettingsRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*m_Settings, *read);
+            StreamedRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*m_Settings, *read);
         EXPECT_TRUE(read->GetUseFog()) << swapped;
         EXPECT_EQ(read->GetFogMode(), kFogLinear);
         EXPECT_EQ(read->GetFogColor(), ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
@@ -388,26 +368,13 @@ struct RenderSettingsOldLayout
     }
 };
 
-void ReadOldRenderSettings(RenderSettingsOldLayout& old, RenderSettings& settings)
-{
-    SafeReadTest::StoredObject stored = SafeReadTest::Store(old, false);
-    std::vector<uint8_t> copy(stored.bytes);
-    copy.resize(stored.bytes.size() + 1);
-    uint8_t* block = copy.data();
-    MemoryCacherReadBlocks cacher(&block, stored.bytes.size(), copy.size());
-    SafeReadTransfer transfer;
-    transfer.SetupReadObject(cacher, stored.tree.Root(), 0, stored.bytes.size(), 0u);
-    settings.TransferSafeRead(transfer);
-    transfer.EndReadObject();
-}
-
 TEST_F(RenderSettingsTest, VersionOneAmbientLightBecomesFlatAmbientUnderEitherName)
 {
     for (const char* name : {"m_AmbientLight", "m_Ambient"})
     {
         RenderSettingsOldLayout old;
         old.ambientLightName = name;
-        ReadOldRenderSettings(old, *m_Settings);
+        SafeReadOlderLayout(old, *m_Settings);
         const ColorRGBAf expected(0.2f, 0.3f, 0.4f, 1.0f);
         EXPECT_EQ(m_Settings->GetAmbientSkyColor(), expected) << name;
         EXPECT_EQ(m_Settings->GetAmbientEquatorColor(), expected) << name;
@@ -452,7 +419,7 @@ TEST_F(RenderSettingsTest, OlderVersionsUpgradeStepByStep)
         old.version = c.version;
         old.colors = true;
         old.ambientMode = c.mode;
-        ReadOldRenderSettings(old, *settings);
+        SafeReadOlderLayout(old, *settings);
         EXPECT_EQ(settings->GetAmbientMode(), c.mode);
         EXPECT_TRUE(SameBits(settings->GetBakedAmbientProbe(), old.probe));
         EXPECT_EQ(SameBits(settings->GetBakedAmbientProbeInGamma(), old.probe), c.probeCopied);

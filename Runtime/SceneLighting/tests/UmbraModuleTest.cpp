@@ -20,6 +20,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/SceneLighting/LightCulling.h"
+#include "Runtime/SceneLighting/tests/StoredFormTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -73,26 +74,6 @@ std::vector<int32_t> Listed(const IndexList& list)
     return std::vector<int32_t>(list.indices, list.indices + list.size);
 }
 
-// The settings' streamed form, read back into `to`.
-void SceneSettingsRoundTrip(SceneSettings& from, SceneSettings& to)
-{
-    BlockMemoryCacheWriter writer(kMemSerialization);
-    StreamWriteTransfer write(0u);
-    write.SetupWrite(writer);
-    from.Transfer(write);
-    write.CompleteWriting();
-    std::vector<uint8_t> bytes(writer.FileLength());
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] =
-            writer
-                .GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
-    uint8_t* block = bytes.data();
-    MemoryCacherReadBlocks cacher(&block, bytes.size(), bytes.size());
-    StreamReadTransfer read(0u);
-    read.SetupRead(cacher, 0, bytes.size());
-    to.TransferStreamRead(read);
-    EXPECT_EQ(read.EndRead(), bytes.size());
-}
 } // namespace
 
 class UmbraModuleTest : public ::testing::Test
@@ -365,7 +346,7 @@ TEST_F(UmbraModuleTest, TheSettingsWriteTheirBlobAndReferencesAndReadThemBack)
     m_Settings->SetOcclusionData(blob.data(), blob.size());
     auto* read = static_cast<SceneSettings*>(
         ProduceObject(SceneSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    SceneSettingsRoundTrip(*m_Settings, *read);
+    StreamedRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*m_Settings, *read);
     ASSERT_NE(read->GetOcclusionData(), nullptr);
     EXPECT_NE(read->GetOcclusionData(), m_Settings->GetOcclusionData()) << "its own copy";
     ASSERT_EQ(m_Umbra->GetOcclusionDataSize(read->GetOcclusionData()), blob.size());
@@ -378,7 +359,7 @@ TEST_F(UmbraModuleTest, TheSettingsWriteTheirBlobAndReferencesAndReadThemBack)
     // Settings without data write an empty blob, and reading it drops what was loaded.
     auto* empty = static_cast<SceneSettings*>(
         ProduceObject(SceneSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    SceneSettingsRoundTrip(*empty, *read);
+    StreamedRoundTrip<StreamWriteTransfer, StreamReadTransfer>(*empty, *read);
     EXPECT_EQ(read->GetOcclusionData(), nullptr);
     EXPECT_FALSE(read->HasSceneData());
     DestroyObjectChecked(empty, true);

@@ -1,0 +1,57 @@
+#pragma once
+// The boot tests' child processes: the data builder and the player, each run through the shell with
+// its output captured. ORVEX_DATA_BUILDER and ORVEX_PLAYER name the programs.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+struct PlayerRunResult
+{
+    int status = -1;
+    std::string output;
+};
+
+// Runs a command line through the shell, standard error joined to standard output.
+inline PlayerRunResult RunShellCommand(const std::string& command)
+{
+    PlayerRunResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.output.append(buffer, got);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// The text as one shell word, whatever quotes it holds.
+inline std::string ShellQuote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The data builder writing a bundle's "Data" from a sources folder.
+inline PlayerRunResult RunDataBuilder(const std::filesystem::path& sources,
+                                      const std::filesystem::path& bundle)
+{
+    return RunShellCommand(ShellQuote(ORVEX_DATA_BUILDER) + " " + ShellQuote(sources.string()) + " " +
+                           ShellQuote((bundle / "Data").string()));
+}
+
+// The player on a bundle, headless, writing into the output folder.
+inline PlayerRunResult RunHeadlessPlayer(const std::filesystem::path& bundle,
+                                         const std::filesystem::path& output, const std::string& options)
+{
+    return RunShellCommand(ShellQuote(ORVEX_PLAYER) + " -batchmode automated -bundle " +
+                           ShellQuote(bundle.string()) + " -output " + ShellQuote(output.string()) + " " +
+                           options);
+}
