@@ -34,13 +34,8 @@ function(orvex_apply_sanitizers target)
   endif()
 endfunction()
 
-# A test program runs as a few CTest tests, each one process that runs a shard of the program's
-# tests (GoogleTest's own sharding): a process per test costs more to start under the sanitizers
-# than most tests take to run. The shard count follows the number of test macros in the sources,
-# at most 8; GL and threaded tests take longer each, so they get more shards and start first.
-# GoogleTest's summary names every failed test in the shard's output.
 # The compile settings of test code (programs and the folders' shared support objects).
-function(orvex_configure_test_code target no_sanitizers)
+function(orvex_test_code_flags target no_sanitizers)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   # Test code is mostly GoogleTest's expanded macros, which take the optimiser far longer to
   # compile than they take to run (under the sanitizers even -O1 doubles a batch's compile); the
@@ -55,28 +50,22 @@ function(orvex_configure_test_code target no_sanitizers)
     if(ORVEX_SANITIZERS MATCHES "undefined")
       target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow,vptr)
     endif()
-    # GoogleTest's and GoogleMock's headers with the most used standard ones take seconds to
-    # parse, in every batch of every test program: one precompiled header, built once with the
-    # same settings, serves all the sanitized test code.
-    if(ORVEX_TEST_PCH)
-      if(NOT TARGET orvex_test_pch)
-        add_library(orvex_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeader.cpp)
-        target_link_libraries(orvex_test_pch PRIVATE GTest::gmock GTest::gtest_main Threads::Threads)
-        orvex_configure_test_code_flags_only(orvex_test_pch)
-        target_precompile_headers(orvex_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${ORVEX_STANDARD_PCH_HEADERS})
-      endif()
-      target_precompile_headers(${target} REUSE_FROM orvex_test_pch)
-    endif()
   endif()
 endfunction()
 
-# The precompiled header's own target: the sanitized test settings without a header of its own.
-function(orvex_configure_test_code_flags_only target)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${target} PRIVATE -O0)
-  orvex_apply_sanitizers(${target})
-  if(ORVEX_SANITIZERS MATCHES "undefined")
-    target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow,vptr)
+function(orvex_configure_test_code target no_sanitizers)
+  orvex_test_code_flags(${target} "${no_sanitizers}")
+  # GoogleTest's and GoogleMock's headers with the most used standard ones take seconds to parse,
+  # in every batch of every test program: one precompiled header, built once with the same
+  # settings, serves all the sanitized test code.
+  if(ORVEX_TEST_PCH AND NOT no_sanitizers)
+    if(NOT TARGET orvex_test_pch)
+      add_library(orvex_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeader.cpp)
+      target_link_libraries(orvex_test_pch PRIVATE GTest::gmock GTest::gtest_main Threads::Threads)
+      orvex_test_code_flags(orvex_test_pch "")
+      target_precompile_headers(orvex_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${ORVEX_STANDARD_PCH_HEADERS})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM orvex_test_pch)
   endif()
 endfunction()
 
@@ -96,6 +85,11 @@ function(orvex_use_library_pch target)
   target_precompile_headers(${target} REUSE_FROM orvex_library_pch)
 endfunction()
 
+# A test program runs as a few CTest tests, each one process that runs a shard of the program's
+# tests (GoogleTest's own sharding): a process per test costs more to start under the sanitizers
+# than most tests take to run. The shard count follows the number of test macros in the sources,
+# at most 8; GL and threaded tests take longer each, so they get more shards and start first.
+# GoogleTest's summary names every failed test in the shard's output.
 function(orvex_add_test_program name label)
   cmake_parse_arguments(A "NO_SANITIZERS" "" "SOURCES;LIBS;OBJECTS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
