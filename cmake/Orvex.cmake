@@ -50,6 +50,11 @@ function(orvex_test_code_flags target no_sanitizers)
     if(ORVEX_SANITIZERS MATCHES "undefined")
       target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow,vptr)
     endif()
+    # Scope poisoning of every local adds code around each of the assertions' temporaries; the
+    # engine code keeps it, the test code's stack stays under the redzone checks.
+    if(ORVEX_SANITIZERS MATCHES "address")
+      target_compile_options(${target} PRIVATE -fno-sanitize-address-use-after-scope)
+    endif()
   endif()
 endfunction()
 
