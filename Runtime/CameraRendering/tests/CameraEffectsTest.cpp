@@ -12,14 +12,19 @@
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/ScriptMapper.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderState.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -377,5 +382,157 @@ TEST(CameraEffectsKeyTest, DepthItemsSortBySubshaderBatchDepthAndMaterial)
     for (const Case& c : cases)
         EXPECT_EQ(MakeDepthItemSortKey(c.subShader, c.batchKey, c.depth, c.materialID), c.expected)
             << c.subShader;
+}
+
+// The camera's depth textures from hand-made culling results: shadow-caster passes draw with marker
+// 0.3, the depth-normals replacement with 0.7.
+class CameraDepthTexturesTest : public CameraEffectsTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraEffectsTest::SetUp();
+        m_Mapper = static_cast<ScriptMapper*>(
+            ProduceObject(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrByIndex(kManagerIndexScriptMapper, m_Mapper);
+        Shader* depthNormals = MakeShader(PassWithMarker("", 0.7f), "\"RenderType\"=\"Opaque\"",
+                                          "Hidden/Camera-DepthNormalTexture");
+        m_Mapper->AddShader(PPtr<Shader>(depthNormals->GetInstanceID()), "Hidden/Camera-DepthNormalTexture");
+        m_Caster = MakeShader(PassWithMarker("", 0.1f) + PassWithMarker("ShadowCaster", 0.3f),
+                              "\"RenderType\"=\"Opaque\"", "Test/Caster");
+    }
+    void TearDown() override
+    {
+        SetManagerPtrByIndex(kManagerIndexScriptMapper, nullptr);
+        DestroySingleObject(m_Mapper);
+        CameraEffectsTest::TearDown();
+    }
+    int DrawsWithMarker(float marker) const
+    {
+        return int(std::count_if(m_Device.m_LoopDraws.begin(), m_Device.m_LoopDraws.end(),
+                                 [marker](const LoopDrawRecord& d)
+                                 { return std::fabs(d.passMarker - marker) < 1e-4f; }));
+    }
+    Material* CasterMaterial(int32_t queue)
+    {
+        Material* material = MakeMaterial(m_Caster);
+        material->SetCustomRenderQueue(queue);
+        return material;
+    }
+
+    ScriptMapper* m_Mapper = nullptr;
+    Shader* m_Caster = nullptr;
+};
+
+TEST_F(CameraDepthTexturesTest, ForwardCamerasRenderTheTexturesTheyAskForAndDeferredOnesDoNot)
+{
+    GetGraphicsCaps().hasDeferredLighting = true;
+    AddNode(Vector3f(0, 0, 5), {CasterMaterial(-1)});
+    struct Case
+    {
+        int32_t path;
+        uint32_t mode;
+        // the device reads depth back from the deferred loop's own buffer
+        bool readsDeferredDepth;
+        bool depth;
+        bool depthNormals;
+    };
+    const Case cases[] = {
+        {kRenderPathForward, kDepthTexDepthNormalsBit, false, false, true},
+        {kRenderPathVertexLit, kDepthTexDepthBit | kDepthTexDepthNormalsBit, false, true, true},
+        {kRenderPathDeferredLighting, kDepthTexDepthNormalsBit, true, false, false},
+        {kRenderPathDeferredLighting, kDepthTexDepthNormalsBit, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        m_Camera->SetRenderingPath(c.path);
+        m_Camera->SetDepthTextureMode(c.mode);
+        GetGraphicsCaps().hasNativeDepthTexture = c.readsDeferredDepth;
+        m_Device.m_Clears.clear();
+        m_Camera->RenderDepthTextures(m_Results, GetGlobalShaderState());
+        RenderTexture* depth = m_Camera->GetDepthTexture();
+        RenderTexture* normals = m_Camera->GetDepthNormalsTexture();
+        EXPECT_EQ(depth != nullptr, c.depth) << c.path;
+        EXPECT_EQ(normals != nullptr, c.depthNormals) << c.path;
+        if (depth != nullptr)
+        {
+            EXPECT_STREQ(depth->GetName(), "Camera DepthTexture");
+        }
+        if (normals != nullptr)
+        {
+            EXPECT_STREQ(normals->GetName(), "Camera DepthNormalsTexture");
+            ASSERT_FALSE(m_Device.m_Clears.empty());
+            const RecordedClear& clear = m_Device.m_Clears.back();
+            EXPECT_EQ(clear.color[0], 0.5f);
+            EXPECT_EQ(clear.color[1], 0.5f);
+            EXPECT_EQ(clear.color[2], 1.0f);
+            EXPECT_EQ(clear.color[3], 1.0f);
+            EXPECT_EQ(GetGlobalShaderState().sheet.FindTexEnv(
+                          FastPropertyName("_CameraDepthNormalsTexture").index) != nullptr,
+                      true);
+        }
+        m_Camera->CleanupAfterRendering();
+    }
+}
+
+TEST_F(CameraDepthTexturesTest, OnlyOpaqueShadowCastersReachTheDepthTextureAndShadowsOnlyOnesOnlyDepthNormals)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t queue;
+        bool withCaster;
+        bool shadowsOnly;
+        int depthDraws;
+        int depthNormalsDraws;
+    };
+    const Case cases[] = {
+        {"transparent queue", 3000, true, false, 0, 1},
+        {"custom queue 2500", 2500, true, false, 1, 1},
+        {"no shadow-caster pass", -1, false, false, 0, 1},
+        {"shadows only", -1, true, true, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        m_Results.nodes.resize_uninitialized(0);
+        m_Renderers.clear();
+        Material* material =
+            c.withCaster ? CasterMaterial(c.queue)
+                         : MakeMaterial(MakeShader(PassWithMarker("", 0.1f), "\"RenderType\"=\"Opaque\""));
+        LoopTestRenderer& renderer = AddNode(Vector3f(0, 0, 5), {material});
+        if (c.shadowsOnly)
+            renderer.SetShadowsOnly();
+        m_Device.m_LoopDraws.clear();
+        m_Camera->SetDepthTextureMode(kDepthTexDepthBit | kDepthTexDepthNormalsBit);
+        m_Camera->RenderDepthTextures(m_Results, GetGlobalShaderState());
+        EXPECT_EQ(DrawsWithMarker(0.3f), c.depthDraws) << c.name;
+        EXPECT_EQ(DrawsWithMarker(0.7f), c.depthNormalsDraws) << c.name;
+        m_Camera->CleanupAfterRendering();
+    }
+}
+
+TEST_F(CameraDepthTexturesTest, AnEmptyTagGivesEveryObjectTheFirstSubshader)
+{
+    Shader* replacement =
+        MakeShader(PassWithMarker("", 0.7f), "\"RenderType\"=\"Other\"", "Test/Replacement");
+    AddNode(Vector3f(0, 0, 5), {MakeMaterial(MakeShader(PassWithMarker("", 0.1f)))});
+    RenderReplacementFromCulling(m_Results.nodes, *replacement, "RenderType", GetGlobalShaderState());
+    EXPECT_EQ(DrawsWithMarker(0.7f), 0) << "no RenderType value, no replacement";
+    RenderReplacementFromCulling(m_Results.nodes, *replacement, "", GetGlobalShaderState());
+    EXPECT_EQ(DrawsWithMarker(0.7f), 1);
+}
+
+TEST_F(CameraDepthTexturesTest, SpecialRendersRejectBadCubemapTargetsAndRestoreTheCamera)
+{
+    RenderTexture* flat = GetTempBufferPool().GetTempBuffer(16, 16, 0, 0, 0, 0, 1);
+    const size_t before = Logged().size();
+    EXPECT_FALSE(m_Camera->RenderToCubemap(flat, 0x3F));
+    EXPECT_FALSE(m_Camera->RenderToCubemap(nullptr, 0x3F));
+    ASSERT_EQ(Logged().size(), before + 2);
+    EXPECT_EQ(Logged()[before], "Render texture must be a cubemap");
+    EXPECT_EQ(Logged()[before + 1], "A valid Cubemap texture or render texture must be provided");
+    GetTempBufferPool().ReleaseTempBuffer(flat);
+    EXPECT_EQ(m_Camera->GetFov(), 60.0f);
+    EXPECT_EQ(m_Camera->GetTargetTexture().GetInstanceID(), 0);
 }
 } // namespace
