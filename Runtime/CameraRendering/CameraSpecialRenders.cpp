@@ -22,6 +22,7 @@
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
@@ -329,7 +330,9 @@ bool Camera::RenderToCubemap(Texture* target, int faceMask, CubemapCullCallback 
         {
             RenderTexture::SetActive(cubeTexture, 0, face, 0);
             SetSRGBWriteForTarget(cubeTexture);
-            Blit(temporary, cubeTexture);
+            // the copy keeps the face active: a plain Blit would target the whole texture
+            if (Material* copy = GetBlitCopyMaterial())
+                BlitWithMaterial(temporary, cubeTexture, *copy, -1, true, face);
         }
     }
 

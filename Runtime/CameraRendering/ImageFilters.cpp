@@ -515,8 +515,10 @@ void RenderImageEffects(RenderLoop& loop, RenderTexture* destination, bool after
         }
     }
     filters.DoRender(destination, usesTexture, afterOpaque, rendersDirectly, camera.IsRenderingWithHDR());
+    // without a chain texture the camera keeps rendering into its own target
     if (afterOpaque && !rendersDirectly)
-        camera.SetCurrentTargetTexture(filters.GetSourceTexture(usesTexture, false));
+        if (RenderTexture* source = filters.GetSourceTexture(usesTexture, false))
+            camera.SetCurrentTargetTexture(source);
     camera.ExecuteCommandBuffers(
         afterOpaque ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects, passContext);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/CameraRendering/tests/RenderLoopTestSupport.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
@@ -362,6 +363,50 @@ TEST_F(CameraEffectsTest, TheCleanUpReturnsTemporariesASkippedFinalRunLeftTaken)
     EXPECT_EQ(GetTempBufferPool().GetTakenCount(), 0);
     EXPECT_EQ(filters.GetFirstTemp(), nullptr);
     filters.RemoveImageFilter({m_Camera, &RecordFilterCall<1>, false, false});
+}
+
+TEST_F(CameraDepthTexturesTest, CubemapRendersDrawTheMaskedFacesAndRestoreTheCamera)
+{
+    GetGraphicsCaps().hasRenderToCubemap = true;
+    auto* cubemap =
+        static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(cubemap->InitTexture(16, 16, kTexFormatRGB24, 0, 6, 0));
+    m_Camera->SetRenderingPath(kRenderPathDeferredShading);
+    m_Camera->SetFov(45.0f);
+    struct Case
+    {
+        int mask;
+        size_t clears;
+    };
+    const Case cases[] = {{0x3F, 6}, {0x01, 1}, {0x00, 0}};
+    for (const Case& c : cases)
+    {
+        m_Device.m_Clears.clear();
+        EXPECT_TRUE(m_Camera->RenderToCubemap(cubemap, c.mask)) << c.mask;
+        EXPECT_EQ(m_Device.m_Clears.size(), c.clears) << c.mask;
+        EXPECT_EQ(m_Camera->GetFov(), 45.0f);
+        EXPECT_EQ(m_Camera->GetRenderingPath(), kRenderPathDeferredShading);
+        EXPECT_TRUE(m_Camera->IsImplicitAspect());
+        EXPECT_TRUE(m_Camera->IsImplicitWorldToCameraMatrix());
+        EXPECT_EQ(m_Camera->GetTargetTexture().GetInstanceID(), 0);
+        EXPECT_FALSE(m_Device.GetInvertProjectionMatrix());
+    }
+    EXPECT_EQ(GetTempBufferPool().GetTakenCount(), 0);
+
+    // a lost device renders nothing and says so with false
+    m_Device.m_ReportInvalidState = true;
+    m_Device.m_Clears.clear();
+    EXPECT_FALSE(m_Camera->RenderToCubemap(cubemap, 0x3F));
+    m_Camera->StandaloneRender(0, nullptr, std::string());
+    EXPECT_TRUE(m_Device.m_Clears.empty());
+    m_Device.m_ReportInvalidState = false;
+
+    cubemap->SetIsReadable(false);
+    const size_t before = Logged().size();
+    EXPECT_FALSE(m_Camera->RenderToCubemap(cubemap, 0x3F));
+    ASSERT_EQ(Logged().size(), before + 1);
+    EXPECT_EQ(Logged()[before], "Unable to render to cubemap, make sure it's marked as'Readable'");
+    DestroySingleObject(cubemap);
 }
 
 TEST(CameraEffectsKeyTest, DepthItemsSortBySubshaderBatchDepthAndMaterial)
