@@ -252,6 +252,26 @@ TEST_F(CameraEffectsTest, BlitsDrawOneQuadPerPassAndRejectOtherPasses)
               2);
 }
 
+TEST_F(CameraEffectsTest, ABlitWithoutSourceGrabsTheIntermediateTextureWhole)
+{
+    RenderTexture* intermediate = GetTempBufferPool().GetTempBuffer(32, 16, 0, 0, 0, 0, 1);
+    RenderTexture* destination = GetTempBufferPool().GetTempBuffer(32, 16, 0, 0, 0, 0, 1);
+    ASSERT_NE(intermediate, nullptr);
+    m_Camera->SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 0.25f, 0.25f));
+    m_Camera->SetCurrentTargetTexture(intermediate);
+    m_Device.ClearCallLog();
+    Blit(nullptr, destination);
+    std::vector<std::string> grabs;
+    for (const std::string& line : m_Device.GetCallLog())
+        if (line.rfind("GrabIntoRenderTexture", 0) == 0)
+            grabs.push_back(line);
+    ASSERT_EQ(grabs.size(), 1u);
+    EXPECT_NE(grabs[0].find(",0,0,32,16)"), std::string::npos) << grabs[0];
+    m_Camera->SetCurrentTargetTexture(nullptr);
+    GetTempBufferPool().ReleaseTempBuffer(intermediate);
+    GetTempBufferPool().ReleaseTempBuffer(destination);
+}
+
 TEST_F(CameraEffectsTest, AFlippedSourceRunsVFromTheBottomDown)
 {
     Material* material = MakeMaterial(MakeShader(PassWithMarker("", 0.1f)));
