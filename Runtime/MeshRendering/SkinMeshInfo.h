@@ -4,6 +4,7 @@
 // bones per vertex. A job reads only its record, so the renderer and the mesh may change while
 // it runs.
 
+#include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 
 #include <cstddef>
@@ -13,7 +14,6 @@ struct BlendShapeData;
 class GPUSkinPoseBuffer;
 class SharedMeshData;
 class VertexBuffer;
-struct AsyncCommandArgs;
 
 // 64-bit: the pointer fields are pointer-sized; the bone matrices follow the record at the next
 // 64-byte boundary, then the blend weights.
@@ -42,6 +42,9 @@ struct SkinMeshInfo
     SharedMeshData* sharedMeshData = nullptr;
     // Whether the record carries a matrix although the bone count is 0 (the cloth scale).
     bool hasScaleMatrix = false;
+    // The device job entry lives in the record: the device keeps a pointer to it until the job
+    // has run, and the job frees the record only after its last use of the entry.
+    AsyncCommandArgs asyncArgs;
 };
 
 // One aligned block: the record, matrixCount matrices at the next 64-byte boundary, then

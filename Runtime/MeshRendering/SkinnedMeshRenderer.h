@@ -14,6 +14,7 @@
 #include <vector>
 
 class GfxDevice;
+class JobBatchDispatcher;
 class GPUSkinPoseBuffer;
 class VertexBuffer;
 class Mesh;
@@ -86,9 +87,9 @@ public:
 
     // Skin preparation and submission. mode bits: 1 keep the vertex buffer as it is, 2 into the
     // cloth copy, 8 GPU allowed. dispatcher may be null.
-    static SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, int mode, class JobBatchDispatcher* dispatcher);
+    static SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, int mode, JobBatchDispatcher* dispatcher);
     static void SubmitSkin(SkinnedMeshRenderer& renderer, SkinMeshInfo* info, bool isLastGPU, GfxDevice& device,
-                           AsyncCommandArgs* entries, int& entryCount);
+                           AsyncCommandArgs** entries, int& entryCount);
     static bool SkinNow(SkinnedMeshRenderer& renderer);
     static void FinishPendingSkin(SkinnedMeshRenderer& renderer);
     static bool CanUseGPUSkinning(const SkinnedMeshRenderer& renderer);
@@ -116,10 +117,20 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+    // The player settings' "gpuSkinning", installed by the player (off until then).
+    static void SetGPUSkinningSetting(bool (*setting)());
+
+    struct UpdateListNode
+    {
+        UpdateListNode* prev = nullptr;
+        UpdateListNode* next = nullptr;
+        SkinnedMeshRenderer* owner = nullptr;
+    };
 
 private:
     void UpdateSkinListMembership(bool active);
     bool IsSkinned() const;
+    void ReleaseDeviceObjects();
 
     uint32_t m_PoseJobFence = 0;          // always empty until the animator schedules pose jobs
     int32_t m_PendingVertexWrite = 0;     // device async job handle, 0 when none
@@ -145,11 +156,6 @@ private:
     void* m_Cloth = nullptr;
     GPUSkinPoseBuffer* m_GPUPoseBuffer = nullptr;
     ObjectUserNode m_MeshUserNode;
-    struct UpdateListNode
-    {
-        UpdateListNode* prev = nullptr;
-        UpdateListNode* next = nullptr;
-        SkinnedMeshRenderer* owner = nullptr;
-    } m_UpdateListNode;
+    UpdateListNode m_UpdateListNode;
     friend struct SkinnedMeshUpdateList;
 };
