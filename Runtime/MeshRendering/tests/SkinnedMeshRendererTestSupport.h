@@ -41,11 +41,13 @@ struct SkinnedBar
 class SkinnedWorld
 {
 public:
-    SkinnedWorld()
+    // recordingDevice false: the device already installed (a GLES one) is used.
+    explicit SkinnedWorld(bool recordingDevice = true) : m_OwnDevice(recordingDevice)
     {
         EnsureSkinnedClasses();
         m_Previous = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&m_Device);
+        if (m_OwnDevice)
+            SetGfxDevice(&m_Device);
     }
     ~SkinnedWorld()
     {
@@ -56,8 +58,11 @@ public:
             DestroySingleObject(mesh);
         Renderer::UpdatePendingRenderers();
         GetRendererScene().ApplyPendingRemovals();
-        m_Device.FlushAsyncCommands();
-        SetGfxDevice(m_Previous);
+        if (m_OwnDevice)
+        {
+            m_Device.FlushAsyncCommands();
+            SetGfxDevice(m_Previous);
+        }
     }
     SkinnedWorld(const SkinnedWorld&) = delete;
     SkinnedWorld& operator=(const SkinnedWorld&) = delete;
@@ -140,6 +145,7 @@ public:
     BatchRecordingGfxDevice m_Device;
 
 private:
+    bool m_OwnDevice;
     GfxDevice* m_Previous = nullptr;
     std::vector<GameObject*> m_GameObjects;
     std::vector<Mesh*> m_Meshes;
