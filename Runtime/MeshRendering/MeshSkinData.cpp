@@ -257,3 +257,13 @@ const BlendShapeData* Mesh::GetValidBlendShapeData() const
     }
     return m_BlendShapesChecked == 1 ? &m_Shapes : nullptr;
 }
+
+std::shared_ptr<const BlendShapeData> Mesh::GetBlendShapeSnapshot() const
+{
+    const BlendShapeData* valid = GetValidBlendShapeData();
+    if (valid == nullptr)
+        return nullptr;
+    if (m_BlendShapeSnapshot == nullptr)
+        m_BlendShapeSnapshot = std::make_shared<const BlendShapeData>(*valid);
+    return m_BlendShapeSnapshot;
+}

@@ -643,7 +643,7 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& renderer, in
     if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
         return nullptr;
     int boneCount = int(mesh->GetBindPoses().size());
-    const BlendShapeData* shapes = mesh->GetValidBlendShapeData();
+    std::shared_ptr<const BlendShapeData> shapes = mesh->GetBlendShapeSnapshot();
     const int channelCount = shapes != nullptr ? renderer.m_BlendShapeChannelCount : 0;
     const int usableWeights = std::min(int(renderer.m_BlendShapeWeights.size()), channelCount);
     const int blendCount = CountActiveBlendShapes(renderer.m_BlendShapeWeights.data(), usableWeights);
@@ -708,7 +708,8 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& renderer, in
     if (copyWeights)
     {
         std::memcpy(info->blendWeights, renderer.m_BlendShapeWeights.data(), size_t(blendCount) * sizeof(float));
-        info->blendShapes = shapes;
+        info->blendShapes = shapes.get();
+        info->blendShapesHold = std::move(shapes);
     }
     const VertexData& data = mesh->GetVertexDataRecord();
     const StreamInfo& stream = data.GetStream(0);
