@@ -38,7 +38,8 @@ TEST(SkinnedMeshThreadsTest, JobsDeformTheDataTheyHeldWhileTheMainThreadEditsAMe
             for (size_t v = 4; v < source.size(); ++v)
             {
                 const Vector3f p = source[v] - Vector3f(0, 1, 0);
-                source[v] = Vector3f(p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a), p.z) +
+                source[v] = Vector3f(p.x * std::cos(a) - p.y * std::sin(a),
+                                     p.x * std::sin(a) + p.y * std::cos(a), p.z) +
                             Vector3f(0, 1, 0);
             }
             expected.push_back(source);
