@@ -238,6 +238,8 @@ std::string Mesh::GetBlendShapeChannelName(int index) const
 
 void Mesh::SetBlendShapeData(BlendShapeData data)
 {
+    // Skin jobs may still read the weight caches of the shared data: clear a copy of it.
+    UnshareMeshData();
     m_Shapes = std::move(data);
     ClearSkinCaches();
 }
