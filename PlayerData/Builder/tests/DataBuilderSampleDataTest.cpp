@@ -508,7 +508,19 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     std::map<std::string, Mesh*> meshes;
     for (Object* object : OfClass(*shared, Mesh::kClassID))
         meshes[object->GetName()] = static_cast<Mesh*>(object);
-    ASSERT_EQ(meshes.size(), 3u);
+    ASSERT_EQ(meshes.size(), 4u);
+
+    // The skinned bar: 8 rings of 4, two bones, the "Bulge" blend shape, positions, normals and
+    // tangents packed in the first stream for the skin kernels.
+    Mesh* bar = meshes["Skinned Bar"];
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetVertexCount(), 32u);
+    EXPECT_EQ(bar->GetSkin().size(), 32u);
+    EXPECT_EQ(bar->GetBindPoses().size(), 2u);
+    EXPECT_EQ(bar->GetBlendShapeChannelIndexByName("Bulge"), 0);
+    EXPECT_NE(bar->GetValidBlendShapeData(), nullptr);
+    EXPECT_EQ(bar->GetVertexDataRecord().GetStream(0).stride, 40u);
+    EXPECT_TRUE(bar->ValidateBoneIndices(2));
 
     Mesh* box = meshes["Box"];
     ASSERT_NE(box, nullptr);
@@ -709,8 +721,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     for (Object* object : OfClass(*shared, Material::kClassID))
         materials[object->GetName()] = static_cast<Material*>(object);
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
-    // scene's look; "Ramp Probe Lit" below.
-    ASSERT_EQ(materials.size(), 8u);
+    // scene's look (the skinned bar's too); "Ramp Probe Lit" below.
+    ASSERT_EQ(materials.size(), 9u);
     struct Expected
     {
         const char* material;
