@@ -2,6 +2,7 @@
 #include "Runtime/AnimationData/Internal/StoredBlob.h"
 
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
@@ -37,8 +38,6 @@ AnimationClip::ClipChangedCallback s_ClipChangedCallback = nullptr;
 constexpr TransferMetaFlags kClipListFlags = TransferMetaFlags(1);
 constexpr TransferMetaFlags kClipSettingFlags = TransferMetaFlags(0x10);
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr int kAnimatorClassID = 95;
-constexpr int kTransformClassID = 4;
 
 template <class TransferFunction> constexpr bool IsStreamReader()
 {
