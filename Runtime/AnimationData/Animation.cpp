@@ -55,9 +55,11 @@ void RegisterAnimationModule()
     table.cleanup.Register(&EmptyAnimationModuleFunction);
 }
 
-const bool s_AnimationProvided = [] {
-    ProvideEngineClassRegistration(ClassRegistration{Animation::kClassID, &Animation::RegisterClassWithRenames,
-                                                     &Animation::InitializeClass, nullptr, &Animation::CleanupClass});
+const bool s_AnimationProvided = []
+{
+    ProvideEngineClassRegistration(
+        ClassRegistration{Animation::kClassID, &Animation::RegisterClassWithRenames,
+                          &Animation::InitializeClass, nullptr, &Animation::CleanupClass});
     ProvideStaticModuleRegistration("Animation", &RegisterAnimationModule);
     return true;
 }();
@@ -223,7 +225,8 @@ void Animation::UpdateAnimationModule()
 {
     TimeManager* timeManager = GetTimeManagerPtr();
     const double time = GetAnimationCurrentTime();
-    ListNode& list = timeManager != nullptr && timeManager->IsUsingFixedTimeStep() ? s_FixedUpdateList : s_UpdateList;
+    ListNode& list =
+        timeManager != nullptr && timeManager->IsUsingFixedTimeStep() ? s_FixedUpdateList : s_UpdateList;
     InitListHead(list);
     if (list.next == &list)
         return;
@@ -317,14 +320,16 @@ void Animation::BuildAnimationStates()
         if (!clip->IsLegacy())
         {
             char text[512];
-            std::snprintf(text, sizeof(text),
-                          "The AnimationClip '%s' used by the Animation component '%s' must be marked as Legacy.",
-                          clip->GetName(), GetName());
+            std::snprintf(
+                text, sizeof(text),
+                "The AnimationClip '%s' used by the Animation component '%s' must be marked as Legacy.",
+                clip->GetName(), GetName());
             LogMessage(text, 0, __FILE__, __LINE__, kLogWarning, clip->GetInstanceID());
             continue;
         }
         auto* state = new AnimationState();
-        state->Init(clip->GetName(), clip, time, clip->m_WrapMode != 0 ? clip->m_WrapMode : m_WrapMode, false);
+        state->Init(clip->GetName(), clip, time, clip->m_WrapMode != 0 ? clip->m_WrapMode : m_WrapMode,
+                    false);
         m_AnimationStates.push_back(state);
     }
     if (m_CullingType == 1)
@@ -374,18 +379,20 @@ namespace
 {
 void LogStateNotFound(const std::string& name, int instanceID)
 {
-    std::string text = "The animation state " + name +
-                       " could not be played because it couldn't be found!\nPlease attach an animation clip with "
-                       "the name '" +
-                       name + "' or call this function only for existing animations.";
+    std::string text =
+        "The animation state " + name +
+        " could not be played because it couldn't be found!\nPlease attach an animation clip with "
+        "the name '" +
+        name + "' or call this function only for existing animations.";
     LogMessage(text.c_str(), 0, __FILE__, __LINE__, kLogError, instanceID);
 }
 
 void LogStateNotAttached(const std::string& name, int instanceID)
 {
-    std::string text = "The animation state " + name +
-                       " could not be played because it is not attached to the animation component!\nYou have to "
-                       "provide an animation state that is attached to the same animation component.";
+    std::string text =
+        "The animation state " + name +
+        " could not be played because it is not attached to the animation component!\nYou have to "
+        "provide an animation state that is attached to the same animation component.";
     LogMessage(text.c_str(), 0, __FILE__, __LINE__, kLogError, instanceID);
 }
 } // namespace
@@ -415,8 +422,8 @@ bool Animation::PlayDefaultAnimation(int32_t playMode)
     AnimationState* state = FindStateWithClip(clip);
     if (state == nullptr)
     {
-        LogMessage("Default clip could not be found in attached animations list.", 0, __FILE__, __LINE__, kLogPlain,
-                   GetInstanceID());
+        LogMessage("Default clip could not be found in attached animations list.", 0, __FILE__, __LINE__,
+                   kLogPlain, GetInstanceID());
         return false;
     }
     PlayState(*state, playMode);
@@ -431,7 +438,8 @@ void Animation::CrossFade(const std::string& name, float fadeLength, int32_t pla
         LogStateNotFound(name, GetInstanceID());
 }
 
-AnimationState* Animation::PlayQueued(const std::string& name, float fadeLength, int32_t queueMode, int32_t playMode)
+AnimationState* Animation::PlayQueued(const std::string& name, float fadeLength, int32_t queueMode,
+                                      int32_t playMode)
 {
     AnimationState* state = GetState(name);
     if (state == nullptr)
@@ -489,7 +497,8 @@ void Animation::CrossFadeState(AnimationState& target, float fadeLength, int32_t
 AnimationState* Animation::CloneState(AnimationState& source)
 {
     auto* clone = new AnimationState();
-    clone->Init(source.m_Name + " - Queued Clone", source.m_Clip, GetAnimationCurrentTime(), source.m_WrapMode, true);
+    clone->Init(source.m_Name + " - Queued Clone", source.m_Clip, GetAnimationCurrentTime(),
+                source.m_WrapMode, true);
     clone->m_ParentName = source.m_Name;
     clone->m_Layer = source.m_Layer;
     // The source's table serves the clone: no rebinding is needed.
@@ -500,7 +509,8 @@ AnimationState* Animation::CloneState(AnimationState& source)
     return clone;
 }
 
-AnimationState* Animation::QueueCrossFade(AnimationState& state, float fadeLength, int32_t queueMode, int32_t playMode)
+AnimationState* Animation::QueueCrossFade(AnimationState& state, float fadeLength, int32_t queueMode,
+                                          int32_t playMode)
 {
     if (!ContainsState(&state))
     {
@@ -549,7 +559,8 @@ void Animation::ProcessQueue(bool& needsSample)
     float allLayers = -1.0f;
     float oneLayer = -1.0f;
     int oneLayerFor = 0;
-    auto remainingTime = [this](bool all, int layer) {
+    auto remainingTime = [this](bool all, int layer)
+    {
         float longest = kNoEnabledState;
         for (const AnimationState* state : m_AnimationStates)
         {
@@ -639,11 +650,13 @@ void Animation::UpdateAnimation(double time)
 
 void Animation::SortStates()
 {
-    std::sort(m_AnimationStates.begin(), m_AnimationStates.end(), [](const AnimationState* a, const AnimationState* b) {
-        if (a->m_Layer != b->m_Layer)
-            return a->m_Layer > b->m_Layer;
-        return a->m_Name > b->m_Name;
-    });
+    std::sort(m_AnimationStates.begin(), m_AnimationStates.end(),
+              [](const AnimationState* a, const AnimationState* b)
+              {
+                  if (a->m_Layer != b->m_Layer)
+                      return a->m_Layer > b->m_Layer;
+                  return a->m_Name > b->m_Name;
+              });
     m_ActiveStateCount = 0;
     m_DirtyFlags &= ~uint32_t(AnimationState::kDirtyResort);
 }
@@ -750,7 +763,8 @@ void Animation::RebuildBindings()
     std::vector<CurveKey> ordered;
     GameObject* gameObject = GetGameObjectPtr();
     Transform* root = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
-    auto add = [&](const CurveKey& key) {
+    auto add = [&](const CurveKey& key)
+    {
         if (keys.emplace(key, int(ordered.size())).second)
             ordered.push_back(key);
     };
@@ -810,7 +824,8 @@ void Animation::RebuildBindings()
         AnimationClip* clip = state->m_Clip;
         if (clip == nullptr || ordered.empty())
             continue;
-        auto link = [&](const CurveKey& key, const void* curve, int keyCount) {
+        auto link = [&](const CurveKey& key, const void* curve, int keyCount)
+        {
             if (keyCount == 0)
                 return;
             auto found = keys.find(key);
@@ -864,7 +879,8 @@ void Animation::BlendCurve(size_t curveIndex, AnimationState* const* states, int
     const uint32_t kind = BindKind(record.bindType);
     if (kind == kUnbound)
         return;
-    auto adds = [&](int k) { return takesPart[k] != 0 && (!generalPath || weights[k] > kAnimationWeightEpsilon); };
+    auto adds = [&](int k)
+    { return takesPart[k] != 0 && (!generalPath || weights[k] > kAnimationWeightEpsilon); };
     bool any = false;
     if (kind == kBindTransformPosition || kind == kBindTransformScale)
     {
@@ -872,7 +888,8 @@ void Animation::BlendCurve(size_t curveIndex, AnimationState* const* states, int
         for (int k = 0; k < count; ++k)
             if (adds(k))
             {
-                auto* curve = const_cast<Vector3Curve*>(static_cast<const Vector3Curve*>(states[k]->m_CurveTable[curveIndex]));
+                auto* curve = const_cast<Vector3Curve*>(
+                    static_cast<const Vector3Curve*>(states[k]->m_CurveTable[curveIndex]));
                 sum = sum + curve->curve.Evaluate(states[k]->m_WrappedTime) * weights[k];
                 any = true;
             }
@@ -889,8 +906,8 @@ void Animation::BlendCurve(size_t curveIndex, AnimationState* const* states, int
         for (int k = 0; k < count; ++k)
             if (adds(k))
             {
-                auto* curve =
-                    const_cast<QuaternionCurve*>(static_cast<const QuaternionCurve*>(states[k]->m_CurveTable[curveIndex]));
+                auto* curve = const_cast<QuaternionCurve*>(
+                    static_cast<const QuaternionCurve*>(states[k]->m_CurveTable[curveIndex]));
                 Quaternionf q = curve->curve.EvaluateClamp(states[k]->m_WrappedTime);
                 // Sign-aligned so q and -q add up instead of cancelling.
                 if (Dot(q, sum) < 0.0f)
@@ -910,7 +927,8 @@ void Animation::BlendCurve(size_t curveIndex, AnimationState* const* states, int
     for (int k = 0; k < count; ++k)
         if (adds(k))
         {
-            auto* curve = const_cast<FloatCurve*>(static_cast<const FloatCurve*>(states[k]->m_CurveTable[curveIndex]));
+            auto* curve =
+                const_cast<FloatCurve*>(static_cast<const FloatCurve*>(states[k]->m_CurveTable[curveIndex]));
             value += curve->curve.EvaluateClamp(states[k]->m_WrappedTime) * weights[k];
             any = true;
         }
@@ -961,7 +979,8 @@ void Animation::BlendAllStates()
         for (int k = 0; k < count; ++k)
             takesPart[size_t(k)] = TakesPartGenerally(*m_AnimationStates[size_t(k)], j) ? 1 : 0;
         CalculateLegacyWeights(m_AnimationStates.data(), count, takesPart.data(), weights.data());
-        BlendCurve(j, m_AnimationStates.data(), count, weights.data(), takesPart.data(), true, lastFieldTarget);
+        BlendCurve(j, m_AnimationStates.data(), count, weights.data(), takesPart.data(), true,
+                   lastFieldTarget);
     }
     if (lastFieldTarget != nullptr)
         lastFieldTarget->AfterLoad(0);

@@ -52,9 +52,11 @@ public:
     void PlayState(AnimationState& state, int32_t playMode);
     bool PlayDefaultAnimation(int32_t playMode);
     void CrossFade(const std::string& name, float fadeLength, int32_t playMode);
-    AnimationState* PlayQueued(const std::string& name, float fadeLength, int32_t queueMode, int32_t playMode);
+    AnimationState* PlayQueued(const std::string& name, float fadeLength, int32_t queueMode,
+                               int32_t playMode);
     void CrossFadeState(AnimationState& target, float fadeLength, int32_t playMode, bool stopQueued);
-    AnimationState* QueueCrossFade(AnimationState& state, float fadeLength, int32_t queueMode, int32_t playMode);
+    AnimationState* QueueCrossFade(AnimationState& state, float fadeLength, int32_t queueMode,
+                                   int32_t playMode);
     // No lazy build: only states that exist stop; the queue is emptied.
     void Stop();
     bool IsPlaying() const;

@@ -1,6 +1,7 @@
 #include "Runtime/AnimationData/AnimationEvent.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Runtime/AnimationData/AnimationState.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -41,7 +42,11 @@ constexpr const char* kAnimationEventCallFailed =
 ScriptingObjectPtr NewScriptAnimationEvent(const AnimationEvent& event, ScriptingClassPtr klass,
                                            ScriptingClassPtr stateClass)
 {
-    ScriptingObjectPtr object = klass != nullptr ? ScriptingObjectNew(klass) : nullptr;
+    // A class without the record's fields would be written past its end.
+    if (klass == nullptr ||
+        size_t(klass->m_InstanceSize) < Managed::kObjectHeaderSize + sizeof(AnimationEventScriptFields))
+        return nullptr;
+    ScriptingObjectPtr object = ScriptingObjectNew(klass);
     if (object == nullptr)
         return nullptr;
     auto* fields = reinterpret_cast<AnimationEventScriptFields*>(reinterpret_cast<char*>(object) +
@@ -49,7 +54,8 @@ ScriptingObjectPtr NewScriptAnimationEvent(const AnimationEvent& event, Scriptin
     fields->m_Time = event.time;
     fields->m_FunctionName = ScriptingStringNew(event.functionName.c_str());
     fields->m_StringParameter = ScriptingStringNew(event.data.c_str());
-    fields->m_ObjectReferenceParameter = ScriptingWrapperFor(PPtrDereference(event.objectReferenceParameter.GetInstanceID()));
+    fields->m_ObjectReferenceParameter =
+        ScriptingWrapperFor(PPtrDereference(event.objectReferenceParameter.GetInstanceID()));
     fields->m_FloatParameter = event.floatParameter;
     fields->m_IntParameter = event.intParameter;
     fields->m_MessageOptions = event.messageOptions;
@@ -59,14 +65,17 @@ ScriptingObjectPtr NewScriptAnimationEvent(const AnimationEvent& event, Scriptin
     fields->m_StateSender =
         event.stateSender != nullptr ? TrackedReferenceWrapperFor(event.stateSender, stateClass) : nullptr;
     if (event.animatorStateInfo != nullptr)
-        std::memcpy(fields->m_AnimatorStateInfo, event.animatorStateInfo, sizeof(fields->m_AnimatorStateInfo));
+        std::memcpy(fields->m_AnimatorStateInfo, event.animatorStateInfo,
+                    sizeof(fields->m_AnimatorStateInfo));
     else
         std::memset(fields->m_AnimatorStateInfo, 0, sizeof(fields->m_AnimatorStateInfo));
-    fields->m_AnimatorClipInfo = event.animatorClipInfo != nullptr ? *event.animatorClipInfo : AnimatorClipInfo{};
+    fields->m_AnimatorClipInfo =
+        event.animatorClipInfo != nullptr ? *event.animatorClipInfo : AnimatorClipInfo{};
     return object;
 }
 
-void DispatchToBehaviour(AnimationEvent& event, MonoBehaviour& behaviour, const CommonScriptingClasses& common)
+void DispatchToBehaviour(AnimationEvent& event, MonoBehaviour& behaviour,
+                         const CommonScriptingClasses& common)
 {
     ScriptingObjectPtr instance = behaviour.GetInstance();
     ScriptingClassPtr klass = behaviour.GetScriptClass();
@@ -92,8 +101,10 @@ void DispatchToBehaviour(AnimationEvent& event, MonoBehaviour& behaviour, const 
             arguments.AddString(event.data.c_str());
         else if (parameter != nullptr && parameter == common.animationEvent)
             arguments.AddObject(NewScriptAnimationEvent(event, common.animationEvent, common.animationState));
-        else if (parameter != nullptr && common.object != nullptr && ScriptingClassIsSubclassOf(parameter, common.object))
-            arguments.AddObject(ScriptingWrapperFor(PPtrDereference(event.objectReferenceParameter.GetInstanceID())));
+        else if (parameter != nullptr && common.object != nullptr &&
+                 ScriptingClassIsSubclassOf(parameter, common.object))
+            arguments.AddObject(
+                ScriptingWrapperFor(PPtrDereference(event.objectReferenceParameter.GetInstanceID())));
         else if (parameter != nullptr && ScriptingClassIsEnum(parameter))
             arguments.AddInt(event.intParameter);
         else
@@ -118,7 +129,8 @@ void DispatchToBehaviour(AnimationEvent& event, MonoBehaviour& behaviour, const 
         return;
     }
     ScriptingTypePtr returnType = ScriptingMethodGetReturnType(method);
-    if (result != nullptr && returnType != nullptr && ScriptingClassFromType(returnType) == Managed::Corlib().m_IEnumerator)
+    if (result != nullptr && returnType != nullptr &&
+        ScriptingClassFromType(returnType) == Managed::Corlib().m_IEnumerator)
         behaviour.StartCoroutineFromResult(method, false, result);
 }
 } // namespace

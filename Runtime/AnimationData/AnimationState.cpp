@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -71,13 +72,18 @@ void AnimationState::ReleaseScriptingHandle()
 {
     if (m_MonoObjectReference == 0)
         return;
+    // The tracked wrapper keeps the state's address in the word after its header.
     if (ScriptingObjectPtr wrapper = ScriptingGCHandleGetTarget(m_MonoObjectReference))
-        ScriptingObjectSetCachedPtr(wrapper, nullptr);
+    {
+        void* none = nullptr;
+        std::memcpy(reinterpret_cast<char*>(wrapper) + Managed::kObjectHeaderSize, &none, sizeof(none));
+    }
     ScriptingGCHandleFree(m_MonoObjectReference);
     m_MonoObjectReference = 0;
 }
 
-void AnimationState::Init(const std::string& name, AnimationClip* clip, double time, int32_t wrapMode, bool isClone)
+void AnimationState::Init(const std::string& name, AnimationClip* clip, double time, int32_t wrapMode,
+                          bool isClone)
 {
     SetFlag(kFireEvents, false);
     SetFlag(kIsClone, isClone);
@@ -100,7 +106,8 @@ void AnimationState::Init(const std::string& name, AnimationClip* clip, double t
     m_Layer = 0;
     m_Speed = 1;
     m_EffectiveSpeed = 1;
-    m_Flags &= uint16_t(~(kFading | kEnabled | kStopWhenFaded | kAutoCleanup | kEndFadeStarted | kPendingDestroy));
+    m_Flags &=
+        uint16_t(~(kFading | kEnabled | kStopWhenFaded | kAutoCleanup | kEndFadeStarted | kPendingDestroy));
     SetCursor(kCursorLocate);
     SetWrapMode(wrapMode);
     m_Time = 0;
@@ -173,7 +180,8 @@ void AnimationState::SetSpeed(float speed)
 
 void AnimationState::FadeTo(float target, float length, bool stopWhenFaded)
 {
-    const float speed = double(length) > 0.001 ? (target - m_Weight) / length : (target - m_Weight) * 100000.0f;
+    const float speed =
+        double(length) > 0.001 ? (target - m_Weight) / length : (target - m_Weight) * 100000.0f;
     const bool keep = HasFlag(kFading) && std::fabs(m_FadeTarget - target) < 0.0001f &&
                       std::fabs(m_FadeSpeed) > std::fabs(speed);
     if (!keep)
@@ -217,7 +225,7 @@ bool AnimationState::UpdateFades(float elapsed)
     if (!HasFlag(kEndFadeStarted) && (m_WrapMode == kWrapDefault || m_WrapMode == kWrapOnce))
     {
         const double overshootDouble = m_Speed >= 0.0f ? m_Time - double(m_StopTime - m_FadeOutLength)
-                                                        : double(m_StopTime + m_FadeOutLength) - m_Time;
+                                                       : double(m_StopTime + m_FadeOutLength) - m_Time;
         const float overshoot = float(overshootDouble);
         if (overshoot > 0.0f)
         {
@@ -339,7 +347,8 @@ bool AnimationState::AdvanceTime(double globalTime, Component& component)
                 break;
             }
             const double x = unwrapped - double(start);
-            const float wrapped = float(double(start) + (x - double(length) * std::floor(x / double(length))));
+            const float wrapped =
+                float(double(start) + (x - double(length) * std::floor(x / double(length))));
             if (next >= stop)
             {
                 newTime = wrapped;

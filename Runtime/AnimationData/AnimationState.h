@@ -80,8 +80,8 @@ struct AnimationState : TrackedReferenceBase
     // The walk over the clip's events toward `target`: 1 when it ran to its end, 0 when a receiver
     // changed the state's time or speed. (segmentClip, segmentUnwrapped) is one point of the walked
     // segment; `mirrored` when the clip time runs against the unwrapped time there.
-    int FireEvents(float target, bool forward, Component& component, float segmentClip, double segmentUnwrapped,
-                   bool mirrored);
+    int FireEvents(float target, bool forward, Component& component, float segmentClip,
+                   double segmentUnwrapped, bool mirrored);
 
     // Sampling a state that a fade stopped in this update, at the time it stopped.
     void PrepareFinalSample();
@@ -99,7 +99,10 @@ struct AnimationState : TrackedReferenceBase
     uint16_t GetCursor() const { return m_Flags & kCursorMask; }
     void SetCursor(uint16_t cursor) { m_Flags = uint16_t((m_Flags & ~kCursorMask) | cursor); }
     bool HasFlag(uint16_t flag) const { return (m_Flags & flag) != 0; }
-    void SetFlag(uint16_t flag, bool on) { m_Flags = on ? uint16_t(m_Flags | flag) : uint16_t(m_Flags & ~flag); }
+    void SetFlag(uint16_t flag, bool on)
+    {
+        m_Flags = on ? uint16_t(m_Flags | flag) : uint16_t(m_Flags & ~flag);
+    }
     void RecomputeStopTime();
 
     const void** m_CurveTable = nullptr;

@@ -45,8 +45,8 @@ uint32_t ElfStringHash(const char* text)
 }
 
 // "[n].name.suffix": material index, property name, kind and component. False when it does not parse.
-bool ParseMaterialAttribute(const char* attribute, uint32_t& materialIndex, std::string& property, uint32_t& kind,
-                            uint32_t& component)
+bool ParseMaterialAttribute(const char* attribute, uint32_t& materialIndex, std::string& property,
+                            uint32_t& kind, uint32_t& component)
 {
     materialIndex = 0;
     const char* rest = attribute;
@@ -157,7 +157,8 @@ bool BindTypeTreeField(BindingTypeTreeCache& cache, int32_t classID, Object& tar
     if ((uint32_t(offset) & 0x80000000u) != 0)
     {
         // A script field: its offset counts from the script instance's data.
-        auto* behaviour = target.GetClassID() == kScriptComponentClassID ? static_cast<MonoBehaviour*>(&target) : nullptr;
+        auto* behaviour =
+            target.GetClassID() == kScriptComponentClassID ? static_cast<MonoBehaviour*>(&target) : nullptr;
         ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
         if (instance == nullptr)
             return false;
@@ -240,8 +241,8 @@ bool BindGenericProperty(BindingTypeTreeCache& cache, int32_t classID, Object& t
         outBindType = MakeBindType(kind, uint32_t(name.index), component);
         return true;
     }
-    else if (classID == kSkinnedMeshRendererBindingClassID && std::strncmp(attribute, "blendShape.", 11) == 0 &&
-             s_BlendShapeHooks.findChannel != nullptr)
+    else if (classID == kSkinnedMeshRendererBindingClassID &&
+             std::strncmp(attribute, "blendShape.", 11) == 0 && s_BlendShapeHooks.findChannel != nullptr)
     {
         const int channel = s_BlendShapeHooks.findChannel(target, attribute + 11);
         if (channel >= 0)

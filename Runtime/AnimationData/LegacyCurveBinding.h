@@ -33,9 +33,18 @@ constexpr uint32_t MakeBindType(uint32_t kind, uint32_t extra, uint32_t componen
 {
     return (kind & 0xFu) | ((extra & 0xFFFFFFu) << 4) | ((component & 0xFu) << 28);
 }
-constexpr uint32_t BindKind(uint32_t type) { return type & 0xFu; }
-constexpr uint32_t BindExtra(uint32_t type) { return (type >> 4) & 0xFFFFFFu; }
-constexpr uint32_t BindComponent(uint32_t type) { return type >> 28; }
+constexpr uint32_t BindKind(uint32_t type)
+{
+    return type & 0xFu;
+}
+constexpr uint32_t BindExtra(uint32_t type)
+{
+    return (type >> 4) & 0xFFFFFFu;
+}
+constexpr uint32_t BindComponent(uint32_t type)
+{
+    return type >> 28;
+}
 
 struct BoundCurve
 {
