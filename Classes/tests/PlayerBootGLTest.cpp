@@ -18,10 +18,10 @@
 #include "Runtime/AnimationData/AnimationState.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderManager.h"
-#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/Renderers/SceneSettings.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/IosPlayerGlue/PlayerEngineEntries.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/MeshRendering/Mesh.h"
@@ -79,8 +79,7 @@ int CountOf(const std::string& text, const std::string& what)
 std::pair<unsigned, unsigned> PngSize(const fs::path& path)
 {
     const std::string bytes = ReadText(path);
-    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
-        bytes.compare(12, 4, "IHDR") != 0)
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
         return {0, 0};
     auto word = [&](size_t at)
     {
@@ -127,17 +126,14 @@ template <class Fail> void CheckTheFirstScenesLightRecords(Fail& fail)
              " light records after one frame, not 2");
         return;
     }
-    auto nameOf = [](const ActiveLight& record)
-    {
-        return record.light != nullptr ? std::string(record.light->GetGameObject().GetName())
-                                       : std::string("(none)");
+    auto nameOf = [](const ActiveLight& record) {
+        return record.light != nullptr ? std::string(record.light->GetGameObject().GetName()) : std::string("(none)");
     };
     if (!lights->hasMainLight || nameOf(lights->lights[0]) != "Directional Light")
         fail("the main light is not the sun but \"" + nameOf(lights->lights[0]) + "\"");
     if (nameOf(lights->lights[1]) != "Pool Light" || !lights->lights[1].isOnScreen ||
         lights->GetGroupCount(kActiveLightGroupOnScreenPoint) != 1)
-        fail("the second light record is not the on-screen pool light but \"" + nameOf(lights->lights[1]) +
-             "\"");
+        fail("the second light record is not the on-screen pool light but \"" + nameOf(lights->lights[1]) + "\"");
 }
 
 // Boots the bundle in this process as the player does (OpenGL ES on Mesa, stepped display link),
@@ -187,8 +183,7 @@ void StartInProcessBoot(const fs::path& bundle)
         fail("the boot drove " + std::to_string(GetDrivenFrameCount()) + " frames of 3");
 
     // Each of the scene's three mesh objects draws the mesh of its name's shape.
-    const std::pair<const char*, const char*> linked[] = {
-        {"Crate", "Box"}, {"Ramp", "Ramp"}, {"Ground", "Ground"}};
+    const std::pair<const char*, const char*> linked[] = {{"Crate", "Box"}, {"Ramp", "Ramp"}, {"Ground", "Ground"}};
     std::vector<Object*> renderers;
     FindObjectsOfType(MeshRenderer::kClassID, &renderers, false);
     for (const auto& [objectName, meshName] : linked)
@@ -204,9 +199,8 @@ void StartInProcessBoot(const fs::path& bundle)
         }
         Mesh* mesh = found->GetCachedMesh();
         if (mesh == nullptr || std::string(mesh->GetName()) != meshName)
-            fail(std::string("\"") + objectName + "\" draws " +
-                 (mesh ? "\"" + std::string(mesh->GetName()) + "\"" : "no mesh") + ", not \"" + meshName +
-                 "\"");
+            fail(std::string("\"") + objectName + "\" draws " + (mesh ? "\"" + std::string(mesh->GetName()) + "\"" : "no mesh") +
+                 ", not \"" + meshName + "\"");
         if (std::string(objectName) != "Crate")
             continue;
         AABB box;
@@ -218,9 +212,8 @@ void StartInProcessBoot(const fs::path& bundle)
             if (std::abs(got[i] - expected[i]) > 1e-5f)
             {
                 char text[160];
-                std::snprintf(text, sizeof(text),
-                              "the Crate's world box is centre (%g, %g, %g), extent (%g, %g, %g)", got[0],
-                              got[1], got[2], got[3], got[4], got[5]);
+                std::snprintf(text, sizeof(text), "the Crate's world box is centre (%g, %g, %g), extent (%g, %g, %g)",
+                              got[0], got[1], got[2], got[3], got[4], got[5]);
                 fail(text);
                 break;
             }
@@ -231,16 +224,14 @@ void StartInProcessBoot(const fs::path& bundle)
     if (camerasRendered != 1)
         fail("the last frame rendered " + std::to_string(camerasRendered) + " on-screen cameras, not 1");
     RenderManagerCamera* current = GetRenderManager().GetCurrentCamera();
-    if (current == nullptr ||
-        static_cast<Camera*>(current)->GetGameObject().GetName() != std::string("Main Camera"))
+    if (current == nullptr || static_cast<Camera*>(current)->GetGameObject().GetName() != std::string("Main Camera"))
         fail("the current camera is not the Main Camera's");
     // The engine logged nothing: every entry with a source position is the probe's Debug.Log.
     // Entries end with "(Filename: <file> Line: <n>)" and a line break.
     const std::string& console = InProcessBootConsole();
     const std::string marker = "(Filename: ";
     size_t entryStart = 0;
-    for (size_t at = console.find(marker); at != std::string::npos;
-         at = console.find(marker, at + marker.size()))
+    for (size_t at = console.find(marker); at != std::string::npos; at = console.find(marker, at + marker.size()))
     {
         const size_t close = console.find(')', at);
         const size_t entryEnd = close == std::string::npos ? console.size() : close + 1;
@@ -250,8 +241,7 @@ void StartInProcessBoot(const fs::path& bundle)
     }
     if (console.find("Boot: Start") == std::string::npos)
         fail("the scene's probe did not start:\n" + console);
-    std::fprintf(stderr, "%s",
-                 problems.empty() ? "the first scene's renderers are linked\n" : problems.c_str());
+    std::fprintf(stderr, "%s", problems.empty() ? "the first scene's renderers are linked\n" : problems.c_str());
     std::fflush(stderr);
     // Straight out: the engine is not shut down here, the test only needed the loaded scene.
     std::_Exit(problems.empty() ? 0 : 1);
@@ -513,12 +503,11 @@ GameObject* FindBootGameObject(const char* name)
     const Vector3f position = pusher->GetTransform().GetPosition();
     Rigidbody* body = pusher->QueryComponent<Rigidbody>();
     const Vector3f velocity = body != nullptr ? body->GetVelocity() : Vector3f(0.0f, 0.0f, 0.0f);
-    std::snprintf(text, sizeof(text), "the pusher ends at (%g, %g, %g) moving (%g, %g, %g)", position.x,
-                  position.y, position.z, velocity.x, velocity.y, velocity.z);
+    std::snprintf(text, sizeof(text), "the pusher ends at (%g, %g, %g) moving (%g, %g, %g)", position.x, position.y,
+                  position.z, velocity.x, velocity.y, velocity.z);
     if (std::abs(position.x - 20.75f) > 0.05f || body == nullptr || Magnitude(velocity) > 0.05f)
         fail(text);
-    std::fprintf(stderr, "%s",
-                 problems.empty() ? "the pendulum swings and the pusher rests\n" : problems.c_str());
+    std::fprintf(stderr, "%s", problems.empty() ? "the pendulum swings and the pusher rests\n" : problems.c_str());
     std::fflush(stderr);
     std::_Exit(problems.empty() ? 0 : 1);
 }
@@ -538,8 +527,7 @@ protected:
 
     // A bundle whose "Data" the builder wrote from a copy of the sample sources with each
     // (from, to) text replaced in mainData.json; empty when the build failed.
-    static fs::path BuildBundle(const std::string& name,
-                                const std::vector<std::pair<std::string, std::string>>& edits)
+    static fs::path BuildBundle(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits)
     {
         const fs::path sources = s_Root / (name + "-sources");
         fs::copy(fs::path(ORVEX_SAMPLE_SOURCES), sources, fs::copy_options::recursive);
@@ -583,8 +571,7 @@ TEST_F(PlayerBootTest, NoMainDataPrintsItsTextAndEndsWithStatus1)
     fs::create_directories(bundle / "Data");
     const PlayerRunResult run = RunPlayer(bundle, "-frames 3");
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("No mainData file was found, quitting player!\n"), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find("No mainData file was found, quitting player!\n"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(OutputFolder(bundle) / "screenshot.png"));
 }
 
@@ -593,8 +580,7 @@ TEST_F(PlayerBootTest, NoMainDataPrintsItsTextAndEndsWithStatus1)
 TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    const PlayerRunResult run =
-        RunPlayer(s_SampleBundle, "-frames 6 -screenshot boot.png -screenshot-factor 2");
+    const PlayerRunResult run = RunPlayer(s_SampleBundle, "-frames 6 -screenshot boot.png -screenshot-factor 2");
     EXPECT_EQ(run.status, 0) << run.output;
     // The probe's own text form comes from the engine through the scripting API's binding.
     for (const char* line : {"Boot: Awake", "Boot: OnEnable", "Boot: Start", "Boot: Main Camera (cBootLog)",
@@ -612,15 +598,12 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     const char* const position = "Boot: Main Camera at (0.0, 2.0, -6.0)";
     EXPECT_EQ(CountOf(run.output, position), 1) << run.output;
     EXPECT_GT(run.output.find(position), run.output.find("Boot: Update 1")) << run.output;
-    EXPECT_EQ(CountOf(run.output, "-> applicationWillTerminate()"), 0)
-        << "the engine's quit path ends the run";
+    EXPECT_EQ(CountOf(run.output, "-> applicationWillTerminate()"), 0) << "the engine's quit path ends the run";
     // The physics kit starts from mainData's settings without a word.
-    for (const char* line :
-         {"Couldn't load physics", "PxInitExtensions failed!", "The default contact offset"})
+    for (const char* line : {"Couldn't load physics", "PxInitExtensions failed!", "The default contact offset"})
         EXPECT_EQ(CountOf(run.output, line), 0) << line << "\n" << run.output;
     EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << "the audio system starts without a message\n" << run.output;
-    EXPECT_EQ(CountOf(run.output, "Sound opened for clip"), 0)
-        << "sound opens are reported only when asked for";
+    EXPECT_EQ(CountOf(run.output, "Sound opened for clip"), 0) << "sound opens are reported only when asked for";
     // The first level's textures (PVRTC decoded on the CPU, ETC2 as blocks) upload without a word.
     for (const char* line : {"could not be decoded for upload", "can not be uploaded on this device",
                              "No texture data available to upload", "has corrupt stored data"})
@@ -712,13 +695,11 @@ TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
     EXPECT_FALSE(fs::exists(OutputFolder(s_SampleBundle) / "run.wav.part"));
     const std::string bytes = ReadText(wav);
     ASSERT_GE(bytes.size(), 58u);
-    auto le32 = [&](size_t at)
-    {
+    auto le32 = [&](size_t at) {
         return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
                uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
     };
-    auto le16 = [&](size_t at)
-    { return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8; };
+    auto le16 = [&](size_t at) { return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8; };
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
     EXPECT_EQ(le32(4), bytes.size() - 8);
     EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
@@ -785,8 +766,7 @@ TEST_F(PlayerBootTest, EachPreloadedClipOpensOnceAtLoad)
     ASSERT_EQ(CountOf(run.output, "Boot: Start"), 1) << "the level loaded\n" << run.output;
     for (const char* clip : {"Tone440", "MusicLoop", "Chime", "Surround"})
         EXPECT_EQ(CountOf(run.output, std::string("Sound opened for clip \"") + clip + "\"\n"), 1)
-            << clip << "\n"
-            << run.output;
+            << clip << "\n" << run.output;
     EXPECT_EQ(CountOf(run.output, "Sound opened for clip \"LateTone\""), 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "Sound opened for clip"), 4) << "no other sound opens\n" << run.output;
     for (const char* message :
@@ -801,8 +781,7 @@ TEST_F(PlayerBootTest, TheAudioOutputTakesAFileName)
     ASSERT_FALSE(s_SampleBundle.empty());
     const PlayerRunResult run = RunPlayer(s_SampleBundle, "-frames 1 -audio-output sub/run.wav");
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("-audio-output takes a file name without folders, not 'sub/run.wav'"),
-              std::string::npos)
+    EXPECT_NE(run.output.find("-audio-output takes a file name without folders, not 'sub/run.wav'"), std::string::npos)
         << run.output;
 }
 
@@ -811,10 +790,9 @@ TEST_F(PlayerBootTest, RelativeFoldersOnTheCommandLineWork)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
     const fs::path relative = fs::relative(s_SampleBundle, s_Root);
-    const PlayerRunResult run =
-        RunShellCommand("cd " + ShellQuote(s_Root.string()) + " && " + ShellQuote(ORVEX_PLAYER) +
-                        " -batchmode automated -bundle " + ShellQuote(relative.string()) +
-                        " -output relative-output -frames 2 -screenshot rel.png");
+    const PlayerRunResult run = RunShellCommand("cd " + ShellQuote(s_Root.string()) + " && " + ShellQuote(ORVEX_PLAYER) +
+                                     " -batchmode automated -bundle " + ShellQuote(relative.string()) +
+                                     " -output relative-output -frames 2 -screenshot rel.png");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "Boot: Start"), 1) << run.output;
     EXPECT_TRUE(fs::exists(s_Root / "relative-output" / "rel.png")) << run.output;
@@ -839,13 +817,12 @@ TEST_F(PlayerBootTest, TheFocusMessageFollowsTheBuildVersion)
 TEST_F(PlayerBootTest, AScriptClearingTheQuitRequestCannotStopAForcedQuit)
 {
     // The sample writes the field out, switched off.
-    const bool asBool =
-        ReadText(fs::path(ORVEX_SAMPLE_SOURCES) / "mainData.json").find("\"m_KeepRunning\": false") !=
-        std::string::npos;
-    const fs::path keep = BuildBundle(
-        "keep",
-        {asBool ? std::pair<std::string, std::string>{"\"m_KeepRunning\": false", "\"m_KeepRunning\": true"}
-                : std::pair<std::string, std::string>{"\"m_KeepRunning\": 0", "\"m_KeepRunning\": 1"}});
+    const bool asBool = ReadText(fs::path(ORVEX_SAMPLE_SOURCES) / "mainData.json").find("\"m_KeepRunning\": false") !=
+                        std::string::npos;
+    const fs::path keep = BuildBundle("keep", {asBool ? std::pair<std::string, std::string>{"\"m_KeepRunning\": false",
+                                                                                          "\"m_KeepRunning\": true"}
+                                                      : std::pair<std::string, std::string>{"\"m_KeepRunning\": 0",
+                                                                                          "\"m_KeepRunning\": 1"}});
     ASSERT_FALSE(keep.empty());
     const PlayerRunResult run = RunPlayer(keep, "-frames 4 -screenshot ''");
     EXPECT_EQ(run.status, 0) << run.output;
@@ -856,8 +833,7 @@ TEST_F(PlayerBootTest, HelpListsThePlayersOptions)
 {
     const PlayerRunResult run = RunShellCommand(ShellQuote(ORVEX_PLAYER) + " --help");
     EXPECT_EQ(run.status, 0);
-    for (const char* option :
-         {"-frames", "-screenshot", "-screenshot-factor", "-output", "-data", "-audio-output"})
+    for (const char* option : {"-frames", "-screenshot", "-screenshot-factor", "-output", "-data", "-audio-output"})
         EXPECT_NE(run.output.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 
@@ -867,8 +843,7 @@ TEST_F(PlayerBootTest, TheDataFolderOptionReplacesTheBundlesData)
     ASSERT_FALSE(s_SampleBundle.empty());
     const fs::path empty = s_Root / "no-data";
     fs::create_directories(empty / "Data");
-    const PlayerRunResult run =
-        RunPlayer(empty, "-frames 2 -screenshot '' -data " + ShellQuote((s_SampleBundle / "Data").string()));
+    const PlayerRunResult run = RunPlayer(empty, "-frames 2 -screenshot '' -data " + ShellQuote((s_SampleBundle / "Data").string()));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "Boot: Awake"), 1) << run.output;
 }

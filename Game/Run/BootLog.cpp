@@ -66,8 +66,7 @@ void cBootLog::Log(const char* message)
     OrvexEngine::Debug::Log(Managed::StringNew(line.c_str()));
 }
 
-void cBootLog::OnLogMessage(Managed::StringObject* message, Managed::StringObject* stackTrace,
-                            OrvexEngine::LogType)
+void cBootLog::OnLogMessage(Managed::StringObject* message, Managed::StringObject* stackTrace, OrvexEngine::LogType)
 {
     // Only noted here: a line logged from inside the handler would be dropped by the log.
     if (Managed::StringToUTF8(message) == BootLabel(m_Label) + ": Start" &&
@@ -94,10 +93,7 @@ void cBootLog::Awake()
         }
     LogOnce(kLoggedAwake, "Awake");
 }
-void cBootLog::OnEnable()
-{
-    LogOnce(kLoggedOnEnable, "OnEnable");
-}
+void cBootLog::OnEnable() { LogOnce(kLoggedOnEnable, "OnEnable"); }
 void cBootLog::Start()
 {
     if ((m_Logged & kLoggedStart) != 0)
@@ -169,10 +165,7 @@ void cBootLog::OnApplicationPause(bool paused)
     Log(paused ? "OnApplicationPause True" : "OnApplicationPause False");
 }
 
-void cBootLog::OnDisable()
-{
-    LogOnce(kLoggedOnDisable, "OnDisable");
-}
+void cBootLog::OnDisable() { LogOnce(kLoggedOnDisable, "OnDisable"); }
 void cBootLog::OnDestroy()
 {
     LogOnce(kLoggedOnDestroy, "OnDestroy");
@@ -202,8 +195,7 @@ void cBootLog::OnCollisionEnter(OrvexEngine::Collision* collision)
 
 void cBootLog::RegisterManagedClass()
 {
-    Managed::ClassBuilder<cBootLog>(kGameAssemblyFileName, "", "cBootLog",
-                                    Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+    Managed::ClassBuilder<cBootLog>(kGameAssemblyFileName, "", "cBootLog", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_Label", &cBootLog::m_Label)
         .Field("m_UpdatesToLog", &cBootLog::m_UpdatesToLog)
         .Field("m_KeepRunning", &cBootLog::m_KeepRunning)

@@ -8,9 +8,9 @@
 // -6.0)"). Then it reads the text asset at "Boot/Greeting" from the resources ("Boot: Hello from the
 // resources") and raises m_OnStarted, whose persistent call in the sample data calls Say with its
 // stored text ("Boot: typed event raised"). Focus and pause changes are logged each time they come
-// ("Boot: OnApplicationFocus True", "Boot: OnApplicationPause False"). With m_KeepRunning set it refuses an
-// unforced quit by clearing the input manager's quit request in OnApplicationQuit. Its lines go through
-// Debug.Log; in Awake it adds a handler to Application.logMessageReceived that notes the "Start" line with a
+// ("Boot: OnApplicationFocus True", "Boot: OnApplicationPause False"). With m_KeepRunning set it refuses an unforced quit by
+// clearing the input manager's quit request in OnApplicationQuit. Its lines go through Debug.Log;
+// in Awake it adds a handler to Application.logMessageReceived that notes the "Start" line with a
 // trace naming "cBootLog:Start()", and the next Update reports it ("Boot: log handler heard
 // Start"), outside the handler: the log drops what is written while it is writing. The first
 // trigger enter and exit and the first collision enter it hears are logged with the other game
@@ -74,8 +74,7 @@ struct cBootLog : OrvexEngine::MonoBehaviour
     static void RegisterManagedClass();
 
     // The log handler.
-    void OnLogMessage(Managed::StringObject* message, Managed::StringObject* stackTrace,
-                      OrvexEngine::LogType type);
+    void OnLogMessage(Managed::StringObject* message, Managed::StringObject* stackTrace, OrvexEngine::LogType type);
 
 private:
     Managed::Enumerator LogPositionNextFrame();

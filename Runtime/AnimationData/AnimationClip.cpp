@@ -8,16 +8,16 @@
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
-#include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/PlayerAndLoading/Serialize/TransferBackends.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
 
 #include <cassert>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -26,12 +26,10 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(AnimationClip)
 
 namespace
 {
-const bool s_AnimationClipProvided = []
-{
-    ProvideEngineClassRegistration(ClassRegistration{
-        AnimationClip::kClassID, &AnimationClip::RegisterClassWithRenames, nullptr, nullptr, nullptr});
+const bool s_AnimationClipProvided = [] {
     ProvideEngineClassRegistration(
-        ClassRegistration{Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr});
+        ClassRegistration{AnimationClip::kClassID, &AnimationClip::RegisterClassWithRenames, nullptr, nullptr, nullptr});
+    ProvideEngineClassRegistration(ClassRegistration{Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr});
     return true;
 }();
 
@@ -96,8 +94,7 @@ template <class TransferFunction> bool ReadsFromResourceImage(TransferFunction& 
     }
 }
 
-template <class TransferFunction, class Array>
-void ReadArrayFromResourceImage(TransferFunction& transfer, Array& data)
+template <class TransferFunction, class Array> void ReadArrayFromResourceImage(TransferFunction& transfer, Array& data)
 {
     using Element = typename Array::value_type;
     static_assert(std::is_trivially_copyable_v<Element>);
@@ -157,8 +154,7 @@ void TransferClipList(TransferFunction& transfer, List& list, const char* name)
 }
 } // namespace
 
-template <class TransferFunction>
-void SerializeTraits<QuaternionCurve>::Transfer(QuaternionCurve& data, TransferFunction& transfer)
+template <class TransferFunction> void SerializeTraits<QuaternionCurve>::Transfer(QuaternionCurve& data, TransferFunction& transfer)
 {
     transfer.Transfer(data.curve, "curve");
     transfer.Transfer(data.path, "path");
@@ -357,8 +353,7 @@ Vector3f AnimationClip::GetAverageSpeed()
 {
     if (!m_MuscleClip)
         return Vector3f(0, 0, 0);
-    return Vector3f(m_MuscleClip->m_AverageSpeed.x, m_MuscleClip->m_AverageSpeed.y,
-                    m_MuscleClip->m_AverageSpeed.z);
+    return Vector3f(m_MuscleClip->m_AverageSpeed.x, m_MuscleClip->m_AverageSpeed.y, m_MuscleClip->m_AverageSpeed.z);
 }
 
 float AnimationClip::GetEffectiveSpeed()
@@ -408,8 +403,7 @@ std::pair<float, float> AnimationClip::GetRange()
     for (const std::vector<Vector3Curve>* list : {&m_PositionCurves, &m_ScaleCurves})
         for (const Vector3Curve& c : *list)
             if (c.curve.GetKeyCount() > 0)
-                ExtendRange(c.curve.GetKey(0).time, c.curve.GetKey(c.curve.GetKeyCount() - 1).time, start,
-                            stop);
+                ExtendRange(c.curve.GetKey(0).time, c.curve.GetKey(c.curve.GetKeyCount() - 1).time, start, stop);
     for (const FloatCurve& c : m_FloatCurves)
         if (c.curve.GetKeyCount() > 0)
             ExtendRange(c.curve.GetKey(0).time, c.curve.GetKey(c.curve.GetKeyCount() - 1).time, start, stop);
@@ -439,10 +433,9 @@ void AnimationClip::CompressRotationCurves(std::vector<CompressedAnimationCurve>
         out[i].CompressQuatCurve(curve);
         if (!logged && curve.curve.GetKeyCount() > 0 && curve.curve.GetKey(0).time < -1e-5f)
         {
-            const std::string text =
-                std::string("Animation Clip ") + GetName() +
-                " contains negative time keys. This may cause your animation to look wrong, as "
-                "negative time keys are not supported in compressed animation clips!";
+            const std::string text = std::string("Animation Clip ") + GetName() +
+                                     " contains negative time keys. This may cause your animation to look wrong, as "
+                                     "negative time keys are not supported in compressed animation clips!";
             LogMessage(text.c_str(), 0, __FILE__, __LINE__, kLogPlain, GetInstanceID());
             logged = true;
         }
@@ -458,10 +451,8 @@ void AnimationClip::DecompressRotationCurves(const std::vector<CompressedAnimati
         if (list[i].DecompressQuatCurve(target))
             continue;
         // Counts that disagree would read past the packed bytes: the curve loads without keys.
-        std::string text =
-            std::string("AnimationClip '") + GetName() + "': the compressed rotation curve '" +
-            list[i].m_Path +
-            "' is corrupt (its key, rotation and tangent counts disagree); it is loaded without keys";
+        std::string text = std::string("AnimationClip '") + GetName() + "': the compressed rotation curve '" +
+                           list[i].m_Path + "' is corrupt (its key, rotation and tangent counts disagree); it is loaded without keys";
         ErrorStringObject(text.c_str(), GetInstanceID());
         target.curve.GetKeys().clear();
         target.curve.SetPreInfinity(list[i].m_PreInfinity);
@@ -644,11 +635,10 @@ template <class TransferFunction> void AnimationClip::TransferMuscleClip(Transfe
             if (!trusted || scope.Failed())
             {
                 char text[256];
-                std::snprintf(
-                    text, sizeof text,
-                    "AnimationClip '%s': the stored muscle clip (%u bytes) is corrupt or could not be "
-                    "allocated; the clip keeps a default muscle clip",
-                    GetName(), unsigned(m_MuscleClipSize));
+                std::snprintf(text, sizeof text,
+                              "AnimationClip '%s': the stored muscle clip (%u bytes) is corrupt or could not be "
+                              "allocated; the clip keeps a default muscle clip",
+                              GetName(), unsigned(m_MuscleClipSize));
                 ErrorStringObject(text, GetInstanceID());
                 ResetToDefaultMuscleClip();
             }

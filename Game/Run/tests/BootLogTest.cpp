@@ -1,8 +1,8 @@
 // The boot probe: each lifecycle message is logged once under its label, the first Updates are
 // numbered, and the class is registered in the game's image with its serialized fields.
 
-#include "Game/Run/BootLog.h"
 #include "Game/GameClasses.h"
+#include "Game/Run/BootLog.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/GCHandle.h"
@@ -42,8 +42,7 @@ public:
     }
     void TearDown() override { CleanupScriptingRuntime(); }
 };
-::testing::Environment* const g_GameTestEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GameTestEnvironment);
+::testing::Environment* const g_GameTestEnvironment = ::testing::AddGlobalTestEnvironment(new GameTestEnvironment);
 
 std::vector<std::string>& Logged()
 {
@@ -95,10 +94,9 @@ TEST_F(BootLogTest, EachLifecycleMessageIsLoggedOnceUnderTheLabel)
     m_Script->OnDisable();
     m_Script->OnDestroy();
     // A probe the test made itself has no engine object: its text form is "null".
-    const std::vector<std::string> expected = {
-        "Boot: Awake",     "Boot: OnEnable",          "Boot: Start",
-        "Boot: null",      "Boot: Update 1",          "Boot: Update 2",
-        "Boot: OnDisable", "Boot: OnApplicationQuit", "Boot: OnDestroy"};
+    const std::vector<std::string> expected = {"Boot: Awake",    "Boot: OnEnable", "Boot: Start",
+                                               "Boot: null",     "Boot: Update 1", "Boot: Update 2",
+                                               "Boot: OnDisable", "Boot: OnApplicationQuit", "Boot: OnDestroy"};
     EXPECT_EQ(Logged(), expected);
 }
 
@@ -125,10 +123,9 @@ TEST_F(BootLogTest, FocusAndPauseAreLoggedEachTime)
     m_Script->OnApplicationPause(false);
     m_Script->OnApplicationFocus(false);
     m_Script->OnApplicationFocus(true);
-    EXPECT_EQ(Logged(),
-              (std::vector<std::string>{"Boot: OnApplicationFocus True", "Boot: OnApplicationPause True",
-                                        "Boot: OnApplicationPause False", "Boot: OnApplicationFocus False",
-                                        "Boot: OnApplicationFocus True"}));
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"Boot: OnApplicationFocus True", "Boot: OnApplicationPause True",
+                                                   "Boot: OnApplicationPause False", "Boot: OnApplicationFocus False",
+                                                   "Boot: OnApplicationFocus True"}));
 }
 
 // Without engine objects behind them the arguments name no game object: "null". Each message is
@@ -143,7 +140,7 @@ TEST_F(BootLogTest, TriggerAndCollisionMessagesAreLoggedOnce)
         m_Script->OnCollisionEnter(nullptr);
     }
     EXPECT_EQ(Logged(), (std::vector<std::string>{"Zone: OnTriggerEnter null", "Zone: OnTriggerExit null",
-                                                  "Zone: OnCollisionEnter null"}));
+                                                   "Zone: OnCollisionEnter null"}));
 }
 
 TEST_F(BootLogTest, WithoutALabelTheClassNameSpeaks)
@@ -167,17 +164,14 @@ TEST_F(BootLogTest, TheHandlerHearsStartAndTheNextUpdateSaysSo)
                            OrvexEngine::LogType::Log);
     m_Script->Update();
     m_Script->Update();
-    EXPECT_EQ(Logged(),
-              (std::vector<std::string>{"Boot: Awake", "Boot: Update 1", "Boot: log handler heard Start"}));
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"Boot: Awake", "Boot: Update 1", "Boot: log handler heard Start"}));
     m_Script->OnDestroy();
-    EXPECT_EQ(OrvexEngine::Application::MainThreadHandlers(), nullptr)
-        << "a destroyed probe hears nothing more";
+    EXPECT_EQ(OrvexEngine::Application::MainThreadHandlers(), nullptr) << "a destroyed probe hears nothing more";
 }
 
 TEST(BootLogClassTest, IsAScriptOfTheGameImageWithItsFieldsAndMessages)
 {
-    Managed::ClassRecord* klass =
-        Managed::ClassFromName(Managed::ImageFind(kGameAssemblyFileName), "", "cBootLog");
+    Managed::ClassRecord* klass = Managed::ClassFromName(Managed::ImageFind(kGameAssemblyFileName), "", "cBootLog");
     ASSERT_NE(klass, nullptr);
     EXPECT_EQ(klass, Managed::ClassOf<cBootLog>());
     for (const char* field : {"m_Label", "m_UpdatesToLog", "m_KeepRunning", "m_OnStarted"})
@@ -189,9 +183,9 @@ TEST(BootLogClassTest, IsAScriptOfTheGameImageWithItsFieldsAndMessages)
     std::vector<std::string> methods;
     for (const Managed::MethodRecord* method : klass->m_Methods)
         methods.push_back(method->m_Name);
-    for (const char* method : {"Awake", "OnEnable", "Start", "Update", "OnApplicationQuit",
-                               "OnApplicationFocus", "OnApplicationPause", "OnDisable", "OnDestroy",
-                               "OnTriggerEnter", "OnTriggerExit", "OnCollisionEnter", "LogEvent"})
+    for (const char* method : {"Awake", "OnEnable", "Start", "Update", "OnApplicationQuit", "OnApplicationFocus",
+                               "OnApplicationPause", "OnDisable", "OnDestroy", "OnTriggerEnter", "OnTriggerExit",
+                               "OnCollisionEnter", "LogEvent"})
         EXPECT_EQ(std::count(methods.begin(), methods.end(), std::string(method)), 1) << method;
 }
 } // namespace
