@@ -1,6 +1,7 @@
 #include "ScriptApi/MeshInternalCalls.h"
 
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/SkinnedMeshRenderer.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
@@ -120,6 +121,22 @@ void Mesh_INTERNAL_set_bounds(ScriptingObjectPtr self, const AABB* bounds)
 {
     GetNativeOrThrow<Mesh>(&self)->SetBounds(*bounds);
 }
+
+ScriptingObjectPtr SkinnedMeshRenderer_get_sharedMesh(ScriptingObjectPtr self)
+{
+    return ScriptingWrapperFor(GetNativeOrThrow<SkinnedMeshRenderer>(&self)->GetMesh());
+}
+
+void SkinnedMeshRenderer_INTERNAL_get_localBounds(ScriptingObjectPtr self, AABB* out)
+{
+    const AABB bounds = GetNativeOrThrow<SkinnedMeshRenderer>(&self)->GetLocalAABB();
+    *out = bounds;
+}
+
+void SkinnedMeshRenderer_INTERNAL_set_localBounds(ScriptingObjectPtr self, const AABB* bounds)
+{
+    GetNativeOrThrow<SkinnedMeshRenderer>(&self)->SetLocalAABB(*bounds);
+}
 } // namespace
 
 void RegisterMeshInternalCalls()
@@ -136,4 +153,9 @@ void RegisterMeshInternalCalls()
     AddInternalCall("OrvexEngine.Mesh::MarkDynamic", &Mesh_MarkDynamic);
     AddInternalCall("OrvexEngine.Mesh::INTERNAL_get_bounds", &Mesh_INTERNAL_get_bounds);
     AddInternalCall("OrvexEngine.Mesh::INTERNAL_set_bounds", &Mesh_INTERNAL_set_bounds);
+    AddInternalCall("OrvexEngine.SkinnedMeshRenderer::get_sharedMesh", &SkinnedMeshRenderer_get_sharedMesh);
+    AddInternalCall("OrvexEngine.SkinnedMeshRenderer::INTERNAL_get_localBounds",
+                    &SkinnedMeshRenderer_INTERNAL_get_localBounds);
+    AddInternalCall("OrvexEngine.SkinnedMeshRenderer::INTERNAL_set_localBounds",
+                    &SkinnedMeshRenderer_INTERNAL_set_localBounds);
 }

@@ -239,6 +239,16 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
                       << GoldenColorText(dark);
         failed = true;
     }
+    // The skinned bar's upper half, turned 30 degrees about z at its bone (-2, 0.8, 1.5): this point
+    // is on it only when the bar is bent (straight, the wall is there). Its faces are shaded, so
+    // the probe asks for its orange-red, not for one colour.
+    const auto [barX, barY] = ProjectThroughTheGoldenCamera({-2.3, 1.32, 1.5});
+    const std::array<int, 3> bar = s_Frame.At(barX, barY);
+    if (!(bar[0] > 2 * bar[1] && bar[0] > 3 * bar[2] && bar[0] > 60))
+    {
+        ADD_FAILURE() << "the bent skinned bar at (" << barX << ", " << barY << ") is " << GoldenColorText(bar);
+        failed = true;
+    }
     if (failed)
         ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
 }

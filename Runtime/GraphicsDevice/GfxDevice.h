@@ -7,6 +7,7 @@
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/GfxDeviceStats.h"
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
+#include "Runtime/PlatformServices/IndexFreeList.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 
 #include <cstdint>
@@ -155,6 +156,11 @@ public:
                                    VertexBuffer* (*realBuffer)(VertexBuffer* proxy));
     virtual void ReleaseAsyncCommand(int32_t handle);
     virtual void FlushAsyncCommands();
+    // The pool of asynchronous job handles (never 0): a caller takes one before ExecuteAsync and
+    // gives it back after its ReleaseAsyncCommand. Main thread only.
+    uint32_t AllocateAsyncCommandHandle() { return m_AsyncHandlePool.Acquire(); }
+    void FreeAsyncCommandHandle(uint32_t handle) { m_AsyncHandlePool.Release(handle & IndexFreeList::kIndexMask); }
+    size_t GetAsyncCommandHandlePoolSize() const { return m_AsyncHandlePool.GetSize(); }
     virtual void AddStaticBatchStats(int32_t primitives, int32_t vertices, int32_t drawCalls);
     // Opens a dynamic batch in a chunk of the dynamic VBO; false when no chunk is granted (callers
     // then draw singly).
@@ -452,6 +458,7 @@ private:
     void CompleteAsyncItem(AsyncItem& item);
     std::vector<AsyncItem> m_AsyncItems;
     std::vector<uint32_t> m_AsyncLiveHandles;
+    IndexFreeList m_AsyncHandlePool{kMemGfxDevice};
     bool m_BaseResourcesReleased = false;
 };
 

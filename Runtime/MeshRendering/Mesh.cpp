@@ -752,7 +752,12 @@ void Mesh::ClearSkinCaches()
     m_CachedBonesBounds.clear();
     m_SharedData->m_BoneWeights2.clear();
     m_SharedData->m_BoneIndices1.clear();
+    m_CachedBonesBounds.shrink_to_fit();
+    m_SharedData->m_BoneWeights2.shrink_to_fit();
+    m_SharedData->m_BoneIndices1.shrink_to_fit();
     m_MaxBoneIndex = -1;
+    m_BlendShapesChecked = 0;
+    UnloadSkinWeightBuffers();
 }
 
 void Mesh::AdjustChannelFormatsForDevice()

@@ -174,6 +174,38 @@ public:
 
     // Cached derived data of skinning: emptied, the bone index bound unknown again.
     void ClearSkinCaches();
+
+    // Skin data. Bones per vertex 4 gives the stored influences, 2 a BoneInfluence2 cache, 1 an
+    // int32 bone-index cache (both built on first use); anything else, or no skin, gives null.
+    const void* GetBoneWeights(int bonesPerVertex) const;
+    // The influence records of that form in a device buffer; null without skin or index buffer.
+    VertexBuffer* GetSkinWeightBuffer(int bonesPerVertex);
+    // Whether every influence's bone index is below boneCount; a negative index answers false
+    // until ClearSkinCaches.
+    bool ValidateBoneIndices(int boneCount) const;
+    // One bone-space box per bind pose (empty when the influences name other bones).
+    const std::vector<MinMaxAABB>& GetCachedBonesBounds();
+    const std::vector<Matrix4x4f>& GetBindPoses() const { return m_SharedData->m_BindPose; }
+    void SetBindPoses(const Matrix4x4f* poses, uint32_t count);
+    // One influence record per vertex (count must be the vertex count, or 0 to remove the skin).
+    void SetBoneWeights(const BoneInfluence* influences, uint32_t count);
+    const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(std::vector<uint32_t> hashes) { m_BoneNameHashes = std::move(hashes); }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
+
+    // Blend-shape channels: exact name, or the stored name hash; -1 when none matches.
+    int GetBlendShapeChannelIndexByName(const std::string& name) const;
+    int GetBlendShapeChannelIndexByHash(uint32_t hash) const;
+    // Empty text for an index outside the channels.
+    std::string GetBlendShapeChannelName(int index) const;
+    int GetBlendShapeChannelCount() const { return int(m_Shapes.channels.size()); }
+    const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
+    // Replaces the blend shapes; the validity check runs again on next use.
+    void SetBlendShapeData(BlendShapeData data);
+    // The stored blend shapes once checked: null when there are none or they are inconsistent
+    // (logged once with the mesh as context).
+    const BlendShapeData* GetValidBlendShapeData() const;
     void AdjustChannelFormatsForDevice();
     // Device buffers. Uploads what changed since the last upload (nothing without a device).
     void CreateSharedMeshBuffers();
@@ -195,8 +227,7 @@ public:
     void UnloadMeshBuffers();
     void UnloadVertexBuffer(int stream);
     void UnloadIndexBuffer();
-    // No skin weight buffers exist until skinned meshes draw on the device.
-    void UnloadSkinWeightBuffers() {}
+    void UnloadSkinWeightBuffers();
     const MeshDeviceBuffers& GetDeviceBuffers() const { return m_DeviceBuffers; }
     VertexFormat* GetVertexFormat() const { return m_VertexFormat; }
     // Appends the triangle-list copies of strip and quad sub-meshes to indices and records where
@@ -281,7 +312,10 @@ private:
     std::vector<uint32_t> m_BoneNameHashes;
     uint32_t m_RootBoneNameHash = 0;
     std::vector<MinMaxAABB> m_CachedBonesBounds;
-    int32_t m_MaxBoneIndex = -1;
+    mutable int32_t m_MaxBoneIndex = -1;
+    // 0 not checked since the last ClearSkinCaches, 1 valid, 2 invalid.
+    mutable uint8_t m_BlendShapesChecked = 0;
+    VertexBuffer* m_SkinWeightBuffers[3] = {nullptr, nullptr, nullptr}; // bones per vertex 1, 2, 4
     AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     SharedMeshPhysicsData m_PhysicsData;
     std::vector<uint8_t> m_BakedConvexToWrite;

@@ -36,3 +36,14 @@ bool DrawMeshThroughDynamicVBO(const VertexChannelBindings& channels, Mesh& mesh
 {
     return DrawMeshWithChannels(channels, mesh, 0, nullptr);
 }
+
+bool DrawSkinnedMeshSubset(const VertexChannelBindings& channels, Mesh& mesh, VertexBuffer* skinnedStream, int subMesh)
+{
+    MeshBuffers buffers;
+    mesh.GetMeshBuffers(buffers, channels.channelMask, nullptr, false);
+    if (!buffers.indexBuffer || buffers.streamCount < 1 || skinnedStream == nullptr)
+        return false;
+    buffers.streams[0].buffer = skinnedStream;
+    buffers.vertexBuffer = skinnedStream;
+    return DrawMeshSubset(buffers, mesh, channels, subMesh);
+}

@@ -15,3 +15,6 @@ bool DrawMeshWithChannels(const VertexChannelBindings& channels, Mesh& mesh, int
                           const Mesh* additionalStreams = nullptr);
 // Sub-mesh 0 without additional streams.
 bool DrawMeshThroughDynamicVBO(const VertexChannelBindings& channels, Mesh& mesh);
+// Draws the sub-mesh with `skinnedStream` in place of the mesh's first stream (the skinned
+// renderer's deformed vertices); the other streams come from the mesh.
+bool DrawSkinnedMeshSubset(const VertexChannelBindings& channels, Mesh& mesh, VertexBuffer* skinnedStream, int subMesh);

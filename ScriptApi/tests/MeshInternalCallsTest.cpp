@@ -202,4 +202,25 @@ TEST_F(MeshInternalCallsTest, ANullWrapperRaisesNullReference)
     EXPECT_TRUE(raised.raised);
     EXPECT_EQ(raised.className, "NullReferenceException");
 }
+
+// The skinned renderer's three natives are registered; a null renderer raises as every native does.
+TEST_F(MeshInternalCallsTest, SkinnedRendererCallsRaiseOnANullRenderer)
+{
+    auto getMesh = ResolveInternalCall<ScriptingObjectPtr(ScriptingObjectPtr)>(
+        "OrvexEngine.SkinnedMeshRenderer::get_sharedMesh");
+    auto getBounds = ResolveInternalCall<void(ScriptingObjectPtr, AABB*)>(
+        "OrvexEngine.SkinnedMeshRenderer::INTERNAL_get_localBounds");
+    auto setBounds = ResolveInternalCall<void(ScriptingObjectPtr, const AABB*)>(
+        "OrvexEngine.SkinnedMeshRenderer::INTERNAL_set_localBounds");
+    ASSERT_NE(getMesh, nullptr);
+    ASSERT_NE(getBounds, nullptr);
+    ASSERT_NE(setBounds, nullptr);
+    AABB box;
+    for (const Raised& raised : {CatchRaise([&] { getMesh(nullptr); }), CatchRaise([&] { getBounds(nullptr, &box); }),
+                                 CatchRaise([&] { setBounds(nullptr, &box); })})
+    {
+        EXPECT_TRUE(raised.raised);
+        EXPECT_EQ(raised.className, "NullReferenceException");
+    }
+}
 } // namespace

@@ -52,6 +52,7 @@
 #include "Runtime/PlayerAndLoading/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/MeshRendering/SkinnedMeshRenderer.h"
 
 namespace
 {
@@ -175,9 +176,23 @@ void BeginRendererSceneFrame()
     GetRendererScene().NotifyBecameInvisible();
 }
 
+// Skinned meshes deform once a frame before rendering; GPU skinning as the player settings allow.
+void UpdateAllSkinnedMeshesOfFrame(int, int)
+{
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
+}
+
+bool PlayerAllowsGPUSkinning()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->gpuSkinning;
+}
+
 void InstallRendererSceneHooks()
 {
     GetPlayerLoopNeighbours().rendererSceneBeginFrame = &BeginRendererSceneFrame;
+    GetPlayerLoopNeighbours().updateAllSkinnedMeshes = &UpdateAllSkinnedMeshesOfFrame;
+    SkinnedMeshRenderer::SetGPUSkinningSetting(&PlayerAllowsGPUSkinning);
 }
 
 // The quality level applies again after every load (the loaded textures and LOD groups take it).
