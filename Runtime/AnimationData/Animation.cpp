@@ -744,7 +744,7 @@ void Animation::FreeBoundCurves()
 
 void Animation::ValidateBindings()
 {
-    for (const BoundCurve& curve : m_BoundCurves)
+    for (const BoundCurveRecord& curve : m_BoundCurves)
     {
         if (curve.targetInstanceID == 0 && curve.targetObject == nullptr)
             continue;
@@ -784,13 +784,13 @@ void Animation::RebuildBindings()
                 add(MakeFloatKey(curve));
         }
 
-    m_BoundCurves.assign(ordered.size(), BoundCurve());
+    m_BoundCurves.assign(ordered.size(), BoundCurveRecord());
     m_AnimatedRoots.clear();
     m_AnimatedChannels = 0;
     std::vector<Transform*> animated;
     for (size_t i = 0; i < ordered.size(); ++i)
     {
-        BoundCurve& record = m_BoundCurves[i];
+        BoundCurveRecord& record = m_BoundCurves[i];
         if (!BindCurveKey(GetBindingTypeTreeCache(), ordered[i], record, *root))
             continue;
         const uint32_t kind = BindKind(record.bindType);
@@ -875,7 +875,7 @@ bool Animation::UpdateActiveStates()
 void Animation::BlendCurve(size_t curveIndex, AnimationState* const* states, int count, const float* weights,
                            const uint8_t* takesPart, bool generalPath, Object*& lastFieldTarget)
 {
-    BoundCurve& record = m_BoundCurves[curveIndex];
+    BoundCurveRecord& record = m_BoundCurves[curveIndex];
     const uint32_t kind = BindKind(record.bindType);
     if (kind == kUnbound)
         return;

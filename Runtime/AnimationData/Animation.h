@@ -79,7 +79,7 @@ public:
     void SortStates();
 
     const std::vector<AnimationState*>& GetStates() const { return m_AnimationStates; }
-    const std::vector<BoundCurve>& GetBoundCurves() const { return m_BoundCurves; }
+    const std::vector<BoundCurveRecord>& GetBoundCurves() const { return m_BoundCurves; }
     uint32_t GetDirtyFlags() const { return m_DirtyFlags; }
     int GetActiveStateCount() const { return m_ActiveStateCount; }
     size_t GetQueueSize() const { return m_Queue.size(); }
@@ -136,7 +136,7 @@ private:
     AnimationState* m_ActiveStates[kMaxActiveStates] = {};
     int m_ActiveStateCount = 0;
     uint32_t m_DirtyFlags = 0;
-    std::vector<BoundCurve> m_BoundCurves;
+    std::vector<BoundCurveRecord> m_BoundCurves;
     std::vector<Transform*> m_AnimatedRoots;
     uint32_t m_AnimatedChannels = 0;
     std::vector<QueuedAnimation> m_Queue;

@@ -3,6 +3,8 @@
 #include "Runtime/AnimationData/AnimationState.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
+#include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/SkinnedMeshRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -28,7 +30,19 @@ constexpr UInt32 kBoolLikeMetaFlag = 0x100;
 constexpr int kBoundTargetAnimatedMode = 16;
 
 BindingTypeTreeCache* s_BindingTypeTreeCache = nullptr;
-LegacyBlendShapeHooks s_BlendShapeHooks;
+
+int FindSkinnedMeshChannel(Object& renderer, const char* name)
+{
+    Mesh* mesh = static_cast<SkinnedMeshRenderer&>(renderer).GetMesh();
+    return mesh != nullptr ? mesh->GetBlendShapeChannelIndexByName(name) : -1;
+}
+
+void SetSkinnedMeshWeight(Object& renderer, int index, float weight)
+{
+    static_cast<SkinnedMeshRenderer&>(renderer).SetBlendShapeWeight(uint32_t(index), weight);
+}
+
+LegacyBlendShapeHooks s_BlendShapeHooks{&FindSkinnedMeshChannel, &SetSkinnedMeshWeight};
 
 uint32_t ElfStringHash(const char* text)
 {
@@ -195,7 +209,8 @@ void ClearBindingTypeTreeCache()
 
 void SetLegacyBlendShapeHooks(const LegacyBlendShapeHooks& hooks)
 {
-    s_BlendShapeHooks = hooks;
+    s_BlendShapeHooks = hooks.findChannel != nullptr ? hooks
+                                                     : LegacyBlendShapeHooks{&FindSkinnedMeshChannel, &SetSkinnedMeshWeight};
 }
 
 bool BindGenericProperty(BindingTypeTreeCache& cache, int32_t classID, Object& target, const char* attribute,
@@ -254,9 +269,9 @@ bool BindGenericProperty(BindingTypeTreeCache& cache, int32_t classID, Object& t
     return BindTypeTreeField(cache, classID, target, attribute, outSlot, outBindType);
 }
 
-bool BindCurveKey(BindingTypeTreeCache& cache, const CurveKey& key, BoundCurve& record, Transform& root)
+bool BindCurveKey(BindingTypeTreeCache& cache, const CurveKey& key, BoundCurveRecord& record, Transform& root)
 {
-    record = BoundCurve();
+    record = BoundCurveRecord();
     Transform* transform = key.path[0] == 0 ? &root : root.FindByPath(key.path, false);
     if (transform == nullptr)
         return false;
@@ -293,7 +308,7 @@ bool BindCurveKey(BindingTypeTreeCache& cache, const CurveKey& key, BoundCurve& 
     return true;
 }
 
-bool SetBoundFloatValue(const BoundCurve& record, float value)
+bool SetBoundFloatValue(const BoundCurveRecord& record, float value)
 {
     const bool on = value > 0.001f || value < -0.001f;
     switch (BindKind(record.bindType))
@@ -343,7 +358,7 @@ bool SetBoundFloatValue(const BoundCurve& record, float value)
     }
 }
 
-void NotifyBoundTargetChanged(const BoundCurve& record)
+void NotifyBoundTargetChanged(const BoundCurveRecord& record)
 {
     const uint32_t kind = BindKind(record.bindType);
     if ((kind == kBindFloat || kind == kBindFloatToBool) && record.targetObject != nullptr)

@@ -46,7 +46,7 @@ constexpr uint32_t BindComponent(uint32_t type)
     return type >> 28;
 }
 
-struct BoundCurve
+struct BoundCurveRecord
 {
     int32_t targetInstanceID = 0;
     // The field's address, or (material kinds) the material index.
@@ -75,24 +75,25 @@ using BindingTypeTreeCache = std::map<int32_t, TypeTree*>;
 BindingTypeTreeCache& GetBindingTypeTreeCache();
 void ClearBindingTypeTreeCache();
 
-// The skinned-mesh renderer's blend-shape channels, reached through the renderer's owner.
+// How blend-shape channels are found and written: the skinned mesh renderer's own by default.
 struct LegacyBlendShapeHooks
 {
     // The channel's index in the renderer's mesh, -1 when it has no mesh or no such channel.
     int (*findChannel)(Object& renderer, const char* name) = nullptr;
     void (*setWeight)(Object& renderer, int index, float weight) = nullptr;
 };
+// Empty hooks restore the skinned mesh renderer's.
 void SetLegacyBlendShapeHooks(const LegacyBlendShapeHooks& hooks);
 
 // Resolves an attribute on a target of the class; false (kind 0) when it cannot be animated.
 bool BindGenericProperty(BindingTypeTreeCache& cache, int32_t classID, Object& target, const char* attribute,
                          void*& outSlot, uint32_t& outBindType);
 // Finds the key's target below the root and resolves it into the record.
-bool BindCurveKey(BindingTypeTreeCache& cache, const CurveKey& key, BoundCurve& record, Transform& root);
+bool BindCurveKey(BindingTypeTreeCache& cache, const CurveKey& key, BoundCurveRecord& record, Transform& root);
 // Writes a float value by the record's kind; true when written.
-bool SetBoundFloatValue(const BoundCurve& record, float value);
+bool SetBoundFloatValue(const BoundCurveRecord& record, float value);
 // Fields written through kinds 5 and 6: the target's AfterLoad applies them.
-void NotifyBoundTargetChanged(const BoundCurve& record);
+void NotifyBoundTargetChanged(const BoundCurveRecord& record);
 
 // The legacy weight rule for one bound curve: `takesPart[i]` marks the states that drive it; the
 // states are in sorted order (higher layer first). out[i] receives each state's final weight.
