@@ -152,8 +152,7 @@ Animation::Animation(MemLabelIdentifier label, ObjectCreationMode mode) : Behavi
 
 Animation::~Animation()
 {
-    ClearCullingRenderers();
-    m_ListNode.Unlink();
+    // PrepareForDestroy (on the main thread) left nothing shared: only memory of our own remains.
     DeleteAllStates();
     FreeBoundCurves();
 }
@@ -248,6 +247,11 @@ void Animation::UpdateAnimationModule()
 void Animation::PrepareForDestroy()
 {
     m_ListNode.Unlink();
+    ClearCullingRenderers();
+    // States are linked into their clips' lists and may hold script handles: both belong to the
+    // main thread, where this runs, not to the thread that frees the object.
+    DeleteAllStates();
+    FreeBoundCurves();
     Behaviour::PrepareForDestroy();
 }
 

@@ -1,6 +1,6 @@
-// Sampling 32 playing states of 300 position curves each into 300 transforms: the fast path (one
-// state mask per bound curve) against the general path (every state tested per curve), and both
-// against evaluating the same curves alone.
+// Sampling 32 playing states (one layer, every weight counting) of 300 position curves each into
+// 300 transforms: the fast path (one state mask per bound curve) against the general path (every
+// state tested per curve), and both against evaluating the same curves alone.
 
 #include "Runtime/AnimationData/Animation.h"
 #include "Runtime/AnimationData/AnimationState.h"
@@ -56,7 +56,6 @@ public:
             AnimationState* state = m_Animation->GetStateAtIndex(s);
             state->SetEnabled(true);
             state->SetWeightImmediate(1.0f / float(1 + s), false);
-            state->m_Layer = s % 2;
             state->SetTime(0.37f);
         }
         m_Animation->Sample();

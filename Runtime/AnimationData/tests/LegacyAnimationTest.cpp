@@ -3,6 +3,7 @@
 
 #include "Runtime/AnimationData/AnimationWrapMode.h"
 #include "Runtime/AnimationData/LegacyCurveBinding.h"
+#include "Runtime/AnimationData/tests/AnimationClipTestSupport.h"
 #include "Runtime/AnimationData/tests/LegacyAnimationTestSupport.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/ClassIDs.h"
@@ -651,4 +652,34 @@ TEST(LegacyComponent, StoredCullingTypesAndBadInput)
         (std::vector<std::string>{"The animation state Nothing could not be played because it couldn't be "
                                   "found!\nPlease attach an animation clip with the name 'Nothing' or call "
                                   "this function only for existing animations."}));
+}
+
+TEST(LegacyComponent, StoredCullingTypesTwoAndThreeReadAsOne)
+{
+    struct Case
+    {
+        int32_t stored, read;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {5, 5}};
+    for (const Case& c : cases)
+    {
+        LegacyWorld world;
+        Animation& animation = *world.m_Animation;
+        animation.m_CullingType = c.stored;
+        BlockMemoryCacheWriter writer(kMemSerialization);
+        StreamWriteTransfer write(0);
+        write.SetupWrite(writer);
+        animation.TransferStreamWrite(write);
+        write.CompleteWriting();
+        std::vector<uint8_t> bytes = ClipTest::CollectBlocks(writer);
+        bytes.resize(bytes.size() + 1);
+        uint8_t* block = bytes.data();
+        MemoryCacherReadBlocks cacher(&block, bytes.size() - 1, bytes.size());
+        animation.m_CullingType = -1;
+        StreamReadTransfer read(0);
+        read.SetupRead(cacher, 0, bytes.size() - 1);
+        animation.TransferStreamRead(read);
+        EXPECT_EQ(read.EndRead(), bytes.size() - 1);
+        EXPECT_EQ(animation.m_CullingType, c.read) << c.stored;
+    }
 }
