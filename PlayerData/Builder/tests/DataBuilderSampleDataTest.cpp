@@ -505,7 +505,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     std::map<std::string, Mesh*> meshes;
     for (Object* object : OfClass(*shared, Mesh::kClassID))
         meshes[object->GetName()] = static_cast<Mesh*>(object);
-    ASSERT_EQ(meshes.size(), 3u);
+    // The skinned bar's mesh is checked with the skinned meshes.
+    ASSERT_EQ(meshes.size(), 4u);
 
     Mesh* box = meshes["Box"];
     ASSERT_NE(box, nullptr);
@@ -707,7 +708,7 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
         materials[object->GetName()] = static_cast<Material*>(object);
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
     // scene's look; "Ramp Probe Lit" below.
-    ASSERT_EQ(materials.size(), 8u);
+    ASSERT_EQ(materials.size(), 9u); // with the skinned bar's
     struct Expected
     {
         const char* material;
@@ -929,8 +930,8 @@ protected:
         Only<MonoManager>(*m_MainData)->AfterLoad(0);
         for (Object* script : OfClass(*m_Shared, MonoScript::kClassID))
             static_cast<MonoScript*>(script)->Rebuild();
-        // The camera's boot probe; the drop box and the pickup zone carry probes of their own.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 3u);
+        // The camera's boot probe; the drop box, the pickup zone and the gem carry probes of their own.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 4u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
