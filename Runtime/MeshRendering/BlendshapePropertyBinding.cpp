@@ -47,7 +47,8 @@ bool BlendshapePropertyBinding::GenerateBinding(const std::string& attribute, bo
     return true;
 }
 
-int BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const
+int BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& binding,
+                                         BoundCurve& outBound) const
 {
     auto* renderer = dynamic_cast<SkinnedMeshRenderer*>(&target);
     Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;

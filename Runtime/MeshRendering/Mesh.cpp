@@ -757,6 +757,7 @@ void Mesh::ClearSkinCaches()
     m_SharedData->m_BoneIndices1.shrink_to_fit();
     m_MaxBoneIndex = -1;
     m_BlendShapesChecked = 0;
+    m_BlendShapeSnapshot.reset();
     UnloadSkinWeightBuffers();
 }
 

@@ -18,6 +18,7 @@
 #include "Runtime/PlatformServices/Math/Vector4.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,6 +207,9 @@ public:
     // The stored blend shapes once checked: null when there are none or they are inconsistent
     // (logged once with the mesh as context).
     const BlendShapeData* GetValidBlendShapeData() const;
+    // A copy of the checked blend shapes that skin jobs hold while they run, so the mesh may be
+    // edited meanwhile; made once until the next ClearSkinCaches.
+    std::shared_ptr<const BlendShapeData> GetBlendShapeSnapshot() const;
     void AdjustChannelFormatsForDevice();
     // Device buffers. Uploads what changed since the last upload (nothing without a device).
     void CreateSharedMeshBuffers();
@@ -315,6 +319,7 @@ private:
     mutable int32_t m_MaxBoneIndex = -1;
     // 0 not checked since the last ClearSkinCaches, 1 valid, 2 invalid.
     mutable uint8_t m_BlendShapesChecked = 0;
+    mutable std::shared_ptr<const BlendShapeData> m_BlendShapeSnapshot;
     VertexBuffer* m_SkinWeightBuffers[3] = {nullptr, nullptr, nullptr}; // bones per vertex 1, 2, 4
     AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     SharedMeshPhysicsData m_PhysicsData;

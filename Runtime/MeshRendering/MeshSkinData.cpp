@@ -103,7 +103,8 @@ VertexBuffer* Mesh::GetSkinWeightBuffer(int bonesPerVertex)
         if (buffer == nullptr)
             return nullptr;
         static const uint32_t kBytesPerVertex[3] = {4, 16, 32};
-        device.UpdateVertexBuffer(buffer, 0, 0, uint32_t(m_SharedData->m_Skin.size()) * kBytesPerVertex[slot], records);
+        device.UpdateVertexBuffer(buffer, 0, 0, uint32_t(m_SharedData->m_Skin.size()) * kBytesPerVertex[slot],
+                                  records);
         m_SkinWeightBuffers[slot] = buffer;
     }
     return m_SkinWeightBuffers[slot];
@@ -197,9 +198,10 @@ void Mesh::SetBoneWeights(const BoneInfluence* influences, uint32_t count)
 {
     if (count != 0 && count != GetVertexCount())
     {
-        ErrorStringObject("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the "
-                          "Mesh.vertices array.",
-                          GetInstanceID());
+        ErrorStringObject(
+            "Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the "
+            "Mesh.vertices array.",
+            GetInstanceID());
         return;
     }
     UnshareMeshData();
@@ -250,10 +252,21 @@ const BlendShapeData* Mesh::GetValidBlendShapeData() const
         if (m_BlendShapesChecked == 2)
         {
             char text[256];
-            std::snprintf(text, sizeof(text), "Mesh '%s' has inconsistent blend shape data; its blend shapes are ignored.",
+            std::snprintf(text, sizeof(text),
+                          "Mesh '%s' has inconsistent blend shape data; its blend shapes are ignored.",
                           GetName());
             ErrorStringObject(text, GetInstanceID());
         }
     }
     return m_BlendShapesChecked == 1 ? &m_Shapes : nullptr;
+}
+
+std::shared_ptr<const BlendShapeData> Mesh::GetBlendShapeSnapshot() const
+{
+    const BlendShapeData* valid = GetValidBlendShapeData();
+    if (valid == nullptr)
+        return nullptr;
+    if (m_BlendShapeSnapshot == nullptr)
+        m_BlendShapeSnapshot = std::make_shared<const BlendShapeData>(*valid);
+    return m_BlendShapeSnapshot;
 }

@@ -20,8 +20,8 @@ size_t SkinRecordHeaderSize()
     return (sizeof(SkinMeshInfo) + kSkinRecordAlignment - 1) & ~(kSkinRecordAlignment - 1);
 }
 
-void ApplyBlendShapeFrame(const BlendShapeData& data, const MeshBlendShape& frame, float weight, uint8_t* output,
-                          int stride, int normalOffset, int tangentOffset)
+void ApplyBlendShapeFrame(const BlendShapeData& data, const MeshBlendShape& frame, float weight,
+                          uint8_t* output, int stride, int normalOffset, int tangentOffset)
 {
     if (weight <= kBlendWeightEpsilon)
         return;
@@ -103,8 +103,9 @@ SkinMeshInfo* AllocateSkinMeshInfo(int matrixCount, int blendCount)
     uint8_t* after = static_cast<uint8_t*>(block) + header;
     info->boneMatrices = matrixCount > 0 ? reinterpret_cast<Matrix4x4f*>(after) : nullptr;
     info->blendWeights =
-        blendCount > 0 ? reinterpret_cast<float*>(after + size_t(std::max(matrixCount, 0)) * sizeof(Matrix4x4f))
-                       : nullptr;
+        blendCount > 0
+            ? reinterpret_cast<float*>(after + size_t(std::max(matrixCount, 0)) * sizeof(Matrix4x4f))
+            : nullptr;
     return info;
 }
 
@@ -154,14 +155,16 @@ void ApplyBlendShapes(const void* source, int vertexCount, int stride, int norma
         // frame applies fully rather than walking past the channel's frames.
         if (w >= full[last])
         {
-            ApplyBlendShapeFrame(data, data.shapes[size_t(last)], 1.0f, out, stride, normalOffset, tangentOffset);
+            ApplyBlendShapeFrame(data, data.shapes[size_t(last)], 1.0f, out, stride, normalOffset,
+                                 tangentOffset);
             continue;
         }
         int j = first;
         while (j + 1 < last && full[j + 1] < w)
             ++j;
         const float t = (w - full[j]) / (full[j + 1] - full[j]);
-        ApplyBlendShapeFrame(data, data.shapes[size_t(j)], 1.0f - t, out, stride, normalOffset, tangentOffset);
+        ApplyBlendShapeFrame(data, data.shapes[size_t(j)], 1.0f - t, out, stride, normalOffset,
+                             tangentOffset);
         ApplyBlendShapeFrame(data, data.shapes[size_t(j + 1)], t, out, stride, normalOffset, tangentOffset);
     }
 }
@@ -173,8 +176,8 @@ bool SkinMeshDispatch(const SkinMeshInfo& info)
     // The packed kernels walk 12, 24 or 40 byte vertices of exactly position, normal, tangent; any
     // other layout would run them past the influences.
     const int packed = !info.skinNormals ? 12 : !info.skinTangents ? 24 : 40;
-    if (info.inStride != packed || info.outStride != packed || (info.skinNormals && info.normalOffset != 12) ||
-        (info.skinTangents && info.tangentOffset != 24))
+    if (info.inStride != packed || info.outStride != packed ||
+        (info.skinNormals && info.normalOffset != 12) || (info.skinTangents && info.tangentOffset != 24))
         return false;
     if (info.bonesPerVertex != 1 && info.bonesPerVertex != 2 && info.bonesPerVertex != 4)
         return false;
@@ -186,8 +189,9 @@ bool SkinMeshDispatch(const SkinMeshInfo& info)
     const int row = info.bonesPerVertex == 1 ? 0 : info.bonesPerVertex == 2 ? 1 : 2;
     const int column = !info.skinNormals ? 0 : !info.skinTangents ? 1 : 2;
     const uint8_t* begin = static_cast<const uint8_t*>(info.source);
-    kKernels[row][column](info.boneMatrices->GetPtr(), begin, begin + size_t(info.inStride) * size_t(info.vertexCount),
-                          info.influences, info.destination);
+    kKernels[row][column](info.boneMatrices->GetPtr(), begin,
+                          begin + size_t(info.inStride) * size_t(info.vertexCount), info.influences,
+                          info.destination);
     return true;
 }
 
@@ -213,7 +217,8 @@ void SkinMeshGeneric(const SkinMeshInfo& info)
         {
             float n[3];
             std::memcpy(n, src + info.normalOffset, 12);
-            const float normal[3] = {m[0] * n[0] + m[4] * n[1] + m[8] * n[2], m[1] * n[0] + m[5] * n[1] + m[9] * n[2],
+            const float normal[3] = {m[0] * n[0] + m[4] * n[1] + m[8] * n[2],
+                                     m[1] * n[0] + m[5] * n[1] + m[9] * n[2],
                                      m[2] * n[0] + m[6] * n[1] + m[10] * n[2]};
             std::memcpy(dst + info.normalOffset, normal, 12);
         }
@@ -221,7 +226,8 @@ void SkinMeshGeneric(const SkinMeshInfo& info)
         {
             float t[4];
             std::memcpy(t, src + info.tangentOffset, 16);
-            const float tangent[4] = {m[0] * t[0] + m[4] * t[1] + m[8] * t[2], m[1] * t[0] + m[5] * t[1] + m[9] * t[2],
+            const float tangent[4] = {m[0] * t[0] + m[4] * t[1] + m[8] * t[2],
+                                      m[1] * t[0] + m[5] * t[1] + m[9] * t[2],
                                       m[2] * t[0] + m[6] * t[1] + m[10] * t[2], t[3]};
             std::memcpy(dst + info.tangentOffset, tangent, 16);
         }
@@ -254,7 +260,8 @@ void DeformSkinnedMesh(SkinMeshInfo& info)
     if (info.blendCount > 0 && info.blendShapes != nullptr)
     {
         blended = ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, std::max<size_t>(bytes, 16), 16);
-        ApplyBlendShapes(info.source, info.vertexCount, info.inStride, info.skinNormals ? info.normalOffset : -1,
+        ApplyBlendShapes(info.source, info.vertexCount, info.inStride,
+                         info.skinNormals ? info.normalOffset : -1,
                          info.skinTangents ? info.tangentOffset : -1, info.blendWeights, info.blendCount,
                          *info.blendShapes, blended);
     }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct BlendShapeData;
 class GPUSkinPoseBuffer;
@@ -40,6 +41,8 @@ struct SkinMeshInfo
     bool gpu = false;
     VertexBuffer* gpuInfluenceBuffer = nullptr;
     SharedMeshData* sharedMeshData = nullptr;
+    // Keeps blendShapes alive while the job runs (the mesh's snapshot); empty in hand-made records.
+    std::shared_ptr<const BlendShapeData> blendShapesHold;
     // Whether the record carries a matrix although the bone count is 0 (the cloth scale).
     bool hasScaleMatrix = false;
     // The device job entry lives in the record: the device keeps a pointer to it until the job

@@ -33,7 +33,8 @@ struct SkinnedMeshUpdateList
 {
     static SkinnedMeshRenderer::UpdateListNode& Sentinel()
     {
-        static SkinnedMeshRenderer::UpdateListNode s_Sentinel = [] {
+        static SkinnedMeshRenderer::UpdateListNode s_Sentinel = []
+        {
             SkinnedMeshRenderer::UpdateListNode node;
             return node;
         }();
@@ -67,10 +68,11 @@ BlendshapePropertyBinding* s_BlendshapeBinding = nullptr;
 constexpr int kBlendshapeBindingType = 20;
 constexpr size_t kSkinStackBytes = 2000;
 
-const bool s_SkinnedMeshRendererProvided = [] {
-    ProvideEngineClassRegistration(ClassRegistration{SkinnedMeshRenderer::kClassID, &SkinnedMeshRenderer::RegisterClass,
-                                                     &SkinnedMeshRenderer::InitializeClass,
-                                                     &SkinnedMeshRenderer::CleanupClass, nullptr});
+const bool s_SkinnedMeshRendererProvided = []
+{
+    ProvideEngineClassRegistration(ClassRegistration{
+        SkinnedMeshRenderer::kClassID, &SkinnedMeshRenderer::RegisterClass,
+        &SkinnedMeshRenderer::InitializeClass, &SkinnedMeshRenderer::CleanupClass, nullptr});
     return true;
 }();
 
@@ -96,7 +98,8 @@ public:
     {
         const size_t bytes = size_t(std::max(count, 1)) * sizeof(Matrix4x4f) + 15;
         if (bytes < kSkinStackBytes)
-            m_Matrices = reinterpret_cast<Matrix4x4f*>((reinterpret_cast<uintptr_t>(m_Stack) + 15) & ~uintptr_t(15));
+            m_Matrices =
+                reinterpret_cast<Matrix4x4f*>((reinterpret_cast<uintptr_t>(m_Stack) + 15) & ~uintptr_t(15));
         else
         {
             m_Heap.resize(size_t(std::max(count, 1)));
@@ -115,8 +118,10 @@ bool BoxIsEmpty(const MinMaxAABB& box)
 {
     const Vector3f& mn = box.GetMin();
     const Vector3f& mx = box.GetMax();
-    return (mn.x == Vector3f::infinityVec.x && mn.y == Vector3f::infinityVec.y && mn.z == Vector3f::infinityVec.z) ||
-           (mx.x == -Vector3f::infinityVec.x && mx.y == -Vector3f::infinityVec.y && mx.z == -Vector3f::infinityVec.z);
+    return (mn.x == Vector3f::infinityVec.x && mn.y == Vector3f::infinityVec.y &&
+            mn.z == Vector3f::infinityVec.z) ||
+           (mx.x == -Vector3f::infinityVec.x && mx.y == -Vector3f::infinityVec.y &&
+            mx.z == -Vector3f::infinityVec.z);
 }
 } // namespace
 
@@ -131,11 +136,14 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer() = default;
 
 void SkinnedMeshRenderer::InitializeClass()
 {
-    RegisterMessageHandler(kClassID, kBecameVisible, &HandleSkinnedBecameVisible, kBecameVisible.parameterClassId);
+    RegisterMessageHandler(kClassID, kBecameVisible, &HandleSkinnedBecameVisible,
+                           kBecameVisible.parameterClassId);
     RegisterMessageHandler(kClassID, kBecameInvisible, &HandleSkinnedBecameInvisible,
                            kBecameInvisible.parameterClassId);
-    RegisterMessageHandler(kClassID, kDidDeleteMesh, &HandleSkinnedMeshDeleted, kDidDeleteMesh.parameterClassId);
-    RegisterMessageHandler(kClassID, kDidModifyMesh, &HandleSkinnedMeshModified, kDidModifyMesh.parameterClassId);
+    RegisterMessageHandler(kClassID, kDidDeleteMesh, &HandleSkinnedMeshDeleted,
+                           kDidDeleteMesh.parameterClassId);
+    RegisterMessageHandler(kClassID, kDidModifyMesh, &HandleSkinnedMeshModified,
+                           kDidModifyMesh.parameterClassId);
     RegisterFieldRename("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
     RegisterFieldRename("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
     if (IAnimation* animation = GetMecanimAnimation())
@@ -387,7 +395,8 @@ int SkinnedMeshRenderer::GetBonesPerVertex() const
     if (quality == 0)
     {
         const QualitySettings* settings = GetQualitySettingsPtr();
-        quality = settings != nullptr && !settings->GetLevels().empty() ? settings->GetCurrent().blendWeights : 4;
+        quality =
+            settings != nullptr && !settings->GetLevels().empty() ? settings->GetCurrent().blendWeights : 4;
     }
     // Anything but one or two bones has the four-bone influences.
     return quality == 1 || quality == 2 ? quality : 4;
@@ -449,7 +458,8 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
             CalculateBoundsFromBones(*this, scratch.Get(), n, box) && !BoxIsEmpty(box))
         {
             m_TransformInfo.worldAABB = AABB(box);
-            InverseTransformAABBByRotation(m_TransformInfo.worldAABB, position, rotation, m_TransformInfo.localAABB);
+            InverseTransformAABBByRotation(m_TransformInfo.worldAABB, position, rotation,
+                                           m_TransformInfo.localAABB);
             return;
         }
     }
@@ -517,16 +527,17 @@ bool SkinnedMeshRenderer::GetBoneWorldMatrices(SkinnedMeshRenderer& renderer, Ma
     return found;
 }
 
-bool SkinnedMeshRenderer::CalculateSkinMatrices(SkinnedMeshRenderer& renderer, const Matrix4x4f& rootWorldToLocal,
-                                                Matrix4x4f* out, int count)
+bool SkinnedMeshRenderer::CalculateSkinMatrices(SkinnedMeshRenderer& renderer,
+                                                const Matrix4x4f& rootWorldToLocal, Matrix4x4f* out,
+                                                int count)
 {
     if (!GetBoneWorldMatrices(renderer, out, count))
         return false;
     const std::vector<Matrix4x4f>& bindPoses = renderer.m_CachedMesh->GetBindPoses();
     if (bindPoses.size() < size_t(count))
         return false;
-    MultiplyMatrixArrayNeon(rootWorldToLocal.GetPtr(), out[0].GetPtr(), bindPoses[0].GetPtr(), out[0].GetPtr(),
-                            count);
+    MultiplyMatrixArrayNeon(rootWorldToLocal.GetPtr(), out[0].GetPtr(), bindPoses[0].GetPtr(),
+                            out[0].GetPtr(), count);
     return true;
 }
 
@@ -632,18 +643,22 @@ void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, int eventCode)
 
 bool SkinnedMeshRenderer::CanUseGPUSkinning(const SkinnedMeshRenderer& renderer)
 {
-    return renderer.m_Cloth == nullptr && renderer.m_GPUPoseBuffer != nullptr && s_GPUSkinningSetting != nullptr &&
-           s_GPUSkinningSetting() && GetGraphicsCaps().hasGPUSkinning;
+    return renderer.m_Cloth == nullptr && renderer.m_GPUPoseBuffer != nullptr &&
+           s_GPUSkinningSetting != nullptr && s_GPUSkinningSetting() && GetGraphicsCaps().hasGPUSkinning;
 }
 
 SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& renderer, int mode, JobBatchDispatcher*)
 {
     renderer.m_SkinDirty = false;
+    // Made on load; again after a deactivation released it.
+    if (renderer.m_GPUPoseBuffer == nullptr && (mode & 8) != 0 && GfxDeviceExists() &&
+        GetGraphicsCaps().hasGPUSkinning)
+        renderer.m_GPUPoseBuffer = GetGfxDevice().CreateGPUSkinPoseBuffer();
     Mesh* mesh = renderer.m_CachedMesh;
     if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
         return nullptr;
     int boneCount = int(mesh->GetBindPoses().size());
-    const BlendShapeData* shapes = mesh->GetValidBlendShapeData();
+    std::shared_ptr<const BlendShapeData> shapes = mesh->GetBlendShapeSnapshot();
     const int channelCount = shapes != nullptr ? renderer.m_BlendShapeChannelCount : 0;
     const int usableWeights = std::min(int(renderer.m_BlendShapeWeights.size()), channelCount);
     const int blendCount = CountActiveBlendShapes(renderer.m_BlendShapeWeights.data(), usableWeights);
@@ -669,8 +684,8 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& renderer, in
     const bool gpu = boneSkinning && blendCount == 0 && (mode & 8) != 0 && CanUseGPUSkinning(renderer);
     const bool scaleMatrix = !boneSkinning && renderer.m_Cloth != nullptr;
 
-    SkinMeshInfo* info = AllocateSkinMeshInfo(boneCount > 0 ? boneCount : (scaleMatrix ? 1 : 0),
-                                              copyWeights ? blendCount : 0);
+    SkinMeshInfo* info =
+        AllocateSkinMeshInfo(boneCount > 0 ? boneCount : (scaleMatrix ? 1 : 0), copyWeights ? blendCount : 0);
     if (info == nullptr)
         return nullptr;
     info->boneCount = boneCount;
@@ -707,8 +722,10 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& renderer, in
     }
     if (copyWeights)
     {
-        std::memcpy(info->blendWeights, renderer.m_BlendShapeWeights.data(), size_t(blendCount) * sizeof(float));
-        info->blendShapes = shapes;
+        std::memcpy(info->blendWeights, renderer.m_BlendShapeWeights.data(),
+                    size_t(blendCount) * sizeof(float));
+        info->blendShapes = shapes.get();
+        info->blendShapesHold = std::move(shapes);
     }
     const VertexData& data = mesh->GetVertexDataRecord();
     const StreamInfo& stream = data.GetStream(0);
@@ -773,8 +790,9 @@ void SkinnedMeshRenderer::SubmitSkin(SkinnedMeshRenderer& renderer, SkinMeshInfo
         const VertexData& data = mesh->GetVertexDataRecord();
         if (source.vertexBuffer && source.skinBuffer && renderer.m_SkinnedVertexBuffer)
         {
-            device.SkinOnGPU(source, info->vertexCount, renderer.m_GPUPoseBuffer, renderer.m_SkinnedVertexBuffer,
-                             info->inStride, info->bonesPerVertex, data.GetStream(0).channelMask, isLastGPU);
+            device.SkinOnGPU(source, info->vertexCount, renderer.m_GPUPoseBuffer,
+                             renderer.m_SkinnedVertexBuffer, info->inStride, info->bonesPerVertex,
+                             data.GetStream(0).channelMask, isLastGPU);
         }
         FreeSkinMeshInfo(info);
         return;
@@ -828,7 +846,8 @@ bool SkinnedMeshRenderer::SkinNow(SkinnedMeshRenderer& renderer)
     return true;
 }
 
-void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool processNonCloth, std::vector<SkinnedMeshRenderer*>* clothRenderers)
+void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool processNonCloth,
+                                                 std::vector<SkinnedMeshRenderer*>* clothRenderers)
 {
     std::vector<SkinnedMeshRenderer*> renderers;
     std::vector<SkinMeshInfo*> records;
@@ -864,7 +883,8 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool processNonCloth, std::vect
             std::vector<AsyncCommandArgs*> entries(records.size());
             int entryCount = 0;
             for (size_t i = 0; i < records.size(); ++i)
-                SubmitSkin(*renderers[i], records[i], records[i] == lastGPU, device, entries.data(), entryCount);
+                SubmitSkin(*renderers[i], records[i], records[i] == lastGPU, device, entries.data(),
+                           entryCount);
             if (entryCount > 0)
                 device.ExecuteAsync(&DeformSkinnedMeshJob, entries.data(), entryCount);
         }

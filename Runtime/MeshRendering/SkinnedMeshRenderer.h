@@ -50,7 +50,11 @@ public:
     Mesh* GetCachedMesh() const { return m_CachedMesh; }
     // m_RootBone when it is in memory, else the renderer's own transform.
     Transform& GetRootBone() const;
-    void SetRootBone(PPtr<Transform> root) { m_RootBone = root; m_TransformDirty = 1; }
+    void SetRootBone(PPtr<Transform> root)
+    {
+        m_RootBone = root;
+        m_TransformDirty = 1;
+    }
     void SetBones(std::vector<PPtr<Transform>> bones);
     const std::vector<PPtr<Transform>>& GetBones() const { return m_Bones; }
     void UpdateCachedMesh();
@@ -70,7 +74,11 @@ public:
     void SetLocalBounds(const AABB& aabb) { SetLocalAABB(aabb); }
 
     int32_t GetQuality() const { return m_Quality; }
-    void SetQuality(int32_t quality) { m_Quality = quality; m_TransformDirty = 1; }
+    void SetQuality(int32_t quality)
+    {
+        m_Quality = quality;
+        m_TransformDirty = 1;
+    }
     bool GetUpdateWhenOffscreen() const { return m_UpdateWhenOffscreen; }
     void SetUpdateWhenOffscreen(bool on);
     // Bones per vertex after resolving quality 0 through the current quality level.
@@ -82,14 +90,15 @@ public:
     VertexBuffer* GetSkinnedVertexBuffer() const { return m_SkinnedVertexBuffer; }
 
     // The per-frame pass; the player loop calls it with (true, null).
-    static void UpdateAllSkinnedMeshes(bool processNonCloth, std::vector<SkinnedMeshRenderer*>* clothRenderers);
+    static void UpdateAllSkinnedMeshes(bool processNonCloth,
+                                       std::vector<SkinnedMeshRenderer*>* clothRenderers);
     static int CountInSkinUpdateList();
 
     // Skin preparation and submission. mode bits: 1 keep the vertex buffer as it is, 2 into the
     // cloth copy, 8 GPU allowed. dispatcher may be null.
     static SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, int mode, JobBatchDispatcher* dispatcher);
-    static void SubmitSkin(SkinnedMeshRenderer& renderer, SkinMeshInfo* info, bool isLastGPU, GfxDevice& device,
-                           AsyncCommandArgs** entries, int& entryCount);
+    static void SubmitSkin(SkinnedMeshRenderer& renderer, SkinMeshInfo* info, bool isLastGPU,
+                           GfxDevice& device, AsyncCommandArgs** entries, int& entryCount);
     static bool SkinNow(SkinnedMeshRenderer& renderer);
     static void FinishPendingSkin(SkinnedMeshRenderer& renderer);
     static bool CanUseGPUSkinning(const SkinnedMeshRenderer& renderer);
@@ -104,7 +113,8 @@ public:
     // Animator skeleton binding (nothing binds until the animator exists).
     static void BindAnimatorSkeleton(SkinnedMeshRenderer& renderer);
     static void UnbindAnimatorSkeleton(SkinnedMeshRenderer& renderer);
-    static void* CreateSkeletonPoseJob(SkinnedMeshRenderer& renderer, Matrix4x4f* out, int count, bool withBindPoses);
+    static void* CreateSkeletonPoseJob(SkinnedMeshRenderer& renderer, Matrix4x4f* out, int count,
+                                       bool withBindPoses);
     // CRC-32 of the transform path from below `ancestor` down to `leaf` ("Child/Renderer").
     static uint32_t ComputeTransformPathHash(const Transform& ancestor, const Transform& leaf);
     // The Animator's event callback: code 3 (skeleton data released) unbinds.
@@ -132,8 +142,8 @@ private:
     bool IsSkinned() const;
     void ReleaseDeviceObjects();
 
-    uint32_t m_PoseJobFence = 0;          // always empty until the animator schedules pose jobs
-    int32_t m_PendingVertexWrite = 0;     // device async job handle, 0 when none
+    uint32_t m_PoseJobFence = 0;      // always empty until the animator schedules pose jobs
+    int32_t m_PendingVertexWrite = 0; // device async job handle, 0 when none
     PPtr<Mesh> m_Mesh;
     Mesh* m_CachedMesh = nullptr;
     std::vector<PPtr<Transform>> m_Bones;

@@ -25,7 +25,8 @@ struct SkinBenchScene
         for (int i = 0; i < kSkinBenchRenderers; ++i)
         {
             bars.push_back(world.MakeBar2(kSkinBenchRings));
-            bars.back().bones[1]->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.01f * float(i)));
+            bars.back().bones[1]->SetLocalRotation(
+                AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.01f * float(i)));
             bars.back().renderer->OnBecameVisible();
         }
     }
@@ -61,8 +62,9 @@ void BM_SkinKernel4BonesPosNormalTangent(benchmark::State& state)
     for (auto _ : state)
     {
         for (int r = 0; r < kSkinBenchRenderers; ++r)
-            SkinVertices4BonesPosNormalTangentNeon(info.boneMatrices->GetPtr(), begin, begin + skin.source.size(),
-                                                   info.influences, skin.output.data());
+            SkinVertices4BonesPosNormalTangentNeon(info.boneMatrices->GetPtr(), begin,
+                                                   begin + skin.source.size(), info.influences,
+                                                   skin.output.data());
         benchmark::DoNotOptimize(skin.output.data());
     }
     state.SetItemsProcessed(state.iterations() * kSkinBenchRenderers * kSkinBenchRings * 4);

@@ -65,13 +65,15 @@ TEST_F(SkinnedMeshRendererTest, OnlyVisibleRenderersAreSkinnedAndAReturningOneBe
     EXPECT_FALSE(renderer.IsInSkinUpdateList());
     bar.bones[1]->SetLocalRotation(ZRotation(60));
     SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
-    ExpectNear(m_World.SkinnedPositions(renderer)[8], RotatedAboutZ(source[8] - up, 30) + up, "invisible: kept");
+    ExpectNear(m_World.SkinnedPositions(renderer)[8], RotatedAboutZ(source[8] - up, 30) + up,
+               "invisible: kept");
 
     renderer.OnBecameVisible();
     EXPECT_TRUE(renderer.IsSkinDirty());
     renderer.Render(0, VertexChannelBindings());
     EXPECT_FALSE(renderer.IsSkinDirty());
-    ExpectNear(m_World.SkinnedPositions(renderer)[8], RotatedAboutZ(source[8] - up, 60) + up, "skinned before draw");
+    ExpectNear(m_World.SkinnedPositions(renderer)[8], RotatedAboutZ(source[8] - up, 60) + up,
+               "skinned before draw");
 
     renderer.SetEnabled(false);
     renderer.UpdateSceneState();
@@ -158,7 +160,8 @@ TEST_F(SkinnedMeshRendererTest, WeightsGrowToTheChannelsAndRefuseIndicesPastThem
     BlendShapeData data;
     for (int c = 0; c < 8; ++c)
     {
-        BlendShapeData one = OneChannel({{Vector3f(0, 0, 1), uint32_t(c)}}, {100.0f}, "C" + std::to_string(c));
+        BlendShapeData one =
+            OneChannel({{Vector3f(0, 0, 1), uint32_t(c)}}, {100.0f}, "C" + std::to_string(c));
         one.shapes[0].firstVertex = uint32_t(data.vertices.size());
         one.channels[0].frameIndex = int32_t(data.shapes.size());
         data.vertices.insert(data.vertices.end(), one.vertices.begin(), one.vertices.end());
@@ -294,7 +297,8 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindByNameHash)
             more.channels.push_back(channel);
         }
         bar.mesh->SetBlendShapeData(more);
-        EXPECT_EQ(binding.SerializedPropertyPathToCurveAttribute(*bar.renderer, "m_BlendShapeWeights.Array.data[3]"),
+        EXPECT_EQ(binding.SerializedPropertyPathToCurveAttribute(*bar.renderer,
+                                                                 "m_BlendShapeWeights.Array.data[3]"),
                   p.expected);
     }
     EXPECT_EQ(binding.SerializedPropertyPathToCurveAttribute(*bar.renderer, "m_Materials.Array.data[0]"), "");

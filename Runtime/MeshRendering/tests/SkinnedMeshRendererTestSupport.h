@@ -76,7 +76,8 @@ public:
     // rings x 4 vertices; with skin each ring r on bone min(r, 1); bind poses for the two bones.
     Mesh& MakeMesh(int rings, bool skin)
     {
-        Mesh* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        Mesh* mesh =
+            static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->Reset();
         mesh->AfterLoad(4);
         mesh->SetName("Bar");
@@ -118,8 +119,8 @@ public:
             AddComponentChecked(*bar.root, SkinnedMeshRenderer::kClassID, nullptr, nullptr, &error));
         EXPECT_NE(bar.renderer, nullptr) << error;
         bar.renderer->SetMesh(PPtr<Mesh>(bar.mesh->GetInstanceID()));
-        bar.renderer->SetBones({PPtr<Transform>(bar.bones[0]->GetInstanceID()),
-                                PPtr<Transform>(bar.bones[1]->GetInstanceID())});
+        bar.renderer->SetBones(
+            {PPtr<Transform>(bar.bones[0]->GetInstanceID()), PPtr<Transform>(bar.bones[1]->GetInstanceID())});
         bar.renderer->SetQuality(4);
         return bar;
     }
@@ -151,7 +152,8 @@ private:
     std::vector<Mesh*> m_Meshes;
 };
 
-inline void ExpectNear(const Vector3f& a, const Vector3f& b, const std::string& label, float tolerance = 1e-5f)
+inline void ExpectNear(const Vector3f& a, const Vector3f& b, const std::string& label,
+                       float tolerance = 1e-5f)
 {
     EXPECT_NEAR(a.x, b.x, tolerance) << label;
     EXPECT_NEAR(a.y, b.y, tolerance) << label;

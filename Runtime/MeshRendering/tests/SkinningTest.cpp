@@ -183,8 +183,9 @@ TEST(ApplyBlendShapesTest, WeightsPickAndBlendFrames)
     };
     for (const Case& c : cases)
     {
-        BlendShapeData data = c.fullWeights.size() == 2 ? TwoFrames(c.fullWeights[0], c.fullWeights[1])
-                                                        : OneChannel({{Vector3f(1, 0, 0), 0}}, c.fullWeights, "A");
+        BlendShapeData data = c.fullWeights.size() == 2
+                                  ? TwoFrames(c.fullWeights[0], c.fullWeights[1])
+                                  : OneChannel({{Vector3f(1, 0, 0), 0}}, c.fullWeights, "A");
         for (BlendShapeVertex& v : data.vertices)
         {
             const float scale = v.vertex.x;
@@ -193,14 +194,16 @@ TEST(ApplyBlendShapesTest, WeightsPickAndBlendFrames)
         }
         for (MeshBlendShape& frame : data.shapes)
             frame.hasNormals = frame.hasTangents = c.frameNormals;
-        const PackedVertex source[2] = {{{0, 0, 0}, {0, 1, 0}, {0, 0, 0, -1}}, {{5, 5, 5}, {0, 1, 0}, {1, 0, 0, 1}}};
+        const PackedVertex source[2] = {{{0, 0, 0}, {0, 1, 0}, {0, 0, 0, -1}},
+                                        {{5, 5, 5}, {0, 1, 0}, {1, 0, 0, 1}}};
         PackedVertex out[2];
         ApplyBlendShapes(source, 2, sizeof(PackedVertex), 12, 24, &c.weight, 1, data, out);
         EXPECT_NEAR(out[0].position[0], c.x, 1e-5f) << c.name;
         EXPECT_NEAR(out[0].normal[0], c.normalX, 1e-5f) << c.name;
         EXPECT_NEAR(out[0].tangent[0], c.tangentX, 1e-5f) << c.name;
         EXPECT_EQ(out[0].tangent[3], -1.0f) << c.name << ": tangent w is kept";
-        EXPECT_EQ(std::memcmp(&out[1], &source[1], sizeof(PackedVertex)), 0) << c.name << ": untouched vertex";
+        EXPECT_EQ(std::memcmp(&out[1], &source[1], sizeof(PackedVertex)), 0)
+            << c.name << ": untouched vertex";
     }
 }
 
@@ -225,9 +228,9 @@ TEST(SkinDeformTest, DeformationMatchesTheScalarReference)
         bool packed;
     };
     const Layout layouts[] = {
-        {"P packed", 12, -1, -1, true},       {"PN packed", 24, 12, -1, true},
-        {"PNT packed", 40, 12, 24, true},     {"P stride 20", 20, -1, -1, false},
-        {"PN stride 28", 28, 12, -1, false},  {"PNT stride 48", 48, 16, 32, false},
+        {"P packed", 12, -1, -1, true},      {"PN packed", 24, 12, -1, true},
+        {"PNT packed", 40, 12, 24, true},    {"P stride 20", 20, -1, -1, false},
+        {"PN stride 28", 28, 12, -1, false}, {"PNT stride 48", 48, 16, 32, false},
     };
     for (int bones : {1, 2, 4})
     {
@@ -290,9 +293,9 @@ TEST(SkinDeformTest, RecordsAreAlignedForTheKernels)
         {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(info->boneMatrices) % 64, 0u);
         }
-        EXPECT_EQ(info->blendWeights + 0, reinterpret_cast<float*>(
-                                               reinterpret_cast<uint8_t*>(info) + 64 * ((sizeof(SkinMeshInfo) + 63) / 64) +
-                                               sizeof(Matrix4x4f) * size_t(bones)));
+        EXPECT_EQ(info->blendWeights + 0, reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(info) +
+                                                                   64 * ((sizeof(SkinMeshInfo) + 63) / 64) +
+                                                                   sizeof(Matrix4x4f) * size_t(bones)));
         EXPECT_EQ(info->source, nullptr);
         FreeSkinMeshInfo(info);
     }

@@ -103,8 +103,8 @@ struct SkinCase
     SkinCase(const SkinCase&) = delete;
     SkinCase& operator=(const SkinCase&) = delete;
     SkinCase(SkinCase&& other) noexcept
-        : source(std::move(other.source)), output(std::move(other.output)), influences(std::move(other.influences)),
-          info(std::exchange(other.info, nullptr))
+        : source(std::move(other.source)), output(std::move(other.output)),
+          influences(std::move(other.influences)), info(std::exchange(other.info, nullptr))
     {
     }
     ~SkinCase() { FreeSkinMeshInfo(info); }
@@ -210,7 +210,8 @@ inline void ExpectMatchesReference(const SkinCase& skin, float tolerance, const 
         ReferenceMatrix(skin, v, m);
         const uint8_t* in = skin.source.data() + size_t(v) * size_t(info.inStride);
         const uint8_t* out = skin.output.data() + size_t(v) * size_t(info.outStride);
-        auto check = [&](int offset, bool point, int count, const char* what) {
+        auto check = [&](int offset, bool point, int count, const char* what)
+        {
             float a[4], b[4];
             std::memcpy(a, in + offset, size_t(count) * 4);
             std::memcpy(b, out + offset, size_t(count) * 4);
