@@ -7,7 +7,9 @@
 #include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/AnimationStateNetworkProvider.h"
 #include "Runtime/ObjectModel/ModuleCallbackTable.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -63,6 +65,32 @@ const bool s_AnimationProvided = []
     ProvideStaticModuleRegistration("Animation", &RegisterAnimationModule);
     return true;
 }();
+
+// The legacy networking's access to the states.
+class AnimationStateNetworkProvider final : public IAnimationStateNetworkProvider
+{
+public:
+    int32_t GetStateCount(Object& animation) override { return static_cast<Animation&>(animation).GetStateCount(); }
+    void ReadStates(Object& object, AnimationStateNetworkRecord* records, int32_t count) override
+    {
+        auto& animation = static_cast<Animation&>(object);
+        for (int32_t i = 0; i < count; ++i)
+            if (AnimationState* state = animation.GetStateAtIndex(i))
+                records[i] = AnimationStateNetworkRecord{state->GetEnabled(), state->m_Weight, float(state->m_Time)};
+    }
+    void WriteStates(Object& object, const AnimationStateNetworkRecord* records, int32_t count) override
+    {
+        auto& animation = static_cast<Animation&>(object);
+        for (int32_t i = 0; i < count; ++i)
+            if (AnimationState* state = animation.GetStateAtIndex(i))
+            {
+                state->SetEnabled(records[i].enabled);
+                state->m_Weight = records[i].weight;
+                state->SetTime(records[i].time);
+            }
+    }
+};
+AnimationStateNetworkProvider* s_NetworkProvider = nullptr;
 
 // One distinct curve while the bindings are built.
 struct BindingKeyHash
@@ -196,6 +224,11 @@ void Animation::InitializeClass()
     InitListHead(s_FixedUpdateList);
     AnimationClip::SetClipChangedCallback(&AnimationState::OnClipChanged);
     PlayerLoopHooks.AnimationStep = &Animation::UpdateAnimationModule;
+    if (s_NetworkProvider == nullptr)
+    {
+        s_NetworkProvider = new AnimationStateNetworkProvider();
+        SetAnimationStateNetworkProvider(s_NetworkProvider);
+    }
     RegisterFieldRename("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
     RegisterFieldRename("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
 }
@@ -203,6 +236,10 @@ void Animation::InitializeClass()
 void Animation::CleanupClass()
 {
     AnimationClip::SetClipChangedCallback(nullptr);
+    if (GetAnimationStateNetworkProvider() == s_NetworkProvider)
+        SetAnimationStateNetworkProvider(nullptr);
+    delete s_NetworkProvider;
+    s_NetworkProvider = nullptr;
     for (Animation::ListNode* head : {&s_UpdateList, &s_FixedUpdateList})
         while (head->next != nullptr && head->next != head)
             head->next->Unlink();

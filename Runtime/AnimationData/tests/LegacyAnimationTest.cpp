@@ -6,7 +6,9 @@
 #include "Runtime/AnimationData/tests/AnimationClipTestSupport.h"
 #include "Runtime/AnimationData/tests/LegacyAnimationTestSupport.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+#include "Runtime/ObjectModel/AnimationStateNetworkProvider.h"
 #include "Runtime/ObjectModel/ClassIDs.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Transform.h"
 
 #include <gtest/gtest.h>
@@ -681,5 +683,25 @@ TEST(LegacyComponent, StoredCullingTypesTwoAndThreeReadAsOne)
         animation.TransferStreamRead(read);
         EXPECT_EQ(read.EndRead(), bytes.size() - 1);
         EXPECT_EQ(animation.m_CullingType, c.read) << c.stored;
+    }
+}
+
+TEST(LegacyComponent, TheNetworkProviderReadsAndWritesStates)
+{
+    LegacyWorld world;
+    world.SetClips({&world.MakeClip("A", 2.0f), &world.MakeClip("B", 2.0f)});
+    IAnimationStateNetworkProvider* provider = GetAnimationStateNetworkProvider();
+    ASSERT_NE(provider, nullptr);
+    Animation& animation = *world.m_Animation;
+    ASSERT_EQ(provider->GetStateCount(animation), 2);
+    const AnimationStateNetworkRecord written[] = {{true, 0.75f, 1.5f}, {false, 0.25f, 0.5f}};
+    provider->WriteStates(animation, written, 2);
+    AnimationStateNetworkRecord read[2];
+    provider->ReadStates(animation, read, 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(read[i].enabled, written[i].enabled);
+        EXPECT_FLOAT_EQ(read[i].weight, written[i].weight);
+        EXPECT_FLOAT_EQ(read[i].time, written[i].time);
     }
 }
