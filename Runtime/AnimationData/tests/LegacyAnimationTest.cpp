@@ -705,3 +705,23 @@ TEST(LegacyComponent, TheNetworkProviderReadsAndWritesStates)
         EXPECT_FLOAT_EQ(read[i].time, written[i].time);
     }
 }
+
+TEST(LegacyStateSteps, EmptyRangeLoopsAndPingPongsStayAtTheStart)
+{
+    LegacyWorld world;
+    world.AddReceiver();
+    AnimationClip& clip = world.MakeClip("Empty", 0.0f, {0.0f});
+    ASSERT_EQ(clip.GetRange(), std::make_pair(0.0f, 0.0f));
+    for (int32_t mode : {kWrapLoop, kWrapPingPong})
+    {
+        AnimationState state;
+        state.Init("Empty", &clip, 0.0, mode, false);
+        state.SetEnabled(true);
+        CallLog().clear();
+        for (double t : {0.25, 0.5, 1.75})
+            state.AdvanceTime(t, *world.m_Animation);
+        EXPECT_EQ(state.m_WrappedTime, 0.0f) << mode;
+        EXPECT_FALSE(std::isnan(state.m_WrappedTime)) << mode;
+        EXPECT_TRUE(Log().empty()) << mode;
+    }
+}
