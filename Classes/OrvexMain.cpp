@@ -20,6 +20,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Game/GameClasses.h"
 #include "ScriptApi/GraphicsInternalCalls.h"
+#include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/AsyncOperationInternalCalls.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
@@ -115,6 +116,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterLightmapSettingsInternalCalls,
     &RegisterAudioInternalCalls,
     &RegisterGraphicsInternalCalls,
+    &RegisterAnimationInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

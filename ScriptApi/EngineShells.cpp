@@ -10,6 +10,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptNativeRecords.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/AnimationData/AnimationEvent.h"
 #include "Runtime/PlatformServices/Math/AnimationCurve.h"
 #include "Runtime/PlatformServices/Math/Gradient.h"
 #include "ScriptApi/Application.h"
@@ -198,9 +199,24 @@ struct AnimationCurve : NativeBacked<::AnimationCurve>
 struct Gradient : NativeBacked<::Gradient>
 {
 };
+// The event record a receiver gets: the same fields, in the same order, as the engine fills
+// (AnimationEventScriptFields).
 struct AnimationEvent : Managed::ObjectHeader
 {
+    float m_Time;
+    Managed::StringObject* m_FunctionName;
+    Managed::StringObject* m_StringParameter;
+    Managed::ObjectHeader* m_ObjectReferenceParameter;
+    float m_FloatParameter;
+    int32_t m_IntParameter;
+    int32_t m_MessageOptions;
+    int32_t m_Source;
+    Managed::ObjectHeader* m_StateSender;
+    uint32_t m_AnimatorStateInfo[7];
+    ::AnimatorClipInfo m_AnimatorClipInfo;
 };
+static_assert(sizeof(AnimationEvent) == Managed::kObjectHeaderSize + sizeof(AnimationEventScriptFields),
+              "the engine writes the record's fields in this layout");
 struct Event : Managed::ObjectHeader
 {
 };
@@ -376,7 +392,17 @@ void RegisterPlainClasses()
     Shell<TextGenerator>(kEngine, "TextGenerator", nullptr, kSealed);
     RegisterNativeBacked<AnimationCurve>("AnimationCurve");
     RegisterNativeBacked<Gradient>("Gradient");
-    Shell<AnimationEvent>(kEngine, "AnimationEvent", nullptr, kSealed);
+    ClassBuilder<AnimationEvent>(kEngineAssemblyFileName, kEngine, "AnimationEvent", nullptr, kSealed)
+        .Field("m_Time", &AnimationEvent::m_Time, Managed::kFieldPrivate)
+        .Field("m_FunctionName", &AnimationEvent::m_FunctionName, Managed::kFieldPrivate)
+        .Field("m_StringParameter", &AnimationEvent::m_StringParameter, Managed::kFieldPrivate)
+        .Field("m_ObjectReferenceParameter", &AnimationEvent::m_ObjectReferenceParameter, Managed::kFieldPrivate)
+        .Field("m_FloatParameter", &AnimationEvent::m_FloatParameter, Managed::kFieldPrivate)
+        .Field("m_IntParameter", &AnimationEvent::m_IntParameter, Managed::kFieldPrivate)
+        .Field("m_MessageOptions", &AnimationEvent::m_MessageOptions, Managed::kFieldPrivate)
+        .Field("m_Source", &AnimationEvent::m_Source, Managed::kFieldPrivate)
+        .Field("m_StateSender", &AnimationEvent::m_StateSender, Managed::kFieldPrivate)
+        .Done();
     RegisterGameCenterPlatform();
 
     ClassBuilder<Event>(kEngineAssemblyFileName, kEngine, "Event", nullptr, kSealed)

@@ -1,6 +1,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/AssetBundle.h"
@@ -62,6 +63,8 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::MaterialPropertyBlock>();
     ClassOf<OrvexEngine::Font>();
     ClassOf<OrvexEngine::Animator>();
+    ClassOf<OrvexEngine::Animation>();
+    ClassOf<OrvexEngine::AnimationState>();
     ClassOf<OrvexEngine::AudioClip>();
     ClassOf<OrvexEngine::AudioSource>();
     ClassOf<OrvexEngine::AudioListener>();

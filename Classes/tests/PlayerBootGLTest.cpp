@@ -14,6 +14,8 @@
 #include "Platform/QuartzCore/DisplayLink.h"
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/UIKit/Application.h"
+#include "Runtime/AnimationData/Animation.h"
+#include "Runtime/AnimationData/AnimationState.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
@@ -403,6 +405,70 @@ GameObject* FindBootGameObject(const char* name)
     return nullptr;
 }
 
+// Boots as above for 90 frames (1.5 s): the off-camera "Gem" plays "Gem Spin" (a 1 s loop) with
+// its Animation component; its child "Gem" turns as the clip says at the state's time, which is the
+// time since the clip started modulo 1 s, and the clip's event at 0.5 s reached the probe once.
+[[noreturn]] void BootInProcessAndCheckTheGem(const fs::path& bundle)
+{
+    std::string problems;
+    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    Animation* animation = nullptr;
+    std::vector<Object*> gameObjects;
+    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    for (Object* object : gameObjects)
+        if (auto* found = static_cast<GameObject*>(object)->QueryComponent<Animation>())
+            animation = found;
+    AnimationState* state = animation != nullptr ? animation->GetState("Gem Spin") : nullptr;
+    if (state == nullptr)
+    {
+        std::fprintf(stderr, "no Animation playing \"Gem Spin\"\n");
+        std::_Exit(1);
+    }
+    const double before = state->m_Time;
+    for (int i = 0; i < 90; ++i)
+    {
+        InProcessBootClock() += 1.0 / 60.0;
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+    }
+    Transform* body = animation->GetGameObject().GetTransform().FindByPath("Gem", false);
+    const double elapsed = state->m_Time;
+    const float expectedTime = float(std::fmod(elapsed, 1.0));
+    char text[240];
+    if (!state->GetEnabled() || std::abs(state->m_WrappedTime - expectedTime) > 1e-4f ||
+        std::abs(elapsed - before - 1.5) > 2.0 / 60.0)
+    {
+        std::snprintf(text, sizeof(text), "the spin is at %g s after %g s (from %g s)",
+                      double(state->m_WrappedTime), elapsed, before);
+        fail(text);
+    }
+    if (body == nullptr || state->m_Clip == nullptr || state->m_Clip->m_RotationCurves.empty())
+        fail("no spinning \"Gem\" below the Gem");
+    else
+    {
+        const Quaternionf q = body->GetLocalRotation();
+        Quaternionf want = state->m_Clip->m_RotationCurves[0].curve.EvaluateClamp(state->m_WrappedTime);
+        want = want * (1.0f / std::sqrt(Dot(want, want)));
+        if (std::abs(std::abs(Dot(q, want)) - 1.0f) > 1e-4f)
+        {
+            std::snprintf(text, sizeof(text),
+                          "the Gem turned to (%g, %g, %g, %g), the clip says (%g, %g, %g, %g)", q.x, q.y, q.z,
+                          q.w, want.x, want.y, want.z, want.w);
+            fail(text);
+        }
+    }
+    const std::string& console = InProcessBootConsole();
+    if (CountOf(console, "Gem: Spin half") != 1)
+        fail("\"Gem: Spin half\" logged " + std::to_string(CountOf(console, "Gem: Spin half")) + " times");
+    if (!problems.empty())
+        problems += console;
+    std::fprintf(stderr, "%s", problems.empty() ? "the gem spins\n" : problems.c_str());
+    std::fflush(stderr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
 // Boots as above for the default run's 180 frames: the off-camera "Pendulum" (hinged 1 below
 // (25, 3, 0), started 30 degrees out) swings through the vertical and never beyond 31 degrees;
 // the "Pusher", pushed along x, rests against its "Stop" with its centre at x = 20.75.
@@ -594,6 +660,14 @@ TEST_F(PlayerBootTest, ThePendulumSwingsAndThePusherRestsAgainstItsStop)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootInProcessAndCheckThePendulumAndPusher(s_SampleBundle), testing::ExitedWithCode(0),
                 "the pendulum swings and the pusher rests");
+}
+
+// The Gem spins with the clip and its event reaches its script once.
+TEST_F(PlayerBootTest, TheGemSpinsWithItsClipAndItsEventIsLogged)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessAndCheckTheGem(s_SampleBundle), testing::ExitedWithCode(0), "the gem spins");
 }
 
 // The player's own default run (3 s in real time) shows the same four lines once each.

@@ -30,6 +30,7 @@ enum LoggedBit : uint32_t
     kLoggedTriggerEnter = 1u << 7,
     kLoggedTriggerExit = 1u << 8,
     kLoggedCollisionEnter = 1u << 9,
+    kLoggedAnimationEvent = 1u << 10,
 };
 
 // The game object's name, "null" for none (or a destroyed one).
@@ -115,6 +116,12 @@ void cBootLog::Start()
 void cBootLog::Say(Managed::StringObject* text)
 {
     Log(Managed::StringToUTF8(text).c_str());
+}
+
+void cBootLog::LogEvent(Managed::StringObject* text)
+{
+    // A looping clip fires its event every pass; the probe speaks for the first one.
+    LogOnce(kLoggedAnimationEvent, Managed::StringToUTF8(text).c_str());
 }
 
 Managed::Enumerator cBootLog::LogPositionNextFrame()
@@ -211,5 +218,6 @@ void cBootLog::RegisterManagedClass()
         .Method<&cBootLog::OnCollisionEnter>("OnCollisionEnter", Managed::kMethodPrivate)
         .Method<&cBootLog::OnLogMessage>("OnLogMessage", Managed::kMethodPrivate)
         .Method<&cBootLog::Say>("Say")
+        .Method<&cBootLog::LogEvent>("LogEvent")
         .Done();
 }

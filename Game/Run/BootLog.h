@@ -14,7 +14,8 @@
 // trace naming "cBootLog:Start()", and the next Update reports it ("Boot: log handler heard
 // Start"), outside the handler: the log drops what is written while it is writing. The first
 // trigger enter and exit and the first collision enter it hears are logged with the other game
-// object's name ("Zone: OnTriggerEnter Drop Box", "Drop: OnCollisionEnter Drop Floor").
+// object's name ("Zone: OnTriggerEnter Drop Box", "Drop: OnCollisionEnter Drop Floor"). An
+// animation event calling LogEvent logs its text once ("Gem: Spin half").
 
 #include "Platform/ManagedRuntime/Coroutine.h"
 #include "ScriptApi/Application.h"
@@ -67,6 +68,8 @@ struct cBootLog : OrvexEngine::MonoBehaviour
     void OnCollisionEnter(OrvexEngine::Collision* collision);
     // Logs the text (the started event's persistent call).
     void Say(Managed::StringObject* text);
+    // An animation event's receiver: logs its text the first time only ("Gem: Spin half").
+    void LogEvent(Managed::StringObject* text);
 
     static void RegisterManagedClass();
 

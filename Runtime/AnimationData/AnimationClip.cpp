@@ -2,6 +2,7 @@
 #include "Runtime/AnimationData/Internal/StoredBlob.h"
 
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
+#include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
@@ -37,8 +38,6 @@ AnimationClip::ClipChangedCallback s_ClipChangedCallback = nullptr;
 constexpr TransferMetaFlags kClipListFlags = TransferMetaFlags(1);
 constexpr TransferMetaFlags kClipSettingFlags = TransferMetaFlags(0x10);
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr int kAnimatorClassID = 95;
-constexpr int kTransformClassID = 4;
 
 template <class TransferFunction> constexpr bool IsStreamReader()
 {
@@ -250,6 +249,62 @@ void AnimationClip::RegisterClassWithRenames()
 void AnimationClip::SetClipChangedCallback(ClipChangedCallback callback)
 {
     s_ClipChangedCallback = callback;
+}
+
+AnimationClip::ClipChangedCallback AnimationClip::GetClipChangedCallback()
+{
+    return s_ClipChangedCallback;
+}
+
+void AnimationClip::FireAnimationEvents(float from, float to, Component& component, const uint32_t* stateInfo,
+                                        const AnimatorClipInfo* clipInfo, bool startInclusive, bool reverse)
+{
+    if (from == to)
+        return;
+    // A receiver may change the clip's list: its size is read again after every dispatch.
+    auto fire = [&](size_t i) { FireEvent(m_Events[i], component, nullptr, stateInfo, clipInfo); };
+    if (!reverse && from < to)
+    {
+        for (size_t i = 0; i < m_Events.size(); ++i)
+        {
+            const float t = m_Events[i].time;
+            if ((from < t || (startInclusive && from == t)) && t <= to)
+                fire(i);
+            if (i < m_Events.size() && m_Events[i].time >= to)
+                break;
+        }
+    }
+    else if (!reverse)
+    {
+        for (size_t i = 0; i < m_Events.size(); ++i)
+            if (m_Events[i].time > from)
+                fire(i);
+        for (size_t i = 0; i < m_Events.size(); ++i)
+            if (m_Events[i].time < to)
+                fire(i);
+    }
+    else if (to < from)
+    {
+        for (size_t i = m_Events.size(); i-- > 0;)
+        {
+            if (i >= m_Events.size())
+                continue;
+            const float t = m_Events[i].time;
+            if (to <= t && (t < from || (startInclusive && t == from)))
+                fire(i);
+            if (i < m_Events.size() && m_Events[i].time <= to)
+                break;
+        }
+    }
+    else
+    {
+        for (size_t i = m_Events.size(); i-- > 0;)
+            if (i < m_Events.size() && m_Events[i].time < from)
+                fire(i);
+        for (size_t i = m_Events.size(); i-- > 0;)
+            if (i < m_Events.size() && m_Events[i].time > to)
+                fire(i);
+    }
 }
 
 void AnimationClip::AfterLoad(int)

@@ -128,6 +128,13 @@ public:
     // Null when the clip has no muscle clip or its stored size was 0.
     mecanim::ClipMuscleConstant* GetMuscleClip() const;
     static void SetClipChangedCallback(ClipChangedCallback callback);
+    static ClipChangedCallback GetClipChangedCallback();
+    // The legacy states that play this clip (their nodes are linked here by the states).
+    ClipStateListNode& GetLegacyStateList() { return m_States; }
+    // Calls FireEvent for the events between two clip times (an animator's playback step);
+    // a wrapped step (from > to forward, from < to in reverse) fires both sides of the wrap.
+    void FireAnimationEvents(float from, float to, Component& component, const uint32_t* stateInfo,
+                             const AnimatorClipInfo* clipInfo, bool startInclusive, bool reverse);
 
     void CompressRotationCurves(std::vector<CompressedAnimationCurve>& out);
     void DecompressRotationCurves(const std::vector<CompressedAnimationCurve>& list);

@@ -107,6 +107,14 @@ TEST_F(BootLogTest, SayLogsItsTextUnderTheLabel)
     EXPECT_EQ(Logged(), (std::vector<std::string>{"Boot: typed event raised"}));
 }
 
+TEST_F(BootLogTest, AnAnimationEventIsLoggedOnce)
+{
+    m_Script->m_Label = Managed::StringNew("Gem");
+    m_Script->LogEvent(Managed::StringNew("Spin half"));
+    m_Script->LogEvent(Managed::StringNew("Spin half"));
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"Gem: Spin half"}));
+}
+
 TEST_F(BootLogTest, FocusAndPauseAreLoggedEachTime)
 {
     m_Script->m_Label = Managed::StringNew("Boot");
@@ -177,7 +185,7 @@ TEST(BootLogClassTest, IsAScriptOfTheGameImageWithItsFieldsAndMessages)
         methods.push_back(method->m_Name);
     for (const char* method : {"Awake", "OnEnable", "Start", "Update", "OnApplicationQuit", "OnApplicationFocus",
                                "OnApplicationPause", "OnDisable", "OnDestroy", "OnTriggerEnter", "OnTriggerExit",
-                               "OnCollisionEnter"})
+                               "OnCollisionEnter", "LogEvent"})
         EXPECT_EQ(std::count(methods.begin(), methods.end(), std::string(method)), 1) << method;
 }
 } // namespace

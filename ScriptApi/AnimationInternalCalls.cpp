@@ -1,0 +1,144 @@
+// The natives of OrvexEngine.Animation and OrvexEngine.AnimationState.
+
+#include "ScriptApi/AnimationClasses.h"
+
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Runtime/AnimationData/Animation.h"
+#include "Runtime/AnimationData/AnimationClip.h"
+#include "Runtime/AnimationData/AnimationState.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+#include "ScriptApi/ScriptApiClasses.h"
+
+#include <string>
+
+namespace OrvexEngine
+{
+void Animation::RegisterManagedClass()
+{
+    Managed::ClassBuilder<Animation>(kEngineAssemblyFileName, "OrvexEngine", "Animation",
+                                     Managed::ClassOf<Behaviour>(),
+                                     Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
+        .Done();
+}
+
+void AnimationState::RegisterManagedClass()
+{
+    Managed::ClassBuilder<AnimationState>(kEngineAssemblyFileName, "OrvexEngine", "AnimationState",
+                                          Managed::ClassOf<TrackedReference>(),
+                                          Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
+        .Done();
+}
+} // namespace OrvexEngine
+
+namespace
+{
+ScriptingObjectPtr StateWrapper(::AnimationState* state)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    ScriptingClassPtr klass = manager != nullptr ? manager->GetCommonClasses().animationState : nullptr;
+    if (klass == nullptr)
+        klass = Managed::ClassOf<OrvexEngine::AnimationState>();
+    return state != nullptr ? TrackedReferenceWrapperFor(state, klass) : nullptr;
+}
+
+::AnimationState& StateOrThrow(ScriptingObjectPtr self)
+{
+    auto* state =
+        self != nullptr
+            ? static_cast<::AnimationState*>(static_cast<OrvexEngine::TrackedReference*>(self)->m_Ptr)
+            : nullptr;
+    if (state == nullptr)
+        RaiseNullReferenceExceptionFormat("GetRef");
+    return *state;
+}
+
+::Animation& AnimationOrThrow(ScriptingObjectPtr self)
+{
+    return *GetNativeOrThrow<::Animation>(&self);
+}
+
+ScriptingObjectPtr Animation_get_clip(ScriptingObjectPtr self)
+{
+    return ScriptingWrapperFor(PPtrDereferenceOrLoad(AnimationOrThrow(self).m_Animation.GetInstanceID()));
+}
+
+void Animation_INTERNAL_CALL_Stop(ScriptingObjectPtr self)
+{
+    AnimationOrThrow(self).Stop();
+}
+
+bool Animation_get_isPlaying(ScriptingObjectPtr self)
+{
+    return AnimationOrThrow(self).IsPlaying();
+}
+
+bool Animation_IsPlaying(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return AnimationOrThrow(self).IsPlaying(ScriptingStringToCpp(name));
+}
+
+bool Animation_Play(ScriptingObjectPtr self, ScriptingStringPtr name, int32_t playMode)
+{
+    return AnimationOrThrow(self).Play(ScriptingStringToCpp(name), playMode);
+}
+
+ScriptingObjectPtr Animation_PlayQueued(ScriptingObjectPtr self, ScriptingStringPtr name, int32_t queueMode,
+                                        int32_t playMode)
+{
+    return StateWrapper(
+        AnimationOrThrow(self).PlayQueued(ScriptingStringToCpp(name), 0.0f, queueMode, playMode));
+}
+
+bool Animation_PlayDefaultAnimation(ScriptingObjectPtr self, int32_t playMode)
+{
+    return AnimationOrThrow(self).PlayDefaultAnimation(playMode);
+}
+
+ScriptingObjectPtr Animation_GetState(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    return StateWrapper(AnimationOrThrow(self).GetState(ScriptingStringToCpp(name)));
+}
+
+ScriptingObjectPtr Animation_GetStateAtIndex(ScriptingObjectPtr self, int32_t index)
+{
+    ::Animation& animation = AnimationOrThrow(self);
+    if (index < 0 || index >= animation.GetStateCount())
+        RaiseOrvexException("%s", kAnimationStateOutOfBounds);
+    return StateWrapper(animation.GetStateAtIndex(index));
+}
+
+int32_t Animation_GetStateCount(ScriptingObjectPtr self)
+{
+    return AnimationOrThrow(self).GetStateCount();
+}
+
+float AnimationState_get_speed(ScriptingObjectPtr self)
+{
+    return StateOrThrow(self).GetSpeed();
+}
+
+void AnimationState_set_speed(ScriptingObjectPtr self, float speed)
+{
+    StateOrThrow(self).SetSpeed(speed);
+}
+} // namespace
+
+void RegisterAnimationInternalCalls()
+{
+    AddInternalCall("OrvexEngine.Animation::get_clip", &Animation_get_clip);
+    AddInternalCall("OrvexEngine.Animation::INTERNAL_CALL_Stop", &Animation_INTERNAL_CALL_Stop);
+    AddInternalCall("OrvexEngine.Animation::get_isPlaying", &Animation_get_isPlaying);
+    AddInternalCall("OrvexEngine.Animation::IsPlaying", &Animation_IsPlaying);
+    AddInternalCall("OrvexEngine.Animation::Play", &Animation_Play);
+    AddInternalCall("OrvexEngine.Animation::PlayQueued", &Animation_PlayQueued);
+    AddInternalCall("OrvexEngine.Animation::PlayDefaultAnimation", &Animation_PlayDefaultAnimation);
+    AddInternalCall("OrvexEngine.Animation::GetState", &Animation_GetState);
+    AddInternalCall("OrvexEngine.Animation::GetStateAtIndex", &Animation_GetStateAtIndex);
+    AddInternalCall("OrvexEngine.Animation::GetStateCount", &Animation_GetStateCount);
+    AddInternalCall("OrvexEngine.AnimationState::get_speed", &AnimationState_get_speed);
+    AddInternalCall("OrvexEngine.AnimationState::set_speed", &AnimationState_set_speed);
+}
