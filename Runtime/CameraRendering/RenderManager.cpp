@@ -3,16 +3,17 @@
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/ScriptingModuleHooks.h"
-#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
-#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/ViewportRects.h"
+#include "Runtime/MeshRendering/RenderCameraQuery.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingModuleHooks.h"
 #include "Runtime/SceneLighting/LightingCamera.h"
 #include "Runtime/SceneLighting/LightingRenderHooks.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 
 #include <algorithm>
 #include <cassert>
@@ -48,9 +49,9 @@ RenderManager::~RenderManager() = default;
 void RenderManager::InsertSorted(std::vector<RenderManagerCamera*>& list, RenderManagerCamera* camera)
 {
     const float depth = camera->GetDepth();
-    auto at = std::find_if(list.begin(), list.end(), [depth](const RenderManagerCamera* other) {
-        return other != nullptr && other->GetDepth() > depth;
-    });
+    auto at = std::find_if(list.begin(), list.end(),
+                           [depth](const RenderManagerCamera* other)
+                           { return other != nullptr && other->GetDepth() > depth; });
     list.insert(at, camera);
 }
 
@@ -425,4 +426,39 @@ void InstallRenderTargetHooks()
     hooks.currentCameraRenderRect = &CurrentCameraRenderRect;
     hooks.currentCameraHDR = &CurrentCameraHDR;
     SetRenderTargetHooks(&hooks);
+}
+
+namespace
+{
+void FillRenderCameraMatrices(const Camera& camera, RenderCameraMatrices& out)
+{
+    out.worldToCamera = camera.GetWorldToCameraMatrix();
+    out.cameraToWorld = camera.GetCameraToWorldMatrix();
+    out.cullingMask = camera.GetCullingMask();
+}
+
+// Test stand-ins of the render manager's camera are no Camera objects: no current camera then.
+bool CurrentRenderCameraHook(RenderCameraMatrices& out)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    const Camera* camera =
+        manager != nullptr ? dynamic_cast<const Camera*>(manager->GetCurrentCamera()) : nullptr;
+    if (camera == nullptr)
+        return false;
+    FillRenderCameraMatrices(*camera, out);
+    return true;
+}
+
+void RenderCameraHook(Camera& camera, RenderCameraMatrices& out)
+{
+    FillRenderCameraMatrices(camera, out);
+}
+} // namespace
+
+void InstallRenderCameraQuery()
+{
+    RenderCameraQuery query;
+    query.currentCamera = &CurrentRenderCameraHook;
+    query.camera = &RenderCameraHook;
+    SetRenderCameraQuery(query);
 }

@@ -145,6 +145,7 @@ void InstallRenderTextureHooks()
     InstallRenderTargetHooks();
     InstallRenderManagerScriptingHooks();
     InstallLightingRenderHooks();
+    InstallRenderCameraQuery();
     InstallScreenOverlayDrawer();
 }
 
