@@ -3,17 +3,17 @@
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
-#include "Runtime/GraphicsResources/RenderTargetHooks.h"
-#include "Runtime/GraphicsResources/Renderers/CullResults.h"
-#include "Runtime/GraphicsResources/Renderers/Renderer.h"
-#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
-#include "Runtime/GraphicsResources/ViewportRects.h"
-#include "Runtime/MeshRendering/RenderCameraQuery.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingModuleHooks.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/GraphicsResources/RenderTargetHooks.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
+#include "Runtime/GraphicsResources/ViewportRects.h"
+#include "Runtime/MeshRendering/RenderCameraQuery.h"
 #include "Runtime/SceneLighting/LightingCamera.h"
 #include "Runtime/SceneLighting/LightingRenderHooks.h"
-#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 
 #include <algorithm>
 #include <cassert>
@@ -49,9 +49,9 @@ RenderManager::~RenderManager() = default;
 void RenderManager::InsertSorted(std::vector<RenderManagerCamera*>& list, RenderManagerCamera* camera)
 {
     const float depth = camera->GetDepth();
-    auto at = std::find_if(list.begin(), list.end(),
-                           [depth](const RenderManagerCamera* other)
-                           { return other != nullptr && other->GetDepth() > depth; });
+    auto at = std::find_if(list.begin(), list.end(), [depth](const RenderManagerCamera* other) {
+        return other != nullptr && other->GetDepth() > depth;
+    });
     list.insert(at, camera);
 }
 
