@@ -6,10 +6,10 @@
 #include "Runtime/ObjectModel/MessageIdentifier.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/ObjectModel/TimeSource.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
-#include "Runtime/PlayerAndLoading/TimeManager.h"
 
 #include <algorithm>
 
@@ -96,7 +96,8 @@ void TrailRenderer::OnTransformChanged()
 void TrailRenderer::UpdateSceneState()
 {
     Super::UpdateSceneState();
-    const float now = float(GetTimeManager().GetCurTime());
+    // The time manager is the installed source in the player (its active clock).
+    const float now = float(GetTimeSource().GetCurrentTime());
     while (!m_Times.empty() && now > m_Time + m_Times.back())
     {
         m_Times.pop_back();
