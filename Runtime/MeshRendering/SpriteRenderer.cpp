@@ -38,7 +38,8 @@ constexpr uint32_t kSpriteBaseChannels = 0x0Du;
 constexpr uint32_t kSpriteNormalTangentChannels = 0x82u;
 constexpr int kSpriteClassID = 213;
 
-Material* s_SpriteDefaultMaterial = nullptr;
+// Held by instance ID: a destroyed material then reads as none.
+int32_t s_SpriteDefaultMaterialID = 0;
 SpriteRendererAnimationBinding* s_SpriteBinding = nullptr;
 FastPropertyName s_SpriteMainTex;
 FastPropertyName s_SpriteMainTexTexelSize;
@@ -122,7 +123,7 @@ void SpriteRenderer::CleanupClass()
 {
     GlobalCallbacks::Get().didInitializeGraphics.Unregister(&SpriteRenderer::LoadDefaultMaterial);
     SpriteRendererAnimationBinding::Cleanup();
-    s_SpriteDefaultMaterial = nullptr;
+    s_SpriteDefaultMaterialID = 0;
 }
 
 void SpriteRenderer::LoadDefaultMaterial()
@@ -130,21 +131,26 @@ void SpriteRenderer::LoadDefaultMaterial()
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     if (resources.GetResourceInstanceID(Material::kClassID, "Sprites-Default.mat") == 0)
         return;
-    s_SpriteDefaultMaterial =
-        dynamic_cast<Material*>(resources.GetResource(Material::kClassID, "Sprites-Default.mat"));
+    SetDefaultMaterial(
+        dynamic_cast<Material*>(resources.GetResource(Material::kClassID, "Sprites-Default.mat")));
 }
 
 Material* SpriteRenderer::GetDefaultMaterial()
 {
-    return s_SpriteDefaultMaterial;
+    return DereferenceAs<Material>(s_SpriteDefaultMaterialID);
+}
+
+void SpriteRenderer::SetDefaultMaterial(Material* material)
+{
+    s_SpriteDefaultMaterialID = material != nullptr ? material->GetInstanceID() : 0;
 }
 
 void SpriteRenderer::ResetWithContext()
 {
     Super::ResetWithContext();
     SetMaterialCount(1);
-    SetMaterial(
-        PPtr<Material>(s_SpriteDefaultMaterial != nullptr ? s_SpriteDefaultMaterial->GetInstanceID() : 0), 0);
+    Material* material = GetDefaultMaterial();
+    SetMaterial(PPtr<Material>(material != nullptr ? material->GetInstanceID() : 0), 0);
 }
 
 void SpriteRenderer::AfterLoad(int mode)

@@ -64,6 +64,8 @@ public:
 
     // The default material (null until graphics initialisation loaded it).
     static Material* GetDefaultMaterial();
+    // What the graphics-start load stores (tests set their own; null clears it).
+    static void SetDefaultMaterial(Material* material);
     static void LoadDefaultMaterial();
     static void InitializeClass();
     static void CleanupClass();

@@ -107,7 +107,7 @@ TEST(BuildLineStripTest, WidthsAndColoursRunFromTheFirstPointToTheLast)
     EXPECT_EQ(colours.vertices[4].color, kClearBlack);
 }
 
-TEST(BuildLineStripTest, GradientColoursStepInEighthsOfABytePerInterval)
+TEST(BuildLineStripTest, GradientColoursStepIn8BitFractionsOfTheirInterval)
 {
     const ColorRGBA32 trailDefaults[5] = {kWhite, kWhite, kWhite, kWhite, ColorRGBA32(255, 255, 255, 0)};
     const std::vector<Vector3f> three = {Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 2)};
