@@ -82,6 +82,13 @@ void BillboardCrcFloat(uint32_t& crc, float value)
     crc = Crc32Update(crc, &value, sizeof(value));
 }
 
+// Kept in the saved values too, so the sheet rebuilt for the shader still has it.
+void SetBillboardBatchVector(Material& material, FastPropertyName name, const ColorRGBAf& value)
+{
+    material.GetSavedPropertiesForEdit().m_Colors[name] = value;
+    material.SetColor(name.index, value);
+}
+
 VertexDeclaration* BillboardDeclaration(const VertexChannelBindings& channels)
 {
     static VertexFormat* s_Format = nullptr;
@@ -391,7 +398,7 @@ void BillboardBatchManager::BuildBatchMaterial(Batch& batch, int which)
     }
     const BillboardPropertyNames& names = BillboardNames();
     target->CopyPropertiesFromMaterial(*source);
-    target->SetColor(names.instanceData.index, ColorRGBAf(0, 0, 0, 0));
+    SetBillboardBatchVector(*target, names.instanceData, ColorRGBAf(0, 0, 0, 0));
     int k = 0;
     for (int i = 0; i < kMaxMembers; ++i)
     {
@@ -399,17 +406,18 @@ void BillboardBatchManager::BuildBatchMaterial(Batch& batch, int which)
         if (member == nullptr)
             continue;
         const int c = int(member->imageTexCoords.size());
-        target->SetColor(names.treeInfo[i].index,
-                         ColorRGBAf(float(c), float(c) / kBillboardTwoPi, float(k), 0));
-        target->SetColor(names.treeSize[i].index,
-                         ColorRGBAf(member->width, member->height, member->bottom, 0));
+        SetBillboardBatchVector(*target, names.treeInfo[i],
+                                ColorRGBAf(float(c), float(c) / kBillboardTwoPi, float(k), 0));
+        SetBillboardBatchVector(*target, names.treeSize[i],
+                                ColorRGBAf(member->width, member->height, member->bottom, 0));
         for (int j = 0; j < c && k < kMaxImages; ++j, ++k)
         {
             const Vector4f& r = member->imageTexCoords[size_t(j)];
             // A "rotated" list shorter than the images reads as not rotated.
             const bool rotated = size_t(j) < member->rotated.size() && member->rotated[size_t(j)] != 0;
-            target->SetColor(names.imageTexCoords[k].index,
-                             rotated ? ColorRGBAf(r.x, r.y, -r.z, -r.w) : ColorRGBAf(r.x, r.y, r.z, r.w));
+            SetBillboardBatchVector(*target, names.imageTexCoords[k],
+                                    rotated ? ColorRGBAf(r.x, r.y, -r.z, -r.w)
+                                            : ColorRGBAf(r.x, r.y, r.z, r.w));
         }
     }
     target->SetShader(source->GetOwnShader());
