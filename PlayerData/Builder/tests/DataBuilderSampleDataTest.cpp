@@ -706,8 +706,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     for (Object* object : OfClass(*shared, Material::kClassID))
         materials[object->GetName()] = static_cast<Material*>(object);
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
-    // scene's look; "Ramp Probe Lit" below.
-    ASSERT_EQ(materials.size(), 8u);
+    // scene's look; "Ramp Probe Lit" below; "Line Material" with the first scene's line.
+    ASSERT_EQ(materials.size(), 9u);
     struct Expected
     {
         const char* material;
