@@ -482,12 +482,13 @@ void BillboardBatchManager::Refresh()
             batch.dirty[0] = batch.dirty[1] = true;
             entry.dataChecksum = data;
         }
+        // A threaded device may still read the old arrays (the expansion) and mesh.
+        if ((dataChanged || geometryChanged) && entry.fence != 0 && GfxDeviceExists())
+            GetGfxDevice().WaitOnCPUFence(entry.fence);
         if (dataChanged || geometryChanged)
             CopyAssetData(entry, *asset);
         if (geometryChanged)
         {
-            if (entry.fence != 0 && GfxDeviceExists())
-                GetGfxDevice().WaitOnCPUFence(entry.fence);
             DestroyBillboardMesh(entry);
             CreateBillboardMesh(entry);
             entry.geometryChecksum = geometry;
