@@ -326,7 +326,7 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, size_t coun
     if (first != nullptr && first->GetPropertyBlock() != nullptr)
         device.SetMaterialProperties(*first->GetPropertyBlock());
     const uint32_t channelMask = GetRequiredChannels(channels);
-    device.GetNextCPUFence();
+    const CPUFence fence = device.GetNextCPUFence();
     VertexDeclaration* declaration = SpriteDeclaration(channelMask, channels);
     const uint32_t stride = CalculateVertexStride(channelMask, kDefaultChannelFormats);
     if (!device.BeginDynamicBatching(channels, channelMask, stride, declaration, uint32_t(vertexTotal),
@@ -345,6 +345,8 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, size_t coun
         renderer->GetGeometry(vertices, indices);
         if (vertices == nullptr || indices == nullptr)
             continue;
+        if (Sprite* sprite = renderer->ResolveSprite())
+            sprite->MarkUsedByBatch(fence);
         BatchRawDataTransform raw;
         raw.matrix = instances[i].worldMatrix;
         raw.color = PackVertexColor(renderer->m_Color, linear);

@@ -162,6 +162,8 @@ TEST_F(SpriteRendererTest, RunsOfSpritesBatchUpTo2048Indices)
         for (const RecordedBatch& batch : m_Device.m_Batches)
             indices.push_back(batch.indices.size());
         EXPECT_EQ(indices, c.batchIndices) << c.sprites << " sprites";
+        // Stamped, so its destruction would wait for a threaded device to pass the batch.
+        EXPECT_TRUE(DereferenceAs<Sprite>(renderer->GetSprite().GetInstanceID())->IsUsedByBatch());
         EXPECT_TRUE(m_Device.m_DrawCalls.empty());
     }
 }
