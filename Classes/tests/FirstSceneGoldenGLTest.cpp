@@ -206,6 +206,9 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
         {"the crate's top", {-1.0, 1.0, 0.0}, {228, 126, 57}},
         {"the crate's front", {-1.0, 0.5, -0.5}, {200, 111, 51}},
         {"the crate's +x face", {-0.5, 0.5, 0.0}, {56, 32, 16}},
+        // The coin's centre texel, unlit and white-tinted; the line's material colour (0.2, 1, 0.4).
+        {"the coin sprite's centre", {1.6, 3.1, 3.0}, {255, 200, 40}},
+        {"the sky line's middle point", {0.7, 4.05, 3.0}, {51, 255, 102}},
     };
     bool failed = false;
     const std::array<int, 3> clear = s_Frame.At(4, 4);

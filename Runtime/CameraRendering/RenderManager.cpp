@@ -11,6 +11,7 @@
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/GraphicsResources/ViewportRects.h"
+#include "Runtime/MeshRendering/RenderCameraQuery.h"
 #include "Runtime/SceneLighting/LightingCamera.h"
 #include "Runtime/SceneLighting/LightingRenderHooks.h"
 
@@ -442,4 +443,39 @@ void InstallRenderTargetHooks()
     hooks.currentCameraRenderRect = &CurrentCameraRenderRect;
     hooks.currentCameraHDR = &CurrentCameraHDR;
     SetRenderTargetHooks(&hooks);
+}
+
+namespace
+{
+void FillRenderCameraMatrices(const Camera& camera, RenderCameraMatrices& out)
+{
+    out.worldToCamera = camera.GetWorldToCameraMatrix();
+    out.cameraToWorld = camera.GetCameraToWorldMatrix();
+    out.cullingMask = camera.GetCullingMask();
+}
+
+// Test stand-ins of the render manager's camera are no Camera objects: no current camera then.
+bool CurrentRenderCameraHook(RenderCameraMatrices& out)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    const Camera* camera =
+        manager != nullptr ? dynamic_cast<const Camera*>(manager->GetCurrentCamera()) : nullptr;
+    if (camera == nullptr)
+        return false;
+    FillRenderCameraMatrices(*camera, out);
+    return true;
+}
+
+void RenderCameraHook(Camera& camera, RenderCameraMatrices& out)
+{
+    FillRenderCameraMatrices(camera, out);
+}
+} // namespace
+
+void InstallRenderCameraQuery()
+{
+    RenderCameraQuery query;
+    query.currentCamera = &CurrentRenderCameraHook;
+    query.camera = &RenderCameraHook;
+    SetRenderCameraQuery(query);
 }

@@ -180,6 +180,9 @@ void InstallRenderTargetHooks();
 // Installs the render manager's queue renderables and current camera as lighting's render hooks
 // (projectors join the queue list and read the camera being rendered).
 void InstallLightingRenderHooks();
+// Installs the current camera's and a camera callback's matrices and culling mask as the query
+// lines, trails and billboards read (RenderCameraQuery.h).
+void InstallRenderCameraQuery();
 
 // The camera's default background colour, which RenderCameras clears to: (49, 77, 121)/255, opaque.
 void GetDefaultCameraBackgroundColor(float out[4]);

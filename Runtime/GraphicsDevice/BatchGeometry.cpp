@@ -230,3 +230,60 @@ void CopyTransformedGeometry(void* destinationVertices, uint16_t* destinationInd
     }
     CopyRebasedIndices(destinationIndices, sourceIndices, indexCount, indexOffset);
 }
+
+bool ExpandBillboardInstances(const BatchBillboardItem* const items[], int itemCount, const uint32_t* words,
+                              int wordCount, uint8_t* vertices, uint16_t* indices, uint32_t baseVertex,
+                              uint32_t vertexRoom, uint32_t indexRoom, uint32_t& outVertices, uint32_t& outIndices)
+{
+    // An index at or past its outline would point into the next instance's vertices.
+    bool usable[4] = {false, false, false, false};
+    const int slots = itemCount < 4 ? (itemCount > 0 ? itemCount : 0) : 4;
+    for (int s = 0; s < slots; ++s)
+    {
+        const BatchBillboardItem* item = items[s];
+        if (item == nullptr || item->vertexCount <= 0 || item->indexCount < 0 || item->outline == nullptr ||
+            (item->indexCount > 0 && item->indices == nullptr))
+            continue;
+        bool inside = true;
+        for (int i = 0; i < item->indexCount && inside; ++i)
+            inside = item->indices[i] < item->vertexCount;
+        usable[s] = inside;
+    }
+    bool all = true;
+    uint32_t written = 0;
+    uint32_t writtenIndices = 0;
+    const int instances = wordCount > 0 ? wordCount / int(kBillboardInstanceWords) : 0;
+    for (int n = 0; n < instances; ++n)
+    {
+        const uint32_t* w = words + size_t(n) * kBillboardInstanceWords;
+        const uint32_t slot = w[3] >> 24;
+        if (slot >= uint32_t(slots) || !usable[slot])
+        {
+            all = false;
+            continue;
+        }
+        const BatchBillboardItem& item = *items[slot];
+        const uint32_t first = baseVertex + written;
+        if (written + uint32_t(item.vertexCount) > vertexRoom || writtenIndices + uint32_t(item.indexCount) > indexRoom ||
+            first + uint32_t(item.vertexCount) > 65536u)
+        {
+            all = false;
+            continue;
+        }
+        for (int i = 0; i < item.indexCount; ++i)
+            indices[writtenIndices + uint32_t(i)] = uint16_t(item.indices[i] + first);
+        uint8_t* out = vertices + size_t(written) * kBillboardVertexStride;
+        for (int v = 0; v < item.vertexCount; ++v, out += kBillboardVertexStride)
+        {
+            std::memcpy(out, w, 12);
+            std::memcpy(out + 12, w + 3, 4);
+            std::memcpy(out + 16, item.outline + 2 * v, 8);
+            std::memcpy(out + 24, w + 4, 16);
+        }
+        written += uint32_t(item.vertexCount);
+        writtenIndices += uint32_t(item.indexCount);
+    }
+    outVertices += written;
+    outIndices += writtenIndices;
+    return all;
+}

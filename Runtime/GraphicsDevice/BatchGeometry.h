@@ -83,3 +83,28 @@ struct BatchRawDataTransform
 
 // Output stride of CopyTransformedGeometry for a channel mask: 24, 36 or 52.
 uint32_t GetTransformedGeometryStride(uint32_t channelMask);
+
+// One billboard asset as the billboard expansion reads it (DynamicBatchItems with a table of at
+// most four of these, the instance words as vertex data and the word count).
+struct BatchBillboardItem
+{
+    const float* outline = nullptr; // x, y per outline vertex
+    int32_t vertexCount = 0;
+    const uint16_t* indices = nullptr; // triangle list over the outline
+    int32_t indexCount = 0;
+};
+
+// Billboard instances: 8 words each (position x, y, z, slot << 24, scale x, scale y, angle,
+// extra). Vertices are 40 bytes: position, the slot word as colour, the outline vertex, then
+// (scale x, scale y, angle, extra).
+constexpr uint32_t kBillboardInstanceWords = 8;
+constexpr uint32_t kBillboardVertexStride = 40;
+constexpr uint32_t kBillboardChannelMask = 29;
+
+// Expands instances after `baseVertex` vertices already written: indices rebased by each
+// instance's first vertex. Instances naming an empty slot, a slot past `itemCount`, an item with
+// an index at or past its vertex count, or that would overflow the room are skipped. Returns
+// false when something was skipped; the counts written are added to outVertices / outIndices.
+bool ExpandBillboardInstances(const BatchBillboardItem* const items[], int itemCount, const uint32_t* words,
+                              int wordCount, uint8_t* vertices, uint16_t* indices, uint32_t baseVertex,
+                              uint32_t vertexRoom, uint32_t indexRoom, uint32_t& outVertices, uint32_t& outIndices);

@@ -532,7 +532,27 @@ void GfxDevice::EndDynamicBatching(uint32_t transformType)
                      int(m_DynamicBatch.vertexCount), int(m_DynamicBatch.itemCount));
 }
 
-void GfxDevice::DynamicBatchItems(const void* const[], int32_t, const void*, int32_t) {}
+// Billboards: items is the batch's table of entry slots (itemKind of them, BatchBillboardItem),
+// vertexData the instance words and itemCount the word count.
+void GfxDevice::DynamicBatchItems(const void* const items[], int32_t itemKind, const void* vertexData,
+                                  int32_t itemCount)
+{
+    DynamicBatchState& b = m_DynamicBatch;
+    if (!b.open || items == nullptr || vertexData == nullptr || itemCount <= 0 || b.stride != kBillboardVertexStride)
+        return;
+    const BatchBillboardItem* table[4] = {nullptr, nullptr, nullptr, nullptr};
+    const int slots = itemKind < 4 ? itemKind : 4;
+    for (int i = 0; i < slots; ++i)
+        table[i] = static_cast<const BatchBillboardItem*>(items[i]);
+    uint32_t vertices = 0;
+    uint32_t indices = 0;
+    ExpandBillboardInstances(table, slots, static_cast<const uint32_t*>(vertexData), itemCount,
+                             b.vertices + size_t(b.vertexCount) * b.stride, b.indices + b.indexCount, b.vertexCount,
+                             b.maxVertices - b.vertexCount, b.maxIndices - b.indexCount, vertices, indices);
+    b.vertexCount += vertices;
+    b.indexCount += indices;
+    b.itemCount += uint32_t(itemCount) / kBillboardInstanceWords;
+}
 
 void GfxDevice::DynamicBatchRawData(const void* transformAndLayout, const void* vertexData, int32_t vertexCount,
                                     const uint16_t* indices, int32_t indexCount, uint32_t)

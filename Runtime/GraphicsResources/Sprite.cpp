@@ -1,5 +1,6 @@
 #include "Runtime/GraphicsResources/Sprite.h"
 
+#include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/SharedTextureData.h"
 #include "Runtime/GraphicsResources/SpriteMeshGeneration.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
@@ -129,6 +130,9 @@ void Sprite::PrepareForDestroy()
     // Users hear of the deletion as a mesh's users do, then lose the link.
     m_Users.SendMessage(kDidDeleteMesh);
     m_Users.Clear();
+    if (m_UsedByBatch && m_BatchFence != 0 && GfxDeviceExists())
+        GetGfxDevice().WaitOnCPUFence(m_BatchFence);
+    m_UsedByBatch = false;
     Super::PrepareForDestroy();
 }
 

@@ -90,6 +90,15 @@ public:
     float GetPixelsToUnits() const { return m_PixelsToUnits; }
     uint32_t GetExtrude() const { return m_Extrude; }
     UserList& GetUsers() { return m_Users; }
+    // A renderer that batches the sprite stamps the device fence after which a threaded device
+    // no longer reads its vertices; destruction waits for it first.
+    void MarkUsedByBatch(uint32_t fence)
+    {
+        m_BatchFence = fence;
+        m_UsedByBatch = true;
+    }
+    bool IsUsedByBatch() const { return m_UsedByBatch; }
+    uint32_t GetBatchFence() const { return m_BatchFence; }
 
     // Every live sprite's UVs become dirty (texture quality or reload changes the uploaded sizes).
     static void MarkAllSpriteUVsDirty();
@@ -104,6 +113,8 @@ private:
     float m_PixelsToUnits = 100.0f;
     uint32_t m_Extrude = 0;
     UserList m_Users;
+    uint32_t m_BatchFence = 0; // not stored
+    bool m_UsedByBatch = false;
 };
 
 // UV rectangles as (xMin, yMin, xMax, yMax) over the texture's uploaded size; (0, 0, 1, 1)

@@ -721,8 +721,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     for (Object* object : OfClass(*shared, Material::kClassID))
         materials[object->GetName()] = static_cast<Material*>(object);
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
-    // scene's look (the skinned bar's too); "Ramp Probe Lit" below.
-    ASSERT_EQ(materials.size(), 9u);
+    // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
+    // scene's line.
+    ASSERT_EQ(materials.size(), 10u);
     struct Expected
     {
         const char* material;

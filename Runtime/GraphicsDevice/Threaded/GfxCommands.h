@@ -405,11 +405,13 @@ struct GfxCmdDynamicBatchMesh
     uint32_t transformFlags;
 };
 
-// 10051: int32 itemCount, one block of itemCount pointers, then this tail.
+// 10051: int32 slot count (the item kind: the billboard batch's table of entry slots), one block
+// of that many pointers, then this tail, then the itemCount 32-bit words of vertex data copied
+// (ThreadedStreamBuffer::WriteData): the caller reuses its words once the call returns.
 struct GfxCmdDynamicBatchItems
 {
     int32_t itemKind;
-    const void* vertexData;
+    int32_t itemCount;
 };
 
 struct GfxCmdDynamicBatchRawData

@@ -16,6 +16,7 @@
 #include "Runtime/PlatformServices/Jobs/ThreadedStreamBuffer.h"
 #include "Runtime/PlatformServices/Log.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -732,11 +733,16 @@ void GfxDeviceClient::DynamicBatchItems(const void* const items[], int32_t itemK
         m_RealDevice->DynamicBatchItems(items, itemKind, vertexData, itemCount);
         return;
     }
+    // items holds itemKind slots, not itemCount: the count is the vertex data's word count.
+    const int32_t slots = items != nullptr ? std::max(itemKind, 0) : 0;
+    const int32_t words = vertexData != nullptr ? std::max(itemCount, 0) : 0;
     WriteCode(kGfxCmd_DynamicBatchItems);
-    Write(itemCount);
-    for (int32_t i = 0; i < itemCount; ++i)
+    Write(slots);
+    for (int32_t i = 0; i < slots; ++i)
         WritePointer(items[i]);
-    Write(GfxCmdDynamicBatchItems{itemKind, vertexData});
+    Write(GfxCmdDynamicBatchItems{itemKind, words});
+    if (words > 0)
+        m_CurrentStream->WriteData(vertexData, uint32_t(words) * 4u, 4, kGfxBulkChunkSize);
 }
 
 void GfxDeviceClient::DynamicBatchRawData(const void* transformAndLayout, const void* vertexData,

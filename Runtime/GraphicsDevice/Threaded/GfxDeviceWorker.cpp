@@ -496,7 +496,12 @@ void GfxDeviceWorker::ExecuteCommand(int32_t command, ThreadedStreamBuffer& stre
         m_BatchItems.resize(size_t(count));
         ReadPointers(stream, count, m_BatchItems.data());
         const GfxCmdDynamicBatchItems c = Read<GfxCmdDynamicBatchItems>(stream);
-        device.DynamicBatchItems(m_BatchItems.data(), c.itemKind, c.vertexData, count);
+        const uint32_t bytes = uint32_t(std::max(c.itemCount, 0)) * 4u;
+        m_Scratch.Reserve(bytes);
+        if (bytes > 0)
+            stream.ReadData(m_Scratch.data, bytes, 4, kGfxBulkChunkSize);
+        device.DynamicBatchItems(m_BatchItems.data(), c.itemKind, bytes > 0 ? m_Scratch.data : nullptr,
+                                 int32_t(bytes / 4u));
         ReleaseReads(stream);
         break;
     }

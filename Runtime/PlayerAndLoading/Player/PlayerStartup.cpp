@@ -146,6 +146,7 @@ void InstallRenderTextureHooks()
     InstallRenderTargetHooks();
     InstallRenderManagerScriptingHooks();
     InstallLightingRenderHooks();
+    InstallRenderCameraQuery();
     InstallScreenOverlayDrawer();
 }
 

@@ -1,6 +1,7 @@
 // The client over a real worker thread (and, for comparison, directly): creation, every kind of
 // call arriving unchanged, replies and pacing, display lists, and the stream's encoding.
 
+#include "Runtime/GraphicsDevice/BatchGeometry.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxCommands.h"
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedBuffers.h"
@@ -685,4 +686,30 @@ TEST_F(ClientThreadsTest, ActiveStagesFollowTheShadersSetAndAListsShaderState)
     EXPECT_FALSE(m_Client->IsShaderActive(kShaderVertex)) << "the list's shader state is the mirror's now";
     list->Release(ThreadedDisplayList::kLabel);
     m_Client->FinishRendering();
+}
+
+// Billboard instances reach the worker as copies: the caller reuses its words as soon as the call
+// returns, and only the batch's four entry slots are read as pointers.
+TEST_F(ClientThreadsTest, BillboardInstanceWordsAreCopiedIntoTheStream)
+{
+    Make(kThreaded);
+    const float outline[6] = {0, 0, 1, 0, 0, 1};
+    const uint16_t indices[3] = {0, 1, 2};
+    const BatchBillboardItem item{outline, 3, indices, 3};
+    const void* table[4] = {nullptr, &item, nullptr, nullptr};
+    uint32_t words[8] = {0x40000000u, 0, 0, 1u << 24, 0x3F800000u, 0x3F800000u, 0, 0}; // x 2, slot 1
+    VertexChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    ASSERT_TRUE(m_Client->BeginDynamicBatching(channels, kBillboardChannelMask, kBillboardVertexStride, nullptr, 3, 3,
+                                               kPrimitiveTriangles));
+    m_Client->DynamicBatchItems(table, 4, words, 8);
+    words[0] = 0x41200000u; // 10: what the worker must not see
+    m_Client->EndDynamicBatching(0);
+    SyncedLog();
+    ASSERT_EQ(Real().m_Draws.size(), 1u);
+    const RecordedDraw& draw = Real().m_Draws[0];
+    ASSERT_EQ(draw.vertices.size(), 3u * kBillboardVertexStride);
+    float x = 0;
+    std::memcpy(&x, draw.vertices.data() + 2 * kBillboardVertexStride, sizeof(x));
+    EXPECT_EQ(x, 2.0f);
 }
