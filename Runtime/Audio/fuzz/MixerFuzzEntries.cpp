@@ -15,18 +15,21 @@
 
 namespace
 {
-// One pumped kit system that renders nothing, for every input.
-FMOD::System* MixerFuzzKitSystem()
+// A pumped kit system that renders nothing, made for the input and released after it, so the
+// process keeps no kit state between inputs (the corpus replays inside other tests' program).
+FMOD::System* MakeMixerFuzzKitSystem()
 {
-    static FMOD::System* s_System = [] {
-        AudioKitControl::SetPumped(true);
-        FMOD::System* system = nullptr;
-        if (FMOD::System_Create(&system) != FMOD::RESULT_OK || system->setOutput(FMOD::OUTPUTTYPE_NOSOUND) != 0 ||
-            system->init(32, 0, nullptr) != FMOD::RESULT_OK)
-            return static_cast<FMOD::System*>(nullptr);
-        return system;
-    }();
-    return s_System;
+    const bool wasPumped = AudioKitControl::IsPumped();
+    AudioKitControl::SetPumped(true);
+    FMOD::System* system = nullptr;
+    if (FMOD::System_Create(&system) == FMOD::RESULT_OK &&
+        (system->setOutput(FMOD::OUTPUTTYPE_NOSOUND) != FMOD::RESULT_OK || system->init(32, 0, nullptr) != FMOD::RESULT_OK))
+    {
+        system->release();
+        system = nullptr;
+    }
+    AudioKitControl::SetPumped(wasPumped);
+    return system;
 }
 } // namespace
 
@@ -57,12 +60,15 @@ int FuzzMixerConstantOneInput(const uint8_t* data, size_t size)
     }
     if (!ValidateAudioMixerConstant(constant).empty())
         return 0;
-    FMOD::System* system = MixerFuzzKitSystem();
+    FMOD::System* system = MakeMixerFuzzKitSystem();
     if (system == nullptr)
         return 0;
     AudioMixerMemory* memory = CreateAudioMixerMemory(constant, system, int(data[0] >> 1), true);
     if (memory == nullptr)
+    {
+        system->release();
         return 0;
+    }
     for (size_t x = 0; x < memory->exposedOverrides.size(); ++x)
         memory->exposedOverrides[x] = float(x) - 40.0f;
     SetTargetSnapshot(*memory, int(constant.snapshots.size()) - 1, 0.5f);
@@ -74,5 +80,6 @@ int FuzzMixerConstantOneInput(const uint8_t* data, size_t size)
         GetGroupOutputChannelGroup(constant, *memory, constant.groupGUIDs[g].value);
     AudioKitControl::RenderBlocks(system, 1);
     ReleaseAudioMixerMemory(memory, system);
+    system->release();
     return 0;
 }
