@@ -7,8 +7,8 @@
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/PlatformServices/Log.h"
-#include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/PlayerAndLoading/Serialize/TransferBackends.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +47,8 @@ void MixerNotInitialized()
     ErrorString("Mixer is not initialized");
 }
 
-template <class T> constexpr bool kIsMixerReadTransfer =
+template <class T>
+constexpr bool kIsMixerReadTransfer =
     std::is_same_v<T, StreamReadTransfer> || std::is_same_v<T, StreamReadSwappedTransfer>
 #if defined(ORVEX_HAS_SAFE_READ_TRANSFER)
     || std::is_same_v<T, SafeReadTransfer>
@@ -83,8 +84,10 @@ template <class TransferFunction> void AudioMixer::Transfer(TransferFunction& tr
                 m_MixerConstant.reset(GenerateConstant());
                 if (m_MixerConstant == nullptr)
                 {
-                    MixerAssetError(std::string("Unable to generate valid runtime data for serialization of AudioMixer: ") +
-                                GetName() + ".");
+                    MixerAssetError(
+                        std::string(
+                            "Unable to generate valid runtime data for serialization of AudioMixer: ") +
+                        GetName() + ".");
                     m_MixerConstant = std::make_unique<AudioMixerConstant>();
                 }
             }
@@ -111,8 +114,9 @@ bool AudioMixer::DropInvalidConstant()
     if (problem.empty())
         return true;
     // Indices the runtime would follow out of bounds: the mixer stays silent instead.
-    MixerAssetErrorObject(std::string("AudioMixer ") + GetName() + " has invalid mixer data (" + problem + ")",
-                      GetInstanceID());
+    MixerAssetErrorObject(std::string("AudioMixer ") + GetName() + " has invalid mixer data (" + problem +
+                              ")",
+                          GetInstanceID());
     m_MixerConstant.reset();
     return false;
 }
@@ -179,8 +183,8 @@ void AudioMixer::Update(float deltaTime)
     }
     const float threshold = m_EnableSuspend ? FastExp2(m_SuspendThreshold * 0.1f * 3.3229959f) : 0.0f;
     AudioManager* manager = GetAudioManagerPtr();
-    UpdateAudioMixerMemory(*m_MixerConstant, *m_Runtime, deltaTime, manager != nullptr ? manager->GetFMODSystem() : nullptr,
-                           threshold);
+    UpdateAudioMixerMemory(*m_MixerConstant, *m_Runtime, deltaTime,
+                           manager != nullptr ? manager->GetFMODSystem() : nullptr, threshold);
 }
 
 void AudioMixer::Unload()
@@ -264,7 +268,7 @@ bool AudioMixer::SetExposedParameter(const char* name, float value)
     if (index < 0)
     {
         MixerAssetErrorWarning(std::string("Exposed name does not exist: ") + (name != nullptr ? name : ""),
-                            GetInstanceID());
+                               GetInstanceID());
         return false;
     }
     m_Runtime->exposedOverrides[size_t(index)] = value;
@@ -282,7 +286,7 @@ bool AudioMixer::ClearExposedParameter(const char* name)
     if (index < 0)
     {
         MixerAssetErrorWarning(std::string("Exposed name does not exist: ") + (name != nullptr ? name : ""),
-                            GetInstanceID());
+                               GetInstanceID());
         return false;
     }
     m_Runtime->exposedOverrides[size_t(index)] = -INFINITY;
@@ -345,7 +349,8 @@ void AudioMixer::UpdateOutputRouting()
         // Output that leads back into this mixer would loop the kit's group tree.
         bool loops = false;
         std::unordered_set<const AudioMixer*> seen{this};
-        for (const AudioMixer* at = group->GetAudioMixer(); at != nullptr && !loops; at = at->GetOutputMixer())
+        for (const AudioMixer* at = group->GetAudioMixer(); at != nullptr && !loops;
+             at = at->GetOutputMixer())
         {
             loops = at == this;
             if (!seen.insert(at).second)
@@ -359,7 +364,7 @@ void AudioMixer::UpdateOutputRouting()
             target = found;
         else
             MixerAssetError(std::string("Invalid AudioMixerGroup output for mixer: ") + GetName() +
-                        ", routing directly to device output.");
+                            ", routing directly to device output.");
     }
     if (m_Runtime != nullptr)
         AttachMasterGroup(*m_Runtime, target);

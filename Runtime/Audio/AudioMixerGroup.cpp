@@ -21,7 +21,9 @@ const bool s_AudioMixerGroupProvided = []
 constexpr int kMixerAssetMadeFromCode = 4;
 } // namespace
 
-AudioMixerGroup::AudioMixerGroup(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+AudioMixerGroup::AudioMixerGroup(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+}
 AudioMixerGroup::~AudioMixerGroup() = default;
 
 void AudioMixerGroup::AfterLoad(int mode)
@@ -45,7 +47,8 @@ template <class TransferFunction> void AudioMixerGroup::Transfer(TransferFunctio
 }
 ORVEX_IMPLEMENT_TRANSFER(AudioMixerGroup)
 
-AudioMixerSnapshot::AudioMixerSnapshot(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode)
+AudioMixerSnapshot::AudioMixerSnapshot(MemLabelIdentifier label, ObjectCreationMode mode)
+    : NamedObject(label, mode)
 {
 }
 AudioMixerSnapshot::~AudioMixerSnapshot() = default;

@@ -119,7 +119,8 @@ bool BaseVideoTexture::ExtractImage(ImageReference* destination, int) const
 {
     if (m_ImageBuffer == nullptr || destination == nullptr)
         return false;
-    const ImageReference source(m_VideoWidth, m_VideoHeight, m_ImageWidth * 4, GetBufferTextureFormat(), m_ImageBuffer);
+    const ImageReference source(m_VideoWidth, m_VideoHeight, m_ImageWidth * 4, GetBufferTextureFormat(),
+                                m_ImageBuffer);
     destination->BlitImage(source, 1);
     return true;
 }
@@ -163,7 +164,8 @@ void BaseVideoTexture::InitVideoMemory(int width, int height)
         }
         uint32_t pixels = 0;
         uint32_t bytes = 0;
-        if (m_ImageWidth < 0 || rows < 0 || __builtin_mul_overflow(uint32_t(m_ImageWidth), uint32_t(rows), &pixels) ||
+        if (m_ImageWidth < 0 || rows < 0 ||
+            __builtin_mul_overflow(uint32_t(m_ImageWidth), uint32_t(rows), &pixels) ||
             __builtin_mul_overflow(pixels, 4u, &bytes))
         {
             ErrorString("integer overflow in multiplication");
@@ -203,13 +205,16 @@ void BaseVideoTexture::UploadImage(const uint32_t* pixels)
     GfxDevice& device = GetGfxDevice();
     device.DeleteTexture(m_TexID);
     device.UploadTexture2D(m_TexID, kTexDim2D, reinterpret_cast<const uint8_t*>(pixels),
-                           m_PaddedWidth * m_PaddedHeight * 4, m_PaddedWidth, m_PaddedHeight, GetBufferTextureFormat(),
-                           1, 3, GetActiveColorSpaceValue(), 0);
+                           m_PaddedWidth * m_PaddedHeight * 4, m_PaddedWidth, m_PaddedHeight,
+                           GetBufferTextureFormat(), 1, 3, GetActiveColorSpaceValue(), 0);
 }
 
 // WebCamTexture.
 
-WebCamTexture::WebCamTexture(MemLabelIdentifier label, ObjectCreationMode mode) : BaseWebCamTexture(label, mode) {}
+WebCamTexture::WebCamTexture(MemLabelIdentifier label, ObjectCreationMode mode)
+    : BaseWebCamTexture(label, mode)
+{
+}
 
 WebCamTexture::~WebCamTexture()
 {
@@ -230,8 +235,10 @@ int WebCamTexture::GetBufferTextureFormat() const
 void AddWebCamDevice(std::vector<WebCamDevice>& devices, const char* name, bool front)
 {
     std::string unique = name != nullptr ? name : "";
-    auto taken = [&](const std::string& candidate) {
-        return std::any_of(devices.begin(), devices.end(), [&](const WebCamDevice& d) { return d.name == candidate; });
+    auto taken = [&](const std::string& candidate)
+    {
+        return std::any_of(devices.begin(), devices.end(),
+                           [&](const WebCamDevice& d) { return d.name == candidate; });
     };
     for (int suffix = 1; taken(unique); ++suffix)
         unique += " " + std::to_string(suffix);
@@ -243,9 +250,9 @@ void GetWebCamDevices(std::vector<WebCamDevice>& devices)
     devices.clear();
     if (WebCamHooks().enumerateVideoCaptureDevices == nullptr)
         return;
-    WebCamHooks().enumerateVideoCaptureDevices(&devices, [](void* context, const char* name, int front) {
-        AddWebCamDevice(*static_cast<std::vector<WebCamDevice>*>(context), name, front != 0);
-    });
+    WebCamHooks().enumerateVideoCaptureDevices(
+        &devices, [](void* context, const char* name, int front)
+        { AddWebCamDevice(*static_cast<std::vector<WebCamDevice>*>(context), name, front != 0); });
 }
 
 int WebCamTexture::FindDevice(const std::string& name)
@@ -262,7 +269,8 @@ int WebCamTexture::FindDevice(const std::string& name)
     }
     if (!devices.empty())
         return 0;
-    ErrorString("No available webcams are found. Either there is no webcam connected, or they are all in use by other "
+    ErrorString("No available webcams are found. Either there is no webcam connected, or they are all in use "
+                "by other "
                 "applications (like Skype).");
     return -1;
 }
@@ -288,7 +296,8 @@ void WebCamTexture::CreateCapture()
         BaseVideoTexture::Stop();
         return;
     }
-    if (SelectedVideoRenderingAPI() == kMetalRenderingAPI && WebCamHooks().metalBindPlaceholderTexture != nullptr)
+    if (SelectedVideoRenderingAPI() == kMetalRenderingAPI &&
+        WebCamHooks().metalBindPlaceholderTexture != nullptr)
         WebCamHooks().metalBindPlaceholderTexture(m_TexID);
 }
 
@@ -384,7 +393,8 @@ uint32_t* WebCamTexture::GetImageBuffer()
         m_PaddedHeight = m_ImageHeight = height;
         FreeImageAllocation();
         uint32_t bytes = 0;
-        if (__builtin_mul_overflow(uint32_t(width), uint32_t(height), &bytes) || __builtin_mul_overflow(bytes, 4u, &bytes))
+        if (__builtin_mul_overflow(uint32_t(width), uint32_t(height), &bytes) ||
+            __builtin_mul_overflow(bytes, 4u, &bytes))
         {
             ErrorString("integer overflow in multiplication");
             return nullptr;

@@ -8,8 +8,8 @@
 struct WebCamShellHooks
 {
     // Calls found(context, UTF-8 name, front-facing 0/1) once per capture device, in platform order.
-    void (*enumerateVideoCaptureDevices)(void* context, void (*found)(void* context, const char* name, int front)) =
-        nullptr;
+    void (*enumerateVideoCaptureDevices)(void* context,
+                                         void (*found)(void* context, const char* name, int front)) = nullptr;
     // A controller for the device index, or null when the platform refuses; user data is the
     // capture record the frame callback receives.
     void* (*initCameraCapture)(int device, int width, int height, int fps, void* userData) = nullptr;

@@ -8,9 +8,10 @@
 
 namespace
 {
-const char* const kMixerMakeForm = "a mixer's \"make\" is {\"groups\": [{\"name\", \"parent\", \"volume\", \"mute\", "
-                                   "\"solo\"}], \"snapshots\": [{\"name\", \"volumes\": {group: dB}}], \"exposed\": "
-                                   "{name: group}}";
+const char* const kMixerMakeForm =
+    "a mixer's \"make\" is {\"groups\": [{\"name\", \"parent\", \"volume\", \"mute\", "
+    "\"solo\"}], \"snapshots\": [{\"name\", \"volumes\": {group: dB}}], \"exposed\": "
+    "{name: group}}";
 
 bool ReadMixerGroup(const JsonValue& entry, MixerGroupSpec& group)
 {

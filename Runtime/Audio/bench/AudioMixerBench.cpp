@@ -29,7 +29,8 @@ MixerSpec BenchMixerSpec()
         MixerGroupSpec& group = spec.groups.emplace_back();
         group.name = g == 0 ? "Master" : "Group " + std::to_string(g);
         group.parent = g == 0 ? "" : "Master";
-        group.effects = {{3, true, -3.0f, -1, {800.0f, 1.0f}, false}, {6, true, -6.0f, -1, {300.0f, 0.5f}, false}};
+        group.effects = {{3, true, -3.0f, -1, {800.0f, 1.0f}, false},
+                         {6, true, -6.0f, -1, {300.0f, 0.5f}, false}};
         loud.volumes.emplace_back(group.name, 0.0f);
         quiet.volumes.emplace_back(group.name, -30.0f);
     }

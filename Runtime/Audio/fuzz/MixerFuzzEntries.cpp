@@ -23,7 +23,8 @@ FMOD::System* MakeMixerFuzzKitSystem()
     AudioKitControl::SetPumped(true);
     FMOD::System* system = nullptr;
     if (FMOD::System_Create(&system) == FMOD::RESULT_OK &&
-        (system->setOutput(FMOD::OUTPUTTYPE_NOSOUND) != FMOD::RESULT_OK || system->init(32, 0, nullptr) != FMOD::RESULT_OK))
+        (system->setOutput(FMOD::OUTPUTTYPE_NOSOUND) != FMOD::RESULT_OK ||
+         system->init(32, 0, nullptr) != FMOD::RESULT_OK))
     {
         system->release();
         system = nullptr;

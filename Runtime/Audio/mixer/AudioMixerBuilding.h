@@ -43,7 +43,7 @@ struct MixerSpec
     std::vector<MixerGroupSpec> groups;
     std::vector<MixerSnapshotSpec> snapshots;
     std::vector<std::pair<std::string, std::string>> exposedVolumes; // exposed name, group name
-    std::vector<std::string> pluginNames;                              // types 1000 and up
+    std::vector<std::string> pluginNames;                            // types 1000 and up
 };
 
 // The GUID a group or snapshot of this name gets.

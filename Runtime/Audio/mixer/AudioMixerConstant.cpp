@@ -103,7 +103,8 @@ std::string ValidateAudioMixerConstant(const AudioMixerConstant& c)
         sideChainUsers += IsSideChainUnitType(effect.type) ? 1 : 0;
     }
     if (sideChainUsers > c.numSideChainBuffers)
-        return MixerProblem("%zu effects share %zu side-chain buffers", sideChainUsers, c.numSideChainBuffers);
+        return MixerProblem("%zu effects share %zu side-chain buffers", sideChainUsers,
+                            c.numSideChainBuffers);
     if (c.numSideChainBuffers > effectCount)
         return MixerProblem("%zu side-chain buffers for %zu effects", c.numSideChainBuffers, effectCount);
     if (c.groupGUIDs.size() != groupCount || c.effectGUIDs.size() != effectCount ||
@@ -114,7 +115,8 @@ std::string ValidateAudioMixerConstant(const AudioMixerConstant& c)
     for (uint32_t index : c.exposedParameterIndices)
         if (index >= parameterCount)
             return MixerProblem("an exposed parameter names parameter %zu", index);
-    if (CountMixerNames(c.groupNameBuffer) < groupCount || MixerNameAt(c.groupNameBuffer, groupCount - 1) == nullptr)
+    if (CountMixerNames(c.groupNameBuffer) < groupCount ||
+        MixerNameAt(c.groupNameBuffer, groupCount - 1) == nullptr)
         return "its group names are missing or unterminated";
     if (!c.snapshotNameBuffer.empty() && c.snapshotNameBuffer.back() != '\0')
         return "its snapshot names are unterminated";

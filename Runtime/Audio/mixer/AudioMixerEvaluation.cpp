@@ -129,8 +129,10 @@ void UpdateAudioMixerMemory(const AudioMixerConstant& constant, AudioMixerMemory
                 if (record.dryConnection != nullptr)
                 {
                     float factor = 1.0f;
-                    if (effect.prevEffectIndex != ~0u && memory.effects[effect.prevEffectIndex].dryConnection != nullptr)
-                        factor = DbToGain(memory.effects[effect.prevEffectIndex].wetLevel.load(std::memory_order_relaxed));
+                    if (effect.prevEffectIndex != ~0u &&
+                        memory.effects[effect.prevEffectIndex].dryConnection != nullptr)
+                        factor = DbToGain(
+                            memory.effects[effect.prevEffectIndex].wetLevel.load(std::memory_order_relaxed));
                     ORVEX_MIXER_EVAL_CHECK(record.dryConnection->setMix((1.0f - wet) * factor));
                 }
             }

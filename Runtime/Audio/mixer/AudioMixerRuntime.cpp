@@ -121,7 +121,8 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
         memory->vuFaders[g].flags.store(kFaderApplyGain);
         memory->vuFaders[g].levelCoefficient.store(levelCoefficient);
         memory->embeddedFaders[g].levelCoefficient.store(levelCoefficient);
-        ORVEX_MIXER_CHECK(system->createChannelGroup(MixerNameAt(constant.groupNameBuffer, g), &memory->channelGroups[g]));
+        ORVEX_MIXER_CHECK(
+            system->createChannelGroup(MixerNameAt(constant.groupNameBuffer, g), &memory->channelGroups[g]));
     }
     if (memory->muteGroup != nullptr && memory->channelGroups[0] != nullptr)
         ORVEX_MIXER_CHECK(memory->muteGroup->addGroup(memory->channelGroups[0]));
@@ -143,7 +144,8 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
         bool takes = IsSideChainUnitType(type);
         if (!takes && IsPluginEffectType(type))
             if (AudioPluginDSPHolder* holder = FindMixerPluginDefinition(constant, type))
-                takes = (holder->GetDescription()->GetDefinition().flags & kAudioEffectFlagSideChainTarget) != 0;
+                takes =
+                    (holder->GetDescription()->GetDefinition().flags & kAudioEffectFlagSideChainTarget) != 0;
         if (takes && nextBuffer < constant.numSideChainBuffers)
             memory->effects[e].sideChainBuffer = memory->sideChainMemory.data() + nextBuffer++ * bufferFloats;
     }
@@ -155,7 +157,8 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
         FMOD::ChannelGroup* group = memory->channelGroups[effect.groupConstantIndex];
         FMOD::DSP*& unit = record.dsp;
         int kitType = 0;
-        auto insert = [&] {
+        auto insert = [&]
+        {
             if (unit != nullptr && group != nullptr)
                 ORVEX_MIXER_CHECK(group->addDSP(unit, nullptr));
         };
@@ -163,7 +166,8 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
         {
         case kDuckVolume:
         case kReceive:
-            unit = CreateMixerUnit(effect.type == kDuckVolume ? MixerUnitKind::kDuckVolume : MixerUnitKind::kReceive,
+            unit = CreateMixerUnit(effect.type == kDuckVolume ? MixerUnitKind::kDuckVolume
+                                                              : MixerUnitKind::kReceive,
                                    system, &record, record.sideChainBuffer);
             if (unit != nullptr)
                 ORVEX_MIXER_CHECK(unit->setBypass(true));
@@ -213,28 +217,31 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
                 if (holder == nullptr)
                 {
                     const char* name = FindPluginEffectName(constant, effect.type);
-                    MixerRuntimeError(std::string("Audio effect ") + (name != nullptr ? name : "") +
-                                " could not be found. Check that the project contains the correct native audio "
-                                "plugin libraries and that the importer settings are set up correctly.");
+                    MixerRuntimeError(
+                        std::string("Audio effect ") + (name != nullptr ? name : "") +
+                        " could not be found. Check that the project contains the correct native audio "
+                        "plugin libraries and that the importer settings are set up correctly.");
                     continue;
                 }
                 unit = AudioPluginDSPDesc::CreateInstance(*holder, system, nullptr, record.sideChainBuffer);
                 if (unit != nullptr)
                     insert();
                 else
-                    MixerRuntimeError(std::string("Audio effect ") + holder->GetDescription()->GetDefinition().name +
-                                " could not be found. Check that the project contains the correct native audio "
-                                "plugin libraries and that the importer settings are set up correctly.");
+                    MixerRuntimeError(
+                        std::string("Audio effect ") + holder->GetDescription()->GetDefinition().name +
+                        " could not be found. Check that the project contains the correct native audio "
+                        "plugin libraries and that the importer settings are set up correctly.");
             }
             break;
         }
         if (unit == nullptr)
         {
             char text[160];
-            std::snprintf(text, sizeof text,
-                          "AudioMixer: Instantiation of DSP effect of type %d failed. The target platform does not "
-                          "seem to support it.\n",
-                          kitType);
+            std::snprintf(
+                text, sizeof text,
+                "AudioMixer: Instantiation of DSP effect of type %d failed. The target platform does not "
+                "seem to support it.\n",
+                kitType);
             ErrorString(text);
         }
     }
@@ -265,8 +272,8 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
         FMOD::DSP* input = nullptr;
         FMOD::DSP* output = nullptr;
         if (!ORVEX_MIXER_CHECK(record.dsp->getInput(0, &input, nullptr)) ||
-            !ORVEX_MIXER_CHECK(record.dsp->getOutput(0, &output, &record.wetConnection)) || input == nullptr ||
-            output == nullptr)
+            !ORVEX_MIXER_CHECK(record.dsp->getOutput(0, &output, &record.wetConnection)) ||
+            input == nullptr || output == nullptr)
             continue;
         ORVEX_MIXER_CHECK(output->addInput(input, &record.dryConnection));
     }
@@ -275,7 +282,8 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
     memory->currentValues.assign(parameterCount, 0.0f);
     memory->appliedValues.assign(parameterCount, -std::numeric_limits<float>::infinity());
     memory->changed.assign(parameterCount, 0);
-    memory->exposedOverrides.assign(constant.exposedParameterNames.size(), -std::numeric_limits<float>::infinity());
+    memory->exposedOverrides.assign(constant.exposedParameterNames.size(),
+                                    -std::numeric_limits<float>::infinity());
     memory->progress = 1.0f;
     memory->duration = 0.0f;
     memory->customTarget = false;
@@ -320,7 +328,8 @@ void ReleaseAudioMixerMemory(AudioMixerMemory* memory, FMOD::System* system)
     delete memory;
 }
 
-void SetGroupMuted(const AudioMixerConstant& constant, AudioMixerMemory& memory, size_t groupIndex, bool muted)
+void SetGroupMuted(const AudioMixerConstant& constant, AudioMixerMemory& memory, size_t groupIndex,
+                   bool muted)
 {
     memory.muted[groupIndex] = muted ? 1 : 0;
     for (size_t e = 0; e < constant.effects.size(); ++e)
@@ -331,7 +340,8 @@ void SetGroupMuted(const AudioMixerConstant& constant, AudioMixerMemory& memory,
             continue;
         void* data = nullptr;
         // Only adapter-made units carry an effect state as user data.
-        if (!IsPluginEffectType(effect.type) || unit->getUserData(&data) != FMOD::RESULT_OK || data == nullptr)
+        if (!IsPluginEffectType(effect.type) || unit->getUserData(&data) != FMOD::RESULT_OK ||
+            data == nullptr)
             continue;
         auto* state = static_cast<AudioPluginEffectState*>(data);
         state->flags = muted ? (state->flags | 4u) : (state->flags & ~4u);
@@ -345,7 +355,8 @@ void UpdateMixerMuteSolo(const AudioMixerConstant& constant, AudioMixerMemory& m
         anySolo = anySolo || group.solo;
     for (size_t g = 0; g < constant.groups.size(); ++g)
     {
-        const bool muted = anySolo ? !IsAncestorOrSelfFlagged(constant, g, true) : IsAncestorOrSelfFlagged(constant, g, false);
+        const bool muted = anySolo ? !IsAncestorOrSelfFlagged(constant, g, true)
+                                   : IsAncestorOrSelfFlagged(constant, g, false);
         SetGroupMuted(constant, memory, g, muted);
     }
 }
@@ -353,7 +364,8 @@ void UpdateMixerMuteSolo(const AudioMixerConstant& constant, AudioMixerMemory& m
 bool ShouldBypassEffect(const AudioMixerConstant& constant, size_t effectIndex, float wetLevel)
 {
     const EffectConstant& effect = constant.effects[effectIndex];
-    const bool off = wetLevel == 0.0f || constant.groups[effect.groupConstantIndex].bypassEffects || effect.bypass;
+    const bool off =
+        wetLevel == 0.0f || constant.groups[effect.groupConstantIndex].bypassEffects || effect.bypass;
     return off && (effect.type >= 0 || (wetLevel == 0.0f && effect.type == AudioMixerTypes::kSend));
 }
 

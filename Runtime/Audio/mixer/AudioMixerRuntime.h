@@ -19,7 +19,7 @@ namespace FMOD
 {
 class ChannelGroup;
 class System;
-}
+} // namespace FMOD
 
 struct AudioMixerMemory
 {
@@ -55,7 +55,8 @@ void ReleaseAudioMixerMemory(AudioMixerMemory* memory, FMOD::System* system);
 FaderState& MasterLevelState(AudioMixerMemory& memory);
 // Mute and solo of every group from the constant's flags.
 void UpdateMixerMuteSolo(const AudioMixerConstant& constant, AudioMixerMemory& memory);
-void SetGroupMuted(const AudioMixerConstant& constant, AudioMixerMemory& memory, size_t groupIndex, bool muted);
+void SetGroupMuted(const AudioMixerConstant& constant, AudioMixerMemory& memory, size_t groupIndex,
+                   bool muted);
 void ApplyEffectBypass(const AudioMixerConstant& constant, AudioMixerMemory& memory);
 int FindGroupByGUID(const AudioMixerConstant& constant, const GUID& guid);
 FMOD::ChannelGroup* GetGroupOutputChannelGroup(const AudioMixerConstant& constant, AudioMixerMemory& memory,

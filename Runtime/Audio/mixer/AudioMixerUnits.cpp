@@ -9,15 +9,16 @@
 namespace
 {
 AudioEffectParameterDefinition s_DuckVolumeParameters[] = {
-    {"Threshold", "dB", "Sidechain threshold above which ducking is applied", -80.0f, 0.0f, -10.0f, 1.0f, 1.0f},
+    {"Threshold", "dB", "Sidechain threshold above which ducking is applied", -80.0f, 0.0f, -10.0f, 1.0f,
+     1.0f},
     {"Ratio", "%", "Ducking ratio", 0.2f, 10.0f, 2.0f, 1.0f, 1.0f},
     {"Attack Time", "s", "Attack time for sidechain level detector", 0.0f, 10.0f, 0.1f, 1.0f, 3.0f},
     {"Release Time", "s", "Release time for sidechain level detector", 0.0f, 10.0f, 0.3f, 1.0f, 3.0f},
     {"Make-up Gain", "dB", "Make-up gain", -80.0f, 40.0f, 0.0f, 1.0f, 1.0f},
     {"Knee", "dB", "Sharpness of compression curve knee", 0.0f, 50.0f, 10.0f, 1.0f, 1.0f},
     {"Sidechain Mix", "%",
-     "Sidechain/source mix. If set to 100% the compressor detects level entirely from sidechain signal.", 0.0f,
-     1.0f, 1.0f, 100.0f, 1.0f},
+     "Sidechain/source mix. If set to 100% the compressor detects level entirely from sidechain signal.",
+     0.0f, 1.0f, 1.0f, 100.0f, 1.0f},
 };
 
 void MixerUnitName(AudioEffectDefinition& definition, const char* name)
@@ -64,7 +65,8 @@ void FillMixerUnitDefinition(MixerUnitKind kind, AudioEffectDefinition& definiti
     }
 }
 
-int FaderProcess(AudioPluginEffectState* state, float* in, float* out, unsigned int length, int, int outChannels)
+int FaderProcess(AudioPluginEffectState* state, float* in, float* out, unsigned int length, int,
+                 int outChannels)
 {
     auto* fader = static_cast<FaderState*>(state->effectData);
     const size_t channels = size_t(std::max(outChannels, 0));
@@ -99,12 +101,14 @@ int FaderProcess(AudioPluginEffectState* state, float* in, float* out, unsigned 
         fader->level.store(level, std::memory_order_relaxed);
         const int32_t hold = fader->holdCountdown.load(std::memory_order_relaxed);
         if (hold > 0)
-            fader->holdCountdown.store(std::max<int32_t>(0, hold - int32_t(length)), std::memory_order_relaxed);
+            fader->holdCountdown.store(std::max<int32_t>(0, hold - int32_t(length)),
+                                       std::memory_order_relaxed);
     }
     return 0;
 }
 
-int SendProcess(AudioPluginEffectState* state, float* in, float* out, unsigned int length, int, int outChannels)
+int SendProcess(AudioPluginEffectState* state, float* in, float* out, unsigned int length, int,
+                int outChannels)
 {
     const size_t samples = size_t(length) * size_t(std::max(outChannels, 0));
     if (out != in)
@@ -119,7 +123,8 @@ int SendProcess(AudioPluginEffectState* state, float* in, float* out, unsigned i
     return 0;
 }
 
-int ReceiveProcess(AudioPluginEffectState* state, float* in, float* out, unsigned int length, int, int outChannels)
+int ReceiveProcess(AudioPluginEffectState* state, float* in, float* out, unsigned int length, int,
+                   int outChannels)
 {
     const size_t samples = size_t(length) * size_t(std::max(outChannels, 0));
     const float* side = state->sideChainBuffer;
@@ -166,8 +171,8 @@ int DuckVolumeGetMeters(AudioPluginEffectState* state, const char*, float* buffe
     return 0;
 }
 
-int DuckVolumeProcess(AudioPluginEffectState* state, float* in, float* out, unsigned int length, int inChannels,
-                      int)
+int DuckVolumeProcess(AudioPluginEffectState* state, float* in, float* out, unsigned int length,
+                      int inChannels, int)
 {
     auto* data = static_cast<DuckVolumeData*>(state->effectData);
     const size_t channels = size_t(std::max(inChannels, 0));

@@ -14,7 +14,7 @@ namespace FMOD
 {
 class DSP;
 class DSPConnection;
-}
+} // namespace FMOD
 
 enum FaderStateFlags : uint32_t
 {
@@ -71,8 +71,8 @@ int ReceiveProcess(AudioPluginEffectState* state, float* in, float* out, unsigne
                    int outChannels);
 int DuckVolumeCreate(AudioPluginEffectState* state);
 int DuckVolumeRelease(AudioPluginEffectState* state);
-int DuckVolumeProcess(AudioPluginEffectState* state, float* in, float* out, unsigned int length, int inChannels,
-                      int outChannels);
+int DuckVolumeProcess(AudioPluginEffectState* state, float* in, float* out, unsigned int length,
+                      int inChannels, int outChannels);
 int DuckVolumeSetParameter(AudioPluginEffectState* state, int index, float value);
 // Detector level and gain in decibels into buffer[0] and buffer[1].
 int DuckVolumeGetMeters(AudioPluginEffectState* state, const char* name, float* buffer, int count);

@@ -1,7 +1,7 @@
 // The audio mixer over a pumped kit: parameter evaluation, the constant's stored form and its
 // checks, the runtime graph (through the kit's call log), routing into the WAV sink, the units.
-#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioMixer.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioMixerGroup.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/mixer/AudioMixerBuilding.h"
@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/tests/SafeReadTestSupport.h"
 #include "Runtime/PlayerAndLoading/tests/ManagerStreamTestSupport.h"
 
@@ -22,6 +23,8 @@
 #include "Platform/AudioKit/System.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +52,8 @@ MixerSpec SampleMixerSpec()
 {
     MixerSpec spec;
     for (const auto& [name, parent, volume] :
-         {std::tuple{"Master", "", 0.0f}, std::tuple{"Music", "Master", -6.0f}, std::tuple{"Effects", "Master", 0.0f}})
+         {std::tuple{"Master", "", 0.0f}, std::tuple{"Music", "Master", -6.0f},
+          std::tuple{"Effects", "Master", 0.0f}})
     {
         MixerGroupSpec& group = spec.groups.emplace_back();
         group.name = name;
@@ -71,7 +75,8 @@ AudioMixerConstant BuildMixerFixtureConstant(const MixerSpec& spec)
 
 bool SameMixerConstant(const AudioMixerConstant& a, const AudioMixerConstant& b)
 {
-    return WriteStoredBytes(const_cast<AudioMixerConstant&>(a)) == WriteStoredBytes(const_cast<AudioMixerConstant&>(b));
+    return WriteStoredBytes(const_cast<AudioMixerConstant&>(a)) ==
+           WriteStoredBytes(const_cast<AudioMixerConstant&>(b));
 }
 
 // Mono 16-bit WAV of a 0.5-amplitude sine.
@@ -124,13 +129,14 @@ TEST(AudioMixerEvaluationTest, TransitionTypesAtTheMiddle)
         float a, b, t, expected;
     };
     const Case cases[] = {
-        {0, 0.0f, 1.0f, 0.5f, 0.5f},  {1, 0.0f, 1.0f, 0.5f, 0.5f},     {2, 0.0f, 1.0f, 0.5f, 0.25f},
-        {3, 0.0f, 1.0f, 0.5f, 0.7071f}, {4, 0.0f, 1.0f, 0.5f, 1.0f},   {5, 0.0f, 1.0f, 0.5f, 0.0f},
-        {6, 0.0f, 1.0f, 0.5f, 0.0f},  {6, 0.3f, 0.3f, 0.5f, 0.3f},     {2, 4.0f, 4.0f, 0.0f, 4.0f},
-        {4, 0.0f, 1.0f, 0.0f, 0.0f},  {5, 0.0f, 1.0f, 1.0f, 1.0f},     {1, 0.0f, 1.0f, -1.0f, 0.0f},
+        {0, 0.0f, 1.0f, 0.5f, 0.5f},    {1, 0.0f, 1.0f, 0.5f, 0.5f}, {2, 0.0f, 1.0f, 0.5f, 0.25f},
+        {3, 0.0f, 1.0f, 0.5f, 0.7071f}, {4, 0.0f, 1.0f, 0.5f, 1.0f}, {5, 0.0f, 1.0f, 0.5f, 0.0f},
+        {6, 0.0f, 1.0f, 0.5f, 0.0f},    {6, 0.3f, 0.3f, 0.5f, 0.3f}, {2, 4.0f, 4.0f, 0.0f, 4.0f},
+        {4, 0.0f, 1.0f, 0.0f, 0.0f},    {5, 0.0f, 1.0f, 1.0f, 1.0f}, {1, 0.0f, 1.0f, -1.0f, 0.0f},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(EvaluateMixerTransition(c.type, c.a, c.b, c.t), c.expected, 1e-4f) << c.type << " " << c.t;
+        EXPECT_NEAR(EvaluateMixerTransition(c.type, c.a, c.b, c.t), c.expected, 1e-4f)
+            << c.type << " " << c.t;
 }
 
 TEST(AudioMixerEvaluationTest, DecibelsBecomeGainWithinOnePercent)
@@ -180,7 +186,8 @@ TEST(AudioMixerConstantTest, ABuilderMixerRoundTripsThroughEveryReader)
         }
         EXPECT_TRUE(SameMixerConstant(read, built)) << swapped;
         AudioMixerConstant safe;
-        const SafeReadTest::StoredObject stored = SafeReadTest::Store(const_cast<AudioMixerConstant&>(built), swapped);
+        const SafeReadTest::StoredObject stored =
+            SafeReadTest::Store(const_cast<AudioMixerConstant&>(built), swapped);
         SafeReadTest::ReadInto(stored, safe);
         EXPECT_TRUE(SameMixerConstant(safe, built)) << swapped;
     }
@@ -202,7 +209,8 @@ protected:
         if (GetFileSystem() == nullptr)
             CreateFileSystemRegistry();
         m_Folder = (std::filesystem::temp_directory_path() /
-                    ("orvex_audio_mixer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+                    ("orvex_audio_mixer_" +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
                        .string();
         std::filesystem::create_directories(m_Folder);
         AudioManagerFixture::SetUp();
@@ -305,12 +313,14 @@ TEST_F(AudioMixerTest, BadConstantsAreDroppedAndReadNothingOutOfBounds)
     const Case cases[] = {
         {"parent 5 of 3 groups", [](AudioMixerConstant& c) { c.groups[2].parentConstantIndex = 5; }},
         {"snapshots of 4 and 3 values",
-         [](AudioMixerConstant& c) {
+         [](AudioMixerConstant& c)
+         {
              c.snapshots[0].values.push_back(0.0f);
              c.snapshots[1].values.pop_back();
          }},
         {"two Duck Volumes for one buffer",
-         [](AudioMixerConstant& c) {
+         [](AudioMixerConstant& c)
+         {
              for (int i = 0; i < 2; ++i)
              {
                  EffectConstant duck;
@@ -323,12 +333,15 @@ TEST_F(AudioMixerTest, BadConstantsAreDroppedAndReadNothingOutOfBounds)
          }},
         {"an unterminated name", [](AudioMixerConstant& c) { c.groupNameBuffer.pop_back(); }},
         {"no snapshot",
-         [](AudioMixerConstant& c) {
+         [](AudioMixerConstant& c)
+         {
              c.snapshots.clear();
              c.snapshotGUIDs.clear();
          }},
-        {"a group that is its own ancestor", [](AudioMixerConstant& c) { c.groups[1].parentConstantIndex = 1; }},
-        {"an exposed parameter past the values", [](AudioMixerConstant& c) { c.exposedParameterIndices[0] = 99; }},
+        {"a group that is its own ancestor",
+         [](AudioMixerConstant& c) { c.groups[1].parentConstantIndex = 1; }},
+        {"an exposed parameter past the values",
+         [](AudioMixerConstant& c) { c.exposedParameterIndices[0] = 99; }},
     };
     StartAudio();
     // The stored mixer up to its constant, then each spoilt constant.
@@ -390,7 +403,8 @@ TEST_F(AudioMixerTest, TheGraphFollowsTheConstant)
     UpdateMixerMuteSolo(constant, *memory);
     EXPECT_EQ(memory->muted, (std::vector<uint8_t>{1, 0, 1}));
     EXPECT_EQ(GetGroupOutputChannelGroup(constant, *memory, MixerGUIDFromName("Effects")), memory->muteGroup);
-    EXPECT_EQ(GetGroupOutputChannelGroup(constant, *memory, MixerGUIDFromName("Music")), memory->channelGroups[1]);
+    EXPECT_EQ(GetGroupOutputChannelGroup(constant, *memory, MixerGUIDFromName("Music")),
+              memory->channelGroups[1]);
     EXPECT_EQ(GetGroupOutputChannelGroup(constant, *memory, MixerGUIDFromName("Nowhere")), nullptr);
     ReleaseAudioMixerMemory(memory, system);
 }
@@ -444,7 +458,7 @@ TEST_F(AudioMixerTest, RoutingReachesTheSinkThroughTheGroups)
     Frame(8);
     m_Manager->CloseFMOD();
     // Four blocks of silence from the muted group, then the tone at -6 dB once the fader ramped.
-    EXPECT_LT(MixerPeakOfWav(m_Folder + "/mix.wav") , 0.26f);
+    EXPECT_LT(MixerPeakOfWav(m_Folder + "/mix.wav"), 0.26f);
     EXPECT_NEAR(MixerPeakOfWav(m_Folder + "/mix.wav", 6u * 1024u * 2u), 0.5f * DbToGain(-6.0f), 0.01f);
     std::ifstream in(m_Folder + "/mix.wav", std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -474,7 +488,8 @@ TEST_F(AudioMixerTest, ChainsResumeTogetherAndLoopsAreRefused)
     ASSERT_TRUE(b->EnsureRuntime());
     m_Manager->UpdateAllRouting();
     EXPECT_EQ(ParentOf(a->GetRuntime()->channelGroups[0]), b->GetRuntime()->channelGroups[1]);
-    auto headActive = [](AudioMixer& mixer) {
+    auto headActive = [](AudioMixer& mixer)
+    {
         FMOD::DSP* head = nullptr;
         mixer.GetRuntime()->channelGroups[0]->getDSPHead(&head);
         bool active = false;
@@ -581,7 +596,10 @@ TEST(AudioMixerUnitsTest, DuckVolumeWithoutKneeSwitchesAtTheThreshold)
         float gain;
     };
     // Threshold -20 dB (power 0.01), ratio 2: below it unity, above it 1/2 dB per dB.
-    const Case cases[] = {{0.09f, 1.0f}, {0.099f, 1.0f}, {0.2f, std::pow(0.04f / 0.01f, -0.25f)}, {1.0f, std::pow(100.0f, -0.25f)}};
+    const Case cases[] = {{0.09f, 1.0f},
+                          {0.099f, 1.0f},
+                          {0.2f, std::pow(0.04f / 0.01f, -0.25f)},
+                          {1.0f, std::pow(100.0f, -0.25f)}};
     for (const Case& c : cases)
     {
         float in[4] = {c.amplitude, c.amplitude, c.amplitude, c.amplitude};
@@ -591,4 +609,60 @@ TEST(AudioMixerUnitsTest, DuckVolumeWithoutKneeSwitchesAtTheThreshold)
     }
     DuckVolumeRelease(&state);
     EXPECT_EQ(state.effectData, nullptr);
+}
+
+namespace
+{
+std::vector<std::string> s_MixerConsoleLines;
+
+int CaptureMixerConsole(int, const char* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    s_MixerConsoleLines.push_back(text);
+    return 0;
+}
+} // namespace
+
+// Kit failures while building: printed to the console with the runtime's path, the build goes on;
+// effects the kit cannot make name their type.
+TEST_F(AudioMixerTest, BuildFailuresArePrintedAndTheBuildGoesOn)
+{
+    StartAudio();
+    MixerSpec spec = SampleMixerSpec();
+    spec.groups[1].effects = {{3, true, 0.0f, -1, {}, false}, {1000, true, 0.0f, -1, {}, false}};
+    spec.pluginNames = {"Nowhere Verb"};
+    const AudioMixerConstant constant = BuildMixerFixtureConstant(spec);
+    s_MixerConsoleLines.clear();
+    SetPrintConsoleHook(&CaptureMixerConsole);
+    AudioKitControl::InjectResult("System::createDSPByType", FMOD::RESULT_NOT_ENOUGH_MEMORY);
+    TakeMessages();
+    AudioMixerMemory* memory = CreateAudioMixerMemory(constant, m_Manager->GetFMODSystem(), 0, false);
+    SetPrintConsoleHook(nullptr);
+    ASSERT_NE(memory, nullptr);
+    const std::vector<std::string> messages = TakeMessages();
+    std::vector<std::string> kitLines;
+    for (const std::string& line : s_MixerConsoleLines)
+        if (line.rfind("FMOD error in ", 0) == 0)
+            kitLines.push_back(line);
+    ASSERT_EQ(kitLines.size(), 1u);
+    EXPECT_EQ(kitLines[0].rfind("FMOD error in Runtime/Audio/mixer/audiomixerruntime line ", 0), 0u)
+        << kitLines[0];
+    EXPECT_NE(kitLines[0].find(std::string(": code=") + FMOD_ErrorString(FMOD::RESULT_NOT_ENOUGH_MEMORY) +
+                               " (" + std::to_string(FMOD::RESULT_NOT_ENOUGH_MEMORY) + ")\n"),
+              std::string::npos);
+    EXPECT_EQ(CountOf(messages, "Could not initialise internal audio effect"), 1u);
+    EXPECT_EQ(CountOf(messages,
+                      "AudioMixer: Instantiation of DSP effect of type 3 failed. The target platform does "
+                      "not seem to support it.\n"),
+              1u);
+    EXPECT_EQ(CountOf(messages,
+                      "Audio effect Nowhere Verb could not be found. Check that the project contains the "
+                      "correct native audio plugin libraries and that the importer settings are set up "
+                      "correctly."),
+              1u);
+    EXPECT_EQ(memory->effects[0].dsp, nullptr);
+    EXPECT_EQ(memory->effects[1].dsp, nullptr);
+    EXPECT_NE(memory->vuFaderUnits[1], nullptr) << "the group still gets its fader";
+    ReleaseAudioMixerMemory(memory, m_Manager->GetFMODSystem());
 }

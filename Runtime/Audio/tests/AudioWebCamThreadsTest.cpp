@@ -48,24 +48,28 @@ void CaptureWebCamMessage(const std::string& message, const std::string&, int)
 WebCamShellHooks StandInHooks()
 {
     WebCamShellHooks hooks;
-    hooks.enumerateVideoCaptureDevices = [](void* context, void (*found)(void*, const char*, int)) {
+    hooks.enumerateVideoCaptureDevices = [](void* context, void (*found)(void*, const char*, int))
+    {
         for (const std::string& name : s_CaptureStandIn->devices)
             found(context, name.c_str(), 0);
     };
-    hooks.initCameraCapture = [](int device, int width, int height, int fps, void*) -> void* {
-        s_CaptureStandIn->calls.push_back("init " + std::to_string(device) + " " + std::to_string(width) + "x" +
-                                          std::to_string(height) + "@" + std::to_string(fps));
+    hooks.initCameraCapture = [](int device, int width, int height, int fps, void*) -> void*
+    {
+        s_CaptureStandIn->calls.push_back("init " + std::to_string(device) + " " + std::to_string(width) +
+                                          "x" + std::to_string(height) + "@" + std::to_string(fps));
         return s_CaptureStandIn->refuse ? nullptr : &s_StandInController;
     };
     hooks.startCameraCapture = [](void*) { s_CaptureStandIn->calls.push_back("start"); };
     hooks.pauseCameraCapture = [](void*) { s_CaptureStandIn->calls.push_back("pause"); };
     hooks.stopCameraCapture = [](void*) { s_CaptureStandIn->calls.push_back("stop"); };
-    hooks.getCaptureSize = [](void*, int* width, int* height) {
+    hooks.getCaptureSize = [](void*, int* width, int* height)
+    {
         *width = s_CaptureStandIn->width;
         *height = s_CaptureStandIn->height;
     };
     // A known BGRA pattern, bottom row first: pixel (x, row) holds the source row's index and x.
-    hooks.cameraCaptureReadToMemory = [](void*, void* destination, int width, int height) {
+    hooks.cameraCaptureReadToMemory = [](void*, void* destination, int width, int height)
+    {
         ++s_CaptureStandIn->reads;
         auto* pixels = static_cast<uint32_t*>(destination);
         for (int row = 0; row < height; ++row)
@@ -117,15 +121,16 @@ protected:
     }
     WebCamTexture* MakeWebCam()
     {
-        auto* texture =
-            static_cast<WebCamTexture*>(Object::Produce(WebCamTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* texture = static_cast<WebCamTexture*>(
+            Object::Produce(WebCamTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Textures.push_back(texture);
         return texture;
     }
     size_t DeviceCalls(const std::string& prefix) const
     {
         const std::vector<std::string> log = m_Device.GetCallLog();
-        return size_t(std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+        return size_t(std::count_if(log.begin(), log.end(),
+                                    [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
     }
 
     RecordingGfxDevice m_Device;
@@ -150,21 +155,25 @@ TEST_F(WebCamTextureTest, DevicesGetUniqueNamesAndAreFoundByName)
         int index;
         const char* message;
     };
-    const Case cases[] = {{"", 0, nullptr}, {"Back", 3, nullptr}, {"Cam 1 2", 2, nullptr},
+    const Case cases[] = {{"", 0, nullptr},
+                          {"Back", 3, nullptr},
+                          {"Cam 1 2", 2, nullptr},
                           {"Front", -1, "Cannot find webcam device Front."}};
     for (const Case& c : cases)
     {
         s_WebCamMessages.clear();
         EXPECT_EQ(WebCamTexture::FindDevice(c.name), c.index) << c.name;
-        EXPECT_EQ(s_WebCamMessages, c.message != nullptr ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+        EXPECT_EQ(s_WebCamMessages,
+                  c.message != nullptr ? std::vector<std::string>{c.message} : std::vector<std::string>{})
             << c.name;
     }
     m_StandIn.devices.clear();
     s_WebCamMessages.clear();
     EXPECT_EQ(WebCamTexture::FindDevice(""), -1);
-    EXPECT_EQ(s_WebCamMessages, std::vector<std::string>{"No available webcams are found. Either there is no webcam "
-                                                         "connected, or they are all in use by other applications (like "
-                                                         "Skype)."});
+    EXPECT_EQ(s_WebCamMessages,
+              std::vector<std::string>{"No available webcams are found. Either there is no webcam "
+                                       "connected, or they are all in use by other applications (like "
+                                       "Skype)."});
 }
 
 TEST_F(WebCamTextureTest, PaddingFollowsTheDevicesNPOTLevel)
@@ -187,7 +196,8 @@ TEST_F(WebCamTextureTest, PaddingFollowsTheDevicesNPOTLevel)
     {
         int width, height;
         const char* message;
-    } overflows[] = {{16, INT_MAX, "integer overflow in addition"}, {70000, 70000, "integer overflow in multiplication"}};
+    } overflows[] = {{16, INT_MAX, "integer overflow in addition"},
+                     {70000, 70000, "integer overflow in multiplication"}};
     for (const auto& o : overflows)
     {
         WebCamTexture* big = MakeWebCam();
