@@ -52,6 +52,11 @@ struct BenchMixer
         system->init(32, 0, nullptr);
         std::string why;
         BuildMixerConstant(BenchMixerSpec(), constant, why);
+        // The second snapshot differs in every parameter (volumes by the spec, the rest halved).
+        std::vector<float>& quiet = constant.snapshots[1].values;
+        for (size_t i = 0; i < quiet.size(); ++i)
+            if (quiet[i] == constant.snapshots[0].values[i])
+                quiet[i] *= 0.5f;
         memory = CreateAudioMixerMemory(constant, system, 0, false);
     }
     ~BenchMixer()
