@@ -91,14 +91,14 @@ template <class TransferFunction> void AudioMixer::Transfer(TransferFunction& tr
                     m_MixerConstant = std::make_unique<AudioMixerConstant>();
                 }
             }
-        if (m_MixerConstant == nullptr)
-            m_MixerConstant = std::make_unique<AudioMixerConstant>();
         if constexpr (kIsMixerReadTransfer<TransferFunction>)
         {
             ReleaseRuntime();
-            *m_MixerConstant = AudioMixerConstant();
+            m_MixerConstant = std::make_unique<AudioMixerConstant>();
         }
-        transfer.Transfer(*m_MixerConstant, "m_MixerConstant");
+        // The type tree of a mixer without a constant describes an empty one and keeps none.
+        AudioMixerConstant none;
+        transfer.Transfer(m_MixerConstant != nullptr ? *m_MixerConstant : none, "m_MixerConstant");
         transfer.Align();
         if constexpr (kIsMixerReadTransfer<TransferFunction>)
             DropInvalidConstant();
