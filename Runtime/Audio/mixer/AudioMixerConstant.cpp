@@ -80,7 +80,10 @@ std::string ValidateAudioMixerConstant(const AudioMixerConstant& c)
             return MixerProblem("group %zu has parent %zu", g, size_t(uint32_t(group.parentConstantIndex)));
         if (group.volumeIndex >= parameterCount || group.pitchIndex >= parameterCount)
             return MixerProblem("group %zu names a parameter out of %zu", g, parameterCount);
-        // Every walk up the parents must reach the master.
+    }
+    // Every walk up the parents (each now in range) must reach the master.
+    for (size_t g = 1; g < groupCount; ++g)
+    {
         size_t steps = 0;
         for (int32_t at = int32_t(g); at > 0; at = c.groups[size_t(at)].parentConstantIndex)
             if (++steps > groupCount)

@@ -14,13 +14,15 @@
 
 float FastExp2(float x)
 {
-    const float y = x < -127.0f ? -127.0f : x;
+    // Stored values may be anything: NaN counts as the lowest input (silence) and values past the
+    // exponent's range saturate, so the integer conversion below is always defined.
+    const float y = !(x >= -127.0f) ? -127.0f : (x > 128.0f ? 128.0f : x);
     int n = int(y);
     if (float(n) > y)
         --n;
     const float f = y - float(n);
-    // 2^n through the exponent field; n + 127 stays within 0..254 for the inputs the mixer gives.
-    const int biased = n + 127 < 0 ? 0 : (n + 127 > 254 ? 254 : n + 127);
+    // 2^n through the exponent field (n = 128 gives infinity).
+    const int biased = n + 127;
     const float power = std::bit_cast<float>(uint32_t(biased) << 23);
     return (1.0f + 0.6822701f * f + 0.3177299f * f * f) * power;
 }

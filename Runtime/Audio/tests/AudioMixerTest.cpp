@@ -151,6 +151,9 @@ TEST(AudioMixerEvaluationTest, DecibelsBecomeGainWithinOnePercent)
     for (int n = -10; n <= 10; ++n)
         EXPECT_EQ(FastExp2(float(n)), std::ldexp(1.0f, n)) << n;
     EXPECT_EQ(FastExp2(-1000.0f), FastExp2(-127.0f));
+    // Stored values out of range: NaN is silence, huge values saturate.
+    EXPECT_EQ(DbToGain(std::nanf("")), 0.0f);
+    EXPECT_EQ(FastExp2(1e30f), INFINITY);
 }
 
 // The constant's stored form.
@@ -337,6 +340,12 @@ TEST_F(AudioMixerTest, BadConstantsAreDroppedAndReadNothingOutOfBounds)
          {
              c.snapshots.clear();
              c.snapshotGUIDs.clear();
+         }},
+        {"a parent past the groups up the chain",
+         [](AudioMixerConstant& c)
+         {
+             c.groups[1].parentConstantIndex = 2;
+             c.groups[2].parentConstantIndex = 9;
          }},
         {"a group that is its own ancestor",
          [](AudioMixerConstant& c) { c.groups[1].parentConstantIndex = 1; }},
