@@ -13,7 +13,7 @@ const char* const kMixerMakeForm =
     "\"solo\"}], \"snapshots\": [{\"name\", \"volumes\": {group: dB}}], \"exposed\": "
     "{name: group}}";
 
-bool ReadMixerGroup(const JsonValue& entry, MixerGroupSpec& group)
+bool ReadMixerGroup(const JsonValue& entry, MixerGroupLayout& group)
 {
     if (!entry.IsObject())
         return false;
@@ -35,7 +35,7 @@ bool ReadMixerGroup(const JsonValue& entry, MixerGroupSpec& group)
     return !group.name.empty();
 }
 
-bool ReadMixerSnapshot(const JsonValue& entry, MixerSnapshotSpec& snapshot)
+bool ReadMixerSnapshot(const JsonValue& entry, MixerSnapshotLayout& snapshot)
 {
     if (!entry.IsObject())
         return false;
@@ -61,7 +61,7 @@ bool ReadMixerSnapshot(const JsonValue& entry, MixerSnapshotSpec& snapshot)
 
 bool MakeMixerConstant(AudioMixer& mixer, const JsonValue& make, std::string& why)
 {
-    MixerSpec spec;
+    MixerLayout layout;
     const JsonValue* groups = make.Find("groups");
     const JsonValue* snapshots = make.Find("snapshots");
     const JsonValue* exposed = make.Find("exposed");
@@ -73,13 +73,13 @@ bool MakeMixerConstant(AudioMixer& mixer, const JsonValue& make, std::string& wh
         return false;
     }
     for (size_t i = 0; i < groups->Size(); ++i)
-        if (!ReadMixerGroup((*groups)[i], spec.groups.emplace_back()))
+        if (!ReadMixerGroup((*groups)[i], layout.groups.emplace_back()))
         {
             why = kMixerMakeForm;
             return false;
         }
     for (size_t i = 0; i < snapshots->Size(); ++i)
-        if (!ReadMixerSnapshot((*snapshots)[i], spec.snapshots.emplace_back()))
+        if (!ReadMixerSnapshot((*snapshots)[i], layout.snapshots.emplace_back()))
         {
             why = kMixerMakeForm;
             return false;
@@ -92,10 +92,10 @@ bool MakeMixerConstant(AudioMixer& mixer, const JsonValue& make, std::string& wh
                 why = kMixerMakeForm;
                 return false;
             }
-            spec.exposedVolumes.emplace_back(name, group.AsString());
+            layout.exposedVolumes.emplace_back(name, group.AsString());
         }
     auto constant = std::make_unique<AudioMixerConstant>();
-    if (!BuildMixerConstant(spec, *constant, why))
+    if (!BuildMixerConstant(layout, *constant, why))
         return false;
     if (!mixer.SetMixerConstant(std::move(constant)))
     {

@@ -19,14 +19,14 @@ namespace
 {
 constexpr int kBenchGroups = 32;
 
-MixerSpec BenchMixerSpec()
+MixerLayout BenchMixerLayout()
 {
-    MixerSpec spec;
-    MixerSnapshotSpec loud{"Loud", {}};
-    MixerSnapshotSpec quiet{"Quiet", {}};
+    MixerLayout layout;
+    MixerSnapshotLayout loud{"Loud", {}};
+    MixerSnapshotLayout quiet{"Quiet", {}};
     for (int g = 0; g < kBenchGroups; ++g)
     {
-        MixerGroupSpec& group = spec.groups.emplace_back();
+        MixerGroupLayout& group = layout.groups.emplace_back();
         group.name = g == 0 ? "Master" : "Group " + std::to_string(g);
         group.parent = g == 0 ? "" : "Master";
         group.effects = {{3, true, -3.0f, -1, {800.0f, 1.0f}, false},
@@ -34,8 +34,8 @@ MixerSpec BenchMixerSpec()
         loud.volumes.emplace_back(group.name, 0.0f);
         quiet.volumes.emplace_back(group.name, -30.0f);
     }
-    spec.snapshots = {loud, quiet};
-    return spec;
+    layout.snapshots = {loud, quiet};
+    return layout;
 }
 
 struct BenchMixer
@@ -51,8 +51,8 @@ struct BenchMixer
         system->setOutput(FMOD::OUTPUTTYPE_NOSOUND);
         system->init(32, 0, nullptr);
         std::string why;
-        BuildMixerConstant(BenchMixerSpec(), constant, why);
-        // The second snapshot differs in every parameter (volumes by the spec, the rest halved).
+        BuildMixerConstant(BenchMixerLayout(), constant, why);
+        // The second snapshot differs in every parameter (volumes by the layout, the rest halved).
         std::vector<float>& quiet = constant.snapshots[1].values;
         for (size_t i = 0; i < quiet.size(); ++i)
             if (quiet[i] == constant.snapshots[0].values[i])

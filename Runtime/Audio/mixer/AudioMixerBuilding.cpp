@@ -2,10 +2,10 @@
 
 namespace
 {
-int FindSpecGroup(const MixerSpec& spec, const std::string& name)
+int FindLayoutGroup(const MixerLayout& layout, const std::string& name)
 {
-    for (size_t g = 0; g < spec.groups.size(); ++g)
-        if (spec.groups[g].name == name)
+    for (size_t g = 0; g < layout.groups.size(); ++g)
+        if (layout.groups[g].name == name)
             return int(g);
     return -1;
 }
@@ -25,21 +25,21 @@ GUID MixerGUIDFromName(const std::string& name)
     return guid;
 }
 
-bool BuildMixerConstant(const MixerSpec& spec, AudioMixerConstant& out, std::string& why)
+bool BuildMixerConstant(const MixerLayout& layout, AudioMixerConstant& out, std::string& why)
 {
     out = AudioMixerConstant();
-    if (spec.groups.empty() || !spec.groups[0].parent.empty())
+    if (layout.groups.empty() || !layout.groups[0].parent.empty())
     {
         why = "a mixer's first group is its master, with no parent";
         return false;
     }
     // Parameters: each group's volume and pitch, then each effect's wet level and parameters.
     std::vector<float> defaults;
-    for (size_t g = 0; g < spec.groups.size(); ++g)
+    for (size_t g = 0; g < layout.groups.size(); ++g)
     {
-        const MixerGroupSpec& group = spec.groups[g];
+        const MixerGroupLayout& group = layout.groups[g];
         GroupConstant constant;
-        constant.parentConstantIndex = g == 0 ? -1 : FindSpecGroup(spec, group.parent);
+        constant.parentConstantIndex = g == 0 ? -1 : FindLayoutGroup(layout, group.parent);
         if (g > 0 && constant.parentConstantIndex < 0)
         {
             why = "the group \"" + group.name + "\" names an unknown parent \"" + group.parent + "\"";
@@ -56,7 +56,7 @@ bool BuildMixerConstant(const MixerSpec& spec, AudioMixerConstant& out, std::str
         out.groupGUIDs.push_back(MixerGUID{MixerGUIDFromName(group.name)});
         AppendMixerName(out.groupNameBuffer, group.name);
         uint32_t previous = ~0u;
-        for (const MixerEffectSpec& effect : group.effects)
+        for (const MixerEffectLayout& effect : group.effects)
         {
             EffectConstant constantEffect;
             constantEffect.type = effect.type;
@@ -81,17 +81,17 @@ bool BuildMixerConstant(const MixerSpec& spec, AudioMixerConstant& out, std::str
             out.effects.push_back(std::move(constantEffect));
         }
     }
-    std::vector<MixerSnapshotSpec> snapshots = spec.snapshots;
+    std::vector<MixerSnapshotLayout> snapshots = layout.snapshots;
     if (snapshots.empty())
-        snapshots.push_back(MixerSnapshotSpec{"Snapshot", {}});
-    for (const MixerSnapshotSpec& snapshot : snapshots)
+        snapshots.push_back(MixerSnapshotLayout{"Snapshot", {}});
+    for (const MixerSnapshotLayout& snapshot : snapshots)
     {
         SnapshotConstant constant;
         constant.nameHash = MixerNameHash(snapshot.name.c_str());
         constant.values = defaults;
         for (const auto& [groupName, volume] : snapshot.volumes)
         {
-            const int g = FindSpecGroup(spec, groupName);
+            const int g = FindLayoutGroup(layout, groupName);
             if (g < 0)
             {
                 why = "the snapshot \"" + snapshot.name + "\" names an unknown group \"" + groupName + "\"";
@@ -103,9 +103,9 @@ bool BuildMixerConstant(const MixerSpec& spec, AudioMixerConstant& out, std::str
         out.snapshotGUIDs.push_back(MixerGUID{MixerGUIDFromName(snapshot.name)});
         AppendMixerName(out.snapshotNameBuffer, snapshot.name);
     }
-    for (const auto& [exposed, groupName] : spec.exposedVolumes)
+    for (const auto& [exposed, groupName] : layout.exposedVolumes)
     {
-        const int g = FindSpecGroup(spec, groupName);
+        const int g = FindLayoutGroup(layout, groupName);
         if (g < 0)
         {
             why = "the exposed parameter \"" + exposed + "\" names an unknown group \"" + groupName + "\"";
@@ -114,7 +114,7 @@ bool BuildMixerConstant(const MixerSpec& spec, AudioMixerConstant& out, std::str
         out.exposedParameterNames.push_back(MixerNameHash(exposed.c_str()));
         out.exposedParameterIndices.push_back(out.groups[size_t(g)].volumeIndex);
     }
-    for (const std::string& name : spec.pluginNames)
+    for (const std::string& name : layout.pluginNames)
         AppendMixerName(out.pluginEffectNameBuffer, name);
     return true;
 }

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-struct MixerEffectSpec
+struct MixerEffectLayout
 {
     int type = AudioMixerTypes::kMixerUnit;
     bool hasWetLevel = false;
@@ -20,7 +20,7 @@ struct MixerEffectSpec
     bool bypass = false;
 };
 
-struct MixerGroupSpec
+struct MixerGroupLayout
 {
     std::string name;
     std::string parent; // empty for the master (the first group)
@@ -29,19 +29,19 @@ struct MixerGroupSpec
     bool mute = false;
     bool solo = false;
     bool bypassEffects = false;
-    std::vector<MixerEffectSpec> effects;
+    std::vector<MixerEffectLayout> effects;
 };
 
-struct MixerSnapshotSpec
+struct MixerSnapshotLayout
 {
     std::string name;
     std::vector<std::pair<std::string, float>> volumes; // group name, decibels
 };
 
-struct MixerSpec
+struct MixerLayout
 {
-    std::vector<MixerGroupSpec> groups;
-    std::vector<MixerSnapshotSpec> snapshots;
+    std::vector<MixerGroupLayout> groups;
+    std::vector<MixerSnapshotLayout> snapshots;
     std::vector<std::pair<std::string, std::string>> exposedVolumes; // exposed name, group name
     std::vector<std::string> pluginNames;                            // types 1000 and up
 };
@@ -49,4 +49,4 @@ struct MixerSpec
 // The GUID a group or snapshot of this name gets.
 GUID MixerGUIDFromName(const std::string& name);
 // False with why set when a group's parent or a snapshot's group is unknown.
-bool BuildMixerConstant(const MixerSpec& spec, AudioMixerConstant& out, std::string& why);
+bool BuildMixerConstant(const MixerLayout& layout, AudioMixerConstant& out, std::string& why);

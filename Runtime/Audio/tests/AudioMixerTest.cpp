@@ -48,28 +48,28 @@ void EnsureMixerTestClasses()
 }
 
 // The sample data's mixer: Master, Music at -6 dB, Effects; "Default" and "Quiet" (Music -20 dB).
-MixerSpec SampleMixerSpec()
+MixerLayout SampleMixerLayout()
 {
-    MixerSpec spec;
+    MixerLayout layout;
     for (const auto& [name, parent, volume] :
          {std::tuple{"Master", "", 0.0f}, std::tuple{"Music", "Master", -6.0f},
           std::tuple{"Effects", "Master", 0.0f}})
     {
-        MixerGroupSpec& group = spec.groups.emplace_back();
+        MixerGroupLayout& group = layout.groups.emplace_back();
         group.name = name;
         group.parent = parent;
         group.volume = volume;
     }
-    spec.snapshots = {{"Default", {}}, {"Quiet", {{"Music", -20.0f}}}};
-    spec.exposedVolumes = {{"MusicVolume", "Music"}};
-    return spec;
+    layout.snapshots = {{"Default", {}}, {"Quiet", {{"Music", -20.0f}}}};
+    layout.exposedVolumes = {{"MusicVolume", "Music"}};
+    return layout;
 }
 
-AudioMixerConstant BuildMixerFixtureConstant(const MixerSpec& spec)
+AudioMixerConstant BuildMixerFixtureConstant(const MixerLayout& layout)
 {
     AudioMixerConstant constant;
     std::string why;
-    EXPECT_TRUE(BuildMixerConstant(spec, constant, why)) << why;
+    EXPECT_TRUE(BuildMixerConstant(layout, constant, why)) << why;
     return constant;
 }
 
@@ -160,10 +160,10 @@ TEST(AudioMixerEvaluationTest, DecibelsBecomeGainWithinOnePercent)
 
 TEST(AudioMixerConstantTest, ABuilderMixerRoundTripsThroughEveryReader)
 {
-    MixerSpec spec = SampleMixerSpec();
-    spec.groups[2].effects = {{AudioMixerTypes::kDuckVolume, true, -3.0f, -1, {-20.0f, 4.0f}, false}};
-    spec.pluginNames = {"Echo Plus"};
-    const AudioMixerConstant built = BuildMixerFixtureConstant(spec);
+    MixerLayout layout = SampleMixerLayout();
+    layout.groups[2].effects = {{AudioMixerTypes::kDuckVolume, true, -3.0f, -1, {-20.0f, 4.0f}, false}};
+    layout.pluginNames = {"Echo Plus"};
+    const AudioMixerConstant built = BuildMixerFixtureConstant(layout);
     ASSERT_EQ(ValidateAudioMixerConstant(built), "");
     for (bool swapped : {false, true})
     {
@@ -198,11 +198,11 @@ TEST(AudioMixerConstantTest, ABuilderMixerRoundTripsThroughEveryReader)
     EXPECT_EQ(FindPluginEffectName(built, 1001), nullptr);
     EXPECT_EQ(FindPluginEffectName(built, 0), nullptr);
     // Equal descriptions, equal bytes.
-    EXPECT_TRUE(SameMixerConstant(BuildMixerFixtureConstant(spec), built));
+    EXPECT_TRUE(SameMixerConstant(BuildMixerFixtureConstant(layout), built));
 }
 
 // A manager brought up over the pumped kit, the mixer classes registered, and mixers, groups and
-// sources made from specs; everything made is destroyed at the end.
+// sources made from layouts; everything made is destroyed at the end.
 class AudioMixerTest : public AudioManagerFixture
 {
 protected:
@@ -247,11 +247,11 @@ protected:
         m_Assets.push_back(object);
         return object;
     }
-    AudioMixer* MakeMixer(const char* name, const MixerSpec& spec, bool suspend = false)
+    AudioMixer* MakeMixer(const char* name, const MixerLayout& layout, bool suspend = false)
     {
         auto* mixer = MakeAsset<AudioMixer>(name);
         mixer->m_EnableSuspend = suspend;
-        auto constant = std::make_unique<AudioMixerConstant>(BuildMixerFixtureConstant(spec));
+        auto constant = std::make_unique<AudioMixerConstant>(BuildMixerFixtureConstant(layout));
         EXPECT_TRUE(mixer->SetMixerConstant(std::move(constant)));
         mixer->AfterLoad(0);
         return mixer;
@@ -307,7 +307,7 @@ protected:
 
 TEST_F(AudioMixerTest, BadConstantsAreDroppedAndReadNothingOutOfBounds)
 {
-    const AudioMixerConstant good = BuildMixerFixtureConstant(SampleMixerSpec());
+    const AudioMixerConstant good = BuildMixerFixtureConstant(SampleMixerLayout());
     struct Case
     {
         const char* what;
@@ -354,7 +354,7 @@ TEST_F(AudioMixerTest, BadConstantsAreDroppedAndReadNothingOutOfBounds)
     };
     StartAudio();
     // The stored mixer up to its constant, then each spoilt constant.
-    AudioMixer* source = MakeMixer("Stored", SampleMixerSpec());
+    AudioMixer* source = MakeMixer("Stored", SampleMixerLayout());
     const std::vector<uint8_t> whole = WriteStoredBytes(*source);
     const size_t prefix = whole.size() - WriteStoredBytes(const_cast<AudioMixerConstant&>(good)).size();
     for (const Case& c : cases)
@@ -380,11 +380,11 @@ TEST_F(AudioMixerTest, BadConstantsAreDroppedAndReadNothingOutOfBounds)
 TEST_F(AudioMixerTest, TheGraphFollowsTheConstant)
 {
     StartAudio();
-    MixerSpec spec = SampleMixerSpec();
-    spec.groups[1].solo = true;
-    spec.groups[2].effects = {{AudioMixerTypes::kSend, true, 0.0f, -1, {}, false},
-                              {AudioMixerTypes::kEmbeddedFader, false, 0.0f, -1, {}, false}};
-    const AudioMixerConstant constant = BuildMixerFixtureConstant(spec);
+    MixerLayout layout = SampleMixerLayout();
+    layout.groups[1].solo = true;
+    layout.groups[2].effects = {{AudioMixerTypes::kSend, true, 0.0f, -1, {}, false},
+                                {AudioMixerTypes::kEmbeddedFader, false, 0.0f, -1, {}, false}};
+    const AudioMixerConstant constant = BuildMixerFixtureConstant(layout);
     FMOD::System* system = m_Manager->GetFMODSystem();
     TakeMessages();
     AudioKitControl::TakeCallLog();
@@ -421,7 +421,7 @@ TEST_F(AudioMixerTest, TheGraphFollowsTheConstant)
 TEST_F(AudioMixerTest, OverridesAndSnapshotsDriveTheFaders)
 {
     StartAudio();
-    AudioMixer* mixer = MakeMixer("Main", SampleMixerSpec());
+    AudioMixer* mixer = MakeMixer("Main", SampleMixerLayout());
     ASSERT_TRUE(mixer->EnsureRuntime());
     AudioMixerMemory& memory = *mixer->GetRuntime();
     EXPECT_FLOAT_EQ(memory.vuFaders[1].targetGain.load(), DbToGain(-6.0f));
@@ -452,9 +452,9 @@ TEST_F(AudioMixerTest, OverridesAndSnapshotsDriveTheFaders)
 TEST_F(AudioMixerTest, RoutingReachesTheSinkThroughTheGroups)
 {
     StartAudio("mix.wav");
-    MixerSpec spec = SampleMixerSpec();
-    spec.groups[2].mute = true;
-    AudioMixer* mixer = MakeMixer("Main", spec);
+    MixerLayout layout = SampleMixerLayout();
+    layout.groups[2].mute = true;
+    AudioMixer* mixer = MakeMixer("Main", layout);
     AudioMixerGroup* music = MakeGroup(*mixer, "Music");
     AudioMixerGroup* effects = MakeGroup(*mixer, "Effects");
     AudioSource* muted = MakeMixerSource(effects);
@@ -484,8 +484,8 @@ TEST_F(AudioMixerTest, RoutingReachesTheSinkThroughTheGroups)
 TEST_F(AudioMixerTest, ChainsResumeTogetherAndLoopsAreRefused)
 {
     StartAudio();
-    AudioMixer* a = MakeMixer("A", SampleMixerSpec(), true);
-    MixerSpec other = SampleMixerSpec();
+    AudioMixer* a = MakeMixer("A", SampleMixerLayout(), true);
+    MixerLayout other = SampleMixerLayout();
     other.groups[1].name = "Bus";
     other.snapshots[1].volumes[0].first = "Bus";
     other.exposedVolumes.clear();
@@ -532,7 +532,7 @@ TEST_F(AudioMixerTest, ChainsResumeTogetherAndLoopsAreRefused)
 TEST_F(AudioMixerTest, ASilentMixerSuspendsOnceItsHoldIsSpent)
 {
     StartAudio();
-    AudioMixer* mixer = MakeMixer("Quiet", SampleMixerSpec(), true);
+    AudioMixer* mixer = MakeMixer("Quiet", SampleMixerLayout(), true);
     ASSERT_TRUE(mixer->EnsureRuntime());
     AudioMixerMemory& memory = *mixer->GetRuntime();
     FMOD::DSP* head = nullptr;
@@ -638,10 +638,10 @@ int CaptureMixerConsole(int, const char* format, va_list args)
 TEST_F(AudioMixerTest, BuildFailuresArePrintedAndTheBuildGoesOn)
 {
     StartAudio();
-    MixerSpec spec = SampleMixerSpec();
-    spec.groups[1].effects = {{3, true, 0.0f, -1, {}, false}, {1000, true, 0.0f, -1, {}, false}};
-    spec.pluginNames = {"Nowhere Verb"};
-    const AudioMixerConstant constant = BuildMixerFixtureConstant(spec);
+    MixerLayout layout = SampleMixerLayout();
+    layout.groups[1].effects = {{3, true, 0.0f, -1, {}, false}, {1000, true, 0.0f, -1, {}, false}};
+    layout.pluginNames = {"Nowhere Verb"};
+    const AudioMixerConstant constant = BuildMixerFixtureConstant(layout);
     s_MixerConsoleLines.clear();
     SetPrintConsoleHook(&CaptureMixerConsole);
     AudioKitControl::InjectResult("System::createDSPByType", FMOD::RESULT_NOT_ENOUGH_MEMORY);
