@@ -247,9 +247,16 @@ std::string GetShellDocumentsFolder()
     return path != nullptr ? std::string(path) : std::string();
 }
 
+namespace
+{
+// This Linux build has no capture device: the list is empty, so a webcam finds none.
+void EnumerateNoVideoCaptureDevices(void*, void (*)(void*, const char*, int)) {}
+} // namespace
+
 ShellEntries MakeShellEntries()
 {
     ShellEntries entries;
+    entries.enumerateVideoCaptureDevices = EnumerateNoVideoCaptureDevices;
     entries.notifyGfxInited = ShellCallbackGfxInited;
     entries.notifyPresent = ShellCallbackPresent;
     entries.notifyFramerateChange = ShellCallbackFramerateChange;

@@ -682,14 +682,16 @@ TEST_F(PlayerBootTest, TheDefaultRunLogsTheDropOnce)
 }
 
 // -audio-output renders the mix into a WAV file in the output folder: 44100 Hz stereo 32-bit
-// floats. The first scene's "Music" plays its 440 Hz loop in 2D from the first frames: peak 0.5,
-// about 880 zero crossings a second.
+// floats. The first scene's "Music" plays its 440 Hz loop in 2D from the first frames through the
+// sample mixer's "Music" group at -6 dB: peak 0.25, about 880 zero crossings a second.
 TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
     const PlayerRunResult run = RunPlayer(s_SampleBundle, "-frames 60 -screenshot '' -audio-output run.wav");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, "Mixer"), 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, "mixer"), 0) << run.output;
     const fs::path wav = OutputFolder(s_SampleBundle) / "run.wav";
     ASSERT_TRUE(fs::exists(wav)) << run.output;
     EXPECT_FALSE(fs::exists(OutputFolder(s_SampleBundle) / "run.wav.part"));
@@ -721,7 +723,7 @@ TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
         left[f] = sample[0];
         peak = std::max({peak, std::fabs(sample[0]), std::fabs(sample[1])});
     }
-    EXPECT_NEAR(peak, 0.5f, 0.02f);
+    EXPECT_NEAR(peak, 0.25f, 0.01f);
     // The music is there from the first frames: the mixer runs in real time, so the silence before
     // it is the scene's load (a few blocks, more on a loaded machine); from then on it is the
     // loop's 440 Hz.

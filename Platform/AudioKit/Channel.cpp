@@ -245,7 +245,7 @@ void Channel::MixUnit(float* out, unsigned int frames, int outChannels, uint64_t
 
 float Channel::Loudness() const
 {
-    return m_Mute ? 0.0f : m_Volume * (m_Group != nullptr ? m_Group->Gain() : 1.0f);
+    return m_Mute ? 0.0f : m_Volume * (m_Group != nullptr ? m_Group->Gain() * m_Group->Audibility() : 1.0f);
 }
 
 void Channel::Mix(float* out, unsigned int frames, int outChannels, uint64_t clock, bool audible)
@@ -262,7 +262,9 @@ void Channel::Mix(float* out, unsigned int frames, int outChannels, uint64_t clo
         return;
     }
     const bool loop = (m_Mode & (MODE_LOOP_NORMAL | MODE_LOOP_BIDI)) != 0;
-    const double step = double(m_Frequency) * double(m_Placed3D ? m_Doppler : 1.0f) / double(m_System->m_Rate);
+    const double groupPitch = m_Group != nullptr ? double(m_Group->Pitch()) : 1.0;
+    const double step =
+        double(m_Frequency) * groupPitch * double(m_Placed3D ? m_Doppler : 1.0f) / double(m_System->m_Rate);
     const float gain = m_Mute || !audible ? 0.0f : m_Volume * (m_Placed3D ? m_Gain3D : 1.0f);
     const float pan = m_Placed3D ? m_Pan3D : m_Pan;
     const float left = gain * std::min(1.0f, 1.0f - pan);
@@ -419,7 +421,8 @@ void Channel::MixFed(float* out, unsigned int f, unsigned int limit, int outChan
 {
     Internal::SoundFeed& feed = *m_Feed;
     const int channels = feed.Channels();
-    const double step = std::max(0.0, double(m_Frequency) / double(m_System->m_Rate));
+    const double groupPitch = m_Group != nullptr ? double(m_Group->Pitch()) : 1.0;
+    const double step = std::max(0.0, double(m_Frequency) * groupPitch / double(m_System->m_Rate));
     double position = m_Position; // frames of the unrolled playback: a loop counts on
     for (; f < limit; ++f)
     {

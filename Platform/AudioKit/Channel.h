@@ -105,6 +105,7 @@ public:
 private:
     friend class System;
     friend class Sound;
+    friend class ChannelGroup;
     // Mixer thread, lock held: adds this block's frames into out (frames x outChannels), or only
     // advances when silent.
     void Mix(float* out, unsigned int frames, int outChannels, uint64_t clock, bool audible);

@@ -1,5 +1,6 @@
 #include "Platform/AudioKit/ChannelGroup.h"
 
+#include "Platform/AudioKit/Channel.h"
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/Internal/KitCall.h"
 #include "Platform/AudioKit/System.h"
@@ -195,5 +196,79 @@ RESULT ChannelGroup::getSystemObject(System** system)
         return RESULT_INVALID_PARAMETER;
     *system = m_System;
     return RESULT_OK;
+}
+
+float ChannelGroup::Audibility() const
+{
+    float audibility = 1.0f;
+    for (const ChannelGroup* at = this; at != nullptr; at = at->m_Parent)
+        audibility *= at->m_Audibility;
+    return audibility;
+}
+
+float ChannelGroup::Pitch() const
+{
+    float pitch = 1.0f;
+    for (const ChannelGroup* at = this; at != nullptr; at = at->m_Parent)
+        pitch *= at->m_Pitch;
+    return pitch;
+}
+
+RESULT ChannelGroup::setAudibilityVolume(float volume)
+{
+    Lock lock(m_System->m_Lock);
+    ORVEX_KIT_ENTER("ChannelGroup::setAudibilityVolume", "%s %g", m_Name, double(volume));
+    if (!std::isfinite(volume) || volume < 0.0f)
+        return RESULT_INVALID_PARAMETER;
+    m_Audibility = volume;
+    return RESULT_OK;
+}
+
+RESULT ChannelGroup::setPitch(float pitch)
+{
+    Lock lock(m_System->m_Lock);
+    ORVEX_KIT_ENTER("ChannelGroup::setPitch", "%s %g", m_Name, double(pitch));
+    if (!std::isfinite(pitch) || pitch < 0.0f)
+        return RESULT_INVALID_PARAMETER;
+    m_Pitch = pitch;
+    return RESULT_OK;
+}
+
+RESULT ChannelGroup::getPitch(float* pitch)
+{
+    if (pitch == nullptr)
+        return RESULT_INVALID_PARAMETER;
+    Lock lock(m_System->m_Lock);
+    *pitch = m_Pitch;
+    return RESULT_OK;
+}
+
+RESULT ChannelGroup::getNumChannels(int* count)
+{
+    if (count == nullptr)
+        return RESULT_INVALID_PARAMETER;
+    Lock lock(m_System->m_Lock);
+    int found = 0;
+    for (const Channel* channel : m_System->m_ChannelPool)
+        if (channel->m_Playing && !channel->m_Ended && channel->m_Group == this)
+            ++found;
+    *count = found;
+    return RESULT_OK;
+}
+
+RESULT ChannelGroup::getChannel(int index, Channel** channel)
+{
+    if (channel == nullptr)
+        return RESULT_INVALID_PARAMETER;
+    *channel = nullptr;
+    Lock lock(m_System->m_Lock);
+    int at = 0;
+    for (Channel* candidate : m_System->m_ChannelPool)
+        if (candidate->m_Playing && !candidate->m_Ended && candidate->m_Group == this && at++ == index)
+        {
+            *channel = candidate;
+            return RESULT_OK;
+        }
+    return RESULT_INVALID_PARAMETER;
 }
 } // namespace FMOD

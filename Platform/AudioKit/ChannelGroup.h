@@ -34,9 +34,21 @@ public:
     RESULT setUserData(void* data);
     RESULT getUserData(void** data);
     RESULT getSystemObject(System** system);
+    // How audible the group's channels are when the kit ranks them for virtual voices; it does
+    // not change their level.
+    RESULT setAudibilityVolume(float volume);
+    // Scales the playback rate of the group's channels (and of those of its child groups).
+    RESULT setPitch(float pitch);
+    RESULT getPitch(float* pitch);
+    // The channels playing directly into this group, in channel order.
+    RESULT getNumChannels(int* count);
+    RESULT getChannel(int index, Channel** channel);
 
     // The gain the group's mix unit applies.
     float Gain() const { return m_Mute ? 0.0f : m_Volume; }
+    // The products of the audibility and pitch of this group and every group above it.
+    float Audibility() const;
+    float Pitch() const;
 
 private:
     friend class System;
@@ -50,6 +62,8 @@ private:
     ChannelGroup* m_Parent = nullptr;
     Internal::KitVector<ChannelGroup*> m_Children;
     float m_Volume = 1.0f;
+    float m_Audibility = 1.0f;
+    float m_Pitch = 1.0f;
     bool m_Mute = false;
     bool m_IsMaster = false;
     void* m_UserData = nullptr;

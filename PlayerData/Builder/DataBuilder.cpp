@@ -4,6 +4,7 @@
 #include "PlayerData/Builder/Internal/ClipMaking.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/Internal/MeshShapes.h"
+#include "PlayerData/Builder/Internal/MixerMaking.h"
 #include "PlayerData/Builder/Internal/OcclusionMaking.h"
 #include "PlayerData/Builder/Internal/ProbeMaking.h"
 #include "PlayerData/Builder/Internal/TextureMaking.h"
@@ -16,6 +17,9 @@
 #include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioMixer.h"
+#include "Runtime/Audio/AudioMixerGroup.h"
+#include "Runtime/Audio/mixer/AudioMixerBuilding.h"
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
@@ -672,10 +676,12 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
             ((source.classID != Mesh::kClassID && source.classID != AnimationClip::kClassID &&
               source.classID != Texture2D::kClassID && source.classID != Cubemap::kClassID &&
               source.classID != AudioClip::kClassID && source.classID != Shader::kClassID &&
-              source.classID != kSceneSettingsClassID && source.classID != LightProbes::kClassID) ||
+              source.classID != kSceneSettingsClassID && source.classID != LightProbes::kClassID &&
+              source.classID != AudioMixer::kClassID) ||
              !source.make->IsObject()))
             return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh, an AnimationClip, a Texture2D, a "
-                                                   "Cubemap, an AudioClip, a Shader, a SceneSettings or LightProbes only");
+                                                   "Cubemap, an AudioClip, a Shader, a SceneSettings, LightProbes or an "
+                                                   "AudioMixer only");
         if (source.make != nullptr && source.classID == kSceneSettingsClassID)
         {
             if (!MakeSceneSettingsFields(*source.make, source.fields, source.madeFields, why))
@@ -697,6 +703,10 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         // A new object's defaults are what Reset gives it, as for an object made from code.
         source.object->Reset();
         scope.Hook().Add(source.object->GetInstanceID(), SerializedIdentifier{source.fileID, source.pathID});
+        // A mixer's constant comes first: its default bytes then already hold it.
+        if (source.make != nullptr && source.classID == AudioMixer::kClassID &&
+            !MakeMixerConstant(*static_cast<AudioMixer*>(source.object), *source.make, why))
+            return Fail(error, sourceName, source.name + ": " + why);
     }
 
     const JsonReferenceResolver resolver = [&](const JsonValue& value, SerializedIdentifier& id, std::string& why) {
@@ -754,6 +764,19 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (read != fields.size())
             return Fail(error, sourceName, MismatchText(source.classID, read, fields.size()));
         source.bytes.swap(fields);
+        // Mixer groups and snapshots not given an identity take the one their mixer's constant
+        // made from their name.
+        if (source.classID == AudioMixerGroup::kClassID || source.classID == AudioMixerSnapshot::kClassID)
+        {
+            const bool group = source.classID == AudioMixerGroup::kClassID;
+            MixerGUID& id = group ? static_cast<AudioMixerGroup*>(source.object)->m_GroupID
+                                  : static_cast<AudioMixerSnapshot*>(source.object)->m_SnapshotID;
+            if (!id.value.IsValid())
+            {
+                id.value = MixerGUIDFromName(source.object->GetName());
+                source.bytes = WriteObject(*source.object);
+            }
+        }
         if (source.classID == Avatar::kClassID)
         {
             // The stored size is what the constant takes in memory, so a load reserves one block.

@@ -3,6 +3,7 @@
 #include "Platform/AudioKit/ChannelGroup.h"
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/System.h"
+#include "Runtime/Audio/AudioMixer.h"
 #include "Runtime/Audio/mixer/AudioPluginInterface.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
@@ -21,6 +22,7 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
 
 #include <algorithm>
 #include <cassert>
@@ -115,6 +117,9 @@ void AudioManager::PrepareForDestroy()
     m_PlayingSources.clear();
     m_Listeners.clear();
     m_ReverbZones.clear();
+    for (AudioMixer* mixer : m_Mixers)
+        mixer->m_InManagerList = false;
+    m_Mixers.clear();
     CloseFMOD();
     if (m_FMODSystem != nullptr)
         m_FMODSystem->release();
@@ -127,6 +132,10 @@ void AudioManager::Update()
 {
     if (!m_AudioUp)
         return;
+    const TimeManager* time = GetTimeManagerPtr();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
+        mixer->Update(deltaTime);
     ProcessScheduledSources();
     // Copies: an update may stop a source (or a listener's filter may end one).
     const std::vector<AudioListener*> listeners = m_Listeners;
@@ -170,6 +179,34 @@ void AudioManager::FixedUpdate()
     for (AudioSource* source : sources)
         if (std::find(m_PlayingSources.begin(), m_PlayingSources.end(), source) != m_PlayingSources.end())
             source->FixedUpdate();
+}
+
+void AudioManager::AddMixer(AudioMixer& mixer)
+{
+    RemoveMixer(mixer);
+    m_Mixers.push_back(&mixer);
+    mixer.m_InManagerList = true;
+}
+
+void AudioManager::RemoveMixer(AudioMixer& mixer)
+{
+    m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), &mixer), m_Mixers.end());
+    mixer.m_InManagerList = false;
+}
+
+void AudioManager::UpdateAllRouting()
+{
+    for (AudioSource* source : std::vector<AudioSource*>(m_PlayingSources))
+        source->ApplyRouting();
+    for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
+        mixer->UpdateOutputRouting();
+}
+
+void AudioManager::ReevaluateMixersRoutedTo(AudioMixer& mixer)
+{
+    for (AudioMixer* other : std::vector<AudioMixer*>(m_Mixers))
+        if (other->GetOutputMixer() == &mixer)
+            other->Unload();
 }
 
 void AudioManager::AddListener(AudioListener& listener)
@@ -377,6 +414,10 @@ void AudioManager::CloseFMOD()
         FindObjectsOfType(AudioReverbZone::kClassID, &zones, false);
         for (Object* zone : zones)
             static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
+        std::vector<Object*> mixers;
+        FindObjectsOfType(AudioMixer::kClassID, &mixers, false);
+        for (Object* mixer : mixers)
+            static_cast<AudioMixer*>(mixer)->ReleaseRuntime();
     }
     for (FMOD::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                        &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume})

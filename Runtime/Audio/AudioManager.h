@@ -15,6 +15,7 @@
 #include <vector>
 
 class AudioListener;
+class AudioMixer;
 class AudioReverbZone;
 class AudioSource;
 class GameObject;
@@ -75,6 +76,15 @@ public:
     void AddReverbZone(AudioReverbZone& zone);
     void RemoveReverbZone(AudioReverbZone& zone);
     const std::vector<AudioReverbZone*>& GetReverbZones() const { return m_ReverbZones; }
+
+    // Awake mixers, updated every frame in list order.
+    void AddMixer(AudioMixer& mixer);
+    void RemoveMixer(AudioMixer& mixer);
+    const std::vector<AudioMixer*>& GetMixers() const { return m_Mixers; }
+    // Routes every playing source, then every mixer, again.
+    void UpdateAllRouting();
+    // Unloads every mixer whose output group belongs to `mixer` (and so on down each chain).
+    void ReevaluateMixersRoutedTo(AudioMixer& mixer);
 
     void ScheduleSource(AudioScheduledNode& node, double startTime);
     void UnscheduleSource(AudioScheduledNode& node);
@@ -149,6 +159,7 @@ private:
     std::vector<AudioListener*> m_Listeners;
     std::vector<AudioSource*> m_PlayingSources;
     std::vector<AudioReverbZone*> m_ReverbZones;
+    std::vector<AudioMixer*> m_Mixers;
     std::string m_LastErrorString;
     FMOD::RESULT m_LastFMODErrorResult = 0;
     uint64_t m_PausedDSPTicks = 0;

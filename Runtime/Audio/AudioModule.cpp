@@ -1,6 +1,8 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/BaseVideoTexture.h"
+#include "Runtime/ObjectModel/EngineClassTable.h"
 
 #include "Platform/AudioKit/DSP.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -10,6 +12,8 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/ModuleCallbackTable.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
+
+#include <vector>
 
 void AudioModule::SetListenerPause(bool pause)
 {
@@ -27,6 +31,50 @@ void AudioModule::FixedUpdate()
 {
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->FixedUpdate();
+}
+
+// Copies: a texture's operation may destroy or create another.
+void AudioModule::StopVideoTextures()
+{
+    for (BaseVideoTexture* texture : std::vector<BaseVideoTexture*>(GetVideoTextures()))
+    {
+        texture->Stop();
+        texture->UnloadFromGfxDevice(false);
+        texture->UploadToGfxDevice();
+    }
+}
+
+void AudioModule::UpdateVideoTextures()
+{
+    for (BaseVideoTexture* texture : std::vector<BaseVideoTexture*>(GetVideoTextures()))
+    {
+        texture->ClearUpdatedThisFrame();
+        if (texture->IsPlaying())
+            texture->UpdateFrame();
+    }
+}
+
+void AudioModule::PauseVideoTextures()
+{
+    for (BaseVideoTexture* texture : std::vector<BaseVideoTexture*>(GetVideoTextures()))
+        texture->Pause();
+}
+
+void AudioModule::VideoTexturesUnused1()
+{
+    for (BaseVideoTexture* texture : std::vector<BaseVideoTexture*>(GetVideoTextures()))
+        texture->UnusedVideoOperation1();
+}
+
+void AudioModule::VideoTexturesUnused2()
+{
+    for (BaseVideoTexture* texture : std::vector<BaseVideoTexture*>(GetVideoTextures()))
+        texture->UnusedVideoOperation2();
+}
+
+void RegisterAudioClasses()
+{
+    RegisterClassList(EngineClassList::kAudio);
 }
 
 bool AudioModule::IsStreamableExtension(const char* extension)

@@ -11,12 +11,12 @@ public:
     void SetPlayerPause(bool pause) override;
     void FixedUpdate() override;
     void Update() override;
-    // Video textures are not built yet: these four have nothing to walk.
-    void StopVideoTextures() override {}
-    void UpdateVideoTextures() override {}
-    void PauseVideoTextures() override {}
-    void VideoTexturesUnused1() override {}
-    void VideoTexturesUnused2() override {}
+    // Every video texture (BaseVideoTexture.h), in creation order.
+    void StopVideoTextures() override;
+    void UpdateVideoTextures() override;
+    void PauseVideoTextures() override;
+    void VideoTexturesUnused1() override;
+    void VideoTexturesUnused2() override;
     // Clips from streams come with downloads.
     AudioClip* CreateAudioClipFromStream(WebStream*, bool, bool, int) override { return nullptr; }
     bool IsStreamableExtension(const char* extension) override;
@@ -31,5 +31,8 @@ public:
 // Static module registration: CreateAudioModule into the engine-initialise list, DestroyAudioModule
 // into the shutdown list.
 void RegisterAudioModule();
+// Hands the audio classes' registrations to the class registry, in the module's order (the class
+// table's audio list).
+void RegisterAudioClasses();
 void CreateAudioModule();
 void DestroyAudioModule();

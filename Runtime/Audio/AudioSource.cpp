@@ -1,5 +1,8 @@
 #include "Runtime/Audio/AudioSource.h"
 
+#include "Runtime/Audio/AudioMixer.h"
+#include "Runtime/Audio/AudioMixerGroup.h"
+
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/sound/SoundSupport.h"
@@ -518,17 +521,32 @@ void AudioSource::CreateAudioGroups()
     ApplyRouting();
 }
 
+AudioMixerGroup* AudioSource::GetOutputMixerGroup() const
+{
+    Object* object = PPtrDereference(m_OutputAudioMixerGroup.GetInstanceID());
+    return object != nullptr && object->GetClassID() == AudioMixerGroup::kClassID ? static_cast<AudioMixerGroup*>(object)
+                                                                                 : nullptr;
+}
+
+void AudioSource::SetOutputMixerGroup(Object* group)
+{
+    m_OutputAudioMixerGroup = PPtr<Object>(group != nullptr ? group->GetInstanceID() : 0);
+    ApplyRouting();
+}
+
 void AudioSource::ApplyRouting()
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (m_dryGroup == nullptr || m_wetGroup == nullptr || manager == nullptr)
         return;
-    // Mixer groups come with the audio mixer; until then the manager's four groups.
     FMOD::ChannelGroup* target = nullptr;
-    if (m_BypassListenerEffects)
+    if (AudioMixerGroup* group = GetOutputMixerGroup())
+        if (AudioMixer* mixer = group->GetAudioMixer())
+            target = mixer->GetGroupChannelGroup(group->m_GroupID.value);
+    if (target == nullptr && m_BypassListenerEffects)
         target = m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume()
                                         : manager->GetChannelGroup_NoFX_UseVolume();
-    else
+    else if (target == nullptr)
         target = m_IgnoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume()
                                         : manager->GetChannelGroup_FX_UseVolume();
     FMOD::ChannelGroup* parentGroup = nullptr;
@@ -603,6 +621,9 @@ void AudioSource::Play(double time)
     if (!manager->IsAudioUp())
         return;
     CreateAudioGroups();
+    if (AudioMixerGroup* group = GetOutputMixerGroup())
+        if (AudioMixer* mixer = group->GetAudioMixer())
+            mixer->ResumeOutputChain();
     AudioClip* clip = GetAudioClip();
     if (clip != nullptr && clip->GetLoadState() == SoundHandle::kNone)
         clip->LoadAudioData();

@@ -127,6 +127,10 @@ public:
     void AssignProps();
     void CreateAudioGroups();
     void ApplyRouting();
+    // The output mixer group, when OutputAudioMixerGroup names one.
+    class AudioMixerGroup* GetOutputMixerGroup() const;
+    // Sets OutputAudioMixerGroup (the group, or null) and routes again.
+    void SetOutputMixerGroup(Object* group);
     void ApplyFilters();
     bool GetFilterDSPs(std::vector<FMOD::DSP*>& out, bool create) const;
     void UpdatePauseState();

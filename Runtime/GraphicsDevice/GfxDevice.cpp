@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace
@@ -42,11 +43,18 @@ const Matrix4x4f& IdentityMatrix()
     return m;
 }
 
-// Process-wide texture map: shared by all devices, used from the device's thread.
+// Process-wide texture map: shared by all devices. Camera frames register from the capture
+// thread while the device's thread reads, so every access holds the lock and readers copy.
 std::unordered_map<TextureID, TextureMapEntry>& TextureMap()
 {
     static std::unordered_map<TextureID, TextureMapEntry> map;
     return map;
+}
+
+std::mutex& TextureMapMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 uint32_t NextPowerOfTwo(uint32_t v)
@@ -648,16 +656,27 @@ void GfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture)
 {
     TextureMapEntry entry;
     entry.nativeObject = static_cast<uintptr_t>(nativeTexture);
+    std::lock_guard<std::mutex> lock(TextureMapMutex());
     TextureMap()[texture] = entry;
 }
 
-void GfxDevice::UnregisterNativeTexture(TextureID texture) { TextureMap().erase(texture); }
+void GfxDevice::UnregisterNativeTexture(TextureID texture)
+{
+    std::lock_guard<std::mutex> lock(TextureMapMutex());
+    TextureMap().erase(texture);
+}
 
 const TextureMapEntry* GfxDevice::GetTextureMapEntry(TextureID texture)
 {
+    // A copy per thread: the map's own entry may move or go while the caller reads it.
+    thread_local TextureMapEntry s_Copy;
+    std::lock_guard<std::mutex> lock(TextureMapMutex());
     auto& map = TextureMap();
     auto it = map.find(texture);
-    return it == map.end() ? nullptr : &it->second;
+    if (it == map.end())
+        return nullptr;
+    s_Copy = it->second;
+    return &s_Copy;
 }
 
 void GfxDevice::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int32_t, int32_t, int32_t, int32_t,

@@ -1,5 +1,7 @@
 #include "Runtime/IosPlayerGlue/ShellEntries.h"
 
+#include "Runtime/Audio/WebCamShellHooks.h"
+
 namespace
 {
 ShellEntries g_ShellEntries;
@@ -22,6 +24,19 @@ const char* const kDefaultPlatformNotificationNames[kShellPlatformNotificationCo
 void SetShellEntries(const ShellEntries& entries)
 {
     g_ShellEntries = entries;
+    // The webcam texture's camera calls come from the table; the Metal binding stays as installed.
+    WebCamShellHooks hooks = GetWebCamShellHooks();
+    hooks.enumerateVideoCaptureDevices = entries.enumerateVideoCaptureDevices;
+    hooks.initCameraCapture = entries.initCameraCapture;
+    hooks.startCameraCapture = entries.startCameraCapture;
+    hooks.pauseCameraCapture = entries.pauseCameraCapture;
+    hooks.stopCameraCapture = entries.stopCameraCapture;
+    hooks.getCaptureSize = entries.getCameraCaptureSize;
+    hooks.cameraCaptureReadToMemory = entries.cameraCaptureReadToMemory;
+    hooks.cameraCaptureVideoRotationDeg = entries.cameraCaptureVideoRotationDeg;
+    hooks.cameraCaptureVerticallyMirrored = entries.cameraCaptureVerticallyMirrored;
+    hooks.selectedRenderingAPI = entries.selectedRenderingAPI;
+    SetWebCamShellHooks(hooks);
 }
 
 const ShellEntries& GetShellEntries()

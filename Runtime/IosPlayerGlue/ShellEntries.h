@@ -103,6 +103,20 @@ struct ShellEntries
     const void* (*rootViewController)() = nullptr;
     // The platform's names of its own notifications; null entries take the glue's defaults.
     const char* platformNotificationNames[kShellPlatformNotificationCount] = {};
+
+    // Camera capture: the device list (found(context, UTF-8 name, front 0/1) per device), a capture
+    // for a device index (null: refused), its control and size, the last frame read as BGRA bottom
+    // row first, its rotation and mirroring. The webcam texture reaches them (WebCamShellHooks.h).
+    void (*enumerateVideoCaptureDevices)(void* context, void (*found)(void* context, const char* name, int front)) =
+        nullptr;
+    void* (*initCameraCapture)(int device, int width, int height, int fps, void* userData) = nullptr;
+    void (*startCameraCapture)(void* controller) = nullptr;
+    void (*pauseCameraCapture)(void* controller) = nullptr;
+    void (*stopCameraCapture)(void* controller) = nullptr;
+    void (*getCameraCaptureSize)(void* controller, int* width, int* height) = nullptr;
+    void (*cameraCaptureReadToMemory)(void* controller, void* destination, int width, int height) = nullptr;
+    int (*cameraCaptureVideoRotationDeg)(void* controller) = nullptr;
+    bool (*cameraCaptureVerticallyMirrored)(void* controller) = nullptr;
 };
 
 // Installs the table (copied). Call before PlayerParseCommandLine; tests call it freely.

@@ -254,3 +254,48 @@ TEST_P(AudioKitOggTest, PlaysWhatVorbisfileDecodes)
 INSTANTIATE_TEST_SUITE_P(Modes, AudioKitOggTest,
                          ::testing::Values(FMOD::MODE_CREATESAMPLE, FMOD::MODE_CREATECOMPRESSEDSAMPLE,
                                            FMOD::MODE_CREATESTREAM));
+
+// A group's pitch scales its channels' rates (through its parents too); its audibility ranks the
+// channels for the mixed voices without changing their level; its channel queries list the
+// channels playing into it.
+TEST_F(AudioKitSoundTest, GroupPitchAudibilityAndChannelQueries)
+{
+    ASSERT_EQ(m_System->close(), FMOD::RESULT_OK);
+    ASSERT_EQ(m_System->setSoftwareChannels(1), FMOD::RESULT_OK);
+    ASSERT_EQ(m_System->init(8, 0, nullptr), FMOD::RESULT_OK);
+    FMOD::ChannelGroup* parent = nullptr;
+    FMOD::ChannelGroup* fastGroup = nullptr;
+    FMOD::ChannelGroup* quietGroup = nullptr;
+    ASSERT_EQ(m_System->createChannelGroup("parent", &parent), FMOD::RESULT_OK);
+    ASSERT_EQ(m_System->createChannelGroup("fast", &fastGroup), FMOD::RESULT_OK);
+    ASSERT_EQ(m_System->createChannelGroup("quiet", &quietGroup), FMOD::RESULT_OK);
+    ASSERT_EQ(parent->addGroup(fastGroup), FMOD::RESULT_OK);
+    ASSERT_EQ(parent->setPitch(2.0f), FMOD::RESULT_OK);
+    EXPECT_EQ(fastGroup->setPitch(-1.0f), FMOD::RESULT_INVALID_PARAMETER);
+    FMOD::Sound* sound = Open(ToneWav(4000, 1));
+    FMOD::Channel* fast = nullptr;
+    FMOD::Channel* loud = nullptr;
+    ASSERT_EQ(m_System->playSound(FMOD::CHANNEL_FREE, sound, true, &fast), FMOD::RESULT_OK);
+    ASSERT_EQ(m_System->playSound(FMOD::CHANNEL_FREE, sound, true, &loud), FMOD::RESULT_OK);
+    ASSERT_EQ(fast->setChannelGroup(fastGroup), FMOD::RESULT_OK);
+    ASSERT_EQ(loud->setChannelGroup(quietGroup), FMOD::RESULT_OK);
+    ASSERT_EQ(fast->setVolume(0.5f), FMOD::RESULT_OK);
+    // Louder, but ranked below the other: its group is barely audible.
+    ASSERT_EQ(quietGroup->setAudibilityVolume(0.01f), FMOD::RESULT_OK);
+    ASSERT_EQ(fast->setPaused(false), FMOD::RESULT_OK);
+    ASSERT_EQ(loud->setPaused(false), FMOD::RESULT_OK);
+    int count = 0;
+    FMOD::Channel* listed = nullptr;
+    EXPECT_EQ(fastGroup->getNumChannels(&count), FMOD::RESULT_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(fastGroup->getChannel(0, &listed), FMOD::RESULT_OK);
+    EXPECT_EQ(listed, fast);
+    EXPECT_EQ(fastGroup->getChannel(1, &listed), FMOD::RESULT_INVALID_PARAMETER);
+    EXPECT_EQ(listed, nullptr);
+    EXPECT_EQ(parent->getNumChannels(&count), FMOD::RESULT_OK);
+    EXPECT_EQ(count, 0);
+    const WavContents wav = RenderAndRead(1);
+    // Only the pitched channel mixes, at twice the rate and its own volume.
+    for (int f = 0; f < 1024; ++f)
+        ASSERT_NEAR(wav.samples[size_t(2 * f)], 0.5f * ToneSample(2 * f), 1.0 / 32768.0) << f;
+}

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/tests/AudioManagerTestSupport.h"
 
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/ModuleCallbackTable.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 // Kit memory types 1..8 over the four audio labels; any other type is the general one.
 TEST(AudioKitMemoryLabelTest, TypesMapOntoTheAudioLabels)
@@ -77,4 +80,18 @@ TEST_F(AudioModuleTest, TheModuleDrivesTheManagerAndLeavesItsSlotAtShutdown)
     audio->DestroyCustomFilter(nullptr);
     DestroyAudioModule();
     EXPECT_EQ(GetAudioModule(), nullptr);
+}
+
+// The module's classes, in its registration order, each provided by its own subsystem.
+TEST(AudioModuleClassesTest, NineteenRealClassesInTheModulesOrder)
+{
+    const int expected[] = {11, 81, 82, 83, 180, 271, 164, 165, 166, 167, 168, 169, 170, 181, 240, 273, 272, 237, 158};
+    std::vector<int> listed;
+    const EngineClassLine* lines = GetEngineClassLines();
+    for (int i = 0; i < kEngineClassLineCount; ++i)
+        if (lines[i].list == EngineClassList::kAudio)
+            listed.push_back(lines[i].classID);
+    EXPECT_EQ(listed, std::vector<int>(std::begin(expected), std::end(expected)));
+    for (int classID : expected)
+        EXPECT_FALSE(IsPlaceholderClass(classID)) << classID;
 }
