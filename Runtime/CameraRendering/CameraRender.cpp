@@ -4,6 +4,7 @@
 // realtime GI and shadows arrive with their own subsystems; their steps are marked below.
 
 #include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/SceneLighting/ShadowMapCache.h"
 
 #include "Runtime/CameraRendering/RenderLoop.h"
 #include "Runtime/CameraRendering/RenderManager.h"
@@ -80,7 +81,8 @@ float GammaToLinear(float c)
     return std::pow(c, 2.2f);
 }
 
-void SendCameraNotification(Camera& camera, MessageIdentifier& message, ScriptingMethodEntry CommonScriptingClasses::*entry)
+void SendCameraNotification(Camera& camera, MessageIdentifier& message,
+                            ScriptingMethodEntry CommonScriptingClasses::*entry)
 {
     camera.SendMessage(message);
     if (const CommonScriptingClasses* common = FindCommonScriptingClasses())
@@ -111,7 +113,8 @@ int32_t Camera::CalculateRenderingPath() const
     if (!IsDeferredPath(path))
         return path;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const bool supported = path == kRenderPathDeferredLighting ? caps.hasDeferredLighting : caps.hasDeferredShading;
+    const bool supported =
+        path == kRenderPathDeferredLighting ? caps.hasDeferredLighting : caps.hasDeferredShading;
     const Matrix4x4f projection = GetProjectionMatrix();
     const bool oblique = projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f;
     if (!supported || m_Orthographic || !RenderTexturesAvailable() || oblique)
@@ -133,18 +136,20 @@ void Camera::DisplayHDRWarnings() const
 {
     const int32_t path = CalculateRenderingPath();
     if (QualityAntiAliasing() >= 1 && path == kRenderPathForward)
-        WarningStringObject("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
-                            "will render without HDR buffers. Disable Antialiasing in the Quality settings if you "
-                            "want to use HDR.",
-                            GetInstanceID());
-    if (!SupportsDefaultHDRRenderTexture())
         WarningStringObject(
-            "HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.",
+            "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
+            "will render without HDR buffers. Disable Antialiasing in the Quality settings if you "
+            "want to use HDR.",
             GetInstanceID());
-    if (path == kRenderPathDeferredShading && !GetGraphicsCaps().hasMixedBitDepthMRTs)
-        WarningStringObject("HDR in combination with Deferred Shading Rendering Path requires mixed bit depth MRTs, "
-                            "which are not available on this platform. This camera will render without HDR buffers.",
+    if (!SupportsDefaultHDRRenderTexture())
+        WarningStringObject("HDR RenderTexture format is not supported on this platform. This camera will "
+                            "render without HDR buffers.",
                             GetInstanceID());
+    if (path == kRenderPathDeferredShading && !GetGraphicsCaps().hasMixedBitDepthMRTs)
+        WarningStringObject(
+            "HDR in combination with Deferred Shading Rendering Path requires mixed bit depth MRTs, "
+            "which are not available on this platform. This camera will render without HDR buffers.",
+            GetInstanceID());
 }
 
 bool Camera::NeedsImageEffectTarget() const
@@ -190,9 +195,10 @@ void Camera::Render(CullResults& results, GlobalShaderState& passContext, uint32
         return;
     if (m_IsRendering)
     {
-        WarningStringObject("Attempting to render from a camera that is currently rendering. Create a copy of the "
-                            "camera (Camera.CopyFrom) if you wish to do this.",
-                            GetInstanceID());
+        WarningStringObject(
+            "Attempting to render from a camera that is currently rendering. Create a copy of the "
+            "camera (Camera.CopyFrom) if you wish to do this.",
+            GetInstanceID());
         return;
     }
     GfxDevice& device = ActiveGfxDevice();
@@ -274,15 +280,17 @@ void Camera::SetupRenderState(GlobalShaderState& passContext, uint32_t renderFla
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
         // (Only display 0 exists on this platform: no other display to switch the device to.)
-        if (m_CurrentTargetTexture != nullptr && RenderTexture::EnsureCreated(m_CurrentTargetTexture) == nullptr)
+        if (m_CurrentTargetTexture != nullptr &&
+            RenderTexture::EnsureCreated(m_CurrentTargetTexture) == nullptr)
             m_CurrentTargetTexture = nullptr;
         if (m_CurrentTargetTexture != nullptr)
             RenderTexture::SetActive(m_CurrentTargetTexture);
         else
         {
-            RenderTexture* owner = DereferenceAs<RenderTexture>(m_TargetBuffersOriginatedFrom.GetInstanceID());
-            RenderTexture::SetActiveSurfaces(m_TargetColorBufferCount, m_TargetColorBuffer, GetTargetDepthBuffer(),
-                                             owner, 0, -1, 0);
+            RenderTexture* owner =
+                DereferenceAs<RenderTexture>(m_TargetBuffersOriginatedFrom.GetInstanceID());
+            RenderTexture::SetActiveSurfaces(m_TargetColorBufferCount, m_TargetColorBuffer,
+                                             GetTargetDepthBuffer(), owner, 0, -1, 0);
         }
         if (m_TargetDisplay == 0)
         {
@@ -353,8 +361,8 @@ void Camera::SetCameraShaderProps(GlobalShaderState& passContext)
     const Matrix4x4f projection = GetProjectionMatrix();
     const bool orthographicProjection = projection.Get(3, 0) == 0.0f && projection.Get(3, 1) == 0.0f &&
                                         projection.Get(3, 2) == 0.0f && projection.Get(3, 3) == 1.0f;
-    builtins.GetVector(kShaderVecOrthoParams) =
-        Vector4f(m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f, orthographicProjection ? 1.0f : 0.0f);
+    builtins.GetVector(kShaderVecOrthoParams) = Vector4f(m_OrthographicSize * m_Aspect, m_OrthographicSize,
+                                                         0.0f, orthographicProjection ? 1.0f : 0.0f);
 
     builtins.GetMatrix(kShaderMatCameraProjection) = projection;
     Matrix4x4f inverseProjection;
@@ -368,10 +376,18 @@ void Camera::Clear(bool colorOnly)
     switch (m_ClearFlags)
     {
     case kCameraClearSkybox:
-    case kCameraClearSolidColor: flags = kGfxClearAll; break;
-    case kCameraClearDepth: flags = kGfxClearDepthStencil; break;
-    case kCameraClearNothing: flags = 0; break;
-    default: flags = kGfxClearAll; break;
+    case kCameraClearSolidColor:
+        flags = kGfxClearAll;
+        break;
+    case kCameraClearDepth:
+        flags = kGfxClearDepthStencil;
+        break;
+    case kCameraClearNothing:
+        flags = 0;
+        break;
+    default:
+        flags = kGfxClearAll;
+        break;
     }
     if (colorOnly)
         flags &= kGfxClearColor;
@@ -382,7 +398,8 @@ void Camera::Clear(bool colorOnly)
     RenderTexture* targetTexture = DereferenceAs<RenderTexture>(m_TargetTexture.GetInstanceID());
     Rectf rect = ComputePixelRect(false);
     if (m_CurrentTargetTexture != targetTexture && m_CurrentTargetTexture != nullptr)
-        rect = Rectf(0.0f, 0.0f, float(m_CurrentTargetTexture->GetWidth()), float(m_CurrentTargetTexture->GetHeight()));
+        rect = Rectf(0.0f, 0.0f, float(m_CurrentTargetTexture->GetWidth()),
+                     float(m_CurrentTargetTexture->GetHeight()));
 
     float color[4] = {m_BackGroundColor.r, m_BackGroundColor.g, m_BackGroundColor.b, m_BackGroundColor.a};
     if (IsLinearColorSpace())
@@ -408,8 +425,9 @@ void Camera::RenderSkybox()
 
 void Camera::CleanupAfterRendering()
 {
-    // The command buffers' temporary textures, the depth textures and the shadow maps are
-    // released here once those exist; the depth textures are the only ones the camera holds now.
+    // The command buffers' temporary textures are released here once those exist.
+    if (m_ShadowMapCache != nullptr)
+        m_ShadowMapCache->Clear();
     if (m_RenderLoop != nullptr)
         m_RenderLoop->ReleaseBuiltinRenderTextures();
     m_DepthTexture = nullptr;
