@@ -5,10 +5,10 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/Renderers/IntermediateRenderers.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
-#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/MessageIdentifier.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/ObjectModel/Transform.h"
@@ -29,10 +29,10 @@ namespace
 constexpr int kCameraSerializeVersion = 2;
 
 // The class table's line 20 is a placeholder in the object model, which cannot see this class.
-const bool s_CameraProvided = []
-{
-    ProvideEngineClassRegistration(ClassRegistration{
-        Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass, nullptr, &Camera::CleanupClass});
+const bool s_CameraProvided = [] {
+    ProvideEngineClassRegistration(
+        ClassRegistration{Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass, nullptr,
+                          &Camera::CleanupClass});
     return true;
 }();
 
@@ -53,8 +53,8 @@ Rectf RoundedRect(const Rectf& rect)
 {
     int32_t rounded[4];
     RoundRectToInt(rect, rounded);
-    return Rectf(static_cast<float>(rounded[0]), static_cast<float>(rounded[1]),
-                 static_cast<float>(rounded[2]), static_cast<float>(rounded[3]));
+    return Rectf(static_cast<float>(rounded[0]), static_cast<float>(rounded[1]), static_cast<float>(rounded[2]),
+                 static_cast<float>(rounded[3]));
 }
 
 } // namespace
@@ -153,8 +153,7 @@ void Camera::Reset()
 void Camera::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_RenderingPath =
-        std::clamp<int32_t>(m_RenderingPath, kRenderPathUsePlayerSettings, kRenderPathDeferredShading);
+    m_RenderingPath = std::clamp<int32_t>(m_RenderingPath, kRenderPathUsePlayerSettings, kRenderPathDeferredShading);
     if (!m_Orthographic && m_NearClip < 0.01f)
         m_NearClip = 0.01f;
     if (m_FarClip < m_NearClip + 0.01f)
@@ -553,15 +552,13 @@ void Camera::SetTargetBuffers(RenderTexture* texture, int colorCount, const Rend
             return;
     }
 
-    const bool rendersToTargetBefore =
-        HasTargetTexture() || m_TargetBuffersOriginatedFrom.GetInstanceID() != 0;
+    const bool rendersToTargetBefore = HasTargetTexture() || m_TargetBuffersOriginatedFrom.GetInstanceID() != 0;
     m_TargetTexture = PPtr<RenderTexture>(textureID);
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
         m_TargetColorBuffer[i] = i < colorCount ? colors[i] : RenderSurfaceHandle();
     m_TargetColorBufferCount = colorCount;
     m_TargetDepthBuffer = depth;
-    m_TargetBuffersOriginatedFrom =
-        PPtr<RenderTexture>(explicitOwner != nullptr ? explicitOwner->GetInstanceID() : 0);
+    m_TargetBuffersOriginatedFrom = PPtr<RenderTexture>(explicitOwner != nullptr ? explicitOwner->GetInstanceID() : 0);
     ResetImplicitAspect();
 
     if (IsAddedToManager())
@@ -594,8 +591,7 @@ RenderSurfaceHandle Camera::GetTargetColorBuffer(int index) const
 {
     if (index == 0 && TargetsBackBuffer() && GfxDeviceExists())
         return GetGfxDevice().GetBackBufferColorSurface();
-    return index >= 0 && index < kMaxSupportedRenderTargets ? m_TargetColorBuffer[index]
-                                                            : RenderSurfaceHandle();
+    return index >= 0 && index < kMaxSupportedRenderTargets ? m_TargetColorBuffer[index] : RenderSurfaceHandle();
 }
 
 RenderSurfaceHandle Camera::GetTargetDepthBuffer() const
@@ -609,8 +605,7 @@ void Camera::GetTargetRect(bool windowOrigin, Rectf& out) const
 {
     if (RenderTexture* texture = DereferenceAs<RenderTexture>(m_TargetTexture.GetInstanceID()))
     {
-        out = Rectf(0.0f, 0.0f, static_cast<float>(texture->GetWidth()),
-                    static_cast<float>(texture->GetHeight()));
+        out = Rectf(0.0f, 0.0f, static_cast<float>(texture->GetWidth()), static_cast<float>(texture->GetHeight()));
         return;
     }
     // The back buffer's own surface stands for the window: its size is the window rectangle's.
@@ -736,8 +731,8 @@ Vector3f Camera::ViewportToCameraPoint(const Vector3f& point) const
     Matrix4x4f inverseProjection;
     Matrix4x4f::Invert(GetProjectionMatrix(), inverseProjection);
     const float farPlane = m_FarClip != 0.0f ? m_FarClip : 1.0f;
-    const Vector4f v = inverseProjection.MultiplyVector4(Vector4f(
-        2.0f * point.x - 1.0f, 2.0f * point.y - 1.0f, 2.0f * (point.z - m_NearClip) / farPlane - 1.0f, 1.0f));
+    const Vector4f v = inverseProjection.MultiplyVector4(
+        Vector4f(2.0f * point.x - 1.0f, 2.0f * point.y - 1.0f, 2.0f * (point.z - m_NearClip) / farPlane - 1.0f, 1.0f));
     if (!(std::fabs(v.w) > 1e-7f))
         return Vector3f(0.0f, 0.0f, point.z);
     return Vector3f(v.x / v.w, v.y / v.w, point.z);

@@ -4,7 +4,6 @@
 // realtime GI and shadows arrive with their own subsystems; their steps are marked below.
 
 #include "Runtime/CameraRendering/Camera.h"
-#include "Runtime/SceneLighting/ShadowMapCache.h"
 
 #include "Runtime/CameraRendering/RenderLoop.h"
 #include "Runtime/CameraRendering/RenderManager.h"
@@ -26,6 +25,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/SceneLighting/ShadowMapCache.h"
 #include "Runtime/ShadersAndMaterials/BuiltinTimeShaderParams.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
@@ -81,8 +81,7 @@ float GammaToLinear(float c)
     return std::pow(c, 2.2f);
 }
 
-void SendCameraNotification(Camera& camera, MessageIdentifier& message,
-                            ScriptingMethodEntry CommonScriptingClasses::*entry)
+void SendCameraNotification(Camera& camera, MessageIdentifier& message, ScriptingMethodEntry CommonScriptingClasses::*entry)
 {
     camera.SendMessage(message);
     if (const CommonScriptingClasses* common = FindCommonScriptingClasses())
@@ -113,8 +112,7 @@ int32_t Camera::CalculateRenderingPath() const
     if (!IsDeferredPath(path))
         return path;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const bool supported =
-        path == kRenderPathDeferredLighting ? caps.hasDeferredLighting : caps.hasDeferredShading;
+    const bool supported = path == kRenderPathDeferredLighting ? caps.hasDeferredLighting : caps.hasDeferredShading;
     const Matrix4x4f projection = GetProjectionMatrix();
     const bool oblique = projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f;
     if (!supported || m_Orthographic || !RenderTexturesAvailable() || oblique)
@@ -136,20 +134,18 @@ void Camera::DisplayHDRWarnings() const
 {
     const int32_t path = CalculateRenderingPath();
     if (QualityAntiAliasing() >= 1 && path == kRenderPathForward)
-        WarningStringObject(
-            "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
-            "will render without HDR buffers. Disable Antialiasing in the Quality settings if you "
-            "want to use HDR.",
-            GetInstanceID());
-    if (!SupportsDefaultHDRRenderTexture())
-        WarningStringObject("HDR RenderTexture format is not supported on this platform. This camera will "
-                            "render without HDR buffers.",
+        WarningStringObject("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
+                            "will render without HDR buffers. Disable Antialiasing in the Quality settings if you "
+                            "want to use HDR.",
                             GetInstanceID());
-    if (path == kRenderPathDeferredShading && !GetGraphicsCaps().hasMixedBitDepthMRTs)
+    if (!SupportsDefaultHDRRenderTexture())
         WarningStringObject(
-            "HDR in combination with Deferred Shading Rendering Path requires mixed bit depth MRTs, "
-            "which are not available on this platform. This camera will render without HDR buffers.",
+            "HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.",
             GetInstanceID());
+    if (path == kRenderPathDeferredShading && !GetGraphicsCaps().hasMixedBitDepthMRTs)
+        WarningStringObject("HDR in combination with Deferred Shading Rendering Path requires mixed bit depth MRTs, "
+                            "which are not available on this platform. This camera will render without HDR buffers.",
+                            GetInstanceID());
 }
 
 bool Camera::NeedsImageEffectTarget() const
@@ -195,10 +191,9 @@ void Camera::Render(CullResults& results, GlobalShaderState& passContext, uint32
         return;
     if (m_IsRendering)
     {
-        WarningStringObject(
-            "Attempting to render from a camera that is currently rendering. Create a copy of the "
-            "camera (Camera.CopyFrom) if you wish to do this.",
-            GetInstanceID());
+        WarningStringObject("Attempting to render from a camera that is currently rendering. Create a copy of the "
+                            "camera (Camera.CopyFrom) if you wish to do this.",
+                            GetInstanceID());
         return;
     }
     GfxDevice& device = ActiveGfxDevice();
@@ -280,17 +275,15 @@ void Camera::SetupRenderState(GlobalShaderState& passContext, uint32_t renderFla
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
         // (Only display 0 exists on this platform: no other display to switch the device to.)
-        if (m_CurrentTargetTexture != nullptr &&
-            RenderTexture::EnsureCreated(m_CurrentTargetTexture) == nullptr)
+        if (m_CurrentTargetTexture != nullptr && RenderTexture::EnsureCreated(m_CurrentTargetTexture) == nullptr)
             m_CurrentTargetTexture = nullptr;
         if (m_CurrentTargetTexture != nullptr)
             RenderTexture::SetActive(m_CurrentTargetTexture);
         else
         {
-            RenderTexture* owner =
-                DereferenceAs<RenderTexture>(m_TargetBuffersOriginatedFrom.GetInstanceID());
-            RenderTexture::SetActiveSurfaces(m_TargetColorBufferCount, m_TargetColorBuffer,
-                                             GetTargetDepthBuffer(), owner, 0, -1, 0);
+            RenderTexture* owner = DereferenceAs<RenderTexture>(m_TargetBuffersOriginatedFrom.GetInstanceID());
+            RenderTexture::SetActiveSurfaces(m_TargetColorBufferCount, m_TargetColorBuffer, GetTargetDepthBuffer(),
+                                             owner, 0, -1, 0);
         }
         if (m_TargetDisplay == 0)
         {
@@ -361,8 +354,8 @@ void Camera::SetCameraShaderProps(GlobalShaderState& passContext)
     const Matrix4x4f projection = GetProjectionMatrix();
     const bool orthographicProjection = projection.Get(3, 0) == 0.0f && projection.Get(3, 1) == 0.0f &&
                                         projection.Get(3, 2) == 0.0f && projection.Get(3, 3) == 1.0f;
-    builtins.GetVector(kShaderVecOrthoParams) = Vector4f(m_OrthographicSize * m_Aspect, m_OrthographicSize,
-                                                         0.0f, orthographicProjection ? 1.0f : 0.0f);
+    builtins.GetVector(kShaderVecOrthoParams) =
+        Vector4f(m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f, orthographicProjection ? 1.0f : 0.0f);
 
     builtins.GetMatrix(kShaderMatCameraProjection) = projection;
     Matrix4x4f inverseProjection;
@@ -376,18 +369,10 @@ void Camera::Clear(bool colorOnly)
     switch (m_ClearFlags)
     {
     case kCameraClearSkybox:
-    case kCameraClearSolidColor:
-        flags = kGfxClearAll;
-        break;
-    case kCameraClearDepth:
-        flags = kGfxClearDepthStencil;
-        break;
-    case kCameraClearNothing:
-        flags = 0;
-        break;
-    default:
-        flags = kGfxClearAll;
-        break;
+    case kCameraClearSolidColor: flags = kGfxClearAll; break;
+    case kCameraClearDepth: flags = kGfxClearDepthStencil; break;
+    case kCameraClearNothing: flags = 0; break;
+    default: flags = kGfxClearAll; break;
     }
     if (colorOnly)
         flags &= kGfxClearColor;
@@ -398,8 +383,7 @@ void Camera::Clear(bool colorOnly)
     RenderTexture* targetTexture = DereferenceAs<RenderTexture>(m_TargetTexture.GetInstanceID());
     Rectf rect = ComputePixelRect(false);
     if (m_CurrentTargetTexture != targetTexture && m_CurrentTargetTexture != nullptr)
-        rect = Rectf(0.0f, 0.0f, float(m_CurrentTargetTexture->GetWidth()),
-                     float(m_CurrentTargetTexture->GetHeight()));
+        rect = Rectf(0.0f, 0.0f, float(m_CurrentTargetTexture->GetWidth()), float(m_CurrentTargetTexture->GetHeight()));
 
     float color[4] = {m_BackGroundColor.r, m_BackGroundColor.g, m_BackGroundColor.b, m_BackGroundColor.a};
     if (IsLinearColorSpace())

@@ -54,9 +54,8 @@ bool CalculateStableFitCullSphere(const LightingCamera& camera, Vector3f& outCen
 {
     // Without quality settings the default level's stable fit holds.
     const QualitySettings* quality = GetQualitySettingsPtr();
-    const int projection = quality != nullptr && !quality->GetLevels().empty()
-                               ? quality->GetCurrent().shadowProjection
-                               : QualitySetting().shadowProjection;
+    const int projection = quality != nullptr && !quality->GetLevels().empty() ? quality->GetCurrent().shadowProjection
+                                                                                : QualitySetting().shadowProjection;
     if (projection == 0)
         return false;
     const float distance = camera.GetShadowDistanceForCamera();
@@ -95,8 +94,7 @@ void SetupShadowCullData(const LightingCamera& camera, const Vector3f& eyePos, S
         Matrix4x4f::Invert(out.worldToClip, out.clipToWorld);
     }
 
-    camera.CalculateShadowCullPlanes(out.worldToClip, shadowDistance, out.shadowCullPlanes,
-                                     out.farPlaneOffset);
+    camera.CalculateShadowCullPlanes(out.worldToClip, shadowDistance, out.shadowCullPlanes, out.farPlaneOffset);
     for (int i = 0; i < 6; ++i)
         out.cameraCullPlanes[i] = out.shadowCullPlanes[i];
     out.cameraCullPlanes[5].d = out.farPlaneOffset + camera.GetFar();
