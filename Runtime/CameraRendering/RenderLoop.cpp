@@ -2,6 +2,7 @@
 
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/ForwardRenderLoop.h"
+#include "Runtime/CameraRendering/ImageFilters.h"
 #include "Runtime/CameraRendering/VertexLitRenderLoop.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
@@ -28,7 +29,8 @@ bool RenderLoopUsesLinearColor()
     return settings != nullptr && settings->GetColorSpaceInUse() == 1;
 }
 
-// The replacement subshader for a material's shader; false when the slot is left out.
+} // namespace
+
 bool FindReplacementSubShader(const Shader& replacement, int32_t tagID, const Shader& shader, int& outIndex)
 {
     if (tagID < 0)
@@ -43,14 +45,17 @@ bool FindReplacementSubShader(const Shader& replacement, int32_t tagID, const Sh
     outIndex = replacement.FindSubShaderWithTagValue(tagID, value);
     return outIndex >= 0;
 }
-} // namespace
 
 RenderLoop::RenderLoop(Camera& camera) : m_Camera(camera)
 {
     m_WorldToCamera.SetIdentity();
+    m_ImageFilters = new ImageFilters();
 }
 
-RenderLoop::~RenderLoop() = default;
+RenderLoop::~RenderLoop()
+{
+    delete m_ImageFilters;
+}
 
 void RenderLoop::Prepare()
 {
@@ -176,7 +181,8 @@ void RenderLoop::Run(int32_t renderingPath, CullResults& results, ShadowMapCache
     m_Camera.RenderSkybox();
     if (linear)
         device.SetSRGBWrite(false);
-    // (The opaque image effects run here once image effects exist.)
+    RenderImageEffects(*this, DereferenceAs<RenderTexture>(m_Camera.GetTargetTexture().GetInstanceID()),
+                       true);
 
     SetQueueRange(kOpaqueQueueRangeEnd, kQueueRangeEnd);
     if (renderingPath == kRenderPathVertexLit)

@@ -15,6 +15,8 @@
 #include <cstdint>
 
 class Camera;
+class ImageFilters;
+class Shader;
 class RenderTexture;
 class ShadowMapCache;
 struct CullResults;
@@ -70,6 +72,9 @@ public:
     // Every entry back to the temporary pool, the table cleared (the camera's end of frame).
     void ReleaseBuiltinRenderTextures();
 
+    // The camera's image-effect chain (opaque-only and final lists with their temporaries).
+    ImageFilters& GetImageFilters() const { return *m_ImageFilters; }
+
     Camera& GetCamera() const { return m_Camera; }
     // Valid during Run only.
     CullResults* GetCullResults() const { return m_CullResults; }
@@ -105,4 +110,9 @@ private:
     RenderObjectList m_OpaqueObjects;
     RenderObjectList m_TransparentObjects;
     RenderTexture* m_BuiltinTextures[kBuiltinRTCount] = {};
+    ImageFilters* m_ImageFilters = nullptr;
 };
+
+// The replacement subshader for a material's shader and a tag (-1: every object takes subshader 0);
+// false when the object is left out (its shader has no value for the tag, or no subshader has it).
+bool FindReplacementSubShader(const Shader& replacement, int32_t tagID, const Shader& shader, int& outIndex);
