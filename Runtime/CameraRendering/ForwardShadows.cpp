@@ -49,7 +49,8 @@ void AddForwardShadowReceiver(ForwardShadowState& state, const RenderLoop& loop,
         }
     if (light->light->GetType() != kLightDirectional)
     {
-        const Vector3f viewPosition = loop.GetWorldToCameraMatrix().MultiplyPoint3(light->light->GetWorldPosition());
+        const Vector3f viewPosition =
+            loop.GetWorldToCameraMatrix().MultiplyPoint3(light->light->GetWorldPosition());
         if (-viewPosition.z - light->light->GetRange() > state.shadowDistance)
             return;
     }
@@ -66,7 +67,8 @@ void ApplyShadowReceiverParams(const ForwardShadowState& state, const RenderLoop
     builtins.GetMatrix(kShaderMatWorldToShadow) = matrix;
     passContext.sheet.SetTexture(InitShadowPropertyNames().shadowMapTexture, map);
     if (light.GetType() == kLightPoint)
-        builtins.GetVector(kForwardVecLightPositionRange) = Vector4f(light.GetWorldPosition(), 1.0f / light.GetRange());
+        builtins.GetVector(kForwardVecLightPositionRange) =
+            Vector4f(light.GetWorldPosition(), 1.0f / light.GetRange());
     float params[4];
     ComputeShadowProjectionParams(loop.GetCamera(), light.GetShadows().m_Strength, state.shadowDistance,
                                   state.fadeDistance, params);
@@ -103,7 +105,8 @@ void RenderForwardLightShadowMap(ForwardShadowState& state, RenderLoop& loop, Fo
         SetShadowShaderParams(matrices, data, keywords);
         light.SetLightColorAndTexture(1.0f);
         // The collection releases the shadow map; only its result may go into the cache.
-        entry.shadowMap = ScreenSpaceShadowCollect(loop.GetCamera(), entry.shadowMap, light.GetShadowType(), passContext);
+        entry.shadowMap =
+            ScreenSpaceShadowCollect(loop.GetCamera(), entry.shadowMap, light.GetShadowType(), passContext);
         entry.screenSpace = entry.shadowMap != nullptr;
     }
     else
@@ -124,7 +127,8 @@ void FindOrRenderShadowMap(ForwardShadowState& state, RenderLoop& loop, ForwardS
         entry.shadowMap = cached->shadowMap;
         entry.shadowMatrix = cached->shadowMatrices[0];
         entry.screenSpace = entry.light->light->GetType() == kLightDirectional &&
-                            entry.shadowMap != nullptr && entry.shadowMap->GetColorFormat() == kRTFormatARGB32;
+                            entry.shadowMap != nullptr &&
+                            entry.shadowMap->GetColorFormat() == kRTFormatARGB32;
         return;
     }
     const Vector3f grow(0.01f, 0.01f, 0.01f);
@@ -147,8 +151,9 @@ bool ForwardReceivesShadows(const ForwardShadowState& state, const RenderLoop& l
            CullingTestAABB(*loop.GetShadowCullData(), node.worldAABB);
 }
 
-void GatherForwardShadowReceivers(ForwardShadowState& state, const RenderLoop& loop, const ForwardLightsBlock& record,
-                                  const VisibleNode& node, const ShaderLab::SubShader& subShader)
+void GatherForwardShadowReceivers(ForwardShadowState& state, const RenderLoop& loop,
+                                  const ForwardLightsBlock& record, const VisibleNode& node,
+                                  const ShaderLab::SubShader& subShader)
 {
     if (!ForwardReceivesShadows(state, loop, node))
         return;
@@ -192,8 +197,8 @@ void RenderForwardShadowMaps(ForwardShadowState& state, RenderLoop& loop, Global
     ClearShadowKeywords(passContext.keywords.keywords);
 }
 
-bool SetupForwardShadowReceiver(const ForwardShadowState& state, const RenderLoop& loop, const ActiveLight* light,
-                                GlobalShaderState& passContext)
+bool SetupForwardShadowReceiver(const ForwardShadowState& state, const RenderLoop& loop,
+                                const ActiveLight* light, GlobalShaderState& passContext)
 {
     if (light == nullptr || light->light == nullptr || light->light->GetShadowType() == 0)
         return false;

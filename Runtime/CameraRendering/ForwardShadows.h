@@ -47,12 +47,13 @@ struct ForwardShadowState
 // Whether the loop considers shadows for this list and its camera.
 bool ForwardShadowsConsidered(const RenderLoop& loop, bool opaque);
 // Step 5 of an object's preparation.
-void GatherForwardShadowReceivers(ForwardShadowState& state, const RenderLoop& loop, const ForwardLightsBlock& record,
-                                  const VisibleNode& node, const ShaderLab::SubShader& subShader);
+void GatherForwardShadowReceivers(ForwardShadowState& state, const RenderLoop& loop,
+                                  const ForwardLightsBlock& record, const VisibleNode& node,
+                                  const ShaderLab::SubShader& subShader);
 // Renders or finds every gathered light's map; lights without one go unshadowed.
 void RenderForwardShadowMaps(ForwardShadowState& state, RenderLoop& loop, GlobalShaderState& passContext);
 // The receiver set-up of one light for a pass (keywords included); false when the light has no map.
-bool SetupForwardShadowReceiver(const ForwardShadowState& state, const RenderLoop& loop, const ActiveLight* light,
-                                GlobalShaderState& passContext);
+bool SetupForwardShadowReceiver(const ForwardShadowState& state, const RenderLoop& loop,
+                                const ActiveLight* light, GlobalShaderState& passContext);
 // Whether a renderer receives shadows in this loop (its flag and the shadow culling test).
 bool ForwardReceivesShadows(const ForwardShadowState& state, const RenderLoop& loop, const VisibleNode& node);

@@ -7,16 +7,16 @@
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/ObjectModel/Object.h"
+#include "Runtime/PlatformServices/Math/Matrix4x4.h"
+#include "Runtime/PlatformServices/Math/Vector3.h"
 #include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/LightingCamera.h"
+#include "Runtime/SceneLighting/ShadowKeywords.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
-#include "Runtime/PlatformServices/Math/Matrix4x4.h"
-#include "Runtime/PlatformServices/Math/Vector3.h"
-#include "Runtime/SceneLighting/LightingCamera.h"
-#include "Runtime/SceneLighting/ShadowKeywords.h"
-#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 
 Vector3f LightingCamera::ViewportToWorldPoint(const Vector3f& point) const
 {
@@ -47,7 +47,8 @@ Material* GetCollectorMaterial()
         return material;
     s_CollectorMaterialID = 0;
     ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-PrePassCollectShadows") : nullptr;
+    Shader* shader =
+        mapper != nullptr ? mapper->FindShader("Hidden/Internal-PrePassCollectShadows") : nullptr;
     if (shader == nullptr)
         return nullptr;
     Material* material = Material::CreateMaterial(shader, kCollectorHideFlags);
@@ -64,20 +65,22 @@ bool ScreenSpaceShadowsSupported()
 
 int ChooseShadowCollectorSubShader(int shadowType, int pcfSubShaderIndex)
 {
-    if (shadowType == 2 && SoftShadowsEnabled() && GetGraphicsCaps().shaderLevel >= 30 && pcfSubShaderIndex > 0)
+    if (shadowType == 2 && SoftShadowsEnabled() && GetGraphicsCaps().shaderLevel >= 30 &&
+        pcfSubShaderIndex > 0)
         return pcfSubShaderIndex;
     return 0;
 }
 
-RenderTexture* ScreenSpaceShadowCollect(const LightingCamera& camera, RenderTexture* shadowMap, int shadowType,
-                                        GlobalShaderState& passContext)
+RenderTexture* ScreenSpaceShadowCollect(const LightingCamera& camera, RenderTexture* shadowMap,
+                                        int shadowType, GlobalShaderState& passContext)
 {
     ShaderKeywordSet& keywords = passContext.keywords.keywords;
     TempBufferPool& pool = GetTempBufferPool();
     // 1.
     Material* material = GetCollectorMaterial();
-    RenderTexture* screenMap =
-        material != nullptr ? pool.GetTempBuffer(-1, -1, 0, kRTFormatARGB32, 0, kRTReadWriteLinear, 1) : nullptr;
+    RenderTexture* screenMap = material != nullptr
+                                   ? pool.GetTempBuffer(-1, -1, 0, kRTFormatARGB32, 0, kRTReadWriteLinear, 1)
+                                   : nullptr;
     if (screenMap == nullptr)
     {
         // Without a target the collector would draw over the frame: the light goes unshadowed.
@@ -118,7 +121,8 @@ RenderTexture* ScreenSpaceShadowCollect(const LightingCamera& camera, RenderText
         for (const auto& uv : kCorners)
         {
             device.ImmediateTexCoordAll(uv[0], uv[1], 0.0f);
-            const Vector3f ray = view.MultiplyPoint3(camera.ViewportToWorldPoint(Vector3f(uv[0], uv[1], farPlane)));
+            const Vector3f ray =
+                view.MultiplyPoint3(camera.ViewportToWorldPoint(Vector3f(uv[0], uv[1], farPlane)));
             device.ImmediateNormal(ray.x, ray.y, ray.z);
             device.ImmediateVertex(uv[0], uv[1], 0.1f);
         }
