@@ -598,6 +598,11 @@ RenderTexture* ShadowMapRender(ShadowCullData& data, const ActiveLight& activeLi
     const ShadowLightFrame frame = GetShadowLightFrame(light);
     const bool savedInvert = device.GetInvertProjectionMatrix();
     device.SetInvertProjectionMatrix(lightType == kLightPoint);
+    // A camera's scissor would cut the map: it covers the whole texture.
+    const bool savedScissorEnabled = device.IsScissorEnabled();
+    int32_t savedScissor[4] = {0, 0, 0, 0};
+    device.GetScissorRect(savedScissor);
+    device.DisableScissor();
     BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
     const ShadowLightFrame& lf = frame;
 
@@ -730,6 +735,8 @@ RenderTexture* ShadowMapRender(ShadowCullData& data, const ActiveLight& activeLi
     }
 
     // 17.
+    if (savedScissorEnabled)
+        device.SetScissorRect(savedScissor);
     device.SetInvertProjectionMatrix(savedInvert);
     device.SetShadowPassByteState(savedByteState);
     return map;
