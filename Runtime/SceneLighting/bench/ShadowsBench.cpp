@@ -1,6 +1,8 @@
 // Shadows: caster culling of 50,000 scene nodes for one directional light on every worker against
 // a plain loop of the same tests, and the caster key building and sorting of 10,000 casters against
 // std::sort of the same keys ready made ("ratio" is the baseline's time over the measured one's).
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
@@ -140,6 +142,10 @@ BENCHMARK(BM_ShadowCasterCullingAgainstPlainLoop)->Unit(benchmark::kMicrosecond)
 void BM_ShadowCasterKeysAgainstSortOfReadyKeys(benchmark::State& state)
 {
     EnsureLightingBenchClasses();
+    // Materials build their sheets through the device's hooks.
+    RecordingGfxDevice device;
+    GfxDevice* previousDevice = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(&device);
     Shader::CreateStaticTables();
     std::vector<Object*> objects;
     std::vector<Material*> materials;
@@ -203,6 +209,7 @@ void BM_ShadowCasterKeysAgainstSortOfReadyKeys(benchmark::State& state)
     state.counters["ratio"] = buildSeconds > 0.0 ? sortSeconds / buildSeconds : 0.0;
     for (Object* object : objects)
         DestroySingleObject(object);
+    SetGfxDevice(previousDevice);
 }
 BENCHMARK(BM_ShadowCasterKeysAgainstSortOfReadyKeys)->Unit(benchmark::kMicrosecond);
 } // namespace
