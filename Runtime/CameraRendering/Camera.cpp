@@ -16,6 +16,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/BitField.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
+#include "Runtime/SceneLighting/ShadowMapCache.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
 
@@ -68,6 +69,7 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(la
     m_BackGroundColor = kDefaultBackgroundColor;
     m_RenderLoop = CreateCameraRenderLoop(*this);
     m_IntermediateRenderers = ORVEX_NEW(IntermediateRenderers, kMemRenderer);
+    m_ShadowMapCache = ShadowMapCache::Create();
     m_CommandBuffers = ORVEX_NEW(CameraCommandBuffers, kMemRenderer);
     RefreshBackBufferTargets();
 }
@@ -76,6 +78,9 @@ Camera::~Camera()
 {
     ORVEX_DELETE(m_IntermediateRenderers, kMemRenderer);
     m_IntermediateRenderers = nullptr;
+    // Emptied after every render: only the nodes' memory is left.
+    ShadowMapCache::Destroy(m_ShadowMapCache);
+    m_ShadowMapCache = nullptr;
     ORVEX_DELETE(m_CommandBuffers, kMemRenderer);
     m_CommandBuffers = nullptr;
     DeleteCameraRenderLoop(m_RenderLoop);

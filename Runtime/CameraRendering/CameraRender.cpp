@@ -28,6 +28,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/SceneLighting/ShadowMapCache.h"
 #include "Runtime/ShadersAndMaterials/BuiltinTimeShaderParams.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
@@ -420,7 +421,8 @@ void Camera::RenderSkybox()
 
 void Camera::CleanupAfterRendering()
 {
-    // (The shadow map cache is emptied here once shadows exist.)
+    if (m_ShadowMapCache != nullptr)
+        m_ShadowMapCache->Clear();
     if (m_CommandBuffers != nullptr)
         m_CommandBuffers->ReleaseTemporaryRTs();
     if (m_RenderLoop != nullptr)

@@ -243,7 +243,9 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {shared.get(), 1632, "Sample-DiffuseProbes.shader", "Sample/DiffuseProbes"},
                                  {resources.get(), 66, "Internal-BlitCopy.shader", "Hidden/BlitCopy"},
                                  {resources.get(), 62, "Camera-DepthNormalTexture.shader",
-                                  "Hidden/Camera-DepthNormalTexture"}};
+                                  "Hidden/Camera-DepthNormalTexture"},
+                                 {resources.get(), 64, "Internal-PrePassCollectShadows.shader",
+                                  "Hidden/Internal-PrePassCollectShadows"}};
     auto* mapper = Only<ScriptMapper>(*mainData);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->GetShaders().m_ObjectToName.size(), std::size(expected));
@@ -264,8 +266,8 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
 }
 
 // The first scene's lighting, loaded without graphics: flat grey ambient, no fog, and the sun a
-// directional light turned down 50 degrees, the only light in the list; the spot cookie is the
-// default resources' soft disc.
+// directional light turned down 50 degrees with hard shadows, the only light in the list; the spot
+// cookie is the default resources' soft disc.
 TEST_F(DataBuilderSampleDataTest, TheFirstSceneIsLitByItsSunUnderFlatAmbient)
 {
     std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
@@ -290,7 +292,7 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneIsLitByItsSunUnderFlatAmbient)
     EXPECT_EQ(light->GetType(), kLightDirectional);
     EXPECT_EQ(light->GetColor(), ColorRGBAf(1.0f, 0.96f, 0.84f, 1.0f));
     EXPECT_EQ(light->GetIntensity(), 1.0f);
-    EXPECT_EQ(light->GetShadowType(), ShadowSettings::kShadowNone);
+    EXPECT_EQ(light->GetShadowType(), ShadowSettings::kShadowHard);
     ASSERT_EQ(GetActiveLightList().size(), 1u);
     EXPECT_EQ(*GetActiveLightList().begin(), light);
     EXPECT_EQ(settings->GetSunLight(), light);
