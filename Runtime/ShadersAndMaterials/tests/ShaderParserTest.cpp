@@ -795,8 +795,9 @@ TEST(ShaderParserSampleTest, DiffuseShaderHasItsPassesTagsAndVariants)
     EXPECT_EQ(shader->properties[1].textureDefault, "white");
     const ParserSubShader& sub = *shader->subShaders.at(0);
     EXPECT_EQ(sub.tags.at(InternTagName("RenderType")), InternTagName("Opaque"));
-    ASSERT_EQ(sub.passes.size(), 2u);
+    ASSERT_EQ(sub.passes.size(), 3u);
     EXPECT_EQ(FirstPass(*shader, 0, 0).state.tags.at(InternTagName("LightMode")), InternTagName("ForwardBase"));
+    EXPECT_EQ(FirstPass(*shader, 0, 2).state.tags.at(InternTagName("LightMode")), InternTagName("ShadowCaster"));
     const ParserPass& add = FirstPass(*shader, 0, 1);
     EXPECT_EQ(add.state.tags.at(InternTagName("LightMode")), InternTagName("ForwardAdd"));
     EXPECT_EQ(add.state.srcBlend.val, 1.0f);

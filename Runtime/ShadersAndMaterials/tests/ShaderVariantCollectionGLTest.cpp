@@ -88,8 +88,9 @@ TEST_P(ShaderVariantCollectionGLTest, EachListedVariantDrawsOneTriangleThatCover
     collection->AddVariant(diffuse, ShaderLab::kPassForwardBase, {});
     collection->AddVariant(diffuse, ShaderLab::kPassForwardAdd, GLVariantKeywords("DIRECTIONAL"));
     collection->AddVariant(diffuse, ShaderLab::kPassForwardAdd, GLVariantKeywords("POINT"));
-    // Listed but drawn by nothing: no shadow caster in either shader.
     collection->AddVariant(diffuse, ShaderLab::kPassShadowCaster, {});
+    // Listed but drawn by nothing: the unlit shader has no shadow caster.
+    collection->AddVariant(unlit, ShaderLab::kPassShadowCaster, {});
 
     GfxDevice& device = *m_Device;
     // Inside the frame the warm-up leaves open, so what the target holds is the frame's.
@@ -102,8 +103,8 @@ TEST_P(ShaderVariantCollectionGLTest, EachListedVariantDrawsOneTriangleThatCover
 
     device.GetFrameStats().ResetFrame();
     collection->WarmUp();
-    EXPECT_EQ(device.GetFrameStats().m_DrawCalls, 4);
-    EXPECT_EQ(device.GetFrameStats().m_Primitives, 4);
+    EXPECT_EQ(device.GetFrameStats().m_DrawCalls, 5);
+    EXPECT_EQ(device.GetFrameStats().m_Primitives, 5);
     EXPECT_TRUE(device.IsInsideFrame());
     EXPECT_EQ(m_Context->ReadBackBufferPixel(0, 0), before);
     EXPECT_EQ(m_Context->ReadBackBufferPixel(m_Context->GetWidth() / 2, m_Context->GetHeight() / 2), before);
