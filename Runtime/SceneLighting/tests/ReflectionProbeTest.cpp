@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -63,6 +64,15 @@ protected:
         m_Device = std::make_unique<StatefulRecordingGfxDevice>();
         SetGfxDevice(m_Device.get());
         SetRealGfxDevice(m_Device.get());
+        m_Device->StartCallLog(); // surfaces that know their size
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        caps.hasRenderToCubemap = true;
+        caps.npotRenderTextureSupport = 2;
+        caps.maxRenderTextureSize = 4096;
+        caps.hasRenderTextureMipMaps = true;
+        std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat),
+                  true);
         ReflectionProbes::Destroy();
         ReflectionProbes::Create();
         ProbeTestMessages().clear();
@@ -75,7 +85,14 @@ protected:
         for (GameObject* gameObject : m_GameObjects)
             DestroyObjectChecked(gameObject, false);
         m_GameObjects.clear();
+        // The context never frees the pool's textures; the test does.
+        for (const ReflectionProbeTargetPair* pair : GetReflectionProbes().GetTargetPool())
+        {
+            DestroySingleObject(pair->first);
+            DestroySingleObject(pair->second);
+        }
         ReflectionProbes::Destroy();
+        ReleaseCubeConvolutionMaterials();
         if (m_Quality != nullptr)
         {
             SetManagerPtrByIndex(kManagerIndexQualitySettings, nullptr);
