@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/SceneLighting/ReflectionProbeRendering.h"
+#include "Runtime/SceneLighting/Skybox.h"
 
 #include <string>
 
@@ -63,4 +64,10 @@ void InstallReflectionProbeRenderHooks()
     hooks.renderToCubemap = &RenderToCubemapHook;
     hooks.standaloneRender = &StandaloneRenderHook;
     SetReflectionProbeRenderHooks(&hooks);
+}
+
+void ReleaseLightingGpuObjects()
+{
+    // The cube materials are engine objects: the registry frees them with the rest.
+    ReleaseSkyboxBuffers();
 }

@@ -4,3 +4,5 @@
 
 // Installs the hooks (the player's start-up and tests that render probes).
 void InstallReflectionProbeRenderHooks();
+// The lighting GPU objects the camera layer's draws made: the sky's vertex buffers.
+void ReleaseLightingGpuObjects();

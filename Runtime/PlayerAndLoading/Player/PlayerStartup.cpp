@@ -148,6 +148,8 @@ void InstallRenderTextureHooks()
     InstallLightingRenderHooks();
     InstallScreenOverlayDrawer();
     InstallReflectionProbeRenderHooks();
+    if (GetPlayerShutdownSteps().releaseLightingGpuObjects == nullptr)
+        GetPlayerShutdownSteps().releaseLightingGpuObjects = &ReleaseLightingGpuObjects;
 }
 
 // The built-in error and clear shaders, loaded at graphics start so every shader that fails has
