@@ -240,7 +240,10 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {shared.get(), 1600, "Sample-Unlit.shader", "Sample/Unlit"},
                                  {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"},
                                  {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"},
-                                 {shared.get(), 1632, "Sample-DiffuseProbes.shader", "Sample/DiffuseProbes"}};
+                                 {shared.get(), 1632, "Sample-DiffuseProbes.shader", "Sample/DiffuseProbes"},
+                                 {resources.get(), 66, "Internal-BlitCopy.shader", "Hidden/BlitCopy"},
+                                 {resources.get(), 62, "Camera-DepthNormalTexture.shader",
+                                  "Hidden/Camera-DepthNormalTexture"}};
     auto* mapper = Only<ScriptMapper>(*mainData);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->GetShaders().m_ObjectToName.size(), std::size(expected));

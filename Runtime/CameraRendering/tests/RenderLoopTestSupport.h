@@ -40,12 +40,15 @@ public:
     void SetColor(const float color[4]) override;
     void SetMaterialProperties(const MaterialPropertyBlock& block) override;
     void SetLODFade(float fade) override;
+    // A lost device when set (special renders return without rendering).
+    bool IsValidState() override { return !m_ReportInvalidState; }
 
     float m_Color[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
     // Every built-in vector of the applied per-object blocks, by name ID: the last value.
     std::map<int32_t, Vector4f> m_AppliedVectors;
     std::vector<float> m_LODFades;
     std::vector<LoopDrawRecord> m_LoopDraws;
+    bool m_ReportInvalidState = false;
 };
 
 class LoopTestRenderer : public BaseRenderer, public IBatchRenderNode
