@@ -79,7 +79,7 @@ void Ramp(ShapeBuilder& b, const Vector3f& size)
 }
 
 // A UV sphere of 16 segments and 12 rings with smooth normals.
-void Sphere(ShapeBuilder& b, const Vector3f& size)
+void SphereShape(ShapeBuilder& b, const Vector3f& size)
 {
     constexpr int kSegments = 16, kRings = 12;
     const float pi = 3.14159265f;
@@ -137,7 +137,7 @@ bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, s
     else if (shape == "plane")
         Plane(builder, size);
     else if (shape == "sphere")
-        Sphere(builder, size);
+        SphereShape(builder, size);
     else
     {
         why = "\"make\": \"shape\" is \"box\", \"ramp\", \"plane\" or \"sphere\"";
