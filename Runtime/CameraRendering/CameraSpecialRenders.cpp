@@ -32,7 +32,6 @@
 
 namespace
 {
-constexpr int kDepthKindNone = 0;
 constexpr int kDepthKind16 = 1;
 constexpr int kDepthKind24 = 2;
 
@@ -177,7 +176,6 @@ void Camera::RenderDepthTextures(CullResults& results, GlobalShaderState& passCo
     const int32_t renderer = device.GetRenderer();
     if (renderer == kGfxRendererGLES20 || renderer == kGfxRendererGLES30)
         RenderTexture::SetActive(m_CurrentTargetTexture);
-    (void)kDepthKindNone;
 }
 
 void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader,
