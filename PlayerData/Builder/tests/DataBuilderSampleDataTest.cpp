@@ -243,7 +243,12 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {shared.get(), 1632, "Sample-DiffuseProbes.shader", "Sample/DiffuseProbes"},
                                  {resources.get(), 66, "Internal-BlitCopy.shader", "Hidden/BlitCopy"},
                                  {resources.get(), 62, "Camera-DepthNormalTexture.shader",
-                                  "Hidden/Camera-DepthNormalTexture"}};
+                                  "Hidden/Camera-DepthNormalTexture"},
+                                 {resources.get(), 10760, "Internal-CubeBlur.shader", "Hidden/CubeBlur"},
+                                 {resources.get(), 10761, "Internal-CubeCopy.shader", "Hidden/CubeCopy"},
+                                 {resources.get(), 10762, "Internal-CubeBlend.shader", "Hidden/CubeBlend"},
+                                 {shared.get(), 507, "Sample-Skybox6.shader", "Sample/Skybox6"},
+                                 {shared.get(), 509, "Sample-Reflective.shader", "Sample/Reflective"}};
     auto* mapper = Only<ScriptMapper>(*mainData);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->GetShaders().m_ObjectToName.size(), std::size(expected));
@@ -508,7 +513,10 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     std::map<std::string, Mesh*> meshes;
     for (Object* object : OfClass(*shared, Mesh::kClassID))
         meshes[object->GetName()] = static_cast<Mesh*>(object);
-    ASSERT_EQ(meshes.size(), 3u);
+    ASSERT_EQ(meshes.size(), 4u);
+    // The shiny sphere's: 13 rings of 17 vertices.
+    ASSERT_NE(meshes["Sphere"], nullptr);
+    EXPECT_EQ(meshes["Sphere"]->GetVertexCount(), 13u * 17u);
 
     Mesh* box = meshes["Box"];
     ASSERT_NE(box, nullptr);
@@ -709,8 +717,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     for (Object* object : OfClass(*shared, Material::kClassID))
         materials[object->GetName()] = static_cast<Material*>(object);
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
-    // scene's look; "Ramp Probe Lit" below.
-    ASSERT_EQ(materials.size(), 8u);
+    // scene's look; "Ramp Probe Lit" below; "Sky Box" and "Shiny" go with the sky and the probe.
+    ASSERT_EQ(materials.size(), 10u);
     struct Expected
     {
         const char* material;
