@@ -212,7 +212,8 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
     };
     bool failed = false;
     const std::array<int, 3> clear = s_Frame.At(4, 4);
-    if (clear != std::array<int, 3>{49, 77, 121})
+    // The sky's +Z face: the camera looks along +Z over the wall.
+    if (clear != std::array<int, 3>{230, 120, 90})
     {
         ADD_FAILURE() << "the clear at (4, 4) is " << GoldenColorText(clear);
         failed = true;

@@ -13,6 +13,7 @@
 #include "Runtime/GraphicsResources/ViewportRects.h"
 #include "Runtime/MeshRendering/RenderCameraQuery.h"
 #include "Runtime/SceneLighting/LightingCamera.h"
+#include "Runtime/SceneLighting/ReflectionProbes.h"
 #include "Runtime/SceneLighting/LightingRenderHooks.h"
 
 #include <algorithm>
@@ -169,6 +170,9 @@ void RenderManager::RenderOffscreenCameras()
     std::copy(saved, saved + 4, m_CurrentViewport);
     m_InsideRendering = false;
     ApplyPendingChanges();
+    // Probes render after the off-screen cameras, so their textures are fresh for the screen.
+    if (ReflectionProbes* probes = GetReflectionProbesPtr())
+        probes->Update();
 }
 
 void RenderManager::RenderCameras()

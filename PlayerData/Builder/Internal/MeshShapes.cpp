@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -18,7 +20,8 @@ struct ShapeBuilder
     std::vector<int32_t> indices;
 
     // A flat face of 3 or 4 corners with its UVs; its triangles wind clockwise seen from outside.
-    void Face(std::initializer_list<Vector3f> corners, std::initializer_list<Vector2f> faceUVs, const Vector3f& normal)
+    void Face(std::initializer_list<Vector3f> corners, std::initializer_list<Vector2f> faceUVs,
+              const Vector3f& normal)
     {
         const int32_t first = int32_t(positions.size());
         auto uv = faceUVs.begin();
@@ -32,7 +35,8 @@ struct ShapeBuilder
         for (int32_t k = 1; k + 1 < count; ++k)
         {
             int32_t a = first, b = first + k, c = first + k + 1;
-            if (Dot(Cross(positions[size_t(b)] - positions[size_t(a)], positions[size_t(c)] - positions[size_t(a)]),
+            if (Dot(Cross(positions[size_t(b)] - positions[size_t(a)],
+                          positions[size_t(c)] - positions[size_t(a)]),
                     normal) < 0.0f)
                 std::swap(b, c);
             indices.insert(indices.end(), {a, b, c});
@@ -76,6 +80,47 @@ void Ramp(ShapeBuilder& b, const Vector3f& size)
     b.Face({{-x, 0, -z}, {x, 0, -z}, {x, y, z}, {-x, y, z}}, uv, Normalize(Vector3f(0, size.z, -size.y)));
     b.Face({{-x, 0, z}, {-x, 0, -z}, {-x, y, z}}, {{1, 0}, {0, 0}, {1, 1}}, {-1, 0, 0});
     b.Face({{x, 0, -z}, {x, 0, z}, {x, y, z}}, {{0, 0}, {1, 0}, {1, 1}}, {1, 0, 0});
+}
+
+// A UV sphere of 16 segments and 12 rings with smooth normals.
+void SphereShape(ShapeBuilder& b, const Vector3f& size)
+{
+    constexpr int kSegments = 16, kRings = 12;
+    const float pi = 3.14159265f;
+    const int32_t first = int32_t(b.positions.size());
+    for (int ring = 0; ring <= kRings; ++ring)
+    {
+        const float theta = pi * float(ring) / float(kRings);
+        for (int segment = 0; segment <= kSegments; ++segment)
+        {
+            const float phi = 2.0f * pi * float(segment) / float(kSegments);
+            const Vector3f n(std::sin(theta) * std::cos(phi), std::cos(theta),
+                             std::sin(theta) * std::sin(phi));
+            b.positions.push_back(Vector3f(n.x * size.x, n.y * size.y, n.z * size.z) * 0.5f);
+            b.normals.push_back(n);
+            b.uvs.push_back(Vector2f(float(segment) / float(kSegments), 1.0f - float(ring) / float(kRings)));
+        }
+    }
+    const auto at = [first](int ring, int segment) { return first + ring * (kSegments + 1) + segment; };
+    const auto triangle = [&b](int32_t a, int32_t c, int32_t d)
+    {
+        const Vector3f& pa = b.positions[size_t(a)];
+        const Vector3f& pc = b.positions[size_t(c)];
+        const Vector3f& pd = b.positions[size_t(d)];
+        if (Dot(Cross(pc - pa, pd - pa), pa + pc + pd) < 0.0f)
+            std::swap(c, d);
+        b.indices.insert(b.indices.end(), {a, c, d});
+    };
+    for (int ring = 0; ring < kRings; ++ring)
+    {
+        for (int segment = 0; segment < kSegments; ++segment)
+        {
+            if (ring != 0)
+                triangle(at(ring, segment), at(ring + 1, segment), at(ring, segment + 1));
+            if (ring != kRings - 1)
+                triangle(at(ring, segment + 1), at(ring + 1, segment), at(ring + 1, segment + 1));
+        }
+    }
 }
 
 void Plane(ShapeBuilder& b, const Vector3f& size)
@@ -172,7 +217,8 @@ void SkinnedBar(Mesh& mesh, const Vector3f& size)
 }
 } // namespace
 
-bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why, bool secondUVs)
+bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why,
+                   bool secondUVs)
 {
     ShapeBuilder builder;
     if (shape == "box")
@@ -181,6 +227,8 @@ bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, s
         Ramp(builder, size);
     else if (shape == "plane")
         Plane(builder, size);
+    else if (shape == "sphere")
+        SphereShape(builder, size);
     else if (shape == "skinnedBar")
     {
         SkinnedBar(mesh, size);
@@ -188,7 +236,7 @@ bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, s
     }
     else
     {
-        why = "\"make\": \"shape\" is \"box\", \"ramp\", \"plane\" or \"skinnedBar\"";
+        why = "\"make\": \"shape\" is \"box\", \"ramp\", \"plane\", \"sphere\" or \"skinnedBar\"";
         return false;
     }
     builder.Fill(mesh, secondUVs);

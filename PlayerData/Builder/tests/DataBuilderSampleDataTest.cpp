@@ -245,7 +245,12 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {resources.get(), 62, "Camera-DepthNormalTexture.shader",
                                   "Hidden/Camera-DepthNormalTexture"},
                                  {resources.get(), 64, "Internal-PrePassCollectShadows.shader",
-                                  "Hidden/Internal-PrePassCollectShadows"}};
+                                  "Hidden/Internal-PrePassCollectShadows"},
+                                 {resources.get(), 10760, "Internal-CubeBlur.shader", "Hidden/CubeBlur"},
+                                 {resources.get(), 10761, "Internal-CubeCopy.shader", "Hidden/CubeCopy"},
+                                 {resources.get(), 10762, "Internal-CubeBlend.shader", "Hidden/CubeBlend"},
+                                 {shared.get(), 507, "Sample-Skybox6.shader", "Sample/Skybox6"},
+                                 {shared.get(), 509, "Sample-Reflective.shader", "Sample/Reflective"}};
     auto* mapper = Only<ScriptMapper>(*mainData);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->GetShaders().m_ObjectToName.size(), std::size(expected));
@@ -510,7 +515,7 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     std::map<std::string, Mesh*> meshes;
     for (Object* object : OfClass(*shared, Mesh::kClassID))
         meshes[object->GetName()] = static_cast<Mesh*>(object);
-    ASSERT_EQ(meshes.size(), 4u);
+    ASSERT_EQ(meshes.size(), 5u);
 
     // The skinned bar: 8 rings of 4, two bones, the "Bulge" blend shape, positions, normals and
     // tangents packed in the first stream for the skin kernels.
@@ -523,6 +528,10 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     EXPECT_NE(bar->GetValidBlendShapeData(), nullptr);
     EXPECT_EQ(bar->GetVertexDataRecord().GetStream(0).stride, 40u);
     EXPECT_TRUE(bar->ValidateBoneIndices(2));
+
+    // The shiny sphere's: 13 rings of 17 vertices.
+    ASSERT_NE(meshes["Sphere"], nullptr);
+    EXPECT_EQ(meshes["Sphere"]->GetVertexCount(), 13u * 17u);
 
     Mesh* box = meshes["Box"];
     ASSERT_NE(box, nullptr);
@@ -724,8 +733,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
         materials[object->GetName()] = static_cast<Material*>(object);
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
     // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
-    // scene's line.
-    ASSERT_EQ(materials.size(), 10u);
+    // scene's line; "Sky Box" and "Shiny" go with the sky and the probe.
+    ASSERT_EQ(materials.size(), 12u);
     struct Expected
     {
         const char* material;

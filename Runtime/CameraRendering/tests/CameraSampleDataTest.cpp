@@ -38,7 +38,8 @@ TEST(CameraSampleDataTest, TheMainCameraClearsToTheDefaultBackground)
     ASSERT_NE(camera->GetGameObjectPtr(), nullptr);
     EXPECT_STREQ(camera->GetGameObjectPtr()->GetName(), "Main Camera");
     EXPECT_TRUE(camera->GetEnabled());
-    EXPECT_EQ(camera->GetClearFlags(), uint32_t(kCameraClearSolidColor));
+    // The sky material of the render settings draws behind the scene.
+    EXPECT_EQ(camera->GetClearFlags(), uint32_t(kCameraClearSkybox));
     EXPECT_FLOAT_EQ(camera->GetBackgroundColor().r, 49.0f / 255.0f);
     EXPECT_FLOAT_EQ(camera->GetBackgroundColor().g, 77.0f / 255.0f);
     EXPECT_FLOAT_EQ(camera->GetBackgroundColor().b, 121.0f / 255.0f);
