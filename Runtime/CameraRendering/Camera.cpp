@@ -1,4 +1,5 @@
 #include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/CommandBuffer.h"
 
 #include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
@@ -67,6 +68,7 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(la
     m_BackGroundColor = kDefaultBackgroundColor;
     m_RenderLoop = CreateCameraRenderLoop(*this);
     m_IntermediateRenderers = ORVEX_NEW(IntermediateRenderers, kMemRenderer);
+    m_CommandBuffers = ORVEX_NEW(CameraCommandBuffers, kMemRenderer);
     RefreshBackBufferTargets();
 }
 
@@ -74,6 +76,8 @@ Camera::~Camera()
 {
     ORVEX_DELETE(m_IntermediateRenderers, kMemRenderer);
     m_IntermediateRenderers = nullptr;
+    ORVEX_DELETE(m_CommandBuffers, kMemRenderer);
+    m_CommandBuffers = nullptr;
     DeleteCameraRenderLoop(m_RenderLoop);
     m_RenderLoop = nullptr;
 }
@@ -197,6 +201,8 @@ void Camera::PrepareForDestroy()
     // Its queued renderers leave their meshes' user lists and pools here, on the main thread: the
     // destructor may run on the deleting thread.
     m_IntermediateRenderers->Clear();
+    // shared buffers lose this camera's references on the main thread
+    m_CommandBuffers->RemoveAll();
     // A camera destroyed while cameras render is still in the list being walked; the walk skips
     // what the manager forgot.
     if (RenderManager* manager = GetRenderManagerPtr())

@@ -23,7 +23,13 @@
 #include <string>
 
 struct CullResults;
+class CameraCommandBuffers;
+class Cubemap;
+class ImageFilters;
 class IntermediateRenderers;
+class MonoBehaviour;
+class RenderingCommandBuffer;
+class Texture;
 class RenderLoop;
 class RenderTexture;
 class Shader;
@@ -64,6 +70,8 @@ enum CameraRenderFlags : uint32_t
     kRenderFlagSecondImageFilterTexture = 0x10,
     kRenderFlagDontRestoreRenderState = 0x20, // no pre/post-render notifications, no GUI layer
     kRenderFlagKeepIntermediateRenderers = 0x40,
+    // StandaloneRender: leave the device state as the render leaves it.
+    kRenderFlagStandaloneKeepDeviceState = 8,
 };
 
 // The bits of CameraCullingParameters::cullFlag (CameraCullFlags) are declared with the culling
@@ -274,6 +282,39 @@ public:
     // kRenderFlagKeepIntermediateRenderers).
     IntermediateRenderers& GetIntermediateRenderers() const { return *m_IntermediateRenderers; }
 
+    // ---- depth textures and special renders (CameraSpecialRenders.cpp) ----
+    // Step 9 of Render: the depth and depth-normals textures the camera (and its path) need.
+    void RenderDepthTextures(CullResults& results, GlobalShaderState& passContext);
+    // Renders outside the render manager (scripts, reflection probes); kRenderFlagStandaloneKeepDeviceState
+    // leaves the device as the render leaves it.
+    void StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const std::string& replacementTag);
+    // Renders the faces of faceMask into a readable RGB24/ARGB32 Cubemap or a cube RenderTexture;
+    // cullCallback and its argument become the culling request's two caller words.
+    using CubemapCullCallback = void (*)(void* argument, CullResults& results);
+    bool RenderToCubemap(Texture* target, int faceMask, CubemapCullCallback cullCallback = nullptr,
+                         void* callbackArgument = nullptr);
+    // Two eyes through the device's stereo targets (never asked for on this platform).
+    void RenderStereo(GlobalShaderState& passContext, uint32_t renderFlags);
+    // "Hidden/Camera-DepthNormalTexture" when found and supported, else null.
+    static Shader* GetCameraDepthNormalsShader();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+
+    // ---- image effects ----
+    void AddImageEffect(MonoBehaviour& behaviour, bool transformsToLDR, bool afterOpaque);
+    void RemoveImageEffect(MonoBehaviour& behaviour);
+    ImageFilters& GetImageFilters() const;
+
+    // ---- command buffers ----
+    // The camera takes a reference at event (0..20); Remove drops it.
+    void AddCommandBuffer(int event, RenderingCommandBuffer& buffer);
+    void RemoveCommandBuffer(int event, RenderingCommandBuffer& buffer);
+    void RemoveCommandBuffers(int event);
+    void RemoveAllCommandBuffers();
+    // Runs the buffers of event (the render loops' and the camera's event points).
+    void ExecuteCommandBuffers(int event, GlobalShaderState& passContext) const;
+    const CameraCommandBuffers& GetCommandBuffers() const { return *m_CommandBuffers; }
+
 private:
     void SetDirtyProjection();
     void SetDirtyWorldToCamera();
@@ -297,6 +338,7 @@ private:
     RenderLoop* m_RenderLoop = nullptr;
     ShadowMapCache* m_ShadowMapCache = nullptr;
     IntermediateRenderers* m_IntermediateRenderers = nullptr;
+    CameraCommandBuffers* m_CommandBuffers = nullptr;
 
     PPtr<RenderTexture> m_TargetTexture;
     RenderSurfaceHandle m_TargetColorBuffer[kMaxSupportedRenderTargets];

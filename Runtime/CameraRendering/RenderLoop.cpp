@@ -4,6 +4,7 @@
 #include "Runtime/CameraRendering/DeferredLightingLoop.h"
 #include "Runtime/CameraRendering/DeferredShadingLoop.h"
 #include "Runtime/CameraRendering/ForwardRenderLoop.h"
+#include "Runtime/CameraRendering/ImageFilters.h"
 #include "Runtime/CameraRendering/VertexLitRenderLoop.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
@@ -50,9 +51,13 @@ bool FindReplacementSubShader(const Shader& replacement, int32_t tagID, const Sh
 RenderLoop::RenderLoop(Camera& camera) : m_Camera(camera)
 {
     m_WorldToCamera.SetIdentity();
+    m_ImageFilters = new ImageFilters();
 }
 
-RenderLoop::~RenderLoop() = default;
+RenderLoop::~RenderLoop()
+{
+    delete m_ImageFilters;
+}
 
 void RenderLoop::Prepare()
 {

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class Camera;
+class ImageFilters;
 class RenderTexture;
 class ShadowMapCache;
 struct CullResults;
@@ -70,6 +71,9 @@ public:
     // Every entry back to the temporary pool, the table cleared (the camera's end of frame).
     void ReleaseBuiltinRenderTextures();
 
+    // The camera's image-effect chain (opaque-only and final lists with their temporaries).
+    ImageFilters& GetImageFilters() const { return *m_ImageFilters; }
+
     Camera& GetCamera() const { return m_Camera; }
     // Valid during Run only.
     CullResults* GetCullResults() const { return m_CullResults; }
@@ -105,4 +109,5 @@ private:
     RenderObjectList m_OpaqueObjects;
     RenderObjectList m_TransparentObjects;
     RenderTexture* m_BuiltinTextures[kBuiltinRTCount] = {};
+    ImageFilters* m_ImageFilters = nullptr;
 };
