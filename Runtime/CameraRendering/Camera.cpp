@@ -16,6 +16,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/BitField.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
+#include "Runtime/SceneLighting/ShadowMapCache.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
 
@@ -69,6 +70,7 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(la
     m_RenderLoop = CreateCameraRenderLoop(*this);
     m_IntermediateRenderers = ORVEX_NEW(IntermediateRenderers, kMemRenderer);
     m_CommandBuffers = ORVEX_NEW(CameraCommandBuffers, kMemRenderer);
+    m_ShadowMapCache = ShadowMapCache::Create();
     RefreshBackBufferTargets();
 }
 
@@ -78,6 +80,9 @@ Camera::~Camera()
     m_IntermediateRenderers = nullptr;
     ORVEX_DELETE(m_CommandBuffers, kMemRenderer);
     m_CommandBuffers = nullptr;
+    // Emptied after every render: only the nodes' memory is left.
+    ShadowMapCache::Destroy(m_ShadowMapCache);
+    m_ShadowMapCache = nullptr;
     DeleteCameraRenderLoop(m_RenderLoop);
     m_RenderLoop = nullptr;
 }

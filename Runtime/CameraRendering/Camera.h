@@ -234,7 +234,7 @@ public:
     Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr) const;
     Vector3f ScreenToWorldPoint(const Vector3f& point) const;
     Vector3f WorldToViewportPoint(const Vector3f& point) const;
-    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const override;
     Vector3f ScreenToViewportPoint(const Vector3f& point) const;
     Vector3f ViewportToScreenPoint(const Vector3f& point) const;
     Vector3f ViewportToCameraPoint(const Vector3f& point) const;

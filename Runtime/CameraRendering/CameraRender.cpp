@@ -25,6 +25,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/SceneLighting/ShadowMapCache.h"
 #include "Runtime/ShadersAndMaterials/BuiltinTimeShaderParams.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
@@ -408,8 +409,9 @@ void Camera::RenderSkybox()
 
 void Camera::CleanupAfterRendering()
 {
-    // The command buffers' temporary textures, the depth textures and the shadow maps are
-    // released here once those exist; the depth textures are the only ones the camera holds now.
+    // The command buffers' temporary textures are released here once those exist.
+    if (m_ShadowMapCache != nullptr)
+        m_ShadowMapCache->Clear();
     if (m_RenderLoop != nullptr)
         m_RenderLoop->ReleaseBuiltinRenderTextures();
     m_DepthTexture = nullptr;

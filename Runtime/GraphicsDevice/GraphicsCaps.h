@@ -132,6 +132,13 @@ struct GraphicsCaps
     bool hasDeferredLighting = false;
     bool hasDeferredShading = false;
     bool softShadowsUnsupported = false;
+    // Directional lights may have more than one cascade (cleared by the OpenGL ES and Metal devices).
+    bool hasCascadedShadowMaps = true;
+    // Point-light shadow cubes are encoded in ARGB32 (the OpenGL ES devices).
+    bool pointShadowsInRGBA8 = false;
+    // Shadowmap-format maps always, or never, filter bilinearly; no device here sets either.
+    bool forceFilteredShadowMaps = false;
+    bool noFilteredShadowMaps = false;
     // Passes without GPU programs can run (the OpenGL ES device emulates them with generated
     // programs); without it such passes are unsupported.
     bool hasFixedFunction = true;

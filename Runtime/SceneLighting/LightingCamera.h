@@ -41,6 +41,9 @@ public:
     // plane at distance 0 (a far plane at distance D has the term D + outFarPlaneOffset).
     virtual void CalculateShadowCullPlanes(const Matrix4x4f& worldToClip, float shadowDistance, Plane outPlanes[6],
                                            float& outFarPlaneOffset) const = 0;
+    // The world point at a viewport position (x, y in [0, 1]) and a distance z from the eye. The
+    // default unprojects through the inverse world-to-clip matrix.
+    virtual Vector3f ViewportToWorldPoint(const Vector3f& point) const;
 
 protected:
     ~LightingCamera() = default;

@@ -459,6 +459,8 @@ void InitTextureFormatCaps(int rendererType, GraphicsCaps& caps)
     const bool shadowSamplers = es3 || Ext("GL_EXT_shadow_samplers");
     caps.hasShadowCompareSampling = shadowSamplers;
     caps.hasNativeShadowMap = shadowSamplers;
+    caps.hasCascadedShadowMaps = false;
+    caps.pointShadowsInRGBA8 = true;
 
     rt[kRTFormatARGB32] = true;
     rt[kRTFormatDepth] = caps.hasNativeDepthTexture;

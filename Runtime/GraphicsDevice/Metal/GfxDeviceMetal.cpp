@@ -64,6 +64,7 @@ void InitMetalCaps(Metal::Device* device)
         *flag = true;
     caps.hasGPUSkinning = false;
     caps.softShadowsUnsupported = false;
+    caps.hasCascadedShadowMaps = false;
     caps.clearsViewportWithDeviceClear = false;
     for (int format : {14, 15, 16, 17, 18, 19, 20, 30, 31, 32, 33, 41, 42, 43, 44, 45, 46, 47})
         caps.supportsTextureFormat[format] = true;
