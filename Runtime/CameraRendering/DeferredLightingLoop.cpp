@@ -1,6 +1,7 @@
 #include "Runtime/CameraRendering/DeferredLightingLoop.h"
 
 #include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/CommandBuffer.h"
 #include "Runtime/CameraRendering/RenderLoop.h"
 #include "Runtime/CameraRendering/RenderLoopPassWalk.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -16,6 +17,8 @@
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
+#include "Runtime/SceneLighting/ReflectionProbeBlending.h"
+#include "Runtime/SceneLighting/ReflectionProbes.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/SceneLighting/RendererLightProbes.h"
 #include "Runtime/SceneLighting/RendererLightmapSetup.h"
@@ -116,8 +119,9 @@ RenderTexture* RenderLightingBasePass(LightingRunState& run, RenderTexture* came
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     device.Clear(keepContents ? kGfxClearColor : kGfxClearAll, zero, 1.0f, 0);
 
-    // 4. (The camera's command buffers of event 4 run here once they exist.)
+    // 4.
     device.SetViewMatrix(loop.GetWorldToCameraMatrix());
+    camera.ExecuteCommandBuffers(kCameraEventBeforeGBuffer, passContext);
 
     // 5.
     bool tetrahedralized = false;
@@ -128,7 +132,11 @@ RenderTexture* RenderLightingBasePass(LightingRunState& run, RenderTexture* came
     leftovers.reserve(leftovers.size() + objects.size() / 16);
     leftoverReceivers = false;
     BatchRenderer batch(device);
-    // (The renderers' own reflection-probe blends are sent here once probes blend.)
+    ReflectionProbeBlendData defaultReflection;
+    defaultReflection.Clear();
+    if (const ReflectionProbes* probes = GetReflectionProbesPtr())
+        probes->GetDefaultProbeData(defaultReflection);
+    ReflectionProbeState reflectionState;
 
     // 7.
     DrawState previous = InitialLightingDrawState();
@@ -164,6 +172,10 @@ RenderTexture* RenderLightingBasePass(LightingRunState& run, RenderTexture* came
             SetupObjectLODFade(device, passContext.keywords, current.lodFade);
             stateChanged = true;
         }
+        ReflectionProbeBlendData reflection;
+        reflection.Clear();
+        GetReflectionProbeData(*renderer, node.worldAABB, defaultReflection, reflection);
+        SetupObjectReflectionProbesIfChanged(batch, reflectionState, reflection);
         const bool probeLit = renderer->IsLitByLightProbes(tetrahedralized, probesPresent);
         const int passCount = subShader->GetPassCount();
         for (int p = 0; p < passCount; ++p)
@@ -188,8 +200,9 @@ RenderTexture* RenderLightingBasePass(LightingRunState& run, RenderTexture* came
         }
     }
 
-    // 8. (The camera's command buffers of event 5 run here once they exist.)
+    // 8.
     batch.Flush();
+    camera.ExecuteCommandBuffers(kCameraEventAfterGBuffer, passContext);
     return normals;
 }
 
@@ -260,7 +273,8 @@ void RenderLightingFinalPass(LightingRunState& run, RenderTexture* cameraTarget,
     else
         passContext.sheet.SetTextureWithScaleOffset(
             lightBufferName, hdr ? GetBlackTexture() : GetWhiteTexture(), 1.0f, 1.0f, 0.0f, 0.0f);
-    // 4. (The camera's command buffers of event 8 run here once they exist.)
+    // 4.
+    camera.ExecuteCommandBuffers(kCameraEventBeforeFinalPass, passContext);
     LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     if (lightmaps != nullptr)
         lightmaps->SetBuiltinVectors();
@@ -324,8 +338,9 @@ void RenderLightingFinalPass(LightingRunState& run, RenderTexture* cameraTarget,
         }
     }
 
-    // 7. (The camera's command buffers of event 9 run here once they exist.)
+    // 7.
     batch.Flush();
+    camera.ExecuteCommandBuffers(kCameraEventAfterFinalPass, passContext);
     device.SetSRGBWrite(false);
 }
 } // namespace

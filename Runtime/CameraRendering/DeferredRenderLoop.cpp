@@ -1,7 +1,10 @@
 #include "Runtime/CameraRendering/DeferredRenderLoop.h"
 
 #include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/CommandBuffer.h"
+#include "Runtime/CameraRendering/DepthTexturePasses.h"
 #include "Runtime/CameraRendering/GraphicsSettings.h"
+#include "Runtime/CameraRendering/ImageFilters.h"
 #include "Runtime/CameraRendering/ImmediateMeshDrawing.h"
 #include "Runtime/CameraRendering/RenderLoop.h"
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
@@ -11,6 +14,7 @@
 #include "Runtime/GraphicsResources/BuiltinTextures.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/Renderers/BaseRenderer.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h" // before the depth passes, which use its node type
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
@@ -24,13 +28,18 @@
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
+#include "Runtime/SceneLighting/ScreenSpaceShadows.h"
 #include "Runtime/SceneLighting/ShadowCullData.h"
+#include "Runtime/SceneLighting/ShadowKeywords.h"
+#include "Runtime/SceneLighting/ShadowMapCache.h"
+#include "Runtime/SceneLighting/ShadowMapRender.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/TexEnv.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -126,6 +135,9 @@ struct LightPassContext
     DeviceMatricesState savedMatrices;
     int qualityShadows = 0;
     int lightmapsMode = 0;
+    // The render loop's shadow culling data, copied for the shadow maps of this pass.
+    ShadowCullData shadowData;
+    bool haveShadowData = false;
 };
 
 void MakeLightTargetActive(LightPassContext& context, int flags)
@@ -136,6 +148,101 @@ void MakeLightTargetActive(LightPassContext& context, int flags)
     RenderSurfaceHandle depth =
         cameraTarget != nullptr ? cameraTarget->GetDepthSurfaceHandle() : RenderSurfaceHandle();
     RenderTexture::SetActiveSurfaces(1, &color, depth, target, 0, -1, flags);
+}
+
+// The light's shadow map set up for its passes; answers the map to release after the light (null
+// when there is none, or it was cached for the leftovers' forward passes).
+RenderTexture* RenderLightShadows(LightPassContext& context, const ActiveLight& record, int lightType)
+{
+    DeferredLightingInputs& inputs = *context.inputs;
+    RenderLoop& loop = *inputs.loop;
+    GfxDevice& device = GetGfxDevice();
+    GlobalShaderState& passContext = GetGlobalShaderState();
+    const Light& light = *record.light;
+    const bool receiversExist = inputs.receiverBounds != nullptr && !inputs.receiverBounds->IsEmpty();
+    if (record.casterResults == nullptr || !receiversExist || context.qualityShadows == 0 ||
+        !context.haveShadowData)
+    {
+        ClearShadowKeywords(passContext.keywords.keywords);
+        return nullptr;
+    }
+    // 7.1
+    const int shadowType = context.qualityShadows == 1 ? 1 : light.GetShadowType();
+    SetShadowKeywords(passContext.keywords.keywords, lightType, shadowType, false, true);
+    device.SetViewMatrix(loop.GetWorldToCameraMatrix());
+    device.SetStencilState(context.disabledStencil, 0);
+
+    // 7.2
+    ShadowMapCache* cache = loop.GetShadowMapCache();
+    ShadowMapCacheEntry* cached = cache != nullptr ? cache->Find(&light) : nullptr;
+    RenderTexture* shadowMap = nullptr;
+    Matrix4x4f matrices[kMaxShadowCascades];
+    for (Matrix4x4f& matrix : matrices)
+        matrix.SetIdentity();
+    if (cached != nullptr)
+    {
+        shadowMap = cached->shadowMap;
+        for (int i = 0; i < kMaxShadowCascades; ++i)
+            matrices[i] = cached->shadowMatrices[i];
+    }
+    else
+    {
+        device.ClearActiveTargetsPendingFlag();
+        const MinMaxAABB receivers(inputs.receiverBounds->min, inputs.receiverBounds->max);
+        shadowMap = ShadowMapRender(context.shadowData, record, receivers, passContext, matrices);
+    }
+
+    // 7.3
+    if (shadowMap != nullptr)
+    {
+        passContext.sheet.SetVector(FastPropertyName("_LightShadowData"),
+                                    Vector4f(1.0f - light.GetShadows().m_Strength, 0.0f, 0.0f, 0.0f));
+        device.GetBuiltinParamValues().GetMatrix(kShaderMatWorldToShadow) = matrices[0];
+        if (lightType == kLightDirectional)
+        {
+            SetShadowShaderParams(matrices, context.shadowData, passContext.keywords.keywords);
+            if (cached == nullptr)
+            {
+                // The collection has released the map whatever it answers. Null means no
+                // screen-space map: the light draws unshadowed, and nothing is cached or released.
+                shadowMap = ScreenSpaceShadowCollect(loop.GetCamera(), shadowMap, shadowType, passContext);
+                if (shadowMap == nullptr)
+                    ClearShadowKeywords(passContext.keywords.keywords);
+            }
+        }
+    }
+    else
+        ClearShadowKeywords(passContext.keywords.keywords);
+
+    RenderTexture* releaseAtEnd = nullptr;
+    if (shadowMap != nullptr)
+    {
+        // 7.4
+        const float fx = 0.5f / float(std::max(shadowMap->GetGLWidth(), 1));
+        const float fy = 0.5f / float(std::max(shadowMap->GetGLHeight(), 1));
+        ShaderLab::PropertySheet& globals = passContext.sheet;
+        globals.SetVector(FastPropertyName("_ShadowOffsets0"), Vector4f(-fx, -fy, 0.0f, 0.0f));
+        globals.SetVector(FastPropertyName("_ShadowOffsets1"), Vector4f(fx, -fy, 0.0f, 0.0f));
+        globals.SetVector(FastPropertyName("_ShadowOffsets2"), Vector4f(-fx, fy, 0.0f, 0.0f));
+        globals.SetVector(FastPropertyName("_ShadowOffsets3"), Vector4f(fx, fy, 0.0f, 0.0f));
+        static const int32_t shadowMapID = FastPropertyName("_ShadowMapTexture").index;
+        context.material->SetTexture(shadowMapID, shadowMap);
+        // 7.5 A map rendered here serves the leftovers' forward passes too when they receive shadows.
+        if (cached == nullptr)
+        {
+            if (inputs.leftoverReceivers && cache != nullptr)
+                cache->Insert(context.shadowData, light.GetInstanceID(), shadowMap, matrices);
+            else
+                releaseAtEnd = shadowMap;
+        }
+    }
+    if (cached == nullptr)
+        MakeLightTargetActive(context, 0);
+    // 7.6
+    context.savedMatrices.Restore();
+    UpdateDeviceFrustumPlanes(device);
+    device.SetUserBackfaceMode(false);
+    return releaseAtEnd;
 }
 
 void RenderOneLight(LightPassContext& context, const ActiveLight& record)
@@ -228,8 +335,9 @@ void RenderOneLight(LightPassContext& context, const ActiveLight& record)
     static const int32_t attenuationID = FastPropertyName("_LightTextureB0").index;
     context.material->SetTexture(attenuationID, GetAttenuationTexture());
 
-    // 7. (Shadow maps render here once the shadow subsystem draws them; the light is unshadowed.)
+    // 7.
     const float shadowStrength = light.GetShadows().m_Strength;
+    RenderTexture* releaseAtEnd = RenderLightShadows(context, record, lightType);
 
     // 8. Marking: local lights wholly between the near and far planes, not baked.
     const uint32_t layerMask = DeferredRenderLoop::GetLightLayerStencilMask(light, *inputs.table);
@@ -331,6 +439,10 @@ void RenderOneLight(LightPassContext& context, const ActiveLight& record)
         if (channels != nullptr)
             DeferredRenderLoop::DrawLightGeometry(loop, record, position, lightToWorld, asQuad, channels);
     }
+
+    // 10.
+    if (releaseAtEnd != nullptr)
+        GetTempBufferPool().ReleaseTempBuffer(releaseAtEnd);
 }
 
 // Both paths' lighting pass around their own light drawing.
@@ -344,6 +456,11 @@ void RenderLightsCommon(LightPassContext& context)
     const QualitySettings* quality = GetQualitySettingsPtr();
     context.qualityShadows = quality != nullptr ? quality->GetCurrent().shadows : 0;
     context.lightmapsMode = 0;
+    if (const ShadowCullData* shadowData = inputs.loop->GetShadowCullData())
+    {
+        context.shadowData = *shadowData;
+        context.haveShadowData = true;
+    }
     // 2.
     if (inputs.receiverBounds != nullptr && !inputs.receiverBounds->IsEmpty())
     {
@@ -384,7 +501,7 @@ void RenderLightsCommon(LightPassContext& context)
     Matrix4x4f identity;
     identity.SetIdentity();
     device.SetWorldMatrix(identity);
-    // (The camera's command buffers of event 6 run here once they exist.)
+    inputs.loop->GetCamera().ExecuteCommandBuffers(kCameraEventBeforeLighting, passContext);
 
     // 7. The main light goes last.
     const ActiveLights& lights = *inputs.lights;
@@ -395,7 +512,8 @@ void RenderLightsCommon(LightPassContext& context)
     if (mainLight != nullptr && mainLight->light != nullptr)
         RenderOneLight(context, *mainLight);
 
-    // 8. (The shadow keywords are cleared here once shadows exist.)
+    // 8.
+    ClearShadowKeywords(passContext.keywords.keywords);
     if (!context.shading)
     {
         const Vector4f& p = inputs.shadowProjectionParams;
@@ -423,7 +541,8 @@ void RenderLightsCommon(LightPassContext& context)
         inputs.loop->SetBuiltinRenderTexture(kBuiltinRTLightBuffer, context.lightTarget);
     }
 
-    // 10. (The camera's command buffers of event 7 run here once they exist.)
+    // 10.
+    inputs.loop->GetCamera().ExecuteCommandBuffers(kCameraEventAfterLighting, passContext);
     context.savedMatrices.Restore();
     device.SetWireframe(wireframe);
 }
@@ -552,7 +671,6 @@ void DeferredRenderLoop::RenderLeftoverDepth(RenderLoop& loop, RenderTexture* ca
                                              RenderSurfaceHandle depth, int width, int height,
                                              bool allObjects)
 {
-    (void)loop;
     (void)width;
     (void)height;
     if (leftovers == nullptr || leftovers->empty())
@@ -574,7 +692,10 @@ void DeferredRenderLoop::RenderLeftoverDepth(RenderLoop& loop, RenderTexture* ca
     }
     RenderTexture::SetActiveSurfaces(1, &color, depth, cameraTarget, 0, -1, 0);
     GfxDevice& device = GetGfxDevice();
-    // (The objects' depth is drawn here once the depth-texture passes exist.)
+    CullResults* results = loop.GetCullResults();
+    RenderDepthTextureFromList(
+        allObjects ? *leftovers : selected, results != nullptr ? results->replacementShader : nullptr,
+        results != nullptr ? results->replacementTagID : -1, false, GetGlobalShaderState());
     device.SetGlobalDepthBias(0.0f, 0.0f);
 }
 
@@ -712,7 +833,7 @@ RenderTexture* RenderDepthNormalsTexture(RenderLoop& loop, RenderObjectList* lef
     GfxDevice& device = GetGfxDevice();
     const float clearColor[4] = {0.5f, 0.5f, 1.0f, 1.0f};
     device.Clear(kGfxClearColor, clearColor, 1.0f, 0);
-    // (The full-target quad of the combining material is drawn here once material blits exist.)
+    BlitWithMaterial(nullptr, texture, *material, 0, false, -1);
     loop.SetBuiltinRenderTexture(kBuiltinRTDepthNormals, texture);
     GetGlobalShaderState().sheet.SetTexture(FastPropertyName("_CameraDepthNormalsTexture"), texture);
     return texture;

@@ -1,7 +1,9 @@
 #include "Runtime/CameraRendering/DeferredShadingLoop.h"
 
 #include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/CommandBuffer.h"
 #include "Runtime/CameraRendering/GraphicsSettings.h"
+#include "Runtime/CameraRendering/ImageFilters.h"
 #include "Runtime/CameraRendering/RenderLoop.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -16,6 +18,8 @@
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
+#include "Runtime/SceneLighting/ReflectionProbeBlending.h"
+#include "Runtime/SceneLighting/ReflectionProbes.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/SceneLighting/RendererLightProbes.h"
 #include "Runtime/SceneLighting/ShadowCullData.h"
@@ -109,9 +113,10 @@ int RenderShadingGBuffer(ShadingRunState& run, RenderTexture* cameraTarget,
         RenderSurfaceHandle all[kDeferredGBufferCount] = {created[0], created[1], created[2], targetColor};
         RenderTexture::SetActiveSurfaces(4, all, depth, run.gbuffer[0], 0, -1, surfaceFlags);
     }
-    // 7. (The camera's command buffers of event 4 run here once they exist.)
+    // 7.
     device.SetSRGBWrite(linear);
     device.SetViewMatrix(loop.GetWorldToCameraMatrix());
+    camera.ExecuteCommandBuffers(kCameraEventBeforeGBuffer, passContext);
 
     // 8.
     DrawState previous;
@@ -129,9 +134,14 @@ int RenderShadingGBuffer(ShadingRunState& run, RenderTexture* cameraTarget,
         ambient.SetZero();
     if (lightmaps != nullptr)
         lightmaps->SetBuiltinVectors();
+    ReflectionProbeBlendData defaultReflection;
+    defaultReflection.Clear();
+    if (const ReflectionProbes* probes = GetReflectionProbesPtr())
+        probes->GetDefaultProbeData(defaultReflection);
     BatchRenderer batch(device);
     LightmapSTState lightmapState;
     LightProbeState probeState;
+    ReflectionProbeState reflectionState;
     RenderObjectList& objects = *run.objects;
     leftovers.reserve(leftovers.size() + objects.size() / 16);
     leftoverReceivers = false;
@@ -180,7 +190,10 @@ int RenderShadingGBuffer(ShadingRunState& run, RenderTexture* cameraTarget,
         SphericalHarmonicsL2 sh;
         GetRendererLightProbeSH(node, ambient, probesPresent ? 1 : 0, sh);
         SetupObjectLightProbesIfChanged(batch, probeState, sh);
-        // (The renderers' own reflection-probe blends are sent here once probes blend.)
+        ReflectionProbeBlendData reflection;
+        reflection.Clear();
+        GetReflectionProbeData(*renderer, node.worldAABB, defaultReflection, reflection);
+        SetupObjectReflectionProbesIfChanged(batch, reflectionState, reflection);
         for (int p = 0; p < subShader.GetPassCount(); ++p)
         {
             if (subShader.GetPass(p)->GetPassType() != ShaderLab::kPassDeferred)
@@ -206,8 +219,9 @@ int RenderShadingGBuffer(ShadingRunState& run, RenderTexture* cameraTarget,
         }
     }
 
-    // 10. (The camera's command buffers of event 5 run here once they exist.)
+    // 10.
     batch.Flush();
+    camera.ExecuteCommandBuffers(kCameraEventAfterGBuffer, passContext);
     device.SetSRGBWrite(false);
     return kDeferredGBufferCount;
 }
@@ -236,9 +250,10 @@ void RenderShadingFinalPass(ShadingRunState& run, RenderTexture* cameraTarget, R
     else
         passContext.sheet.SetTextureWithScaleOffset(lightBufferName, GetWhiteTexture(), 1.0f, 1.0f, 0.0f,
                                                     0.0f);
-    // 6. (Events 8 and 9 run around the copy, and pass 1 of the material is blitted over the
-    // camera target, once command buffers and material blits exist.)
-    (void)material;
+    // 6. The copy of the lighting target where the stencil shows a deferred object.
+    camera.ExecuteCommandBuffers(kCameraEventBeforeFinalPass, passContext);
+    BlitWithMaterial(nullptr, cameraTarget, material, 1, false, -1);
+    camera.ExecuteCommandBuffers(kCameraEventAfterFinalPass, passContext);
     // 7.
     device.SetSRGBWrite(false);
     device.SetWireframe(wireframe);
@@ -353,8 +368,13 @@ void DeferredShadingLoop::Run(RenderLoop& loop, RenderObjectList& objects, Rende
 
     // 14.
     PassStencilStateEnabled = true;
-    // 15. (An HDR camera runs the command buffers of events 8 and 9 back to back here once they exist.)
-    if (!hdr)
+    // 15. An HDR camera has lit into its own target: only the final pass's events run.
+    if (hdr)
+    {
+        camera.ExecuteCommandBuffers(kCameraEventBeforeFinalPass, GetGlobalShaderState());
+        camera.ExecuteCommandBuffers(kCameraEventAfterFinalPass, GetGlobalShaderState());
+    }
+    else
         RenderShadingFinalPass(run, cameraTarget, run.gbuffer[3], *material, linear);
     // 16.
     if ((camera.GetDepthTextureMode() & 2u) != 0)
