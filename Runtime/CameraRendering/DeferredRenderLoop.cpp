@@ -1,5 +1,8 @@
 #include "Runtime/CameraRendering/DeferredRenderLoop.h"
 
+// Before the depth passes, whose header names the node array without defining the node.
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
+
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/CommandBuffer.h"
 #include "Runtime/CameraRendering/DepthTexturePasses.h"
@@ -14,8 +17,6 @@
 #include "Runtime/GraphicsResources/BuiltinTextures.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/Renderers/BaseRenderer.h"
-#include "Runtime/GraphicsResources/Renderers/CullResults.h" // before the depth passes, which use its node type
-#include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
