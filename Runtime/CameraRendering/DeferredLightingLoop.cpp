@@ -102,7 +102,11 @@ RenderTexture* RenderLightingBasePass(LightingRunState& run, RenderTexture* came
     const DeviceStencilState* stencilState = device.CreateStencilState(stencil);
 
     // 2.
-    RenderTexture* normals = GetTempBufferPool().GetTempBuffer(-1, -1, 0, kRTFormatARGB32, 0, 1, 1);
+    int targetWidth = -1;
+    int targetHeight = -1;
+    GetDeferredTargetSize(loop, targetWidth, targetHeight);
+    RenderTexture* normals =
+        GetTempBufferPool().GetTempBuffer(targetWidth, targetHeight, 0, kRTFormatARGB32, 0, 1, 1);
     if (normals == nullptr)
         return nullptr;
     normals->SetName("Deferred NormalsSpec");
@@ -211,7 +215,11 @@ RenderTexture* RenderLightingBasePassDepth(LightingRunState& run)
     RenderLoop& loop = *run.loop;
     GfxDevice& device = GetGfxDevice();
     GlobalShaderState& passContext = GetGlobalShaderState();
-    RenderTexture* texture = GetTempBufferPool().GetTempBuffer(-1, -1, 2, kRTFormatDepth, 0, 1, 1);
+    int targetWidth = -1;
+    int targetHeight = -1;
+    GetDeferredTargetSize(loop, targetWidth, targetHeight);
+    RenderTexture* texture =
+        GetTempBufferPool().GetTempBuffer(targetWidth, targetHeight, 2, kRTFormatDepth, 0, 1, 1);
     if (texture == nullptr)
         return nullptr;
     texture->SetName("Deferred BasePassDepth");
@@ -362,9 +370,8 @@ void DeferredLightingLoop::Run(RenderLoop& loop, RenderObjectList& objects, Rend
     run.shadowDistance =
         loop.GetShadowCullData() != nullptr ? loop.GetShadowCullData()->shadowDistance : 0.0f;
 
-    // 2. (The shadow fade centre and the shadow projection parameters come from the shadow
-    // subsystem once it computes them: no fade until then.)
-    const Vector4f shadowProjection(0.0f, 0.0f, 0.0f, 0.0f);
+    // 2.
+    const Vector4f shadowProjection = SetupDeferredShadowFade(device, camera);
     SetDeferredBuiltinVector(device, "orvex_LightmapFade", shadowProjection);
 
     // 3.

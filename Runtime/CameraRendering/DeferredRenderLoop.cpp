@@ -22,6 +22,7 @@
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlayerAndLoading/BuiltinResourceManager.h"
@@ -122,6 +123,15 @@ GfxStencilState MakeStencil(uint8_t readMask, uint8_t writeMask, uint8_t func, u
     state.stencilFailOpFront = state.stencilFailOpBack = fail;
     state.stencilZFailOpFront = state.stencilZFailOpBack = zfail;
     return state;
+}
+
+const VertexChannelBindings* ApplyActiveSubShaderPass(Material& material, int pass,
+                                                      GlobalShaderState& passContext)
+{
+    Shader* shader = material.GetShader();
+    if (shader == nullptr)
+        return nullptr;
+    return material.SetPass(pass, passContext, shader->GetActiveSubShaderIndex());
 }
 
 // Everything one lighting pass keeps while it draws its lights.
@@ -266,8 +276,12 @@ void RenderOneLight(LightPassContext& context, const ActiveLight& record)
     // 2. The light buffer is made by the first light that draws.
     if (!context.shading && context.lightTarget == nullptr)
     {
+        int targetWidth = -1;
+        int targetHeight = -1;
+        GetDeferredTargetSize(loop, targetWidth, targetHeight);
         const int format = inputs.hdr ? int(device.GetDefaultHDRRTFormat()) : 0;
-        context.lightTarget = GetTempBufferPool().GetTempBuffer(-1, -1, 0, format, 0, 1, 1);
+        context.lightTarget =
+            GetTempBufferPool().GetTempBuffer(targetWidth, targetHeight, 0, format, 0, 1, 1);
         if (context.lightTarget != nullptr)
         {
             context.lightTarget->SetName("Light Buffer");
@@ -346,7 +360,7 @@ void RenderOneLight(LightPassContext& context, const ActiveLight& record)
     if (marked)
     {
         if (Material* defaultMaterial = Material::GetDefaultMaterial())
-            defaultMaterial->SetPass(0, passContext, -1);
+            ApplyActiveSubShaderPass(*defaultMaterial, 0, passContext);
         GfxBlendState blend;
         blend.renderTargetWriteMask = 0;
         device.SetBlendState(device.CreateBlendState(blend), 0.0f);
@@ -402,10 +416,10 @@ void RenderOneLight(LightPassContext& context, const ActiveLight& record)
         {
             context.material->SetFloat(srcBlendID, inputs.hdr ? 1.0f : 2.0f);
             context.material->SetFloat(dstBlendID, inputs.hdr ? 1.0f : 0.0f);
-            channels = context.material->SetPass(0, passContext, -1);
+            channels = ApplyActiveSubShaderPass(*context.material, 0, passContext);
         }
         else
-            channels = context.material->SetPass(inputs.hdr ? 1 : 0, passContext, -1);
+            channels = ApplyActiveSubShaderPass(*context.material, inputs.hdr ? 1 : 0, passContext);
         // 9.4
         uint8_t readMask =
             uint8_t(readBase | (pass == 1 && lightClass == 1 ? kDeferredStencilFar : 0u) | layerMask);
@@ -653,8 +667,11 @@ void DeferredRenderLoop::CreateDepthBuffer(GfxDevice& device, RenderLoop& loop, 
 {
     if (device.GetRenderer() != kDeferredRendererGLES3)
         return;
-    RenderTexture* texture = GetTempBufferPool().GetTempBuffer(-1, -1, depthFormat, kRTFormatDepth,
-                                                               kTempBufferDepthCreateHint, 1, 1);
+    int targetWidth = -1;
+    int targetHeight = -1;
+    GetDeferredTargetSize(loop, targetWidth, targetHeight);
+    RenderTexture* texture = GetTempBufferPool().GetTempBuffer(
+        targetWidth, targetHeight, depthFormat, kRTFormatDepth, kTempBufferDepthCreateHint, 1, 1);
     if (texture == nullptr)
         return;
     texture->SetName("Deferred Depth");
@@ -825,7 +842,10 @@ RenderTexture* RenderDepthNormalsTexture(RenderLoop& loop, RenderObjectList* lef
         if (material == nullptr)
             return nullptr;
     }
-    RenderTexture* texture = GetTempBufferPool().GetTempBuffer(-1, -1, 0, 0, 0, 1, 1);
+    int targetWidth = -1;
+    int targetHeight = -1;
+    GetDeferredTargetSize(loop, targetWidth, targetHeight);
+    RenderTexture* texture = GetTempBufferPool().GetTempBuffer(targetWidth, targetHeight, 0, 0, 0, 1, 1);
     if (texture == nullptr)
         return nullptr;
     texture->SetFilterMode(kDeferredPointFilter);
@@ -852,6 +872,20 @@ bool DeferredShadingObjectLess(const RenderObjectData& a, const RenderObjectData
     return CompareDeferredObjects(a, b) < 0;
 }
 
+void CleanupDeferredRenderLoopMaterials()
+{
+    for (PPtr<Material>* cache : {&gDeferredLightingMaterial, &gDepthNormalsMaterial})
+    {
+        if (Material* material = DereferenceAs<Material>(cache->GetInstanceID()))
+            DestroySingleObject(material);
+        cache->SetInstanceID(0);
+    }
+    gDepthNormalsShaderLooked = false;
+    for (int32_t& id : gLightVolumeMeshIDs)
+        id = 0;
+    CleanupDeferredShadingMaterial();
+}
+
 float DeferredGammaToLinear(float c)
 {
     if (c <= 0.04045f)
@@ -866,6 +900,34 @@ void SetDeferredBuiltinVector(GfxDevice& device, const char* name, const Vector4
     int index = -1;
     if (FindBuiltinVectorParam(name, &index))
         device.GetBuiltinParamValues().GetVector(index) = value;
+}
+
+void GetDeferredTargetSize(RenderLoop& loop, int& width, int& height)
+{
+    const Camera& camera = loop.GetCamera();
+    if (const RenderTexture* target = camera.GetCurrentTargetTexture())
+    {
+        width = target->GetWidth();
+        height = target->GetHeight();
+        return;
+    }
+    const Rectf rect = camera.ComputePixelRect();
+    width = int(std::lround(rect.width));
+    height = int(std::lround(rect.height));
+    if (width <= 0 || height <= 0)
+        width = height = -1;
+}
+
+Vector4f SetupDeferredShadowFade(GfxDevice& device, const Camera& camera)
+{
+    Vector4f centerAndType(0.0f, 0.0f, 0.0f, 0.0f);
+    float shadowDistance = 0.0f;
+    float fadeDistance = 0.0f;
+    GetShadowFadeCenterAndType(camera, centerAndType, shadowDistance, fadeDistance);
+    SetDeferredBuiltinVector(device, "orvex_ShadowFadeCenterAndType", centerAndType);
+    float params[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    ComputeShadowProjectionParams(camera, 1.0f, shadowDistance, fadeDistance, params);
+    return Vector4f(params[0], params[1], params[2], params[3]);
 }
 
 void SetDeferredAmbient(GfxDevice& device, bool linear)
@@ -893,8 +955,7 @@ RenderTexture* DeferredLightingLoop::RenderLighting(DeferredLightingInputs& inpu
         return nullptr;
     SetupCustomRenderPathMaterial(settings->GetLegacyDeferred().m_Shader, gDeferredLightingMaterial, 2);
     Material* material = DereferenceAs<Material>(gDeferredLightingMaterial.GetInstanceID());
-    if (material == nullptr || material->GetShader() == nullptr ||
-        material->GetShader()->GetInstanceID() != settings->GetLegacyDeferred().m_Shader.GetInstanceID())
+    if (material == nullptr)
         return nullptr;
     LightPassContext context;
     context.inputs = &inputs;

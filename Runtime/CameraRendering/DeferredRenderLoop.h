@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class Camera;
 class GfxDevice;
 class Light;
 class Material;
@@ -120,10 +121,21 @@ RenderTexture* RenderDepthNormalsTexture(RenderLoop& loop, RenderObjectList* lef
 bool DeferredLightingObjectLess(const RenderObjectData& a, const RenderObjectData& b);
 bool DeferredShadingObjectLess(const RenderObjectData& a, const RenderObjectData& b);
 
+// Destroys the lighting, shading and depth-normals materials the loops made on first use and
+// forgets the light volume meshes (engine clean-up and tests); the next use makes them again.
+void CleanupDeferredRenderLoopMaterials();
+// The shading loop's part of it (DeferredShadingLoop.cpp).
+void CleanupDeferredShadingMaterial();
+
 // sRGB to linear for one channel a CPU computed.
 float DeferredGammaToLinear(float c);
 // The render settings' ambient (linear when the colour space is) into "orvex_Ambient".
 void SetDeferredAmbient(GfxDevice& device, bool linear);
+// The size of the camera's pixels being rendered: its intermediate target's, else its pixel rectangle's
+// (-1 when empty: the pool then takes the current camera's).
+void GetDeferredTargetSize(RenderLoop& loop, int& width, int& height);
+// "orvex_ShadowFadeCenterAndType" from the camera; answers the shadow projection parameters p0-p3.
+Vector4f SetupDeferredShadowFade(GfxDevice& device, const Camera& camera);
 // A built-in vector by name (nothing for an unknown name).
 void SetDeferredBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value);
 

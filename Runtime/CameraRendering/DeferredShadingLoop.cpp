@@ -15,6 +15,7 @@
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/MeshRendering/BatchRenderer.h"
 #include "Runtime/MeshRendering/ObjectShaderParams.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
@@ -67,6 +68,9 @@ int RenderShadingGBuffer(ShadingRunState& run, RenderTexture* cameraTarget,
     const DeviceStencilState* stencilState = device.CreateStencilState(stencil);
 
     // 2.
+    int targetWidth = -1;
+    int targetHeight = -1;
+    GetDeferredTargetSize(loop, targetWidth, targetHeight);
     RenderSurfaceHandle created[kDeferredGBufferCount];
     int createdCount = 0;
     RenderSurfaceHandle targetColor =
@@ -80,7 +84,7 @@ int RenderShadingGBuffer(ShadingRunState& run, RenderTexture* cameraTarget,
         }
         const int readWrite = i >= 2 ? 1 : 0;
         RenderTexture* texture = GetTempBufferPool().GetTempBuffer(
-            -1, -1, 0, DeferredShadingLoop::GBufferFormat(i), 0, readWrite, 1);
+            targetWidth, targetHeight, 0, DeferredShadingLoop::GBufferFormat(i), 0, readWrite, 1);
         run.gbuffer[i] = texture;
         if (texture == nullptr)
             continue;
@@ -260,6 +264,13 @@ void RenderShadingFinalPass(ShadingRunState& run, RenderTexture* cameraTarget, R
 }
 } // namespace
 
+void CleanupDeferredShadingMaterial()
+{
+    if (Material* material = DereferenceAs<Material>(gDeferredShadingMaterial.GetInstanceID()))
+        DestroySingleObject(material);
+    gDeferredShadingMaterial.SetInstanceID(0);
+}
+
 int DeferredShadingLoop::GBufferFormat(int index)
 {
     if (index >= 2 && GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGB2101010])
@@ -281,8 +292,7 @@ void DeferredShadingLoop::Run(RenderLoop& loop, RenderObjectList& objects, Rende
         return;
     SetupCustomRenderPathMaterial(settings->GetDeferred().m_Shader, gDeferredShadingMaterial, 2);
     Material* material = DereferenceAs<Material>(gDeferredShadingMaterial.GetInstanceID());
-    if (material == nullptr || material->GetShader() == nullptr ||
-        material->GetShader()->GetInstanceID() != settings->GetDeferred().m_Shader.GetInstanceID())
+    if (material == nullptr)
         return;
 
     // 3.
@@ -290,8 +300,8 @@ void DeferredShadingLoop::Run(RenderLoop& loop, RenderObjectList& objects, Rende
     GfxDevice& device = GetGfxDevice();
     Camera& camera = loop.GetCamera();
 
-    // 4. (The shadow fade set-up comes from the shadow subsystem once it computes it.)
-    const Vector4f shadowProjection(0.0f, 0.0f, 0.0f, 0.0f);
+    // 4.
+    const Vector4f shadowProjection = SetupDeferredShadowFade(device, camera);
     // 5.
     SetDeferredAmbient(device, linear);
     // 6.
