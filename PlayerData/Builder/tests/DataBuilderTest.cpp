@@ -65,10 +65,12 @@ std::map<SInt64, std::vector<UInt8>> Rewritten(LoadedFile& file)
     return out;
 }
 
-std::vector<UInt8> BuildMainData(const DataBuildOptions& options = {})
+std::vector<UInt8> BuildMainData(DataBuildOptions options = {})
 {
     std::vector<UInt8> bytes;
     std::string error;
+    // mainData holds shaders made from their sources
+    options.sourceFolder = SourceFolder().string();
     EXPECT_TRUE(BuildSerializedFileFromJson(ReadText(SourceFolder() / "mainData.json"), "mainData.json", options, bytes,
                                             error))
         << error;
@@ -129,12 +131,12 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     // the wall's two boxes, the wall's portal with its transform and occlusion portal, and the far
     // box behind it; the off-camera pendulum with its body and hinge, the pusher with its body, box
     // and constant force, and its stop with a box; the music with its transform and audio source,
-    // and the camera's audio listener).
+    // and the camera's audio listener; the two deferred paths' lighting shaders).
     const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
                                        29,  104, 127, 157, 196, 1, 4, 114, 20, 1, 4, 33, 23, 65, 1, 4, 33, 23, 1, 4, 33,
                                        23,  65,  64, 1,   4,   65,  1, 4, 54, 65, 114, 1, 4, 65, 114, 1, 4, 108, 1, 4,
                                        108, 1,   4,   119, 258, 28, 1, 4, 33, 23, 1, 4, 33, 23, 1, 4, 41, 1, 4, 33, 23,
-                                       1,   4,   54,  59,  1, 4, 54, 65, 75, 1, 4, 65, 1, 4, 82, 81};
+                                       1,   4,   54,  59,  1, 4, 54, 65, 75, 1, 4, 65, 1, 4, 82, 81, 48, 48};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
