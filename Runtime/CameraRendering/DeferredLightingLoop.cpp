@@ -82,134 +82,6 @@ struct LightingRunState
     float shadowDistance = 0.0f;
 };
 
-RenderTexture* RenderLightingBasePass(LightingRunState& run, RenderTexture* cameraTarget,
-                                      const LightLayerStencilTable& table, RenderObjectList& leftovers,
-                                      bool& leftoverReceivers, DeferredReceiverBounds& bounds)
-{
-    RenderLoop& loop = *run.loop;
-    Camera& camera = loop.GetCamera();
-    GfxDevice& device = GetGfxDevice();
-    GlobalShaderState& passContext = GetGlobalShaderState();
-
-    // 1.
-    device.SetUserBackfaceMode(false);
-    GfxStencilState stencil;
-    stencil.stencilEnable = 1;
-    stencil.readMask = 0xFF;
-    stencil.writeMask = 0xEF;
-    stencil.stencilFuncFront = stencil.stencilFuncBack = kFuncAlways;
-    stencil.stencilPassOpFront = stencil.stencilPassOpBack = kStencilOpReplace;
-    const DeviceStencilState* stencilState = device.CreateStencilState(stencil);
-
-    // 2.
-    int targetWidth = -1;
-    int targetHeight = -1;
-    GetDeferredTargetSize(loop, targetWidth, targetHeight);
-    RenderTexture* normals =
-        GetTempBufferPool().GetTempBuffer(targetWidth, targetHeight, 0, kRTFormatARGB32, 0, 1, 1);
-    if (normals == nullptr)
-        return nullptr;
-    normals->SetName("Deferred NormalsSpec");
-    normals->SetFilterMode(kLightingPointFilter);
-    normals->Create();
-    const bool keepContents = camera.GetClearFlags() == kCameraClearNothing;
-    RenderSurfaceHandle color = normals->GetColorSurfaceHandle();
-    RenderSurfaceHandle depth =
-        cameraTarget != nullptr ? cameraTarget->GetDepthSurfaceHandle() : RenderSurfaceHandle();
-    RenderTexture::SetActiveSurfaces(1, &color, depth, normals, 0, -1, keepContents ? 4 : 12);
-    loop.SetBuiltinRenderTexture(kBuiltinRTNormalsSpecular, normals);
-
-    // 3.
-    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    device.Clear(keepContents ? kGfxClearColor : kGfxClearAll, zero, 1.0f, 0);
-
-    // 4.
-    device.SetViewMatrix(loop.GetWorldToCameraMatrix());
-    camera.ExecuteCommandBuffers(kCameraEventBeforeGBuffer, passContext);
-
-    // 5.
-    bool tetrahedralized = false;
-    const bool probesPresent = LightingProbesPresent(tetrahedralized);
-
-    // 6.
-    RenderObjectList& objects = *run.objects;
-    leftovers.reserve(leftovers.size() + objects.size() / 16);
-    leftoverReceivers = false;
-    BatchRenderer batch(device);
-    ReflectionProbeBlendData defaultReflection;
-    defaultReflection.Clear();
-    if (const ReflectionProbes* probes = GetReflectionProbesPtr())
-        probes->GetDefaultProbeData(defaultReflection);
-    ReflectionProbeState reflectionState;
-
-    // 7.
-    DrawState previous = InitialLightingDrawState();
-    int lastPass = -1;
-    int lastRef = -1;
-    const VertexChannelBindings* channels = nullptr;
-    const Matrix4x4f& view = loop.GetWorldToCameraMatrix();
-    for (RenderObjectData& object : objects)
-    {
-        const VisibleNode& node = *object.visibleNode;
-        BaseRenderer* renderer = node.renderer;
-        const bool nearShadows = DeferredRenderLoop::IsWithinShadowDistance(object, view, run.shadowDistance);
-        DrawState current;
-        current.Set(object);
-        int subShaderIndex = -1;
-        const ShaderLab::SubShader* subShader = LightingPrePassSubShader(object, current, subShaderIndex);
-        const bool receives = nearShadows && renderer->GetReceiveShadows();
-        if (subShader == nullptr)
-        {
-            if (receives)
-            {
-                bounds.Grow(node.worldAABB);
-                leftoverReceivers = true;
-            }
-            leftovers.push_back(object);
-            continue;
-        }
-        bool stateChanged = false;
-        if (DrawState::Differs(previous, current))
-        {
-            batch.Flush();
-            previous = current;
-            SetupObjectLODFade(device, passContext.keywords, current.lodFade);
-            stateChanged = true;
-        }
-        ReflectionProbeBlendData reflection;
-        reflection.Clear();
-        GetReflectionProbeData(*renderer, node.worldAABB, defaultReflection, reflection);
-        SetupObjectReflectionProbesIfChanged(batch, reflectionState, reflection);
-        const bool probeLit = renderer->IsLitByLightProbes(tetrahedralized, probesPresent);
-        const int passCount = subShader->GetPassCount();
-        for (int p = 0; p < passCount; ++p)
-        {
-            if (subShader->GetPass(p)->GetPassType() != ShaderLab::kPassPrepassBase)
-                continue;
-            const int ref = int(DeferredRenderLoop::ComputeObjectStencilRef(
-                probeLit, object.GetStaticLightmapIndex(), nearShadows, renderer->GetLayer(), table));
-            if (p != lastPass || ref != lastRef || stateChanged)
-            {
-                batch.Flush();
-                channels = object.material->SetPassWithShader(p, object.shader, passContext, subShaderIndex);
-                device.SetStencilState(stencilState, ref | device.GetStencilRef());
-                lastRef = ref;
-                stateChanged = true;
-            }
-            if (receives)
-                bounds.Grow(node.worldAABB);
-            if (channels != nullptr)
-                batch.Add(renderer, node, object.subsetIndex, channels);
-            lastPass = p;
-        }
-    }
-
-    // 8.
-    batch.Flush();
-    camera.ExecuteCommandBuffers(kCameraEventAfterGBuffer, passContext);
-    return normals;
-}
-
 RenderTexture* RenderLightingBasePassDepth(LightingRunState& run)
 {
     RenderLoop& loop = *run.loop;
@@ -353,6 +225,134 @@ void RenderLightingFinalPass(LightingRunState& run, RenderTexture* cameraTarget,
 }
 } // namespace
 
+RenderTexture* DeferredLightingLoop::RenderBasePass(RenderLoop& loop, RenderObjectList& objects,
+                                                    float shadowDistance, RenderTexture* cameraTarget,
+                                                    const LightLayerStencilTable& table,
+                                                    RenderObjectList& leftovers, bool& leftoverReceivers,
+                                                    DeferredReceiverBounds& bounds)
+{
+    Camera& camera = loop.GetCamera();
+    GfxDevice& device = GetGfxDevice();
+    GlobalShaderState& passContext = GetGlobalShaderState();
+
+    // 1.
+    device.SetUserBackfaceMode(false);
+    GfxStencilState stencil;
+    stencil.stencilEnable = 1;
+    stencil.readMask = 0xFF;
+    stencil.writeMask = 0xEF;
+    stencil.stencilFuncFront = stencil.stencilFuncBack = kFuncAlways;
+    stencil.stencilPassOpFront = stencil.stencilPassOpBack = kStencilOpReplace;
+    const DeviceStencilState* stencilState = device.CreateStencilState(stencil);
+
+    // 2.
+    int targetWidth = -1;
+    int targetHeight = -1;
+    GetDeferredTargetSize(loop, targetWidth, targetHeight);
+    RenderTexture* normals =
+        GetTempBufferPool().GetTempBuffer(targetWidth, targetHeight, 0, kRTFormatARGB32, 0, 1, 1);
+    if (normals == nullptr)
+        return nullptr;
+    normals->SetName("Deferred NormalsSpec");
+    normals->SetFilterMode(kLightingPointFilter);
+    normals->Create();
+    const bool keepContents = camera.GetClearFlags() == kCameraClearNothing;
+    RenderSurfaceHandle color = normals->GetColorSurfaceHandle();
+    RenderSurfaceHandle depth =
+        cameraTarget != nullptr ? cameraTarget->GetDepthSurfaceHandle() : RenderSurfaceHandle();
+    RenderTexture::SetActiveSurfaces(1, &color, depth, normals, 0, -1, keepContents ? 4 : 12);
+    loop.SetBuiltinRenderTexture(kBuiltinRTNormalsSpecular, normals);
+
+    // 3.
+    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device.Clear(keepContents ? kGfxClearColor : kGfxClearAll, zero, 1.0f, 0);
+
+    // 4.
+    device.SetViewMatrix(loop.GetWorldToCameraMatrix());
+    camera.ExecuteCommandBuffers(kCameraEventBeforeGBuffer, passContext);
+
+    // 5.
+    bool tetrahedralized = false;
+    const bool probesPresent = LightingProbesPresent(tetrahedralized);
+
+    // 6.
+    leftovers.reserve(leftovers.size() + objects.size() / 16);
+    leftoverReceivers = false;
+    BatchRenderer batch(device);
+    ReflectionProbeBlendData defaultReflection;
+    defaultReflection.Clear();
+    if (const ReflectionProbes* probes = GetReflectionProbesPtr())
+        probes->GetDefaultProbeData(defaultReflection);
+    ReflectionProbeState reflectionState;
+
+    // 7.
+    DrawState previous = InitialLightingDrawState();
+    int lastPass = -1;
+    int lastRef = -1;
+    const VertexChannelBindings* channels = nullptr;
+    const Matrix4x4f& view = loop.GetWorldToCameraMatrix();
+    for (RenderObjectData& object : objects)
+    {
+        const VisibleNode& node = *object.visibleNode;
+        BaseRenderer* renderer = node.renderer;
+        const bool nearShadows = DeferredRenderLoop::IsWithinShadowDistance(object, view, shadowDistance);
+        DrawState current;
+        current.Set(object);
+        int subShaderIndex = -1;
+        const ShaderLab::SubShader* subShader = LightingPrePassSubShader(object, current, subShaderIndex);
+        const bool receives = nearShadows && renderer->GetReceiveShadows();
+        if (subShader == nullptr)
+        {
+            if (receives)
+            {
+                bounds.Grow(node.worldAABB);
+                leftoverReceivers = true;
+            }
+            leftovers.push_back(object);
+            continue;
+        }
+        bool stateChanged = false;
+        if (DrawState::Differs(previous, current))
+        {
+            batch.Flush();
+            previous = current;
+            SetupObjectLODFade(device, passContext.keywords, current.lodFade);
+            stateChanged = true;
+        }
+        ReflectionProbeBlendData reflection;
+        reflection.Clear();
+        GetReflectionProbeData(*renderer, node.worldAABB, defaultReflection, reflection);
+        SetupObjectReflectionProbesIfChanged(batch, reflectionState, reflection);
+        const bool probeLit = renderer->IsLitByLightProbes(tetrahedralized, probesPresent);
+        const int passCount = subShader->GetPassCount();
+        for (int p = 0; p < passCount; ++p)
+        {
+            if (subShader->GetPass(p)->GetPassType() != ShaderLab::kPassPrepassBase)
+                continue;
+            const int ref = int(DeferredRenderLoop::ComputeObjectStencilRef(
+                probeLit, object.GetStaticLightmapIndex(), nearShadows, renderer->GetLayer(), table));
+            if (p != lastPass || ref != lastRef || stateChanged)
+            {
+                batch.Flush();
+                channels = object.material->SetPassWithShader(p, object.shader, passContext, subShaderIndex);
+                device.SetStencilState(stencilState, ref | device.GetStencilRef());
+                lastRef = ref;
+                stateChanged = true;
+            }
+            if (receives)
+                bounds.Grow(node.worldAABB);
+            if (channels != nullptr)
+                batch.Add(renderer, node, object.subsetIndex, channels);
+            lastPass = p;
+        }
+    }
+
+    // 8.
+    batch.Flush();
+    camera.ExecuteCommandBuffers(kCameraEventAfterGBuffer, passContext);
+    return normals;
+}
+
 void DeferredLightingLoop::Run(RenderLoop& loop, RenderObjectList& objects, RenderObjectList& leftovers,
                                RenderTexture*& depthTexture, RenderTexture*& depthNormalsTexture,
                                const ActiveLights* lights, bool linear, bool& depthTextureReady)
@@ -389,8 +389,8 @@ void DeferredLightingLoop::Run(RenderLoop& loop, RenderObjectList& objects, Rend
     bool leftoverReceivers = false;
 
     // 6.
-    RenderTexture* normals =
-        RenderLightingBasePass(run, cameraTarget, table, leftovers, leftoverReceivers, bounds);
+    RenderTexture* normals = DeferredLightingLoop::RenderBasePass(
+        loop, objects, run.shadowDistance, cameraTarget, table, leftovers, leftoverReceivers, bounds);
     depthTexture = normals;
     TextureID depthID = cameraTarget != nullptr ? cameraTarget->GetSecondaryTextureID() : TextureID();
     RenderSurfaceHandle color = normals != nullptr ? normals->GetColorSurfaceHandle() : RenderSurfaceHandle();

@@ -18,4 +18,11 @@ namespace DeferredLightingLoop
 void Run(RenderLoop& loop, RenderObjectList& objects, RenderObjectList& leftovers,
          RenderTexture*& depthTexture, RenderTexture*& depthNormalsTexture, const ActiveLights* lights,
          bool linear, bool& depthTextureReady);
+// The base pass over the list in its present order: normals into "Deferred NormalsSpec" (type 7,
+// answered), the stencil values written; objects without a light pre-pass subshader appended to
+// the leftovers (receivers of shadows within shadowDistance grow the bounds and set the flag).
+RenderTexture* RenderBasePass(RenderLoop& loop, RenderObjectList& objects, float shadowDistance,
+                              RenderTexture* cameraTarget, const LightLayerStencilTable& table,
+                              RenderObjectList& leftovers, bool& leftoverReceivers,
+                              DeferredReceiverBounds& bounds);
 } // namespace DeferredLightingLoop

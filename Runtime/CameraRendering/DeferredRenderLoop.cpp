@@ -353,6 +353,9 @@ void RenderOneLight(LightPassContext& context, const ActiveLight& record)
     // 7.
     const float shadowStrength = light.GetShadows().m_Strength;
     RenderTexture* releaseAtEnd = RenderLightShadows(context, record, lightType);
+    // The G-buffer pass left all four targets active: lights add into the lighting target only.
+    if (context.shading && GetActiveRenderTexture() != context.lightTarget)
+        MakeLightTargetActive(context, 0);
 
     // 8. Marking: local lights wholly between the near and far planes, not baked.
     const uint32_t layerMask = DeferredRenderLoop::GetLightLayerStencilMask(light, *inputs.table);
