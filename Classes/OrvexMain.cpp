@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Game/GameClasses.h"
+#include "ScriptApi/GraphicsInternalCalls.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/AsyncOperationInternalCalls.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
@@ -113,6 +114,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterLightInternalCalls,
     &RegisterLightmapSettingsInternalCalls,
     &RegisterAudioInternalCalls,
+    &RegisterGraphicsInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -5,6 +5,8 @@
 
 #include "Runtime/CameraRendering/Camera.h"
 
+#include "Runtime/CameraRendering/CommandBuffer.h"
+#include "Runtime/CameraRendering/ImageFilters.h"
 #include "Runtime/CameraRendering/RenderLoop.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
@@ -16,6 +18,7 @@
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/IntermediateRenderers.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/GraphicsResources/ViewportRects.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -154,8 +157,7 @@ bool Camera::NeedsImageEffectTarget() const
         return true;
     if (MultisamplesOnlyTheBackBuffer())
         return false;
-    // The image-effect chain comes with the image filters; no camera has effects yet.
-    return false;
+    return m_RenderLoop != nullptr && m_RenderLoop->GetImageFilters().HasFilters();
 }
 
 int Camera::GetTargetAntiAliasing() const
@@ -212,7 +214,7 @@ void Camera::Render(CullResults& results, GlobalShaderState& passContext, uint32
     if ((renderFlags & kRenderFlagDontRestoreRenderState) == 0)
         SendCameraNotification(*this, kPreRender, &CommonScriptingClasses::camera_FireOnPreRender);
 
-    // (The camera's depth textures render here once depth textures exist.)
+    RenderDepthTextures(results, passContext);
     SetupRenderState(passContext, renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(results, nullptr, renderFlags);
 
@@ -222,13 +224,15 @@ void Camera::Render(CullResults& results, GlobalShaderState& passContext, uint32
         // (Lens flares draw here once they exist.)
         if (results.replacementShader == nullptr)
             GetRenderManager().CallRenderObjectCallbacks();
-        // (The image effects finish into the target texture here.)
+        RenderImageEffects(*m_RenderLoop, DereferenceAs<RenderTexture>(m_TargetTexture.GetInstanceID()), false);
     }
 
     m_CurrentTargetTexture = DereferenceAs<RenderTexture>(m_TargetTexture.GetInstanceID());
     m_IsRendering = false;
 
-    // (With explicitOrEnabled: the GUI layer and the command buffers of the last camera event.)
+    // (With explicitOrEnabled the GUI layer draws here once it exists.)
+    if (explicitOrEnabled)
+        ExecuteCommandBuffers(kCameraEventAfterEverything, passContext);
     // the culling jobs that may still run (light assignment) are done before the clean-up
     results.lightAssignmentFence.Sync();
     if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
@@ -259,13 +263,21 @@ void Camera::SetupRenderState(GlobalShaderState& passContext, uint32_t renderFla
     SetKeyword(passContext, "ORVEX_COLORSPACE_GAMMA", !IsLinearColorSpace());
 
     const bool needsImageEffectTarget = NeedsImageEffectTarget();
-    // (With kRenderFlagPrepareImageFilters the image-effect chain is prepared here.)
+    ImageFilters& filters = m_RenderLoop->GetImageFilters();
+    if ((renderFlags & kRenderFlagPrepareImageFilters) != 0)
+        filters.Prepare(needsImageEffectTarget, m_IsRenderingWithHDR, GetTargetAntiAliasing());
     RenderTexture* targetTexture = DereferenceAs<RenderTexture>(m_TargetTexture.GetInstanceID());
     m_CurrentTargetTexture = nullptr;
     if (!RendersDirectly(needsImageEffectTarget))
     {
-        // Without an image-effect chain there is no intermediate texture: render into the target.
-        m_CurrentTargetTexture = targetTexture;
+        m_CurrentTargetTexture = (renderFlags & kRenderFlagSecondImageFilterTexture) != 0
+                                     ? filters.GetSecondTemp()
+                                     : filters.GetSourceTexture(needsImageEffectTarget, false);
+        if (m_CurrentTargetTexture != nullptr && targetTexture != nullptr &&
+            (m_ClearFlags == kCameraClearDepth || m_ClearFlags == kCameraClearNothing))
+            Blit(targetTexture, m_CurrentTargetTexture);
+        if (m_CurrentTargetTexture == nullptr)
+            m_CurrentTargetTexture = targetTexture;
     }
 
     int32_t pixelRect[4];
@@ -409,11 +421,21 @@ void Camera::RenderSkybox()
 
 void Camera::CleanupAfterRendering()
 {
-    // The command buffers' temporary textures are released here once those exist.
+    if (m_CommandBuffers != nullptr)
+        m_CommandBuffers->ReleaseTemporaryRTs();
     if (m_ShadowMapCache != nullptr)
         m_ShadowMapCache->Clear();
     if (m_RenderLoop != nullptr)
+    {
         m_RenderLoop->ReleaseBuiltinRenderTextures();
+        // A camera disabled during its own render skips the chain's final run, which is what
+        // returns the two temporaries: without this they stay taken for good.
+        m_RenderLoop->GetImageFilters().ReleaseTemporaries();
+    }
+    if (m_DepthTexture != nullptr)
+        GetTempBufferPool().ReleaseTempBuffer(m_DepthTexture);
+    if (m_DepthNormalsTexture != nullptr)
+        GetTempBufferPool().ReleaseTempBuffer(m_DepthNormalsTexture);
     m_DepthTexture = nullptr;
     m_DepthNormalsTexture = nullptr;
 }

@@ -107,10 +107,11 @@ public:
     // materialID 0: a plain copy.
     void Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& destination,
               int32_t materialID, int16_t shaderPass);
-    void ClearRenderTarget(bool clearDepth, bool clearColor, const ColorRGBAf& color, float depth = 1.0f,
-                           uint32_t stencil = 0);
-    void GetTemporaryRT(int32_t nameID, int32_t width, int32_t height, int32_t depthBuffer,
-                        int32_t filterMode, int32_t colorFormat, int32_t readWrite, int32_t antiAliasing);
+    // clearFlags: the device's clear bits (colour 1, depth 2, stencil 4).
+    void ClearRenderTarget(uint32_t clearFlags, const ColorRGBAf& color, float depth = 1.0f, uint32_t stencil = 0);
+    // Width and height -1: the camera's pixel size; formats and modes as the temporary pool takes them.
+    void GetTemporaryRT(int32_t nameID, int32_t width, int32_t height, int32_t colorFormat, int32_t depthBuffer,
+                        int32_t filterMode, int32_t readWrite, int32_t antiAliasing);
     void ReleaseTemporaryRT(int32_t nameID);
     void SetGlobalFloat(int32_t nameID, float value);
     void SetGlobalVector(int32_t nameID, const Vector4f& value);
@@ -139,7 +140,9 @@ private:
         RenderTexture* texture;
     };
     void Append(const void* data, size_t size);
+    template <typename T> void AppendValue(const T& value) { Append(&value, sizeof(T)); }
     void BeginCommand(int32_t kind);
+    void AppendTarget(const RenderTargetIdentifier& target);
 
     std::vector<uint8_t> m_Stream;
     std::vector<TempRT> m_TempRTs;

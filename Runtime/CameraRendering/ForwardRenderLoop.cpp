@@ -149,7 +149,8 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
     if (lightmaps != nullptr)
         lightmaps->SetBuiltinVectors();
     RenderLoopPassWalk::BeginList(loop, device, srgbWrite, firstPass);
-    // (The camera's command buffers of the list's "before" event run here once they exist.)
+    // 5.
+    RenderLoopPassWalk::ExecuteListCommandBuffers(loop, passContext, true);
 
     // 6.
     BatchRenderer batch(device);
@@ -258,7 +259,7 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
     // 9.
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.GetWorldToCameraMatrix());
-    // (The camera's command buffers of the list's "after" event run here once they exist.)
+    RenderLoopPassWalk::ExecuteListCommandBuffers(loop, passContext, false);
 }
 } // namespace
 

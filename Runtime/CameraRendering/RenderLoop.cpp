@@ -31,7 +31,8 @@ bool RenderLoopUsesLinearColor()
     return settings != nullptr && settings->GetColorSpaceInUse() == 1;
 }
 
-// The replacement subshader for a material's shader; false when the slot is left out.
+} // namespace
+
 bool FindReplacementSubShader(const Shader& replacement, int32_t tagID, const Shader& shader, int& outIndex)
 {
     if (tagID < 0)
@@ -46,7 +47,6 @@ bool FindReplacementSubShader(const Shader& replacement, int32_t tagID, const Sh
     outIndex = replacement.FindSubShaderWithTagValue(tagID, value);
     return outIndex >= 0;
 }
-} // namespace
 
 RenderLoop::RenderLoop(Camera& camera) : m_Camera(camera)
 {
@@ -198,7 +198,8 @@ void RenderLoop::Run(int32_t renderingPath, CullResults& results, ShadowMapCache
     m_Camera.RenderSkybox();
     if (linear)
         device.SetSRGBWrite(false);
-    // (The opaque image effects run here once image effects exist.)
+    RenderImageEffects(*this, DereferenceAs<RenderTexture>(m_Camera.GetTargetTexture().GetInstanceID()),
+                       true);
 
     SetQueueRange(kOpaqueQueueRangeEnd, kQueueRangeEnd);
     if (renderingPath == kRenderPathVertexLit)

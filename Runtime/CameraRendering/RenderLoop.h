@@ -16,6 +16,7 @@
 
 class Camera;
 class ImageFilters;
+class Shader;
 class RenderTexture;
 class ShadowMapCache;
 struct CullResults;
@@ -111,3 +112,7 @@ private:
     RenderTexture* m_BuiltinTextures[kBuiltinRTCount] = {};
     ImageFilters* m_ImageFilters = nullptr;
 };
+
+// The replacement subshader for a material's shader and a tag (-1: every object takes subshader 0);
+// false when the object is left out (its shader has no value for the tag, or no subshader has it).
+bool FindReplacementSubShader(const Shader& replacement, int32_t tagID, const Shader& shader, int& outIndex);

@@ -3,6 +3,7 @@
 // What the forward and the vertex-lit loops do alike while they prepare and walk a list's passes.
 
 #include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/CommandBuffer.h"
 #include "Runtime/CameraRendering/RenderLoop.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/CameraRendering/RenderObjectList.h"
@@ -63,6 +64,15 @@ inline bool WritesSRGB(RenderLoop& loop, bool linear)
 {
     RenderTexture* target = DereferenceAs<RenderTexture>(loop.GetCamera().GetTargetTexture().GetInstanceID());
     return linear && (target == nullptr || target->GetSRGBReadWrite());
+}
+
+// The camera's buffers before (10 opaque, 16 transparent) or after (11, 17) a list.
+inline void ExecuteListCommandBuffers(RenderLoop& loop, GlobalShaderState& passContext, bool before)
+{
+    const bool opaque = loop.GetQueueRangeStart() < kOpaqueQueueRangeEnd;
+    const int event = opaque ? (before ? kCameraEventBeforeForwardOpaque : kCameraEventAfterForwardOpaque)
+                             : (before ? kCameraEventBeforeForwardAlpha : kCameraEventAfterForwardAlpha);
+    loop.GetCamera().ExecuteCommandBuffers(event, passContext);
 }
 
 // The set-up before a list's first pass: camera view, sRGB writes, the first list's clear, ambient.

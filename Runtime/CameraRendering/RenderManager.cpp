@@ -313,10 +313,27 @@ RenderManager* GetRenderManagerPtr()
     return s_RenderManager;
 }
 
+namespace
+{
+void AddImageFilterHook(Object& camera, MonoBehaviour& behaviour, bool transformsToLDR, bool opaque)
+{
+    if (camera.GetClassID() == Camera::GetClassIDStatic())
+        static_cast<Camera&>(camera).AddImageEffect(behaviour, transformsToLDR, opaque);
+}
+
+void RemoveImageFilterHook(Object& camera, MonoBehaviour& behaviour)
+{
+    if (camera.GetClassID() == Camera::GetClassIDStatic())
+        static_cast<Camera&>(camera).RemoveImageEffect(behaviour);
+}
+} // namespace
+
 void InstallRenderManagerScriptingHooks()
 {
     ScriptingModuleHooks hooks = GetScriptingModuleHooks();
     hooks.addOnRenderObject = &AddOnRenderObjectHook;
+    hooks.addImageFilter = &AddImageFilterHook;
+    hooks.removeImageFilter = &RemoveImageFilterHook;
     SetScriptingModuleHooks(&hooks);
 }
 

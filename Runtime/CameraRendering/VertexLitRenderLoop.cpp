@@ -114,7 +114,8 @@ void VertexLitRenderLoop::RenderPasses(RenderLoop& loop, RenderObjectList& objec
 
     // 1.
     RenderLoopPassWalk::BeginList(loop, device, srgbWrite, firstPass);
-    // 2. (The camera's command buffers of the list's "before" event run here once they exist.)
+    // 2.
+    RenderLoopPassWalk::ExecuteListCommandBuffers(loop, passContext, true);
 
     // 3.
     BatchRenderer batch(device);
@@ -168,7 +169,7 @@ void VertexLitRenderLoop::RenderPasses(RenderLoop& loop, RenderObjectList& objec
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.GetWorldToCameraMatrix());
     queueRenderables.InvokeBelow(loop.GetQueueRangeEnd(), passContext);
-    // (The camera's command buffers of the list's "after" event run here once they exist.)
+    RenderLoopPassWalk::ExecuteListCommandBuffers(loop, passContext, false);
 }
 
 bool VertexLitRenderLoop::ShouldRenderPass(uint32_t softVegetation, uint32_t passRequirements, int passType,

@@ -406,6 +406,12 @@ protected:
     const DynamicBatchState& GetDynamicBatch() const { return m_DynamicBatch; }
     void SetActiveCubeFace(int32_t face) { m_ActiveCubeFace = face; }
 
+public:
+    // The face of the active cube target (-1: none), as the last SetRenderTargets set it.
+    int32_t GetActiveCubeFace() const { return m_ActiveCubeFace; }
+
+protected:
+
     BuiltinShaderParamValues m_BuiltinParamValues;
     GfxFogParams m_FogParams;
     GfxDeviceStats m_Stats;

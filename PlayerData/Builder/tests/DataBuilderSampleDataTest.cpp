@@ -292,7 +292,10 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"},
                                  {shared.get(), 1632, "Sample-DiffuseProbes.shader", "Sample/DiffuseProbes"},
                                  {resources.get(), 65, "Internal-CombineDepthNormals.shader",
-                                  "Hidden/Internal-CombineDepthNormals"}};
+                                  "Hidden/Internal-CombineDepthNormals"},
+                                 {resources.get(), 66, "Internal-BlitCopy.shader", "Hidden/BlitCopy"},
+                                 {resources.get(), 62, "Camera-DepthNormalTexture.shader",
+                                  "Hidden/Camera-DepthNormalTexture"}};
     auto* mapper = Only<ScriptMapper>(*mainData);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->GetShaders().m_ObjectToName.size(), std::size(expected));

@@ -56,6 +56,8 @@ public:
     void SetDepthState(const DeviceDepthState* state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void ImmediateEnd() override;
+    // A lost device when set (special renders return without rendering).
+    bool IsValidState() override { return !m_ReportInvalidState; }
 
     float m_Color[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
     // Every built-in vector of the applied per-object blocks, by name ID: the last value.
@@ -68,6 +70,7 @@ public:
     std::vector<GfxDepthState> m_DepthSets;
     std::vector<GfxBlendState> m_BlendSets;
     int m_ImmediateDraws = 0;
+    bool m_ReportInvalidState = false;
 };
 
 class LoopTestRenderer : public BaseRenderer, public IBatchRenderNode
