@@ -69,8 +69,8 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(la
     m_BackGroundColor = kDefaultBackgroundColor;
     m_RenderLoop = CreateCameraRenderLoop(*this);
     m_IntermediateRenderers = ORVEX_NEW(IntermediateRenderers, kMemRenderer);
-    m_CommandBuffers = ORVEX_NEW(CameraCommandBuffers, kMemRenderer);
     m_ShadowMapCache = ShadowMapCache::Create();
+    m_CommandBuffers = ORVEX_NEW(CameraCommandBuffers, kMemRenderer);
     RefreshBackBufferTargets();
 }
 
@@ -78,11 +78,11 @@ Camera::~Camera()
 {
     ORVEX_DELETE(m_IntermediateRenderers, kMemRenderer);
     m_IntermediateRenderers = nullptr;
-    ORVEX_DELETE(m_CommandBuffers, kMemRenderer);
-    m_CommandBuffers = nullptr;
     // Emptied after every render: only the nodes' memory is left.
     ShadowMapCache::Destroy(m_ShadowMapCache);
     m_ShadowMapCache = nullptr;
+    ORVEX_DELETE(m_CommandBuffers, kMemRenderer);
+    m_CommandBuffers = nullptr;
     DeleteCameraRenderLoop(m_RenderLoop);
     m_RenderLoop = nullptr;
 }

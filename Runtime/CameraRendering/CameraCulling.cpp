@@ -26,6 +26,7 @@
 #include "Runtime/PlatformServices/Math/CullingUtility.h"
 #include "Runtime/SceneLighting/LightCulling.h"
 #include "Runtime/SceneLighting/PerObjectLights.h"
+#include "Runtime/SceneLighting/ShadowCasterCulling.h"
 #include "Runtime/SceneLighting/ShadowCullData.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
@@ -385,7 +386,12 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
     else
         GatherVisibleNodesJob(&results, 0);
     if (lighting != nullptr)
+    {
         EndLightCulling(lighting->shadowCullData, lighting->culling, lighting->activeLights);
+        // The shadowed lights' casters, on the workers until their map is rendered.
+        const int shadowLights = PrepareShadowCullingEntries(results);
+        ScheduleShadowCasterCullingWithOcclusion(shadowLights, parameters, results);
+    }
 
     if (!results.willRenderRenderers.empty())
     {

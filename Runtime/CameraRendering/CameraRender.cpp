@@ -421,10 +421,10 @@ void Camera::RenderSkybox()
 
 void Camera::CleanupAfterRendering()
 {
-    if (m_CommandBuffers != nullptr)
-        m_CommandBuffers->ReleaseTemporaryRTs();
     if (m_ShadowMapCache != nullptr)
         m_ShadowMapCache->Clear();
+    if (m_CommandBuffers != nullptr)
+        m_CommandBuffers->ReleaseTemporaryRTs();
     if (m_RenderLoop != nullptr)
     {
         m_RenderLoop->ReleaseBuiltinRenderTextures();

@@ -21,6 +21,9 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/SceneLighting/ActiveLights.h"
+#include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/ScreenSpaceShadows.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
@@ -62,9 +65,17 @@ bool ReadsDeferredDepthBuffer()
     return GetGraphicsCaps().hasNativeDepthTexture;
 }
 
-// Until shadows land no camera collects screen-space shadows.
-bool UsesScreenSpaceShadows(const CullResults&)
+// A forward camera collects a directional light's shadows in screen space from its depth texture.
+bool UsesScreenSpaceShadows(const CullResults& results)
 {
+    if (results.activeLights == nullptr || results.shadowCullingEntries.empty() || !ScreenSpaceShadowsSupported())
+        return false;
+    for (const ShadowCullingEntry& entry : results.shadowCullingEntries)
+    {
+        const ActiveLight& light = results.activeLights->lights[size_t(entry.lightIndex)];
+        if (light.light != nullptr && light.light->GetType() == kLightDirectional)
+            return true;
+    }
     return false;
 }
 

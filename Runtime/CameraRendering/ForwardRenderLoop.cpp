@@ -1,6 +1,7 @@
 #include "Runtime/CameraRendering/ForwardRenderLoop.h"
 
 #include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/ForwardShadows.h"
 #include "Runtime/CameraRendering/RenderLoop.h"
 #include "Runtime/CameraRendering/RenderLoopPassWalk.h"
 #include "Runtime/CameraRendering/RenderManager.h"
@@ -17,6 +18,8 @@
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
+#include "Runtime/SceneLighting/ShadowCullData.h"
+#include "Runtime/SceneLighting/ShadowKeywords.h"
 #include "Runtime/ShadersAndMaterials/CompiledShader.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
@@ -46,6 +49,7 @@ struct ForwardLoopState
     std::vector<size_t> recordOffsets;
     ForwardLightsBuffer lightBuffer;
     std::vector<ForwardPassEntry> passes;
+    ForwardShadowState shadows;
 
     static constexpr size_t kNoRecord = ~size_t(0);
     const ForwardLightsBlock* GetRecord(int objectIndex) const
@@ -142,7 +146,9 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
     const int savedScissorEnabled = device.IsScissorEnabled() ? 1 : 0;
     int32_t savedScissor[4] = {0, 0, 0, 0};
     device.GetScissorRect(savedScissor);
-    // (Shadow maps of the main and the additional lights render here once shadows exist.)
+    ClearShadowKeywords(passContext.keywords.keywords);
+    RenderForwardShadowMaps(state.shadows, loop, passContext);
+    const bool anyShadows = state.shadows.AnyShadows();
 
     // 4.
     LightmapSettings* lightmaps = GetLightmapSettingsPtr();
@@ -186,8 +192,7 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
         current.passType = passType;
         current.passIndex = passIndex;
         current.record = record;
-        // (Receivers of shadows are told apart here once shadow maps exist.)
-        current.receivesShadows = false;
+        current.receivesShadows = anyShadows && ForwardReceivesShadows(state.shadows, loop, node);
 
         const bool staticBatched = object.staticBatchIndex != 0;
         const bool noBatch = !staticBatched && (leftovers || (entry.passBits & kForwardPassMultiPass) != 0);
@@ -212,10 +217,14 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
                 const bool directional = light.lightType == kLightDirectional;
                 if (!directional)
                     SetLightScissorRect(light.screenRect, loop.GetRenderRect(), false, device);
+                const bool shadowed = current.receivesShadows &&
+                                      SetupForwardShadowReceiver(state.shadows, loop, &light, passContext);
                 channels =
                     object.material->SetPassWithShader(passIndex, object.shader, passContext, subShader);
                 if (channels != nullptr)
                     batch.AddUnbatched(renderer, node, object.subsetIndex, channels);
+                if (shadowed)
+                    ClearShadowKeywords(passContext.keywords.keywords);
                 if (!directional)
                     RestoreScissorRect(savedScissorEnabled, savedScissor, device);
             }
@@ -237,6 +246,8 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
             case kPassForwardBase:
                 device.SetWorldMatrix(identity);
                 SetupForwardBaseLights(*record);
+                if (current.receivesShadows)
+                    SetupForwardShadowReceiver(state.shadows, loop, record->mainLight, passContext);
                 break;
             default:
                 device.DisableLights(0);
@@ -249,10 +260,13 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
         }
         if (channels != nullptr)
             batch.Add(renderer, node, object.subsetIndex, channels);
+        if (passType == kPassForwardBase)
+            ClearShadowKeywords(passContext.keywords.keywords);
     }
 
     // 8.
     batch.Flush();
+    ClearShadowKeywords(passContext.keywords.keywords);
     RestoreScissorRect(savedScissorEnabled, savedScissor, device);
     queueRenderables.InvokeBelow(loop.GetQueueRangeEnd(), passContext);
 
@@ -331,8 +345,7 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
     else
         lightSettings.ambientSH.SetZero();
 
-    // 2. (Shadows are considered here once shadow maps exist: opaque lists only.)
-    (void)opaque;
+    // 2. Shadows: opaque lists only.
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool rgbmLightmaps = caps.maxTexUnits >= 3 && ForwardSupportsRGBMLightmaps();
 
@@ -344,6 +357,10 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
     state.recordOffsets.assign(count, ForwardLoopState::kNoRecord);
     state.lightBuffer.reserve(count * (sizeof(ForwardLightsBlock) + 3 * sizeof(void*)));
     state.passes.reserve(count);
+    state.shadows.enabled = ForwardShadowsConsidered(loop, opaque);
+    state.shadows.soft = SoftShadowsEnabled();
+    if (state.shadows.enabled)
+        state.shadows.shadowDistance = loop.GetShadowCullData()->shadowDistance;
     std::vector<ForwardSortIDs> sortIDs(count);
     results.lightAssignmentFence.Sync();
     static const ActiveLights kNoActiveLights;
@@ -392,7 +409,8 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
         state.recordOffsets[i] = offset;
         const ForwardLightsBlock& record =
             *reinterpret_cast<const ForwardLightsBlock*>(state.lightBuffer.data() + offset);
-        // 5. (Shadow receivers are gathered here once shadow maps exist.)
+        // 5.
+        GatherForwardShadowReceivers(state.shadows, loop, record, node, sub);
 
         // 6.
         ForwardPassChoice choice;

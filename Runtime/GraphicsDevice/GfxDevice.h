@@ -323,6 +323,9 @@ public:
     int32_t GetStencilRef() const { return m_StencilRef; }
     int32_t GetForcedCullMode() const { return m_ForcedCullMode; }
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix != 0; }
+    // A byte of state saved, zeroed and restored around each shadow map (only the Metal device reads it).
+    uint8_t GetShadowPassByteState() const { return m_ShadowPassByteState; }
+    void SetShadowPassByteState(uint8_t state) { m_ShadowPassByteState = state; }
     bool GetProjectionFlipY() const { return m_ProjectionFlipped != 0; }
     float GetGlobalDepthBias() const { return m_GlobalDepthBias; }
     float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
@@ -434,6 +437,7 @@ protected:
     int32_t m_StencilRef = 0;
     uint8_t m_ProjectionFlipped = 0;
     uint8_t m_InvertProjectionMatrix = 0;
+    uint8_t m_ShadowPassByteState = 0;
     int32_t m_ForcedCullMode = -1;
     int32_t m_Renderer = kGfxRendererNone;
     uint8_t m_UsesOpenGLTextureCoords = 0;

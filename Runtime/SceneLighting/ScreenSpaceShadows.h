@@ -7,6 +7,8 @@ class LightingCamera;
 class RenderTexture;
 struct GlobalShaderState;
 
+// The device can collect: it renders and samples depth textures (the camera's depth is the input).
+bool ScreenSpaceShadowsSupported();
 // Takes the shadow map: it goes back to the pool here, whatever the result. Answers the
 // screen-space map (the caller releases it), or null when the pool has none: then nothing is
 // drawn and the shadow keywords are cleared, so the light draws unshadowed.

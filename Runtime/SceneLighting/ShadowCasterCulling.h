@@ -54,6 +54,9 @@ void SetupLightShadowCasterPlanes(bool orthographic, const Plane planes[6], cons
                                   const Vector3f& eyePos, float nearScale, float farScale, const Light& light,
                                   Plane outPlanes[kMaxShadowCasterPlanes], int& outCount);
 
+// Makes one caster entry per active light that casts shadows into the view (shadows supported for
+// its type) and links the light's record to it; answers their count.
+int PrepareShadowCullingEntries(CullResults& results);
 // Schedules every shadow-casting light's caster jobs (the results' shadowed lights; with occlusion,
 // through the occlusion module). Nothing when there are none or casters are not culled.
 void ScheduleShadowCasterCullingWithOcclusion(int shadowLightCount,

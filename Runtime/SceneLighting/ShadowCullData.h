@@ -62,6 +62,8 @@ struct ShadowCullData
     float shadowCascadeFractions[kMaxShadowCascades + 1] = {};
     // Centre xyz and squared radius; reset to (0, 0, 0, -infinity).
     float shadowCascadeSpheres[kMaxShadowCascades][4] = {};
+    // 3 minus the light's resolution level.
+    int32_t shadowResolutionShift = 0;
 };
 
 // Fills the record from the camera: the view, the matrices (rebuilt when the camera's projection

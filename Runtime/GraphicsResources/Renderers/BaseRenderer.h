@@ -86,6 +86,8 @@ public:
     void GetWorldAABB(AABB& out);
     // The same refresh, then the whole info.
     const TransformInfo& GetTransformInfo();
+    // The info as last refreshed (worker threads read it without refreshing).
+    const TransformInfo& GetCachedTransformInfo() const { return m_TransformInfo; }
 
     // The 16-bit index, 0xFFFF answered as -1. which: 0 static, 1 dynamic.
     int GetLightmapIndex(int which) const;

@@ -1,0 +1,539 @@
+// Shadows: the keyword and gate rules, the shadow data vector, the caster volume between light and
+// view, map sizes, formats and the memory budget, caster keys and passes, the per-camera map cache
+// and the screen-space collector's failure path.
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/GraphicsResources/TempBufferPool.h"
+#include "Runtime/PlatformServices/Math/AABB.h"
+#include "Runtime/PlatformServices/Math/CullingUtility.h"
+#include "Runtime/SceneLighting/ScreenSpaceShadows.h"
+#include "Runtime/SceneLighting/ShadowCasterCulling.h"
+#include "Runtime/SceneLighting/ShadowKeywords.h"
+#include "Runtime/SceneLighting/ShadowMapCache.h"
+#include "Runtime/SceneLighting/ShadowMapRender.h"
+#include "Runtime/SceneLighting/tests/LightCullingTestSupport.h"
+#include "Runtime/SceneLighting/tests/ObjectLightsTestSupport.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+
+namespace
+{
+// The capability record as Mesa's OpenGL ES 3 context reports what shadows read.
+void ApplyMesaShadowCaps(GraphicsCaps& caps)
+{
+    caps.npotRenderTextureSupport = 2;
+    caps.hasShadowCompareSampling = true;
+    caps.hasNativeShadowMap = true;
+    caps.hasRenderToTexture = true;
+    caps.hasRenderToCubemap = true;
+    caps.hasCascadedShadowMaps = false;
+    caps.pointShadowsInRGBA8 = true;
+    caps.softShadowsUnsupported = true;
+}
+
+// The recording device as the active one for a test's lifetime.
+struct ShadowsDeviceScope
+{
+    RecordingGfxDevice device;
+    GfxDevice* previous = nullptr;
+    ShadowsDeviceScope()
+    {
+        previous = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&device);
+    }
+    ~ShadowsDeviceScope() { SetGfxDevice(previous); }
+    size_t CallCount() const { return device.GetCallLog().size(); }
+};
+
+class ShadowsTest : public LightCullingTestBase
+{
+protected:
+    void SetUp() override
+    {
+        LightCullingTestBase::SetUp();
+        m_SavedCaps = GetGraphicsCaps();
+        ApplyMesaShadowCaps(GetGraphicsCaps());
+        InstallQuality(1, 50.0f);
+        SetShadowQuality(1);
+    }
+    void TearDown() override
+    {
+        GetGraphicsCaps() = m_SavedCaps;
+        LightCullingTestBase::TearDown();
+    }
+    void SetShadowQuality(int shadows, int cascades = 1)
+    {
+        for (QualitySetting& level : m_Quality->GetLevels())
+        {
+            level.shadows = shadows;
+            level.shadowCascades = cascades;
+        }
+    }
+
+    GraphicsCaps m_SavedCaps;
+};
+
+uint32_t ShadowBits(const ShaderKeywordSet& set)
+{
+    return (set.words[0] >> kShadowKeywordOff) & 0xffu;
+}
+constexpr uint32_t Bit(int keyword)
+{
+    return 1u << (keyword - kShadowKeywordOff);
+}
+
+struct KeywordCase
+{
+    const char* name;
+    int lightType;
+    int shadowType;
+    bool screenSpace;
+    bool soft;
+    int projection; // quality shadowProjection
+    bool native;
+    bool cascadesAllowed;
+    uint32_t expected; // bits 5-11, relative to SHADOWS_OFF
+};
+
+const KeywordCase kKeywordCases[] = {
+    {"SoftNeedsSoftAndTypeTwo", 0, 2, false, true, 0, false, true,
+     Bit(kShadowKeywordDepth) | Bit(kShadowKeywordSoft)},
+    {"SoftSwitchOffIsHard", 0, 2, false, false, 0, false, true, Bit(kShadowKeywordDepth)},
+    {"HardTypeIgnoresSoftSwitch", 0, 1, false, true, 0, false, true, Bit(kShadowKeywordDepth)},
+    {"PointIsCubeNeverDepthOrNative", 2, 1, false, false, 0, true, true, Bit(kShadowKeywordCube)},
+    {"SpotNativeSampling", 0, 1, false, false, 0, true, true,
+     Bit(kShadowKeywordDepth) | Bit(kShadowKeywordNative)},
+    {"SplitSpheresDirectionalStableFit", 1, 1, false, false, 1, false, true,
+     Bit(kShadowKeywordDepth) | Bit(kShadowKeywordSplitSpheres)},
+    {"SplitSpheresNotForCloseFit", 1, 1, false, false, 0, false, true, Bit(kShadowKeywordDepth)},
+    {"SplitSpheresNotForSpot", 0, 1, false, false, 1, false, true, Bit(kShadowKeywordDepth)},
+    {"SplitSpheresNeedShadows", 1, 0, false, false, 1, false, true, Bit(kShadowKeywordDepth)},
+    {"ScreenSpaceNativeWithoutCascades", 1, 1, true, false, 0, true, false,
+     Bit(kShadowKeywordScreen) | Bit(kShadowKeywordNative)},
+    {"ScreenSpaceNotNativeWithCascades", 1, 1, true, false, 0, true, true, Bit(kShadowKeywordScreen)},
+};
+
+class ShadowKeywordTest : public ShadowsTest, public ::testing::WithParamInterface<KeywordCase>
+{
+};
+
+TEST_P(ShadowKeywordTest, SetsTheLightsBits)
+{
+    const KeywordCase& c = GetParam();
+    for (QualitySetting& level : m_Quality->GetLevels())
+        level.shadowProjection = c.projection;
+    GetGraphicsCaps().hasNativeShadowMap = c.native;
+    GetGraphicsCaps().hasCascadedShadowMaps = c.cascadesAllowed;
+    ShaderKeywordSet set;
+    set.Enable(kShadowKeywordSingleCascade);
+    ClearShadowKeywords(set);
+    EXPECT_EQ(ShadowBits(set), Bit(kShadowKeywordOff));
+    set.Enable(kShadowKeywordSingleCascade);
+    SetShadowKeywords(set, c.lightType, c.shadowType, c.screenSpace, c.soft);
+    // SHADOWS_SINGLE_CASCADE is the cascade set-up's, untouched here.
+    EXPECT_EQ(ShadowBits(set), c.expected | Bit(kShadowKeywordSingleCascade));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShadowKeywordTest, ::testing::ValuesIn(kKeywordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShadowsTest, SingleCascadeKeywordFollowsTheCascadeCount)
+{
+    ShadowsDeviceScope device;
+    Matrix4x4f matrices[4];
+    for (Matrix4x4f& m : matrices)
+        m.SetIdentity();
+    for (int count : {1, 2, 4})
+    {
+        ShadowCullData data;
+        data.shadowCascadeCount = count;
+        ShaderKeywordSet set;
+        SetShadowShaderParams(matrices, data, set);
+        EXPECT_EQ(set.IsEnabled(kShadowKeywordSingleCascade), count == 1) << count;
+    }
+}
+
+TEST_F(ShadowsTest, GatesWithMesaCaps)
+{
+    EXPECT_TRUE(ShadowsSupportedForLightType(1));
+    EXPECT_TRUE(ShadowsSupportedForLightType(0));
+    EXPECT_FALSE(SoftShadowsEnabled());
+    SetShadowQuality(2);
+    EXPECT_FALSE(SoftShadowsEnabled()) << "the OpenGL ES devices have no soft shadows";
+    InstallQuality(1, 0.0f);
+    EXPECT_FALSE(ShadowsSupportedForLightType(1));
+    EXPECT_TRUE(ShadowsSupportedForLightType(2));
+    SetShadowQuality(0);
+    EXPECT_FALSE(ShadowsSupportedForLightType(2));
+}
+
+TEST_F(ShadowsTest, ShadowProjectionParams)
+{
+    TestLightingCamera camera;
+    camera.farClip = 100.0f;
+    camera.Refresh();
+    float p[4];
+    ComputeShadowProjectionParams(camera, 0.8f, 50.0f, 50.0f, p);
+    EXPECT_NEAR(p[0], 0.2f, 1e-6f);
+    EXPECT_FLOAT_EQ(p[1], 2.0f);
+    EXPECT_FLOAT_EQ(p[2], 0.1f);
+    EXPECT_FLOAT_EQ(p[3], -4.0f);
+    ComputeShadowProjectionParams(camera, 0.8f, 50.0f, 0.0f, p);
+    EXPECT_NEAR(p[0], 0.2f, 1e-6f);
+    EXPECT_EQ(p[1], std::numeric_limits<float>::infinity());
+    EXPECT_EQ(p[2], 0.0f);
+    EXPECT_EQ(p[3], 1.0f);
+}
+
+// The camera frame of the caster plane tests: the shadow cull data of a camera at the origin
+// looking along +z (near 0.3, far 100, shadow distance 15).
+struct CasterFrame
+{
+    TestLightingCamera camera;
+    ShadowCullData data;
+    SceneCullingParameters parameters;
+    CasterFrame()
+    {
+        camera.Refresh();
+        SetupShadowCullData(camera, camera.position, nullptr, -1, parameters, data);
+    }
+    void Planes(int lightType, const Vector3f& lightVector, Plane out[kMaxShadowCasterPlanes],
+                int& count) const
+    {
+        const bool excluded[6] = {false, false, false, false, false, false};
+        CalculateShadowCasterCullPlanes(false, data.shadowCullPlanes, data.clipToWorld, data.eyePos, 1.0f,
+                                        data.shadowDistance / data.projectionFar, lightType, lightVector, out,
+                                        count, excluded);
+    }
+};
+
+TEST_F(ShadowsTest, PointLightOnAPlaneUsesItWithoutPairingIt)
+{
+    CasterFrame frame;
+    // 0.005 in front of the near plane: inside the other five, on the near one.
+    const Vector3f onNear = frame.data.eyePos + Vector3f(0.0f, 0.0f, frame.camera.nearClip + 0.005f);
+    Plane planes[kMaxShadowCasterPlanes];
+    int count = 0;
+    frame.Planes(kLightPoint, onNear, planes, count);
+    // All six face the light; the near plane is not valid for edges and no other pair differs.
+    EXPECT_EQ(count, 6);
+    EXPECT_NEAR(planes[4].GetDistanceToPoint(onNear), 0.005f, 1e-4f);
+    // Behind the near plane by 0.005: still added, moved through the light, and never paired.
+    const Vector3f behind = frame.data.eyePos + Vector3f(0.0f, 0.0f, frame.camera.nearClip - 0.005f);
+    frame.Planes(kLightPoint, behind, planes, count);
+    EXPECT_EQ(count, 6);
+    EXPECT_NEAR(planes[4].GetDistanceToPoint(behind), 0.0f, 1e-4f);
+}
+
+TEST_F(ShadowsTest, AtMostTenCasterPlanes)
+{
+    CasterFrame frame;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int i = 0; i < 200; ++i)
+    {
+        Plane planes[kMaxShadowCasterPlanes];
+        int count = -1;
+        const Vector3f direction = NormalizeSafe(Vector3f(unit(random), unit(random), unit(random)));
+        frame.Planes(kLightDirectional, direction, planes, count);
+        EXPECT_LE(count, kMaxShadowCasterPlanes);
+        frame.Planes(kLightPoint, direction * 40.0f, planes, count);
+        EXPECT_LE(count, kMaxShadowCasterPlanes);
+    }
+}
+
+// Every box whose sweep toward the light (a directional light's opposite direction) meets the
+// shadowed view slice must survive the caster planes.
+TEST_F(ShadowsTest, CasterPlanesKeepEveryBoxWhoseShadowReachesTheSlice)
+{
+    CasterFrame frame;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coord(-30.0f, 30.0f);
+    std::uniform_real_distribution<float> size(0.1f, 2.0f);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    int checked = 0;
+    for (int light = 0; light < 8; ++light)
+    {
+        const Vector3f direction = NormalizeSafe(Vector3f(unit(random), -1.0f, unit(random)));
+        Plane planes[kMaxShadowCasterPlanes];
+        int count = 0;
+        frame.Planes(kLightDirectional, direction, planes, count);
+        for (int i = 0; i < 400; ++i)
+        {
+            const AABB box(Vector3f(coord(random), coord(random), coord(random) + 15.0f),
+                           Vector3f(size(random), size(random), size(random)));
+            // The sweep along the light's travel, sampled: a corner or the centre of the moved box lies
+            // inside the slice (the box test alone passes some boxes beside the frustum's edges).
+            Vector3f points[9];
+            MinMaxAABB(box).GetCorners(points);
+            points[8] = box.GetCenter();
+            bool reaches = false;
+            for (float t = 0.0f; t <= 120.0f && !reaches; t += 0.25f)
+                for (const Vector3f& point : points)
+                {
+                    bool inside = true;
+                    for (const Plane& plane : frame.data.shadowCullPlanes)
+                        inside = inside && plane.GetDistanceToPoint(point + direction * t) >= 0.0f;
+                    reaches = reaches || inside;
+                }
+            if (!reaches)
+                continue;
+            ++checked;
+            EXPECT_TRUE(IntersectAABBPlaneCount(box, planes, count)) << light << " " << i;
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+struct SizeCase
+{
+    const char* name;
+    int lightType;
+    int level;
+    float videoMB;
+    int expected;
+};
+
+const SizeCase kSizeCases[] = {
+    {"SpotSmallRectAtLevelZeroIsTheMinimum", kLightSpot, 0, 256.0f, 16},
+    {"DirectionalFullLevel", kLightDirectional, 3, 256.0f, 2048},
+    {"DirectionalLevelZero", kLightDirectional, 0, 256.0f, 256},
+    {"DirectionalLargeMemoryDoublesTheMaximum", kLightDirectional, 3, 480.0f, 2048},
+    {"SpotLargeMemory", kLightSpot, 3, 480.0f, 64},
+    {"PointLevelZero", kLightPoint, 0, 256.0f, 16},
+};
+
+class ShadowMapSizeTest : public ShadowsTest, public ::testing::WithParamInterface<SizeCase>
+{
+};
+
+TEST_P(ShadowMapSizeTest, Size)
+{
+    const SizeCase& c = GetParam();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.videoMemoryMB = c.videoMB;
+    caps.maxRenderTextureSize = 8192;
+    caps.maxCubeMapSize = 8192;
+    EXPECT_EQ(CalculateShadowMapSize(c.lightType, 3 - c.level, 512.0f, 512.0f, 0.05f, 0.05f), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShadowMapSizeTest, ::testing::ValuesIn(kSizeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShadowsTest, LargeMemoryDoublesTheMaxima)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.maxRenderTextureSize = caps.maxCubeMapSize = 16384;
+    for (float mb : {256.0f, 480.0f})
+    {
+        caps.videoMemoryMB = mb;
+        const int scale = mb >= 480.0f ? 2 : 1;
+        EXPECT_EQ(CalculateShadowMapSize(kLightSpot, 0, 4096.0f, 4096.0f, 1.0f, 1.0f), 1024 * scale);
+        EXPECT_EQ(CalculateShadowMapSize(kLightDirectional, 0, 4096.0f, 4096.0f, 1.0f, 1.0f), 2048 * scale);
+        EXPECT_EQ(CalculateShadowMapSize(kLightPoint, 0, 4096.0f, 4096.0f, 1.0f, 1.0f), 512 * scale);
+    }
+    caps.maxRenderTextureSize = 1024;
+    EXPECT_EQ(CalculateShadowMapSize(kLightDirectional, 0, 4096.0f, 4096.0f, 1.0f, 1.0f), 1024);
+}
+
+TEST_F(ShadowsTest, MemoryBudgetHalvesANativeMapOnce)
+{
+    // 16 MB: int(16384 × 0.3) = 4915 KB; a 2048 Shadowmap with a 2-byte depth is 8192 KB.
+    int width = 2048, height = 2048;
+    EXPECT_TRUE(
+        FitShadowMapToMemoryBudget(width, height, kRTFormatShadowmap, false, int(16.0f * 1024 * 0.3f)));
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 1024);
+    width = 8;
+    height = 8;
+    EXPECT_FALSE(FitShadowMapToMemoryBudget(width, height, kRTFormatShadowmap, false, 0));
+}
+
+TEST_F(ShadowsTest, Formats)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    int format = -1;
+    EXPECT_TRUE(ChooseShadowMapFormat(kLightDirectional, format));
+    EXPECT_EQ(format, kRTFormatShadowmap);
+    caps.hasNativeShadowMap = false;
+    EXPECT_TRUE(ChooseShadowMapFormat(kLightSpot, format));
+    EXPECT_EQ(format, kRTFormatDepth);
+    caps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
+    EXPECT_TRUE(ChooseShadowMapFormat(kLightPoint, format));
+    EXPECT_EQ(format, kRTFormatARGB32);
+    caps.pointShadowsInRGBA8 = false;
+    for (int f : {int(kRTFormatRFloat), int(kRTFormatRGFloat), int(kRTFormatRHalf)})
+        caps.supportsRenderTextureFormat[f] = false;
+    EXPECT_FALSE(ChooseShadowMapFormat(kLightPoint, format)) << "no float target and no RGBA8: no point map";
+    caps.supportsRenderTextureFormat[kRTFormatRHalf] = true;
+    EXPECT_TRUE(ChooseShadowMapFormat(kLightPoint, format));
+    EXPECT_EQ(format, kRTFormatRHalf);
+}
+
+TEST_F(ShadowsTest, SplitDistances)
+{
+    for (QualitySetting& level : m_Quality->GetLevels())
+    {
+        level.shadowCascade2Split = 0.25f;
+        level.shadowCascade4Split = Vector3f(0.1f, 0.2f, 0.5f);
+    }
+    float d[5], f[5];
+    CalculateShadowSplitDistances(1.0f, 41.0f, 2, d, f);
+    EXPECT_FLOAT_EQ(d[1], 11.0f);
+    EXPECT_FLOAT_EQ(d[2], 41.0f);
+    CalculateShadowSplitDistances(1.0f, 41.0f, 4, d, f);
+    EXPECT_FLOAT_EQ(d[3], 21.0f);
+    EXPECT_FLOAT_EQ(f[4], 1.0f);
+}
+
+struct FadeCase
+{
+    float current;
+    float next;
+    bool starts;
+};
+
+TEST(ShadowCasterPassTest, LODFadeStartsAPass)
+{
+    const FadeCase cases[] = {{0.49f, 0.51f, true},  {0.50f, 0.52f, false}, {0.0f, 0.1f, true},
+                              {-0.2f, -0.2f, false}, {-0.2f, -0.3f, true},  {0.3f, -0.3f, true},
+                              {0.0f, 0.0f, false}};
+    for (const FadeCase& c : cases)
+        EXPECT_EQ(ShadowLODFadeStartsPass(c.current, c.next), c.starts) << c.current << " -> " << c.next;
+}
+
+class ShadowCasterKeyTest : public ObjectLightsTestBase
+{
+};
+
+TEST_F(ShadowCasterKeyTest, TwoSidedLastAndFarCentresKeyTheMaximum)
+{
+    Material* material = MakeOpaqueMaterial(nullptr, 2000);
+    ShadowCullData data;
+    data.worldToClip.SetIdentity();
+    struct Caster
+    {
+        Vector3f center;
+        uint8_t castShadows;
+    };
+    const Caster casters[] = {{{0.0f, 0.0f, 0.5f}, 2}, {{0.0f, 0.0f, 2.0f}, 1}, {{0.0f, 0.0f, -1.0f}, 1}};
+    std::vector<VisibleNode> nodes;
+    std::vector<SceneNode> sceneNodes(3);
+    std::vector<AABB> bounds(3);
+    dynamic_array<ShadowCasterRecord> records(kMemTempAlloc);
+    dynamic_array<ShadowCasterPassRecord> passes(kMemTempAlloc);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        nodes.push_back(MakeNode(casters[i].center, Vector3f(0.5f, 0.5f, 0.5f)));
+        LastRenderer().SetCastShadows(casters[i].castShadows);
+        sceneNodes[i].renderer = &LastRenderer();
+        bounds[i] = nodes.back().worldAABB;
+        passes.push_back(ShadowCasterPassRecord{0, 0, material->GetShader(), material});
+        records.push_back(ShadowCasterRecord{&sceneNodes[i], &bounds[i], int32_t(i), int32_t(i + 1),
+                                             i == 2 ? 2u : 1u, 0.0f});
+    }
+    ShadowDrawKey keys[3];
+    // Cascade 0: the third caster's mask lacks the bit.
+    ASSERT_EQ(BuildShadowDrawKeys(0, records, passes, data, keys), 2);
+    EXPECT_EQ(keys[0].casterIndex, 1u);
+    EXPECT_EQ(keys[0].depthAndMesh & 0x3fffu, 0x3fffu) << "a centre beyond the far plane keys 16383";
+    EXPECT_EQ(keys[1].casterIndex, 0u) << "two-sided casters sort last";
+    EXPECT_EQ(keys[1].depthAndMesh & 0x3fffu, 8191u);
+    EXPECT_NE(keys[1].materialWord & 0x80000000u, 0u);
+    ASSERT_EQ(BuildShadowDrawKeys(1, records, passes, data, keys), 1);
+    EXPECT_EQ(keys[0].depthAndMesh & 0x3fffu, 0u) << "a centre before the near plane clamps to 0";
+}
+
+TEST_F(ShadowsTest, CacheKeepsTheFirstEntryAndReleasesTheDroppedMap)
+{
+    ShadowsDeviceScope device;
+    GetGraphicsCaps().hasRenderToTexture = true;
+    GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatDepth] = true;
+    TempBufferPool& pool = GetTempBufferPool();
+    const int takenBefore = pool.GetTakenCount();
+    RenderTexture* first = pool.GetTempBuffer(64, 64, 1, kRTFormatDepth, 0, 1, 1);
+    RenderTexture* second = pool.GetTempBuffer(32, 32, 1, kRTFormatDepth, 0, 1, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ShadowMapCache* cache = ShadowMapCache::Create();
+    ShadowCullData data;
+    data.shadowCascadeCount = 2;
+    Matrix4x4f matrices[4];
+    for (Matrix4x4f& m : matrices)
+        m.SetIdentity();
+    Light* light = MakeDirectionalLight(1.0f);
+    cache->Insert(data, light->GetInstanceID(), first, matrices);
+    cache->Insert(data, light->GetInstanceID(), first, matrices);
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore + 2) << "the cached map itself is not released";
+    data.shadowCascadeCount = 4;
+    cache->Insert(data, light->GetInstanceID(), second, matrices);
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore + 1) << "the dropped map goes back to the pool";
+    ASSERT_NE(cache->Find(light), nullptr);
+    EXPECT_EQ(cache->Find(light)->shadowMap, first);
+    EXPECT_EQ(cache->Find(light)->cascadeCount, 2);
+    EXPECT_EQ(cache->Find(nullptr), nullptr);
+    cache->Insert(data, 0, nullptr, matrices);
+    ASSERT_NE(cache->Find(nullptr), nullptr) << "a null light looks up key 0";
+    EXPECT_EQ(cache->GetEntryCount(), 2u);
+    cache->Clear();
+    EXPECT_EQ(cache->GetEntryCount(), 0u);
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore) << "the map is released once, by the clear";
+    ShadowMapCache::Destroy(cache);
+    pool.DestroyAll();
+}
+
+TEST_F(ShadowsTest, CollectionWithoutATargetDrawsNothingAndReleasesTheMap)
+{
+    ShadowsDeviceScope device;
+    GetGraphicsCaps().hasRenderToTexture = true;
+    GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatDepth] = true;
+    TempBufferPool& pool = GetTempBufferPool();
+    const int takenBefore = pool.GetTakenCount();
+    RenderTexture* map = pool.GetTempBuffer(64, 64, 1, kRTFormatDepth, 0, 1, 1);
+    ASSERT_NE(map, nullptr);
+    GlobalShaderState& state = GetGlobalShaderState();
+    SetShadowKeywords(state.keywords.keywords, kLightDirectional, 1, false, false);
+    TestLightingCamera camera;
+    const size_t callsBefore = device.CallCount();
+    // No collector shader is loaded here, so no screen-space map can be drawn.
+    EXPECT_EQ(ScreenSpaceShadowCollect(camera, map, 1, state), nullptr);
+    EXPECT_EQ(ShadowBits(state.keywords.keywords), Bit(kShadowKeywordOff));
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore);
+    EXPECT_EQ(device.CallCount(), callsBefore) << "nothing is drawn over the frame";
+    ClearShadowKeywords(state.keywords.keywords);
+    state.keywords.keywords.Disable(kShadowKeywordOff);
+    pool.DestroyAll();
+}
+
+TEST_F(ShadowsTest, CollectorSubShaderChoice)
+{
+    const struct
+    {
+        int shadowType;
+        int pcfIndex;
+        int shaderLevel;
+        bool softCaps;
+        int expected;
+    } cases[] = {{1, 1, 30, true, 0}, {2, 1, 30, true, 1},  {2, 1, 25, true, 0},
+                 {2, 0, 30, true, 0}, {2, -1, 30, true, 0}, {2, 1, 30, false, 0}};
+    SetShadowQuality(2);
+    for (const auto& c : cases)
+    {
+        GetGraphicsCaps().shaderLevel = c.shaderLevel;
+        GetGraphicsCaps().softShadowsUnsupported = !c.softCaps;
+        EXPECT_EQ(ChooseShadowCollectorSubShader(c.shadowType, c.pcfIndex), c.expected)
+            << c.shadowType << " " << c.pcfIndex << " " << c.shaderLevel;
+    }
+}
+} // namespace
