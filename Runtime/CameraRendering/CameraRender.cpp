@@ -28,9 +28,12 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/SceneLighting/RenderSettings.h"
+#include "Runtime/SceneLighting/Skybox.h"
 #include "Runtime/SceneLighting/ShadowMapCache.h"
 #include "Runtime/ShadersAndMaterials/BuiltinTimeShaderParams.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
 #include "Runtime/ShadersAndMaterials/ViewportClear.h"
 
@@ -415,8 +418,16 @@ void Camera::RenderSkybox()
 {
     if (m_ClearFlags != kCameraClearSkybox)
         return;
-    // The skybox material (the camera's Skybox component, else the render settings') and its draw
-    // between the skybox command-buffer events come with render settings and command buffers.
+    // The camera's own Skybox component while enabled with a material, else the render settings'.
+    Material* material = nullptr;
+    const Skybox* skybox = GetGameObjectPtr() != nullptr ? QueryComponent<Skybox>() : nullptr;
+    if (skybox != nullptr && skybox->GetEnabled())
+        material = skybox->GetMaterial();
+    if (material == nullptr)
+        if (const RenderSettings* settings = GetRenderSettingsPtr())
+            material = DereferenceAs<Material>(settings->GetSkyboxMaterialID());
+    // (The skybox command-buffer events go around this draw once command buffers run.)
+    ::RenderSkybox(material, *this);
 }
 
 void Camera::CleanupAfterRendering()

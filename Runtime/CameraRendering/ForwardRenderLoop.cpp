@@ -17,6 +17,8 @@
 #include "Runtime/SceneLighting/ForwardLights.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
+#include "Runtime/SceneLighting/ReflectionProbeBlending.h"
+#include "Runtime/SceneLighting/ReflectionProbes.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/SceneLighting/ShadowCullData.h"
 #include "Runtime/SceneLighting/ShadowKeywords.h"
@@ -166,9 +168,11 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
     SphericalHarmonicsL2 zeroSH;
     zeroSH.SetZero();
     SetupObjectLightProbesIfChanged(batch, probeState, zeroSH);
-    // (The default reflection comes from the reflection probes once they keep probe data.)
     ReflectionProbeBlendData defaultReflection;
     defaultReflection.Clear();
+    if (const ReflectionProbes* probes = GetReflectionProbesPtr())
+        probes->GetDefaultProbeData(defaultReflection);
+    ReflectionProbeBlendData objectReflection;
 
     // 7.
     RenderLoopPassWalk::QueueRenderableCursor queueRenderables(results, loop.GetQueueRangeStart());
@@ -202,8 +206,8 @@ void RenderForwardPasses(ForwardLoopState& state, bool leftovers, bool srgbWrite
         SetupObjectLightmapST(batch, lightmapState, *renderer, staticBatched);
         SetupObjectLightProbesIfChanged(batch, probeState,
                                         passType == kPassForwardBase ? record->sh : zeroSH);
-        // (A renderer's own probe blend replaces the default once reflection probes blend.)
-        SetupObjectReflectionProbesIfChanged(batch, reflectionState, defaultReflection);
+        GetReflectionProbeData(*renderer, node.worldAABB, defaultReflection, objectReflection);
+        SetupObjectReflectionProbesIfChanged(batch, reflectionState, objectReflection);
 
         const int subShader = object.GetSubShaderIndex();
         if (passType == kPassForwardAdd)

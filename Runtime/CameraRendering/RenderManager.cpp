@@ -12,6 +12,7 @@
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/GraphicsResources/ViewportRects.h"
 #include "Runtime/SceneLighting/LightingCamera.h"
+#include "Runtime/SceneLighting/ReflectionProbes.h"
 #include "Runtime/SceneLighting/LightingRenderHooks.h"
 
 #include <algorithm>
@@ -168,6 +169,9 @@ void RenderManager::RenderOffscreenCameras()
     std::copy(saved, saved + 4, m_CurrentViewport);
     m_InsideRendering = false;
     ApplyPendingChanges();
+    // Probes render after the off-screen cameras, so their textures are fresh for the screen.
+    if (ReflectionProbes* probes = GetReflectionProbesPtr())
+        probes->Update();
 }
 
 void RenderManager::RenderCameras()

@@ -146,6 +146,10 @@ struct GraphicsCaps
     bool hasLogicOps = false;
 
     GraphicsCapsGLES gles;
+
+    // Workarounds that clear the colour before drawing into a render target; no back end sets them.
+    bool clearColorBeforeTargetDraw = false;
+    bool clearColorBeforeCubeDraw = false;
 };
 
 // The record (static storage, constructed before any device exists).

@@ -24,3 +24,5 @@ void ConvolveProbeTargets(ReflectionProbeTargetPair& pair, uint32_t firstMip, ui
                           bool finishing);
 // The source level the finishing remap reads for mip k of a cube of the width (n: its last mip).
 float CubeRemapLevel(uint32_t k, uint32_t lastMip, int width);
+// Destroys the three hidden materials (shutdown, and tests that unload the shaders).
+void ReleaseCubeConvolutionMaterials();

@@ -168,6 +168,47 @@ void Pyramid(ShapeBuilder& b, const Vector3f& size)
     b.Face({c[0], c[1], c[2], c[3]}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, {0, 0, 1});
 }
 
+// A UV sphere of 16 segments and 12 rings with smooth normals.
+void Sphere(ShapeBuilder& b, const Vector3f& size)
+{
+    constexpr int kSegments = 16, kRings = 12;
+    const float pi = 3.14159265f;
+    const int32_t first = int32_t(b.positions.size());
+    for (int ring = 0; ring <= kRings; ++ring)
+    {
+        const float theta = pi * float(ring) / float(kRings);
+        for (int segment = 0; segment <= kSegments; ++segment)
+        {
+            const float phi = 2.0f * pi * float(segment) / float(kSegments);
+            const Vector3f n(std::sin(theta) * std::cos(phi), std::cos(theta),
+                             std::sin(theta) * std::sin(phi));
+            b.positions.push_back(Vector3f(n.x * size.x, n.y * size.y, n.z * size.z) * 0.5f);
+            b.normals.push_back(n);
+            b.uvs.push_back(Vector2f(float(segment) / float(kSegments), 1.0f - float(ring) / float(kRings)));
+        }
+    }
+    const auto at = [first](int ring, int segment) { return first + ring * (kSegments + 1) + segment; };
+    const auto triangle = [&b](int32_t a, int32_t c, int32_t d)
+    {
+        const Vector3f& pa = b.positions[size_t(a)];
+        const Vector3f& pc = b.positions[size_t(c)];
+        const Vector3f& pd = b.positions[size_t(d)];
+        if (Dot(Cross(pc - pa, pd - pa), pa + pc + pd) < 0.0f)
+            std::swap(c, d);
+        b.indices.insert(b.indices.end(), {a, c, d});
+    };
+    for (int ring = 0; ring < kRings; ++ring)
+    {
+        for (int segment = 0; segment < kSegments; ++segment)
+        {
+            if (ring != 0)
+                triangle(at(ring, segment), at(ring + 1, segment), at(ring, segment + 1));
+            if (ring != kRings - 1)
+                triangle(at(ring, segment + 1), at(ring + 1, segment), at(ring + 1, segment + 1));
+        }
+    }
+}
+
 void Plane(ShapeBuilder& b, const Vector3f& size)
 {
     const float x = size.x * 0.5f, z = size.z * 0.5f;
@@ -189,10 +230,12 @@ bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, s
         SpherePolyhedron(builder, shape == "icosphere", size.x);
     else if (shape == "pyramid")
         Pyramid(builder, size);
+    else if (shape == "sphere")
+        Sphere(builder, size);
     else
     {
-        why = "\"make\": \"shape\" is \"box\", \"ramp\", \"plane\", \"icosahedron\", \"icosphere\" or "
-              "\"pyramid\"";
+        why = "\"make\": \"shape\" is \"box\", \"ramp\", \"plane\", \"sphere\", \"icosahedron\", "
+              "\"icosphere\" or \"pyramid\"";
         return false;
     }
     builder.Fill(mesh, secondUVs);

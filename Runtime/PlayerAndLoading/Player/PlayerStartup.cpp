@@ -1,6 +1,7 @@
 #include "Runtime/PlayerAndLoading/Player/PlayerStartup.h"
 
 #include "Runtime/CameraRendering/GraphicsSettings.h"
+#include "Runtime/CameraRendering/ReflectionProbeCamera.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/CameraRendering/ScreenOverlayGUIDrawer.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -146,6 +147,9 @@ void InstallRenderTextureHooks()
     InstallRenderManagerScriptingHooks();
     InstallLightingRenderHooks();
     InstallScreenOverlayDrawer();
+    InstallReflectionProbeRenderHooks();
+    if (GetPlayerShutdownSteps().releaseLightingGpuObjects == nullptr)
+        GetPlayerShutdownSteps().releaseLightingGpuObjects = &ReleaseLightingGpuObjects;
 }
 
 // The built-in error and clear shaders, loaded at graphics start so every shader that fails has
