@@ -164,6 +164,39 @@ TEST_F(DeferredLoopTest, StencilReferencesOfObjects)
         EXPECT_EQ(table.layerStencilBit[layer], expectedBits[layer]) << "layer " << layer;
 }
 
+TEST_F(DeferredLoopTest, VisitingOrdersOfBothLoops)
+{
+    RenderObjectData base{};
+    base.queueIndex = 2000;
+    base.lightmapIndex = 0xffffffffu;
+    base.distance = 4.0f;
+    base.sortingKey = 5;
+    const struct
+    {
+        const char* what;
+        void (*change)(RenderObjectData&);
+        bool lightingLess; // the changed object before the base one
+        bool shadingLess;
+    } cases[] = {
+        {"lower sorting key", [](RenderObjectData& o) { o.sortingKey = 1; }, true, true},
+        {"lower queue", [](RenderObjectData& o) { o.queueIndex = 1000; }, true, true},
+        {"nearer in the same bucket", [](RenderObjectData& o) { o.distance = 4.5f; }, true, true},
+        {"other distance bucket", [](RenderObjectData& o) { o.distance = -400.0f; }, false, false},
+        {"lightmapped", [](RenderObjectData& o) { o.lightmapIndex = 3; }, true, true},
+        {"statically batched", [](RenderObjectData& o) { o.staticBatchIndex = 5; }, true, true},
+        {"higher distance sorting order", [](RenderObjectData& o) { o.distanceSortingOrder = 2; }, true,
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        RenderObjectData changed = base;
+        c.change(changed);
+        EXPECT_EQ(DeferredLightingObjectLess(changed, base), c.lightingLess) << c.what;
+        EXPECT_EQ(DeferredShadingObjectLess(changed, base), c.shadingLess) << c.what;
+        EXPECT_FALSE(DeferredLightingObjectLess(base, base)) << c.what;
+    }
+}
+
 TEST_F(DeferredLoopTest, ExcludedLayersComeFromTheEnabledLightsAndMaskZeroExcludesNothing)
 {
     EXPECT_EQ(DeferredRenderLoop::GetLightExcludedLayers(), 0u);
