@@ -365,70 +365,6 @@ TEST_F(CameraEffectsTest, TheCleanUpReturnsTemporariesASkippedFinalRunLeftTaken)
     filters.RemoveImageFilter({m_Camera, &RecordFilterCall<1>, false, false});
 }
 
-TEST_F(CameraDepthTexturesTest, CubemapRendersDrawTheMaskedFacesAndRestoreTheCamera)
-{
-    GetGraphicsCaps().hasRenderToCubemap = true;
-    auto* cubemap =
-        static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    ASSERT_TRUE(cubemap->InitTexture(16, 16, kTexFormatRGB24, 0, 6, 0));
-    m_Camera->SetRenderingPath(kRenderPathDeferredShading);
-    m_Camera->SetFov(45.0f);
-    struct Case
-    {
-        int mask;
-        size_t clears;
-    };
-    const Case cases[] = {{0x3F, 6}, {0x01, 1}, {0x00, 0}};
-    for (const Case& c : cases)
-    {
-        m_Device.m_Clears.clear();
-        EXPECT_TRUE(m_Camera->RenderToCubemap(cubemap, c.mask)) << c.mask;
-        EXPECT_EQ(m_Device.m_Clears.size(), c.clears) << c.mask;
-        EXPECT_EQ(m_Camera->GetFov(), 45.0f);
-        EXPECT_EQ(m_Camera->GetRenderingPath(), kRenderPathDeferredShading);
-        EXPECT_TRUE(m_Camera->IsImplicitAspect());
-        EXPECT_TRUE(m_Camera->IsImplicitWorldToCameraMatrix());
-        EXPECT_EQ(m_Camera->GetTargetTexture().GetInstanceID(), 0);
-        EXPECT_FALSE(m_Device.GetInvertProjectionMatrix());
-    }
-    EXPECT_EQ(GetTempBufferPool().GetTakenCount(), 0);
-
-    // a lost device renders nothing and says so with false
-    m_Device.m_ReportInvalidState = true;
-    m_Device.m_Clears.clear();
-    EXPECT_FALSE(m_Camera->RenderToCubemap(cubemap, 0x3F));
-    m_Camera->StandaloneRender(0, nullptr, std::string());
-    EXPECT_TRUE(m_Device.m_Clears.empty());
-    m_Device.m_ReportInvalidState = false;
-
-    cubemap->SetIsReadable(false);
-    const size_t before = Logged().size();
-    EXPECT_FALSE(m_Camera->RenderToCubemap(cubemap, 0x3F));
-    ASSERT_EQ(Logged().size(), before + 1);
-    EXPECT_EQ(Logged()[before], "Unable to render to cubemap, make sure it's marked as'Readable'");
-    DestroySingleObject(cubemap);
-}
-
-TEST(CameraEffectsKeyTest, DepthItemsSortBySubshaderBatchDepthAndMaterial)
-{
-    struct Case
-    {
-        int subShader;
-        uint32_t batchKey;
-        float depth;
-        int32_t materialID;
-        uint32_t expected;
-    };
-    const Case cases[] = {
-        {3, 0x1FF, 2.0f, 0x3E, 0x1FFA01F0u},
-        {0, 0, 0.0f, 0, 0u},
-        {31, 0xFF, -1.0f, 0x3F, 0xFFFDFDF0u},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(MakeDepthItemSortKey(c.subShader, c.batchKey, c.depth, c.materialID), c.expected)
-            << c.subShader;
-}
-
 // The camera's depth textures from hand-made culling results: shadow-caster passes draw with marker
 // 0.3, the depth-normals replacement with 0.7.
 class CameraDepthTexturesTest : public CameraEffectsTest
@@ -580,4 +516,78 @@ TEST_F(CameraDepthTexturesTest, SpecialRendersRejectBadCubemapTargetsAndRestoreT
     EXPECT_EQ(m_Camera->GetFov(), 60.0f);
     EXPECT_EQ(m_Camera->GetTargetTexture().GetInstanceID(), 0);
 }
+TEST_F(CameraDepthTexturesTest, CubemapRendersDrawTheMaskedFacesAndRestoreTheCamera)
+{
+    GetGraphicsCaps().hasRenderToCubemap = true;
+    auto* cubemap =
+        static_cast<Cubemap*>(ProduceObject(Cubemap::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(cubemap->InitTexture(16, 16, kTexFormatRGB24, 0, 6, 0));
+    m_Camera->SetRenderingPath(kRenderPathDeferredShading);
+    m_Camera->SetFov(45.0f);
+    struct Case
+    {
+        int mask;
+        size_t clears;
+    };
+    const Case cases[] = {{0x3F, 6}, {0x01, 1}, {0x00, 0}};
+    for (const Case& c : cases)
+    {
+        m_Device.m_Clears.clear();
+        EXPECT_TRUE(m_Camera->RenderToCubemap(cubemap, c.mask)) << c.mask;
+        EXPECT_EQ(m_Device.m_Clears.size(), c.clears) << c.mask;
+        EXPECT_EQ(m_Camera->GetFov(), 45.0f);
+        EXPECT_EQ(m_Camera->GetRenderingPath(), kRenderPathDeferredShading);
+        EXPECT_TRUE(m_Camera->IsImplicitAspect());
+        EXPECT_TRUE(m_Camera->IsImplicitWorldToCameraMatrix());
+        EXPECT_EQ(m_Camera->GetTargetTexture().GetInstanceID(), 0);
+        EXPECT_FALSE(m_Device.GetInvertProjectionMatrix());
+    }
+    EXPECT_EQ(GetTempBufferPool().GetTakenCount(), 0);
+
+    // a lost device renders nothing and says so with false
+    m_Device.m_ReportInvalidState = true;
+    m_Device.m_Clears.clear();
+    EXPECT_FALSE(m_Camera->RenderToCubemap(cubemap, 0x3F));
+    m_Camera->StandaloneRender(0, nullptr, std::string());
+    EXPECT_TRUE(m_Device.m_Clears.empty());
+    m_Device.m_ReportInvalidState = false;
+
+    cubemap->SetIsReadable(false);
+    const size_t before = Logged().size();
+    EXPECT_FALSE(m_Camera->RenderToCubemap(cubemap, 0x3F));
+    ASSERT_EQ(Logged().size(), before + 1);
+    EXPECT_EQ(Logged()[before], "Unable to render to cubemap, make sure it's marked as'Readable'");
+    DestroySingleObject(cubemap);
+}
+
+// Stereo never runs on this platform (the screen manager reports none); forced here.
+TEST_F(CameraDepthTexturesTest, StereoRendersTwoEyesAndLeavesTheMatricesImplicit)
+{
+    m_Device.m_Clears.clear();
+    m_Camera->RenderStereo(GetGlobalShaderState(), 0);
+    EXPECT_EQ(m_Device.m_Clears.size(), 2u);
+    EXPECT_TRUE(m_Camera->IsImplicitWorldToCameraMatrix());
+    EXPECT_TRUE(m_Camera->IsImplicitProjectionMatrix());
+}
+
+TEST(CameraEffectsKeyTest, DepthItemsSortBySubshaderBatchDepthAndMaterial)
+{
+    struct Case
+    {
+        int subShader;
+        uint32_t batchKey;
+        float depth;
+        int32_t materialID;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {3, 0x1FF, 2.0f, 0x3E, 0x1FFA01F0u},
+        {0, 0, 0.0f, 0, 0u},
+        {31, 0xFF, -1.0f, 0x3F, 0xFFFDFDF0u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeDepthItemSortKey(c.subShader, c.batchKey, c.depth, c.materialID), c.expected)
+            << c.subShader;
+}
+
 } // namespace
