@@ -169,7 +169,7 @@ void Pyramid(ShapeBuilder& b, const Vector3f& size)
 }
 
 // A UV sphere of 16 segments and 12 rings with smooth normals.
-void Sphere(ShapeBuilder& b, const Vector3f& size)
+void UVSphere(ShapeBuilder& b, const Vector3f& size)
 {
     constexpr int kSegments = 16, kRings = 12;
     const float pi = 3.14159265f;
@@ -231,7 +231,7 @@ bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, s
     else if (shape == "pyramid")
         Pyramid(builder, size);
     else if (shape == "sphere")
-        Sphere(builder, size);
+        UVSphere(builder, size);
     else
     {
         why = "\"make\": \"shape\" is \"box\", \"ramp\", \"plane\", \"sphere\", \"icosahedron\", "
