@@ -185,6 +185,9 @@ public:
     void SetUseOcclusionCulling(bool value) { m_OcclusionCulling = value; }
     bool GetHDRSetting() const { return m_HDR; }
     void SetHDR(bool value) { m_HDR = value; }
+    // The deferred loops clear the stencil once their lights are drawn (a run-time choice, never stored).
+    bool GetClearStencilAfterLighting() const { return m_ClearStencilAfterLighting; }
+    void SetClearStencilAfterLighting(bool value) { m_ClearStencilAfterLighting = value; }
     void SetTargetDisplay(uint32_t display) { m_TargetDisplay = display; }
     float GetStereoSeparation() const { return m_StereoSeparation; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
@@ -370,6 +373,7 @@ private:
     float m_Aspect = 1.0f;
     int32_t m_TransparencySortMode = 0;
     uint32_t m_DepthTextureMode = 0;
+    bool m_ClearStencilAfterLighting = false;
 
     mutable bool m_DirtyWorldToCameraMatrix = true;
     mutable bool m_DirtyProjectionMatrix = true;

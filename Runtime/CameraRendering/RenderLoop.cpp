@@ -1,6 +1,8 @@
 #include "Runtime/CameraRendering/RenderLoop.h"
 
 #include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/DeferredLightingLoop.h"
+#include "Runtime/CameraRendering/DeferredShadingLoop.h"
 #include "Runtime/CameraRendering/ForwardRenderLoop.h"
 #include "Runtime/CameraRendering/ImageFilters.h"
 #include "Runtime/CameraRendering/VertexLitRenderLoop.h"
@@ -168,10 +170,25 @@ void RenderLoop::Run(int32_t renderingPath, CullResults& results, ShadowMapCache
     BuildRenderObjectLists(results);
     const bool linear = RenderLoopUsesLinearColor();
 
-    // The deferred paths (2 and 3) draw forward until their loops exist; any path other than those
-    // and forward (1) is the vertex-lit one.
+    // Any path other than forward (1) and the two deferred ones is the vertex-lit one.
     SetQueueRange(0, kOpaqueQueueRangeEnd);
-    if (renderingPath >= kRenderPathForward && renderingPath <= kRenderPathDeferredShading)
+    if (renderingPath == kRenderPathDeferredLighting || renderingPath == kRenderPathDeferredShading)
+    {
+        // What the deferred loop cannot draw comes back and is drawn forward on top.
+        RenderObjectList leftovers;
+        RenderTexture* depthTexture = nullptr;
+        RenderTexture* depthNormalsTexture = nullptr;
+        bool depthTextureReady = false;
+        if (renderingPath == kRenderPathDeferredLighting)
+            DeferredLightingLoop::Run(*this, m_OpaqueObjects, leftovers, depthTexture, depthNormalsTexture,
+                                      results.activeLights, linear, depthTextureReady);
+        else
+            DeferredShadingLoop::Run(*this, m_OpaqueObjects, leftovers, depthTexture, depthNormalsTexture,
+                                     results.activeLights, linear, depthTextureReady);
+        RenderDeferredLeftovers(renderingPath, results, linear, depthTextureReady, depthTexture,
+                                depthNormalsTexture, leftovers);
+    }
+    else if (renderingPath == kRenderPathForward)
         ForwardRenderLoop::Run(*this, m_OpaqueObjects, true, false, results.activeLights, linear, true);
     else
         VertexLitRenderLoop::Run(*this, m_OpaqueObjects, true, results.activeLights, linear, true);

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <string>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -80,6 +83,93 @@ void Ramp(ShapeBuilder& b, const Vector3f& size)
     b.Face({{-x, 0, -z}, {x, 0, -z}, {x, y, z}, {-x, y, z}}, uv, Normalize(Vector3f(0, size.z, -size.y)));
     b.Face({{-x, 0, z}, {-x, 0, -z}, {-x, y, z}}, {{1, 0}, {0, 0}, {1, 1}}, {-1, 0, 0});
     b.Face({{x, 0, -z}, {x, 0, z}, {x, y, z}}, {{0, 0}, {1, 0}, {1, 1}}, {1, 0, 0});
+}
+
+// The unit icosahedron's 12 corners and 20 faces.
+void UnitIcosahedron(std::vector<Vector3f>& corners, std::vector<std::array<int, 3>>& faces)
+{
+    const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    const Vector3f raw[12] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    corners.clear();
+    for (const Vector3f& v : raw)
+        corners.push_back(Normalize(v));
+    faces = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+             {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+             {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+}
+
+// Splits every face in four, the new corners pushed out onto the unit sphere.
+void SplitOnSphere(std::vector<Vector3f>& corners, std::vector<std::array<int, 3>>& faces)
+{
+    std::map<std::pair<int, int>, int> middles;
+    auto middle = [&](int a, int b)
+    {
+        const std::pair<int, int> key(std::min(a, b), std::max(a, b));
+        auto found = middles.find(key);
+        if (found != middles.end())
+            return found->second;
+        corners.push_back(Normalize((corners[size_t(a)] + corners[size_t(b)]) * 0.5f));
+        const int index = int(corners.size()) - 1;
+        middles.emplace(key, index);
+        return index;
+    };
+    std::vector<std::array<int, 3>> split;
+    for (const std::array<int, 3>& f : faces)
+    {
+        const int ab = middle(f[0], f[1]), bc = middle(f[1], f[2]), ca = middle(f[2], f[0]);
+        split.push_back({f[0], ab, ca});
+        split.push_back({f[1], bc, ab});
+        split.push_back({f[2], ca, bc});
+        split.push_back({ab, bc, ca});
+    }
+    faces = split;
+}
+
+// Flat faces scaled so the nearest face plane lies `inradius` from the centre.
+void SpherePolyhedron(ShapeBuilder& b, bool split, float inradius)
+{
+    std::vector<Vector3f> corners;
+    std::vector<std::array<int, 3>> faces;
+    UnitIcosahedron(corners, faces);
+    if (split)
+        SplitOnSphere(corners, faces);
+    float nearest = 1.0f;
+    for (const std::array<int, 3>& f : faces)
+    {
+        const Vector3f& a = corners[size_t(f[0])];
+        const Vector3f n = Normalize(Cross(corners[size_t(f[1])] - a, corners[size_t(f[2])] - a));
+        nearest = std::min(nearest, std::fabs(Dot(n, a)));
+    }
+    // A hair over, so rounding never puts a plane inside the sphere.
+    const float scale = inradius / nearest * 1.0001f;
+    for (const std::array<int, 3>& f : faces)
+    {
+        const Vector3f a = corners[size_t(f[0])] * scale, c1 = corners[size_t(f[1])] * scale,
+                       c2 = corners[size_t(f[2])] * scale;
+        Vector3f n = Normalize(Cross(c1 - a, c2 - a));
+        if (Dot(n, a) < 0.0f)
+            n = -n;
+        b.Face({a, c1, c2}, {{0, 0}, {0, 0}, {0, 0}}, n);
+    }
+}
+
+void Pyramid(ShapeBuilder& b, const Vector3f& size)
+{
+    const float x = size.x, y = size.y, z = size.z;
+    const Vector3f apex(0, 0, 0);
+    const Vector3f c[4] = {{-x, -y, z}, {x, -y, z}, {x, y, z}, {-x, y, z}};
+    const std::initializer_list<Vector2f> uv3 = {{0, 0}, {0, 0}, {0, 0}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector3f& p = c[i];
+        const Vector3f& q = c[(i + 1) % 4];
+        Vector3f n = Normalize(Cross(p - apex, q - apex));
+        if (Dot(n, (p + q) * 0.5f - Vector3f(0, 0, z * 0.5f)) < 0.0f)
+            n = -n;
+        b.Face({apex, p, q}, uv3, n);
+    }
+    b.Face({c[0], c[1], c[2], c[3]}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, {0, 0, 1});
 }
 
 // A UV sphere of 16 segments and 12 rings with smooth normals.
@@ -227,6 +317,10 @@ bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, s
         Ramp(builder, size);
     else if (shape == "plane")
         Plane(builder, size);
+    else if (shape == "icosahedron" || shape == "icosphere")
+        SpherePolyhedron(builder, shape == "icosphere", size.x);
+    else if (shape == "pyramid")
+        Pyramid(builder, size);
     else if (shape == "sphere")
         SphereShape(builder, size);
     else if (shape == "skinnedBar")
@@ -236,7 +330,8 @@ bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, s
     }
     else
     {
-        why = "\"make\": \"shape\" is \"box\", \"ramp\", \"plane\", \"sphere\" or \"skinnedBar\"";
+        why = "\"make\": \"shape\" is \"box\", \"ramp\", \"plane\", \"sphere\", \"icosahedron\", "
+              "\"icosphere\", \"pyramid\" or \"skinnedBar\"";
         return false;
     }
     builder.Fill(mesh, secondUVs);

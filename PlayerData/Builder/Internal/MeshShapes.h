@@ -13,5 +13,9 @@ class Mesh;
 // "sphere": centred, the size its diameters, 16 segments by 12 rings.
 // Normals point out of each face; UV0 runs 0..1 over each face. False (with why) for another shape.
 // With secondUVs the shape also gets UV1 (lightmap coordinates), equal to UV0.
+// The light volumes, flat-shaded with zero UVs: "icosahedron" (20 faces) and "icosphere" (the
+// icosahedron split once, 80 faces) scaled so every face plane lies size.x from the centre (they
+// enclose that sphere); "pyramid": apex at the origin, square base at z = size.z with corners at
+// x = +-size.x, y = +-size.y.
 bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why,
                    bool secondUVs = false);

@@ -64,6 +64,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
@@ -153,6 +155,9 @@ TEST_F(DataBuilderSampleDataTest, TheManagersHoldTheRunsSettings)
     {
         EXPECT_EQ(graphics->GetDeferred().m_Mode, 1);
         EXPECT_TRUE(graphics->GetPreloadedShaders().empty());
+        // the two deferred paths' lighting shaders
+        EXPECT_EQ(graphics->GetLegacyDeferred().m_Shader.GetInstanceID(), mainData->At(420)->GetInstanceID());
+        EXPECT_EQ(graphics->GetDeferred().m_Shader.GetInstanceID(), mainData->At(421)->GetInstanceID());
     }
     if (auto* settings = Only<PlayerSettings>(*mainData))
     {
@@ -208,7 +213,11 @@ TEST_F(DataBuilderSampleDataTest, TheDefaultResourcesSitAtTheEnginesPathIDs)
     };
     const Expected expected[] = {{17, "Shader", "Internal-ErrorShader.shader"},
                                  {68, "Shader", "Internal-Clear.shader"},
-                                 {10102, "Font", "Arial.ttf"}};
+                                 {10102, "Font", "Arial.ttf"},
+                                 {65, "Shader", "Internal-CombineDepthNormals.shader"},
+                                 {10211, "Mesh", "icosphere.fbx"},
+                                 {10212, "Mesh", "icosahedron.fbx"},
+                                 {10213, "Mesh", "pyramid.fbx"}};
     for (const Expected& row : expected)
     {
         Object* object = resources->At(row.pathID);
@@ -216,6 +225,47 @@ TEST_F(DataBuilderSampleDataTest, TheDefaultResourcesSitAtTheEnginesPathIDs)
         EXPECT_EQ(object->GetClassID(), ClassIDFromName(row.className)) << row.pathID;
         EXPECT_STREQ(object->GetName(), row.name) << row.pathID;
     }
+}
+
+// The light volumes enclose what they light: every face plane of the two spheres lies at least 1
+// from the centre, and the pyramid's apex is at the origin with its base corners at (+-1, +-1, 1).
+TEST_F(DataBuilderSampleDataTest, TheLightVolumeMeshesEncloseTheirLights)
+{
+    std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
+    ASSERT_TRUE(resources->Ok());
+    for (const SInt64 pathID : {SInt64(10211), SInt64(10212)})
+    {
+        auto* mesh = dynamic_cast<Mesh*>(resources->At(pathID));
+        ASSERT_NE(mesh, nullptr) << pathID;
+        std::vector<Vector3f> vertices(mesh->GetVertexCount());
+        mesh->GetVerticesFloat3(vertices.data());
+        std::vector<uint32_t> triangles;
+        mesh->GetTriangles(triangles);
+        EXPECT_EQ(triangles.size(), pathID == 10211 ? 240u : 60u);
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const Vector3f& a = vertices[triangles[t]];
+            const Vector3f n = Normalize(Cross(vertices[triangles[t + 1]] - a, vertices[triangles[t + 2]] - a));
+            EXPECT_GE(std::fabs(Dot(n, a)), 1.0f) << pathID << " face " << t / 3;
+        }
+    }
+    auto* pyramid = dynamic_cast<Mesh*>(resources->At(10213));
+    ASSERT_NE(pyramid, nullptr);
+    std::vector<Vector3f> corners(pyramid->GetVertexCount());
+    pyramid->GetVerticesFloat3(corners.data());
+    int apex = 0;
+    int base = 0;
+    for (const Vector3f& v : corners)
+    {
+        if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f)
+            ++apex;
+        else if (std::fabs(v.x) == 1.0f && std::fabs(v.y) == 1.0f && v.z == 1.0f)
+            ++base;
+        else
+            ADD_FAILURE() << "corner " << v.x << ", " << v.y << ", " << v.z;
+    }
+    EXPECT_EQ(apex, 4);  // one per side
+    EXPECT_EQ(base, 12); // two per side and the four of the base
 }
 
 // Each shader keeps its source file's text, baked; the diffuse one depends on the unlit one it
@@ -241,6 +291,8 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"},
                                  {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"},
                                  {shared.get(), 1632, "Sample-DiffuseProbes.shader", "Sample/DiffuseProbes"},
+                                 {resources.get(), 65, "Internal-CombineDepthNormals.shader",
+                                  "Hidden/Internal-CombineDepthNormals"},
                                  {resources.get(), 66, "Internal-BlitCopy.shader", "Hidden/BlitCopy"},
                                  {resources.get(), 62, "Camera-DepthNormalTexture.shader",
                                   "Hidden/Camera-DepthNormalTexture"},

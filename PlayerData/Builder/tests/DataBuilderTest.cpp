@@ -65,10 +65,12 @@ std::map<SInt64, std::vector<UInt8>> Rewritten(LoadedFile& file)
     return out;
 }
 
-std::vector<UInt8> BuildMainData(const DataBuildOptions& options = {})
+std::vector<UInt8> BuildMainData(DataBuildOptions options = {})
 {
     std::vector<UInt8> bytes;
     std::string error;
+    // mainData holds shaders made from their sources
+    options.sourceFolder = SourceFolder().string();
     EXPECT_TRUE(BuildSerializedFileFromJson(ReadText(SourceFolder() / "mainData.json"), "mainData.json", options, bytes,
                                             error))
         << error;
@@ -130,21 +132,21 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     // box behind it; the off-camera pendulum with its body and hinge, the pusher with its body, box
     // and constant force, and its stop with a box; the music with its transform and audio source,
     // and the camera's audio listener; the shiny sphere with its transform, mesh filter and mesh
-    // renderer, and the reflection probe with its transform; the skinned bar with its transform and
-    // renderer, then its two bones, each a game object with its transform; the coin sprite and the
-    // sky line, each with its transform; the off-camera gem with its animation and probe script,
-    // and its spinning child).
+    // renderer, and the reflection probe with its transform; the two deferred paths' lighting
+    // shaders; the skinned bar with its transform and renderer, then its two bones, each a game
+    // object with its transform; the coin sprite and the sky line, each with its transform; the
+    // off-camera gem with its animation and probe script, and its spinning child).
     const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
                                        29,  104, 127, 157, 196, 1, 4, 114, 20, 1, 4, 33, 23, 65, 1, 4, 33, 23, 1, 4, 33,
                                        23,  65,  64, 1,   4,   65,  1, 4, 54, 65, 114, 1, 4, 65, 114, 1, 4, 108, 1, 4,
                                        108, 1,   4,   119, 258, 28, 1, 4, 33, 23, 1, 4, 33, 23, 1, 4, 41, 1, 4, 33, 23,
                                        1,   4,   54,  59,  1, 4, 54, 65, 75, 1, 4, 65, 1, 4, 82, 81,
-                                       // the shiny sphere and the probe; the skinned bar and its
-                                       // two bones; the coin sprite and the sky line; the
-                                       // off-camera gem with its animation and probe script, and
-                                       // its spinning child
-                                       1, 4, 33, 23, 1, 4, 215, 1, 4, 137, 1, 4, 1, 4, 1, 4, 212, 1, 4, 120, 1, 4, 111,
-                                       114, 1, 4};
+                                       // the shiny sphere and the probe; the two lighting
+                                       // shaders; the skinned bar and its two bones; the coin
+                                       // sprite and the sky line; the off-camera gem with its
+                                       // animation and probe script, and its spinning child
+                                       1, 4, 33, 23, 1, 4, 215, 48, 48, 1, 4, 137, 1, 4, 1, 4, 1, 4, 212, 1, 4, 120, 1,
+                                       4, 111, 114, 1, 4};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

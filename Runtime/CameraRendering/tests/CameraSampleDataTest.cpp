@@ -21,7 +21,11 @@ TEST(CameraSampleDataTest, TheMainCameraClearsToTheDefaultBackground)
     const std::vector<UInt8> json = ReadBytes(sources / "mainData.json");
     std::vector<UInt8> bytes;
     std::string error;
-    ASSERT_TRUE(BuildSerializedFileFromJson(std::string(json.begin(), json.end()), "mainData.json", {}, bytes, error))
+    // mainData holds shaders made from their sources
+    DataBuildOptions options;
+    options.sourceFolder = sources.string();
+    ASSERT_TRUE(
+        BuildSerializedFileFromJson(std::string(json.begin(), json.end()), "mainData.json", options, bytes, error))
         << error;
     LoadedFile mainData(bytes);
     ASSERT_TRUE(mainData.Ok());

@@ -1,6 +1,7 @@
 #include "Runtime/CameraRendering/tests/RenderLoopTestSupport.h"
 
 #include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Object.h"
@@ -39,6 +40,49 @@ void LoopRecordingDevice::SetLODFade(float fade)
 {
     m_LODFades.push_back(fade);
     BatchRecordingGfxDevice::SetLODFade(fade);
+}
+
+// The states this device made are its deque entries (see RecordingGfxDevice::Create*State).
+void LoopRecordingDevice::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    LoopStencilRecord record;
+    if (state != nullptr)
+        record.state = *reinterpret_cast<const GfxStencilState*>(state);
+    record.ref = stencilRef;
+    record.rasterCount = m_RasterSets.size();
+    record.depthCount = m_DepthSets.size();
+    int fade = -1;
+    if (FindBuiltinVectorParam("orvex_LightmapFade", &fade))
+        record.lightmapFade = GetBuiltinParamValues().GetVector(fade);
+    m_StencilSets.push_back(record);
+    BatchRecordingGfxDevice::SetStencilState(state, stencilRef);
+}
+
+void LoopRecordingDevice::SetRasterState(const DeviceRasterState* state)
+{
+    if (state != nullptr)
+        m_RasterSets.push_back(*reinterpret_cast<const GfxRasterState*>(state));
+    BatchRecordingGfxDevice::SetRasterState(state);
+}
+
+void LoopRecordingDevice::SetDepthState(const DeviceDepthState* state)
+{
+    if (state != nullptr)
+        m_DepthSets.push_back(*reinterpret_cast<const GfxDepthState*>(state));
+    BatchRecordingGfxDevice::SetDepthState(state);
+}
+
+void LoopRecordingDevice::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    if (state != nullptr)
+        m_BlendSets.push_back(*reinterpret_cast<const GfxBlendState*>(state));
+    BatchRecordingGfxDevice::SetBlendState(state, alphaRef);
+}
+
+void LoopRecordingDevice::ImmediateEnd()
+{
+    ++m_ImmediateDraws;
+    BatchRecordingGfxDevice::ImmediateEnd();
 }
 
 LoopDrawRecord LoopTestRenderer::MakeRecord() const

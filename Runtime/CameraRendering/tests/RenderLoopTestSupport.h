@@ -34,12 +34,28 @@ struct LoopDrawRecord
     size_t count = 1;
 };
 
+// One stencil set-up as the device saw it, with the lightmap fade in force then.
+struct LoopStencilRecord
+{
+    GfxStencilState state;
+    int32_t ref = 0;
+    Vector4f lightmapFade{0.0f, 0.0f, 0.0f, 0.0f};
+    // How many raster and depth states had been set before this one (the next ones go with it).
+    size_t rasterCount = 0;
+    size_t depthCount = 0;
+};
+
 class LoopRecordingDevice : public BatchRecordingGfxDevice
 {
 public:
     void SetColor(const float color[4]) override;
     void SetMaterialProperties(const MaterialPropertyBlock& block) override;
     void SetLODFade(float fade) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void ImmediateEnd() override;
     // A lost device when set (special renders return without rendering).
     bool IsValidState() override { return !m_ReportInvalidState; }
 
@@ -48,6 +64,12 @@ public:
     std::map<int32_t, Vector4f> m_AppliedVectors;
     std::vector<float> m_LODFades;
     std::vector<LoopDrawRecord> m_LoopDraws;
+    // Every stencil, raster, depth and blend state set, in order (states made by this device).
+    std::vector<LoopStencilRecord> m_StencilSets;
+    std::vector<GfxRasterState> m_RasterSets;
+    std::vector<GfxDepthState> m_DepthSets;
+    std::vector<GfxBlendState> m_BlendSets;
+    int m_ImmediateDraws = 0;
     bool m_ReportInvalidState = false;
 };
 

@@ -382,7 +382,10 @@ TEST_F(PhysicsManagerTest, SampleMainDataSettingsReachTheScene)
     text << in.rdbuf();
     std::vector<UInt8> bytes;
     std::string error;
-    ASSERT_TRUE(BuildSerializedFileFromJson(text.str(), "mainData.json", {}, bytes, error)) << error;
+    // mainData holds shaders made from their sources
+    DataBuildOptions options;
+    options.sourceFolder = sources.string();
+    ASSERT_TRUE(BuildSerializedFileFromJson(text.str(), "mainData.json", options, bytes, error)) << error;
     StartKit();
     SetManagerPtrByIndex(kManagerIndexPhysicsManager, nullptr);
     {
