@@ -2,9 +2,10 @@
 // the data builder's "tests/data/DeferredLightingScene.json" (read and woken as a level loads): a
 // floor, a box on layer 8 and a forward-only sphere under a point light whose culling mask leaves
 // out layer 8 and a dim directional light, seen by a perspective path-2 camera; the file also holds
-// the light volumes and internal shaders under their built-in path IDs. The floor brightens under the point
-// light, the box's top does not, the sphere comes through the forward loop, and the whole frame matches a
-// golden image.
+// the light volumes and internal shaders under their built-in path IDs. The floor brightens under
+// the point light, the box's top does not, the sphere comes through the forward loop, and the
+// whole frame matches a golden image. The box has a material of its own: sharing the floor's, the
+// file-loaded box leaves no colour in the final pass (not understood yet).
 //
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the ES 3 frame as the new golden image
 // (look at it before committing it). A frame that does not match is kept beside the test program.
@@ -228,11 +229,16 @@ protected:
         SetManagerPtrByIndex(kManagerIndexScriptMapper, m_Mapper);
         m_Mapper->AddShader(PPtr<Shader>(file.ids[66]), "Hidden/BlitCopy");
 
-        AfterLoadQueue queue(kMemBaseObject);
-        for (const auto& [pathID, object] : m_Scene->Objects())
-            if (object != nullptr && object != graphics)
-                queue.Add(*object);
-        queue.AfterLoadAllSorted();
+        // The shaders wake first, as a shared-assets file's do before the level that uses them: a
+        // material woken before its shader has parsed builds its sheet from the error shader's form.
+        for (const bool shaders : {true, false})
+        {
+            AfterLoadQueue queue(kMemBaseObject);
+            for (const auto& [pathID, object] : m_Scene->Objects())
+                if (object != nullptr && (dynamic_cast<Shader*>(object) != nullptr) == shaders)
+                    queue.Add(*object);
+            queue.AfterLoadAllSorted();
+        }
     }
 
     void RenderFrame()
