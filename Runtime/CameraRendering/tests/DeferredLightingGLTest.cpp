@@ -1,13 +1,17 @@
-// The deferred lighting path on the OpenGL ES devices (Mesa), through a camera's whole render: a
-// floor, a box on layer 8 and a forward-only sphere, all made by the data builder's mesh shapes,
-// under a point light whose culling mask leaves out layer 8 and a dim directional light, seen by a
-// perspective path-2 camera. The floor brightens under the point light, the box's top does not,
-// the sphere comes through the forward loop, and the whole frame matches a golden image.
+// The deferred lighting path on the OpenGL ES devices (Mesa), through a camera's whole render of
+// the data builder's "tests/data/DeferredLightingScene.json" (read and woken as a level loads): a
+// floor, a box on layer 8 and a forward-only sphere under a point light whose culling mask leaves
+// out layer 8 and a dim directional light, seen by a perspective path-2 camera; the file also holds
+// the light volumes and internal shaders under their built-in path IDs. The floor brightens under
+// the point light, the box's top does not, the sphere comes through the forward loop, and the
+// whole frame matches a golden image. The box has a material of its own: sharing the floor's, the
+// file-loaded box leaves no colour in the final pass (not understood yet).
 //
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the ES 3 frame as the new golden image
 // (look at it before committing it). A frame that does not match is kept beside the test program.
 
-#include "PlayerData/Builder/Internal/MeshShapes.h"
+#include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/DeferredRenderLoop.h"
 #include "Runtime/CameraRendering/GraphicsSettings.h"
@@ -24,7 +28,7 @@
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/MeshFilter.h"
 #include "Runtime/MeshRendering/MeshRenderer.h"
-#include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/ObjectModel/AfterLoadQueue.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/PersistentManagerInterface.h"
 #include "Runtime/ObjectModel/Transform.h"
@@ -49,6 +53,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,12 +63,11 @@ namespace
 constexpr int kDeferredGLWidth = 128;
 constexpr int kDeferredGLHeight = 96;
 constexpr float kDeferredGLPi = 3.14159265f;
+// The scene file's camera: at (0, 4, -6), turned 30 degrees down about x, 60 degrees of vertical view.
+// Its lamp is at (-1.5, 1.5, 0) with range 3, its box centred on (0, 0.5, 0) and its ball on (2, 0.5, 1).
 const Vector3f kDeferredGLCameraAt(0.0f, 4.0f, -6.0f);
 constexpr float kDeferredGLPitch = 30.0f;
 constexpr float kDeferredGLFov = 60.0f;
-const Vector3f kDeferredGLPointLightAt(-1.5f, 1.5f, 0.0f);
-constexpr float kDeferredGLPointRange = 3.0f;
-constexpr int kDeferredGLBoxLayer = 8;
 
 using DeferredGLPixel = std::array<int, 3>;
 
@@ -76,12 +80,6 @@ std::string ReadDeferredGLFile(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Quaternionf DeferredGLAboutX(float degrees)
-{
-    const float half = degrees * kDeferredGLPi / 360.0f;
-    return Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half));
 }
 
 // Where a world point lands in the back buffer: column, and row from the bottom as glReadPixels
@@ -132,6 +130,8 @@ protected:
 
     void SetUp() override
     {
+        // the builder's registration first, so that the fixture's finds the classes there
+        EnsureDataBuilderClassesRegistered();
         CameraGLFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -144,23 +144,28 @@ protected:
         SetActiveColorSpaceSource(+[] { return 0; });
         m_Ready = true;
         MakeManagers();
-        MakeLightVolumeResources();
-        MakeScene();
+        LoadScene();
     }
 
     void TearDown() override
     {
         if (m_Ready)
         {
-            DestroyGameObjects();
             CleanupDeferredRenderLoopMaterials();
             CleanupBlitCopyMaterial();
             SetManagerPtrByIndex(kManagerIndexScriptMapper, nullptr);
             GetTempBufferPool().DestroyAll();
             GetBuiltinResourceManager().Clear();
+            SetManagerPtrByIndex(kManagerIndexGraphicsSettings, m_PreviousGraphicsSettings);
+            // the scene's objects go before the managers they were drawn with, leaving the renderer
+            // scene and the render manager first
+            if (m_Scene != nullptr)
+                for (const auto& [pathID, object] : m_Scene->Objects())
+                    if (auto* gameObject = dynamic_cast<GameObject*>(object))
+                        gameObject->Deactivate();
+            m_Scene.reset();
             SetManagerPtrByIndex(kManagerIndexRenderSettings, m_PreviousRenderSettings);
             SetManagerPtrByIndex(kManagerIndexBuildSettings, m_PreviousBuildSettings);
-            SetManagerPtrByIndex(kManagerIndexGraphicsSettings, m_PreviousGraphicsSettings);
             for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
                 DestroySingleObject(*it);
             m_Objects.clear();
@@ -180,25 +185,7 @@ protected:
         return object;
     }
 
-    Shader* ShaderFrom(const std::filesystem::path& file)
-    {
-        const std::string text = ReadDeferredGLFile(file);
-        EXPECT_FALSE(text.empty()) << file;
-        Shader* shader = Produce<Shader>();
-        EXPECT_TRUE(shader->SetScriptText(text.c_str())) << file;
-        return shader;
-    }
-
-    // The builder's mesh of a shape.
-    Mesh& BuiltMesh(const char* shape, const Vector3f& size)
-    {
-        Mesh* mesh = Produce<Mesh>();
-        std::string why;
-        EXPECT_TRUE(MakeMeshShape(*mesh, shape, size, why)) << why;
-        return *mesh;
-    }
-
-    // Flat ambient 0.2; the lighting shader of the player data as "m_LegacyDeferred".
+    // Flat ambient 0.2; everything else comes from the builder's file.
     void MakeManagers()
     {
         m_PreviousRenderSettings = ManagerPtrByIndex(kManagerIndexRenderSettings);
@@ -209,123 +196,49 @@ protected:
         settings->SetAmbientSkyColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
         settings->SetOptionAndApply(false);
         SetManagerPtrByIndex(kManagerIndexBuildSettings, Produce<BuildSettings>());
-        auto* graphics = Produce<GraphicsSettings>();
-        SetManagerPtrByIndex(kManagerIndexGraphicsSettings, graphics);
-        const std::filesystem::path shaders =
-            DeferredGLRepositoryRoot() / "PlayerData" / "Sources" / "Shaders";
-        graphics->GetLegacyDeferred().m_Shader.SetInstanceID(
-            ShaderFrom(shaders / "Internal-PrePassLighting.shader")->GetInstanceID());
-        graphics->GetDeferred().m_Shader.SetInstanceID(
-            ShaderFrom(shaders / "Internal-DeferredShading.shader")->GetInstanceID());
-        m_SurfaceShader =
-            ShaderFrom(std::filesystem::path(__FILE__).parent_path() / "data" / "DeferredSurface.shader");
-        m_ForwardShader = ShaderFrom(shaders / "Sample-Diffuse.shader");
     }
 
-    // The light volumes under their built-in path IDs, as the builder makes them.
-    void MakeLightVolumeResources()
+    // The scene file as the data builder makes it, read and woken as the player loads a level.
+    void LoadScene()
     {
+        const std::filesystem::path root = DeferredGLRepositoryRoot();
+        const std::filesystem::path json =
+            root / "Runtime" / "CameraRendering" / "tests" / "data" / "DeferredLightingScene.json";
+        DataBuildOptions options;
+        options.sourceFolder = root.string();
+        std::vector<UInt8> bytes;
+        std::string error;
+        ASSERT_TRUE(BuildSerializedFileFromJson(ReadDeferredGLFile(json), json.filename().string(), options,
+                                                bytes, error))
+            << error;
+        m_Scene = std::make_unique<LoadedFile>(bytes);
+        ASSERT_TRUE(m_Scene->Ok());
+        auto* graphics = dynamic_cast<GraphicsSettings*>(m_Scene->At(6));
+        ASSERT_NE(graphics, nullptr);
+        SetManagerPtrByIndex(kManagerIndexGraphicsSettings, graphics);
+
+        // The built-in table finds the light volumes and the internal shaders under their path IDs.
         DeferredGLResourceFile file;
-        file.ids[10211] = BuiltMesh("icosphere", Vector3f(1, 1, 1)).GetInstanceID();
-        file.ids[10212] = BuiltMesh("icosahedron", Vector3f(1, 1, 1)).GetInstanceID();
-        file.ids[10213] = BuiltMesh("pyramid", Vector3f(1, 1, 1)).GetInstanceID();
-        const std::filesystem::path shaders =
-            DeferredGLRepositoryRoot() / "PlayerData" / "Sources" / "Shaders";
-        const std::pair<int64_t, const char*> builtinShaders[] = {
-            {17, "Internal-ErrorShader.shader"},
-            {62, "Camera-DepthNormalTexture.shader"},
-            {64, "Internal-PrePassCollectShadows.shader"},
-            {65, "Internal-CombineDepthNormals.shader"},
-            {66, "Internal-BlitCopy.shader"},
-            {68, "Internal-Clear.shader"}};
-        for (const auto& [pathID, name] : builtinShaders)
-            file.ids[pathID] = ShaderFrom(shaders / name)->GetInstanceID();
-        m_Mapper = Produce<ScriptMapper>();
-        SetManagerPtrByIndex(kManagerIndexScriptMapper, m_Mapper);
-        m_Mapper->AddShader(PPtr<Shader>(file.ids[66]), "Hidden/BlitCopy");
+        for (const auto& [pathID, object] : m_Scene->Objects())
+            file.ids[pathID] = m_Scene->IDOf(pathID);
         PersistentManagerInterface* previous = GetPersistentManagerPtr();
         SetPersistentManager(&file);
         GetBuiltinResourceManager().RegisterResources();
         SetPersistentManager(previous);
-    }
+        m_Mapper = Produce<ScriptMapper>();
+        SetManagerPtrByIndex(kManagerIndexScriptMapper, m_Mapper);
+        m_Mapper->AddShader(PPtr<Shader>(file.ids[66]), "Hidden/BlitCopy");
 
-    GameObject& MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation)
-    {
-        GameObject* gameObject = CreateGameObject(name, 1, 0, "Transform", nullptr);
-        m_GameObjects.push_back(gameObject);
-        gameObject->QueryComponent<Transform>()->SetPositionAndRotation(position, rotation);
-        return *gameObject;
-    }
-
-    Component* Add(GameObject& gameObject, int classID)
-    {
-        std::string error;
-        Component* component = AddComponentChecked(gameObject, classID, nullptr, nullptr, &error);
-        EXPECT_NE(component, nullptr) << error;
-        return component;
-    }
-
-    Material* ColoredMaterial(Shader* shader, const ColorRGBAf& color)
-    {
-        Material* material = Material::CreateMaterial(shader, 0);
-        m_Objects.push_back(material);
-        material->SetColor(FastPropertyName("_Color").index, color);
-        return material;
-    }
-
-    void MakeRenderer(const char* name, Mesh& mesh, Material* material, const Vector3f& position, int layer)
-    {
-        GameObject& object = MakeGameObject(name, position, Quaternionf(0, 0, 0, 1));
-        object.SetLayer(layer);
-        auto* filter = static_cast<MeshFilter*>(Add(object, MeshFilter::kClassID));
-        auto* renderer = static_cast<MeshRenderer*>(Add(object, MeshRenderer::kClassID));
-        ASSERT_TRUE(filter != nullptr && renderer != nullptr);
-        filter->SetSharedMesh(PPtr<Mesh>(mesh.GetInstanceID()));
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Material>(material->GetInstanceID()), 0);
-    }
-
-    void MakeScene()
-    {
-        Material* grey = ColoredMaterial(m_SurfaceShader, ColorRGBAf(0.8f, 0.8f, 0.8f, 1.0f));
-        MakeRenderer("Deferred Floor", BuiltMesh("plane", Vector3f(10, 1, 10)), grey, Vector3f(0, 0, 0), 0);
-        MakeRenderer("Deferred Box", BuiltMesh("box", Vector3f(1, 1, 1)), grey, Vector3f(0, 0.5f, 0),
-                     kDeferredGLBoxLayer);
-        // no deferred passes: the forward loop draws it
-        Material* green = ColoredMaterial(m_ForwardShader, ColorRGBAf(0.2f, 0.9f, 0.2f, 1.0f));
-        Texture2D* white = Produce<Texture2D>();
-        ASSERT_TRUE(white->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 0));
-        std::fill_n(white->GetRawImageData(), 16, uint8_t(255));
-        white->Apply(false, false);
-        green->SetTexture(FastPropertyName("_MainTex").index, white);
-        MakeRenderer("Forward Sphere", BuiltMesh("sphere", Vector3f(1, 1, 1)), green, Vector3f(2, 0.5f, 1),
-                     0);
-
-        GameObject& cameraObject =
-            MakeGameObject("Deferred Camera", kDeferredGLCameraAt, DeferredGLAboutX(kDeferredGLPitch));
-        auto* camera = static_cast<Camera*>(Add(cameraObject, Camera::kClassID));
-        ASSERT_NE(camera, nullptr);
-        camera->SetClearFlags(kCameraClearSolidColor);
-        camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.3f, 1.0f));
-        camera->SetFov(kDeferredGLFov);
-        camera->SetRenderingPath(kRenderPathDeferredLighting);
-
-        GameObject& sunObject = MakeGameObject("Deferred Sun", Vector3f(0, 3, 0), DeferredGLAboutX(50.0f));
-        auto* sun = static_cast<Light*>(Add(sunObject, Light::kClassID));
-        ASSERT_NE(sun, nullptr);
-        sun->SetType(kLightDirectional);
-        sun->SetColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-        sun->SetIntensity(0.5f);
-
-        GameObject& lampObject =
-            MakeGameObject("Deferred Lamp", kDeferredGLPointLightAt, Quaternionf(0, 0, 0, 1));
-        auto* lamp = static_cast<Light*>(Add(lampObject, Light::kClassID));
-        ASSERT_NE(lamp, nullptr);
-        lamp->SetType(kLightPoint);
-        lamp->SetColor(ColorRGBAf(1.0f, 0.8f, 0.5f, 1.0f));
-        lamp->SetIntensity(1.0f);
-        lamp->SetRange(kDeferredGLPointRange);
-        lamp->SetCullingMask(~(1u << kDeferredGLBoxLayer));
+        // The shaders wake first, as a shared-assets file's do before the level that uses them: a
+        // material woken before its shader has parsed builds its sheet from the error shader's form.
+        for (const bool shaders : {true, false})
+        {
+            AfterLoadQueue queue(kMemBaseObject);
+            for (const auto& [pathID, object] : m_Scene->Objects())
+                if (object != nullptr && (dynamic_cast<Shader*>(object) != nullptr) == shaders)
+                    queue.Add(*object);
+            queue.AfterLoadAllSorted();
+        }
     }
 
     void RenderFrame()
@@ -365,8 +278,7 @@ protected:
     Object* m_PreviousBuildSettings = nullptr;
     Object* m_PreviousGraphicsSettings = nullptr;
     GraphicsCaps m_SavedCaps;
-    Shader* m_SurfaceShader = nullptr;
-    Shader* m_ForwardShader = nullptr;
+    std::unique_ptr<LoadedFile> m_Scene;
     ScriptMapper* m_Mapper = nullptr;
     bool m_Ready = false;
 };
