@@ -456,3 +456,33 @@ TEST_F(DeferredLoopTest, ShadingDrawsIntoTheGBufferAndBlendsByDynamicRange)
     }
 }
 } // namespace
+
+// With the clear-stencil setting on, each deferred loop clears the stencil alone once, at its own
+// point in the sequence of clears; with it off neither does.
+TEST_F(DeferredLoopTest, TheStencilClearPointFollowsTheSetting)
+{
+    InstallLightingShaders(2);
+    AddNode(Vector3f(0, 0, 5), {DeferredMaterial()});
+    Light* light = MakeLight(kLightDirectional, Vector3f(0, 0, 0));
+    AddActiveLight(*light, kActiveLightGroupDirectional);
+    // The clears' flags in order: the camera's (7), colour-only clears of the loops' targets (1), the
+    // stencil alone (4).
+    const auto clearFlags = [this](int path, bool on)
+    {
+        m_Camera->SetClearStencilAfterLighting(on);
+        m_Device.m_Clears.clear();
+        RunPath(path);
+        std::vector<uint32_t> flags;
+        for (const RecordedClear& clear : m_Device.m_Clears)
+            flags.push_back(clear.flags);
+        return flags;
+    };
+    using Flags = std::vector<uint32_t>;
+    EXPECT_EQ(clearFlags(2, false), (Flags{7, 1, 1}));
+    // lighting: between its two colour-only clears
+    EXPECT_EQ(clearFlags(2, true), (Flags{7, 1, 4, 1}));
+    EXPECT_EQ(clearFlags(3, false), (Flags{7, 1}));
+    // shading: after its colour-only clear, last
+    EXPECT_EQ(clearFlags(3, true), (Flags{7, 1, 4}));
+    m_Camera->SetClearStencilAfterLighting(false);
+}
