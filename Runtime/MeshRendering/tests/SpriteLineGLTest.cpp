@@ -20,6 +20,7 @@
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderDrawGLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +59,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         MeshTest::EnsureClassesRegistered();
-        GetGlobalShaderState();
-        ShaderLab::InstallShaderDeviceHooks();
-        Shader::CreateStaticTables();
-        SetActiveColorSpaceSource(+[] { return 0; });
+        SetUpShaderDrawingGLTest();
         m_PreviousQuery = GetRenderCameraQuery();
         RenderCameraQuery query;
         query.currentCamera = &SpriteLineIdentityCamera;
@@ -77,7 +75,7 @@ protected:
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroySingleObject(*it);
         SetRenderCameraQuery(m_PreviousQuery);
-        SetActiveColorSpaceSource(nullptr);
+        TearDownShaderDrawingGLTest();
         GLESContextDeviceTest::TearDown();
     }
 

@@ -19,6 +19,7 @@
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
 #include "Runtime/ShadersAndMaterials/TexEnv.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderDrawGLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +79,7 @@ protected:
             return true;
         }();
         (void)registered;
-        GetGlobalShaderState();
-        ShaderLab::InstallShaderDeviceHooks();
-        Shader::CreateStaticTables();
-        SetActiveColorSpaceSource(+[] { return 0; });
+        SetUpShaderDrawingGLTest();
         m_SavedKeywords = GetGlobalShaderState().keywords.keywords.words[0];
     }
 
@@ -99,7 +97,7 @@ protected:
             GetBuiltinTexEnv(FastPropertyName(name).BuiltinIndex())
                 .SetTexture(0, ShaderLab::kTexEnvDim2D, nullptr, nullptr);
         GetGlobalShaderState().keywords.keywords.words[0] = m_SavedKeywords;
-        SetActiveColorSpaceSource(nullptr);
+        TearDownShaderDrawingGLTest();
         GLESContextDeviceTest::TearDown();
     }
 

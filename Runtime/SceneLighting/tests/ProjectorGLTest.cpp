@@ -108,8 +108,9 @@ void main()
 
 std::string ReadProjectorGLSampleShader(const char* file)
 {
-    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-                                       "PlayerData" / "Sources" / "Shaders" / file;
+    const std::filesystem::path path =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+        "PlayerData" / "Sources" / "Shaders" / file;
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -127,11 +128,7 @@ protected:
         GLESContextDeviceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        SetUpProjectorTest();
-        GetGlobalShaderState();
-        ShaderLab::InstallShaderDeviceHooks();
-        Shader::CreateStaticTables();
-        SetActiveColorSpaceSource(+[] { return 0; });
+        SetUpProjectorGLTest();
         m_Ready = true;
     }
 
@@ -140,8 +137,7 @@ protected:
         if (m_Ready)
         {
             m_Renderer.reset();
-            TearDownProjectorTest();
-            SetActiveColorSpaceSource(nullptr);
+            TearDownProjectorGLTest();
         }
         GLESContextDeviceTest::TearDown();
     }
@@ -149,7 +145,8 @@ protected:
     // A quad over the whole target at z = 0 (with UVs), drawn by the renderer's slot 0 in blue.
     void MakeScene()
     {
-        auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh =
+            static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->Reset();
         m_Objects.push_back(mesh);
         const Vector3f positions[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
@@ -166,7 +163,8 @@ protected:
         identity.SetIdentity();
         m_Renderer = std::make_unique<ProjectorTestRenderer>(
             identity, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0)), std::vector<Material*>{m_Base});
-        m_Renderer->draw = [this](int subset, const VertexChannelBindings& channels) {
+        m_Renderer->draw = [this](int subset, const VertexChannelBindings& channels)
+        {
             // The test renderer names slot i's sub-mesh 10 + i; the quad has one.
             EXPECT_TRUE(DrawMeshWithChannels(channels, *m_Mesh, subset - 10));
         };
@@ -217,8 +215,8 @@ protected:
     static void ExpectNear(const ProjectorGLPixel& got, const ProjectorGLPixel& expected, int x, int y)
     {
         for (size_t c = 0; c < 3; ++c)
-            EXPECT_LE(std::abs(got[c] - expected[c]), 1)
-                << "pixel (" << x << ", " << y << ") channel " << c << ": " << got[c] << " for " << expected[c];
+            EXPECT_LE(std::abs(got[c] - expected[c]), 1) << "pixel (" << x << ", " << y << ") channel " << c
+                                                         << ": " << got[c] << " for " << expected[c];
     }
 
     bool m_Ready = false;
