@@ -112,15 +112,8 @@ protected:
     const VertexChannelBindings* BeginFrame()
     {
         GfxDevice& device = *m_Device;
-        const int32_t viewport[4] = {0, 0, m_Context->GetWidth(), m_Context->GetHeight()};
-        device.SetViewport(viewport);
         const float clear[4] = {1, 0, 0, 1};
-        device.Clear(kGfxClearAll, clear, 1.0f, 0);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetWorldMatrix(identity);
-        device.SetViewMatrix(identity);
-        device.SetProjectionMatrix(identity);
+        BeginIdentityDrawGLTest(device, m_Context->GetWidth(), m_Context->GetHeight(), clear);
         return m_Material->SetPass(0, GetGlobalShaderState(), 0);
     }
 

@@ -147,15 +147,8 @@ protected:
     void DrawLightmapped()
     {
         GfxDevice& device = *m_Device;
-        const int32_t viewport[4] = {0, 0, m_Context->GetWidth(), m_Context->GetHeight()};
-        device.SetViewport(viewport);
         const float clear[4] = {0, 0, 1, 1};
-        device.Clear(kGfxClearAll, clear, 1.0f, 0);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetWorldMatrix(identity);
-        device.SetViewMatrix(identity);
-        device.SetProjectionMatrix(identity);
+        BeginIdentityDrawGLTest(device, m_Context->GetWidth(), m_Context->GetHeight(), clear);
         m_Settings->SetBuiltinVectors();
         m_Settings->SetupRendererLightmaps(0, 0xFFFF);
         device.GetBuiltinParamValues().GetVector(FastPropertyName("orvex_LightmapST").BuiltinIndex()) =

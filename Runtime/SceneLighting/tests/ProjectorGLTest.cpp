@@ -15,6 +15,7 @@
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderDrawGLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -188,15 +189,8 @@ protected:
     void RenderFrame(Projector& projector)
     {
         GfxDevice& device = *m_Device;
-        const int32_t viewport[4] = {0, 0, kProjectorGLSize, kProjectorGLSize};
-        device.SetViewport(viewport);
         const float clear[4] = {1, 0, 0, 1};
-        device.Clear(kGfxClearAll, clear, 1.0f, 0);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetWorldMatrix(identity);
-        device.SetViewMatrix(identity);
-        device.SetProjectionMatrix(identity);
+        BeginIdentityDrawGLTest(device, kProjectorGLSize, kProjectorGLSize, clear);
         const VertexChannelBindings* channels = m_Base->SetPass(0, GetGlobalShaderState(), 0);
         ASSERT_NE(channels, nullptr);
         ASSERT_TRUE(DrawMeshWithChannels(*channels, *m_Mesh, 0));
