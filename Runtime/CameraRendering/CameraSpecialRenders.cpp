@@ -104,6 +104,7 @@ Matrix4x4f CubeFaceWorldToCamera(int face, const Vector3f& position)
     translation.SetTranslate(Vector3f(-position.x, -position.y, -position.z));
     return basis * translation;
 }
+
 // What differs between the camera's depth and depth-normals textures.
 struct CameraDepthTargetDesc
 {
