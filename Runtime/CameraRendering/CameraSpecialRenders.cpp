@@ -67,7 +67,8 @@ bool ReadsDeferredDepthBuffer()
 // A forward camera collects a directional light's shadows in screen space from its depth texture.
 bool UsesScreenSpaceShadows(const CullResults& results)
 {
-    if (results.activeLights == nullptr || results.shadowCullingEntries.empty() || !ScreenSpaceShadowsSupported())
+    if (results.activeLights == nullptr || results.shadowCullingEntries.empty() ||
+        !ScreenSpaceShadowsSupported())
         return false;
     for (const ShadowCullingEntry& entry : results.shadowCullingEntries)
     {
@@ -103,6 +104,43 @@ Matrix4x4f CubeFaceWorldToCamera(int face, const Vector3f& position)
     translation.SetTranslate(Vector3f(-position.x, -position.y, -position.z));
     return basis * translation;
 }
+
+// What differs between the camera's depth and depth-normals textures.
+struct CameraDepthTargetDesc
+{
+    int depthKind;
+    int format;
+    const char* name;
+    const float* clearColor;
+    int beforeEvent;
+    int afterEvent;
+    const char* propertyName;
+};
+
+// Renews `slot` as a fresh temporary, clears it, draws it between its two command-buffer events and
+// publishes it to shaders. Nothing is drawn when no temporary is to be had.
+template <typename DrawFn>
+void RenderCameraDepthTarget(Camera& camera, RenderTexture*& slot, const CameraDepthTargetDesc& desc,
+                             GlobalShaderState& passContext, DrawFn&& draw)
+{
+    TempBufferPool& pool = GetTempBufferPool();
+    if (slot != nullptr)
+        pool.ReleaseTempBuffer(slot);
+    slot = pool.GetTempBuffer(-1, -1, desc.depthKind, desc.format, 0, 0, 1);
+    if (slot == nullptr)
+        return;
+    slot->SetName(desc.name);
+    slot->SetFilterMode(0);
+    RenderTexture::SetActive(slot);
+    GfxDevice& device = GetGfxDevice();
+    device.Clear(kGfxClearAll, desc.clearColor, 1.0f, 0);
+    camera.SetupRenderState(passContext, 0);
+    camera.ExecuteCommandBuffers(desc.beforeEvent, passContext);
+    draw();
+    camera.ExecuteCommandBuffers(desc.afterEvent, passContext);
+    device.SetUserBackfaceMode(false);
+    passContext.sheet.SetTexture(FastPropertyName(desc.propertyName), slot);
+}
 } // namespace
 
 Shader* Camera::GetCameraDepthNormalsShader()
@@ -137,53 +175,35 @@ void Camera::RenderDepthTextures(CullResults& results, GlobalShaderState& passCo
     if ((mode & kDepthTexDepthBit) != 0 && softParticles)
         SetSoftParticlesKeyword(passContext, true);
 
-    GfxDevice& device = GetGfxDevice();
-    TempBufferPool& pool = GetTempBufferPool();
     if ((mode & kDepthTexDepthBit) != 0)
     {
-        if (m_DepthTexture != nullptr)
-            pool.ReleaseTempBuffer(m_DepthTexture);
-        m_DepthTexture = pool.GetTempBuffer(-1, -1, kDepthKind24, kRTFormatDepth, 0, 0, 1);
-        if (m_DepthTexture != nullptr)
-        {
-            m_DepthTexture->SetName("Camera DepthTexture");
-            m_DepthTexture->SetFilterMode(0);
-            RenderTexture::SetActive(m_DepthTexture);
-            const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-            device.Clear(kGfxClearAll, white, 1.0f, 0);
-            SetupRenderState(passContext, 0);
-            ExecuteCommandBuffers(kCameraEventBeforeDepthTexture, passContext);
-            RenderDepthTextureFromCulling(results.nodes, results.replacementShader, results.replacementTagID,
-                                          false, passContext);
-            ExecuteCommandBuffers(kCameraEventAfterDepthTexture, passContext);
-            device.SetUserBackfaceMode(false);
-            passContext.sheet.SetTexture(FastPropertyName("_CameraDepthTexture"), m_DepthTexture);
-        }
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        RenderCameraDepthTarget(
+            *this, m_DepthTexture,
+            {kDepthKind24, kRTFormatDepth, "Camera DepthTexture", white, kCameraEventBeforeDepthTexture,
+             kCameraEventAfterDepthTexture, "_CameraDepthTexture"},
+            passContext,
+            [&]
+            {
+                RenderDepthTextureFromCulling(results.nodes, results.replacementShader,
+                                              results.replacementTagID, false, passContext);
+            });
     }
     if ((mode & kDepthTexDepthNormalsBit) != 0)
     {
         if (Shader* shader = GetCameraDepthNormalsShader())
         {
-            if (m_DepthNormalsTexture != nullptr)
-                pool.ReleaseTempBuffer(m_DepthNormalsTexture);
-            m_DepthNormalsTexture = pool.GetTempBuffer(-1, -1, kDepthKind16, kRTFormatARGB32, 0, 0, 1);
-            if (m_DepthNormalsTexture != nullptr)
-            {
-                m_DepthNormalsTexture->SetName("Camera DepthNormalsTexture");
-                m_DepthNormalsTexture->SetFilterMode(0);
-                RenderTexture::SetActive(m_DepthNormalsTexture);
-                const float flatNormal[4] = {0.5f, 0.5f, 1.0f, 1.0f};
-                device.Clear(kGfxClearAll, flatNormal, 1.0f, 0);
-                SetupRenderState(passContext, 0);
-                ExecuteCommandBuffers(kCameraEventBeforeDepthNormalsTexture, passContext);
-                RenderReplacementFromCulling(results.nodes, *shader, "RenderType", passContext);
-                ExecuteCommandBuffers(kCameraEventAfterDepthNormalsTexture, passContext);
-                device.SetUserBackfaceMode(false);
-                passContext.sheet.SetTexture(FastPropertyName("_CameraDepthNormalsTexture"),
-                                             m_DepthNormalsTexture);
-            }
+            const float flatNormal[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+            RenderCameraDepthTarget(
+                *this, m_DepthNormalsTexture,
+                {kDepthKind16, kRTFormatARGB32, "Camera DepthNormalsTexture", flatNormal,
+                 kCameraEventBeforeDepthNormalsTexture, kCameraEventAfterDepthNormalsTexture,
+                 "_CameraDepthNormalsTexture"},
+                passContext,
+                [&] { RenderReplacementFromCulling(results.nodes, *shader, "RenderType", passContext); });
         }
     }
+    GfxDevice& device = GetGfxDevice();
     const int32_t renderer = device.GetRenderer();
     if (renderer == kGfxRendererGLES20 || renderer == kGfxRendererGLES30)
         RenderTexture::SetActive(m_CurrentTargetTexture);

@@ -217,6 +217,23 @@ RenderSurfaceHandle CameraCurrentDepthSurface(const Camera& camera)
     RenderTexture* current = camera.GetCurrentTargetTexture();
     return current != nullptr ? current->GetDepthSurfaceHandle() : camera.GetTargetDepthBuffer();
 }
+// Visits every material slot of every culled renderer with the node's view depth; the depth texture
+// leaves out renderers that only cast shadows.
+template <typename VisitFn>
+void ForEachNodeMaterialSlot(dynamic_array<VisibleNode>& nodes, const Matrix4x4f& view, bool skipShadowsOnly,
+                             VisitFn&& visit)
+{
+    for (size_t n = 0; n < nodes.size(); ++n)
+    {
+        VisibleNode& node = nodes[n];
+        BaseRenderer* renderer = node.renderer;
+        if (renderer == nullptr || (skipShadowsOnly && renderer->GetCastShadows() == kDepthShadowsOnlyMode))
+            continue;
+        const float depth = DepthOfNode(view, node);
+        for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
+            visit(node, *renderer, slot, depth);
+    }
+}
 } // namespace
 
 uint32_t MakeDepthItemSortKey(int subShader, uint32_t staticBatchKey, float depth, int32_t materialID)
@@ -233,17 +250,13 @@ void RenderDepthTextureFromCulling(dynamic_array<VisibleNode>& nodes, Shader* re
     DepthItems items;
     items.reserve(nodes.size() / 2);
     const Matrix4x4f view = DepthPassViewMatrix();
-    for (size_t n = 0; n < nodes.size(); ++n)
-    {
-        VisibleNode& node = nodes[n];
-        BaseRenderer* renderer = node.renderer;
-        if (renderer == nullptr || renderer->GetCastShadows() == kDepthShadowsOnlyMode)
-            continue;
-        const float depth = DepthOfNode(view, node);
-        for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
-            AddDepthItem(items, DepthSlotMaterial(*renderer, slot), node, replacement, tagID, slot, depth,
-                         uint32_t(renderer->GetStaticBatchKey()), renderer->GetSortingKey());
-    }
+    ForEachNodeMaterialSlot(nodes, view, true,
+                            [&](VisibleNode& node, BaseRenderer& renderer, int slot, float depth)
+                            {
+                                AddDepthItem(items, DepthSlotMaterial(renderer, slot), node, replacement,
+                                             tagID, slot, depth, uint32_t(renderer.GetStaticBatchKey()),
+                                             renderer.GetSortingKey());
+                            });
     RenderDepthItems(view, items, staticBatchesOnly, passContext);
 }
 
@@ -263,18 +276,14 @@ void RenderReplacementFromCulling(dynamic_array<VisibleNode>& nodes, Shader& rep
     DepthItems items;
     items.reserve(nodes.size() / 4);
     const Matrix4x4f view = DepthPassViewMatrix();
-    for (size_t n = 0; n < nodes.size(); ++n)
-    {
-        VisibleNode& node = nodes[n];
-        BaseRenderer* renderer = node.renderer;
-        if (renderer == nullptr)
-            continue;
-        const float depth = DepthOfNode(view, node);
-        for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
-            AddReplacementItem(items, DepthSlotMaterial(*renderer, slot), node, replacement, tagID, slot,
-                               depth, uint32_t(renderer->GetStaticBatchKey()), renderer->GetSortingKey(),
-                               uint16_t(renderer->GetDistanceSortingOrder()));
-    }
+    ForEachNodeMaterialSlot(nodes, view, false,
+                            [&](VisibleNode& node, BaseRenderer& renderer, int slot, float depth)
+                            {
+                                AddReplacementItem(
+                                    items, DepthSlotMaterial(renderer, slot), node, replacement, tagID, slot,
+                                    depth, uint32_t(renderer.GetStaticBatchKey()), renderer.GetSortingKey(),
+                                    uint16_t(renderer.GetDistanceSortingOrder()));
+                            });
     RenderReplacementItems(view, items, passContext);
 }
 

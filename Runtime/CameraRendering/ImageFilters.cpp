@@ -476,16 +476,7 @@ void ImageFilters::DoRender(RenderTexture* destination, bool usesTexture, bool a
             GetTempBufferPool().ReleaseTempBuffer(texture);
 
     if (!afterOpaque)
-    {
-        if (m_LastTarget == m_SecondTemp || m_LastTarget == m_FirstTemp)
-            m_LastTarget = nullptr;
-        if (m_FirstTemp != nullptr)
-            GetTempBufferPool().ReleaseTempBuffer(m_FirstTemp);
-        if (m_SecondTemp != nullptr && m_SecondTemp != m_FirstTemp)
-            GetTempBufferPool().ReleaseTempBuffer(m_SecondTemp);
-        m_FirstTemp = nullptr;
-        m_SecondTemp = nullptr;
-    }
+        ReleaseTemporaries();
     device.SetSRGBWrite(false);
     s_ChainState = saved;
 }

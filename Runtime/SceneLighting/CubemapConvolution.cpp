@@ -198,6 +198,23 @@ void ConvolveCubemapMips(RenderTexture* a, RenderTexture* b, uint32_t faceMask, 
         DrawCubeFaceQuad(z, device, state, target, mip, face);
         z -= kCubeQuadDepthStep;
     };
+    // Copies `source` at `level` into mip `mip` of `target` on every masked face; returns the last face
+    // drawn, -1 when the mask has none.
+    const auto copyFaces = [&](RenderTexture& source, RenderTexture& target, uint32_t mip, float level)
+    {
+        int lastFace = -1;
+        for (int face = 0; face < 6; ++face)
+        {
+            if ((faceMask & (1u << face)) == 0)
+                continue;
+            state.SetMaterial(copy);
+            state.properties.SetFloat(names.level.index, level);
+            SetCubeTexture(state.properties, names.mainTex, source);
+            quad(target, int(mip), face);
+            lastFace = face;
+        }
+        return lastFace;
+    };
 
     // Blur: odd mips into B from A, even mips into A from B.
     bool reachedLast = false;
@@ -233,16 +250,9 @@ void ConvolveCubemapMips(RenderTexture* a, RenderTexture* b, uint32_t faceMask, 
             {
                 if (i < firstMip || i > lastMip)
                     continue;
-                for (int face = 0; face < 6; ++face)
-                {
-                    if ((faceMask & (1u << face)) == 0)
-                        continue;
-                    state.SetMaterial(copy);
-                    state.properties.SetFloat(names.level.index, float(i));
-                    SetCubeTexture(state.properties, names.mainTex, *b);
-                    quad(*a, int(i), face);
-                    lastIntoSmallest = (width >> i) == 1 && face == 5;
-                }
+                const int lastFace = copyFaces(*b, *a, i, float(i));
+                if (lastFace >= 0)
+                    lastIntoSmallest = (width >> i) == 1 && lastFace == 5;
             }
         }
         trilinear = lastIntoSmallest;
@@ -255,29 +265,12 @@ void ConvolveCubemapMips(RenderTexture* a, RenderTexture* b, uint32_t faceMask, 
             lastIndex = i;
             if (i >= firstMip && (i & 1u) != 0)
                 continue;
-            for (int face = 0; face < 6; ++face)
-            {
-                if ((faceMask & (1u << face)) == 0)
-                    continue;
-                state.SetMaterial(copy);
-                state.properties.SetFloat(names.level.index, float(i));
-                SetCubeTexture(state.properties, names.mainTex, *a);
-                quad(*b, int(i), face);
-            }
+            copyFaces(*a, *b, i, float(i));
         }
         b->SetFilterMode(kCubeFilterTrilinear);
         for (uint32_t k = 1; (width >> k) >= 1; ++k)
         {
-            const float level = CubeRemapLevel(k, lastIndex, width);
-            for (int face = 0; face < 6; ++face)
-            {
-                if ((faceMask & (1u << face)) == 0)
-                    continue;
-                state.SetMaterial(copy);
-                state.properties.SetFloat(names.level.index, level);
-                SetCubeTexture(state.properties, names.mainTex, *b);
-                quad(*a, int(k), face);
-            }
+            copyFaces(*b, *a, k, CubeRemapLevel(k, lastIndex, width));
         }
         trilinear = (faceMask & 32u) != 0;
     }

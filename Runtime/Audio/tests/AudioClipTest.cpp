@@ -38,9 +38,10 @@ const ClipModeCase kClipModeCases[] = {
 void WriteClipTestWav(const std::string& path)
 {
     std::ofstream out(path, std::ios::binary);
-    const unsigned char header[44] = {'R', 'I', 'F', 'F', 36 + 200, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                      16,  0,   0,   0,   1,   0,   1,   0,   0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0,
-                                      2,   0,   16,  0,   'd', 'a', 't', 'a', 200, 0, 0, 0};
+    const unsigned char header[44] = {'R', 'I', 'F',  'F',  36 + 200, 0,   0,    0,    'W', 'A', 'V',
+                                      'E', 'f', 'm',  't',  ' ',      16,  0,    0,    0,   1,   0,
+                                      1,   0,   0x44, 0xAC, 0,        0,   0x88, 0x58, 1,   0,   2,
+                                      0,   16,  0,    'd',  'a',      't', 'a',  200,  0,   0,   0};
     out.write(reinterpret_cast<const char*>(header), sizeof header);
     for (int i = 0; i < 200; ++i)
         out.put(char(i));
@@ -91,10 +92,7 @@ protected:
         AudioManagerFixture::SetUp();
         m_Manager->AfterLoad(0);
         ASSERT_TRUE(m_Manager->IsAudioUp());
-        m_Folder = (std::filesystem::temp_directory_path() /
-                    ("orvex_audio_clip_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
-                       .string();
-        std::filesystem::create_directories(m_Folder);
+        m_Folder = MakeTestFolder("orvex_audio_clip_");
         m_File = m_Folder + "/clip.resource";
         WriteClipTestWav(m_File);
         m_Clip = std::make_unique<AudioClip>(kMemBaseObject, kCreateObjectDefault);
@@ -139,7 +137,8 @@ TEST_F(AudioClipTest, APreloadedClipOpensAtLoadAndPlays)
     EXPECT_EQ(low, 4096u);
     EXPECT_FALSE(m_Clip->UnloadAudioData());
     EXPECT_EQ(TakeMessages(),
-              std::vector<std::string>{"Currently only clips that are not pre-loaded can be unloaded via UnloadAudioData()."});
+              std::vector<std::string>{
+                  "Currently only clips that are not pre-loaded can be unloaded via UnloadAudioData()."});
 }
 
 TEST_F(AudioClipTest, ANonPreloadedClipLoadsOnceOnDemandAndUnloads)

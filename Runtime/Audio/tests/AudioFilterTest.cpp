@@ -96,11 +96,7 @@ protected:
     void SetUp() override
     {
         EnsureAudioFilterClasses();
-        m_Folder = (std::filesystem::temp_directory_path() /
-                    ("orvex_audio_filter_" +
-                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
-                       .string();
-        std::filesystem::create_directories(m_Folder);
+        m_Folder = MakeTestFolder("orvex_audio_filter_");
         AudioManagerFixture::SetUp();
     }
     void TearDown() override

@@ -5,6 +5,8 @@
 #include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Log.h"
 
+#include <filesystem>
+
 namespace
 {
 std::vector<std::string> s_AudioTestMessages;
@@ -66,4 +68,14 @@ uint64_t AudioManagerFixture::CountOf(const std::vector<std::string>& log, const
     for (const std::string& line : log)
         count += line.rfind(prefix, 0) == 0;
     return count;
+}
+
+std::string AudioManagerFixture::MakeTestFolder(const char* prefix)
+{
+    const std::string folder =
+        (std::filesystem::temp_directory_path() /
+         (prefix + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+            .string();
+    std::filesystem::create_directories(folder);
+    return folder;
 }

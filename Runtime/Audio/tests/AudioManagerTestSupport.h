@@ -18,6 +18,8 @@ protected:
     // Messages logged since the last call.
     static std::vector<std::string> TakeMessages();
     static uint64_t CountOf(const std::vector<std::string>& log, const std::string& prefix);
+    // A folder under the temp directory named `prefix` + the running test's name, created.
+    static std::string MakeTestFolder(const char* prefix);
 
     std::unique_ptr<AudioManager> m_Manager;
 };

@@ -93,11 +93,7 @@ protected:
         EnsureAudioSourceClasses();
         if (GetFileSystem() == nullptr)
             CreateFileSystemRegistry();
-        m_Folder = (std::filesystem::temp_directory_path() /
-                    ("orvex_audio_source_" +
-                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
-                       .string();
-        std::filesystem::create_directories(m_Folder);
+        m_Folder = MakeTestFolder("orvex_audio_source_");
         AudioManagerFixture::SetUp();
     }
     void TearDown() override

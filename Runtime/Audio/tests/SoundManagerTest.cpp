@@ -1,6 +1,6 @@
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
-#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Audio/tests/AudioManagerTestSupport.h"
 #include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Crc32.h"
@@ -43,13 +43,16 @@ void WriteSoundTestWav(const std::string& path, int frames)
     out.write("data", 4);
     PutSoundTestLe(out, uint32_t(frames) * 2u, 4);
     for (int f = 0; f < frames; ++f)
-        PutSoundTestLe(out, uint16_t(int16_t(std::lround(16383.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * f / 44100.0)))),
-                       2);
+        PutSoundTestLe(
+            out,
+            uint16_t(int16_t(std::lround(16383.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * f / 44100.0)))),
+            2);
 }
 
 size_t CountCalls(const std::vector<std::string>& log, const std::string& prefix)
 {
-    return size_t(std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+    return size_t(std::count_if(log.begin(), log.end(),
+                                [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
 }
 
 std::vector<std::string> ChannelCalls(const std::vector<std::string>& log)
@@ -74,10 +77,7 @@ protected:
         AudioManagerFixture::SetUp();
         m_Manager->AfterLoad(0);
         ASSERT_TRUE(m_Manager->IsAudioUp());
-        m_Folder = (std::filesystem::temp_directory_path() /
-                    ("orvex_sound_manager_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
-                       .string();
-        std::filesystem::create_directories(m_Folder);
+        m_Folder = MakeTestFolder("orvex_sound_manager_");
         m_Tone = m_Folder + "/tone.wav";
         WriteSoundTestWav(m_Tone, 2000);
         m_Resource = StreamedResource(m_Tone, 0, std::filesystem::file_size(m_Tone));
@@ -149,8 +149,8 @@ TEST_F(SoundManagerTest, AMissingFileLogsAndGivesAnEmptyHandle)
     EXPECT_FALSE(handle.IsValid());
     const std::vector<std::string> messages = TakeMessages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Error: Cannot create FMOD::Sound instance for resource " + m_Folder + "/missing.wav, (" +
-                               FMOD_ErrorString(FMOD::RESULT_FILE_NOT_FOUND) + ")");
+    EXPECT_EQ(messages[0], "Error: Cannot create FMOD::Sound instance for resource " + m_Folder +
+                               "/missing.wav, (" + FMOD_ErrorString(FMOD::RESULT_FILE_NOT_FOUND) + ")");
     EXPECT_EQ(Sounds().CountLoaded(), 0u);
 }
 
@@ -218,12 +218,13 @@ TEST_F(SoundManagerTest, ParametersSetWhileLoadingReachTheKitInOrderWhenItStarts
     EXPECT_EQ(handle->GetLoadState(), SoundHandle::kLoaded);
     ASSERT_NE(channel->GetFMODChannel(), nullptr);
     const std::vector<std::string> expected = {
-        "Channel::setDelay 1 0 4096",    "Channel::set3DAttributes 1 2 3", "Channel::set3DPanLevel 1.5",
-        "Channel::setVolume 0.5",        "Channel::setFrequency 88200",    "Channel::setPaused 0",
+        "Channel::setDelay 1 0 4096", "Channel::set3DAttributes 1 2 3", "Channel::set3DPanLevel 1.5",
+        "Channel::setVolume 0.5",     "Channel::setFrequency 88200",    "Channel::setPaused 0",
     };
     EXPECT_EQ(ChannelCalls(AudioKitControl::TakeCallLog()), expected);
     EXPECT_EQ(channel->set3DPanLevel(1.5f), FMOD::RESULT_OK);
-    EXPECT_EQ(ChannelCalls(AudioKitControl::TakeCallLog()), std::vector<std::string>{"Channel::set3DPanLevel 1"});
+    EXPECT_EQ(ChannelCalls(AudioKitControl::TakeCallLog()),
+              std::vector<std::string>{"Channel::set3DPanLevel 1"});
     unsigned int high = 9, low = 9;
     EXPECT_EQ(channel->getDelay(FMOD::DELAYTYPE_DSPCLOCK_START, &high, &low), FMOD::RESULT_OK);
     EXPECT_EQ(high, 0u);
@@ -243,7 +244,8 @@ TEST_F(SoundManagerTest, ARefusedChannelLeavesTheChannelListAsItWas)
     EXPECT_EQ(messages[0].rfind("Sound could not be played. FMOD Error: ", 0), 0u);
     AudioKitControl::InjectResult("System::playSound", FMOD::RESULT_NO_FREE_CHANNEL);
     EXPECT_FALSE(handle.CreateChannel(false).IsValid());
-    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Ran out of virtual channels. Sound will not be played."});
+    EXPECT_EQ(TakeMessages(),
+              std::vector<std::string>{"Ran out of virtual channels. Sound will not be played."});
     EXPECT_EQ(Sounds().CountChannels(), before);
 }
 

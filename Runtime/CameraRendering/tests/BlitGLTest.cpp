@@ -75,13 +75,7 @@ protected:
         CameraGLFixture::TearDown();
     }
 
-    template <class T> T* Produce()
-    {
-        auto* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        object->Reset();
-        m_Objects.push_back(object);
-        return object;
-    }
+    template <class T> T* Produce() { return ProduceCameraGLTestObject<T>(m_Objects); }
 
     std::array<uint8_t, 3> Pixel(int x, int y) const
     {

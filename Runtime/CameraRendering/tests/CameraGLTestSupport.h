@@ -19,6 +19,15 @@
 #include <memory>
 #include <vector>
 
+// A produced, reset object of class T, kept in `objects` for the test to destroy.
+template <class T> T* ProduceCameraGLTestObject(std::vector<Object*>& objects)
+{
+    auto* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    object->Reset();
+    objects.push_back(object);
+    return object;
+}
+
 class CameraGLFixture : public GLESContextDeviceTest
 {
 protected:

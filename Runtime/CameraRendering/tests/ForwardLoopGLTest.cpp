@@ -152,13 +152,7 @@ protected:
         CameraGLFixture::TearDown();
     }
 
-    template <class T> T* Produce()
-    {
-        auto* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        object->Reset();
-        m_Objects.push_back(object);
-        return object;
-    }
+    template <class T> T* Produce() { return ProduceCameraGLTestObject<T>(m_Objects); }
 
     // Flat ambient of 0.25 and dynamic batching on, as the sample's settings have them.
     void MakeManagers()

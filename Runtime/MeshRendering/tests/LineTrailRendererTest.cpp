@@ -194,12 +194,7 @@ protected:
 
     template <class T> T* AddTo(const char* name)
     {
-        m_GameObjects.push_back(CreateGameObject(name, 1, 0, "Transform", nullptr));
-        std::string error;
-        Component* component =
-            AddComponentChecked(*m_GameObjects.back(), T::kClassID, nullptr, nullptr, &error);
-        EXPECT_NE(component, nullptr) << error;
-        return static_cast<T*>(component);
+        return MeshTest::AddOnNewGameObject<T>(m_GameObjects, name);
     }
 
     StreamRecordingDevice m_Device;

@@ -12,6 +12,7 @@
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderDrawGLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,9 @@ namespace
 // The sample project's unlit shader, read from the player-data sources.
 std::string ReadMeshDrawUnlitShader()
 {
-    const std::filesystem::path file = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-                                       "PlayerData" / "Sources" / "Shaders" / "Sample-Unlit.shader";
+    const std::filesystem::path file =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+        "PlayerData" / "Sources" / "Shaders" / "Sample-Unlit.shader";
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -47,10 +49,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         MeshTest::EnsureClassesRegistered();
-        GetGlobalShaderState();
-        ShaderLab::InstallShaderDeviceHooks();
-        Shader::CreateStaticTables();
-        SetActiveColorSpaceSource(+[] { return 0; });
+        SetUpShaderDrawingGLTest();
     }
 
     void TearDown() override
@@ -63,7 +62,7 @@ protected:
             DestroySingleObject(m_Texture);
         if (m_Shader != nullptr)
             DestroySingleObject(m_Shader);
-        SetActiveColorSpaceSource(nullptr);
+        TearDownShaderDrawingGLTest();
         GLESContextDeviceTest::TearDown();
     }
 
@@ -72,7 +71,8 @@ protected:
     {
         const std::string text = ReadMeshDrawUnlitShader();
         ASSERT_FALSE(text.empty());
-        m_Shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Shader =
+            static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Shader->Reset();
         ASSERT_TRUE(m_Shader->SetScriptText(text.c_str()));
 
@@ -94,8 +94,9 @@ protected:
     {
         m_Mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Mesh->Reset();
-        const Vector3f positions[8] = {{-0.9f, -0.5f, 0}, {-0.9f, 0.5f, 0}, {-0.3f, 0.5f, 0}, {-0.3f, -0.5f, 0},
-                                       {0.3f, -0.5f, 0},  {0.3f, 0.5f, 0},  {0.9f, -0.5f, 0}, {0.9f, 0.5f, 0}};
+        const Vector3f positions[8] = {{-0.9f, -0.5f, 0}, {-0.9f, 0.5f, 0}, {-0.3f, 0.5f, 0},
+                                       {-0.3f, -0.5f, 0}, {0.3f, -0.5f, 0}, {0.3f, 0.5f, 0},
+                                       {0.9f, -0.5f, 0},  {0.9f, 0.5f, 0}};
         const Vector2f uvs[8] = {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
                                  {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
         m_Mesh->SetVertices(positions, 8);
@@ -111,15 +112,8 @@ protected:
     const VertexChannelBindings* BeginFrame()
     {
         GfxDevice& device = *m_Device;
-        const int32_t viewport[4] = {0, 0, m_Context->GetWidth(), m_Context->GetHeight()};
-        device.SetViewport(viewport);
         const float clear[4] = {1, 0, 0, 1};
-        device.Clear(kGfxClearAll, clear, 1.0f, 0);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetWorldMatrix(identity);
-        device.SetViewMatrix(identity);
-        device.SetProjectionMatrix(identity);
+        BeginIdentityDrawGLTest(device, m_Context->GetWidth(), m_Context->GetHeight(), clear);
         return m_Material->SetPass(0, GetGlobalShaderState(), 0);
     }
 
@@ -171,8 +165,8 @@ TEST_P(MeshDrawGLTest, DrawNeedingFiveStreamsDrawsNothingAndLogsOnce)
     const Vector4f tangents[8] = {};
     m_Mesh->SetUVs(1, uvs, 8);
     m_Mesh->SetTangents(tangents, 8);
-    const uint32_t layout[4] = {kShaderChannelVertexBit, kShaderChannelTexCoord0Bit, kShaderChannelTexCoord1Bit,
-                                kShaderChannelTangentBit};
+    const uint32_t layout[4] = {kShaderChannelVertexBit, kShaderChannelTexCoord0Bit,
+                                kShaderChannelTexCoord1Bit, kShaderChannelTangentBit};
     const uint32_t available = m_Mesh->GetAvailableChannels();
     ASSERT_EQ(available & kShaderChannelColorBit, 0u);
     m_Mesh->ResizeVerticesWithFormats(8, available, available, kDefaultChannelFormats, layout);

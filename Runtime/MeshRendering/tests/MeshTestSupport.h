@@ -4,6 +4,7 @@
 
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
+#include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
@@ -15,6 +16,8 @@
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -86,7 +89,9 @@ inline std::vector<uint8_t> CollectBlocks(BlockMemoryCacheWriter& writer)
 {
     std::vector<uint8_t> bytes(writer.FileLength());
     for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = writer.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
+        bytes[i] =
+            writer
+                .GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
     return bytes;
 }
 
@@ -111,7 +116,8 @@ inline std::vector<uint8_t> WriteObject(Object& object, UInt32 flags = 0, bool s
 }
 
 // The stream read of bytes into object; the position reached.
-inline size_t ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool swapped = false, UInt32 flags = 0)
+inline size_t ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool swapped = false,
+                         UInt32 flags = 0)
 {
     std::vector<uint8_t> copy(bytes);
     copy.resize(bytes.size() + 1);
@@ -131,7 +137,8 @@ inline size_t ReadObject(Object& object, const std::vector<uint8_t>& bytes, bool
 }
 
 // The converting read of bytes stored with `tree` (a "Base" root) into object.
-inline void SafeReadObject(Object& object, const TypeTree& tree, const std::vector<uint8_t>& bytes, UInt32 flags = 0)
+inline void SafeReadObject(Object& object, const TypeTree& tree, const std::vector<uint8_t>& bytes,
+                           UInt32 flags = 0)
 {
     std::vector<uint8_t> copy(bytes);
     copy.resize(bytes.size() + 1);
@@ -157,5 +164,16 @@ inline void FillQuad(Mesh& mesh)
     mesh.SetVertices(positions, 4);
     const int32_t indices[6] = {0, 2, 1, 1, 2, 3};
     mesh.SetTrianglesInt(0, indices, 6);
+}
+
+// A T on a new active game object named `name` (with a Transform), kept in `gameObjects` for the
+// test to destroy; null, with the reason as a failure, when the component cannot be added.
+template <class T> T* AddOnNewGameObject(std::vector<GameObject*>& gameObjects, const char* name)
+{
+    gameObjects.push_back(CreateGameObject(name, 1, 0, "Transform", nullptr));
+    std::string error;
+    Component* component = AddComponentChecked(*gameObjects.back(), T::kClassID, nullptr, nullptr, &error);
+    EXPECT_NE(component, nullptr) << error;
+    return static_cast<T*>(component);
 }
 } // namespace MeshTest

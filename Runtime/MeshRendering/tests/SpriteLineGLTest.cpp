@@ -20,6 +20,7 @@
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderDrawGLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +59,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         MeshTest::EnsureClassesRegistered();
-        GetGlobalShaderState();
-        ShaderLab::InstallShaderDeviceHooks();
-        Shader::CreateStaticTables();
-        SetActiveColorSpaceSource(+[] { return 0; });
+        SetUpShaderDrawingGLTest();
         m_PreviousQuery = GetRenderCameraQuery();
         RenderCameraQuery query;
         query.currentCamera = &SpriteLineIdentityCamera;
@@ -77,7 +75,7 @@ protected:
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroySingleObject(*it);
         SetRenderCameraQuery(m_PreviousQuery);
-        SetActiveColorSpaceSource(nullptr);
+        TearDownShaderDrawingGLTest();
         GLESContextDeviceTest::TearDown();
     }
 
@@ -102,12 +100,7 @@ protected:
 
     template <class T> T* AddRenderer(const char* name)
     {
-        m_GameObjects.push_back(CreateGameObject(name, 1, 0, "Transform", nullptr));
-        std::string error;
-        Component* component =
-            AddComponentChecked(*m_GameObjects.back(), T::kClassID, nullptr, nullptr, &error);
-        EXPECT_NE(component, nullptr) << error;
-        return static_cast<T*>(component);
+        return MeshTest::AddOnNewGameObject<T>(m_GameObjects, name);
     }
 
     // The pixel at normalised device (x, y).
@@ -160,19 +153,12 @@ TEST_P(SpriteLineGLTest, TheSpritesTexelAndTheLinesColourShowWhereTheyAre)
     line->SetColors(ColorRGBA32(40, 220, 90, 255), ColorRGBA32(40, 220, 90, 255));
 
     GfxDevice& device = *m_Device;
-    const int32_t viewport[4] = {0, 0, m_Context->GetWidth(), m_Context->GetHeight()};
-    device.SetViewport(viewport);
     const float clear[4] = {0, 0, 1, 1};
-    device.Clear(kGfxClearAll, clear, 1.0f, 0);
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    device.SetWorldMatrix(identity);
-    device.SetViewMatrix(identity);
-    device.SetProjectionMatrix(identity);
+    BeginIdentityDrawGLTest(device, m_Context->GetWidth(), m_Context->GetHeight(), clear);
     const VertexChannelBindings* channels = material->SetPass(0, GetGlobalShaderState(), 0);
     ASSERT_NE(channels, nullptr);
     line->Render(0, *channels);
-    device.SetWorldMatrix(identity);
+    device.SetWorldMatrix(Matrix4x4f::identity);
     spriteRenderer->Render(0, *channels);
 
     ExpectSpriteLinePixel(Probe(0.0f, 0.0f), {255, 200, 40}, "the sprite's centre");

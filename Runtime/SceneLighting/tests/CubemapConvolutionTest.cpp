@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/SceneLighting/ReflectionProbe.h"
+#include "Runtime/SceneLighting/tests/ReflectionProbeTestSupport.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
@@ -91,25 +92,12 @@ class CubemapConvolutionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ObjectRegistryStaticInitialize();
-        if (ClassInfoById(ReflectionProbe::kClassID) == nullptr ||
-            IsPlaceholderClass(ReflectionProbe::kClassID))
-        {
-            RegisterBuildClasses();
-            RegisterAllClassesAndMessages();
-        }
+        EnsureReflectionProbeTestClasses();
         m_PreviousDevice = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
         m_Device = std::make_unique<CubeRecordingDevice>();
         m_Device->m_MakePrograms = true;
         SetGfxDevice(m_Device.get());
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = true;
-        caps.hasRenderToCubemap = true;
-        caps.npotRenderTextureSupport = 2;
-        caps.maxRenderTextureSize = 4096;
-        caps.hasRenderTextureMipMaps = true;
-        std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat),
-                  true);
+        EnableCubeRenderTargetCaps();
         m_Device->StartCallLog(); // the device then makes surfaces that know their size
         SetRealGfxDevice(m_Device.get());
         GetGlobalShaderState();

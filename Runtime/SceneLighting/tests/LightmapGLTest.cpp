@@ -19,6 +19,7 @@
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
 #include "Runtime/ShadersAndMaterials/TexEnv.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderDrawGLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +79,7 @@ protected:
             return true;
         }();
         (void)registered;
-        GetGlobalShaderState();
-        ShaderLab::InstallShaderDeviceHooks();
-        Shader::CreateStaticTables();
-        SetActiveColorSpaceSource(+[] { return 0; });
+        SetUpShaderDrawingGLTest();
         m_SavedKeywords = GetGlobalShaderState().keywords.keywords.words[0];
     }
 
@@ -99,7 +97,7 @@ protected:
             GetBuiltinTexEnv(FastPropertyName(name).BuiltinIndex())
                 .SetTexture(0, ShaderLab::kTexEnvDim2D, nullptr, nullptr);
         GetGlobalShaderState().keywords.keywords.words[0] = m_SavedKeywords;
-        SetActiveColorSpaceSource(nullptr);
+        TearDownShaderDrawingGLTest();
         GLESContextDeviceTest::TearDown();
     }
 
@@ -149,15 +147,8 @@ protected:
     void DrawLightmapped()
     {
         GfxDevice& device = *m_Device;
-        const int32_t viewport[4] = {0, 0, m_Context->GetWidth(), m_Context->GetHeight()};
-        device.SetViewport(viewport);
         const float clear[4] = {0, 0, 1, 1};
-        device.Clear(kGfxClearAll, clear, 1.0f, 0);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetWorldMatrix(identity);
-        device.SetViewMatrix(identity);
-        device.SetProjectionMatrix(identity);
+        BeginIdentityDrawGLTest(device, m_Context->GetWidth(), m_Context->GetHeight(), clear);
         m_Settings->SetBuiltinVectors();
         m_Settings->SetupRendererLightmaps(0, 0xFFFF);
         device.GetBuiltinParamValues().GetVector(FastPropertyName("orvex_LightmapST").BuiltinIndex()) =

@@ -15,6 +15,7 @@
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderDrawGLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -108,8 +109,9 @@ void main()
 
 std::string ReadProjectorGLSampleShader(const char* file)
 {
-    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-                                       "PlayerData" / "Sources" / "Shaders" / file;
+    const std::filesystem::path path =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+        "PlayerData" / "Sources" / "Shaders" / file;
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -127,11 +129,7 @@ protected:
         GLESContextDeviceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        SetUpProjectorTest();
-        GetGlobalShaderState();
-        ShaderLab::InstallShaderDeviceHooks();
-        Shader::CreateStaticTables();
-        SetActiveColorSpaceSource(+[] { return 0; });
+        SetUpProjectorGLTest();
         m_Ready = true;
     }
 
@@ -140,8 +138,7 @@ protected:
         if (m_Ready)
         {
             m_Renderer.reset();
-            TearDownProjectorTest();
-            SetActiveColorSpaceSource(nullptr);
+            TearDownProjectorGLTest();
         }
         GLESContextDeviceTest::TearDown();
     }
@@ -149,7 +146,8 @@ protected:
     // A quad over the whole target at z = 0 (with UVs), drawn by the renderer's slot 0 in blue.
     void MakeScene()
     {
-        auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh =
+            static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->Reset();
         m_Objects.push_back(mesh);
         const Vector3f positions[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
@@ -166,7 +164,8 @@ protected:
         identity.SetIdentity();
         m_Renderer = std::make_unique<ProjectorTestRenderer>(
             identity, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0)), std::vector<Material*>{m_Base});
-        m_Renderer->draw = [this](int subset, const VertexChannelBindings& channels) {
+        m_Renderer->draw = [this](int subset, const VertexChannelBindings& channels)
+        {
             // The test renderer names slot i's sub-mesh 10 + i; the quad has one.
             EXPECT_TRUE(DrawMeshWithChannels(channels, *m_Mesh, subset - 10));
         };
@@ -190,15 +189,8 @@ protected:
     void RenderFrame(Projector& projector)
     {
         GfxDevice& device = *m_Device;
-        const int32_t viewport[4] = {0, 0, kProjectorGLSize, kProjectorGLSize};
-        device.SetViewport(viewport);
         const float clear[4] = {1, 0, 0, 1};
-        device.Clear(kGfxClearAll, clear, 1.0f, 0);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetWorldMatrix(identity);
-        device.SetViewMatrix(identity);
-        device.SetProjectionMatrix(identity);
+        BeginIdentityDrawGLTest(device, kProjectorGLSize, kProjectorGLSize, clear);
         const VertexChannelBindings* channels = m_Base->SetPass(0, GetGlobalShaderState(), 0);
         ASSERT_NE(channels, nullptr);
         ASSERT_TRUE(DrawMeshWithChannels(*channels, *m_Mesh, 0));
@@ -217,8 +209,8 @@ protected:
     static void ExpectNear(const ProjectorGLPixel& got, const ProjectorGLPixel& expected, int x, int y)
     {
         for (size_t c = 0; c < 3; ++c)
-            EXPECT_LE(std::abs(got[c] - expected[c]), 1)
-                << "pixel (" << x << ", " << y << ") channel " << c << ": " << got[c] << " for " << expected[c];
+            EXPECT_LE(std::abs(got[c] - expected[c]), 1) << "pixel (" << x << ", " << y << ") channel " << c
+                                                         << ": " << got[c] << " for " << expected[c];
     }
 
     bool m_Ready = false;

@@ -15,6 +15,7 @@
 #include "Runtime/SceneLighting/LightingRenderHooks.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderDrawGLTestSupport.h"
 
 #include <algorithm>
 
@@ -50,7 +51,6 @@ LightingCamera* ProjectorTestCurrentCamera()
 }
 } // namespace
 
-
 ProjectorTestCamera::ProjectorTestCamera()
 {
     m_Identity.SetIdentity();
@@ -74,9 +74,10 @@ void ProjectorTestCamera::CalculateShadowCullPlanes(const Matrix4x4f&, float, Pl
     outFarPlaneOffset = 0.0f;
 }
 
-ProjectorTestRenderer::ProjectorTestRenderer(const Matrix4x4f& world, const AABB& localBox, std::vector<Material*> slots,
-                                             int layer)
-    : BaseRenderer(kRendererMesh), m_World(world), m_LocalBox(localBox), m_Slots(std::move(slots)), m_Layer(layer)
+ProjectorTestRenderer::ProjectorTestRenderer(const Matrix4x4f& world, const AABB& localBox,
+                                             std::vector<Material*> slots, int layer)
+    : BaseRenderer(kRendererMesh), m_World(world), m_LocalBox(localBox), m_Slots(std::move(slots)),
+      m_Layer(layer)
 {
     UpdateTransformInfo();
     m_TransformDirty = 0;
@@ -143,6 +144,18 @@ void ProjectorTestBase::SetUpProjectorTest()
     SetLightingRenderHooks(&hooks);
 }
 
+void ProjectorTestBase::SetUpProjectorGLTest()
+{
+    SetUpProjectorTest();
+    SetUpShaderDrawingGLTest();
+}
+
+void ProjectorTestBase::TearDownProjectorGLTest()
+{
+    TearDownProjectorTest();
+    TearDownShaderDrawingGLTest();
+}
+
 void ProjectorTestBase::TearDownProjectorTest()
 {
     for (GameObject* gameObject : m_GameObjects)
@@ -172,7 +185,8 @@ Projector* ProjectorTestBase::MakeProjector(const Vector3f& position, const Quat
 
 Shader* ProjectorTestBase::MakeShader(const char* text)
 {
-    auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* shader =
+        static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     shader->Reset();
     EXPECT_TRUE(shader->SetScriptText(text)) << text;
     m_Objects.push_back(shader);
@@ -205,7 +219,8 @@ std::vector<int32_t> ProjectorTestBase::RegisteredQueues(const Projector& projec
 
 std::string ProjectorTestShaderText(const char* name, int passes, bool ignoreProjector)
 {
-    std::string text = std::string("Shader \"") + name + "\" {\nProperties {\n  _Color (\"Color\", Color) = (1, 1, 1, 1)\n}\n";
+    std::string text = std::string("Shader \"") + name +
+                       "\" {\nProperties {\n  _Color (\"Color\", Color) = (1, 1, 1, 1)\n}\n";
     text += "SubShader {\n";
     if (ignoreProjector)
         text += "  Tags { \"IgnoreProjector\"=\"True\" }\n";

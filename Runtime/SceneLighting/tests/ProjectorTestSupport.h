@@ -43,7 +43,8 @@ public:
     bool GetLayerCullSpherical() const override { return false; }
     void BuildProjectionMatrix(float, float, Matrix4x4f& out) const override { out = m_Identity; }
     float GetShadowDistanceForCamera() const override { return 150.0f; }
-    void CalculateShadowCullPlanes(const Matrix4x4f&, float, Plane outPlanes[6], float& outFarPlaneOffset) const override;
+    void CalculateShadowCullPlanes(const Matrix4x4f&, float, Plane outPlanes[6],
+                                   float& outFarPlaneOffset) const override;
 
     uint32_t cullingMask = 0xFFFFFFFFu;
 
@@ -67,7 +68,8 @@ struct ProjectorTestDraw
 class ProjectorTestRenderer : public BaseRenderer
 {
 public:
-    ProjectorTestRenderer(const Matrix4x4f& world, const AABB& localBox, std::vector<Material*> slots, int layer = 0);
+    ProjectorTestRenderer(const Matrix4x4f& world, const AABB& localBox, std::vector<Material*> slots,
+                          int layer = 0);
 
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     int GetLayer() const override { return m_Layer; }
@@ -115,6 +117,10 @@ protected:
     // Registers the classes once and installs the recording hooks with `camera` current.
     void SetUpProjectorTest();
     void TearDownProjectorTest();
+    // SetUpProjectorTest plus what drawing real shaders on the GLES test device needs: the global
+    // shader state, the shader device hooks and static tables, and gamma colour space.
+    void SetUpProjectorGLTest();
+    void TearDownProjectorGLTest();
 
     // A projector on a new active game object whose transform sits at `position` turned by `rotation`.
     Projector* MakeProjector(const Vector3f& position, const Quaternionf& rotation, int layer = 0);

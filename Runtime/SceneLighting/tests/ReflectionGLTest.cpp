@@ -34,11 +34,7 @@ protected:
         GLESContextDeviceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        SetUpProjectorTest();
-        GetGlobalShaderState();
-        ShaderLab::InstallShaderDeviceHooks();
-        Shader::CreateStaticTables();
-        SetActiveColorSpaceSource(+[] { return 0; });
+        SetUpProjectorGLTest();
         m_Mapper = static_cast<ScriptMapper*>(
             Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrByIndex(kManagerIndexScriptMapper, m_Mapper);
@@ -50,10 +46,9 @@ protected:
         if (m_Ready)
         {
             ReleaseCubeConvolutionMaterials();
-            TearDownProjectorTest();
+            TearDownProjectorGLTest();
             SetManagerPtrByIndex(kManagerIndexScriptMapper, nullptr);
             DestroySingleObject(m_Mapper);
-            SetActiveColorSpaceSource(nullptr);
         }
         GLESContextDeviceTest::TearDown();
     }
@@ -61,8 +56,8 @@ protected:
     // A cube render texture with mips, every mip of every face cleared to the colour.
     RenderTexture* MakeFlatCube(const float color[4])
     {
-        auto* texture =
-            static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemTexture, kCreateObjectDefault));
+        auto* texture = static_cast<RenderTexture*>(
+            ProduceObject(RenderTexture::kClassID, 0, kMemTexture, kCreateObjectDefault));
         texture->Reset();
         texture->SetWidth(kReflectionGLSize);
         texture->SetHeight(kReflectionGLSize);
@@ -90,8 +85,9 @@ TEST_P(ReflectionGLTest, BlendingTwoFlatCubesReadsTheMixInEveryMip)
 {
     if (!GetGraphicsCaps().hasRenderTextureMipMaps)
         GTEST_SKIP() << "no mipmapped render textures";
-    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-                                       "PlayerData" / "Sources" / "Shaders" / "Internal-CubeBlend.shader";
+    const std::filesystem::path path =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+        "PlayerData" / "Sources" / "Shaders" / "Internal-CubeBlend.shader";
     std::ifstream in(path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     Shader* blend = MakeShader(text.c_str());

@@ -19,6 +19,7 @@
 #include "Runtime/SceneLighting/CubemapConvolution.h"
 #include "Runtime/SceneLighting/ReflectionProbeBlending.h"
 #include "Runtime/SceneLighting/ReflectionProbes.h"
+#include "Runtime/SceneLighting/tests/ReflectionProbeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -53,26 +54,13 @@ class ReflectionProbeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ObjectRegistryStaticInitialize();
-        if (ClassInfoById(ReflectionProbe::kClassID) == nullptr ||
-            IsPlaceholderClass(ReflectionProbe::kClassID))
-        {
-            RegisterBuildClasses();
-            RegisterAllClassesAndMessages();
-        }
+        EnsureReflectionProbeTestClasses();
         m_PreviousDevice = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
         m_Device = std::make_unique<StatefulRecordingGfxDevice>();
         SetGfxDevice(m_Device.get());
         SetRealGfxDevice(m_Device.get());
         m_Device->StartCallLog(); // surfaces that know their size
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = true;
-        caps.hasRenderToCubemap = true;
-        caps.npotRenderTextureSupport = 2;
-        caps.maxRenderTextureSize = 4096;
-        caps.hasRenderTextureMipMaps = true;
-        std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat),
-                  true);
+        EnableCubeRenderTargetCaps();
         ReflectionProbes::Destroy();
         ReflectionProbes::Create();
         ProbeTestMessages().clear();

@@ -27,8 +27,9 @@ namespace
 {
 constexpr int kSkyGLSize = 32;
 // +Z, -Z, +X, -X, +Y, -Y, as the sample's passes draw them.
-const char* const kSkyGLFaceNames[6] = {"_FrontTex", "_BackTex", "_LeftTex", "_RightTex", "_UpTex", "_DownTex"};
-const std::array<int, 3> kSkyGLColors[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255},
+const char* const kSkyGLFaceNames[6] = {"_FrontTex", "_BackTex", "_LeftTex",
+                                        "_RightTex", "_UpTex",   "_DownTex"};
+const std::array<int, 3> kSkyGLColors[6] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
                                             {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
 
 class SkyboxGLTest : public GLESContextDeviceTest, public ProjectorTestBase
@@ -39,11 +40,7 @@ protected:
         GLESContextDeviceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        SetUpProjectorTest();
-        GetGlobalShaderState();
-        ShaderLab::InstallShaderDeviceHooks();
-        Shader::CreateStaticTables();
-        SetActiveColorSpaceSource(+[] { return 0; });
+        SetUpProjectorGLTest();
         m_Ready = true;
     }
 
@@ -52,8 +49,7 @@ protected:
         if (m_Ready)
         {
             ReleaseSkyboxBuffers();
-            TearDownProjectorTest();
-            SetActiveColorSpaceSource(nullptr);
+            TearDownProjectorGLTest();
         }
         GLESContextDeviceTest::TearDown();
     }
@@ -96,8 +92,9 @@ protected:
 
 TEST_P(SkyboxGLTest, TheMiddleShowsTheFaceTheCameraLooksAt)
 {
-    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-                                       "PlayerData" / "Sources" / "Shaders" / "Sample-Skybox6.shader";
+    const std::filesystem::path path =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+        "PlayerData" / "Sources" / "Shaders" / "Sample-Skybox6.shader";
     std::ifstream in(path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(text.empty());

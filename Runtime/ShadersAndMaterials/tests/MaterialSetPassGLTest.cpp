@@ -13,6 +13,7 @@
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderConstructionTestSupport.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderDrawGLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,8 @@ protected:
             if (file == "Sample-Unlit.shader")
                 text = source;
         ASSERT_FALSE(text.empty());
-        m_Shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Shader =
+            static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Shader->Reset();
         ASSERT_TRUE(m_Shader->SetScriptText(text.c_str()));
 
@@ -92,15 +94,8 @@ protected:
     std::array<uint8_t, 4> Draw()
     {
         GfxDevice& device = *m_Device;
-        const int32_t viewport[4] = {0, 0, m_Context->GetWidth(), m_Context->GetHeight()};
-        device.SetViewport(viewport);
         const float black[4] = {0, 0, 0, 1};
-        device.Clear(kGfxClearAll, black, 1.0f, 0);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetWorldMatrix(identity);
-        device.SetViewMatrix(identity);
-        device.SetProjectionMatrix(identity);
+        BeginIdentityDrawGLTest(device, m_Context->GetWidth(), m_Context->GetHeight(), black);
 
         const VertexChannelBindings* channels = m_Material->SetPass(0, GetGlobalShaderState(), 0);
         EXPECT_NE(channels, nullptr);

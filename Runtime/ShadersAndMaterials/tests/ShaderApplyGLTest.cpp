@@ -8,6 +8,7 @@
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
 #include "Runtime/ShadersAndMaterials/SubShader.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderConstructionTestSupport.h"
+#include "Runtime/ShadersAndMaterials/tests/ShaderDrawGLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,8 @@ protected:
     std::array<uint8_t, 4> DrawWith(const CompiledShader& shader)
     {
         GfxDevice& device = *m_Device;
-        const int32_t viewport[4] = {0, 0, m_Context->GetWidth(), m_Context->GetHeight()};
-        device.SetViewport(viewport);
         const float black[4] = {0, 0, 0, 1};
-        device.Clear(kGfxClearAll, black, 1.0f, 0);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetWorldMatrix(identity);
-        device.SetViewMatrix(identity);
-        device.SetProjectionMatrix(identity);
+        BeginIdentityDrawGLTest(device, m_Context->GetWidth(), m_Context->GetHeight(), black);
 
         Pass& pass = *shader.GetActiveSubShader().GetPass(0);
         const VertexChannelBindings* channels =
