@@ -193,7 +193,7 @@ TEST_F(FirstSceneGoldenTest, TheFrameMatchesTheGoldenImage)
 }
 
 // Colours from the data alone: albedo x (ambient 0.25 + sun colour (1, 0.96, 0.84) x N.L), the sun
-// turned 50 degrees about x.
+// turned 45 degrees about y after 50 degrees about x (it shines toward +x, +z and down).
 TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckeredGround)
 {
     struct Probe
@@ -204,7 +204,7 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
     };
     const Probe probes[] = {
         {"the crate's top", {-1.0, 1.0, 0.0}, {228, 126, 57}},
-        {"the crate's front", {-1.0, 0.5, -0.5}, {200, 111, 51}},
+        {"the crate's front", {-1.0, 0.5, -0.5}, {158, 88, 40}},
         {"the crate's +x face", {-0.5, 0.5, 0.0}, {56, 32, 16}},
         // The coin's centre texel, unlit and white-tinted; the line's material colour (0.2, 1, 0.4).
         {"the coin sprite's centre", {1.6, 3.1, 3.0}, {255, 200, 40}},
@@ -245,6 +245,19 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
                       << farY << ") are " << GoldenColorText(nearColor) << " and "
                       << GoldenColorText(farColor) << ", not " << GoldenColorText(light) << " and "
                       << GoldenColorText(dark);
+        failed = true;
+    }
+    // The crate's shadow on the ground beside it: the sun's ray from (-0.2, 0, 0.2) meets the crate,
+    // the one from (-0.2, 0, 1.1) on the same checker square passes above it. The shadowed point keeps
+    // only the ambient of the lit one's light (0.25 of about 1), so it is less than half as bright.
+    const auto [shadowX, shadowY] = ProjectThroughTheGoldenCamera({-0.2, 0.0, 0.2});
+    const auto [litX, litY] = ProjectThroughTheGoldenCamera({-0.2, 0.0, 1.1});
+    const std::array<int, 3> shadowed = s_Frame.At(shadowX, shadowY), lit = s_Frame.At(litX, litY);
+    if (!(2 * shadowed[0] < lit[0] && 2 * shadowed[1] < lit[1] && 2 * shadowed[2] < lit[2]))
+    {
+        ADD_FAILURE() << "the crate's shadow at (" << shadowX << ", " << shadowY << ") is "
+                      << GoldenColorText(shadowed) << " beside the lit ground at (" << litX << ", " << litY
+                      << ") " << GoldenColorText(lit);
         failed = true;
     }
     // The skinned bar's upper half, turned 30 degrees about z at its bone (-2, 0.8, 1.5): this point

@@ -30,6 +30,9 @@ constexpr uint16_t kDepthItemDistanceOrder = 0x8000;
 
 using DepthItems = std::vector<DepthRenderItem>;
 
+// The built-in "orvex_LightShadowBias" slot: the caster passes draw camera depth too.
+constexpr int kDepthPassVecLightShadowBias = 48;
+
 Camera* DepthPassCurrentCamera()
 {
     RenderManager* manager = GetRenderManagerPtr();
@@ -128,7 +131,12 @@ void RenderDepthItems(const Matrix4x4f& view, DepthItems& items, bool staticBatc
     GfxDevice& device = GetGfxDevice();
     BatchRenderer batch(device);
     device.SetViewMatrix(view);
-    passContext.sheet.SetVector(FastPropertyName("orvex_LightShadowBias"), Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    // The caster passes draw this depth: a light's caster bias left in the built-in slot by the last
+    // shadow map would push every surface away from the camera, and its shadow collection would then
+    // shadow lit faces. The slot is the device's, so the property sheet cannot clear it.
+    Vector4f& casterBias = device.GetBuiltinParamValues().GetVector(kDepthPassVecLightShadowBias);
+    const Vector4f savedCasterBias = casterBias;
+    casterBias = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
     // (The directional hard-shadow keywords are set here once the shadow keywords exist.)
     DrawState previous;
     bool havePrevious = false;
@@ -156,6 +164,7 @@ void RenderDepthItems(const Matrix4x4f& view, DepthItems& items, bool staticBatc
             batch.Add(renderer, *item.node, renderer->GetSubsetIndex(item.materialIndex), channels);
     }
     batch.Flush();
+    casterBias = savedCasterBias;
 }
 
 void RenderReplacementItems(const Matrix4x4f& view, DepthItems& items, GlobalShaderState& passContext)

@@ -354,8 +354,15 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneIsLitByItsSunUnderFlatAmbient)
     EXPECT_EQ(*GetActiveLightList().begin(), light);
     EXPECT_EQ(settings->GetSunLight(), light);
     const Quaternionf rotation = static_cast<Transform*>(mainData->At(271))->GetLocalRotation();
-    EXPECT_NEAR(rotation.x, std::sin(25.0f * 3.14159265f / 180.0f), 1e-6f);
-    EXPECT_NEAR(rotation.w, std::cos(25.0f * 3.14159265f / 180.0f), 1e-6f);
+    // 45 degrees about y after 50 about x, written to five places.
+    const float pitchSin = std::sin(25.0f * 3.14159265f / 180.0f);
+    const float pitchCos = std::cos(25.0f * 3.14159265f / 180.0f);
+    const float yawSin = std::sin(22.5f * 3.14159265f / 180.0f);
+    const float yawCos = std::cos(22.5f * 3.14159265f / 180.0f);
+    EXPECT_NEAR(rotation.x, yawCos * pitchSin, 1e-5f);
+    EXPECT_NEAR(rotation.y, yawSin * pitchCos, 1e-5f);
+    EXPECT_NEAR(rotation.z, -yawSin * pitchSin, 1e-5f);
+    EXPECT_NEAR(rotation.w, yawCos * pitchCos, 1e-5f);
     // Without the stored sun the brightest directional light is the same one.
     const int32_t sun = settings->GetSunID();
     settings->SetSunID(0);

@@ -44,8 +44,8 @@ void main()
     highp float depth = texture(_CameraDepthTexture, xlv_TEXCOORD0).r;
     highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
     highp vec3 view = xlv_RAY * linear01;
-    // camera space looks down -z
-    highp vec4 world = _CameraToWorld * vec4(view.xy, -view.z, 1.0);
+    // the ray and _CameraToWorld share the camera space that looks down +z
+    highp vec4 world = _CameraToWorld * vec4(view, 1.0);
     highp vec4 shadow = _World2Shadow * world;
     highp vec3 coord = shadow.xyz / shadow.w;
     highp vec3 c = coord;
@@ -92,8 +92,8 @@ void main()
     highp float depth = texture(_CameraDepthTexture, xlv_TEXCOORD0).r;
     highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
     highp vec3 view = xlv_RAY * linear01;
-    // camera space looks down -z
-    highp vec4 world = _CameraToWorld * vec4(view.xy, -view.z, 1.0);
+    // the ray and _CameraToWorld share the camera space that looks down +z
+    highp vec4 world = _CameraToWorld * vec4(view, 1.0);
     highp vec4 shadow = _World2Shadow * world;
     highp vec3 coord = shadow.xyz / shadow.w;
     highp vec3 c = coord;
@@ -138,8 +138,8 @@ void main()
     highp float depth = texture2D(_CameraDepthTexture, xlv_TEXCOORD0).r;
     highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
     highp vec3 view = xlv_RAY * linear01;
-    // camera space looks down -z
-    highp vec4 world = _CameraToWorld * vec4(view.xy, -view.z, 1.0);
+    // the ray and _CameraToWorld share the camera space that looks down +z
+    highp vec4 world = _CameraToWorld * vec4(view, 1.0);
     highp vec4 shadow = _World2Shadow * world;
     highp vec3 coord = shadow.xyz / shadow.w;
     highp vec3 c = coord;
@@ -198,8 +198,8 @@ void main()
     highp float depth = texture(_CameraDepthTexture, xlv_TEXCOORD0).r;
     highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
     highp vec3 view = xlv_RAY * linear01;
-    // camera space looks down -z
-    highp vec4 world = _CameraToWorld * vec4(view.xy, -view.z, 1.0);
+    // the ray and _CameraToWorld share the camera space that looks down +z
+    highp vec4 world = _CameraToWorld * vec4(view, 1.0);
     highp vec4 shadow = _World2Shadow * world;
     highp vec3 coord = shadow.xyz / shadow.w;
     // a 5 x 5 texel filter (the map's texel size in _ShadowMapTexture_TexelSize)
@@ -254,8 +254,8 @@ void main()
     highp float depth = texture(_CameraDepthTexture, xlv_TEXCOORD0).r;
     highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
     highp vec3 view = xlv_RAY * linear01;
-    // camera space looks down -z
-    highp vec4 world = _CameraToWorld * vec4(view.xy, -view.z, 1.0);
+    // the ray and _CameraToWorld share the camera space that looks down +z
+    highp vec4 world = _CameraToWorld * vec4(view, 1.0);
     highp vec4 shadow = _World2Shadow * world;
     highp vec3 coord = shadow.xyz / shadow.w;
     // a 5 x 5 texel filter (the map's texel size in _ShadowMapTexture_TexelSize)
@@ -308,8 +308,8 @@ void main()
     highp float depth = texture2D(_CameraDepthTexture, xlv_TEXCOORD0).r;
     highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
     highp vec3 view = xlv_RAY * linear01;
-    // camera space looks down -z
-    highp vec4 world = _CameraToWorld * vec4(view.xy, -view.z, 1.0);
+    // the ray and _CameraToWorld share the camera space that looks down +z
+    highp vec4 world = _CameraToWorld * vec4(view, 1.0);
     highp vec4 shadow = _World2Shadow * world;
     highp vec3 coord = shadow.xyz / shadow.w;
     // a 5 x 5 texel filter (the map's texel size in _ShadowMapTexture_TexelSize)

@@ -486,6 +486,106 @@ void main()
 "
       }
       SubProgram "gles3" {
+        Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+"!!GLES3
+#version 300 es
+
+#ifdef VERTEX
+in vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+in vec4 _glesMultiTexCoord0;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+in vec3 _glesNormal;
+uniform highp mat4 _Object2World;
+uniform highp mat4 _World2Object;
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_WORLDPOS;
+out highp vec4 xlv_SCREEN;
+void main()
+{
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    // the inverse transpose keeps normals perpendicular under non-uniform scale
+    xlv_NORMAL = (vec4(_glesNormal, 0.0) * _World2Object).xyz;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_SCREEN = gl_Position;
+}
+#endif
+
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_WORLDPOS;
+in highp vec4 xlv_SCREEN;
+uniform sampler2D _ShadowMapTexture;
+out lowp vec4 _glesFragData;
+void main()
+{
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 n = normalize(xlv_NORMAL);
+    lowp float diffuse = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
+    // a realtime sun on a lightmapped surface lights it here: its shadow must darken it here too
+    lowp float shadow = texture(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).r;
+    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * shadow), 0.0);
+}
+#endif
+"
+      }
+      SubProgram "gles " {
+        Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+"!!GLES
+
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+attribute vec3 _glesNormal;
+uniform highp mat4 _Object2World;
+uniform highp mat4 _World2Object;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec4 xlv_SCREEN;
+void main()
+{
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    // the inverse transpose keeps normals perpendicular under non-uniform scale
+    xlv_NORMAL = (vec4(_glesNormal, 0.0) * _World2Object).xyz;
+    xlv_WORLDPOS = (_Object2World * _glesVertex).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_SCREEN = gl_Position;
+}
+#endif
+
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec4 xlv_SCREEN;
+uniform sampler2D _ShadowMapTexture;
+void main()
+{
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 n = normalize(xlv_NORMAL);
+    lowp float diffuse = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
+    // a realtime sun on a lightmapped surface lights it here: its shadow must darken it here too
+    lowp float shadow = texture2D(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).r;
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * shadow), 0.0);
+}
+#endif
+"
+      }
+      SubProgram "gles3" {
         Keywords { "POINT" }
 "!!GLES3
 #version 300 es

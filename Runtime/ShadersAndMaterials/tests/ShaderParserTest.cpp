@@ -804,8 +804,13 @@ TEST(ShaderParserSampleTest, DiffuseShaderHasItsPassesTagsAndVariants)
     EXPECT_EQ(add.state.dstBlend.val, 1.0f);
     EXPECT_EQ(add.state.zWrite.val, 0.0f);
     const auto& variants = add.programs[1]->subPrograms;
-    ASSERT_EQ(variants.size(), 4u);
+    ASSERT_EQ(variants.size(), 6u);
     EXPECT_TRUE(variants[0]->keywords.IsEnabled(ShaderKeyword::Create("DIRECTIONAL")));
-    EXPECT_TRUE(variants[3]->keywords.IsEnabled(ShaderKeyword::Create("POINT")));
-    EXPECT_NE(variants[3]->source.find("_LightTexture0"), std::string::npos);
+    EXPECT_FALSE(variants[0]->keywords.IsEnabled(ShaderKeyword::Create("SHADOWS_SCREEN")));
+    // A realtime sun lights lightmapped receivers in this pass: its shadowed variant samples the map.
+    EXPECT_TRUE(variants[2]->keywords.IsEnabled(ShaderKeyword::Create("DIRECTIONAL")));
+    EXPECT_TRUE(variants[2]->keywords.IsEnabled(ShaderKeyword::Create("SHADOWS_SCREEN")));
+    EXPECT_NE(variants[2]->source.find("_ShadowMapTexture"), std::string::npos);
+    EXPECT_TRUE(variants[5]->keywords.IsEnabled(ShaderKeyword::Create("POINT")));
+    EXPECT_NE(variants[5]->source.find("_LightTexture0"), std::string::npos);
 }
