@@ -282,7 +282,7 @@ public:
     // kRenderFlagKeepIntermediateRenderers).
     IntermediateRenderers& GetIntermediateRenderers() const { return *m_IntermediateRenderers; }
 
-    // ---- depth textures and special renders (CameraSpecialRenders.cpp) ----
+    // ---- depth textures and special renders (CameraExtraRenders.cpp) ----
     // Step 9 of Render: the depth and depth-normals textures the camera (and its path) need.
     void RenderDepthTextures(CullResults& results, GlobalShaderState& passContext);
     // Renders outside the render manager (scripts, reflection probes); kRenderFlagStandaloneKeepDeviceState
