@@ -1,11 +1,13 @@
 // Shadows: the keyword and gate rules, the shadow data vector, the caster volume between light and
 // view, map sizes, formats and the memory budget, caster keys and passes, the per-camera map cache
 // and the screen-space collector's failure path.
+#include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/CullingUtility.h"
@@ -22,10 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -534,6 +539,179 @@ TEST_F(ShadowsTest, CollectorSubShaderChoice)
         GetGraphicsCaps().softShadowsUnsupported = !c.softCaps;
         EXPECT_EQ(ChooseShadowCollectorSubShader(c.shadowType, c.pcfIndex), c.expected)
             << c.shadowType << " " << c.pcfIndex << " " << c.shaderLevel;
+    }
+}
+// What RenderShadowCasters left on the device at each pass set-up and each draw, in order.
+struct CasterDrawEvent
+{
+    bool draw; // false: a pass was applied
+    const BaseRenderer* renderer;
+    Vector4f casterBias; // the built-in "orvex_LightShadowBias" slot
+    float depthBias;
+    float slopeBias;
+    int forcedCull;
+};
+
+// The shadow caster pass is applied between Material's set-pass count and the pass's own set-up, so
+// the count call shows the state the pass reads.
+class CasterProbeDevice : public RecordingGfxDevice
+{
+public:
+    void AddSetPassCallStat() override
+    {
+        RecordingGfxDevice::AddSetPassCallStat();
+        events.push_back(Snapshot(false, nullptr));
+    }
+    CasterDrawEvent Snapshot(bool draw, const BaseRenderer* renderer)
+    {
+        return CasterDrawEvent{draw,
+                               renderer,
+                               GetBuiltinParamValues().GetVector(48),
+                               GetGlobalDepthBias(),
+                               GetGlobalSlopeDepthBias(),
+                               GetForcedCullMode()};
+    }
+    std::vector<CasterDrawEvent> events;
+};
+
+class CasterProbeRenderer : public BaseRenderer
+{
+public:
+    CasterProbeRenderer(RendererType type, CasterProbeDevice& device) : BaseRenderer(type), m_Device(device)
+    {
+    }
+    void Render(int, const VertexChannelBindings&) override
+    {
+        m_Device.events.push_back(m_Device.Snapshot(true, this));
+    }
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    void UpdateTransformInfo() override {}
+
+private:
+    CasterProbeDevice& m_Device;
+};
+
+class ShadowCasterDrawTest : public ObjectLightsTestBase
+{
+protected:
+    void SetUp() override
+    {
+        ObjectLightsTestBase::SetUp();
+        // The base restores the device it found when it tears down.
+        SetGfxDevice(&m_Probe);
+        m_Data.worldToClip.SetIdentity();
+    }
+    // A caster whose bounds centre is at depth z under the identity world-to-clip.
+    void AddCaster(RendererType type, uint8_t castShadows, float z, float lodFade, Material* material,
+                   uint32_t cascadeMask = 1)
+    {
+        m_Renderers.push_back(std::make_unique<CasterProbeRenderer>(type, m_Probe));
+        m_Renderers.back()->SetCastShadows(castShadows);
+        m_Nodes.push_back(std::make_unique<SceneNode>());
+        m_Nodes.back()->renderer = m_Renderers.back().get();
+        m_Bounds.push_back(std::make_unique<AABB>(Vector3f(0.0f, 0.0f, z), Vector3f(0.1f, 0.1f, 0.1f)));
+        const int32_t pass = int32_t(m_Passes.size());
+        m_Passes.push_back(ShadowCasterPassRecord{0, 0, material->GetShader(), material});
+        m_Casters.push_back(ShadowCasterRecord{m_Nodes.back().get(), m_Bounds.back().get(), pass, pass + 1,
+                                               cascadeMask, lodFade});
+    }
+    void Clear()
+    {
+        m_Casters.clear();
+        m_Passes.clear();
+        m_Probe.events.clear();
+    }
+    void Render() { RenderShadowCasters(0, m_Casters, m_Passes, m_Data, m_PassContext); }
+    int PassCount() const
+    {
+        return int(std::count_if(m_Probe.events.begin(), m_Probe.events.end(),
+                                 [](const CasterDrawEvent& e) { return !e.draw; }));
+    }
+
+    CasterProbeDevice m_Probe;
+    ShadowCullData m_Data;
+    GlobalShaderState m_PassContext;
+    std::vector<std::unique_ptr<CasterProbeRenderer>> m_Renderers;
+    std::vector<std::unique_ptr<SceneNode>> m_Nodes;
+    std::vector<std::unique_ptr<AABB>> m_Bounds;
+    dynamic_array<ShadowCasterRecord> m_Casters{kMemTempAlloc};
+    dynamic_array<ShadowCasterPassRecord> m_Passes{kMemTempAlloc};
+};
+
+TEST_F(ShadowCasterDrawTest, BiasCullingOrderAndCountAroundTheDraws)
+{
+    Material* mesh = MakeOpaqueMaterial("ShadowCaster", 2000);
+    Material* line = MakeOpaqueMaterial("ShadowCaster", 2001);
+    AddCaster(kRendererMesh, 2, 0.2f, 0.0f, mesh); // two-sided, nearest
+    AddCaster(kRendererMesh, 1, 0.6f, 0.0f, mesh);
+    AddCaster(kRendererLine, 1, 0.4f, 0.0f, line);
+    AddCaster(kRendererMesh, 1, 0.3f, 0.0f, mesh, 2); // another cascade's
+    const CasterProbeRenderer* twoSided = m_Renderers[0].get();
+    const CasterProbeRenderer* lineRenderer = m_Renderers[2].get();
+    const Vector4f lightBias(0.05f, 1.0f, 0.4f, 0.0f);
+    m_Probe.GetBuiltinParamValues().GetVector(48) = lightBias;
+    const int castersBefore = m_Probe.GetFrameStats().m_ShadowCasters;
+
+    Render();
+
+    EXPECT_EQ(m_Probe.GetFrameStats().m_ShadowCasters, castersBefore + 3) << "one key per caster pass";
+    std::vector<const BaseRenderer*> drawn;
+    const CasterDrawEvent* lastPass = nullptr;
+    for (const CasterDrawEvent& e : m_Probe.events)
+    {
+        if (!e.draw)
+        {
+            lastPass = &e;
+            continue;
+        }
+        drawn.push_back(e.renderer);
+        EXPECT_EQ(e.depthBias, 1.0f);
+        EXPECT_EQ(e.slopeBias, 1.0f);
+        EXPECT_EQ(e.forcedCull, e.renderer == twoSided ? 0 : -1) << "two-sided casters draw without culling";
+        EXPECT_EQ(e.casterBias.z, lightBias.z) << "the full bias is back by the draw";
+        ASSERT_NE(lastPass, nullptr);
+        // Line renderers take no normal bias while their pass is applied; the rest stays.
+        EXPECT_EQ(lastPass->casterBias.z, e.renderer == lineRenderer ? 0.0f : lightBias.z);
+        EXPECT_EQ(lastPass->casterBias.x, lightBias.x);
+        EXPECT_EQ(lastPass->casterBias.y, lightBias.y);
+    }
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn.back(), twoSided) << "two-sided casters sort last";
+    EXPECT_EQ(m_Probe.GetGlobalDepthBias(), 0.0f);
+    EXPECT_EQ(m_Probe.GetGlobalSlopeDepthBias(), 0.0f);
+    EXPECT_EQ(m_Probe.GetForcedCullMode(), -1);
+    const Vector4f& after = m_Probe.GetBuiltinParamValues().GetVector(48);
+    EXPECT_EQ(after.x, lightBias.x);
+    EXPECT_EQ(after.z, lightBias.z);
+
+    // A pass without a caster of its bit draws nothing and leaves the bias alone.
+    Clear();
+    AddCaster(kRendererMesh, 1, 0.5f, 0.0f, mesh, 2);
+    m_Probe.SetGlobalDepthBias(0.25f, 0.5f);
+    Render();
+    EXPECT_TRUE(m_Probe.events.empty());
+    EXPECT_EQ(m_Probe.GetGlobalDepthBias(), 0.25f);
+    m_Probe.SetGlobalDepthBias(0.0f, 0.0f);
+}
+
+TEST_F(ShadowCasterDrawTest, ALODFadeBucketChangeStartsAPass)
+{
+    Material* material = MakeOpaqueMaterial("ShadowCaster", 2000);
+    const struct
+    {
+        float first, second;
+        int passes;
+    } cases[] = {{0.49f, 0.51f, 2}, {0.50f, 0.52f, 1}, {0.3f, -0.3f, 2}, {0.0f, 0.0f, 1}};
+    for (const auto& c : cases)
+    {
+        Clear();
+        AddCaster(kRendererMesh, 1, 0.2f, c.first, material);
+        AddCaster(kRendererMesh, 1, 0.4f, c.second, material);
+        Render();
+        EXPECT_EQ(PassCount(), c.passes) << c.first << " -> " << c.second;
+        EXPECT_EQ(m_Probe.events.size() - size_t(PassCount()), 2u) << "both casters draw";
     }
 }
 } // namespace
