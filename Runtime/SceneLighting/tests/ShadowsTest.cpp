@@ -2,24 +2,33 @@
 // view, map sizes, formats and the memory budget, caster keys and passes, the per-camera map cache
 // and the screen-space collector's failure path.
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
+#include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/RenderTexture.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
+#include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/CullingUtility.h"
+#include "Runtime/PlatformServices/Math/Plane.h"
+#include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/ScreenSpaceShadows.h"
 #include "Runtime/SceneLighting/ShadowCasterCulling.h"
+#include "Runtime/SceneLighting/ShadowCullData.h"
 #include "Runtime/SceneLighting/ShadowKeywords.h"
 #include "Runtime/SceneLighting/ShadowMapCache.h"
 #include "Runtime/SceneLighting/ShadowMapRender.h"
+#include "Runtime/SceneLighting/ShadowSettings.h"
 #include "Runtime/SceneLighting/tests/LightCullingTestSupport.h"
 #include "Runtime/SceneLighting/tests/ObjectLightsTestSupport.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
 
 #include <gtest/gtest.h>
@@ -585,9 +594,23 @@ public:
         m_Device.events.push_back(m_Device.Snapshot(true, this));
     }
     int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 0; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    int GetMaterialCount() const override { return material != nullptr ? 1 : 0; }
+    PPtr<Material> GetMaterial(int) const override
+    {
+        return PPtr<Material>(material != nullptr ? material->GetInstanceID() : 0);
+    }
     void UpdateTransformInfo() override {}
+    // A box of half size `extents` at `center`, no rotation or scale; answers its world bounds.
+    AABB Place(const Vector3f& center, const Vector3f& extents)
+    {
+        m_TransformInfo.worldMatrix.SetTranslate(center);
+        m_TransformInfo.localAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), extents);
+        m_TransformInfo.worldAABB = AABB(center, extents);
+        m_TransformInfo.transformType = 0;
+        return m_TransformInfo.worldAABB;
+    }
+
+    Material* material = nullptr;
 
 private:
     CasterProbeDevice& m_Device;
@@ -712,6 +735,210 @@ TEST_F(ShadowCasterDrawTest, ALODFadeBucketChangeStartsAPass)
         Render();
         EXPECT_EQ(PassCount(), c.passes) << c.first << " -> " << c.second;
         EXPECT_EQ(m_Probe.events.size() - size_t(PassCount()), 2u) << "both casters draw";
+    }
+}
+// The spot light's caster test, as its culling job builds it: the light's frustum planes and the
+// renderer's local box against the frustum in its own space.
+TEST_F(ShadowsTest, SpotFrustumDropsCastersBehindTheLight)
+{
+    CasterProbeDevice probe;
+    Light* spot = MakeSpotLight(Vector3f(0.0f, 0.0f, 0.0f), 10.0f);
+    Matrix4x4f projection;
+    projection.SetPerspectiveCotan(spot->GetCotanHalfSpotAngle(), 0.0001f, spot->GetRange());
+    Matrix4x4f flipZ;
+    flipZ.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    const Matrix4x4f view = flipZ * spot->GetWorldToLocalMatrix();
+    Plane planes[6];
+    ExtractProjectionPlanes(projection * view, planes);
+    ShadowCullData data;
+    ShadowCasterFilter filter;
+    filter.cullData = &data;
+    filter.cullingMask = 0xffffffffu;
+    filter.spotView = &view;
+    filter.spotProjection = &projection;
+    filter.spotPlanes = planes;
+
+    const struct
+    {
+        const char* name;
+        Vector3f center;
+        bool kept;
+    } cases[] = {
+        {"ahead", {0.0f, 0.0f, 5.0f}, true},
+        {"behind", {0.0f, 0.0f, -5.0f}, false},
+        {"just behind", {0.0f, 0.0f, -0.3f}, false},
+        {"around the light", {0.0f, 0.0f, 0.0f}, true},
+        {"beside the cone", {8.0f, 0.0f, 3.0f}, false},
+        {"beyond the range", {0.0f, 0.0f, 10.5f}, false},
+    };
+    constexpr size_t kCount = sizeof(cases) / sizeof(cases[0]);
+    std::vector<std::unique_ptr<CasterProbeRenderer>> renderers;
+    std::vector<SceneNode> nodes(kCount);
+    std::vector<AABB> bounds(kCount);
+    std::vector<int32_t> indices(kCount);
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        renderers.push_back(std::make_unique<CasterProbeRenderer>(kRendererMesh, probe));
+        renderers.back()->SetCastShadows(1);
+        bounds[i] = renderers.back()->Place(cases[i].center, Vector3f(0.25f, 0.25f, 0.25f));
+        nodes[i].renderer = renderers.back().get();
+        indices[i] = int32_t(i);
+    }
+    IndexList visible;
+    visible.indices = indices.data();
+    visible.size = visible.reservedSize = int32_t(kCount);
+    FilterSpotLightShadowCasters(visible, nodes.data(), bounds.data(), filter);
+    std::vector<bool> kept(kCount, false);
+    for (int32_t i = 0; i < visible.size; ++i)
+        kept[size_t(visible.indices[i])] = true;
+    for (size_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(kept[i], cases[i].kept) << cases[i].name;
+}
+
+// A directional light's whole map on the recording device: its size per cascade layout and the
+// world-to-shadow matrices of slots that draw nothing.
+class ShadowMapRenderTest : public ShadowsTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadowsTest::SetUp();
+        m_PreviousDevice = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&m_Probe);
+        // Stand-in surfaces, so the map's texture can be made.
+        m_Probe.StartCallLog();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasCascadedShadowMaps = true;
+        caps.maxRenderTextureSize = 8192;
+        caps.videoMemoryMB = 256.0f;
+        caps.supportsRenderTextureFormat[kRTFormatShadowmap] = true;
+        caps.supportsRenderTextureFormat[kRTFormatDepth] = true;
+        for (QualitySetting& level : m_Quality->GetLevels())
+        {
+            level.shadowProjection = 0;
+            level.shadowResolution = 1;
+        }
+        m_Light = MakeDirectionalLight(1.0f);
+        ShadowSettings shadows = m_Light->GetShadows();
+        shadows.m_Type = 1;
+        m_Light->SetShadows(shadows);
+        m_Material = MakeCasterMaterial();
+        m_Renderer = std::make_unique<CasterProbeRenderer>(kRendererMesh, m_Probe);
+        m_Renderer->SetCastShadows(1);
+        m_Renderer->material = m_Material;
+        m_Bounds = m_Renderer->Place(Vector3f(0.0f, 0.0f, 6.0f), Vector3f(0.5f, 0.5f, 0.5f));
+        m_Node.renderer = m_Renderer.get();
+        m_Parameters.renderers[0].nodes = &m_Node;
+        m_Parameters.renderers[0].bounds = &m_Bounds;
+        m_Entry.visibleLists[0] = IndexList{&m_Index, 1, 1};
+    }
+    void TearDown() override
+    {
+        GetTempBufferPool().DestroyAll();
+        m_Renderer.reset();
+        ShadowsTest::TearDown();
+        SetGfxDevice(m_PreviousDevice);
+    }
+    Material* MakeCasterMaterial()
+    {
+        Shader::CreateStaticTables();
+        auto* shader =
+            static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->Reset();
+        shader->SetScriptText("Shader \"Test/ShadowMapCaster\" { SubShader { Pass { Tags { "
+                              "\"LightMode\"=\"ShadowCaster\" } Color (1,1,1,1) } } }");
+        Material* material = Material::CreateMaterial(shader, 0);
+        // Materials are destroyed before their shaders.
+        m_Objects.insert(m_Objects.begin(), material);
+        m_Objects.push_back(shader);
+        return material;
+    }
+    // The map for the camera; a shadow distance at the near plane leaves no cascade to draw.
+    RenderTexture* Render(bool noShadowRange, Matrix4x4f matrices[4])
+    {
+        TestLightingCamera camera;
+        camera.Refresh();
+        SetupShadowCullData(camera, camera.position, nullptr, -1, m_Parameters, m_Data);
+        if (noShadowRange)
+            m_Data.shadowDistance = m_Data.projectionNear;
+        ActiveLight record{};
+        record.light = m_Light;
+        record.casterResults = &m_Entry;
+        record.lightType = kLightDirectional;
+        record.screenRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+        const MinMaxAABB receivers(Vector3f(-3.0f, -3.0f, 2.0f), Vector3f(3.0f, 3.0f, 12.0f));
+        return ShadowMapRender(m_Data, record, receivers, m_PassContext, matrices);
+    }
+
+    CasterProbeDevice m_Probe;
+    GfxDevice* m_PreviousDevice = nullptr;
+    Light* m_Light = nullptr;
+    Material* m_Material = nullptr;
+    std::unique_ptr<CasterProbeRenderer> m_Renderer;
+    SceneNode m_Node;
+    AABB m_Bounds;
+    int32_t m_Index = 0;
+    SceneCullingParameters m_Parameters;
+    ShadowCullingEntry m_Entry;
+    GlobalShaderState m_PassContext;
+};
+
+bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    return std::equal(a.GetPtr(), a.GetPtr() + 16, b.GetPtr());
+}
+
+TEST_F(ShadowMapRenderTest, CascadeLayoutSizesAndUndrawnSlots)
+{
+    Matrix4x4f identity, zero;
+    identity.SetIdentity();
+    std::fill(zero.GetPtr(), zero.GetPtr() + 16, 0.0f);
+    const struct
+    {
+        int cascades;
+        bool noShadowRange;
+        int heightDivisor;
+        // Without a shadow range every slot is slot 3's: the identity of four laid-out cascades,
+        // otherwise the cleared matrix.
+        const Matrix4x4f* everySlot;
+    } cases[] = {
+        {1, false, 1, nullptr}, {2, false, 2, nullptr}, {4, false, 1, nullptr},
+        {1, true, 1, &zero},    {2, true, 2, &zero},    {4, true, 1, &identity},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.cascades << " cascades, no range " << c.noShadowRange);
+        SetShadowQuality(1, c.cascades);
+        Matrix4x4f matrices[4];
+        for (Matrix4x4f& m : matrices)
+            m.SetIdentity();
+        m_Probe.events.clear();
+        RenderTexture* map = Render(c.noShadowRange, matrices);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(m_Data.shadowCascadeCount, c.cascades);
+        const int size = CalculateShadowMapSize(kLightDirectional, m_Data.shadowResolutionShift,
+                                                m_Data.viewWidth, m_Data.viewHeight, 1.0f, 1.0f);
+        EXPECT_EQ(map->GetWidth(), size);
+        EXPECT_EQ(map->GetHeight(), size / c.heightDivisor);
+        const bool drew = std::any_of(m_Probe.events.begin(), m_Probe.events.end(),
+                                      [](const CasterDrawEvent& e) { return e.draw; });
+        if (c.everySlot != nullptr)
+        {
+            EXPECT_FALSE(drew);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_TRUE(SameMatrix(matrices[i], *c.everySlot)) << "slot " << i;
+        }
+        else
+        {
+            EXPECT_TRUE(drew);
+            EXPECT_FALSE(SameMatrix(matrices[0], zero));
+            EXPECT_FALSE(SameMatrix(matrices[0], identity));
+            // Slots past the cascades sample like the first.
+            for (int i = c.cascades; i < 4; ++i)
+                EXPECT_TRUE(SameMatrix(matrices[i], matrices[0])) << "slot " << i;
+        }
+        RenderTexture::SetActive(nullptr);
+        GetTempBufferPool().ReleaseTempBuffer(map);
     }
 }
 } // namespace
