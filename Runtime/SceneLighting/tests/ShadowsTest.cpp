@@ -7,12 +7,15 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/RenderTargetHooks.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/Object.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/CullingUtility.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
@@ -28,6 +31,7 @@
 #include "Runtime/SceneLighting/tests/ObjectLightsTestSupport.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
 
@@ -39,6 +43,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -940,5 +945,64 @@ TEST_F(ShadowMapRenderTest, CascadeLayoutSizesAndUndrawnSlots)
         RenderTexture::SetActive(nullptr);
         GetTempBufferPool().ReleaseTempBuffer(map);
     }
+}
+bool ShadowsTestCameraRect(int32_t out[4])
+{
+    out[0] = out[1] = 0;
+    out[2] = 64;
+    out[3] = 48;
+    return true;
+}
+
+// With the collector shader in place the directional map becomes a screen-space one: the receivers
+// then sample SCREEN, not DEPTH, and the light's map goes back to the pool once.
+TEST_F(ShadowMapRenderTest, CollectionSwitchesToTheScreenKeywordsAndReleasesTheMapOnce)
+{
+    const RenderTargetHooks savedHooks = GetRenderTargetHooks();
+    RenderTargetHooks hooks = savedHooks;
+    hooks.currentCameraPixelRect = &ShadowsTestCameraRect;
+    SetRenderTargetHooks(&hooks);
+    auto* mapper = static_cast<ScriptMapper*>(
+        Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrByIndex(kManagerIndexScriptMapper, mapper);
+    auto* collector =
+        static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    collector->Reset();
+    collector->SetScriptText(
+        "Shader \"Hidden/Internal-PrePassCollectShadows\" { SubShader { Pass { Color (1,1,1,1) } } }");
+    m_Objects.push_back(collector);
+    mapper->AddShader(PPtr<Shader>(collector->GetInstanceID()), "Hidden/Internal-PrePassCollectShadows");
+
+    GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
+    TempBufferPool& pool = GetTempBufferPool();
+    const int takenBefore = pool.GetTakenCount();
+    RenderTexture* map = pool.GetTempBuffer(64, 64, 1, kRTFormatShadowmap, 0, 1, 1);
+    ASSERT_NE(map, nullptr);
+    ShaderKeywordSet& keywords = m_PassContext.keywords.keywords;
+    SetShadowKeywords(keywords, kLightDirectional, 1, false, false);
+    ASSERT_TRUE(keywords.IsEnabled(kShadowKeywordDepth));
+    TestLightingCamera camera;
+    camera.Refresh();
+    RenderTexture* screen = ScreenSpaceShadowCollect(camera, map, 1, m_PassContext);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_STREQ(screen->GetName(), "Screenspace ShadowMap");
+    EXPECT_EQ(screen->GetWidth(), 64);
+    EXPECT_EQ(screen->GetHeight(), 48);
+    const std::vector<std::string> calls = m_Probe.GetCallLog();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("ImmediateVertex(", 0) == 0; }),
+              4)
+        << "one quad over the screen map";
+    EXPECT_TRUE(keywords.IsEnabled(kShadowKeywordScreen));
+    EXPECT_FALSE(keywords.IsEnabled(kShadowKeywordDepth));
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore + 1) << "the screen map taken, the light's map released";
+    RenderTexture::SetActive(nullptr);
+    pool.ReleaseTempBuffer(screen);
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore);
+
+    CleanupScreenSpaceShadows();
+    SetManagerPtrByIndex(kManagerIndexScriptMapper, nullptr);
+    DestroySingleObject(mapper);
+    SetRenderTargetHooks(&savedHooks);
 }
 } // namespace
