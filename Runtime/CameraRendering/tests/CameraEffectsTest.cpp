@@ -512,6 +512,32 @@ TEST_F(CameraDepthTexturesTest, OnlyOpaqueShadowCastersReachTheDepthTextureAndSh
     }
 }
 
+// A light's caster bias left in the built-in slot by its shadow map must not push the camera's depth
+// away: the depth pass draws with a zero bias and leaves the light's in place.
+TEST_F(CameraDepthTexturesTest, TheDepthPassDrawsWithoutTheCasterBiasAndRestoresIt)
+{
+    AddNode(Vector3f(0, 0, 5), {CasterMaterial(-1)});
+    Vector4f& slot = m_Device.GetBuiltinParamValues().GetVector(48);
+    const Vector4f lightBias(0.05f, 1.0f, 0.4f, 0.0f);
+    slot = lightBias;
+    m_Camera->SetDepthTextureMode(kDepthTexDepthBit);
+    m_Camera->RenderDepthTextures(m_Results, GetGlobalShaderState());
+    ASSERT_EQ(DrawsWithMarker(0.3f), 1);
+    for (const LoopDrawRecord& draw : m_Device.m_LoopDraws)
+    {
+        if (std::fabs(draw.passMarker - 0.3f) >= 1e-4f)
+            continue;
+        for (float component : draw.casterBias)
+        {
+            EXPECT_EQ(component, 0.0f);
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(slot.GetPtr()[i], lightBias.GetPtr()[i]) << i;
+    m_Camera->CleanupAfterRendering();
+    slot = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
 TEST_F(CameraDepthTexturesTest, AnEmptyTagGivesEveryObjectTheFirstSubshader)
 {
     Shader* replacement =

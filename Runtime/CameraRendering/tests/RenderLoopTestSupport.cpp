@@ -91,8 +91,13 @@ LoopDrawRecord LoopTestRenderer::MakeRecord() const
     record.renderer = this;
     record.passMarker = m_Device.m_Color[0];
     record.scissorOn = m_Device.m_ScissorOn;
+    // 48: the built-in caster bias vector.
+    const Vector4f& bias = m_Device.GetBuiltinParamValues().GetVector(48);
     for (int i = 0; i < 4; ++i)
+    {
         record.scissorRect[i] = m_Device.m_ScissorRect[i];
+        record.casterBias[i] = bias.GetPtr()[i];
+    }
     return record;
 }
 

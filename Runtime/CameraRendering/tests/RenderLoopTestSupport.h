@@ -32,6 +32,8 @@ struct LoopDrawRecord
     int32_t scissorRect[4] = {0, 0, 0, 0};
     // How many objects this draw carried (RenderMultiple), 1 for Render.
     size_t count = 1;
+    // The device's built-in "orvex_LightShadowBias" slot while the draw ran.
+    float casterBias[4] = {0, 0, 0, 0};
 };
 
 // One stencil set-up as the device saw it, with the lightmap fade in force then.

@@ -1,31 +1,50 @@
 // Shadows: the keyword and gate rules, the shadow data vector, the caster volume between light and
 // view, map sizes, formats and the memory budget, caster keys and passes, the per-camera map cache
 // and the screen-space collector's failure path.
+#include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
+#include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/RenderTargetHooks.h"
+#include "Runtime/GraphicsResources/RenderTexture.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/Object.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/CullingUtility.h"
+#include "Runtime/PlatformServices/Math/Plane.h"
+#include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/ScreenSpaceShadows.h"
 #include "Runtime/SceneLighting/ShadowCasterCulling.h"
+#include "Runtime/SceneLighting/ShadowCullData.h"
 #include "Runtime/SceneLighting/ShadowKeywords.h"
 #include "Runtime/SceneLighting/ShadowMapCache.h"
 #include "Runtime/SceneLighting/ShadowMapRender.h"
+#include "Runtime/SceneLighting/ShadowSettings.h"
 #include "Runtime/SceneLighting/tests/LightCullingTestSupport.h"
 #include "Runtime/SceneLighting/tests/ObjectLightsTestSupport.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/ScriptMapper.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -535,5 +554,455 @@ TEST_F(ShadowsTest, CollectorSubShaderChoice)
         EXPECT_EQ(ChooseShadowCollectorSubShader(c.shadowType, c.pcfIndex), c.expected)
             << c.shadowType << " " << c.pcfIndex << " " << c.shaderLevel;
     }
+}
+// What RenderShadowCasters left on the device at each pass set-up and each draw, in order.
+struct CasterDrawEvent
+{
+    bool draw; // false: a pass was applied
+    const BaseRenderer* renderer;
+    Vector4f casterBias; // the built-in "orvex_LightShadowBias" slot
+    float depthBias;
+    float slopeBias;
+    int forcedCull;
+};
+
+// The shadow caster pass is applied between Material's set-pass count and the pass's own set-up, so
+// the count call shows the state the pass reads.
+class CasterProbeDevice : public RecordingGfxDevice
+{
+public:
+    void AddSetPassCallStat() override
+    {
+        RecordingGfxDevice::AddSetPassCallStat();
+        events.push_back(Snapshot(false, nullptr));
+    }
+    CasterDrawEvent Snapshot(bool draw, const BaseRenderer* renderer)
+    {
+        return CasterDrawEvent{draw,
+                               renderer,
+                               GetBuiltinParamValues().GetVector(48),
+                               GetGlobalDepthBias(),
+                               GetGlobalSlopeDepthBias(),
+                               GetForcedCullMode()};
+    }
+    std::vector<CasterDrawEvent> events;
+};
+
+class CasterProbeRenderer : public BaseRenderer
+{
+public:
+    CasterProbeRenderer(RendererType type, CasterProbeDevice& device) : BaseRenderer(type), m_Device(device)
+    {
+    }
+    void Render(int, const VertexChannelBindings&) override
+    {
+        m_Device.events.push_back(m_Device.Snapshot(true, this));
+    }
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return material != nullptr ? 1 : 0; }
+    PPtr<Material> GetMaterial(int) const override
+    {
+        return PPtr<Material>(material != nullptr ? material->GetInstanceID() : 0);
+    }
+    void UpdateTransformInfo() override {}
+    // A box of half size `extents` at `center`, no rotation or scale; answers its world bounds.
+    AABB Place(const Vector3f& center, const Vector3f& extents)
+    {
+        m_TransformInfo.worldMatrix.SetTranslate(center);
+        m_TransformInfo.localAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), extents);
+        m_TransformInfo.worldAABB = AABB(center, extents);
+        m_TransformInfo.transformType = 0;
+        return m_TransformInfo.worldAABB;
+    }
+
+    Material* material = nullptr;
+
+private:
+    CasterProbeDevice& m_Device;
+};
+
+class ShadowCasterDrawTest : public ObjectLightsTestBase
+{
+protected:
+    void SetUp() override
+    {
+        ObjectLightsTestBase::SetUp();
+        // The base restores the device it found when it tears down.
+        SetGfxDevice(&m_Probe);
+        m_Data.worldToClip.SetIdentity();
+    }
+    // A caster whose bounds centre is at depth z under the identity world-to-clip.
+    void AddCaster(RendererType type, uint8_t castShadows, float z, float lodFade, Material* material,
+                   uint32_t cascadeMask = 1)
+    {
+        m_Renderers.push_back(std::make_unique<CasterProbeRenderer>(type, m_Probe));
+        m_Renderers.back()->SetCastShadows(castShadows);
+        m_Nodes.push_back(std::make_unique<SceneNode>());
+        m_Nodes.back()->renderer = m_Renderers.back().get();
+        m_Bounds.push_back(std::make_unique<AABB>(Vector3f(0.0f, 0.0f, z), Vector3f(0.1f, 0.1f, 0.1f)));
+        const int32_t pass = int32_t(m_Passes.size());
+        m_Passes.push_back(ShadowCasterPassRecord{0, 0, material->GetShader(), material});
+        m_Casters.push_back(ShadowCasterRecord{m_Nodes.back().get(), m_Bounds.back().get(), pass, pass + 1,
+                                               cascadeMask, lodFade});
+    }
+    void Clear()
+    {
+        m_Casters.clear();
+        m_Passes.clear();
+        m_Probe.events.clear();
+    }
+    void Render() { RenderShadowCasters(0, m_Casters, m_Passes, m_Data, m_PassContext); }
+    int PassCount() const
+    {
+        return int(std::count_if(m_Probe.events.begin(), m_Probe.events.end(),
+                                 [](const CasterDrawEvent& e) { return !e.draw; }));
+    }
+
+    CasterProbeDevice m_Probe;
+    ShadowCullData m_Data;
+    GlobalShaderState m_PassContext;
+    std::vector<std::unique_ptr<CasterProbeRenderer>> m_Renderers;
+    std::vector<std::unique_ptr<SceneNode>> m_Nodes;
+    std::vector<std::unique_ptr<AABB>> m_Bounds;
+    dynamic_array<ShadowCasterRecord> m_Casters{kMemTempAlloc};
+    dynamic_array<ShadowCasterPassRecord> m_Passes{kMemTempAlloc};
+};
+
+TEST_F(ShadowCasterDrawTest, BiasCullingOrderAndCountAroundTheDraws)
+{
+    Material* mesh = MakeOpaqueMaterial("ShadowCaster", 2000);
+    Material* line = MakeOpaqueMaterial("ShadowCaster", 2001);
+    AddCaster(kRendererMesh, 2, 0.2f, 0.0f, mesh); // two-sided, nearest
+    AddCaster(kRendererMesh, 1, 0.6f, 0.0f, mesh);
+    AddCaster(kRendererLine, 1, 0.4f, 0.0f, line);
+    AddCaster(kRendererMesh, 1, 0.3f, 0.0f, mesh, 2); // another cascade's
+    const CasterProbeRenderer* twoSided = m_Renderers[0].get();
+    const CasterProbeRenderer* lineRenderer = m_Renderers[2].get();
+    const Vector4f lightBias(0.05f, 1.0f, 0.4f, 0.0f);
+    m_Probe.GetBuiltinParamValues().GetVector(48) = lightBias;
+    const int castersBefore = m_Probe.GetFrameStats().m_ShadowCasters;
+
+    Render();
+
+    EXPECT_EQ(m_Probe.GetFrameStats().m_ShadowCasters, castersBefore + 3) << "one key per caster pass";
+    std::vector<const BaseRenderer*> drawn;
+    const CasterDrawEvent* lastPass = nullptr;
+    for (const CasterDrawEvent& e : m_Probe.events)
+    {
+        if (!e.draw)
+        {
+            lastPass = &e;
+            continue;
+        }
+        drawn.push_back(e.renderer);
+        EXPECT_EQ(e.depthBias, 1.0f);
+        EXPECT_EQ(e.slopeBias, 1.0f);
+        EXPECT_EQ(e.forcedCull, e.renderer == twoSided ? 0 : -1) << "two-sided casters draw without culling";
+        EXPECT_EQ(e.casterBias.z, lightBias.z) << "the full bias is back by the draw";
+        ASSERT_NE(lastPass, nullptr);
+        // Line renderers take no normal bias while their pass is applied; the rest stays.
+        EXPECT_EQ(lastPass->casterBias.z, e.renderer == lineRenderer ? 0.0f : lightBias.z);
+        EXPECT_EQ(lastPass->casterBias.x, lightBias.x);
+        EXPECT_EQ(lastPass->casterBias.y, lightBias.y);
+    }
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn.back(), twoSided) << "two-sided casters sort last";
+    EXPECT_EQ(m_Probe.GetGlobalDepthBias(), 0.0f);
+    EXPECT_EQ(m_Probe.GetGlobalSlopeDepthBias(), 0.0f);
+    EXPECT_EQ(m_Probe.GetForcedCullMode(), -1);
+    const Vector4f& after = m_Probe.GetBuiltinParamValues().GetVector(48);
+    EXPECT_EQ(after.x, lightBias.x);
+    EXPECT_EQ(after.z, lightBias.z);
+
+    // A pass without a caster of its bit draws nothing and leaves the bias alone.
+    Clear();
+    AddCaster(kRendererMesh, 1, 0.5f, 0.0f, mesh, 2);
+    m_Probe.SetGlobalDepthBias(0.25f, 0.5f);
+    Render();
+    EXPECT_TRUE(m_Probe.events.empty());
+    EXPECT_EQ(m_Probe.GetGlobalDepthBias(), 0.25f);
+    m_Probe.SetGlobalDepthBias(0.0f, 0.0f);
+}
+
+TEST_F(ShadowCasterDrawTest, ALODFadeBucketChangeStartsAPass)
+{
+    Material* material = MakeOpaqueMaterial("ShadowCaster", 2000);
+    const struct
+    {
+        float first, second;
+        int passes;
+    } cases[] = {{0.49f, 0.51f, 2}, {0.50f, 0.52f, 1}, {0.3f, -0.3f, 2}, {0.0f, 0.0f, 1}};
+    for (const auto& c : cases)
+    {
+        Clear();
+        AddCaster(kRendererMesh, 1, 0.2f, c.first, material);
+        AddCaster(kRendererMesh, 1, 0.4f, c.second, material);
+        Render();
+        EXPECT_EQ(PassCount(), c.passes) << c.first << " -> " << c.second;
+        EXPECT_EQ(m_Probe.events.size() - size_t(PassCount()), 2u) << "both casters draw";
+    }
+}
+// The spot light's caster test, as its culling job builds it: the light's frustum planes and the
+// renderer's local box against the frustum in its own space.
+TEST_F(ShadowsTest, SpotFrustumDropsCastersBehindTheLight)
+{
+    CasterProbeDevice probe;
+    Light* spot = MakeSpotLight(Vector3f(0.0f, 0.0f, 0.0f), 10.0f);
+    Matrix4x4f projection;
+    projection.SetPerspectiveCotan(spot->GetCotanHalfSpotAngle(), 0.0001f, spot->GetRange());
+    Matrix4x4f flipZ;
+    flipZ.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    const Matrix4x4f view = flipZ * spot->GetWorldToLocalMatrix();
+    Plane planes[6];
+    ExtractProjectionPlanes(projection * view, planes);
+    ShadowCullData data;
+    ShadowCasterFilter filter;
+    filter.cullData = &data;
+    filter.cullingMask = 0xffffffffu;
+    filter.spotView = &view;
+    filter.spotProjection = &projection;
+    filter.spotPlanes = planes;
+
+    const struct
+    {
+        const char* name;
+        Vector3f center;
+        bool kept;
+    } cases[] = {
+        {"ahead", {0.0f, 0.0f, 5.0f}, true},
+        {"behind", {0.0f, 0.0f, -5.0f}, false},
+        {"just behind", {0.0f, 0.0f, -0.3f}, false},
+        {"around the light", {0.0f, 0.0f, 0.0f}, true},
+        {"beside the cone", {8.0f, 0.0f, 3.0f}, false},
+        {"beyond the range", {0.0f, 0.0f, 10.5f}, false},
+    };
+    constexpr size_t kCount = sizeof(cases) / sizeof(cases[0]);
+    std::vector<std::unique_ptr<CasterProbeRenderer>> renderers;
+    std::vector<SceneNode> nodes(kCount);
+    std::vector<AABB> bounds(kCount);
+    std::vector<int32_t> indices(kCount);
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        renderers.push_back(std::make_unique<CasterProbeRenderer>(kRendererMesh, probe));
+        renderers.back()->SetCastShadows(1);
+        bounds[i] = renderers.back()->Place(cases[i].center, Vector3f(0.25f, 0.25f, 0.25f));
+        nodes[i].renderer = renderers.back().get();
+        indices[i] = int32_t(i);
+    }
+    IndexList visible;
+    visible.indices = indices.data();
+    visible.size = visible.reservedSize = int32_t(kCount);
+    FilterSpotLightShadowCasters(visible, nodes.data(), bounds.data(), filter);
+    std::vector<bool> kept(kCount, false);
+    for (int32_t i = 0; i < visible.size; ++i)
+        kept[size_t(visible.indices[i])] = true;
+    for (size_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(kept[i], cases[i].kept) << cases[i].name;
+}
+
+// A directional light's whole map on the recording device: its size per cascade layout and the
+// world-to-shadow matrices of slots that draw nothing.
+class ShadowMapRenderTest : public ShadowsTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadowsTest::SetUp();
+        m_PreviousDevice = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&m_Probe);
+        // Stand-in surfaces, so the map's texture can be made.
+        m_Probe.StartCallLog();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasCascadedShadowMaps = true;
+        caps.maxRenderTextureSize = 8192;
+        caps.videoMemoryMB = 256.0f;
+        caps.supportsRenderTextureFormat[kRTFormatShadowmap] = true;
+        caps.supportsRenderTextureFormat[kRTFormatDepth] = true;
+        for (QualitySetting& level : m_Quality->GetLevels())
+        {
+            level.shadowProjection = 0;
+            level.shadowResolution = 1;
+        }
+        m_Light = MakeDirectionalLight(1.0f);
+        ShadowSettings shadows = m_Light->GetShadows();
+        shadows.m_Type = 1;
+        m_Light->SetShadows(shadows);
+        m_Material = MakeCasterMaterial();
+        m_Renderer = std::make_unique<CasterProbeRenderer>(kRendererMesh, m_Probe);
+        m_Renderer->SetCastShadows(1);
+        m_Renderer->material = m_Material;
+        m_Bounds = m_Renderer->Place(Vector3f(0.0f, 0.0f, 6.0f), Vector3f(0.5f, 0.5f, 0.5f));
+        m_Node.renderer = m_Renderer.get();
+        m_Parameters.renderers[0].nodes = &m_Node;
+        m_Parameters.renderers[0].bounds = &m_Bounds;
+        m_Entry.visibleLists[0] = IndexList{&m_Index, 1, 1};
+    }
+    void TearDown() override
+    {
+        GetTempBufferPool().DestroyAll();
+        m_Renderer.reset();
+        ShadowsTest::TearDown();
+        SetGfxDevice(m_PreviousDevice);
+    }
+    Material* MakeCasterMaterial()
+    {
+        Shader::CreateStaticTables();
+        auto* shader =
+            static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->Reset();
+        shader->SetScriptText("Shader \"Test/ShadowMapCaster\" { SubShader { Pass { Tags { "
+                              "\"LightMode\"=\"ShadowCaster\" } Color (1,1,1,1) } } }");
+        Material* material = Material::CreateMaterial(shader, 0);
+        // Materials are destroyed before their shaders.
+        m_Objects.insert(m_Objects.begin(), material);
+        m_Objects.push_back(shader);
+        return material;
+    }
+    // The map for the camera; a shadow distance at the near plane leaves no cascade to draw.
+    RenderTexture* Render(bool noShadowRange, Matrix4x4f matrices[4])
+    {
+        TestLightingCamera camera;
+        camera.Refresh();
+        SetupShadowCullData(camera, camera.position, nullptr, -1, m_Parameters, m_Data);
+        if (noShadowRange)
+            m_Data.shadowDistance = m_Data.projectionNear;
+        ActiveLight record{};
+        record.light = m_Light;
+        record.casterResults = &m_Entry;
+        record.lightType = kLightDirectional;
+        record.screenRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+        const MinMaxAABB receivers(Vector3f(-3.0f, -3.0f, 2.0f), Vector3f(3.0f, 3.0f, 12.0f));
+        return ShadowMapRender(m_Data, record, receivers, m_PassContext, matrices);
+    }
+
+    CasterProbeDevice m_Probe;
+    GfxDevice* m_PreviousDevice = nullptr;
+    Light* m_Light = nullptr;
+    Material* m_Material = nullptr;
+    std::unique_ptr<CasterProbeRenderer> m_Renderer;
+    SceneNode m_Node;
+    AABB m_Bounds;
+    int32_t m_Index = 0;
+    SceneCullingParameters m_Parameters;
+    ShadowCullingEntry m_Entry;
+    GlobalShaderState m_PassContext;
+};
+
+bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    return std::equal(a.GetPtr(), a.GetPtr() + 16, b.GetPtr());
+}
+
+TEST_F(ShadowMapRenderTest, CascadeLayoutSizesAndUndrawnSlots)
+{
+    Matrix4x4f identity, zero;
+    identity.SetIdentity();
+    std::fill(zero.GetPtr(), zero.GetPtr() + 16, 0.0f);
+    const struct
+    {
+        int cascades;
+        bool noShadowRange;
+        int heightDivisor;
+        // Without a shadow range every slot is slot 3's: the identity of four laid-out cascades,
+        // otherwise the cleared matrix.
+        const Matrix4x4f* everySlot;
+    } cases[] = {
+        {1, false, 1, nullptr}, {2, false, 2, nullptr}, {4, false, 1, nullptr},
+        {1, true, 1, &zero},    {2, true, 2, &zero},    {4, true, 1, &identity},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.cascades << " cascades, no range " << c.noShadowRange);
+        SetShadowQuality(1, c.cascades);
+        Matrix4x4f matrices[4];
+        for (Matrix4x4f& m : matrices)
+            m.SetIdentity();
+        m_Probe.events.clear();
+        RenderTexture* map = Render(c.noShadowRange, matrices);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(m_Data.shadowCascadeCount, c.cascades);
+        const int size = CalculateShadowMapSize(kLightDirectional, m_Data.shadowResolutionShift,
+                                                m_Data.viewWidth, m_Data.viewHeight, 1.0f, 1.0f);
+        EXPECT_EQ(map->GetWidth(), size);
+        EXPECT_EQ(map->GetHeight(), size / c.heightDivisor);
+        const bool drew = std::any_of(m_Probe.events.begin(), m_Probe.events.end(),
+                                      [](const CasterDrawEvent& e) { return e.draw; });
+        if (c.everySlot != nullptr)
+        {
+            EXPECT_FALSE(drew);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_TRUE(SameMatrix(matrices[i], *c.everySlot)) << "slot " << i;
+        }
+        else
+        {
+            EXPECT_TRUE(drew);
+            EXPECT_FALSE(SameMatrix(matrices[0], zero));
+            EXPECT_FALSE(SameMatrix(matrices[0], identity));
+            // Slots past the cascades sample like the first.
+            for (int i = c.cascades; i < 4; ++i)
+                EXPECT_TRUE(SameMatrix(matrices[i], matrices[0])) << "slot " << i;
+        }
+        RenderTexture::SetActive(nullptr);
+        GetTempBufferPool().ReleaseTempBuffer(map);
+    }
+}
+bool ShadowsTestCameraRect(int32_t out[4])
+{
+    out[0] = out[1] = 0;
+    out[2] = 64;
+    out[3] = 48;
+    return true;
+}
+
+// With the collector shader in place the directional map becomes a screen-space one: the receivers
+// then sample SCREEN, not DEPTH, and the light's map goes back to the pool once.
+TEST_F(ShadowMapRenderTest, CollectionSwitchesToTheScreenKeywordsAndReleasesTheMapOnce)
+{
+    const RenderTargetHooks savedHooks = GetRenderTargetHooks();
+    RenderTargetHooks hooks = savedHooks;
+    hooks.currentCameraPixelRect = &ShadowsTestCameraRect;
+    SetRenderTargetHooks(&hooks);
+    auto* mapper = static_cast<ScriptMapper*>(
+        Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrByIndex(kManagerIndexScriptMapper, mapper);
+    auto* collector =
+        static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    collector->Reset();
+    collector->SetScriptText(
+        "Shader \"Hidden/Internal-PrePassCollectShadows\" { SubShader { Pass { Color (1,1,1,1) } } }");
+    m_Objects.push_back(collector);
+    mapper->AddShader(PPtr<Shader>(collector->GetInstanceID()), "Hidden/Internal-PrePassCollectShadows");
+
+    GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
+    TempBufferPool& pool = GetTempBufferPool();
+    const int takenBefore = pool.GetTakenCount();
+    RenderTexture* map = pool.GetTempBuffer(64, 64, 1, kRTFormatShadowmap, 0, 1, 1);
+    ASSERT_NE(map, nullptr);
+    ShaderKeywordSet& keywords = m_PassContext.keywords.keywords;
+    SetShadowKeywords(keywords, kLightDirectional, 1, false, false);
+    ASSERT_TRUE(keywords.IsEnabled(kShadowKeywordDepth));
+    TestLightingCamera camera;
+    camera.Refresh();
+    RenderTexture* screen = ScreenSpaceShadowCollect(camera, map, 1, m_PassContext);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_STREQ(screen->GetName(), "Screenspace ShadowMap");
+    EXPECT_EQ(screen->GetWidth(), 64);
+    EXPECT_EQ(screen->GetHeight(), 48);
+    const std::vector<std::string> calls = m_Probe.GetCallLog();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("ImmediateVertex(", 0) == 0; }),
+              4)
+        << "one quad over the screen map";
+    EXPECT_TRUE(keywords.IsEnabled(kShadowKeywordScreen));
+    EXPECT_FALSE(keywords.IsEnabled(kShadowKeywordDepth));
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore + 1) << "the screen map taken, the light's map released";
+    RenderTexture::SetActive(nullptr);
+    pool.ReleaseTempBuffer(screen);
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore);
+
+    CleanupScreenSpaceShadows();
+    SetManagerPtrByIndex(kManagerIndexScriptMapper, nullptr);
+    DestroySingleObject(mapper);
+    SetRenderTargetHooks(&savedHooks);
 }
 } // namespace
