@@ -135,7 +135,10 @@ function(orvex_add_test_program name label)
     endif()
     add_test(NAME ${test_name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     # COST starts the longer programs first; a stand-in until CTest has timings of its own.
-    set(environment "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    # The GL driver's on-disk shader cache stays out of the tests: a test does not read what
+    # another run left there, and its writer thread, still running at exit, can crash
+    # LeakSanitizer's thread walk.
+    set(environment "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};MESA_SHADER_CACHE_DISABLE=true")
     # The GL driver's own leaks (cmake/lsan.supp) reach the tests and the players they start.
     if(ORVEX_SANITIZERS MATCHES "address")
       list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
