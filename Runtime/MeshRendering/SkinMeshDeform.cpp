@@ -291,6 +291,7 @@ void DeformSkinnedMeshJob(AsyncCommandArgs* args)
     if (info->mappedDestination != nullptr)
         info->destination = info->mappedDestination;
     DeformSkinnedMesh(*info);
-    FreeSkinMeshInfo(info);
+    // The arguments live inside the record: clear them before the record goes back to the heap.
     args->userData = nullptr;
+    FreeSkinMeshInfo(info);
 }
