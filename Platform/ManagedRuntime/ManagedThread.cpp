@@ -40,6 +40,7 @@ FinalizerSync& Sync()
     return *sync;
 }
 bool s_FinalizerPending = false;
+bool s_FinalizerWaiting = false; // the finalizer thread has reached its wait once
 bool s_FinalizerBusy = false;
 bool s_Collecting = false;
 bool s_FinalizerStop = false;
@@ -48,8 +49,13 @@ std::atomic<long> s_FinalizersRun{0};
 
 // ThreadSanitizer delivers the collector's stop signal to a thread only inside a blocking call,
 // and a wait for a mutex is not one: a finalizer thread waiting for the collector's lock while
-// that collector waits for it to stop never answers. So under it the collector runs only when
-// asked, and only while the finalizer thread waits on its condition.
+// that collector waits for it to stop never answers. A signal that arrives outside a blocking call
+// is held and replayed later with every signal blocked; the restart signal that arrives during
+// that replay makes the sanitizer restore the replay's own mask on the way out, so the thread
+// keeps every signal blocked for good and misses the next stop ("Signals delivery fails
+// constantly"). So under it the collector runs only when asked, and only while the finalizer
+// thread waits on its condition, from its very first wait on (a collection during its start-up
+// hits it between calls).
 #if defined(__SANITIZE_THREAD__)
 constexpr bool kQuietFinalizerForCollection = true;
 #else
@@ -70,6 +76,9 @@ void FinalizerThreadMain()
 {
     ThreadRecord* self = ThreadAttach();
     std::unique_lock<std::mutex> lock(Sync().m_Mutex);
+    // Set under the lock that the wait below gives up only once the thread blocks in it.
+    s_FinalizerWaiting = true;
+    Sync().m_Idle.notify_all();
     for (;;)
     {
         Sync().m_Wake.wait(lock, [] { return (s_FinalizerPending && !s_Collecting) || s_FinalizerStop; });
@@ -130,7 +139,7 @@ void Collect()
     }
     {
         std::unique_lock<std::mutex> lock(Sync().m_Mutex);
-        Sync().m_Idle.wait(lock, [] { return !s_FinalizerBusy && !s_Collecting; });
+        Sync().m_Idle.wait(lock, [] { return s_FinalizerWaiting && !s_FinalizerBusy && !s_Collecting; });
         s_Collecting = true;
     }
     GC_enable();
