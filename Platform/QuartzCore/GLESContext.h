@@ -37,6 +37,11 @@ unsigned GetSupportedGLESAPIs();
 // Contexts alive now, of either backend (tests check that holders release what they replace).
 int GetLiveGLESContextCount();
 
+// Keeps the GL drivers that EGL has loaded in the process until it exits. Terminating a display
+// unloads its driver; the driver's own allocations that outlive it would then be reported with no
+// module to name them (and to suppress them by).
+void KeepLoadedGLDrivers();
+
 class GLESShareGroup
 {
 public:

@@ -1,6 +1,11 @@
 #include "Platform/QuartzCore/Internal/EGLDisplayConnection.h"
 
+#include "Platform/QuartzCore/GLESContext.h"
+
 #include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <cstdlib>
 #include <cstring>
 
 namespace QuartzCore
@@ -49,17 +54,56 @@ struct DisplayState
         }
         configless = HasExtension(extensions, "EGL_KHR_no_config_context");
         display = candidate;
-        // The display stays open for the life of the process: contexts may be released by static
-        // destructors in any order.
+        KeepLoadedGLDrivers();
     }
+
+    // At exit, after the threads' own releases (thread-local slots end before exit handlers): the
+    // driver's screen and its render threads end with the display, so none is left running for
+    // the leak checker's walk. Contexts still alive then are freed by the termination; a later
+    // release of one only gets an error back.
+    static void TerminateAtExit();
 };
 
 DisplayState& State()
 {
-    static DisplayState state;
-    return state;
+    // Never destroyed: contexts may be released by static destructors in any order.
+    static DisplayState* state = [] {
+        auto* made = new DisplayState;
+        if (made->display != EGL_NO_DISPLAY)
+            std::atexit(&DisplayState::TerminateAtExit);
+        return made;
+    }();
+    return *state;
+}
+
+void DisplayState::TerminateAtExit()
+{
+    DisplayState& state = State();
+    if (eglGetCurrentDisplay() == state.display)
+        eglMakeCurrent(state.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglTerminate(state.display);
+    eglReleaseThread();
+    state.display = EGL_NO_DISPLAY;
 }
 } // namespace
+
+void KeepLoadedGLDrivers()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            const size_t length = name != nullptr ? std::strlen(name) : 0;
+            constexpr char kSuffix[] = "_dri.so";
+            constexpr size_t kSuffixLength = sizeof(kSuffix) - 1;
+            if (length > kSuffixLength && std::strcmp(name + length - kSuffixLength, kSuffix) == 0)
+            {
+                // Loaded already: this only marks it never to be unloaded; the reference is kept.
+                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
 
 EGLDisplay GetSurfacelessDisplay()
 {

@@ -1,6 +1,7 @@
 #include "Platform/UIKit/Internal/X11Presenter.h"
 
 #include "Platform/Foundation/SystemLog.h"
+#include "Platform/QuartzCore/GLESContext.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -102,6 +103,7 @@ bool X11Presenter::OpenEGL()
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
         return false;
     m_EGLDisplay = display;
+    QuartzCore::KeepLoadedGLDrivers();
 
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
                                        EGL_RED_SIZE,     8,              EGL_GREEN_SIZE,      8,
@@ -174,8 +176,9 @@ void X11Presenter::CloseEGL()
     }
     if (m_EGLSurface != nullptr)
         eglDestroySurface(display, static_cast<EGLSurface>(m_EGLSurface));
-    // The EGL display is not terminated (the driver leaves part of a presenting display behind
-    // when it is); the window keeps its X connection open for it instead (see X11Window).
+    // Terminating ends the display's driver screen and joins its render threads; nothing of ours
+    // is current on it any more. The window still keeps its X connection open (see X11Window).
+    eglTerminate(display);
     m_EGLDisplay = nullptr;
     m_EGLSurface = nullptr;
     m_EGLContext = nullptr;
