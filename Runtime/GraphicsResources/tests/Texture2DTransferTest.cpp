@@ -108,6 +108,21 @@ size_t ReadTexture(Texture2D& texture, const std::vector<uint8_t>& bytes, bool s
     return transfer.EndRead();
 }
 
+// The converting read of the bytes, over the tree of the texture that wrote them.
+void ReadTextureConverting(Texture2D& texture, Texture2D& writer, const std::vector<uint8_t>& bytes)
+{
+    TypeTree tree;
+    TypeTreeTransfer treeTransfer(tree, 0, &writer, sizeof(Texture2D));
+    writer.TransferTypeTree(treeTransfer);
+    std::vector<uint8_t> copy(bytes);
+    uint8_t* block = copy.data();
+    MemoryCacherReadBlocks cacher(&block, bytes.size(), copy.size());
+    SafeReadTransfer transfer;
+    transfer.SetupReadObject(cacher, tree.Root(), 0, bytes.size(), 0);
+    texture.TransferSafeRead(transfer);
+    transfer.EndReadObject();
+}
+
 // Offsets of the stored fields of a texture with an empty name (its 4-byte length first).
 constexpr size_t kWidthAt = 4, kHeightAt = 8, kImageSizeAt = 12, kFormatAt = 16, kImageCountAt = 24;
 
@@ -356,16 +371,24 @@ TEST_P(Texture2DHugeClaimTest, RefusedBeforeAnythingIsAllocated)
     Poke(bytes, kStoneNameCharacters + kImageSizeAt, c.imageSize);
     Poke(bytes, kStoneNameCharacters + kFormatAt, c.format);
     Poke(bytes, kStoneNameCharacters + kImageCountAt, c.imageCount);
+    for (bool converting : {false, true})
     {
-        TextureLabelRecorder recorder;
-        recorder.Mark();
-        EXPECT_EQ(ReadTexture(*target, bytes, false), bytes.size());
-        EXPECT_LE(recorder.PeakRiseSinceMark(), bytes.size() + kReaderFixedOverhead);
+        SCOPED_TRACE(converting ? "converting read" : "stream read");
+        TransferErrors().clear();
+        {
+            TextureLabelRecorder recorder;
+            recorder.Mark();
+            if (converting)
+                ReadTextureConverting(*target, *source, bytes);
+            else
+                EXPECT_EQ(ReadTexture(*target, bytes, false), bytes.size());
+            EXPECT_LE(recorder.PeakRiseSinceMark(), bytes.size() + kReaderFixedOverhead);
+        }
+        EXPECT_EQ(target->GetTextureData(), nullptr);
+        EXPECT_EQ(target->GetDataWidth(), 0);
+        ASSERT_EQ(TransferErrors().size(), 1u);
+        EXPECT_EQ(TransferErrors()[0], c.message);
     }
-    EXPECT_EQ(target->GetTextureData(), nullptr);
-    EXPECT_EQ(target->GetDataWidth(), 0);
-    ASSERT_EQ(TransferErrors().size(), 1u);
-    EXPECT_EQ(TransferErrors()[0], c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -401,22 +424,27 @@ TEST_F(Texture2DTransferTest, AStoredCountPastTheObjectsEndIsRefused)
     std::vector<uint8_t> bytes = SixteenByteStone(*source);
     const size_t countAt = bytes.size() - 16 - 4;
     ASSERT_EQ(bytes[countAt], 16);
-    for (int32_t stored : {17, 0x7FFFFFFF, int32_t(0xFFFFFFF0)})
-    {
-        SCOPED_TRACE(stored);
-        TransferErrors().clear();
-        Poke(bytes, countAt, stored);
+    for (bool converting : {false, true})
+        for (int32_t stored : {17, 0x7FFFFFFF, int32_t(0xFFFFFFF0)})
         {
-            TextureLabelRecorder recorder;
-            recorder.Mark();
-            ReadTexture(*target, bytes, false);
-            EXPECT_LE(recorder.PeakRiseSinceMark(), bytes.size() + kReaderFixedOverhead);
+            SCOPED_TRACE(testing::Message()
+                         << (converting ? "converting read, " : "stream read, ") << stored);
+            TransferErrors().clear();
+            Poke(bytes, countAt, stored);
+            {
+                TextureLabelRecorder recorder;
+                recorder.Mark();
+                if (converting)
+                    ReadTextureConverting(*target, *source, bytes);
+                else
+                    ReadTexture(*target, bytes, false);
+                EXPECT_LE(recorder.PeakRiseSinceMark(), bytes.size() + kReaderFixedOverhead);
+            }
+            EXPECT_EQ(target->GetTextureData(), nullptr);
+            EXPECT_TRUE(Logged(
+                "Texture 'Stone' has corrupt stored data (image data past the object's end: 4x2, format 7, "
+                "16 bytes x 1)"));
         }
-        EXPECT_EQ(target->GetTextureData(), nullptr);
-        EXPECT_TRUE(Logged(
-            "Texture 'Stone' has corrupt stored data (image data past the object's end: 4x2, format 7, "
-            "16 bytes x 1)"));
-    }
 }
 
 // Fewer stored bytes than the sizes need, all of them in the object: refused, not padded out.
