@@ -451,7 +451,8 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
         {
             std::vector<uint8_t> all(storedBytes);
             transfer.TransferTypelessData(storedBytes, all.data());
-            std::memcpy(data->GetData(), all.data(), capacity);
+            if (capacity > 0) // no images: the data may hold no bytes at all
+                std::memcpy(data->GetData(), all.data(), capacity);
         }
         if (transfer.ConvertEndianess())
             SwapStoredTexels(data->GetData(), std::min<size_t>(storedBytes, capacity), format);

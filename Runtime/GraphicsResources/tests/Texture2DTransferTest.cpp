@@ -247,6 +247,21 @@ TEST_F(Texture2DTransferTest, MoreStoredBytesThanTheSizesNeedAreSkipped)
     EXPECT_TRUE(TransferErrors().empty());
 }
 
+// No images but stored bytes: the texture holds no pixels (a compressed format pads none) and the
+// bytes are passed over.
+TEST_F(Texture2DTransferTest, StoredBytesOfATextureWithoutImagesArePassedOver)
+{
+    TransferTexture source, target;
+    ASSERT_TRUE(source->InitTexture(8, 8, kTexFormatETC2_RGB, 0, 1, 0));
+    std::vector<uint8_t> bytes = WriteTexture(*source, false);
+    Poke(bytes, kImageCountAt, 0);
+    EXPECT_EQ(ReadTexture(*target, bytes, false), bytes.size());
+    ASSERT_NE(target->GetTextureData(), nullptr);
+    EXPECT_EQ(target->GetTextureData()->GetImageCount(), 0);
+    EXPECT_EQ(target->GetTextureData()->GetDataSize(), 0u);
+    EXPECT_TRUE(TransferErrors().empty()) << TransferErrors()[0];
+}
+
 TEST_F(Texture2DTransferTest, ConvertingReadOfItsOwnTree)
 {
     TransferTexture source, target;
