@@ -67,7 +67,10 @@ bool SharedTextureData::GetImageReference(ImageReference* out, int image, int mi
     const int width = std::max(1, m_Width >> mipLevel);
     const int height = std::max(1, m_Height >> mipLevel);
     const size_t offset = size_t(image) * size_t(m_ImageSize) + size_t(ComputeMipLevelOffset(m_Width, m_Height, m_Format, mipLevel));
-    out->Init(width, height, int32_t(TextureFormatRowBytes(width, m_Format)), m_Format,
-              const_cast<uint8_t*>(m_Data.data()) + offset);
+    const size_t rowBytes = size_t(TextureFormatRowBytes(width, m_Format));
+    // A zero edge stores no bytes, yet a level is at least 1 x 1: no reference past the data.
+    if (offset > m_Data.size() || rowBytes * size_t(height) > m_Data.size() - offset)
+        return false;
+    out->Init(width, height, int32_t(rowBytes), m_Format, const_cast<uint8_t*>(m_Data.data()) + offset);
     return out->IsValid();
 }

@@ -1,6 +1,7 @@
 // The Texture2D serialized form: round trips in both byte orders and through the converting read,
 // and stored sizes from outside refused before any byte is read into a buffer too small for them,
 // or any buffer is made larger than the stored bytes can fill.
+#include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/SharedTextureData.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
@@ -260,6 +261,23 @@ TEST_F(Texture2DTransferTest, StoredBytesOfATextureWithoutImagesArePassedOver)
     EXPECT_EQ(target->GetTextureData()->GetImageCount(), 0);
     EXPECT_EQ(target->GetTextureData()->GetDataSize(), 0u);
     EXPECT_TRUE(TransferErrors().empty()) << TransferErrors()[0];
+}
+
+// A zero height stores no bytes for the rows, yet each level is at least one row: a wide texture of
+// 0 rows gives no reference (nor an extracted image) past the bytes it holds.
+TEST_F(Texture2DTransferTest, AZeroEdgeGivesNoImageReferencePastItsData)
+{
+    TransferTexture source, target;
+    Fill565(*source);
+    std::vector<uint8_t> bytes = WriteTexture(*source, false);
+    Poke(bytes, kWidthAt, 126);
+    Poke(bytes, kHeightAt, 0);
+    EXPECT_EQ(ReadTexture(*target, bytes, false), bytes.size());
+    ASSERT_NE(target->GetTextureData(), nullptr);
+    ImageReference level;
+    EXPECT_FALSE(target->GetTextureData()->GetImageReference(&level, 0, 0));
+    Image out(8, 8, kTexFormatRGBA32);
+    EXPECT_FALSE(target->ExtractImage(&out, 0));
 }
 
 TEST_F(Texture2DTransferTest, ConvertingReadOfItsOwnTree)
