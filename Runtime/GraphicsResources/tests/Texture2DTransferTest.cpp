@@ -6,8 +6,6 @@
 #include "Runtime/GraphicsResources/SharedTextureData.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/GraphicsResources/tests/TextureTestSupport.h"
-#include "Runtime/ObjectModel/Memory/BaseAllocator.h"
-#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerTestAccess.h"
 #include "Runtime/ObjectModel/Memory/tests/MainThreadAllocatorsEnvironment.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
@@ -23,9 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -298,67 +294,6 @@ TEST_F(Texture2DTransferTest, ConvertingReadOfItsOwnTree)
     ASSERT_NE(target->GetTextureData(), nullptr);
     EXPECT_EQ(std::memcmp(target->GetTextureData()->GetData(), source->GetTextureData()->GetData(), 32), 0);
 }
-
-// Stands behind the texture label for a test: serves blocks from the system heap and keeps the
-// bytes outstanding and their peak since the last mark.
-class TextureLabelRecorder : public BaseAllocator
-{
-public:
-    TextureLabelRecorder() : BaseAllocator("TEXTURE_LABEL_RECORDER")
-    {
-        m_Previous = MemoryManagerTestAccess::ExchangeLabelAllocator(kMemTexture, this);
-    }
-    ~TextureLabelRecorder() override
-    {
-        MemoryManagerTestAccess::ExchangeLabelAllocator(kMemTexture, m_Previous);
-    }
-
-    void* Allocate(size_t size, int alignment) override
-    {
-        void* block = std::aligned_alloc(size_t(alignment), (size + size_t(alignment) - 1) /
-                                                                size_t(alignment) * size_t(alignment));
-        if (block == nullptr)
-            return nullptr;
-        m_Blocks[block] = size;
-        m_Outstanding += size;
-        m_PeakSinceMark = std::max(m_PeakSinceMark, m_Outstanding);
-        return block;
-    }
-    void* Reallocate(void* block, size_t size, int alignment) override
-    {
-        void* moved = Allocate(size, alignment);
-        if (moved != nullptr && block != nullptr)
-        {
-            std::memcpy(moved, block, std::min(size, m_Blocks[block]));
-            Deallocate(block);
-        }
-        return moved;
-    }
-    void Deallocate(void* block) override
-    {
-        m_Outstanding -= m_Blocks[block];
-        m_Blocks.erase(block);
-        std::free(block);
-    }
-    bool TryDeallocate(void* block) override
-    {
-        if (!Contains(block))
-            return false;
-        Deallocate(block);
-        return true;
-    }
-    bool Contains(const void* block) const override { return m_Blocks.count(const_cast<void*>(block)) != 0; }
-    size_t GetPtrSize(const void* block) const override { return m_Blocks.at(const_cast<void*>(block)); }
-
-    void Mark() { m_PeakSinceMark = m_Mark = m_Outstanding; }
-    // The most the label held above the mark at any moment since it.
-    size_t PeakRiseSinceMark() const { return m_PeakSinceMark - m_Mark; }
-
-private:
-    BaseAllocator* m_Previous;
-    std::map<void*, size_t> m_Blocks;
-    size_t m_Outstanding = 0, m_Mark = 0, m_PeakSinceMark = 0;
-};
 
 // Whether one of the errors logged is exactly this text (the reader's own report may come first).
 testing::AssertionResult Logged(const std::string& message)
