@@ -8,7 +8,9 @@
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -31,6 +33,29 @@ struct JPEGErrorManager
 {
     (*info->err->output_message)(info);
     std::longjmp(reinterpret_cast<JPEGErrorManager*>(info->err)->jump, 1);
+}
+
+// The reader's own refusal, printed through the library's message table like its other texts.
+constexpr int kJPEGBlocksPastDataMessage = 1000;
+const char* const kJPEGAddonMessages[] = {
+    "Image of %ux%u pixels has %u blocks, more than its %u bytes can code", nullptr};
+
+// Every 8 x 8 block of every component is entropy coded in at least one bit, so a header whose
+// blocks its bytes cannot code is refused before the library or the texture allocates for them.
+void RefuseBlocksPastTheData(j_decompress_ptr info, size_t size)
+{
+    uint64_t blocks = 0;
+    for (int c = 0; c < info->num_components; ++c)
+        blocks +=
+            uint64_t(info->comp_info[c].width_in_blocks) * uint64_t(info->comp_info[c].height_in_blocks);
+    if (blocks <= uint64_t(size) * 8)
+        return;
+    info->err->msg_code = kJPEGBlocksPastDataMessage;
+    info->err->msg_parm.i[0] = int(info->image_width);
+    info->err->msg_parm.i[1] = int(info->image_height);
+    info->err->msg_parm.i[2] = int(std::min<uint64_t>(blocks, 0x7FFFFFFF));
+    info->err->msg_parm.i[3] = int(std::min<size_t>(size, 0x7FFFFFFF));
+    (*info->err->error_exit)(reinterpret_cast<j_common_ptr>(info));
 }
 
 struct JPEGDestination
@@ -103,6 +128,7 @@ bool ReadJPEGRows(jpeg_decompress_struct* info, JPEGErrorManager* error, const u
     jpeg_create_decompress(info);
     jpeg_mem_src(info, data, static_cast<unsigned long>(size));
     jpeg_read_header(info, TRUE);
+    RefuseBlocksPastTheData(info, size);
     info->out_color_space = state->compress ? JCS_EXT_RGBA : JCS_RGB;
     jpeg_start_decompress(info);
     const int width = int(info->output_width), height = int(info->output_height);
@@ -174,6 +200,9 @@ bool DecodeJPEGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size,
     JPEGErrorManager error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = PrintAndJumpBack;
+    error.manager.addon_message_table = kJPEGAddonMessages;
+    error.manager.first_addon_message = kJPEGBlocksPastDataMessage;
+    error.manager.last_addon_message = kJPEGBlocksPastDataMessage;
     JPEGDecodeState state{&texture, compress, &temporary};
     const bool decoded = ReadJPEGRows(&info, &error, data, size, &state);
     jpeg_destroy_decompress(&info);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,6 +76,13 @@ bool ReadPNGRows(png_structp png, png_infop info, PNGDecodeState* state)
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    // Deflate gives at most 1032 bytes for each byte it reads, and the stored rows hold at least
+    // width x height x bits per pixel: a header that asks for more than the file can inflate to is
+    // refused before the rows are allocated.
+    const uint64_t storedBits = uint64_t(width) * uint64_t(height) * uint64_t(png_get_channels(png, info)) *
+                                uint64_t(std::max(bitDepth, 1));
+    if (storedBits / 8 > uint64_t(state->reader.size) * 1032)
+        png_error(png, "the image is larger than its data can hold");
     const bool compress = state->compress;
 
     png_set_strip_16(png);

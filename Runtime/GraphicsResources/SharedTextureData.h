@@ -6,10 +6,32 @@
 #include "Runtime/ObjectModel/Memory/MemoryLabels.h"
 #include "Runtime/ObjectModel/Memory/ThreadSharedObject.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class ImageReference;
+
+// The pixels are allocated under the data's own label (13, or 15 for the texture cache's), so they
+// count as texture memory in the labelled allocators.
+class TextureBytesAllocator
+{
+public:
+    using value_type = uint8_t;
+    template <class U> struct rebind
+    {
+        static_assert(sizeof(U) == 1, "bytes only");
+        using other = TextureBytesAllocator;
+    };
+    explicit TextureBytesAllocator(MemLabelIdentifier label) noexcept : m_Label(label) {}
+    uint8_t* allocate(size_t count);
+    void deallocate(uint8_t* block, size_t) noexcept;
+    bool operator==(const TextureBytesAllocator& other) const noexcept { return m_Label == other.m_Label; }
+    MemLabelIdentifier GetLabel() const { return m_Label; }
+
+private:
+    MemLabelIdentifier m_Label;
+};
 
 class SharedTextureData : public ThreadSharedObject
 {
@@ -46,7 +68,7 @@ public:
     MemLabelIdentifier GetLabel() const { return m_Label; }
 
 private:
-    std::vector<uint8_t> m_Data;
+    std::vector<uint8_t, TextureBytesAllocator> m_Data;
     int m_Width;
     int m_Height;
     int m_Format;

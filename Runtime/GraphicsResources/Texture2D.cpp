@@ -45,6 +45,15 @@ void SwapStoredTexels(uint8_t* bytes, size_t size, int format)
         }
 }
 
+// Whether the reader has refused a count or a read that went past the object's end.
+template <class TransferFunction> bool ReaderRanPastTheEnd(TransferFunction& transfer)
+{
+    if constexpr (requires { transfer.GetCachedReader().IsOutOfBounds(); })
+        return transfer.GetCachedReader().IsOutOfBounds();
+    else
+        return false;
+}
+
 bool IsPowerOfTwoEdge(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
@@ -327,7 +336,7 @@ bool Texture2D::ExtractImage(ImageReference* destination, int imageIndex) const
 }
 
 bool Texture2D::AcceptStoredSizes(int width, int height, int format, int32_t imageSize, int imageCount,
-                                  bool hasMipMap) const
+                                  bool hasMipMap, uint32_t storedBytes, bool pastEnd) const
 {
     const char* problem = nullptr;
     int32_t needed = 0;
@@ -343,6 +352,17 @@ bool Texture2D::AcceptStoredSizes(int width, int height, int format, int32_t ima
     else if (uint64_t(uint32_t(imageSize)) * uint64_t(uint32_t(imageCount)) + uint64_t(TextureFormatPaddingBytes(format)) >
              std::numeric_limits<uint32_t>::max())
         problem = "image data does not fit 32 bits";
+    // The sizes alone could ask for gigabytes: the buffer is made only for bytes the file holds.
+    char shortData[64];
+    if (problem == nullptr && pastEnd)
+        problem = "image data past the object's end";
+    else if (problem == nullptr &&
+             uint64_t(storedBytes) < uint64_t(uint32_t(imageSize)) * uint64_t(uint32_t(imageCount)))
+    {
+        std::snprintf(shortData, sizeof(shortData), "image data of %u bytes too short",
+                      unsigned(storedBytes));
+        problem = shortData;
+    }
     if (problem == nullptr)
         return true;
     char text[320];
@@ -407,7 +427,10 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
             m_Width = m_Height = 0;
             return;
         }
-        if (!AcceptStoredSizes(width, height, format, imageSize, imageCount, mipMap))
+        // The reader refuses a count larger than the bytes left in the object: it reports it and
+        // reads 0, and from then on only zeros.
+        const bool pastEnd = ReaderRanPastTheEnd(transfer);
+        if (!AcceptStoredSizes(width, height, format, imageSize, imageCount, mipMap, storedBytes, pastEnd))
         {
             transfer.TransferTypelessData(storedBytes, nullptr); // skipped: the texture has no CPU data
             m_Width = m_Height = 0;
@@ -428,7 +451,8 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
         {
             std::vector<uint8_t> all(storedBytes);
             transfer.TransferTypelessData(storedBytes, all.data());
-            std::memcpy(data->GetData(), all.data(), capacity);
+            if (capacity > 0) // no images: the data may hold no bytes at all
+                std::memcpy(data->GetData(), all.data(), capacity);
         }
         if (transfer.ConvertEndianess())
             SwapStoredTexels(data->GetData(), std::min<size_t>(storedBytes, capacity), format);

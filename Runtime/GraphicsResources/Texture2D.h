@@ -141,9 +141,11 @@ protected:
     SharedTextureData* CreateUploadCopy(int format) const;
     void RemoveFromPendingUploads();
     // The stored sizes come from outside: false (and a report naming the texture) for a bad
-    // format, an edge outside 0-16384, an image size short of what the sizes need, or sizes
-    // that do not fit 32 bits.
-    bool AcceptStoredSizes(int width, int height, int format, int32_t imageSize, int imageCount, bool hasMipMap) const;
+    // format, an edge outside 0-16384, an image size short of what the sizes need, sizes that do
+    // not fit 32 bits, a stored byte count past the object's end (pastEnd: the reader refused it)
+    // or fewer stored bytes than image size x image count. Checked before anything is allocated.
+    bool AcceptStoredSizes(int width, int height, int format, int32_t imageSize, int imageCount,
+                           bool hasMipMap, uint32_t storedBytes, bool pastEnd) const;
 
     SharedTextureData* m_TexData = nullptr;
     int m_TextureDimension = 0;

@@ -38,26 +38,30 @@ int FuzzTexture2DOneInput(const uint8_t* data, size_t size)
         return 0;
     InitializeTexture2DFuzzing(false);
     const bool swapped = (data[0] & 1) != 0;
-    // Exactly the object's bytes, so a sanitizer sees any read past them.
+    // Exactly the object's bytes, so a sanitizer sees any read past them; an empty object still
+    // needs a block for the cacher to point at.
+    const size_t length = size - 1;
     std::vector<uint8_t> bytes(data + 1, data + size);
+    if (bytes.empty())
+        bytes.push_back(0);
     Texture2D* texture =
         static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (texture == nullptr)
         return 0;
     texture->Reset();
     uint8_t* block = bytes.data();
-    MemoryCacherReadBlocks cacher(&block, bytes.size(), bytes.size());
+    MemoryCacherReadBlocks cacher(&block, length, bytes.size());
     if (swapped)
     {
         StreamReadSwappedTransfer transfer(kSwapEndianess);
-        transfer.SetupRead(cacher, 0, bytes.size());
+        transfer.SetupRead(cacher, 0, length);
         texture->TransferStreamReadSwapped(transfer);
         transfer.EndRead();
     }
     else
     {
         StreamReadTransfer transfer(0);
-        transfer.SetupRead(cacher, 0, bytes.size());
+        transfer.SetupRead(cacher, 0, length);
         texture->TransferStreamRead(transfer);
         transfer.EndRead();
     }

@@ -16,6 +16,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
@@ -130,6 +131,52 @@ std::vector<uint8_t> WriteJPEG(int width, int height, const uint8_t rgb[3])
     return out;
 }
 
+// The standard CRC of PNG chunks (type and data).
+uint32_t PNGChunkCRC(const uint8_t* bytes, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1u) != 0 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void PutBigEndian32(uint8_t* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = uint8_t(value >> (24 - 8 * i));
+}
+
+// A PNG whose header claims other sizes (its CRC made right, so only the sizes are wrong).
+std::vector<uint8_t> WithPNGSize(std::vector<uint8_t> png, uint32_t width, uint32_t height)
+{
+    // signature (8), the IHDR chunk's length (4) and type (4), then width and height
+    PutBigEndian32(png.data() + 16, width);
+    PutBigEndian32(png.data() + 20, height);
+    PutBigEndian32(png.data() + 29, PNGChunkCRC(png.data() + 12, 17));
+    return png;
+}
+
+// A JPEG whose frame header claims other sizes.
+std::vector<uint8_t> WithJPEGSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_t height)
+{
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2))
+        {
+            // marker, length (2), precision (1), height (2), width (2)
+            jpeg[i + 5] = uint8_t(height >> 8);
+            jpeg[i + 6] = uint8_t(height);
+            jpeg[i + 7] = uint8_t(width >> 8);
+            jpeg[i + 8] = uint8_t(width);
+            return jpeg;
+        }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
 class ImageFileTexture
 {
 public:
@@ -218,41 +265,93 @@ TEST_P(LoadImageUndecodableTest, GivesThePlaceholderAndFalse)
     EXPECT_EQ(m_Device.m_Uploads.back().width, 8);
 }
 
+// Headers that claim more pixels than their data can hold are refused before the texture (or the
+// library) allocates for them: only the placeholder is made. The same bytes with their own sizes
+// decode, and what they allocate shows on the same counter.
+TEST_F(ImageFilesTest, HeadersClaimingMoreThanTheirDataAreRefusedBeforeAllocating)
+{
+    const uint8_t grey[3] = {128, 128, 128};
+    struct Claim
+    {
+        const char* name;
+        std::vector<uint8_t> valid, claiming;
+        size_t validBytes;
+    } claims[] = {
+        {"jpeg", WriteJPEG(16, 16, grey), WithJPEGSize(WriteJPEG(16, 16, grey), 15623, 2815), 16 * 16 * 3},
+        {"png", WritePNG(RGBFixture(16, 16)), WithPNGSize(WritePNG(RGBFixture(16, 16)), 8000, 8000),
+         16 * 16 * 4},
+    };
+    for (const Claim& claim : claims)
+    {
+        SCOPED_TRACE(claim.name);
+        ImageFileTexture texture;
+        {
+            TextureLabelRecorder recorder;
+            recorder.Mark();
+            EXPECT_FALSE(Load(*texture, claim.claiming));
+            EXPECT_LE(recorder.PeakRiseSinceMark(), claim.claiming.size() + 4096);
+            texture->ReleaseData(); // the placeholder, under the recorder
+        }
+        {
+            TextureLabelRecorder recorder;
+            recorder.Mark();
+            EXPECT_TRUE(Load(*texture, claim.valid));
+            EXPECT_GE(recorder.PeakRiseSinceMark(), claim.validBytes);
+            EXPECT_EQ(texture->GetDataWidth(), 16);
+            texture->ReleaseData();
+        }
+    }
+    EXPECT_TRUE(ImageFileErrors().empty()); // the libraries print their own texts; the engine adds none
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Bytes, LoadImageUndecodableTest,
     testing::Values(UndecodableCase{"Empty", [] { return std::vector<uint8_t>(); }},
                     UndecodableCase{"Gif",
-                                    [] {
+                                    []
+                                    {
                                         const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00"
                                                            "\x00!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01"
                                                            "\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
                                         return std::vector<uint8_t>(gif, gif + sizeof(gif) - 1);
                                     }},
                     UndecodableCase{"TruncatedPng",
-                                    [] {
+                                    []
+                                    {
                                         std::vector<uint8_t> png = WritePNG(RGBFixture(16, 16));
                                         png.resize(png.size() / 2);
                                         return png;
                                     }},
                     UndecodableCase{"PngSignatureOnly",
-                                    [] {
+                                    []
+                                    {
                                         std::vector<uint8_t> png = WritePNG(RGBFixture(4, 4));
                                         png.resize(8);
                                         return png;
                                     }},
                     UndecodableCase{"CorruptJpeg",
-                                    [] {
+                                    []
+                                    {
                                         std::vector<uint8_t> bytes(40, 0x5A);
                                         bytes[0] = 0xFF;
                                         return bytes;
                                     }},
                     UndecodableCase{"JpegCutAfterItsHeader",
-                                    [] {
+                                    []
+                                    {
                                         const uint8_t grey[3] = {128, 128, 128};
                                         std::vector<uint8_t> jpeg = WriteJPEG(16, 16, grey);
                                         jpeg.resize(20);
                                         return jpeg;
-                                    }}),
+                                    }},
+                    UndecodableCase{"JpegWithMoreBlocksThanItsBytesCode",
+                                    []
+                                    {
+                                        const uint8_t grey[3] = {128, 128, 128};
+                                        return WithJPEGSize(WriteJPEG(16, 16, grey), 15623, 2815);
+                                    }},
+                    UndecodableCase{"PngLargerThanItsDataCanInflateTo",
+                                    [] { return WithPNGSize(WritePNG(RGBFixture(16, 16)), 8000, 8000); }}),
     [](const testing::TestParamInfo<UndecodableCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImageFilesTest, GreyPngBecomesOpaqueARGB32WithTheFileRowsTurnedOver)

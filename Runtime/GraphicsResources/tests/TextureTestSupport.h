@@ -7,6 +7,9 @@
 #include "Runtime/GraphicsResources/Texture.h"
 
 #include <functional>
+#include "Runtime/ObjectModel/Memory/BaseAllocator.h"
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -120,4 +123,30 @@ public:
 
 private:
     TestTexture* m_Texture;
+};
+
+// Stands behind the texture label (13) while it lives: serves blocks from the system heap and keeps
+// the bytes outstanding and their peak since the last mark. The memory manager must be set up
+// (MainThreadAllocatorsEnvironment.h). Blocks it served must be freed before it goes.
+class TextureLabelRecorder : public BaseAllocator
+{
+public:
+    TextureLabelRecorder();
+    ~TextureLabelRecorder() override;
+
+    void* Allocate(size_t size, int alignment) override;
+    void* Reallocate(void* block, size_t size, int alignment) override;
+    void Deallocate(void* block) override;
+    bool TryDeallocate(void* block) override;
+    bool Contains(const void* block) const override;
+    size_t GetPtrSize(const void* block) const override;
+
+    void Mark() { m_PeakSinceMark = m_Mark = m_Outstanding; }
+    // The most the label held above the mark at any moment since it.
+    size_t PeakRiseSinceMark() const { return m_PeakSinceMark - m_Mark; }
+
+private:
+    BaseAllocator* m_Previous;
+    std::map<const void*, size_t> m_Blocks;
+    size_t m_Outstanding = 0, m_Mark = 0, m_PeakSinceMark = 0;
 };
