@@ -42,7 +42,7 @@ FinalizerSync& Sync()
 bool s_FinalizerPending = false;
 bool s_FinalizerWaiting = false; // the finalizer thread has reached its wait once
 bool s_FinalizerBusy = false;
-bool s_Collecting = false;
+thread_local bool t_CollectingUnderLock = false; // this thread holds the sync lock through a collection
 bool s_FinalizerStop = false;
 std::thread* s_FinalizerThread = nullptr;
 std::atomic<long> s_FinalizersRun{0};
@@ -50,12 +50,13 @@ std::atomic<long> s_FinalizersRun{0};
 // ThreadSanitizer delivers the collector's stop signal to a thread only inside a blocking call,
 // and a wait for a mutex is not one: a finalizer thread waiting for the collector's lock while
 // that collector waits for it to stop never answers. A signal that arrives outside a blocking call
-// is held and replayed later with every signal blocked; the restart signal that arrives during
-// that replay makes the sanitizer restore the replay's own mask on the way out, so the thread
-// keeps every signal blocked for good and misses the next stop ("Signals delivery fails
-// constantly"). So under it the collector runs only when asked, and only while the finalizer
-// thread waits on its condition, from its very first wait on (a collection during its start-up
-// hits it between calls).
+// is held and replayed at the thread's next call with every signal blocked; the restart signal
+// that arrives during that replay makes the sanitizer restore the replay's own mask on the way
+// out, so the thread keeps every signal blocked for good and misses the next stop ("Signals
+// delivery fails constantly"). So under it the collector runs only when asked, and only while the
+// finalizer thread sits in its wait: from its very first wait on (a collection during its start-up
+// hits it between calls), and with the sync lock held through the collection, so that a thread
+// woken meanwhile (by the last collection's notify) stays inside the wait, taking the lock back.
 #if defined(__SANITIZE_THREAD__)
 constexpr bool kQuietFinalizerForCollection = true;
 #else
@@ -67,7 +68,10 @@ std::vector<std::pair<void (*)(void*), void*>> s_Releases;
 
 void NotifyFinalizers()
 {
-    std::lock_guard<std::mutex> lock(Sync().m_Mutex);
+    // The collector calls this at the end of a collection, on the collecting thread.
+    std::unique_lock<std::mutex> lock(Sync().m_Mutex, std::defer_lock);
+    if (!t_CollectingUnderLock)
+        lock.lock();
     s_FinalizerPending = true;
     Sync().m_Wake.notify_one();
 }
@@ -81,7 +85,7 @@ void FinalizerThreadMain()
     Sync().m_Idle.notify_all();
     for (;;)
     {
-        Sync().m_Wake.wait(lock, [] { return (s_FinalizerPending && !s_Collecting) || s_FinalizerStop; });
+        Sync().m_Wake.wait(lock, [] { return s_FinalizerPending || s_FinalizerStop; });
         if (s_FinalizerStop)
             break;
         s_FinalizerPending = false;
@@ -137,18 +141,14 @@ void Collect()
         GC_gcollect();
         return;
     }
-    {
-        std::unique_lock<std::mutex> lock(Sync().m_Mutex);
-        Sync().m_Idle.wait(lock, [] { return s_FinalizerWaiting && !s_FinalizerBusy && !s_Collecting; });
-        s_Collecting = true;
-    }
+    std::unique_lock<std::mutex> lock(Sync().m_Mutex);
+    Sync().m_Idle.wait(lock, [] { return s_FinalizerWaiting && !s_FinalizerBusy; });
+    t_CollectingUnderLock = true;
     GC_enable();
     GC_gcollect();
     GC_disable();
-    std::lock_guard<std::mutex> lock(Sync().m_Mutex);
-    s_Collecting = false;
+    t_CollectingUnderLock = false;
     Sync().m_Idle.notify_all();
-    Sync().m_Wake.notify_one();
 }
 
 void FinalizeAllRemaining()
