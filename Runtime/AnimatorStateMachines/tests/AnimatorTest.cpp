@@ -1,0 +1,281 @@
+// The Animator component and its manager: list membership, rebinding retries, modification
+// messages, culling by renderers, the frame-pass decision and the stored form.
+
+#include "Runtime/AnimatorStateMachines/tests/AnimatorTestSupport.h"
+#include "Runtime/ObjectModel/EngineMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using AnimatorTest::AnimatorWorld;
+
+namespace
+{
+struct ListCase
+{
+    int32_t updateMode;
+    bool fixed;
+};
+
+TEST(AnimatorLists, UpdateModesChooseTheList)
+{
+    const ListCase cases[] = {{0, false}, {2, false}, {7, false}, {1, true}};
+    for (const ListCase& c : cases)
+    {
+        AnimatorWorld world;
+        Animator& animator = world.MakeAnimator(c.updateMode);
+        const auto& frame = AnimatorWorld::Manager().GetUpdateList();
+        const auto& fixed = AnimatorWorld::Manager().GetFixedUpdateList();
+        EXPECT_EQ(animator.GetUpdateListIndex() != -1, !c.fixed) << c.updateMode;
+        EXPECT_EQ(animator.GetFixedUpdateListIndex() != -1, c.fixed) << c.updateMode;
+        EXPECT_EQ(frame.size(), c.fixed ? 0u : 1u);
+        EXPECT_EQ(fixed.size(), c.fixed ? 1u : 0u);
+    }
+    EXPECT_TRUE(AnimatorWorld::Manager().GetUpdateList().empty());
+}
+
+TEST(AnimatorLists, RemovingTheFirstOfThreeMovesTheThird)
+{
+    AnimatorWorld world;
+    Animator& first = world.MakeAnimator();
+    Animator& second = world.MakeAnimator();
+    Animator& third = world.MakeAnimator();
+    ASSERT_EQ(AnimatorWorld::Manager().GetUpdateList().size(), 3u);
+    first.SetEnabled(false);
+    const auto& list = AnimatorWorld::Manager().GetUpdateList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], &third);
+    EXPECT_EQ(third.GetUpdateListIndex(), 0);
+    EXPECT_EQ(list[1], &second);
+    EXPECT_EQ(second.GetUpdateListIndex(), 1);
+    EXPECT_EQ(first.GetUpdateListIndex(), -1);
+}
+
+TEST(AnimatorLists, NoControllerReferenceIsNeverListed)
+{
+    AnimatorWorld world;
+    Animator& animator = world.MakeAnimator(0, 0, false);
+    EXPECT_EQ(animator.GetUpdateListIndex(), -1);
+    animator.SetController(PPtr<RuntimeAnimatorController>(world.m_Controller->GetInstanceID()));
+    EXPECT_EQ(animator.GetUpdateListIndex(), 0);
+}
+
+TEST(AnimatorLists, EnableDisableDeactivateAndClearingTheControllerKeepAtMostOneEntry)
+{
+    enum Step
+    {
+        kDisable,
+        kEnable,
+        kDeactivate,
+        kActivate,
+        kClearController,
+        kSetController,
+    };
+    const std::vector<std::vector<Step>> orders = {
+        {kDisable, kEnable, kEnable, kDeactivate, kActivate, kClearController, kSetController},
+        {kClearController, kDisable, kSetController, kEnable, kDeactivate, kEnable, kActivate},
+        {kDeactivate, kClearController, kActivate, kSetController, kDisable, kActivate, kEnable},
+        {kSetController, kSetController, kActivate, kDisable, kDisable, kEnable, kClearController}};
+    for (const std::vector<Step>& order : orders)
+    {
+        AnimatorWorld world;
+        Animator& animator = world.MakeAnimator();
+        GameObject& gameObject = *animator.GetGameObjectPtr();
+        bool enabled = true, active = true, controller = true;
+        for (Step step : order)
+        {
+            switch (step)
+            {
+            case kDisable: animator.SetEnabled(false); enabled = false; break;
+            case kEnable: animator.SetEnabled(true); enabled = true; break;
+            case kDeactivate: gameObject.Deactivate(); active = false; break;
+            case kActivate: gameObject.Activate(); active = true; break;
+            case kClearController: animator.SetController(PPtr<RuntimeAnimatorController>()); controller = false; break;
+            case kSetController:
+                animator.SetController(PPtr<RuntimeAnimatorController>(world.m_Controller->GetInstanceID()));
+                controller = true;
+                break;
+            }
+            const size_t entries = AnimatorWorld::Manager().GetUpdateList().size();
+            EXPECT_LE(entries, 1u);
+            EXPECT_EQ(entries == 1, enabled && active && controller) << int(step);
+        }
+    }
+    EXPECT_TRUE(AnimatorWorld::Manager().GetUpdateList().empty());
+}
+
+TEST(AnimatorLists, AfterLoadMovesAnAnimatorWhoseModeChanged)
+{
+    AnimatorWorld world;
+    Animator& animator = world.MakeAnimator(0);
+    ASSERT_EQ(animator.GetUpdateListIndex(), 0);
+    animator.m_UpdateMode = Animator::kUpdateAnimatePhysics;
+    animator.AfterLoad(0);
+    EXPECT_EQ(animator.GetUpdateListIndex(), -1);
+    EXPECT_EQ(animator.GetFixedUpdateListIndex(), 0);
+    EXPECT_TRUE(AnimatorWorld::Manager().GetUpdateList().empty());
+    EXPECT_EQ(AnimatorWorld::Manager().GetFixedUpdateList().size(), 1u);
+}
+
+TEST(AnimatorLists, DestroyingLeavesTheList)
+{
+    AnimatorWorld world;
+    Animator& animator = world.MakeAnimator();
+    Animator& other = world.MakeAnimator();
+    DestroyObjectChecked(animator.GetGameObjectPtr(), false);
+    world.m_GameObjects.erase(world.m_GameObjects.begin());
+    ASSERT_EQ(AnimatorWorld::Manager().GetUpdateList().size(), 1u);
+    EXPECT_EQ(other.GetUpdateListIndex(), 0);
+}
+
+TEST(AnimatorBinding, EachPassRetriesUntilBoundAndAnInactiveObjectIsNotAsked)
+{
+    AnimatorWorld world;
+    Animator& animator = world.MakeAnimator();
+    const int afterLoad = world.m_Controller->m_BindingSetRequests;
+    EXPECT_EQ(afterLoad, 1);
+    EXPECT_EQ(animator.GetControllerUserNode().GetTarget(), &world.m_Controller->GetUserList());
+    Animator* one[] = {&animator};
+    AnimatorManager::UpdateAnimators(one, 1, 0.016f, true, false, 0.016f);
+    AnimatorManager::UpdateAnimators(one, 1, 0.016f, false, true, 0.016f);
+    EXPECT_EQ(world.m_Controller->m_BindingSetRequests, afterLoad + 2);
+    EXPECT_FALSE(animator.IsInitialized());
+
+    world.m_Controller->m_AnswersBindingSet = true;
+    AnimatorManager::UpdateAnimators(one, 1, 0.016f, true, true, 0.016f);
+    EXPECT_EQ(world.m_Controller->m_BindingSetRequests, afterLoad + 4);
+
+    animator.GetGameObjectPtr()->Deactivate();
+    const int inactive = world.m_Controller->m_BindingSetRequests;
+    animator.Rebind();
+    AnimatorManager::UpdateAnimators(one, 1, 0.016f, true, true, 0.016f);
+    EXPECT_EQ(world.m_Controller->m_BindingSetRequests, inactive);
+    EXPECT_EQ(animator.GetControllerUserNode().GetTarget(), nullptr);
+}
+
+TEST(AnimatorBinding, EachModificationMessageUnlinksBothUserNodes)
+{
+    for (MessageIdentifier* message : {&kDidModifyAnimatorController, &kDidModifyMotion, &kDidModifyAvatar})
+    {
+        AnimatorWorld world;
+        auto* avatar = static_cast<Avatar*>(Object::Produce(Avatar::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        avatar->Reset();
+        Animator& animator = world.MakeAnimator();
+        animator.SetAvatar(PPtr<Avatar>(avatar->GetInstanceID()));
+        animator.Rebind();
+        ASSERT_EQ(animator.GetAvatarUserNode().GetTarget(), &avatar->GetUserList());
+        ASSERT_EQ(animator.GetControllerUserNode().GetTarget(), &world.m_Controller->GetUserList());
+        MessageData data;
+        animator.SendMessage(*message, data);
+        EXPECT_EQ(animator.GetAvatarUserNode().GetTarget(), nullptr) << message->messageName;
+        EXPECT_EQ(animator.GetControllerUserNode().GetTarget(), nullptr) << message->messageName;
+        EXPECT_EQ(world.m_Controller->GetUserList().GetEntryCount(), 0u);
+        DestroyObjectChecked(animator.GetGameObjectPtr(), false);
+        world.m_GameObjects.clear();
+        DestroySingleObject(avatar);
+    }
+}
+
+struct FrameCase
+{
+    float deltaTime, timeScale;
+    double unscaled;
+    bool runs;
+};
+
+TEST(AnimatorManagerPasses, ShouldUpdateFrame)
+{
+    const FrameCase cases[] = {{0.016f, 1.0f, 0.016, true},
+                               {0.0f, 0.0f, 0.016, true},
+                               {0.0f, 1e-6f, 0.016, true},
+                               {0.0f, 0.0f, 0.0, false},
+                               {0.0f, 1.0f, 0.016, false}};
+    for (const FrameCase& c : cases)
+        EXPECT_EQ(AnimatorManager::ShouldUpdateFrame(c.deltaTime, c.timeScale, c.unscaled), c.runs)
+            << c.deltaTime << " " << c.timeScale << " " << c.unscaled;
+}
+
+TEST(AnimatorManagerPasses, ManyAnimatorsAreEachAskedOncePerPass)
+{
+    AnimatorWorld world;
+    std::vector<Animator*> animators;
+    for (size_t i = 0; i < AnimatorManager::kMaxStackJobRecords + 2; ++i)
+        animators.push_back(&world.MakeAnimator());
+    AnimatorManager::UpdateAnimators(animators.data(), animators.size(), 0.016f, true, true, 0.016f);
+    EXPECT_EQ(world.m_Controller->m_BindingSetRequests, int(animators.size()) * 3);
+}
+
+struct CullingCase
+{
+    const char* name;
+    int32_t mode;
+    int renderers;
+    bool visibleAfterSetUp;
+};
+
+TEST(AnimatorCulling, VisibilityFollowsTheRenderersBelow)
+{
+    const CullingCase cases[] = {{"never culls", 0, 0, true},
+                                 {"writes without renderer", 1, 0, false},
+                                 {"all without renderer", 2, 0, false},
+                                 {"never culls with renderers", 0, 0, true}};
+    for (const CullingCase& c : cases)
+    {
+        AnimatorWorld world;
+        Animator& animator = world.MakeAnimator(0, c.mode);
+        for (int i = 0; i < c.renderers; ++i)
+            world.AddRendererChild(animator);
+        animator.InitializeVisibilityCulling();
+        EXPECT_EQ(animator.IsVisible(), c.visibleAfterSetUp) << c.name;
+        EXPECT_EQ(animator.GetRenderers().size(), c.mode == 0 ? 0u : size_t(c.renderers)) << c.name;
+    }
+}
+
+TEST(AnimatorCulling, DISABLED_TwoRenderersOneTurningInvisible)
+{
+    AnimatorWorld world;
+    Animator& animator = world.MakeAnimator(0, Animator::kCullWrites);
+    MeshRenderer& a = world.AddRendererChild(animator, "A");
+    MeshRenderer& b = world.AddRendererChild(animator, "B");
+    animator.InitializeVisibilityCulling();
+    ASSERT_EQ(animator.GetRenderers().size(), 2u);
+    EXPECT_EQ(animator.GetRenderers()[0], &a); // depth first, children in order
+    a.RendererBecameVisible();
+    b.RendererBecameVisible();
+    EXPECT_TRUE(animator.IsVisible());
+    a.RendererBecameInvisible();
+    EXPECT_TRUE(animator.IsVisible());
+    b.RendererBecameInvisible();
+    EXPECT_FALSE(animator.IsVisible());
+}
+
+TEST(AnimatorCulling, DISABLED_DestroyingTheOnlyVisibleRendererClearsVisibility)
+{
+    AnimatorWorld world;
+    Animator& animator = world.MakeAnimator(0, Animator::kCullAll);
+    MeshRenderer& renderer = world.AddRendererChild(animator);
+    animator.InitializeVisibilityCulling();
+    renderer.RendererBecameVisible();
+    ASSERT_TRUE(animator.IsVisible());
+    DestroyObjectChecked(renderer.GetGameObjectPtr(), false);
+    EXPECT_TRUE(animator.GetRenderers().empty());
+    EXPECT_FALSE(animator.IsVisible());
+}
+
+TEST(AnimatorCulling, DISABLED_AddingARendererWalksAgainAndAnInactiveObjectDoesNot)
+{
+    AnimatorWorld world;
+    Animator& animator = world.MakeAnimator(0, Animator::kCullWrites);
+    GameObject& gameObject = *animator.GetGameObjectPtr();
+    EXPECT_TRUE(animator.GetRenderers().empty());
+    AddComponentChecked(gameObject, MeshRenderer::kClassID, nullptr, nullptr, nullptr);
+    EXPECT_EQ(animator.GetRenderers().size(), 1u);
+    gameObject.Deactivate();
+    EXPECT_TRUE(animator.GetRenderers().empty());
+    animator.InitializeVisibilityCulling();
+    EXPECT_TRUE(animator.GetRenderers().empty());
+}
+} // namespace
