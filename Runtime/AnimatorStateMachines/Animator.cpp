@@ -361,7 +361,7 @@ void Animator::InitializeVisibilityCulling()
             Transform* transform = pending.back();
             pending.pop_back();
             if (GameObject* owner = transform->GetGameObjectPtr())
-                if (Component* found = owner->FirstComponentDerivedFromAny(kAnimatorRendererClassID))
+                if (Component* found = owner->QueryComponentByClassID(kAnimatorRendererClassID))
                 {
                     auto* renderer = static_cast<Renderer*>(static_cast<Object*>(found));
                     m_Renderers.push_back(renderer);

@@ -221,7 +221,10 @@ TEST(AnimatorCulling, VisibilityFollowsTheRenderersBelow)
     const CullingCase cases[] = {{"never culls", 0, 0, true},
                                  {"writes without renderer", 1, 0, false},
                                  {"all without renderer", 2, 0, false},
-                                 {"never culls with renderers", 0, 0, true}};
+                                 {"never culls with renderers", 0, 2, true},
+                                 // Listed, but invisible until one of them is seen.
+                                 {"writes with renderers", 1, 2, false},
+                                 {"all with a renderer", 2, 1, false}};
     for (const CullingCase& c : cases)
     {
         AnimatorWorld world;
@@ -234,7 +237,7 @@ TEST(AnimatorCulling, VisibilityFollowsTheRenderersBelow)
     }
 }
 
-TEST(AnimatorCulling, DISABLED_TwoRenderersOneTurningInvisible)
+TEST(AnimatorCulling, TwoRenderersOneTurningInvisible)
 {
     AnimatorWorld world;
     Animator& animator = world.MakeAnimator(0, Animator::kCullWrites);
@@ -252,7 +255,7 @@ TEST(AnimatorCulling, DISABLED_TwoRenderersOneTurningInvisible)
     EXPECT_FALSE(animator.IsVisible());
 }
 
-TEST(AnimatorCulling, DISABLED_DestroyingTheOnlyVisibleRendererClearsVisibility)
+TEST(AnimatorCulling, DestroyingTheOnlyVisibleRendererClearsVisibility)
 {
     AnimatorWorld world;
     Animator& animator = world.MakeAnimator(0, Animator::kCullAll);
@@ -265,7 +268,7 @@ TEST(AnimatorCulling, DISABLED_DestroyingTheOnlyVisibleRendererClearsVisibility)
     EXPECT_FALSE(animator.IsVisible());
 }
 
-TEST(AnimatorCulling, DISABLED_AddingARendererWalksAgainAndAnInactiveObjectDoesNot)
+TEST(AnimatorCulling, AddingARendererWalksAgainAndAnInactiveObjectDoesNot)
 {
     AnimatorWorld world;
     Animator& animator = world.MakeAnimator(0, Animator::kCullWrites);

@@ -20,7 +20,8 @@ class AnimatorWorld
 public:
     AnimatorWorld()
     {
-        // Pulls the mesh renderer's registrar into the program (it is not linked whole).
+        // Pulls the mesh renderer's class registration into the program: nothing else references
+        // its object, and the library is not linked whole.
         static Object* (*const keepMeshRenderer)(MemLabelIdentifier, ObjectCreationMode) = &MeshRenderer::CreateInstance;
         (void)keepMeshRenderer;
         ClipTest::EnsureClassesRegistered();
@@ -60,7 +61,7 @@ public:
         GameObject* child = CreateGameObject(name, 1, 0, "Transform", "MeshRenderer", nullptr);
         // Destroyed with its parent.
         child->QueryTransform()->SetParent(animator.GetGameObjectPtr()->QueryTransform());
-        return *static_cast<MeshRenderer*>(child->FirstComponentDerivedFromAny(MeshRenderer::kClassID));
+        return *child->QueryComponent<MeshRenderer>();
     }
 
     static AnimatorManager& Manager() { return *GetAnimatorManagerPtr(); }
