@@ -3,10 +3,16 @@
 
 #include "Runtime/AnimatorStateMachines/tests/AnimatorTestSupport.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
+#include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -206,6 +212,113 @@ TEST(AnimatorManagerPasses, ManyAnimatorsAreEachAskedOncePerPass)
         animators.push_back(&world.MakeAnimator());
     AnimatorManager::UpdateAnimators(animators.data(), animators.size(), 0.016f, true, true, 0.016f);
     EXPECT_EQ(world.m_Controller->m_BindingSetRequests, int(animators.size()) * 3);
+}
+
+// The real clock the passes' time manager samples.
+double& PassClockNow()
+{
+    static double now = 0.0;
+    return now;
+}
+double PassClock()
+{
+    return PassClockNow();
+}
+
+// The four passes called through the player loop's hooks, timed by a time manager on a clock
+// the test moves; the controller's binding-set requests (one per retried Rebind) count them.
+class AnimatorTimedPasses : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PassClockNow() = 1000.0;
+        TimeManager::SetRealTimeFunction(&PassClock);
+        m_World = std::make_unique<AnimatorWorld>();
+        m_Time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time->Reset();
+        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
+        // The first update samples the clock, the second takes a nominal frame.
+        m_Time->Update();
+        Frame(0.02);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrByIndex(kManagerIndexTimeManager, nullptr);
+        DestroySingleObject(m_Time);
+        m_World.reset();
+        TimeManager::SetRealTimeFunction(nullptr);
+    }
+
+    void Frame(double seconds)
+    {
+        PassClockNow() += seconds;
+        m_Time->Update();
+    }
+
+    // A stored fixed step read without the consistency check, which would raise it to its minimum.
+    void LoadFixedStep(float step)
+    {
+        const float stored[] = {step, 0.3333333f, 1.0f};
+        std::vector<uint8_t> bytes(sizeof(stored) + 1);
+        std::memcpy(bytes.data(), stored, sizeof(stored));
+        uint8_t* block = bytes.data();
+        MemoryCacherReadBlocks cacher(&block, sizeof(stored), bytes.size());
+        StreamReadTransfer reader(0);
+        reader.SetupRead(cacher, 0, sizeof(stored));
+        m_Time->TransferStreamRead(reader);
+        ASSERT_EQ(reader.EndRead(), sizeof(stored));
+        m_Time->AfterLoad(0);
+        ASSERT_EQ(m_Time->GetFixedDeltaTime(), step);
+    }
+
+    // The binding-set requests the two hooks of a phase make.
+    int RunPhase(PlayerLoopHook pre, PlayerLoopHook post)
+    {
+        const int before = m_World->m_Controller->m_BindingSetRequests;
+        pre();
+        post();
+        return m_World->m_Controller->m_BindingSetRequests - before;
+    }
+
+    std::unique_ptr<AnimatorWorld> m_World;
+    TimeManager* m_Time = nullptr;
+};
+
+TEST_F(AnimatorTimedPasses, AZeroFixedStepRunsNeitherFixedPass)
+{
+    m_World->MakeAnimator(Animator::kUpdateAnimatePhysics);
+    ASSERT_EQ(AnimatorWorld::Manager().GetFixedUpdateList().size(), 1u);
+    for (float step : {0.02f, 0.0f})
+    {
+        LoadFixedStep(step);
+        EXPECT_EQ(RunPhase(PlayerLoopHooks.AnimatorFixedStepPre, PlayerLoopHooks.AnimatorFixedStepPost),
+                  step == 0.0f ? 0 : 2)
+            << step;
+    }
+}
+
+TEST_F(AnimatorTimedPasses, FramePassesRunWhileRealTimePassesAtTimeScaleZero)
+{
+    struct Case
+    {
+        float timeScale;
+        double realSeconds;
+        bool runs;
+    };
+    const Case cases[] = {{1.0f, 0.02, true}, {0.0f, 0.02, true}, {0.0f, 0.0, false}};
+    m_World->MakeAnimator(Animator::kUpdateNormal);
+    for (const Case& c : cases)
+    {
+        m_Time->SetTimeScale(c.timeScale);
+        Frame(c.realSeconds);
+        if (c.timeScale == 0.0f)
+        {
+            ASSERT_EQ(m_Time->GetDeltaTime(), 0.0f);
+        }
+        EXPECT_EQ(RunPhase(PlayerLoopHooks.AnimatorUpdatePre, PlayerLoopHooks.AnimatorUpdatePost), c.runs ? 2 : 0)
+            << c.timeScale << " " << c.realSeconds;
+    }
 }
 
 struct CullingCase
