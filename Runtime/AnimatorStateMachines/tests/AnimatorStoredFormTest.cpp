@@ -22,7 +22,7 @@ class StoredAnimator
 public:
     StoredAnimator()
     {
-        ClipTest::EnsureClassesRegistered();
+        AnimatorTest::EnsureClassesRegistered();
         m_Animator = static_cast<Animator*>(Object::Produce(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Animator->Reset();
     }

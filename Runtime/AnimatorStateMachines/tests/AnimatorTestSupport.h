@@ -2,6 +2,7 @@
 // The animator tests' world: classes registered once, a "Runner" game object with an Animator and a
 // counting test controller, children made on request. No gtest here.
 
+#include "PlayerData/Builder/DataBuilder.h"
 #include "Runtime/AnimationData/tests/AnimationClipTestSupport.h"
 #include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Runtime/AnimatorStateMachines/AnimatorManager.h"
@@ -15,6 +16,20 @@
 
 namespace AnimatorTest
 {
+// The builder's classes (the sample-data test reads built files) and the test controller, all
+// registered in one go: registering every class a second time would only log errors.
+inline void EnsureClassesRegistered()
+{
+    static const bool s_Registered = [] {
+        ObjectRegistryStaticInitialize();
+        RegisterClassRegistration(ClassRegistration{ControllerProbe::kClassID, &ControllerProbe::RegisterClass,
+                                                    &ControllerProbe::InitializeClass, nullptr, nullptr});
+        EnsureDataBuilderClassesRegistered();
+        return true;
+    }();
+    (void)s_Registered;
+}
+
 class AnimatorWorld
 {
 public:
@@ -24,7 +39,7 @@ public:
         // its object, and the library is not linked whole.
         static Object* (*const keepMeshRenderer)(MemLabelIdentifier, ObjectCreationMode) = &MeshRenderer::CreateInstance;
         (void)keepMeshRenderer;
-        ClipTest::EnsureClassesRegistered();
+        EnsureClassesRegistered();
         m_Controller = static_cast<ControllerProbe*>(
             Object::Produce(ControllerProbe::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Controller->Reset();
