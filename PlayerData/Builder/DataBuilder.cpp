@@ -15,6 +15,7 @@
 #include "Runtime/AnimationData/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/AnimationData/Avatar.h"
+#include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioMixer.h"
@@ -500,6 +501,10 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ClassRegistration{Light::kClassID, &Light::RegisterClass,
                                                          &Light::InitializeClass, nullptr, &Light::CleanupClass});
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(LightmapSettings));
+        // With its class start: the stored field renames and the name tables.
+        ProvideEngineClassRegistration(ClassRegistration{Animator::kClassID, &Animator::RegisterClass,
+                                                         &Animator::InitializeClass, nullptr,
+                                                         &Animator::CleanupClass});
         // The script classes are the registration table of the managed images: the engine's and
         // the game's.
         RegisterScriptApiClasses();

@@ -235,7 +235,7 @@ AnimationClip::~AnimationClip()
 {
     m_MuscleClip = nullptr;
     m_MuscleClipSize = 0;
-    m_ClipAllocator.Release();
+    m_ClipAllocator.ReleaseAll();
     m_States.previous = m_States.next = &m_States;
 }
 
@@ -465,7 +465,7 @@ void AnimationClip::DecompressRotationCurves(const std::vector<CompressedAnimati
 mecanim::ClipMuscleConstant& AnimationClip::NewMuscleClip()
 {
     m_MuscleClip = nullptr;
-    m_ClipAllocator.Release();
+    m_ClipAllocator.ReleaseAll();
     m_MuscleClip = m_ClipAllocator.Construct<mecanim::ClipMuscleConstant>();
     assert(m_MuscleClip != nullptr);
     return *m_MuscleClip;
@@ -479,7 +479,7 @@ uint32_t AnimationClip::MeasureMuscleClipSize()
 void AnimationClip::ResetToDefaultMuscleClip()
 {
     m_MuscleClip = nullptr;
-    m_ClipAllocator.Release();
+    m_ClipAllocator.ReleaseAll();
     m_MuscleClip = m_ClipAllocator.Construct<mecanim::ClipMuscleConstant>();
     m_MuscleClipSize = 0;
 }

@@ -40,7 +40,7 @@ template <class TransferFunction> void AnimationClipOverride::Transfer(TransferF
 }
 
 AnimatorOverrideController::AnimatorOverrideController(MemLabelIdentifier label, ObjectCreationMode mode)
-    : RuntimeAnimatorController(label, mode), m_BindingsAllocator(label), m_ControllerNode(this), m_ClipCache(label)
+    : RuntimeAnimatorController(label, mode), m_BindingsAllocator(label, kAllocateOptionReturnNullIfOutOfMemory), m_ControllerNode(this), m_ClipCache(label)
 {
 }
 

@@ -42,7 +42,7 @@ Avatar::~Avatar()
     m_ObjectUsers.Clear();
     m_TOS.clear();
     m_Avatar = nullptr;
-    m_Allocator.Release();
+    m_Allocator.ReleaseAll();
 }
 
 void Avatar::PrepareForDestroy()
@@ -79,7 +79,7 @@ mecanim::AvatarConstant& Avatar::NewConstant()
 void Avatar::ResetConstant()
 {
     m_Avatar = nullptr;
-    m_Allocator.Release();
+    m_Allocator.ReleaseAll();
     m_Avatar = m_Allocator.Construct<mecanim::AvatarConstant>();
     assert(m_Avatar != nullptr);
 }
@@ -105,7 +105,7 @@ template <class TransferFunction> void Avatar::TransferConstant(TransferFunction
         if constexpr (IsAvatarReader<TransferFunction>())
         {
             m_Avatar = nullptr;
-            m_Allocator.Release();
+            m_Allocator.ReleaseAll();
             trusted = ReserveStoredBlob(transfer, m_Allocator, m_AvatarSize);
         }
         if (m_Avatar == nullptr)

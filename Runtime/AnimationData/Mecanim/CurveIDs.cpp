@@ -3,6 +3,7 @@
 #include "Runtime/PlatformServices/Crc32.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -39,6 +40,32 @@ struct CurveTable
 };
 
 CurveTable gCurveTable;
+
+// Indices are fixed: other code names entries by number.
+const char* const kPortNames[kMecanimNameIDCount] = {
+    "T", "Q", "S", "A", "B", "C", "D", "E", "X", "Y", "Z", "W", "Result", "Min", "Max", "Value", "MinMin",
+    "MinMax", "MaxMin", "MaxMax", "In", "Out", "RangeA", "RangeB", "RangeC", "RangeD", "RangeE", "WeightA",
+    "WeightB", "WeightC", "WeightD", "WeightE", "OutA", "OutB", "OutC", "OutD", "OutE", "Num", "Den", "Rem",
+    "DampTime", "DeltaTime", "PreviousValue", "GravityWeight", "SrcRefX", "DstRefX", "SrcPivotX", "DstPivotX",
+    "RefWeight", "PivotWeight", "XI", "XO", "Condition", "StateTime", "StateSpeed", "StateExitTime",
+    "DoTransition", "NextStateStartTime", "TransitionDuration", "TransitionOffset", "TransitionStartTime",
+    "StateMachineWeight", "TransitionTime", "BlendWeight", "StateWeight", "StabilizeFeet", "RootX",
+    "LeftFoot.WeightT", "LeftFoot.WeightR", "RightFoot.WeightT", "RightFoot.WeightR", "ComputeSource", "LookAt",
+    "LeftFootX", "RightFootX", "LeftFootSpeedT", "LeftFootSpeedQ", "RightFootSpeedT", "RightFootSpeedQ",
+    "LeftFootStableT", "LeftFootStableQ", "RightFootStableT", "RightFootStableQ", "RootSpeedT", "RootSpeedQ",
+    "RootStableT", "RootStableQ", "LeftFootProjX", "RightFootProjX", "PlantFeet", "LeftFootSafeX",
+    "RightFootSafeX", "PositionX", "PositionY", "PositionZ", "QuaternionX", "QuaternionY", "QuaternionZ",
+    "QuaternionW", "ScaleX", "ScaleY", "ScaleZ", "DynamicCurve"};
+
+// Zero until the one fill; readers after call_once see it complete.
+NameIDEntry gPortNameTable[kMecanimNameIDCount];
+std::once_flag gPortNameTableOnce;
+
+void BuildPortNameTable()
+{
+    for (int i = 0; i < kMecanimNameIDCount; ++i)
+        gPortNameTable[i] = {CRCKey(kPortNames[i]), kPortNames[i]};
+}
 std::once_flag gCurveTableOnce;
 
 void SetName(int slot, const std::string& name)
@@ -85,22 +112,31 @@ uint32_t CRCKey(const char* name)
     return CRCKey(name, std::strlen(name));
 }
 
+const NameIDEntry* InitMecanimNameIDs()
+{
+    std::call_once(gPortNameTableOnce, BuildPortNameTable);
+    return gPortNameTable;
+}
+
+uint32_t GetMecanimNameID(int index)
+{
+    assert(index >= 0 && index < kMecanimNameIDCount);
+    return InitMecanimNameIDs()[index].m_ID;
+}
+
 uint32_t PositionXID()
 {
-    static const uint32_t id = CRCKey("PositionX");
-    return id;
+    return GetMecanimNameID(kPositionXNameIndex);
 }
 
 uint32_t QuaternionXID()
 {
-    static const uint32_t id = CRCKey("QuaternionX");
-    return id;
+    return GetMecanimNameID(kQuaternionXNameIndex);
 }
 
 uint32_t ScaleXID()
 {
-    static const uint32_t id = CRCKey("ScaleX");
-    return id;
+    return GetMecanimNameID(kScaleXNameIndex);
 }
 
 void InitMuscleCurveNames()

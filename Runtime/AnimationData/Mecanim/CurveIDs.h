@@ -1,5 +1,5 @@
 #pragma once
-// Name IDs (CRC-32 of a name's bytes) and the table of the 134 human curves that compiled clips
+// Name IDs (CRC-32 of a name's bytes), the evaluation graph's reserved port names, and the table of the 134 human curves that compiled clips
 // index: root motion, body root, the four IK goals, the 52 body muscles and the finger muscles.
 
 #include <cstddef>
@@ -14,7 +14,24 @@ constexpr int kLastRootCurveSlot = 13;
 uint32_t CRCKey(const char* name);
 uint32_t CRCKey(const char* name, size_t length);
 
-// The IDs the clip's generic binding derivation looks for.
+// One reserved port name of the evaluation graph and its name ID.
+struct NameIDEntry
+{
+    uint32_t m_ID;
+    const char* m_Name;
+};
+constexpr int kMecanimNameIDCount = 103;
+constexpr int kGravityWeightNameIndex = 43;
+constexpr int kPositionXNameIndex = 92;
+constexpr int kQuaternionXNameIndex = 95;
+constexpr int kScaleXNameIndex = 99;
+
+// The port-name table (entry 0), built on the first call from any thread.
+const NameIDEntry* InitMecanimNameIDs();
+// The ID of port entry index (0 to 102; others assert).
+uint32_t GetMecanimNameID(int index);
+
+// The IDs the clip's generic binding derivation looks for (port entries 92, 95, 99).
 uint32_t PositionXID();
 uint32_t QuaternionXID();
 uint32_t ScaleXID();

@@ -62,7 +62,7 @@ bool ChainedAllocator::Reserve(size_t size)
     return AddBlock(size) != nullptr;
 }
 
-void ChainedAllocator::Release()
+void ChainedAllocator::ReleaseAll()
 {
     Block* block = m_First;
     while (block)
@@ -121,7 +121,7 @@ void* InPlaceAllocator::Allocate(size_t size, size_t align)
 
 void* MecanimAllocator::Allocate(size_t size, size_t align)
 {
-    return MallocWithLabel(size, int(align < 16 ? 16 : align), m_Label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    return MallocWithLabel(size, int(align < 16 ? 16 : align), m_Label, m_Options, __FILE__, __LINE__);
 }
 
 void MecanimAllocator::Deallocate(void* p)

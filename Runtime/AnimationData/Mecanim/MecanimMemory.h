@@ -3,6 +3,7 @@
 // releases its whole allocator.
 
 #include "Runtime/ObjectModel/Memory/MemoryLabels.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,7 @@ class ChainedAllocator final : public Allocator
 {
 public:
     explicit ChainedAllocator(size_t blockSize = 4096) : m_BlockSize(blockSize) {}
-    ~ChainedAllocator() override { Release(); }
+    ~ChainedAllocator() override { ReleaseAll(); }
     ChainedAllocator(const ChainedAllocator&) = delete;
     ChainedAllocator& operator=(const ChainedAllocator&) = delete;
 
@@ -37,7 +38,8 @@ public:
     // Starts a block of exactly size bytes so a blob of that size lands in one piece. False when
     // the block could not be had; 0 adds nothing.
     bool Reserve(size_t size);
-    void Release();
+    // Frees every block; the next request starts a fresh first block.
+    void ReleaseAll();
 
     size_t GetBlockSize() const { return m_BlockSize; }
     size_t GetBlockCount() const;
@@ -83,16 +85,22 @@ private:
     size_t m_Size;
 };
 
-// One labelled allocation per record.
+// One labelled allocation per record. With options 0 a failure is the memory manager's
+// out-of-memory report and the answer is never null; kAllocateOptionReturnNullIfOutOfMemory gives
+// the form that answers null instead.
 class MecanimAllocator final : public Allocator
 {
 public:
-    explicit MecanimAllocator(MemLabelIdentifier label) : m_Label(label) {}
+    explicit MecanimAllocator(MemLabelIdentifier label, int options = kAllocateOptionNone)
+        : m_Label(label), m_Options(options)
+    {
+    }
     void* Allocate(size_t size, size_t align) override;
     void Deallocate(void* p) override;
 
 private:
     MemLabelIdentifier m_Label;
+    int m_Options;
 };
 
 template <class T> T* Allocator::Construct(size_t count)

@@ -1,6 +1,6 @@
 #pragma once
 // A test controller (class 298): a base with a non-null constant and clips set by the test, that
-// counts the controller and avatar changes it hears.
+// counts the controller and avatar changes it hears and the binding-set requests.
 
 #include "Runtime/AnimationData/RuntimeAnimatorController.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
@@ -23,12 +23,20 @@ public:
     {
         return m_HasConstant ? reinterpret_cast<const mecanim::ControllerConstant*>(&m_ConstantBytes) : nullptr;
     }
+    // Counted: the animator asks once per rebind.
+    mecanim::AnimationSetBindings* GetAnimationSetBindings() override
+    {
+        ++m_BindingSetRequests;
+        return m_AnswersBindingSet ? reinterpret_cast<mecanim::AnimationSetBindings*>(&m_ConstantBytes) : nullptr;
+    }
     std::string StringFromID(uint32_t id) override { return "name " + std::to_string(id); }
     int32_t QueryValue(int32_t first, int32_t second) override { return first + second; }
 
     bool m_HasConstant = true;
     int m_ControllerChanges = 0;
     int m_AvatarChanges = 0;
+    int m_BindingSetRequests = 0;
+    bool m_AnswersBindingSet = false;
 
 private:
     static void CountControllerChange(Object* receiver, int, MessageData&)

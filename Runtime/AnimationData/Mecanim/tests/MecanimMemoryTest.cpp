@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -35,7 +36,7 @@ TEST(ChainedAllocatorTest, ReserveZeroAddsNoBlockAndLargeAllocationGetsItsOwn)
     ASSERT_EQ(allocator.GetBlockCount(), 2u);
     EXPECT_EQ(allocator.GetBlockCapacity(1), 5000u + 3u); // size + alignment - 1
     EXPECT_EQ(big, allocator.GetBlockData(1));
-    allocator.Release();
+    allocator.ReleaseAll();
     EXPECT_EQ(allocator.GetBlockCount(), 0u);
     EXPECT_EQ(allocator.GetBlockSize(), 4096u);
 }
@@ -47,6 +48,78 @@ TEST(ChainedAllocatorTest, ReserveStartsABlockOfExactlyThatSize)
     ASSERT_EQ(allocator.GetBlockCount(), 1u);
     EXPECT_EQ(allocator.GetBlockCapacity(0), 100u);
     EXPECT_EQ(allocator.Allocate(100, 16), allocator.GetBlockData(0));
+}
+
+// 64-byte blocks; offsets are from the block's data start. The fit test is the aligned one: the
+// worst-case padding is reserved only for the size of a block opened for an oversized request.
+struct ChainedCase
+{
+    const char* name;
+    size_t firstSize, firstAlign; // 0: no first request
+    size_t size, align;
+    size_t blocks;         // afterwards
+    size_t lastCapacity;   // of the last block
+    size_t offset;         // of the result in the last block
+};
+
+class ChainedAllocatorRuleTest : public ::testing::TestWithParam<ChainedCase>
+{
+};
+
+TEST_P(ChainedAllocatorRuleTest, BlocksAndOffsets)
+{
+    const ChainedCase c = GetParam();
+    ChainedAllocator allocator(64);
+    if (c.firstSize != 0)
+    {
+        ASSERT_NE(allocator.Allocate(c.firstSize, c.firstAlign), nullptr);
+    }
+    uint8_t* p = static_cast<uint8_t*>(allocator.Allocate(c.size, c.align));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(allocator.GetBlockCount(), c.blocks);
+    EXPECT_EQ(allocator.GetBlockCapacity(c.blocks - 1), c.lastCapacity);
+    EXPECT_EQ(p, allocator.GetBlockData(c.blocks - 1) + c.offset);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.align, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ChainedAllocatorRuleTest,
+    ::testing::Values(ChainedCase{"OversizedOpensSizePlusAlignMinusOne", 0, 0, 100, 16, 2, 115, 0},
+                      ChainedCase{"NotFittingTheRestOpensAnother", 40, 4, 40, 4, 2, 64, 0},
+                      ChainedCase{"AfterAnOversizedBlockTheNextOpensAnother", 100, 16, 20, 4, 3, 64, 0},
+                      ChainedCase{"AlignedCursorKeepsSixtyAtSixteen", 0, 0, 60, 16, 1, 64, 0},
+                      ChainedCase{"PaddingCountsOnAnUnalignedCursor", 4, 4, 56, 16, 2, 71, 0},
+                      ChainedCase{"FitsTheRestAfterPadding", 4, 4, 48, 16, 1, 64, 16}),
+    [](const ::testing::TestParamInfo<ChainedCase>& info) { return std::string(info.param.name); });
+
+TEST(ChainedAllocatorTest, ReleaseAllOnEmptyDoesNothingAndALaterRequestStartsAFreshBlock)
+{
+    ChainedAllocator allocator(64);
+    allocator.ReleaseAll();
+    EXPECT_EQ(allocator.GetBlockCount(), 0u);
+    ASSERT_NE(allocator.Allocate(100, 16), nullptr);
+    ASSERT_EQ(allocator.GetBlockCount(), 2u);
+    allocator.ReleaseAll();
+    EXPECT_EQ(allocator.GetBlockCount(), 0u);
+    EXPECT_EQ(allocator.GetUsedBytes(), 0u);
+    uint8_t* p = static_cast<uint8_t*>(allocator.Allocate(8, 8));
+    ASSERT_EQ(allocator.GetBlockCount(), 1u);
+    EXPECT_EQ(allocator.GetBlockCapacity(0), 64u);
+    EXPECT_EQ(p, allocator.GetBlockData(0));
+}
+
+TEST(MecanimAllocatorTest, BothFormsAllocateAlignedAndFree)
+{
+    for (int options : {int(kAllocateOptionNone), int(kAllocateOptionReturnNullIfOutOfMemory)})
+    {
+        mecanim::memory::MecanimAllocator allocator(kMemAnimation, options);
+        void* p = allocator.Allocate(24, 32);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 32, 0u);
+        std::memset(p, 0xAB, 24);
+        allocator.Deallocate(p);
+        allocator.Deallocate(nullptr);
+    }
 }
 
 TEST(InPlaceAllocatorTest, PastTheEndGivesNullAndKeepsTheCursor)

@@ -1,0 +1,180 @@
+#pragma once
+// Animator (class 95): animates its game object's hierarchy from a RuntimeAnimatorController and an
+// optional Avatar. It sits in one of the AnimatorManager's two lists while it is enabled, active
+// and has a controller reference, culls itself by the renderers below it, and drops its bound data
+// set when its controller, avatar or motions change; the manager's passes rebind it.
+
+#include "Runtime/AnimationData/Mecanim/MecanimMemory.h"
+#include "Runtime/ObjectModel/Behaviour.h"
+#include "Runtime/ObjectModel/Memory/dynamic_array.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
+#include "Runtime/PlatformServices/Math/Vector3.h"
+#include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
+#include "Runtime/PlayerAndLoading/UserList.h"
+
+class Animator;
+class AnimationClip;
+class Avatar;
+class Renderer;
+class RuntimeAnimatorController;
+
+namespace mecanim
+{
+struct AvatarConstant;
+struct ControllerConstant;
+struct AnimationSetBindings;
+struct StateMachineBehaviourVectorDescription;
+namespace animation
+{
+struct AvatarInput;
+struct AvatarOutput;
+struct AvatarMemory;
+struct AvatarWorkspace;
+struct ControllerMemory;
+struct ClipMemorySet;
+struct AnimatorCurveBindings;
+struct AvatarTransformBindings;
+} // namespace animation
+} // namespace mecanim
+
+// The bound data set; every record comes from the animator's allocator.
+struct AnimatorBindings
+{
+    const mecanim::AvatarConstant* m_AvatarConstant = nullptr;
+    mecanim::animation::AvatarInput* m_AvatarInput = nullptr;
+    mecanim::animation::AvatarOutput* m_AvatarOutput = nullptr;
+    mecanim::animation::AvatarMemory* m_AvatarMemory = nullptr;
+    mecanim::animation::AvatarWorkspace* m_AvatarWorkspace = nullptr;
+    const mecanim::ControllerConstant* m_ControllerConstant = nullptr;
+    mecanim::animation::ClipMemorySet* m_ClipMemorySet = nullptr;
+    mecanim::animation::AnimatorCurveBindings* m_CurveBindings = nullptr;
+    mecanim::animation::AvatarTransformBindings* m_TransformBindings = nullptr;
+    mecanim::AnimationSetBindings* m_BindingSet = nullptr; // owned by the controller
+    bool m_OwnsAvatarConstant = false;
+};
+
+// How the evaluation and the behaviour messages see an animator.
+class IStateMachineBehaviourSender
+{
+public:
+    virtual bool IsInitialized() const = 0;
+    virtual const dynamic_array<int32_t>& GetStateMachineBehaviours() const = 0;
+    virtual const mecanim::StateMachineBehaviourVectorDescription* GetStateMachineBehaviourVectorDescription() = 0;
+    virtual Animator* GetAnimator() = 0;
+
+protected:
+    ~IStateMachineBehaviourSender() = default;
+};
+
+class Animator : public Behaviour, public IStateMachineBehaviourSender
+{
+    ORVEX_OBJECT_CLASS(Animator, Behaviour, 95, false)
+    ORVEX_DECLARE_TRANSFER
+public:
+    enum UpdateMode : int32_t
+    {
+        kUpdateNormal = 0,
+        kUpdateAnimatePhysics = 1,
+        kUpdateUnscaledDelta = 2,
+    };
+    enum CullingMode : int32_t
+    {
+        kCullNever = 0,
+        kCullWrites = 1,
+        kCullAll = 2,
+    };
+    static constexpr size_t kSamplingBlockSize = 0x40000;
+    // The event code the animator's own callbacks hear when its data goes away.
+    static constexpr int kBindingsClearedEvent = 3;
+
+    Animator(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~Animator() override;
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void Reset() override;
+    void AfterLoad(int mode) override;
+    void CheckConsistency() override {}
+    void PrepareForDestroy() override;
+    void Deactivate(int mode) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    void OnTransformChanged(int mask);
+
+    // IStateMachineBehaviourSender.
+    bool IsInitialized() const override;
+    const dynamic_array<int32_t>& GetStateMachineBehaviours() const override { return m_StateMachineBehaviours; }
+    const mecanim::StateMachineBehaviourVectorDescription* GetStateMachineBehaviourVectorDescription() override;
+    Animator* GetAnimator() override { return this; }
+
+    // Rebuilds the bound data set from the avatar and the controller; nothing while inactive.
+    void Rebind();
+    void ClearBindings();
+    // Rebinds when not initialised; whether it is now.
+    bool EnsureInitialized();
+    const mecanim::AvatarConstant* GetAvatarConstant();
+    Avatar* GetAvatarObject() const;
+    RuntimeAnimatorController* GetControllerObject() const;
+    bool HasControllerReference() const { return m_Controller.GetInstanceID() != 0; }
+    bool IsHumanAvatar() const;
+    // The transform the avatar's skeleton is bound below (the game object's own for now).
+    Transform* GetAvatarRoot() const;
+    // Single-clip sampling; false makes the caller sample the clip itself.
+    bool SampleSingleClip(AnimationClip* clip, float time);
+
+    // Joins or leaves the manager as enable state, activity and the controller reference say.
+    void UpdateManagerMembership();
+    void InitializeVisibilityCulling();
+    void SetVisible(bool visible);
+
+    void SetController(PPtr<RuntimeAnimatorController> controller);
+    void SetAvatar(PPtr<Avatar> avatar);
+    void SetCullingMode(int32_t mode);
+
+    int32_t GetUpdateListIndex() const { return m_UpdateListIndex; }
+    int32_t GetFixedUpdateListIndex() const { return m_FixedUpdateListIndex; }
+    bool IsVisible() const { return m_Visible; }
+    bool IsMultiThreadedStateMachine() const { return m_MultiThreadedStateMachine; }
+    const dynamic_array<Renderer*>& GetRenderers() const { return m_Renderers; }
+    const AnimatorBindings& GetBindings() const { return m_Bindings; }
+    JobFence& GetEvaluationFence() { return m_EvaluationFence; }
+    const UserListNode& GetAvatarUserNode() const { return m_AvatarUserNode; }
+    const UserListNode& GetControllerUserNode() const { return m_ControllerUserNode; }
+    mecanim::memory::ChainedAllocator& GetSamplingAllocator() { return m_SamplingAllocator; }
+
+    // Serialized.
+    int32_t m_CullingMode = kCullNever;
+    int32_t m_UpdateMode = kUpdateNormal;
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    bool m_AllowConstantClipSamplingOptimization = true;
+    bool m_HasTransformHierarchy = true;
+
+    Vector3f m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    float m_Speed = 1.0f; // negative plays backwards
+
+private:
+    friend class AnimatorManager;
+    static void OnRendererEvent(void* userData, Object* renderer, int eventCode);
+    void ClearRenderers();
+    bool AnyRendererVisible() const;
+    void DestroyBehaviourClones();
+
+    int32_t m_UpdateListIndex = -1;
+    int32_t m_FixedUpdateListIndex = -1;
+    bool m_Visible = false;
+    mecanim::memory::MecanimAllocator m_Allocator;
+    AnimatorBindings m_Bindings;
+    JobFence m_EvaluationFence;
+    mecanim::memory::ChainedAllocator m_SamplingAllocator;
+    AnimatorBindings m_SamplingBindings;
+    dynamic_array<Renderer*> m_Renderers;
+    dynamic_array<int32_t> m_StateMachineBehaviours;
+    bool m_MultiThreadedStateMachine = true;
+    UserListNode m_AvatarUserNode;
+    UserListNode m_ControllerUserNode;
+    dynamic_array<AnimationClip*> m_AnimationClips;
+};

@@ -1,0 +1,287 @@
+#include "Runtime/AnimatorStateMachines/AnimatorManager.h"
+
+#include "Runtime/AnimatorStateMachines/Animator.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
+#include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+AnimatorManager* s_AnimatorManager = nullptr;
+
+constexpr size_t kJobRecordStackBytes = 2000;
+static_assert(sizeof(JobInfo) == 2 * sizeof(void*), "a job record is the function and the animator");
+static_assert(AnimatorManager::kMaxStackJobRecords * sizeof(JobInfo) + 15 < kJobRecordStackBytes &&
+                  (AnimatorManager::kMaxStackJobRecords + 1) * sizeof(JobInfo) + 15 >= kJobRecordStackBytes,
+              "the stack block holds as many records as fit below 2000 bytes");
+
+// Restores the flag however the scope ends.
+class DestroyImmediateGuard
+{
+public:
+    DestroyImmediateGuard() : m_Previous(IsDestroyImmediateDisallowed()) { SetDisallowDestroyImmediate(true); }
+    ~DestroyImmediateGuard() { SetDisallowDestroyImmediate(m_Previous); }
+    DestroyImmediateGuard(const DestroyImmediateGuard&) = delete;
+    DestroyImmediateGuard& operator=(const DestroyImmediateGuard&) = delete;
+
+private:
+    bool m_Previous;
+};
+
+// The records of one pass, 16-aligned: on the stack when small, else on the heap until the pass ends.
+class JobRecordBlock
+{
+public:
+    explicit JobRecordBlock(size_t count)
+    {
+        if (count == 0)
+            return;
+        const size_t bytes = count * sizeof(JobInfo);
+        if (bytes + 15 < kJobRecordStackBytes)
+            m_Records = reinterpret_cast<JobInfo*>((reinterpret_cast<uintptr_t>(m_Stack) + 15) & ~uintptr_t(15));
+        else
+        {
+            m_Heap = MallocWithLabel(bytes, 16, kMemAnimation, kAllocateOptionNone, __FILE__, __LINE__);
+            m_Records = static_cast<JobInfo*>(m_Heap);
+        }
+    }
+    ~JobRecordBlock()
+    {
+        if (m_Heap != nullptr)
+            FreeWithLabel(m_Heap, kMemAnimation);
+    }
+    JobRecordBlock(const JobRecordBlock&) = delete;
+    JobRecordBlock& operator=(const JobRecordBlock&) = delete;
+    JobInfo* Records() const { return m_Records; }
+
+private:
+    alignas(16) unsigned char m_Stack[kJobRecordStackBytes];
+    void* m_Heap = nullptr;
+    JobInfo* m_Records = nullptr;
+};
+
+// One group of one job per animator; the main thread waits for it before the next step.
+void RunJobGroup(const dynamic_array<Animator*>& animators, JobFunction function)
+{
+    if (animators.empty())
+        return;
+    JobRecordBlock block(animators.size());
+    JobInfo* records = block.Records();
+    for (size_t i = 0; i < animators.size(); ++i)
+        records[i] = JobInfo{function, animators[i]};
+    JobFence fence;
+    GetJobScheduler().ScheduleJobList(fence, records, int(animators.size()));
+    fence.Sync();
+}
+
+// The bodies come with the records they read.
+void EvaluationJob(void* data, uint32_t)
+{
+    auto* animator = static_cast<Animator*>(data);
+    animator->m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void WriteJob(void*, uint32_t) {}
+
+float AnimatorDeltaTime(const Animator& animator, float deltaTime, float unscaledDeltaTime)
+{
+    return animator.m_UpdateMode == Animator::kUpdateUnscaledDelta && IsWorldPlaying() ? unscaledDeltaTime
+                                                                                       : deltaTime;
+}
+
+void StateStep(Animator* const* animators, size_t count, float deltaTime, float unscaledDeltaTime)
+{
+    dynamic_array<Animator*> selected(kMemDynamicArray);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Animator* animator = animators[i];
+        // Culled completely: only its pending first evaluation keeps it in (the flag lives in the
+        // avatar memory, which comes with the memories).
+        if (animator->EnsureInitialized() && (animator->m_CullingMode != Animator::kCullAll || animator->IsVisible()))
+            selected.push_back(animator);
+    }
+    for (Animator* animator : selected)
+    {
+        (void)AnimatorDeltaTime(*animator, deltaTime, unscaledDeltaTime);
+        animator->GetEvaluationFence().Sync();
+    }
+    dynamic_array<Animator*> initialized(kMemDynamicArray);
+    for (Animator* animator : selected)
+        if (animator->IsInitialized())
+            initialized.push_back(animator);
+    RunJobGroup(initialized, &EvaluationJob);
+    {
+        DestroyImmediateGuard guard;
+        // Animation events and the behaviour messages are sent here.
+    }
+}
+
+void WriteStep(Animator* const* animators, size_t count)
+{
+    dynamic_array<Animator*> listA(kMemDynamicArray);
+    for (size_t i = 0; i < count; ++i)
+        if (animators[i]->EnsureInitialized() && animators[i]->IsVisible())
+            listA.push_back(animators[i]);
+    RunJobGroup(listA, &WriteJob);
+    {
+        DestroyImmediateGuard guard;
+        // The float and object writes of list A run here.
+    }
+}
+
+void FixedStatePassHook()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->FixedStatePass();
+}
+void FixedWritePassHook()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->FixedWritePass();
+}
+void StatePassHook()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->StatePass();
+}
+void WritePassHook()
+{
+    if (s_AnimatorManager != nullptr)
+        s_AnimatorManager->WritePass();
+}
+} // namespace
+
+AnimatorManager::AnimatorManager() : m_UpdateList(kMemDynamicArray), m_FixedUpdateList(kMemDynamicArray)
+{
+    PlayerLoopHooks.AnimatorFixedStepPre = &FixedStatePassHook;
+    PlayerLoopHooks.AnimatorFixedStepPost = &FixedWritePassHook;
+    PlayerLoopHooks.AnimatorUpdatePre = &StatePassHook;
+    PlayerLoopHooks.AnimatorUpdatePost = &WritePassHook;
+}
+
+AnimatorManager::~AnimatorManager()
+{
+    for (dynamic_array<Animator*>* list : {&m_UpdateList, &m_FixedUpdateList})
+        for (Animator* animator : *list)
+        {
+            animator->m_UpdateListIndex = -1;
+            animator->m_FixedUpdateListIndex = -1;
+        }
+}
+
+void AnimatorManager::AddAnimator(Animator& animator)
+{
+    GameObject* gameObject = animator.GetGameObjectPtr();
+    if (!animator.GetEnabled() || gameObject == nullptr || !gameObject->IsActiveInHierarchy() ||
+        !animator.HasControllerReference())
+        return;
+    if (animator.m_UpdateMode == Animator::kUpdateAnimatePhysics)
+    {
+        animator.m_FixedUpdateListIndex = int32_t(m_FixedUpdateList.size());
+        m_FixedUpdateList.push_back(&animator);
+    }
+    else
+    {
+        animator.m_UpdateListIndex = int32_t(m_UpdateList.size());
+        m_UpdateList.push_back(&animator);
+    }
+}
+
+void AnimatorManager::RemoveAnimator(Animator& animator)
+{
+    struct ListAndIndex
+    {
+        dynamic_array<Animator*>* list;
+        int32_t Animator::*index;
+    };
+    for (const ListAndIndex& entry : {ListAndIndex{&m_UpdateList, &Animator::m_UpdateListIndex},
+                                      ListAndIndex{&m_FixedUpdateList, &Animator::m_FixedUpdateListIndex}})
+    {
+        const int32_t index = animator.*entry.index;
+        if (index == -1)
+            continue;
+        dynamic_array<Animator*>& list = *entry.list;
+        Animator* moved = list.back();
+        list[size_t(index)] = moved;
+        moved->*entry.index = index;
+        animator.*entry.index = -1;
+        list.pop_back();
+    }
+}
+
+bool AnimatorManager::ShouldUpdateFrame(float deltaTime, float timeScale, double unscaledDeltaTime)
+{
+    if (deltaTime > 0.0f)
+        return true;
+    return std::fabs(timeScale) <= 1.0e-6f && unscaledDeltaTime > 0.0;
+}
+
+void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool doStatePass,
+                                      bool doWritePass, float unscaledDeltaTime)
+{
+    if (doStatePass)
+        StateStep(animators, count, deltaTime, unscaledDeltaTime);
+    if (doWritePass)
+        WriteStep(animators, count);
+}
+
+void AnimatorManager::FixedStatePass()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (m_FixedUpdateList.empty() || time == nullptr || time->GetFixedDeltaTime() == 0.0f)
+        return;
+    // A copy: a pass may add or remove animators.
+    const dynamic_array<Animator*> list(m_FixedUpdateList);
+    UpdateAnimators(list.data(), list.size(), time->GetFixedDeltaTime(), true, false, 0.0f);
+}
+
+void AnimatorManager::FixedWritePass()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (m_FixedUpdateList.empty() || time == nullptr || time->GetFixedDeltaTime() == 0.0f)
+        return;
+    const dynamic_array<Animator*> list(m_FixedUpdateList);
+    UpdateAnimators(list.data(), list.size(), time->GetFixedDeltaTime(), false, true, 0.0f);
+}
+
+void AnimatorManager::StatePass()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (m_UpdateList.empty() || time == nullptr ||
+        !ShouldUpdateFrame(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
+        return;
+    const dynamic_array<Animator*> list(m_UpdateList);
+    UpdateAnimators(list.data(), list.size(), time->GetDeltaTime(), true, false, float(time->GetUnscaledDeltaTime()));
+}
+
+void AnimatorManager::WritePass()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (m_UpdateList.empty() || time == nullptr ||
+        !ShouldUpdateFrame(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
+        return;
+    const dynamic_array<Animator*> list(m_UpdateList);
+    UpdateAnimators(list.data(), list.size(), time->GetDeltaTime(), false, true, float(time->GetUnscaledDeltaTime()));
+}
+
+AnimatorManager* GetAnimatorManagerPtr()
+{
+    return s_AnimatorManager;
+}
+
+void CreateAnimatorManager()
+{
+    if (s_AnimatorManager == nullptr)
+        s_AnimatorManager = new AnimatorManager();
+}
+
+void DestroyAnimatorManager()
+{
+    delete s_AnimatorManager;
+    s_AnimatorManager = nullptr;
+}
