@@ -90,6 +90,32 @@ function(orvex_use_library_pch target)
   target_precompile_headers(${target} REUSE_FROM orvex_library_pch)
 endfunction()
 
+# GoogleTest numbers a program's tests in the order they register, which is the order their objects
+# link, and a shard runs every n-th of them. With batches of eight the objects linked last batch
+# first; the sources go into the program's batch in that order, so every shard still runs the tests
+# it ran with batches of eight, in the same order.
+function(orvex_order_tests_as_registered out_var)
+  set(batched)
+  set(alone)
+  foreach(source IN LISTS ARGN)
+    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      list(APPEND alone ${source})
+    else()
+      list(APPEND batched ${source})
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  set(ordered)
+  set(start 0)
+  while(start LESS count)
+    list(SUBLIST batched ${start} 8 eight)
+    list(PREPEND ordered ${eight})
+    math(EXPR start "${start} + 8")
+  endwhile()
+  set(${out_var} ${ordered} ${alone} PARENT_SCOPE)
+endfunction()
+
 # A test program runs as a few CTest tests, each one process that runs a shard of the program's
 # tests (GoogleTest's own sharding): a process per test costs more to start under the sanitizers
 # than most tests take to run. The shard count follows the number of test macros in the sources,
@@ -97,8 +123,9 @@ endfunction()
 # GoogleTest's summary names every failed test in the shard's output.
 function(orvex_add_test_program name label)
   cmake_parse_arguments(A "NO_SANITIZERS" "" "SOURCES;LIBS;OBJECTS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
   orvex_compile_sdk_sources_alone(${A_SOURCES})
+  orvex_order_tests_as_registered(sources ${A_SOURCES})
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${A_OBJECTS} ${A_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   orvex_configure_test_code(${name} "${A_NO_SANITIZERS}")
   if(label STREQUAL "threads")

@@ -33,7 +33,7 @@ double TimeSinceStartup()
 }
 
 // A missing entry is a quiet null: a build without the image simply shows nothing.
-Texture2D* FindBuiltinTexture(const char* name)
+Texture2D* FindOverlayTexture(const char* name)
 {
     if (s_TextureSource != nullptr)
         return s_TextureSource(name);
@@ -99,7 +99,7 @@ int DrawWatermark(int kind, int offset)
     if (!s_WatermarkLookedUp)
     {
         s_WatermarkLookedUp = true;
-        if (Texture2D* texture = FindBuiltinTexture(kWatermarkDevelopmentName))
+        if (Texture2D* texture = FindOverlayTexture(kWatermarkDevelopmentName))
             s_WatermarkID = texture->GetInstanceID();
     }
     Texture2D* texture = s_WatermarkID != 0 ? DereferenceAs<Texture2D>(s_WatermarkID) : nullptr;
@@ -120,9 +120,9 @@ void DrawSplashScreen()
 {
     if (s_Drawer == nullptr || !GfxDeviceExists())
         return;
-    Texture2D* cube = FindBuiltinTexture(kSplashCube);
-    Texture2D* text = FindBuiltinTexture(kSplashText);
-    Texture2D* back = FindBuiltinTexture(kSplashBack);
+    Texture2D* cube = FindOverlayTexture(kSplashCube);
+    Texture2D* text = FindOverlayTexture(kSplashText);
+    Texture2D* back = FindOverlayTexture(kSplashBack);
     if (cube == nullptr || text == nullptr || back == nullptr)
         return;
 

@@ -36,7 +36,7 @@
 
 namespace
 {
-constexpr int kVecWorldSpaceLightPos0 = 33;
+constexpr int kShadowVecWorldSpaceLightPos0 = 33;
 constexpr int kVecLightPositionRange = 40;
 constexpr int kVecLightShadowBias = 48;
 constexpr int kShadowFilterPoint = 0;
@@ -609,7 +609,7 @@ RenderTexture* ShadowMapRender(ShadowCullData& data, const ActiveLight& activeLi
     if (lightType == kLightSpot)
     {
         // 11.
-        builtins.GetVector(kVecWorldSpaceLightPos0) = Vector4f(lf.position, 1.0f);
+        builtins.GetVector(kShadowVecWorldSpaceLightPos0) = Vector4f(lf.position, 1.0f);
         RenderTexture::SetActive(map);
         ClearShadowTarget(device);
         const Matrix4x4f view = ShadowViewMatrix(lf.right, lf.up, lf.forward, lf.position);
@@ -628,7 +628,7 @@ RenderTexture* ShadowMapRender(ShadowCullData& data, const ActiveLight& activeLi
     {
         // 12.
         builtins.GetVector(kVecLightPositionRange) = Vector4f(lf.position, 1.0f / light.GetRange());
-        builtins.GetVector(kVecWorldSpaceLightPos0) = Vector4f(lf.position, 1.0f);
+        builtins.GetVector(kShadowVecWorldSpaceLightPos0) = Vector4f(lf.position, 1.0f);
         static const float kFaces[6][3][3] = {
             {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
             {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
@@ -659,7 +659,7 @@ RenderTexture* ShadowMapRender(ShadowCullData& data, const ActiveLight& activeLi
     else
     {
         // 13.
-        builtins.GetVector(kVecWorldSpaceLightPos0) = Vector4f(lf.forward, 0.0f);
+        builtins.GetVector(kShadowVecWorldSpaceLightPos0) = Vector4f(lf.forward, 0.0f);
         RenderTexture::SetActive(map);
         ClearShadowTarget(device);
         int columns = 1, rows = 1;

@@ -267,7 +267,7 @@ void RecordParentWarning(const std::string& message, std::string&, std::string&,
 {
     ParentWarnings().push_back({message, instanceID});
 }
-int SwallowConsole(int, const char*, va_list)
+int SwallowSceneGraphConsole(int, const char*, va_list)
 {
     return 0;
 }
@@ -284,7 +284,7 @@ TEST_F(TransformApiTest, ARectTransformsParentSetterWarnsWithTheTransformAsConte
 
     ParentWarnings().clear();
     SetLogMessageHook(&RecordParentWarning);
-    SetPrintConsoleHook(&SwallowConsole);
+    SetPrintConsoleHook(&SwallowSceneGraphConsole);
     plain->set_parent(parent);
     rect->set_parent(parent);
     SetPrintConsoleHook(nullptr);

@@ -66,7 +66,7 @@ template <typename Signature> Signature* TransformCall(const char* method)
     return ResolveInternalCall<Signature>((std::string("OrvexEngine.Transform::") + method).c_str());
 }
 
-template <typename Signature> Signature* RectCall(const char* method)
+template <typename Signature> Signature* RectTransformCall(const char* method)
 {
     return ResolveInternalCall<Signature>((std::string("OrvexEngine.RectTransform::") + method).c_str());
 }
@@ -78,9 +78,9 @@ using ResultCall = void(Vector3f*, WrapperPtr, Vector3f*);
 using WrapperGetter = WrapperPtr(WrapperPtr);
 using SelfOnly = void(WrapperPtr);
 
-ScriptingImagePtr g_EngineImage = nullptr;
+ScriptingImagePtr g_TransformEngineImage = nullptr;
 
-ScriptingClassPtr ClassForClassID(int classID)
+ScriptingClassPtr TransformClassForClassID(int classID)
 {
     if (classID == 1)
         return Managed::ClassOf<OrvexEngine::GameObject>();
@@ -99,15 +99,15 @@ protected:
             EnsureBridgeEngineClasses();
             InitializeComponentRules();
             RegisterScriptApiClasses();
-            g_EngineImage = ScriptingClassGetImage(Managed::ClassOf<OrvexEngine::OrvexException>());
+            g_TransformEngineImage = ScriptingClassGetImage(Managed::ClassOf<OrvexEngine::OrvexException>());
             return true;
         }();
         (void)ready;
         RegisterTransformInternalCalls();
         ScriptingManagerHooks hooks{};
-        hooks.classForClassID = &ClassForClassID;
+        hooks.classForClassID = &TransformClassForClassID;
         hooks.parentClassID = &SuperClassIDOf;
-        hooks.engineImage = [] { return g_EngineImage; };
+        hooks.engineImage = [] { return g_TransformEngineImage; };
         SetScriptingManagerHooks(&hooks);
     }
     void TearDown() override
@@ -222,7 +222,7 @@ TEST_F(TransformCallsTest, AMissingSelfRaisesAnEmptyNullReference)
          []
          {
              Vector2f v;
-             RectCall<GetVector2>("INTERNAL_get_anchorMin")(nullptr, &v);
+             RectTransformCall<GetVector2>("INTERNAL_get_anchorMin")(nullptr, &v);
          }},
     };
     for (const auto& [label, call] : cases)
@@ -240,7 +240,7 @@ TEST_F(TransformCallsTest, RectCallsTreatAPlainTransformAsMissing)
                                             [&]
                                             {
                                                 Vector2f v;
-                                                RectCall<GetVector2>("INTERNAL_get_pivot")(plain, &v);
+                                                RectTransformCall<GetVector2>("INTERNAL_get_pivot")(plain, &v);
                                             })
                                             .className);
 }
@@ -440,8 +440,8 @@ TEST_F(TransformCallsTest, AnchoringSettersIgnoreApproximatelyEqualValues)
     Transform& element = Make("Element", &canvas, true, "RectTransform");
     ASSERT_NE(nullptr, CastToRectTransform(&element));
     WrapperPtr self = Wrap(element);
-    auto setAnchored = RectCall<GetVector2>("INTERNAL_set_anchoredPosition");
-    auto getAnchored = RectCall<GetVector2>("INTERNAL_get_anchoredPosition");
+    auto setAnchored = RectTransformCall<GetVector2>("INTERNAL_set_anchoredPosition");
+    auto getAnchored = RectTransformCall<GetVector2>("INTERNAL_get_anchoredPosition");
 
     Vector2f value(10.00005f, 10.0f), read;
     setAnchored(self, &value);
@@ -468,13 +468,13 @@ TEST_F(TransformCallsTest, AnchoringSettersIgnoreApproximatelyEqualValues)
     for (const auto& [setter, getter] : pairs)
     {
         Vector2f written(0.25f, 0.75f), back;
-        RectCall<GetVector2>(setter)(self, &written);
-        RectCall<GetVector2>(getter)(self, &back);
+        RectTransformCall<GetVector2>(setter)(self, &written);
+        RectTransformCall<GetVector2>(getter)(self, &back);
         EXPECT_FLOAT_EQ(0.25f, back.x) << setter;
         EXPECT_FLOAT_EQ(0.75f, back.y) << setter;
     }
     Rectf rect;
-    RectCall<void(WrapperPtr, Rectf*)>("INTERNAL_get_rect")(self, &rect);
+    RectTransformCall<void(WrapperPtr, Rectf*)>("INTERNAL_get_rect")(self, &rect);
     const Rectf expected = CastToRectTransform(&element)->GetRect();
     EXPECT_FLOAT_EQ(expected.width, rect.width);
     EXPECT_FLOAT_EQ(expected.x, rect.x);
@@ -494,8 +494,8 @@ TEST_F(TransformCallsTest, WarmCallsAllocateNothing)
     auto direction = TransformCall<ResultCall>("INTERNAL_CALL_TransformDirection");
     auto parent = TransformCall<WrapperGetter>("get_parentInternal");
     auto getChild = TransformCall<WrapperPtr(WrapperPtr, int32_t)>("GetChild");
-    auto setAnchored = RectCall<GetVector2>("INTERNAL_set_anchoredPosition");
-    auto getRect = RectCall<void(WrapperPtr, Rectf*)>("INTERNAL_get_rect");
+    auto setAnchored = RectTransformCall<GetVector2>("INTERNAL_set_anchoredPosition");
+    auto getRect = RectTransformCall<void(WrapperPtr, Rectf*)>("INTERNAL_get_rect");
 
     Vector3f v(1.0f, 2.0f, 3.0f), out;
     Quaternionf q(0.0f, 0.0f, 0.0f, 1.0f);

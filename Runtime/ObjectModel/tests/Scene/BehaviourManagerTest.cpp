@@ -406,7 +406,7 @@ TEST_F(BehaviourTest, StoresTheSwitchAfterTheComponentPart)
     EXPECT_FALSE(loaded.IsAddedToManager()) << "reading alone joins nothing";
 
     TypeTree tree;
-    GenerateTypeTree(loaded, tree, 0);
+    GenerateTypeTree(static_cast<Object&>(loaded), tree, 0);
     TypeTreeIterator field = FindTypeTreeNodeByPath(tree.Root(), "m_Enabled");
     ASSERT_FALSE(field.IsNull());
     EXPECT_STREQ(field.Type(), "UInt8");
