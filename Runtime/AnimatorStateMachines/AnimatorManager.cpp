@@ -230,43 +230,45 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         WriteStep(animators, count);
 }
 
-void AnimatorManager::FixedStatePass()
+void AnimatorManager::RunFixedPass(bool statePass)
 {
     const TimeManager* time = GetTimeManagerPtr();
     if (m_FixedUpdateList.empty() || time == nullptr || time->GetFixedDeltaTime() == 0.0f)
         return;
     // A copy: a pass may add or remove animators.
     const dynamic_array<Animator*> list(m_FixedUpdateList);
-    UpdateAnimators(list.data(), list.size(), time->GetFixedDeltaTime(), true, false, 0.0f);
+    UpdateAnimators(list.data(), list.size(), time->GetFixedDeltaTime(), statePass, !statePass, 0.0f);
+}
+
+void AnimatorManager::RunFramePass(bool statePass)
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (m_UpdateList.empty() || time == nullptr ||
+        !ShouldUpdateFrame(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
+        return;
+    const dynamic_array<Animator*> list(m_UpdateList);
+    UpdateAnimators(list.data(), list.size(), time->GetDeltaTime(), statePass, !statePass,
+                    float(time->GetUnscaledDeltaTime()));
+}
+
+void AnimatorManager::FixedStatePass()
+{
+    RunFixedPass(true);
 }
 
 void AnimatorManager::FixedWritePass()
 {
-    const TimeManager* time = GetTimeManagerPtr();
-    if (m_FixedUpdateList.empty() || time == nullptr || time->GetFixedDeltaTime() == 0.0f)
-        return;
-    const dynamic_array<Animator*> list(m_FixedUpdateList);
-    UpdateAnimators(list.data(), list.size(), time->GetFixedDeltaTime(), false, true, 0.0f);
+    RunFixedPass(false);
 }
 
 void AnimatorManager::StatePass()
 {
-    const TimeManager* time = GetTimeManagerPtr();
-    if (m_UpdateList.empty() || time == nullptr ||
-        !ShouldUpdateFrame(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
-        return;
-    const dynamic_array<Animator*> list(m_UpdateList);
-    UpdateAnimators(list.data(), list.size(), time->GetDeltaTime(), true, false, float(time->GetUnscaledDeltaTime()));
+    RunFramePass(true);
 }
 
 void AnimatorManager::WritePass()
 {
-    const TimeManager* time = GetTimeManagerPtr();
-    if (m_UpdateList.empty() || time == nullptr ||
-        !ShouldUpdateFrame(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
-        return;
-    const dynamic_array<Animator*> list(m_UpdateList);
-    UpdateAnimators(list.data(), list.size(), time->GetDeltaTime(), false, true, float(time->GetUnscaledDeltaTime()));
+    RunFramePass(false);
 }
 
 AnimatorManager* GetAnimatorManagerPtr()

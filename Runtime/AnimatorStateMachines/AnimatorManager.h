@@ -41,6 +41,9 @@ public:
     static constexpr size_t kMaxStackJobRecords = 124;
 
 private:
+    void RunFixedPass(bool statePass);
+    void RunFramePass(bool statePass);
+
     dynamic_array<Animator*> m_UpdateList;
     dynamic_array<Animator*> m_FixedUpdateList;
 };
