@@ -189,15 +189,14 @@ void Animator::RemoveFromManager()
 
 void Animator::OnTransformChanged(int)
 {
-    // The root transform copy lives in the avatar memory, which comes with the memories.
-    if (m_Bindings.m_AvatarMemory == nullptr)
-        return;
+    // The root transform copy lives in the avatar memory, which comes with the memories: nothing
+    // to refresh until then.
 }
 
 bool Animator::IsInitialized() const
 {
-    // The controller memory offset is set only once the memories are built.
-    return m_Bindings.m_AvatarMemory != nullptr && false;
+    // Set only once the memories are built, which no binding does yet.
+    return false;
 }
 
 const mecanim::StateMachineBehaviourVectorDescription* Animator::GetStateMachineBehaviourVectorDescription()
@@ -246,10 +245,9 @@ void Animator::Rebind()
         return;
     m_ControllerUserNode.SetTarget(controller->GetUserList());
     m_Bindings.m_ControllerConstant = controller->GetControllerConstant();
+    // Without a binding set the animator stays uninitialised and every pass asks again; the
+    // memories are built from it once they exist.
     m_Bindings.m_BindingSet = controller->GetAnimationSetBindings();
-    // Without a binding set the animator stays uninitialised and every pass asks again.
-    if (m_Bindings.m_BindingSet == nullptr)
-        return;
 }
 
 void Animator::ClearBindings()
