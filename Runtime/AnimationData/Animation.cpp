@@ -749,7 +749,7 @@ void Animation::RebuildCullingRenderers()
         Transform* transform = pending.back();
         pending.pop_back();
         if (GameObject* owner = transform->GetGameObjectPtr())
-            if (Component* renderer = owner->FirstComponentDerivedFromAny(kAnimationRendererClassID))
+            if (Component* renderer = owner->QueryComponentByClassID(kAnimationRendererClassID))
             {
                 m_CullingRenderers.push_back(renderer);
                 Object::AddEventCallback(renderer, &Animation::OnRendererEvent, this);

@@ -280,7 +280,7 @@ bool BindCurveKey(BindingTypeTreeCache& cache, const CurveKey& key, BoundCurveRe
         return false;
     Object* target = nullptr;
     if (key.classID == kMaterialClassID)
-        target = gameObject->FirstComponentDerivedFromAny(kRendererBindingClassID);
+        target = gameObject->QueryComponentByClassID(kRendererBindingClassID);
     else if (key.classID == kGameObjectClassID)
         target = gameObject;
     else if (key.classID == kScriptComponentClassID)

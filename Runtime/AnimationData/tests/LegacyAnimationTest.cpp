@@ -5,6 +5,7 @@
 #include "Runtime/AnimationData/LegacyCurveBinding.h"
 #include "Runtime/AnimationData/tests/AnimationClipTestSupport.h"
 #include "Runtime/AnimationData/tests/LegacyAnimationTestSupport.h"
+#include "Runtime/MeshRendering/MeshRenderer.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/AnimationStateNetworkProvider.h"
 #include "Runtime/ObjectModel/ClassIDs.h"
@@ -543,6 +544,24 @@ TEST(LegacyResolver, BindsAttributesByKind)
     EXPECT_EQ(slot, &transform.GetLocalPosition().y);
 }
 
+// Material curves and renderer culling look for any renderer kind on the object.
+TEST(LegacyResolver, MaterialCurvesBindTheObjectsRenderer)
+{
+    LegacyWorld world;
+    GameObject* body = CreateGameObject("Body", 1, 0, "Transform", "MeshRenderer", nullptr);
+    body->GetTransform().SetParent(&world.m_GameObject->GetTransform());
+    CurveKey key;
+    key.path = "Body";
+    key.classID = kMaterialClassID;
+    key.attribute = "_Color.a";
+    BoundCurveRecord record;
+    ASSERT_TRUE(BindCurveKey(GetBindingTypeTreeCache(), key, record, world.m_GameObject->GetTransform()));
+    EXPECT_EQ(record.targetObject, body->QueryComponent<MeshRenderer>());
+    key.path = "";
+    EXPECT_FALSE(BindCurveKey(GetBindingTypeTreeCache(), key, record, world.m_GameObject->GetTransform()))
+        << "the animated object has no renderer";
+}
+
 TEST(LegacyResolver, MissingBlendShapeChannelFallsToTheTypeTree)
 {
     LegacyWorld world;
@@ -684,6 +703,29 @@ TEST(LegacyComponent, StoredCullingTypesTwoAndThreeReadAsOne)
         EXPECT_EQ(read.EndRead(), bytes.size() - 1);
         EXPECT_EQ(animation.m_CullingType, c.read) << c.stored;
     }
+}
+
+TEST(LegacyComponent, RendererCullingFollowsTheRenderersBelow)
+{
+    LegacyWorld world;
+    GameObject* body = CreateGameObject("Body", 1, 0, "Transform", "MeshRenderer", nullptr);
+    body->GetTransform().SetParent(&world.m_GameObject->GetTransform());
+    GameObject* hat = CreateGameObject("Hat", 1, 0, "Transform", "MeshRenderer", nullptr);
+    hat->GetTransform().SetParent(&body->GetTransform());
+    world.SetClips({&world.MakeClip("Run", 1.0f)});
+    Animation& animation = *world.m_Animation;
+    animation.m_CullingType = 1;
+    animation.BuildAnimationStates();
+    EXPECT_FALSE(animation.IsVisible()) << "no renderer seen yet";
+    MeshRenderer& bodyRenderer = *body->QueryComponent<MeshRenderer>();
+    MeshRenderer& hatRenderer = *hat->QueryComponent<MeshRenderer>();
+    hatRenderer.RendererBecameVisible();
+    EXPECT_TRUE(animation.IsVisible()) << "a renderer two levels down counts";
+    bodyRenderer.RendererBecameVisible();
+    hatRenderer.RendererBecameInvisible();
+    EXPECT_TRUE(animation.IsVisible());
+    bodyRenderer.RendererBecameInvisible();
+    EXPECT_FALSE(animation.IsVisible());
 }
 
 TEST(LegacyComponent, TheNetworkProviderReadsAndWritesStates)
