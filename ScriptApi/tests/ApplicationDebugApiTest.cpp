@@ -13,6 +13,7 @@
 #include "Runtime/LegacyNetworking/Ping.h"
 #include "Runtime/LegacyNetworking/PingQueue.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/ScriptingStackTrace.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "ScriptApi/Application.h"
@@ -179,8 +180,36 @@ TEST_F(ApplicationDebugApiTest, DebugNullMessagesLogNullOrRaise)
     }
 }
 
+Managed::MethodRecord* UtilityMethod(const char* name)
+{
+    for (Managed::MethodRecord* m : Managed::ClassOf<OrvexEngine::StackTraceUtility>()->m_Methods)
+        if (std::string(m->m_Name) == name)
+            return m;
+    return nullptr;
+}
+
+// The trace methods the script manager hands the log at start, put back as they were afterwards.
+struct PlayerStackTraceMethods
+{
+    PlayerStackTraceMethods() : m_Previous(GetStackTraceUtilityMethods())
+    {
+        InstallLogStackTraceHook(StackTraceUtilityMethods{UtilityMethod("ExtractStackTrace"),
+                                                          UtilityMethod("ExtractStringFromExceptionInternal"),
+                                                          UtilityMethod("PostprocessStacktrace"),
+                                                          UtilityMethod("SetProjectFolder")});
+        SetLogMessageHook(&RecordApiLog);
+    }
+    ~PlayerStackTraceMethods()
+    {
+        InstallLogStackTraceHook(m_Previous);
+        SetLogMessageHook(&RecordApiLog);
+    }
+    StackTraceUtilityMethods m_Previous;
+};
+
 TEST_F(ApplicationDebugApiTest, LogExceptionHandsTheExceptionOnUnchanged)
 {
+    PlayerStackTraceMethods methods;
     // Null reaches the native, which has nothing to log: no NullReferenceException on the way.
     EXPECT_FALSE(CatchRaise([] { OrvexEngine::Debug::LogException(nullptr); }).raised);
     EXPECT_TRUE(ExceptionsLogged().empty());
