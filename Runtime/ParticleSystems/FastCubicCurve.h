@@ -25,9 +25,13 @@ struct FastCubicCurve
     // Gives curve two keys (0, value) and (1, value) with zero slopes and builds this from it.
     void SetConstant(AnimationCurve& curve, float value);
 
+    // Segment 0 for t <= split time, else segment 1 at t - split time; chosen without a branch,
+    // since particle ages fall on either side at random.
     float Evaluate(float t) const
     {
-        return t <= splitTime ? segments[0].Evaluate(t) : segments[1].Evaluate(t - splitTime);
+        const int second = !(t <= splitTime);
+        const float x = t - splitTime * float(second); // t - 0 is exactly t
+        return segments[second].Evaluate(x);
     }
 
     // Turns the plain coefficients into those of the integral.

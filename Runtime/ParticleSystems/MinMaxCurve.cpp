@@ -83,14 +83,13 @@ bool MinMaxCurve::BuildCurves(float scalarValue, int state)
     return fastMinCurve.Build(UsesMinCurve(state) ? minCurve : maxCurve, scalarValue);
 }
 
-float MinMaxCurve::Evaluate(float t, float r)
+float MinMaxCurve::EvaluateScalars(float r) const
 {
-    if (minMaxState == kMinMaxCurveScalar)
-        return scalar;
-    if (minMaxState == kMinMaxCurveRandomBetweenScalars)
-        return scalar * FirstKeyValue(minCurve) * (1.0f - r) + scalar * FirstKeyValue(maxCurve) * r;
-    if (optimized)
-        return fastMinCurve.Evaluate(t) * (1.0f - r) + fastMaxCurve.Evaluate(t) * r;
+    return scalar * FirstKeyValue(minCurve) * (1.0f - r) + scalar * FirstKeyValue(maxCurve) * r;
+}
+
+float MinMaxCurve::EvaluateCurves(float t, float r)
+{
     const float v = scalar * maxCurve.Evaluate(t);
     if (minMaxState == kMinMaxCurveRandomBetweenCurves)
         return (scalar * minCurve.Evaluate(t)) * (1.0f - r) + v * r;

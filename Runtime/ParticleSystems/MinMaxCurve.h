@@ -33,8 +33,18 @@ public:
     // else from maxCurve); true when both fit the fast form.
     bool BuildCurves(float scalarValue, int state);
 
-    // The value at normalized time t with random blend r (min (1 - r) + max r).
-    float Evaluate(float t, float r);
+    // The value at normalized time t with random blend r (min (1 - r) + max r). Inline: the
+    // modules call it per particle; only a value off the fast form leaves the header.
+    float Evaluate(float t, float r)
+    {
+        if (minMaxState == kMinMaxCurveScalar)
+            return scalar;
+        if (minMaxState == kMinMaxCurveRandomBetweenScalars)
+            return EvaluateScalars(r);
+        if (optimized)
+            return fastMinCurve.Evaluate(t) * (1.0f - r) + fastMaxCurve.Evaluate(t) * r;
+        return EvaluateCurves(t, r);
+    }
     // The over-lifetime form: states 2 and 3 blend the curves alike; a state 3 that is not
     // optimized gives scalar maxCurve(t).
     float EvaluateBlendingCurves(float t, float r);
@@ -47,6 +57,10 @@ public:
     ValueRange GetDoubleIntegralRange() const;
     void BuildPiecewiseCurves(PiecewiseCubicCurve& outMax, PiecewiseCubicCurve& outMin, float scalarValue,
                               int state) const;
+
+    // The parts of Evaluate outside the fast form: state 3, and the curves evaluated directly.
+    float EvaluateScalars(float r) const;
+    float EvaluateCurves(float t, float r);
 
     static bool UsesMinCurve(int state) { return (state & ~1) == kMinMaxCurveRandomBetweenCurves; }
 

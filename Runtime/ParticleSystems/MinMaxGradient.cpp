@@ -36,22 +36,6 @@ int FindPair(const uint16_t* times, int count, uint32_t k, uint32_t& fraction)
 }
 } // namespace
 
-ColorRGBA32 Lerp8(ColorRGBA32 a, ColorRGBA32 b, uint32_t f)
-{
-    return ColorRGBA32(Lerp8Channel(a.r, b.r, f), Lerp8Channel(a.g, b.g, f), Lerp8Channel(a.b, b.b, f),
-                       Lerp8Channel(a.a, b.a, f));
-}
-
-uint32_t GradientKeyTime(float t)
-{
-    // A particle with start lifetime 0 has a NaN normalized age; converting NaN is undefined.
-    if (std::isnan(t))
-        return 0;
-    if (t > 1.0f)
-        return 65535;
-    return uint32_t(std::max(t, 0.0f) * 65535.0f + 0.5f);
-}
-
 ColorRGBA32 EvaluateGradient(const Gradient& gradient, float t)
 {
     const uint32_t k = GradientKeyTime(t);
@@ -75,23 +59,6 @@ ColorRGBA32 EvaluateGradient(const Gradient& gradient, float t)
         result.a = Lerp8Channel(gradient.m_Keys[i].a, gradient.m_Keys[i + 1].a, f);
     }
     return result;
-}
-
-ColorRGBA32 EvaluateGradientLookup(const GradientLookup& lookup, float t)
-{
-    const uint32_t count = std::min<uint32_t>(lookup.m_Count, GradientLookup::kMaxTimes);
-    if (count <= 1)
-        return kOpaqueWhite;
-    const uint32_t k = std::min(std::max(GradientKeyTime(t), lookup.m_Times[0]), lookup.m_Times[count - 1]);
-    uint32_t i = count - 1;
-    for (uint32_t j = 1; j < count; ++j)
-        if (k <= lookup.m_Times[j])
-        {
-            i = j;
-            break;
-        }
-    const uint32_t f = ((k - lookup.m_Times[i - 1]) * lookup.m_Reciprocals[i]) >> 16;
-    return Lerp8(lookup.m_Colors[i - 1], lookup.m_Colors[i], f);
 }
 
 MinMaxGradient::MinMaxGradient() : minColor(kOpaqueWhite), maxColor(kOpaqueWhite) {}

@@ -35,6 +35,18 @@ TEST(Lerp8, FullFractionReachesBAndLessNever)
                 ASSERT_LT(Lerp8(A, B, 255).r, B.r) << a << " " << b;
             }
         }
+    // Every fraction matches the per-channel rule A + floor((B - A) f / 256).
+    for (uint32_t f = 0; f <= 256; ++f)
+        for (int a : {0, 1, 77, 128, 254, 255})
+            for (int b : {0, 3, 128, 200, 255})
+            {
+                const int want = a + int(std::floor(double((b - a) * int(f)) / 256.0));
+                const ColorRGBA32 got = Lerp8(ColorRGBA32{uint8_t(a), uint8_t(b), uint8_t(b), uint8_t(a)},
+                                              ColorRGBA32{uint8_t(b), uint8_t(a), uint8_t(a), uint8_t(b)}, f);
+                ASSERT_EQ(int(got.r), want) << a << " " << b << " " << f;
+                ASSERT_EQ(int(got.a), want) << a << " " << b << " " << f;
+                ASSERT_EQ(int(got.g), b + int(std::floor(double((a - b) * int(f)) / 256.0)));
+            }
     // Floor in both directions: 0 -> 255 at half is 127, 255 -> 0 at half is 127 as well.
     EXPECT_EQ(Lerp8(ColorRGBA32(0, 255, 0, 0), ColorRGBA32(255, 0, 0, 0), 128).r, 127);
     EXPECT_EQ(Lerp8(ColorRGBA32(0, 255, 0, 0), ColorRGBA32(255, 0, 0, 0), 128).g, 127);
