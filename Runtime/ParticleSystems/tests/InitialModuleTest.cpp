@@ -114,12 +114,24 @@ TEST(InitialModule, BatchesAppendOnlyTheLivingParticlesAged)
     EXPECT_EQ(store.lifetime[2], 0.375f);
     EXPECT_EQ(store.lifetime[3], 1.0f);
     EXPECT_EQ(store.startLifetime[3], 2.0f);
+    EXPECT_EQ(store.position[0], Vector3f::zero); // local space: the identity
+
+    // In world space a batch starts at the emitter's world position along its z axis.
+    system.settings.moveWithTransform = false;
+    system.runtime.localToWorld.SetTR(Vector3f(1, 2, 3), AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f));
+    batch.age = 0.0f;
+    batch.count = 1;
+    system.initial.StartProcedural(system.settings, system.runtime, store, batch);
+    ASSERT_EQ(store.Count(), 5u);
+    EXPECT_EQ(store.position[4], Vector3f(1, 2, 3));
+    EXPECT_EQ(store.velocity[4], system.runtime.localToWorld.GetAxisZ());
+    batch.count = 4;
 
     // Too old: nothing appended, one draw per skipped particle.
     ParticleRandom before = system.initial.GetRandom();
     batch.age = 5.0f;
     system.initial.StartProcedural(system.settings, system.runtime, store, batch);
-    EXPECT_EQ(store.Count(), 4u);
+    EXPECT_EQ(store.Count(), 5u);
     for (int i = 0; i < 4; ++i)
         before.Next();
     EXPECT_EQ(system.initial.GetRandom().w, before.w);

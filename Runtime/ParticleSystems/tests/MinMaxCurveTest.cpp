@@ -237,6 +237,17 @@ TEST(MinMaxCurve, IntegralRangesOfConstants)
     EXPECT_EQ(twice.min, 0.0f);
     EXPECT_GT(twice.max, c / 2.0f);
     EXPECT_LT(twice.max, c / 2.0f * 1.00001f);
+
+    // Off the fast form the piecewise curve runs to 1.01, so its integral range ends at 1.01 c.
+    MinMaxCurve general = CurveValue(
+        Curve({Keyframe(0.0f, c), Keyframe(0.3f, c), Keyframe(0.6f, c), Keyframe(1.0f, c)}), 1.0f);
+    ASSERT_FALSE(general.optimized);
+    const ValueRange generalOnce = general.GetIntegralRange();
+    EXPECT_EQ(generalOnce.min, 0.0f);
+    EXPECT_NEAR(generalOnce.max, 1.01f * c, 1e-5f);
+    const ValueRange generalTwice = general.GetDoubleIntegralRange();
+    EXPECT_EQ(generalTwice.min, 0.0f);
+    EXPECT_NEAR(generalTwice.max, c / 2.0f, 1e-4f);
 }
 
 TEST(MinMaxCurve, PiecewiseIntegralsAgreeWithTheFastFormAndEndAtOne)
