@@ -1,0 +1,468 @@
+// The stored forms of the particle values and module records, through every backend.
+#include "Runtime/ParticleSystems/MinMaxCurve.h"
+#include "Runtime/ParticleSystems/MinMaxGradient.h"
+#include "Runtime/ParticleSystems/Modules/EmissionModule.h"
+#include "Runtime/ParticleSystems/Modules/InitialModule.h"
+#include "Runtime/ParticleSystems/Modules/ShapeModule.h"
+#include "Runtime/PlayerAndLoading/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/tests/SafeReadTestSupport.h"
+#include "Runtime/PlayerAndLoading/Serialize/tests/ValueTypeRoundTripSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+using ValueTypeRoundTrip::ReadKind;
+
+struct Backend
+{
+    bool swapped;
+    ReadKind kind;
+    const char* name;
+};
+const Backend kBackends[] = {
+    {false, ReadKind::kStream, "stream"},
+    {true, ReadKind::kStream, "swapped stream"},
+    {false, ReadKind::kSafeRead, "safe read"},
+    {true, ReadKind::kSafeRead, "swapped safe read"},
+};
+
+template <class T> T RoundTrip(T& value, const Backend& backend)
+{
+    const std::vector<uint8_t> bytes = ValueTypeRoundTrip::Write(value, backend.swapped);
+    T out;
+    ValueTypeRoundTrip::Read(bytes, out, backend.swapped, backend.kind);
+    return out;
+}
+
+AnimationCurve ThreeKeys(float a, float b, float c)
+{
+    AnimationCurve curve;
+    curve.AddKey(Keyframe(0.0f, a, 0.5f, -0.5f));
+    curve.AddKey(Keyframe(0.4f, b, 1.0f, 2.0f));
+    curve.AddKey(Keyframe(1.0f, c, -1.0f, 0.0f));
+    curve.SetPostInfinity(kCurveWrapRepeat);
+    return curve;
+}
+
+bool SameCurve(const AnimationCurve& a, const AnimationCurve& b)
+{
+    if (a.GetKeyCount() != b.GetKeyCount() || a.GetPreInfinity() != b.GetPreInfinity() ||
+        a.GetPostInfinity() != b.GetPostInfinity())
+        return false;
+    for (int i = 0; i < a.GetKeyCount(); ++i)
+    {
+        const Keyframe& x = a.GetKey(i);
+        const Keyframe& y = b.GetKey(i);
+        if (x.time != y.time || x.value != y.value || x.inSlope != y.inSlope || x.outSlope != y.outSlope)
+            return false;
+    }
+    return true;
+}
+
+bool SameValue(const MinMaxCurve& a, const MinMaxCurve& b)
+{
+    return a.scalar == b.scalar && a.minMaxState == b.minMaxState && SameCurve(a.maxCurve, b.maxCurve) &&
+           SameCurve(a.minCurve, b.minCurve);
+}
+
+bool SameGradient(const Gradient& a, const Gradient& b)
+{
+    for (int i = 0; i < Gradient::kMaxKeys; ++i)
+        if (!(a.m_Keys[i] == b.m_Keys[i]) || a.m_ColorTimes[i] != b.m_ColorTimes[i] ||
+            a.m_AlphaTimes[i] != b.m_AlphaTimes[i])
+            return false;
+    return a.m_NumColorKeys == b.m_NumColorKeys && a.m_NumAlphaKeys == b.m_NumAlphaKeys;
+}
+
+bool SameValue(const MinMaxGradient& a, const MinMaxGradient& b)
+{
+    return SameGradient(a.maxGradient, b.maxGradient) && SameGradient(a.minGradient, b.minGradient) &&
+           a.minColor == b.minColor && a.maxColor == b.maxColor && a.minMaxState == b.minMaxState;
+}
+
+MinMaxCurve AnimatedValue(float scalar)
+{
+    MinMaxCurve value;
+    value.scalar = scalar;
+    value.minMaxState = kMinMaxCurveRandomBetweenCurves;
+    value.maxCurve = ThreeKeys(1.0f, 2.0f, 3.0f);
+    value.minCurve = ThreeKeys(-1.0f, 0.5f, 0.25f);
+    return value;
+}
+
+MinMaxGradient ColourValue()
+{
+    MinMaxGradient value;
+    value.maxGradient.m_Keys[0] = ColorRGBA32(1, 2, 3, 4);
+    value.maxGradient.m_NumColorKeys = 3;
+    value.maxGradient.m_ColorTimes[2] = 65535;
+    value.maxGradient.m_ColorTimes[1] = 1000;
+    value.minGradient.m_Keys[1] = ColorRGBA32(9, 8, 7, 6);
+    value.minColor = ColorRGBA32(10, 20, 30, 40);
+    value.maxColor = ColorRGBA32(50, 60, 70, 80);
+    value.minMaxState = kMinMaxGradientRandomBetweenGradients;
+    return value;
+}
+
+std::vector<std::string> ChildNames(const TypeTreeIterator& node, std::vector<std::string>* types = nullptr)
+{
+    std::vector<std::string> names;
+    for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.NextSibling())
+    {
+        names.emplace_back(child.Name());
+        if (types)
+            types->emplace_back(child.Type());
+    }
+    return names;
+}
+
+TEST(ParticleValueRecords, CurvesRoundTripAndRebuildTheirFastForm)
+{
+    for (const Backend& backend : kBackends)
+    {
+        MinMaxCurve value = AnimatedValue(2.0f);
+        const MinMaxCurve out = RoundTrip(value, backend);
+        EXPECT_TRUE(SameValue(out, value)) << backend.name;
+        EXPECT_TRUE(out.optimized) << backend.name;
+        EXPECT_NEAR(out.fastMinCurve.Evaluate(0.4f), 1.0f, 1e-5f) << backend.name; // 2 x 0.5
+
+        // Four keys do not fit the fast form: read as not optimized.
+        MinMaxCurve general;
+        general.minMaxState = kMinMaxCurveCurve;
+        general.maxCurve = ThreeKeys(1.0f, 2.0f, 3.0f);
+        general.maxCurve.AddKey(Keyframe(0.7f, 5.0f));
+        EXPECT_FALSE(RoundTrip(general, backend).optimized) << backend.name;
+    }
+}
+
+TEST(ParticleValueRecords, GradientsRoundTrip)
+{
+    for (const Backend& backend : kBackends)
+    {
+        MinMaxGradient value = ColourValue();
+        EXPECT_TRUE(SameValue(RoundTrip(value, backend), value)) << backend.name;
+    }
+}
+
+TEST(ParticleValueRecords, FieldNamesAndTypes)
+{
+    MinMaxCurve curve;
+    TypeTree curveTree;
+    GenerateTypeTree(curve, curveTree);
+    std::vector<std::string> types;
+    EXPECT_EQ(std::string(curveTree.Root().Type()), "MinMaxCurve");
+    EXPECT_EQ(ChildNames(curveTree.Root(), &types),
+              (std::vector<std::string>{"scalar", "maxCurve", "minCurve", "minMaxState"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"float", "AnimationCurve", "AnimationCurve", "SInt16"}));
+
+    MinMaxGradient gradient;
+    TypeTree gradientTree;
+    GenerateTypeTree(gradient, gradientTree);
+    types.clear();
+    EXPECT_EQ(ChildNames(gradientTree.Root(), &types),
+              (std::vector<std::string>{"maxGradient", "minGradient", "minColor", "maxColor", "minMaxState"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"GradientNEW", "GradientNEW", "ColorRGBA", "ColorRGBA", "SInt16"}));
+    const TypeTreeIterator minColor = FindTypeTreeNodeByPath(gradientTree.Root(), "minColor");
+    types.clear();
+    EXPECT_EQ(ChildNames(minColor, &types), (std::vector<std::string>{"rgba"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"unsigned int"}));
+}
+
+TEST(ParticleValueRecords, GradientColoursKeepTheirByteOrderWhenSwapped)
+{
+    MinMaxGradient value = ColourValue();
+    for (bool swapped : {false, true})
+    {
+        const std::vector<uint8_t> bytes = ValueTypeRoundTrip::Write(value, swapped);
+        // Two 68-byte gradients, the two colours, the state, aligned.
+        ASSERT_EQ(bytes.size(), 148u);
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 136, bytes.begin() + 144),
+                  (std::vector<uint8_t>{10, 20, 30, 40, 50, 60, 70, 80}))
+            << swapped;
+        EXPECT_EQ(bytes[144], swapped ? 0 : 3);
+        EXPECT_EQ(bytes[145], swapped ? 3 : 0);
+    }
+}
+
+EmissionModule StoredEmission()
+{
+    EmissionModule module;
+    module.enabled = false;
+    module.m_Type = EmissionModule::kTypeDistance;
+    module.rate = AnimatedValue(4.0f);
+    const uint16_t counts[4] = {1, 0x0102, 300, 0xBEEF};
+    const float times[4] = {0.5f, 1.5f, 2.5f, -3.0f};
+    for (int i = 0; i < 4; ++i)
+    {
+        module.burstCounts[i] = counts[i];
+        module.burstTimes[i] = times[i];
+    }
+    module.m_BurstCount = 3;
+    return module;
+}
+
+TEST(ParticleModuleRecords, EmissionRoundTrips)
+{
+    for (const Backend& backend : kBackends)
+    {
+        EmissionModule module = StoredEmission();
+        const EmissionModule out = RoundTrip(module, backend);
+        EXPECT_FALSE(out.enabled) << backend.name;
+        EXPECT_EQ(out.m_Type, module.m_Type) << backend.name;
+        EXPECT_TRUE(SameValue(out.rate, module.rate)) << backend.name;
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(out.burstCounts[i], module.burstCounts[i]) << backend.name;
+            EXPECT_EQ(out.burstTimes[i], module.burstTimes[i]) << backend.name; // the inactive -3 too
+        }
+        EXPECT_EQ(out.m_BurstCount, 3) << backend.name;
+
+        // A count above four is kept as stored.
+        module.m_BurstCount = 7;
+        EXPECT_EQ(RoundTrip(module, backend).m_BurstCount, 7) << backend.name;
+    }
+}
+
+TEST(ParticleModuleRecords, EmissionLayoutHasPackedSixteenBitCounts)
+{
+    EmissionModule module = StoredEmission();
+    TypeTree tree;
+    GenerateTypeTree(module, tree);
+    std::vector<std::string> types;
+    EXPECT_EQ(ChildNames(tree.Root(), &types),
+              (std::vector<std::string>{"enabled", "m_Type", "rate", "cnt0", "cnt1", "cnt2", "cnt3", "time0", "time1",
+                                        "time2", "time3", "m_BurstCount"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"bool", "int", "MinMaxCurve", "UInt16", "UInt16", "UInt16", "UInt16",
+                                               "float", "float", "float", "float", "UInt8"}));
+
+    MinMaxCurve rate = module.rate;
+    const size_t rateSize = ValueTypeRoundTrip::Write(rate, false).size();
+    for (bool swapped : {false, true})
+    {
+        const std::vector<uint8_t> bytes = ValueTypeRoundTrip::Write(module, swapped);
+        // enabled + padding, m_Type, rate, four counts, four times, the count byte + padding.
+        ASSERT_EQ(bytes.size(), 4 + 4 + rateSize + 8 + 16 + 4);
+        const size_t at = 8 + rateSize;
+        const uint8_t cnt1[2] = {bytes[at + 2], bytes[at + 3]};
+        EXPECT_EQ(cnt1[0], swapped ? 0x01 : 0x02) << swapped;
+        EXPECT_EQ(cnt1[1], swapped ? 0x02 : 0x01) << swapped;
+        EXPECT_EQ(bytes[at + 6], swapped ? 0xBE : 0xEF) << swapped;
+        EXPECT_EQ(bytes[at + 24], 3);
+    }
+}
+
+TEST(ParticleModuleRecords, InitialRoundTripsAndIsAlwaysEnabled)
+{
+    for (const Backend& backend : kBackends)
+    {
+        InitialModule module;
+        module.enabled = false;
+        module.startLifetime = AnimatedValue(3.0f);
+        module.startSpeed = AnimatedValue(7.0f);
+        module.startColor = ColourValue();
+        module.startSize = AnimatedValue(0.5f);
+        module.startRotation = AnimatedValue(-2.0f);
+        module.gravityModifier = 0.5f;
+        module.inheritVelocity = 0.25f;
+        module.maxNumParticles = 77;
+        const InitialModule out = RoundTrip(module, backend);
+        EXPECT_TRUE(out.enabled) << backend.name;
+        EXPECT_TRUE(SameValue(out.startLifetime, module.startLifetime)) << backend.name;
+        EXPECT_TRUE(SameValue(out.startSpeed, module.startSpeed)) << backend.name;
+        EXPECT_TRUE(SameValue(out.startColor, module.startColor)) << backend.name;
+        EXPECT_TRUE(SameValue(out.startSize, module.startSize)) << backend.name;
+        EXPECT_TRUE(SameValue(out.startRotation, module.startRotation)) << backend.name;
+        EXPECT_EQ(out.gravityModifier, 0.5f) << backend.name;
+        EXPECT_EQ(out.inheritVelocity, 0.25f) << backend.name;
+        EXPECT_EQ(out.maxNumParticles, 77) << backend.name;
+    }
+}
+
+TEST(ParticleModuleRecords, ReadsClampOutOfRangeValues)
+{
+    for (const Backend& backend : kBackends)
+    {
+        struct LifetimeCase
+        {
+            float stored;
+            float read;
+        };
+        for (const LifetimeCase& c : {LifetimeCase{0.0f, 0.05f}, LifetimeCase{1e9f, 100000.0f}})
+        {
+            InitialModule module;
+            module.startLifetime.scalar = c.stored;
+            module.startSize.scalar = -2.0f;
+            module.maxNumParticles = -5;
+            // The check after writing clamps the source only once its bytes are out.
+            const std::vector<uint8_t> bytes = ValueTypeRoundTrip::Write(module, backend.swapped);
+            InitialModule out;
+            ValueTypeRoundTrip::Read(bytes, out, backend.swapped, backend.kind);
+            EXPECT_EQ(out.startLifetime.scalar, c.read) << backend.name;
+            EXPECT_EQ(out.startSize.scalar, 0.0f) << backend.name;
+            EXPECT_EQ(out.maxNumParticles, 0) << backend.name;
+        }
+
+        ShapeModule shape;
+        shape.radius = 0.0f;
+        shape.angle = 120.0f;
+        shape.arc = 400.0f;
+        shape.type = 13;
+        shape.placementMode = -1;
+        const ShapeModule clamped = RoundTrip(shape, backend);
+        EXPECT_EQ(clamped.radius, 0.01f) << backend.name;
+        EXPECT_EQ(clamped.angle, 90.0f) << backend.name;
+        EXPECT_EQ(clamped.arc, 360.0f) << backend.name;
+        EXPECT_EQ(clamped.type, kShapeLine) << backend.name;
+        EXPECT_EQ(clamped.placementMode, 0) << backend.name;
+        shape.angle = -5.0f;
+        EXPECT_EQ(RoundTrip(shape, backend).angle, 0.0f) << backend.name;
+
+        EmissionModule emission = StoredEmission();
+        emission.rate.scalar = -1.0f;
+        emission.burstTimes[1] = -4.0f;
+        const EmissionModule read = RoundTrip(emission, backend);
+        EXPECT_EQ(read.rate.scalar, 0.0f) << backend.name;
+        EXPECT_EQ(read.burstTimes[1], 0.0f) << backend.name;
+        EXPECT_EQ(read.burstTimes[3], -3.0f) << backend.name;
+    }
+}
+
+TEST(ParticleModuleRecords, ShapeRoundTripsAndRemapsOnlyItsMesh)
+{
+    ShapeModule module;
+    module.enabled = false;
+    module.type = kShapeConeSurface;
+    module.radius = 2.0f;
+    module.angle = 30.0f;
+    module.length = 3.0f;
+    module.boxX = 1.5f;
+    module.boxY = 2.5f;
+    module.boxZ = 3.5f;
+    module.arc = 180.0f;
+    module.placementMode = 2;
+    module.m_Mesh = PPtr<Mesh>(1234);
+    module.randomDirection = true;
+    for (const Backend& backend : kBackends)
+    {
+        const ShapeModule out = RoundTrip(module, backend);
+        EXPECT_FALSE(out.enabled) << backend.name;
+        EXPECT_EQ(out.type, kShapeConeSurface) << backend.name;
+        EXPECT_EQ(out.radius, 2.0f) << backend.name;
+        EXPECT_EQ(out.angle, 30.0f) << backend.name;
+        EXPECT_EQ(out.length, 3.0f) << backend.name;
+        EXPECT_EQ(out.boxX, 1.5f) << backend.name;
+        EXPECT_EQ(out.boxY, 2.5f) << backend.name;
+        EXPECT_EQ(out.boxZ, 3.5f) << backend.name;
+        EXPECT_EQ(out.arc, 180.0f) << backend.name;
+        EXPECT_EQ(out.placementMode, 2) << backend.name;
+        EXPECT_EQ(out.m_Mesh.GetInstanceID(), 1234) << backend.name;
+        EXPECT_TRUE(out.randomDirection) << backend.name;
+    }
+
+    TypeTree tree;
+    GenerateTypeTree(module, tree);
+    const TypeTreeIterator mesh = FindTypeTreeNodeByPath(tree.Root(), "m_Mesh");
+    ASSERT_FALSE(mesh.IsNull());
+    EXPECT_EQ(std::string(mesh.Type()), "PPtr<Mesh>");
+    EXPECT_EQ(tree.Root().Node().m_Version, 2);
+
+    struct Recorder : GenerateIDFunctor
+    {
+        SInt32 RemapInstanceID(SInt32 id, TransferMetaFlags) override
+        {
+            seen.push_back(id);
+            return id + 100;
+        }
+        std::vector<SInt32> seen;
+    };
+    Recorder recorder;
+    RemapPPtrTransfer remap(0, true);
+    remap.SetGenerateIDFunctor(&recorder);
+    module.Transfer(remap);
+    EXPECT_EQ(recorder.seen, (std::vector<SInt32>{1234}));
+    EXPECT_EQ(module.m_Mesh.GetInstanceID(), 1334);
+
+    // The other records hold no references.
+    Recorder none;
+    RemapPPtrTransfer visit(0, false);
+    visit.SetGenerateIDFunctor(&none);
+    EmissionModule emission;
+    emission.Transfer(visit);
+    InitialModule initial;
+    initial.Transfer(visit);
+    EXPECT_TRUE(none.seen.empty());
+}
+
+// The shape record as version 1 stored it (same fields).
+struct ShapeModuleVersion1
+{
+    static const char* GetTypeString() { return "ShapeModule"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.SetVersion(1);
+        transfer.Transfer(type, "type");
+        transfer.Transfer(radius, "radius");
+        transfer.Transfer(randomDirection, "randomDirection");
+        transfer.Align();
+    }
+    bool enabled = true;
+    int32_t type = kShapeConeBase;
+    float radius = 1.0f;
+    bool randomDirection = false;
+};
+
+TEST(ParticleModuleRecords, VersionOneConeBaseReadsWithRandomDirection)
+{
+    for (bool swapped : {false, true})
+        for (int32_t type : {kShapeConeBase, kShapeSphereVolume})
+        {
+            ShapeModuleVersion1 old;
+            old.type = type;
+            const SafeReadTest::StoredObject stored = SafeReadTest::Store(old, swapped);
+            ShapeModule module;
+            SafeReadTest::ReadInto(stored, module);
+            EXPECT_EQ(module.type, type);
+            EXPECT_EQ(module.randomDirection, type == kShapeConeBase) << type << " " << swapped;
+        }
+}
+
+// An emission record stored without its rate.
+struct EmissionWithoutRate
+{
+    static const char* GetTypeString() { return "EmissionModule"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(type, "m_Type");
+        transfer.Transfer(burstCount, "m_BurstCount");
+        transfer.Align();
+    }
+    bool enabled = true;
+    int32_t type = 1;
+    uint8_t burstCount = 1;
+};
+
+TEST(ParticleModuleRecords, SafeReadWithoutAFieldKeepsItAndStillChecks)
+{
+    EmissionWithoutRate old;
+    const SafeReadTest::StoredObject stored = SafeReadTest::Store(old, false);
+    EmissionModule module;
+    module.rate = AnimatedValue(-3.0f);
+    module.burstTimes[0] = -1.0f;
+    const AnimationCurve keptCurve = module.rate.maxCurve;
+    SafeReadTest::ReadInto(stored, module);
+    EXPECT_EQ(module.m_Type, 1);
+    EXPECT_EQ(module.m_BurstCount, 1);
+    EXPECT_TRUE(SameCurve(module.rate.maxCurve, keptCurve));
+    EXPECT_EQ(module.rate.scalar, 0.0f);   // kept, then checked
+    EXPECT_EQ(module.burstTimes[0], 0.0f); // absent, active, checked
+}
+} // namespace
