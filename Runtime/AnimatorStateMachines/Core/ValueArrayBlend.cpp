@@ -22,42 +22,154 @@ inline __m128 LaneMask(const bool* entries)
 
 inline __m128 Select(__m128 lanes, __m128 on, __m128 off) { return _mm_or_ps(_mm_and_ps(lanes, on), _mm_andnot_ps(lanes, off)); }
 
+// Inputs are taken in groups whose arrays are resolved once: a store through a float pointer may
+// alias an offset's bytes, so resolving in the slot loop would reload every offset per slot. A
+// group after the first continues from the partial sums it finds in out.
+constexpr uint32_t kGroup = 8;
+
+template <class T> struct InputGroup
+{
+    const T* values[kGroup];
+    __m128 weights[kGroup];
+    float scalarWeights[kGroup];
+    uint32_t count;
+    bool first;
+    bool last;
+
+    InputGroup(BlobArray<T> ValueArray::*kind, const ValueArray* const* inputs, const float* allWeights, uint32_t total, uint32_t start)
+    {
+        count = total - start < kGroup ? total - start : kGroup;
+        first = start == 0;
+        last = start + kGroup >= total;
+        for (uint32_t j = 0; j < count; ++j)
+        {
+            values[j] = (inputs[start + j]->*kind).data();
+            weights[j] = _mm_set1_ps(allWeights[start + j]);
+            scalarWeights[j] = allWeights[start + j];
+        }
+    }
+};
+
 void BlendLinearVectors(BlobVectors kind, const BlobArray<bool>& mask, const ValueArray* defaults, ValueArray* out,
                         const ValueArray* const* inputs, const float* weights, uint32_t count, bool useDefaults, float rest)
 {
     float4* target = (out->*kind).data();
+    const bool* on = mask.data();
     const uint32_t slots = (out->*kind).size();
     const float4* fallback = useDefaults ? (defaults->*kind).data() : nullptr;
     const __m128 restWeight = _mm_set1_ps(rest);
-    for (uint32_t i = 0; i < slots; ++i)
+    for (uint32_t start = 0;; start += kGroup)
     {
-        if (!mask[i])
-            continue;
-        __m128 acc = _mm_setzero_ps();
-        for (uint32_t k = 0; k < count; ++k)
-            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weights[k]), math::load((inputs[k]->*kind).data()[i])));
-        if (fallback != nullptr)
-            acc = _mm_add_ps(acc, _mm_mul_ps(restWeight, math::load(fallback[i])));
-        math::store(target[i], acc);
+        const InputGroup<float4> group(kind, inputs, weights, count, start);
+        for (uint32_t i = 0; i < slots; ++i)
+        {
+            if (!on[i])
+                continue;
+            __m128 acc = group.first ? _mm_setzero_ps() : math::load(target[i]);
+            for (uint32_t j = 0; j < group.count; ++j)
+                acc = _mm_add_ps(acc, _mm_mul_ps(group.weights[j], math::load(group.values[j][i])));
+            if (group.last && fallback != nullptr)
+                acc = _mm_add_ps(acc, _mm_mul_ps(restWeight, math::load(fallback[i])));
+            math::store(target[i], acc);
+        }
+        if (group.last)
+            break;
     }
 }
+
+// Four quaternion slots at once, their components in one register each. The arithmetic is that
+// of the one-slot routines term for term, so both give the same bits.
+struct QuatLanes
+{
+    __m128 x, y, z, w;
+
+    static QuatLanes Load(const float4* q)
+    {
+        QuatLanes l{math::load(q[0]), math::load(q[1]), math::load(q[2]), math::load(q[3])};
+        _MM_TRANSPOSE4_PS(l.x, l.y, l.z, l.w);
+        return l;
+    }
+    void Store(float4* q, int lanes) const
+    {
+        __m128 a = x, b = y, c = z, d = w;
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        const __m128 rows[4] = {a, b, c, d};
+        for (int k = 0; k < 4; ++k)
+        {
+            if (lanes & (1 << k))
+                math::store(q[k], rows[k]);
+        }
+    }
+    __m128 Dot(const QuatLanes& o) const
+    {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, o.x), _mm_mul_ps(z, o.z)), _mm_add_ps(_mm_mul_ps(y, o.y), _mm_mul_ps(w, o.w)));
+    }
+    void SignAlignedAdd(const QuatLanes& q, __m128 t)
+    {
+        const __m128 sign = _mm_and_ps(Dot(q), math::signMaskAll());
+        x = _mm_add_ps(x, _mm_xor_ps(_mm_mul_ps(t, q.x), sign));
+        y = _mm_add_ps(y, _mm_xor_ps(_mm_mul_ps(t, q.y), sign));
+        z = _mm_add_ps(z, _mm_xor_ps(_mm_mul_ps(t, q.z), sign));
+        w = _mm_add_ps(w, _mm_xor_ps(_mm_mul_ps(t, q.w), sign));
+    }
+    void Normalize()
+    {
+        const __m128 d = Dot(*this);
+        const __m128 r = math::rsqrt(d);
+        const __m128 zero = _mm_cmpeq_ps(d, _mm_setzero_ps());
+        x = _mm_andnot_ps(zero, _mm_mul_ps(x, r));
+        y = _mm_andnot_ps(zero, _mm_mul_ps(y, r));
+        z = _mm_andnot_ps(zero, _mm_mul_ps(z, r));
+        w = Select(zero, _mm_set1_ps(1.0f), _mm_mul_ps(w, r));
+    }
+};
 
 void BlendQuaternions(const BlobArray<bool>& mask, const ValueArray* defaults, ValueArray* out, const ValueArray* const* inputs,
                       const float* weights, uint32_t count, bool useDefaults, float rest)
 {
     float4* target = out->m_QuaternionValues.data();
+    const bool* on = mask.data();
     const uint32_t slots = out->m_QuaternionValues.size();
     const float4* fallback = useDefaults ? defaults->m_QuaternionValues.data() : nullptr;
-    for (uint32_t i = 0; i < slots; ++i)
+    const __m128 restWeight = _mm_set1_ps(rest);
+    for (uint32_t start = 0;; start += kGroup)
     {
-        if (!mask[i])
-            continue;
-        __m128 acc = _mm_setzero_ps();
-        for (uint32_t k = 0; k < count; ++k)
-            acc = math::signAlignedAdd(acc, math::load(inputs[k]->m_QuaternionValues.data()[i]), weights[k]);
-        if (fallback != nullptr)
-            acc = math::signAlignedAdd(acc, math::load(fallback[i]), rest);
-        math::store(target[i], math::normalize(acc));
+        const InputGroup<float4> group(&ValueArray::m_QuaternionValues, inputs, weights, count, start);
+        uint32_t i = 0;
+        for (; i + 4 <= slots; i += 4)
+        {
+            const int lanes = _mm_movemask_ps(LaneMask(on + i));
+            if (lanes == 0)
+                continue;
+            const __m128 zero = _mm_setzero_ps();
+            QuatLanes acc = group.first ? QuatLanes{zero, zero, zero, zero} : QuatLanes::Load(target + i);
+            for (uint32_t j = 0; j < group.count; ++j)
+                acc.SignAlignedAdd(QuatLanes::Load(group.values[j] + i), group.weights[j]);
+            if (group.last)
+            {
+                if (fallback != nullptr)
+                    acc.SignAlignedAdd(QuatLanes::Load(fallback + i), restWeight);
+                acc.Normalize();
+            }
+            acc.Store(target + i, lanes);
+        }
+        for (; i < slots; ++i)
+        {
+            if (!on[i])
+                continue;
+            __m128 acc = group.first ? _mm_setzero_ps() : math::load(target[i]);
+            for (uint32_t j = 0; j < group.count; ++j)
+                acc = math::signAlignedAdd(acc, math::load(group.values[j][i]), group.scalarWeights[j]);
+            if (group.last)
+            {
+                if (fallback != nullptr)
+                    acc = math::signAlignedAdd(acc, math::load(fallback[i]), rest);
+                acc = math::normalize(acc);
+            }
+            math::store(target[i], acc);
+        }
+        if (group.last)
+            break;
     }
 }
 
@@ -70,29 +182,37 @@ void BlendFloats(const BlobArray<bool>& mask, const ValueArray* defaults, ValueA
     const uint32_t slots = out->m_FloatValues.size();
     const float* fallback = useDefaults ? defaults->m_FloatValues.data() : nullptr;
     const __m128 restWeight = _mm_set1_ps(rest);
-    uint32_t i = 0;
-    for (; i + 4 <= slots; i += 4)
+    for (uint32_t start = 0;; start += kGroup)
     {
-        const __m128 lanes = LaneMask(on + i);
-        if (_mm_movemask_ps(lanes) == 0)
-            continue;
-        __m128 acc = _mm_setzero_ps();
-        for (uint32_t k = 0; k < count; ++k)
-            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weights[k]), _mm_loadu_ps(inputs[k]->m_FloatValues.data() + i)));
-        if (fallback != nullptr)
-            acc = _mm_add_ps(acc, _mm_mul_ps(restWeight, _mm_loadu_ps(fallback + i)));
-        _mm_storeu_ps(target + i, Select(lanes, acc, _mm_loadu_ps(target + i)));
-    }
-    for (; i < slots; ++i)
-    {
-        if (!on[i])
-            continue;
-        float acc = 0.0f;
-        for (uint32_t k = 0; k < count; ++k)
-            acc = acc + weights[k] * inputs[k]->m_FloatValues[i];
-        if (fallback != nullptr)
-            acc = acc + rest * fallback[i];
-        target[i] = acc;
+        const InputGroup<float> group(&ValueArray::m_FloatValues, inputs, weights, count, start);
+        const bool addDefaults = group.last && fallback != nullptr;
+        uint32_t i = 0;
+        for (; i + 4 <= slots; i += 4)
+        {
+            const __m128 lanes = LaneMask(on + i);
+            if (_mm_movemask_ps(lanes) == 0)
+                continue;
+            const __m128 old = _mm_loadu_ps(target + i);
+            __m128 acc = group.first ? _mm_setzero_ps() : old;
+            for (uint32_t j = 0; j < group.count; ++j)
+                acc = _mm_add_ps(acc, _mm_mul_ps(group.weights[j], _mm_loadu_ps(group.values[j] + i)));
+            if (addDefaults)
+                acc = _mm_add_ps(acc, _mm_mul_ps(restWeight, _mm_loadu_ps(fallback + i)));
+            _mm_storeu_ps(target + i, Select(lanes, acc, old));
+        }
+        for (; i < slots; ++i)
+        {
+            if (!on[i])
+                continue;
+            float acc = group.first ? 0.0f : target[i];
+            for (uint32_t j = 0; j < group.count; ++j)
+                acc = acc + group.scalarWeights[j] * group.values[j][i];
+            if (addDefaults)
+                acc = acc + rest * fallback[i];
+            target[i] = acc;
+        }
+        if (group.last)
+            break;
     }
 }
 

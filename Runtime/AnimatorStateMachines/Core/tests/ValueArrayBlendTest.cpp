@@ -356,3 +356,105 @@ TEST_F(ValueArrayBlendTest, AddDeltaOfWeightZeroOnlyRenormalises)
     EXPECT_EQ(m_Out->m_IntValues[0], -7);
 }
 } // namespace
+
+// Enough slots for the four-slot paths and their tails (9 floats, 6 quaternions, 5 positions) and
+// more inputs than one group of resolved inputs holds: the results must be those of the plain
+// per-slot sums, in the same order.
+TEST(ValueArrayBlendLanesTest, GroupsOfSlotsAndOfInputsGiveThePerSlotSums)
+{
+    constexpr uint32_t kInputs = 11;
+    memory::MecanimAllocator allocator(kMemAnimation);
+    ValueArrayConstant* constant = MakeConstant({kFloatType, kFloatType, kFloatType, kFloatType, kFloatType, kFloatType, kFloatType,
+                                                 kFloatType, kFloatType, kQuaternionType, kQuaternionType, kQuaternionType,
+                                                 kQuaternionType, kQuaternionType, kQuaternionType, kPositionType, kPositionType,
+                                                 kPositionType, kPositionType, kPositionType},
+                                                allocator);
+    ValueArray* inputs[kInputs];
+    float weights[kInputs];
+    uint32_t seed = 99;
+    auto next = [&seed] { return float((seed = seed * 1664525u + 1013904223u) >> 8) / float(1 << 24) - 0.5f; };
+    for (uint32_t k = 0; k < kInputs; ++k)
+    {
+        inputs[k] = CreateValueArray(constant, allocator);
+        weights[k] = 0.01f * float(k + 1);
+        for (float& f : inputs[k]->m_FloatValues)
+            f = next();
+        for (float4& p : inputs[k]->m_PositionValues)
+            p = F4(next(), next(), next(), next());
+        for (float4& q : inputs[k]->m_QuaternionValues)
+            q = F4(next(), next(), next(), next());
+        // Slot 5 (in the tail) repeats slot 1 (in the first group of four).
+        inputs[k]->m_QuaternionValues[5] = inputs[k]->m_QuaternionValues[1];
+    }
+    ValueArray* defaults = CreateValueArray(constant, allocator);
+    for (float& f : defaults->m_FloatValues)
+        f = next();
+    for (float4& p : defaults->m_PositionValues)
+        p = F4(next(), next(), next(), next());
+    defaults->m_QuaternionValues[1] = defaults->m_QuaternionValues[5] = Normalized(0.3f, 0.1f, -0.2f, 0.9f);
+    ValueArray* out = CreateValueArray(constant, allocator);
+    out->m_FloatValues[1] = out->m_FloatValues[8] = -7.0f;
+    out->m_QuaternionValues[2] = F4(-7, -7, -7, -7);
+    ValueArrayMask* mask = CreateValueArrayMask(constant, allocator);
+    ValueArrayMaskFill(mask, true);
+    mask->m_FloatValues[1] = mask->m_FloatValues[8] = false;
+    mask->m_QuaternionValues[2] = false;
+
+    const ValueArray* const* in = inputs;
+    ValueArrayBlend(defaults, out, in, weights, kInputs, mask);
+
+    float total = 0;
+    for (float w : weights)
+        total += w;
+    for (uint32_t i = 0; i < 9; ++i)
+    {
+        float expected = 0;
+        for (uint32_t k = 0; k < kInputs; ++k)
+            expected = expected + weights[k] * inputs[k]->m_FloatValues[i];
+        expected = expected + (1.0f - total) * defaults->m_FloatValues[i];
+        EXPECT_EQ(out->m_FloatValues[i], i == 1 || i == 8 ? -7.0f : expected) << "float " << i;
+    }
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        float e[4] = {};
+        for (uint32_t k = 0; k < kInputs; ++k)
+        {
+            const float* v = &inputs[k]->m_PositionValues[i].x;
+            for (int c = 0; c < 4; ++c)
+                e[c] = e[c] + weights[k] * v[c];
+        }
+        const float* d = &defaults->m_PositionValues[i].x;
+        for (int c = 0; c < 4; ++c)
+            e[c] = e[c] + (1.0f - total) * d[c];
+        ExpectEq4(out->m_PositionValues[i], F4(e[0], e[1], e[2], e[3]));
+    }
+    for (uint32_t i = 0; i < 6; ++i)
+    {
+        if (i == 2)
+        {
+            ExpectEq4(out->m_QuaternionValues[i], F4(-7, -7, -7, -7));
+            continue;
+        }
+        double acc[4] = {};
+        auto add = [&acc](const float4& q, double w)
+        {
+            const double dot = acc[0] * q.x + acc[1] * q.y + acc[2] * q.z + acc[3] * q.w;
+            const double s = dot < 0 ? -w : w;
+            acc[0] += s * q.x, acc[1] += s * q.y, acc[2] += s * q.z, acc[3] += s * q.w;
+        };
+        for (uint32_t k = 0; k < kInputs; ++k)
+            add(inputs[k]->m_QuaternionValues[i], weights[k]);
+        add(defaults->m_QuaternionValues[i], 1.0 - total);
+        const double n = std::sqrt(acc[0] * acc[0] + acc[1] * acc[1] + acc[2] * acc[2] + acc[3] * acc[3]);
+        ExpectNear4(out->m_QuaternionValues[i], F4(float(acc[0] / n), float(acc[1] / n), float(acc[2] / n), float(acc[3] / n)), 1e-5f);
+    }
+    // The four-slot path and the one-slot path round alike.
+    ExpectEq4(out->m_QuaternionValues[5], out->m_QuaternionValues[1]);
+
+    DestroyValueArrayMask(mask, allocator);
+    DestroyValueArray(out, allocator);
+    DestroyValueArray(defaults, allocator);
+    for (ValueArray* set : inputs)
+        DestroyValueArray(set, allocator);
+    DestroyValueArrayConstant(constant, allocator);
+}
