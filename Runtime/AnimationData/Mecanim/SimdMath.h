@@ -1,5 +1,5 @@
 #pragma once
-// Four-lane quaternion and vector routines on float4 and xform, shared by every animator stage so
+// Four-lane quaternion and vector routines on float4, shared by every animator stage so
 // that each one rounds the same way. Quaternions are (x, y, z, w).
 
 #include "Runtime/AnimationData/Mecanim/BlobTypes.h"
@@ -10,8 +10,14 @@ namespace mecanim
 {
 namespace math
 {
-inline __m128 load(const float4& v) { return _mm_load_ps(&v.x); }
-inline void store(float4& out, __m128 v) { _mm_store_ps(&out.x, v); }
+inline __m128 load(const float4& v)
+{
+    return _mm_load_ps(&v.x);
+}
+inline void store(float4& out, __m128 v)
+{
+    _mm_store_ps(&out.x, v);
+}
 inline float4 toFloat4(__m128 v)
 {
     float4 out;
@@ -19,12 +25,24 @@ inline float4 toFloat4(__m128 v)
     return out;
 }
 
-inline __m128 signMaskXYZ() { return _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, INT32_MIN, INT32_MIN)); }
-inline __m128 signMaskW() { return _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, 0, 0)); }
-inline __m128 signMaskAll() { return _mm_castsi128_ps(_mm_set1_epi32(INT32_MIN)); }
-inline __m128 identityQuat() { return _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f); }
+inline __m128 signMaskXYZ()
+{
+    return _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, INT32_MIN, INT32_MIN));
+}
+inline __m128 signMaskW()
+{
+    return _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, 0, 0));
+}
+inline __m128 signMaskAll()
+{
+    return _mm_castsi128_ps(_mm_set1_epi32(INT32_MIN));
+}
+inline __m128 identityQuat()
+{
+    return _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
+}
 
-// a·b in every lane, as (x·x + z·z) + (y·y + w·w) of the lane products.
+// a·b in every lane, summed as (x + z) + (y + w) of the lane products.
 inline __m128 dot(__m128 a, __m128 b)
 {
     const __m128 m = _mm_mul_ps(a, b);
@@ -54,21 +72,30 @@ inline __m128 normalize(__m128 q)
     return _mm_or_ps(_mm_and_ps(zero, identityQuat()), _mm_andnot_ps(zero, n));
 }
 
-inline __m128 quatConj(__m128 q) { return _mm_xor_ps(q, signMaskXYZ()); }
+inline __m128 quatConj(__m128 q)
+{
+    return _mm_xor_ps(q, signMaskXYZ());
+}
 
 // The Hamilton product a ⊗ b.
 inline __m128 quatMul(__m128 a, __m128 b)
 {
     const __m128 wFlip = signMaskW();
     const __m128 t0 = _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 3)), b);
-    const __m128 t1 = _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 2, 1, 0)), _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 3, 3, 3)));
-    const __m128 t2 = _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 2, 1)), _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 1, 0, 2)));
-    const __m128 t3 = _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 1, 0, 2)), _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 0, 2, 1)));
+    const __m128 t1 = _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 2, 1, 0)),
+                                 _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 3, 3, 3)));
+    const __m128 t2 = _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 2, 1)),
+                                 _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 1, 0, 2)));
+    const __m128 t3 = _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 1, 0, 2)),
+                                 _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 0, 2, 1)));
     return _mm_sub_ps(_mm_add_ps(_mm_add_ps(t0, _mm_xor_ps(t1, wFlip)), _mm_xor_ps(t2, wFlip)), t3);
 }
 
 // The rotation q scaled towards identity by t: the vector part scaled, the scalar part kept.
-inline __m128 weighted(__m128 q, float t) { return normalize(_mm_mul_ps(q, _mm_set_ps(1.0f, t, t, t))); }
+inline __m128 weighted(__m128 q, float t)
+{
+    return normalize(_mm_mul_ps(q, _mm_set_ps(1.0f, t, t, t)));
+}
 
 // acc + t·q, with q's sign flipped when the sign bit of acc·q is set (-0.0 included).
 inline __m128 signAlignedAdd(__m128 acc, __m128 q, float t)
@@ -105,11 +132,29 @@ inline __m128 rotate(__m128 q, __m128 v)
 }
 
 // float4 forms for callers outside the hot loops.
-inline float4 normalize(const float4& q) { return toFloat4(normalize(load(q))); }
-inline float4 quatConj(const float4& q) { return toFloat4(quatConj(load(q))); }
-inline float4 quatMul(const float4& a, const float4& b) { return toFloat4(quatMul(load(a), load(b))); }
-inline float4 weighted(const float4& q, float t) { return toFloat4(weighted(load(q), t)); }
-inline float4 nlerp(const float4& a, const float4& b, float t) { return toFloat4(nlerp(load(a), load(b), t)); }
-inline float4 rotate(const float4& q, const float4& v) { return toFloat4(rotate(load(q), load(v))); }
+inline float4 normalize(const float4& q)
+{
+    return toFloat4(normalize(load(q)));
+}
+inline float4 quatConj(const float4& q)
+{
+    return toFloat4(quatConj(load(q)));
+}
+inline float4 quatMul(const float4& a, const float4& b)
+{
+    return toFloat4(quatMul(load(a), load(b)));
+}
+inline float4 weighted(const float4& q, float t)
+{
+    return toFloat4(weighted(load(q), t));
+}
+inline float4 nlerp(const float4& a, const float4& b, float t)
+{
+    return toFloat4(nlerp(load(a), load(b), t));
+}
+inline float4 rotate(const float4& q, const float4& v)
+{
+    return toFloat4(rotate(load(q), load(v)));
+}
 } // namespace math
 } // namespace mecanim

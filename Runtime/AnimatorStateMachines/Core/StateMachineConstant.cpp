@@ -11,7 +11,10 @@ Destination DecodeDestination(uint32_t destination)
     return {DestinationKind::kSelector, destination - kSelectorStateEncoder};
 }
 
-uint32_t EncodeSelectorDestination(uint32_t selectorIndex) { return kSelectorStateEncoder + selectorIndex; }
+uint32_t EncodeSelectorDestination(uint32_t selectorIndex)
+{
+    return kSelectorStateEncoder + selectorIndex;
+}
 
 int32_t FindStateIndex(const BlobArray<OffsetPtr<StateConstant>>& states, uint32_t id)
 {

@@ -42,36 +42,64 @@ KindCounts CountKinds(const ValueArrayConstant* constant)
         switch (entry.m_Type)
         {
         case kBoolType:
-        case kTriggerType: ++counts.bools; break;
-        case kIntType: ++counts.ints; break;
-        case kFloatType: ++counts.floats; break;
-        case kPositionType: ++counts.positions; break;
-        case kQuaternionType: ++counts.quaternions; break;
-        case kScaleType: ++counts.scales; break;
-        default: break;
+        case kTriggerType:
+            ++counts.bools;
+            break;
+        case kIntType:
+            ++counts.ints;
+            break;
+        case kFloatType:
+            ++counts.floats;
+            break;
+        case kPositionType:
+            ++counts.positions;
+            break;
+        case kQuaternionType:
+            ++counts.quaternions;
+            break;
+        case kScaleType:
+            ++counts.scales;
+            break;
+        default:
+            break;
         }
     }
     return counts;
 }
 
 // Copies one value of the given kind between two sets; kinds without slots copy nothing.
-void CopyValue(uint32_t type, const ValueArray* source, uint32_t sourceIndex, ValueArray* destination, uint32_t destinationIndex)
+void CopyValue(uint32_t type, const ValueArray* source, uint32_t sourceIndex, ValueArray* destination,
+               uint32_t destinationIndex)
 {
     switch (type)
     {
     case kBoolType:
-    case kTriggerType: destination->m_BoolValues[destinationIndex] = source->m_BoolValues[sourceIndex]; break;
-    case kFloatType: destination->m_FloatValues[destinationIndex] = source->m_FloatValues[sourceIndex]; break;
-    case kIntType: destination->m_IntValues[destinationIndex] = source->m_IntValues[sourceIndex]; break;
-    case kPositionType: destination->m_PositionValues[destinationIndex] = source->m_PositionValues[sourceIndex]; break;
-    case kQuaternionType: destination->m_QuaternionValues[destinationIndex] = source->m_QuaternionValues[sourceIndex]; break;
-    case kScaleType: destination->m_ScaleValues[destinationIndex] = source->m_ScaleValues[sourceIndex]; break;
-    default: break;
+    case kTriggerType:
+        destination->m_BoolValues[destinationIndex] = source->m_BoolValues[sourceIndex];
+        break;
+    case kFloatType:
+        destination->m_FloatValues[destinationIndex] = source->m_FloatValues[sourceIndex];
+        break;
+    case kIntType:
+        destination->m_IntValues[destinationIndex] = source->m_IntValues[sourceIndex];
+        break;
+    case kPositionType:
+        destination->m_PositionValues[destinationIndex] = source->m_PositionValues[sourceIndex];
+        break;
+    case kQuaternionType:
+        destination->m_QuaternionValues[destinationIndex] = source->m_QuaternionValues[sourceIndex];
+        break;
+    case kScaleType:
+        destination->m_ScaleValues[destinationIndex] = source->m_ScaleValues[sourceIndex];
+        break;
+    default:
+        break;
     }
 }
 
 template <class T>
-void MaskedCopyKind(const BlobArray<T>& source, BlobArray<T>& destination, const BlobArray<bool>& mask, bool copyWhere)
+void MaskedCopyKind(const BlobArray<T>& source, BlobArray<T>& destination, const BlobArray<bool>& mask,
+                    bool copyWhere)
 {
     const uint32_t count = destination.size();
     const uint32_t masked = std::min(count, mask.size());
@@ -90,8 +118,10 @@ void MaskedCopyKind(const BlobArray<T>& source, BlobArray<T>& destination, const
 
 void MaskedCopy(const ValueArray* source, ValueArray* destination, const ValueArrayMask* mask, bool copyWhere)
 {
-    MaskedCopyKind(source->m_PositionValues, destination->m_PositionValues, mask->m_PositionValues, copyWhere);
-    MaskedCopyKind(source->m_QuaternionValues, destination->m_QuaternionValues, mask->m_QuaternionValues, copyWhere);
+    MaskedCopyKind(source->m_PositionValues, destination->m_PositionValues, mask->m_PositionValues,
+                   copyWhere);
+    MaskedCopyKind(source->m_QuaternionValues, destination->m_QuaternionValues, mask->m_QuaternionValues,
+                   copyWhere);
     MaskedCopyKind(source->m_ScaleValues, destination->m_ScaleValues, mask->m_ScaleValues, copyWhere);
     MaskedCopyKind(source->m_FloatValues, destination->m_FloatValues, mask->m_FloatValues, copyWhere);
     MaskedCopyKind(source->m_IntValues, destination->m_IntValues, mask->m_IntValues, copyWhere);
@@ -109,7 +139,8 @@ template <class Op> void ForEachMaskKind(ValueArrayMask* destination, const Valu
 }
 } // namespace
 
-bool InitValueArrayConstant(ValueArrayConstant* constant, uint32_t type, uint32_t count, memory::Allocator& allocator)
+bool InitValueArrayConstant(ValueArrayConstant* constant, uint32_t type, uint32_t count,
+                            memory::Allocator& allocator)
 {
     ValueConstant* entries = CreateValueConstantArray(count, 4, allocator);
     if (count != 0 && entries == nullptr)
@@ -136,7 +167,8 @@ ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, memo
     return constant;
 }
 
-ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant* source, uint32_t count, memory::Allocator& allocator)
+ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant* source, uint32_t count,
+                                            memory::Allocator& allocator)
 {
     ValueArrayConstant* constant = allocator.Construct<ValueArrayConstant>();
     if (constant == nullptr || count == 0)
@@ -179,7 +211,8 @@ ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocat
     if (values == nullptr)
         return nullptr;
     const KindCounts counts = CountKinds(constant);
-    const bool ok = values->m_BoolValues.Resize(counts.bools, &allocator) && values->m_IntValues.Resize(counts.ints, &allocator) &&
+    const bool ok = values->m_BoolValues.Resize(counts.bools, &allocator) &&
+                    values->m_IntValues.Resize(counts.ints, &allocator) &&
                     values->m_FloatValues.Resize(counts.floats, &allocator) &&
                     values->m_PositionValues.Resize(counts.positions, &allocator) &&
                     values->m_QuaternionValues.Resize(counts.quaternions, &allocator) &&
@@ -258,7 +291,8 @@ void ValueArrayMaskedCopy(const ValueArray* source, ValueArray* destination, con
     MaskedCopy(source, destination, mask, true);
 }
 
-void ValueArrayMaskedCopyInverse(const ValueArray* source, ValueArray* destination, const ValueArrayMask* mask)
+void ValueArrayMaskedCopyInverse(const ValueArray* source, ValueArray* destination,
+                                 const ValueArrayMask* mask)
 {
     MaskedCopy(source, destination, mask, false);
 }
@@ -269,7 +303,8 @@ ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory:
     if (mask == nullptr)
         return nullptr;
     const KindCounts counts = CountKinds(constant);
-    const bool ok = mask->m_IntValues.Resize(counts.ints, &allocator) && mask->m_FloatValues.Resize(counts.floats, &allocator) &&
+    const bool ok = mask->m_IntValues.Resize(counts.ints, &allocator) &&
+                    mask->m_FloatValues.Resize(counts.floats, &allocator) &&
                     mask->m_PositionValues.Resize(counts.positions, &allocator) &&
                     mask->m_QuaternionValues.Resize(counts.quaternions, &allocator) &&
                     mask->m_ScaleValues.Resize(counts.scales, &allocator);
@@ -296,42 +331,47 @@ void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator)
 
 void ValueArrayMaskFill(ValueArrayMask* mask, bool value)
 {
-    ForEachMaskKind(mask, nullptr, [value](BlobArray<bool>& entries, const BlobArray<bool>*) { Fill(entries, value); });
+    ForEachMaskKind(mask, nullptr,
+                    [value](BlobArray<bool>& entries, const BlobArray<bool>*) { Fill(entries, value); });
 }
 
 void ValueArrayMaskCopy(ValueArrayMask* destination, const ValueArrayMask* source)
 {
-    ForEachMaskKind(destination, source, [](BlobArray<bool>& to, const BlobArray<bool>* from)
-    {
-        for (uint32_t i = 0; i < to.size(); ++i)
-            to[i] = (*from)[i];
-    });
+    ForEachMaskKind(destination, source,
+                    [](BlobArray<bool>& to, const BlobArray<bool>* from)
+                    {
+                        for (uint32_t i = 0; i < to.size(); ++i)
+                            to[i] = (*from)[i];
+                    });
 }
 
 void ValueArrayMaskOr(ValueArrayMask* destination, const ValueArrayMask* source)
 {
-    ForEachMaskKind(destination, source, [](BlobArray<bool>& to, const BlobArray<bool>* from)
-    {
-        for (uint32_t i = 0; i < to.size(); ++i)
-            to[i] = to[i] ? true : (*from)[i];
-    });
+    ForEachMaskKind(destination, source,
+                    [](BlobArray<bool>& to, const BlobArray<bool>* from)
+                    {
+                        for (uint32_t i = 0; i < to.size(); ++i)
+                            to[i] = to[i] ? true : (*from)[i];
+                    });
 }
 
 void ValueArrayMaskAnd(ValueArrayMask* destination, const ValueArrayMask* source)
 {
-    ForEachMaskKind(destination, source, [](BlobArray<bool>& to, const BlobArray<bool>* from)
-    {
-        for (uint32_t i = 0; i < to.size(); ++i)
-            to[i] = to[i] ? (*from)[i] : false;
-    });
+    ForEachMaskKind(destination, source,
+                    [](BlobArray<bool>& to, const BlobArray<bool>* from)
+                    {
+                        for (uint32_t i = 0; i < to.size(); ++i)
+                            to[i] = to[i] ? (*from)[i] : false;
+                    });
 }
 
 void ValueArrayMaskInvert(ValueArrayMask* mask)
 {
-    ForEachMaskKind(mask, nullptr, [](BlobArray<bool>& entries, const BlobArray<bool>*)
-    {
-        for (bool& entry : entries)
-            entry = !entry;
-    });
+    ForEachMaskKind(mask, nullptr,
+                    [](BlobArray<bool>& entries, const BlobArray<bool>*)
+                    {
+                        for (bool& entry : entries)
+                            entry = !entry;
+                    });
 }
 } // namespace mecanim

@@ -48,9 +48,11 @@ struct ValueArrayMask
 
 // A constant of count entries of one kind in slots 0 to count - 1; null when out of memory.
 ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, memory::Allocator& allocator);
-bool InitValueArrayConstant(ValueArrayConstant* constant, uint32_t type, uint32_t count, memory::Allocator& allocator);
+bool InitValueArrayConstant(ValueArrayConstant* constant, uint32_t type, uint32_t count,
+                            memory::Allocator& allocator);
 // The first count entries of source, byte for byte (source's own count is not consulted).
-ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant* source, uint32_t count, memory::Allocator& allocator);
+ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant* source, uint32_t count,
+                                            memory::Allocator& allocator);
 void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::Allocator& allocator);
 // Position of the first entry with this ID, kValueIndexNone when there is none.
 uint32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);
@@ -74,7 +76,8 @@ void ValueArrayCopyScatter(const ValueArrayConstant* sourceConstant, const Value
 // Copies the destination slots whose mask entry is on (the inverse: off). A slot at or past the
 // mask's count of its kind counts as off, so bool-less masks work with any destination.
 void ValueArrayMaskedCopy(const ValueArray* source, ValueArray* destination, const ValueArrayMask* mask);
-void ValueArrayMaskedCopyInverse(const ValueArray* source, ValueArray* destination, const ValueArrayMask* mask);
+void ValueArrayMaskedCopyInverse(const ValueArray* source, ValueArray* destination,
+                                 const ValueArrayMask* mask);
 
 // Int, float, position, quaternion and scale entries for the constant, all off. Null when out of memory.
 ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory::Allocator& allocator);

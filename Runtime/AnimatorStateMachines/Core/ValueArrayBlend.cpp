@@ -20,7 +20,10 @@ inline __m128 LaneMask(const bool* entries)
     return _mm_castsi128_ps(_mm_cmpgt_epi32(wide, zero));
 }
 
-inline __m128 Select(__m128 lanes, __m128 on, __m128 off) { return _mm_or_ps(_mm_and_ps(lanes, on), _mm_andnot_ps(lanes, off)); }
+inline __m128 Select(__m128 lanes, __m128 on, __m128 off)
+{
+    return _mm_or_ps(_mm_and_ps(lanes, on), _mm_andnot_ps(lanes, off));
+}
 
 // Inputs are taken in groups whose arrays are resolved once: a store through a float pointer may
 // alias an offset's bytes, so resolving in the slot loop would reload every offset per slot. A
@@ -36,7 +39,8 @@ template <class T> struct InputGroup
     bool first;
     bool last;
 
-    InputGroup(BlobArray<T> ValueArray::*kind, const ValueArray* const* inputs, const float* allWeights, uint32_t total, uint32_t start)
+    InputGroup(BlobArray<T> ValueArray::*kind, const ValueArray* const* inputs, const float* allWeights,
+               uint32_t total, uint32_t start)
     {
         count = total - start < kGroup ? total - start : kGroup;
         first = start == 0;
@@ -50,8 +54,9 @@ template <class T> struct InputGroup
     }
 };
 
-void BlendLinearVectors(BlobVectors kind, const BlobArray<bool>& mask, const ValueArray* defaults, ValueArray* out,
-                        const ValueArray* const* inputs, const float* weights, uint32_t count, bool useDefaults, float rest)
+void BlendLinearVectors(BlobVectors kind, const BlobArray<bool>& mask, const ValueArray* defaults,
+                        ValueArray* out, const ValueArray* const* inputs, const float* weights,
+                        uint32_t count, bool useDefaults, float rest)
 {
     float4* target = (out->*kind).data();
     const bool* on = mask.data();
@@ -102,7 +107,8 @@ struct QuatLanes
     }
     __m128 Dot(const QuatLanes& o) const
     {
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, o.x), _mm_mul_ps(z, o.z)), _mm_add_ps(_mm_mul_ps(y, o.y), _mm_mul_ps(w, o.w)));
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, o.x), _mm_mul_ps(z, o.z)),
+                          _mm_add_ps(_mm_mul_ps(y, o.y), _mm_mul_ps(w, o.w)));
     }
     void SignAlignedAdd(const QuatLanes& q, __m128 t)
     {
@@ -124,8 +130,9 @@ struct QuatLanes
     }
 };
 
-void BlendQuaternions(const BlobArray<bool>& mask, const ValueArray* defaults, ValueArray* out, const ValueArray* const* inputs,
-                      const float* weights, uint32_t count, bool useDefaults, float rest)
+void BlendQuaternions(const BlobArray<bool>& mask, const ValueArray* defaults, ValueArray* out,
+                      const ValueArray* const* inputs, const float* weights, uint32_t count, bool useDefaults,
+                      float rest)
 {
     float4* target = out->m_QuaternionValues.data();
     const bool* on = mask.data();
@@ -174,8 +181,9 @@ void BlendQuaternions(const BlobArray<bool>& mask, const ValueArray* defaults, V
 }
 
 // Four floats a lane each, then the tail one by one with the same arithmetic.
-void BlendFloats(const BlobArray<bool>& mask, const ValueArray* defaults, ValueArray* out, const ValueArray* const* inputs,
-                 const float* weights, uint32_t count, bool useDefaults, float rest)
+void BlendFloats(const BlobArray<bool>& mask, const ValueArray* defaults, ValueArray* out,
+                 const ValueArray* const* inputs, const float* weights, uint32_t count, bool useDefaults,
+                 float rest)
 {
     float* target = out->m_FloatValues.data();
     const bool* on = mask.data();
@@ -217,8 +225,9 @@ void BlendFloats(const BlobArray<bool>& mask, const ValueArray* defaults, ValueA
 }
 
 // Layer rules of one linear vector kind (positions, scales).
-void LayerLinearVectors(BlobVectors kind, const BlobArray<bool>& layerMask, BlobArray<bool> ValueArrayMask::*untouchedKind,
-                        const ValueArray* defaults, const ValueArray* layer, float weight, bool additive, ValueArray* out,
+void LayerLinearVectors(BlobVectors kind, const BlobArray<bool>& layerMask,
+                        BlobArray<bool> ValueArrayMask::*untouchedKind, const ValueArray* defaults,
+                        const ValueArray* layer, float weight, bool additive, ValueArray* out,
                         ValueArrayMask* untouched)
 {
     const uint32_t slots = (layer->*kind).size();
@@ -243,8 +252,8 @@ void LayerLinearVectors(BlobVectors kind, const BlobArray<bool>& layerMask, Blob
 }
 } // namespace
 
-void ValueArrayBlend(const ValueArray* defaults, ValueArray* out, const ValueArray* const* inputs, const float* weights,
-                     uint32_t count, const ValueArrayMask* mask)
+void ValueArrayBlend(const ValueArray* defaults, ValueArray* out, const ValueArray* const* inputs,
+                     const float* weights, uint32_t count, const ValueArrayMask* mask)
 {
     float total = 0.0f;
     for (uint32_t k = 0; k < count; ++k)
@@ -252,9 +261,11 @@ void ValueArrayBlend(const ValueArray* defaults, ValueArray* out, const ValueArr
     const bool useDefaults = defaults != nullptr && total < 1.0f;
     const float rest = 1.0f - total;
 
-    BlendLinearVectors(&ValueArray::m_PositionValues, mask->m_PositionValues, defaults, out, inputs, weights, count, useDefaults, rest);
+    BlendLinearVectors(&ValueArray::m_PositionValues, mask->m_PositionValues, defaults, out, inputs, weights,
+                       count, useDefaults, rest);
     BlendQuaternions(mask->m_QuaternionValues, defaults, out, inputs, weights, count, useDefaults, rest);
-    BlendLinearVectors(&ValueArray::m_ScaleValues, mask->m_ScaleValues, defaults, out, inputs, weights, count, useDefaults, rest);
+    BlendLinearVectors(&ValueArray::m_ScaleValues, mask->m_ScaleValues, defaults, out, inputs, weights, count,
+                       useDefaults, rest);
     BlendFloats(mask->m_FloatValues, defaults, out, inputs, weights, count, useDefaults, rest);
 
     if (count == 0)
@@ -277,19 +288,20 @@ void ValueArrayBlend(const ValueArray* defaults, ValueArray* out, const ValueArr
     }
 }
 
-void ValueArrayBlendLayer(const ValueArray* defaults, const ValueArray* layer, const ValueArrayMask* layerMask, float weight,
-                          bool additive, ValueArray* out, ValueArrayMask* untouched)
+void ValueArrayBlendLayer(const ValueArray* defaults, const ValueArray* layer,
+                          const ValueArrayMask* layerMask, float weight, bool additive, ValueArray* out,
+                          ValueArrayMask* untouched)
 {
-    LayerLinearVectors(&ValueArray::m_PositionValues, layerMask->m_PositionValues, &ValueArrayMask::m_PositionValues, defaults,
-                       layer, weight, additive, out, untouched);
+    LayerLinearVectors(&ValueArray::m_PositionValues, layerMask->m_PositionValues,
+                       &ValueArrayMask::m_PositionValues, defaults, layer, weight, additive, out, untouched);
 
     const uint32_t quaternions = layer->m_QuaternionValues.size();
     for (uint32_t i = 0; i < quaternions; ++i)
     {
         if (!layerMask->m_QuaternionValues[i])
             continue;
-        const __m128 base =
-            math::load(untouched->m_QuaternionValues[i] ? defaults->m_QuaternionValues[i] : out->m_QuaternionValues[i]);
+        const __m128 base = math::load(untouched->m_QuaternionValues[i] ? defaults->m_QuaternionValues[i]
+                                                                        : out->m_QuaternionValues[i]);
         const __m128 x = math::load(layer->m_QuaternionValues[i]);
         __m128 result;
         if (additive)
@@ -302,8 +314,8 @@ void ValueArrayBlendLayer(const ValueArray* defaults, const ValueArray* layer, c
         untouched->m_QuaternionValues[i] = false;
     }
 
-    LayerLinearVectors(&ValueArray::m_ScaleValues, layerMask->m_ScaleValues, &ValueArrayMask::m_ScaleValues, defaults, layer,
-                       weight, additive, out, untouched);
+    LayerLinearVectors(&ValueArray::m_ScaleValues, layerMask->m_ScaleValues, &ValueArrayMask::m_ScaleValues,
+                       defaults, layer, weight, additive, out, untouched);
 
     const uint32_t floats = layer->m_FloatValues.size();
     for (uint32_t i = 0; i < floats; ++i)
@@ -338,12 +350,14 @@ void ValueArraySub(const ValueArray* reference, ValueArray* values, const ValueA
 {
     for (BlobVectors kind : {&ValueArray::m_PositionValues, &ValueArray::m_ScaleValues})
     {
-        const BlobArray<bool>& on = kind == &ValueArray::m_PositionValues ? mask->m_PositionValues : mask->m_ScaleValues;
+        const BlobArray<bool>& on =
+            kind == &ValueArray::m_PositionValues ? mask->m_PositionValues : mask->m_ScaleValues;
         const uint32_t slots = (values->*kind).size();
         for (uint32_t i = 0; i < slots; ++i)
         {
             if (on[i])
-                math::store((values->*kind)[i], _mm_sub_ps(math::load((values->*kind)[i]), math::load((reference->*kind)[i])));
+                math::store((values->*kind)[i],
+                            _mm_sub_ps(math::load((values->*kind)[i]), math::load((reference->*kind)[i])));
         }
     }
     const uint32_t quaternions = values->m_QuaternionValues.size();
@@ -363,12 +377,14 @@ void ValueArraySub(const ValueArray* reference, ValueArray* values, const ValueA
     }
 }
 
-void ValueArrayAddDelta(const ValueArray* a, const ValueArray* b, ValueArray* out, float weight, const ValueArrayMask* mask)
+void ValueArrayAddDelta(const ValueArray* a, const ValueArray* b, ValueArray* out, float weight,
+                        const ValueArrayMask* mask)
 {
     const __m128 w = _mm_set1_ps(weight);
     for (BlobVectors kind : {&ValueArray::m_PositionValues, &ValueArray::m_ScaleValues})
     {
-        const BlobArray<bool>& on = kind == &ValueArray::m_PositionValues ? mask->m_PositionValues : mask->m_ScaleValues;
+        const BlobArray<bool>& on =
+            kind == &ValueArray::m_PositionValues ? mask->m_PositionValues : mask->m_ScaleValues;
         const uint32_t slots = (out->*kind).size();
         for (uint32_t i = 0; i < slots; ++i)
         {
@@ -383,7 +399,8 @@ void ValueArrayAddDelta(const ValueArray* a, const ValueArray* b, ValueArray* ou
     {
         if (!mask->m_QuaternionValues[i])
             continue;
-        const __m128 d = math::quatMul(math::quatConj(math::load(b->m_QuaternionValues[i])), math::load(a->m_QuaternionValues[i]));
+        const __m128 d = math::quatMul(math::quatConj(math::load(b->m_QuaternionValues[i])),
+                                       math::load(a->m_QuaternionValues[i]));
         const __m128 q = math::quatMul(math::load(out->m_QuaternionValues[i]), math::weighted(d, weight));
         math::store(out->m_QuaternionValues[i], math::normalize(q));
     }
@@ -391,7 +408,8 @@ void ValueArrayAddDelta(const ValueArray* a, const ValueArray* b, ValueArray* ou
     for (uint32_t i = 0; i < floats; ++i)
     {
         if (mask->m_FloatValues[i])
-            out->m_FloatValues[i] = out->m_FloatValues[i] + weight * (a->m_FloatValues[i] - b->m_FloatValues[i]);
+            out->m_FloatValues[i] =
+                out->m_FloatValues[i] + weight * (a->m_FloatValues[i] - b->m_FloatValues[i]);
     }
 }
 } // namespace mecanim

@@ -1,8 +1,8 @@
 // The shared quaternion and vector routines against plain double arithmetic, the human pose mask
 // bits and the value-constant array builder.
 
-#include "Runtime/AnimationData/Mecanim/ClipMuscleConstant.h"
 #include "Runtime/AnimationData/Mecanim/SimdMath.h"
+#include "Runtime/AnimationData/Mecanim/ClipMuscleConstant.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +34,18 @@ float4 Reference(const float4& a, const float4& b)
     return float4{float(x), float(y), float(z), float(w)};
 }
 
-const float4 kQuats[] = {{0.1f, 0.2f, 0.3f, 0.927362f}, {-0.5f, 0.5f, -0.5f, 0.5f}, {0, 0, 0, 1}, {0.8f, 0, -0.6f, 0},
+const float4 kQuats[] = {{0.1f, 0.2f, 0.3f, 0.927362f},
+                         {-0.5f, 0.5f, -0.5f, 0.5f},
+                         {0, 0, 0, 1},
+                         {0.8f, 0, -0.6f, 0},
                          {3, -1, 2, 0.5f}};
 
 TEST(SimdMathTest, NormalizeGivesUnitLength)
 {
     for (const float4& q : kQuats)
     {
-        const double n = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+        const double n =
+            std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
         ExpectNear4(math::normalize(q), q.x / n, q.y / n, q.z / n, q.w / n);
     }
     ExpectNear4(math::normalize(float4{0, 0, 0, 1e-3f}), 0, 0, 0, 1);
@@ -81,7 +85,8 @@ TEST(SimdMathTest, ProductConjugateAndWeightedMatchTheirDefinitions)
     // Weight 0 leaves only the scalar part: the identity, or for a scalar part of 0 the zero guard.
     ExpectNear4(math::weighted(kQuats[0], 0.0f), 0, 0, 0, 1);
     ExpectNear4(math::weighted(float4{0.8f, 0, -0.6f, 0}, 0.0f), 0, 0, 0, 1);
-    ExpectNear4(math::weighted(float4{0.6f, 0, 0, 0.8f}, 0.5f), 0.3 / std::sqrt(0.73), 0, 0, 0.8 / std::sqrt(0.73));
+    ExpectNear4(math::weighted(float4{0.6f, 0, 0, 0.8f}, 0.5f), 0.3 / std::sqrt(0.73), 0, 0,
+                0.8 / std::sqrt(0.73));
 }
 
 TEST(SimdMathTest, SignAlignedAddFlipsWhenTheDotProductsSignBitIsSet)
@@ -91,10 +96,10 @@ TEST(SimdMathTest, SignAlignedAddFlipsWhenTheDotProductsSignBitIsSet)
         float4 acc, q;
         float4 expected;
     } cases[] = {
-        {{0, 0, 0, 1}, {0, 0, 0, -1}, {0, 0, 0, 1.5f}},        // opposite: flipped
-        {{0, 0, 0, 1}, {0, 0, 1, 0}, {0, 0, 0.5f, 1}},          // dot +0: kept
+        {{0, 0, 0, 1}, {0, 0, 0, -1}, {0, 0, 0, 1.5f}},             // opposite: flipped
+        {{0, 0, 0, 1}, {0, 0, 1, 0}, {0, 0, 0.5f, 1}},              // dot +0: kept
         {{0, 0, 0, 0}, {-1, -1, -1, -1}, {0.5f, 0.5f, 0.5f, 0.5f}}, // dot -0: flipped
-        {{0, 0, 0, 0}, {1, 0, 0, 0}, {0.5f, 0, 0, 0}},          // dot +0: kept
+        {{0, 0, 0, 0}, {1, 0, 0, 0}, {0.5f, 0, 0, 0}},              // dot +0: kept
     };
     for (const auto& c : cases)
     {

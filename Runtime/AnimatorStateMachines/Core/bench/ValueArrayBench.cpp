@@ -34,11 +34,16 @@ struct BlendSet
         for (uint32_t i = 0; i < constant->m_ValueArray.size(); ++i)
         {
             ValueConstant& entry = constant->m_ValueArray[i];
-            entry.m_Type = i < kFloats ? kFloatType : i < kFloats + kPositions ? kPositionType : kQuaternionType;
-            entry.m_Index = i < kFloats ? i : i < kFloats + kPositions ? i - kFloats : i - kFloats - kPositions;
+            entry.m_Type = i < kFloats                ? kFloatType
+                           : i < kFloats + kPositions ? kPositionType
+                                                      : kQuaternionType;
+            entry.m_Index = i < kFloats                ? i
+                            : i < kFloats + kPositions ? i - kFloats
+                                                       : i - kFloats - kPositions;
         }
         uint32_t seed = 7;
-        auto next = [&seed] { return float((seed = seed * 1664525u + 1013904223u) >> 8) / float(1 << 24) - 0.5f; };
+        auto next = [&seed]
+        { return float((seed = seed * 1664525u + 1013904223u) >> 8) / float(1 << 24) - 0.5f; };
         for (ValueArray*& set : inputs)
         {
             set = CreateValueArray(constant, allocator);
@@ -66,8 +71,8 @@ struct BlendSet
 };
 
 // The same rules one component at a time.
-void ScalarBlend(const ValueArray* defaults, ValueArray* out, const ValueArray* const* inputs, const float* weights, uint32_t count,
-                 const ValueArrayMask* mask)
+void ScalarBlend(const ValueArray* defaults, ValueArray* out, const ValueArray* const* inputs,
+                 const float* weights, uint32_t count, const ValueArrayMask* mask)
 {
     float total = 0;
     for (uint32_t k = 0; k < count; ++k)
@@ -112,7 +117,8 @@ void ScalarBlend(const ValueArray* defaults, ValueArray* out, const ValueArray* 
             add(defaults->m_QuaternionValues[i], rest);
         const float n = acc[0] * acc[0] + acc[1] * acc[1] + acc[2] * acc[2] + acc[3] * acc[3];
         const float r = n == 0 ? 0 : 1.0f / std::sqrt(n);
-        out->m_QuaternionValues[i] = n == 0 ? float4{0, 0, 0, 1} : float4{acc[0] * r, acc[1] * r, acc[2] * r, acc[3] * r};
+        out->m_QuaternionValues[i] =
+            n == 0 ? float4{0, 0, 0, 1} : float4{acc[0] * r, acc[1] * r, acc[2] * r, acc[3] * r};
     }
     for (uint32_t i = 0; i < out->m_FloatValues.size(); ++i)
     {

@@ -14,10 +14,12 @@ inline uint32_t SlotArrayOf(uint32_t type)
     return type == mecanim::kTriggerType ? uint32_t(mecanim::kBoolType) : type;
 }
 
-inline mecanim::ValueArrayConstant* MakeConstant(const std::vector<uint32_t>& types, mecanim::memory::Allocator& allocator,
+inline mecanim::ValueArrayConstant* MakeConstant(const std::vector<uint32_t>& types,
+                                                 mecanim::memory::Allocator& allocator,
                                                  std::vector<uint32_t> ids = {})
 {
-    mecanim::ValueArrayConstant* constant = mecanim::CreateValueArrayConstant(mecanim::kLastType, uint32_t(types.size()), allocator);
+    mecanim::ValueArrayConstant* constant =
+        mecanim::CreateValueArrayConstant(mecanim::kLastType, uint32_t(types.size()), allocator);
     uint32_t next[16] = {};
     uint32_t i = 0;
     for (uint32_t type : types)
@@ -31,5 +33,8 @@ inline mecanim::ValueArrayConstant* MakeConstant(const std::vector<uint32_t>& ty
     return constant;
 }
 
-inline mecanim::float4 F4(float x, float y, float z, float w) { return mecanim::float4{x, y, z, w}; }
+inline mecanim::float4 F4(float x, float y, float z, float w)
+{
+    return mecanim::float4{x, y, z, w};
+}
 } // namespace CoreTest

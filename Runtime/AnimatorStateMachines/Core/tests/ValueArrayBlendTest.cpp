@@ -49,9 +49,9 @@ protected:
 
     void SetUp() override
     {
-        m_Constant = MakeConstant({kPositionType, kPositionType, kQuaternionType, kQuaternionType, kScaleType, kScaleType,
-                                   kFloatType, kFloatType, kFloatType, kFloatType, kFloatType, kFloatType, kIntType, kIntType,
-                                   kBoolType, kBoolType},
+        m_Constant = MakeConstant({kPositionType, kPositionType, kQuaternionType, kQuaternionType, kScaleType,
+                                   kScaleType, kFloatType, kFloatType, kFloatType, kFloatType, kFloatType,
+                                   kFloatType, kIntType, kIntType, kBoolType, kBoolType},
                                   m_Allocator);
         for (ValueArray*& set : m_Sets)
             set = CreateValueArray(m_Constant, m_Allocator);
@@ -166,7 +166,8 @@ TEST_F(ValueArrayBlendTest, OppositeQuaternionsAreAlignedBeforeTheyAreAdded)
     // With weights below one the defaults' rotation fills the rest: half of q, half identity.
     const float quarter[] = {0.25f, 0.25f};
     ValueArrayBlend(m_Defaults, m_Out, inputs, quarter, 2, m_Mask);
-    ExpectNear4(m_Out->m_QuaternionValues[0], Normalized(0.5f * q.x, 0.5f * q.y, 0.5f * q.z, 0.5f * q.w + 0.5f));
+    ExpectNear4(m_Out->m_QuaternionValues[0],
+                Normalized(0.5f * q.x, 0.5f * q.y, 0.5f * q.z, 0.5f * q.w + 0.5f));
     ExpectMaskedOffSlotsAndBoolsUntouched();
 }
 
@@ -239,7 +240,8 @@ TEST_F(ValueArrayBlendTest, LayerOnAnUntouchedSlotStartsFromTheDefault)
     ValueArrayMaskFill(untouched, true);
     ValueArrayBlendLayer(m_Defaults, layer, m_Mask, 0.5f, false, m_Out, untouched);
     ExpectLinear(2.0f);
-    ExpectNear4(m_Out->m_QuaternionValues[0], Normalized(0.5f * q.x, 0.5f * q.y, 0.5f * q.z, 0.5f * q.w + 0.5f));
+    ExpectNear4(m_Out->m_QuaternionValues[0],
+                Normalized(0.5f * q.x, 0.5f * q.y, 0.5f * q.z, 0.5f * q.w + 0.5f));
     EXPECT_FALSE(untouched->m_ScaleValues[0]);
     EXPECT_FALSE(untouched->m_FloatValues[0]);
 
@@ -364,15 +366,17 @@ TEST(ValueArrayBlendLanesTest, GroupsOfSlotsAndOfInputsGiveThePerSlotSums)
 {
     constexpr uint32_t kInputs = 11;
     memory::MecanimAllocator allocator(kMemAnimation);
-    ValueArrayConstant* constant = MakeConstant({kFloatType, kFloatType, kFloatType, kFloatType, kFloatType, kFloatType, kFloatType,
-                                                 kFloatType, kFloatType, kQuaternionType, kQuaternionType, kQuaternionType,
-                                                 kQuaternionType, kQuaternionType, kQuaternionType, kPositionType, kPositionType,
-                                                 kPositionType, kPositionType, kPositionType},
-                                                allocator);
+    ValueArrayConstant* constant =
+        MakeConstant({kFloatType,      kFloatType,      kFloatType,      kFloatType,      kFloatType,
+                      kFloatType,      kFloatType,      kFloatType,      kFloatType,      kQuaternionType,
+                      kQuaternionType, kQuaternionType, kQuaternionType, kQuaternionType, kQuaternionType,
+                      kPositionType,   kPositionType,   kPositionType,   kPositionType,   kPositionType},
+                     allocator);
     ValueArray* inputs[kInputs];
     float weights[kInputs];
     uint32_t seed = 99;
-    auto next = [&seed] { return float((seed = seed * 1664525u + 1013904223u) >> 8) / float(1 << 24) - 0.5f; };
+    auto next = [&seed]
+    { return float((seed = seed * 1664525u + 1013904223u) >> 8) / float(1 << 24) - 0.5f; };
     for (uint32_t k = 0; k < kInputs; ++k)
     {
         inputs[k] = CreateValueArray(constant, allocator);
@@ -446,7 +450,8 @@ TEST(ValueArrayBlendLanesTest, GroupsOfSlotsAndOfInputsGiveThePerSlotSums)
             add(inputs[k]->m_QuaternionValues[i], weights[k]);
         add(defaults->m_QuaternionValues[i], 1.0 - total);
         const double n = std::sqrt(acc[0] * acc[0] + acc[1] * acc[1] + acc[2] * acc[2] + acc[3] * acc[3]);
-        ExpectNear4(out->m_QuaternionValues[i], F4(float(acc[0] / n), float(acc[1] / n), float(acc[2] / n), float(acc[3] / n)), 1e-5f);
+        ExpectNear4(out->m_QuaternionValues[i],
+                    F4(float(acc[0] / n), float(acc[1] / n), float(acc[2] / n), float(acc[3] / n)), 1e-5f);
     }
     // The four-slot path and the one-slot path round alike.
     ExpectEq4(out->m_QuaternionValues[5], out->m_QuaternionValues[1]);

@@ -73,19 +73,27 @@ TEST_P(ValueArrayCountsTest, CountsEachKindAndMasksCarryNoBools)
     DestroyValueArrayConstant(constant, m_Allocator);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ValueArrayCountsTest,
-                         ::testing::Values(KindCountCase{"TriggerAndBoolShareBools", {kTriggerType, kBoolType}, 2, 0, 0, 0, 0, 0},
-                                           KindCountCase{"TwoBoolsAndATrigger", {kBoolType, kTriggerType, kBoolType}, 3, 0, 0, 0, 0, 0},
-                                           KindCountCase{"CodesWithoutSlots", {2, 5, kLastType, kFloatType}, 0, 0, 1, 0, 0, 0},
-                                           KindCountCase{"OneOfEach",
-                                                         {kScaleType, kQuaternionType, kPositionType, kFloatType, kIntType, kBoolType},
-                                                         1, 1, 1, 1, 1, 1},
-                                           KindCountCase{"Empty", {}, 0, 0, 0, 0, 0, 0}),
-                         [](const ::testing::TestParamInfo<KindCountCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ValueArrayCountsTest,
+    ::testing::Values(
+        KindCountCase{"TriggerAndBoolShareBools", {kTriggerType, kBoolType}, 2, 0, 0, 0, 0, 0},
+        KindCountCase{"TwoBoolsAndATrigger", {kBoolType, kTriggerType, kBoolType}, 3, 0, 0, 0, 0, 0},
+        KindCountCase{"CodesWithoutSlots", {2, 5, kLastType, kFloatType}, 0, 0, 1, 0, 0, 0},
+        KindCountCase{"OneOfEach",
+                      {kScaleType, kQuaternionType, kPositionType, kFloatType, kIntType, kBoolType},
+                      1,
+                      1,
+                      1,
+                      1,
+                      1,
+                      1},
+        KindCountCase{"Empty", {}, 0, 0, 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<KindCountCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ValueArrayTest, NewSlotsHoldTheirKindsDefaults)
 {
-    ValueArrayConstant* constant = MakeConstant({kIntType, kFloatType, kPositionType, kQuaternionType, kScaleType}, m_Allocator);
+    ValueArrayConstant* constant =
+        MakeConstant({kIntType, kFloatType, kPositionType, kQuaternionType, kScaleType}, m_Allocator);
     ValueArray* values = CreateValueArray(constant, m_Allocator);
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(values->m_IntValues[0], 0);
@@ -161,7 +169,8 @@ TEST_F(ValueArrayTest, FindValueIndexAnswersTheFirstMatchOrNone)
 TEST_F(ValueArrayTest, CopyTakesTheCommonPrefixOfEachKind)
 {
     ValueArrayConstant* small = MakeConstant({kFloatType, kFloatType, kFloatType, kScaleType}, m_Allocator);
-    ValueArrayConstant* large = MakeConstant({kFloatType, kFloatType, kFloatType, kFloatType, kFloatType}, m_Allocator);
+    ValueArrayConstant* large =
+        MakeConstant({kFloatType, kFloatType, kFloatType, kFloatType, kFloatType}, m_Allocator);
     ValueArray* source = CreateValueArray(small, m_Allocator);
     ValueArray* destination = CreateValueArray(large, m_Allocator);
     for (uint32_t i = 0; i < 3; ++i)
@@ -189,7 +198,8 @@ protected:
     void SetUp() override
     {
         m_SourceConstant = MakeConstant({kBoolType, kFloatType, kQuaternionType, kIntType}, m_Allocator);
-        m_DestinationConstant = MakeConstant({kTriggerType, kFloatType, kIntType, kQuaternionType, kFloatType}, m_Allocator);
+        m_DestinationConstant =
+            MakeConstant({kTriggerType, kFloatType, kIntType, kQuaternionType, kFloatType}, m_Allocator);
         m_Source = CreateValueArray(m_SourceConstant, m_Allocator);
         m_Destination = CreateValueArray(m_DestinationConstant, m_Allocator);
         m_Source->m_BoolValues[0] = true;
@@ -231,7 +241,8 @@ TEST_F(ValueArrayMapTest, GatherSkipsUnmappedEntriesAndKindMismatches)
 TEST_F(ValueArrayMapTest, ScatterMirrorsGather)
 {
     const int32_t destinationIndexOf[] = {0, 1, 3, 2};
-    ValueArrayCopyScatter(m_SourceConstant, m_Source, m_DestinationConstant, m_Destination, destinationIndexOf);
+    ValueArrayCopyScatter(m_SourceConstant, m_Source, m_DestinationConstant, m_Destination,
+                          destinationIndexOf);
     ExpectCopiedExceptTheTriggerAndTheSecondFloat();
 
     const int32_t nowhere[] = {-1, -1, -1, -1};
@@ -247,7 +258,9 @@ class ValueArrayMaskedCopyTest : public ValueArrayTest
 protected:
     void SetUp() override
     {
-        m_Constant = MakeConstant({kBoolType, kBoolType, kFloatType, kFloatType, kPositionType, kPositionType, kIntType}, m_Allocator);
+        m_Constant = MakeConstant(
+            {kBoolType, kBoolType, kFloatType, kFloatType, kPositionType, kPositionType, kIntType},
+            m_Allocator);
         m_Source = CreateValueArray(m_Constant, m_Allocator);
         m_Destination = CreateValueArray(m_Constant, m_Allocator);
         m_Mask = CreateValueArrayMask(m_Constant, m_Allocator);
@@ -306,8 +319,8 @@ class ValueArrayMaskOpsTest : public ValueArrayTest
 protected:
     void SetUp() override
     {
-        m_Constant = MakeConstant({kIntType, kIntType, kFloatType, kFloatType, kPositionType, kPositionType, kQuaternionType,
-                                   kQuaternionType, kScaleType, kScaleType},
+        m_Constant = MakeConstant({kIntType, kIntType, kFloatType, kFloatType, kPositionType, kPositionType,
+                                   kQuaternionType, kQuaternionType, kScaleType, kScaleType},
                                   m_Allocator);
         m_Destination = CreateValueArrayMask(m_Constant, m_Allocator);
         m_Source = CreateValueArrayMask(m_Constant, m_Allocator);
@@ -320,13 +333,15 @@ protected:
     }
     static std::vector<BlobArray<bool>*> Kinds(ValueArrayMask* mask)
     {
-        return {&mask->m_IntValues, &mask->m_FloatValues, &mask->m_PositionValues, &mask->m_QuaternionValues, &mask->m_ScaleValues};
+        return {&mask->m_IntValues, &mask->m_FloatValues, &mask->m_PositionValues, &mask->m_QuaternionValues,
+                &mask->m_ScaleValues};
     }
     // Each kind's entries come out as the operation gives them for (d, s) = (on, off), (off, on)
     // after a second pass for (on, on) and (off, off).
     template <class Op> void ExpectTruthTable(Op op, bool onOn, bool onOff, bool offOn, bool offOff)
     {
-        const bool table[4][3] = {{true, true, onOn}, {true, false, onOff}, {false, true, offOn}, {false, false, offOff}};
+        const bool table[4][3] = {
+            {true, true, onOn}, {true, false, onOff}, {false, true, offOn}, {false, false, offOff}};
         for (int pass = 0; pass < 2; ++pass)
         {
             for (size_t k = 0; k < 5; ++k)
@@ -341,7 +356,8 @@ protected:
             for (size_t k = 0; k < 5; ++k)
             {
                 for (int i = 0; i < 2; ++i)
-                    EXPECT_EQ((*Kinds(m_Destination)[k])[i], table[pass * 2 + i][2]) << "kind " << k << " row " << pass * 2 + i;
+                    EXPECT_EQ((*Kinds(m_Destination)[k])[i], table[pass * 2 + i][2])
+                        << "kind " << k << " row " << pass * 2 + i;
             }
         }
     }
@@ -388,7 +404,8 @@ TEST(ValueArrayOutOfMemoryTest, BuildersAnswerNullWhenTheAllocatorIsFull)
     alignas(16) unsigned char buffer[112]; // the record and the floats, not the quaternions
     memory::InPlaceAllocator tiny(buffer, sizeof buffer);
     memory::MecanimAllocator heap(kMemAnimation);
-    ValueArrayConstant* constant = MakeConstant({kFloatType, kFloatType, kQuaternionType, kQuaternionType, kQuaternionType}, heap);
+    ValueArrayConstant* constant =
+        MakeConstant({kFloatType, kFloatType, kQuaternionType, kQuaternionType, kQuaternionType}, heap);
     EXPECT_EQ(CreateValueArray(constant, tiny), nullptr);
     memory::InPlaceAllocator none(buffer, 8);
     EXPECT_EQ(CreateValueArrayConstant(kFloatType, 4, none), nullptr);
