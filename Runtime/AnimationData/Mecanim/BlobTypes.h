@@ -86,6 +86,13 @@ public:
         m_Count = uint32_t(count);
         return true;
     }
+    // Takes count elements the caller placed in the blob's allocator; null data or count 0 empties.
+    void Adopt(T* first, uint32_t count)
+    {
+        const bool empty = first == nullptr || count == 0;
+        m_Data.Set(empty ? nullptr : first);
+        m_Count = empty ? 0 : count;
+    }
     // The readers' resize, through the allocator of the current blob transfer.
     bool resize_initialized(size_t count, const T&)
     {

@@ -12,6 +12,19 @@ ClipMuscleConstant::ClipMuscleConstant()
         index = -1;
 }
 
+ValueConstant* CreateValueConstantArray(uint32_t count, size_t alignment, memory::Allocator& allocator)
+{
+    if (count == 0 || count > SIZE_MAX / sizeof(ValueConstant))
+        return nullptr;
+    void* p = allocator.Allocate(count * sizeof(ValueConstant), alignment);
+    if (p == nullptr)
+        return nullptr;
+    ValueConstant* entries = static_cast<ValueConstant*>(p);
+    for (uint32_t i = 0; i < count; ++i)
+        new (entries + i) ValueConstant();
+    return entries;
+}
+
 template <class TransferFunction> void ValueConstant::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_ID, "m_ID");

@@ -17,6 +17,10 @@ struct ValueConstant
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
+// count fresh entries (ID 0, type ID 0, kind 10, slot 0) at the given alignment; null for 0 or
+// when the allocator has no room.
+ValueConstant* CreateValueConstantArray(uint32_t count, size_t alignment, memory::Allocator& allocator);
+
 struct ValueArrayConstant
 {
     BlobArray<ValueConstant> m_ValueArray;
@@ -102,6 +106,22 @@ struct HumanPose
     staticvector<float, 52> m_DoFArray{};
     static const char* GetTypeString() { return "HumanPose"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+// Which elements of a human pose take part, as one 64-bit set: bit i of word0 for i < 32, bit
+// i - 32 of word1 otherwise (root, muscles, goals, hands in the pose's numbering).
+struct HumanPoseMask
+{
+    uint32_t word0 = 0;
+    uint32_t word1 = 0;
+
+    bool test(uint32_t i) const { return ((i < 32 ? word0 >> i : word1 >> (i - 32)) & 1u) != 0; }
+    void set(uint32_t i, bool on)
+    {
+        uint32_t& word = i < 32 ? word0 : word1;
+        const uint32_t bit = 1u << (i & 31u);
+        word = on ? (word | bit) : (word & ~bit);
+    }
 };
 
 struct ClipMuscleConstant
