@@ -19,10 +19,10 @@ CanvasManager* s_CanvasManager = nullptr;
 bool s_WillRenderLookedUp = false;
 ScriptingMethodPtr s_WillRenderMethod = nullptr;
 
-void EraseRenderer(dynamic_array<CanvasRenderer*>& set, const CanvasRenderer& renderer)
+template <class Set> void EraseRenderer(Set& set, const CanvasRenderer& renderer)
 {
     for (size_t i = 0; i < set.size(); ++i)
-        if (set[i] == &renderer)
+        if (set[i].renderer == &renderer)
         {
             set[i] = set.back();
             set.pop_back();
@@ -120,7 +120,7 @@ void CanvasManager::AddDirtyRenderer(const Canvas& canvas, CanvasRenderer& rende
         return;
     if (renderer.m_DirtyCanvasID != 0)
         RemoveDirtyRenderer(renderer);
-    m_DirtyRenderers.try_emplace(canvasID, kMemDefault).first->second.push_back(&renderer);
+    m_DirtyRenderers.try_emplace(canvasID, kMemDefault).first->second.push_back({renderer.GetInstanceID(), &renderer});
     renderer.m_DirtyCanvasID = canvasID;
 }
 
@@ -139,8 +139,8 @@ void CanvasManager::DropDirtySet(int32_t canvasInstanceID)
     auto it = m_DirtyRenderers.find(canvasInstanceID);
     if (it == m_DirtyRenderers.end())
         return;
-    for (CanvasRenderer* renderer : it->second)
-        renderer->m_DirtyCanvasID = 0;
+    for (const DirtyEntry& entry : it->second)
+        entry.renderer->m_DirtyCanvasID = 0;
     m_DirtyRenderers.erase(it);
 }
 
@@ -156,15 +156,15 @@ void CanvasManager::CopyDirtyRenderers(const Canvas& canvas)
     if (it == m_DirtyRenderers.end())
         return;
     // The set is taken out first: nothing a copy does may reach it.
-    dynamic_array<CanvasRenderer*> renderers(std::move(it->second));
+    DirtySet renderers(std::move(it->second));
     m_DirtyRenderers.erase(it);
-    std::sort(renderers.begin(), renderers.end(), [](const CanvasRenderer* a, const CanvasRenderer* b) {
-        return a->GetInstanceID() < b->GetInstanceID();
-    });
-    for (CanvasRenderer* renderer : renderers)
-        renderer->m_DirtyCanvasID = 0;
-    for (CanvasRenderer* renderer : renderers)
-        renderer->CopyToInstructions();
+    std::sort(renderers.begin(), renderers.end(),
+              [](const DirtyEntry& a, const DirtyEntry& b) { return a.instanceID < b.instanceID; });
+    for (const DirtyEntry& entry : renderers)
+    {
+        entry.renderer->m_DirtyCanvasID = 0;
+        entry.renderer->CopyToInstructions();
+    }
 }
 
 void CanvasManager::UpdateRootCanvasRects()

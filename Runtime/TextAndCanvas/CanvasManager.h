@@ -47,8 +47,16 @@ public:
     void PlaceCameraCanvases();
 
 private:
+    // The ID travels with the pointer: the copy sorts without touching the renderers.
+    struct DirtyEntry
+    {
+        int32_t instanceID;
+        CanvasRenderer* renderer;
+    };
+    using DirtySet = dynamic_array<DirtyEntry>;
+
     dynamic_array<Canvas*> m_RootCanvases;
-    std::map<int32_t, dynamic_array<CanvasRenderer*>> m_DirtyRenderers;
+    std::map<int32_t, DirtySet> m_DirtyRenderers;
 };
 
 CanvasManager* GetCanvasManagerPtr();
