@@ -39,7 +39,7 @@ void HandleCanvasRendererGroupChanged(Object* receiver, int, MessageData&)
     static_cast<CanvasRenderer*>(receiver)->OnCanvasGroupChanged();
 }
 
-bool IsNaN3(const Vector3f& v)
+bool HasNaNComponent(const Vector3f& v)
 {
     return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
 }
@@ -316,9 +316,9 @@ void CanvasRenderer::CopyStep(uint16_t bit, UIInstruction& instruction, bool sec
         TransformAABBByMatrix(local, instruction.matrix, canvasBox);
         Vector3f lo = canvasBox.GetMin();
         Vector3f hi = canvasBox.GetMax();
-        if (IsNaN3(lo))
+        if (HasNaNComponent(lo))
             lo.x = lo.y = 0.0f;
-        if (IsNaN3(hi))
+        if (HasNaNComponent(hi))
             hi.x = hi.y = 0.0f;
         instruction.rect = Rectf(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
         break;

@@ -14,10 +14,10 @@ namespace UI
 namespace
 {
 // Kept as instance IDs: a slot never points at a destroyed material.
-int32_t s_DefaultMaterial = 0;
-int32_t s_DefaultTextMaterial = 0;
+int32_t s_UIDefaultMaterial = 0;
+int32_t s_UIDefaultTextMaterial = 0;
 
-Material* DefaultMaterial(int32_t& slot, const char* shaderName, const char* materialName)
+Material* UIDefaultMaterialIn(int32_t& slot, const char* shaderName, const char* materialName)
 {
     if (Material* existing = DereferenceAs<Material>(slot))
         return existing;
@@ -33,7 +33,7 @@ Material* DefaultMaterial(int32_t& slot, const char* shaderName, const char* mat
     return material;
 }
 
-struct StencilPropertyIDs
+struct UIStencilPropertyIDs
 {
     int32_t stencil;
     int32_t stencilOp;
@@ -42,9 +42,9 @@ struct StencilPropertyIDs
     int32_t colorMask;
 };
 
-const StencilPropertyIDs& StencilIDs()
+const UIStencilPropertyIDs& UIStencilIDs()
 {
-    static const StencilPropertyIDs ids = {
+    static const UIStencilPropertyIDs ids = {
         FastPropertyName("_Stencil").index,         FastPropertyName("_StencilOp").index,
         FastPropertyName("_StencilReadMask").index, FastPropertyName("_StencilWriteMask").index,
         FastPropertyName("_ColorMask").index,
@@ -55,12 +55,12 @@ const StencilPropertyIDs& StencilIDs()
 
 Material* GetDefaultCanvasMaterial()
 {
-    return DefaultMaterial(s_DefaultMaterial, "UI/Default", "Default UI Material");
+    return UIDefaultMaterialIn(s_UIDefaultMaterial, "UI/Default", "Default UI Material");
 }
 
 Material* GetDefaultCanvasTextMaterial()
 {
-    return DefaultMaterial(s_DefaultTextMaterial, "UI/Default Font", "Default Text Material");
+    return UIDefaultMaterialIn(s_UIDefaultTextMaterial, "UI/Default Font", "Default Text Material");
 }
 
 int StencilValueFromFloat(float value)
@@ -85,7 +85,7 @@ void CreateStencilMaterials(CanvasRenderer& renderer)
     Material* source = renderer.GetMaterial();
     if (source == nullptr)
         return;
-    const StencilPropertyIDs& ids = StencilIDs();
+    const UIStencilPropertyIDs& ids = UIStencilIDs();
     const bool hasStencil = source->HasProperty(ids.stencil);
     const bool hasOp = source->HasProperty(ids.stencilOp);
     const bool hasRead = source->HasProperty(ids.readMask);
