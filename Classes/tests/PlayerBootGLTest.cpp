@@ -36,6 +36,12 @@
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/Light.h"
+#include "Runtime/TextAndCanvas/Canvas.h"
+#include "Runtime/TextAndCanvas/CanvasGroup.h"
+#include "Runtime/TextAndCanvas/CanvasManager.h"
+#include "Runtime/TextAndCanvas/CanvasRenderer.h"
+#include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/ObjectModel/RectTransform.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <gtest/gtest.h>
@@ -469,6 +475,64 @@ GameObject* FindBootGameObject(const char* name)
     std::_Exit(problems.empty() ? 0 : 1);
 }
 
+// Boots as above for three frames: the first scene's "Boot Canvas" is a root overlay canvas (order
+// 0, its group at alpha 1) whose rectangle is the screen's, and its "Boot Panel", stretched over
+// it, belongs to it through its canvas renderer. Nothing is drawn yet.
+[[noreturn]] void BootInProcessAndCheckTheCanvas(const fs::path& bundle)
+{
+    std::string problems;
+    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    for (int i = 0; i < 3; ++i)
+    {
+        InProcessBootClock() += 1.0 / 60.0;
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+    }
+    GameObject* canvasObject = FindBootGameObject("Boot Canvas");
+    GameObject* panelObject = FindBootGameObject("Boot Panel");
+    auto* canvas = canvasObject != nullptr ? canvasObject->QueryComponent<UI::Canvas>() : nullptr;
+    auto* group = canvasObject != nullptr ? canvasObject->QueryComponent<UI::CanvasGroup>() : nullptr;
+    auto* renderer = panelObject != nullptr ? panelObject->QueryComponent<UI::CanvasRenderer>() : nullptr;
+    if (canvas == nullptr || group == nullptr || renderer == nullptr)
+    {
+        std::fprintf(stderr, "no \"Boot Canvas\" with a canvas and a group, or no \"Boot Panel\" renderer\n");
+        std::_Exit(1);
+    }
+    const float width = float(GetScreenManager().GetWidth());
+    const float height = float(GetScreenManager().GetHeight());
+    char text[240];
+    const Rectf rect = CastToRectTransform(canvasObject->QueryTransform())->GetRect();
+    if (width <= 0.0f || rect != Rectf(-0.5f * width, -0.5f * height, width, height))
+    {
+        std::snprintf(text, sizeof(text), "the canvas rectangle is (%g, %g, %g, %g) on a %g x %g screen",
+                      double(rect.x), double(rect.y), double(rect.width), double(rect.height), double(width),
+                      double(height));
+        fail(text);
+    }
+    const Rectf panel = CastToRectTransform(panelObject->QueryTransform())->GetRect();
+    if (panel.width != width || panel.height != height)
+    {
+        std::snprintf(text, sizeof(text), "the panel is %g x %g", double(panel.width), double(panel.height));
+        fail(text);
+    }
+    const auto& roots = UI::GetCanvasManager().GetRootCanvases();
+    if (canvas->GetRenderMode() != UI::ScreenSpaceOverlay || canvas->m_SortingOrder != 0 || roots.size() != 1 ||
+        roots[0] != canvas)
+        fail("the canvas is not the one root overlay canvas");
+    // The renderer takes its canvas when the canvas builds its element list; it is the canvas above.
+    if (UI::FindCanvasInParents(renderer->GetGameObjectPtr()) != canvas || group->GetAlpha() != 1.0f ||
+        canvas->GetCanvasAlpha() != 1.0f)
+        fail("the panel's renderer is not below the canvas, or the group is not opaque");
+    const std::string& console = InProcessBootConsole();
+    if (!problems.empty())
+        problems += console;
+    std::fprintf(stderr, "%s", problems.empty() ? "the boot canvas covers the screen\n" : problems.c_str());
+    std::fflush(stderr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
 // Boots as above for the default run's 180 frames: the off-camera "Pendulum" (hinged 1 below
 // (25, 3, 0), started 30 degrees out) swings through the vertical and never beyond 31 degrees;
 // the "Pusher", pushed along x, rests against its "Stop" with its centre at x = 20.75.
@@ -660,6 +724,15 @@ TEST_F(PlayerBootTest, ThePendulumSwingsAndThePusherRestsAgainstItsStop)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootInProcessAndCheckThePendulumAndPusher(s_SampleBundle), testing::ExitedWithCode(0),
                 "the pendulum swings and the pusher rests");
+}
+
+// The first scene's boot canvas follows the screen once loaded.
+TEST_F(PlayerBootTest, TheBootCanvasCoversTheScreen)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessAndCheckTheCanvas(s_SampleBundle), testing::ExitedWithCode(0),
+                "the boot canvas covers the screen");
 }
 
 // The Gem spins with the clip and its event reaches its script once.

@@ -16,6 +16,9 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/AnimatorStateMachines/Animator.h"
+#include "Runtime/TextAndCanvas/Canvas.h"
+#include "Runtime/TextAndCanvas/CanvasGroup.h"
+#include "Runtime/TextAndCanvas/CanvasRenderer.h"
 #include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioMixer.h"
@@ -505,6 +508,15 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ClassRegistration{Animator::kClassID, &Animator::RegisterClass,
                                                          &Animator::InitializeClass, nullptr,
                                                          &Animator::CleanupClass});
+        // The canvas classes with their class starts (message handlers, the canvas manager).
+        ProvideEngineClassRegistration(ClassRegistration{UI::CanvasRenderer::kClassID,
+                                                         &UI::CanvasRenderer::RegisterClass,
+                                                         &UI::CanvasRenderer::InitializeClass, nullptr, nullptr});
+        ProvideEngineClassRegistration(ClassRegistration{UI::CanvasGroup::kClassID, &UI::CanvasGroup::RegisterClass,
+                                                         &UI::CanvasGroup::InitializeClass, nullptr, nullptr});
+        ProvideEngineClassRegistration(ClassRegistration{UI::Canvas::kClassID, &UI::Canvas::RegisterClass,
+                                                         &UI::Canvas::InitializeClass, nullptr,
+                                                         &UI::Canvas::CleanupClass});
         // The script classes are the registration table of the managed images: the engine's and
         // the game's.
         RegisterScriptApiClasses();

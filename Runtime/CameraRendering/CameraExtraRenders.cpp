@@ -21,6 +21,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/ScreenSpaceShadows.h"
@@ -213,7 +214,11 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader,
                               const std::string& replacementTag)
 {
     UpdateAllRenderers();
-    // (The rendering module's optional begin hooks run here once a module installs them.)
+    // The canvases place themselves and let the scripts rebuild before this camera draws them.
+    if (PlayerLoopHooks.CanvasPreRender1 != nullptr)
+        PlayerLoopHooks.CanvasPreRender1();
+    if (PlayerLoopHooks.CanvasPreRender2 != nullptr)
+        PlayerLoopHooks.CanvasPreRender2();
     GlobalCallbacks::Get().beforeCameraRender.Invoke(*this);
 
     GlobalShaderState& passContext = GetGlobalShaderState();

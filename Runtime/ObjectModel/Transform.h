@@ -79,6 +79,10 @@ public:
     void SetLocalPositionIfChanged(const Vector3f& position);
     void SetLocalRotationIfChanged(const Quaternionf& rotation);
     void SetLocalScaleIfChanged(const Vector3f& scale);
+    // Raw writes for callers that announce the change themselves with SendTransformChanged (a
+    // canvas sizing its rectangle); a scale write needs UpdateScaleFlags.
+    void SetLocalScaleWithoutNotification(const Vector3f& scale) { m_LocalScale = scale; }
+    void SetLocalRotationWithoutNotification(const Quaternionf& rotation) { m_LocalRotation = rotation; }
     // Announces the deferred changes of this subtree.
     void SendChangedToChildren();
 

@@ -302,7 +302,9 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {resources.get(), 10761, "Internal-CubeCopy.shader", "Hidden/CubeCopy"},
                                  {resources.get(), 10762, "Internal-CubeBlend.shader", "Hidden/CubeBlend"},
                                  {shared.get(), 507, "Sample-Skybox6.shader", "Sample/Skybox6"},
-                                 {shared.get(), 509, "Sample-Reflective.shader", "Sample/Reflective"}};
+                                 {shared.get(), 509, "Sample-Reflective.shader", "Sample/Reflective"},
+                                 {resources.get(), 10770, "UI-Default.shader", "UI/Default"},
+                                 {resources.get(), 10771, "UI-DefaultFont.shader", "UI/Default Font"}};
     auto* mapper = Only<ScriptMapper>(*mainData);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->GetShaders().m_ObjectToName.size(), std::size(expected));

@@ -136,7 +136,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     // shaders; the skinned bar with its transform and renderer, then its two bones, each a game
     // object with its transform; the coin sprite and the sky line, each with its transform; the
     // off-camera gem with its animation and probe script, and its spinning child; the off-camera
-    // runner with its transform and animator, then its hips and spine, each with its transform).
+    // runner with its transform and animator, then its hips and spine, each with its transform;
+    // the boot canvas and its panel).
     const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
                                        29,  104, 127, 157, 196, 1, 4, 114, 20, 1, 4, 33, 23, 65, 1, 4, 33, 23, 1, 4, 33,
                                        23,  65,  64, 1,   4,   65,  1, 4, 54, 65, 114, 1, 4, 65, 114, 1, 4, 108, 1, 4,
@@ -148,7 +149,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // animation and probe script, and its spinning child;
                                        // the runner with its animator, its hips and spine
                                        1, 4, 33, 23, 1, 4, 215, 48, 48, 1, 4, 137, 1, 4, 1, 4, 1, 4, 212, 1, 4, 120, 1,
-                                       4, 111, 114, 1, 4, 1, 4, 95, 1, 4, 1, 4};
+                                       4, 111, 114, 1, 4, 1, 4, 95, 1, 4, 1, 4,
+                                       // the boot canvas with its rect, canvas and group, and
+                                       // its panel with its rect and canvas renderer
+                                       1, 224, 223, 225, 1, 224, 222};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

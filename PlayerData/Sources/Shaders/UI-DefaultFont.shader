@@ -1,0 +1,94 @@
+// UI text: the vertex colour with its alpha times the glyph texture's alpha, blended.
+// Masks write and test the stencil through the _Stencil properties; the canvas sets
+// orvex_GUIZTestMode (always for overlays, less-equal for camera and world canvases).
+Shader "UI/Default Font" {
+Properties {
+  _MainTex ("Font texture", 2D) = "white" {}
+  _StencilComp ("Stencil comparison", Float) = 8
+  _Stencil ("Stencil reference", Float) = 0
+  _StencilOp ("Stencil operation", Float) = 0
+  _StencilWriteMask ("Stencil write mask", Float) = 255
+  _StencilReadMask ("Stencil read mask", Float) = 255
+  _ColorMask ("Colour mask", Float) = 15
+}
+SubShader {
+  Tags { "Queue"="Transparent" "IgnoreProjector"="True" "RenderType"="Transparent" }
+  Pass {
+    Stencil {
+      Ref [_Stencil]
+      Comp [_StencilComp]
+      Pass [_StencilOp]
+      ReadMask [_StencilReadMask]
+      WriteMask [_StencilWriteMask]
+    }
+    Cull Off
+    Lighting Off
+    ZWrite Off
+    ZTest [orvex_GUIZTestMode]
+    Blend SrcAlpha OneMinusSrcAlpha
+    ColorMask [_ColorMask]
+    Program "vp" {
+      SubProgram "gles3" {
+"!!GLES3
+#version 300 es
+
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+out lowp vec4 xlv_COLOR;
+out highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    xlv_COLOR = _glesColor;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+in lowp vec4 xlv_COLOR;
+in highp vec2 xlv_TEXCOORD0;
+out lowp vec4 _glesFragData;
+void main()
+{
+    _glesFragData = vec4(xlv_COLOR.rgb, xlv_COLOR.a * texture(_MainTex, xlv_TEXCOORD0).a);
+}
+#endif
+"
+      }
+      SubProgram "gles " {
+"!!GLES
+
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    xlv_COLOR = _glesColor;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_FragColor = vec4(xlv_COLOR.rgb, xlv_COLOR.a * texture2D(_MainTex, xlv_TEXCOORD0).a);
+}
+#endif
+"
+      }
+    }
+  }
+}
+}
