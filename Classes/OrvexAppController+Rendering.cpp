@@ -299,6 +299,11 @@ void SetDrivenScreenshot(const char* fileName, int factor)
     s_DrivenScreenshotFactor = factor;
 }
 
+void SetSelectedRenderingAPIForTesting(int api)
+{
+    s_SelectedRenderingAPI = api;
+}
+
 void ResetShellStateForTesting()
 {
     engineReady = false;

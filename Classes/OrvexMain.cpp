@@ -4,6 +4,7 @@
 #include "Classes/OrvexShellState.h"
 #include "Classes/ShellEntryTable.h"
 #include "Classes/ShellStandIns.h"
+#include "Platform/AVFoundation/Capture.h"
 #include "Platform/AudioKit/AudioKitControl.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Exception.h"
@@ -308,6 +309,12 @@ bool ApplyPlayerOptions(int argc, char** argv)
         {
             std::string error;
             if (!UIKit::Device::Current().LoadSettings(value, &error))
+            {
+                std::fprintf(stderr, "The device settings %s could not be read: %s\n", value, error.c_str());
+                return false;
+            }
+            // The same file lists the cameras.
+            if (!AVFoundation::LoadCaptureSettings(value, &error))
             {
                 std::fprintf(stderr, "The device settings %s could not be read: %s\n", value, error.c_str());
                 return false;
