@@ -7,6 +7,7 @@
 #include "Classes/ShellStandIns.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Metal/MetalLayer.h"
 #include "Platform/QuartzCore/DisplayLink.h"
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/QuartzCore/SystemFrameworks.h"
@@ -103,7 +104,11 @@ bool ProbeMetal()
         if (symbol)
             s_MetalDevice = reinterpret_cast<CreateDeviceFunction>(symbol)();
         if (s_MetalDevice)
+        {
+            // The framework brings its layer class (the rendering view's layer under Metal).
+            Metal::RegisterMetalLayerClass();
             return true;
+        }
     }
     QuartzCore::UnloadFrameworkBundle(s_MetalBundle);
     return false;
@@ -318,6 +323,7 @@ void ResetShellStateForTesting()
     if (s_MetalBundle)
         QuartzCore::ReleaseFrameworkBundle(s_MetalBundle);
     s_MetalBundle = nullptr;
+    // Not released: what the probe's symbol made is the caller's to know (tests release theirs).
     s_MetalDevice = nullptr;
     s_DrivenFrames = 0;
     s_DrivenFrameLimit = -1;
