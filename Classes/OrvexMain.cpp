@@ -4,6 +4,7 @@
 #include "Classes/OrvexShellState.h"
 #include "Classes/ShellEntryTable.h"
 #include "Classes/ShellStandIns.h"
+#include "Classes/Orvex/FullscreenMovie.h"
 #include "Platform/AVFoundation/Capture.h"
 #include "Platform/AudioKit/AudioKitControl.h"
 #include "Platform/Foundation/Bundle.h"
@@ -229,6 +230,8 @@ void InstallPlayerInternalCallRegistrations()
 void RegisterOrvexAppControllerClass()
 {
     UIKit::RegisterDelegateClass(kOrvexAppControllerClassName, MakeOrvexAppController);
+    // The class's load hands the engine its full-screen movie functions.
+    RegisterFullscreenMovieFunctions();
 }
 
 void PrintPlayerUsage(FILE* out)
