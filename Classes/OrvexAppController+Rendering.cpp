@@ -238,7 +238,12 @@ void InitMainDisplayRendering(int* outWidth, int* outHeight)
 void OrvexAppController::callbackGfxInited()
 {
     if (s_SelectedRenderingAPI == apiMetal)
+    {
         InitRenderingMTL();
+        // The run's Metal counts, whichever way the process ends (the engine's quit exits).
+        static const bool s_SummaryRegistered = [] { return std::atexit(&PrintMetalFrameSummary) == 0; }();
+        (void)s_SummaryRegistered;
+    }
     else
         InitRenderingGLES();
     graphicsInited = true;

@@ -6,6 +6,7 @@
 #include "Classes/ShellStandIns.h"
 #include "Classes/Orvex/FullscreenMovie.h"
 #include "Platform/AVFoundation/Capture.h"
+#include "Platform/Metal/Device.h"
 #include "Platform/AudioKit/AudioKitControl.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Exception.h"
@@ -254,6 +255,7 @@ void PrintPlayerUsage(FILE* out)
                  "                               (default: none, the audio renders to nothing)\n"
                  "  --window                     show the frames in an X11 window ($DISPLAY); the mouse (press,\n"
                  "                               drag) makes touches and the arrow keys swipes\n"
+                 "  --metal-layer                render through Metal on the recording Metal layer (no pixels)\n"
                  "  --help                       this text\n"
                  "Other arguments go to the engine's command line (\"-batchmode\", \"automated\"; \"-logSoundOpens\"\n"
                  "prints a line for each sound opened for a clip).\n",
@@ -287,6 +289,13 @@ bool ApplyPlayerOptions(int argc, char** argv)
         if (std::strcmp(option, "--window") == 0)
         {
             window = true;
+            continue;
+        }
+        if (std::strcmp(option, "--metal-layer") == 0)
+        {
+            // The recording Metal layer stands in for the platform's framework: the API choice
+            // then finds Metal and the player renders through the Metal back end.
+            Metal::RegisterWithSystemFrameworksForTesting();
             continue;
         }
         bool takesValue = false;

@@ -10,6 +10,7 @@
 #include "Platform/Metal/Device.h"
 #include "Platform/Metal/MetalLayer.h"
 #include "Platform/Metal/Object.h"
+#include "Platform/Metal/Record.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
 #include "Runtime/GraphicsDevice/Metal/GfxDeviceMetal.h"
@@ -19,12 +20,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 namespace
 {
 const char* const kMetalHelperSource = "Classes/Orvex/MetalHelper";
 
 std::atomic<uint32_t> s_MetalFrameCounter{0};
+// The run's summary: drawables acquired and presented, buffers committed, completions, and
+// completions that reported another frame than their own.
+std::atomic<int> s_DrawablesAcquired{0};
+std::atomic<int> s_DrawablesPresented{0};
+std::atomic<int> s_BuffersCommitted{0};
+std::atomic<int> s_Completions{0};
+std::atomic<int> s_CompletionMismatches{0};
 
 uint32_t ColorFormat(const OrvexDisplaySurfaceMTL* surface)
 {
@@ -349,6 +358,8 @@ void StartFrameRenderingMTL(OrvexDisplaySurfaceMTL* surface)
     surface->drawable = surface->layer ? surface->layer->NextDrawable() : nullptr;
     surface->systemColorRB = Metal::GetTexture(surface->drawable);
     Metal::Retain(surface->systemColorRB);
+    if (surface->drawable)
+        ++s_DrawablesAcquired;
     if (!surface->systemColorRB)
     {
         DisplayDisconnectedCleanup(surface->targetColorBuffer, surface->targetDepthBuffer);
@@ -398,7 +409,10 @@ void PreparePresentMTL(OrvexDisplaySurfaceMTL* surface)
 void PresentMTL(OrvexDisplaySurfaceMTL* surface)
 {
     if (surface->drawable)
+    {
         Metal::PresentDrawable(MetalCurrentCommandBuffer(), surface->drawable);
+        ++s_DrawablesPresented;
+    }
 }
 
 void EndFrameRenderingMTL(OrvexDisplaySurfaceMTL* surface)
@@ -412,7 +426,13 @@ void TeardownFrameRenderingMTL()
     if (!buffer)
         return;
     const int32_t frame = static_cast<int32_t>(s_MetalFrameCounter.load());
-    Metal::AddCompletedHandler(buffer, [frame](Metal::CommandBuffer*) { MetalSetCompletedFrame(frame); });
+    Metal::AddCompletedHandler(buffer, [frame](Metal::CommandBuffer*) {
+        MetalSetCompletedFrame(frame);
+        // Buffers complete in commit order, one per frame: the n-th completion is frame n.
+        if (++s_Completions != frame)
+            ++s_CompletionMismatches;
+    });
+    ++s_BuffersCommitted;
     Metal::Commit(buffer);
     Metal::Release(buffer);
 }
@@ -425,6 +445,22 @@ uint32_t GetMetalFrameCounter()
 void ResetMetalFrameCounter()
 {
     s_MetalFrameCounter.store(0);
+    s_DrawablesAcquired.store(0);
+    s_DrawablesPresented.store(0);
+    s_BuffersCommitted.store(0);
+    s_Completions.store(0);
+    s_CompletionMismatches.store(0);
+}
+
+void PrintMetalFrameSummary()
+{
+    Metal::WaitUntilAllCompleted();
+    std::printf("Metal frames: %u, drawables: %d, presented: %d, committed: %d, completed: %d, completion "
+                "mismatches: %d, validation errors: %d\n",
+                s_MetalFrameCounter.load(), s_DrawablesAcquired.load(), s_DrawablesPresented.load(),
+                s_BuffersCommitted.load(), s_Completions.load(), s_CompletionMismatches.load(),
+                static_cast<int>(Metal::GetValidationErrors().size()));
+    std::fflush(stdout);
 }
 
 void InstallMetalShellHooks()

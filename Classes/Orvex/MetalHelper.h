@@ -31,8 +31,12 @@ void TeardownFrameRenderingMTL();
 
 // The shell-wide frame counter (the last number handed out).
 uint32_t GetMetalFrameCounter();
-// Back to 0 (tests and a new launch).
+// Back to 0 with the run's summary counts (tests and a new launch).
 void ResetMetalFrameCounter();
+// Waits for the committed buffers, then prints the run's counts: frames, drawables acquired and
+// presented, buffers committed and completed, completions that reported another frame, and the
+// Metal layer's validation errors (the player at its end under Metal).
+void PrintMetalFrameSummary();
 // Adds the shell's Metal entries (system device, queue, framework bundle, screen size and
 // rendering set-up, frame start) to the device's shell hooks already installed.
 void InstallMetalShellHooks();
