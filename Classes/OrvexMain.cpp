@@ -255,7 +255,7 @@ void PrintPlayerUsage(FILE* out)
                  "                               (default: none, the audio renders to nothing)\n"
                  "  --window                     show the frames in an X11 window ($DISPLAY); the mouse (press,\n"
                  "                               drag) makes touches and the arrow keys swipes\n"
-                 "  --metal-layer                render through Metal on the recording Metal layer (no pixels)\n"
+                 "  --metal-layer                render through Metal on the recording Metal layer (clears only)\n"
                  "  --help                       this text\n"
                  "Other arguments go to the engine's command line (\"-batchmode\", \"automated\"; \"-logSoundOpens\"\n"
                  "prints a line for each sound opened for a clip).\n",
