@@ -7,6 +7,7 @@
 #include "Classes/ShellStandIns.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Metal/MetalLayer.h"
 #include "Platform/QuartzCore/DisplayLink.h"
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/QuartzCore/SystemFrameworks.h"
@@ -103,7 +104,11 @@ bool ProbeMetal()
         if (symbol)
             s_MetalDevice = reinterpret_cast<CreateDeviceFunction>(symbol)();
         if (s_MetalDevice)
+        {
+            // The framework brings its layer class (the rendering view's layer under Metal).
+            Metal::RegisterMetalLayerClass();
             return true;
+        }
     }
     QuartzCore::UnloadFrameworkBundle(s_MetalBundle);
     return false;
@@ -233,7 +238,12 @@ void InitMainDisplayRendering(int* outWidth, int* outHeight)
 void OrvexAppController::callbackGfxInited()
 {
     if (s_SelectedRenderingAPI == apiMetal)
+    {
         InitRenderingMTL();
+        // The run's Metal counts, whichever way the process ends (the engine's quit exits).
+        static const bool s_SummaryRegistered = [] { return std::atexit(&PrintMetalFrameSummary) == 0; }();
+        (void)s_SummaryRegistered;
+    }
     else
         InitRenderingGLES();
     graphicsInited = true;
@@ -299,6 +309,11 @@ void SetDrivenScreenshot(const char* fileName, int factor)
     s_DrivenScreenshotFactor = factor;
 }
 
+void SetSelectedRenderingAPIForTesting(int api)
+{
+    s_SelectedRenderingAPI = api;
+}
+
 void ResetShellStateForTesting()
 {
     engineReady = false;
@@ -313,6 +328,7 @@ void ResetShellStateForTesting()
     if (s_MetalBundle)
         QuartzCore::ReleaseFrameworkBundle(s_MetalBundle);
     s_MetalBundle = nullptr;
+    // Not released: what the probe's symbol made is the caller's to know (tests release theirs).
     s_MetalDevice = nullptr;
     s_DrivenFrames = 0;
     s_DrivenFrameLimit = -1;

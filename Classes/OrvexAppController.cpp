@@ -165,6 +165,10 @@ void OrvexAppController::startOrvex(UIKit::Application&)
         Foundation::RaiseAssertionFailure(
             "-[OrvexAppController startOrvex:]", kAppControllerSource, 104,
             "[OrvexAppController startOrvex:] called after Orvex has been initialized");
+    // The Metal device reaches the shell's Metal surface through these; they stay when the glue
+    // installs its own hooks.
+    if (OrvexSelectedRenderingAPI() == apiMetal)
+        InstallMetalShellHooks();
     PlayerInitGraphics();
     DisplayManagerUpdateDisplayListInOrvex();
     PlayerLoadApplication();

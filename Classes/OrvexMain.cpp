@@ -4,6 +4,9 @@
 #include "Classes/OrvexShellState.h"
 #include "Classes/ShellEntryTable.h"
 #include "Classes/ShellStandIns.h"
+#include "Classes/Orvex/FullscreenMovie.h"
+#include "Platform/AVFoundation/Capture.h"
+#include "Platform/Metal/Device.h"
 #include "Platform/AudioKit/AudioKitControl.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Exception.h"
@@ -228,6 +231,8 @@ void InstallPlayerInternalCallRegistrations()
 void RegisterOrvexAppControllerClass()
 {
     UIKit::RegisterDelegateClass(kOrvexAppControllerClassName, MakeOrvexAppController);
+    // The class's load hands the engine its full-screen movie functions.
+    RegisterFullscreenMovieFunctions();
 }
 
 void PrintPlayerUsage(FILE* out)
@@ -250,6 +255,7 @@ void PrintPlayerUsage(FILE* out)
                  "                               (default: none, the audio renders to nothing)\n"
                  "  --window                     show the frames in an X11 window ($DISPLAY); the mouse (press,\n"
                  "                               drag) makes touches and the arrow keys swipes\n"
+                 "  --metal-layer                render through Metal on the recording Metal layer (clears only)\n"
                  "  --help                       this text\n"
                  "Other arguments go to the engine's command line (\"-batchmode\", \"automated\"; \"-logSoundOpens\"\n"
                  "prints a line for each sound opened for a clip).\n",
@@ -285,6 +291,13 @@ bool ApplyPlayerOptions(int argc, char** argv)
             window = true;
             continue;
         }
+        if (std::strcmp(option, "--metal-layer") == 0)
+        {
+            // The recording Metal layer stands in for the platform's framework: the API choice
+            // then finds Metal and the player renders through the Metal back end.
+            Metal::RegisterWithSystemFrameworksForTesting();
+            continue;
+        }
         bool takesValue = false;
         for (const char* known : kValueOptions)
             takesValue = takesValue || std::strcmp(option, known) == 0;
@@ -308,6 +321,12 @@ bool ApplyPlayerOptions(int argc, char** argv)
         {
             std::string error;
             if (!UIKit::Device::Current().LoadSettings(value, &error))
+            {
+                std::fprintf(stderr, "The device settings %s could not be read: %s\n", value, error.c_str());
+                return false;
+            }
+            // The same file lists the cameras.
+            if (!AVFoundation::LoadCaptureSettings(value, &error))
             {
                 std::fprintf(stderr, "The device settings %s could not be read: %s\n", value, error.c_str());
                 return false;

@@ -27,3 +27,6 @@ void SetOSVersionFlags(const char* systemVersion);
 
 // Back to the state before launch: shell flags, selected API, probe objects (tests).
 void ResetShellStateForTesting();
+// Tests of code that asks for the selected API without launching: the answer of
+// OrvexSelectedRenderingAPI until the next reset.
+void SetSelectedRenderingAPIForTesting(int api);

@@ -2,6 +2,7 @@
 
 #include "Classes/OrvexAppController.h"
 #include "Classes/ShellStandIns.h"
+#include "Classes/Orvex/CameraCapture.h"
 #include "Classes/UI/OrvexViewControllerBase.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NetworkReachability.h"
@@ -247,16 +248,18 @@ std::string GetShellDocumentsFolder()
     return path != nullptr ? std::string(path) : std::string();
 }
 
-namespace
-{
-// This Linux build has no capture device: the list is empty, so a webcam finds none.
-void EnumerateNoVideoCaptureDevices(void*, void (*)(void*, const char*, int)) {}
-} // namespace
-
 ShellEntries MakeShellEntries()
 {
     ShellEntries entries;
-    entries.enumerateVideoCaptureDevices = EnumerateNoVideoCaptureDevices;
+    entries.enumerateVideoCaptureDevices = OrvexEnumerateVideoCaptureDevices;
+    entries.initCameraCapture = OrvexInitCameraCapture;
+    entries.startCameraCapture = OrvexStartCameraCapture;
+    entries.pauseCameraCapture = OrvexPauseCameraCapture;
+    entries.stopCameraCapture = OrvexStopCameraCapture;
+    entries.getCameraCaptureSize = WebCamTextureGetSize;
+    entries.cameraCaptureReadToMemory = OrvexCameraCaptureReadToMemory;
+    entries.cameraCaptureVideoRotationDeg = OrvexCameraCaptureVideoRotationDeg;
+    entries.cameraCaptureVerticallyMirrored = OrvexCameraCaptureVerticallyMirrored;
     entries.notifyGfxInited = ShellCallbackGfxInited;
     entries.notifyPresent = ShellCallbackPresent;
     entries.notifyFramerateChange = ShellCallbackFramerateChange;

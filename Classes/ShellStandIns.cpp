@@ -29,11 +29,6 @@ void ResetShellStandInCounters()
     s_StandInCounters = ShellStandInCounters();
 }
 
-void InitRenderingMTL()
-{
-    supportsMSAA = true;
-}
-
 // --- Keyboard, motion, game controllers ---
 
 void InitKeyboardDelegate()

@@ -1,8 +1,8 @@
 #pragma once
 // Stand-ins for the shell's pieces that "The app shell on Linux, part 2: display manager, OpenGL
-// ES surface, views, orientation, screen manager" builds: the main view's rendering surface; the
-// Metal surface's set-up. The keyboard delegate, motion updates and game-controller calls count
-// what the controller asked for (tests read the counters) and pass on to the glue. Main thread.
+// ES surface, views, orientation, screen manager" builds: the main view's rendering surface. The
+// keyboard delegate, motion updates and game-controller calls count what the controller asked for
+// (tests read the counters) and pass on to the glue. Main thread.
 
 namespace UIKit
 {
@@ -13,16 +13,15 @@ class Window;
 class OrvexView;
 
 // The display manager and its connections are in Classes/Orvex/DisplayManager.h, the OpenGL ES
-// surface in Classes/Orvex/GlesHelper.h (included here for the controller's files).
+// surface in Classes/Orvex/GlesHelper.h, the Metal surface in Classes/Orvex/MetalHelper.h (included here for the controller's files).
 #include "Classes/Orvex/DisplayManager.h"
 #include "Classes/Orvex/GlesHelper.h"
+#include "Classes/Orvex/MetalHelper.h"
 
 // The main view's surface checks, defined with the view (Classes/UI/OrvexView.h); declared here
 // too until the frame driver includes the view.
 void RecreateGLESSurfaceIfNeeded(OrvexView* view);
 void RecreateGLESSurface(OrvexView* view);
-// The Metal surface's set-up (no Metal surface on this platform: it only sets supportsMSAA).
-void InitRenderingMTL();
 
 // Keyboard, motion, game controllers: each counted, then passed to the glue's keyboard delegate,
 // motion sensors and game controllers.

@@ -5,6 +5,10 @@
 #include "Classes/UI/OrvexView.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Classes/Orvex/MetalHelper.h"
+#include "Platform/Metal/Device.h"
+#include "Platform/Metal/MetalLayer.h"
+#include "Platform/Metal/Object.h"
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/QuartzCore/GLESLayer.h"
 #include "Platform/UIKit/Screen.h"
@@ -105,7 +109,18 @@ void DisplayConnection::destroySurface()
         return;
     if (IsMetal(m_Surface))
     {
-        // No Metal objects exist on this platform: the record holds nothing to release.
+        OrvexDisplaySurfaceMTL* surface = surfaceMTL();
+        DestroySystemRenderingSurfaceMTL(surface);
+        DestroyRenderingSurfaceMTL(surface);
+        DestroySharedDepthbufferMTL(surface);
+        DestroyRenderBuffersMTL(surface);
+        Metal::Release(surface->drawable);
+        Metal::Release(surface->commandQueue);
+        Metal::Release(surface->device);
+        surface->drawable = nullptr;
+        surface->commandQueue = nullptr;
+        surface->device = nullptr;
+        surface->layer = nullptr;
     }
     else
     {
@@ -179,7 +194,11 @@ void DisplayConnection::initRendering()
     const int api = OrvexSelectedRenderingAPI();
     if (api == apiMetal)
     {
-        // The Metal layer, device and queue do not exist on this platform.
+        auto* surface = static_cast<OrvexDisplaySurfaceMTL*>(m_Surface);
+        surface->layer = m_View ? dynamic_cast<Metal::MetalLayer*>(m_View->GetLayer()) : nullptr;
+        surface->device = static_cast<Metal::Device*>(GetSelectionMetalDevice());
+        Metal::Retain(surface->device);
+        surface->commandQueue = Metal::NewCommandQueue(surface->device);
     }
     else
     {
@@ -230,7 +249,18 @@ void DisplayConnection::recreateSurface(RenderingSurfaceParams params)
 
     const bool recreateSystem = systemSizeChanged || !SystemPartExists(s);
     if (IsMetal(s))
-        return; // no Metal surface operations on this platform
+    {
+        OrvexDisplaySurfaceMTL* surface = surfaceMTL();
+        if (recreateSystem)
+            CreateSystemRenderingSurfaceMTL(surface);
+        if (recreateTarget)
+            CreateRenderingSurfaceMTL(surface);
+        if (recreateDepth)
+            CreateSharedDepthbufferMTL(surface);
+        if (recreateSystem || recreateTarget || recreateDepth)
+            CreateRenderBuffersMTL(surface);
+        return;
+    }
 
     OrvexDisplaySurfaceGLES* surface = surfaceGLES();
     if (recreateSystem)
@@ -264,6 +294,11 @@ void DisplayConnection::present()
     {
         PreparePresentGLES(surfaceGLES());
         PresentGLES(surfaceGLES());
+    }
+    else
+    {
+        PreparePresentMTL(surfaceMTL());
+        PresentMTL(surfaceMTL());
     }
     if (m_NeedRecreateSurface)
     {
@@ -388,6 +423,8 @@ void DisplayManager::prepareFrameRendering()
     ++s_DisplayCounters.prepareFrameRendering;
     if (OrvexSelectedRenderingAPI() != apiMetal)
         PrepareFrameRenderingGLES();
+    else
+        PrepareFrameRenderingMTL();
 }
 
 void DisplayManager::startFrameRendering()
@@ -396,6 +433,8 @@ void DisplayManager::startFrameRendering()
     enumerateDisplaysWithBlock([](DisplayConnection* connection) {
         if (connection->surface()->api != apiMetal)
             StartFrameRenderingGLES(connection->surfaceGLES());
+        else
+            StartFrameRenderingMTL(connection->surfaceMTL());
     });
 }
 
@@ -411,9 +450,13 @@ void DisplayManager::teardownRendering()
     enumerateDisplaysWithBlock([](DisplayConnection* connection) {
         if (connection->surface()->api != apiMetal)
             EndFrameRenderingGLES(connection->surfaceGLES());
+        else
+            EndFrameRenderingMTL(connection->surfaceMTL());
     });
     if (OrvexSelectedRenderingAPI() != apiMetal)
         TeardownFrameRenderingGLES();
+    else
+        TeardownFrameRenderingMTL();
 }
 
 void DisplayManager::updateDisplayListInOrvex()

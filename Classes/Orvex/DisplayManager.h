@@ -13,6 +13,14 @@
 #include <vector>
 
 struct RenderSurfaceBase;
+namespace Metal
+{
+class CommandQueue;
+class Device;
+class Drawable;
+class MetalLayer;
+class Texture;
+} // namespace Metal
 namespace QuartzCore
 {
 class GLESContext;
@@ -65,21 +73,22 @@ struct OrvexDisplaySurfaceGLES : OrvexDisplaySurfaceBase
     RenderSurfaceBase* targetResolveColorBuffer;
 };
 
-// The Metal record: the base, nine objects and two words (no Metal back end on this platform;
-// the record keeps its shape so both are allocated at one size).
+// The Metal record: the base, nine objects and two words (both records are allocated at one
+// size). Textures, drawable, device and queue are held with one reference each; the layer is the
+// view's.
 struct OrvexDisplaySurfaceMTL : OrvexDisplaySurfaceBase
 {
-    void* layer;
-    void* device;
-    void* commandQueue;
-    void* drawable;
-    void* systemColorTexture;
-    void* targetColorTexture;
-    void* targetAAColorTexture;
-    void* depthTexture;
-    void* stencilTexture;
-    uint32_t colorFormat;
-    uint32_t depthFormat;
+    Metal::MetalLayer* layer;
+    Metal::Device* device;
+    Metal::CommandQueue* commandQueue;
+    Metal::Drawable* drawable;        // the current frame's, null between frames
+    Metal::Texture* systemColorRB;    // the drawable's texture
+    Metal::Texture* targetColorRT;    // offscreen colour target
+    Metal::Texture* targetAAColorRT;  // multisample colour
+    Metal::Texture* depthRB;          // Depth32Float
+    Metal::Texture* stencilRB;        // Stencil8
+    uint32_t colorFormat;             // 80, or 81 with srgb
+    uint32_t unusedWord;              // stays 0
 };
 
 // Passed by value to recreateSurface; a render size of 0 or less means the screen's.

@@ -219,8 +219,8 @@ void CreateRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
                            surface->useCVTextureCache;
     if (offscreen)
     {
-        // No texture cache on this platform: a requested one fails to be made, and the target is
-        // a plain texture (as after a failed creation).
+        // The OpenGL ES surface makes no video texture cache: a requested one leaves a plain
+        // texture target (as after a failed creation).
         GLES_CHK(gl.genTextures(1, &surface->targetColorRT));
         GLES_CHK(gl.bindTexture(kGL_TEXTURE_2D, surface->targetColorRT));
         GLES_CHK(gl.texParameteri(kGL_TEXTURE_2D, kGL_TEXTURE_MAG_FILTER, kGL_LINEAR));
@@ -255,7 +255,7 @@ void DestroyRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
     if (surface->targetColorRT && !surface->cvTextureCache)
         GLES_CHK(gl.deleteTextures(1, &surface->targetColorRT));
     surface->targetColorRT = 0;
-    // Texture-cache objects are never made on this platform; the fields are only cleared.
+    // The OpenGL ES surface makes no texture-cache objects; the fields are only cleared.
     surface->cvTextureCacheTexture = nullptr;
     surface->cvPixelBuffer = nullptr;
     surface->cvTextureCache = nullptr;

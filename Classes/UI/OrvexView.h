@@ -18,7 +18,7 @@ public:
     UIKit::ObjectClass& GetClass() const override;
 
     // Installs the class's layer class for the API: the OpenGL ES layer for 2 and 3, the class
-    // named "CAMetalLayer" for 4 (none exists here, so the base layer), nothing for other values.
+    // named "CAMetalLayer" for 4 (registered by the Metal probe), nothing for other values.
     // Once at launch, before any view of the class exists.
     static void InitializeForAPI(int api);
 };

@@ -134,7 +134,14 @@ void* DynamicSymbolLookup(const char* name)
 
 void InstallGfxDeviceShellHooks()
 {
+    // The shell's Metal entries, installed before the device is made, stay.
+    const GfxDeviceShellHooks& shell = GetGfxDeviceShellHooks();
     GfxDeviceShellHooks hooks;
+    hooks.GetSystemMetalDevice = shell.GetSystemMetalDevice;
+    hooks.GetMetalCommandQueue = shell.GetMetalCommandQueue;
+    hooks.GetMetalFrameworkBundle = shell.GetMetalFrameworkBundle;
+    hooks.GetScreenSizeAndInitRendering = shell.GetScreenSizeAndInitRendering;
+    hooks.StartFrameRendering = shell.StartFrameRendering;
     hooks.PlayerSelectedRenderingAPI = &PlayerSelectedRenderingAPI;
     hooks.GetProcessorCount = &GetProcessorCount;
     hooks.GetPhysicalMemoryMB = [] { return GetPhysicalMemoryMB(); };

@@ -37,7 +37,8 @@ void GetGLESWindowRect(float rect[4]);
 // symbol table, then eglGetProcAddress. Null when neither knows the name.
 void* DynamicSymbolLookup(const char* name);
 
-// Fills the graphics device's shell hooks with the glue's functions.
+// Fills the graphics device's shell hooks with the glue's functions; the Metal entries the shell
+// installed before (system device, queue, framework bundle, screen set-up, frame start) stay.
 void InstallGfxDeviceShellHooks();
 // Back to the start: no stored contexts, frame state cleared (tests).
 void ResetGLESContextGlue();

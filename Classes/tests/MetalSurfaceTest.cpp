@@ -1,0 +1,203 @@
+// The Metal surface on the Metal layer's record: the textures the record makes for each
+// configuration, the engine surfaces that describe them, and frames driven through a Metal device
+// whose shell is the display manager.
+
+#include "Classes/tests/MetalSurfaceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+TEST_F(MetalSurfaceTest, RecordHoldsTheLayerDeviceAndQueue)
+{
+    Recreate(1, 0, 0);
+    OrvexDisplaySurfaceMTL* s = Surface();
+    ASSERT_NE(s->layer, nullptr);
+    EXPECT_EQ(s->device, GetSelectionMetalDevice());
+    EXPECT_NE(s->commandQueue, nullptr);
+    EXPECT_EQ(s->systemW, 320u);
+    EXPECT_EQ(s->systemH, 240u);
+    EXPECT_FALSE(s->layer->PresentsWithTransaction());
+    EXPECT_TRUE(s->layer->DrawsAsynchronously());
+    EXPECT_FALSE(s->layer->FramebufferOnly());
+    EXPECT_EQ(s->layer->GetDevice(), s->device);
+    EXPECT_FLOAT_EQ(s->layer->BackgroundColor()[3], 1.0f);
+    EXPECT_EQ(s->unusedWord, 0u);
+}
+
+struct ColorFormatCase
+{
+    int srgb;
+    Metal::PixelFormat format;
+};
+
+class MetalSurfaceFormatTest : public MetalSurfaceTest, public testing::WithParamInterface<ColorFormatCase>
+{
+};
+
+TEST_P(MetalSurfaceFormatTest, LayerOffscreenAndMultisampleTexturesShareTheColourFormat)
+{
+    Recreate(4, 160, 120, GetParam().srgb);
+    OrvexDisplaySurfaceMTL* s = Surface();
+    EXPECT_EQ(s->colorFormat, static_cast<uint32_t>(GetParam().format));
+    EXPECT_EQ(s->layer->GetPixelFormat(), GetParam().format);
+    ASSERT_NE(s->targetColorRT, nullptr);
+    ASSERT_NE(s->targetAAColorRT, nullptr);
+    EXPECT_EQ(Metal::GetPixelFormat(s->targetColorRT), GetParam().format);
+    EXPECT_EQ(Metal::GetPixelFormat(s->targetAAColorRT), GetParam().format);
+    EXPECT_STREQ(Metal::GetLabel(s->targetColorRT), "targetColorRT");
+    EXPECT_STREQ(Metal::GetLabel(s->targetAAColorRT), "targetAAColorRT");
+    EXPECT_EQ(Metal::GetTextureType(s->targetColorRT), Metal::TextureType::Type2D);
+    EXPECT_EQ(Metal::GetTextureType(s->targetAAColorRT), Metal::TextureType::Type2DMultisample);
+    EXPECT_EQ(Metal::GetSampleCount(s->targetAAColorRT), 4u);
+    EXPECT_EQ(Metal::GetWidth(s->targetColorRT), 160u);
+    EXPECT_EQ(Metal::GetHeight(s->targetAAColorRT), 120u);
+    // the multisample texture resolves into the offscreen one
+    EXPECT_EQ(AsMetal(s->targetColorBuffer)->texture.Get(), s->targetAAColorRT);
+    EXPECT_EQ(AsMetal(s->targetColorBuffer)->extraTexture.Get(), s->targetColorRT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MetalSurfaceFormatTest,
+                         testing::Values(ColorFormatCase{0, Metal::PixelFormat::BGRA8Unorm},
+                                         ColorFormatCase{1, Metal::PixelFormat::BGRA8Unorm_sRGB}));
+
+TEST_F(MetalSurfaceTest, DepthAndStencilAreMadeEvenWhenDisabled)
+{
+    for (int disable : {0, 1})
+    {
+        Recreate(1, 0, 0, 0, disable);
+        OrvexDisplaySurfaceMTL* s = Surface();
+        ASSERT_NE(s->depthRB, nullptr) << disable;
+        ASSERT_NE(s->stencilRB, nullptr) << disable;
+        EXPECT_EQ(Metal::GetPixelFormat(s->depthRB), Metal::PixelFormat::Depth32Float);
+        EXPECT_EQ(Metal::GetPixelFormat(s->stencilRB), Metal::PixelFormat::Stencil8);
+        EXPECT_EQ(Metal::GetTextureType(s->depthRB), Metal::TextureType::Type2D);
+        EXPECT_EQ(AsMetal(s->targetDepthBuffer)->texture.Get(), s->depthRB);
+        EXPECT_EQ(AsMetal(s->targetDepthBuffer)->extraTexture.Get(), s->stencilRB);
+    }
+    Recreate(2, 0, 0);
+    EXPECT_EQ(Metal::GetTextureType(Surface()->depthRB), Metal::TextureType::Type2DMultisample);
+    EXPECT_EQ(Metal::GetSampleCount(Surface()->stencilRB), 2u);
+}
+
+TEST_F(MetalSurfaceTest, ScreenSizedWithoutMultisamplingBindsEachDrawableToAPlaceholder)
+{
+    Recreate(1, 0, 0);
+    OrvexDisplaySurfaceMTL* s = Surface();
+    EXPECT_EQ(s->targetColorRT, nullptr);
+    EXPECT_EQ(s->targetAAColorRT, nullptr);
+    EXPECT_EQ(s->systemColorBuffer, nullptr);
+    EXPECT_EQ(s->systemDepthBuffer, nullptr);
+    ASSERT_NE(s->targetColorBuffer, nullptr);
+    EXPECT_EQ(AsMetal(s->targetColorBuffer)->texture.Get(), nullptr); // a placeholder until a frame
+    MakeDevice();
+    RenderSurfaceBase* placeholder = s->targetColorBuffer;
+    Metal::Texture* previous = nullptr;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        DisplayManager::Instance()->prepareFrameRendering();
+        m_Device->BeginFrame();
+        ASSERT_NE(s->drawable, nullptr);
+        EXPECT_EQ(s->targetColorBuffer, placeholder); // updated in place
+        EXPECT_EQ(AsMetal(s->targetColorBuffer)->texture.Get(), s->systemColorRB);
+        EXPECT_EQ(Metal::GetTexture(s->drawable), s->systemColorRB);
+        EXPECT_NE(s->systemColorRB, previous);
+        previous = s->systemColorRB;
+        m_Device->EndFrame();
+        DisplayManager::Instance()->present();
+        DisplayManager::Instance()->teardownRendering();
+        EXPECT_EQ(s->drawable, nullptr); // none held between frames
+        EXPECT_EQ(s->systemColorRB, nullptr);
+    }
+}
+
+TEST_F(MetalSurfaceTest, MultisamplingWithoutOffscreenTargetResolvesIntoTheDrawable)
+{
+    Recreate(4, 0, 0);
+    OrvexDisplaySurfaceMTL* s = Surface();
+    EXPECT_EQ(s->targetColorRT, nullptr);
+    ASSERT_NE(s->targetAAColorRT, nullptr);
+    MakeDevice();
+    DisplayManager::Instance()->prepareFrameRendering();
+    m_Device->BeginFrame();
+    EXPECT_EQ(AsMetal(s->targetColorBuffer)->texture.Get(), s->targetAAColorRT);
+    EXPECT_EQ(AsMetal(s->targetColorBuffer)->extraTexture.Get(), s->systemColorRB);
+    EXPECT_EQ(MetalBackBufferColor()->texture.Get(), s->targetAAColorRT);
+    m_Device->EndFrame();
+    DisplayManager::Instance()->present();
+    DisplayManager::Instance()->teardownRendering();
+}
+
+TEST_F(MetalSurfaceTest, OffscreenTargetIsCopiedToTheDrawableAfterTheScreenshot)
+{
+    Recreate(1, 160, 120);
+    OrvexDisplaySurfaceMTL* s = Surface();
+    ASSERT_NE(s->targetColorRT, nullptr);
+    ASSERT_NE(s->systemColorBuffer, nullptr);
+    ASSERT_NE(s->systemDepthBuffer, nullptr);
+    s->allowScreenshot = 1;
+    MakeDevice();
+    RequestScreenshotForTesting(160, 120);
+    DisplayManager::Instance()->prepareFrameRendering();
+    m_Device->BeginFrame();
+    EXPECT_EQ(AsMetal(s->systemColorBuffer)->texture.Get(), s->systemColorRB);
+    m_Device->EndFrame();
+    const Metal::CommandBufferRecord* record = Metal::GetRecord(MetalCurrentCommandBuffer());
+    ASSERT_NE(record, nullptr);
+    const size_t before = record->encoders.size();
+    DisplayManager::Instance()->present();
+    EXPECT_FALSE(IsScreenshotRequested()); // taken before the copy
+    ASSERT_GT(record->encoders.size(), before);
+    const Metal::RecordedEncoder& blit = record->encoders.back();
+    ASSERT_FALSE(blit.commands.empty());
+    EXPECT_EQ(blit.commands.front().kind, Metal::CommandKind::CopyFromTexture);
+    DisplayManager::Instance()->teardownRendering();
+    EXPECT_TRUE(Metal::GetValidationErrors().empty());
+}
+
+TEST_F(MetalSurfaceTest, OffscreenTargetWithoutSystemSurfacesIsAnAssertion)
+{
+    Recreate(1, 160, 120);
+    OrvexDisplaySurfaceMTL* s = Surface();
+    RenderSurfaceBase* keep = s->systemDepthBuffer;
+    s->systemDepthBuffer = nullptr;
+    try
+    {
+        PreparePresentMTL(s);
+        ADD_FAILURE() << "no assertion";
+    }
+    catch (const Foundation::Exception& exception)
+    {
+        EXPECT_NE(exception.Reason().find("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0"),
+                  std::string::npos);
+    }
+    s->systemDepthBuffer = keep;
+}
+
+TEST_F(MetalSurfaceTest, MissingDrawableBindsAndPresentsNothing)
+{
+    Recreate(1, 0, 0);
+    OrvexDisplaySurfaceMTL* s = Surface();
+    MakeDevice();
+    s->layer->SetWithholdDrawables(true);
+    DisplayManager::Instance()->prepareFrameRendering();
+    m_Device->BeginFrame();
+    EXPECT_EQ(s->drawable, nullptr);
+    EXPECT_EQ(AsMetal(s->targetColorBuffer)->texture.Get(), nullptr);
+    m_Device->EndFrame();
+    DisplayManager::Instance()->present();
+    DisplayManager::Instance()->teardownRendering();
+    s->layer->SetWithholdDrawables(false);
+    Frame();
+    EXPECT_EQ(GetMetalFrameCounter(), 2u);
+}
+
+TEST_F(MetalSurfaceTest, TeardownWithoutCommandBufferCommitsNothing)
+{
+    Recreate(1, 0, 0);
+    TeardownFrameRenderingMTL(); // no device: nothing to take
+    EXPECT_EQ(Metal::GetPendingCompletionCount(), 0);
+}
+} // namespace
