@@ -172,8 +172,9 @@ ClassRecord* ArrayClassOf(ClassRecord* element)
 ClassRecord* Array2ClassOf(ClassRecord* element)
 {
     std::lock_guard<std::recursive_mutex> lock(Internal::RecordsMutex());
-    static std::unordered_map<ClassRecord*, ClassRecord*> s_Classes;
-    ClassRecord*& cached = s_Classes[element];
+    // records live as long as the process, like the images that hold the other classes
+    static auto* const s_Classes = new std::unordered_map<ClassRecord*, ClassRecord*>;
+    ClassRecord*& cached = (*s_Classes)[element];
     if (cached)
         return cached;
     ClassRecord* a = new ClassRecord{};
