@@ -1032,9 +1032,9 @@ private:
                     return Fail(value.m_Offset, std::string("member ") + field->m_Name + " refers to an object of another type");
                 int32_t limit0, limit1;
                 LimitOf(field, limit0, limit1);
-                if (kind.m_Rank != 0 && limit0 >= 0 && target->m_Length0 > limit0)
+                if (kind.m_Rank == 1 && limit0 >= 0 && target->m_Length0 > limit0)
                     return Fail(target->m_Offset, std::string("array ") + field->m_Name + " holds more than " + std::to_string(limit0) + " elements");
-                if (kind.m_Rank == 2 && limit1 >= 0 && target->m_Length1 > limit1)
+                if (kind.m_Rank == 2 && ((limit0 >= 0 && target->m_Length0 > limit0) || (limit1 >= 0 && target->m_Length1 > limit1)))
                     return Fail(target->m_Offset, std::string("array ") + field->m_Name + " holds more than " + std::to_string(limit0) + " x " +
                                                       std::to_string(limit1) + " elements");
             }
