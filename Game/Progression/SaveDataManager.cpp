@@ -47,9 +47,16 @@ void cSaveDataManager::Awake()
 
 void cSaveDataManager::Start()
 {
+    EnsureStarted();
+}
+
+void cSaveDataManager::EnsureStarted()
+{
+    if (m_KeysChecked)
+        return;
+    m_KeysChecked = true;
     RegisterSaveDataComponents();
     m_KeysValid = CheckForDuplicates();
-    m_KeysChecked = true;
     if (m_KeysValid)
         LoadSaveGame();
 }
@@ -94,12 +101,9 @@ bool cSaveDataManager::CheckForDuplicates()
 
 bool cSaveDataManager::MaySave()
 {
-    if (!m_KeysChecked)
-    {
-        RegisterSaveDataComponents();
-        m_KeysValid = CheckForDuplicates();
-        m_KeysChecked = true;
-    }
+    // a save asked for before the manager's Start (another script's Start) loads first, so it
+    // never writes the defaults over the stored files
+    EnsureStarted();
     if (m_KeysValid)
         return true;
     // a save now would put defaults over the stored progress

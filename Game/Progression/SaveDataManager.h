@@ -47,6 +47,8 @@ struct cSaveDataManager : OrvexEngine::MonoBehaviour
     static void RegisterManagedClass();
 
 private:
+    // Start's work (register, check the keys, load), once.
+    void EnsureStarted();
     bool MaySave();
 };
 

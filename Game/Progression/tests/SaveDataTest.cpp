@@ -357,6 +357,23 @@ TEST_F(SaveDataTest, SaveAllThenLoadIntoFreshComponents)
     EXPECT_TRUE(SaveLog().empty()) << SaveLog().front();
 }
 
+TEST_F(SaveDataTest, SaveBeforeTheManagersStartLoadsTheStoredFilesFirst)
+{
+    // another script's Start may ask for a save before the manager's Start has loaded
+    m_Stats->GetSaveData()->SetIntStat(INTSTAT_GAME_BOOTED, 0, 8);
+    ASSERT_TRUE(m_Stats->SaveFile(S("qvsvg01_stats.qvg")));
+    const std::vector<uint8_t> stored = ReadBytes(File("qvsvg01_stats.qvg"));
+    cSaveDataComponent_Stats* stats = MakeStats("stats");
+    Register({m_Player, stats});
+    m_Manager->SaveGame();
+    EXPECT_EQ(stats->GetIntStat(INTSTAT_GAME_BOOTED, STATPERIOD_ALL_TIME), 8);
+    EXPECT_EQ(ReadBytes(File("qvsvg01_stats.qvg")), stored);
+    EXPECT_EQ(g_Loaded, 1);
+    EXPECT_EQ(g_Saved, 1);
+    m_Manager->Start();
+    EXPECT_EQ(g_Loaded, 1);
+}
+
 TEST_F(SaveDataTest, KeysByNameAndMissingKeys)
 {
     Register({m_Player, m_Stats});
