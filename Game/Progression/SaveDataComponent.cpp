@@ -340,7 +340,7 @@ void cSaveDataComponent::RegisterManagedClass()
     const uint16_t notSerialized = Managed::kFieldPrivate | Managed::kFieldNotSerialized;
     Managed::ClassBuilder<C>(kGameAssemblyFileName, "", "cSaveDataComponent", Managed::ClassOf<OrvexEngine::MonoBehaviour>(),
                              Managed::kTypeAttrPublic | Managed::kTypeAttrAbstract)
-        .Field("m_SaveKey", &C::m_SaveKey, Managed::kFieldFamily)
+        .Field("m_SaveKey", &C::m_SaveKey)
         .Field("m_SaveData", &C::m_SaveData, notSerialized)
         .Field("m_DownloadedSaveData", &C::m_DownloadedSaveData, notSerialized)
         .Field("m_HasDownloadedSaveData", &C::m_HasDownloadedSaveData, notSerialized)

@@ -10,6 +10,8 @@
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/Services/RemoteDataManager.h"
+#include "Game/Social/SocialPlayerManager.h"
 #include "Game/Social/QVDatabaseController.h"
 
 #include "Platform/ManagedRuntime/Base64.h"
@@ -113,6 +115,9 @@ protected:
         cSaveDataComponent_Stats::s_Instance = nullptr;
         cQVDatabaseController::s_Instance = nullptr;
         cGameManager::s_Instance = nullptr;
+        cSocialPlayerManager::s_Instance = nullptr;
+        cRemoteDataManager::s_Instance = nullptr;
+        cRemoteData::OnRemoteDataProcessed.Clear();
         for (Managed::GCHandle handle : m_Handles)
             Managed::GCHandleFree(handle);
         DestroyFileSystemRegistry();
@@ -374,6 +379,16 @@ TEST_F(SaveDataTest, SaveBeforeTheManagersStartLoadsTheStoredFilesFirst)
     EXPECT_EQ(g_Loaded, 1);
 }
 
+TEST_F(SaveDataTest, FirstManagerSetsTheSerializerSettingAndASecondOneStaysOut)
+{
+    EXPECT_EQ(cSaveDataManager::GetInstance(), m_Manager);
+    ASSERT_NE(std::getenv("MONO_REFLECTION_SERIALIZER"), nullptr);
+    EXPECT_STREQ(std::getenv("MONO_REFLECTION_SERIALIZER"), "yes");
+    auto* second = New<cSaveDataManager>();
+    second->Awake();
+    EXPECT_EQ(cSaveDataManager::GetInstance(), m_Manager);
+}
+
 TEST_F(SaveDataTest, KeysByNameAndMissingKeys)
 {
     Register({m_Player, m_Stats});
@@ -624,4 +639,55 @@ TEST_F(SaveDataTest, DeepCloneSharesNoArray)
     auto* stats = static_cast<cSaveDataStats*>(cSaveData::DeepClone(m_Stats->GetSaveData()));
     EXPECT_NE(stats->m_Statsq, m_Stats->GetSaveData()->m_Statsq);
     EXPECT_EQ(Bytes(stats), Bytes(m_Stats->GetSaveData()));
+}
+
+TEST_F(SaveDataTest, PlayerSavesTheSocialBestScoreAndGivesTheLoadedOneBack)
+{
+    auto* social = New<cSocialPlayerManager>();
+    social->m_Me = New<cSocialPlayer>();
+    social->m_Me->SetHighscore(500, S("Main"), -1, -1);
+    cSocialPlayerManager::s_Instance = social;
+    ASSERT_TRUE(m_Player->SaveFile(S("qvsvg01_player.qvg")));
+    EXPECT_EQ(m_Player->GetSaveData()->m_Highscore, 500);
+
+    social->m_Me->SetHighscore(3, S("Main"), -1, -1);
+    cSaveDataComponent_Player* fresh = MakePlayer("player");
+    ASSERT_TRUE(fresh->LoadFile(S("qvsvg01_player.qvg")));
+    EXPECT_EQ(fresh->GetSaveData()->m_Highscore, 500);
+    EXPECT_EQ(social->m_Me->GetHighscore(S("Main")), 500);
+}
+
+TEST_F(SaveDataTest, PlayerWatchesItsRemoteDataSet)
+{
+    auto* remote = New<cRemoteDataManager>();
+    auto* set = New<cRemoteData>();
+    set->m_Name = S("tweaks");
+    remote->m_DataSets = static_cast<Managed::Array<cRemoteData*>*>(Managed::ArrayNew(Managed::ClassOf<cRemoteData>(), 1));
+    (*remote->m_DataSets)[0] = set;
+    cRemoteDataManager::s_Instance = remote;
+    m_Player->m_RemoteDataName = S("tweaks");
+    m_Player->Start();
+    EXPECT_EQ(m_Player->m_RemoteData, set);
+    EXPECT_EQ(CountLines("Registering for remote data callback"), 1);
+    cRemoteData::OnRemoteDataProcessed.Raise(set, S("crc"));
+    EXPECT_EQ(CountLines("Received callback as remote data has been processed. You could now read in more values..."), 1);
+    EXPECT_EQ(Managed::StringToUTF8(cSaveDataComponent::GetXMLSerialisationString()), "Can't get xml serialsation in non editor builds");
+}
+
+TEST_F(SaveDataTest, ReplaceImmediatelyPutsAnEqualCopyInPlace)
+{
+    cSaveDataPlayer* downloaded = cSaveDataPlayer::New();
+    downloaded->SetHighscore(321);
+    Managed::DictionaryObject* gameData = Managed::DictionaryNew();
+    Managed::DictionarySet(gameData, S("player"), cSaveDataComponent::SerializeObjectToString(downloaded));
+    m_Player->m_DataSyncReceivedAction = REPLACE_DATA_IMMEDIATLY;
+    m_Player->OnDatabaseDownloadGameData(gameData);
+    EXPECT_FALSE(m_Player->HasDataBeenDownloaded());
+    EXPECT_EQ(m_Player->GetSaveData()->m_Highscore, 321);
+    EXPECT_NE(m_Player->GetSaveData(), m_Player->m_DownloadedSaveData);
+    // a statistics record is not a player record: the reader refuses it for this component
+    Managed::DictionarySet(gameData, S("player"), cSaveDataComponent::SerializeObjectToString(m_Stats->GetSaveData()));
+    m_Player->OnDatabaseDownloadGameData(gameData);
+    EXPECT_EQ(m_Player->GetSaveData()->m_Highscore, 321);
+    EXPECT_EQ(CountLines("the root is not a cSaveDataPlayer"), 1);
 }
