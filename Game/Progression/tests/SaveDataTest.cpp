@@ -689,5 +689,5 @@ TEST_F(SaveDataTest, ReplaceImmediatelyPutsAnEqualCopyInPlace)
     Managed::DictionarySet(gameData, S("player"), cSaveDataComponent::SerializeObjectToString(m_Stats->GetSaveData()));
     m_Player->OnDatabaseDownloadGameData(gameData);
     EXPECT_EQ(m_Player->GetSaveData()->m_Highscore, 321);
-    EXPECT_EQ(CountLines("the root is not a cSaveDataPlayer"), 1);
+    EXPECT_EQ(CountLines("class cSaveDataStats is not accepted here"), 1);
 }
