@@ -13,7 +13,8 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
-#include <set>
+#include <mutex>
+#include <unordered_set>
 #include <unordered_map>
 
 static_assert(std::endian::native == std::endian::little, "the format is little-endian; values are copied as they lie");
@@ -197,6 +198,7 @@ bool KindOf(const FieldRecord* field, MemberKind& kind, std::string& error)
 struct Layout
 {
     ClassRecord* m_Class = nullptr;
+    std::string m_ClassName; // full name
     std::vector<const FieldRecord*> m_Fields;
     std::vector<MemberKind> m_Kinds;
 };
@@ -223,6 +225,7 @@ bool LayoutOf(ClassRecord* klass, Layout& layout, std::string& error)
                 return false;
             }
     layout.m_Class = klass;
+    layout.m_ClassName = FullName(klass);
     for (const FieldRecord* field : klass->m_Fields)
     {
         if (!IsSerializedField(field))
@@ -520,6 +523,45 @@ struct ParsedObject
     std::vector<ParsedValue> m_Values;
 };
 
+// The root class and every class its fields name, transitively, by full name. Made once per
+// root class: class records never change after registration.
+using AcceptedSet = std::unordered_map<std::string, std::unique_ptr<Layout>>;
+
+bool AddAccepted(ClassRecord* klass, AcceptedSet& accepted, std::string& error)
+{
+    const std::string name = FullName(klass);
+    if (accepted.count(name) != 0)
+        return true;
+    auto layout = std::make_unique<Layout>();
+    if (!LayoutOf(klass, *layout, error))
+        return false;
+    const Layout* raw = layout.get();
+    accepted.emplace(name, std::move(layout));
+    for (const MemberKind& kind : raw->m_Kinds)
+        if (kind.m_BinaryType == kBinaryClass && !AddAccepted(kind.m_Class, accepted, error))
+            return false;
+    return true;
+}
+
+const AcceptedSet* AcceptedSetOf(ClassRecord* rootClass, std::string& error)
+{
+    static std::mutex s_Mutex;
+    static auto* const s_Sets = new std::unordered_map<const ClassRecord*, std::unique_ptr<AcceptedSet>>;
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::unique_ptr<AcceptedSet>& slot = (*s_Sets)[rootClass];
+    if (!slot)
+    {
+        auto set = std::make_unique<AcceptedSet>();
+        if (!AddAccepted(rootClass, *set, error))
+        {
+            s_Sets->erase(rootClass);
+            return nullptr;
+        }
+        slot = std::move(set);
+    }
+    return slot.get();
+}
+
 class Reader
 {
 public:
@@ -530,7 +572,14 @@ public:
 
     ObjectHeader* Read()
     {
-        if (!Accept(m_RootClass) || !ParseAll() || !Resolve())
+        std::string error;
+        m_Accepted = AcceptedSetOf(m_RootClass, error);
+        if (m_Accepted == nullptr)
+        {
+            Fail(0, error);
+            return nullptr;
+        }
+        if (!ParseAll() || !Resolve())
             return nullptr;
         return Build();
     }
@@ -590,28 +639,10 @@ private:
         return true;
     }
 
-    // The root class and every class its fields name, transitively.
-    bool Accept(ClassRecord* klass)
-    {
-        if (m_Accepted.count(FullName(klass)) != 0)
-            return true;
-        auto layout = std::make_unique<Layout>();
-        size_t errorOffset = 0;
-        std::string error;
-        if (!LayoutOf(klass, *layout, error))
-            return Fail(errorOffset, error);
-        const Layout* raw = layout.get();
-        m_Accepted.emplace(FullName(klass), std::move(layout));
-        for (const MemberKind& kind : raw->m_Kinds)
-            if (kind.m_BinaryType == kBinaryClass && !Accept(kind.m_Class))
-                return false;
-        return true;
-    }
-
     const Layout* AcceptedLayout(const std::string& name) const
     {
-        auto found = m_Accepted.find(name);
-        return found != m_Accepted.end() ? found->second.get() : nullptr;
+        auto found = m_Accepted->find(name);
+        return found != m_Accepted->end() ? found->second.get() : nullptr;
     }
 
     bool ClaimId(int32_t id, size_t offset)
@@ -701,6 +732,7 @@ private:
             return Fail(countAt, "class " + name + " has " + std::to_string(count) + " members, more than it declares");
         auto layout = std::make_unique<Layout>();
         layout->m_Class = accepted->m_Class;
+        layout->m_ClassName = accepted->m_ClassName;
         for (int32_t i = 0; i < count; ++i)
         {
             const size_t nameAt = m_Pos;
@@ -961,11 +993,11 @@ private:
     }
 
     // The most elements of that field, or -1 for no limit.
-    void LimitOf(const FieldRecord* field, int32_t& length0, int32_t& length1) const
+    void LimitOf(const Layout& layout, const FieldRecord* field, int32_t& length0, int32_t& length1) const
     {
         length0 = length1 = -1;
         for (const BinaryFormatterArrayLimit& limit : m_Limits)
-            if (FullName(field->m_Parent) == limit.m_ClassName && std::strcmp(field->m_Name, limit.m_FieldName) == 0)
+            if (layout.m_ClassName == limit.m_ClassName && std::strcmp(field->m_Name, limit.m_FieldName) == 0)
             {
                 length0 = limit.m_Length0;
                 length1 = limit.m_Length1;
@@ -1031,7 +1063,7 @@ private:
                 if (!typeMatches)
                     return Fail(value.m_Offset, std::string("member ") + field->m_Name + " refers to an object of another type");
                 int32_t limit0, limit1;
-                LimitOf(field, limit0, limit1);
+                LimitOf(*object.m_Layout, field, limit0, limit1);
                 if (kind.m_Rank == 1 && limit0 >= 0 && target->m_Length0 > limit0)
                     return Fail(target->m_Offset, std::string("array ") + field->m_Name + " holds more than " + std::to_string(limit0) + " elements");
                 if (kind.m_Rank == 2 && ((limit0 >= 0 && target->m_Length0 > limit0) || (limit1 >= 0 && target->m_Length1 > limit1)))
@@ -1099,13 +1131,13 @@ private:
     ClassRecord* m_RootClass;
     const std::vector<BinaryFormatterArrayLimit>& m_Limits;
     int32_t m_RootId = 0;
-    std::unordered_map<std::string, std::unique_ptr<Layout>> m_Accepted;
+    const AcceptedSet* m_Accepted = nullptr;
     std::unordered_map<int32_t, std::string> m_Libraries; // id -> assembly name
     std::unordered_map<int32_t, const Layout*> m_ClassLayouts; // class record's object id -> members
     std::vector<std::unique_ptr<Layout>> m_OwnedLayouts;
     std::unordered_map<int32_t, size_t> m_Index;
     std::vector<ParsedObject> m_Objects;
-    std::set<int32_t> m_Ids;
+    std::unordered_set<int32_t> m_Ids;
 };
 } // namespace
 

@@ -1,5 +1,6 @@
-// A full save of the sample's two records against writing the same bytes atomically (the codec's
-// share of a save), and decoding the statistics file against copying its bytes.
+// A full save of the sample's two records against writing the same bytes atomically and against
+// encoding them (the codec's share of a save), and decoding the statistics file against copying
+// its bytes.
 
 #include "Game/GameClasses.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
@@ -99,6 +100,21 @@ void BM_WriteSameBytesAtomically(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WriteSameBytesAtomically);
+
+// The codec's share of a full save: encoding both records.
+void BM_EncodeBothRecords(benchmark::State& state)
+{
+    SaveBenchWorld& world = World();
+    std::vector<uint8_t> bytes;
+    for (auto _ : state)
+    {
+        bytes.clear();
+        Managed::BinaryFormatterSerialize(world.m_Player->m_SaveData, bytes);
+        Managed::BinaryFormatterSerialize(world.m_Stats->m_SaveData, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_EncodeBothRecords);
 
 void BM_DecodeStatisticsFile(benchmark::State& state)
 {
