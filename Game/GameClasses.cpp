@@ -1,6 +1,19 @@
 #include "Game/GameClasses.h"
 
+#include "Game/Progression/SaveData.h"
+#include "Game/Progression/SaveDataComponent.h"
+#include "Game/Progression/SaveDataComponentPlayer.h"
+#include "Game/Progression/SaveDataComponentStats.h"
+#include "Game/Progression/SaveDataManager.h"
+#include "Game/Progression/SaveDataPlayer.h"
+#include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/GameManager.h"
+#include "Game/Run/Tweakables.h"
+#include "Game/Services/RemoteDataManager.h"
+#include "Game/Social/QVDatabaseController.h"
+#include "Game/Social/SocialPlayerManager.h"
+#include "Game/StoreFront/CharacterManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
@@ -14,4 +27,21 @@ void RegisterGameClasses()
 
     RegisterScriptApiClasses();
     Managed::ClassOf<cBootLog>();
+    Managed::ClassOf<cGameManager>();
+    Managed::ClassOf<cBoostsManager>();
+    Managed::ClassOf<cTweakables>();
+    Managed::ClassOf<cSocialPlayer>();
+    Managed::ClassOf<cSocialPlayerManager>();
+    Managed::ClassOf<cQVDatabaseController>();
+    Managed::ClassOf<cCharacterManager>();
+    Managed::ClassOf<cRemoteData>();
+    Managed::ClassOf<cRemoteDataManager>();
+    Managed::ClassOf<cSaveData>();
+    Managed::ClassOf<cSaveDataPlayer>();
+    Managed::ClassOf<cSaveDataStats>();
+    Managed::ClassOf<cSaveDataComponent>();
+    Managed::ClassOf<cSaveDataComponent_Player>();
+    Managed::ClassOf<cSaveDataComponent_Stats>();
+    Managed::ClassOf<cSaveDataManager>();
+    Managed::ClassOf<cSaveGame_Trigger>();
 }

@@ -57,6 +57,10 @@ struct IsArrayView : std::false_type {};
 template <typename T>
 struct IsArrayView<T, std::void_t<typename T::ArrayElementType>> : std::true_type {};
 template <typename T, typename = void>
+struct IsArray2View : std::false_type {};
+template <typename T>
+struct IsArray2View<T, std::void_t<typename T::Array2ElementType>> : std::true_type {};
+template <typename T, typename = void>
 struct IsListView : std::false_type {};
 template <typename T>
 struct IsListView<T, std::void_t<typename T::ListElementType>> : std::true_type {};
@@ -110,6 +114,8 @@ ClassRecord* ClassOf()
     else if constexpr (std::is_same_v<U, DelegateObject>) return Corlib().m_MulticastDelegate;
     else if constexpr (Detail::IsArrayView<U>::value)
         return ArrayClassOf(ElementClassOf<typename U::ArrayElementType>());
+    else if constexpr (Detail::IsArray2View<U>::value)
+        return Array2ClassOf(ElementClassOf<typename U::Array2ElementType>());
     else if constexpr (Detail::IsListView<U>::value)
         return ListClassOf(ElementClassOf<typename U::ListElementType>());
     else if constexpr (Detail::IsRefView<U>::value)

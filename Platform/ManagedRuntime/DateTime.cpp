@@ -56,6 +56,70 @@ DateTime DateTime::ToUniversalTime() const
     return FromTicks(ticks, DateTimeKind::Utc);
 }
 
+namespace
+{
+UtcNowTicksFunction g_UtcNowTicks = nullptr;
+
+// The wall-clock fields of the date's ticks, as they stand.
+std::tm WallFields(const DateTime& date)
+{
+    const std::time_t wall = static_cast<std::time_t>(FloorDiv(date.Ticks() - DateTime::kUnixEpochTicks, DateTime::kTicksPerSecond));
+    std::tm fields{};
+    gmtime_r(&wall, &fields);
+    return fields;
+}
+} // namespace
+
+DateTime DateTime::ToLocalTime() const
+{
+    if (Kind() == DateTimeKind::Local)
+        return *this;
+    const int64_t sinceEpoch = Ticks() - kUnixEpochTicks;
+    const int64_t seconds = FloorDiv(sinceEpoch, kTicksPerSecond);
+    const std::time_t utc = static_cast<std::time_t>(seconds);
+    tzset(); // localtime_r need not read TZ again
+    std::tm fields{};
+    if (localtime_r(&utc, &fields) == nullptr)
+        return FromTicks(Ticks(), DateTimeKind::Local);
+    return FromTicks(Ticks() + static_cast<int64_t>(fields.tm_gmtoff) * kTicksPerSecond, DateTimeKind::Local);
+}
+
+DateTime DateTime::UtcNow()
+{
+    if (g_UtcNowTicks != nullptr)
+        return FromTicks(g_UtcNowTicks(), DateTimeKind::Utc);
+    std::timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t ticks = static_cast<int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec / 100 + kUnixEpochTicks;
+    return FromTicks(ticks, DateTimeKind::Utc);
+}
+
+DateTime DateTime::Now()
+{
+    return UtcNow().ToLocalTime();
+}
+
+int DateTime::Hour() const { return WallFields(*this).tm_hour; }
+int DateTime::Minute() const { return WallFields(*this).tm_min; }
+int DateTime::Second() const { return WallFields(*this).tm_sec; }
+
+TimeSpan operator-(DateTime a, DateTime b)
+{
+    return TimeSpan{a.Ticks() - b.Ticks()};
+}
+
+void SetUtcNowTicksHook(UtcNowTicksFunction function)
+{
+    g_UtcNowTicks = function;
+}
+
+void RegisterManagedClass(TimeSpan*)
+{
+    ClassBuilder<TimeSpan>("mscorlib.dll", "System", "TimeSpan", nullptr, kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable)
+        .Field("_ticks", &TimeSpan::m_Ticks, kFieldPrivate)
+        .Done();
+}
+
 void RegisterManagedClass(DateTime*)
 {
     ManagedClassSlot<DateTime>::s_Record = Corlib().m_DateTime;

@@ -27,9 +27,36 @@ struct DateTime
     // A UTC date as it is; a local or unspecified one read as local time in the C library's time
     // zone (TZ) and moved to UTC.
     DateTime ToUniversalTime() const;
+    // A local date as it is; a UTC or unspecified one moved to local time in the C library's
+    // time zone.
+    DateTime ToLocalTime() const;
+    // The current time as local time (DateTime.Now) and as UTC (DateTime.UtcNow).
+    static DateTime Now();
+    static DateTime UtcNow();
+    // The wall-clock fields of the date as it stands.
+    int Hour() const;
+    int Minute() const;
+    int Second() const;
 };
 static_assert(sizeof(DateTime) == 8);
 
+// System.TimeSpan: a signed count of ticks.
+struct TimeSpan
+{
+    int64_t m_Ticks;
+
+    double TotalSeconds() const { return static_cast<double>(m_Ticks) / static_cast<double>(DateTime::kTicksPerSecond); }
+};
+static_assert(sizeof(TimeSpan) == 8);
+
+// The ticks between two dates, whatever their kinds (as the class library subtracts them).
+TimeSpan operator-(DateTime a, DateTime b);
+
+// Tests fix the clock: a function answering the current UTC ticks, or null for the real clock.
+using UtcNowTicksFunction = int64_t (*)();
+void SetUtcNowTicksHook(UtcNowTicksFunction function);
+
 // The class library's System.DateTime is DateTime's class.
 void RegisterManagedClass(DateTime*);
+void RegisterManagedClass(TimeSpan*);
 } // namespace Managed

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/Internal/GCConfig.h"
 #include "Platform/ManagedRuntime/Internal/RuntimeCore.h"
+#include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
 
@@ -26,6 +27,42 @@ ArrayObject* ArrayNew(ClassRecord* elementClass, int length)
     a->m_Class = arrayClass;
     a->m_Length = length;
     return a;
+}
+
+ArrayObject* Array2New(ClassRecord* elementClass, int length0, int length1)
+{
+    if (length0 < 0 || length1 < 0 || (length1 != 0 && length0 > INT32_MAX / length1))
+        RaiseFromName("System", "OverflowException", "Arithmetic operation resulted in an overflow.");
+    ClassRecord* arrayClass = Array2ClassOf(elementClass);
+    const size_t elementSize = static_cast<size_t>(elementClass->m_ValueSize > 0 ? elementClass->m_ValueSize : 0);
+    const size_t count = static_cast<size_t>(length0) * static_cast<size_t>(length1);
+    // the bounds sit after the data, aligned for their int32 fields
+    const size_t boundsOffset = (kArrayDataOffset + count * elementSize + 7) & ~size_t(7);
+    const size_t size = boundsOffset + 2 * sizeof(ArrayBound);
+    void* memory = arrayClass->m_HasReferences ? GC_MALLOC(size) : GC_MALLOC_ATOMIC(size);
+    assert(memory);
+    if (!arrayClass->m_HasReferences)
+        std::memset(memory, 0, size);
+    ArrayObject* a = static_cast<ArrayObject*>(memory);
+    a->m_Class = arrayClass;
+    a->m_Length = static_cast<int32_t>(count);
+    ArrayBound* bounds = reinterpret_cast<ArrayBound*>(static_cast<char*>(memory) + boundsOffset);
+    bounds[0] = {length0, 0};
+    bounds[1] = {length1, 0};
+    a->m_Bounds = bounds;
+    return a;
+}
+
+int ArrayRank(const ClassRecord* arrayClass)
+{
+    return arrayClass->m_Type.m_TypeCode == kTypeArray ? 2 : 1;
+}
+
+int32_t ArrayGetLength(const ArrayObject* array, int dimension)
+{
+    if (array->m_Bounds == nullptr)
+        return array->m_Length;
+    return static_cast<const ArrayBound*>(array->m_Bounds)[dimension].m_Length;
 }
 
 int ArrayElementSize(const ClassRecord* arrayClass)

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace Managed
 {
@@ -168,6 +169,34 @@ ClassRecord* ArrayClassOf(ClassRecord* element)
     return a;
 }
 
+ClassRecord* Array2ClassOf(ClassRecord* element)
+{
+    std::lock_guard<std::recursive_mutex> lock(Internal::RecordsMutex());
+    // records live as long as the process, like the images that hold the other classes
+    static auto* const s_Classes = new std::unordered_map<ClassRecord*, ClassRecord*>;
+    ClassRecord*& cached = (*s_Classes)[element];
+    if (cached)
+        return cached;
+    ClassRecord* a = new ClassRecord{};
+    a->m_Name = CopyText(std::string(element->m_Name) + "[,]");
+    a->m_Namespace = element->m_Namespace;
+    a->m_Image = element->m_Image;
+    a->m_Parent = Corlib().m_Array;
+    a->m_Flags = kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable;
+    a->m_Kind = ClassKind::Array;
+    a->m_HasReferences = element->m_Kind != ClassKind::ValueType && element->m_Kind != ClassKind::Enum
+                             ? true
+                             : element->m_HasReferences;
+    a->m_InstanceSize = kArrayDataOffset;
+    a->m_ValueSize = kReferenceSize;
+    a->m_Type = {a, kTypeArray, false};
+    a->m_ByRefType = {a, kTypeArray, true};
+    a->m_ElementClass = element;
+    a->m_Interfaces = {Corlib().m_IList, Corlib().m_IEnumerable};
+    cached = a;
+    return a;
+}
+
 ClassRecord* ListClassOf(ClassRecord* element)
 {
     std::lock_guard<std::recursive_mutex> lock(Internal::RecordsMutex());
@@ -218,7 +247,7 @@ void TypeGetFullName(const TypeRecord* type, std::string& out)
     if (c->m_Kind == ClassKind::Array)
     {
         TypeGetFullName(&c->m_ElementClass->m_Type, out);
-        out += "[]";
+        out += c->m_Type.m_TypeCode == kTypeArray ? "[,]" : "[]";
     }
     else
     {

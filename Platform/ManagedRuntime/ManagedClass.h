@@ -36,6 +36,7 @@ enum TypeCode : uint8_t
     kTypeUIntPtr = 0x19,
     kTypeObject = 0x1C,
     kTypeSZArray = 0x1D,
+    kTypeArray = 0x14, // multi-dimensional (T[,])
 };
 
 // Type attribute flags (ECMA-335 TypeAttributes).
@@ -175,6 +176,8 @@ FieldRecord* ClassGetFieldByName(const ClassRecord* klass, const char* name);
 bool HasAttribute(const std::vector<ClassRecord*>& attributes, const ClassRecord* attribute);
 // The one-dimensional array class of `element` (made on first use; thread-safe).
 ClassRecord* ArrayClassOf(ClassRecord* element);
+// The rectangular two-dimensional array class of `element` ("Int32[,]"; made on first use).
+ClassRecord* Array2ClassOf(ClassRecord* element);
 // `List`1` of `element` (made on first use; thread-safe).
 ClassRecord* ListClassOf(ClassRecord* element);
 // The method that a call of `method` on an instance of `klass` runs (virtual dispatch by name

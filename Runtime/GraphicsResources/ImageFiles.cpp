@@ -33,37 +33,6 @@ bool AppendBytes(dynamic_array<uint8_t>& out, const void* data, size_t size)
     return true;
 }
 
-bool WriteBytesToFileAtomically(const std::string& path, const uint8_t* data, size_t size)
-{
-    if (path.empty())
-        return false;
-    // beside the target, so the rename stays inside one file system
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    // mkstemp makes the file private; a screenshot is an ordinary document
-    bool ok = ::fchmod(fd, 0644) == 0;
-    size_t written = 0;
-    while (ok && written < size)
-    {
-        const ssize_t n = ::write(fd, data + written, size - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            written += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
-}
-
 bool WriteImageAsPNGFile(const ImageReference& image, const std::string& path)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);

@@ -7,6 +7,7 @@
 
 #include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
+#include "Runtime/PlatformServices/Files/AtomicFileWrite.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,9 +26,6 @@ bool EncodeImageToPNG(const ImageReference& image, dynamic_array<uint8_t>& out);
 // Encodes image as a JPEG of the given quality (the caller clamps it to 0-100; baseline tables are
 // not forced) into out (emptied first), converting to RGB24 first. False as for PNG.
 bool EncodeImageToJPEG(const ImageReference& image, dynamic_array<uint8_t>& out, int quality);
-// Writes bytes to path through a temporary file in the same folder that is then renamed over the
-// path, so a failed write never leaves part of a file under that name. False on any failure.
-bool WriteBytesToFileAtomically(const std::string& path, const uint8_t* data, size_t size);
 // EncodeImageToPNG, then WriteBytesToFileAtomically (the screenshot writer's file).
 bool WriteImageAsPNGFile(const ImageReference& image, const std::string& path);
 

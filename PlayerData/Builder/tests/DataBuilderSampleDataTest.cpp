@@ -1017,8 +1017,9 @@ protected:
         Only<MonoManager>(*m_MainData)->AfterLoad(0);
         for (Object* script : OfClass(*m_Shared, MonoScript::kClassID))
             static_cast<MonoScript*>(script)->Rebuild();
-        // The camera's boot probe; the drop box, the pickup zone and the gem carry probes of their own.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 4u);
+        // The camera's boot probe; the drop box, the pickup zone and the gem carry probes of their own;
+        // the managers object its save-data manager, components and save trigger.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 8u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1060,10 +1061,15 @@ TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
     EXPECT_EQ(ScriptingStringToCpp(m_Script->m_Label), "Boot");
     EXPECT_EQ(m_Script->m_UpdatesToLog, 1);
     EXPECT_FALSE(m_Script->m_KeepRunning);
-    // The started event comes with one persistent call: the probe's Say with its stored text.
+    // The started event comes with two persistent calls: the probe's Say with its stored text, then
+    // the save trigger's SaveGame.
     ASSERT_NE(m_Script->m_OnStarted, nullptr);
     auto* calls = m_Script->m_OnStarted->m_PersistentCalls->m_Calls;
-    ASSERT_EQ(calls->m_Size, 1);
+    ASSERT_EQ(calls->m_Size, 2);
+    auto* save = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 1));
+    EXPECT_EQ(ScriptingStringToCpp(save->m_MethodName), "SaveGame");
+    // (its target, the trigger, has no script instance here: only the probe is read back)
+    EXPECT_EQ(save->m_Mode, OrvexEngine::Events::PersistentListenerMode::Void);
     auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
     EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "Say");
     EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);

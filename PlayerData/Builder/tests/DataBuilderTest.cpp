@@ -122,7 +122,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
         classes.push_back(file.GetClassID(path));
     // The global managers in table order: the script manager last, from "scriptManager" (its
     // script assets are in "sharedassets0.assets"); then the level managers and the first scene
-    // (camera, its transform, its script component, its Camera; then Crate, Ramp and Ground, each a
+    // (the managers object's transform and its four save-data scripts, path IDs 205 to 209, below
+    // the camera's probe whose started event calls the save trigger; camera, its transform, its
+    // script component, its Camera; then Crate, Ramp and Ground, each a
     // game object with its transform, mesh filter and mesh renderer, the crate and the ground with a
     // box collider, then the ramp's mesh collider (path ID 245); the off-camera drop floor with its
     // box, the drop box with its body, box and probe script, the pickup zone with its trigger box and
@@ -137,9 +139,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     // object with its transform; the coin sprite and the sky line, each with its transform; the
     // off-camera gem with its animation and probe script, and its spinning child; the off-camera
     // runner with its transform and animator, then its hips and spine, each with its transform;
-    // the boot canvas and its panel).
+    // the boot canvas and its panel; the managers' game object, path ID 480).
     const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
-                                       29,  104, 127, 157, 196, 1, 4, 114, 20, 1, 4, 33, 23, 65, 1, 4, 33, 23, 1, 4, 33,
+                                       29,  104, 127, 157, 196, 4, 114, 114, 114, 114, 1, 4, 114, 20, 1, 4, 33, 23, 65, 1, 4, 33, 23, 1, 4, 33,
                                        23,  65,  64, 1,   4,   65,  1, 4, 54, 65, 114, 1, 4, 65, 114, 1, 4, 108, 1, 4,
                                        108, 1,   4,   119, 258, 28, 1, 4, 33, 23, 1, 4, 33, 23, 1, 4, 41, 1, 4, 33, 23,
                                        1,   4,   54,  59,  1, 4, 54, 65, 75, 1, 4, 65, 1, 4, 82, 81,
@@ -152,7 +154,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        4, 111, 114, 1, 4, 1, 4, 95, 1, 4, 1, 4,
                                        // the boot canvas with its rect, canvas and group, and
                                        // its panel with its rect and canvas renderer
-                                       1, 224, 223, 225, 1, 224, 222};
+                                       1, 224, 223, 225, 1, 224, 222,
+                                       // the managers object, whose parts come before the camera
+                                       1};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

@@ -1,0 +1,60 @@
+#pragma once
+// cSaveDataManager: finds the save-data components on its own game object, checks their keys,
+// loads every component's file at Start and saves or deletes them on request, announcing full
+// saves and loads through two static events. A save file is "<prefix>_<key>.<extension>" in the
+// persistent data folder ("qvsvg01_player.qvg" with the defaults).
+//
+// Once the key check has failed (an empty or a duplicate key) nothing is written, so a later save
+// never puts defaults over stored progress; the first blocked save logs it.
+//
+// cSaveGame_Trigger: saves everything through the manager, for scene events.
+
+#include "Game/StaticEvent.h"
+#include "ScriptApi/EngineObjects.h"
+
+struct cSaveDataComponent;
+
+struct cSaveDataManager : OrvexEngine::MonoBehaviour
+{
+    Managed::Array<cSaveDataComponent*>* m_SaveDataComponents = nullptr;
+    Managed::StringObject* m_SaveFilePrefix = nullptr; // serialized; null or empty: "qvsvg01"
+    Managed::StringObject* m_FileExtension = nullptr;  // serialized; null or empty: "qvg"
+    bool m_RegistrationComplete = false;
+    bool m_KeysChecked = false;
+    bool m_KeysValid = false;
+    bool m_ReportedBlockedSave = false;
+
+    static cSaveDataManager* m_Instance;
+    static cStaticEvent<> OnGameDataSaved;
+    static cStaticEvent<> OnGameDataLoaded;
+
+    static cSaveDataManager* GetInstance() { return m_Instance; }
+
+    void Awake();
+    void Start();
+    void RegisterSaveDataComponents();
+    bool CheckForDuplicates();
+    Managed::StringObject* GetFileName(cSaveDataComponent* component);
+    void SaveGame();
+    void SaveGame(cSaveDataComponent* component);
+    void SaveGame(Managed::StringObject* key);
+    void LoadSaveGame();
+    void LoadSaveGame(cSaveDataComponent* component);
+    void LoadSaveGame(Managed::StringObject* key);
+    void DeleteSave();
+    cSaveDataComponent* GetSaveDataComponent(Managed::StringObject* key);
+
+    static void RegisterManagedClass();
+
+private:
+    // Start's work (register, check the keys, load), once.
+    void EnsureStarted();
+    bool MaySave();
+};
+
+struct cSaveGame_Trigger : OrvexEngine::MonoBehaviour
+{
+    void SaveGame();
+
+    static void RegisterManagedClass();
+};

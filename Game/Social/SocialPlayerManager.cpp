@@ -1,0 +1,55 @@
+#include "Game/Social/SocialPlayerManager.h"
+
+#include "Game/GameClasses.h"
+#include "Game/Social/QVDatabaseController.h"
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+
+cSocialPlayerManager* cSocialPlayerManager::s_Instance = nullptr;
+cQVDatabaseController* cQVDatabaseController::s_Instance = nullptr;
+cStaticEvent<Managed::DictionaryObject*> cQVDatabaseController::OnDatabaseUploadGameData;
+cStaticEvent<Managed::DictionaryObject*> cQVDatabaseController::OnDatabaseDownloadGameData;
+
+int cSocialPlayer::GetHighscore(Managed::StringObject* leaderboardName) const
+{
+    if (m_HighscoreBoard == nullptr || leaderboardName == nullptr)
+        return 0;
+    return Managed::StringToUTF8(m_HighscoreBoard) == Managed::StringToUTF8(leaderboardName) ? m_Highscore : 0;
+}
+
+bool cSocialPlayer::SetHighscore(int score, Managed::StringObject* leaderboardName, int, int)
+{
+    if (leaderboardName == nullptr)
+        return false;
+    m_HighscoreBoard = leaderboardName;
+    m_Highscore = score;
+    return true;
+}
+
+void cSocialPlayer::RegisterManagedClass()
+{
+    Managed::ClassBuilder<cSocialPlayer>(kGameAssemblyFileName, "QVSocial", "cSocialPlayer", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+        .Field("m_HighscoreBoard", &cSocialPlayer::m_HighscoreBoard, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
+        .Field("m_Highscore", &cSocialPlayer::m_Highscore, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
+        .Method<&cSocialPlayer::GetHighscore>("GetHighscore")
+        .Method<&cSocialPlayer::SetHighscore>("SetHighscore")
+        .Done();
+}
+
+void cSocialPlayerManager::RegisterManagedClass()
+{
+    Managed::ClassBuilder<cSocialPlayerManager>(kGameAssemblyFileName, "QVSocial", "cSocialPlayerManager",
+                                                Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+        .Field("m_Me", &cSocialPlayerManager::m_Me, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
+        .StaticField("m_Instance", &cSocialPlayerManager::s_Instance, Managed::kFieldPrivate)
+        .Done();
+}
+
+void cQVDatabaseController::RegisterManagedClass()
+{
+    Managed::ClassBuilder<cQVDatabaseController>(kGameAssemblyFileName, "", "cQVDatabaseController",
+                                                 Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+        .StaticField("m_Instance", &cQVDatabaseController::s_Instance, Managed::kFieldPrivate)
+        .Done();
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Base64 (standard alphabet, padded, no line breaks) over libcrypto, in plain C++: the class
+// library's Convert and the native store kit use it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Managed
+{
+std::string Base64Encode(const uint8_t* data, size_t size);
+// White space is skipped; false (out emptied) for any other character outside the alphabet, a
+// length that is not a multiple of four or padding anywhere but the end.
+bool Base64Decode(std::string_view text, std::vector<uint8_t>& out);
+} // namespace Managed

@@ -1,0 +1,109 @@
+// The class library's pieces the game's save data uses: local time over the C library's time
+// zone, the string-to-object dictionary, Convert.ToInt32 of what a JSON decoder hands over, and
+// the process environment.
+
+#include "Platform/ManagedRuntime/Convert.h"
+#include "Platform/ManagedRuntime/DateTime.h"
+#include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/tests/TestTypes.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace
+{
+// Sets TZ for one test and puts the old value back.
+class FixedZone
+{
+public:
+    explicit FixedZone(const char* zone)
+    {
+        const char* old = std::getenv("TZ");
+        m_Had = old != nullptr;
+        if (m_Had)
+            m_Old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~FixedZone()
+    {
+        if (m_Had)
+            setenv("TZ", m_Old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_Had = false;
+    std::string m_Old;
+};
+
+int64_t Noon2026()
+{
+    // 2026-03-10 12:00:00 UTC
+    return Managed::DateTime::kUnixEpochTicks + int64_t(1773144000) * Managed::DateTime::kTicksPerSecond;
+}
+} // namespace
+
+TEST(ClassLibraryTest, LocalTimeFollowsTheTimeZone)
+{
+    using Managed::DateTime;
+    FixedZone zone("XYZ-2");
+    const DateTime utc = DateTime::FromTicks(Noon2026(), Managed::DateTimeKind::Utc);
+    const DateTime local = utc.ToLocalTime();
+    EXPECT_EQ(local.Kind(), Managed::DateTimeKind::Local);
+    EXPECT_EQ(local.Hour(), 14);
+    EXPECT_EQ((local - utc).TotalSeconds(), 7200.0);
+    EXPECT_EQ(local.ToUniversalTime().Ticks(), utc.Ticks());
+    EXPECT_EQ(local.ToLocalTime().Ticks(), local.Ticks());
+
+    Managed::SetUtcNowTicksHook(&Noon2026);
+    EXPECT_EQ(DateTime::UtcNow().Ticks(), Noon2026());
+    EXPECT_EQ(DateTime::Now().Hour(), 14);
+    Managed::SetUtcNowTicksHook(nullptr);
+}
+
+TEST(ClassLibraryTest, DictionaryKeepsInsertionOrderAndReplacesByKey)
+{
+    Managed::DictionaryObject* dictionary = Managed::DictionaryNew();
+    const char* keys[] = {"player", "stats", "missions", "achievements", "extra"};
+    for (const char* key : keys)
+        Managed::DictionarySet(dictionary, Managed::StringNew(key), Managed::StringNew(key));
+    Managed::DictionarySet(dictionary, Managed::StringNew("stats"), nullptr);
+    ASSERT_EQ(dictionary->m_Count, 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Managed::StringToUTF8((*dictionary->m_Keys)[i]), keys[i]);
+    Managed::ObjectHeader* value = reinterpret_cast<Managed::ObjectHeader*>(1);
+    ASSERT_TRUE(Managed::DictionaryTryGetValue(dictionary, "stats", &value));
+    EXPECT_EQ(value, nullptr);
+    EXPECT_FALSE(Managed::DictionaryTryGetValue(dictionary, "Stats", &value));
+    EXPECT_THROW(Managed::DictionarySet(dictionary, nullptr, nullptr), Managed::ManagedException);
+}
+
+TEST(ClassLibraryTest, ToInt32TakesNumbersAndDecimalTexts)
+{
+    using Managed::Convert;
+    const int64_t big = int64_t(1) << 40;
+    const double half = 2.5;
+    const int32_t seven = 7;
+    EXPECT_EQ(Convert::ToInt32(Managed::Box(Managed::Corlib().m_Int32, &seven)), 7);
+    EXPECT_EQ(Convert::ToInt32(Managed::Box(Managed::Corlib().m_Double, &half)), 2);
+    EXPECT_EQ(Convert::ToInt32(reinterpret_cast<Managed::ObjectHeader*>(Managed::StringNew(" -42 "))), -42);
+    EXPECT_EQ(Convert::ToInt32(nullptr), 0);
+    EXPECT_THROW(Convert::ToInt32(reinterpret_cast<Managed::ObjectHeader*>(Managed::StringNew("abc"))), Managed::ManagedException);
+    EXPECT_THROW(Convert::ToInt32(reinterpret_cast<Managed::ObjectHeader*>(Managed::StringNew("2147483648"))), Managed::ManagedException);
+    EXPECT_THROW(Convert::ToInt32(Managed::Box(Managed::Corlib().m_Int64, &big)), Managed::ManagedException);
+}
+
+TEST(ClassLibraryTest, EnvironmentVariablesAreSetAndRemoved)
+{
+    Managed::Environment::SetEnvironmentVariable(Managed::StringNew("ORVEX_CLASS_LIBRARY_TEST"), Managed::StringNew("yes"));
+    ASSERT_NE(std::getenv("ORVEX_CLASS_LIBRARY_TEST"), nullptr);
+    EXPECT_STREQ(std::getenv("ORVEX_CLASS_LIBRARY_TEST"), "yes");
+    Managed::Environment::SetEnvironmentVariable(Managed::StringNew("ORVEX_CLASS_LIBRARY_TEST"), nullptr);
+    EXPECT_EQ(std::getenv("ORVEX_CLASS_LIBRARY_TEST"), nullptr);
+    EXPECT_THROW(Managed::Environment::SetEnvironmentVariable(Managed::StringNew("A=B"), nullptr), Managed::ManagedException);
+}
