@@ -26,6 +26,7 @@
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/TextAndCanvas/Font.h"
+#include "Runtime/TextAndCanvas/FontRasterizer.h"
 #include "Runtime/SceneLighting/LightProbes.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
@@ -533,6 +534,8 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ClassRegistration{Light::kClassID, &Light::RegisterClass,
                                                          &Light::InitializeClass, nullptr, &Light::CleanupClass});
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(LightmapSettings));
+        ProvideEngineClassRegistration(ClassRegistration{Font::kClassID, &Font::RegisterClass, &InitFontRasterizer,
+                                                         nullptr, &ShutdownFontRasterizer});
         // With its class start: the stored field renames and the name tables.
         ProvideEngineClassRegistration(ClassRegistration{Animator::kClassID, &Animator::RegisterClass,
                                                          &Animator::InitializeClass, nullptr,
