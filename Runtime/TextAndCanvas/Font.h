@@ -219,5 +219,7 @@ int GetFontFrameCount();
 using FontGlyphSource = const uint8_t* (*)(Font& font, int character, int size, unsigned style, int& width,
                                            int& height, int& pitch, Rectf& vert, float& advance);
 void SetFontGlyphSourceForTests(FontGlyphSource source);
+// Tests: told of every NotifyScriptsTextureRebuilt, wrapper or not (null: nobody).
+void SetFontRebuildObserverForTests(void (*observer)(Font& font));
 // Tests: the frame count in place of the time manager's (-1 restores it).
 void SetFontFrameCountForTests(int frame);

@@ -19,6 +19,7 @@ namespace
 {
 // Requests that are rebuilding all text meshes; only the outermost one notifies scripts.
 int s_RebuildNesting = 0;
+void (*s_RebuildObserver)(Font&) = nullptr;
 
 // The smallest power of two not below v (1 for v below 2), in 64 bits: sizes come from data.
 uint64_t NextPowerOfTwo64(int64_t v)
@@ -162,8 +163,6 @@ bool Font::PackGlyph(int character, int size, unsigned style)
     m_SearchPosition = m_Candidates.erase(m_SearchPosition);
     m_Candidates.insert(FontPackPoint{x + areaW, y});
     m_Candidates.insert(FontPackPoint{x, y + areaH});
-    if (m_SearchPosition == m_Candidates.end() && !m_Candidates.empty())
-        m_SearchPosition = m_Candidates.end();
 
     const uint64_t cellOffset = uint64_t(m_CellSize) * m_CellIndex;
     const int X = x + int(cellOffset % m_TexWidth);
@@ -225,8 +224,15 @@ void Font::GrowGlyphTexture(int largestSize)
     m_CellSize = CellSizeFor(m_TexWidth, m_CellSize, int64_t(4) * largestSize);
 }
 
+void SetFontRebuildObserverForTests(void (*observer)(Font& font))
+{
+    s_RebuildObserver = observer;
+}
+
 void Font::NotifyScriptsTextureRebuilt()
 {
+    if (s_RebuildObserver != nullptr)
+        s_RebuildObserver(*this);
     ScriptingObjectPtr wrapper = GetManagedWrapper();
     if (wrapper == nullptr)
         return;

@@ -121,6 +121,8 @@ FontHolder::FontHolder(bool dynamic, int fontSize)
         texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         texture->Reset();
         m_Font->m_Texture = PPtr<Texture>(texture->GetInstanceID());
+        // As a load does: the texture at its first size.
+        m_Font->RebuildGlyphTexture();
     }
 }
 

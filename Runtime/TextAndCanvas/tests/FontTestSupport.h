@@ -49,7 +49,8 @@ public:
     std::vector<std::string> m_Messages;
 };
 
-// A font (and for a dynamic one its Alpha8 texture), destroyed with the holder.
+// A font (and for a dynamic one its Alpha8 texture, rebuilt as a load does), destroyed with the
+// holder.
 class FontHolder
 {
 public:
