@@ -1,6 +1,7 @@
 #include "Runtime/TextAndCanvas/tests/FontTestSupport.h"
 
 #include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -160,6 +161,38 @@ void FixedGlyphBoxes::Set(int character, int width, int height)
 int FixedGlyphBoxes::RenderCount()
 {
     return s_Boxes.renders;
+}
+
+BuiltFont::BuiltFont(const std::string& fontFieldsJson, const std::string& makeJson, bool withTexture)
+{
+    EnsureClasses();
+    std::string json = "{\"file\": \"fonts\", \"objects\": [";
+    if (withTexture)
+        json += "{\"name\": \"Font Texture\", \"class\": \"Texture2D\", \"pathID\": 2, \"make\": {\"pixels\": "
+                "\"solid\", \"size\": [256, 256], \"format\": 1, \"color\": [0, 0, 0, 0]}, \"fields\": "
+                "{\"m_Name\": \"Font Texture\"}}, ";
+    json += "{\"class\": \"Font\", \"pathID\": 1, ";
+    if (!makeJson.empty())
+        json += "\"make\": " + makeJson + ", ";
+    json += "\"fields\": " + fontFieldsJson + "}]}";
+    std::vector<UInt8> bytes;
+    DataBuildOptions options;
+    if (!BuildSerializedFileFromJson(json, "fonts.json", options, bytes, error))
+        return;
+    m_File = new LoadedFile(bytes);
+    if (!m_File->Ok())
+    {
+        error = "the built file does not load";
+        return;
+    }
+    font = dynamic_cast<Font*>(m_File->At(1));
+    if (font != nullptr)
+        font->AfterLoad(1);
+}
+
+BuiltFont::~BuiltFont()
+{
+    delete m_File;
 }
 
 uint8_t TexelFromUploads(const UploadRecordingDevice& device, int x, int y)

@@ -10,6 +10,7 @@
 #include <vector>
 
 class Texture2D;
+class LoadedFile;
 
 namespace FontTest
 {
@@ -81,6 +82,22 @@ public:
     void SetDefault(int width, int height);
     void Set(int character, int width, int height);
     static int RenderCount();
+};
+
+// A serialized file of one font made by the builder from its JSON fields (and "make"), with an
+// Alpha8 texture "Font Texture" when `withTexture`; the font is read back and AfterLoad(1) runs.
+class BuiltFont
+{
+public:
+    BuiltFont(const std::string& fontFieldsJson, const std::string& makeJson, bool withTexture = true);
+    ~BuiltFont();
+    BuiltFont(const BuiltFont&) = delete;
+    BuiltFont& operator=(const BuiltFont&) = delete;
+    Font* font = nullptr;
+    std::string error;
+
+private:
+    LoadedFile* m_File = nullptr;
 };
 
 // The font's texture texel at (x, y) from the recorded uploads (0 when none wrote it).
