@@ -7,6 +7,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -236,10 +237,10 @@ void Font::NotifyScriptsTextureRebuilt()
     ScriptingObjectPtr wrapper = GetManagedWrapper();
     if (wrapper == nullptr)
         return;
-    ScriptingInvocation invocation =
-        ScriptingInvocation::FromMethodName("OrvexEngine.dll", "OrvexEngine", "Font", "InvokeTextureRebuilt_Internal");
-    if (invocation.m_Method == nullptr)
+    const MonoManager* mono = GetMonoManagerPtr();
+    if (mono == nullptr || !mono->GetCommonClasses().font_InvokeTextureRebuilt)
         return;
+    ScriptingInvocation invocation(mono->GetCommonClasses().font_InvokeTextureRebuilt.method);
     invocation.m_Arguments.AddObject(wrapper);
     invocation.m_LogObject = GetInstanceID();
     invocation.InvokeSimple();
