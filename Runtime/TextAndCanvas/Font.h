@@ -198,6 +198,11 @@ private:
     std::set<FontPackPoint> m_Candidates;
     std::set<FontPackPoint>::iterator m_SearchPosition;
     std::vector<FontPackRect> m_UsedRects;
+    // The used texels of the current cell, one bit each, rows of m_OccupiedStride words: the
+    // free-area test costs the rectangle's rows, not the number of glyphs placed.
+    std::vector<uint64_t> m_Occupied;
+    size_t m_OccupiedStride = 0;
+    void MarkOccupied(const FontPackRect& rect);
 };
 
 // Every live TextMesh rebuilds its mesh after the text mesh cache is flushed (the two hooks the

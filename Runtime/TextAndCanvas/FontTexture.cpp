@@ -66,16 +66,68 @@ void Font::ResetPackingCell()
     m_UsedRects.clear();
     m_Candidates.insert(FontPackPoint{0, 0});
     m_SearchPosition = m_Candidates.begin();
+    m_OccupiedStride = (size_t(m_CellSize) + 63) / 64;
+    m_Occupied.assign(m_OccupiedStride * m_CellSize, 0);
 }
+
+namespace
+{
+// The bits of columns [x, x + w) within word `word` of a row.
+uint64_t ColumnMask(int x, int w, size_t word)
+{
+    const int64_t first = std::max<int64_t>(x, int64_t(word) * 64);
+    const int64_t last = std::min<int64_t>(int64_t(x) + w, int64_t(word + 1) * 64); // exclusive
+    if (first >= last)
+        return 0;
+    const int lo = int(first - int64_t(word) * 64);
+    const int count = int(last - first);
+    const uint64_t bits = count == 64 ? ~uint64_t(0) : ((uint64_t(1) << count) - 1);
+    return bits << lo;
+}
+} // namespace
 
 bool Font::IsPackingAreaFree(int x, int y, int w, int h) const
 {
     if (x < 0 || y < 0 || int64_t(x) + w > int64_t(m_CellSize) || int64_t(y) + h > int64_t(m_CellSize))
         return false;
-    for (const FontPackRect& used : m_UsedRects)
-        if (x < used.x + used.width && y < used.y + used.height && used.x < x + w && used.y < y + h)
-            return false;
+    if (w <= 0 || h <= 0 || m_Occupied.size() != m_OccupiedStride * m_CellSize)
+    {
+        for (const FontPackRect& used : m_UsedRects)
+            if (x < used.x + used.width && y < used.y + used.height && used.x < x + w && used.y < y + h)
+                return false;
+        return true;
+    }
+    const size_t firstWord = size_t(x) / 64;
+    const size_t lastWord = (size_t(x) + size_t(w) - 1) / 64;
+    const uint64_t firstMask = ColumnMask(x, w, firstWord);
+    const uint64_t* words = m_Occupied.data() + size_t(y) * m_OccupiedStride;
+    if (firstWord == lastWord)
+    {
+        // The usual glyph: one word per row.
+        for (int row = 0; row < h; ++row, words += m_OccupiedStride)
+            if (words[firstWord] & firstMask)
+                return false;
+        return true;
+    }
+    for (int row = 0; row < h; ++row, words += m_OccupiedStride)
+        for (size_t word = firstWord; word <= lastWord; ++word)
+            if (words[word] & (word == firstWord ? firstMask : ColumnMask(x, w, word)))
+                return false;
     return true;
+}
+
+void Font::MarkOccupied(const FontPackRect& rect)
+{
+    if (rect.width <= 0 || rect.height <= 0 || m_Occupied.size() != m_OccupiedStride * m_CellSize)
+        return;
+    const size_t firstWord = size_t(rect.x) / 64;
+    const size_t lastWord = (size_t(rect.x) + size_t(rect.width) - 1) / 64;
+    for (int row = rect.y; row < rect.y + rect.height; ++row)
+    {
+        uint64_t* words = m_Occupied.data() + size_t(row) * m_OccupiedStride;
+        for (size_t word = firstWord; word <= lastWord; ++word)
+            words[word] |= ColumnMask(rect.x, rect.width, word);
+    }
 }
 
 bool Font::SearchPackingPosition(int w, int h, FontPackPoint& where)
@@ -156,11 +208,13 @@ bool Font::PackGlyph(int character, int size, unsigned style)
     if (!SearchPackingPosition(areaW, areaH, at))
         return false;
     int x = at.x, y = at.y;
-    while (x - 1 > 0 && IsPackingAreaFree(x - 1, y, areaW, areaH))
+    // The area where it stands is free, so a step is free when the strip it newly covers is.
+    while (x - 1 > 0 && IsPackingAreaFree(x - 1, y, std::min(areaW, 1), areaH))
         --x;
-    while (y - 1 > 0 && IsPackingAreaFree(x, y - 1, areaW, areaH))
+    while (y - 1 > 0 && IsPackingAreaFree(x, y - 1, areaW, std::min(areaH, 1)))
         --y;
     m_UsedRects.push_back(FontPackRect{x, y, areaW, areaH});
+    MarkOccupied(m_UsedRects.back());
     m_SearchPosition = m_Candidates.erase(m_SearchPosition);
     m_Candidates.insert(FontPackPoint{x + areaW, y});
     m_Candidates.insert(FontPackPoint{x, y + areaH});
@@ -168,7 +222,7 @@ bool Font::PackGlyph(int character, int size, unsigned style)
     const uint64_t cellOffset = uint64_t(m_CellSize) * m_CellIndex;
     const int X = x + int(cellOffset % m_TexWidth);
     const int Y = y + int(uint64_t(m_CellSize) * (cellOffset / m_TexWidth));
-    if (pixels != nullptr && w * h != 0)
+    if (pixels != nullptr && w * h != 0 && GfxDeviceExists())
         if (Texture2D* texture = DereferenceAs<Texture2D>(m_Texture.GetInstanceID()))
             UploadGlyphBytes(*texture, pixels, w, h, X + p, Y + p);
 
@@ -210,9 +264,9 @@ bool Font::RebuildGlyphTexture()
         const std::vector<uint8_t> zeros(size_t(m_TexWidth) * m_TexHeight, 0);
         UploadGlyphBytes(*texture, zeros.data(), int(m_TexWidth), int(m_TexHeight), 0, 0);
     }
-    ResetPackingCell();
     m_CellIndex = 0;
     m_CellSize = CellSizeFor(m_TexWidth, m_CellSize, int64_t(8) * m_FontSize);
+    ResetPackingCell();
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -77,6 +78,34 @@ TEST(FontLookup, StaticFontCasesAndSizes)
         EXPECT_FALSE(flipped) << c.name;
         EXPECT_EQ(log.Count("overrides are only supported"), 0) << c.name;
     }
+}
+
+// The same eight glyphs as the builder writes them into a file and a load reads them.
+TEST(FontLookup, ABuiltStaticFontAnswersFromItsRecords)
+{
+    std::string records;
+    for (int i = 0; i < 8; ++i)
+        records += std::string(i != 0 ? ", " : "") + "{\"index\": " + std::to_string('A' + i) +
+                   ", \"uv\": {\"x\": " + std::to_string(i / 8.0) +
+                   ", \"y\": 0, \"width\": 0.125, \"height\": 1}, \"vert\": {\"x\": 0, \"y\": 0, \"width\": 8, "
+                   "\"height\": -8}, \"width\": " + std::to_string(i + 1) + ", \"flipped\": false}";
+    FontTest::BuiltFont built("{\"m_Name\": \"Eight\", \"m_ConvertCase\": 1, \"m_LineSpacing\": 9, "
+                              "\"m_CharacterRects\": [" + records + "]}",
+                              "", false);
+    ASSERT_NE(built.font, nullptr) << built.error;
+    Font& font = *built.font;
+    EXPECT_FALSE(font.IsDynamic());
+    EXPECT_EQ(font.GetCharacterRects().size(), 8u);
+    EXPECT_EQ(font.GetAdvance('h', 0, 0), 8.0f);
+    Rectf vert, uv;
+    bool flipped = true;
+    font.GetGlyphRects('C', 0, 0, vert, uv, flipped);
+    EXPECT_FLOAT_EQ(uv.x, 0.25f);
+    EXPECT_EQ(vert, Rectf(0.0f, 0.0f, 8.0f, -8.0f));
+    EXPECT_FALSE(flipped);
+    EXPECT_EQ(font.GetLineSpacing(), 9.0f);
+    const std::vector<UInt16> text = {'a', 'b', 'c'};
+    EXPECT_EQ(font.CountCharactersThatFit(text.data(), 3, 6.0f, 0, 0), 3);
 }
 
 TEST(FontLookup, StaticFontWarnsOnASizeAndAnswersTheSizeZeroRecord)
