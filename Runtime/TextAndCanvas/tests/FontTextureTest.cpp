@@ -151,6 +151,50 @@ TEST_F(FontTextureTest, ABoxPlacedAtXTwoWithFreeTexelsToItsLeftEndsAtXOne)
     EXPECT_FALSE(font->IsPackingAreaFree(4, 4, 5, 1)); // past the cell
 }
 
+// The free-area test against the placed rectangles themselves, across word boundaries of a
+// 256-texel cell filled with mixed boxes: never an overlap, and the answer the rule gives.
+TEST_F(FontTextureTest, TheFreeAreaTestAgreesWithThePlacedRectangles)
+{
+    FontTest::FontHolder font(true, 32); // 256 x 256, one cell
+    unsigned seed = 7;
+    auto next = [&seed](unsigned range) { seed = seed * 1103515245u + 12345u; return (seed >> 16) % range; };
+    for (int c = 0; c < 150; ++c)
+    {
+        const int w = 1 + int(next(30));
+        m_Boxes.Set(0x100 + c, w, w + int(next(20)));
+    }
+    std::vector<UInt16> text;
+    for (int c = 0; c < 150; ++c)
+        text.push_back(UInt16(0x100 + c));
+    ASSERT_TRUE(font->EnsureCharacters(text.data(), int(text.size()), 0, 0));
+    ASSERT_EQ(font->GetCellSize(), 256u);
+    const std::vector<FontPackRect>& used = font->GetUsedRects();
+    ASSERT_GT(used.size(), 20u);
+    auto overlapsAny = [&](int x, int y, int w, int h)
+    {
+        for (const FontPackRect& u : used)
+            if (x < u.x + u.width && y < u.y + u.height && u.x < x + w && u.y < y + h)
+                return true;
+        return false;
+    };
+    for (size_t i = 0; i < used.size(); ++i)
+        for (size_t j = i + 1; j < used.size(); ++j)
+        {
+            const FontPackRect& a = used[i];
+            const FontPackRect& b = used[j];
+            ASSERT_FALSE(a.x < b.x + b.width && a.y < b.y + b.height && b.x < a.x + a.width && b.y < a.y + a.height)
+                << i << " and " << j;
+        }
+    for (int probe = 0; probe < 3000; ++probe)
+    {
+        const int w = 1 + int(next(80));
+        const int h = 1 + int(next(40));
+        const int x = int(next(256 - unsigned(w) + 1));
+        const int y = int(next(256 - unsigned(h) + 1));
+        ASSERT_EQ(font->IsPackingAreaFree(x, y, w, h), !overlapsAny(x, y, w, h)) << x << "," << y << " " << w << "x" << h;
+    }
+}
+
 TEST_F(FontTextureTest, ASizeOtherThanTheFontSizeIsAnExtraRecord)
 {
     FontTest::FontHolder font(true, 16);
