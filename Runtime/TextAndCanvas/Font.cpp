@@ -77,7 +77,13 @@ Font::Font(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(labe
 
 Font::~Font()
 {
+    CloseFaces(); // a font destroyed without its preparation (nothing else opened faces since)
+}
+
+void Font::PrepareForDestroy()
+{
     CloseFaces();
+    NamedObject::PrepareForDestroy();
 }
 
 void Font::Reset()

@@ -105,6 +105,9 @@ public:
 
     void Reset() override;
     void AfterLoad(int mode) override;
+    // Closes the faces on the main thread: FreeType's library state is not shared with the
+    // thread that runs destructors.
+    void PrepareForDestroy() override;
 
     // ---- lookups
     int MapCharacterToIndex(int character) const;

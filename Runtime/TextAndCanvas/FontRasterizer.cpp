@@ -22,6 +22,8 @@ bool s_ConvertedBitmapReady = false;
 FontGlyphSource s_GlyphSource = nullptr;
 // The memory record the library was made with (one library per process).
 FT_Memory s_LibraryMemory = nullptr;
+// The family name given to faces without one; FreeType must never free it.
+char s_UnreadableFamilyName[] = "Unreadeable font name.";
 
 void* FontMemoryAlloc(FT_Memory, long size)
 {
@@ -109,6 +111,9 @@ FT_LibraryRec_* GetFontLibrary()
 
 void InitFontRasterizer()
 {
+    // A second engine start in one process keeps the library it has.
+    if (s_LibraryStarted)
+        return;
     AllocateFontGlobals();
     FT_MemoryRec_ memory;
     memory.user = nullptr;
@@ -125,6 +130,11 @@ void InitFontRasterizer()
 
 void ShutdownFontRasterizer()
 {
+    // Faces belong to the library: fonts still alive let go of theirs first.
+    std::vector<Object*> fonts;
+    FindObjectsOfType(Font::kClassID, &fonts, false);
+    for (Object* font : fonts)
+        static_cast<Font*>(font)->CloseFaces();
     if (s_ConvertedBitmapReady)
     {
         FT_Bitmap_Done(s_Library, &s_ConvertedBitmap);
@@ -246,7 +256,7 @@ void Font::OpenFaces()
         {
             // FreeType's own field: the name lives as long as the face.
             if (face->family_name == nullptr)
-                face->family_name = const_cast<FT_String*>("Unreadeable font name.");
+                face->family_name = s_UnreadableFamilyName;
             const std::string family = face->family_name;
             if (m_FontNames.empty() || m_FontNames.front() != family)
                 m_FontNames.insert(m_FontNames.begin(), family);
@@ -277,7 +287,7 @@ void Font::CloseFaces()
         if (face != nullptr)
         {
             // A face whose family name was filled in by us must not have it freed by FreeType.
-            if (face->family_name != nullptr && std::strcmp(face->family_name, "Unreadeable font name.") == 0)
+            if (face->family_name == s_UnreadableFamilyName)
                 face->family_name = nullptr;
             FT_Done_Face(face);
         }
