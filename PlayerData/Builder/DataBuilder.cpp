@@ -28,6 +28,8 @@
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/SceneLighting/Light.h"
+#include "Runtime/TextAndCanvas/Font.h"
+#include "Runtime/TextAndCanvas/FontRasterizer.h"
 #include "Runtime/SceneLighting/LightProbes.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
@@ -84,6 +86,8 @@ using Bytes = std::vector<UInt8>;
 constexpr UInt32 kFileFlags = kReadWriteFromSerializedFile;
 // The level manager whose "make" gives its occlusion data (a class of the scene-lighting layer).
 constexpr int kSceneSettingsClassID = 29;
+// The folder of fonts-dejavu-core's files, which Font sources embed.
+constexpr const char* kFontFileFolder = "/usr/share/fonts/truetype/dejavu";
 constexpr SInt32 kBuildTargetPlatform = 9;
 
 // References between the objects of one file by path ID; external ones by {fileID, pathID}. Odd
@@ -202,6 +206,35 @@ struct SourceObject
     std::string shaderName;
     std::vector<std::string> shaderReferences;
 };
+
+// A Font's "make": {"ttf": name}, a file of the installed fonts-dejavu-core package by its plain
+// file name (no folders), read whole.
+bool LoadFontFile(const JsonValue& make, dynamic_array<char>& out, std::string& why)
+{
+    const JsonValue* name = make.Find("ttf");
+    if (name == nullptr || !name->IsString() || make.Size() != 1)
+    {
+        why = "a Font's \"make\" is {\"ttf\": file name}";
+        return false;
+    }
+    const std::string& file = name->AsString();
+    if (file.empty() || file.find('/') != std::string::npos || file == "." || file == "..")
+    {
+        why = "the font file \"" + file + "\" is not a plain file name";
+        return false;
+    }
+    std::ifstream in(std::string(kFontFileFolder) + "/" + file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (!in.is_open() || (!in.good() && !in.eof()) || bytes.str().empty())
+    {
+        why = "cannot read the font file \"" + file + "\" in " + kFontFileFolder;
+        return false;
+    }
+    const std::string data = bytes.str();
+    out.assign(data.data(), data.data() + data.size());
+    return true;
+}
 
 // Reads and parses a shader source named by a "make" of {"source": path}; the path stays inside
 // the sources' folder. A parse failure gives the parser's messages, one per line with its line.
@@ -504,6 +537,8 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ClassRegistration{Light::kClassID, &Light::RegisterClass,
                                                          &Light::InitializeClass, nullptr, &Light::CleanupClass});
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(LightmapSettings));
+        ProvideEngineClassRegistration(ClassRegistration{Font::kClassID, &Font::RegisterClass, &InitFontRasterizer,
+                                                         nullptr, &ShutdownFontRasterizer});
         // With its class start: the stored field renames and the name tables.
         ProvideEngineClassRegistration(ClassRegistration{Animator::kClassID, &Animator::RegisterClass,
                                                          &Animator::InitializeClass, nullptr,
@@ -694,11 +729,11 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
               source.classID != Texture2D::kClassID && source.classID != Cubemap::kClassID &&
               source.classID != AudioClip::kClassID && source.classID != Shader::kClassID &&
               source.classID != kSceneSettingsClassID && source.classID != LightProbes::kClassID &&
-              source.classID != AudioMixer::kClassID) ||
+              source.classID != AudioMixer::kClassID && source.classID != Font::kClassID) ||
              !source.make->IsObject()))
             return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh, an AnimationClip, a Texture2D, a "
-                                                   "Cubemap, an AudioClip, a Shader, a SceneSettings, LightProbes or an "
-                                                   "AudioMixer only");
+                                                   "Cubemap, an AudioClip, a Shader, a SceneSettings, LightProbes, an "
+                                                   "AudioMixer or a Font only");
         if (source.make != nullptr && source.classID == kSceneSettingsClassID)
         {
             if (!MakeSceneSettingsFields(*source.make, source.fields, source.madeFields, why))
@@ -862,6 +897,16 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
             // The cells derived from the source's tessellation, then the asset's bytes read back
             // as a load reads them (which checks the cells again).
             if (!MakeLightProbes(*static_cast<LightProbes*>(source.object), *source.make, why))
+                return Fail(error, sourceName, source.name + ": " + why);
+            source.bytes = WriteObject(*source.object);
+            const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
+            if (made != source.bytes.size())
+                return Fail(error, sourceName, MismatchText(source.classID, made, source.bytes.size()));
+        }
+        else if (source.make != nullptr && source.classID == Font::kClassID)
+        {
+            // The font file's bytes become the font's embedded data.
+            if (!LoadFontFile(*source.make, static_cast<Font*>(source.object)->m_FontData, why))
                 return Fail(error, sourceName, source.name + ": " + why);
             source.bytes = WriteObject(*source.object);
             const size_t made = ReadObjectBytes(*source.object, source.bytes, false);

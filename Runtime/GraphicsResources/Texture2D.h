@@ -89,6 +89,7 @@ public:
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
+    void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
     bool IsUploaded() const { return m_TextureUploaded; }
     int GetCreationFlags() const { return m_CreationFlags; }
     bool IsPowerOfTwo() const { return m_IsPowerOfTwo; }

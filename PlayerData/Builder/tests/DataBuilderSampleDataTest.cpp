@@ -26,6 +26,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/TextAndCanvas/Font.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -227,6 +228,47 @@ TEST_F(DataBuilderSampleDataTest, TheDefaultResourcesSitAtTheEnginesPathIDs)
     }
 }
 
+// The built-in font is dynamic on DejaVu Sans, with its Alpha8 texture and its text material.
+TEST_F(DataBuilderSampleDataTest, TheBuiltinFontIsDynamicOnDejaVuSans)
+{
+    std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
+    ASSERT_TRUE(resources->Ok());
+    auto* font = dynamic_cast<Font*>(resources->At(10102));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(font->m_FontNames, std::vector<std::string>{"Arial"});
+    EXPECT_EQ(font->m_FontSize, 16);
+    EXPECT_EQ(font->m_CharacterSpacing, 1);
+    EXPECT_EQ(font->m_CharacterPadding, 1);
+    EXPECT_TRUE(font->m_CharacterRects.empty());
+    EXPECT_EQ(font->m_FontData.size(), size_t(fs::file_size("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")));
+    auto* texture = dynamic_cast<Texture2D*>(resources->At(10103));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(font->m_Texture.GetInstanceID(), texture->GetInstanceID());
+    EXPECT_STREQ(texture->GetName(), "Font Texture");
+    EXPECT_EQ(texture->GetDataWidth(), 256);
+    EXPECT_EQ(texture->GetDataHeight(), 256);
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+    auto* material = dynamic_cast<Material*>(resources->At(10100));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(font->m_DefaultMaterial.GetInstanceID(), material->GetInstanceID());
+    EXPECT_STREQ(material->GetName(), "Font Material");
+}
+
+TEST_F(DataBuilderSampleDataTest, AFontSourceNamesAPlainFileOfTheDejaVuPackage)
+{
+    for (const char* make : {"{\"ttf\": \"../../../etc/passwd\"}", "{\"ttf\": \"NoSuchFont.ttf\"}", "{\"file\": 1}"})
+    {
+        const std::string json = std::string("{\"objects\": [{\"class\": \"Font\", \"make\": ") + make +
+                                 ", \"fields\": {\"m_Name\": \"F\"}}]}";
+        std::vector<UInt8> bytes;
+        std::string error;
+        EXPECT_FALSE(BuildSerializedFileFromJson(json, "font.json", DataBuildOptions(), bytes, error)) << make;
+        EXPECT_NE(error.find("font"), std::string::npos) << error;
+        EXPECT_TRUE(bytes.empty());
+    }
+}
+
 // The light volumes enclose what they light: every face plane of the two spheres lies at least 1
 // from the centre, and the pyramid's apex is at the origin with its base corners at (+-1, +-1, 1).
 TEST_F(DataBuilderSampleDataTest, TheLightVolumeMeshesEncloseTheirLights)
@@ -304,7 +346,8 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {shared.get(), 507, "Sample-Skybox6.shader", "Sample/Skybox6"},
                                  {shared.get(), 509, "Sample-Reflective.shader", "Sample/Reflective"},
                                  {resources.get(), 10770, "UI-Default.shader", "UI/Default"},
-                                 {resources.get(), 10771, "UI-DefaultFont.shader", "UI/Default Font"}};
+                                 {resources.get(), 10771, "UI-DefaultFont.shader", "UI/Default Font"},
+                                 {resources.get(), 10101, "Font.shader", "GUI/Text Shader"}};
     auto* mapper = Only<ScriptMapper>(*mainData);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->GetShaders().m_ObjectToName.size(), std::size(expected));
