@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -442,4 +443,42 @@ TEST_F(ParticleSystemTest, ADestroyedListedSystemLeavesTheList)
     Registry().EndUpdateAll();
     Frame(0.05);
     EXPECT_GT(second.GetRuntime().t, 0.05f);
+}
+
+TEST_F(ParticleSystemTest, TheGravityOfAFrameIsTheOneItWasPreparedWith)
+{
+    // No workers: the jobs run in the wait after the late update, so a job that read the physics
+    // gravity itself would see the late update's value.
+    ParticleSystem& system = MakeSystem("Falling");
+    system.GetInitialModule().gravityModifier = 1.0f;
+    system.GetInitialModule().startSpeed.scalar = 0.0f;
+    SetRate(system, 50.0f);
+    SetLifetime(system, 5.0f);
+    system.Play();
+    m_Physics.gravity = Vector3f::zero;
+    Frame(0.02);
+    ASSERT_GT(system.GetParticleCount(), 0u);
+    Frame(0.02, [&] { m_Physics.gravity = Vector3f(0.0f, -10.0f, 0.0f); });
+    for (size_t i = 0; i < system.GetParticleCount(); ++i)
+        EXPECT_EQ(system.GetStore().velocity[i].y, 0.0f) << "the change waits for the next frame";
+    Frame(0.02);
+    EXPECT_LT(system.GetStore().velocity[0].y, 0.0f);
+}
+
+TEST_F(ParticleSystemTest, MoreSystemsThanTheStackListsHoldRunFromAllocatedLists)
+{
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < ParticleUpdateRegistry::kStackJobEntries + 12; ++i)
+    {
+        ParticleSystem& system = MakeSystem("Many", uint32_t(i + 1));
+        SetRate(system, 10.0f);
+        system.Play();
+        systems.push_back(&system);
+    }
+    Frame(0.1);
+    for (ParticleSystem* system : systems)
+    {
+        EXPECT_GT(system->GetRuntime().t, 0.0f);
+        EXPECT_GT(system->GetParticleCount(), 0u);
+    }
 }

@@ -42,19 +42,13 @@ protected:
     // Worker threads of the scheduler the world makes (one it finds is replaced).
     virtual int WorkerCount() const { return 0; }
 
-    void SetUp() override
-    {
-        SceneFixture::SetUp();
-        StartWorld(WorkerCount());
-    }
+    void SetUp() override { StartWorld(WorkerCount()); }
+    void TearDown() override { StopWorld(); }
 
-    void TearDown() override
-    {
-        StopWorld();
-    }
-
+    // A test that needs several worlds starts and stops each itself.
     void StartWorld(int workers)
     {
+        SceneFixture::SetUp();
         if (JobSchedulerExists())
             DestroyJobScheduler();
         CreateJobScheduler(workers);
