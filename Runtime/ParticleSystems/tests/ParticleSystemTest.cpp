@@ -4,6 +4,7 @@
 #include "Runtime/ParticleSystems/tests/ParticleSystemTestSupport.h"
 
 #include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
 
@@ -481,4 +482,20 @@ TEST_F(ParticleSystemTest, MoreSystemsThanTheStackListsHoldRunFromAllocatedLists
         EXPECT_GT(system->GetRuntime().t, 0.0f);
         EXPECT_GT(system->GetParticleCount(), 0u);
     }
+}
+
+TEST_F(ParticleSystemTest, TheModuleFillsItsHooksAndRunsAFrameWhileALevelIntegrates)
+{
+    ASSERT_NE(GetParticlesModule(), nullptr);
+    EXPECT_NE(PlayerLoopHooks.ParticlesPreLateUpdate, nullptr);
+    EXPECT_NE(PlayerLoopHooks.ParticlesPreRenderers, nullptr);
+    ParticleSystem& system = MakeSystem();
+    SetRate(system, 100.0f);
+    system.Play();
+    ParticleTest::WorldClockNow() += 0.05;
+    m_Time->Update();
+    GlobalCallbacks::Get().willFinishSceneLoad.Invoke();
+    EXPECT_FALSE(Registry().IsUpdating()) << "begun and finished";
+    EXPECT_GT(system.GetRuntime().t, 0.0f);
+    EXPECT_GT(system.GetParticleCount(), 0u);
 }
