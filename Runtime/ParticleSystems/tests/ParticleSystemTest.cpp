@@ -4,6 +4,7 @@
 #include "Runtime/ParticleSystems/tests/ParticleSystemTestSupport.h"
 
 #include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
@@ -498,4 +499,15 @@ TEST_F(ParticleSystemTest, TheModuleFillsItsHooksAndRunsAFrameWhileALevelIntegra
     EXPECT_FALSE(Registry().IsUpdating()) << "begun and finished";
     EXPECT_GT(system.GetRuntime().t, 0.0f);
     EXPECT_GT(system.GetParticleCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, ItsClassLineRegistersThisComponentNotAPlaceholder)
+{
+    EXPECT_FALSE(IsPlaceholderClass(ParticleSystem::kClassID));
+    const ClassInfo* info = ClassInfoById(ParticleSystem::kClassID);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->name, "ParticleSystem");
+    EXPECT_EQ(info->size, int32_t(sizeof(ParticleSystem)));
+    ASSERT_NE(info->base, nullptr);
+    EXPECT_EQ(info->base->classID, Component::kClassID);
 }
