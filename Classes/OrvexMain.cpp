@@ -27,6 +27,7 @@
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/AsyncOperationInternalCalls.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
+#include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
@@ -120,6 +121,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterAudioInternalCalls,
     &RegisterGraphicsInternalCalls,
     &RegisterAnimationInternalCalls,
+    &RegisterParticleSystemInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -53,6 +53,10 @@ InternalCallSlot<ScriptingArrayPtr(ScriptingObjectPtr)> s_ObjectFindObjectsOfTyp
     "OrvexEngine.Object::FindObjectsOfType(System.Type)"};
 InternalCallSlot<void(ScriptingObjectPtr)> s_CreateScriptableObject{
     "OrvexEngine.ScriptableObject::Internal_CreateScriptableObject(OrvexEngine.ScriptableObject)"};
+// The particle system's natives (ParticleSystem's members).
+InternalCallSlot<void(ScriptingObjectPtr, float, bool)> s_ParticleSystemInternalSimulate{
+    "OrvexEngine.ParticleSystem::Internal_Simulate(System.Single,System.Boolean)"};
+InternalCallSlot<void(ScriptingObjectPtr)> s_ParticleSystemInternalPlay{"OrvexEngine.ParticleSystem::Internal_Play()"};
 InternalCallSlot<ScriptingObjectPtr(ScriptingStringPtr)> s_ScriptableObjectCreateInstance{
     "OrvexEngine.ScriptableObject::CreateInstance(System.String)"};
 InternalCallSlot<ScriptingObjectPtr(ScriptingObjectPtr)> s_ScriptableObjectCreateInstanceFromType{
@@ -401,6 +405,11 @@ void AudioListener::RegisterManagedClass()
 {
     RegisterWrapperClass<AudioListener, Behaviour>("AudioListener",
                                                    Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+}
+
+void ParticleSystem::RegisterManagedClass()
+{
+    RegisterWrapperClass<ParticleSystem, Component>("ParticleSystem");
 }
 
 void Font::RegisterManagedClass()

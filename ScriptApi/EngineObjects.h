@@ -117,6 +117,13 @@ struct AudioListener : Behaviour
     static void RegisterManagedClass();
 };
 
+// The particle system (engine class 198) as a shell: its two natives have private slots in
+// EngineObjects.cpp, for the members that call them.
+struct ParticleSystem : Component
+{
+    static void RegisterManagedClass();
+};
+
 template <typename T> Ref<T> ScriptableObject::CreateInstance()
 {
     Managed::ObjectHeader* made = CreateInstance(Managed::ClassGetSystemType(Managed::ClassOf<T>())).Get();

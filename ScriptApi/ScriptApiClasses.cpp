@@ -68,6 +68,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::AudioClip>();
     ClassOf<OrvexEngine::AudioSource>();
     ClassOf<OrvexEngine::AudioListener>();
+    ClassOf<OrvexEngine::ParticleSystem>();
     ClassOf<OrvexEngine::OrvexException>();
     ClassOf<OrvexEngine::StackTraceUtility>();
     OrvexEngine::RegisterEngineShells();

@@ -12,6 +12,8 @@
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/GraphicsResources/ViewportRects.h"
 #include "Runtime/MeshRendering/RenderCameraQuery.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/ParticlesModuleInterface.h"
 #include "Runtime/SceneLighting/LightingCamera.h"
 #include "Runtime/SceneLighting/ReflectionProbes.h"
 #include "Runtime/SceneLighting/LightingRenderHooks.h"
@@ -352,6 +354,9 @@ void GetDefaultCameraBackgroundColor(float out[4])
 
 void UpdateAllRenderers()
 {
+    // The particle jobs finish first: their post-update hands bounds to the renderers.
+    if (IParticleSystem* particles = GetParticlesModule())
+        particles->SyncAndPostUpdate();
     Renderer::UpdatePendingRenderers();
 }
 

@@ -19,7 +19,7 @@ class ITerrainManager;
 class ITerrainPhysics;
 class IAudio; // Runtime/ObjectModel/AudioModuleInterface.h
 class IUmbra; // Runtime/ObjectModel/UmbraModuleInterface.h
-class IParticleSystem;
+class IParticleSystem; // Runtime/ObjectModel/ParticlesModuleInterface.h
 
 IAnimationStateNetworkProvider* GetAnimationStateNetworkProvider();
 void SetAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider);

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
@@ -89,6 +90,7 @@ void RegisterBindingCalls()
     RegisterResourcesInternalCalls();
     RegisterMaterialPropertyBlockInternalCalls();
     RegisterLightInternalCalls();
+    RegisterParticleSystemInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)

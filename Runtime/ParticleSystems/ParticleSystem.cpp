@@ -1,0 +1,531 @@
+#include "Runtime/ParticleSystems/ParticleSystem.h"
+
+#include "Runtime/MeshRendering/PhysicsModule.h"
+#include "Runtime/ObjectModel/EngineClassTable.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/ParticleSystems/CurveRange.h"
+#include "Runtime/ParticleSystems/ParticlesModule.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/Math/Matrix4x4.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+ORVEX_IMPLEMENT_OBJECT_CLASS(ParticleSystem)
+
+namespace
+{
+// The class table's line 198 is a placeholder in the object model, which cannot see this class.
+const bool s_ParticleSystemProvided = [] {
+    ProvideEngineClassRegistration(ClassRegistration{ParticleSystem::kClassID, &ParticleSystem::RegisterClass,
+                                                     &ParticleSystem::InitializeClass, nullptr,
+                                                     &ParticleSystem::CleanupClass});
+    return true;
+}();
+
+// Frames are cut into equal steps of at most this length.
+constexpr float kMaxStep = 0.03f;
+// Steps shorter than this change nothing, not even the bounds.
+constexpr float kMinStep = 0.00001f;
+// The start speed's per-particle random salt.
+constexpr uint32_t kStartSpeedSalt = 0x96AA4DE3u;
+// The start size's padding of the measured bounds.
+constexpr float kBoundsSizePadding = 0.71f;
+// Margin of the emission pre-roll of a restarting simulate.
+constexpr float kPreRollMargin = 0.0001f;
+
+float FixedTimestep()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFixedDeltaTime() : TimeManager::kDefaultFixedTimestep;
+}
+
+float StepFraction(float v)
+{
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+} // namespace
+
+ParticleSystem::ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode) {}
+
+ParticleSystem::~ParticleSystem() = default;
+
+void ParticleSystem::InitializeClass() {}
+
+void ParticleSystem::CleanupClass() {}
+
+void ParticleSystem::AfterLoad(int mode)
+{
+    Component::AfterLoad(mode);
+    m_Initial.ResetSeed(m_Settings);
+    m_Shape.AfterLoad(m_Settings);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && mode != 0 && gameObject->IsActiveInHierarchy())
+    {
+        ReadTransform();
+        m_Runtime.invalidateProcedural = false;
+        if (IsWorldPlaying() && m_Settings.playOnAwake && mode != kAfterLoadAnimationMode)
+            Play(true);
+    }
+    if (m_Store.Count() > 0 || m_Runtime.playing)
+        GetParticleUpdateRegistry().Register(*this);
+}
+
+void ParticleSystem::PrepareForDestroy()
+{
+    Component::PrepareForDestroy();
+    // A listed system may have a job running, and the next frame would read it from the list.
+    ParticleUpdateRegistry& registry = GetParticleUpdateRegistry();
+    if (m_RegistryIndex >= 0)
+    {
+        registry.SyncAndPostUpdate();
+        registry.Unregister(*this);
+    }
+}
+
+void ParticleSystem::Deactivate(int mode)
+{
+    Component::Deactivate(mode);
+    Stop();
+}
+
+void ParticleSystem::Play(bool allowPrewarm)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    ParticleSystemRuntime& rt = m_Runtime;
+    if (rt.isSubEmitter)
+    {
+        if (rt.playing)
+            return;
+        rt.playing = true;
+        rt.restartOnPlay = true;
+    }
+    else
+    {
+        rt.stopEmitting = false;
+        rt.playing = true;
+        if (rt.restartOnPlay)
+        {
+            if (m_Settings.prewarm)
+            {
+                if (allowPrewarm)
+                    AutoPrewarm();
+            }
+            else
+                rt.delayRemaining = m_Settings.startDelay;
+            // The prewarm's particles stay; its cycle time and emission state do not.
+            rt.playing = true;
+            rt.t = 0.0f;
+            rt.loopCount = 0;
+            rt.accumulatedDt = 0.0f;
+            rt.emitInterval = 0.0f;
+            rt.emitRemainder = 0.0f;
+            rt.invalidateProcedural = false;
+        }
+    }
+    GetParticleUpdateRegistry().Register(*this);
+}
+
+void ParticleSystem::Stop()
+{
+    ParticleUpdateRegistry& registry = GetParticleUpdateRegistry();
+    registry.SyncAndPostUpdate();
+    m_Runtime.restartOnPlay = true;
+    m_Runtime.stopEmitting = true;
+    Clear(false);
+    registry.Unregister(*this);
+}
+
+void ParticleSystem::Clear(bool updateAfter)
+{
+    m_Store.Resize(0);
+    m_Staging.Resize(0);
+    m_Runtime.emissionBatches.clear();
+    if (m_Runtime.stopEmitting)
+    {
+        m_Runtime.playing = false;
+        GetParticleUpdateRegistry().Unregister(*this);
+    }
+    if (updateAfter)
+    {
+        UpdateBounds(m_Store);
+        PostUpdate();
+    }
+}
+
+void ParticleSystem::AutoPrewarm()
+{
+    if (m_Settings.prewarm && m_Settings.looping)
+        Simulate(0.0f, true);
+}
+
+void ParticleSystem::Simulate(float t, bool restart)
+{
+    ParticleSystemRuntime& rt = m_Runtime;
+    if (!restart)
+    {
+        rt.playing = true;
+        Advance(t, true, false, 0);
+        rt.playing = false;
+        rt.restartOnPlay = false;
+        GetParticleUpdateRegistry().Unregister(*this);
+        return;
+    }
+    m_Initial.ResetSeed(m_Settings);
+    m_Shape.ResetSeed(m_Settings);
+    rt.restartOnPlay = true;
+    rt.stopEmitting = true;
+    Clear(true);
+    Play(false);
+    if (rt.delayRemaining > 0.0f)
+    {
+        const float d = rt.delayRemaining - t;
+        if (d > 0.0f)
+        {
+            rt.delayRemaining = d;
+            t = 0.0f;
+        }
+        else
+        {
+            rt.delayRemaining = 0.0f;
+            t = -d;
+        }
+    }
+    float u = 0.0f;
+    if (ComputeSimulationStart(t, u))
+    {
+        Advance(u, true, ShouldRunProcedural(), 0);
+        rt.playing = false;
+        rt.restartOnPlay = false;
+        GetParticleUpdateRegistry().Unregister(*this);
+    }
+    else
+    {
+        rt.restartOnPlay = true;
+        rt.stopEmitting = true;
+        Clear(true);
+    }
+}
+
+void ParticleSystem::Advance(float t, bool fixedTimeStep, bool procedural, int raycastBudget)
+{
+    m_Runtime.frameUpdate = false;
+    Prepare(t, fixedTimeStep);
+    Update(m_Store, t, fixedTimeStep, procedural, raycastBudget);
+    PostUpdate();
+}
+
+bool ParticleSystem::ComputeSimulationStart(float t, float& u)
+{
+    const float f = FixedTimestep();
+    const float D = m_Settings.lengthInSec;
+    const float lmax = m_Initial.startLifetime.GetValueRange().max;
+    if (!m_Settings.looping && lmax + D < t)
+        return false;
+    // Sub-emitter lifetimes join here once that module exists.
+    const float L = std::max(lmax, 0.0f);
+    const float r = std::fmod(t, f);
+    u = r + L;
+    float s = t - L - r;
+    float span;
+    float sign;
+    if (!m_Settings.prewarm)
+        u = std::min(t, r + L);
+    if (!m_Settings.prewarm && s < 0.0f)
+    {
+        s = 0.0f;
+        span = 0.0f;
+        sign = 1.0f;
+    }
+    else
+    {
+        span = std::fabs(s);
+        sign = s >= 0.0f ? 1.0f : -1.0f;
+        while (s < 0.0f)
+            s += D;
+    }
+    m_Runtime.t = std::fmod(s, D);
+    const float e = s + span;
+    if (!(s + f > s && e + f > e))
+    {
+        ErrorStringObject("Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is "
+                          "likely a too large value.",
+                          GetInstanceID());
+        return false;
+    }
+    float k = 0.0f;
+    if (s + kPreRollMargin < e)
+    {
+        float interval = 0.0f;
+        float remainder = 0.0f;
+        float c = s;
+        float n;
+        do
+        {
+            n = c + f;
+            if (m_Emission.enabled)
+            {
+                uint32_t total = 0;
+                uint32_t continuous = 0;
+                m_Emission.ComputeEmitCount(interval, remainder, total, continuous, Vector3f::zero,
+                                            std::fmod(c, D), std::fmod(n, D), f, D);
+            }
+            c = n;
+        } while (n + kPreRollMargin < e);
+        k = remainder;
+    }
+    if (sign <= 0.0f)
+        k = 1.0f - k;
+    m_Runtime.emitRemainder = k + kPreRollMargin;
+    return true;
+}
+
+void ParticleSystem::ReadTransform()
+{
+    Transform* transform = QueryTransform();
+    if (transform == nullptr)
+        return;
+    transform->LocalToWorldMatrixNoScale(m_Runtime.localToWorld);
+    Matrix4x4f::InvertAffine(m_Runtime.localToWorld, m_Runtime.worldToLocal);
+    m_Runtime.emitterScale = transform->GetLossyScale();
+}
+
+void ParticleSystem::Prepare(float dt, bool)
+{
+    ParticleSystemRuntime& rt = m_Runtime;
+    const Vector3f previous = rt.localToWorld.GetPosition();
+    ReadTransform();
+    if (rt.playing && dt > kMinFrameDelta)
+        rt.emitterVelocity =
+            m_Settings.moveWithTransform ? Vector3f::zero : (rt.localToWorld.GetPosition() - previous) * (1.0f / dt);
+    // The job reads this copy: a script's late update may set the gravity while the jobs run.
+    IPhysics* physics = GetPhysicsModule();
+    rt.gravity = physics != nullptr ? physics->GetGravity() : Vector3f::zero;
+    MergeStaging();
+}
+
+void ParticleSystem::PostUpdate()
+{
+    MergeStaging();
+}
+
+void ParticleSystem::MergeStaging()
+{
+    const size_t staged = m_Staging.Count();
+    if (staged == 0)
+        return;
+    const size_t at = m_Store.Count();
+    m_Store.Resize(at + staged);
+    m_Store.Append(m_Staging, at, m_Store.UsesAxisOfRotation(), m_Store.BirthAccumulatorCount() > 0);
+    m_Staging.Resize(0);
+}
+
+float ParticleSystem::CalculateStep(bool fixedTimeStep, float dt)
+{
+    if (fixedTimeStep)
+        return FixedTimestep();
+    return dt > kMaxStep ? dt / std::ceil(dt / kMaxStep) : dt;
+}
+
+void ParticleSystem::Update(ParticleBuffer& store, float dt, bool fixedTimeStep, bool, int raycastBudget)
+{
+    ParticleSystemRuntime& rt = m_Runtime;
+    rt.raycastBudget = raycastBudget;
+    const float sdt = std::max(m_Settings.speed, 0.0f) * dt;
+    const float step = CalculateStep(fixedTimeStep, sdt);
+    if (!(step >= kMinStep))
+        return;
+    if (rt.playing)
+    {
+        rt.accumulatedDt += sdt;
+        // Distance emission is computed once per frame, before the delay is consumed.
+        if (m_Emission.m_Type != EmissionModule::kTypeTime && !rt.stopEmitting)
+        {
+            const float D = m_Settings.lengthInSec;
+            float t1 = rt.t + rt.accumulatedDt;
+            t1 = m_Settings.looping ? std::fmod(t1, D) : std::min(t1, D);
+            uint32_t count = 0;
+            uint32_t rateCount = 0;
+            if (m_Emission.enabled)
+                m_Emission.ComputeEmitCount(rt.emitInterval, rt.emitRemainder, count, rateCount, rt.emitterVelocity,
+                                            rt.t, t1, sdt, D);
+            Emit(store, t1, sdt, rateCount, count, 0);
+        }
+        StepLoop(store, step);
+    }
+    UpdateBounds(store);
+}
+
+void ParticleSystem::StepLoop(ParticleBuffer& store, float step)
+{
+    ParticleSystemRuntime& rt = m_Runtime;
+    if (rt.delayRemaining > 0.0f)
+    {
+        if (rt.accumulatedDt < rt.delayRemaining)
+        {
+            rt.delayRemaining -= rt.accumulatedDt;
+            rt.accumulatedDt = 0.0f;
+        }
+        else
+        {
+            rt.accumulatedDt -= rt.delayRemaining;
+            rt.delayRemaining = 0.0f;
+        }
+    }
+    if (rt.accumulatedDt < step)
+        return;
+    const int steps = int(rt.accumulatedDt / step);
+    for (int i = 0; rt.accumulatedDt >= step; ++i)
+    {
+        const float t0 = rt.t;
+        AdvanceTime(step);
+        const float t1 = rt.t;
+        if (!m_Settings.looping && t1 >= m_Settings.lengthInSec)
+        {
+            rt.restartOnPlay = true;
+            rt.stopEmitting = true;
+        }
+        UpdateStep(store, 0, step);
+        if (m_Emission.m_Type == EmissionModule::kTypeTime && !rt.stopEmitting)
+        {
+            uint32_t count = 0;
+            uint32_t rateCount = 0;
+            if (m_Emission.enabled)
+                m_Emission.ComputeEmitCount(rt.emitInterval, rt.emitRemainder, count, rateCount, rt.emitterVelocity,
+                                            t0, t1, step, m_Settings.lengthInSec);
+            Emit(store, t1, step, rateCount, count, steps - 1 - i);
+        }
+        rt.accumulatedDt -= step;
+        MergeStaging();
+    }
+}
+
+void ParticleSystem::AdvanceTime(float step)
+{
+    ParticleSystemRuntime& rt = m_Runtime;
+    rt.t += step;
+    if (m_Settings.looping)
+    {
+        if (rt.t > m_Settings.lengthInSec)
+        {
+            rt.t -= m_Settings.lengthInSec;
+            rt.loopCount += 1;
+        }
+    }
+    else
+        rt.t = std::min(rt.t, m_Settings.lengthInSec);
+}
+
+void ParticleSystem::UpdateModules(ParticleBuffer& store, size_t from, size_t to, float dt)
+{
+    m_Initial.Update(m_Settings, m_Runtime, store, from, to, dt);
+}
+
+void ParticleSystem::KillParticle(ParticleBuffer& store, size_t i, size_t& count)
+{
+    store.MoveParticle(i, count - 1);
+    --count;
+}
+
+void ParticleSystem::UpdateStep(ParticleBuffer& store, size_t from, float dt)
+{
+    size_t n = store.Count();
+    UpdateModules(store, from, n, dt);
+    for (size_t i = from; i < n;)
+    {
+        store.lifetime[i] -= dt;
+        if (store.lifetime[i] < 0.0f)
+            KillParticle(store, i, n);
+        else
+            ++i;
+    }
+    store.Resize(n);
+    for (size_t i = from; i < n; ++i)
+        store.position[i] += (store.velocity[i] + store.animatedVelocity[i]) * dt;
+    if (store.UsesRotationalSpeed())
+        for (size_t i = from; i < n; ++i)
+            store.rotation[i] += store.rotationalSpeed[i] * dt;
+}
+
+void ParticleSystem::Emit(ParticleBuffer& store, float t, float dt, uint32_t rateCount, uint32_t count,
+                          int remainingSteps)
+{
+    if (count == 0)
+        return;
+    // In 64 bits: a saturated count must not wrap the sum.
+    const uint64_t m = store.Count();
+    const uint64_t limit = uint64_t(std::max<int32_t>(m_Initial.maxNumParticles, 0));
+    const uint64_t size = std::min<uint64_t>(m + count, limit);
+    store.Resize(size_t(size));
+    const size_t first = size_t(std::min(m, size));
+    const Matrix4x4f startMatrix = m_Settings.moveWithTransform ? Matrix4x4f::identity : m_Runtime.localToWorld;
+    StartParticles(m_Runtime.emitInterval, m_Runtime.emitRemainder, m_Runtime.emitterVelocity, startMatrix, store,
+                   first, dt, t, rateCount, remainingSteps);
+}
+
+void ParticleSystem::StartParticles(float interval, float remainder, const Vector3f& v, const Matrix4x4f& startMatrix,
+                                    ParticleBuffer& store, size_t first, float dt, float t, uint32_t rateCount,
+                                    int remainingSteps)
+{
+    size_t n = store.Count();
+    if (first >= n)
+        return;
+    m_Initial.Start(m_Settings, m_Runtime, store, startMatrix, first, t);
+    if (m_Shape.enabled)
+        m_Shape.Start(m_Settings, m_Runtime, store, startMatrix, first, t);
+
+    const float nT = t / m_Settings.lengthInSec;
+    const Vector3f inherited = v * m_Initial.inheritVelocity;
+    for (size_t i = first; i < n; ++i)
+    {
+        const float r = ParticleRandom01(store.randomSeed[i], kStartSpeedSalt);
+        const float s = m_Initial.startSpeed.Evaluate(nT, r);
+        store.velocity[i] = store.velocity[i] * s + inherited;
+    }
+
+    for (size_t i = first; i < n;)
+    {
+        const size_t j = i - first;
+        const float fraction = j < rateCount ? StepFraction((float(j) + remainder) * interval) : 0.0f;
+        const float a = fraction * dt;
+        UpdateModules(store, i, i + 1, a);
+        store.position[i] -= v * ((fraction + float(remainingSteps)) * dt);
+        store.lifetime[i] -= a;
+        if (store.lifetime[i] < 0.0f)
+        {
+            KillParticle(store, i, n);
+            continue;
+        }
+        store.position[i] += (store.velocity[i] + store.animatedVelocity[i]) * a;
+        if (store.UsesRotationalSpeed())
+            store.rotation[i] += store.rotationalSpeed[i] * a;
+        ++i;
+    }
+    store.Resize(n);
+}
+
+void ParticleSystem::UpdateBounds(const ParticleBuffer& store)
+{
+    MinMaxAABB& bounds = m_Runtime.bounds;
+    const size_t n = store.Count();
+    if (n == 0)
+    {
+        bounds = MinMaxAABB(Vector3f::zero, Vector3f::zero);
+        return;
+    }
+    bounds.Init();
+    for (size_t i = 0; i < n; ++i)
+        bounds.Encapsulate(store.position[i]);
+    // The size modules' factors join here once those modules exist.
+    float p = kBoundsSizePadding * m_Initial.startSize.GetValueRange().max;
+    p = std::max(p, 0.0f);
+    const Vector3f pad(p, p, p);
+    bounds.m_Min -= pad;
+    bounds.m_Max += pad;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// ParticleSystem (class ID 198): plays, stops, clears and simulates a set of particles. Its time
+// model is a cycle of `lengthInSec` seconds, a start delay, looping and a speed factor; a frame is
+// cut into equal steps of at most 0.03 s. In the per-frame path Prepare runs on the main thread,
+// Update as a job on a worker (touching only this system), PostUpdate on the main thread again
+// (ParticlesModule.h). Everything else runs on the main thread, after the frame's jobs.
+
+#include "Runtime/ObjectModel/Component.h"
+#include "Runtime/ParticleSystems/Modules/EmissionModule.h"
+#include "Runtime/ParticleSystems/Modules/InitialModule.h"
+#include "Runtime/ParticleSystems/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystems/ParticleBuffer.h"
+#include "Runtime/ParticleSystems/ParticleSystemRuntime.h"
+#include "Runtime/ParticleSystems/ParticleSystemSettings.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class ParticleSystem : public Component
+{
+    ORVEX_OBJECT_CLASS(ParticleSystem, Component, 198, false)
+public:
+    // The mode with which the animation system reports property values it wrote.
+    static constexpr int kAfterLoadAnimationMode = 16;
+    // Frame deltas below this neither start nor finish a frame's update.
+    static constexpr float kMinFrameDelta = 0.0001f;
+
+    ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~ParticleSystem() override;
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // Reseeds the modules; an active system (mode not 0) takes its transform and, in a playing
+    // world with playOnAwake, plays. Listed when it has particles or plays.
+    void AfterLoad(int mode) override;
+    // Waits for the frame's jobs and leaves the list of updating systems.
+    void PrepareForDestroy() override;
+    // Stop.
+    void Deactivate(int mode) override;
+
+    // Starts or resumes playback; nothing without an active game object.
+    void Play(bool allowPrewarm = true);
+    // Waits for the frame's jobs; no more emission, particles cleared, unlisted.
+    void Stop();
+    // Both stores emptied; with stopEmitting also stops playing. updateAfter: bounds and post-update.
+    void Clear(bool updateAfter);
+    // Advances by t seconds at once in fixed steps and leaves the system paused; restart first
+    // empties it and simulates the history that leads up to t.
+    void Simulate(float t, bool restart);
+
+    // Main-thread work before Update: the transform, the emitter velocity, the gravity copy, the
+    // staging store merged.
+    void Prepare(float dt, bool fixedTimeStep);
+    // One frame (or one explicit simulate) of the store; the per-frame job.
+    void Update(ParticleBuffer& store, float dt, bool fixedTimeStep, bool procedural, int raycastBudget);
+    // Main-thread work after Update.
+    void PostUpdate();
+    // The measured bounds of the store's particles, padded by the start size.
+    void UpdateBounds(const ParticleBuffer& store);
+    // count new particles at system time t, as far as maxNumParticles allows (particles beyond a
+    // lowered maximum are dropped); the first rateCount are spread over the step of dt seconds,
+    // with remainingSteps steps of the frame still to come.
+    void Emit(ParticleBuffer& store, float t, float dt, uint32_t rateCount, uint32_t count, int remainingSteps);
+    // The closed form is not built yet: never.
+    bool ShouldRunProcedural() const { return false; }
+
+    // The step length of a frame of dt seconds.
+    static float CalculateStep(bool fixedTimeStep, float dt);
+    // How much history a restarting simulate of t seconds needs (u) and where in the cycle it
+    // starts (written to `t` of the runtime); false (after logging) when floats cannot resolve it.
+    bool ComputeSimulationStart(float t, float& u);
+
+    ParticleBuffer& GetStore() { return m_Store; }
+    const ParticleBuffer& GetStore() const { return m_Store; }
+    // Particles that other systems emit into this one; merged at the next safe point.
+    ParticleBuffer& GetStagingStore() { return m_Staging; }
+    ParticleSystemSettings& GetSettings() { return m_Settings; }
+    const ParticleSystemSettings& GetSettings() const { return m_Settings; }
+    ParticleSystemRuntime& GetRuntime() { return m_Runtime; }
+    const ParticleSystemRuntime& GetRuntime() const { return m_Runtime; }
+    InitialModule& GetInitialModule() { return m_Initial; }
+    ShapeModule& GetShapeModule() { return m_Shape; }
+    EmissionModule& GetEmissionModule() { return m_Emission; }
+    size_t GetParticleCount() const { return m_Store.Count(); }
+    bool IsPlaying() const { return m_Runtime.playing; }
+
+    // The registry's fields (ParticlesModule.cpp).
+    int32_t GetRegistryIndex() const { return m_RegistryIndex; }
+    void SetRegistryIndex(int32_t index) { m_RegistryIndex = index; }
+    float GetJobDeltaTime() const { return m_JobDeltaTime; }
+    void SetJobDeltaTime(float dt) { m_JobDeltaTime = dt; }
+    int32_t GetRaycastAllowance() const { return m_RaycastAllowance; }
+    void SetRaycastAllowance(int32_t allowance) { m_RaycastAllowance = allowance; }
+
+private:
+    void AdvanceTime(float step);
+    void StepLoop(ParticleBuffer& store, float step);
+    void UpdateStep(ParticleBuffer& store, size_t from, float dt);
+    // The per-step module pass over [from, to).
+    void UpdateModules(ParticleBuffer& store, size_t from, size_t to, float dt);
+    // Moves the last particle into slot i and lowers the running count.
+    void KillParticle(ParticleBuffer& store, size_t i, size_t& count);
+    void StartParticles(float interval, float remainder, const Vector3f& inheritedVelocity,
+                        const Matrix4x4f& startMatrix, ParticleBuffer& store, size_t first, float dt, float t,
+                        uint32_t rateCount, int remainingSteps);
+    void MergeStaging();
+    void AutoPrewarm();
+    void Advance(float t, bool fixedTimeStep, bool procedural, int raycastBudget);
+    // localToWorld (position and rotation of the transform), its inverse and the world scale.
+    void ReadTransform();
+
+    ParticleBuffer m_Store;
+    ParticleBuffer m_Staging;
+    ParticleSystemSettings m_Settings;
+    ParticleSystemRuntime m_Runtime;
+    InitialModule m_Initial;
+    ShapeModule m_Shape;
+    EmissionModule m_Emission;
+    float m_JobDeltaTime = 1.0f;
+    int32_t m_CollisionQuality = 0;
+    int32_t m_CollisionInterval = 0;
+    int32_t m_CollisionCountdown = 0;
+    int32_t m_RaycastAllowance = 0;
+    int32_t m_RegistryIndex = -1;
+};

@@ -1,0 +1,191 @@
+// The per-frame jobs on real workers: 200 systems of mixed shapes, bursts and cycles, some ending
+// (so the list loses systems and reorders), stepped through the two hooks with 0, 1 and 4 workers
+// and twice with the same count: every store ends byte-identical. A late update that sets the
+// gravity and destroys a listed system while the jobs run races with nothing and changes
+// nothing before the next frame.
+#include "Runtime/ParticleSystems/tests/ParticleSystemTestSupport.h"
+
+#include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/ObjectModel/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr int kUpdateSystems = 200;
+constexpr int kUpdateFrames = 120;
+constexpr int kLateUpdateFrame = 60;
+constexpr int kDoomedSystem = 7;
+constexpr double kUpdateFrameTime = 1.0 / 60.0;
+
+// When the run changes the gravity of frame kLateUpdateFrame.
+enum class GravityChange
+{
+    kInLateUpdate, // while the frame's jobs may run
+    kAfterFrame,   // after the frame's post-update, before the next frame
+};
+
+template <class T> void AppendBytes(std::vector<uint8_t>& out, const dynamic_array<T>& array)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(array.data());
+    out.insert(out.end(), bytes, bytes + array.size() * sizeof(T));
+}
+
+std::vector<uint8_t> StoreBytes(const ParticleSystem& system)
+{
+    const ParticleBuffer& store = system.GetStore();
+    std::vector<uint8_t> out;
+    AppendBytes(out, store.position);
+    AppendBytes(out, store.velocity);
+    AppendBytes(out, store.animatedVelocity);
+    AppendBytes(out, store.rotation);
+    AppendBytes(out, store.size);
+    AppendBytes(out, store.color);
+    AppendBytes(out, store.randomSeed);
+    AppendBytes(out, store.lifetime);
+    AppendBytes(out, store.startLifetime);
+    const ParticleSystemRuntime& rt = system.GetRuntime();
+    const float state[] = {rt.t, rt.accumulatedDt, rt.emitRemainder, rt.bounds.m_Min.x, rt.bounds.m_Max.y,
+                           rt.playing ? 1.0f : 0.0f};
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(state);
+    out.insert(out.end(), bytes, bytes + sizeof(state));
+    return out;
+}
+
+struct UpdateRun
+{
+    std::vector<std::vector<uint8_t>> stores; // by system number; empty for the destroyed one
+    // The same right after the frame that follows the late update's changes (the particles of
+    // that frame are gone by the end).
+    std::vector<std::vector<uint8_t>> afterChange;
+    size_t listedAtEnd = 0;
+    size_t endedSystems = 0;
+};
+} // namespace
+
+class ParticleUpdateThreadsTest : public ParticleTest::ParticleWorld
+{
+protected:
+    void SetUp() override {}
+    void TearDown() override {}
+
+    void Configure(ParticleSystem& system, int i)
+    {
+        static const int32_t kShapes[] = {kShapeSphereVolume, kShapeSphereSurface, kShapeHemisphereVolume,
+                                          kShapeHemisphereSurface, kShapeConeBase, kShapeBoxVolume,
+                                          kShapeConeBaseRim, kShapeConeVolume, kShapeConeSurface,
+                                          kShapeArcDisc, kShapeArcRim, kShapeLine};
+        ParticleSystemSettings& settings = system.GetSettings();
+        settings.looping = i % 5 != 0;
+        settings.lengthInSec = 0.5f + 0.01f * float(i % 50);
+        settings.moveWithTransform = i % 4 != 1;
+        settings.startDelay = i % 7 == 0 ? 0.1f : 0.0f;
+        ShapeModule& shape = system.GetShapeModule();
+        shape.enabled = i % 6 != 0;
+        shape.type = kShapes[i % 12];
+        InitialModule& initial = system.GetInitialModule();
+        initial.gravityModifier = i % 3 == 0 ? 0.5f : 0.0f;
+        initial.maxNumParticles = 50 + i % 40;
+        SetLifetime(system, 0.3f + 0.01f * float(i % 30));
+        SetRate(system, 20.0f + float(i % 60));
+        EmissionModule& emission = system.GetEmissionModule();
+        if (i % 3 == 2)
+        {
+            emission.m_BurstCount = 2;
+            emission.burstTimes[0] = 0.0f;
+            emission.burstCounts[0] = uint16_t(5 + i % 20);
+            emission.burstTimes[1] = 0.25f;
+            emission.burstCounts[1] = 7;
+            emission.CheckConsistency();
+        }
+        system.GetTransform().SetPosition(Vector3f(float(i % 10), float(i / 10), 0.0f));
+    }
+
+    UpdateRun Run(int workers, GravityChange change)
+    {
+        StartWorld(workers);
+        m_Physics.gravity = Vector3f(0.0f, -9.81f, 0.0f);
+        std::vector<ParticleSystem*> systems;
+        for (int i = 0; i < kUpdateSystems; ++i)
+        {
+            ParticleSystem& system = MakeSystem("Effect", uint32_t(1000 + i), false);
+            Configure(system, i);
+            system.GetGameObject().Activate();
+            system.Play();
+            systems.push_back(&system);
+        }
+        EXPECT_EQ(Registry().Count(), size_t(kUpdateSystems));
+
+        UpdateRun run;
+        for (int frame = 0; frame < kUpdateFrames; ++frame)
+        {
+            const bool changeNow = frame == kLateUpdateFrame;
+            Frame(kUpdateFrameTime, [&] {
+                if (!changeNow)
+                    return;
+                // A script's late update: the gravity changes and a listed system is destroyed
+                // while the other systems' jobs may run.
+                if (change == GravityChange::kInLateUpdate)
+                    m_Physics.gravity = Vector3f(0.0f, -20.0f, 0.0f);
+                DestroyObjectChecked(&systems[kDoomedSystem]->GetGameObject(), false);
+                systems[kDoomedSystem] = nullptr;
+            });
+            if (changeNow && change == GravityChange::kAfterFrame)
+                m_Physics.gravity = Vector3f(0.0f, -20.0f, 0.0f);
+            if (frame == kLateUpdateFrame + 1)
+                for (ParticleSystem* system : systems)
+                    run.afterChange.push_back(system != nullptr ? StoreBytes(*system) : std::vector<uint8_t>());
+        }
+        for (ParticleSystem* system : systems)
+        {
+            run.stores.push_back(system != nullptr ? StoreBytes(*system) : std::vector<uint8_t>());
+            if (system != nullptr && !system->IsPlaying())
+                ++run.endedSystems;
+        }
+        run.listedAtEnd = Registry().Count();
+        for (size_t i = 0; i < Registry().Count(); ++i)
+            EXPECT_NE(Registry().At(i), nullptr);
+        StopWorld();
+        return run;
+    }
+};
+
+TEST_F(ParticleUpdateThreadsTest, StoresAreByteIdenticalWhateverTheWorkerCount)
+{
+    const UpdateRun reference = Run(0, GravityChange::kInLateUpdate);
+    ASSERT_EQ(reference.stores.size(), size_t(kUpdateSystems));
+    EXPECT_TRUE(reference.stores[kDoomedSystem].empty());
+    EXPECT_GT(reference.endedSystems, 0u) << "some systems finished and left the list";
+    EXPECT_EQ(reference.listedAtEnd, size_t(kUpdateSystems - 1) - reference.endedSystems);
+    size_t withParticles = 0;
+    for (const std::vector<uint8_t>& store : reference.stores)
+        withParticles += store.size() > 6 * sizeof(float) ? 1 : 0;
+    EXPECT_GT(withParticles, size_t(kUpdateSystems / 2));
+
+    struct WorkerRun
+    {
+        int workers;
+        GravityChange change;
+    };
+    const WorkerRun runs[] = {
+        {1, GravityChange::kInLateUpdate},
+        {4, GravityChange::kInLateUpdate},
+        {4, GravityChange::kInLateUpdate},
+        // A gravity set during the late update is the same as one set after the frame.
+        {4, GravityChange::kAfterFrame},
+        {0, GravityChange::kAfterFrame},
+    };
+    for (const WorkerRun& r : runs)
+    {
+        const UpdateRun run = Run(r.workers, r.change);
+        ASSERT_EQ(run.stores.size(), reference.stores.size());
+        int differing = 0;
+        for (size_t i = 0; i < run.stores.size(); ++i)
+            differing += run.stores[i] == reference.stores[i] && run.afterChange[i] == reference.afterChange[i] ? 0 : 1;
+        EXPECT_EQ(differing, 0) << r.workers << " workers, change " << int(r.change);
+        EXPECT_EQ(run.listedAtEnd, reference.listedAtEnd) << r.workers << " workers";
+    }
+}
