@@ -76,7 +76,8 @@ void Avatar::CheckConsistency()
         return;
     }
     mecanim::RepairHumanSkeletonIndex(*m_Avatar, m_Allocator);
-    if (!m_Avatar->m_Human.IsNull() && !mecanim::HumanIsSound(*m_Avatar->m_Human))
+    if (!m_Avatar->m_Human.IsNull() &&
+        (!mecanim::HumanIsSound(*m_Avatar->m_Human) || !mecanim::HumanIndexArraysAreSound(*m_Avatar)))
     {
         char text[320];
         std::snprintf(text, sizeof text,

@@ -13,8 +13,9 @@
 namespace
 {
 constexpr float kDegrees = 3.14159265f / 180.0f;
-const char* const kShape = "a humanoid \"make\" is {\"humanoid\": {\"bones\": [{\"name\", \"parent\", \"position\", "
-                           "\"rotation\", \"human\", \"min\", \"max\", \"length\"}, ...], \"leaveOut\": [names]}}";
+const char* const kShape =
+    "a humanoid \"make\" is {\"humanoid\": {\"bones\": [{\"name\", \"parent\", \"position\", "
+    "\"rotation\", \"human\", \"min\", \"max\", \"length\"}, ...], \"leaveOut\": [names]}}";
 
 struct BoneEntry
 {
@@ -63,20 +64,24 @@ bool ReadBone(const JsonValue& value, int32_t index, BoneEntry& bone, std::strin
             return (why = where + "unknown member \"" + key + "\"; " + kShape), false;
     const JsonValue* name = value.Find("name");
     const JsonValue* parent = value.Find("parent");
-    if (name == nullptr || !name->IsString() || name->AsString().empty() || parent == nullptr || !parent->IsInteger())
+    if (name == nullptr || !name->IsString() || name->AsString().empty() || parent == nullptr ||
+        !parent->IsInteger())
         return (why = where + "a bone needs a \"name\" and a \"parent\""), false;
     bone.name = name->AsString();
     if (parent->AsInt64() < -1 || parent->AsInt64() >= index || (index == 0) != (parent->AsInt64() == -1))
-        return (why = where + "the first bone is the root (parent -1); every other bone's parent is an earlier bone"),
+        return (why = where +
+                      "the first bone is the root (parent -1); every other bone's parent is an earlier bone"),
                false;
     bone.parent = int32_t(parent->AsInt64());
     float position[3] = {0, 0, 0};
     float rotation[4] = {0, 0, 0, 1};
     float min[3] = {-57.29578f, -57.29578f, -57.29578f};
     float max[3] = {57.29578f, 57.29578f, 57.29578f};
-    if (!ReadNumbers(value.Find("position"), 3, position) || !ReadNumbers(value.Find("rotation"), 4, rotation) ||
-        !ReadNumbers(value.Find("min"), 3, min) || !ReadNumbers(value.Find("max"), 3, max))
-        return (why = where + "\"position\", \"min\" and \"max\" are three numbers, \"rotation\" four"), false;
+    if (!ReadNumbers(value.Find("position"), 3, position) ||
+        !ReadNumbers(value.Find("rotation"), 4, rotation) || !ReadNumbers(value.Find("min"), 3, min) ||
+        !ReadNumbers(value.Find("max"), 3, max))
+        return (why = where + "\"position\", \"min\" and \"max\" are three numbers, \"rotation\" four"),
+               false;
     const float length2 = rotation[0] * rotation[0] + rotation[1] * rotation[1] + rotation[2] * rotation[2] +
                           rotation[3] * rotation[3];
     if (!(length2 > 1e-6f))
@@ -94,7 +99,8 @@ bool ReadBone(const JsonValue& value, int32_t index, BoneEntry& bone, std::strin
     if (const JsonValue* human = value.Find("human"))
     {
         if (!human->IsString() || (bone.human = HumanBoneNumber(human->AsString())) < 0)
-            return (why = where + "\"human\" names one of the human bones (\"Hips\" ... \"Right Little Distal\")"),
+            return (why = where +
+                          "\"human\" names one of the human bones (\"Hips\" ... \"Right Little Distal\")"),
                    false;
     }
     return true;
@@ -109,7 +115,8 @@ bool MakeHumanoidAvatar(Avatar& avatar, const JsonValue& make, std::string& why)
     const JsonValue* bonesValue = humanoid->Find("bones");
     const JsonValue* leaveOut = humanoid->Find("leaveOut");
     if (bonesValue == nullptr || !bonesValue->IsArray() || bonesValue->Size() == 0 ||
-        humanoid->Size() != 1u + (leaveOut != nullptr ? 1u : 0u) || (leaveOut != nullptr && !leaveOut->IsArray()))
+        humanoid->Size() != 1u + (leaveOut != nullptr ? 1u : 0u) ||
+        (leaveOut != nullptr && !leaveOut->IsArray()))
         return (why = kShape), false;
     if (bonesValue->Size() > 4096)
         return (why = "a humanoid has at most 4096 bones"), false;
@@ -125,7 +132,8 @@ bool MakeHumanoidAvatar(Avatar& avatar, const JsonValue& make, std::string& why)
         if (bones[i].human >= 0)
         {
             if (nodeOfHuman[bones[i].human] >= 0)
-                return (why = "human bone \"" + mecanim::GetHumanBoneNames()[bones[i].human] + "\" is given twice"),
+                return (why = "human bone \"" + mecanim::GetHumanBoneNames()[bones[i].human] +
+                              "\" is given twice"),
                        false;
             nodeOfHuman[bones[i].human] = int(i);
         }
@@ -177,8 +185,8 @@ bool MakeHumanoidAvatar(Avatar& avatar, const JsonValue& make, std::string& why)
     mecanim::SkeletonPose* global = mecanim::CreateSkeletonPose(*skeletons[1], scratch);
     mecanim::Human* human = allocator.Construct<mecanim::Human>();
     mecanim::Hand* hands[2] = {allocator.Construct<mecanim::Hand>(), allocator.Construct<mecanim::Hand>()};
-    if (poses[0] == nullptr || poses[1] == nullptr || poses[2] == nullptr || global == nullptr || human == nullptr ||
-        hands[0] == nullptr || hands[1] == nullptr ||
+    if (poses[0] == nullptr || poses[1] == nullptr || poses[2] == nullptr || global == nullptr ||
+        human == nullptr || hands[0] == nullptr || hands[1] == nullptr ||
         !constant.m_SkeletonNameIDArray.Resize(count, &allocator))
         return (why = "out of memory"), false;
     for (uint32_t i = 0; i < count; ++i)
@@ -200,14 +208,17 @@ bool MakeHumanoidAvatar(Avatar& avatar, const JsonValue& make, std::string& why)
         bool any = false;
         for (int k = 0; k < mecanim::kHandBoneCount; ++k)
         {
-            hands[side]->m_HandBoneIndex[k] = nodeOfHuman[mecanim::kHumanBoneCount + side * mecanim::kHandBoneCount + k];
+            hands[side]->m_HandBoneIndex[k] =
+                nodeOfHuman[mecanim::kHumanBoneCount + side * mecanim::kHandBoneCount + k];
             any = any || hands[side]->m_HandBoneIndex[k] >= 0;
         }
         (side == 0 ? human->m_LeftHand : human->m_RightHand).Set(hands[side]);
         (side == 0 ? human->m_HasLeftHand : human->m_HasRightHand) = any;
     }
     if (!mecanim::HumanIsSound(*human))
-        return (why = "the bones lack a human bone every humanoid needs (legs, feet, spine, head, arms, hands)"), false;
+        return (why = "the bones lack a human bone every humanoid needs (legs, feet, spine, head, arms, "
+                      "hands)"),
+               false;
     // The body transform of the reference pose, measured with an identity reference orientation so
     // that the reference pose's body rotation reads as the identity.
     mecanim::SkeletonPoseComputeGlobal(*skeletons[1], *poses[2], *global);

@@ -68,7 +68,8 @@ std::string FigureSource(const std::string& extra = "", int dropHuman = -1)
             bones += ",\n";
         bones += "{\"name\": \"" + std::string(bone.name) + "\", \"parent\": " + std::to_string(bone.parent) +
                  ", \"position\": [" + std::to_string(bone.x) + ", " + std::to_string(bone.y) + ", " +
-                 std::to_string(bone.z) + "], \"min\": [-40, -30, -60], \"max\": [40, 30, 60], \"length\": 0.1";
+                 std::to_string(bone.z) +
+                 "], \"min\": [-40, -30, -60], \"max\": [40, 30, 60], \"length\": 0.1";
         if (index != dropHuman)
             bones += ", \"human\": \"" + std::string(bone.human) + "\"";
         bones += "}";
@@ -140,8 +141,8 @@ TEST_F(HumanoidMakingTest, FigureLoadsAsHumanFacingItsReference)
 TEST_F(HumanoidMakingTest, ChestNeckAndShouldersMayBeLeftOut)
 {
     std::string error;
-    Avatar* avatar =
-        Load(FigureSource(", \"leaveOut\": [\"Chest\", \"Neck\", \"LeftShoulder\", \"RightShoulder\"]"), error);
+    Avatar* avatar = Load(
+        FigureSource(", \"leaveOut\": [\"Chest\", \"Neck\", \"LeftShoulder\", \"RightShoulder\"]"), error);
     ASSERT_NE(avatar, nullptr) << error;
     ASSERT_TRUE(avatar->IsHuman());
     const mecanim::Human& human = *avatar->GetConstant()->m_Human;
@@ -161,19 +162,24 @@ TEST_F(HumanoidMakingTest, UnusableTablesAreRefused)
     const Case cases[] = {
         {FigureSource("", 1), "lack a human bone every humanoid needs"},
         {FigureSource(", \"leaveOut\": [\"Head\"]"), "\"leaveOut\" names Chest, Neck"},
-        {"{\"objects\": [{\"class\": \"Avatar\", \"make\": {\"humanoid\": {\"bones\": [{\"name\": \"a\", \"parent\": "
+        {"{\"objects\": [{\"class\": \"Avatar\", \"make\": {\"humanoid\": {\"bones\": [{\"name\": \"a\", "
+         "\"parent\": "
          "-1}, {\"name\": \"b\", \"parent\": 1}]}}}]}",
          "every other bone's parent is an earlier bone"},
-        {"{\"objects\": [{\"class\": \"Avatar\", \"make\": {\"humanoid\": {\"bones\": [{\"name\": \"a\", \"parent\": "
+        {"{\"objects\": [{\"class\": \"Avatar\", \"make\": {\"humanoid\": {\"bones\": [{\"name\": \"a\", "
+         "\"parent\": "
          "-1}, {\"name\": \"b\", \"parent\": 0}, {\"name\": \"b\", \"parent\": 0}]}}}]}",
          "bone path \"a/b\" is given twice"},
-        {"{\"objects\": [{\"class\": \"Avatar\", \"make\": {\"humanoid\": {\"bones\": [{\"name\": \"a\", \"parent\": "
+        {"{\"objects\": [{\"class\": \"Avatar\", \"make\": {\"humanoid\": {\"bones\": [{\"name\": \"a\", "
+         "\"parent\": "
          "-1, \"human\": \"Tail\"}]}}}]}",
          "\"human\" names one of the human bones"},
-        {"{\"objects\": [{\"class\": \"Avatar\", \"make\": {\"humanoid\": {\"bones\": [{\"name\": \"a\", \"parent\": "
+        {"{\"objects\": [{\"class\": \"Avatar\", \"make\": {\"humanoid\": {\"bones\": [{\"name\": \"a\", "
+         "\"parent\": "
          "-1, \"rotation\": [0, 0, 0, 0]}]}}}]}",
          "is not a rotation"},
-        {"{\"objects\": [{\"class\": \"Avatar\", \"make\": {\"humanoid\": {\"bones\": []}}}]}", "a humanoid \"make\""},
+        {"{\"objects\": [{\"class\": \"Avatar\", \"make\": {\"humanoid\": {\"bones\": []}}}]}",
+         "a humanoid \"make\""},
         {"{\"objects\": [{\"class\": \"Avatar\", \"make\": {\"shape\": 1}}]}", "a humanoid \"make\""},
     };
     for (const Case& test : cases)

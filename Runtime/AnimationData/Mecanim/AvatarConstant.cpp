@@ -407,6 +407,20 @@ bool HumanIsSound(const Human& human)
     return true;
 }
 
+bool HumanIndexArraysAreSound(const AvatarConstant& constant)
+{
+    const Skeleton* human = constant.GetHumanSkeleton();
+    const int64_t humanCount = human != nullptr ? human->m_Node.size() : 0;
+    const int64_t avatarCount = constant.m_AvatarSkeleton.IsNull() ? 0 : constant.m_AvatarSkeleton->m_Node.size();
+    for (int32_t index : constant.m_HumanSkeletonIndexArray)
+        if (index < -1 || index >= avatarCount)
+            return false;
+    for (int32_t index : constant.m_HumanSkeletonReverseIndexArray)
+        if (index < -1 || index >= humanCount)
+            return false;
+    return true;
+}
+
 void InitHumanNames()
 {
     std::lock_guard<std::mutex> lock(gHumanNamesMutex);

@@ -191,6 +191,8 @@ bool AvatarSkeletonIsSound(const AvatarConstant& constant);
 // skeleton with a reference pose per node, the required bones present, every bone and hand index
 // inside the skeleton and a hand record behind each hand it claims.
 bool HumanIsSound(const Human& human);
+// The human index arrays of a human avatar point inside the avatar and human skeletons.
+bool HumanIndexArraysAreSound(const AvatarConstant& constant);
 
 // The 92 muscle and 54 bone names; built once, safe to call again.
 void InitHumanNames();

@@ -404,6 +404,11 @@ INSTANTIATE_TEST_SUITE_P(
                         human.m_LeftHand->m_HandBoneIndex[14] = 30;
                     },
                     false, true},
+        RefusalCase{"HumanIndexOutsideTheAvatar",
+                    [](mecanim::AvatarConstant& constant, mecanim::Human&) {
+                        constant.m_HumanSkeletonIndexArray[3] = 24;
+                    },
+                    false, true},
         // A claimed hand stored without its link reads back as a hand whose bones are all absent.
         RefusalCase{"ClaimedHandWithoutLink",
                     [](mecanim::AvatarConstant&, mecanim::Human& human) {

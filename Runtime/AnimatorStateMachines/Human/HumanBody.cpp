@@ -41,7 +41,8 @@ float4 HumanBoneCenter(const Human& human, const SkeletonPose& globalPose, int b
     switch (bone)
     {
     case kHips:
-        c = Scale(_mm_add_ps(_mm_add_ps(P(human, g, kLeftUpperLeg), P(human, g, kRightUpperLeg)), P(human, g, kSpine)),
+        c = Scale(_mm_add_ps(_mm_add_ps(P(human, g, kLeftUpperLeg), P(human, g, kRightUpperLeg)),
+                             P(human, g, kSpine)),
                   kThird);
         break;
     case kLeftUpperLeg:
@@ -65,11 +66,13 @@ float4 HumanBoneCenter(const Human& human, const SkeletonPose& globalPose, int b
         break;
     case kChest:
         if (Has(human, kNeck) && Has(human, kLeftShoulder) && Has(human, kRightShoulder))
-            c = Scale(_mm_add_ps(_mm_add_ps(_mm_add_ps(P(human, g, kChest), P(human, g, kNeck)), P(human, g, kLeftShoulder)),
+            c = Scale(_mm_add_ps(_mm_add_ps(_mm_add_ps(P(human, g, kChest), P(human, g, kNeck)),
+                                            P(human, g, kLeftShoulder)),
                                  P(human, g, kRightShoulder)),
                       0.25f);
         else
-            c = Scale(_mm_add_ps(_mm_add_ps(P(human, g, kChest), P(human, g, kLeftUpperArm)), P(human, g, kRightUpperArm)),
+            c = Scale(_mm_add_ps(_mm_add_ps(P(human, g, kChest), P(human, g, kLeftUpperArm)),
+                                 P(human, g, kRightUpperArm)),
                       kThird);
         break;
     case kNeck:
@@ -106,18 +109,21 @@ float4 HumanComputeRootQ(const Human& human, const SkeletonPose& globalPose)
     const SkeletonPose& g = globalPose;
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 hips = _mm_mul_ps(_mm_add_ps(P(human, g, kLeftUpperLeg), P(human, g, kRightUpperLeg)), half);
-    const __m128 shoulders = _mm_mul_ps(_mm_add_ps(P(human, g, kLeftUpperArm), P(human, g, kRightUpperArm)), half);
+    const __m128 shoulders =
+        _mm_mul_ps(_mm_add_ps(P(human, g, kLeftUpperArm), P(human, g, kRightUpperArm)), half);
     const __m128 mask = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
     const __m128 upRaw = _mm_and_ps(_mm_sub_ps(shoulders, hips), mask);
-    const __m128 sideRaw = _mm_and_ps(_mm_add_ps(_mm_sub_ps(P(human, g, kRightUpperLeg), P(human, g, kLeftUpperLeg)),
-                                                 _mm_sub_ps(P(human, g, kRightUpperArm), P(human, g, kLeftUpperArm))),
-                                      mask);
+    const __m128 sideRaw =
+        _mm_and_ps(_mm_add_ps(_mm_sub_ps(P(human, g, kRightUpperLeg), P(human, g, kLeftUpperLeg)),
+                              _mm_sub_ps(P(human, g, kRightUpperArm), P(human, g, kLeftUpperArm))),
+                   mask);
     const float4 up = toFloat4(_mm_and_ps(normalize(upRaw), mask));
     const __m128 side = _mm_and_ps(normalize(sideRaw), mask);
     const float4 z = toFloat4(cross(side, load(up)));
     const float4 x = toFloat4(cross(load(up), load(z)));
     const float4& y = up;
-    const float m00 = x.x, m11 = y.y, m22 = z.z, m10 = x.y, m01 = y.x, m20 = x.z, m02 = z.x, m21 = y.z, m12 = z.y;
+    const float m00 = x.x, m11 = y.y, m22 = z.z, m10 = x.y, m01 = y.x, m20 = x.z, m02 = z.x, m21 = y.z,
+                m12 = z.y;
     float4 q;
     if (m00 < 0)
     {
@@ -198,7 +204,8 @@ void HumanApplyBoneMuscles(const Human& human, const HumanPose& pose, SkeletonPo
     SkeletonSetDoF(*human.m_Skeleton, localPose, &dof, human.m_HumanBoneIndex[bone]);
 }
 
-void HandApplyMuscles(const Hand& hand, const Skeleton& skeleton, const HandPose& handPose, SkeletonPose& localPose)
+void HandApplyMuscles(const Hand& hand, const Skeleton& skeleton, const HandPose& handPose,
+                      SkeletonPose& localPose)
 {
     for (int f = 0; f < kFingerCount; ++f)
         for (int p = 0; p < kPhalanxCount; ++p)

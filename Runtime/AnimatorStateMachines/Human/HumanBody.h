@@ -18,7 +18,8 @@ void HumanComputeRootX(xform& out, const Human& human, const SkeletonPose& globa
 void HumanPoseAdjustForMissingBones(const Human& human, HumanPose& pose);
 // One body bone's rotation in localPose from the pose's muscles.
 void HumanApplyBoneMuscles(const Human& human, const HumanPose& pose, SkeletonPose& localPose, int bone);
-void HandApplyMuscles(const Hand& hand, const Skeleton& skeleton, const HandPose& handPose, SkeletonPose& localPose);
+void HandApplyMuscles(const Hand& hand, const Skeleton& skeleton, const HandPose& handPose,
+                      SkeletonPose& localPose);
 void HumanApplyMuscles(const Human& human, const HumanPose& pose, SkeletonPose& localPose);
 // The translation of the goal's middle bone.
 float4 HumanGoalHintPosition(const Human& human, const SkeletonPose& globalPose, int goal);

@@ -69,7 +69,8 @@ void BlendX(xform& d, const xform& s, float w)
 void AddLayerX(xform& d, const xform& s, float w)
 {
     const __m128 dq = load(d.q);
-    const __m128 t = _mm_add_ps(load(d.t), rotate(dq, _mm_mul_ps(load(d.s), _mm_mul_ps(_mm_set1_ps(w), load(s.t)))));
+    const __m128 t =
+        _mm_add_ps(load(d.t), rotate(dq, _mm_mul_ps(load(d.s), _mm_mul_ps(_mm_set1_ps(w), load(s.t)))));
     store(d.t, t);
     store(d.q, normalize(quatMul(dq, weighted(load(s.q), w))));
 }
@@ -148,7 +149,8 @@ void HumanPoseCopyMasked(HumanPose& destination, const HumanPose& source, const 
     else
         destination.m_RightHandPose.m_DoFArray = {};
     for (int g = 0; g < kLastGoal; ++g)
-        destination.m_GoalArray[g].m_X = mask.test(kMaskFirstGoalBit + g) ? source.m_GoalArray[g].m_X : kIdentity;
+        destination.m_GoalArray[g].m_X =
+            mask.test(kMaskFirstGoalBit + g) ? source.m_GoalArray[g].m_X : kIdentity;
     destination.m_RootX = mask.test(kMaskRootBit) ? source.m_RootX : kIdentity;
 }
 
@@ -158,10 +160,10 @@ void HumanPoseWeight(HumanPose& destination, const HumanPose& source, float weig
     for (int g = 0; g < kLastGoal; ++g)
         WeightX(destination.m_GoalArray[g].m_X, source.m_GoalArray[g].m_X, weight);
     ScaleMuscles(destination.m_DoFArray.begin(), source.m_DoFArray.begin(), weight, kHumanMuscleCount);
-    ScaleMuscles(destination.m_LeftHandPose.m_DoFArray.begin(), source.m_LeftHandPose.m_DoFArray.begin(), weight,
-                 kHandMuscleCount);
-    ScaleMuscles(destination.m_RightHandPose.m_DoFArray.begin(), source.m_RightHandPose.m_DoFArray.begin(), weight,
-                 kHandMuscleCount);
+    ScaleMuscles(destination.m_LeftHandPose.m_DoFArray.begin(), source.m_LeftHandPose.m_DoFArray.begin(),
+                 weight, kHandMuscleCount);
+    ScaleMuscles(destination.m_RightHandPose.m_DoFArray.begin(), source.m_RightHandPose.m_DoFArray.begin(),
+                 weight, kHandMuscleCount);
 }
 
 void HumanPoseBlend(HumanPose& out, const HumanPose* const* poses, const float* weights, uint32_t count)
@@ -190,8 +192,10 @@ void HumanPoseBlend(HumanPose& out, const HumanPose* const* poses, const float* 
             body[i] = _mm_add_ps(body[i], _mm_mul_ps(vw, _mm_loadu_ps(&pose.m_DoFArray[4 * i])));
         for (int i = 0; i < kHandBlocks; ++i)
         {
-            left[i] = _mm_add_ps(left[i], _mm_mul_ps(vw, _mm_loadu_ps(&pose.m_LeftHandPose.m_DoFArray[4 * i])));
-            right[i] = _mm_add_ps(right[i], _mm_mul_ps(vw, _mm_loadu_ps(&pose.m_RightHandPose.m_DoFArray[4 * i])));
+            left[i] =
+                _mm_add_ps(left[i], _mm_mul_ps(vw, _mm_loadu_ps(&pose.m_LeftHandPose.m_DoFArray[4 * i])));
+            right[i] =
+                _mm_add_ps(right[i], _mm_mul_ps(vw, _mm_loadu_ps(&pose.m_RightHandPose.m_DoFArray[4 * i])));
         }
         for (int g = 0; g <= kLastGoal; ++g)
         {
@@ -247,14 +251,16 @@ void HumanPoseSub(HumanPose& out, const HumanPose& a, const HumanPose& b)
     }
 }
 
-void HumanPoseBlendLayer(HumanPose& destination, const HumanPose& source, float weight, const HumanPoseMask& mask)
+void HumanPoseBlendLayer(HumanPose& destination, const HumanPose& source, float weight,
+                         const HumanPoseMask& mask)
 {
     if (!(weight > 0))
         return;
     if (weight < 1)
         ForMasked(
             destination, source, mask,
-            [weight](float* d, const float* s, int count) {
+            [weight](float* d, const float* s, int count)
+            {
                 for (int i = 0; i < count; ++i)
                     d[i] = (1 - weight) * d[i] + weight * s[i];
             },
@@ -262,20 +268,23 @@ void HumanPoseBlendLayer(HumanPose& destination, const HumanPose& source, float 
     else
         ForMasked(
             destination, source, mask,
-            [](float* d, const float* s, int count) {
+            [](float* d, const float* s, int count)
+            {
                 for (int i = 0; i < count; ++i)
                     d[i] = s[i];
             },
             [](xform& d, const xform& s) { d = s; });
 }
 
-void HumanPoseAddLayer(HumanPose& destination, const HumanPose& source, float weight, const HumanPoseMask& mask)
+void HumanPoseAddLayer(HumanPose& destination, const HumanPose& source, float weight,
+                       const HumanPoseMask& mask)
 {
     if (!(weight > 0))
         return;
     ForMasked(
         destination, source, mask,
-        [weight](float* d, const float* s, int count) {
+        [weight](float* d, const float* s, int count)
+        {
             for (int i = 0; i < count; ++i)
                 d[i] += weight * s[i];
         },
@@ -300,7 +309,8 @@ void HumanPoseMirror(HumanPose& pose)
     {
         xform& x = pose.m_GoalArray[g].m_X;
         x = MirrorX(x);
-        const __m128 turn = g < kLeftHandGoal ? _mm_set_ps(0.0f, 0.0f, 1.0f, 0.0f) : _mm_set_ps(0.0f, 1.0f, 0.0f, 0.0f);
+        const __m128 turn =
+            g < kLeftHandGoal ? _mm_set_ps(0.0f, 0.0f, 1.0f, 0.0f) : _mm_set_ps(0.0f, 1.0f, 0.0f, 0.0f);
         store(x.q, normalize(quatMul(load(x.q), turn)));
     }
     pose.m_RootX = MirrorX(pose.m_RootX);

@@ -24,9 +24,11 @@ void HumanPoseAdd(HumanPose& out, const HumanPose& a, const HumanPose& b);
 // a relative to b.
 void HumanPoseSub(HumanPose& out, const HumanPose& a, const HumanPose& b);
 // Override layer: the masked parts moved towards source by weight.
-void HumanPoseBlendLayer(HumanPose& destination, const HumanPose& source, float weight, const HumanPoseMask& mask);
+void HumanPoseBlendLayer(HumanPose& destination, const HumanPose& source, float weight,
+                         const HumanPoseMask& mask);
 // Additive layer: weight of source added onto the masked parts.
-void HumanPoseAddLayer(HumanPose& destination, const HumanPose& source, float weight, const HumanPoseMask& mask);
+void HumanPoseAddLayer(HumanPose& destination, const HumanPose& source, float weight,
+                       const HumanPoseMask& mask);
 // Left and right exchanged, in place.
 void HumanPoseMirror(HumanPose& pose);
 

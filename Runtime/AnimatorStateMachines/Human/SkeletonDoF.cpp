@@ -40,8 +40,9 @@ inline __m128 SinTurns(__m128 x)
 {
     const __m128 x2 = _mm_mul_ps(x, x);
     const __m128 x4 = _mm_mul_ps(x2, x2);
-    const __m128 p = _mm_add_ps(_mm_sub_ps(_mm_set1_ps(6.28318548f), _mm_mul_ps(_mm_set1_ps(41.2831841f), x2)),
-                                _mm_mul_ps(_mm_set1_ps(76.0354614f), x4));
+    const __m128 p =
+        _mm_add_ps(_mm_sub_ps(_mm_set1_ps(6.28318548f), _mm_mul_ps(_mm_set1_ps(41.2831841f), x2)),
+                   _mm_mul_ps(_mm_set1_ps(76.0354614f), x4));
     return _mm_mul_ps(x, p);
 }
 inline float Lane(__m128 v, int i)
@@ -60,7 +61,8 @@ inline __m128 ScaleByLimit(__m128 v, const Limit& limit)
     const __m128 negative = _mm_cmplt_ps(v, zero);
     const __m128 low = Select(_mm_cmplt_ps(mn, zero), _mm_div_ps(v, _mm_sub_ps(zero, mn)),
                               Select(_mm_cmpgt_ps(mn, zero), v, zero));
-    const __m128 high = Select(_mm_cmpgt_ps(mx, zero), _mm_div_ps(v, mx), Select(_mm_cmplt_ps(mx, zero), v, zero));
+    const __m128 high =
+        Select(_mm_cmpgt_ps(mx, zero), _mm_div_ps(v, mx), Select(_mm_cmplt_ps(mx, zero), v, zero));
     return Select(negative, low, high);
 }
 // The inverse: the angle of a DoF value.
@@ -72,7 +74,8 @@ inline __m128 UnscaleByLimit(__m128 d, const Limit& limit)
     const __m128 negative = _mm_cmplt_ps(d, zero);
     const __m128 low = Select(_mm_cmplt_ps(mn, zero), _mm_mul_ps(_mm_sub_ps(zero, d), mn),
                               Select(_mm_cmpgt_ps(mn, zero), d, zero));
-    const __m128 high = Select(_mm_cmpgt_ps(mx, zero), _mm_mul_ps(d, mx), Select(_mm_cmplt_ps(mx, zero), d, zero));
+    const __m128 high =
+        Select(_mm_cmpgt_ps(mx, zero), _mm_mul_ps(d, mx), Select(_mm_cmplt_ps(mx, zero), d, zero));
     return Select(negative, low, high);
 }
 // Divisor w, or 1e-6 where w is 0.
@@ -94,7 +97,8 @@ __m128 FastAtan2(__m128 a, __m128 b)
     const __m128 m = _mm_max_ps(absA, absB);
     const __m128 n = _mm_min_ps(absA, absB);
     const __m128 r = _mm_div_ps(n, _mm_max_ps(m, _mm_set1_ps(1.17549435e-38f)));
-    __m128 p = _mm_mul_ps(r, _mm_sub_ps(_mm_set1_ps(0.970562756f), _mm_mul_ps(_mm_set1_ps(0.18951416f), _mm_mul_ps(r, r))));
+    __m128 p = _mm_mul_ps(
+        r, _mm_sub_ps(_mm_set1_ps(0.970562756f), _mm_mul_ps(_mm_set1_ps(0.18951416f), _mm_mul_ps(r, r))));
     p = Select(_mm_cmpgt_ps(absA, absB), _mm_sub_ps(_mm_set1_ps(1.57079637f), p), p);
     p = Select(_mm_cmplt_ps(b, _mm_setzero_ps()), _mm_sub_ps(_mm_set1_ps(3.14159274f), p), p);
     return _mm_xor_ps(p, _mm_and_ps(a, signMaskAll()));
@@ -103,8 +107,9 @@ __m128 FastAtan2(__m128 a, __m128 b)
 __m128 FastAsin(__m128 s)
 {
     const __m128 a = Abs(s);
-    const __m128 poly = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(0.202755004f), a), _mm_set1_ps(1.57045996f)),
-                                   _mm_mul_ps(_mm_set1_ps(-0.047259599f), _mm_mul_ps(a, a)));
+    const __m128 poly =
+        _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(0.202755004f), a), _mm_set1_ps(1.57045996f)),
+                   _mm_mul_ps(_mm_set1_ps(-0.047259599f), _mm_mul_ps(a, a)));
     const __m128 r =
         _mm_add_ps(_mm_set1_ps(1.57045996f), _mm_mul_ps(Sqrt(_mm_sub_ps(_mm_set1_ps(1.0f), a)), poly));
     return _mm_or_ps(r, _mm_and_ps(s, signMaskAll()));
@@ -119,7 +124,8 @@ void FastSinCos(__m128 angle, __m128& sinHalf, __m128& cosHalf)
     u = _mm_sub_ps(_mm_sub_ps(u, _mm_mul_ps(turns, twoPi)), pi);
     u = _mm_xor_ps(u, _mm_and_ps(angle, signMaskAll()));
     const __m128 limit = _mm_set1_ps(1.57079542f);
-    const __m128 h = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_set1_ps(0.5f), u), _mm_sub_ps(_mm_setzero_ps(), limit)), limit);
+    const __m128 h =
+        _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_set1_ps(0.5f), u), _mm_sub_ps(_mm_setzero_ps(), limit)), limit);
     const __m128 t = _mm_mul_ps(h, _mm_set1_ps(0.159154937f));
     const __m128 quarter = _mm_set1_ps(0.25f);
     const __m128 xc = _mm_sub_ps(quarter, Abs(_mm_sub_ps(t, Nearest(t))));

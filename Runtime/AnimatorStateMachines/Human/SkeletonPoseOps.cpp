@@ -116,8 +116,8 @@ void SkeletonPoseComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose
     GlobalChain(skeleton, local.m_X.data(), global.m_X.data(), index, stop);
 }
 
-void SkeletonPoseComputeGlobalQChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
-                                     int32_t index, int32_t stop)
+void SkeletonPoseComputeGlobalQChain(const Skeleton& skeleton, const SkeletonPose& local,
+                                     SkeletonPose& global, int32_t index, int32_t stop)
 {
     GlobalQChain(skeleton, local.m_X.data(), global.m_X.data(), index, stop);
 }

@@ -23,8 +23,8 @@ void SkeletonPoseComputeGlobal(const Skeleton& skeleton, const SkeletonPose& loc
 // stop off the chain (-1) goes up to the root.
 void SkeletonPoseComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
                                     int32_t index, int32_t stop);
-void SkeletonPoseComputeGlobalQChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
-                                     int32_t index, int32_t stop);
+void SkeletonPoseComputeGlobalQChain(const Skeleton& skeleton, const SkeletonPose& local,
+                                     SkeletonPose& global, int32_t index, int32_t stop);
 void SkeletonPoseComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
                                    int32_t index, int32_t stop);
 void SkeletonPoseComputeLocalQChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,

@@ -67,8 +67,8 @@ void BM_MatrixChain(benchmark::State& state)
     {
         tree.globalMatrices[0] = tree.localMatrices[0];
         for (uint32_t i = 1; i < kNodes; ++i)
-            MultiplyMatrices4x4(&tree.globalMatrices[tree.skeleton->m_Node[i].m_ParentId], &tree.localMatrices[i],
-                                &tree.globalMatrices[i]);
+            MultiplyMatrices4x4(&tree.globalMatrices[tree.skeleton->m_Node[i].m_ParentId],
+                                &tree.localMatrices[i], &tree.globalMatrices[i]);
         benchmark::DoNotOptimize(tree.globalMatrices.data());
         benchmark::ClobberMemory();
     }
@@ -89,7 +89,8 @@ struct PoseSet
         for (uint32_t k = 0; k < kPoses; ++k)
         {
             HumanPose& pose = poses[k];
-            auto fill = [&](xform& x) {
+            auto fill = [&](xform& x)
+            {
                 x.t = float4{unit(random), unit(random), unit(random), 0};
                 x.q = math::normalize(float4{unit(random), unit(random), unit(random), 1.5f});
             };

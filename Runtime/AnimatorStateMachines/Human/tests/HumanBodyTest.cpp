@@ -49,7 +49,8 @@ TEST(HumanBodyTest, RootRotationIsRelativeToTheReference)
     const float4 turn = math::normalize(F4(0.1f, 0.4f, -0.2f, 0.9f));
     figure.local->m_X[kHips].q = turn;
     figure.Pose();
-    ExpectSameRotation(HumanComputeRootQ(figure.human, *figure.global), math::quatMul(turn, reference), 1e-5f);
+    ExpectSameRotation(HumanComputeRootQ(figure.human, *figure.global), math::quatMul(turn, reference),
+                       1e-5f);
     figure.human.m_RootX.q = math::quatMul(turn, reference);
     ExpectSameRotation(HumanComputeRootQ(figure.human, *figure.global), F4(0, 0, 0, 1), 1e-5f);
 
@@ -60,7 +61,8 @@ TEST(HumanBodyTest, RootRotationIsRelativeToTheReference)
     {
         figure.local->m_X[kHips].q = half;
         figure.Pose();
-        ExpectSameRotation(HumanComputeRootQ(figure.human, *figure.global), math::quatMul(half, reference), 1e-5f);
+        ExpectSameRotation(HumanComputeRootQ(figure.human, *figure.global), math::quatMul(half, reference),
+                           1e-5f);
     }
 }
 
@@ -69,14 +71,16 @@ TEST(HumanBodyTest, BoneCentresKeepTheirQuirks)
     Figure figure;
     const float third = std::bit_cast<float>(0x3EAAAAABu);
     const float4 hips = HumanBoneCenter(figure.human, *figure.global, kHips);
-    ExpectNear4(hips, Scale(Add(Add(figure.P(kLeftUpperLeg), figure.P(kRightUpperLeg)), figure.P(kSpine)), third), 0);
+    ExpectNear4(
+        hips, Scale(Add(Add(figure.P(kLeftUpperLeg), figure.P(kRightUpperLeg)), figure.P(kSpine)), third), 0);
     // The left lower arm uses the upper arm; the right one its own lower arm.
     ExpectNear4(HumanBoneCenter(figure.human, *figure.global, kLeftLowerArm),
                 Scale(Add(figure.P(kLeftUpperArm), figure.P(kLeftHand)), 0.5f), 0);
     ExpectNear4(HumanBoneCenter(figure.human, *figure.global, kRightLowerArm),
                 Scale(Add(figure.P(kRightLowerArm), figure.P(kRightHand)), 0.5f), 0);
     ExpectNear4(HumanBoneCenter(figure.human, *figure.global, kChest),
-                Scale(Add(Add(Add(figure.P(kChest), figure.P(kNeck)), figure.P(kLeftShoulder)), figure.P(kRightShoulder)),
+                Scale(Add(Add(Add(figure.P(kChest), figure.P(kNeck)), figure.P(kLeftShoulder)),
+                          figure.P(kRightShoulder)),
                       0.25f),
                 0);
     ExpectNear4(HumanBoneCenter(figure.human, *figure.global, kJaw), figure.P(kJaw), 0);
@@ -86,7 +90,9 @@ TEST(HumanBodyTest, BoneCentresKeepTheirQuirks)
     // Without a Chest the Spine centre leans on the arms, and the Chest has no mass to give.
     figure.Drop({kChest});
     const float4 spine = HumanBoneCenter(figure.human, *figure.global, kSpine);
-    ExpectNear4(spine, Add(Scale(figure.P(kSpine), 0.1f), Scale(Add(figure.P(kLeftUpperArm), figure.P(kRightUpperArm)), 0.45f)),
+    ExpectNear4(spine,
+                Add(Scale(figure.P(kSpine), 0.1f),
+                    Scale(Add(figure.P(kLeftUpperArm), figure.P(kRightUpperArm)), 0.45f)),
                 1e-7f);
     xform root;
     HumanComputeRootX(root, figure.human, *figure.global);
@@ -96,7 +102,8 @@ TEST(HumanBodyTest, BoneCentresKeepTheirQuirks)
     {
         if (b == kChest)
             continue;
-        sum = Add(sum, Scale(HumanBoneCenter(figure.human, *figure.global, b), figure.human.m_HumanBoneMass[b]));
+        sum = Add(sum,
+                  Scale(HumanBoneCenter(figure.human, *figure.global, b), figure.human.m_HumanBoneMass[b]));
         mass += figure.human.m_HumanBoneMass[b];
     }
     ExpectNear4(root.t, Scale(sum, 1 / mass), 1e-6f);
@@ -113,7 +120,8 @@ TEST(HumanBodyTest, RootWithoutMassSitsAtTheOrigin)
     HumanComputeRootX(root, figure.human, *figure.global);
     ExpectNear4(root.t, F4(0, 0, 0, 0), 0);
     ExpectNear4(root.q, HumanComputeRootQ(figure.human, *figure.global), 0);
-    EXPECT_EQ(HumanGoalHintPosition(figure.human, *figure.global, kRightHandGoal).x, figure.P(kRightLowerArm).x);
+    EXPECT_EQ(HumanGoalHintPosition(figure.human, *figure.global, kRightHandGoal).x,
+              figure.P(kRightLowerArm).x);
 }
 
 TEST(HumanBodyTest, MusclesOfMissingBonesFoldOntoNeighbours)
@@ -180,7 +188,8 @@ TEST(HumanBodyTest, ApplyMusclesTurnsBonesThroughTheirAxes)
         {
             const int muscle = BoneMuscleIndex(b, axis);
             const float expected = muscle >= 0 ? pose.m_DoFArray[muscle] : 0.0f;
-            EXPECT_NEAR(lanes[axis], expected, 0.035f * std::fabs(expected) + 1e-4f) << BoneName(b) << " " << axis;
+            EXPECT_NEAR(lanes[axis], expected, 0.035f * std::fabs(expected) + 1e-4f)
+                << BoneName(b) << " " << axis;
         }
     }
     // Right index: proximal spread and stretch, then the two further stretches.
@@ -189,8 +198,10 @@ TEST(HumanBodyTest, ApplyMusclesTurnsBonesThroughTheirAxes)
     EXPECT_NEAR(proximal.x, 0.0f, 1e-4f);
     EXPECT_NEAR(proximal.y, right[4 + 1], 0.035f * right[4 + 1] + 1e-4f);
     EXPECT_NEAR(proximal.z, right[4 + 0], 0.035f * right[4 + 0] + 1e-4f);
-    EXPECT_NEAR(SkeletonGetDoF(*figure.skeleton, *figure.local, 28).z, right[4 + 2], 0.035f * right[4 + 2] + 1e-4f);
-    EXPECT_NEAR(SkeletonGetDoF(*figure.skeleton, *figure.local, 29).z, right[4 + 3], 0.035f * right[4 + 3] + 1e-4f);
+    EXPECT_NEAR(SkeletonGetDoF(*figure.skeleton, *figure.local, 28).z, right[4 + 2],
+                0.035f * right[4 + 2] + 1e-4f);
+    EXPECT_NEAR(SkeletonGetDoF(*figure.skeleton, *figure.local, 29).z, right[4 + 3],
+                0.035f * right[4 + 3] + 1e-4f);
 
     // A bone the avatar lacks is left alone.
     Figure partial;

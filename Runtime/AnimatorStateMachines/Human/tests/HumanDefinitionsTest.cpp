@@ -51,10 +51,11 @@ TEST_P(HumanAxisTableTest, BoneAxesNameTheirMuscles)
 
 INSTANTIATE_TEST_SUITE_P(Bones, HumanAxisTableTest,
                          ::testing::Values(AxisRow{kHips, -1, -1, -1}, AxisRow{kLeftUpperLeg, 20, 19, 18},
-                                           AxisRow{kLeftLowerLeg, 22, -1, 21}, AxisRow{kRightFoot, -1, 32, 31},
-                                           AxisRow{kSpine, 2, 1, 0}, AxisRow{kLeftShoulder, -1, 35, 34},
-                                           AxisRow{kRightLowerArm, 49, -1, 48}, AxisRow{kLeftToes, -1, -1, 25},
-                                           AxisRow{kJaw, -1, 17, 16}));
+                                           AxisRow{kLeftLowerLeg, 22, -1, 21},
+                                           AxisRow{kRightFoot, -1, 32, 31}, AxisRow{kSpine, 2, 1, 0},
+                                           AxisRow{kLeftShoulder, -1, 35, 34},
+                                           AxisRow{kRightLowerArm, 49, -1, 48},
+                                           AxisRow{kLeftToes, -1, -1, 25}, AxisRow{kJaw, -1, 17, 16}));
 
 TEST(HumanDefinitionsTest, EveryBodyMuscleDrivesExactlyOneAxis)
 {

@@ -23,7 +23,8 @@ HumanPose MakePose(uint32_t seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-    auto randomX = [&](xform& x) {
+    auto randomX = [&](xform& x)
+    {
         x.t = F4(unit(random), unit(random), unit(random), 0);
         x.q = math::normalize(F4(unit(random), unit(random), unit(random), 1.5f));
         x.s = F4(1, 1, 1, 1);
@@ -69,8 +70,10 @@ void ExpectSamePose(const HumanPose& a, const HumanPose& b, float tolerance)
         EXPECT_NEAR(a.m_DoFArray[i], b.m_DoFArray[i], tolerance) << "muscle " << i;
     for (int i = 0; i < kHandMuscleCount; ++i)
     {
-        EXPECT_NEAR(a.m_LeftHandPose.m_DoFArray[i], b.m_LeftHandPose.m_DoFArray[i], tolerance) << "left " << i;
-        EXPECT_NEAR(a.m_RightHandPose.m_DoFArray[i], b.m_RightHandPose.m_DoFArray[i], tolerance) << "right " << i;
+        EXPECT_NEAR(a.m_LeftHandPose.m_DoFArray[i], b.m_LeftHandPose.m_DoFArray[i], tolerance)
+            << "left " << i;
+        EXPECT_NEAR(a.m_RightHandPose.m_DoFArray[i], b.m_RightHandPose.m_DoFArray[i], tolerance)
+            << "right " << i;
     }
 }
 

@@ -27,9 +27,11 @@ inline void ExpectNear4(const float4& actual, const float4& expected, float tole
 }
 
 // The same rotation whatever the quaternion's sign.
-inline void ExpectSameRotation(const float4& actual, const float4& expected, float tolerance, const char* what = "")
+inline void ExpectSameRotation(const float4& actual, const float4& expected, float tolerance,
+                               const char* what = "")
 {
-    const float dot = actual.x * expected.x + actual.y * expected.y + actual.z * expected.z + actual.w * expected.w;
+    const float dot =
+        actual.x * expected.x + actual.y * expected.y + actual.z * expected.z + actual.w * expected.w;
     EXPECT_NEAR(dot < 0 ? -dot : dot, 1.0f, tolerance) << what;
 }
 
@@ -53,34 +55,34 @@ struct Figure
             float4 t;
         };
         const Bone bones[kNodes] = {
-            {-1, F4(0, 1, 0, 0)},           // Hips
-            {0, F4(-0.1f, -0.05f, 0, 0)},   // LeftUpperLeg
-            {0, F4(0.1f, -0.05f, 0, 0)},    // RightUpperLeg
-            {1, F4(0, -0.45f, 0.01f, 0)},   // LeftLowerLeg
-            {2, F4(0, -0.45f, 0.01f, 0)},   // RightLowerLeg
-            {3, F4(0, -0.42f, -0.02f, 0)},  // LeftFoot
-            {4, F4(0, -0.42f, -0.02f, 0)},  // RightFoot
-            {0, F4(0, 0.1f, 0, 0)},         // Spine
-            {7, F4(0, 0.15f, 0.01f, 0)},    // Chest
-            {8, F4(0, 0.25f, 0, 0)},        // Neck
-            {9, F4(0, 0.1f, 0.02f, 0)},     // Head
-            {8, F4(-0.04f, 0.2f, 0, 0)},    // LeftShoulder
-            {8, F4(0.04f, 0.2f, 0, 0)},     // RightShoulder
-            {11, F4(-0.12f, 0, 0, 0)},      // LeftUpperArm
-            {12, F4(0.12f, 0, 0, 0)},       // RightUpperArm
-            {13, F4(-0.28f, 0, 0, 0)},      // LeftLowerArm
-            {14, F4(0.28f, 0, 0, 0)},       // RightLowerArm
-            {15, F4(-0.25f, 0, 0, 0)},      // LeftHand
-            {16, F4(0.25f, 0, 0, 0)},       // RightHand
-            {5, F4(0, -0.06f, 0.12f, 0)},   // LeftToes
-            {6, F4(0, -0.06f, 0.12f, 0)},   // RightToes
+            {-1, F4(0, 1, 0, 0)},              // Hips
+            {0, F4(-0.1f, -0.05f, 0, 0)},      // LeftUpperLeg
+            {0, F4(0.1f, -0.05f, 0, 0)},       // RightUpperLeg
+            {1, F4(0, -0.45f, 0.01f, 0)},      // LeftLowerLeg
+            {2, F4(0, -0.45f, 0.01f, 0)},      // RightLowerLeg
+            {3, F4(0, -0.42f, -0.02f, 0)},     // LeftFoot
+            {4, F4(0, -0.42f, -0.02f, 0)},     // RightFoot
+            {0, F4(0, 0.1f, 0, 0)},            // Spine
+            {7, F4(0, 0.15f, 0.01f, 0)},       // Chest
+            {8, F4(0, 0.25f, 0, 0)},           // Neck
+            {9, F4(0, 0.1f, 0.02f, 0)},        // Head
+            {8, F4(-0.04f, 0.2f, 0, 0)},       // LeftShoulder
+            {8, F4(0.04f, 0.2f, 0, 0)},        // RightShoulder
+            {11, F4(-0.12f, 0, 0, 0)},         // LeftUpperArm
+            {12, F4(0.12f, 0, 0, 0)},          // RightUpperArm
+            {13, F4(-0.28f, 0, 0, 0)},         // LeftLowerArm
+            {14, F4(0.28f, 0, 0, 0)},          // RightLowerArm
+            {15, F4(-0.25f, 0, 0, 0)},         // LeftHand
+            {16, F4(0.25f, 0, 0, 0)},          // RightHand
+            {5, F4(0, -0.06f, 0.12f, 0)},      // LeftToes
+            {6, F4(0, -0.06f, 0.12f, 0)},      // RightToes
             {10, F4(-0.03f, 0.06f, 0.08f, 0)}, // LeftEye
             {10, F4(0.03f, 0.06f, 0.08f, 0)},  // RightEye
-            {10, F4(0, -0.03f, 0.06f, 0)},  // Jaw
-            {17, F4(-0.08f, 0, 0.02f, 0)},  // left index proximal
+            {10, F4(0, -0.03f, 0.06f, 0)},     // Jaw
+            {17, F4(-0.08f, 0, 0.02f, 0)},     // left index proximal
             {24, F4(-0.04f, 0, 0, 0)},
             {25, F4(-0.03f, 0, 0, 0)},
-            {18, F4(0.08f, 0, 0.02f, 0)},   // right index proximal
+            {18, F4(0.08f, 0, 0.02f, 0)}, // right index proximal
             {27, F4(0.04f, 0, 0, 0)},
             {28, F4(0.03f, 0, 0, 0)},
         };

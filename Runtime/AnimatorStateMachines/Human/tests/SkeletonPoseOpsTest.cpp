@@ -58,7 +58,8 @@ TEST(SkeletonPoseOpsTest, RandomTreesGoToGlobalAndBack)
         // Each global transform is its parent's global times its own local one.
         for (uint32_t i = 1; i < 30; ++i)
         {
-            const xform expected = xformMul(global->m_X[tree.skeleton->m_Node[i].m_ParentId], tree.local->m_X[i]);
+            const xform expected =
+                xformMul(global->m_X[tree.skeleton->m_Node[i].m_ParentId], tree.local->m_X[i]);
             ExpectSameXform(global->m_X[i], expected, 1e-6f);
         }
 
