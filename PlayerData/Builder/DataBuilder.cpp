@@ -2,6 +2,7 @@
 
 #include "Game/GameClasses.h"
 #include "PlayerData/Builder/Internal/ClipMaking.h"
+#include "PlayerData/Builder/Internal/HumanoidMaking.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/Internal/MeshShapes.h"
 #include "PlayerData/Builder/Internal/MixerMaking.h"
@@ -729,11 +730,12 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
               source.classID != Texture2D::kClassID && source.classID != Cubemap::kClassID &&
               source.classID != AudioClip::kClassID && source.classID != Shader::kClassID &&
               source.classID != kSceneSettingsClassID && source.classID != LightProbes::kClassID &&
-              source.classID != AudioMixer::kClassID && source.classID != Font::kClassID) ||
+              source.classID != AudioMixer::kClassID && source.classID != Font::kClassID &&
+              source.classID != Avatar::kClassID) ||
              !source.make->IsObject()))
             return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh, an AnimationClip, a Texture2D, a "
                                                    "Cubemap, an AudioClip, a Shader, a SceneSettings, LightProbes, an "
-                                                   "AudioMixer or a Font only");
+                                                   "AudioMixer, a Font or an Avatar only");
         if (source.make != nullptr && source.classID == kSceneSettingsClassID)
         {
             if (!MakeSceneSettingsFields(*source.make, source.fields, source.madeFields, why))
@@ -833,6 +835,8 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         {
             // The stored size is what the constant takes in memory, so a load reserves one block.
             Avatar& avatar = *static_cast<Avatar*>(source.object);
+            if (source.make != nullptr && !MakeHumanoidAvatar(avatar, *source.make, why))
+                return Fail(error, sourceName, source.name + ": " + why);
             avatar.m_AvatarSize = avatar.MeasureConstantSize();
             source.bytes = WriteObject(avatar);
         }

@@ -60,8 +60,33 @@ void Avatar::AfterLoad(int mode)
 void Avatar::CheckConsistency()
 {
     NamedObject::CheckConsistency();
-    if (m_Avatar != nullptr)
-        mecanim::RepairHumanSkeletonIndex(*m_Avatar, m_Allocator);
+    if (m_Avatar == nullptr)
+        return;
+    if (!mecanim::AvatarSkeletonIsSound(*m_Avatar))
+    {
+        // The same treatment as a corrupt stored constant.
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Avatar '%s': the stored avatar constant (%u bytes) is corrupt or could not be "
+                      "allocated; the avatar keeps a default constant",
+                      GetName(), unsigned(m_AvatarSize));
+        ErrorStringObject(text, GetInstanceID());
+        ResetConstant();
+        m_AvatarSize = 0;
+        return;
+    }
+    mecanim::RepairHumanSkeletonIndex(*m_Avatar, m_Allocator);
+    if (!m_Avatar->m_Human.IsNull() &&
+        (!mecanim::HumanIsSound(*m_Avatar->m_Human) || !mecanim::HumanIndexArraysAreSound(*m_Avatar)))
+    {
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "Avatar '%s': its human description lacks a bone the humanoid computations need or "
+                      "indexes outside its skeleton; the avatar is used as a generic avatar",
+                      GetName());
+        ErrorStringObject(text, GetInstanceID());
+        m_Avatar->m_Human.Set(nullptr);
+    }
 }
 
 bool Avatar::IsHuman() const

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 
 namespace mecanim
 {
@@ -43,15 +44,15 @@ const char* PhalanxName(int phalanx)
 {
     return phalanx >= 0 && phalanx < kPhalanxCount ? kHandPhalanxNames[phalanx] : "";
 }
-const char* FingerMuscleName(int muscle)
+const char* FingerDoFName(int muscle)
 {
     return muscle >= 0 && muscle < kFingerMuscleCount ? kHandFingerMuscleNames[muscle] : "";
 }
-const char* BodyBoneName(int bone)
+const char* BoneName(int bone)
 {
     return bone >= 0 && bone < kHumanBoneCount ? kBodyBoneNames[bone] : "";
 }
-const char* BodyMuscleName(int muscle)
+const char* MuscleName(int muscle)
 {
     if (muscle < 0 || muscle >= kHumanMuscleCount)
         return "";
@@ -229,7 +230,7 @@ SkeletonPose* CreateSkeletonPose(const Skeleton& skeleton, memory::Allocator& al
     return pose;
 }
 
-void CopySkeleton(const Skeleton& source, Skeleton& target)
+void SkeletonCopy(const Skeleton& source, Skeleton& target)
 {
     std::copy_n(source.m_Node.begin(), std::min(source.m_Node.size(), target.m_Node.size()), target.m_Node.begin());
     std::copy_n(source.m_ID.begin(), std::min(source.m_ID.size(), target.m_ID.size()), target.m_ID.begin());
@@ -237,12 +238,21 @@ void CopySkeleton(const Skeleton& source, Skeleton& target)
                 target.m_AxesArray.begin());
 }
 
-void CopySkeletonPose(const SkeletonPose& source, SkeletonPose& target)
+void SkeletonPoseCopy(const SkeletonPose& source, SkeletonPose& target)
 {
     std::copy_n(source.m_X.begin(), std::min(source.m_X.size(), target.m_X.size()), target.m_X.begin());
 }
 
-bool BuildIndexArray(const Skeleton& source, const Skeleton& target, BlobArray<int32_t>& out,
+int32_t SkeletonFindNode(const Skeleton& skeleton, uint32_t id)
+{
+    const uint32_t count = std::min(skeleton.m_ID.size(), skeleton.m_Node.size());
+    for (uint32_t i = 0; i < count; ++i)
+        if (skeleton.m_ID[i] == id)
+            return int32_t(i);
+    return -1;
+}
+
+bool SkeletonBuildIndexArray(const Skeleton& source, const Skeleton& target, BlobArray<int32_t>& out,
                      memory::Allocator& allocator)
 {
     const uint32_t count = source.m_Node.size();
@@ -253,17 +263,12 @@ bool BuildIndexArray(const Skeleton& source, const Skeleton& target, BlobArray<i
         out[i] = -1;
         if (i >= source.m_ID.size())
             continue;
-        for (uint32_t j = 0; j < target.m_ID.size() && j < target.m_Node.size(); ++j)
-            if (target.m_ID[j] == source.m_ID[i])
-            {
-                out[i] = int32_t(j);
-                break;
-            }
+        out[i] = SkeletonFindNode(target, source.m_ID[i]);
     }
     return true;
 }
 
-bool BuildReverseIndexArray(const BlobArray<int32_t>& indexArray, uint32_t sourceCount, uint32_t targetCount,
+bool SkeletonBuildReverseIndexArray(const BlobArray<int32_t>& indexArray, uint32_t sourceCount, uint32_t targetCount,
                             BlobArray<int32_t>& out, memory::Allocator& allocator)
 {
     if (!out.Resize(targetCount, &allocator))
@@ -291,7 +296,7 @@ void UpgradeRootMotion(AvatarConstant& constant, memory::Allocator& allocator)
         BlobAllocatorScope::MarkFailed();
         return;
     }
-    CopySkeleton(avatarSkeleton, *skeleton);
+    SkeletonCopy(avatarSkeleton, *skeleton);
     constant.m_RootMotionSkeleton.Set(skeleton);
     SkeletonPose* pose = CreateSkeletonPose(*skeleton, allocator);
     if (pose == nullptr)
@@ -300,7 +305,7 @@ void UpgradeRootMotion(AvatarConstant& constant, memory::Allocator& allocator)
         return;
     }
     if (!constant.m_AvatarSkeletonPose.IsNull())
-        CopySkeletonPose(*constant.m_AvatarSkeletonPose, *pose);
+        SkeletonPoseCopy(*constant.m_AvatarSkeletonPose, *pose);
     constant.m_RootMotionSkeletonPose.Set(pose);
     if (!constant.m_RootMotionSkeletonIndexArray.Resize(avatarSkeleton.m_Node.size(), &allocator))
     {
@@ -318,7 +323,7 @@ void UpgradeHumanReverseIndex(AvatarConstant& constant, memory::Allocator& alloc
         return;
     const uint32_t avatarCount = constant.m_AvatarSkeleton.IsNull() ? 0 : constant.m_AvatarSkeleton->m_Node.size();
     // Only entries the stored index holds, and only targets inside the avatar skeleton.
-    if (!BuildReverseIndexArray(constant.m_HumanSkeletonIndexArray, human->m_Node.size(), avatarCount,
+    if (!SkeletonBuildReverseIndexArray(constant.m_HumanSkeletonIndexArray, human->m_Node.size(), avatarCount,
                                 constant.m_HumanSkeletonReverseIndexArray, allocator))
         BlobAllocatorScope::MarkFailed();
 }
@@ -338,7 +343,82 @@ bool RepairHumanSkeletonIndex(AvatarConstant& constant, memory::Allocator& alloc
             entry = -1;
         return true;
     }
-    return BuildIndexArray(*human, *constant.m_AvatarSkeleton, constant.m_HumanSkeletonIndexArray, allocator);
+    return SkeletonBuildIndexArray(*human, *constant.m_AvatarSkeleton, constant.m_HumanSkeletonIndexArray, allocator);
+}
+
+const int kRequiredHumanBones[kRequiredHumanBoneCount] = {1, 2, 3, 4, 5, 6, 7, 10, 13, 14, 15, 16, 17, 18};
+
+bool SkeletonIsWalkable(const Skeleton& skeleton)
+{
+    const uint32_t count = skeleton.m_Node.size();
+    if (skeleton.m_ID.size() != count)
+        return false;
+    const int64_t axesCount = skeleton.m_AxesArray.size();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Node& node = skeleton.m_Node[i];
+        const int64_t parent = node.m_ParentId;
+        if (i == 0 ? parent != -1 : (parent < -1 || parent >= int64_t(i)))
+            return false;
+        if (node.m_AxesId < -1 || node.m_AxesId >= axesCount)
+            return false;
+    }
+    return true;
+}
+
+bool AvatarSkeletonIsSound(const AvatarConstant& constant)
+{
+    if (constant.m_AvatarSkeleton.IsNull())
+        return true;
+    const Skeleton& skeleton = *constant.m_AvatarSkeleton;
+    if (!SkeletonIsWalkable(skeleton))
+        return false;
+    for (const OffsetPtr<SkeletonPose>* pose : {&constant.m_AvatarSkeletonPose, &constant.m_DefaultPose})
+        if (!pose->IsNull() && !(*pose)->m_X.empty() && (*pose)->m_X.size() < skeleton.m_Node.size())
+            return false;
+    return true;
+}
+
+bool HumanIsSound(const Human& human)
+{
+    if (human.m_Skeleton.IsNull() || human.m_SkeletonPose.IsNull())
+        return false;
+    const Skeleton& skeleton = *human.m_Skeleton;
+    const int64_t count = skeleton.m_Node.size();
+    if (count == 0 || !SkeletonIsWalkable(skeleton) || human.m_SkeletonPose->m_X.size() < count)
+        return false;
+    for (int32_t index : human.m_HumanBoneIndex)
+        if (index < -1 || index >= count)
+            return false;
+    for (int bone : kRequiredHumanBones)
+        if (human.m_HumanBoneIndex[bone] < 0)
+            return false;
+    for (const auto& [has, hand] : {std::pair{human.m_HasLeftHand, &human.m_LeftHand},
+                                    std::pair{human.m_HasRightHand, &human.m_RightHand}})
+    {
+        if (!has)
+            continue;
+        if (hand->IsNull())
+            return false;
+        for (int32_t index : (*hand)->m_HandBoneIndex)
+            if (index < -1 || index >= count)
+                return false;
+    }
+    return true;
+}
+
+bool HumanIndexArraysAreSound(const AvatarConstant& constant)
+{
+    const Skeleton* human = constant.GetHumanSkeleton();
+    const int64_t humanCount = human != nullptr ? human->m_Node.size() : 0;
+    const int64_t avatarCount = constant.m_AvatarSkeleton.IsNull() ? 0 : constant.m_AvatarSkeleton->m_Node.size();
+    for (int32_t index : constant.m_HumanSkeletonIndexArray)
+        if (index < -1 || index >= avatarCount)
+            return false;
+    for (int32_t index : constant.m_HumanSkeletonReverseIndexArray)
+        if (index < -1 || index >= humanCount)
+            return false;
+    return true;
 }
 
 void InitHumanNames()
@@ -348,7 +428,7 @@ void InitHumanNames()
         return;
     auto* lists = new HumanNameLists;
     for (int i = 0; i < kHumanMuscleCount; ++i)
-        lists->muscles.emplace_back(BodyMuscleName(i));
+        lists->muscles.emplace_back(MuscleName(i));
     for (const char* side : {"Left ", "Right "})
         for (int k = 0; k < kHandMuscleCount; ++k)
             lists->muscles.push_back(std::string(side) + kHandFingerNames[k / kFingerMuscleCount] + " " +

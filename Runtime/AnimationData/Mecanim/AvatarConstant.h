@@ -20,9 +20,9 @@ constexpr int kHandMuscleCount = kFingerCount * kFingerMuscleCount;
 
 const char* FingerName(int finger);
 const char* PhalanxName(int phalanx);
-const char* FingerMuscleName(int muscle);
-const char* BodyBoneName(int bone);
-const char* BodyMuscleName(int muscle);
+const char* FingerDoFName(int muscle);
+const char* BoneName(int bone);
+const char* MuscleName(int muscle);
 // The default relative mass of each body bone (sums to 1).
 float DefaultHumanBoneMass(int bone);
 
@@ -157,15 +157,17 @@ Skeleton* CreateSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocat
 // One identity transform per node of the skeleton.
 SkeletonPose* CreateSkeletonPose(const Skeleton& skeleton, memory::Allocator& allocator);
 // Copies nodes, IDs and axes, as many of each as both hold.
-void CopySkeleton(const Skeleton& source, Skeleton& target);
+void SkeletonCopy(const Skeleton& source, Skeleton& target);
 // Copies as many transforms as both poses hold.
-void CopySkeletonPose(const SkeletonPose& source, SkeletonPose& target);
+void SkeletonPoseCopy(const SkeletonPose& source, SkeletonPose& target);
+// The first node whose ID is id, searching from node 0; -1 when none.
+int32_t SkeletonFindNode(const Skeleton& skeleton, uint32_t id);
 // For each source node, the index of the first target node with the same ID, or -1.
-bool BuildIndexArray(const Skeleton& source, const Skeleton& target, BlobArray<int32_t>& out,
+bool SkeletonBuildIndexArray(const Skeleton& source, const Skeleton& target, BlobArray<int32_t>& out,
                      memory::Allocator& allocator);
 // All -1 over the target's nodes, then entry j = i for each source node i the index array maps to
 // j; entries past the index array and indices outside the target are skipped.
-bool BuildReverseIndexArray(const BlobArray<int32_t>& indexArray, uint32_t sourceCount, uint32_t targetCount,
+bool SkeletonBuildReverseIndexArray(const BlobArray<int32_t>& indexArray, uint32_t sourceCount, uint32_t targetCount,
                             BlobArray<int32_t>& out, memory::Allocator& allocator);
 
 // Upgrades of older stored constants, run by the converting reader. Version 1 and lower: root-motion
@@ -176,6 +178,21 @@ void UpgradeHumanReverseIndex(AvatarConstant& constant, memory::Allocator& alloc
 // The consistency repair: a human avatar whose human index does not hold one entry per human node
 // gets it rebuilt by ID. False when nothing needed doing or memory failed.
 bool RepairHumanSkeletonIndex(AvatarConstant& constant, memory::Allocator& allocator);
+
+// The body bones the humanoid computations use without testing them.
+constexpr int kRequiredHumanBoneCount = 14;
+extern const int kRequiredHumanBones[kRequiredHumanBoneCount];
+// A skeleton the propagations can walk: one ID per node, node 0 a root, every other node's parent
+// -1 or an earlier node, every axes index -1 or inside the axes array.
+bool SkeletonIsWalkable(const Skeleton& skeleton);
+// The avatar skeleton is walkable and its two poses, where not empty, hold a transform per node.
+bool AvatarSkeletonIsSound(const AvatarConstant& constant);
+// The human description can be handed to the humanoid computations: a walkable, non-empty
+// skeleton with a reference pose per node, the required bones present, every bone and hand index
+// inside the skeleton and a hand record behind each hand it claims.
+bool HumanIsSound(const Human& human);
+// The human index arrays of a human avatar point inside the avatar and human skeletons.
+bool HumanIndexArraysAreSound(const AvatarConstant& constant);
 
 // The 92 muscle and 54 bone names; built once, safe to call again.
 void InitHumanNames();

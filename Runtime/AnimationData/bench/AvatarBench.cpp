@@ -42,8 +42,8 @@ void FillBenchAvatar(Avatar& avatar)
     human->m_LeftHand.Set(allocator.Construct<mecanim::Hand>());
     human->m_RightHand.Set(allocator.Construct<mecanim::Hand>());
     constant.m_Human.Set(human);
-    mecanim::BuildIndexArray(*humanSkeleton, *skeleton, constant.m_HumanSkeletonIndexArray, allocator);
-    mecanim::BuildReverseIndexArray(constant.m_HumanSkeletonIndexArray, kAvatarBenchBones, kAvatarBenchBones,
+    mecanim::SkeletonBuildIndexArray(*humanSkeleton, *skeleton, constant.m_HumanSkeletonIndexArray, allocator);
+    mecanim::SkeletonBuildReverseIndexArray(constant.m_HumanSkeletonIndexArray, kAvatarBenchBones, kAvatarBenchBones,
                                     constant.m_HumanSkeletonReverseIndexArray, allocator);
     avatar.m_AvatarSize = avatar.MeasureConstantSize();
 }

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/PlatformServices/Log.h"
+
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -270,6 +275,158 @@ TEST(AvatarStoredFormTest, AvatarWithoutConstantWritesADefaultOne)
     EXPECT_FALSE(back->GetConstant()->m_AvatarSkeleton.IsNull());
     EXPECT_TRUE(back->GetConstant()->m_AvatarSkeleton->m_Node.empty());
 }
+
+std::vector<std::string>& AvatarErrors()
+{
+    static std::vector<std::string> errors;
+    return errors;
+}
+
+void RecordAvatarError(const std::string& message, const std::string&, int)
+{
+    AvatarErrors().push_back(message);
+}
+
+// A sound stored human: 24 nodes in a chain, one per body bone, the same skeleton for the avatar,
+// a left hand on the last three nodes; the change corrupts one raw field before it is written.
+void FillHumanConstant(Avatar& avatar, const std::function<void(mecanim::AvatarConstant&, mecanim::Human&)>& change)
+{
+    mecanim::AvatarConstant& constant = avatar.NewConstant();
+    mecanim::memory::ChainedAllocator& allocator = avatar.GetAllocator();
+    const uint32_t count = mecanim::kHumanBoneCount;
+    mecanim::Skeleton* skeletons[2] = {mecanim::CreateSkeleton(count, 1, allocator),
+                                       mecanim::CreateSkeleton(count, 1, allocator)};
+    for (mecanim::Skeleton* skeleton : skeletons)
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            skeleton->m_ID[i] = 500 + i;
+            skeleton->m_Node[i].m_ParentId = int32_t(i) - 1;
+            skeleton->m_Node[i].m_AxesId = i % 2 == 0 ? 0 : -1;
+        }
+    constant.m_AvatarSkeleton.Set(skeletons[0]);
+    constant.m_AvatarSkeletonPose.Set(mecanim::CreateSkeletonPose(*skeletons[0], allocator));
+    mecanim::Human* human = allocator.Construct<mecanim::Human>();
+    human->m_Skeleton.Set(skeletons[1]);
+    human->m_SkeletonPose.Set(mecanim::CreateSkeletonPose(*skeletons[1], allocator));
+    for (int b = 0; b < mecanim::kHumanBoneCount; ++b)
+        human->m_HumanBoneIndex[b] = b;
+    mecanim::Hand* hand = allocator.Construct<mecanim::Hand>();
+    for (int p = 0; p < 3; ++p)
+        hand->m_HandBoneIndex[p] = 21 + p;
+    human->m_LeftHand.Set(hand);
+    human->m_HasLeftHand = true;
+    constant.m_Human.Set(human);
+    ASSERT_TRUE(mecanim::SkeletonBuildIndexArray(*skeletons[1], *skeletons[0], constant.m_HumanSkeletonIndexArray,
+                                                 allocator));
+    change(constant, *human);
+    avatar.m_AvatarSize = avatar.MeasureConstantSize();
+}
+
+struct RefusalCase
+{
+    const char* name;
+    std::function<void(mecanim::AvatarConstant&, mecanim::Human&)> change;
+    bool keepsHuman;
+    bool keepsSkeleton;
+};
+
+class AvatarRefusalTest : public ::testing::TestWithParam<RefusalCase>
+{
+protected:
+    void SetUp() override
+    {
+        AvatarErrors().clear();
+        SetLogCallback(&RecordAvatarError, false);
+    }
+    void TearDown() override { SetLogCallback(nullptr, false); }
+};
+
+TEST_P(AvatarRefusalTest, StoredHumanIsCheckedOnLoad)
+{
+    AvatarHolder source;
+    source->SetName("Runner");
+    FillHumanConstant(*source, GetParam().change);
+    AvatarHolder avatar;
+    avatar->SetName("Runner");
+    const std::vector<uint8_t> bytes = WriteAvatar(*source);
+    EXPECT_EQ(ReadAvatar(*avatar, bytes), bytes.size());
+    avatar->CheckConsistency();
+    ASSERT_NE(avatar->GetConstant(), nullptr);
+    EXPECT_EQ(avatar->IsHuman(), GetParam().keepsHuman);
+    const mecanim::OffsetPtr<mecanim::Skeleton>& skeleton = avatar->GetConstant()->m_AvatarSkeleton;
+    EXPECT_EQ(skeleton.IsNull() ? 0u : skeleton->m_Node.size(), GetParam().keepsSkeleton ? 24u : 0u);
+    std::vector<std::string> expected;
+    if (!GetParam().keepsSkeleton)
+        expected.push_back("Avatar 'Runner': the stored avatar constant (" + std::to_string(source->m_AvatarSize) +
+                           " bytes) is corrupt or could not be allocated; the avatar keeps a default constant");
+    else if (!GetParam().keepsHuman)
+        expected.push_back("Avatar 'Runner': its human description lacks a bone the humanoid computations need or "
+                           "indexes outside its skeleton; the avatar is used as a generic avatar");
+    EXPECT_EQ(AvatarErrors(), expected);
+    // A second check finds nothing more to refuse.
+    avatar->CheckConsistency();
+    EXPECT_EQ(AvatarErrors().size(), expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Humans, AvatarRefusalTest,
+    ::testing::Values(
+        RefusalCase{"Sound", [](mecanim::AvatarConstant&, mecanim::Human&) {}, true, true},
+        RefusalCase{"WithoutChestNeckOrShoulders",
+                    [](mecanim::AvatarConstant&, mecanim::Human& human) {
+                        for (int b : {8, 9, 11, 12, 19, 20, 21, 22, 23})
+                            human.m_HumanBoneIndex[b] = -1;
+                    },
+                    true, true},
+        RefusalCase{"LacksLeftUpperLeg",
+                    [](mecanim::AvatarConstant&, mecanim::Human& human) { human.m_HumanBoneIndex[1] = -1; }, false,
+                    true},
+        RefusalCase{"ParentAfterChild",
+                    [](mecanim::AvatarConstant&, mecanim::Human& human) {
+                        human.m_Skeleton->m_Node[3].m_ParentId = 5;
+                    },
+                    false, true},
+        RefusalCase{"ShortPose",
+                    [](mecanim::AvatarConstant&, mecanim::Human& human) {
+                        human.m_SkeletonPose->m_X.Adopt(human.m_SkeletonPose->m_X.data(), 20);
+                    },
+                    false, true},
+        RefusalCase{"BoneOutsideTheSkeleton",
+                    [](mecanim::AvatarConstant&, mecanim::Human& human) { human.m_HumanBoneIndex[23] = 24; }, false,
+                    true},
+        RefusalCase{"AxesOutsideTheArray",
+                    [](mecanim::AvatarConstant&, mecanim::Human& human) {
+                        human.m_Skeleton->m_Node[4].m_AxesId = 1;
+                    },
+                    false, true},
+        RefusalCase{"HandOutsideTheSkeleton",
+                    [](mecanim::AvatarConstant&, mecanim::Human& human) {
+                        human.m_LeftHand->m_HandBoneIndex[14] = 30;
+                    },
+                    false, true},
+        RefusalCase{"HumanIndexOutsideTheAvatar",
+                    [](mecanim::AvatarConstant& constant, mecanim::Human&) {
+                        constant.m_HumanSkeletonIndexArray[3] = 24;
+                    },
+                    false, true},
+        // A claimed hand stored without its link reads back as a hand whose bones are all absent.
+        RefusalCase{"ClaimedHandWithoutLink",
+                    [](mecanim::AvatarConstant&, mecanim::Human& human) {
+                        human.m_RightHand.Set(nullptr);
+                        human.m_HasRightHand = true;
+                    },
+                    true, true},
+        RefusalCase{"AvatarSkeletonParentAfterChild",
+                    [](mecanim::AvatarConstant& constant, mecanim::Human&) {
+                        constant.m_AvatarSkeleton->m_Node[2].m_ParentId = 2;
+                    },
+                    false, false},
+        RefusalCase{"AvatarPoseShort",
+                    [](mecanim::AvatarConstant& constant, mecanim::Human&) {
+                        constant.m_AvatarSkeletonPose->m_X.Adopt(constant.m_AvatarSkeletonPose->m_X.data(), 3);
+                    },
+                    false, false}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(AvatarUsersTest, UsersHearAfterLoadAndBeforeDestruction)
 {

@@ -45,8 +45,8 @@ TEST(HumanDefaultsTest, MassesSumToOneAndIndicesAreUnset)
     const mecanim::Hand hand;
     for (int32_t index : hand.m_HandBoneIndex)
         EXPECT_EQ(index, -1);
-    EXPECT_STREQ(mecanim::BodyMuscleName(0), "Spine Front-Back");
-    EXPECT_STREQ(mecanim::BodyBoneName(24), "");
+    EXPECT_STREQ(mecanim::MuscleName(0), "Spine Front-Back");
+    EXPECT_STREQ(mecanim::BoneName(24), "");
 }
 
 TEST(SkeletonHelpersTest, IndexArraysMatchByIdAndStayInBounds)
@@ -64,7 +64,7 @@ TEST(SkeletonHelpersTest, IndexArraysMatchByIdAndStayInBounds)
     for (int i = 0; i < 4; ++i)
         target->m_ID[i] = targetIds[i];
     mecanim::BlobArray<int32_t> index;
-    ASSERT_TRUE(mecanim::BuildIndexArray(*source, *target, index, allocator));
+    ASSERT_TRUE(mecanim::SkeletonBuildIndexArray(*source, *target, index, allocator));
     ASSERT_EQ(index.size(), 3u);
     EXPECT_EQ(index[0], 1); // the first match
     EXPECT_EQ(index[1], -1);
@@ -75,7 +75,7 @@ TEST(SkeletonHelpersTest, IndexArraysMatchByIdAndStayInBounds)
     stored[0] = 1;
     stored[1] = 9; // past the target
     mecanim::BlobArray<int32_t> reverse;
-    ASSERT_TRUE(mecanim::BuildReverseIndexArray(stored, 3, 4, reverse, allocator)); // short array
+    ASSERT_TRUE(mecanim::SkeletonBuildReverseIndexArray(stored, 3, 4, reverse, allocator)); // short array
     ASSERT_EQ(reverse.size(), 4u);
     EXPECT_EQ(reverse[0], -1);
     EXPECT_EQ(reverse[1], 0);
@@ -126,4 +126,47 @@ TEST_P(AvatarConstantRoundTripTest, HumanConstantComesBackInBothByteOrders)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, AvatarConstantRoundTripTest, ::testing::Bool());
+} // namespace
+
+namespace
+{
+// The checks that guard the humanoid computations against stored descriptions.
+TEST(AvatarConstantCheckTest, HumanAndSkeletonChecks)
+{
+    mecanim::memory::ChainedAllocator allocator;
+    mecanim::Skeleton* skeleton = mecanim::CreateSkeleton(mecanim::kHumanBoneCount, 2, allocator);
+    for (int i = 0; i < mecanim::kHumanBoneCount; ++i)
+        skeleton->m_Node[i].m_ParentId = i - 1;
+    mecanim::Human human;
+    human.m_Skeleton.Set(skeleton);
+    EXPECT_FALSE(mecanim::HumanIsSound(human)); // no reference pose
+    human.m_SkeletonPose.Set(mecanim::CreateSkeletonPose(*skeleton, allocator));
+    EXPECT_FALSE(mecanim::HumanIsSound(human)); // no bones
+    for (int b : mecanim::kRequiredHumanBones)
+        human.m_HumanBoneIndex[b] = b;
+    EXPECT_TRUE(mecanim::HumanIsSound(human));
+
+    human.m_HasLeftHand = true;
+    EXPECT_FALSE(mecanim::HumanIsSound(human)); // claimed hand without a record
+    mecanim::Hand hand;
+    human.m_LeftHand.Set(&hand);
+    EXPECT_TRUE(mecanim::HumanIsSound(human));
+    hand.m_HandBoneIndex[3] = -2;
+    EXPECT_FALSE(mecanim::HumanIsSound(human));
+    hand.m_HandBoneIndex[3] = 23;
+    EXPECT_TRUE(mecanim::HumanIsSound(human));
+
+    EXPECT_TRUE(mecanim::SkeletonIsWalkable(*skeleton));
+    skeleton->m_Node[5].m_AxesId = 2;
+    EXPECT_FALSE(mecanim::SkeletonIsWalkable(*skeleton));
+    skeleton->m_Node[5].m_AxesId = 1;
+    skeleton->m_Node[0].m_ParentId = 3;
+    EXPECT_FALSE(mecanim::SkeletonIsWalkable(*skeleton)); // the chains would climb for ever
+    skeleton->m_Node[0].m_ParentId = -1;
+    skeleton->m_Node[7].m_ParentId = -1; // a second root is walkable
+    EXPECT_TRUE(mecanim::SkeletonIsWalkable(*skeleton));
+    skeleton->m_Node[7].m_ParentId = 7;
+    EXPECT_FALSE(mecanim::SkeletonIsWalkable(*skeleton));
+    EXPECT_FALSE(mecanim::HumanIsSound(human));
+}
 } // namespace
