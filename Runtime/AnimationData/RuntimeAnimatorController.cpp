@@ -40,8 +40,9 @@ mecanim::ControllerConstant* RuntimeAnimatorController::BuildControllerForClip(A
 
 void RuntimeAnimatorController::UpdateClipDependencies()
 {
-    m_ClipUsers.Clear();
     const AnimationClipVector clips = CollectAnimationClips();
+    m_ClipUsers.Clear();
+    m_ClipUsers.Reserve(clips.size());
     for (const PPtr<AnimationClip>& reference : clips)
     {
         if (AnimationClip* clip = DereferenceAs<AnimationClip>(reference.GetInstanceID()))

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,27 @@ TEST(AnimatorControllerFuzzCorpusTest, CommittedCorpusReplaysCleanly)
     InitializeAnimatorControllerFuzzing(false);
     EXPECT_GT(ReplayFuzzCorpus(ControllerCorpusDirectory(), &FuzzAnimatorControllerOneInput), 0)
         << "no corpus in " << ControllerCorpusDirectory();
+}
+
+// With ORVEX_WRITE_FUZZ_CORPUS set, the test fixture (every record kind) joins the builder's seeds,
+// whole and cut half-way, in both byte orders.
+TEST(AnimatorControllerFuzzCorpusTest, TheFixtureSeedsTheControllerFuzzer)
+{
+    if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") == nullptr)
+        GTEST_SKIP() << "the corpus is rewritten only on request";
+    ControllerTest::ControllerHolder controller;
+    ControllerTest::FillFixtureConstant(*controller);
+    for (bool swapped : {false, true})
+    {
+        std::vector<uint8_t> bytes{uint8_t(swapped ? 1 : 0)};
+        const std::vector<uint8_t> object = ControllerTest::WriteController(*controller, swapped);
+        bytes.insert(bytes.end(), object.begin(), object.end());
+        const std::string name = swapped ? "Fixture-swapped" : "Fixture";
+        std::ofstream(ControllerCorpusDirectory() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(ControllerCorpusDirectory() / (name + "-cut"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size() / 2));
+    }
 }
 
 // The builder's whole seeds are controllers that read back entire, with a constant.
