@@ -1,5 +1,7 @@
 #include "Runtime/AnimatorStateMachines/Core/ControllerConstantCheck.h"
 #include "Runtime/AnimatorStateMachines/tests/ControllerTestSupport.h"
+#include "Runtime/PlayerAndLoading/Serialize/GenerateIDFunctor.h"
+#include "Runtime/PlayerAndLoading/Serialize/RemapPPtrTransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -605,6 +607,47 @@ TEST(ControllerRefusalTest, TruncatedStreamsNeverCrash)
         if (const mecanim::ControllerConstant* constant = read->GetControllerConstant())
         {
             EXPECT_TRUE(mecanim::IsControllerConstantSound(*constant, uint32_t(read->m_AnimationClips.size())));
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+class ControllerReferenceRecorder : public GenerateIDFunctor
+{
+public:
+    SInt32 RemapInstanceID(SInt32 oldInstanceID, TransferMetaFlags) override
+    {
+        m_Seen.push_back(oldInstanceID);
+        return oldInstanceID + 100;
+    }
+    std::vector<SInt32> m_Seen;
+};
+
+// The clips, then the behaviours; the constant holds no references and is left alone.
+TEST(ControllerAssetTest, RemapperVisitsClipsThenBehaviours)
+{
+    for (bool writeBack : {false, true})
+    {
+        ControllerHolder controller;
+        FillFixtureConstant(*controller);
+        controller->m_AnimationClips.clear();
+        controller->m_AnimationClips.push_back(PPtr<AnimationClip>(5));
+        controller->m_AnimationClips.push_back(PPtr<AnimationClip>(6));
+        controller->m_StateMachineBehaviours.push_back(PPtr<MonoBehaviour>(7));
+        const std::vector<uint8_t> before = WriteController(*controller);
+        ControllerReferenceRecorder recorder;
+        RemapPPtrTransfer transfer(0, writeBack);
+        transfer.SetGenerateIDFunctor(&recorder);
+        controller->TransferRemapPPtr(transfer);
+        const std::vector<SInt32> expected = {5, 6, 7};
+        EXPECT_EQ(recorder.m_Seen, expected);
+        EXPECT_EQ(controller->m_AnimationClips[1].GetInstanceID(), writeBack ? 106 : 6);
+        EXPECT_EQ(controller->m_StateMachineBehaviours[0].GetInstanceID(), writeBack ? 107 : 7);
+        if (!writeBack)
+        {
+            EXPECT_EQ(WriteController(*controller), before);
         }
     }
 }
