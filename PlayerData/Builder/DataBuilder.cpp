@@ -2,6 +2,7 @@
 
 #include "Game/GameClasses.h"
 #include "PlayerData/Builder/Internal/ClipMaking.h"
+#include "PlayerData/Builder/Internal/ControllerMaking.h"
 #include "PlayerData/Builder/Internal/HumanoidMaking.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/Internal/MeshShapes.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/AnimatorStateMachines/Animator.h"
+#include "Runtime/AnimatorStateMachines/AnimatorController.h"
 #include "Runtime/TextAndCanvas/Canvas.h"
 #include "Runtime/TextAndCanvas/CanvasGroup.h"
 #include "Runtime/TextAndCanvas/CanvasRenderer.h"
@@ -731,11 +733,11 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
               source.classID != AudioClip::kClassID && source.classID != Shader::kClassID &&
               source.classID != kSceneSettingsClassID && source.classID != LightProbes::kClassID &&
               source.classID != AudioMixer::kClassID && source.classID != Font::kClassID &&
-              source.classID != Avatar::kClassID) ||
+              source.classID != Avatar::kClassID && source.classID != AnimatorController::kClassID) ||
              !source.make->IsObject()))
             return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh, an AnimationClip, a Texture2D, a "
                                                    "Cubemap, an AudioClip, a Shader, a SceneSettings, LightProbes, an "
-                                                   "AudioMixer, a Font or an Avatar only");
+                                                   "AudioMixer, a Font, an Avatar or an AnimatorController only");
         if (source.make != nullptr && source.classID == kSceneSettingsClassID)
         {
             if (!MakeSceneSettingsFields(*source.make, source.fields, source.madeFields, why))
@@ -855,6 +857,26 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
                 if (WriteObject(*source.object) == source.bytes)
                     break;
             }
+        }
+        else if (source.make != nullptr && source.classID == AnimatorController::kClassID)
+        {
+            // The constant compiled from names, its clips found among this file's clips; then the
+            // controller's bytes, read back as a load reads them (which checks the constant).
+            const auto resolveClip = [&](const std::string& name, int32_t& instanceID) {
+                for (const SourceObject& other : sources)
+                    if (other.classID == AnimationClip::kClassID && other.name == name && other.object != nullptr)
+                    {
+                        instanceID = other.object->GetInstanceID();
+                        return true;
+                    }
+                return false;
+            };
+            if (!MakeController(*static_cast<AnimatorController*>(source.object), *source.make, resolveClip, why))
+                return Fail(error, sourceName, source.name + ": " + why);
+            source.bytes = WriteObject(*source.object);
+            const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
+            if (made != source.bytes.size())
+                return Fail(error, sourceName, MismatchText(source.classID, made, source.bytes.size()));
         }
         else if (source.make != nullptr && (source.classID == Texture2D::kClassID || source.classID == Cubemap::kClassID))
         {

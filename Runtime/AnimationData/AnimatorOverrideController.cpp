@@ -131,20 +131,20 @@ const AnimationClipVector& AnimatorOverrideController::GetAnimationClips()
     return m_ClipCache;
 }
 
-AnimationClipVector AnimatorOverrideController::GetClipsForUserList()
+AnimationClipVector AnimatorOverrideController::CollectAnimationClips()
 {
     AnimationClipVector list(m_ClipCache.label());
     BuildClipList(list, false);
     return list;
 }
 
-std::string AnimatorOverrideController::StringFromID(uint32_t id)
+std::string AnimatorOverrideController::GetStringForID(uint32_t id)
 {
     RuntimeAnimatorController* base = GetBase();
-    return base ? base->StringFromID(id) : std::string();
+    return base ? base->GetStringForID(id) : std::string();
 }
 
-const dynamic_array<PPtr<Object>>* AnimatorOverrideController::GetStateMachineBehaviours()
+const dynamic_array<PPtr<MonoBehaviour>>* AnimatorOverrideController::GetStateMachineBehaviours()
 {
     RuntimeAnimatorController* base = GetBase();
     return base ? base->GetStateMachineBehaviours() : nullptr;
@@ -157,16 +157,17 @@ AnimatorOverrideController::GetStateMachineBehaviourVectorDescription()
     return base ? base->GetStateMachineBehaviourVectorDescription() : nullptr;
 }
 
-int32_t AnimatorOverrideController::GetAnimatorSetting()
+bool AnimatorOverrideController::IsMultiThreadedStateMachine()
 {
     RuntimeAnimatorController* base = GetBase();
-    return base ? base->GetAnimatorSetting() : 0;
+    return base ? base->IsMultiThreadedStateMachine() : false;
 }
 
-int32_t AnimatorOverrideController::QueryValue(int32_t first, int32_t second)
+mecanim::ControllerConstant* AnimatorOverrideController::BuildControllerForClip(AnimationClip* clip,
+                                                                                mecanim::memory::Allocator& allocator)
 {
     RuntimeAnimatorController* base = GetBase();
-    return base ? base->QueryValue(first, second) : 0;
+    return base ? base->BuildControllerForClip(clip, allocator) : nullptr;
 }
 
 void AnimatorOverrideController::BuildAnimationSetBindings()
@@ -176,7 +177,7 @@ void AnimatorOverrideController::BuildAnimationSetBindings()
     const mecanim::ControllerConstant* constant = base ? base->GetControllerConstant() : nullptr;
     if (constant == nullptr)
         return;
-    RegisterClipUsers();
+    UpdateClipDependencies();
     if (BuildBindingsFunction build = GetBuildBindingsHook())
         m_Bindings = build(*constant, GetAnimationClips(), m_BindingsAllocator);
 }

@@ -33,12 +33,13 @@ public:
     const mecanim::ControllerConstant* GetControllerConstant() override;
     mecanim::AnimationSetBindings* GetAnimationSetBindings() override;
     const AnimationClipVector& GetAnimationClips() override;
-    std::string StringFromID(uint32_t id) override;
-    const dynamic_array<PPtr<Object>>* GetStateMachineBehaviours() override;
+    std::string GetStringForID(uint32_t id) override;
+    const dynamic_array<PPtr<MonoBehaviour>>* GetStateMachineBehaviours() override;
     const mecanim::StateMachineBehaviourVectorDescription* GetStateMachineBehaviourVectorDescription() override;
-    int32_t GetAnimatorSetting() override;
-    int32_t QueryValue(int32_t first, int32_t second) override;
-    AnimationClipVector GetClipsForUserList() override;
+    bool IsMultiThreadedStateMachine() override;
+    mecanim::ControllerConstant* BuildControllerForClip(AnimationClip* clip,
+                                                        mecanim::memory::Allocator& allocator) override;
+    AnimationClipVector CollectAnimationClips() override;
 
     virtual void BuildAnimationSetBindings();
     virtual void FreeAnimationSetBindings();

@@ -5,13 +5,11 @@
 #include "Runtime/ObjectModel/Object.h"
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(RuntimeAnimatorController)
-ORVEX_IMPLEMENT_OBJECT_CLASS(AnimatorController)
 
 namespace
 {
 const bool s_ControllerClassesProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(RuntimeAnimatorController));
-    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AnimatorController));
     return true;
 }();
 
@@ -34,15 +32,17 @@ void RuntimeAnimatorController::PrepareForDestroy()
     NamedObject::PrepareForDestroy();
 }
 
-int32_t RuntimeAnimatorController::QueryValue(int32_t, int32_t)
+mecanim::ControllerConstant* RuntimeAnimatorController::BuildControllerForClip(AnimationClip*,
+                                                                               mecanim::memory::Allocator&)
 {
-    return 0;
+    return nullptr;
 }
 
-void RuntimeAnimatorController::RegisterClipUsers()
+void RuntimeAnimatorController::UpdateClipDependencies()
 {
+    const AnimationClipVector clips = CollectAnimationClips();
     m_ClipUsers.Clear();
-    const AnimationClipVector clips = GetClipsForUserList();
+    m_ClipUsers.Reserve(clips.size());
     for (const PPtr<AnimationClip>& reference : clips)
     {
         if (AnimationClip* clip = DereferenceAs<AnimationClip>(reference.GetInstanceID()))
@@ -65,10 +65,3 @@ RuntimeAnimatorController::ReleaseBindingsFunction RuntimeAnimatorController::Ge
 {
     return s_ReleaseBindings;
 }
-
-AnimatorController::AnimatorController(MemLabelIdentifier label, ObjectCreationMode mode)
-    : RuntimeAnimatorController(label, mode), m_AnimationClips(label)
-{
-}
-
-AnimatorController::~AnimatorController() = default;

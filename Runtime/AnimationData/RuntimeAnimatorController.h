@@ -4,6 +4,7 @@
 // and the clips it uses, so that changes travel both ways.
 
 #include "Runtime/AnimationData/AnimationClip.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
 #include "Runtime/ObjectModel/NamedObject.h"
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
@@ -37,14 +38,19 @@ public:
     virtual const mecanim::ControllerConstant* GetControllerConstant() = 0;
     virtual mecanim::AnimationSetBindings* GetAnimationSetBindings() = 0;
     virtual const AnimationClipVector& GetAnimationClips() = 0;
-    virtual std::string StringFromID(uint32_t id) = 0;
-    virtual const dynamic_array<PPtr<Object>>* GetStateMachineBehaviours() = 0;
+    // The text a name ID was made from; empty when the controller has none for it.
+    virtual std::string GetStringForID(uint32_t id) = 0;
+    virtual const dynamic_array<PPtr<MonoBehaviour>>* GetStateMachineBehaviours() = 0;
     virtual const mecanim::StateMachineBehaviourVectorDescription* GetStateMachineBehaviourVectorDescription() = 0;
-    virtual int32_t GetAnimatorSetting() = 0;
-    virtual int32_t QueryValue(int32_t first, int32_t second);
-    // Uses afresh every existing clip of GetClipsForUserList.
-    virtual void RegisterClipUsers();
-    virtual AnimationClipVector GetClipsForUserList() = 0;
+    // Whether the state machines may be updated inside the evaluation jobs.
+    virtual bool IsMultiThreadedStateMachine() = 0;
+    // A constant that plays one clip; no controller class makes one, so null.
+    virtual mecanim::ControllerConstant* BuildControllerForClip(AnimationClip* clip,
+                                                                mecanim::memory::Allocator& allocator);
+    // Uses afresh every existing clip of CollectAnimationClips.
+    virtual void UpdateClipDependencies();
+    // A copy of the clip list, for the caller.
+    virtual AnimationClipVector CollectAnimationClips() = 0;
 
     UserList& GetUserList() { return m_ObjectUsers; }
     UserList& GetClipUserList() { return m_ClipUsers; }
@@ -64,28 +70,4 @@ public:
 private:
     UserList m_ObjectUsers;
     UserList m_ClipUsers;
-};
-
-// Stand-in for the state-machine controller until the animator builds it: no constant, no clips.
-class AnimatorController : public RuntimeAnimatorController
-{
-    ORVEX_OBJECT_CLASS(AnimatorController, RuntimeAnimatorController, 91, false)
-public:
-    AnimatorController(MemLabelIdentifier label, ObjectCreationMode mode);
-    ~AnimatorController() override;
-
-    const mecanim::ControllerConstant* GetControllerConstant() override { return nullptr; }
-    mecanim::AnimationSetBindings* GetAnimationSetBindings() override { return nullptr; }
-    const AnimationClipVector& GetAnimationClips() override { return m_AnimationClips; }
-    std::string StringFromID(uint32_t) override { return std::string(); }
-    const dynamic_array<PPtr<Object>>* GetStateMachineBehaviours() override { return nullptr; }
-    const mecanim::StateMachineBehaviourVectorDescription* GetStateMachineBehaviourVectorDescription() override
-    {
-        return nullptr;
-    }
-    int32_t GetAnimatorSetting() override { return 1; }
-    AnimationClipVector GetClipsForUserList() override { return m_AnimationClips; }
-
-    // Filled by the animator's controller (and tests).
-    AnimationClipVector m_AnimationClips;
 };

@@ -15,6 +15,7 @@
 #include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
+#include "Runtime/AnimatorStateMachines/AnimatorController.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Cubemap.h"
@@ -990,9 +991,91 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheAvatarAndOverride)
     EXPECT_EQ(outfit->m_Clips[0].m_OriginalClip, outfit->m_Clips[0].m_OverrideClip);
     outfit->AfterLoad(0); // links it to its base, as the load's integration does
     EXPECT_TRUE(outfit->IsLinkedToBase());
-    // Empty until the animator gives the base its clips.
-    EXPECT_TRUE(outfit->GetAnimationClips().empty());
-    EXPECT_EQ(outfit->GetControllerConstant(), nullptr);
+    // The base's compiled clips: "Runner Run" for each of its two states.
+    const AnimationClipVector& clips = outfit->GetAnimationClips();
+    ASSERT_EQ(clips.size(), 2u);
+    for (const PPtr<AnimationClip>& clip : clips)
+    {
+        AnimationClip* resolved = DereferenceAs<AnimationClip>(clip.GetInstanceID());
+        ASSERT_NE(resolved, nullptr);
+        EXPECT_STREQ(resolved->GetName(), "Runner Run");
+    }
+    EXPECT_EQ(outfit->GetControllerConstant(), base->GetControllerConstant());
+    EXPECT_NE(outfit->GetControllerConstant(), nullptr);
+}
+
+// The runner's controller, compiled from names: parameters, one layer, two states and the start.
+TEST_F(DataBuilderSampleDataTest, TheRunnerControllerIsCompiledFromNames)
+{
+    SampleClipMessages().clear();
+    SetLogCallback(&CaptureSampleClipMessage, true);
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    SetLogCallback(nullptr, true);
+    ASSERT_TRUE(shared->Ok());
+    EXPECT_TRUE(SampleClipMessages().empty()) << SampleClipMessages().front();
+    auto* controller = dynamic_cast<AnimatorController*>(shared->At(1201));
+    ASSERT_NE(controller, nullptr);
+    EXPECT_STREQ(controller->GetName(), "Runner Controller");
+    const mecanim::ControllerConstant* constant = controller->GetControllerConstant();
+    ASSERT_NE(constant, nullptr);
+    // One block holds the whole constant: the stored size is the size in memory.
+    EXPECT_EQ(controller->GetAllocator().GetBlockCount(), 1u);
+    EXPECT_EQ(controller->GetAllocator().GetUsedBytes(), controller->m_ControllerSize);
+
+    const mecanim::ValueArrayConstant& values = *constant->m_Values;
+    ASSERT_EQ(values.m_ValueArray.size(), 3u);
+    const std::pair<const char*, uint32_t> parameters[3] = {
+        {"TriggerGameStarted", mecanim::kTriggerType}, {"bSlide", mecanim::kBoolType}, {"fLaneSwitch", mecanim::kFloatType}};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(values.m_ValueArray[i].m_ID, mecanim::CRCKey(parameters[i].first));
+        EXPECT_EQ(values.m_ValueArray[i].m_Type, parameters[i].second);
+        EXPECT_EQ(controller->GetStringForID(mecanim::CRCKey(parameters[i].first)), parameters[i].first);
+    }
+    EXPECT_EQ(constant->m_DefaultValues->m_BoolValues.size(), 2u);
+    EXPECT_EQ(constant->m_DefaultValues->m_FloatValues.size(), 1u);
+
+    ASSERT_EQ(constant->m_LayerArray.size(), 1u);
+    EXPECT_EQ(constant->m_LayerArray[0]->m_DefaultWeight, 1.0f);
+    EXPECT_EQ(controller->GetStringForID(mecanim::CRCKey("Base Layer")), "Base Layer");
+    ASSERT_EQ(constant->m_StateMachineArray.size(), 1u);
+    const mecanim::StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+    ASSERT_EQ(machine.m_StateConstantArray.size(), 2u);
+    EXPECT_EQ(machine.m_DefaultState, 0u);
+    EXPECT_EQ(machine.m_MotionSetCount, 1u);
+    const mecanim::StateConstant& idle = *machine.m_StateConstantArray[0];
+    const mecanim::StateConstant& run = *machine.m_StateConstantArray[1];
+    EXPECT_EQ(idle.m_NameID, mecanim::CRCKey("_idle"));
+    EXPECT_EQ(run.m_NameID, mecanim::CRCKey("_run"));
+    EXPECT_EQ(run.m_PathID, mecanim::CRCKey("_run"));
+    EXPECT_EQ(run.m_FullPathID, mecanim::CRCKey("Base Layer._run"));
+    EXPECT_EQ(controller->GetStringForID(mecanim::CRCKey("_run")), "_run");
+    EXPECT_EQ(controller->GetStringForID(mecanim::CRCKey("Base Layer._run")), "Base Layer._run");
+    ASSERT_EQ(idle.m_TransitionConstantArray.size(), 1u);
+    const mecanim::TransitionConstant& start = *idle.m_TransitionConstantArray[0];
+    EXPECT_EQ(start.m_DestinationState, 1u);
+    EXPECT_FLOAT_EQ(start.m_TransitionDuration, 0.1f);
+    ASSERT_EQ(start.m_ConditionConstantArray.size(), 1u);
+    EXPECT_EQ(start.m_ConditionConstantArray[0]->m_EventID, mecanim::CRCKey("TriggerGameStarted"));
+    EXPECT_EQ(start.m_ConditionConstantArray[0]->m_ConditionMode, uint32_t(mecanim::kConditionModeIf));
+    EXPECT_TRUE(run.m_TransitionConstantArray.empty());
+    // Each state plays the run clip through its own leaf and its own clip-list entry.
+    ASSERT_EQ(controller->m_AnimationClips.size(), 2u);
+    for (uint32_t s = 0; s < 2; ++s)
+    {
+        const mecanim::StateConstant& state = *machine.m_StateConstantArray[s];
+        ASSERT_EQ(state.m_BlendTreeCount, 1u);
+        EXPECT_EQ(state.m_BlendTreeConstantIndexArray.Get()[0], 0);
+        EXPECT_EQ(state.m_LeafInfoArray.Get()[0].m_IndexOffset, s);
+        const mecanim::BlendTreeNodeConstant& leaf = *state.m_BlendTreeConstantArray[0]->m_NodeArray[0];
+        EXPECT_TRUE(leaf.IsLeaf());
+        AnimationClip* clip = DereferenceAs<AnimationClip>(controller->m_AnimationClips[s].GetInstanceID());
+        ASSERT_NE(clip, nullptr);
+        EXPECT_STREQ(clip->GetName(), "Runner Run");
+    }
+    // Loading registers the controller with its clip, once per clip-list entry.
+    controller->AfterLoad(0);
+    EXPECT_EQ(controller->GetClipUserList().GetEntryCount(), 2u);
 }
 
 // Each object becomes fuzz seeds of its reader: whole (native stream read, and as a clone) and cut
@@ -1041,6 +1124,17 @@ TEST_F(DataBuilderSampleDataTest, TheBuiltClipsSeedTheClipFuzzer)
     const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "Runtime" /
                             "AnimationData" / "fuzz" / "corpus" / "AnimationClipFuzzer";
     WriteBuiltObjectFuzzSeeds(OfClass(*shared, AnimationClip::kClassID), corpus);
+}
+
+// With ORVEX_WRITE_FUZZ_CORPUS set, the built controllers become the controller reader's fuzz seeds.
+TEST_F(DataBuilderSampleDataTest, TheBuiltControllersSeedTheControllerFuzzer)
+{
+    if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") == nullptr)
+        GTEST_SKIP() << "the corpus is rewritten only on request";
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "Runtime" /
+                            "AnimatorStateMachines" / "fuzz" / "corpus" / "AnimatorControllerFuzzer";
+    WriteBuiltObjectFuzzSeeds(OfClass(*shared, AnimatorController::kClassID), corpus);
 }
 
 // The camera's script component with its script, read as a load reads it: the script manager

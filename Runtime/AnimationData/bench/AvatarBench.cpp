@@ -99,7 +99,7 @@ struct OverrideBenchScene
 {
     OverrideBenchScene()
     {
-        base = ProduceForBench<AnimatorController>();
+        base = ProduceForBench<ControllerProbe>();
         for (int i = 0; i < kOverrideBenchClips; ++i)
         {
             clips.push_back(ProduceForBench<AnimationClip>());
@@ -119,7 +119,7 @@ struct OverrideBenchScene
         for (AnimationClip* clip : clips)
             DestroySingleObject(clip);
     }
-    AnimatorController* base;
+    ControllerProbe* base;
     AnimatorOverrideController* over;
     std::vector<AnimationClip*> clips;
 };

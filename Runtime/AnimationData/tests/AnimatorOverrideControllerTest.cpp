@@ -83,15 +83,20 @@ TEST_F(OverrideFixture, NullOverrideKeepsTheOriginalButNotInTheUserList)
     m_Override->m_Clips.push_back({Ref(1), PPtr<AnimationClip>()});
     EXPECT_EQ(Ids(m_Override->GetAnimationClips()), Ids(m_Base->m_AnimationClips));
     const std::vector<int32_t> users = {Ref(0).GetInstanceID(), 0, Ref(0).GetInstanceID()};
-    EXPECT_EQ(Ids(m_Override->GetClipsForUserList()), users);
+    EXPECT_EQ(Ids(m_Override->CollectAnimationClips()), users);
 }
 
 TEST_F(OverrideFixture, InterfaceForwardsToTheBase)
 {
     EXPECT_NE(m_Override->GetControllerConstant(), nullptr);
-    EXPECT_EQ(m_Override->StringFromID(7), "name 7");
-    EXPECT_EQ(m_Override->QueryValue(2, 3), 5);
-    EXPECT_EQ(m_Override->GetAnimatorSetting(), 1);
+    EXPECT_EQ(m_Override->GetStringForID(7), "name 7");
+    mecanim::memory::ChainedAllocator allocator;
+    EXPECT_EQ(m_Override->BuildControllerForClip(m_ClipObjects[1], allocator), m_Base->GetControllerConstant());
+    EXPECT_EQ(m_Base->m_LastClipAsked, m_ClipObjects[1]);
+    EXPECT_TRUE(m_Override->IsMultiThreadedStateMachine());
+    m_Base->m_MultiThreaded = false;
+    EXPECT_FALSE(m_Override->IsMultiThreadedStateMachine());
+    EXPECT_EQ(m_Override->GetStateMachineBehaviours(), &m_Base->m_Behaviours);
     EXPECT_TRUE(m_Override->IsLinkedToBase());
 }
 
@@ -103,22 +108,25 @@ TEST(OverrideWithoutBaseTest, MissingBaseGivesEmptyAnswers)
     EXPECT_TRUE(lone->GetAnimationClips().empty());
     EXPECT_EQ(lone->GetControllerConstant(), nullptr);
     EXPECT_EQ(lone->GetAnimationSetBindings(), nullptr);
-    EXPECT_EQ(lone->StringFromID(1), "");
-    EXPECT_EQ(lone->QueryValue(1, 2), 0);
+    EXPECT_EQ(lone->GetStringForID(1), "");
+    EXPECT_FALSE(lone->IsMultiThreadedStateMachine());
+    mecanim::memory::ChainedAllocator allocator;
+    EXPECT_EQ(lone->BuildControllerForClip(nullptr, allocator), nullptr);
     EXPECT_EQ(lone->GetStateMachineBehaviours(), nullptr);
     EXPECT_FALSE(lone->IsLinkedToBase());
     DestroySingleObject(lone);
 }
 
-TEST(OverrideWithoutBaseTest, PlaceholderBaseIsReadThroughTheBaseInterface)
+TEST(OverrideWithoutBaseTest, EmptyBaseIsReadThroughTheBaseInterface)
 {
-    AnimatorController* base = ProduceForOverrideTest<AnimatorController>();
+    ControllerProbe* base = ProduceForOverrideTest<ControllerProbe>();
+    base->m_HasConstant = false;
     AnimatorOverrideController* over = ProduceForOverrideTest<AnimatorOverrideController>();
     over->SetController(PPtr<RuntimeAnimatorController>(base->GetInstanceID()));
     EXPECT_TRUE(over->IsLinkedToBase());
     EXPECT_TRUE(over->GetAnimationClips().empty());
     EXPECT_EQ(over->GetControllerConstant(), nullptr);
-    EXPECT_EQ(over->GetAnimatorSetting(), 1);
+    EXPECT_TRUE(over->IsMultiThreadedStateMachine());
     DestroySingleObject(over);
     DestroySingleObject(base);
 }

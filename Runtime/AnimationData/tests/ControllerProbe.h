@@ -1,16 +1,20 @@
 #pragma once
 // A test controller (class 298): a base with a non-null constant and clips set by the test, that
-// counts the controller and avatar changes it hears and the binding-set requests.
+// counts the controller and avatar changes it hears and the binding-set requests. Its answers are
+// made up so that forwarding shows.
 
 #include "Runtime/AnimationData/RuntimeAnimatorController.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
 
-class ControllerProbe : public AnimatorController
+class ControllerProbe : public RuntimeAnimatorController
 {
-    ORVEX_OBJECT_CLASS(ControllerProbe, AnimatorController, 298, false)
+    ORVEX_OBJECT_CLASS(ControllerProbe, RuntimeAnimatorController, 298, false)
 public:
-    ControllerProbe(MemLabelIdentifier label, ObjectCreationMode mode) : AnimatorController(label, mode) {}
+    ControllerProbe(MemLabelIdentifier label, ObjectCreationMode mode)
+        : RuntimeAnimatorController(label, mode), m_AnimationClips(label)
+    {
+    }
     ~ControllerProbe() override = default;
 
     static void InitializeClass()
@@ -29,8 +33,25 @@ public:
         ++m_BindingSetRequests;
         return m_AnswersBindingSet ? reinterpret_cast<mecanim::AnimationSetBindings*>(&m_ConstantBytes) : nullptr;
     }
-    std::string StringFromID(uint32_t id) override { return "name " + std::to_string(id); }
-    int32_t QueryValue(int32_t first, int32_t second) override { return first + second; }
+    const AnimationClipVector& GetAnimationClips() override { return m_AnimationClips; }
+    std::string GetStringForID(uint32_t id) override { return "name " + std::to_string(id); }
+    const dynamic_array<PPtr<MonoBehaviour>>* GetStateMachineBehaviours() override { return &m_Behaviours; }
+    const mecanim::StateMachineBehaviourVectorDescription* GetStateMachineBehaviourVectorDescription() override
+    {
+        return nullptr;
+    }
+    bool IsMultiThreadedStateMachine() override { return m_MultiThreaded; }
+    mecanim::ControllerConstant* BuildControllerForClip(AnimationClip* clip, mecanim::memory::Allocator&) override
+    {
+        m_LastClipAsked = clip;
+        return reinterpret_cast<mecanim::ControllerConstant*>(&m_ConstantBytes);
+    }
+    AnimationClipVector CollectAnimationClips() override { return m_AnimationClips; }
+
+    AnimationClipVector m_AnimationClips;
+    dynamic_array<PPtr<MonoBehaviour>> m_Behaviours;
+    bool m_MultiThreaded = true;
+    AnimationClip* m_LastClipAsked = nullptr;
 
     bool m_HasConstant = true;
     int m_ControllerChanges = 0;

@@ -24,11 +24,15 @@ enum BlendTreeType : uint32_t
 struct Blend1dDataConstant
 {
     BlobArray<float> m_ChildThresholdArray;
+    static const char* GetTypeString() { return "Blend1dDataConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct MotionNeighborList
 {
     BlobArray<uint32_t> m_NeighborArray;
+    static const char* GetTypeString() { return "MotionNeighborList"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // n children; the pair arrays hold n x n entries, child i paired with child j at i + j x n.
@@ -39,12 +43,16 @@ struct Blend2dDataConstant
     BlobArray<Vector2f> m_ChildPairVectorArray;
     BlobArray<float> m_ChildPairAvgMagInvArray;
     BlobArray<MotionNeighborList> m_ChildNeighborListArray;
+    static const char* GetTypeString() { return "Blend2dDataConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct BlendDirectDataConstant
 {
     BlobArray<uint32_t> m_ChildBlendEventIDArray;
     bool m_NormalizedBlendValues = false;
+    static const char* GetTypeString() { return "BlendDirectDataConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct BlendTreeNodeConstant
@@ -63,11 +71,15 @@ struct BlendTreeNodeConstant
     bool m_Mirror = false;
 
     bool IsLeaf() const { return m_ClipID != 0xFFFFFFFFu; }
+    static const char* GetTypeString() { return "BlendTreeNodeConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // Node 0 is the root; children name nodes by their index here.
 struct BlendTreeConstant
 {
     BlobArray<OffsetPtr<BlendTreeNodeConstant>> m_NodeArray;
+    static const char* GetTypeString() { return "BlendTreeConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 } // namespace mecanim

@@ -15,12 +15,16 @@ struct SkeletonMaskElement
 {
     uint32_t m_PathHash = 0;
     float m_Weight = 0;
+    static const char* GetTypeString() { return "SkeletonMaskElement"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // Per-transform weights for generic output; one without elements lets every value through.
 struct SkeletonMask
 {
     BlobArray<SkeletonMaskElement> m_Data;
+    static const char* GetTypeString() { return "SkeletonMask"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // m_LayerBlendingMode values; any other counts as override.
@@ -41,6 +45,8 @@ struct LayerConstant
     float m_DefaultWeight = 0;
     bool m_IKPass = true;
     bool m_SyncedLayerAffectsTiming = false;
+    static const char* GetTypeString() { return "LayerConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct ControllerConstant
@@ -49,5 +55,7 @@ struct ControllerConstant
     BlobArray<OffsetPtr<StateMachineConstant>> m_StateMachineArray;
     OffsetPtr<ValueArrayConstant> m_Values;
     OffsetPtr<ValueArray> m_DefaultValues;
+    static const char* GetTypeString() { return "ControllerConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 } // namespace mecanim

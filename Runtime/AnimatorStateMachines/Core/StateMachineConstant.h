@@ -36,6 +36,8 @@ struct ConditionConstant
     uint32_t m_EventID = 0;
     float m_EventThreshold = 0;
     float m_ExitTime = 0;
+    static const char* GetTypeString() { return "ConditionConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct TransitionConstant
@@ -52,6 +54,8 @@ struct TransitionConstant
     int32_t m_InterruptionSource = kInterruptionNone;
     bool m_OrderedInterruption = true;
     bool m_CanTransitionToSelf = false;
+    static const char* GetTypeString() { return "TransitionConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // Entry q of m_IDArray stands for clip m_IndexOffset + q of the controller's clip list.
@@ -59,6 +63,8 @@ struct LeafInfoConstant
 {
     BlobArray<uint32_t> m_IDArray;
     uint32_t m_IndexOffset = 0;
+    static const char* GetTypeString() { return "LeafInfoConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct StateConstant
@@ -79,12 +85,16 @@ struct StateConstant
     bool m_WriteDefaultValues = true;
     bool m_Loop = false;
     bool m_Mirror = false;
+    static const char* GetTypeString() { return "StateConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct SelectorTransitionConstant
 {
     uint32_t m_Destination = 0;
     BlobArray<OffsetPtr<ConditionConstant>> m_ConditionConstantArray;
+    static const char* GetTypeString() { return "SelectorTransitionConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // An entry or exit node of a state machine or of one nested in it.
@@ -93,6 +103,8 @@ struct SelectorStateConstant
     BlobArray<OffsetPtr<SelectorTransitionConstant>> m_TransitionConstantArray;
     uint32_t m_FullPathID = 0;
     bool m_IsEntry = false;
+    static const char* GetTypeString() { return "SelectorStateConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct StateMachineConstant
@@ -102,6 +114,8 @@ struct StateMachineConstant
     BlobArray<OffsetPtr<SelectorStateConstant>> m_SelectorStateConstantArray;
     uint32_t m_DefaultState = 0;
     uint32_t m_MotionSetCount = 0;
+    static const char* GetTypeString() { return "StateMachineConstant"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // A transition's destination: a state index below 30000, a selector node from 30000 on, -1 none.

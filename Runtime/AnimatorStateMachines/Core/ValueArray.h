@@ -33,6 +33,8 @@ struct ValueArray
     BlobArray<float4> m_PositionValues;
     BlobArray<float4> m_QuaternionValues;
     BlobArray<float4> m_ScaleValues;
+    static const char* GetTypeString() { return "ValueArray"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // One byte per slot, on or off. Masks built from a constant carry no bool entries.
