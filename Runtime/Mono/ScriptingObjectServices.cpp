@@ -131,7 +131,14 @@ ScriptingObjectPtr ScriptingWrapperForInstanceID(int instanceID, bool directRead
     if (PersistentManagerInterface* manager = GetPersistentManagerPtr())
         if (Object* completed = manager->FindCompletedPendingObject(instanceID))
             return ScriptingWrapperFor(completed);
-    return ScriptingWrapperFor(ObjectFromInstanceIDOrRead(instanceID, 1));
+    Object* read = ObjectFromInstanceIDOrRead(instanceID, 1);
+    ScriptingObjectPtr made = ScriptingWrapperFor(read);
+    // A script behaviour produced by this read has no script instance until it is read itself:
+    // the object being read is read again then, and the reference resolves.
+    if (made == nullptr && read != nullptr && read->GetClassID() == kMonoBehaviourClassID)
+        if (PersistentManagerInterface* manager = GetPersistentManagerPtr())
+            manager->ReadCurrentObjectAgainLater();
+    return made;
 }
 
 ScriptingObjectPtr TrackedReferenceWrapperFor(TrackedReferenceBase* record, ScriptingClassPtr klass)

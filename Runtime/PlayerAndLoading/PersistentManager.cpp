@@ -715,12 +715,58 @@ Object* PersistentManager::LoadObjectLocked(int32_t instanceID)
     m_LoadingFileIndex = global.serializedFileIndex;
     {
         AfterLoadForbiddenScope reading;
-        file->ReadObject(global.pathID, 1, true, nullptr, nullptr, *object);
+        ReadPendingObject(*file, global.serializedFileIndex, global.pathID, instanceID, true, *object);
     }
     m_LoadingFileIndex = previous;
 
     MarkObjectLoaded(instanceID, *object);
     return object;
+}
+
+void PersistentManager::ReadPendingObject(SerializedAssetFile& file, int32_t fileIndex, int64_t pathID,
+                                          int32_t instanceID, bool persistent, Object& object)
+{
+    const ObjectRead outer = m_CurrentRead;
+    m_CurrentRead = ObjectRead{instanceID, fileIndex, pathID, persistent};
+    file.ReadObject(pathID, 1, persistent, nullptr, nullptr, object);
+    m_CurrentRead = outer;
+}
+
+void PersistentManager::ReadCurrentObjectAgainLater()
+{
+    MutexAutoLock lock(m_FileMutex);
+    if (m_ReadingAgain || m_CurrentRead.instanceID == 0)
+        return;
+    for (const ObjectRead& asked : m_ReadsAgain)
+        if (asked.instanceID == m_CurrentRead.instanceID)
+            return;
+    m_ReadsAgain.push_back(m_CurrentRead);
+}
+
+bool PersistentManager::ReadObjectsAgain()
+{
+    if (m_ReadsAgain.empty())
+        return false;
+    std::vector<ObjectRead> reads;
+    reads.swap(m_ReadsAgain);
+    // Once: a reference still unresolved now stays so, and asking again could never end.
+    m_ReadingAgain = true;
+    for (const ObjectRead& read : reads)
+    {
+        Object* object = FindPendingObject(read.instanceID);
+        SerializedAssetFile* file = GetSerializedFileIfObjectAvailable(read.fileIndex, read.pathID);
+        if (object == nullptr || file == nullptr)
+            continue;
+        const int32_t previous = m_LoadingFileIndex;
+        m_LoadingFileIndex = read.fileIndex;
+        {
+            AfterLoadForbiddenScope reading;
+            ReadPendingObject(*file, read.fileIndex, read.pathID, read.instanceID, read.persistent, *object);
+        }
+        m_LoadingFileIndex = previous;
+    }
+    m_ReadingAgain = false;
+    return true;
 }
 
 void PersistentManager::LoadRemainingPreallocatedObjects()
@@ -738,7 +784,9 @@ void PersistentManager::LoadRemainingPreallocatedObjects()
                     toRead.push_back(entry->instanceID);
             }
         }
-        if (toRead.empty())
+        // Every produced object is read: the reads that asked for it go once more, and whatever
+        // they produce is read in the next round.
+        if (toRead.empty() && !ReadObjectsAgain())
             return;
         for (int32_t id : toRead)
             if (LoadObjectLocked(id) == nullptr)
@@ -962,7 +1010,7 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
             continue;
         const int32_t previous = m_LoadingFileIndex;
         m_LoadingFileIndex = global.serializedFileIndex;
-        file->ReadObject(global.pathID, 1, true, nullptr, nullptr, *object);
+        ReadPendingObject(*file, global.serializedFileIndex, global.pathID, id, true, *object);
         MarkObjectLoaded(id, *object);
         m_LoadingFileIndex = previous;
         if (progress.objectLoaded != nullptr)
@@ -1060,7 +1108,7 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
         // Objects of a range have no mapping, so they cannot be persistent; mapped ones are.
         const bool persistent =
             ranged ? instanceIDs[i] < rangeFirst : levelOwnMapped.empty() || !levelOwnMapped[size_t(i)];
-        file->ReadObject(pathIDs[i], 1, persistent, nullptr, nullptr, *object);
+        ReadPendingObject(*file, index, pathIDs[i], instanceIDs[i], persistent, *object);
         MarkObjectLoaded(instanceIDs[i], *object);
         if (progress.objectLoaded != nullptr)
             progress.objectLoaded(object, progress.userData);

@@ -17,7 +17,9 @@
 // Completed pending objects are already visible to instance-ID lookups. A reference that a read
 // turns into a pointer goes through ReadObjectByInstanceID (ResolveReferenceOnRead in Object.h), so
 // it resolves whichever of the two objects the file stores first; nothing is integrated in the
-// middle of a read or on a loading thread (AfterLoadForbiddenScope).
+// middle of a read or on a loading thread (AfterLoadForbiddenScope). A script behaviour produced
+// that way has no script instance until it is read, so a script field naming it asks for the
+// object being read to be read once more after the load's produced objects are read.
 //
 // Paths named by files (their external references) are outside input: only paths registered with
 // SetPathRemap and data-relative paths (no leading '/', no backslash, no ".." component; for an
@@ -142,6 +144,7 @@ public:
     // During a read: the object of a reference held as a pointer, produced (not read) when new.
     Object* ReadObjectByInstanceID(int32_t instanceID) override;
     Object* FindCompletedPendingObject(int32_t instanceID) override;
+    void ReadCurrentObjectAgainLater() override;
     // The object of any pending entry, completed or not, else null.
     Object* FindPendingObject(int32_t instanceID);
     void CompleteAwakeFromLoadBatch(AfterLoadQueue* batch) override;
@@ -210,6 +213,11 @@ private:
                                       GlobalSerializedIdentifier& outIdentifier,
                                       SerializedAssetFile*& outFile);
     Object* LoadObjectLocked(int32_t instanceID);
+    // One pending object's read, remembered as the current read while it runs.
+    void ReadPendingObject(SerializedAssetFile& file, int32_t fileIndex, int64_t pathID, int32_t instanceID,
+                           bool persistent, Object& object);
+    // Reads the pending objects asked for by ReadCurrentObjectAgainLater once more; false when none.
+    bool ReadObjectsAgain();
     void LoadRemainingPreallocatedObjects();
     void IntegrateAllPendingObjectsInto(AfterLoadQueue* batch);
 
@@ -228,6 +236,16 @@ private:
     Mutex m_PendingMutex;
     Mutex m_ExternalStreamMutex;
     PendingObjectTable m_PendingObjects;
+    struct ObjectRead
+    {
+        int32_t instanceID = 0;
+        int32_t fileIndex = -1;
+        int64_t pathID = 0;
+        bool persistent = false;
+    };
+    ObjectRead m_CurrentRead;             // the pending object being read (instance ID 0: none)
+    std::vector<ObjectRead> m_ReadsAgain; // asked to be read again, in the order asked
+    bool m_ReadingAgain = false;          // while those are read (they ask nothing more)
     std::set<int32_t> m_ReportedRefusedReferences; // file indices whose refused references were logged
     std::set<int32_t> m_ReportedRefusedFiles;      // file indices whose last open was refused (and logged)
 };

@@ -255,6 +255,87 @@ INSTANTIATE_TEST_SUITE_P(FormatsAndLoadPaths, ScriptFieldReferenceOrder,
                                             ::testing::Values(LoadPath::kLevel, LoadPath::kPerObject)),
                          &ShapeAndLoadPathName);
 
+// The callers' row: both script assets first, then the caller, its game object and Transform, and
+// the callee last.
+struct CallerRow
+{
+    int64_t callerScript, calleeScript, caller, owner, transform, callee;
+};
+constexpr CallerRow kCallerRow{13, 14, 15, 16, 17, 18};
+
+class ScriptToScriptReferenceOrder : public ReferenceOrderFixture,
+                                     public ::testing::WithParamInterface<LoadPath>
+{
+protected:
+    void SetUp() override
+    {
+        ReferenceOrderFixture::SetUp();
+        Managed::ClassOf<ReferenceOrderCaller>();
+        Managed::ClassOf<ReferenceOrderCallee>();
+        ScriptComponentTest::EnsureLoadedManager();
+        m_Log.reset();
+        m_Log = std::make_unique<ThreadLogCapture>();
+    }
+    // Scene, then the caller and the callee on one game object (live objects gone before the load).
+    void WriteCallerScene(const CallerRow& row)
+    {
+        RecordingScripts::RecordingWorld world;
+        GameObject& owner = world.MakeGameObject("Callers");
+        MonoBehaviour& caller = world.AddBehaviour(owner, Managed::ClassOf<ReferenceOrderCaller>());
+        MonoBehaviour& callee = world.AddBehaviour(owner, Managed::ClassOf<ReferenceOrderCallee>());
+        auto* callerInstance = static_cast<ReferenceOrderCaller*>(caller.GetInstance());
+        auto* calleeInstance = static_cast<ReferenceOrderCallee*>(callee.GetInstance());
+        ASSERT_NE(callerInstance, nullptr);
+        ASSERT_NE(calleeInstance, nullptr);
+        callerInstance->m_Callee = calleeInstance;
+        calleeInstance->m_Value = 41;
+        // No type trees: both components share one class ID, so one tree could not describe both.
+        WriteSceneFile(*this, &Make, &AddProbe, {15, false, false}, m_Root + "/data/level0", false,
+                       {{row.callerScript, caller.GetScript()},
+                        {row.calleeScript, callee.GetScript()},
+                        {row.caller, &caller},
+                        {row.owner, &owner},
+                        {row.transform, &owner.GetTransform()},
+                        {row.callee, &callee}});
+        m_LastPathID = 18;
+    }
+};
+
+// A script component's field names a script component stored after it in the same file.
+TEST_P(ScriptToScriptReferenceOrder, AFieldToAScriptStoredLaterIsThatScript)
+{
+    const CallerRow& row = kCallerRow;
+    const LoadPath path = GetParam();
+    ASSERT_NO_FATAL_FAILURE(WriteCallerScene(row));
+    const LoadedObjects loaded = Load(path);
+
+    ExpectEveryReferenceResolved(loaded);
+    auto* caller = dynamic_cast<MonoBehaviour*>(loaded.at(row.caller));
+    auto* callee = dynamic_cast<MonoBehaviour*>(loaded.at(row.callee));
+    ASSERT_NE(caller, nullptr);
+    ASSERT_NE(callee, nullptr);
+    EXPECT_EQ(callee->GetScript(), loaded.at(row.calleeScript));
+    auto* callerInstance = static_cast<ReferenceOrderCaller*>(caller->GetInstance());
+    auto* calleeInstance = static_cast<ReferenceOrderCallee*>(callee->GetInstance());
+    ASSERT_NE(callerInstance, nullptr);
+    ASSERT_NE(calleeInstance, nullptr);
+    EXPECT_EQ(calleeInstance->m_Value, 41);
+    EXPECT_EQ(callerInstance->m_Callee, calleeInstance);
+    EXPECT_EQ(CountLogged(kRecursive), 0);
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+
+    for (int64_t root : {int64_t(1), int64_t(12), row.owner})
+        DestroyGameObjectHierarchy(*static_cast<GameObject*>(loaded.at(root)));
+    DestroySingleObject(loaded.at(row.callerScript));
+    DestroySingleObject(loaded.at(row.calleeScript));
+    EXPECT_FALSE(AnyLoadedObjectLive());
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadPaths, ScriptToScriptReferenceOrder,
+                         ::testing::Values(LoadPath::kLevel, LoadPath::kPerObject),
+                         [](const ::testing::TestParamInfo<LoadPath>& info)
+                         { return info.param == LoadPath::kLevel ? "LevelLoad" : "PerObjectLoad"; });
+
 class DanglingChild : public ReferenceOrderFixture, public ::testing::WithParamInterface<LoadPath>
 {
 };

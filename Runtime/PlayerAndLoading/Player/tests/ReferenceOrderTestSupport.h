@@ -16,6 +16,14 @@
 //   13       the script asset
 //   14       ReferenceOrderScript: a behaviour of Target, m_Target -> 16       before its game object
 //   15 16    Target: game object, Transform                                   the field's object last
+//
+// The callers' row (its own file) has a script component whose field names another script
+// component of the same game object, stored after it:
+//
+//   13 14    the caller's and the callee's script assets
+//   15       ReferenceOrderCaller: m_Callee -> 18
+//   16 17    Callers: game object, Transform
+//   18       ReferenceOrderCallee
 #include "PlayerData/Writer/SerializedFileWriter.h"
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "Runtime/ObjectModel/Component.h"
@@ -76,6 +84,31 @@ struct ReferenceOrderScript : OrvexEngine::MonoBehaviour
         Managed::ClassBuilder<ReferenceOrderScript>(RecordingScripts::kRecordingImage, "", "ReferenceOrderScript",
                                                     Managed::ClassOf<OrvexEngine::MonoBehaviour>())
             .Field("m_Target", &ReferenceOrderScript::m_Target)
+            .Done();
+    }
+};
+
+// The callers' row: a script component whose field references another script component stored
+// after it on the same game object.
+struct ReferenceOrderCallee : OrvexEngine::MonoBehaviour
+{
+    int m_Value;
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<ReferenceOrderCallee>(RecordingScripts::kRecordingImage, "", "ReferenceOrderCallee",
+                                                    Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+            .Field("m_Value", &ReferenceOrderCallee::m_Value)
+            .Done();
+    }
+};
+struct ReferenceOrderCaller : OrvexEngine::MonoBehaviour
+{
+    ReferenceOrderCallee* m_Callee;
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<ReferenceOrderCaller>(RecordingScripts::kRecordingImage, "", "ReferenceOrderCaller",
+                                                    Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+            .Field("m_Callee", &ReferenceOrderCaller::m_Callee)
             .Done();
     }
 };
