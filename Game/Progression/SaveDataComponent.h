@@ -78,6 +78,23 @@ struct cSaveDataComponent : OrvexEngine::MonoBehaviour
 
     Managed::StringObject* get_SaveKey() const { return m_SaveKey; }
     cSaveData* get_SaveData() const { return m_SaveData; }
+
+    // The first component of its kind becomes `instance` and survives level loads; a later one
+    // destroys its game object. True when `self` is the instance.
+    template <class T> static bool TakeSingleInstance(T* self, T*& instance)
+    {
+        const bool hasObject = static_cast<bool>(OrvexEngine::Ref<T>(self));
+        if (instance != nullptr && instance != self)
+        {
+            if (hasObject)
+                OrvexEngine::Object::Destroy(self->get_gameObject());
+            return false;
+        }
+        if (hasObject)
+            OrvexEngine::Object::DontDestroyOnLoad(self->get_gameObject());
+        instance = self;
+        return true;
+    }
     void set_SaveData(cSaveData* value) { m_SaveData = value; }
     cSaveData* get_DownloadedSaveData() const { return m_DownloadedSaveData; }
     void set_DownloadedSaveData(cSaveData* value) { m_DownloadedSaveData = value; }

@@ -82,17 +82,8 @@ cSaveDataPlayer* cSaveDataComponent_Player::GetSaveData() const
 
 void cSaveDataComponent_Player::Awake()
 {
-    const bool hasObject = static_cast<bool>(OrvexEngine::Ref<cSaveDataComponent_Player>(this));
-    if (s_Instance != nullptr && s_Instance != this)
-    {
-        if (hasObject)
-            OrvexEngine::Object::Destroy(get_gameObject());
-        return;
-    }
-    if (hasObject)
-        OrvexEngine::Object::DontDestroyOnLoad(get_gameObject());
-    s_Instance = this;
-    m_SaveData = cSaveDataPlayer::New();
+    if (TakeSingleInstance(this, s_Instance))
+        m_SaveData = cSaveDataPlayer::New();
 }
 
 void cSaveDataComponent_Player::onRemoteDataProcessed(cRemoteData*, Managed::StringObject*)

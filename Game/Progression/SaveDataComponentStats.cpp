@@ -72,17 +72,8 @@ cSaveDataStats* cSaveDataComponent_Stats::GetSaveData() const
 
 void cSaveDataComponent_Stats::Awake()
 {
-    const bool hasObject = static_cast<bool>(OrvexEngine::Ref<cSaveDataComponent_Stats>(this));
-    if (s_Instance != nullptr && s_Instance != this)
-    {
-        if (hasObject)
-            OrvexEngine::Object::Destroy(get_gameObject());
-        return;
-    }
-    if (hasObject)
-        OrvexEngine::Object::DontDestroyOnLoad(get_gameObject());
-    s_Instance = this;
-    m_SaveData = cSaveDataStats::New();
+    if (TakeSingleInstance(this, s_Instance))
+        m_SaveData = cSaveDataStats::New();
 }
 
 int cSaveDataComponent_Stats::GetIntStat(eIntStats intStat, eStatPeriod period)

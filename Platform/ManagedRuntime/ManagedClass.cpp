@@ -144,13 +144,13 @@ bool HasAttribute(const std::vector<ClassRecord*>& attributes, const ClassRecord
     return false;
 }
 
-ClassRecord* ArrayClassOf(ClassRecord* element)
+namespace
 {
-    std::lock_guard<std::recursive_mutex> lock(Internal::RecordsMutex());
-    if (element->m_ArrayClass)
-        return element->m_ArrayClass;
+// The class of an array of `element`: one-dimensional ("T[]") or rectangular ("T[,]").
+ClassRecord* NewArrayClassRecord(ClassRecord* element, const char* suffix, uint8_t typeCode)
+{
     ClassRecord* a = new ClassRecord{};
-    a->m_Name = CopyText(std::string(element->m_Name) + "[]");
+    a->m_Name = CopyText(std::string(element->m_Name) + suffix);
     a->m_Namespace = element->m_Namespace;
     a->m_Image = element->m_Image;
     a->m_Parent = Corlib().m_Array;
@@ -161,12 +161,21 @@ ClassRecord* ArrayClassOf(ClassRecord* element)
                              : element->m_HasReferences;
     a->m_InstanceSize = kArrayDataOffset;
     a->m_ValueSize = kReferenceSize;
-    a->m_Type = {a, kTypeSZArray, false};
-    a->m_ByRefType = {a, kTypeSZArray, true};
+    a->m_Type = {a, typeCode, false};
+    a->m_ByRefType = {a, typeCode, true};
     a->m_ElementClass = element;
     a->m_Interfaces = {Corlib().m_IList, Corlib().m_IEnumerable};
-    element->m_ArrayClass = a;
     return a;
+}
+} // namespace
+
+ClassRecord* ArrayClassOf(ClassRecord* element)
+{
+    std::lock_guard<std::recursive_mutex> lock(Internal::RecordsMutex());
+    if (element->m_ArrayClass)
+        return element->m_ArrayClass;
+    element->m_ArrayClass = NewArrayClassRecord(element, "[]", kTypeSZArray);
+    return element->m_ArrayClass;
 }
 
 ClassRecord* Array2ClassOf(ClassRecord* element)
@@ -175,26 +184,9 @@ ClassRecord* Array2ClassOf(ClassRecord* element)
     // records live as long as the process, like the images that hold the other classes
     static auto* const s_Classes = new std::unordered_map<ClassRecord*, ClassRecord*>;
     ClassRecord*& cached = (*s_Classes)[element];
-    if (cached)
-        return cached;
-    ClassRecord* a = new ClassRecord{};
-    a->m_Name = CopyText(std::string(element->m_Name) + "[,]");
-    a->m_Namespace = element->m_Namespace;
-    a->m_Image = element->m_Image;
-    a->m_Parent = Corlib().m_Array;
-    a->m_Flags = kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable;
-    a->m_Kind = ClassKind::Array;
-    a->m_HasReferences = element->m_Kind != ClassKind::ValueType && element->m_Kind != ClassKind::Enum
-                             ? true
-                             : element->m_HasReferences;
-    a->m_InstanceSize = kArrayDataOffset;
-    a->m_ValueSize = kReferenceSize;
-    a->m_Type = {a, kTypeArray, false};
-    a->m_ByRefType = {a, kTypeArray, true};
-    a->m_ElementClass = element;
-    a->m_Interfaces = {Corlib().m_IList, Corlib().m_IEnumerable};
-    cached = a;
-    return a;
+    if (!cached)
+        cached = NewArrayClassRecord(element, "[,]", kTypeArray);
+    return cached;
 }
 
 ClassRecord* ListClassOf(ClassRecord* element)
