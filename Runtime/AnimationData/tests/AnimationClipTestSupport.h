@@ -104,27 +104,29 @@ inline std::vector<uint8_t> CollectBlocks(BlockMemoryCacheWriter& writer)
     return bytes;
 }
 
-inline std::vector<uint8_t> WriteClip(AnimationClip& clip, UInt32 flags = 0, bool swapped = false)
+// An object's stream bytes, in the native or the swapped byte order.
+template <class T> std::vector<uint8_t> WriteObjectStream(T& object, UInt32 flags = 0, bool swapped = false)
 {
     BlockMemoryCacheWriter writer(kMemSerialization);
     if (swapped)
     {
         StreamWriteSwappedTransfer transfer(flags | kSwapEndianess);
         transfer.SetupWrite(writer);
-        clip.Transfer(transfer);
+        object.Transfer(transfer);
         transfer.CompleteWriting();
     }
     else
     {
         StreamWriteTransfer transfer(flags);
         transfer.SetupWrite(writer);
-        clip.TransferStreamWrite(transfer);
+        object.TransferStreamWrite(transfer);
         transfer.CompleteWriting();
     }
     return CollectBlocks(writer);
 }
 
-inline size_t ReadClip(AnimationClip& clip, const std::vector<uint8_t>& bytes, bool swapped = false, UInt32 flags = 0)
+// Reads the bytes into the object; answers the bytes read.
+template <class T> size_t ReadObjectStream(T& object, const std::vector<uint8_t>& bytes, bool swapped = false, UInt32 flags = 0)
 {
     std::vector<uint8_t> copy(bytes);
     copy.resize(bytes.size() + 1);
@@ -134,13 +136,23 @@ inline size_t ReadClip(AnimationClip& clip, const std::vector<uint8_t>& bytes, b
     {
         StreamReadSwappedTransfer transfer(flags | kSwapEndianess);
         transfer.SetupRead(cacher, 0, bytes.size());
-        clip.TransferStreamReadSwapped(transfer);
+        object.TransferStreamReadSwapped(transfer);
         return transfer.EndRead();
     }
     StreamReadTransfer transfer(flags);
     transfer.SetupRead(cacher, 0, bytes.size());
-    clip.TransferStreamRead(transfer);
+    object.TransferStreamRead(transfer);
     return transfer.EndRead();
+}
+
+inline std::vector<uint8_t> WriteClip(AnimationClip& clip, UInt32 flags = 0, bool swapped = false)
+{
+    return WriteObjectStream(clip, flags, swapped);
+}
+
+inline size_t ReadClip(AnimationClip& clip, const std::vector<uint8_t>& bytes, bool swapped = false, UInt32 flags = 0)
+{
+    return ReadObjectStream(clip, bytes, swapped, flags);
 }
 
 inline void SafeReadClip(AnimationClip& clip, const TypeTree& tree, const std::vector<uint8_t>& bytes, UInt32 flags = 0)

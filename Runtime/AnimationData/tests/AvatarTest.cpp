@@ -32,41 +32,12 @@ private:
 
 std::vector<uint8_t> WriteAvatar(Avatar& avatar, bool swapped = false)
 {
-    BlockMemoryCacheWriter writer(kMemSerialization);
-    if (swapped)
-    {
-        StreamWriteSwappedTransfer transfer(kSwapEndianess);
-        transfer.SetupWrite(writer);
-        avatar.Transfer(transfer);
-        transfer.CompleteWriting();
-    }
-    else
-    {
-        StreamWriteTransfer transfer(0);
-        transfer.SetupWrite(writer);
-        avatar.TransferStreamWrite(transfer);
-        transfer.CompleteWriting();
-    }
-    return ClipTest::CollectBlocks(writer);
+    return ClipTest::WriteObjectStream(avatar, 0, swapped);
 }
 
 size_t ReadAvatar(Avatar& avatar, const std::vector<uint8_t>& bytes, bool swapped = false)
 {
-    std::vector<uint8_t> copy(bytes);
-    copy.resize(bytes.size() + 1);
-    uint8_t* block = copy.data();
-    MemoryCacherReadBlocks cacher(&block, bytes.size(), copy.size());
-    if (swapped)
-    {
-        StreamReadSwappedTransfer transfer(kSwapEndianess);
-        transfer.SetupRead(cacher, 0, bytes.size());
-        avatar.TransferStreamReadSwapped(transfer);
-        return transfer.EndRead();
-    }
-    StreamReadTransfer transfer(0);
-    transfer.SetupRead(cacher, 0, bytes.size());
-    avatar.TransferStreamRead(transfer);
-    return transfer.EndRead();
+    return ClipTest::ReadObjectStream(avatar, bytes, swapped);
 }
 
 // A converting read of bytes written now, as if the stored constant had the given version.

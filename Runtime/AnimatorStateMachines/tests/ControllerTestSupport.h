@@ -285,41 +285,12 @@ inline void FillFixtureConstant(AnimatorController& controller)
 
 inline std::vector<uint8_t> WriteController(AnimatorController& controller, bool swapped = false)
 {
-    BlockMemoryCacheWriter writer(kMemSerialization);
-    if (swapped)
-    {
-        StreamWriteSwappedTransfer transfer(kSwapEndianess);
-        transfer.SetupWrite(writer);
-        controller.Transfer(transfer);
-        transfer.CompleteWriting();
-    }
-    else
-    {
-        StreamWriteTransfer transfer(0);
-        transfer.SetupWrite(writer);
-        controller.TransferStreamWrite(transfer);
-        transfer.CompleteWriting();
-    }
-    return ClipTest::CollectBlocks(writer);
+    return ClipTest::WriteObjectStream(controller, 0, swapped);
 }
 
 inline size_t ReadController(AnimatorController& controller, const std::vector<uint8_t>& bytes, bool swapped = false)
 {
-    std::vector<uint8_t> copy(bytes);
-    copy.resize(bytes.size() + 1);
-    uint8_t* block = copy.data();
-    MemoryCacherReadBlocks cacher(&block, bytes.size(), copy.size());
-    if (swapped)
-    {
-        StreamReadSwappedTransfer transfer(kSwapEndianess);
-        transfer.SetupRead(cacher, 0, bytes.size());
-        controller.TransferStreamReadSwapped(transfer);
-        return transfer.EndRead();
-    }
-    StreamReadTransfer transfer(0);
-    transfer.SetupRead(cacher, 0, bytes.size());
-    controller.TransferStreamRead(transfer);
-    return transfer.EndRead();
+    return ClipTest::ReadObjectStream(controller, bytes, swapped);
 }
 
 inline void MakeTypeTree(AnimatorController& controller, TypeTree& tree)
