@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -46,6 +47,11 @@ thread_local bool t_CollectingUnderLock = false; // this thread holds the sync l
 bool s_FinalizerStop = false;
 std::thread* s_FinalizerThread = nullptr;
 std::atomic<long> s_FinalizersRun{0};
+
+// The heap the collector starts with. From a heap of a few hundred kilobytes it collects after
+// every few hundred small objects, and each collection wakes every marker thread: decoding a save
+// file spent most of its time there. A setting in the environment ("GC_INITIAL_HEAP_SIZE") wins.
+constexpr size_t kInitialHeapBytes = size_t(16) << 20;
 
 // ThreadSanitizer delivers the collector's stop signal to a thread only inside a blocking call,
 // and a wait for a mutex is not one: a finalizer thread waiting for the collector's lock while
@@ -116,6 +122,8 @@ void EnsureCollector()
 {
     std::call_once(s_CollectorOnce, [] {
         GC_INIT();
+        if (!std::getenv("GC_INITIAL_HEAP_SIZE"))
+            GC_expand_hp(kInitialHeapBytes);
         GC_allow_register_threads();
         GC_set_finalize_on_demand(1);
         GC_set_finalizer_notifier(&NotifyFinalizers);
