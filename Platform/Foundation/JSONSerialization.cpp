@@ -60,7 +60,13 @@ bool CheckWritable(const Json::Value& value, std::string* error)
 bool JSONObjectWithData(std::string_view text, Json::Value& out, std::string* error)
 {
     Json::CharReaderBuilder builder;
+    // plain JSON: no comments, trailing commas, single quotes or dropped values
     builder["collectComments"] = false;
+    builder["allowComments"] = false;
+    builder["allowTrailingCommas"] = false;
+    builder["allowDroppedNullPlaceholders"] = false;
+    builder["allowNumericKeys"] = false;
+    builder["allowSingleQuotes"] = false;
     builder["failIfExtra"] = true;
     builder["rejectDupKeys"] = false;
     builder["allowSpecialFloats"] = false;
@@ -71,15 +77,25 @@ bool JSONObjectWithData(std::string_view text, Json::Value& out, std::string* er
         errors = "The data is not valid UTF-8.";
     else if (text.empty())
         errors = "No value in empty data.";
-    else if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors))
-    {
-        if (errors.empty())
-            errors = "The data is not valid JSON.";
-    }
     else
     {
-        out = std::move(value);
-        return true;
+        bool parsed = false;
+        try
+        {
+            parsed = reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+        }
+        catch (const std::exception& exception)
+        {
+            // the reader throws past its nesting limit
+            errors = exception.what();
+        }
+        if (parsed)
+        {
+            out = std::move(value);
+            return true;
+        }
+        if (errors.empty())
+            errors = "The data is not valid JSON.";
     }
     while (!errors.empty() && errors.back() == '\n')
         errors.pop_back();
