@@ -3,6 +3,7 @@
 #include "Libraries/Plugins/iOS/KestroiOSCore/Kestro.h"
 #include "Libraries/Plugins/iOS/KestroiOSCore/KestroEncryptor.h"
 #include "Platform/Foundation/PlatformString.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UIKit/Device.h"
 
 #include <cstdlib>
@@ -10,16 +11,16 @@
 
 namespace
 {
+// The key text of every input: a secret, a vendor id and empty user defaults of the entry's own
+// (a file that is never written), so no stored id of the machine takes part.
 void UseFuzzKeyText()
 {
-    static const bool s_Ready = [] {
-        UIKit::DeviceFacts facts;
-        facts.m_IdentifierForVendor = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
-        UIKit::Device::Current().SetFacts(facts);
-        Kestro::initializeWithSecret(std::string("fuzz-secret"));
-        return true;
-    }();
-    (void)s_Ready;
+    static Foundation::UserDefaults* s_NoDefaults = new Foundation::UserDefaults("/nonexistent/orvex-fuzz/standard.defaults");
+    Foundation::UserDefaults::SetStandardForTesting(s_NoDefaults);
+    UIKit::DeviceFacts facts;
+    facts.m_IdentifierForVendor = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+    UIKit::Device::Current().SetFacts(facts);
+    Kestro::initializeWithSecret(std::string("fuzz-secret"));
 }
 } // namespace
 
