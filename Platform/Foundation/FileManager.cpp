@@ -45,7 +45,7 @@ bool WriteAll(int fd, const char* bytes, size_t size)
 bool FileExistsAtPath(const std::string& path)
 {
     struct stat info;
-    return !path.empty() && lstat(path.c_str(), &info) == 0;
+    return !path.empty() && stat(path.c_str(), &info) == 0;
 }
 
 bool CreateDirectoryAtPath(const std::string& path, bool withIntermediates, std::string* error)

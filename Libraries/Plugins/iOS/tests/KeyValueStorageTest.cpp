@@ -211,7 +211,12 @@ TEST_F(KeyValueStorageTest, WithoutAnApplicationFolderEveryOperationReportsAFail
     EXPECT_FALSE(KeyValueStorage::deleteValueForKey("currency.gems.balance"));
     EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO KeyValDatabase: Failed to open/create database"), 3);
     EXPECT_GE(LogCountStarting("[*** ERROR ***] KESTRO KestroUtils: Create directory error: "), 1);
-    EXPECT_FALSE(KeyValueStorage::kvDatabase().databasePath().empty() && Foundation::FileExistsAtPath(m_Folder + "/store.kv.db"));
+    // nothing is written elsewhere
+    EXPECT_TRUE(KeyValueStorage::kvDatabase().databasePath().empty());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"plain-file"});
 }
 
 // A file that is not a database: every operation logs, reads fail, writes report false, and

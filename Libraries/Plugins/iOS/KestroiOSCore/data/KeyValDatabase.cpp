@@ -151,13 +151,9 @@ void KeyValDatabase::createDBWithPath(const std::string& path)
 
 std::string KeyValDatabase::databasePath()
 {
+    // empty without an application folder: every operation then reports a failed open, and
+    // nothing is written elsewhere (an empty file made later would never get its table)
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (m_Path.empty())
-    {
-        // the folder may be there by now; the file is not made here
-        if (const std::optional<std::string> folder = KestroUtils::applicationDirectory())
-            m_Path = *folder + "/" + kDatabaseFileName;
-    }
     return m_Path;
 }
 
