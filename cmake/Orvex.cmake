@@ -175,8 +175,13 @@ function(orvex_add_test_program name label)
 endfunction()
 
 function(orvex_add_library target)
-  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;TEST_LIBS;SOURCE_DIRS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/Internal/*.cpp)
+  # SOURCE_DIRS: more folders of the target (relative), whose *.cpp are sources too.
+  foreach(dir IN LISTS A_SOURCE_DIRS)
+    file(GLOB dir_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND srcs ${dir_srcs})
+  endforeach()
   if(NOT srcs)
     # A folder whose code is still headers only.
     add_library(${target} INTERFACE)

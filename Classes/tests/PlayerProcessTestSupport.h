@@ -43,8 +43,15 @@ inline std::string ShellQuote(const std::string& text)
 inline PlayerRunResult RunDataBuilder(const std::filesystem::path& sources,
                                       const std::filesystem::path& bundle)
 {
-    return RunShellCommand(ShellQuote(ORVEX_DATA_BUILDER) + " " + ShellQuote(sources.string()) + " " +
-                           ShellQuote((bundle / "Data").string()));
+    const PlayerRunResult built = RunShellCommand(ShellQuote(ORVEX_DATA_BUILDER) + " " + ShellQuote(sources.string()) + " " +
+                                                  ShellQuote((bundle / "Data").string()));
+    // the bundle's own files (its Info settings) beside "Data", as ./run lays them out
+    const std::filesystem::path bundleFiles = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "PlayerData" / "Bundle";
+    std::error_code error;
+    if (built.status == 0)
+        std::filesystem::copy(bundleFiles, bundle,
+                              std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive, error);
+    return built;
 }
 
 // The player on a bundle, headless, writing into the output folder.

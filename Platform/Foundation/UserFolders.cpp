@@ -54,14 +54,21 @@ const std::string& GetUserFoldersRoot()
     return Root();
 }
 
-std::string GetUserFolderPath(UserFolder folder)
+std::string GetUserFolderLocation(UserFolder folder)
 {
     const char* leaf = "Documents";
     if (folder == UserFolder::kLibrary)
         leaf = "Library";
     else if (folder == UserFolder::kCaches)
         leaf = "Library/Caches";
-    const std::string path = Root() + "/" + leaf;
+    else if (folder == UserFolder::kApplicationSupport)
+        leaf = "Library/Application Support";
+    return Root() + "/" + leaf;
+}
+
+std::string GetUserFolderPath(UserFolder folder)
+{
+    const std::string path = GetUserFolderLocation(folder);
     return MakeFolders(path) ? path : std::string();
 }
 } // namespace Foundation

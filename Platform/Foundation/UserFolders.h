@@ -1,5 +1,6 @@
 #pragma once
-// The user's folders, all under one root: Documents, Library and Library/Caches. The root
+// The user's folders, all under one root: Documents, Library, Library/Caches and
+// Library/Application Support. The root
 // defaults to "$HOME/.local/share/Orvex/Container" (or "$XDG_DATA_HOME/Orvex/Container"); the
 // player sets its own. Folders are made when first asked for. Main thread.
 
@@ -12,6 +13,7 @@ enum class UserFolder
     kDocuments,
     kLibrary,
     kCaches,
+    kApplicationSupport, // "Library/Application Support"
 };
 
 // Sets the root (made with its parents when needed on the next query).
@@ -19,4 +21,6 @@ void SetUserFoldersRoot(const std::string& root);
 const std::string& GetUserFoldersRoot();
 // The folder's path (no trailing '/'); empty when it cannot be made.
 std::string GetUserFolderPath(UserFolder folder);
+// The folder's path, not made (the search-path answer; the caller creates what it needs).
+std::string GetUserFolderLocation(UserFolder folder);
 } // namespace Foundation

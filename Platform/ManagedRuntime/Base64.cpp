@@ -74,4 +74,38 @@ bool Base64Decode(std::string_view text, std::vector<uint8_t>& out)
     out.resize(static_cast<size_t>(n) - padding);
     return true;
 }
+std::vector<uint8_t> Base64DecodeLenient(std::string_view text)
+{
+    std::string compact;
+    compact.reserve(text.size());
+    for (char c : text)
+    {
+        if (c == '=')
+            break;
+        if (IsBase64Letter(c))
+            compact.push_back(c);
+    }
+    // a lone character of a last group carries no whole byte
+    if (compact.size() % 4 == 1)
+        compact.pop_back();
+    std::vector<uint8_t> out;
+    if (compact.empty() || compact.size() > size_t(INT_MAX) - 3)
+        return out;
+    size_t padding = 0;
+    while (compact.size() % 4 != 0)
+    {
+        compact.push_back('=');
+        ++padding;
+    }
+    out.resize(compact.size() / 4 * 3);
+    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(compact.data()), static_cast<int>(compact.size()));
+    if (n < 0)
+    {
+        out.clear();
+        return out;
+    }
+    // EVP_DecodeBlock counts the padding's bytes as data
+    out.resize(static_cast<size_t>(n) - padding);
+    return out;
+}
 } // namespace Managed

@@ -14,4 +14,7 @@ std::string Base64Encode(const uint8_t* data, size_t size);
 // White space is skipped; false (out emptied) for any other character outside the alphabet, a
 // length that is not a multiple of four or padding anywhere but the end.
 bool Base64Decode(std::string_view text, std::vector<uint8_t>& out);
+// The store kit's lenient form: every character outside the alphabet and "=" is dropped first,
+// the text ends at its first "=", and a last group of a single character is ignored. Never fails.
+std::vector<uint8_t> Base64DecodeLenient(std::string_view text);
 } // namespace Managed

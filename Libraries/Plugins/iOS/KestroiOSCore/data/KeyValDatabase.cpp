@@ -1,0 +1,441 @@
+#include "Libraries/Plugins/iOS/KestroiOSCore/data/KeyValDatabase.h"
+
+#include "Libraries/Plugins/iOS/KestroiOSCore/KestroUtils.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/FileManager.h"
+#include "Platform/Foundation/UserFolders.h"
+
+#include <sqlite3.h>
+
+#include <initializer_list>
+
+namespace
+{
+const char kDatabaseTag[] = "KESTRO KeyValDatabase";
+const char kDatabaseFileName[] = "store.kv.db";
+
+void LogDatabaseError(const std::string& message)
+{
+    KestroUtils::LogErrorWithMessage(kDatabaseTag, message);
+}
+
+std::string PatternFromQuery(const std::string& query)
+{
+    std::string pattern = query;
+    for (char& c : pattern)
+        if (c == '*')
+            c = '%';
+    return pattern;
+}
+
+// The row's text val, or absent (logged) when the column holds another type.
+std::optional<std::string> TextColumn(sqlite3_stmt* statement, int column)
+{
+    if (sqlite3_column_type(statement, column) != SQLITE_TEXT)
+    {
+        LogDatabaseError("ERROR: UNKNOWN COLUMN DATATYPE");
+        return std::nullopt;
+    }
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    return std::string(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(statement, column)));
+}
+} // namespace
+
+// One open of the file and at most one live statement, both closed when it goes.
+class KeyValDatabase::Connection
+{
+public:
+    explicit Connection(const std::string& path)
+    {
+        if (path.empty() || sqlite3_open_v2(path.c_str(), &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        {
+            sqlite3_close(m_Db);
+            m_Db = nullptr;
+        }
+    }
+    ~Connection()
+    {
+        Finalize();
+        sqlite3_close(m_Db);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool IsOpen() const { return m_Db != nullptr; }
+    const char* Error() const { return sqlite3_errmsg(m_Db); }
+
+    // Prepares sql with its text parameters bound (copied by the database).
+    bool Prepare(const char* sql, std::initializer_list<const std::string*> parameters)
+    {
+        Finalize();
+        if (sqlite3_prepare_v2(m_Db, sql, -1, &m_Statement, nullptr) != SQLITE_OK)
+        {
+            Finalize();
+            return false;
+        }
+        int index = 1;
+        for (const std::string* parameter : parameters)
+        {
+            if (sqlite3_bind_text(m_Statement, index++, parameter->data(), int(parameter->size()), SQLITE_TRANSIENT) != SQLITE_OK)
+            {
+                Finalize();
+                return false;
+            }
+        }
+        return true;
+    }
+    int Step() { return sqlite3_step(m_Statement); }
+    sqlite3_stmt* Statement() const { return m_Statement; }
+    int Changes() const { return sqlite3_changes(m_Db); }
+    void Finalize()
+    {
+        sqlite3_finalize(m_Statement);
+        m_Statement = nullptr;
+    }
+    // The raised failure of a write: the statement finalized and the file closed first.
+    [[noreturn]] void Raise(const std::string& before)
+    {
+        const std::string reason = before + Error() + "'";
+        Finalize();
+        sqlite3_close(m_Db);
+        m_Db = nullptr;
+        throw Foundation::Exception(Foundation::kInternalInconsistencyException, reason);
+    }
+    sqlite3* Db() const { return m_Db; }
+
+private:
+    sqlite3* m_Db = nullptr;
+    sqlite3_stmt* m_Statement = nullptr;
+};
+
+KeyValDatabase::KeyValDatabase()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    const std::optional<std::string> folder = KestroUtils::applicationDirectory();
+    if (!folder)
+        return;
+    m_Path = *folder + "/" + kDatabaseFileName;
+    if (const std::optional<std::string> documents = applicationDocumentsDirectory())
+    {
+        const std::string oldPath = *documents + "/" + kDatabaseFileName;
+        if (Foundation::FileExistsAtPath(oldPath))
+        {
+            if (!Foundation::CopyItemAtPath(oldPath, m_Path))
+                LogDatabaseError("There was a problem while trying to copy old database.");
+            else
+                Foundation::RemoveItemAtPath(oldPath);
+        }
+    }
+    if (!Foundation::FileExistsAtPath(m_Path))
+    {
+        createDBWithPath(m_Path);
+        // only a file made here is marked; one that came from the old place or was there stays as it is
+        if (Foundation::FileExistsAtPath(m_Path))
+            KestroUtils::addSkipBackupAttributeToItemAtURL(m_Path);
+    }
+}
+
+void KeyValDatabase::createDBWithPath(const std::string& path)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Connection connection(path);
+    if (!connection.IsOpen())
+    {
+        LogDatabaseError("Failed to open/create database (createDBWithPath)");
+        return;
+    }
+    if (sqlite3_exec(connection.Db(), "CREATE TABLE IF NOT EXISTS kv_store (key TEXT PRIMARY KEY, val TEXT)", nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
+        KestroUtils::LogDebugWithMessage(kDatabaseTag, "Failed to create key-value table");
+}
+
+std::string KeyValDatabase::databasePath()
+{
+    // empty without an application folder: every operation then reports a failed open, and
+    // nothing is written elsewhere (an empty file made later would never get its table)
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    return m_Path;
+}
+
+KeyValRead KeyValDatabase::getValForKey(const std::string& key)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    KeyValRead read;
+    Connection connection(databasePath());
+    if (!connection.IsOpen())
+    {
+        LogDatabaseError("Failed to open/create database");
+        read.m_Failed = true;
+        return read;
+    }
+    const auto failed = [&] {
+        LogDatabaseError("Error while fetching key=" + key + " : " + connection.Error());
+        read.m_Value.reset();
+        read.m_Failed = true;
+        return read;
+    };
+    if (!connection.Prepare("SELECT val FROM kv_store WHERE key = ?", {&key}))
+        return failed();
+    int step;
+    while ((step = connection.Step()) == SQLITE_ROW)
+        read.m_Value = TextColumn(connection.Statement(), 0);
+    // a damaged page ends the rows with an error: that is no absent row
+    if (step != SQLITE_DONE)
+        return failed();
+    return read;
+}
+
+bool KeyValDatabase::setValForKey(const std::string& val, const std::string& key)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Connection connection(databasePath());
+    if (!connection.IsOpen())
+    {
+        LogDatabaseError("Failed to open/create database");
+        return false;
+    }
+    if (!connection.Prepare("UPDATE kv_store SET val = ? WHERE key = ?", {&val, &key}))
+    {
+        LogDatabaseError("Updating key:'" + key + "' with val:'" + val + "' failed: " + connection.Error() + ".");
+        return false;
+    }
+    if (connection.Step() != SQLITE_DONE)
+        connection.Raise("Error while updating. '");
+    if (connection.Changes() > 0)
+        return true;
+    KestroUtils::LogDebugWithMessage(kDatabaseTag, "Finalizing previous statement before reusing it");
+    KestroUtils::LogDebugWithMessage(kDatabaseTag, "Can't update item b/c it doesn't exist. Trying to add a new one.");
+    connection.Finalize();
+    if (!connection.Prepare("INSERT INTO kv_store (key, val) VALUES (?, ?)", {&key, &val}))
+    {
+        LogDatabaseError(std::string("Adding new item failed: ") + connection.Error() + ". \"Zorbik is getting upset!\"");
+        return false;
+    }
+    if (connection.Step() != SQLITE_DONE)
+        connection.Raise("Error while adding item. '");
+    return true;
+}
+
+bool KeyValDatabase::deleteKeyValWithKey(const std::string& key)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Connection connection(databasePath());
+    if (!connection.IsOpen())
+    {
+        LogDatabaseError("Failed to open/create database");
+        return false;
+    }
+    if (!connection.Prepare("DELETE FROM kv_store WHERE key = ?", {&key}))
+    {
+        LogDatabaseError("Deleting key:'" + key + "' failed: " + connection.Error() + ".");
+        return false;
+    }
+    if (connection.Step() != SQLITE_DONE)
+        connection.Raise("Error while deleting. '");
+    return true;
+}
+
+bool KeyValDatabase::purgeDatabase()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Connection connection(databasePath());
+    if (!connection.IsOpen())
+    {
+        LogDatabaseError("Failed to open/create database");
+        return false;
+    }
+    if (!connection.Prepare("DELETE FROM kv_store", {}))
+    {
+        LogDatabaseError(std::string("Deleting databse failed: ") + connection.Error() + ".");
+        return false;
+    }
+    if (connection.Step() != SQLITE_DONE)
+        connection.Raise("Error while purging database. '");
+    return true;
+}
+
+std::vector<std::string> KeyValDatabase::getAllKeys(bool* failed)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    std::vector<std::string> keys;
+    if (failed != nullptr)
+        *failed = false;
+    Connection connection(databasePath());
+    if (!connection.IsOpen())
+    {
+        LogDatabaseError("Failed to open/create database");
+        if (failed != nullptr)
+            *failed = true;
+        return keys;
+    }
+    bool ok = connection.Prepare("SELECT key FROM kv_store", {});
+    int step = SQLITE_DONE;
+    while (ok && (step = connection.Step()) == SQLITE_ROW)
+    {
+        if (std::optional<std::string> key = TextColumn(connection.Statement(), 0))
+            keys.push_back(std::move(*key));
+    }
+    if (!ok || step != SQLITE_DONE)
+    {
+        LogDatabaseError(std::string("(getAllKeys) Error while fetching all keys : ") + connection.Error());
+        keys.clear();
+        if (failed != nullptr)
+            *failed = true;
+    }
+    return keys;
+}
+
+std::map<std::string, std::string> KeyValDatabase::getKeysValsForQuery(const std::string& query, bool* failed)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    std::map<std::string, std::string> rows;
+    if (failed != nullptr)
+        *failed = false;
+    const std::string pattern = PatternFromQuery(query);
+    Connection connection(databasePath());
+    if (!connection.IsOpen())
+    {
+        LogDatabaseError("Failed to open/create database");
+        if (failed != nullptr)
+            *failed = true;
+        return rows;
+    }
+    bool ok = connection.Prepare("SELECT val, key FROM kv_store WHERE key LIKE ?", {&pattern});
+    int step = SQLITE_DONE;
+    while (ok && (step = connection.Step()) == SQLITE_ROW)
+    {
+        std::optional<std::string> val = TextColumn(connection.Statement(), 0);
+        if (!val)
+            continue;
+        const unsigned char* key = sqlite3_column_text(connection.Statement(), 1);
+        rows[key != nullptr ? std::string(reinterpret_cast<const char*>(key), size_t(sqlite3_column_bytes(connection.Statement(), 1)))
+                            : std::string()] = std::move(*val);
+    }
+    if (!ok || step != SQLITE_DONE)
+    {
+        LogDatabaseError("Error while fetching key LIKE '" + pattern + "' : " + connection.Error());
+        rows.clear();
+        if (failed != nullptr)
+            *failed = true;
+    }
+    return rows;
+}
+
+std::vector<std::string> KeyValDatabase::getValsForQuery(const std::string& query, bool* failed)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    std::vector<std::string> vals;
+    if (failed != nullptr)
+        *failed = false;
+    const std::string pattern = PatternFromQuery(query);
+    Connection connection(databasePath());
+    if (!connection.IsOpen())
+    {
+        LogDatabaseError("Failed to open/create database");
+        if (failed != nullptr)
+            *failed = true;
+        return vals;
+    }
+    bool ok = connection.Prepare("SELECT val FROM kv_store WHERE key LIKE ?", {&pattern});
+    int step = SQLITE_DONE;
+    while (ok && (step = connection.Step()) == SQLITE_ROW)
+    {
+        if (std::optional<std::string> val = TextColumn(connection.Statement(), 0))
+            vals.push_back(std::move(*val));
+    }
+    if (!ok || step != SQLITE_DONE)
+    {
+        LogDatabaseError("Error while fetching key LIKE '" + pattern + "' : " + connection.Error());
+        vals.clear();
+        if (failed != nullptr)
+            *failed = true;
+    }
+    return vals;
+}
+
+KeyValRead KeyValDatabase::getOneForQuery(const std::string& query)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    KeyValRead read;
+    const std::string pattern = PatternFromQuery(query);
+    Connection connection(databasePath());
+    if (!connection.IsOpen())
+    {
+        LogDatabaseError("Failed to open/create database");
+        read.m_Failed = true;
+        return read;
+    }
+    bool ok = connection.Prepare("SELECT val FROM kv_store WHERE key LIKE ? LIMIT 1", {&pattern});
+    int step = SQLITE_DONE;
+    while (ok && (step = connection.Step()) == SQLITE_ROW)
+        read.m_Value = TextColumn(connection.Statement(), 0);
+    if (!ok || step != SQLITE_DONE)
+    {
+        LogDatabaseError("(getOneForQuery) Error while fetching key LIKE '" + pattern + "' : " + connection.Error());
+        read.m_Value.reset();
+        read.m_Failed = true;
+    }
+    return read;
+}
+
+int32_t KeyValDatabase::getCountForQuery(const std::string& query, bool* failed)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (failed != nullptr)
+        *failed = false;
+    const std::string pattern = PatternFromQuery(query);
+    Connection connection(databasePath());
+    if (!connection.IsOpen())
+    {
+        LogDatabaseError("Failed to open/create database");
+        if (failed != nullptr)
+            *failed = true;
+        return 0;
+    }
+    int32_t count = 0;
+    bool ok = connection.Prepare("SELECT COUNT(val) FROM kv_store WHERE key LIKE ?", {&pattern});
+    int step = SQLITE_DONE;
+    while (ok && (step = connection.Step()) == SQLITE_ROW)
+        count = int32_t(sqlite3_column_int(connection.Statement(), 0));
+    if (!ok || step != SQLITE_DONE)
+    {
+        LogDatabaseError("(getCountForQuery) Error while fetching key LIKE '" + pattern + "' : " + connection.Error());
+        if (failed != nullptr)
+            *failed = true;
+        return 0;
+    }
+    return count;
+}
+
+std::optional<std::string> KeyValDatabase::applicationDocumentsDirectory()
+{
+    const std::string path = Foundation::GetUserFolderPath(Foundation::UserFolder::kDocuments);
+    if (path.empty())
+        return std::nullopt;
+    return path;
+}
+
+std::string KeyValDatabase::keyCurrencyBalance(const std::string& itemId)
+{
+    return "currency." + itemId + ".balance";
+}
+
+std::string KeyValDatabase::keyGoodBalance(const std::string& itemId)
+{
+    return "good." + itemId + ".balance";
+}
+
+std::string KeyValDatabase::keyGoodEquipped(const std::string& itemId)
+{
+    return "good." + itemId + ".equipped";
+}
+
+std::string KeyValDatabase::keyGoodUpgrade(const std::string& itemId)
+{
+    return "good." + itemId + ".currentUpgrade";
+}
+
+std::string KeyValDatabase::keyMetaStoreInfo()
+{
+    return "meta.storeinfo";
+}

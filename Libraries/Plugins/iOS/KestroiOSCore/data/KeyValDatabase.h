@@ -1,0 +1,69 @@
+#pragma once
+// The store's one SQLite file, "store.kv.db" in the application-support folder: table "kv_store"
+// of text columns "key" (primary key) and "val". Every operation opens the file, runs its one
+// statement with bound text parameters, finalizes it and closes the file, all under the object's
+// recursive lock; nothing stays open between operations. Failures are logged under the tag
+// "KESTRO KeyValDatabase". A statement of a write that does not complete raises
+// Foundation::Exception (kInternalInconsistencyException) after the file is closed.
+//
+// A pattern is the caller's text with every "*" made "%", matched against "key" with LIKE.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One read: the stored text, absent (no row, or a value that is not text), or failed (the file
+// could not be opened or read).
+struct KeyValRead
+{
+    std::optional<std::string> m_Value;
+    bool m_Failed = false;
+};
+
+class KeyValDatabase
+{
+public:
+    // Prepares the file: moves an old one from the documents folder, creates a missing one (its
+    // table made, marked excluded from backup).
+    KeyValDatabase();
+    KeyValDatabase(const KeyValDatabase&) = delete;
+    KeyValDatabase& operator=(const KeyValDatabase&) = delete;
+
+    // Opens or creates the file at path and creates the table when absent.
+    void createDBWithPath(const std::string& path);
+
+    KeyValRead getValForKey(const std::string& key);
+    // Replaces the row's val or inserts the row; false when the database did not take it (the
+    // file could not be opened or the statement prepared).
+    bool setValForKey(const std::string& val, const std::string& key);
+    // False when the file could not be opened or the statement prepared; an absent row is no failure.
+    bool deleteKeyValWithKey(const std::string& key);
+    bool purgeDatabase();
+
+    // Lists and maps: empty on failure, with *failed set when given.
+    std::vector<std::string> getAllKeys(bool* failed = nullptr);
+    std::map<std::string, std::string> getKeysValsForQuery(const std::string& query, bool* failed = nullptr);
+    std::vector<std::string> getValsForQuery(const std::string& query, bool* failed = nullptr);
+    KeyValRead getOneForQuery(const std::string& query);
+    // Matching rows whose val is not null; 0 on failure.
+    int32_t getCountForQuery(const std::string& query, bool* failed = nullptr);
+
+    // The documents folder, nil when the platform gives none.
+    static std::optional<std::string> applicationDocumentsDirectory();
+    // The file in use; empty when there is no application folder.
+    std::string databasePath();
+
+    static std::string keyCurrencyBalance(const std::string& itemId);
+    static std::string keyGoodBalance(const std::string& itemId);
+    static std::string keyGoodEquipped(const std::string& itemId);
+    static std::string keyGoodUpgrade(const std::string& itemId);
+    static std::string keyMetaStoreInfo();
+
+private:
+    class Connection;
+    std::recursive_mutex m_Lock;
+    std::string m_Path;
+};

@@ -1,0 +1,309 @@
+// The encrypted key-value storage over its SQLite file: upserts, reads, patterns, secrets,
+// restarts, the move from the documents folder, and files that are broken or tampered with.
+
+#include "Libraries/Plugins/iOS/KestroiOSCore/data/KeyValueStorage.h"
+
+#include "Libraries/Plugins/iOS/KestroiOSCore/KestroEncryptor.h"
+#include "Libraries/Plugins/iOS/tests/KestroTestFixture.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/FileManager.h"
+
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace
+{
+const char kFinalizingLine[] = "[Debug] KESTRO KeyValDatabase: Finalizing previous statement before reusing it";
+const char kTryingToAddLine[] = "[Debug] KESTRO KeyValDatabase: Can't update item b/c it doesn't exist. Trying to add a new one.";
+const char kUnknownTypeLine[] = "[*** ERROR ***] KESTRO KeyValDatabase: ERROR: UNKNOWN COLUMN DATATYPE";
+const char kCopyErrorLine[] = "[*** ERROR ***] KESTRO KeyValDatabase: There was a problem while trying to copy old database.";
+
+class KeyValueStorageTest : public KestroTest
+{
+protected:
+    // A statement run on the file directly, as another program would.
+    void RunSql(const std::string& sql)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(StorePath().c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+    int RowCount()
+    {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(StorePath().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM kv_store", -1, &statement, nullptr);
+        const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return count;
+    }
+    static std::string Stored(const std::string& plain) { return *KestroEncryptor::encryptString(plain); }
+};
+} // namespace
+
+TEST_F(KeyValueStorageTest, FirstWriteInsertsSecondUpdatesAndDeletingAnAbsentKeyIsQuiet)
+{
+    EXPECT_FALSE(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value.has_value());
+    EXPECT_FALSE(KeyValueStorage::getValueForKey("currency.gems.balance").m_Failed);
+    Foundation::ClearRecordedSystemLog();
+
+    EXPECT_TRUE(KeyValueStorage::setValueForKey("100", "currency.gems.balance"));
+    EXPECT_EQ(Log(), (std::vector<std::string>{kFinalizingLine, kTryingToAddLine}));
+    Foundation::ClearRecordedSystemLog();
+    EXPECT_TRUE(KeyValueStorage::setValueForKey("250", "currency.gems.balance"));
+    EXPECT_TRUE(KeyValueStorage::setValueForKey("250", "currency.gems.balance")); // the same value is a change too
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "250");
+
+    EXPECT_TRUE(KeyValueStorage::deleteValueForKey("good.never.balance"));
+    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(KeyValueStorage::deleteValueForKey("currency.gems.balance"));
+    EXPECT_FALSE(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value.has_value());
+    EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(KeyValueStorageTest, EntriesPersistEncryptedAcrossRestartsUnderTheirKeyTextOnly)
+{
+    Kestro::initializeWithSecret(std::string("secret-A"));
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("1200", "currency.gems.balance"));
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("1", "good.char_jack.equipped"));
+    Restart();
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "1200");
+    EXPECT_FALSE(KeyValueStorage::getValueForKey("Currency.gems.balance").m_Value.has_value());
+    const std::string bytes = ReadFile(StorePath());
+    EXPECT_EQ(bytes.find("currency.gems"), std::string::npos);
+    EXPECT_EQ(bytes.find("1200"), std::string::npos);
+    EXPECT_NE(bytes.find(Stored("currency.gems.balance")), std::string::npos);
+
+    std::vector<std::string> keys = KeyValueStorage::getEncryptedKeys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"currency.gems.balance", "good.char_jack.equipped"}));
+
+    // another secret: the rows stay but are not found, listed or readable
+    Kestro::initializeWithSecret(std::string("secret-B"));
+    EXPECT_FALSE(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value.has_value());
+    EXPECT_TRUE(KeyValueStorage::getEncryptedKeys().empty());
+    ASSERT_TRUE(KeyValueStorage::setValueForNonEncryptedKey("plain row", "meta.plain"));
+    EXPECT_EQ(RowCount(), 3);
+    EXPECT_TRUE(KeyValueStorage::purge());
+    EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(KeyValueStorageTest, PatternQueriesOverPlainKeys)
+{
+    ASSERT_TRUE(KeyValueStorage::setValueForNonEncryptedKey("3", "GOOD.x"));
+    ASSERT_TRUE(KeyValueStorage::setValueForNonEncryptedKey("5", "good.y"));
+    ASSERT_TRUE(KeyValueStorage::setValueForNonEncryptedKey("", "good.empty"));
+    ASSERT_TRUE(KeyValueStorage::setValueForNonEncryptedKey("7", "currency.z"));
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("9", "good.encrypted"));
+
+    EXPECT_EQ(KeyValueStorage::getCountForNonEncryptedQuery("*"), 5);
+    EXPECT_EQ(KeyValueStorage::getCountForNonEncryptedQuery("good.*"), 3);
+    EXPECT_EQ(KeyValueStorage::getKeysValuesForNonEncryptedQuery("good.*"),
+              (std::map<std::string, std::string>{{"GOOD.x", "3"}, {"good.y", "5"}}));
+    std::vector<std::string> values = KeyValueStorage::getValuesForNonEncryptedQuery("*");
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<std::string>{"3", "5", "7", "9"})); // the encrypted row's value decrypts too
+    EXPECT_EQ(KeyValueStorage::getOneForNonEncryptedQuery("currency.*").m_Value, "7");
+    EXPECT_FALSE(KeyValueStorage::getOneForNonEncryptedQuery("good.empty").m_Value.has_value());
+    EXPECT_FALSE(KeyValueStorage::getOneForNonEncryptedQuery("none.*").m_Value.has_value());
+    EXPECT_EQ(KeyValueStorage::getValueForNonEncryptedKey("good.y").m_Value, "5");
+    EXPECT_TRUE(KeyValueStorage::deleteValueForNonEncryptedKey("good.y"));
+    // "_" is one character, letters match in either case
+    EXPECT_EQ(KeyValueStorage::getCountForNonEncryptedQuery("good._"), 1);
+    EXPECT_EQ(KeyValueStorage::getOneForNonEncryptedQuery("Good._").m_Value, "3");
+}
+
+TEST_F(KeyValueStorageTest, ANullValueReadsAsNothingWithTheTypeError)
+{
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("1", "good.magnet.balance"));
+    RunSql("UPDATE kv_store SET val = NULL");
+    Foundation::ClearRecordedSystemLog();
+    const KeyValRead read = KeyValueStorage::getValueForKey("good.magnet.balance");
+    EXPECT_FALSE(read.m_Value.has_value());
+    EXPECT_FALSE(read.m_Failed);
+    EXPECT_EQ(LogCount(kUnknownTypeLine), 1);
+    EXPECT_EQ(KeyValueStorage::getCountForNonEncryptedQuery("*"), 0); // null values are not counted
+}
+
+TEST_F(KeyValueStorageTest, ATamperedValueReadsAbsentAndIsReportedOncePerKey)
+{
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("1200", "currency.gems.balance"));
+    const std::string storedKey = Stored("currency.gems.balance");
+    // a value of another key text: valid Base64, not decrypting under this one
+    Kestro::initializeWithSecret(std::string("elsewhere"));
+    const std::string foreign = Stored("999999");
+    Kestro::resetForTesting();
+    RunSql("UPDATE kv_store SET val = '" + foreign + "'");
+    Foundation::ClearRecordedSystemLog();
+    const std::string line = "[*** ERROR ***] KESTRO KeyValueStorage: Stored value for " + storedKey + " could not be decrypted.";
+    for (int i = 0; i < 3; ++i)
+    {
+        const KeyValRead read = KeyValueStorage::getValueForKey("currency.gems.balance");
+        EXPECT_FALSE(read.m_Value.has_value());
+        EXPECT_FALSE(read.m_Failed);
+    }
+    EXPECT_EQ(LogCount(line), 1);
+    EXPECT_EQ(Log().size(), 1u);
+    // a later write replaces it and reads back
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("5", "currency.gems.balance"));
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "5");
+    EXPECT_EQ(RowCount(), 1);
+}
+
+TEST_F(KeyValueStorageTest, ANewFileIsMadeWithItsTableAndMarkedExcludedFromBackup)
+{
+    KeyValueStorage::kvDatabase();
+    EXPECT_EQ(KeyValueStorage::kvDatabase().databasePath(), StorePath());
+    ASSERT_TRUE(Foundation::FileExistsAtPath(StorePath()));
+    EXPECT_TRUE(Foundation::IsExcludedFromBackup(StorePath()));
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(KeyValueStorageTest, AnOldFileAloneMovesFromTheDocumentsFolder)
+{
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("1200", "currency.gems.balance"));
+    KeyValueStorage::resetForTesting();
+    ASSERT_TRUE(Foundation::CopyItemAtPath(StorePath(), OldStorePath()));
+    ASSERT_TRUE(Foundation::RemoveItemAtPath(StorePath()));
+    Restart();
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "1200");
+    EXPECT_FALSE(Foundation::FileExistsAtPath(OldStorePath()));
+    EXPECT_TRUE(Foundation::FileExistsAtPath(StorePath()));
+    EXPECT_FALSE(Foundation::IsExcludedFromBackup(StorePath())); // a moved file is not marked
+    EXPECT_EQ(LogCount(kCopyErrorLine), 0);
+}
+
+TEST_F(KeyValueStorageTest, FilesAtBothPlacesGiveTheCopyErrorOnEveryStartAndBothStay)
+{
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("new", "currency.gems.balance"));
+    KeyValueStorage::resetForTesting();
+    ASSERT_TRUE(Foundation::CopyItemAtPath(StorePath(), OldStorePath()));
+    Restart();
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("newer", "currency.gems.balance"));
+    const std::string oldBytes = ReadFile(OldStorePath());
+    Foundation::ClearRecordedSystemLog();
+    for (int start = 1; start <= 2; ++start)
+    {
+        Restart();
+        EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "newer");
+        EXPECT_EQ(LogCount(kCopyErrorLine), start);
+    }
+    EXPECT_EQ(ReadFile(OldStorePath()), oldBytes);
+}
+
+TEST_F(KeyValueStorageTest, WithoutAnApplicationFolderEveryOperationReportsAFailedOpen)
+{
+    // the user folders under a regular file: nothing can be made
+    WriteFile(m_Folder + "/plain-file", "x");
+    Foundation::SetUserFoldersRoot(m_Folder + "/plain-file/container");
+    Restart();
+    EXPECT_TRUE(KeyValueStorage::getValueForKey("currency.gems.balance").m_Failed);
+    EXPECT_FALSE(KeyValueStorage::setValueForKey("1", "currency.gems.balance"));
+    EXPECT_FALSE(KeyValueStorage::deleteValueForKey("currency.gems.balance"));
+    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO KeyValDatabase: Failed to open/create database"), 3);
+    EXPECT_GE(LogCountStarting("[*** ERROR ***] KESTRO KestroUtils: Create directory error: "), 1);
+    // nothing is written elsewhere
+    EXPECT_TRUE(KeyValueStorage::kvDatabase().databasePath().empty());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"plain-file"});
+}
+
+// A file that is not a database: every operation logs, reads fail, writes report false, and
+// the bytes stay as they were.
+TEST_F(KeyValueStorageTest, ABrokenFileIsRefusedAndNeverReplaced)
+{
+    ASSERT_TRUE(Foundation::CreateDirectoryAtPath(ApplicationSupport(), true));
+    const std::string broken = "this is not a key-value database";
+    ASSERT_EQ(broken.size(), 32u);
+    WriteFile(StorePath(), broken);
+    Restart();
+    KeyValueStorage::kvDatabase();
+    struct Case
+    {
+        const char* m_Name;
+        std::function<bool()> m_RunsAsExpected;
+        std::string m_LinePrefix;
+    };
+    const std::string error = "[*** ERROR ***] KESTRO KeyValDatabase: ";
+    const Case cases[] = {
+        {"read", [] { return KeyValueStorage::getValueForKey("currency.gems.balance").m_Failed; }, error + "Error while fetching key="},
+        {"read plain", [] { return KeyValueStorage::getValueForNonEncryptedKey("meta.plain").m_Failed; }, error + "Error while fetching key=meta.plain : file is not a database"},
+        {"write", [] { return !KeyValueStorage::setValueForKey("1", "currency.gems.balance"); }, error + "Updating key:'"},
+        {"delete", [] { return !KeyValueStorage::deleteValueForKey("currency.gems.balance"); }, error + "Deleting key:'"},
+        {"purge", [] { return !KeyValueStorage::purge(); }, error + "Deleting databse failed: file is not a database."},
+        {"keys", [] { return KeyValueStorage::getEncryptedKeys().empty(); }, error + "(getAllKeys) Error while fetching all keys : file is not a database"},
+        {"map", [] { return KeyValueStorage::getKeysValuesForNonEncryptedQuery("*").empty(); }, error + "Error while fetching key LIKE '%' : file is not a database"},
+        {"list", [] { return KeyValueStorage::getValuesForNonEncryptedQuery("good.*").empty(); }, error + "Error while fetching key LIKE 'good.%' : file is not a database"},
+        {"one", [] { return KeyValueStorage::getOneForNonEncryptedQuery("*").m_Failed; }, error + "(getOneForQuery) Error while fetching key LIKE '%' : file is not a database"},
+        {"count", [] { return KeyValueStorage::getCountForNonEncryptedQuery("*") == 0; }, error + "(getCountForQuery) Error while fetching key LIKE '%' : file is not a database"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        Foundation::ClearRecordedSystemLog();
+        EXPECT_TRUE(c.m_RunsAsExpected());
+        ASSERT_EQ(Log().size(), 1u);
+        EXPECT_EQ(Log()[0].compare(0, c.m_LinePrefix.size(), c.m_LinePrefix), 0) << Log()[0];
+    }
+    EXPECT_EQ(ReadFile(StorePath()), broken);
+    EXPECT_FALSE(Foundation::IsExcludedFromBackup(StorePath()));
+}
+
+// A damaged page ends a select with an error: the read fails rather than reading as absent.
+TEST_F(KeyValueStorageTest, ADamagedPageFailsTheReadInsteadOfReadingAbsent)
+{
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(KeyValueStorage::setValueForNonEncryptedKey(std::string(60, char('a' + i % 26)), "good.item" + std::to_string(i) + ".balance"));
+    KeyValueStorage::resetForTesting();
+    std::string bytes = ReadFile(StorePath());
+    ASSERT_GT(bytes.size(), 5u * 4096u);
+    // every page but the first (the schema) filled with noise
+    for (size_t i = 4096; i < bytes.size(); ++i)
+        bytes[i] = char(0xA5 ^ (i * 31));
+    WriteFile(StorePath(), bytes);
+    Restart();
+    Foundation::ClearRecordedSystemLog();
+    EXPECT_TRUE(KeyValueStorage::getValueForNonEncryptedKey("good.item7.balance").m_Failed);
+    bool failed = false;
+    EXPECT_TRUE(KeyValueStorage::kvDatabase().getAllKeys(&failed).empty());
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(KeyValueStorage::kvDatabase().getCountForQuery("*", &failed), 0);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(LogCountStarting("[*** ERROR ***] KESTRO KeyValDatabase: Error while fetching key=good.item7.balance : "), 1);
+    EXPECT_EQ(LogCountStarting("[*** ERROR ***] KESTRO KeyValDatabase: (getAllKeys) Error while fetching all keys : "), 1);
+    // a write that cannot complete raises, with the file closed behind it
+    EXPECT_THROW(
+        {
+            try
+            {
+                KeyValueStorage::setValueForNonEncryptedKey("x", "good.item7.balance");
+            }
+            catch (const Foundation::Exception& exception)
+            {
+                EXPECT_EQ(exception.Name(), Foundation::kInternalInconsistencyException);
+                EXPECT_EQ(exception.Reason().rfind("Error while updating. '", 0), 0u) << exception.Reason();
+                throw;
+            }
+        },
+        Foundation::Exception);
+}
+
+TEST_F(KeyValueStorageTest, KeyTextsOfTheTable)
+{
+    EXPECT_EQ(KeyValDatabase::keyCurrencyBalance("currency_gems"), "currency.currency_gems.balance");
+    EXPECT_EQ(KeyValDatabase::keyGoodBalance("jetpack"), "good.jetpack.balance");
+    EXPECT_EQ(KeyValDatabase::keyGoodEquipped("char_jack"), "good.char_jack.equipped");
+    EXPECT_EQ(KeyValDatabase::keyGoodUpgrade("magnet"), "good.magnet.currentUpgrade");
+    EXPECT_EQ(KeyValDatabase::keyMetaStoreInfo(), "meta.storeinfo");
+}
