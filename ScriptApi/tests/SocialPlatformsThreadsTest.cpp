@@ -120,6 +120,10 @@ TEST_F(SocialPlatformsThreadsTest, ACollectedLeaderboardReleasesItsRequestOnTheM
     int released = 0;
     for (int attempt = 0; attempt < 50 && released == 0; ++attempt)
     {
+        // The first collection races the loads; later ones follow a frame, which replays (and so
+        // lets go of) the results held for finished loads.
+        if (attempt > 0)
+            Frame();
         Managed::GarbageCollect();
         Managed::WaitForPendingFinalizers();
         released += Managed::DrainMainThreadReleases();
