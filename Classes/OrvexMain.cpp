@@ -40,6 +40,7 @@
 #include "ScriptApi/RendererInternalCalls.h"
 #include "ScriptApi/MaterialPropertyBlockInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
+#include "ScriptApi/GameCenterInternalCalls.h"
 #include "ScriptApi/QualitySettingsInternalCalls.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
 #include "ScriptApi/ShaderInternalCalls.h"
@@ -111,6 +112,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterSpriteInternalCalls,
     &RegisterScreenInternalCalls,
     &RegisterPingInternalCalls,
+    &RegisterGameCenterInternalCalls,
     &RegisterResourcesInternalCalls,
     &RegisterQualitySettingsInternalCalls,
     &RegisterShaderInternalCalls,

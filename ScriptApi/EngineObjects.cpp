@@ -32,6 +32,9 @@ void RegisterWrapperClass(const char* name, uint32_t flags = Managed::kTypeAttrP
         .Done();
 }
 
+InternalCallSlot<void(ScriptingObjectPtr, int32_t, int32_t, int32_t, bool, bool, intptr_t)> s_Texture2DCreate{
+    "OrvexEngine.Texture2D::Internal_Create(OrvexEngine.Texture2D,System.Int32,System.Int32,System.Int32,"
+    "System.Boolean,System.Boolean,System.IntPtr)"};
 InternalCallSlot<ScriptingStringPtr(ScriptingObjectPtr)> s_ObjectToString{"OrvexEngine.Object::ToString()"};
 InternalCallSlot<ScriptingStringPtr(ScriptingObjectPtr)> s_ObjectGetName{"OrvexEngine.Object::get_name()"};
 InternalCallSlot<void(ScriptingObjectPtr, ScriptingStringPtr)> s_ObjectSetName{
@@ -350,9 +353,25 @@ void Texture::RegisterManagedClass()
     RegisterWrapperClass<Texture, Object>("Texture");
 }
 
+void Texture2D::Construct(int32_t width, int32_t height)
+{
+    constexpr int32_t kFormatARGB32 = 5;
+    s_Texture2DCreate(this, width, height, kFormatARGB32, true, false, 0);
+}
+
+Texture2D* Texture2D::New(int32_t width, int32_t height)
+{
+    auto* made = static_cast<Texture2D*>(Managed::ObjectNew(Managed::ClassOf<Texture2D>()));
+    made->Construct(width, height);
+    return made;
+}
+
 void Texture2D::RegisterManagedClass()
 {
-    RegisterWrapperClass<Texture2D, Texture>("Texture2D", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
+    Managed::ClassBuilder<Texture2D>(kEngineAssemblyFileName, "OrvexEngine", "Texture2D", Managed::ClassOf<Texture>(),
+                                     Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
+        .Method<&Texture2D::Construct>(".ctor")
+        .Done();
 }
 
 void Material::RegisterManagedClass()

@@ -48,6 +48,9 @@ struct Texture : Object
 // The 2D texture (engine class 28); cube maps derive from it on the engine side only.
 struct Texture2D : Texture
 {
+    // The constructor (width, height): ARGB32 with mipmaps, not linear, no native texture.
+    void Construct(int32_t width, int32_t height);
+    static Texture2D* New(int32_t width, int32_t height);
     static void RegisterManagedClass();
 };
 

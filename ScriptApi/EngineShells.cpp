@@ -37,6 +37,7 @@
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/ScriptHelperClasses.h"
+#include "ScriptApi/SocialPlatforms/GameCenterPlatform.h"
 
 #include <cstdint>
 
@@ -51,7 +52,6 @@ using Managed::Corlib;
 using Managed::TypeRecord;
 
 constexpr const char* kRendering = "OrvexEngine.Rendering";
-constexpr const char* kGameCenter = "OrvexEngine.SocialPlatforms.GameCenter";
 
 TypeRecord* VoidType()
 {
@@ -130,44 +130,6 @@ struct UILineInfo
 struct ReflectionProbeBlendInfo
 {
 };
-// The Game Center records the native bridge fills. Strings and textures take pointer-sized
-// slots; the other fields are 32-bit (bools too) except the 64-bit progress.
-struct GcScoreData
-{
-    Managed::StringObject* m_Category;
-    int32_t m_ValueLow;
-    int32_t m_ValueHigh;
-    int32_t m_Date;
-    Managed::StringObject* m_FormattedValue;
-    Managed::StringObject* m_PlayerID;
-    int32_t m_Rank;
-};
-struct GcAchievementData
-{
-    Managed::StringObject* m_Identifier;
-    double m_PercentCompleted;
-    int32_t m_Completed;
-    int32_t m_Hidden;
-    int32_t m_LastReportedDate;
-};
-struct GcAchievementDescriptionData
-{
-    Managed::StringObject* m_Identifier;
-    Managed::StringObject* m_Title;
-    Texture* m_Image;
-    Managed::StringObject* m_AchievedDescription;
-    Managed::StringObject* m_UnachievedDescription;
-    int32_t m_Hidden;
-    int32_t m_Points;
-};
-struct GcUserProfileData
-{
-    Managed::StringObject* userName;
-    Managed::StringObject* userID;
-    int32_t isFriend;
-    Texture* image;
-};
-
 // Reference classes. The four native-backed ones keep their native record's address as their
 // first field: the constructor makes the record, the finalizer frees it. The records are plain
 // data owned by nothing else, so freeing them on the finalizer thread is safe.
@@ -221,9 +183,6 @@ struct Event : Managed::ObjectHeader
 {
 };
 struct Display : Managed::ObjectHeader
-{
-};
-struct GameCenterPlatform : Managed::ObjectHeader
 {
 };
 
@@ -347,35 +306,6 @@ void RegisterYieldInstructions()
     RegisterCoroutineClasses();
 }
 
-// The static methods the native Game Center bridge calls by name; their bodies come with the
-// scripted platform class.
-void RegisterGameCenterPlatform()
-{
-    // The records are registered with the value types, first.
-    TypeRecord* intType = IntType();
-    TypeRecord* texture = &ClassOf<Texture>()->m_Type;
-    TypeRecord* profile = &Managed::ManagedClassSlot<GcUserProfileData>::s_Record->m_Type;
-    TypeRecord* description = &Managed::ManagedClassSlot<GcAchievementDescriptionData>::s_Record->m_Type;
-    TypeRecord* achievements = &Managed::ArrayClassOf(Managed::ManagedClassSlot<GcAchievementData>::s_Record)->m_Type;
-    TypeRecord* scores = &Managed::ArrayClassOf(Managed::ManagedClassSlot<GcScoreData>::s_Record)->m_Type;
-    ClassBuilder<GameCenterPlatform> builder(kEngineAssemblyFileName, kGameCenter, "GameCenterPlatform");
-    for (const char* name : {"AuthenticateCallbackWrapper", "ClearFriends", "ClearUsers", "ClearAchievementDescriptions",
-                             "TriggerFriendsCallbackWrapper", "ProgressCallbackWrapper",
-                             "TriggerResetAchievementCallback", "ScoreCallbackWrapper", "LeaderboardCallbackWrapper"})
-        builder.MethodDeclaration(name, kPrivateStaticMethod, false, {intType}, VoidType());
-    for (const char* name : {"TriggerUsersCallbackWrapper", "TriggerAchievementDescriptionCallback"})
-        builder.MethodDeclaration(name, kPrivateStaticMethod, false, {}, VoidType());
-    for (const char* name : {"SetFriends", "SetUser"})
-        builder.MethodDeclaration(name, kPrivateStaticMethod, false, {profile, intType}, VoidType());
-    for (const char* name : {"SetFriendImage", "SetUserImage", "SetAchievementDescriptionImage"})
-        builder.MethodDeclaration(name, kPrivateStaticMethod, false, {texture, intType}, VoidType());
-    builder.MethodDeclaration("SetAchievementDescription", kPrivateStaticMethod, false, {description, intType},
-                              VoidType());
-    builder.MethodDeclaration("AchievementCallbackWrapper", kPrivateStaticMethod, false, {achievements}, VoidType());
-    builder.MethodDeclaration("ScoreLoaderCallbackWrapper", kPrivateStaticMethod, false, {scores}, VoidType());
-    builder.Done();
-}
-
 void RegisterPlainClasses()
 {
     ClassOf<TrackedReference>();
@@ -403,7 +333,7 @@ void RegisterPlainClasses()
         .Field("m_Source", &AnimationEvent::m_Source, Managed::kFieldPrivate)
         .Field("m_StateSender", &AnimationEvent::m_StateSender, Managed::kFieldPrivate)
         .Done();
-    RegisterGameCenterPlatform();
+    SocialPlatforms::RegisterSocialPlatforms();
 
     ClassBuilder<Event>(kEngineAssemblyFileName, kEngine, "Event", nullptr, kSealed)
         .MethodDeclaration("Internal_MakeMasterEventCurrent", kPrivateStaticMethod, false, {}, VoidType())
@@ -476,38 +406,10 @@ void RegisterValueTypes()
     Shell<UICharInfo>(kEngine, "UICharInfo", nullptr, kSealed);
     Shell<UILineInfo>(kEngine, "UILineInfo", nullptr, kSealed);
     Shell<ReflectionProbeBlendInfo>(kRendering, "ReflectionProbeBlendInfo", nullptr, kSealed);
-    ClassBuilder<GcScoreData>(kEngineAssemblyFileName, kGameCenter, "GcScoreData", nullptr, kSealed)
-        .Field("m_Category", &GcScoreData::m_Category)
-        .Field("m_ValueLow", &GcScoreData::m_ValueLow)
-        .Field("m_ValueHigh", &GcScoreData::m_ValueHigh)
-        .Field("m_Date", &GcScoreData::m_Date)
-        .Field("m_FormattedValue", &GcScoreData::m_FormattedValue)
-        .Field("m_PlayerID", &GcScoreData::m_PlayerID)
-        .Field("m_Rank", &GcScoreData::m_Rank)
-        .Done();
-    ClassBuilder<GcAchievementData>(kEngineAssemblyFileName, kGameCenter, "GcAchievementData", nullptr, kSealed)
-        .Field("m_Identifier", &GcAchievementData::m_Identifier)
-        .Field("m_PercentCompleted", &GcAchievementData::m_PercentCompleted)
-        .Field("m_Completed", &GcAchievementData::m_Completed)
-        .Field("m_Hidden", &GcAchievementData::m_Hidden)
-        .Field("m_LastReportedDate", &GcAchievementData::m_LastReportedDate)
-        .Done();
-    ClassBuilder<GcAchievementDescriptionData>(kEngineAssemblyFileName, kGameCenter, "GcAchievementDescriptionData",
-                                               nullptr, kSealed)
-        .Field("m_Identifier", &GcAchievementDescriptionData::m_Identifier)
-        .Field("m_Title", &GcAchievementDescriptionData::m_Title)
-        .Field("m_Image", &GcAchievementDescriptionData::m_Image)
-        .Field("m_AchievedDescription", &GcAchievementDescriptionData::m_AchievedDescription)
-        .Field("m_UnachievedDescription", &GcAchievementDescriptionData::m_UnachievedDescription)
-        .Field("m_Hidden", &GcAchievementDescriptionData::m_Hidden)
-        .Field("m_Points", &GcAchievementDescriptionData::m_Points)
-        .Done();
-    ClassBuilder<GcUserProfileData>(kEngineAssemblyFileName, kGameCenter, "GcUserProfileData", nullptr, kSealed)
-        .Field("userName", &GcUserProfileData::userName)
-        .Field("userID", &GcUserProfileData::userID)
-        .Field("isFriend", &GcUserProfileData::isFriend)
-        .Field("image", &GcUserProfileData::image)
-        .Done();
+    ClassOf<GcScoreData>();
+    ClassOf<GcAchievementData>();
+    ClassOf<GcAchievementDescriptionData>();
+    ClassOf<GcUserProfileData>();
 }
 } // namespace
 

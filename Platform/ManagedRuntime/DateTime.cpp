@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace Managed
@@ -102,6 +103,15 @@ DateTime DateTime::Now()
 int DateTime::Hour() const { return WallFields(*this).tm_hour; }
 int DateTime::Minute() const { return WallFields(*this).tm_min; }
 int DateTime::Second() const { return WallFields(*this).tm_sec; }
+
+std::string DateTime::ToInvariantString() const
+{
+    const std::tm f = WallFields(*this);
+    char text[96]; // room for any int fields, though dates keep them small
+    std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d:%02d", f.tm_mon + 1, f.tm_mday, f.tm_year + 1900,
+                  f.tm_hour, f.tm_min, f.tm_sec);
+    return text;
+}
 
 TimeSpan operator-(DateTime a, DateTime b)
 {

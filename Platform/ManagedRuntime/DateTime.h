@@ -3,6 +3,7 @@
 // and the kind in the top two, as the class library keeps it.
 
 #include <cstdint>
+#include <string>
 
 namespace Managed
 {
@@ -37,6 +38,8 @@ struct DateTime
     int Hour() const;
     int Minute() const;
     int Second() const;
+    // The default text in the invariant culture: "MM/dd/yyyy HH:mm:ss".
+    std::string ToInvariantString() const;
 };
 static_assert(sizeof(DateTime) == 8);
 

@@ -52,12 +52,10 @@ bool HasPhotos()
     return SystemVersionAtLeast("5.0");
 }
 
-ScriptingObjectPtr PlayerPhotoToTexture(GameCenterScripts& scripts, const std::optional<GameKit::Image>& photo,
-                                        const std::string& error)
+// A player's photo, or null for a blank image (a failed request without one).
+const GameKit::Image* PhotoOrBlank(const std::optional<GameKit::Image>& photo)
 {
-    if (error.empty() || photo.has_value())
-        return scripts.MakeTexture(photo.has_value() ? &*photo : nullptr);
-    return scripts.MakeTexture(nullptr);
+    return photo.has_value() ? &*photo : nullptr;
 }
 
 int32_t Seconds(int64_t secondsSince1970)
@@ -106,7 +104,29 @@ struct GameCenterBridge::Shared
     bool hasCache = false;
     std::map<std::string, GameKit::Achievement> cache;
     ScriptingGCHandle localPlayerImage = 0; // keeps the texture alive in native hands
+    // The photo authentication brought, made into a texture on the main thread when asked for.
+    bool hasPendingPhoto = false;
+    std::optional<GameKit::Image> pendingPhoto; // none: a blank image
     std::atomic<bool> showCompletionBanner{false};
+
+    void SetPendingPhoto(const GameKit::Image* photo)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        hasPendingPhoto = true;
+        pendingPhoto.reset();
+        if (photo != nullptr)
+            pendingPhoto = *photo;
+    }
+    bool TakePendingPhoto(std::optional<GameKit::Image>& photo)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!hasPendingPhoto)
+            return false;
+        hasPendingPhoto = false;
+        photo = std::move(pendingPhoto);
+        pendingPhoto.reset();
+        return true;
+    }
 
     void SetLocalPlayerImage(ScriptingObjectPtr texture)
     {
@@ -146,6 +166,7 @@ void GameCenterBridge::ResetForTests(GameKit::GameKitService* service)
         s_Bridge->m_Service.WaitUntilIdle();
     s_Bridge.reset();
     s_Service = service;
+    s_DefaultScripts.DropDeferred();
     std::lock_guard<std::recursive_mutex> lock(s_QueueMutex);
     s_Queue.clear();
 }
@@ -183,17 +204,17 @@ void GameCenterBridge::Authenticate()
                 GameCenterQueueCallback("AuthenticateCallbackWrapper", 0);
                 return;
             }
+            // Textures are made on the main thread: the photo waits for UserImage.
             if (!HasPhotos())
             {
-                Deliver([&](GameCenterScripts& s) { shared->SetLocalPlayerImage(s.MakeTexture(nullptr)); });
+                shared->SetPendingPhoto(nullptr);
                 GameCenterQueueCallback("AuthenticateCallbackWrapper", 1);
                 return;
             }
             service.LoadPhoto(service.LocalPlayerID(),
-                              [shared](const std::optional<GameKit::Image>& photo, const std::string& error)
+                              [shared](const std::optional<GameKit::Image>& photo, const std::string&)
                               {
-                                  Deliver([&](GameCenterScripts& s)
-                                          { shared->SetLocalPlayerImage(PlayerPhotoToTexture(s, photo, error)); });
+                                  shared->SetPendingPhoto(PhotoOrBlank(photo));
                                   GameCenterQueueCallback("AuthenticateCallbackWrapper", 1);
                               });
         });
@@ -222,8 +243,17 @@ bool GameCenterBridge::IsUnderage() const
 ScriptingObjectPtr GameCenterBridge::UserImage()
 {
     if (IsAuthenticated())
+    {
+        std::optional<GameKit::Image> photo;
+        if (m_Shared->TakePendingPhoto(photo))
+        {
+            ScriptingObjectPtr texture = nullptr;
+            Deliver([&](GameCenterScripts& s) { texture = s.MakeTexture(photo.has_value() ? &*photo : nullptr); });
+            m_Shared->SetLocalPlayerImage(texture);
+        }
         if (ScriptingObjectPtr image = m_Shared->LocalPlayerImage())
             return image;
+    }
     ScriptingObjectPtr blank = nullptr;
     Deliver([&](GameCenterScripts& s) { blank = s.MakeTexture(nullptr); });
     m_Shared->SetLocalPlayerImage(blank);
@@ -255,6 +285,7 @@ void ProcessPlayers(GameKit::GameKitService& service, const std::vector<GameKit:
                 profile.userID = players[i].playerID;
                 profile.isFriend = friends;
                 profile.image = photos ? nullptr : s.MakeTexture(nullptr);
+                profile.blankImage = !photos;
                 s.InvokeProfile(friends ? "SetFriends" : "SetUser", profile, i);
             }
         });
@@ -266,14 +297,11 @@ void ProcessPlayers(GameKit::GameKitService& service, const std::vector<GameKit:
     auto load = std::make_shared<ImageLoad>(count);
     for (int i = 0; i < count; ++i)
         service.LoadPhoto(players[i].playerID,
-                          [load, i, friends](const std::optional<GameKit::Image>& photo, const std::string& error)
+                          [load, i, friends](const std::optional<GameKit::Image>& photo, const std::string&)
                           {
                               Deliver(
                                   [&](GameCenterScripts& s)
-                                  {
-                                      s.InvokeTexture(friends ? "SetFriendImage" : "SetUserImage",
-                                                      PlayerPhotoToTexture(s, photo, error), i);
-                                  });
+                                  { s.InvokeImage(friends ? "SetFriendImage" : "SetUserImage", PhotoOrBlank(photo), i); });
                               if (++load->arrived == load->total)
                                   TriggerPlayersLoaded(friends);
                           });
@@ -373,7 +401,7 @@ void GameCenterBridge::LoadAchievementDescriptions()
                         const int arrived = ++load->arrived;
                         if (imageError.empty() && image.has_value())
                             Deliver([&](GameCenterScripts& s)
-                                    { s.InvokeTexture("SetAchievementDescriptionImage", s.MakeTexture(&*image), i); });
+                                    { s.InvokeImage("SetAchievementDescriptionImage", &*image, i); });
                         if (arrived == load->total)
                             GameCenterQueueCallbackNoArg(kDescriptionsTrigger);
                     });
@@ -551,19 +579,29 @@ void GameCenterBridge::ShowSpecificLeaderboardUI(const std::string&, int) {}
 
 struct GameCenterRequest::Owner
 {
-    ScriptingGCHandle handle = 0;
+    // Native memory, which the collector does not scan: the owner stays collectable. Its finalizer
+    // detaches it (under the lock) before the object can go.
+    std::mutex mutex;
+    ScriptingObjectPtr target = nullptr;
     std::atomic<bool> loading{false};
-    ~Owner()
+
+    // A handle on the owner for the length of a delivery, or 0 once detached.
+    ScriptingGCHandle Hold()
     {
-        if (handle != 0)
-            ScriptingGCHandleFree(handle);
+        std::lock_guard<std::mutex> lock(mutex);
+        return target != nullptr ? ScriptingGCHandleNew(target) : 0;
+    }
+    void Detach()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        target = nullptr;
     }
 };
 
 GameCenterRequest::GameCenterRequest(ScriptingObjectPtr owner, const std::vector<std::string>& playerIDs)
     : m_Owner(std::make_shared<Owner>()), m_PlayerIDs(playerIDs)
 {
-    m_Owner->handle = owner != nullptr ? ScriptingGCHandleNew(owner) : 0;
+    m_Owner->target = owner;
 }
 
 GameCenterRequest* GameCenterRequest::CreateLeaderboard(ScriptingObjectPtr owner)
@@ -577,7 +615,20 @@ GameCenterRequest* GameCenterRequest::CreateLeaderboardForPlayers(ScriptingObjec
     return new GameCenterRequest(owner, playerIDs);
 }
 
-GameCenterRequest::~GameCenterRequest() = default;
+GameCenterRequest::~GameCenterRequest()
+{
+    m_Owner->Detach();
+}
+
+void GameCenterRequest::Detach()
+{
+    m_Owner->Detach();
+}
+
+void GameCenterRequest::Release(GameCenterRequest* request)
+{
+    delete request;
+}
 
 bool GameCenterRequest::IsLoading() const
 {
@@ -607,7 +658,8 @@ void GameCenterRequest::LoadScores(const std::string& category, int timeScope, i
             {
                 ScriptingThreadAttachScope attach(ScriptingGetRootDomain());
                 GameCenterScripts& s = Scripts();
-                ScriptingObjectPtr target = ScriptingGCHandleGetTarget(owner->handle);
+                const ScriptingGCHandle hold = owner->Hold();
+                ScriptingObjectPtr target = hold != 0 ? ScriptingGCHandleGetTarget(hold) : nullptr;
                 if (!error.empty())
                     Foundation::SystemLog("Failed to load scores %s\n", error.c_str());
                 else if (target != nullptr)
@@ -628,6 +680,8 @@ void GameCenterRequest::LoadScores(const std::string& category, int timeScope, i
                 }
                 owner->loading.store(false);
                 // The handle goes while this thread is still attached.
+                if (hold != 0)
+                    ScriptingGCHandleFree(hold);
                 owner.reset();
             }
             GameCenterQueueCallback("LeaderboardCallbackWrapper", error.empty() ? 1 : 0);
@@ -652,22 +706,30 @@ void GameCenterQueueCallbackNoArg(const char* method)
 
 void GameCenterProcessQueue()
 {
-    QueueEntry entry;
+    // The entry is taken before the held-back calls are replayed: every filler made before its
+    // trigger was queued is then among them, so fillers always reach the scripts first.
+    std::optional<QueueEntry> entry;
     {
         std::lock_guard<std::recursive_mutex> lock(s_QueueMutex);
-        if (s_Queue.empty())
-            return;
-        entry = s_Queue.front();
-        s_Queue.pop_front();
+        if (!s_Queue.empty())
+        {
+            entry = s_Queue.front();
+            s_Queue.pop_front();
+        }
     }
+    if (!entry.has_value() && !Scripts().HasDeferred())
+        return;
     // Invoked outside the lock: the script may queue, and completion threads are not held up.
     Deliver(
         [&](GameCenterScripts& s)
         {
-            if (entry.value == kNoArgument)
-                s.InvokeNoArg(entry.method);
+            s.ReplayDeferred();
+            if (!entry.has_value())
+                return;
+            if (entry->value == kNoArgument)
+                s.InvokeNoArg(entry->method);
             else
-                s.InvokeInt(entry.method, entry.value);
+                s.InvokeInt(entry->method, entry->value);
         });
 }
 

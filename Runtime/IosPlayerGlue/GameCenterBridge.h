@@ -28,6 +28,7 @@ struct GcUserProfile
     std::string userID;
     bool isFriend = false;
     ScriptingObjectPtr image = nullptr; // a texture, or null (the photo follows separately)
+    bool blankImage = false;            // no photos on this system: `image` is a blank one
 };
 
 struct GcAchievementDescription
@@ -78,6 +79,14 @@ public:
     virtual void InvokeOwnerString(ScriptingObjectPtr owner, const char* method, const std::string& text) = 0;
     // A new texture of the image's size with its contents; null image: a blank 76 by 76 one.
     virtual ScriptingObjectPtr MakeTexture(const GameKit::Image* image) = 0;
+    // An image for a texture method ("SetFriendImage", ...); by default made and passed at once.
+    virtual void InvokeImage(const char* method, const GameKit::Image* image, int index)
+    {
+        InvokeTexture(method, MakeTexture(image), index);
+    }
+    // Main thread, once per frame before the queued completion: what was held back for it.
+    virtual bool HasDeferred() const { return false; }
+    virtual void ReplayDeferred() {}
 };
 
 // The scripts the bridge talks to (not owned); null: the default, which invokes GameCenterPlatform's
@@ -136,9 +145,9 @@ private:
     std::shared_ptr<Shared> m_Shared; // handlers keep it alive past a reset
 };
 
-// The native half of a script leaderboard (GcLeaderboard): its query, and its owner, held
-// through a handle while the record or a load in flight needs it. The script keeps the record's
-// address and frees it on dispose.
+// The native half of a script leaderboard (GcLeaderboard): its query, and its owner. The owner is
+// not kept alive by the record (it holds the record: it must stay collectable); its finalizer
+// detaches it first. The script keeps the record's address and releases it on dispose.
 class GameCenterRequest
 {
 public:
@@ -150,6 +159,10 @@ public:
     // once, then "LeaderboardCallbackWrapper" is queued (1, or 0 after an error).
     void LoadScores(const std::string& category, int timeScope, int playerScope, int rangeStart, int rangeLength);
     bool IsLoading() const;
+    // Forgets the owner (thread-safe): a load still in flight then fills nothing.
+    void Detach();
+    // Detaches and frees the record (the script's dispose; main thread).
+    static void Release(GameCenterRequest* request);
     ~GameCenterRequest();
     GameCenterRequest(const GameCenterRequest&) = delete;
     GameCenterRequest& operator=(const GameCenterRequest&) = delete;

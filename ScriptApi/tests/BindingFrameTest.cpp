@@ -21,6 +21,8 @@
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/GameCenterInternalCalls.h"
+#include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/LightInternalCalls.h"
 #include "ScriptApi/MaterialPropertyBlockInternalCalls.h"
@@ -91,6 +93,8 @@ void RegisterBindingCalls()
     RegisterMaterialPropertyBlockInternalCalls();
     RegisterLightInternalCalls();
     RegisterParticleSystemInternalCalls();
+    RegisterTextureInternalCalls();
+    RegisterGameCenterInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)

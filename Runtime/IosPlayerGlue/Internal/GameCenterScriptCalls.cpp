@@ -9,7 +9,11 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 
+#include "Runtime/ObjectModel/Memory/MemoryHooks.h"
+#include "Platform/GameKit/GameKit.h"
+
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -70,14 +74,65 @@ void SetRecord(ScriptingArrayPtr array, int index, const Record& record)
 }
 } // namespace
 
+bool ScriptGameCenterCalls::Defer(std::function<void()> call, std::initializer_list<ScriptingObjectPtr> objects)
+{
+    if (CurrentThreadIsMainThread())
+        return false;
+    Deferred deferred;
+    deferred.call = std::move(call);
+    for (ScriptingObjectPtr object : objects)
+        if (object != nullptr)
+            deferred.holds.push_back(ScriptingGCHandleNew(object));
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Deferred.push_back(std::move(deferred));
+    return true;
+}
+
+bool ScriptGameCenterCalls::HasDeferred() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return !m_Deferred.empty();
+}
+
+void ScriptGameCenterCalls::ReplayDeferred()
+{
+    std::vector<Deferred> calls;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        calls.swap(m_Deferred);
+    }
+    for (Deferred& deferred : calls)
+    {
+        deferred.call();
+        for (ScriptingGCHandle hold : deferred.holds)
+            ScriptingGCHandleFree(hold);
+    }
+}
+
+void ScriptGameCenterCalls::DropDeferred()
+{
+    std::vector<Deferred> calls;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        calls.swap(m_Deferred);
+    }
+    for (Deferred& deferred : calls)
+        for (ScriptingGCHandle hold : deferred.holds)
+            ScriptingGCHandleFree(hold);
+}
+
 void ScriptGameCenterCalls::InvokeNoArg(const char* method)
 {
+    if (Defer([this, method] { InvokeNoArg(method); }, {}))
+        return;
     ScriptingInvocation invocation = Find(method);
     InvokeIfMatching(invocation);
 }
 
 void ScriptGameCenterCalls::InvokeInt(const char* method, int value)
 {
+    if (Defer([this, method, value] { InvokeInt(method, value); }, {}))
+        return;
     ScriptingInvocation invocation = Find(method);
     invocation.m_Arguments.AddInt(value);
     InvokeIfMatching(invocation);
@@ -85,7 +140,12 @@ void ScriptGameCenterCalls::InvokeInt(const char* method, int value)
 
 void ScriptGameCenterCalls::InvokeProfile(const char* method, const GcUserProfile& profile, int index)
 {
-    GcUserProfileDataRecord record{Str(profile.userName), Str(profile.userID), profile.isFriend ? 1 : 0, profile.image};
+    if (Defer([this, method, profile, index] { InvokeProfile(method, profile, index); }, {profile.image}))
+        return;
+    ScriptingObjectPtr image = profile.image;
+    if (image == nullptr && profile.blankImage)
+        image = MakeTexture(nullptr);
+    GcUserProfileDataRecord record{Str(profile.userName), Str(profile.userID), profile.isFriend ? 1 : 0, image};
     ScriptingInvocation invocation = Find(method);
     invocation.m_Arguments.AddStruct(&record);
     invocation.m_Arguments.AddInt(index);
@@ -94,14 +154,29 @@ void ScriptGameCenterCalls::InvokeProfile(const char* method, const GcUserProfil
 
 void ScriptGameCenterCalls::InvokeTexture(const char* method, ScriptingObjectPtr texture, int index)
 {
+    if (Defer([this, method, texture, index] { InvokeTexture(method, texture, index); }, {texture}))
+        return;
     ScriptingInvocation invocation = Find(method);
     invocation.m_Arguments.AddObject(texture);
     invocation.m_Arguments.AddInt(index);
     InvokeIfMatching(invocation);
 }
 
+void ScriptGameCenterCalls::InvokeImage(const char* method, const GameKit::Image* image, int index)
+{
+    std::optional<GameKit::Image> copy;
+    if (image != nullptr)
+        copy = *image;
+    auto call = [this, method, copy = std::move(copy), index]
+    { InvokeTexture(method, MakeTexture(copy.has_value() ? &*copy : nullptr), index); };
+    if (!Defer(call, {}))
+        call();
+}
+
 void ScriptGameCenterCalls::InvokeDescription(const char* method, const GcAchievementDescription& d, int index)
 {
+    if (Defer([this, method, d, index] { InvokeDescription(method, d, index); }, {}))
+        return;
     GcAchievementDescriptionDataRecord record{Str(d.identifier),
                                               Str(d.title),
                                               nullptr,
@@ -117,6 +192,8 @@ void ScriptGameCenterCalls::InvokeDescription(const char* method, const GcAchiev
 
 void ScriptGameCenterCalls::InvokeAchievements(const char* method, const std::vector<GcAchievement>& achievements)
 {
+    if (Defer([this, method, achievements] { InvokeAchievements(method, achievements); }, {}))
+        return;
     const CommonScriptingClasses* classes = Classes();
     ScriptingArrayPtr array = NewRecordArray<GcAchievementDataRecord>(
         classes != nullptr ? classes->gcAchievementData : nullptr, achievements.size());
@@ -136,6 +213,8 @@ void ScriptGameCenterCalls::InvokeAchievements(const char* method, const std::ve
 
 void ScriptGameCenterCalls::InvokeScores(const char* method, const std::vector<GcScore>& scores)
 {
+    if (Defer([this, method, scores] { InvokeScores(method, scores); }, {}))
+        return;
     const CommonScriptingClasses* classes = Classes();
     ScriptingArrayPtr array =
         NewRecordArray<GcScoreDataRecord>(classes != nullptr ? classes->gcScoreData : nullptr, scores.size());
@@ -151,6 +230,8 @@ void ScriptGameCenterCalls::InvokeScores(const char* method, const std::vector<G
 void ScriptGameCenterCalls::InvokeOwnerScores(ScriptingObjectPtr owner, const char* method,
                                               const std::vector<GcScore>& scores)
 {
+    if (Defer([this, owner, method, scores] { InvokeOwnerScores(owner, method, scores); }, {owner}))
+        return;
     const CommonScriptingClasses* classes = Classes();
     ScriptingArrayPtr array =
         NewRecordArray<GcScoreDataRecord>(classes != nullptr ? classes->gcScoreData : nullptr, scores.size());
@@ -165,6 +246,8 @@ void ScriptGameCenterCalls::InvokeOwnerScores(ScriptingObjectPtr owner, const ch
 
 void ScriptGameCenterCalls::InvokeOwnerScore(ScriptingObjectPtr owner, const char* method, const GcScore& score)
 {
+    if (Defer([this, owner, method, score] { InvokeOwnerScore(owner, method, score); }, {owner}))
+        return;
     GcScoreDataRecord record = ToScriptRecord(score);
     ScriptingInvocation invocation = FindOnOwner(owner, method);
     invocation.m_Arguments.AddStruct(&record);
@@ -173,6 +256,8 @@ void ScriptGameCenterCalls::InvokeOwnerScore(ScriptingObjectPtr owner, const cha
 
 void ScriptGameCenterCalls::InvokeOwnerUInt(ScriptingObjectPtr owner, const char* method, unsigned value)
 {
+    if (Defer([this, owner, method, value] { InvokeOwnerUInt(owner, method, value); }, {owner}))
+        return;
     ScriptingInvocation invocation = FindOnOwner(owner, method);
     invocation.m_Arguments.AddInt(static_cast<int>(value));
     InvokeIfMatching(invocation);
@@ -180,6 +265,8 @@ void ScriptGameCenterCalls::InvokeOwnerUInt(ScriptingObjectPtr owner, const char
 
 void ScriptGameCenterCalls::InvokeOwnerString(ScriptingObjectPtr owner, const char* method, const std::string& text)
 {
+    if (Defer([this, owner, method, text] { InvokeOwnerString(owner, method, text); }, {owner}))
+        return;
     ScriptingInvocation invocation = FindOnOwner(owner, method);
     invocation.m_Arguments.AddObject(ScriptingObjectPtr(Str(text)));
     InvokeIfMatching(invocation);
@@ -188,6 +275,8 @@ void ScriptGameCenterCalls::InvokeOwnerString(ScriptingObjectPtr owner, const ch
 ScriptingObjectPtr ScriptGameCenterCalls::MakeTexture(const GameKit::Image* image)
 {
     constexpr int kBlankImageEdge = 76;
+    if (!CurrentThreadIsMainThread())
+        return nullptr;
     Texture2D* texture = CreateTexture2DObject(4, kMemBaseObject);
     if (texture == nullptr)
         return nullptr;

@@ -2,10 +2,17 @@
 // The Game Center bridge's default way into the scripts: GameCenterPlatform's static methods
 // found by name in the script manager's common table, the records laid out as the scripting API
 // declares them (strings and textures in pointer-sized slots, the rest 32-bit but the progress).
+//
+// Scripts run on the main thread only: a call made on another thread (a completion handler) keeps
+// a copy of its records, images as pixels, in a guarded list that GameCenterProcessQueue replays on
+// the main thread, in order, before it delivers the frame's queued completion.
 
 #include "Runtime/IosPlayerGlue/GameCenterBridge.h"
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
 
 struct GcUserProfileDataRecord
 {
@@ -62,6 +69,23 @@ public:
     void InvokeOwnerString(ScriptingObjectPtr owner, const char* method, const std::string& text) override;
     // A new texture of the image's size, its pixels encoded as PNG and decoded into it; a null
     // image (or one without pixels) leaves the texture's contents unwritten. Null without a
-    // texture class.
+    // texture class, and off the main thread (the held-back call makes it later).
     ScriptingObjectPtr MakeTexture(const GameKit::Image* image) override;
+    void InvokeImage(const char* method, const GameKit::Image* image, int index) override;
+    bool HasDeferred() const override;
+    void ReplayDeferred() override;
+    // Forgets what is held back (tests, a bridge reset).
+    void DropDeferred();
+
+private:
+    struct Deferred
+    {
+        std::function<void()> call;
+        std::vector<ScriptingGCHandle> holds; // the objects the call names, kept alive until it ran
+    };
+    // True (and the call kept) off the main thread.
+    bool Defer(std::function<void()> call, std::initializer_list<ScriptingObjectPtr> objects);
+
+    mutable std::mutex m_Mutex;
+    std::vector<Deferred> m_Deferred;
 };
