@@ -11,7 +11,7 @@ OrvexGeoStream::~OrvexGeoStream()
     Flush();
 }
 
-size_t OrvexGeoStream::Read(void* destination, size_t elementSize, size_t count)
+size_t OrvexGeoStream::ReadOutsideWindow(void* destination, size_t elementSize, size_t count)
 {
     const uint64_t n = uint64_t(elementSize) * count;
     if (n == 0)

@@ -6,10 +6,11 @@
 #include "Platform/GIKit/GIKit.h"
 
 #include <cstdint>
+#include <cstring>
 
 class FileAccessor;
 
-class OrvexGeoStream : public Geo::IGeoStream
+class OrvexGeoStream final : public Geo::IGeoStream
 {
 public:
     static constexpr uint64_t kWindowSize = 4096;
@@ -20,7 +21,20 @@ public:
     ~OrvexGeoStream() override;
 
     size_t Write(const void* source, size_t elementSize, size_t count) override;
-    size_t Read(void* destination, size_t elementSize, size_t count) override;
+    // Reads inside the window are served here without a call; the rest go to ReadOutsideWindow.
+    size_t Read(void* destination, size_t elementSize, size_t count) override
+    {
+        const uint64_t n = uint64_t(elementSize) * count;
+        // Before the window the offset wraps to a huge value and fails the test.
+        const uint64_t offset = m_Position - m_WindowStart;
+        if (n != 0 && offset < m_WindowLength && n <= m_WindowLength - offset)
+        {
+            std::memcpy(destination, m_Window + offset, size_t(n));
+            m_Position += n;
+            return count;
+        }
+        return ReadOutsideWindow(destination, elementSize, count);
+    }
     uint64_t Tell() override { return m_Position; }
     // No check and no file access.
     bool Seek(uint64_t position) override
@@ -38,6 +52,7 @@ public:
     uint64_t GetWindowLength() const { return m_WindowLength; }
 
 private:
+    size_t ReadOutsideWindow(void* destination, size_t elementSize, size_t count);
     bool Flush();
 
     FileAccessor* m_Accessor;
