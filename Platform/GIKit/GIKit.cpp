@@ -445,10 +445,11 @@ void MultithreadCpuWorker::Impl::SolveProbeSet(BaseProbeSet& probeSet)
         float* sh = output + size_t(probe) * 12;
         for (int c = 0; c < 3; ++c)
         {
+            // The constant term, then the x, y and z terms.
             sh[c * 4 + 0] = uniform[c] * kBand0;
-            sh[c * 4 + 1] = band1[c][1] * kBand1;
-            sh[c * 4 + 2] = band1[c][2] * kBand1;
-            sh[c * 4 + 3] = band1[c][0] * kBand1;
+            sh[c * 4 + 1] = band1[c][0] * kBand1;
+            sh[c * 4 + 2] = band1[c][1] * kBand1;
+            sh[c * 4 + 3] = band1[c][2] * kBand1;
         }
     }
 }
@@ -641,6 +642,7 @@ void MultithreadCpuUpdateManager::ShutdownAndDestroy()
 
 void MultithreadCpuUpdateManager::Update()
 {
+    GIKitControl::Record("Update");
     SendCall(*this, [](MultithreadCpuWorker* worker) { worker->DoWork(); });
 }
 

@@ -4,6 +4,7 @@
 // update manager runs commands on its worker (its own thread, or inline when unthreaded) and keeps
 // the systems, probe sets and cube maps added to it by GUID.
 
+#include "Platform/GIKit/GIKitControl.h"
 #include "Platform/GIKit/Internal/GIKitFormat.h"
 
 #include <cstddef>
@@ -376,6 +377,7 @@ public:
     }
     void Execute(MultithreadCpuWorker* worker) override
     {
+        GIKitControl::Record("SetParameter");
         if (TObject* object = worker->Find<TObject>(m_Target))
             (object->*m_Function)(m_Parameter);
     }

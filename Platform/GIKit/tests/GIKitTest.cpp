@@ -196,3 +196,35 @@ TEST_F(GIKitTest, SolveLightsTexelsFromEnvironmentAndLights)
     Geo::GeoAlignedFree(copy, "copy");
     manager->ShutdownAndDestroy();
 }
+
+// Probe output: 12 floats per probe, per channel the constant term, then x, y and z.
+TEST_F(GIKitTest, ProbeSetsGetBandZeroAndOneOfTheEnvironmentAndDirectionalLights)
+{
+    UpdateManagerProperties properties;
+    properties.m_Threaded = false;
+    MultithreadCpuUpdateManager* manager = MultithreadCpuUpdateManager::Create(properties);
+    ASSERT_NE(manager, nullptr);
+    RadProbeSetCore core;
+    ConstructRadProbeSetCore(&core);
+    const std::vector<uint8_t> fixed = GIKitProbeSetFixedPart(Geo::GeoGuid{2, 2}, 2, 8);
+    std::memcpy(core.m_Fixed, fixed.data(), fixed.size());
+    std::vector<float> output(24, -1.0f);
+    BaseProbeSet* probes = manager->AllocateProbeSet(&core, output.data());
+    ASSERT_TRUE(manager->AddProbeSet(probes));
+    InputLight sun;
+    sun.m_Type = 2;
+    sun.m_Direction[1] = -1.0f;
+    sun.m_Colour[0] = sun.m_Colour[1] = sun.m_Colour[2] = 1.0f;
+    manager->UpdateLight(Geo::GeoGuid{7, 0}, sun);
+    manager->Update();
+    for (int probe = 0; probe < 2; ++probe)
+        for (int c = 0; c < 3; ++c)
+        {
+            const float* sh = output.data() + probe * 12 + c * 4;
+            EXPECT_NEAR(sh[0], 0.886226925f, 1e-6f);
+            EXPECT_EQ(sh[1], 0.0f);
+            EXPECT_NEAR(sh[2], 1.023326708f, 1e-6f);
+            EXPECT_EQ(sh[3], 0.0f);
+        }
+    manager->ShutdownAndDestroy();
+}
