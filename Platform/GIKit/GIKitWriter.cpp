@@ -6,8 +6,11 @@ namespace
 {
 void Put(std::vector<uint8_t>& out, const void* data, size_t size)
 {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    out.insert(out.end(), bytes, bytes + size);
+    if (size == 0)
+        return;
+    const size_t at = out.size();
+    out.resize(at + size);
+    std::memcpy(out.data() + at, data, size);
 }
 
 template <typename T> void PutValue(std::vector<uint8_t>& out, T value)
