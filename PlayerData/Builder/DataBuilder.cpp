@@ -3,6 +3,7 @@
 #include "Game/GameClasses.h"
 #include "PlayerData/Builder/Internal/ClipMaking.h"
 #include "PlayerData/Builder/Internal/ControllerMaking.h"
+#include "PlayerData/Builder/Internal/GIDataMaking.h"
 #include "PlayerData/Builder/Internal/HumanoidMaking.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/Internal/MeshShapes.h"
@@ -1146,6 +1147,18 @@ bool BuildDataFolder(const std::string& sourceFolder, const std::string& outputF
         text << in.rdbuf();
         if (!in.good() && !in.eof())
             return Fail(error, source.string(), "cannot read");
+        // A "giData" source writes a level's GI files instead of a serialized file.
+        {
+            JsonValue root;
+            std::string why;
+            if (JsonValue::Parse(text.str(), root, why) && root.IsObject())
+                if (const JsonValue* giData = root.Find("giData"))
+                {
+                    if (root.Size() != 1 || !MakeGIDataFiles(*giData, files, why))
+                        return Fail(error, source.string(), root.Size() != 1 ? "\"giData\" stands alone" : why);
+                    continue;
+                }
+        }
         Bytes bytes;
         Bytes resource;
         std::string name;
@@ -1171,6 +1184,8 @@ bool BuildDataFolder(const std::string& sourceFolder, const std::string& outputF
     {
         const std::string path = (fs::path(outputFolder) / name).string();
         std::string why;
+        if (name.find('/') != std::string::npos)
+            fs::create_directories(fs::path(path).parent_path(), ec);
         if (!WriteFileReplacing(path, bytes, &why))
             return Fail(error, path, why);
         if (outWritten != nullptr)

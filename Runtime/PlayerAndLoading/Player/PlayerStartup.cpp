@@ -39,6 +39,7 @@
 #include "Runtime/PlayerAndLoading/Player/LevelIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
+#include "Runtime/PlayerAndLoading/Player/GIIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/LightmapIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
@@ -264,6 +265,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     InstallShaderHooks();
     InstallQualitySettingsHooks();
     InstallLightmapIntegrationHook();
+    InstallGIHooks();
 
     if (!s_LifecycleSteps.initializeEngine())
     {

@@ -1,0 +1,865 @@
+#include "Platform/GIKit/GIKit.h"
+
+#include "Platform/GIKit/GIKitControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Geo
+{
+namespace
+{
+AnsiAllocator s_DefaultAllocator;
+IGeoMemoryAllocator* s_Allocator = nullptr;
+} // namespace
+
+void* AnsiAllocator::Allocate(size_t size, size_t alignment, const char*)
+{
+    if (alignment < sizeof(void*))
+        alignment = sizeof(void*);
+    const size_t rounded = (size + alignment - 1) / alignment * alignment;
+    void* block = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
+    if (block != nullptr)
+        GIKitControl::CountBlock(1);
+    return block;
+}
+
+void AnsiAllocator::Free(void* block, const char*)
+{
+    if (block == nullptr)
+        return;
+    GIKitControl::CountBlock(-1);
+    std::free(block);
+}
+
+void GeoSetMemoryAllocator(IGeoMemoryAllocator* allocator)
+{
+    s_Allocator = allocator;
+}
+
+IGeoMemoryAllocator* GeoGetMemoryAllocator()
+{
+    return s_Allocator != nullptr ? s_Allocator : &s_DefaultAllocator;
+}
+
+void* GeoAlignedMalloc(size_t size, size_t alignment, const char* label)
+{
+    if (GIKitControl::ShouldFail(GIKitControl::kAllocation))
+        return nullptr;
+    return GeoGetMemoryAllocator()->Allocate(size, alignment, label);
+}
+
+void GeoAlignedFree(void* block, const char* label)
+{
+    if (block != nullptr)
+        GeoGetMemoryAllocator()->Free(block, label);
+}
+} // namespace Geo
+
+namespace Enlighten
+{
+namespace
+{
+template <typename T> T ReadField(const uint8_t* fixed, size_t offset)
+{
+    T value;
+    std::memcpy(&value, fixed + offset, sizeof(T));
+    return value;
+}
+
+Geo::GeoGuid ReadGuid(const uint8_t* fixed, size_t offset)
+{
+    Geo::GeoGuid guid;
+    std::memcpy(&guid, fixed + offset, sizeof(guid));
+    return guid;
+}
+
+void WriteInvalidGuid(uint8_t* fixed)
+{
+    std::memset(fixed, 0xFF, sizeof(Geo::GeoGuid));
+}
+} // namespace
+
+void ConstructRadSystemCore(RadSystemCore* core)
+{
+    std::memset(static_cast<void*>(core), 0, sizeof(*core));
+    WriteInvalidGuid(core->m_Fixed);
+}
+
+void ConstructRadProbeSetCore(RadProbeSetCore* core)
+{
+    std::memset(static_cast<void*>(core), 0, sizeof(*core));
+    WriteInvalidGuid(core->m_Fixed);
+}
+
+void ConstructRadCubeMapCore(RadCubeMapCore* core)
+{
+    std::memset(static_cast<void*>(core), 0, sizeof(*core));
+    WriteInvalidGuid(core->m_Fixed);
+}
+
+void ConvertEndian(EndianMode, InputWorkspace*) {}
+void ConvertEndian(EndianMode, RadSystemCore*) {}
+void ConvertEndian(EndianMode, TextureAlbedoWorkspaceMaterialData*) {}
+void ConvertEndian(EndianMode, RadProbeSetCore*) {}
+void ConvertEndian(EndianMode, PrecomputedVisibilityData*) {}
+
+Geo::GeoGuid GetSystemGuid(const RadSystemCore& core)
+{
+    return ReadGuid(core.m_Fixed, GIKitFormat::kCoreGuidOffset);
+}
+
+int32_t GetOutputWidth(const RadSystemCore& core)
+{
+    return ReadField<int32_t>(core.m_Fixed, GIKitFormat::kCoreOutputWidthOffset);
+}
+
+int32_t GetOutputHeight(const RadSystemCore& core)
+{
+    return ReadField<int32_t>(core.m_Fixed, GIKitFormat::kCoreOutputHeightOffset);
+}
+
+int32_t GetEnvironmentResolution(const RadSystemCore& core)
+{
+    return ReadField<int32_t>(core.m_Fixed, GIKitFormat::kCoreEnvironmentResolutionOffset);
+}
+
+void GetAlbedoSize(const RadSystemCore& core, int32_t& width, int32_t& height)
+{
+    width = GetOutputWidth(core) / 2;
+    height = GetOutputHeight(core) / 2;
+}
+
+Geo::GeoGuid GetProbeSetGuid(const RadProbeSetCore& core)
+{
+    return ReadGuid(core.m_Fixed, GIKitFormat::kProbeSetGuidOffset);
+}
+
+int32_t GetProbeCount(const RadProbeSetCore& core)
+{
+    return ReadField<int32_t>(core.m_Fixed, GIKitFormat::kProbeSetProbeCountOffset);
+}
+
+int32_t GetEnvironmentResolution(const RadProbeSetCore& core)
+{
+    return ReadField<int32_t>(core.m_Fixed, GIKitFormat::kProbeSetEnvironmentResolutionOffset);
+}
+
+Geo::GeoGuid GetCubeMapGuid(const RadCubeMapCore& core)
+{
+    return ReadGuid(core.m_Fixed, GIKitFormat::kCubeMapGuidOffset);
+}
+
+int32_t GetCubeMapResolution(const RadCubeMapCore& core)
+{
+    return ReadField<int32_t>(core.m_Fixed, GIKitFormat::kCubeMapResolutionOffset);
+}
+
+Geo::GeoGuid GetInputWorkspaceGuid(const InputWorkspace& workspace)
+{
+    return ReadGuid(workspace.m_Fixed, 0);
+}
+
+const float* GetInputSamples(const InputWorkspace& workspace, int32_t& count)
+{
+    const DataBlock& block = workspace.m_Blocks[3];
+    const int32_t stride = int32_t(GIKitFormat::kInputSampleFloats * sizeof(float));
+    if (block.m_DataStart == nullptr || block.m_Length < stride)
+    {
+        count = 0;
+        return nullptr;
+    }
+    count = block.m_Length / stride;
+    return static_cast<const float*>(block.m_DataStart);
+}
+
+float LightFalloffTable::Sample(float normalizedSquaredDistance) const
+{
+    if (!(normalizedSquaredDistance < 1.0f))
+        return 0.0f;
+    if (normalizedSquaredDistance < 0.0f)
+        normalizedSquaredDistance = 0.0f;
+    const float position = normalizedSquaredDistance * float(GIKitFormat::kFalloffSamples - 1);
+    const int index = std::min(int(position), GIKitFormat::kFalloffSamples - 2);
+    const float t = position - float(index);
+    return m_Samples[index] + (m_Samples[index + 1] - m_Samples[index]) * t;
+}
+
+void ConstructLightFalloffTable(LightFalloffTable* table)
+{
+    std::memset(static_cast<void*>(table), 0, sizeof(*table));
+}
+
+void BaseSystem::SetEnvironment(Geo::GeoGuid guid)
+{
+    if (guid != m_Environment)
+        m_InputFlags |= 2u;
+    m_Environment = guid;
+}
+
+void BaseSystem::SetAlbedoData(SystemAlbedoData data)
+{
+    m_Albedo = data;
+    m_InputFlags |= 2u;
+}
+
+CpuSystem::CpuSystem(const RadSystemCore* core, const InputWorkspace* workspace,
+                     const PrecomputedVisibilityData* visibility)
+    : m_Core(core), m_Workspace(workspace), m_Visibility(visibility)
+{
+    m_Guid = GetSystemGuid(*core);
+    m_InputFlags = 2u;
+}
+
+CpuSystem::~CpuSystem()
+{
+    Geo::GeoAlignedFree(m_Output, "CpuSystem output");
+    Geo::GeoAlignedFree(m_InputLighting, "CpuSystem input lighting");
+}
+
+const float* CpuSystem::GetInputLighting(int32_t& count) const
+{
+    count = m_InputLighting != nullptr ? m_SampleCount : 0;
+    return m_InputLighting;
+}
+
+BaseProbeSet::BaseProbeSet(const RadProbeSetCore* core, float* output)
+    : m_Guid(GetProbeSetGuid(*core)), m_Core(core), m_Output(output)
+{
+}
+
+BaseCubeMap::BaseCubeMap(const RadCubeMapCore* core, const float* matrix)
+    : m_Guid(GetCubeMapGuid(*core)), m_Core(core)
+{
+    for (int i = 0; i < 16; ++i)
+        m_Matrix[i] = matrix != nullptr ? matrix[i] : (i % 5 == 0 ? 1.0f : 0.0f);
+}
+
+// ---- Command stream -------------------------------------------------------------------------------
+
+struct CommandStream::Impl
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable done;
+    std::deque<Command*> queue;
+    uint64_t committed = 0;
+    uint64_t executed = 0;
+    bool stopping = false;
+};
+
+CommandStream::CommandStream() : m_Impl(new Impl) {}
+
+CommandStream::~CommandStream()
+{
+    for (Command* command : m_Impl->queue)
+    {
+        command->~Command();
+        std::free(command);
+    }
+    delete m_Impl;
+}
+
+void* CommandStream::Reserve(size_t size)
+{
+    // Records are small fixed-size objects; each lives in its own slot until it has run.
+    void* slot = std::aligned_alloc(alignof(std::max_align_t), (size + 15) / 16 * 16);
+    if (slot == nullptr)
+        std::abort();
+    return slot;
+}
+
+void CommandStream::Commit(void* record)
+{
+    std::lock_guard<std::mutex> lock(m_Impl->mutex);
+    m_Impl->queue.push_back(static_cast<Command*>(record));
+    ++m_Impl->committed;
+}
+
+void CommandStream::Signal()
+{
+    m_Impl->wake.notify_one();
+}
+
+// ---- Worker -------------------------------------------------------------------------------------
+
+namespace
+{
+struct LightEntry
+{
+    InputLight light;
+};
+
+struct EnvironmentEntry
+{
+    int32_t resolution = 0;
+    const float* faces = nullptr;
+    bool committed = false;
+    float mean[3] = {};
+};
+
+uint32_t EncodeRGBM(float r, float g, float b)
+{
+    constexpr float kRange = 5.0f;
+    r = std::clamp(r / kRange, 0.0f, 1.0f);
+    g = std::clamp(g / kRange, 0.0f, 1.0f);
+    b = std::clamp(b / kRange, 0.0f, 1.0f);
+    float m = std::max(std::max(r, g), std::max(b, 1e-6f));
+    m = std::ceil(m * 255.0f) / 255.0f;
+    const auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return byte(r / m) | (byte(g / m) << 8) | (byte(b / m) << 16) | (byte(m) << 24);
+}
+} // namespace
+
+struct MultithreadCpuWorker::Impl
+{
+    IThreadGroup* threadGroup = nullptr;
+    IGpuTextureAllocator* textureAllocator = nullptr;
+    std::map<Geo::GeoGuid, CpuSystem*> systems;
+    std::map<Geo::GeoGuid, BaseProbeSet*> probeSets;
+    std::map<Geo::GeoGuid, BaseCubeMap*> cubeMaps;
+    std::map<Geo::GeoGuid, InputLight> lights;
+    std::map<Geo::GeoGuid, EnvironmentEntry> environments;
+    std::mutex registryMutex; // presence queries come from the main thread
+    std::thread thread;
+    bool lightingChanged = true;
+    WorkerProperties properties;
+
+    void Solve();
+    void SolveSystem(CpuSystem& system);
+    void SolveProbeSet(BaseProbeSet& probeSet);
+    void LightAt(const float* position, float out[3]) const;
+    const EnvironmentEntry* Environment(Geo::GeoGuid guid) const
+    {
+        auto found = environments.find(guid);
+        return found != environments.end() && found->second.committed ? &found->second : nullptr;
+    }
+};
+
+void MultithreadCpuWorker::Impl::LightAt(const float* position, float out[3]) const
+{
+    for (const auto& [guid, light] : lights)
+    {
+        float weight = 1.0f;
+        if (light.m_Type != 2)
+        {
+            const float dx = position[0] - light.m_Position[0];
+            const float dy = position[1] - light.m_Position[1];
+            const float dz = position[2] - light.m_Position[2];
+            const float range = light.m_Range > 0.0f ? light.m_Range : 1.0f;
+            const float d2 = (dx * dx + dy * dy + dz * dz) / (range * range);
+            weight = light.m_FalloffTable != nullptr ? light.m_FalloffTable->Sample(d2) : (d2 < 1.0f ? 1.0f : 0.0f);
+        }
+        out[0] += light.m_Colour[0] * weight;
+        out[1] += light.m_Colour[1] * weight;
+        out[2] += light.m_Colour[2] * weight;
+    }
+}
+
+void MultithreadCpuWorker::Impl::SolveSystem(CpuSystem& system)
+{
+    const int32_t width = GetOutputWidth(*system.m_Core);
+    const int32_t height = GetOutputHeight(*system.m_Core);
+    if (width <= 0 || height <= 0 || int64_t(width) * height > (1 << 24))
+        return;
+    const int32_t texels = width * height;
+    if (system.m_Output == nullptr)
+        system.m_Output = static_cast<uint8_t*>(Geo::GeoAlignedMalloc(size_t(texels) * 4, 16, "CpuSystem output"));
+    int32_t sampleCount = 0;
+    const float* samples = system.m_Workspace != nullptr ? GetInputSamples(*system.m_Workspace, sampleCount) : nullptr;
+    if (system.m_InputLighting == nullptr && sampleCount > 0)
+        system.m_InputLighting =
+            static_cast<float*>(Geo::GeoAlignedMalloc(size_t(sampleCount) * 16, 16, "CpuSystem input lighting"));
+    system.m_SampleCount = sampleCount;
+    if (system.m_Output == nullptr)
+        return;
+    const EnvironmentEntry* environment = Environment(system.GetEnvironment());
+    for (int32_t i = 0; i < texels; ++i)
+    {
+        float light[3] = {0.0f, 0.0f, 0.0f};
+        float albedo = 1.0f;
+        if (environment != nullptr)
+        {
+            light[0] = environment->mean[0];
+            light[1] = environment->mean[1];
+            light[2] = environment->mean[2];
+        }
+        if (i < sampleCount)
+        {
+            const float* sample = samples + size_t(i) * GIKitFormat::kInputSampleFloats;
+            LightAt(sample, light);
+            albedo = sample[3];
+            if (system.m_InputLighting != nullptr)
+            {
+                float* out = system.m_InputLighting + size_t(i) * 4;
+                out[0] = light[0];
+                out[1] = light[1];
+                out[2] = light[2];
+                out[3] = 1.0f;
+            }
+        }
+        const uint32_t rgbm = EncodeRGBM(albedo * light[0], albedo * light[1], albedo * light[2]);
+        std::memcpy(system.m_Output + size_t(i) * 4, &rgbm, 4);
+    }
+    system.ClearInputFlags();
+}
+
+void MultithreadCpuWorker::Impl::SolveProbeSet(BaseProbeSet& probeSet)
+{
+    float* output = probeSet.GetOutput();
+    const int32_t count = GetProbeCount(*probeSet.GetCore());
+    if (output == nullptr || count <= 0)
+        return;
+    float ambient[3] = {0.0f, 0.0f, 0.0f};
+    if (const EnvironmentEntry* environment = Environment(probeSet.GetEnvironment()))
+    {
+        ambient[0] = environment->mean[0];
+        ambient[1] = environment->mean[1];
+        ambient[2] = environment->mean[2];
+    }
+    // Band 0 carries the uniform terms: the environment's mean and the directional lights.
+    float uniform[3] = {ambient[0], ambient[1], ambient[2]};
+    float band1[3][3] = {};
+    for (const auto& [guid, light] : lights)
+    {
+        if (light.m_Type != 2)
+            continue;
+        for (int c = 0; c < 3; ++c)
+        {
+            uniform[c] += light.m_Colour[c];
+            for (int axis = 0; axis < 3; ++axis)
+                band1[c][axis] -= light.m_Colour[c] * light.m_Direction[axis];
+        }
+    }
+    constexpr float kBand0 = 0.886226925f; // sqrt(pi) / 2
+    constexpr float kBand1 = 1.023326708f; // sqrt(pi / 3)
+    for (int32_t probe = 0; probe < count; ++probe)
+    {
+        float* sh = output + size_t(probe) * 12;
+        for (int c = 0; c < 3; ++c)
+        {
+            // The constant term, then the x, y and z terms.
+            sh[c * 4 + 0] = uniform[c] * kBand0;
+            sh[c * 4 + 1] = band1[c][0] * kBand1;
+            sh[c * 4 + 2] = band1[c][1] * kBand1;
+            sh[c * 4 + 3] = band1[c][2] * kBand1;
+        }
+    }
+}
+
+namespace
+{
+struct SolveContext
+{
+    MultithreadCpuWorker::Impl* impl;
+    std::vector<CpuSystem*>* systems;
+};
+} // namespace
+
+void MultithreadCpuWorker::Impl::Solve()
+{
+    // Only the worker removes objects; adds from the main thread take the lock.
+    std::vector<CpuSystem*> dirty;
+    std::vector<BaseProbeSet*> probes;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        for (auto& [guid, system] : systems)
+            if (lightingChanged || system->GetInputFlags() != 0)
+                dirty.push_back(system);
+        for (auto& [guid, probeSet] : probeSets)
+            probes.push_back(probeSet);
+    }
+    SolveContext context{this, &dirty};
+    const auto task = [](void* raw, int index) {
+        SolveContext* c = static_cast<SolveContext*>(raw);
+        c->impl->SolveSystem(*(*c->systems)[size_t(index)]);
+    };
+    if (threadGroup != nullptr && !dirty.empty())
+        threadGroup->Run(task, &context, int(dirty.size()));
+    else
+        for (size_t i = 0; i < dirty.size(); ++i)
+            task(&context, int(i));
+    for (BaseProbeSet* probeSet : probes)
+        SolveProbeSet(*probeSet);
+    lightingChanged = false;
+}
+
+MultithreadCpuWorker::MultithreadCpuWorker(IThreadGroup* threadGroup, IGpuTextureAllocator* textureAllocator,
+                                           bool threaded)
+    : m_Impl(new Impl), m_Threaded(threaded)
+{
+    m_Impl->threadGroup = threadGroup;
+    m_Impl->textureAllocator = textureAllocator;
+    if (!m_Threaded)
+        return;
+    m_Impl->thread = std::thread([this] {
+        CommandStream::Impl& stream = *m_Stream.m_Impl;
+        std::unique_lock<std::mutex> lock(stream.mutex);
+        for (;;)
+        {
+            stream.wake.wait(lock, [&] { return stream.stopping || !stream.queue.empty(); });
+            if (stream.queue.empty() && stream.stopping)
+                break;
+            Command* command = stream.queue.front();
+            stream.queue.pop_front();
+            lock.unlock();
+            command->Execute(this);
+            command->~Command();
+            std::free(command);
+            lock.lock();
+            ++stream.executed;
+            stream.done.notify_all();
+        }
+    });
+}
+
+MultithreadCpuWorker::~MultithreadCpuWorker()
+{
+    if (m_Impl->thread.joinable())
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Stream.m_Impl->mutex);
+            m_Stream.m_Impl->stopping = true;
+        }
+        m_Stream.m_Impl->wake.notify_one();
+        m_Impl->thread.join();
+    }
+    for (auto& [guid, system] : m_Impl->systems)
+        MultithreadCpuUpdateManager::FreeObject(system);
+    for (auto& [guid, probeSet] : m_Impl->probeSets)
+        MultithreadCpuUpdateManager::FreeObject(probeSet);
+    for (auto& [guid, cubeMap] : m_Impl->cubeMaps)
+        MultithreadCpuUpdateManager::FreeObject(cubeMap);
+    delete m_Impl;
+}
+
+BaseSystem* MultithreadCpuWorker::FindSystem(Geo::GeoGuid guid)
+{
+    std::lock_guard<std::mutex> lock(m_Impl->registryMutex);
+    auto found = m_Impl->systems.find(guid);
+    return found != m_Impl->systems.end() ? found->second : nullptr;
+}
+
+BaseProbeSet* MultithreadCpuWorker::FindProbeSet(Geo::GeoGuid guid)
+{
+    std::lock_guard<std::mutex> lock(m_Impl->registryMutex);
+    auto found = m_Impl->probeSets.find(guid);
+    return found != m_Impl->probeSets.end() ? found->second : nullptr;
+}
+
+BaseCubeMap* MultithreadCpuWorker::FindCubeMap(Geo::GeoGuid guid)
+{
+    std::lock_guard<std::mutex> lock(m_Impl->registryMutex);
+    auto found = m_Impl->cubeMaps.find(guid);
+    return found != m_Impl->cubeMaps.end() ? found->second : nullptr;
+}
+
+void MultithreadCpuWorker::CopyInputLighting(CopyInputLightingBufferInfo info)
+{
+    GIKitControl::Record("CopyInputLighting");
+    if (info.m_Result == nullptr)
+        return;
+    *info.m_Result = nullptr;
+    if (GIKitControl::ShouldFail(GIKitControl::kCopyInputLighting))
+        return;
+    BaseSystem* base = FindSystem(info.m_SystemGuid);
+    if (base == nullptr)
+        return;
+    CpuSystem* system = static_cast<CpuSystem*>(base);
+    int32_t count = 0;
+    const float* lighting = system->GetInputLighting(count);
+    const size_t bytes = size_t(count > 0 ? count : 1) * 16;
+    float* copy = static_cast<float*>(Geo::GeoAlignedMalloc(bytes, 16, "CopyInputLighting"));
+    if (copy == nullptr)
+        return;
+    std::memset(copy, 0, bytes);
+    if (lighting != nullptr)
+        std::memcpy(copy, lighting, size_t(count) * 16);
+    *info.m_Result = copy;
+}
+
+bool MultithreadCpuWorker::DoWork()
+{
+    m_Impl->Solve();
+    return false;
+}
+
+// ---- Update manager -----------------------------------------------------------------------------
+
+namespace
+{
+// A command running a function object on the worker (the manager's own operations).
+template <typename F> class CallCommand : public Command
+{
+public:
+    explicit CallCommand(F function) : m_Function(function) {}
+    void Execute(MultithreadCpuWorker* worker) override { m_Function(worker); }
+
+private:
+    F m_Function;
+};
+
+template <typename F> void SendCall(MultithreadCpuUpdateManager& manager, F function)
+{
+    manager.Send(CallCommand<F>(function));
+}
+
+struct FlushState
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool reached = false;
+};
+} // namespace
+
+MultithreadCpuUpdateManager* MultithreadCpuUpdateManager::Create(const UpdateManagerProperties& properties)
+{
+    void* block = Geo::GeoAlignedMalloc(sizeof(MultithreadCpuUpdateManager), 16, "MultithreadCpuUpdateManager");
+    if (block == nullptr)
+        return nullptr;
+    auto* manager = new (block) MultithreadCpuUpdateManager();
+    manager->m_Worker = new MultithreadCpuWorker(properties.m_ThreadGroup, properties.m_TextureAllocator,
+                                                 properties.m_Threaded);
+    GIKitControl::Record("Create");
+    return manager;
+}
+
+void MultithreadCpuUpdateManager::ShutdownAndDestroy()
+{
+    GIKitControl::Record("Shutdown");
+    delete m_Worker;
+    m_Worker = nullptr;
+    this->~MultithreadCpuUpdateManager();
+    Geo::GeoAlignedFree(this, "MultithreadCpuUpdateManager");
+}
+
+void MultithreadCpuUpdateManager::Update()
+{
+    GIKitControl::Record("Update");
+    SendCall(*this, [](MultithreadCpuWorker* worker) { worker->DoWork(); });
+}
+
+void MultithreadCpuUpdateManager::ForceUpdate()
+{
+    GIKitControl::Record("ForceUpdate");
+    SendCall(*this, [](MultithreadCpuWorker* worker) {
+        worker->m_Impl->lightingChanged = true;
+        worker->DoWork();
+    });
+}
+
+void MultithreadCpuUpdateManager::FlushCommands()
+{
+    if (!m_Worker->IsCommandThreadEnabled())
+        return;
+    FlushState state;
+    FlushState* pointer = &state;
+    SendCall(*this, [pointer](MultithreadCpuWorker*) {
+        std::lock_guard<std::mutex> lock(pointer->mutex);
+        pointer->reached = true;
+        pointer->done.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(state.mutex);
+    state.done.wait(lock, [&] { return state.reached; });
+}
+
+bool MultithreadCpuUpdateManager::IsSystemPresent(Geo::GeoGuid guid)
+{
+    return m_Worker->FindSystem(guid) != nullptr;
+}
+
+bool MultithreadCpuUpdateManager::IsProbeSetPresent(Geo::GeoGuid guid)
+{
+    return m_Worker->FindProbeSet(guid) != nullptr;
+}
+
+bool MultithreadCpuUpdateManager::IsCubeMapPresent(Geo::GeoGuid guid)
+{
+    return m_Worker->FindCubeMap(guid) != nullptr;
+}
+
+CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
+                                                       const PrecomputedVisibilityData* visibility)
+{
+    if (core == nullptr || GIKitControl::ShouldFail(GIKitControl::kAllocateSystem))
+        return nullptr;
+    void* block = Geo::GeoAlignedMalloc(sizeof(CpuSystem), 16, "CpuSystem");
+    return block != nullptr ? new (block) CpuSystem(core, workspace, visibility) : nullptr;
+}
+
+BaseProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, float* output)
+{
+    if (core == nullptr || GIKitControl::ShouldFail(GIKitControl::kAllocateProbeSet))
+        return nullptr;
+    void* block = Geo::GeoAlignedMalloc(sizeof(BaseProbeSet), 16, "BaseProbeSet");
+    return block != nullptr ? new (block) BaseProbeSet(core, output) : nullptr;
+}
+
+BaseCubeMap* MultithreadCpuUpdateManager::AllocateCubeMap(const RadCubeMapCore* core, const float* matrix)
+{
+    if (core == nullptr || GIKitControl::ShouldFail(GIKitControl::kAllocateCubeMap))
+        return nullptr;
+    void* block = Geo::GeoAlignedMalloc(sizeof(BaseCubeMap), 16, "BaseCubeMap");
+    return block != nullptr ? new (block) BaseCubeMap(core, matrix) : nullptr;
+}
+
+void MultithreadCpuUpdateManager::FreeObject(BaseSystem* system)
+{
+    if (system == nullptr)
+        return;
+    system->~BaseSystem();
+    Geo::GeoAlignedFree(system, "CpuSystem");
+}
+
+void MultithreadCpuUpdateManager::FreeObject(BaseProbeSet* probeSet)
+{
+    if (probeSet == nullptr)
+        return;
+    probeSet->~BaseProbeSet();
+    Geo::GeoAlignedFree(probeSet, "BaseProbeSet");
+}
+
+void MultithreadCpuUpdateManager::FreeObject(BaseCubeMap* cubeMap)
+{
+    if (cubeMap == nullptr)
+        return;
+    cubeMap->~BaseCubeMap();
+    Geo::GeoAlignedFree(cubeMap, "BaseCubeMap");
+}
+
+namespace
+{
+// Adds under the registry lock; a GUID already present is refused.
+template <typename T, typename Map> bool AddTo(MultithreadCpuWorker::Impl& impl, Map& map, T* object)
+{
+    if (object == nullptr || GIKitControl::ShouldFail(GIKitControl::kAdd))
+        return false;
+    std::lock_guard<std::mutex> lock(impl.registryMutex);
+    return map.emplace(object->GetGuid(), object).second;
+}
+} // namespace
+
+bool MultithreadCpuUpdateManager::AddSystem(CpuSystem* system)
+{
+    GIKitControl::Record("AddSystem");
+    FlushCommands();
+    const bool added = AddTo(*m_Worker->m_Impl, m_Worker->m_Impl->systems, system);
+    if (added)
+        m_Worker->m_Impl->lightingChanged = true;
+    return added;
+}
+
+bool MultithreadCpuUpdateManager::AddProbeSet(BaseProbeSet* probeSet)
+{
+    GIKitControl::Record("AddProbeSet");
+    FlushCommands();
+    return AddTo(*m_Worker->m_Impl, m_Worker->m_Impl->probeSets, probeSet);
+}
+
+bool MultithreadCpuUpdateManager::AddCubeMap(BaseCubeMap* cubeMap)
+{
+    GIKitControl::Record("AddCubeMap");
+    FlushCommands();
+    return AddTo(*m_Worker->m_Impl, m_Worker->m_Impl->cubeMaps, cubeMap);
+}
+
+namespace
+{
+template <typename Map> void EraseFrom(MultithreadCpuWorker::Impl& impl, Map& map, Geo::GeoGuid guid)
+{
+    std::lock_guard<std::mutex> lock(impl.registryMutex);
+    auto found = map.find(guid);
+    if (found == map.end())
+        return;
+    MultithreadCpuUpdateManager::FreeObject(found->second);
+    map.erase(found);
+}
+} // namespace
+
+void MultithreadCpuUpdateManager::RemoveSystem(Geo::GeoGuid guid)
+{
+    GIKitControl::Record("RemoveSystem");
+    SendCall(*this, [guid](MultithreadCpuWorker* worker) { EraseFrom(*worker->m_Impl, worker->m_Impl->systems, guid); });
+}
+
+void MultithreadCpuUpdateManager::RemoveProbeSet(Geo::GeoGuid guid)
+{
+    GIKitControl::Record("RemoveProbeSet");
+    SendCall(*this,
+             [guid](MultithreadCpuWorker* worker) { EraseFrom(*worker->m_Impl, worker->m_Impl->probeSets, guid); });
+}
+
+void MultithreadCpuUpdateManager::RemoveCubeMap(Geo::GeoGuid guid)
+{
+    GIKitControl::Record("RemoveCubeMap");
+    SendCall(*this, [guid](MultithreadCpuWorker* worker) { EraseFrom(*worker->m_Impl, worker->m_Impl->cubeMaps, guid); });
+}
+
+void MultithreadCpuUpdateManager::UpdateLight(Geo::GeoGuid guid, const InputLight& light)
+{
+    GIKitControl::Record("UpdateLight");
+    SendCall(*this, [guid, light](MultithreadCpuWorker* worker) {
+        worker->m_Impl->lights[guid] = light;
+        worker->m_Impl->lightingChanged = true;
+    });
+}
+
+void MultithreadCpuUpdateManager::RemoveLight(Geo::GeoGuid guid)
+{
+    GIKitControl::Record("RemoveLight");
+    SendCall(*this, [guid](MultithreadCpuWorker* worker) {
+        worker->m_Impl->lightingChanged |= worker->m_Impl->lights.erase(guid) != 0;
+    });
+}
+
+void MultithreadCpuUpdateManager::UpdateEnvironment(Geo::GeoGuid guid, int32_t resolution, const float* faces)
+{
+    GIKitControl::Record("UpdateEnvironment");
+    SendCall(*this, [guid, resolution, faces](MultithreadCpuWorker* worker) {
+        EnvironmentEntry& entry = worker->m_Impl->environments[guid];
+        entry.resolution = resolution;
+        entry.faces = faces;
+        entry.committed = false;
+    });
+}
+
+void MultithreadCpuUpdateManager::CommitEnvironment(Geo::GeoGuid guid)
+{
+    GIKitControl::Record("CommitEnvironment");
+    SendCall(*this, [guid](MultithreadCpuWorker* worker) {
+        auto found = worker->m_Impl->environments.find(guid);
+        if (found == worker->m_Impl->environments.end())
+            return;
+        EnvironmentEntry& entry = found->second;
+        double sum[3] = {0.0, 0.0, 0.0};
+        const int64_t texels = int64_t(entry.resolution) * entry.resolution * 6;
+        if (entry.faces != nullptr && entry.resolution > 0)
+        {
+            for (int64_t i = 0; i < texels; ++i)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += entry.faces[i * 4 + c];
+            for (int c = 0; c < 3; ++c)
+                entry.mean[c] = float(sum[c] / double(texels));
+        }
+        entry.committed = true;
+        worker->m_Impl->lightingChanged = true;
+    });
+}
+
+bool MultithreadCpuUpdateManager::SetWorkerProperties(const WorkerProperties& properties)
+{
+    GIKitControl::Record("SetWorkerProperties");
+    if (GIKitControl::ShouldFail(GIKitControl::kSetWorkerProperties))
+        return false;
+    FlushCommands();
+    m_Worker->m_Impl->properties = properties;
+    return true;
+}
+} // namespace Enlighten

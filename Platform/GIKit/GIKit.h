@@ -1,0 +1,481 @@
+#pragma once
+// The realtime GI kit: what the engine's GI runtime calls. Memory goes through an installable
+// allocator; loaded objects are plain records (fixed part as read, then block records); the
+// update manager runs commands on its worker (its own thread, or inline when unthreaded) and keeps
+// the systems, probe sets and cube maps added to it by GUID.
+
+#include "Platform/GIKit/GIKitControl.h"
+#include "Platform/GIKit/Internal/GIKitFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace Geo
+{
+// A 16-byte object identity, ordered as two unsigned 64-bit halves, first half first.
+struct GeoGuid
+{
+    uint64_t A = 0;
+    uint64_t B = 0;
+
+    static GeoGuid Invalid() { return GeoGuid{~0ull, ~0ull}; }
+    bool operator==(const GeoGuid& o) const { return A == o.A && B == o.B; }
+    bool operator!=(const GeoGuid& o) const { return !(*this == o); }
+    bool operator<(const GeoGuid& o) const { return A != o.A ? A < o.A : B < o.B; }
+};
+static_assert(sizeof(GeoGuid) == 16);
+
+// A byte stream the kit's readers and writers use; counts are whole elements.
+class IGeoStream
+{
+public:
+    virtual ~IGeoStream() = default;
+    virtual size_t Write(const void* source, size_t elementSize, size_t count) = 0;
+    virtual size_t Read(void* destination, size_t elementSize, size_t count) = 0;
+    virtual uint64_t Tell() = 0;
+    virtual bool Seek(uint64_t position) = 0;
+    virtual bool IsAtEnd() const = 0;
+    virtual bool IsOk() const = 0;
+};
+
+// Every kit allocation goes through the installed allocator; frees accept null.
+class IGeoMemoryAllocator
+{
+public:
+    virtual ~IGeoMemoryAllocator() = default;
+    virtual void* Allocate(size_t size, size_t alignment, const char* label) = 0;
+    virtual void Free(void* block, const char* label) = 0;
+};
+
+// The C library's aligned allocation.
+class AnsiAllocator : public IGeoMemoryAllocator
+{
+public:
+    void* Allocate(size_t size, size_t alignment, const char* label) override;
+    void Free(void* block, const char* label) override;
+};
+
+// Null uninstalls: the kit then uses its own AnsiAllocator.
+void GeoSetMemoryAllocator(IGeoMemoryAllocator* allocator);
+IGeoMemoryAllocator* GeoGetMemoryAllocator();
+// Null when the allocator gives nothing (or a test control makes it fail).
+void* GeoAlignedMalloc(size_t size, size_t alignment, const char* label);
+void GeoAlignedFree(void* block, const char* label);
+} // namespace Geo
+
+namespace Enlighten
+{
+// A block record of a loaded object. Pointer first: on 64-bit the record is 16 bytes.
+struct DataBlock
+{
+    void* m_DataStart = nullptr;
+    int32_t m_Length = 0;
+    uint16_t m_Type = 0;
+    uint16_t m_PlatformIndex = 0;
+};
+
+struct InputWorkspace
+{
+    uint8_t m_Fixed[GIKitFormat::kInputWorkspaceFixedSize];
+    DataBlock m_Blocks[GIKitFormat::kInputWorkspaceBlocks];
+};
+
+struct RadSystemCore
+{
+    uint8_t m_Fixed[GIKitFormat::kRadSystemCoreFixedSize];
+    DataBlock m_Blocks[GIKitFormat::kRadSystemCoreBlocks];
+};
+
+struct TextureAlbedoWorkspaceMaterialData
+{
+    uint8_t m_Fixed[GIKitFormat::kAlbedoMaterialDataFixedSize];
+    DataBlock m_Blocks[GIKitFormat::kAlbedoMaterialDataBlocks];
+};
+
+struct alignas(16) RadProbeSetCore
+{
+    uint8_t m_Fixed[GIKitFormat::kRadProbeSetCoreFixedSize];
+    DataBlock m_Blocks[GIKitFormat::kRadProbeSetCoreBlocks];
+};
+
+struct RadCubeMapCore
+{
+    uint8_t m_Fixed[GIKitFormat::kRadCubeMapCoreFixedSize];
+    DataBlock m_Blocks[GIKitFormat::kRadCubeMapCoreBlocks];
+};
+
+// Precomputed visibility is an opaque run of bytes.
+struct PrecomputedVisibilityData;
+
+// Constructors run in place before a loaded fixed part is read: every byte zero, GUID invalid.
+void ConstructRadSystemCore(RadSystemCore* core);
+void ConstructRadProbeSetCore(RadProbeSetCore* core);
+void ConstructRadCubeMapCore(RadCubeMapCore* core);
+
+// Byte-order conversion of a loaded object. The kit's data is little-endian as stored, so the
+// only mode (kNoConversion) leaves every byte as read.
+enum EndianMode : int32_t
+{
+    kNoConversion = 0,
+};
+void ConvertEndian(EndianMode mode, InputWorkspace* object);
+void ConvertEndian(EndianMode mode, RadSystemCore* object);
+void ConvertEndian(EndianMode mode, TextureAlbedoWorkspaceMaterialData* object);
+void ConvertEndian(EndianMode mode, RadProbeSetCore* object);
+void ConvertEndian(EndianMode mode, PrecomputedVisibilityData* object);
+
+// Fixed-part readers.
+Geo::GeoGuid GetSystemGuid(const RadSystemCore& core);
+int32_t GetOutputWidth(const RadSystemCore& core);
+int32_t GetOutputHeight(const RadSystemCore& core);
+int32_t GetEnvironmentResolution(const RadSystemCore& core);
+// Half the output width and height, rounded toward zero.
+void GetAlbedoSize(const RadSystemCore& core, int32_t& width, int32_t& height);
+Geo::GeoGuid GetProbeSetGuid(const RadProbeSetCore& core);
+int32_t GetProbeCount(const RadProbeSetCore& core);
+int32_t GetEnvironmentResolution(const RadProbeSetCore& core);
+Geo::GeoGuid GetCubeMapGuid(const RadCubeMapCore& core);
+int32_t GetCubeMapResolution(const RadCubeMapCore& core);
+Geo::GeoGuid GetInputWorkspaceGuid(const InputWorkspace& workspace);
+
+// Input samples of a workspace: one per output texel, 4 floats each (position, albedo grey).
+// Null with count 0 when the workspace holds no sample block.
+const float* GetInputSamples(const InputWorkspace& workspace, int32_t& count);
+
+// The light fall-off table, constructed in a 64-byte block and filled by the caller.
+struct LightFalloffTable
+{
+    uint32_t m_Words[2];
+    float m_Samples[GIKitFormat::kFalloffSamples];
+    uint32_t m_Pad;
+
+    // The attenuation at a squared distance normalised by the range (0 at and beyond 1).
+    float Sample(float normalizedSquaredDistance) const;
+};
+static_assert(sizeof(LightFalloffTable) == GIKitFormat::kFalloffTableSize);
+void ConstructLightFalloffTable(LightFalloffTable* table);
+
+// The kit's light record (types: 0 spot, 1 point, 2 directional, -1 none).
+struct InputLight
+{
+    int32_t m_Type = -1;
+    float m_Position[4] = {};
+    float m_Direction[4] = {};
+    float m_Colour[4] = {};
+    float m_Reserved = 0.0f;
+    float m_Range = 0.0f;
+    float m_SpotAngle = 0.0f;
+    float m_SecondSpotAngle = 0.0f;
+    const LightFalloffTable* m_FalloffTable = nullptr;
+};
+
+// Runs a number of independent tasks; the caller returns once all have run.
+class IThreadGroup
+{
+public:
+    using TaskFunction = void (*)(void* context, int taskIndex);
+    virtual ~IThreadGroup() = default;
+    virtual int GetWorkerCount() const = 0;
+    virtual void Run(TaskFunction function, void* context, int taskCount) = 0;
+};
+
+// One system's output texture, created and written through the caller's allocator.
+class IGpuTexture
+{
+public:
+    virtual ~IGpuTexture() = default;
+    // RGBM texels (range 5), 4 bytes each, row after row.
+    virtual void Upload(const uint8_t* texels, int32_t width, int32_t height) = 0;
+};
+
+class IGpuTextureAllocator
+{
+public:
+    virtual ~IGpuTextureAllocator() = default;
+    virtual IGpuTexture* CreateTexture(int32_t width, int32_t height) = 0;
+    virtual void DestroyTexture(IGpuTexture* texture) = 0;
+};
+
+// The four words the albedo set-up hands a system.
+struct SystemAlbedoData
+{
+    uint32_t m_Words[4] = {};
+};
+
+class BaseSystem
+{
+public:
+    virtual ~BaseSystem() = default;
+    Geo::GeoGuid GetGuid() const { return m_Guid; }
+    // Marks the input changed (flag bit 2) when the GUID differs.
+    void SetEnvironment(Geo::GeoGuid guid);
+    Geo::GeoGuid GetEnvironment() const { return m_Environment; }
+    virtual void SetAlbedoData(SystemAlbedoData data);
+    const SystemAlbedoData& GetAlbedoData() const { return m_Albedo; }
+    uint32_t GetInputFlags() const { return m_InputFlags; }
+    void ClearInputFlags() { m_InputFlags = 0; }
+
+protected:
+    Geo::GeoGuid m_Guid;
+    Geo::GeoGuid m_Environment;
+    SystemAlbedoData m_Albedo;
+    uint32_t m_InputFlags = 0;
+};
+
+// A system solved on the CPU: its core, workspace and visibility are the caller's.
+class CpuSystem : public BaseSystem
+{
+public:
+    CpuSystem(const RadSystemCore* core, const InputWorkspace* workspace, const PrecomputedVisibilityData* visibility);
+    const RadSystemCore* GetCore() const { return m_Core; }
+    const InputWorkspace* GetWorkspace() const { return m_Workspace; }
+    // The last solve's RGBM output (output width x height x 4 bytes); null before the first.
+    const uint8_t* GetOutput() const { return m_Output; }
+    // The input lighting of the last solve: one RGBA float quad per input sample.
+    const float* GetInputLighting(int32_t& count) const;
+    ~CpuSystem() override;
+
+private:
+    friend class MultithreadCpuWorker;
+    const RadSystemCore* m_Core;
+    const InputWorkspace* m_Workspace;
+    const PrecomputedVisibilityData* m_Visibility;
+    uint8_t* m_Output = nullptr;
+    float* m_InputLighting = nullptr;
+    int32_t m_SampleCount = 0;
+};
+
+class BaseProbeSet
+{
+public:
+    explicit BaseProbeSet(const RadProbeSetCore* core, float* output);
+    virtual ~BaseProbeSet() = default;
+    Geo::GeoGuid GetGuid() const { return m_Guid; }
+    void SetEnvironment(Geo::GeoGuid guid) { m_Environment = guid; }
+    Geo::GeoGuid GetEnvironment() const { return m_Environment; }
+    const RadProbeSetCore* GetCore() const { return m_Core; }
+    // 12 floats per probe (band 0-1 SH per colour channel), written by the solve.
+    float* GetOutput() const { return m_Output; }
+
+private:
+    Geo::GeoGuid m_Guid;
+    Geo::GeoGuid m_Environment;
+    const RadProbeSetCore* m_Core;
+    float* m_Output;
+};
+
+class BaseCubeMap
+{
+public:
+    BaseCubeMap(const RadCubeMapCore* core, const float* matrix);
+    virtual ~BaseCubeMap() = default;
+    Geo::GeoGuid GetGuid() const { return m_Guid; }
+    void SetEnvironment(Geo::GeoGuid guid) { m_Environment = guid; }
+    Geo::GeoGuid GetEnvironment() const { return m_Environment; }
+    const RadCubeMapCore* GetCore() const { return m_Core; }
+
+private:
+    Geo::GeoGuid m_Guid;
+    Geo::GeoGuid m_Environment;
+    const RadCubeMapCore* m_Core;
+    float m_Matrix[16];
+};
+
+class MultithreadCpuWorker;
+
+// A command record: run on the worker in the order sent.
+class Command
+{
+public:
+    virtual ~Command() = default;
+    virtual void Execute(MultithreadCpuWorker* worker) = 0;
+};
+
+// The worker's queue of command records. Reserve gives space for one record that the caller
+// constructs in place; Commit hands it to the worker; Signal wakes the worker.
+class CommandStream
+{
+public:
+    CommandStream();
+    ~CommandStream();
+    CommandStream(const CommandStream&) = delete;
+    CommandStream& operator=(const CommandStream&) = delete;
+
+    void* Reserve(size_t size);
+    void Commit(void* record);
+    void Signal();
+
+private:
+    friend class MultithreadCpuWorker;
+    struct Impl;
+    Impl* m_Impl;
+};
+
+struct CopyInputLightingBufferInfo
+{
+    Geo::GeoGuid m_SystemGuid;
+    // Receives a buffer (one RGBA float quad per input sample) the caller frees through
+    // GeoAlignedFree after a flush; null when the system is absent or the copy fails.
+    float** m_Result = nullptr;
+};
+
+struct EnvironmentRecord
+{
+    Geo::GeoGuid m_Guid;
+    int32_t m_Resolution = 0;
+    // Six faces of resolution^2 RGBA floats, kept valid by the caller.
+    const float* m_Faces = nullptr;
+    bool m_Committed = false;
+};
+
+// The worker: owns the registries and runs commands and solves.
+class MultithreadCpuWorker
+{
+public:
+    MultithreadCpuWorker(IThreadGroup* threadGroup, IGpuTextureAllocator* textureAllocator, bool threaded);
+    virtual ~MultithreadCpuWorker();
+    MultithreadCpuWorker(const MultithreadCpuWorker&) = delete;
+    MultithreadCpuWorker& operator=(const MultithreadCpuWorker&) = delete;
+
+    // Whether commands go through the command stream to the worker's thread.
+    bool IsCommandThreadEnabled() const { return m_Threaded; }
+    CommandStream& GetCommandStream() { return m_Stream; }
+
+    // Lookups of live objects (worker side).
+    BaseSystem* FindSystem(Geo::GeoGuid guid);
+    BaseProbeSet* FindProbeSet(Geo::GeoGuid guid);
+    BaseCubeMap* FindCubeMap(Geo::GeoGuid guid);
+    template <typename T> T* Find(Geo::GeoGuid guid);
+
+    virtual void CopyInputLighting(CopyInputLightingBufferInfo info);
+    // One slice of work; true while work remains.
+    bool DoWork();
+
+    // The kit's own state (registries, lights, environments, the thread).
+    struct Impl;
+    Impl* m_Impl;
+
+private:
+    CommandStream m_Stream;
+    bool m_Threaded;
+};
+
+template <> inline BaseSystem* MultithreadCpuWorker::Find<BaseSystem>(Geo::GeoGuid guid) { return FindSystem(guid); }
+template <> inline BaseProbeSet* MultithreadCpuWorker::Find<BaseProbeSet>(Geo::GeoGuid guid) { return FindProbeSet(guid); }
+template <> inline BaseCubeMap* MultithreadCpuWorker::Find<BaseCubeMap>(Geo::GeoGuid guid) { return FindCubeMap(guid); }
+
+// Calls a member operation of the live object with the target GUID, when there is one.
+template <typename TObject, typename TParam> class SetParameterCommand : public Command
+{
+public:
+    using Function = void (TObject::*)(TParam);
+    SetParameterCommand(Geo::GeoGuid target, TParam parameter, Function function)
+        : m_Target(target), m_Parameter(parameter), m_Function(function)
+    {
+    }
+    void Execute(MultithreadCpuWorker* worker) override
+    {
+        GIKitControl::Record("SetParameter");
+        if (TObject* object = worker->Find<TObject>(m_Target))
+            (object->*m_Function)(m_Parameter);
+    }
+
+private:
+    Geo::GeoGuid m_Target;
+    TParam m_Parameter;
+    Function m_Function;
+};
+
+// Calls a member operation of the worker.
+template <typename TParam> class WorkerFunctionParameterCommand : public Command
+{
+public:
+    using Function = void (MultithreadCpuWorker::*)(TParam);
+    WorkerFunctionParameterCommand(Function function, TParam parameter) : m_Function(function), m_Parameter(parameter) {}
+    void Execute(MultithreadCpuWorker* worker) override { (worker->*m_Function)(m_Parameter); }
+
+private:
+    Function m_Function;
+    TParam m_Parameter;
+};
+
+struct UpdateManagerProperties
+{
+    IGpuTextureAllocator* m_TextureAllocator = nullptr;
+    IThreadGroup* m_ThreadGroup = nullptr;
+    // False: commands run inline on the sending thread, solves on the caller's Update.
+    bool m_Threaded = true;
+};
+
+struct WorkerProperties
+{
+    int32_t m_UpdateBudget = 1;
+};
+
+class MultithreadCpuUpdateManager
+{
+public:
+    // Null when the allocator gives nothing.
+    static MultithreadCpuUpdateManager* Create(const UpdateManagerProperties& properties);
+    // Shuts the worker down (every queued command runs) and frees the manager.
+    void ShutdownAndDestroy();
+
+    MultithreadCpuWorker* GetWorker() { return m_Worker; }
+    // One update: queues a solve of every system and probe set whose inputs changed.
+    void Update();
+    // Returns once every command sent before it has run.
+    void FlushCommands();
+    // Solves everything now (the next Update sees fresh output).
+    void ForceUpdate();
+
+    bool IsSystemPresent(Geo::GeoGuid guid);
+    bool IsProbeSetPresent(Geo::GeoGuid guid);
+    bool IsCubeMapPresent(Geo::GeoGuid guid);
+
+    CpuSystem* AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
+                              const PrecomputedVisibilityData* visibility);
+    BaseProbeSet* AllocateProbeSet(const RadProbeSetCore* core, float* output);
+    BaseCubeMap* AllocateCubeMap(const RadCubeMapCore* core, const float* matrix);
+    // The manager owns an accepted object; a refused one stays the caller's (FreeObject).
+    bool AddSystem(CpuSystem* system);
+    bool AddProbeSet(BaseProbeSet* probeSet);
+    bool AddCubeMap(BaseCubeMap* cubeMap);
+    static void FreeObject(BaseSystem* system);
+    static void FreeObject(BaseProbeSet* probeSet);
+    static void FreeObject(BaseCubeMap* cubeMap);
+    void RemoveSystem(Geo::GeoGuid guid);
+    void RemoveProbeSet(Geo::GeoGuid guid);
+    void RemoveCubeMap(Geo::GeoGuid guid);
+
+    void UpdateLight(Geo::GeoGuid guid, const InputLight& light);
+    void RemoveLight(Geo::GeoGuid guid);
+    void UpdateEnvironment(Geo::GeoGuid guid, int32_t resolution, const float* faces);
+    void CommitEnvironment(Geo::GeoGuid guid);
+    bool SetWorkerProperties(const WorkerProperties& properties);
+
+    // Sends a command: through the stream to the worker's thread, or executed at once.
+    template <typename TCommand> void Send(const TCommand& command)
+    {
+        if (m_Worker->IsCommandThreadEnabled())
+        {
+            CommandStream& stream = m_Worker->GetCommandStream();
+            void* slot = stream.Reserve(sizeof(TCommand));
+            new (slot) TCommand(command);
+            stream.Commit(slot);
+            stream.Signal();
+        }
+        else
+        {
+            TCommand copy(command);
+            copy.Execute(m_Worker);
+        }
+    }
+
+private:
+    MultithreadCpuUpdateManager() = default;
+    ~MultithreadCpuUpdateManager() = default;
+    MultithreadCpuWorker* m_Worker = nullptr;
+};
+} // namespace Enlighten
