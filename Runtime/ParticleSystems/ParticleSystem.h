@@ -16,6 +16,9 @@
 #include <cstddef>
 #include <cstdint>
 
+class ParticleSystemRenderer;
+struct ParticleRenderData;
+
 class ParticleSystem : public Component
 {
     ORVEX_OBJECT_CLASS(ParticleSystem, Component, 198, false)
@@ -34,8 +37,10 @@ public:
     // Reseeds the modules; an active system (mode not 0) takes its transform and, in a playing
     // world with playOnAwake, plays. Listed when it has particles or plays.
     void AfterLoad(int mode) override;
-    // Waits for the frame's jobs and leaves the list of updating systems.
+    // Waits for the frame's jobs, leaves the list of updating systems and the shape mesh's users.
     void PrepareForDestroy() override;
+    // Adds the renderer the system draws with when the game object has none (logs the refusal).
+    void ResetWithContext() override;
     // Stop.
     void Deactivate(int mode) override;
 
@@ -64,6 +69,19 @@ public:
     void Emit(ParticleBuffer& store, float t, float dt, uint32_t rateCount, uint32_t count, int remainingSteps);
     // The closed form is not built yet: never.
     bool ShouldRunProcedural() const { return false; }
+    // The renderer's visibility reports; culling answers them once the closed form exists.
+    void BecameVisible() {}
+    void BecameInvisible() {}
+
+    // The renderer's per-particle colours, sizes and frames for [from, to) of store: the start
+    // values as the colour and size modules leave them (none of those modules exists yet); an
+    // existing frame array gets 0 while no texture-sheet module is enabled.
+    void FillRenderData(const ParticleBuffer& store, ParticleRenderData& data, size_t from, size_t to) const;
+    // The texture sheet's tiling: 1 by 1 while no texture-sheet module is enabled.
+    void GetTileCount(int32_t& columns, int32_t& rows) const;
+    bool UsesTextureSheet() const { return false; }
+    // The renderer on the same game object, or null.
+    ParticleSystemRenderer* GetRenderer() const;
 
     // The step length of a frame of dt seconds.
     static float CalculateStep(bool fixedTimeStep, float dt);
@@ -123,4 +141,9 @@ private:
     int32_t m_CollisionCountdown = 0;
     int32_t m_RaycastAllowance = 0;
     int32_t m_RegistryIndex = -1;
+    // The renderer's settings that the bounds read, copied on the main thread in Prepare: the
+    // job must not read the renderer, which a script may change meanwhile.
+    int32_t m_RendererMode = 0;
+    float m_RendererVelocityScale = 0.0f;
+    float m_RendererLengthScale = 0.0f;
 };
