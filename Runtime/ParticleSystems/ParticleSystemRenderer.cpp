@@ -693,6 +693,14 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Verte
     }
 }
 
+int ParticleSystemRenderer::ChooseMesh(float r, int meshCount)
+{
+    for (int j = 0; j < meshCount; ++j)
+        if (float(j) / float(meshCount) <= r && r <= float(j + 1) / float(meshCount))
+            return j;
+    return 0;
+}
+
 void ParticleSystemRenderer::RenderMeshes(const ParticleBuffer& buffer, const ParticleRenderData& renderData,
                                           const Matrix4x4f& view, const Matrix4x4f& particleMatrix,
                                           const VertexChannelBindings& channels)
@@ -757,15 +765,7 @@ void ParticleSystemRenderer::RenderMeshes(const ParticleBuffer& buffer, const Pa
     std::vector<uint8_t> choice(n);
     for (size_t i = 0; i < n; ++i)
     {
-        const float r = ParticleRandom01(buffer.randomSeed[i], kMeshChoiceSalt);
-        int chosen = 0;
-        for (int j = 0; j < meshCount; ++j)
-            if (float(j) / float(meshCount) <= r && r <= float(j + 1) / float(meshCount))
-            {
-                chosen = j;
-                break;
-            }
-        choice[i] = uint8_t(chosen);
+        choice[i] = uint8_t(ChooseMesh(ParticleRandom01(buffer.randomSeed[i], kMeshChoiceSalt), meshCount));
     }
 
     GfxDevice& device = GetGfxDevice();

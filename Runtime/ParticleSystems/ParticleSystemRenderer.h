@@ -93,6 +93,8 @@ public:
     // particle-to-view matrix (mode 1), youngest first (2), oldest first (3).
     static void SortParticles(const Matrix4x4f& particleToView, ParticleBuffer& buffer, int sortMode,
                               ParticleRenderData* renderData);
+    // The mesh of a particle whose mesh-choice draw is r: the first j with j/n <= r <= (j+1)/n.
+    static int ChooseMesh(float r, int meshCount);
     // The integer sort key of one particle; saturated to the int32 range (NaN gives 0).
     static int32_t MakeSortKey(float value);
 
