@@ -104,7 +104,7 @@ ParticleSheetUV ComputeSheetUV(const ParticleDrawParams& params, float frame)
     return uv;
 }
 
-void ComputeParticleDrawParams(const ParticleSystemRenderer& renderer, const Matrix4x4f& viewMatrix,
+void ComputeParticleDrawParams(const ParticleQuadSettings& renderer, const Matrix4x4f& viewMatrix,
                                const ParticleCameraInfo& camera, int32_t tilesX, int32_t tilesY, bool hasFrames,
                                ParticleDrawParams& out)
 {
@@ -126,18 +126,18 @@ void ComputeParticleDrawParams(const ParticleSystemRenderer& renderer, const Mat
     else if (camera.orthographic)
     {
         out.sizeLimitSlope = 0.0f;
-        out.sizeLimitOffset = camera.farPlaneWidth * renderer.m_MaxParticleSize;
+        out.sizeLimitOffset = camera.farPlaneWidth * renderer.maxParticleSize;
     }
     else
     {
-        out.sizeLimitSlope = -(camera.farPlaneWidth * renderer.m_MaxParticleSize) / camera.farClip;
+        out.sizeLimitSlope = -(camera.farPlaneWidth * renderer.maxParticleSize) / camera.farClip;
         out.sizeLimitOffset = 0.0f;
     }
     out.cameraVelocity = RotateByMatrix(viewMatrix, camera.velocity);
 
     Vector3f a(0, 0, 0);
     Vector3f b(0, 0, 0);
-    const int mode = renderer.m_RenderMode;
+    const int mode = renderer.renderMode;
     if (mode == kParticleRenderHorizontalQuad)
     {
         a = Vector3f(-1.0f, 0.0f, 0.0f);
@@ -154,7 +154,7 @@ void ComputeParticleDrawParams(const ParticleSystemRenderer& renderer, const Mat
     out.axisA = RotateByMatrix(viewMatrix, a);
     out.axisB = RotateByMatrix(viewMatrix, b);
 
-    const float angle = renderer.m_NormalDirection * 90.0f * kGeometryDegreesToRadians;
+    const float angle = renderer.normalDirection * 90.0f * kGeometryDegreesToRadians;
     out.normalBend = (mode == kParticleRenderCameraFacing ? kGeometryHalfSqrt2 : 1.0f) * std::cos(angle);
     Vector3f facing(0.0f, 0.0f, 1.0f);
     if (mode == kParticleRenderHorizontalQuad || mode == kParticleRenderVerticalQuad)
@@ -162,11 +162,11 @@ void ComputeParticleDrawParams(const ParticleSystemRenderer& renderer, const Mat
     out.facingNormal = RotateByMatrix(out.inverseView, facing) * std::sin(angle);
 }
 
-void WriteQuadVertices(const ParticleDrawParams& params, const ParticleSystemRenderer& renderer,
+void WriteQuadVertices(const ParticleDrawParams& params, const ParticleQuadSettings& renderer,
                        const Matrix4x4f& particleToView, const ParticleBuffer& buffer,
-                       const ParticleRenderData& renderData, ParticleVertex* out, size_t first, size_t count,
-                       int renderMode)
+                       const ParticleRenderData& renderData, ParticleVertex* out, size_t first, size_t count)
 {
+    const int renderMode = renderer.renderMode;
     const size_t end = first + count;
     if (renderMode == kParticleRenderCameraFacing)
     {
@@ -190,7 +190,7 @@ void WriteQuadVertices(const ParticleDrawParams& params, const ParticleSystemRen
     }
     else if (renderMode == kParticleRenderStretched)
     {
-        const Vector3f cameraVelocity = params.cameraVelocity * renderer.m_CameraVelocityScale;
+        const Vector3f cameraVelocity = params.cameraVelocity * renderer.cameraVelocityScale;
         for (size_t i = first; i < end; ++i, out += 4)
         {
             const Vector3f p = particleToView.MultiplyPoint3(buffer.position[i]);
@@ -204,7 +204,7 @@ void WriteQuadVertices(const ParticleDrawParams& params, const ParticleSystemRen
             if (speedSqr > kGeometryMinStretchSpeedSqr)
             {
                 const float speed = std::sqrt(speedSqr);
-                const float k = renderer.m_VelocityScale + renderer.m_LengthScale * size / speed;
+                const float k = renderer.velocityScale + renderer.lengthScale * size / speed;
                 t = p - d * k;
                 const Vector3f across = Cross(t, p);
                 const float length = std::sqrt(across.x * across.x + across.y * across.y);

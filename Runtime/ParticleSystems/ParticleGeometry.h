@@ -12,7 +12,17 @@
 #include <cstdint>
 
 class ParticleBuffer;
-class ParticleSystemRenderer;
+
+// The renderer's settings the quads read.
+struct ParticleQuadSettings
+{
+    int32_t renderMode = 0;
+    float maxParticleSize = 0.5f;
+    float cameraVelocityScale = 0.0f;
+    float velocityScale = 0.0f;
+    float lengthScale = 2.0f;
+    float normalDirection = 1.0f;
+};
 
 // Per draw: one colour, size and (when present) sheet frame per particle.
 struct ParticleRenderData
@@ -68,7 +78,7 @@ struct ParticleDrawParams
 };
 
 // The per-draw constants of a renderer's settings, the view matrix V and the camera.
-void ComputeParticleDrawParams(const ParticleSystemRenderer& renderer, const Matrix4x4f& viewMatrix,
+void ComputeParticleDrawParams(const ParticleQuadSettings& settings, const Matrix4x4f& viewMatrix,
                                const ParticleCameraInfo& camera, int32_t tilesX, int32_t tilesY, bool hasFrames,
                                ParticleDrawParams& out);
 
@@ -83,7 +93,6 @@ struct ParticleSheetUV
 ParticleSheetUV ComputeSheetUV(const ParticleDrawParams& params, float frame);
 
 // 4 vertices (208 bytes) per particle for [first, first + count) into out, in particle order.
-void WriteQuadVertices(const ParticleDrawParams& params, const ParticleSystemRenderer& renderer,
+void WriteQuadVertices(const ParticleDrawParams& params, const ParticleQuadSettings& settings,
                        const Matrix4x4f& particleToView, const ParticleBuffer& buffer,
-                       const ParticleRenderData& renderData, ParticleVertex* out, size_t first, size_t count,
-                       int renderMode);
+                       const ParticleRenderData& renderData, ParticleVertex* out, size_t first, size_t count);

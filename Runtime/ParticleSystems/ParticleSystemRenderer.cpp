@@ -250,6 +250,18 @@ void ParticleSystemRenderer::UpdateSceneState()
     Super::UpdateSceneState();
 }
 
+ParticleQuadSettings ParticleSystemRenderer::GetQuadSettings() const
+{
+    ParticleQuadSettings settings;
+    settings.renderMode = m_RenderMode;
+    settings.maxParticleSize = m_MaxParticleSize;
+    settings.cameraVelocityScale = m_CameraVelocityScale;
+    settings.velocityScale = m_VelocityScale;
+    settings.lengthScale = m_LengthScale;
+    settings.normalDirection = m_NormalDirection;
+    return settings;
+}
+
 void ParticleSystemRenderer::SetLocalAABB(const AABB& bounds)
 {
     m_LocalBounds = bounds;
@@ -658,7 +670,8 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Verte
     int32_t tilesY = 1;
     system.GetTileCount(tilesX, tilesY);
     ParticleDrawParams params;
-    ComputeParticleDrawParams(*this, view, CurrentCameraInfo(), tilesX, tilesY, renderData.frames != nullptr, params);
+    const ParticleQuadSettings settings = GetQuadSettings();
+    ComputeParticleDrawParams(settings, view, CurrentCameraInfo(), tilesX, tilesY, renderData.frames != nullptr, params);
     Matrix4x4f particleToView;
     MultiplyMatrices3x4(view, particleMatrix, particleToView);
 
@@ -669,8 +682,8 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Verte
     }
     if (output != nullptr)
     {
-        WriteQuadVertices(params, *this, particleToView, *buffer, renderData, reinterpret_cast<ParticleVertex*>(output),
-                          0, total, m_RenderMode);
+        WriteQuadVertices(params, settings, particleToView, *buffer, renderData,
+                          reinterpret_cast<ParticleVertex*>(output), 0, total);
         return;
     }
     DynamicVBO* vbo = device.GetDynamicVBO();
@@ -683,8 +696,8 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Verte
         void* vertices = nullptr;
         if (!vbo->GetChunk(sizeof(ParticleVertex), uint32_t(4 * n), 0, kPrimitiveQuads, &vertices, nullptr))
             break;
-        WriteQuadVertices(params, *this, particleToView, *buffer, renderData, static_cast<ParticleVertex*>(vertices),
-                          first, n, m_RenderMode);
+        WriteQuadVertices(params, settings, particleToView, *buffer, renderData,
+                          static_cast<ParticleVertex*>(vertices), first, n);
         vbo->ReleaseChunk(uint32_t(4 * n), 0);
         device.SetViewMatrix(Matrix4x4f::identity);
         vbo->DrawChunk(channels, declaration);

@@ -18,6 +18,7 @@
 
 class Mesh;
 class ParticleBuffer;
+struct ParticleQuadSettings;
 class ParticleSystem;
 struct ParticleRenderData;
 
@@ -72,6 +73,9 @@ public:
     float GetSortingFudge() const override { return m_SortingFudge; }
     uint8_t GetRendererKind() const override { return kRendererParticleSystem; }
     int32_t GetRendererInstanceID() const override { return GetInstanceID(); }
+
+    // The settings the quad writers read.
+    ParticleQuadSettings GetQuadSettings() const;
 
     // Bounds of everything this renderer draws (its local space), from the system's post-update.
     void SetLocalAABB(const AABB& bounds);

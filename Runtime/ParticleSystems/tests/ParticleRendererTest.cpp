@@ -72,9 +72,10 @@ struct QuadWriter
         data.sizes = sizes.data();
         data.frames = frames.empty() ? nullptr : frames.data();
         data.count = n;
-        ComputeParticleDrawParams(renderer, view, camera, tilesX, tilesY, data.frames != nullptr, params);
+        const ParticleQuadSettings settings = renderer.GetQuadSettings();
+        ComputeParticleDrawParams(settings, view, camera, tilesX, tilesY, data.frames != nullptr, params);
         std::vector<ParticleVertex> out(4 * n);
-        WriteQuadVertices(params, renderer, view, store, data, out.data(), 0, n, renderer.m_RenderMode);
+        WriteQuadVertices(params, settings, view, store, data, out.data(), 0, n);
         return out;
     }
 };
