@@ -30,6 +30,7 @@ struct ParticleRenderData
     ColorRGBA32* colors = nullptr;
     float* sizes = nullptr;
     float* frames = nullptr; // null when no frames are drawn
+    float* frameStorage = nullptr; // room for the frames, taken by the first system with a sheet
     size_t count = 0;
 };
 

@@ -123,10 +123,11 @@ void ParticleSystem::ResetWithContext()
     std::string error;
     Component* added =
         AddComponentWithRequirements(*gameObject, ParticleSystemRenderer::kClassID, nullptr, &error);
-    if (error.empty() && added != nullptr)
-        static_cast<ParticleSystemRenderer*>(added)->SetMaterial(PPtr<Material>(), 0);
-    else
+    // The text is logged as it stands, never read as a format.
+    if (!error.empty())
         LogString(error.c_str());
+    else if (added != nullptr)
+        static_cast<ParticleSystemRenderer*>(added)->SetMaterial(PPtr<Material>(), 0);
 }
 
 ParticleSystemRenderer* ParticleSystem::GetRenderer() const
@@ -135,23 +136,33 @@ ParticleSystemRenderer* ParticleSystem::GetRenderer() const
     return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr;
 }
 
-void ParticleSystem::FillRenderData(const ParticleBuffer& store, ParticleRenderData& data, size_t from,
-                                    size_t to) const
+void ParticleSystem::FillRenderData(const ParticleBuffer& store, ParticleRenderData& data, size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i)
     {
         data.colors[i] = store.color[i];
         data.sizes[i] = store.size[i];
     }
-    if (data.frames != nullptr)
-        for (size_t i = from; i < to; ++i)
-            data.frames[i] = 0.0f;
+    if (m_UV.enabled)
+    {
+        if (data.frames == nullptr && data.frameStorage != nullptr)
+        {
+            data.frames = data.frameStorage;
+            std::fill(data.frames, data.frames + from, 0.0f);
+        }
+        if (data.frames != nullptr)
+            m_UV.Update(store, data.frames, from, to);
+    }
+    else if (data.frames != nullptr)
+        std::fill(data.frames + from, data.frames + to, 0.0f);
 }
 
 void ParticleSystem::GetTileCount(int32_t& columns, int32_t& rows) const
 {
     columns = 1;
     rows = 1;
+    if (m_UV.enabled)
+        m_UV.GetNumTiles(columns, rows);
 }
 
 void ParticleSystem::Deactivate(int mode)

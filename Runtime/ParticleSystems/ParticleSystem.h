@@ -9,6 +9,7 @@
 #include "Runtime/ParticleSystems/Modules/EmissionModule.h"
 #include "Runtime/ParticleSystems/Modules/InitialModule.h"
 #include "Runtime/ParticleSystems/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystems/Modules/UVModule.h"
 #include "Runtime/ParticleSystems/ParticleBuffer.h"
 #include "Runtime/ParticleSystems/ParticleSystemRuntime.h"
 #include "Runtime/ParticleSystems/ParticleSystemSettings.h"
@@ -74,12 +75,13 @@ public:
     void BecameInvisible() {}
 
     // The renderer's per-particle colours, sizes and frames for [from, to) of store: the start
-    // values as the colour and size modules leave them (none of those modules exists yet); an
-    // existing frame array gets 0 while no texture-sheet module is enabled.
-    void FillRenderData(const ParticleBuffer& store, ParticleRenderData& data, size_t from, size_t to) const;
-    // The texture sheet's tiling: 1 by 1 while no texture-sheet module is enabled.
+    // values as the colour and size modules leave them (none of those modules exists yet), and
+    // the texture sheet's positions while that module is enabled (the frame array then starts,
+    // with 0 before from); otherwise an existing frame array gets 0.
+    void FillRenderData(const ParticleBuffer& store, ParticleRenderData& data, size_t from, size_t to);
+    // The texture sheet's tiling: 1 by 1 while its module is disabled.
     void GetTileCount(int32_t& columns, int32_t& rows) const;
-    bool UsesTextureSheet() const { return false; }
+    bool UsesTextureSheet() const { return m_UV.enabled; }
     // The renderer on the same game object, or null.
     ParticleSystemRenderer* GetRenderer() const;
 
@@ -100,6 +102,7 @@ public:
     InitialModule& GetInitialModule() { return m_Initial; }
     ShapeModule& GetShapeModule() { return m_Shape; }
     EmissionModule& GetEmissionModule() { return m_Emission; }
+    UVModule& GetUVModule() { return m_UV; }
     size_t GetParticleCount() const { return m_Store.Count(); }
     bool IsPlaying() const { return m_Runtime.playing; }
 
@@ -135,6 +138,7 @@ private:
     InitialModule m_Initial;
     ShapeModule m_Shape;
     EmissionModule m_Emission;
+    UVModule m_UV;
     float m_JobDeltaTime = 1.0f;
     int32_t m_CollisionQuality = 0;
     int32_t m_CollisionInterval = 0;

@@ -631,10 +631,11 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Verte
     ParticleBuffer& own = system.GetStore();
     const bool combinedCase = total > own.Count();
 
-    AlignedBlock renderBlock(total * (sizeof(ColorRGBA32) + sizeof(float)));
+    AlignedBlock renderBlock(total * (sizeof(ColorRGBA32) + 2 * sizeof(float)));
     ParticleRenderData renderData;
     renderData.colors = reinterpret_cast<ColorRGBA32*>(renderBlock.data);
     renderData.sizes = reinterpret_cast<float*>(renderBlock.data + total * sizeof(ColorRGBA32));
+    renderData.frameStorage = renderData.sizes + total;
     renderData.count = total;
 
     Matrix4x4f particleMatrix;

@@ -347,6 +347,38 @@ TEST_F(ParticleRendererTest, SheetFramePicksItsTileAndTheNext)
     }
 }
 
+TEST_F(ParticleRendererTest, ACombinedDrawMapsAChildsSheetWithTheRenderersTiling)
+{
+    ParticleSystem& parent = Rendered(1, "Parent");
+    ParticleSystem& child = Child(parent, 1, false);
+    UVModule& sheet = child.GetUVModule();
+    sheet.enabled = true;
+    sheet.tilesX = 4;
+    sheet.tilesY = 2;
+    sheet.frameOverTime.scalar = 0.6f;
+    sheet.CheckConsistency();
+    RendererOf(parent).Render(0, m_Channels);
+    ASSERT_EQ(m_Device.chunks.size(), 1u);
+    const CapturedChunk& chunk = m_Device.chunks[0];
+    // The parent's own system has no sheet: 1 x 1 tiles for everyone, the parent's particle at
+    // frame 0, the child's at 0.6 of the single tile.
+    EXPECT_FLOAT_EQ(chunk.Quad(0).tangent[2], 0.0f);
+    EXPECT_FLOAT_EQ(chunk.Quad(0).uv[0], 0.0f);
+    EXPECT_FLOAT_EQ(chunk.Quad(2).uv[0], 1.0f);
+    EXPECT_NEAR(chunk.Quad(4).tangent[2], 0.6f, kTolerance);
+    EXPECT_FLOAT_EQ(chunk.Quad(4).uv[0], 0.0f);
+    EXPECT_FLOAT_EQ(chunk.Quad(6).uv[0], 1.0f);
+    EXPECT_FLOAT_EQ(chunk.Quad(4).uv[1], 1.0f);
+
+    // Drawn by itself the child uses its own 4 x 2 tiling: frame 0.6 is tile 4.
+    AddRenderer(child);
+    m_Device.chunks.clear();
+    RendererOf(child).Render(0, m_Channels);
+    ASSERT_EQ(m_Device.chunks.size(), 1u);
+    EXPECT_FLOAT_EQ(m_Device.chunks[0].Quad(2).uv[0], 0.25f);
+    EXPECT_FLOAT_EQ(m_Device.chunks[0].Quad(0).uv[1], 0.5f);
+}
+
 // --- Batching and chunks ------------------------------------------------------------------------------
 
 TEST_F(ParticleRendererTest, RunsOfRenderersShareOneChunkUpTo5333Particles)

@@ -3,7 +3,8 @@
 // 1/30 s through the player loop's particle hooks (the per-frame jobs): a red camera-facing burst,
 // a green stretched one, a yellow box-mesh instance and a magenta one moving up at 1 u/s show their
 // colours at their projected centres with the clear colour beside them; a blue horizontal quad
-// seen from above; a cyan arc rim colours only its ring. The frame does not depend on the worker
+// seen from above; a cyan arc rim colours only its ring; a 2 x 2 sheet shows the tile its frame
+// picks. The frame does not depend on the worker
 // count, nor on building and playing the systems again.
 
 #include "Runtime/CameraRendering/Camera.h"
@@ -32,6 +33,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -388,6 +390,46 @@ TEST_P(ParticleSystemGLTest, AnArcRimColoursOnlyItsRing)
             EXPECT_LE(int(p[0]), 6) << "pixel " << x << ", " << y;
         }
     EXPECT_GT(coloured, 200);
+}
+
+// A 2 x 2 sheet of four colours (bottom left red, bottom right green, top left blue, top right
+// yellow): frame 0.3 is tile 1 (top right), frame 0.8 tile 3 (bottom right).
+TEST_P(ParticleSystemGLTest, ASheetShowsTheTileItsFramePicks)
+{
+    Texture2D* sheetTexture = Produce<Texture2D>();
+    ASSERT_TRUE(sheetTexture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 0));
+    uint8_t* pixels = sheetTexture->GetRawImageData();
+    const uint8_t colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            std::memcpy(pixels + (y * 8 + x) * 4, colours[(y / 4) * 2 + x / 4], 4);
+    sheetTexture->Apply(false, false);
+    Material* sheetMaterial = Material::CreateMaterial(m_Material->GetShader(), 0);
+    m_Objects.push_back(sheetMaterial);
+    sheetMaterial->SetTexture(FastPropertyName("_MainTex").index, sheetTexture);
+
+    MakeCamera(Vector3f(0, 0, -10), Quaternionf(0, 0, 0, 1));
+    std::vector<ParticleSystem*> systems;
+    const float frames[2] = {0.3f, 0.8f};
+    const Vector3f places[2] = {Vector3f(-1.5f, 0, 0), Vector3f(1.5f, 0, 0)};
+    for (int k = 0; k < 2; ++k)
+    {
+        ParticleSystem& system = MakeSystem(k == 0 ? "Tile 1" : "Tile 3", places[k], Quaternionf(0, 0, 0, 1),
+                                            ColorRGBA32(255, 255, 255, 255), 2.0f, 0.0f, kParticleRenderCameraFacing);
+        UVModule& sheet = system.GetUVModule();
+        sheet.enabled = true;
+        sheet.tilesX = 2;
+        sheet.tilesY = 2;
+        sheet.frameOverTime.scalar = frames[k];
+        sheet.CheckConsistency();
+        system.GetRenderer()->SetMaterial(PPtr<Material>(sheetMaterial->GetInstanceID()), 0);
+        systems.push_back(&system);
+    }
+    PlayAndRender(systems);
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectNear(PixelAt(places[0]), {255, 255, 0}, "tile 1");
+    ExpectNear(PixelAt(places[1]), {0, 255, 0}, "tile 3");
+    ExpectNear(PixelAt(Vector3f(0, 0, 0)), kClear, "between");
 }
 
 TEST_P(ParticleSystemGLTest, TheFrameIsTheSameWithAnyWorkerCountAndWhenBuiltAgain)
