@@ -1,11 +1,17 @@
 #include "Runtime/ParticleSystems/ParticleSystem.h"
 
 #include "Runtime/MeshRendering/PhysicsModule.h"
+#include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
+#include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/ObjectModel/MessageIdentifier.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/ParticleSystems/CurveRange.h"
+#include "Runtime/ParticleSystems/ParticleGeometry.h"
+#include "Runtime/ParticleSystems/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystems/ParticlesModule.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
@@ -14,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(ParticleSystem)
 
@@ -35,6 +42,8 @@ constexpr float kMinStep = 0.00001f;
 constexpr uint32_t kStartSpeedSalt = 0x96AA4DE3u;
 // The start size's padding of the measured bounds.
 constexpr float kBoundsSizePadding = 0.71f;
+// Below this squared speed a stretched particle has no tail.
+constexpr float kMinStretchSpeedSqr = 0.00001f;
 // Margin of the emission pre-roll of a restarting simulate.
 constexpr float kPreRollMargin = 0.0001f;
 
@@ -48,13 +57,30 @@ float StepFraction(float v)
 {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
+
+// A script may edit the mesh while the jobs emit from its cache: they finish first.
+void HandleShapeMeshDeleted(Object* receiver, int, MessageData&)
+{
+    GetParticleUpdateRegistry().SyncAndPostUpdate();
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().ForgetMesh();
+}
+
+void HandleShapeMeshModified(Object* receiver, int, MessageData&)
+{
+    GetParticleUpdateRegistry().SyncAndPostUpdate();
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().BuildMeshCache();
+}
 } // namespace
 
 ParticleSystem::ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode) {}
 
 ParticleSystem::~ParticleSystem() = default;
 
-void ParticleSystem::InitializeClass() {}
+void ParticleSystem::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kDidDeleteMesh, &HandleShapeMeshDeleted, kDidDeleteMesh.parameterClassId);
+    RegisterMessageHandler(kClassID, kDidModifyMesh, &HandleShapeMeshModified, kDidModifyMesh.parameterClassId);
+}
 
 void ParticleSystem::CleanupClass() {}
 
@@ -62,7 +88,7 @@ void ParticleSystem::AfterLoad(int mode)
 {
     Component::AfterLoad(mode);
     m_Initial.ResetSeed(m_Settings);
-    m_Shape.AfterLoad(m_Settings);
+    m_Shape.AfterLoad(*this, m_Settings);
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && mode != 0 && gameObject->IsActiveInHierarchy())
     {
@@ -85,6 +111,58 @@ void ParticleSystem::PrepareForDestroy()
         registry.SyncAndPostUpdate();
         registry.Unregister(*this);
     }
+    m_Shape.DetachFromMesh();
+}
+
+void ParticleSystem::ResetWithContext()
+{
+    Component::ResetWithContext();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->QueryComponent<ParticleSystemRenderer>() != nullptr)
+        return;
+    std::string error;
+    Component* added =
+        AddComponentWithRequirements(*gameObject, ParticleSystemRenderer::kClassID, nullptr, &error);
+    // The text is logged as it stands, never read as a format.
+    if (!error.empty())
+        LogString(error.c_str());
+    else if (added != nullptr)
+        static_cast<ParticleSystemRenderer*>(added)->SetMaterial(PPtr<Material>(), 0);
+}
+
+ParticleSystemRenderer* ParticleSystem::GetRenderer() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr;
+}
+
+void ParticleSystem::FillRenderData(const ParticleBuffer& store, ParticleRenderData& data, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+    {
+        data.colors[i] = store.color[i];
+        data.sizes[i] = store.size[i];
+    }
+    if (m_UV.enabled)
+    {
+        if (data.frames == nullptr && data.frameStorage != nullptr)
+        {
+            data.frames = data.frameStorage;
+            std::fill(data.frames, data.frames + from, 0.0f);
+        }
+        if (data.frames != nullptr)
+            m_UV.Update(store, data.frames, from, to);
+    }
+    else if (data.frames != nullptr)
+        std::fill(data.frames + from, data.frames + to, 0.0f);
+}
+
+void ParticleSystem::GetTileCount(int32_t& columns, int32_t& rows) const
+{
+    columns = 1;
+    rows = 1;
+    if (m_UV.enabled)
+        m_UV.GetNumTiles(columns, rows);
 }
 
 void ParticleSystem::Deactivate(int mode)
@@ -308,11 +386,24 @@ void ParticleSystem::Prepare(float dt, bool)
     IPhysics* physics = GetPhysicsModule();
     rt.gravity = physics != nullptr ? physics->GetGravity() : Vector3f::zero;
     MergeStaging();
+    ParticleSystemRenderer* renderer = GetRenderer();
+    m_RendererMode = renderer != nullptr ? renderer->m_RenderMode : 0;
+    m_RendererVelocityScale = renderer != nullptr ? renderer->m_VelocityScale : 0.0f;
+    m_RendererLengthScale = renderer != nullptr ? renderer->m_LengthScale : 0.0f;
+    if (m_RendererMode == kParticleRenderMeshInstance)
+        ParticleSystemRenderer::RequireRotationAxes(*this, true);
 }
 
 void ParticleSystem::PostUpdate()
 {
     MergeStaging();
+    if (ParticleSystemRenderer* renderer = GetRenderer())
+    {
+        MinMaxAABB bounds;
+        bounds.Init();
+        renderer->ComputeCombinedBounds(*this, bounds, true);
+        renderer->SetLocalAABB(AABB(bounds.GetCenter(), bounds.GetExtent()));
+    }
 }
 
 void ParticleSystem::MergeStaging()
@@ -522,6 +613,17 @@ void ParticleSystem::UpdateBounds(const ParticleBuffer& store)
     bounds.Init();
     for (size_t i = 0; i < n; ++i)
         bounds.Encapsulate(store.position[i]);
+    // Stretched particles reach back to their tails.
+    if (m_RendererMode == kParticleRenderStretched)
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float speedSqr = SqrMagnitude(store.velocity[i] + store.animatedVelocity[i]);
+            if (speedSqr > kMinStretchSpeedSqr)
+            {
+                const float k = m_RendererVelocityScale + m_RendererLengthScale * store.size[i] / std::sqrt(speedSqr);
+                bounds.Encapsulate(store.position[i] - store.velocity[i] * k);
+            }
+        }
     // The size modules' factors join here once those modules exist.
     float p = kBoundsSizePadding * m_Initial.startSize.GetValueRange().max;
     p = std::max(p, 0.0f);

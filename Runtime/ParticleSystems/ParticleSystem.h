@@ -9,12 +9,16 @@
 #include "Runtime/ParticleSystems/Modules/EmissionModule.h"
 #include "Runtime/ParticleSystems/Modules/InitialModule.h"
 #include "Runtime/ParticleSystems/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystems/Modules/UVModule.h"
 #include "Runtime/ParticleSystems/ParticleBuffer.h"
 #include "Runtime/ParticleSystems/ParticleSystemRuntime.h"
 #include "Runtime/ParticleSystems/ParticleSystemSettings.h"
 
 #include <cstddef>
 #include <cstdint>
+
+class ParticleSystemRenderer;
+struct ParticleRenderData;
 
 class ParticleSystem : public Component
 {
@@ -34,8 +38,10 @@ public:
     // Reseeds the modules; an active system (mode not 0) takes its transform and, in a playing
     // world with playOnAwake, plays. Listed when it has particles or plays.
     void AfterLoad(int mode) override;
-    // Waits for the frame's jobs and leaves the list of updating systems.
+    // Waits for the frame's jobs, leaves the list of updating systems and the shape mesh's users.
     void PrepareForDestroy() override;
+    // Adds the renderer the system draws with when the game object has none (logs the refusal).
+    void ResetWithContext() override;
     // Stop.
     void Deactivate(int mode) override;
 
@@ -64,6 +70,20 @@ public:
     void Emit(ParticleBuffer& store, float t, float dt, uint32_t rateCount, uint32_t count, int remainingSteps);
     // The closed form is not built yet: never.
     bool ShouldRunProcedural() const { return false; }
+    // The renderer's visibility reports; culling answers them once the closed form exists.
+    void BecameVisible() {}
+    void BecameInvisible() {}
+
+    // The renderer's per-particle colours, sizes and frames for [from, to) of store: the start
+    // values as the colour and size modules leave them (none of those modules exists yet), and
+    // the texture sheet's positions while that module is enabled (the frame array then starts,
+    // with 0 before from); otherwise an existing frame array gets 0.
+    void FillRenderData(const ParticleBuffer& store, ParticleRenderData& data, size_t from, size_t to);
+    // The texture sheet's tiling: 1 by 1 while its module is disabled.
+    void GetTileCount(int32_t& columns, int32_t& rows) const;
+    bool UsesTextureSheet() const { return m_UV.enabled; }
+    // The renderer on the same game object, or null.
+    ParticleSystemRenderer* GetRenderer() const;
 
     // The step length of a frame of dt seconds.
     static float CalculateStep(bool fixedTimeStep, float dt);
@@ -82,6 +102,7 @@ public:
     InitialModule& GetInitialModule() { return m_Initial; }
     ShapeModule& GetShapeModule() { return m_Shape; }
     EmissionModule& GetEmissionModule() { return m_Emission; }
+    UVModule& GetUVModule() { return m_UV; }
     size_t GetParticleCount() const { return m_Store.Count(); }
     bool IsPlaying() const { return m_Runtime.playing; }
 
@@ -117,10 +138,16 @@ private:
     InitialModule m_Initial;
     ShapeModule m_Shape;
     EmissionModule m_Emission;
+    UVModule m_UV;
     float m_JobDeltaTime = 1.0f;
     int32_t m_CollisionQuality = 0;
     int32_t m_CollisionInterval = 0;
     int32_t m_CollisionCountdown = 0;
     int32_t m_RaycastAllowance = 0;
     int32_t m_RegistryIndex = -1;
+    // The renderer's settings that the bounds read, copied on the main thread in Prepare: the
+    // job must not read the renderer, which a script may change meanwhile.
+    int32_t m_RendererMode = 0;
+    float m_RendererVelocityScale = 0.0f;
+    float m_RendererLengthScale = 0.0f;
 };

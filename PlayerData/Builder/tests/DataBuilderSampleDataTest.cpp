@@ -334,6 +334,7 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"},
                                  {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"},
                                  {shared.get(), 1632, "Sample-DiffuseProbes.shader", "Sample/DiffuseProbes"},
+                                 {shared.get(), 1800, "Sample-Particle.shader", "Sample/Particle"},
                                  {resources.get(), 65, "Internal-CombineDepthNormals.shader",
                                   "Hidden/Internal-CombineDepthNormals"},
                                  {resources.get(), 66, "Internal-BlitCopy.shader", "Hidden/BlitCopy"},
@@ -838,8 +839,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
         materials[object->GetName()] = static_cast<Material*>(object);
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
     // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
-    // scene's line; "Sky Box" and "Shiny" go with the sky and the probe.
-    ASSERT_EQ(materials.size(), 12u);
+    // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below.
+    ASSERT_EQ(materials.size(), 13u);
     struct Expected
     {
         const char* material;
@@ -885,6 +886,16 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     EXPECT_STREQ(probeShader->GetName(), "Sample-DiffuseProbes");
     EXPECT_EQ(probeLit->GetSavedProperties().m_TexEnvs.count(FastPropertyName("_MainTex")), 0u);
     EXPECT_FLOAT_EQ(probeLit->GetSavedProperties().m_Colors.at(FastPropertyName("_Color")).g, 0.5f);
+    // Particles draw "Sample/Particle" over the white disc.
+    Material* particle = materials["Particle"];
+    ASSERT_NE(particle, nullptr);
+    Object* particleShader = FindObjectInMemory(particle->GetShaderInstanceID());
+    ASSERT_NE(particleShader, nullptr);
+    EXPECT_STREQ(particleShader->GetName(), "Sample-Particle");
+    Object* disc = FindObjectInMemory(
+        particle->GetSavedProperties().m_TexEnvs.at(FastPropertyName("_MainTex")).m_Texture.GetInstanceID());
+    ASSERT_NE(disc, nullptr);
+    EXPECT_STREQ(disc->GetName(), "Particle Disc");
 
     PreloadData* preload = Only<PreloadData>(*shared);
     ASSERT_NE(preload, nullptr);

@@ -132,6 +132,11 @@ void ShapeModule::Start(const ParticleSystemSettings&, const ParticleSystemRunti
     const float sinA = std::sin(A);
     const float cosA = std::cos(A);
     const Vector3f& scale = runtime.emitterScale;
+    if (type == kShapeMeshSurface)
+    {
+        StartOnMesh(startMatrix, scale, store, firstIndex);
+        return;
+    }
     const size_t count = store.Count();
     for (size_t i = firstIndex; i < count; ++i)
     {
@@ -217,7 +222,7 @@ void ShapeModule::Start(const ParticleSystemSettings&, const ParticleSystemRunti
             d = Vector3f(0.0f, 1.0f, 0.0f);
             break;
         default:
-            // The mesh shape samples in its own code; a type past 12 samples nothing.
+            // A type past 12 samples nothing.
             continue;
         }
         ApplyToParticle(startMatrix, scale, store, i, p, d, m_Random, allowRandom);
@@ -307,11 +312,6 @@ void ShapeModule::CalculateProceduralBounds(MinMaxAABB& bounds, const Vector3f& 
 void ShapeModule::ResetSeed(const ParticleSystemSettings& settings)
 {
     m_Random.SetSeed(ModuleSeed(settings));
-}
-
-void ShapeModule::AfterLoad(const ParticleSystemSettings& settings)
-{
-    ResetSeed(settings);
 }
 
 void ShapeModule::CheckConsistency()
