@@ -81,10 +81,6 @@ class WWWFormTest : public ::testing::Test
 protected:
     void SetUp() override { RegisterRandomInternalCalls(); }
 };
-} // namespace WWWFormTests
-
-using namespace WWWFormTests;
-
 TEST_F(WWWFormTest, TextFieldsGiveTheUrlEncodedBody)
 {
     struct Case
@@ -318,3 +314,4 @@ TEST_F(WWWFormTest, TranscoderEncodesEveryByteByItsRule)
     EXPECT_TRUE(WWWTranscoder::ByteArrayContains(ByteArray("abc"), 'c'));
     EXPECT_FALSE(WWWTranscoder::ByteArrayContains(ByteArray("abc"), 'd'));
 }
+} // namespace WWWFormTests

@@ -44,10 +44,6 @@ struct EncodingNameCase
 
 Encoding* Latin1() { return Encoding::FindEncoding("iso-8859-1"); }
 Encoding* Windows1252() { return Encoding::FindEncoding("windows-1252"); }
-} // namespace EncodingTests
-
-using namespace EncodingTests;
-
 TEST(EncodingTest, NamesResolveIgnoringCaseToTheTableEntries)
 {
     const EncodingNameCase cases[] = {
@@ -134,3 +130,4 @@ TEST(EncodingTest, RangeOfTheBytes)
     EXPECT_THROW(Encoding::get_ASCII()->GetString(bytes, 3, 2), Managed::ManagedException);
     EXPECT_THROW(Encoding::get_ASCII()->GetString(bytes, -1, 1), Managed::ManagedException);
 }
+} // namespace EncodingTests

@@ -10,6 +10,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -268,6 +270,12 @@ void LoopbackHttpServer::AcceptLoop()
 
 void LoopbackHttpServer::Serve(int socket)
 {
+    // libssl writes without MSG_NOSIGNAL: a client that hung up must give EPIPE here, never end the
+    // test program with SIGPIPE (a signal this thread raises is its own, so blocking it here is enough).
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     Connection connection;
     connection.socket = socket;
     bool open = m_Ready;
