@@ -66,35 +66,62 @@ void EnsureTables()
     WWWTranscoder::qpForbidden = AsciiBytes("&;=?\"'%+_");
 }
 
-// Encode's rule, appending to `out`; a byte table of the forbidden set keeps it one lookup a byte.
-void EncodeInto(const uint8_t* input, size_t size, uint8_t escapeChar, uint8_t space, Array<uint8_t>* forbidden,
-                const uint8_t* hex, std::string& out)
+// Encode's rule over one forbidden set: a byte table keeps it one lookup a byte.
+struct EncodeRule
 {
     bool passes[256] = {};
-    for (int b = 33; b <= 126; ++b)
-        passes[b] = true;
-    if (forbidden != nullptr)
-        for (int i = 0; i < forbidden->m_Length; ++i)
-            passes[(*forbidden)[i]] = false;
-    const size_t start = out.size();
-    out.resize(start + size * 3);
-    char* o = out.data() + start;
-    for (size_t i = 0; i < size; ++i)
+    uint8_t escapeChar;
+    uint8_t space;
+    const uint8_t* hex;
+
+    EncodeRule(uint8_t escape, uint8_t spaceByte, Array<uint8_t>* forbidden, const uint8_t* hexChars)
+        : escapeChar(escape), space(spaceByte), hex(hexChars)
     {
-        const uint8_t b = input[i];
-        if (b == 32)
-            *o++ = char(space);
-        else if (passes[b])
-            *o++ = char(b);
-        else
-        {
-            *o++ = char(escapeChar);
-            *o++ = char(hex[b >> 4]);
-            *o++ = char(hex[b & 15]);
-        }
+        for (int b = 33; b <= 126; ++b)
+            passes[b] = true;
+        if (forbidden != nullptr)
+            for (int i = 0; i < forbidden->m_Length; ++i)
+                passes[(*forbidden)[i]] = false;
     }
-    out.resize(size_t(o - out.data()));
-}
+    size_t EncodedSize(const uint8_t* input, size_t size) const
+    {
+        // Branch-free: the bytes an escape adds, looked up per byte.
+        uint8_t extra[256];
+        for (int b = 0; b < 256; ++b)
+            extra[b] = b == 32 || passes[b] ? 0 : 2;
+        size_t total = size;
+        for (size_t i = 0; i < size; ++i)
+            total += extra[input[i]];
+        return total;
+    }
+    // Writes the encoded bytes at `o`, which has room for EncodedSize; answers the end.
+    uint8_t* EncodeTo(const uint8_t* input, size_t size, uint8_t* o) const
+    {
+        // Local copies: the output bytes may alias anything, and the loop must not reload these.
+        bool pass[256];
+        std::memcpy(pass, passes, sizeof(pass));
+        char digits[16];
+        std::memcpy(digits, hex, sizeof(digits));
+        const uint8_t spaceByte = space;
+        const uint8_t escape = escapeChar;
+        for (size_t i = 0; i < size; ++i)
+        {
+            const uint8_t b = input[i];
+            if (pass[b])
+                *o++ = b;
+            else if (b == 32)
+                *o++ = spaceByte;
+            else
+            {
+                o[0] = escape;
+                o[1] = uint8_t(digits[b >> 4]);
+                o[2] = uint8_t(digits[b & 15]);
+                o += 3;
+            }
+        }
+        return o;
+    }
+};
 
 std::string_view View(Array<uint8_t>* bytes)
 {
@@ -215,49 +242,62 @@ Array<uint8_t>* WWWForm::get_data()
 {
     EnsureTables();
     Encoding* utf8 = Encoding::get_UTF8();
-    std::string body;
-    body.reserve(1024);
     const int count = fieldNames->m_Size;
-    if (containsFiles)
+    if (!containsFiles)
     {
+        // Measured first, then written straight into the body's array: no buffer, no copy.
+        const EncodeRule rule(WWWTranscoder::urlEscapeChar, WWWTranscoder::urlSpace, WWWTranscoder::urlForbidden,
+                              WWWTranscoder::lcHexChars->Elements());
+        Array<Array<uint8_t>*>* names =
+            static_cast<Array<Array<uint8_t>*>*>(Managed::ArrayNew(ClassOf<Array<uint8_t>>(), count));
+        size_t total = count > 1 ? size_t(count - 1) : 0;
         for (int i = 0; i < count; ++i)
         {
-            body += "\r\n--";
-            Append(body, boundary);
-            body += "\r\nContent-Type: ";
-            Append(body, utf8->GetBytes(ListAt(types, i)));
-            body += "\r\nContent-disposition: form-data; name=\"";
-            AppendPartName(body, ListAt(fieldNames, i));
-            body += "\"";
-            if (StringObject* fileName = ListAt(fileNames, i))
-            {
-                body += "; filename=\"";
-                AppendPartName(body, fileName);
-                body += "\"";
-            }
-            body += "\r\n\r\n";
-            Append(body, ListAt(formData, i));
+            Array<uint8_t>* name = utf8->GetBytes(ListAt(fieldNames, i));
+            (*names)[i] = name;
+            Array<uint8_t>* value = ListAt(formData, i);
+            total += rule.EncodedSize(name->Elements(), size_t(name->m_Length)) + 1;
+            if (value != nullptr)
+                total += rule.EncodedSize(value->Elements(), size_t(value->m_Length));
         }
-        body += "\r\n--";
-        Append(body, boundary);
-        body += "--\r\n";
-    }
-    else
-    {
-        const uint8_t* hex = WWWTranscoder::lcHexChars->Elements();
+        auto* data = static_cast<Array<uint8_t>*>(Managed::ArrayNew(Managed::Corlib().m_Byte, int(total)));
+        uint8_t* o = data->Elements();
         for (int i = 0; i < count; ++i)
         {
             if (i > 0)
-                body += '&';
-            Array<uint8_t>* name = utf8->GetBytes(ListAt(fieldNames, i));
-            EncodeInto(name->Elements(), size_t(name->m_Length), WWWTranscoder::urlEscapeChar, WWWTranscoder::urlSpace,
-                       WWWTranscoder::urlForbidden, hex, body);
-            body += '=';
-            const std::string_view value = View(ListAt(formData, i));
-            EncodeInto(reinterpret_cast<const uint8_t*>(value.data()), value.size(), WWWTranscoder::urlEscapeChar,
-                       WWWTranscoder::urlSpace, WWWTranscoder::urlForbidden, hex, body);
+                *o++ = '&';
+            Array<uint8_t>* name = (*names)[i];
+            o = rule.EncodeTo(name->Elements(), size_t(name->m_Length), o);
+            *o++ = '=';
+            if (Array<uint8_t>* value = ListAt(formData, i))
+                o = rule.EncodeTo(value->Elements(), size_t(value->m_Length), o);
         }
+        return data;
     }
+
+    std::string body;
+    body.reserve(1024);
+    for (int i = 0; i < count; ++i)
+    {
+        body += "\r\n--";
+        Append(body, boundary);
+        body += "\r\nContent-Type: ";
+        Append(body, utf8->GetBytes(ListAt(types, i)));
+        body += "\r\nContent-disposition: form-data; name=\"";
+        AppendPartName(body, ListAt(fieldNames, i));
+        body += "\"";
+        if (StringObject* fileName = ListAt(fileNames, i))
+        {
+            body += "; filename=\"";
+            AppendPartName(body, fileName);
+            body += "\"";
+        }
+        body += "\r\n\r\n";
+        Append(body, ListAt(formData, i));
+    }
+    body += "\r\n--";
+    Append(body, boundary);
+    body += "--\r\n";
     return NewBytes(body.data(), body.size());
 }
 
@@ -305,10 +345,12 @@ Array<uint8_t>* WWWTranscoder::Encode(Array<uint8_t>* input, uint8_t escapeChar,
     EnsureTables();
     if (input == nullptr)
         RaiseNullReference();
-    std::string out;
-    EncodeInto(input->Elements(), size_t(input->m_Length), escapeChar, space, forbidden,
-               (uppercase ? ucHexChars : lcHexChars)->Elements(), out);
-    return NewBytes(out.data(), out.size());
+    const EncodeRule rule(escapeChar, space, forbidden, (uppercase ? ucHexChars : lcHexChars)->Elements());
+    const size_t size = size_t(input->m_Length);
+    auto* out = static_cast<Array<uint8_t>*>(
+        Managed::ArrayNew(Managed::Corlib().m_Byte, int(rule.EncodedSize(input->Elements(), size))));
+    rule.EncodeTo(input->Elements(), size, out->Elements());
+    return out;
 }
 
 Array<uint8_t>* WWWTranscoder::Byte2Hex(uint8_t b, Array<uint8_t>* hexChars)
