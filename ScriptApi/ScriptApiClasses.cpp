@@ -21,6 +21,8 @@
 #include "ScriptApi/SystemInfo.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/iOS/LocalNotification.h"
+#include "ScriptApi/WWW.h"
+#include "ScriptApi/WWWForm.h"
 
 void RegisterScriptApiClasses()
 {
@@ -89,4 +91,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Collision>();
     ClassOf<OrvexEngine::ControllerColliderHit>();
     ClassOf<OrvexEngine::RaycastHit>();
+    ClassOf<OrvexEngine::WWW>();
+    ClassOf<OrvexEngine::WWWForm>();
+    ClassOf<OrvexEngine::WWWTranscoder>();
 }

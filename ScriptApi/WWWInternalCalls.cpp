@@ -22,6 +22,7 @@
 #include <cassert>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -61,6 +62,23 @@ bool RefuseCachedRequest(WWW& request)
     return true;
 }
 
+// A header from a script (often from downloaded data) must not add header lines or split the
+// request: no CR or LF anywhere, and a name that is a name.
+bool IsSendableHeader(const std::string& name, const std::string& value)
+{
+    return !name.empty() && name.find_first_of("\r\n:") == std::string::npos &&
+           value.find_first_of("\r\n") == std::string::npos;
+}
+
+// The name as the warning shows it: on one line.
+std::string Printable(const std::string& name)
+{
+    std::string out;
+    for (char c : name)
+        out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
 ScriptingArrayPtr NewByteArray(const uint8_t* bytes, size_t size)
 {
     ScriptingArrayPtr array = ScriptingArrayNew(Managed::Corlib().m_Byte, bytes != nullptr ? int(size) : 0);
@@ -86,10 +104,20 @@ void WWW_InitWWW(ScriptingObjectPtr self, ScriptingStringPtr url, ScriptingArray
     WWWHeaders headerMap;
     const int headerCount = ScriptingArrayLength(headers);
     for (int i = 0; i + 1 < headerCount; i += 2)
-        headerMap[ScriptingStringToCpp(
-            reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetElement(headers, i)))] =
-            ScriptingStringToCpp(
-                reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetElement(headers, i + 1)));
+    {
+        std::string name =
+            ScriptingStringToCpp(reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetElement(headers, i)));
+        std::string value =
+            ScriptingStringToCpp(reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetElement(headers, i + 1)));
+        if (!IsSendableHeader(name, value))
+        {
+            WarningString(("WWW: header '" + Printable(name) +
+                           "' dropped: it holds a line break or an invalid name")
+                              .c_str());
+            continue;
+        }
+        headerMap[std::move(name)] = std::move(value);
+    }
 
     const void* body = nullptr;
     int bodyLength = -1;

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/URLConnection.h"
 
+#include "Platform/Foundation/Internal/TrustedCertificates.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <curl/curl.h>
@@ -394,6 +395,7 @@ URLConnection* URLConnection::Start(const URLRequest& request, URLConnectionDele
     // Certificates are always checked; there is no switch to turn that off.
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    ApplyTrustedCertificates(easy);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);

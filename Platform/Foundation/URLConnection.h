@@ -106,6 +106,11 @@ private:
 // with error set when the transfer failed; an HTTP error status is a response, not a failure.
 bool SendSynchronousRequest(const URLRequest& request, URLResponse& response, std::string& data, std::string& error);
 
+// Trusts the CA certificates of the PEM file at `path` beside the system's store, for transfers
+// started from now on; empty goes back to the system's store alone. Peer and host checks stay on.
+// Only tests call it.
+void SetExtraTrustedCAFile(const std::string& path);
+
 // The reason phrase of an HTTP status code, from a fixed table (never the server's own text).
 const char* HTTPReasonPhrase(int statusCode);
 } // namespace Foundation

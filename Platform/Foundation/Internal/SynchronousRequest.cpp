@@ -1,5 +1,7 @@
 #include "Platform/Foundation/URLConnection.h"
 
+#include "Platform/Foundation/Internal/TrustedCertificates.h"
+
 #include <curl/curl.h>
 
 #include <cstdlib>
@@ -71,6 +73,7 @@ bool SendSynchronousRequest(const URLRequest& request, URLResponse& response, st
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    ApplyTrustedCertificates(easy);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);

@@ -2,7 +2,7 @@
 // against the same download through libcurl's easy interface.
 
 #include "Runtime/IosPlayerGlue/iPhoneWWW.h"
-#include "Runtime/IosPlayerGlue/tests/LoopbackHttpServer.h"
+#include "Runtime/PlatformServices/TestWebServer/LoopbackHttpServer.h"
 
 #include "Platform/Foundation/RunLoop.h"
 

@@ -1,7 +1,7 @@
 // The platform URL connection's report order and its safety when a delegate stops it from inside
 // a report (the loopback server lives with the web-request tests).
 
-#include "Runtime/IosPlayerGlue/tests/LoopbackHttpServer.h"
+#include "Runtime/PlatformServices/TestWebServer/LoopbackHttpServer.h"
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/URLConnection.h"

@@ -1,7 +1,7 @@
 // The asynchronous send runs the request on the queue's thread and answers there.
 
 #include "Runtime/IosPlayerGlue/WWWConnection.h"
-#include "Runtime/IosPlayerGlue/tests/LoopbackHttpServer.h"
+#include "Runtime/PlatformServices/TestWebServer/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "Runtime/IosPlayerGlue/WWWConnection.h"
 #include "Runtime/IosPlayerGlue/iPhoneWWW.h"
-#include "Runtime/IosPlayerGlue/tests/LoopbackHttpServer.h"
+#include "Runtime/PlatformServices/TestWebServer/LoopbackHttpServer.h"
 #include "PlayerData/Writer/WebStreamWriter.h"
 #include "Runtime/PlatformServices/Crc32.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"

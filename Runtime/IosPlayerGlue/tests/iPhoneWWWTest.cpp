@@ -2,7 +2,7 @@
 
 #include "Runtime/IosPlayerGlue/WWWConnection.h"
 #include "Runtime/IosPlayerGlue/iPhoneWWW.h"
-#include "Runtime/IosPlayerGlue/tests/LoopbackHttpServer.h"
+#include "Runtime/PlatformServices/TestWebServer/LoopbackHttpServer.h"
 #include "Runtime/PlayerAndLoading/Player/WebStreamSeam.h"
 
 #include "Platform/Foundation/RunLoop.h"
