@@ -298,7 +298,7 @@ void Animator::Rebind()
     if (!IsAnimatorGameObjectActive(*this))
         return;
     ClearBindings();
-    BindAvatar();
+    BindAvatar(m_Bindings, m_Allocator);
 
     RuntimeAnimatorController* controller = GetControllerObject();
     if (controller == nullptr)
@@ -313,28 +313,28 @@ void Animator::Rebind()
     BindController(*controller);
 }
 
-void Animator::BindAvatar()
+void Animator::BindAvatar(AnimatorBindings& bindings, mecanim::memory::Allocator& allocator)
 {
     using namespace mecanim::animation;
     if (Avatar* avatar = GetAvatarObject())
     {
-        m_Bindings.m_AvatarConstant = avatar->GetConstant();
+        bindings.m_AvatarConstant = avatar->GetConstant();
         m_AvatarUserNode.SetTarget(avatar->GetUserList());
     }
-    if (m_Bindings.m_AvatarConstant == nullptr)
+    if (bindings.m_AvatarConstant == nullptr)
     {
-        m_Bindings.m_AvatarConstant = CreateDefaultAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1,
-                                                                  mecanim::xform(), m_Allocator);
-        m_Bindings.m_OwnsAvatarConstant = true;
+        bindings.m_AvatarConstant = CreateDefaultAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1,
+                                                                mecanim::xform(), allocator);
+        bindings.m_OwnsAvatarConstant = true;
     }
-    const mecanim::AvatarConstant* avatar = m_Bindings.m_AvatarConstant;
-    m_Bindings.m_AvatarMemory = CreateAvatarMemory(avatar, m_Allocator);
-    m_Bindings.m_AvatarInput = CreateAvatarInput(avatar, m_Allocator);
-    m_Bindings.m_AvatarWorkspace = CreateAvatarWorkspace(avatar, m_Allocator);
-    m_Bindings.m_AvatarOutput = CreateAvatarOutput(avatar, m_HasTransformHierarchy, m_Allocator);
+    const mecanim::AvatarConstant* avatar = bindings.m_AvatarConstant;
+    bindings.m_AvatarMemory = CreateAvatarMemory(avatar, allocator);
+    bindings.m_AvatarInput = CreateAvatarInput(avatar, allocator);
+    bindings.m_AvatarWorkspace = CreateAvatarWorkspace(avatar, allocator);
+    bindings.m_AvatarOutput = CreateAvatarOutput(avatar, m_HasTransformHierarchy, allocator);
     // The avatar's transform bindings join here with the scene binding.
     if (const Transform* transform = GetGameObjectPtr()->QueryTransform())
-        m_Bindings.m_AvatarMemory->m_AvatarX = AvatarXOf(*transform);
+        bindings.m_AvatarMemory->m_AvatarX = AvatarXOf(*transform);
 }
 
 void Animator::BindController(RuntimeAnimatorController& controller)
@@ -465,7 +465,13 @@ bool Animator::SampleSingleClip(AnimationClip* clip, float)
         return false;
     m_SamplingBindings = AnimatorBindings();
     m_SamplingAllocator.ReleaseAll();
-    // No controller class builds a single-clip controller: the caller samples the clip.
+    if (GetGameObjectPtr() == nullptr)
+        return false;
+    // The avatar side stays in the sampling set until the next clear.
+    BindAvatar(m_SamplingBindings, m_SamplingAllocator);
+    // No controller class of this system answers a single-clip constant, and sampling one comes
+    // with the clip sampling: the caller samples the clip.
+    (void)GetControllerObject()->BuildControllerForClip(clip, m_SamplingAllocator);
     return false;
 }
 

@@ -212,7 +212,7 @@ private:
     bool AnyRendererVisible() const;
     void DestroyBehaviourClones();
     void CloneBehaviours(RuntimeAnimatorController& controller);
-    void BindAvatar();
+    void BindAvatar(AnimatorBindings& bindings, mecanim::memory::Allocator& allocator);
     void BindController(RuntimeAnimatorController& controller);
     void ResolveAnimationClips();
     void ApplyBuiltinRootMotion();

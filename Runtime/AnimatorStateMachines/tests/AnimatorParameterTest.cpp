@@ -8,7 +8,9 @@
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingManagerHooks.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/tests/InternalCallTestSupport.h"
@@ -321,4 +323,49 @@ TEST_F(AnimatorCallsTest, ANullDestroyedOrOtherAnimatorRaises)
     }
     m_Player.reset();
     EXPECT_EQ(CatchRaise([&] { setFloat(m_Self, 1, 1.0f); }).className, "NullReferenceException");
+}
+
+namespace
+{
+double& VisibleClockNow()
+{
+    static double now = 0.0;
+    return now;
+}
+
+double VisibleClock()
+{
+    return VisibleClockNow();
+}
+} // namespace
+
+TEST_F(ParameterTest, TurningVisibleRunsOneUpdateAndSingleClipSamplingBindsTheAvatarSide)
+{
+    if (!IsWorldPlaying())
+        GTEST_SKIP() << "the immediate update belongs to a playing world";
+    VisibleClockNow() = 500.0;
+    TimeManager::SetRealTimeFunction(&VisibleClock);
+    auto* time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    time->Reset();
+    SetManagerPtrByIndex(kManagerIndexTimeManager, time);
+    time->Update();
+    VisibleClockNow() += 0.02;
+    time->Update();
+    ASSERT_GT(time->GetDeltaTime(), 0.0f);
+
+    A().SetVisible(false);
+    EXPECT_EQ(m_Player->Memory()->m_FirstEval, 0);
+    A().SetVisible(true);
+    EXPECT_EQ(m_Player->Memory()->m_FirstEval, 2) << "a state pass with time passing ran";
+    EXPECT_FALSE(A().GetBindings().m_AvatarMemory->m_FirstEval) << "and a write pass";
+    A().SetVisible(true);
+    EXPECT_EQ(m_Player->Memory()->m_FirstEval, 2);
+
+    SetManagerPtrByIndex(kManagerIndexTimeManager, nullptr);
+    DestroySingleObject(time);
+    TimeManager::SetRealTimeFunction(nullptr);
+
+    AnimationClip& clip = m_Clips.Make(ClipSpec{"Single", {Bind("Hips", 1)}, 3, {}, -1});
+    EXPECT_FALSE(A().SampleSingleClip(&clip, 0.5f));
+    EXPECT_TRUE(A().IsInitialized()) << "its own bindings stay";
 }
