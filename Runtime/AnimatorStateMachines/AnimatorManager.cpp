@@ -71,6 +71,13 @@ void RunJobGroup(const dynamic_array<Animator*>& animators, JobFunction function
 {
     if (animators.empty())
         return;
+    // Without a scheduler (a player that made none) the jobs run here, in order.
+    if (!JobSchedulerExists())
+    {
+        for (size_t i = 0; i < animators.size(); ++i)
+            function(animators[i], uint32_t(i));
+        return;
+    }
     JobRecordBlock block(animators.size());
     JobInfo* records = block.Records();
     for (size_t i = 0; i < animators.size(); ++i)

@@ -369,3 +369,15 @@ TEST_F(ParameterTest, TurningVisibleRunsOneUpdateAndSingleClipSamplingBindsTheAv
     EXPECT_FALSE(A().SampleSingleClip(&clip, 0.5f));
     EXPECT_TRUE(A().IsInitialized()) << "its own bindings stay";
 }
+
+TEST_F(ParameterTest, WithoutAJobSchedulerThePassesRunTheJobsInline)
+{
+    // The player makes no scheduler.
+    if (JobSchedulerExists())
+        DestroyJobScheduler();
+    A().m_DeltaPosition = Vector3f(1.0f, 0.0f, 0.0f);
+    m_Player->Frame(0.02f);
+    EXPECT_EQ(A().m_DeltaPosition, Vector3f(0.0f, 0.0f, 0.0f)) << "the evaluation job ran";
+    EXPECT_EQ(m_Player->Memory()->m_FirstEval, 2);
+    CreateJobScheduler(1);
+}
