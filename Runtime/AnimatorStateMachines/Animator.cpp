@@ -721,6 +721,8 @@ bool Animator::GetAnimatorStateInfo(int32_t layer, int32_t which, AnimatorStateI
 
 bool Animator::GetStateInfoForLayerAndHash(int32_t layer, uint32_t fullPathID, AnimatorStateInfo& info) const
 {
+    if (!ValidateLayerIndex(layer))
+        return false;
     for (int32_t which = 0; which < 3; ++which)
     {
         AnimatorStateInfo candidate;

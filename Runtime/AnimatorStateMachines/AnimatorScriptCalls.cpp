@@ -15,9 +15,8 @@ namespace
 // a wrong object's fields.
 Animator& AnimatorSelf(ScriptingObjectPtr self)
 {
-    auto* object = static_cast<Object*>(GetCachedNativePointer(self));
-    if (self == nullptr || object == nullptr || FindObjectInMemory(ScriptingObjectInstanceID(self)) != object ||
-        !object->IsDerivedFromClassID(Animator::kClassID))
+    Object* object = GetNativeOrThrow<Object>(&self);
+    if (!object->IsDerivedFromClassID(Animator::kClassID))
         RaiseNullReferenceException();
     return *static_cast<Animator*>(object);
 }

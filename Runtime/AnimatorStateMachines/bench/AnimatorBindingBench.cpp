@@ -5,6 +5,7 @@
 #include "Runtime/AnimatorStateMachines/tests/BindingTestSupport.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingManagerHooks.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/Mono/tests/BridgeTestClasses.h"
 #include "ScriptApi/EngineObjects.h"
