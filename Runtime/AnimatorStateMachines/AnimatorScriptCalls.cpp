@@ -16,7 +16,8 @@ namespace
 Animator& AnimatorSelf(ScriptingObjectPtr self)
 {
     Object* object = GetNativeOrThrow<Object>(&self);
-    if (!object->IsDerivedFromClassID(Animator::kClassID))
+    // No class derives from the Animator: the cached ID is the whole test.
+    if (object->GetCachedClassID() != Animator::kClassID)
         RaiseNullReferenceException();
     return *static_cast<Animator*>(object);
 }

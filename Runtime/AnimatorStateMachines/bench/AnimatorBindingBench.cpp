@@ -8,9 +8,8 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/Mono/tests/BridgeTestClasses.h"
-#include "ScriptApi/EngineObjects.h"
-#include "ScriptApi/InternalCallSlot.h"
-#include "ScriptApi/ScriptApiClasses.h"
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,11 +20,20 @@ using namespace BindingTest;
 
 namespace
 {
-InternalCallSlot<void(ScriptingObjectPtr, int32_t)> s_SetTriggerID{"OrvexEngine.Animator::SetTriggerID(System.Int32)"};
+using SetTriggerIDCall = void(ScriptingObjectPtr, int32_t);
+
+// The engine-object wrapper layout under a class of the benchmark's own image.
+struct BenchAnimatorWrapper : Managed::WrapperObject
+{
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<BenchAnimatorWrapper>("AnimatorBench.dll", "AnimatorBench", "Animator").Done();
+    }
+};
 
 ScriptingClassPtr BenchClassForClassID(int classID)
 {
-    return classID == Animator::kClassID ? Managed::ClassOf<OrvexEngine::Animator>() : nullptr;
+    return classID == Animator::kClassID ? Managed::ClassOf<BenchAnimatorWrapper>() : nullptr;
 }
 
 // One bound animator with a trigger, made once for the process.
@@ -37,8 +45,9 @@ struct TriggerWorld
         CreateScriptingRootDomain();
         EnsureBridgeEngineClasses();
         AnimatorTest::EnsureClassesRegistered();
-        RegisterScriptApiClasses();
         RegisterAnimatorInternalCalls();
+        // Resolved once, as a script member's slot keeps it.
+        m_SetTriggerID = ResolveInternalCall<SetTriggerIDCall>("OrvexEngine.Animator::SetTriggerID(System.Int32)");
         ScriptingManagerHooks hooks{};
         hooks.classForClassID = &BenchClassForClassID;
         hooks.parentClassID = &SuperClassIDOf;
@@ -56,6 +65,7 @@ struct TriggerWorld
     std::unique_ptr<Player> m_Player;
     ScriptingObjectPtr m_Wrapper = nullptr;
     ScriptingGCHandle m_Handle{};
+    SetTriggerIDCall* m_SetTriggerID = nullptr;
 };
 
 TriggerWorld& World()
@@ -70,7 +80,7 @@ void BM_SetTriggerIDThroughSlot(benchmark::State& state)
     const int32_t id = int32_t(CRCKey("TriggerGameStarted"));
     for (auto _ : state)
     {
-        s_SetTriggerID(world.m_Wrapper, id);
+        world.m_SetTriggerID(world.m_Wrapper, id);
         benchmark::ClobberMemory();
     }
 }
