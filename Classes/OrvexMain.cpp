@@ -28,6 +28,7 @@
 #include "ScriptApi/AsyncOperationInternalCalls.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/ParticleSystems/ParticleSystemBindings.h"
+#include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
@@ -124,6 +125,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterGraphicsInternalCalls,
     &RegisterAnimationInternalCalls,
     &RegisterParticleSystemInternalCalls,
+    &RegisterAnimatorInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -95,7 +95,7 @@ const mecanim::ControllerConstant* AnimatorOverrideController::GetControllerCons
     return base ? base->GetControllerConstant() : nullptr;
 }
 
-mecanim::AnimationSetBindings* AnimatorOverrideController::GetAnimationSetBindings()
+mecanim::ControllerBindingSet* AnimatorOverrideController::GetControllerBindingSet()
 {
     if (m_Bindings == nullptr)
         BuildAnimationSetBindings();

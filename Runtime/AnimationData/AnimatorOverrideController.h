@@ -31,7 +31,7 @@ public:
     void AfterLoad(int mode) override;
 
     const mecanim::ControllerConstant* GetControllerConstant() override;
-    mecanim::AnimationSetBindings* GetAnimationSetBindings() override;
+    mecanim::ControllerBindingSet* GetControllerBindingSet() override;
     const AnimationClipVector& GetAnimationClips() override;
     std::string GetStringForID(uint32_t id) override;
     const dynamic_array<PPtr<MonoBehaviour>>* GetStateMachineBehaviours() override;
@@ -62,7 +62,7 @@ private:
     // Both clip lists from one rule; checkOverride false keeps a pair's override as stored.
     void BuildClipList(AnimationClipVector& out, bool checkOverride);
 
-    mecanim::AnimationSetBindings* m_Bindings = nullptr;
+    mecanim::ControllerBindingSet* m_Bindings = nullptr;
     mecanim::memory::MecanimAllocator m_BindingsAllocator;
     UserListNode m_ControllerNode;
     AnimationClipVector m_ClipCache;

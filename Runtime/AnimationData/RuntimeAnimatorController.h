@@ -15,7 +15,7 @@
 namespace mecanim
 {
 struct ControllerConstant;
-struct AnimationSetBindings;
+struct ControllerBindingSet;
 struct StateMachineBehaviourVectorDescription;
 namespace memory
 {
@@ -36,7 +36,7 @@ public:
     void PrepareForDestroy() override;
 
     virtual const mecanim::ControllerConstant* GetControllerConstant() = 0;
-    virtual mecanim::AnimationSetBindings* GetAnimationSetBindings() = 0;
+    virtual mecanim::ControllerBindingSet* GetControllerBindingSet() = 0;
     virtual const AnimationClipVector& GetAnimationClips() = 0;
     // The text a name ID was made from; empty when the controller has none for it.
     virtual std::string GetStringForID(uint32_t id) = 0;
@@ -58,10 +58,10 @@ public:
 
     // The animator's binding builder and its release; until the animator installs them no
     // bindings are built.
-    using BuildBindingsFunction = mecanim::AnimationSetBindings* (*)(const mecanim::ControllerConstant& constant,
+    using BuildBindingsFunction = mecanim::ControllerBindingSet* (*)(const mecanim::ControllerConstant& constant,
                                                                      const AnimationClipVector& clips,
                                                                      mecanim::memory::Allocator& allocator);
-    using ReleaseBindingsFunction = void (*)(mecanim::AnimationSetBindings* bindings,
+    using ReleaseBindingsFunction = void (*)(mecanim::ControllerBindingSet* bindings,
                                              mecanim::memory::Allocator& allocator);
     static void SetBindingHooks(BuildBindingsFunction build, ReleaseBindingsFunction release);
     static BuildBindingsFunction GetBuildBindingsHook();

@@ -6,6 +6,14 @@
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
 #include "Runtime/AnimationData/RuntimeAnimatorController.h"
 #include "Runtime/AnimatorStateMachines/AnimatorManager.h"
+#include "Runtime/AnimatorStateMachines/Core/AnimatorMemories.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/ObjectModel/CloneObject.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/ObjectModel/RootMotionData.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
@@ -18,6 +26,9 @@
 #include "Runtime/PlayerAndLoading/Serialize/TransferBackends.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <type_traits>
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(Animator)
@@ -65,6 +76,57 @@ bool IsAnimatorGameObjectActive(const Animator& animator)
     GameObject* gameObject = animator.GetGameObjectPtr();
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
+
+constexpr int kCloneHideFlags = 61;
+constexpr int kAnimatorMoveMessageBit = 0x40;
+
+// A behaviour each animator gets its own copy of: a script behaviour whose class is not marked
+// as shared between animators.
+bool IsPerAnimatorBehaviour(Object* object)
+{
+    if (object == nullptr || !object->IsDerivedFromClassID(MonoBehaviour::kClassID))
+        return false;
+    const MonoScriptCache* cache = static_cast<MonoBehaviour*>(object)->GetScriptCache();
+    return cache != nullptr && cache->klass != nullptr && !cache->sharedBetweenAnimators;
+}
+
+mecanim::xform AvatarXOf(const Transform& transform)
+{
+    mecanim::xform x;
+    const Vector3f t = transform.GetPosition();
+    const Quaternionf q = transform.GetRotation();
+    const Vector3f s = transform.GetLossyScale();
+    x.t = {t.x, t.y, t.z, 0.0f};
+    x.q = {q.x, q.y, q.z, q.w};
+    x.s = {s.x, s.y, s.z, 1.0f};
+    return x;
+}
+
+Quaternionf NormalizedRotation(const mecanim::float4& q)
+{
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!(length > 0.0f))
+        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+}
+
+mecanim::animation::ControllerMemory* ControllerMemoryOf(const AnimatorBindings& bindings)
+{
+    return bindings.m_AvatarMemory != nullptr ? bindings.m_AvatarMemory->m_ControllerMemory.Get() : nullptr;
+}
+
+// Restores the flag however the scope ends.
+class AnimatorDestroyGuard
+{
+public:
+    AnimatorDestroyGuard() : m_Previous(IsDestroyImmediateDisallowed()) { SetDisallowDestroyImmediate(true); }
+    ~AnimatorDestroyGuard() { SetDisallowDestroyImmediate(m_Previous); }
+    AnimatorDestroyGuard(const AnimatorDestroyGuard&) = delete;
+    AnimatorDestroyGuard& operator=(const AnimatorDestroyGuard&) = delete;
+
+private:
+    bool m_Previous;
+};
 } // namespace
 
 Animator::Animator(MemLabelIdentifier label, ObjectCreationMode mode)
@@ -195,8 +257,12 @@ void Animator::OnTransformChanged(int)
 
 bool Animator::IsInitialized() const
 {
-    // Set only once the memories are built, which no binding does yet.
-    return false;
+    return m_Bindings.m_AvatarMemory != nullptr && !m_Bindings.m_AvatarMemory->m_ControllerMemory.IsNull();
+}
+
+const mecanim::ControllerClipSet* Animator::GetClipSet() const
+{
+    return m_Bindings.m_BindingSet != nullptr ? m_Bindings.m_BindingSet->m_ClipSet : nullptr;
 }
 
 const mecanim::StateMachineBehaviourVectorDescription* Animator::GetStateMachineBehaviourVectorDescription()
@@ -232,29 +298,110 @@ void Animator::Rebind()
     if (!IsAnimatorGameObjectActive(*this))
         return;
     ClearBindings();
-
-    if (Avatar* avatar = GetAvatarObject())
-    {
-        m_Bindings.m_AvatarConstant = avatar->GetConstant();
-        m_AvatarUserNode.SetTarget(avatar->GetUserList());
-    }
-    // The default avatar constant, the memories and the transform bindings are made here.
+    BindAvatar(m_Bindings, m_Allocator);
 
     RuntimeAnimatorController* controller = GetControllerObject();
     if (controller == nullptr)
         return;
     m_ControllerUserNode.SetTarget(controller->GetUserList());
     m_Bindings.m_ControllerConstant = controller->GetControllerConstant();
-    // Without a binding set the animator stays uninitialised and every pass asks again; the
-    // memories are built from it once they exist.
-    m_Bindings.m_BindingSet = controller->GetAnimationSetBindings();
+    // Without a binding set the animator stays uninitialised and every pass asks again.
+    mecanim::ControllerBindingSet* set = controller->GetControllerBindingSet();
+    if (set == nullptr || set->m_ClipSet == nullptr || m_Bindings.m_ControllerConstant == nullptr)
+        return;
+    m_Bindings.m_BindingSet = set;
+    BindController(*controller);
+}
+
+void Animator::BindAvatar(AnimatorBindings& bindings, mecanim::memory::Allocator& allocator)
+{
+    using namespace mecanim::animation;
+    if (Avatar* avatar = GetAvatarObject())
+    {
+        bindings.m_AvatarConstant = avatar->GetConstant();
+        m_AvatarUserNode.SetTarget(avatar->GetUserList());
+    }
+    if (bindings.m_AvatarConstant == nullptr)
+    {
+        bindings.m_AvatarConstant = CreateDefaultAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1,
+                                                                mecanim::xform(), allocator);
+        bindings.m_OwnsAvatarConstant = true;
+    }
+    const mecanim::AvatarConstant* avatar = bindings.m_AvatarConstant;
+    bindings.m_AvatarMemory = CreateAvatarMemory(avatar, allocator);
+    bindings.m_AvatarInput = CreateAvatarInput(avatar, allocator);
+    bindings.m_AvatarWorkspace = CreateAvatarWorkspace(avatar, allocator);
+    bindings.m_AvatarOutput = CreateAvatarOutput(avatar, m_HasTransformHierarchy, allocator);
+    // The avatar's transform bindings join here with the scene binding.
+    if (const Transform* transform = GetGameObjectPtr()->QueryTransform())
+        bindings.m_AvatarMemory->m_AvatarX = AvatarXOf(*transform);
+}
+
+void Animator::BindController(RuntimeAnimatorController& controller)
+{
+    using namespace mecanim::animation;
+    const mecanim::ControllerConstant& constant = *m_Bindings.m_ControllerConstant;
+    const mecanim::ControllerClipSet& clipSet = *m_Bindings.m_BindingSet->m_ClipSet;
+    const mecanim::AvatarConstant* avatar = m_Bindings.m_AvatarConstant;
+    // The binding set's value constant stands for the curve bindings' until the scene binding
+    // makes them; their default values are then copied where the fresh values are here.
+    const mecanim::ValueArrayConstant* values = clipSet.m_BindingValueConstant;
+    const bool rootMotion = !avatar->m_Human.IsNull() || avatar->m_RootMotionBoneIndex != -1 ||
+                            clipSet.m_HasMotionCurves != 0;
+
+    ControllerMemory* memory =
+        CreateControllerMemory(constant, avatar, clipSet, values, rootMotion, m_Allocator);
+    m_Bindings.m_AvatarMemory->m_ControllerMemory.Set(memory);
+    m_Bindings.m_ClipMemorySet = CreateClipMemorySet(clipSet, m_AllowConstantClipSamplingOptimization, m_Allocator);
+    m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace =
+        CreateControllerWorkspace(constant, avatar, clipSet, values, rootMotion, m_Allocator);
+    if (rootMotion)
+        m_Bindings.m_AvatarOutput->m_MotionOutput = CreateMotionOutput(m_Allocator);
+    m_Bindings.m_AvatarOutput->m_ValuesOutput = mecanim::CreateValueArray(values, m_Allocator);
+    const uint32_t layers = constant.m_LayerArray.size();
+    if (layers != 0)
+        m_Bindings.m_AvatarInput->m_GotoStateInfo = m_Allocator.Construct<GotoStateInfo>(layers);
+    for (uint32_t l = 0; l < layers; ++l)
+        mecanim::ValueArrayCopy(m_Bindings.m_AvatarOutput->m_ValuesOutput,
+                                memory->m_BlendingStateArray.Get()[l].m_DynamicValuesBlending.Get());
+
+    CloneBehaviours(controller);
+    m_MultiThreadedStateMachine = controller.IsMultiThreadedStateMachine();
+    ResolveAnimationClips();
+}
+
+void Animator::ResolveAnimationClips()
+{
+    m_AnimationClips.clear();
+    RuntimeAnimatorController* controller = GetControllerObject();
+    if (controller == nullptr)
+        return;
+    for (const PPtr<AnimationClip>& clip : controller->GetAnimationClips())
+        m_AnimationClips.push_back(LoadAnimatorReference<AnimationClip>(clip.GetInstanceID()));
 }
 
 void Animator::ClearBindings()
 {
+    using namespace mecanim::animation;
     m_AnimationClips.clear();
     Object::InvokeEventCallbacks(this, kBindingsClearedEvent);
     m_EvaluationFence.Sync();
+
+    DestroyClipMemorySet(m_Bindings.m_ClipMemorySet, m_Allocator);
+    // The curve and transform bindings are released here with the scene binding.
+    if (m_Bindings.m_AvatarWorkspace != nullptr)
+        DestroyControllerWorkspace(m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace, m_Allocator);
+    DestroyAvatarOutput(m_Bindings.m_AvatarOutput, m_Allocator);
+    DestroyAvatarInput(m_Bindings.m_AvatarInput, m_Allocator);
+    if (m_Bindings.m_AvatarMemory != nullptr)
+    {
+        DestroyControllerMemory(m_Bindings.m_AvatarMemory->m_ControllerMemory.Get(), m_Allocator);
+        m_Allocator.Deallocate(m_Bindings.m_AvatarMemory);
+    }
+    DestroyAvatarWorkspace(m_Bindings.m_AvatarWorkspace, m_Allocator);
+    if (m_Bindings.m_OwnsAvatarConstant)
+        DestroyDefaultAvatarConstant(const_cast<mecanim::AvatarConstant*>(m_Bindings.m_AvatarConstant), m_Allocator);
+
     m_Bindings = AnimatorBindings();
     m_ControllerUserNode.Clear();
     m_AvatarUserNode.Clear();
@@ -263,9 +410,38 @@ void Animator::ClearBindings()
     DestroyBehaviourClones();
 }
 
+void Animator::CloneBehaviours(RuntimeAnimatorController& controller)
+{
+    const dynamic_array<PPtr<MonoBehaviour>>* shared = controller.GetStateMachineBehaviours();
+    m_StateMachineBehaviours.clear();
+    if (shared == nullptr)
+        return;
+    for (const PPtr<MonoBehaviour>& behaviour : *shared)
+        m_StateMachineBehaviours.push_back(behaviour.GetInstanceID());
+    for (int32_t& entry : m_StateMachineBehaviours)
+    {
+        Object* object = PPtrDereferenceOrLoad(entry);
+        if (!IsPerAnimatorBehaviour(object))
+            continue;
+        Object* clone = CloneObject(object);
+        if (clone == nullptr || !clone->IsDerivedFromClassID(MonoBehaviour::kClassID))
+        {
+            entry = 0;
+            continue;
+        }
+        clone->SetHideFlags(kCloneHideFlags);
+        entry = clone->GetInstanceID();
+    }
+}
+
 void Animator::DestroyBehaviourClones()
 {
-    // Clones are made with the binding; until then the array holds none.
+    for (int32_t entry : m_StateMachineBehaviours)
+    {
+        Object* object = FindObjectInMemory(entry);
+        if (IsPerAnimatorBehaviour(object))
+            DestroyObjectChecked(object, false);
+    }
     m_StateMachineBehaviours.clear();
 }
 
@@ -289,7 +465,13 @@ bool Animator::SampleSingleClip(AnimationClip* clip, float)
         return false;
     m_SamplingBindings = AnimatorBindings();
     m_SamplingAllocator.ReleaseAll();
-    // No controller class builds a single-clip controller: the caller samples the clip.
+    if (GetGameObjectPtr() == nullptr)
+        return false;
+    // The avatar side stays in the sampling set until the next clear.
+    BindAvatar(m_SamplingBindings, m_SamplingAllocator);
+    // No controller class of this system answers a single-clip constant, and sampling one comes
+    // with the clip sampling: the caller samples the clip.
+    (void)GetControllerObject()->BuildControllerForClip(clip, m_SamplingAllocator);
     return false;
 }
 
@@ -403,7 +585,310 @@ void Animator::OnRendererEvent(void* userData, Object* renderer, int eventCode)
 
 void Animator::SetVisible(bool visible)
 {
-    // Turning visible while playing also updates at once; that comes with the memories, which
-    // EnsureInitialized needs first.
+    const bool wasVisible = m_Visible;
     m_Visible = visible;
+    const TimeManager* time = GetTimeManagerPtr();
+    if (wasVisible || !visible || !IsWorldPlaying() || time == nullptr ||
+        (m_UpdateListIndex == -1 && m_FixedUpdateListIndex == -1))
+        return;
+    const float deltaTime = time->GetDeltaTime();
+    if (deltaTime == 0.0f || !EnsureInitialized())
+        return;
+    mecanim::animation::AvatarMemory& memory = *m_Bindings.m_AvatarMemory;
+    const bool firstEvalBefore = memory.m_FirstEval;
+    memory.m_FirstEval = true;
+    memory.m_SkeletonPoseOutputReady = false;
+    Animator* self = this;
+    AnimatorManager::UpdateAnimators(&self, 1, deltaTime, m_CullingMode == kCullAll || firstEvalBefore, true, 0.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameters, states and the state pass's main-thread steps.
+
+int32_t Animator::SetFloat(uint32_t id, float value)
+{
+    if (!IsInitialized())
+        return kParameterNotInitialized;
+    const mecanim::ValueArrayConstant* values = m_Bindings.m_ControllerConstant->m_Values.Get();
+    const uint32_t index = mecanim::FindValueIndex(values, id);
+    if (index == mecanim::kValueIndexNone)
+        return kParameterNotFound;
+    const mecanim::ControllerClipSet* clipSet = GetClipSet();
+    if (index < clipSet->m_ParameterCount && clipSet->m_ParameterCurve[index] != -1)
+        return kParameterDrivenByCurve;
+    const mecanim::ValueConstant& constant = values->m_ValueArray[index];
+    if (constant.m_Type != mecanim::kFloatType)
+        return kParameterTypeMismatch;
+    ControllerMemoryOf(m_Bindings)->m_Values->m_FloatValues[constant.m_Index] = value;
+    return kParameterDone;
+}
+
+int32_t Animator::SetBool(uint32_t id, bool value)
+{
+    if (!IsInitialized())
+        return kParameterNotInitialized;
+    const mecanim::ValueArrayConstant* values = m_Bindings.m_ControllerConstant->m_Values.Get();
+    const uint32_t index = mecanim::FindValueIndex(values, id);
+    if (index == mecanim::kValueIndexNone)
+        return kParameterNotFound;
+    const mecanim::ControllerClipSet* clipSet = GetClipSet();
+    if (index < clipSet->m_ParameterCount && clipSet->m_ParameterCurve[index] != -1)
+        return kParameterDrivenByCurve;
+    const mecanim::ValueConstant& constant = values->m_ValueArray[index];
+    if (constant.m_Type != mecanim::kBoolType && constant.m_Type != mecanim::kTriggerType)
+        return kParameterTypeMismatch;
+    ControllerMemoryOf(m_Bindings)->m_Values->m_BoolValues[constant.m_Index] = value;
+    return kParameterDone;
+}
+
+int32_t Animator::GetBool(uint32_t id, bool& value) const
+{
+    value = false;
+    if (!IsInitialized())
+        return kParameterNotInitialized;
+    const mecanim::ValueArrayConstant* values = m_Bindings.m_ControllerConstant->m_Values.Get();
+    const uint32_t index = mecanim::FindValueIndex(values, id);
+    if (index == mecanim::kValueIndexNone)
+        return kParameterNotFound;
+    const mecanim::ValueConstant& constant = values->m_ValueArray[index];
+    if (constant.m_Type != mecanim::kBoolType && constant.m_Type != mecanim::kTriggerType)
+        return kParameterTypeMismatch;
+    value = ControllerMemoryOf(m_Bindings)->m_Values->m_BoolValues[constant.m_Index];
+    return kParameterDone;
+}
+
+bool Animator::ValidateLayerIndex(int32_t layer) const
+{
+    if (!IsInitialized())
+        return false;
+    const mecanim::ControllerConstant& constant = *m_Bindings.m_ControllerConstant;
+    if (layer < 0 || uint32_t(layer) >= constant.m_LayerArray.size())
+    {
+        ErrorString("Invalid Layer Index");
+        return false;
+    }
+    return constant.m_LayerArray[uint32_t(layer)]->m_StateMachineIndex != mecanim::kValueIndexNone;
+}
+
+bool Animator::GetAnimatorStateInfo(int32_t layer, int32_t which, AnimatorStateInfo& info) const
+{
+    if (!ValidateLayerIndex(layer))
+        return false;
+    const mecanim::ControllerConstant& constant = *m_Bindings.m_ControllerConstant;
+    const uint32_t machineIndex = constant.m_LayerArray[uint32_t(layer)]->m_StateMachineIndex;
+    const mecanim::animation::ControllerMemory* memory = ControllerMemoryOf(m_Bindings);
+    if (machineIndex >= constant.m_StateMachineArray.size() || machineIndex >= memory->m_StateMachineCount)
+        return false;
+    const mecanim::StateMachineConstant& machine = *constant.m_StateMachineArray[machineIndex];
+    const mecanim::StateMachineMemory& state = *memory->m_StateMachineMemory.Get()[machineIndex];
+    int32_t index;
+    float time;
+    float length;
+    switch (which)
+    {
+    case 0:
+        index = state.m_CurrentStateIndex;
+        time = state.m_CurrentStatePreviousTime;
+        length = state.m_CurrentStateDuration;
+        break;
+    case 1:
+        if (!state.m_InTransition)
+            return false;
+        index = state.m_NextStateIndex;
+        time = state.m_NextStatePreviousTime;
+        length = state.m_NextStateDuration;
+        break;
+    case 2:
+        index = state.m_ExitStateIndex;
+        time = 1.0f;
+        length = state.m_ExitStateDuration;
+        break;
+    default:
+        return false;
+    }
+    if (index < 0 || uint32_t(index) >= machine.m_StateConstantArray.size())
+        return false;
+    const mecanim::StateConstant& found = *machine.m_StateConstantArray[uint32_t(index)];
+    info.m_Name = int32_t(found.m_NameID);
+    info.m_Path = int32_t(found.m_PathID);
+    info.m_FullPath = int32_t(found.m_FullPathID);
+    info.m_NormalizedTime = time;
+    info.m_Length = length;
+    info.m_Tag = int32_t(found.m_TagID);
+    info.m_Loop = found.m_Loop ? 1 : 0;
+    return true;
+}
+
+bool Animator::GetStateInfoForLayerAndHash(int32_t layer, uint32_t fullPathID, AnimatorStateInfo& info) const
+{
+    if (!ValidateLayerIndex(layer))
+        return false;
+    for (int32_t which = 0; which < 3; ++which)
+    {
+        AnimatorStateInfo candidate;
+        if (GetAnimatorStateInfo(layer, which, candidate) && uint32_t(candidate.m_FullPath) == fullPathID)
+        {
+            info = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Animator::GotoState(int32_t layer, uint32_t stateID, float normalizedTime, float transitionDuration,
+                         float transitionTime)
+{
+    if (!IsInitialized())
+        return;
+    const mecanim::ControllerConstant& constant = *m_Bindings.m_ControllerConstant;
+    if (layer == -1)
+    {
+        if (stateID == 0)
+            layer = 0;
+        else
+        {
+            for (uint32_t l = 0; l < constant.m_LayerArray.size() && layer == -1; ++l)
+            {
+                const mecanim::LayerConstant& candidate = *constant.m_LayerArray[l];
+                if (candidate.m_StateMachineMotionSetIndex != 0 ||
+                    candidate.m_StateMachineIndex >= constant.m_StateMachineArray.size())
+                    continue;
+                const mecanim::StateMachineConstant& machine = *constant.m_StateMachineArray[candidate.m_StateMachineIndex];
+                if (mecanim::FindStateIndex(machine.m_StateConstantArray, stateID) != -1)
+                    layer = int32_t(l);
+            }
+            if (layer == -1)
+                ErrorString("Animator.GotoState: State could not be found");
+        }
+    }
+    if (!ValidateLayerIndex(layer))
+        return;
+    const mecanim::LayerConstant& target = *constant.m_LayerArray[uint32_t(layer)];
+    if (target.m_StateMachineIndex >= constant.m_StateMachineArray.size())
+    {
+        ErrorString("Animator.GotoState: Cannot find statemachine");
+        return;
+    }
+    if (target.m_StateMachineMotionSetIndex != 0)
+    {
+        ErrorString("Calling Animator.GotoState on Synchronize layer");
+        return;
+    }
+    if (normalizedTime == -std::numeric_limits<float>::infinity())
+    {
+        AnimatorStateInfo current;
+        if (GetAnimatorStateInfo(layer, 0, current) &&
+            (stateID == uint32_t(current.m_FullPath) || stateID == uint32_t(current.m_Path) ||
+             stateID == uint32_t(current.m_Name)))
+            return;
+        normalizedTime = 0.0f;
+    }
+    ControllerMemoryOf(m_Bindings)->m_StateMachineMemory.Get()[target.m_StateMachineIndex]->m_ActiveGotoState = true;
+    mecanim::animation::GotoStateInfo& request = m_Bindings.m_AvatarInput->m_GotoStateInfo[layer];
+    request.m_StateID = stateID;
+    request.m_NormalizedTime = normalizedTime;
+    request.m_TransitionDuration = transitionDuration;
+    request.m_TransitionTime = transitionTime;
+}
+
+int32_t Animator::StringToHash(const char* text, size_t length)
+{
+    return text != nullptr ? int32_t(mecanim::CRCKey(text, length)) : 0;
+}
+
+void Animator::PrepareFrame(float deltaTime)
+{
+    if (!IsInitialized())
+        return;
+    mecanim::animation::AvatarInput& input = *m_Bindings.m_AvatarInput;
+    input.m_DeltaTime = m_Speed * deltaTime;
+    mecanim::animation::ControllerMemory& memory = *ControllerMemoryOf(m_Bindings);
+    if (memory.m_FirstEval == 0 && deltaTime != 0.0f)
+        memory.m_FirstEval = 1;
+    input.m_LinearVelocityBlending = m_LinearVelocityBlending;
+}
+
+void Animator::FireAnimationEvents()
+{
+    if (!IsInitialized())
+        return;
+    if (m_AnimationClips.empty())
+        ResolveAnimationClips();
+    // The events may rebind or clear the animator: every record is read afresh while it stays bound.
+    for (uint32_t i = 0; IsInitialized(); ++i)
+    {
+        const mecanim::animation::ControllerWorkspace* workspace = m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace;
+        if (workspace == nullptr || i >= workspace->m_ClipInfoCount)
+            break;
+        const mecanim::animation::ClipInfo record = workspace->m_ClipInfoArray[i];
+        if (record.m_ClipIndex < 0 || size_t(record.m_ClipIndex) >= m_AnimationClips.size())
+            continue;
+        AnimationClip* clip = m_AnimationClips[size_t(record.m_ClipIndex)];
+        if (clip == nullptr || !clip->HasEvents())
+            continue;
+        AnimatorStateInfo state;
+        GetStateInfoForLayerAndHash(record.m_LayerIndex, record.m_StateFullPathID, state);
+        uint32_t words[7];
+        std::memcpy(words, &state, sizeof words);
+        const AnimatorClipInfo clipInfo{clip->GetInstanceID(), record.m_Weight};
+        clip->FireAnimationEvents(record.m_PreviousTime, record.m_Time, *this, words, &clipInfo,
+                                  record.m_FirstEval != 0, record.m_TimeScale < 0.0f);
+    }
+}
+
+void Animator::ApplyRootMotion()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    const PPtr<Object> self(GetInstanceID());
+    const bool hasMoveScript = (gameObject->GetSupportedMessages() & kAnimatorMoveMessageBit) != 0;
+    if (hasMoveScript)
+    {
+        // Inside the guard: a script destroying its object at once is refused, so the transform
+        // and the memories below are still there.
+        AnimatorDestroyGuard guard;
+        gameObject->SendMessage(kAnimatorMove);
+    }
+    if (FindObjectInMemory(self.GetInstanceID()) != this || GetGameObjectPtr() == nullptr)
+        return;
+    // The behaviour messages of the move round join here with their loop.
+    if (!hasMoveScript && m_ApplyRootMotion)
+        ApplyBuiltinRootMotion();
+    Transform* transform = GetGameObjectPtr()->QueryTransform();
+    if (transform != nullptr && m_Bindings.m_AvatarMemory != nullptr)
+    {
+        mecanim::xform& x = m_Bindings.m_AvatarMemory->m_AvatarX;
+        const Vector3f t = transform->GetPosition();
+        const Quaternionf q = transform->GetRotation();
+        x.t = {t.x, t.y, t.z, 0.0f};
+        x.q = {q.x, q.y, q.z, q.w};
+    }
+}
+
+void Animator::ApplyBuiltinRootMotion()
+{
+    RootMotionData data;
+    data.deltaPosition = m_DeltaPosition;
+    if (m_Bindings.m_AvatarMemory != nullptr)
+        data.targetRotation = NormalizedRotation(m_Bindings.m_AvatarMemory->m_AvatarX.q);
+    const mecanim::animation::MotionOutput* motion =
+        m_Bindings.m_AvatarOutput != nullptr ? m_Bindings.m_AvatarOutput->m_MotionOutput : nullptr;
+    data.gravityWeight = motion != nullptr ? motion->m_GravityWeight : 0.0f;
+    MessageData message;
+    message.type = kMessageParameterAnimatorMoveBuiltin;
+    message.data = reinterpret_cast<intptr_t>(&data);
+    GetGameObjectPtr()->SendMessage(kAnimatorMoveBuiltin, message);
+    if (data.didApply != 0)
+        return;
+    Transform* transform = GetGameObjectPtr()->QueryTransform();
+    if (transform == nullptr)
+        return;
+    Vector3f position(0.0f, 0.0f, 0.0f);
+    if (m_Bindings.m_AvatarMemory != nullptr)
+    {
+        const mecanim::float4& t = m_Bindings.m_AvatarMemory->m_AvatarX.t;
+        position = Vector3f(t.x, t.y, t.z);
+    }
+    transform->SetPositionAndRotation(position, data.targetRotation);
 }

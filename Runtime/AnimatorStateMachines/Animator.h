@@ -22,7 +22,8 @@ namespace mecanim
 {
 struct AvatarConstant;
 struct ControllerConstant;
-struct AnimationSetBindings;
+struct ControllerBindingSet;
+struct ControllerClipSet;
 struct StateMachineBehaviourVectorDescription;
 namespace animation
 {
@@ -49,8 +50,31 @@ struct AnimatorBindings
     mecanim::animation::ClipMemorySet* m_ClipMemorySet = nullptr;
     mecanim::animation::AnimatorCurveBindings* m_CurveBindings = nullptr;
     mecanim::animation::AvatarTransformBindings* m_TransformBindings = nullptr;
-    mecanim::AnimationSetBindings* m_BindingSet = nullptr; // owned by the controller
+    mecanim::ControllerBindingSet* m_BindingSet = nullptr; // owned by the controller
     bool m_OwnsAvatarConstant = false;
+};
+
+// A state as scripts see it; the layout is shared with the script side.
+struct AnimatorStateInfo
+{
+    int32_t m_Name = 0;
+    int32_t m_Path = 0;
+    int32_t m_FullPath = 0;
+    float m_NormalizedTime = 0;
+    float m_Length = 0;
+    int32_t m_Tag = 0;
+    int32_t m_Loop = 0;
+};
+static_assert(sizeof(AnimatorStateInfo) == 28, "the script side reads 28 bytes");
+
+// Result codes of the parameter operations; scripts never see them.
+enum AnimatorParameterResult : int32_t
+{
+    kParameterDone = 0,
+    kParameterTypeMismatch = 1,
+    kParameterNotFound = 2,
+    kParameterNotInitialized = 3,
+    kParameterDrivenByCurve = 4,
 };
 
 // How the evaluation and the behaviour messages see an animator.
@@ -123,6 +147,31 @@ public:
     // Single-clip sampling; false makes the caller sample the clip itself.
     bool SampleSingleClip(AnimationClip* clip, float time);
 
+    // Parameters by name ID (AnimatorParameterResult codes).
+    int32_t SetFloat(uint32_t id, float value);
+    int32_t SetBool(uint32_t id, bool value);
+    int32_t SetTrigger(uint32_t id) { return SetBool(id, true); }
+    int32_t ResetTrigger(uint32_t id) { return SetBool(id, false); }
+    int32_t GetBool(uint32_t id, bool& value) const;
+    void SetSpeed(float speed) { m_Speed = speed; }
+    // A state request that the next state pass applies; layer -1 finds the first layer with it.
+    void GotoState(int32_t layer, uint32_t stateID, float normalizedTime, float transitionDuration,
+                   float transitionTime);
+    // which: 0 current, 1 next (only in a transition), 2 exit.
+    bool GetAnimatorStateInfo(int32_t layer, int32_t which, AnimatorStateInfo& info) const;
+    // The current, next or exit state of the layer whose full path is fullPathID.
+    bool GetStateInfoForLayerAndHash(int32_t layer, uint32_t fullPathID, AnimatorStateInfo& info) const;
+    bool ValidateLayerIndex(int32_t layer) const;
+    // The name ID of the bytes.
+    static int32_t StringToHash(const char* text, size_t length);
+
+    // Frame update steps of the manager's state pass.
+    void PrepareFrame(float deltaTime);
+    void FireAnimationEvents();
+    void ApplyRootMotion();
+    const mecanim::ControllerClipSet* GetClipSet() const;
+    const dynamic_array<AnimationClip*>& GetAnimationClips() const { return m_AnimationClips; }
+
     // Joins or leaves the manager as enable state, activity and the controller reference say.
     void UpdateManagerMembership();
     void InitializeVisibilityCulling();
@@ -162,6 +211,11 @@ private:
     void ClearRenderers();
     bool AnyRendererVisible() const;
     void DestroyBehaviourClones();
+    void CloneBehaviours(RuntimeAnimatorController& controller);
+    void BindAvatar(AnimatorBindings& bindings, mecanim::memory::Allocator& allocator);
+    void BindController(RuntimeAnimatorController& controller);
+    void ResolveAnimationClips();
+    void ApplyBuiltinRootMotion();
 
     int32_t m_UpdateListIndex = -1;
     int32_t m_FixedUpdateListIndex = -1;

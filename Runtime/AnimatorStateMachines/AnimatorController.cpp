@@ -1,6 +1,7 @@
 #include "Runtime/AnimatorStateMachines/AnimatorController.h"
 
 #include "Runtime/AnimationData/Internal/StoredBlob.h"
+#include "Runtime/AnimatorStateMachines/Core/ControllerBindingSet.h"
 #include "Runtime/AnimatorStateMachines/Core/ControllerConstantCheck.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
@@ -58,6 +59,18 @@ void HandleMotionModified(Object* receiver, int, MessageData&)
 {
     static_cast<AnimatorController*>(receiver)->NotifyUsers(kDidModifyAnimatorController);
 }
+
+mecanim::ControllerBindingSet* BuildBindingSetHook(const mecanim::ControllerConstant& constant,
+                                                   const AnimationClipVector& clips,
+                                                   mecanim::memory::Allocator& allocator)
+{
+    return mecanim::CreateControllerBindingSet(&constant, clips, allocator);
+}
+
+void ReleaseBindingSetHook(mecanim::ControllerBindingSet* set, mecanim::memory::Allocator& allocator)
+{
+    mecanim::DestroyControllerBindingSet(set, allocator);
+}
 } // namespace
 
 namespace mecanim
@@ -104,6 +117,7 @@ AnimatorController::~AnimatorController()
     m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourIndices.clear();
     m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges.clear();
     m_TOS.clear();
+    m_BindingSet = nullptr;
     m_Controller = nullptr;
     m_Allocator.ReleaseAll();
     m_AnimationClips.clear();
@@ -112,10 +126,13 @@ AnimatorController::~AnimatorController()
 void AnimatorController::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kDidModifyMotion, &HandleMotionModified, 0);
+    // Override controllers build their own sets through these.
+    SetBindingHooks(&BuildBindingSetHook, &ReleaseBindingSetHook);
 }
 
 void AnimatorController::Clear()
 {
+    m_BindingSet = nullptr;
     m_Controller = nullptr;
     m_TOS.clear();
     m_Allocator.ReleaseAll();
@@ -135,9 +152,10 @@ void AnimatorController::PrepareForDestroy()
 void AnimatorController::AfterLoad(int mode)
 {
     RuntimeAnimatorController::AfterLoad(mode);
-    if (m_Controller == nullptr)
+    if (m_BindingSet != nullptr || m_Controller == nullptr)
         return;
     UpdateClipDependencies();
+    m_BindingSet = mecanim::CreateControllerBindingSet(m_Controller, GetAnimationClips(), m_Allocator);
 }
 
 std::string AnimatorController::GetStringForID(uint32_t id)
@@ -148,6 +166,7 @@ std::string AnimatorController::GetStringForID(uint32_t id)
 
 mecanim::ControllerConstant& AnimatorController::NewConstant()
 {
+    m_BindingSet = nullptr;
     m_Controller = nullptr;
     m_Allocator.ReleaseAll();
     m_Controller = m_Allocator.Construct<mecanim::ControllerConstant>();
@@ -168,6 +187,7 @@ void AnimatorController::RefuseConstant()
                   "allocated; the controller keeps no constant",
                   GetName(), unsigned(m_ControllerSize));
     ErrorStringObject(text, GetInstanceID());
+    m_BindingSet = nullptr;
     m_Controller = nullptr;
     m_Allocator.ReleaseAll();
 }
@@ -190,6 +210,7 @@ template <class TransferFunction> bool AnimatorController::TransferConstant(Tran
         {
             if (m_Controller == nullptr)
             {
+                m_BindingSet = nullptr;
                 m_Allocator.ReleaseAll();
                 trusted = ReserveStoredBlob(transfer, m_Allocator, m_ControllerSize);
                 m_Controller = m_Allocator.Construct<mecanim::ControllerConstant>();

@@ -86,7 +86,8 @@ public:
     void CheckConsistency() override {}
 
     const mecanim::ControllerConstant* GetControllerConstant() override { return m_Controller; }
-    mecanim::AnimationSetBindings* GetAnimationSetBindings() override { return nullptr; }
+    // Null until AfterLoad built it.
+    mecanim::ControllerBindingSet* GetControllerBindingSet() override { return m_BindingSet; }
     const AnimationClipVector& GetAnimationClips() override { return m_AnimationClips; }
     std::string GetStringForID(uint32_t id) override;
     const dynamic_array<PPtr<MonoBehaviour>>* GetStateMachineBehaviours() override { return &m_StateMachineBehaviours; }
@@ -119,4 +120,5 @@ private:
 
     mecanim::memory::ChainedAllocator m_Allocator{4096};
     mecanim::ControllerConstant* m_Controller = nullptr;
+    mecanim::ControllerBindingSet* m_BindingSet = nullptr; // in m_Allocator
 };

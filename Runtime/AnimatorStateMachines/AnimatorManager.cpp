@@ -1,6 +1,7 @@
 #include "Runtime/AnimatorStateMachines/AnimatorManager.h"
 
 #include "Runtime/AnimatorStateMachines/Animator.h"
+#include "Runtime/AnimatorStateMachines/Core/AnimatorMemories.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
@@ -70,6 +71,13 @@ void RunJobGroup(const dynamic_array<Animator*>& animators, JobFunction function
 {
     if (animators.empty())
         return;
+    // Without a scheduler (a player that made none) the jobs run here, in order.
+    if (!JobSchedulerExists())
+    {
+        for (size_t i = 0; i < animators.size(); ++i)
+            function(animators[i], uint32_t(i));
+        return;
+    }
     JobRecordBlock block(animators.size());
     JobInfo* records = block.Records();
     for (size_t i = 0; i < animators.size(); ++i)
@@ -94,21 +102,31 @@ float AnimatorDeltaTime(const Animator& animator, float deltaTime, float unscale
                                                                                        : deltaTime;
 }
 
+mecanim::animation::AvatarMemory* AvatarMemoryOf(const Animator& animator)
+{
+    return animator.GetBindings().m_AvatarMemory;
+}
+
 void StateStep(Animator* const* animators, size_t count, float deltaTime, float unscaledDeltaTime)
 {
     dynamic_array<Animator*> selected(kMemDynamicArray);
     for (size_t i = 0; i < count; ++i)
     {
         Animator* animator = animators[i];
-        // Culled completely: only its pending first evaluation keeps it in (the flag lives in the
-        // avatar memory, which comes with the memories).
-        if (animator->EnsureInitialized() && (animator->m_CullingMode != Animator::kCullAll || animator->IsVisible()))
+        // Culled completely: only its pending first evaluation keeps it in.
+        if (!animator->EnsureInitialized())
+            continue;
+        const mecanim::animation::AvatarMemory* memory = AvatarMemoryOf(*animator);
+        if (animator->m_CullingMode != Animator::kCullAll || (memory != nullptr && memory->m_FirstEval) ||
+            animator->IsVisible())
             selected.push_back(animator);
     }
     for (Animator* animator : selected)
     {
-        (void)AnimatorDeltaTime(*animator, deltaTime, unscaledDeltaTime);
+        animator->PrepareFrame(AnimatorDeltaTime(*animator, deltaTime, unscaledDeltaTime));
         animator->GetEvaluationFence().Sync();
+        if (mecanim::animation::AvatarMemory* memory = AvatarMemoryOf(*animator))
+            memory->m_SkeletonPoseOutputReady = false;
     }
     dynamic_array<Animator*> initialized(kMemDynamicArray);
     for (Animator* animator : selected)
@@ -117,11 +135,26 @@ void StateStep(Animator* const* animators, size_t count, float deltaTime, float 
     RunJobGroup(initialized, &EvaluationJob);
     {
         DestroyImmediateGuard guard;
-        // Animation events and the behaviour messages are sent here.
+        // The behaviour messages follow the events here.
+        for (Animator* animator : initialized)
+            animator->FireAnimationEvents();
+    }
+    for (Animator* animator : initialized)
+    {
+        if (!animator->IsInitialized())
+            continue;
+        // The move may destroy the animator's object (deferred) or clear the animator.
+        const int32_t id = animator->GetInstanceID();
+        animator->ApplyRootMotion();
+        if (FindObjectInMemory(id) != animator || !animator->IsInitialized())
+            continue;
+        mecanim::animation::ControllerMemory* memory = AvatarMemoryOf(*animator)->m_ControllerMemory.Get();
+        if (memory->m_FirstEval == 1)
+            memory->m_FirstEval = 2;
     }
 }
 
-void WriteStep(Animator* const* animators, size_t count)
+void WriteStep(Animator* const* animators, size_t count, float deltaTime)
 {
     dynamic_array<Animator*> listA(kMemDynamicArray);
     for (size_t i = 0; i < count; ++i)
@@ -132,6 +165,11 @@ void WriteStep(Animator* const* animators, size_t count)
         DestroyImmediateGuard guard;
         // The float and object writes of list A run here.
     }
+    // Any write with time passing ends the first evaluation.
+    if (deltaTime != 0.0f)
+        for (Animator* animator : listA)
+            if (mecanim::animation::AvatarMemory* memory = AvatarMemoryOf(*animator))
+                memory->m_FirstEval = false;
 }
 
 void FixedStatePassHook()
@@ -227,7 +265,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     if (doStatePass)
         StateStep(animators, count, deltaTime, unscaledDeltaTime);
     if (doWritePass)
-        WriteStep(animators, count);
+        WriteStep(animators, count, deltaTime);
 }
 
 void AnimatorManager::RunFixedPass(bool statePass)

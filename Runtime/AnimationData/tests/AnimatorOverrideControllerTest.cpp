@@ -17,14 +17,14 @@ int s_BindingsBuilt = 0;
 int s_BindingsReleased = 0;
 int s_BindingsToken = 0;
 
-mecanim::AnimationSetBindings* BuildProbeBindings(const mecanim::ControllerConstant&, const AnimationClipVector&,
+mecanim::ControllerBindingSet* BuildProbeBindings(const mecanim::ControllerConstant&, const AnimationClipVector&,
                                                   mecanim::memory::Allocator&)
 {
     ++s_BindingsBuilt;
-    return reinterpret_cast<mecanim::AnimationSetBindings*>(&s_BindingsToken);
+    return reinterpret_cast<mecanim::ControllerBindingSet*>(&s_BindingsToken);
 }
 
-void ReleaseProbeBindings(mecanim::AnimationSetBindings*, mecanim::memory::Allocator&)
+void ReleaseProbeBindings(mecanim::ControllerBindingSet*, mecanim::memory::Allocator&)
 {
     ++s_BindingsReleased;
 }
@@ -107,7 +107,7 @@ TEST(OverrideWithoutBaseTest, MissingBaseGivesEmptyAnswers)
     lone->AfterLoad(0);
     EXPECT_TRUE(lone->GetAnimationClips().empty());
     EXPECT_EQ(lone->GetControllerConstant(), nullptr);
-    EXPECT_EQ(lone->GetAnimationSetBindings(), nullptr);
+    EXPECT_EQ(lone->GetControllerBindingSet(), nullptr);
     EXPECT_EQ(lone->GetStringForID(1), "");
     EXPECT_FALSE(lone->IsMultiThreadedStateMachine());
     mecanim::memory::ChainedAllocator allocator;
@@ -133,7 +133,7 @@ TEST(OverrideWithoutBaseTest, EmptyBaseIsReadThroughTheBaseInterface)
 
 TEST_F(OverrideFixture, BaseChangeDropsBindingsAndReachesUsersThroughNestedOverrides)
 {
-    ASSERT_NE(m_Override->GetAnimationSetBindings(), nullptr);
+    ASSERT_NE(m_Override->GetControllerBindingSet(), nullptr);
     EXPECT_EQ(s_BindingsBuilt, 1);
     AnimatorOverrideController* outer = ProduceForOverrideTest<AnimatorOverrideController>();
     outer->SetController(PPtr<RuntimeAnimatorController>(m_Override->GetInstanceID()));
@@ -152,10 +152,10 @@ TEST_F(OverrideFixture, BaseChangeDropsBindingsAndReachesUsersThroughNestedOverr
 TEST_F(OverrideFixture, UsedClipChangeDropsBindings)
 {
     m_Override->m_Clips.push_back({Ref(1), Ref(2)});
-    ASSERT_NE(m_Override->GetAnimationSetBindings(), nullptr);
+    ASSERT_NE(m_Override->GetControllerBindingSet(), nullptr);
     m_ClipObjects[2]->NotifyUsers(kDidModifyMotion);
     EXPECT_FALSE(m_Override->HasBindings());
-    ASSERT_NE(m_Override->GetAnimationSetBindings(), nullptr); // rebuilt lazily
+    ASSERT_NE(m_Override->GetControllerBindingSet(), nullptr); // rebuilt lazily
     EXPECT_EQ(s_BindingsBuilt, 2);
 }
 

@@ -28,10 +28,10 @@ public:
         return m_HasConstant ? reinterpret_cast<const mecanim::ControllerConstant*>(&m_ConstantBytes) : nullptr;
     }
     // Counted: the animator asks once per rebind.
-    mecanim::AnimationSetBindings* GetAnimationSetBindings() override
+    mecanim::ControllerBindingSet* GetControllerBindingSet() override
     {
         ++m_BindingSetRequests;
-        return m_AnswersBindingSet ? reinterpret_cast<mecanim::AnimationSetBindings*>(&m_ConstantBytes) : nullptr;
+        return m_AnswersBindingSet ? reinterpret_cast<mecanim::ControllerBindingSet*>(&m_ConstantBytes) : nullptr;
     }
     const AnimationClipVector& GetAnimationClips() override { return m_AnimationClips; }
     std::string GetStringForID(uint32_t id) override { return "name " + std::to_string(id); }
@@ -68,7 +68,8 @@ private:
     {
         ++static_cast<ControllerProbe*>(receiver)->m_AvatarChanges;
     }
-    int m_ConstantBytes = 0;
+    // Zeroed stand-ins: an empty constant, and a binding set without a clip set (not ready).
+    alignas(16) unsigned char m_ConstantBytes[256] = {};
 };
 
 inline void ControllerProbe::RegisterClass()

@@ -8,6 +8,9 @@
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
 
+#include "Runtime/AnimationData/Mecanim/CurveIDs.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,6 +91,20 @@ TEST(AnimatorSampleData, TheRunnerLoadsWithNoMessageAndIsListed)
         EXPECT_STREQ(hips.GetChild(0).GetGameObjectPtr()->GetName(), "Spine");
         EXPECT_EQ(hips.GetChild(0).GetLocalPosition(), Vector3f(0.0f, 0.25f, 0.0f));
         EXPECT_TRUE(animator->GetRenderers().empty());
+
+        // The first state pass finds it bound: the base layer idles, the game has not started.
+        if (!JobSchedulerExists())
+            CreateJobScheduler(1);
+        Animator* one[] = {animator};
+        AnimatorManager::UpdateAnimators(one, 1, 1.0f / 60.0f, true, true, 1.0f / 60.0f);
+        ASSERT_TRUE(animator->IsInitialized());
+        AnimatorStateInfo state;
+        ASSERT_TRUE(animator->GetAnimatorStateInfo(0, 0, state));
+        EXPECT_EQ(uint32_t(state.m_FullPath), mecanim::CRCKey("Base Layer._idle"));
+        EXPECT_EQ(uint32_t(state.m_Name), mecanim::CRCKey("_idle"));
+        bool started = true;
+        EXPECT_EQ(animator->GetBool(mecanim::CRCKey("TriggerGameStarted"), started), kParameterDone);
+        EXPECT_FALSE(started);
 
         // Read without the scripting runtime, the script behaviours say why; nothing else speaks.
         for (const ClipTest::LoggedMessage& message : ClipTest::LoggedMessages::All())
