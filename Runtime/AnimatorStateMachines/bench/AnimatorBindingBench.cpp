@@ -106,14 +106,14 @@ struct BindingWorld
         World();
         for (int c = 0; c < 40; ++c)
         {
-            ClipSpec spec;
-            spec.name = "Clip" + std::to_string(c);
+            ClipSpec desc;
+            desc.name = "Clip" + std::to_string(c);
             for (int t = 0; t < 10; ++t)
-                spec.bindings.push_back(Bind(("Hips/Bone" + std::to_string(t)).c_str(), 1));
+                desc.bindings.push_back(Bind(("Hips/Bone" + std::to_string(t)).c_str(), 1));
             for (int f = 0; f < 90; ++f)
-                spec.bindings.push_back(Bind(nullptr, uint32_t(c * 1000 + f), 114));
-            spec.animatedCurves = 120;
-            m_Clips.push_back(&m_Store.Make(spec));
+                desc.bindings.push_back(Bind(nullptr, uint32_t(c * 1000 + f), 114));
+            desc.animatedCurves = 120;
+            m_Clips.push_back(&m_Store.Make(desc));
         }
         ControllerMaker maker(*m_Controller);
         maker.Parameters({{"Speed", kFloatType}}).Machines({{{"_idle", {}}}}).Layers({{0}});

@@ -71,24 +71,24 @@ public:
         for (AnimationClip* clip : m_Clips)
             DestroySingleObject(clip);
     }
-    AnimationClip& Make(const ClipSpec& spec)
+    AnimationClip& Make(const ClipSpec& desc)
     {
         auto* clip = static_cast<AnimationClip*>(
             Object::Produce(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         clip->Reset();
-        clip->SetName(spec.name.c_str());
+        clip->SetName(desc.name.c_str());
         ClipMuscleConstant& muscle = clip->NewMuscleClip();
         memory::ChainedAllocator& allocator = clip->GetClipAllocator();
         Clip* data = ControllerTest::Link(muscle.m_Clip, allocator);
-        data->m_DenseClip.m_CurveCount = spec.animatedCurves;
-        data->m_ConstantClip.data.Resize(spec.constants.size(), &allocator);
-        for (size_t i = 0; i < spec.constants.size(); ++i)
-            data->m_ConstantClip.data[i] = spec.constants[i];
-        if (spec.rootMotionIndex != -1)
-            muscle.m_IndexArray[0] = spec.rootMotionIndex;
+        data->m_DenseClip.m_CurveCount = desc.animatedCurves;
+        data->m_ConstantClip.data.Resize(desc.constants.size(), &allocator);
+        for (size_t i = 0; i < desc.constants.size(); ++i)
+            data->m_ConstantClip.data[i] = desc.constants[i];
+        if (desc.rootMotionIndex != -1)
+            muscle.m_IndexArray[0] = desc.rootMotionIndex;
         clip->m_MuscleClipSize = 1;
         clip->m_ClipBindingConstant.genericBindings.clear();
-        for (const GenericBinding& binding : spec.bindings)
+        for (const GenericBinding& binding : desc.bindings)
             clip->m_ClipBindingConstant.genericBindings.push_back(binding);
         m_Clips.push_back(clip);
         return *clip;
@@ -170,23 +170,23 @@ public:
             machine->m_DefaultState = 0;
             machine->m_StateConstantArray.Resize(states.size(), &m_Allocator);
             uint32_t s = 0;
-            for (const StateSpec& spec : states)
+            for (const StateSpec& desc : states)
             {
                 StateConstant* state = ControllerTest::Link(machine->m_StateConstantArray[s++], m_Allocator);
-                state->m_NameID = CRCKey(spec.name);
-                state->m_PathID = CRCKey((std::string("Path.") + spec.name).c_str());
-                state->m_FullPathID = FullPath(spec.name);
+                state->m_NameID = CRCKey(desc.name);
+                state->m_PathID = CRCKey((std::string("Path.") + desc.name).c_str());
+                state->m_FullPathID = FullPath(desc.name);
                 state->m_TagID = 7;
                 state->m_Loop = true;
-                state->m_BlendTreeCount = uint32_t(spec.trees.size());
-                if (spec.trees.empty())
+                state->m_BlendTreeCount = uint32_t(desc.trees.size());
+                if (desc.trees.empty())
                     continue;
-                state->m_BlendTreeConstantArray.Resize(spec.trees.size(), &m_Allocator);
-                auto* indices = static_cast<int32_t*>(m_Allocator.Allocate(4 * spec.trees.size(), 4));
-                for (size_t t = 0; t < spec.trees.size(); ++t)
+                state->m_BlendTreeConstantArray.Resize(desc.trees.size(), &m_Allocator);
+                auto* indices = static_cast<int32_t*>(m_Allocator.Allocate(4 * desc.trees.size(), 4));
+                for (size_t t = 0; t < desc.trees.size(); ++t)
                 {
-                    state->m_BlendTreeConstantArray[t].Set(spec.trees[t]);
-                    indices[t] = spec.trees[t] != nullptr ? int32_t(t) : -1;
+                    state->m_BlendTreeConstantArray[t].Set(desc.trees[t]);
+                    indices[t] = desc.trees[t] != nullptr ? int32_t(t) : -1;
                 }
                 state->m_BlendTreeConstantIndexArray.Set(indices);
             }
@@ -197,16 +197,16 @@ public:
     {
         m_Constant.m_LayerArray.Resize(layers.size(), &m_Allocator);
         uint32_t l = 0;
-        for (const LayerSpec& spec : layers)
+        for (const LayerSpec& desc : layers)
         {
             LayerConstant* layer = ControllerTest::Link(m_Constant.m_LayerArray[l++], m_Allocator);
-            layer->m_StateMachineIndex = spec.machine;
-            layer->m_StateMachineMotionSetIndex = spec.motionSet;
-            layer->m_DefaultWeight = spec.weight;
+            layer->m_StateMachineIndex = desc.machine;
+            layer->m_StateMachineMotionSetIndex = desc.motionSet;
+            layer->m_DefaultWeight = desc.weight;
             SkeletonMask* mask = ControllerTest::Link(layer->m_SkeletonMask, m_Allocator);
-            mask->m_Data.Resize(spec.mask.size(), &m_Allocator);
-            for (size_t e = 0; e < spec.mask.size(); ++e)
-                mask->m_Data[e] = spec.mask[e];
+            mask->m_Data.Resize(desc.mask.size(), &m_Allocator);
+            for (size_t e = 0; e < desc.mask.size(); ++e)
+                mask->m_Data[e] = desc.mask[e];
         }
         return *this;
     }
