@@ -67,11 +67,13 @@ public:
         return true;
     }
 
-    bool SendFrame(const SystemAddress& target, const uint8_t* bytes, size_t length, Reliability) override
+    bool SendFrame(const SystemAddress& target, const uint8_t* bytes, size_t length, Reliability reliability) override
     {
         LoopbackTransport* other = Linked(target);
         if (other == nullptr)
             return false;
+        m_Network.m_LastReliability = reliability;
+        ++m_Network.m_FramesSent[size_t(reliability) & 3];
         other->m_Events.push_back(Event{Event::kFrame, LocalAddress(), std::vector<uint8_t>(bytes, bytes + length), false});
         return true;
     }

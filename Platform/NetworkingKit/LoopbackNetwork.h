@@ -24,6 +24,9 @@ public:
     std::unique_ptr<Peer> CreatePeer();
     // Frames sent and not yet pumped by their receivers.
     size_t PendingFrames() const;
+    // The reliability of the last frame any peer sent, and how many frames were sent with each.
+    Reliability GetLastReliability() const { return m_LastReliability; }
+    size_t GetFramesSent(Reliability reliability) const { return m_FramesSent[size_t(reliability) & 3]; }
 
 private:
     friend class LoopbackTransport;
@@ -33,5 +36,7 @@ private:
 
     std::map<uint16_t, LoopbackTransport*> m_Bound;
     uint16_t m_NextPort = 41000;
+    Reliability m_LastReliability = kUnreliable;
+    size_t m_FramesSent[4] = {};
 };
 } // namespace NetKit
