@@ -13,11 +13,6 @@
 
 namespace
 {
-uint64_t s_ClockMs = 0;
-uint64_t TestClock()
-{
-    return s_ClockMs;
-}
 
 // Counts the state messages a peer receives, by identifier, without consuming them.
 class StateCounter : public NetKit::PluginInterface
@@ -39,8 +34,7 @@ protected:
     void SetUp() override
     {
         NetworkFixture::SetUp();
-        s_ClockMs = 1000;
-        NetKit::SetTimeSourceForTests(&TestClock);
+        UseNetworkTestClock(1000);
     }
     // One pass on every peer, then every peer takes its packets. Passes run every 2 s of the test's
     // clock, so connecting (which does not move the clock) never runs one.
@@ -48,7 +42,7 @@ protected:
     {
         for (auto& manager : m_Managers)
             manager->SetSendRate(0.5f);
-        s_ClockMs += 3000;
+        NetworkTestClockMs() += 3000;
         PumpAll();
         PumpAll();
     }

@@ -66,6 +66,26 @@ public:
     ::testing::AddGlobalTestEnvironment(new NetworkEnvironment);
 } // namespace
 
+uint64_t& NetworkTestClockMs()
+{
+    static uint64_t s_Clock = 0;
+    return s_Clock;
+}
+
+namespace
+{
+uint64_t ReadTestClock()
+{
+    return NetworkTestClockMs();
+}
+} // namespace
+
+void UseNetworkTestClock(uint64_t startMs)
+{
+    NetworkTestClockMs() = startMs;
+    NetKit::SetTimeSourceForTests(&ReadTestClock);
+}
+
 void NetworkFixture::SetUp()
 {
     s_Log.clear();

@@ -25,6 +25,10 @@ struct RecordedNetworkMessage
     intptr_t parameter = 0;
 };
 
+// The kit's clock in tests: milliseconds the test sets (UseNetworkTestClock installs it).
+uint64_t& NetworkTestClockMs();
+void UseNetworkTestClock(uint64_t startMs);
+
 class NetworkFixture : public ::testing::Test
 {
 protected:
