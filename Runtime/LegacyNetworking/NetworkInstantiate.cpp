@@ -161,9 +161,11 @@ GameObject* NetworkManager::InstantiateFromStream(NetKit::BitStream& stream, con
     WalkHierarchy(root->GetTransform(), [&](Component& component) {
         if (!component.IsDerivedFromClassID(NetworkView::kClassID))
             return;
+        auto& view = static_cast<NetworkView&>(component);
+        view.SetLinkedManager(this);
         if (remaining > 0)
         {
-            static_cast<NetworkView&>(component).SetViewID(call.viewIDs[next++]);
+            view.SetViewID(call.viewIDs[next++]);
             --remaining;
         }
         else

@@ -76,6 +76,8 @@ public:
     NetworkManager* GetLinkedManager() const { return m_Manager; }
     // The manager is going away: the view stops referring to it.
     void ForgetManager();
+    // The manager a view made by network instantiation belongs to (before it is awakened).
+    void SetLinkedManager(NetworkManager* manager) { m_Manager = manager; }
     const std::vector<uint8_t>& GetLastSentState() const { return m_LastSentState; }
     bool HasReceivedInitialState() const { return m_ReceivedInitialState; }
 

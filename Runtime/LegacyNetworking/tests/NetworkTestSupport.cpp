@@ -95,8 +95,9 @@ void NetworkFixture::SetUp()
 
 void NetworkFixture::TearDown()
 {
-    for (GameObject* gameObject : m_Objects)
-        DestroyObjectChecked(gameObject, false);
+    for (int32_t id : m_Objects)
+        if (Object* object = FindObjectInMemory(id))
+            DestroyObjectChecked(object, false);
     m_Objects.clear();
     for (auto& manager : m_Managers)
     {
@@ -155,7 +156,7 @@ NetworkView& NetworkFixture::MakeView(NetworkManager& manager, const char* name,
 {
     UseManager(manager);
     GameObject* gameObject = CreateGameObject(name, 1, 0, "Transform", "NetworkView", nullptr);
-    m_Objects.push_back(gameObject);
+    m_Objects.push_back(gameObject->GetInstanceID());
     auto* view = gameObject->QueryComponent<NetworkView>();
     view->SetObserved(&gameObject->GetTransform());
     view->SetStateSynchronization(mode);

@@ -54,5 +54,6 @@ protected:
 
     NetKit::LoopbackNetwork m_Network;
     std::vector<std::unique_ptr<NetworkManager>> m_Managers;
-    std::vector<GameObject*> m_Objects;
+    // Instance IDs of the game objects the test made; those still alive go at the end.
+    std::vector<int32_t> m_Objects;
 };
