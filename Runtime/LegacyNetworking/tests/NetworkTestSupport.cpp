@@ -44,27 +44,33 @@ void RecordMessage(Object* receiver, int messageIndex, MessageData& data)
 class NetworkEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        static const char* const kArguments[] = {"orvex_legacy_networking_tests"};
-        ParseCommandLine(1, kArguments);
-        CreateScriptingRootDomain();
-        ObjectRegistryStaticInitialize();
-        RegisterBuildClasses();
-        RegisterAllClasses();
-        CreateMessageHandlerTable();
-        CallInitializeClassCallbacks();
-        for (const MessageIdentifier* message : kRecorded)
-            RegisterMessageHandler(Transform::kClassID, *message, &RecordMessage, message->parameterClassId);
-        CallPostInitializeClassCallbacks();
-        BuildMessageHandlerTable();
-    }
+    void SetUp() override { EnsureNetworkTestClasses(); }
     void TearDown() override { CleanupScriptingRuntime(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const s_NetworkEnvironment =
     ::testing::AddGlobalTestEnvironment(new NetworkEnvironment);
 } // namespace
+
+void EnsureNetworkTestClasses()
+{
+    static bool s_Done = false;
+    if (s_Done)
+        return;
+    s_Done = true;
+    static const char* const kArguments[] = {"orvex_legacy_networking_tests"};
+    ParseCommandLine(1, kArguments);
+    CreateScriptingRootDomain();
+    ObjectRegistryStaticInitialize();
+    RegisterBuildClasses();
+    RegisterAllClasses();
+    CreateMessageHandlerTable();
+    CallInitializeClassCallbacks();
+    for (const MessageIdentifier* message : kRecorded)
+        RegisterMessageHandler(Transform::kClassID, *message, &RecordMessage, message->parameterClassId);
+    CallPostInitializeClassCallbacks();
+    BuildMessageHandlerTable();
+}
 
 uint64_t& NetworkTestClockMs()
 {

@@ -25,6 +25,10 @@ struct RecordedNetworkMessage
     intptr_t parameter = 0;
 };
 
+// Registers the engine's classes and the message recorder, once per program (the tests' environment
+// and the benchmark call it).
+void EnsureNetworkTestClasses();
+
 // The kit's clock in tests: milliseconds the test sets (UseNetworkTestClock installs it).
 uint64_t& NetworkTestClockMs();
 void UseNetworkTestClock(uint64_t startMs);
