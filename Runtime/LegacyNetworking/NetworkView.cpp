@@ -33,20 +33,10 @@ void RegisterRpcNameWithManager(const char* name)
         manager->RegisterRpcName(name);
 }
 
-void InitializeNetworkViewClass()
-{
-    SetRpcRegistrationHook(&RegisterRpcNameWithManager);
-}
-
-void CleanupNetworkViewClass()
-{
-    SetRpcRegistrationHook(nullptr);
-}
-
 const bool s_NetworkViewProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{NetworkView::kClassID, &NetworkView::RegisterClass,
-                                                     &InitializeNetworkViewClass, nullptr, &CleanupNetworkViewClass});
+                                                     &NetworkView::InitializeClass, nullptr, &NetworkView::CleanupClass});
     return true;
 }();
 
@@ -66,6 +56,16 @@ void SetBit(std::vector<bool>& bits, int32_t index, bool value)
 } // namespace
 
 NetworkView::NetworkView(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+
+void NetworkView::InitializeClass()
+{
+    SetRpcRegistrationHook(&RegisterRpcNameWithManager);
+}
+
+void NetworkView::CleanupClass()
+{
+    SetRpcRegistrationHook(nullptr);
+}
 
 NetworkView::~NetworkView() = default;
 

@@ -38,6 +38,10 @@ public:
     NetworkView(MemLabelIdentifier label, ObjectCreationMode mode);
     ~NetworkView() override;
 
+    // Installs the scripting layer's RPC-name hook; the clean-up removes it.
+    static void InitializeClass();
+    static void CleanupClass();
+
     void PrepareForDestroy() override;
     void AfterLoad(int mode) override;
     void Reset() override;
