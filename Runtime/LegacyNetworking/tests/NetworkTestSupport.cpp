@@ -1,6 +1,7 @@
 #include "Runtime/LegacyNetworking/tests/NetworkTestSupport.h"
 
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
+#include "PlayerData/Builder/DataBuilder.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -61,9 +62,9 @@ void EnsureNetworkTestClasses()
     static const char* const kArguments[] = {"orvex_legacy_networking_tests"};
     ParseCommandLine(1, kArguments);
     CreateScriptingRootDomain();
-    ObjectRegistryStaticInitialize();
-    RegisterBuildClasses();
-    RegisterAllClasses();
+    // The builder's registration first (the fixtures build data), then the message table once
+    // more with the recorder on every Transform.
+    EnsureDataBuilderClassesRegistered();
     CreateMessageHandlerTable();
     CallInitializeClassCallbacks();
     for (const MessageIdentifier* message : kRecorded)
