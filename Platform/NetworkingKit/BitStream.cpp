@@ -1,6 +1,10 @@
 #include "Platform/NetworkingKit/BitStream.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
+
+static_assert(std::endian::native == std::endian::little, "the stream packs little-endian words");
 
 namespace NetKit
 {
@@ -11,7 +15,10 @@ BitStream::BitStream(const uint8_t* data, size_t byteCount) : m_Bytes(data, data
 BitStream::BitStream(const uint8_t* data, size_t bitCount, bool copy) : m_BitsUsed(bitCount)
 {
     if (copy)
+    {
         m_Bytes.assign(data, data + (bitCount + 7) / 8);
+        ClearUnusedTail();
+    }
     else
         m_External = data;
 }
@@ -20,6 +27,7 @@ BitStream::BitStream(const BitStream& other)
     : m_Bytes(other.GetData(), other.GetData() + other.GetNumberOfBytesUsed()), m_BitsUsed(other.m_BitsUsed),
       m_ReadOffset(other.m_ReadOffset)
 {
+    ClearUnusedTail();
 }
 
 BitStream& BitStream::operator=(const BitStream& other)
@@ -30,13 +38,15 @@ BitStream& BitStream::operator=(const BitStream& other)
         m_External = nullptr;
         m_BitsUsed = other.m_BitsUsed;
         m_ReadOffset = other.m_ReadOffset;
+        ClearUnusedTail();
     }
     return *this;
 }
 
 void BitStream::Reset()
 {
-    m_Bytes.clear();
+    // Bytes past the bits written stay zero: writes OR their bits in.
+    std::fill(m_Bytes.begin(), m_Bytes.begin() + std::min(m_Bytes.size(), GetNumberOfBytesUsed() + 8), uint8_t(0));
     m_External = nullptr;
     m_BitsUsed = 0;
     m_ReadOffset = 0;
@@ -46,8 +56,27 @@ void BitStream::MakeOwned()
 {
     if (m_External == nullptr)
         return;
-    m_Bytes.assign(m_External, m_External + GetNumberOfBytesUsed());
+    const uint8_t* external = m_External;
     m_External = nullptr;
+    m_Bytes.assign(external, external + GetNumberOfBytesUsed());
+    ClearUnusedTail();
+}
+
+void BitStream::ClearUnusedTail()
+{
+    if ((m_BitsUsed & 7) != 0 && !m_Bytes.empty())
+        m_Bytes[m_BitsUsed / 8] &= uint8_t((1u << (m_BitsUsed & 7)) - 1);
+}
+
+void BitStream::Reserve(size_t byteCount)
+{
+    if (m_Bytes.size() < byteCount)
+        m_Bytes.resize(std::max(byteCount, m_Bytes.size() * 2), 0);
+}
+
+size_t BitStream::ReadableBytes() const
+{
+    return m_External != nullptr ? GetNumberOfBytesUsed() : m_Bytes.size();
 }
 
 void BitStream::WriteBits(uint64_t value, uint32_t bitCount)
@@ -55,25 +84,20 @@ void BitStream::WriteBits(uint64_t value, uint32_t bitCount)
     assert(bitCount <= 64);
     if (bitCount == 0)
         return;
-    MakeOwned();
-    if (bitCount < 64)
-        value &= (uint64_t(1) << bitCount) - 1;
-    const size_t needBytes = (m_BitsUsed + bitCount + 7) / 8;
-    if (m_Bytes.size() < needBytes)
-        m_Bytes.resize(needBytes, 0);
-    size_t bit = m_BitsUsed;
-    uint32_t left = bitCount;
-    while (left > 0)
+    if (bitCount > 56)
     {
-        const uint32_t shift = uint32_t(bit & 7);
-        const uint32_t take = left < 8 - shift ? left : 8 - shift;
-        const uint8_t part = uint8_t(value & ((1u << take) - 1));
-        uint8_t& byte = m_Bytes[bit >> 3];
-        byte = uint8_t((byte & ~(((1u << take) - 1) << shift)) | (part << shift));
-        value >>= take;
-        left -= take;
-        bit += take;
+        WriteBits(value & 0xFFFFFFFFu, 32);
+        WriteBits(value >> 32, bitCount - 32);
+        return;
     }
+    MakeOwned();
+    value &= (uint64_t(1) << bitCount) - 1;
+    const size_t byte = m_BitsUsed >> 3;
+    Reserve(byte + 8);
+    uint64_t word;
+    std::memcpy(&word, m_Bytes.data() + byte, 8);
+    word |= value << (m_BitsUsed & 7);
+    std::memcpy(m_Bytes.data() + byte, &word, 8);
     m_BitsUsed += bitCount;
 }
 
@@ -83,12 +107,20 @@ void BitStream::WriteBytes(const void* bytes, size_t byteCount)
     if ((m_BitsUsed & 7) == 0)
     {
         MakeOwned();
-        m_Bytes.resize(m_BitsUsed / 8);
-        m_Bytes.insert(m_Bytes.end(), source, source + byteCount);
+        Reserve(m_BitsUsed / 8 + byteCount + 8);
+        if (byteCount > 0)
+            std::memcpy(m_Bytes.data() + m_BitsUsed / 8, source, byteCount);
         m_BitsUsed += byteCount * 8;
         return;
     }
-    for (size_t i = 0; i < byteCount; ++i)
+    size_t i = 0;
+    for (; i + 4 <= byteCount; i += 4)
+    {
+        uint32_t chunk;
+        std::memcpy(&chunk, source + i, 4);
+        WriteBits(chunk, 32);
+    }
+    for (; i < byteCount; ++i)
         WriteBits(source[i], 8);
 }
 
@@ -110,22 +142,26 @@ bool BitStream::ReadBits(uint64_t& value, uint32_t bitCount)
     assert(bitCount <= 64);
     if (bitCount > GetNumberOfUnreadBits())
         return false;
-    const uint8_t* data = GetData();
-    uint64_t result = 0;
-    size_t bit = m_ReadOffset;
-    uint32_t done = 0;
-    while (done < bitCount)
+    if (bitCount == 0)
     {
-        const uint32_t shift = uint32_t(bit & 7);
-        const uint32_t left = bitCount - done;
-        const uint32_t take = left < 8 - shift ? left : 8 - shift;
-        const uint64_t part = (data[bit >> 3] >> shift) & ((1u << take) - 1);
-        result |= part << done;
-        done += take;
-        bit += take;
+        value = 0;
+        return true;
     }
-    m_ReadOffset = bit;
-    value = result;
+    if (bitCount > 56)
+    {
+        uint64_t low = 0, high = 0;
+        ReadBits(low, 32);
+        ReadBits(high, bitCount - 32);
+        value = low | (high << 32);
+        return true;
+    }
+    const uint8_t* data = GetData();
+    const size_t byte = m_ReadOffset >> 3;
+    const size_t readable = ReadableBytes();
+    uint64_t word = 0;
+    std::memcpy(&word, data + byte, byte + 8 <= readable ? 8 : readable - byte);
+    value = (word >> (m_ReadOffset & 7)) & ((uint64_t(1) << bitCount) - 1);
+    m_ReadOffset += bitCount;
     return true;
 }
 
@@ -145,7 +181,8 @@ bool BitStream::ReadBytes(void* bytes, size_t byteCount)
     auto* target = static_cast<uint8_t*>(bytes);
     if ((m_ReadOffset & 7) == 0)
     {
-        std::memcpy(target, GetData() + m_ReadOffset / 8, byteCount);
+        if (byteCount > 0)
+            std::memcpy(target, GetData() + m_ReadOffset / 8, byteCount);
         m_ReadOffset += byteCount * 8;
         return true;
     }

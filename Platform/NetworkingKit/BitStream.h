@@ -67,6 +67,12 @@ public:
 
 private:
     void MakeOwned();
+    // Zeroes the bits of the last byte past the bits written (copied bytes may hold anything there).
+    void ClearUnusedTail();
+    // Room for `byteCount` bytes; new bytes are zero.
+    void Reserve(size_t byteCount);
+    // Bytes a word read may touch: the caller's exact bytes, or our padded buffer.
+    size_t ReadableBytes() const;
 
     std::vector<uint8_t> m_Bytes;
     const uint8_t* m_External = nullptr;

@@ -69,4 +69,46 @@ void BM_MemcpySameBytes(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 BENCHMARK(BM_MemcpySameBytes);
+
+// The same values copied one by one with memcpy into a byte buffer and back (what a byte-aligned
+// serializer without bit fields costs).
+void BM_MemcpyPerValue(benchmark::State& state)
+{
+    std::vector<uint8_t> buffer(size_t(kValues) * 4);
+    for (auto _ : state)
+    {
+        size_t at = 0;
+        for (int i = 0; i < kValues; i += 5)
+        {
+            const uint8_t a = uint8_t(i);
+            const int32_t b = i * 7;
+            const float c = float(i) * 0.5f;
+            const uint8_t d = uint8_t(i & 7), e = uint8_t(i & 1);
+            std::memcpy(&buffer[at], &a, 1);
+            std::memcpy(&buffer[at + 1], &b, 4);
+            std::memcpy(&buffer[at + 5], &c, 4);
+            std::memcpy(&buffer[at + 9], &d, 1);
+            std::memcpy(&buffer[at + 10], &e, 1);
+            at += 11;
+        }
+        benchmark::ClobberMemory();
+        uint64_t sum = 0;
+        at = 0;
+        for (int i = 0; i < kValues; i += 5)
+        {
+            uint8_t a, d, e;
+            int32_t b;
+            float c;
+            std::memcpy(&a, &buffer[at], 1);
+            std::memcpy(&b, &buffer[at + 1], 4);
+            std::memcpy(&c, &buffer[at + 5], 4);
+            std::memcpy(&d, &buffer[at + 9], 1);
+            std::memcpy(&e, &buffer[at + 10], 1);
+            sum += a + uint64_t(b) + uint64_t(c) + d + e;
+            at += 11;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_MemcpyPerValue);
 } // namespace
