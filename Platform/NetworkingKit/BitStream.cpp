@@ -74,12 +74,7 @@ void BitStream::Reserve(size_t byteCount)
         m_Bytes.resize(std::max(byteCount, m_Bytes.size() * 2), 0);
 }
 
-size_t BitStream::ReadableBytes() const
-{
-    return m_External != nullptr ? GetNumberOfBytesUsed() : m_Bytes.size();
-}
-
-void BitStream::WriteBits(uint64_t value, uint32_t bitCount)
+void BitStream::WriteBitsSlow(uint64_t value, uint32_t bitCount)
 {
     assert(bitCount <= 64);
     if (bitCount == 0)
@@ -137,7 +132,7 @@ void BitStream::WriteUnreadBitsOf(const BitStream& other)
     }
 }
 
-bool BitStream::ReadBits(uint64_t& value, uint32_t bitCount)
+bool BitStream::ReadBitsSlow(uint64_t& value, uint32_t bitCount)
 {
     assert(bitCount <= 64);
     if (bitCount > GetNumberOfUnreadBits())
@@ -159,7 +154,8 @@ bool BitStream::ReadBits(uint64_t& value, uint32_t bitCount)
     const size_t byte = m_ReadOffset >> 3;
     const size_t readable = ReadableBytes();
     uint64_t word = 0;
-    std::memcpy(&word, data + byte, byte + 8 <= readable ? 8 : readable - byte);
+    if (byte < readable)
+        std::memcpy(&word, data + byte, std::min<size_t>(8, readable - byte));
     value = (word >> (m_ReadOffset & 7)) & ((uint64_t(1) << bitCount) - 1);
     m_ReadOffset += bitCount;
     return true;

@@ -29,7 +29,22 @@ public:
     void ResetReadPointer() { m_ReadOffset = 0; }
     void ResetWritePointer() { Reset(); }
 
-    void WriteBits(uint64_t value, uint32_t bitCount);
+    void WriteBits(uint64_t value, uint32_t bitCount)
+    {
+        const size_t byte = m_BitsUsed >> 3;
+        if (bitCount <= 56 && m_External == nullptr && byte + 8 <= m_Bytes.size())
+        {
+            // One unaligned word: the bytes past the bits written are zero, so OR places the field.
+            value &= (uint64_t(1) << bitCount) - 1;
+            uint64_t word;
+            std::memcpy(&word, m_Bytes.data() + byte, 8);
+            word |= value << (m_BitsUsed & 7);
+            std::memcpy(m_Bytes.data() + byte, &word, 8);
+            m_BitsUsed += bitCount;
+            return;
+        }
+        WriteBitsSlow(value, bitCount);
+    }
     void WriteBit(bool value) { WriteBits(value ? 1u : 0u, 1); }
     void WriteBytes(const void* bytes, size_t byteCount);
     // Appends the unread bits of `other` (its read position does not move).
@@ -42,7 +57,19 @@ public:
         WriteBits(bits, uint32_t(sizeof(T) * 8));
     }
 
-    bool ReadBits(uint64_t& value, uint32_t bitCount);
+    bool ReadBits(uint64_t& value, uint32_t bitCount)
+    {
+        const size_t byte = m_ReadOffset >> 3;
+        if (bitCount <= 56 && bitCount <= m_BitsUsed - m_ReadOffset && byte + 8 <= ReadableBytes())
+        {
+            uint64_t word;
+            std::memcpy(&word, GetData() + byte, 8);
+            value = (word >> (m_ReadOffset & 7)) & ((uint64_t(1) << bitCount) - 1);
+            m_ReadOffset += bitCount;
+            return true;
+        }
+        return ReadBitsSlow(value, bitCount);
+    }
     bool ReadBit(bool& value);
     bool ReadBytes(void* bytes, size_t byteCount);
     template <class T> bool Read(T& value)
@@ -72,7 +99,9 @@ private:
     // Room for `byteCount` bytes; new bytes are zero.
     void Reserve(size_t byteCount);
     // Bytes a word read may touch: the caller's exact bytes, or our padded buffer.
-    size_t ReadableBytes() const;
+    size_t ReadableBytes() const { return m_External != nullptr ? GetNumberOfBytesUsed() : m_Bytes.size(); }
+    void WriteBitsSlow(uint64_t value, uint32_t bitCount);
+    bool ReadBitsSlow(uint64_t& value, uint32_t bitCount);
 
     std::vector<uint8_t> m_Bytes;
     const uint8_t* m_External = nullptr;

@@ -323,8 +323,9 @@ void NetworkView::SendState(const NetKit::SystemAddress& target, bool broadcast)
     if (m_Manager == nullptr)
         return;
     NetworkManager& manager = *m_Manager;
+    // Sending never changes the player table, so the entries are read in place.
     std::vector<const PlayerTableEntry*> updates, initials;
-    const std::vector<PlayerTableEntry> players = manager.GetPlayers();
+    const std::vector<PlayerTableEntry>& players = manager.GetPlayers();
     for (const PlayerTableEntry& entry : players)
     {
         if (!IsInScope(entry.initIndex))
