@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -461,10 +462,11 @@ std::string SystemAddress::ToString(bool withPort) const
     in_addr address{};
     address.s_addr = binaryAddress;
     inet_ntop(AF_INET, &address, text, sizeof(text));
-    std::string result = text;
-    if (withPort)
-        result += ":" + std::to_string(port);
-    return result;
+    if (!withPort)
+        return text;
+    char withPortText[INET_ADDRSTRLEN + 8];
+    std::snprintf(withPortText, sizeof(withPortText), "%s:%u", text, unsigned(port));
+    return withPortText;
 }
 
 bool SystemAddress::SetBinaryAddress(const char* text)
