@@ -39,6 +39,8 @@
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/SceneLighting/UmbraModule.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/LegacyNetworking/NetworkManager.h"
+#include "Runtime/LegacyNetworking/NetworkView.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -517,6 +519,10 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PreloadData));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioManager));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(NetworkManager));
+        ProvideEngineClassRegistration(ClassRegistration{NetworkView::kClassID, &NetworkView::RegisterClass,
+                                                         &NetworkView::InitializeClass, nullptr,
+                                                         &NetworkView::CleanupClass});
         // These two register field renames and class state too: their whole registration.
         ProvideEngineClassRegistration(ClassRegistration{InputManager::kClassID, &InputManager::RegisterClass,
                                                          &InputManager::InitializeClass, nullptr,

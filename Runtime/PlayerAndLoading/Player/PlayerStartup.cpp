@@ -17,6 +17,7 @@
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObjectQueries.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/GameManager.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/MessageIdentifier.h"
@@ -138,6 +139,25 @@ void ClearSceneIntermediateRenderers()
 // clean-up; activation and the pool ask the render manager for cameras and the window. The
 // screen overlays draw through the camera layer's GUI-texture drawer. Script behaviours with
 // "OnRenderObject" join the render manager's list, projectors its render-queue list.
+// The network managers (13 and 14) tick and quit through their game-manager virtuals.
+void NetworkManagerUpdate(Object& manager)
+{
+    if (auto* gameManager = dynamic_cast<GameManager*>(&manager))
+        gameManager->NetworkUpdate();
+}
+
+void NetworkManagerShutdown(Object& manager)
+{
+    if (auto* gameManager = dynamic_cast<GameManager*>(&manager))
+        gameManager->NetworkOnApplicationQuit();
+}
+
+void InstallNetworkHooks()
+{
+    GetPlayerLoopNeighbours().networkUpdate = &NetworkManagerUpdate;
+    GetPlayerLoopNeighbours().networkShutdown = &NetworkManagerShutdown;
+}
+
 void InstallRenderTextureHooks()
 {
     GetPlayerLoopNeighbours().collectTemporaryRenderTextures = &CollectTemporaryRenderTextures;
@@ -261,6 +281,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     SetPlayerSettingsGfxDeviceQuery(&GfxDeviceExists);
     InstallMaterialHooks();
     InstallRenderTextureHooks();
+    InstallNetworkHooks();
     InstallRendererSceneHooks();
     InstallShaderHooks();
     InstallQualitySettingsHooks();

@@ -1,0 +1,90 @@
+#include "Platform/NetworkingKit/BitStream.h"
+
+#include <gtest/gtest.h>
+
+using NetKit::BitStream;
+
+TEST(BitStreamTest, MixedFieldsReadBackAndByteAlignedValuesAreLittleEndian)
+{
+    BitStream stream;
+    stream.Write<uint8_t>(0x7F);
+    stream.Write<uint32_t>(0x11223344u);
+    stream.WriteBit(true);
+    stream.WriteBits(5, 3);
+    stream.Write<float>(1.5f);
+    stream.Write<uint64_t>(0x0102030405060708ull);
+    ASSERT_EQ(stream.GetNumberOfBitsUsed(), 8u + 32 + 1 + 3 + 32 + 64);
+    EXPECT_EQ(stream.GetData()[0], 0x7F);
+    EXPECT_EQ(stream.GetData()[1], 0x44);
+    EXPECT_EQ(stream.GetData()[4], 0x11);
+
+    uint8_t id = 0;
+    uint32_t word = 0;
+    bool bit = false;
+    uint64_t three = 0;
+    float value = 0;
+    uint64_t wide = 0;
+    ASSERT_TRUE(stream.Read(id));
+    ASSERT_TRUE(stream.Read(word));
+    ASSERT_TRUE(stream.ReadBit(bit));
+    ASSERT_TRUE(stream.ReadBits(three, 3));
+    ASSERT_TRUE(stream.Read(value));
+    ASSERT_TRUE(stream.Read(wide));
+    EXPECT_EQ(id, 0x7F);
+    EXPECT_EQ(word, 0x11223344u);
+    EXPECT_TRUE(bit);
+    EXPECT_EQ(three, 5u);
+    EXPECT_EQ(value, 1.5f);
+    EXPECT_EQ(wide, 0x0102030405060708ull);
+    EXPECT_EQ(stream.GetNumberOfUnreadBits(), 0u);
+}
+
+TEST(BitStreamTest, ReadsPastTheEndFailAndLeaveOutputAndPosition)
+{
+    BitStream stream;
+    stream.WriteBits(0x3FFF, 15);
+    uint16_t value = 77;
+    EXPECT_FALSE(stream.Read(value));
+    EXPECT_EQ(value, 77);
+    EXPECT_EQ(stream.GetReadOffset(), 0u);
+    uint8_t bytes[2] = {};
+    EXPECT_FALSE(stream.ReadBytes(bytes, 2));
+    EXPECT_FALSE(stream.IgnoreBits(16));
+    EXPECT_TRUE(stream.IgnoreBits(15));
+    bool bit = false;
+    EXPECT_FALSE(stream.ReadBit(bit));
+}
+
+TEST(BitStreamTest, UnreadBitsCopyAcrossUnalignedOffsets)
+{
+    BitStream source;
+    source.WriteBits(0b101, 3);
+    for (uint32_t i = 0; i < 40; ++i)
+        source.WriteBits(i * 37u, 7);
+    uint64_t skipped = 0;
+    ASSERT_TRUE(source.ReadBits(skipped, 3));
+    BitStream copy;
+    copy.WriteBit(true);
+    copy.WriteUnreadBitsOf(source);
+    EXPECT_EQ(copy.GetNumberOfBitsUsed(), 1u + 40 * 7);
+    bool first = false;
+    ASSERT_TRUE(copy.ReadBit(first));
+    for (uint32_t i = 0; i < 40; ++i)
+    {
+        uint64_t value = 0;
+        ASSERT_TRUE(copy.ReadBits(value, 7));
+        EXPECT_EQ(value, (i * 37u) & 0x7F) << i;
+    }
+}
+
+TEST(BitStreamTest, AViewOverCallerBytesCopiesBeforeItIsWritten)
+{
+    const uint8_t bytes[] = {1, 2, 3};
+    BitStream view(bytes, 20, false);
+    EXPECT_EQ(view.GetData(), bytes);
+    view.WriteBits(0xF, 4);
+    EXPECT_NE(view.GetData(), bytes);
+    EXPECT_EQ(view.GetNumberOfBitsUsed(), 24u);
+    EXPECT_EQ(bytes[2], 3);
+    EXPECT_EQ(view.GetData()[2], 0xF3);
+}
