@@ -145,6 +145,11 @@ void ProceduralMaterial::ReleaseInputImages()
     }
 }
 
+void ProceduralMaterial::ForgetTexture(ProceduralTexture* texture)
+{
+    std::replace(textures.begin(), textures.end(), texture, static_cast<ProceduralTexture*>(nullptr));
+}
+
 SubstanceInput* ProceduralMaterial::FindInput(const std::string& name)
 {
     for (SubstanceInput& input : m_Inputs)
@@ -155,12 +160,18 @@ SubstanceInput* ProceduralMaterial::FindInput(const std::string& name)
 
 void ProceduralMaterial::PrepareForDestroy()
 {
+    UnlockObjectMap();
     if (SubstanceSystem* system = GetSubstanceSystem(); system != nullptr)
-    {
-        UnlockObjectMap();
         system->RemoveMaterial(this);
-        LockObjectMap();
+    // Textures may outlive the material: none keeps a pointer to it.
+    for (const PPtr<ProceduralTexture>& entry : m_Textures)
+    {
+        Object* object = FindObjectInMemory(entry.GetInstanceID());
+        if (object != nullptr && object->IsDerivedFromClassID(ProceduralTexture::kClassID) &&
+            static_cast<ProceduralTexture*>(object)->GetSubstanceMaterial() == this)
+            static_cast<ProceduralTexture*>(object)->DetachMaterial();
     }
+    LockObjectMap();
     ReleaseSubstanceData();
     Super::PrepareForDestroy();
 }

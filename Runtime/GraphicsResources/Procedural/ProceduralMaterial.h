@@ -115,6 +115,9 @@ public:
     bool ReadCacheFile(ProceduralTexture* texture, SubstanceOutputs& outputs, std::string& path);
     bool WriteCacheFile(ProceduralTexture* texture, const SubstanceKit::Texture& record, std::string& path);
 
+    // A texture being destroyed leaves the material's list.
+    void ForgetTexture(ProceduralTexture* texture);
+
     // Accessors.
     SubstanceInput* FindInput(const std::string& name);
     std::vector<SubstanceInput>& GetInputs() { return m_Inputs; }

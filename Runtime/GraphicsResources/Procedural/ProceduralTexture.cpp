@@ -223,6 +223,8 @@ void ProceduralTexture::PrepareForDestroy()
         GetSubstanceSystem()->RemoveTexture(this);
         LockObjectMap();
     }
+    if (owner != nullptr)
+        owner->ForgetTexture(this);
     UnloadFromGfxDevice(true);
     Super::PrepareForDestroy();
 }

@@ -73,6 +73,9 @@ public:
 
     ProceduralMaterial* GetSubstanceMaterial() const { return material; }
     void SetSubstanceMaterial(ProceduralMaterial* owner);
+    // The material is being destroyed.
+    void DetachMaterial() { material = nullptr; }
+    void SetTextureFormat(int format) { m_TextureFormat = format; }
     uint32_t GetPackageUID() const { return uint32_t(m_SubstanceTextureUID >> 32); }
     uint32_t GetOutputUID() const { return uint32_t(m_SubstanceTextureUID); }
     void SetOutputUID(uint32_t uid) { m_SubstanceTextureUID = (m_SubstanceTextureUID & ~0xFFFFFFFFull) | uid; }

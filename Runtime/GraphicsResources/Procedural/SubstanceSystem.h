@@ -59,6 +59,8 @@ public:
     void RemoveArchive(SubstanceArchive* archive);
     // Substance thread, during a computation: the disk cache's records become the result.
     void QueueCachedOutputs(const SubstanceOutputs& outputs);
+    // A wake-up the thread has not finished yet (tests wait for it to clear).
+    bool IsWakePending() const { return wakePending.load() != 0; }
     // Whether the system holds work of the material (tests).
     bool HoldsMaterial(ProceduralMaterial* material);
 
