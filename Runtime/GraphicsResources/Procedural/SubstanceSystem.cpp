@@ -623,6 +623,19 @@ bool SubstanceSystem::IsGenerationComplete()
     return !ListHoldsGeneration(processed, processedMutex, gen);
 }
 
+int SubstanceSystem::CountQueuedRequests(ProceduralMaterial* material)
+{
+    MutexAutoLock lock(queueMutex);
+    return int(std::count_if(queue.begin(), queue.end(), [material](const SubstanceRequest* r) { return r->material == material; }));
+}
+
+int SubstanceSystem::CountInputChangeRequests(ProceduralMaterial* material)
+{
+    MutexAutoLock lock(inputChangesMutex);
+    return int(std::count_if(inputChanges.begin(), inputChanges.end(),
+                             [material](const SubstanceRequest* r) { return r->material == material; }));
+}
+
 bool SubstanceSystem::HoldsMaterial(ProceduralMaterial* material)
 {
     {

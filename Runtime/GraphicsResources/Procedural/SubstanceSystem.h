@@ -61,6 +61,9 @@ public:
     void QueueCachedOutputs(const SubstanceOutputs& outputs);
     // A wake-up the thread has not finished yet (tests wait for it to clear).
     bool IsWakePending() const { return wakePending.load() != 0; }
+    // Requests of the material in the queue and in the input changes (tests).
+    int CountQueuedRequests(ProceduralMaterial* material);
+    int CountInputChangeRequests(ProceduralMaterial* material);
     // Whether the system holds work of the material (tests).
     bool HoldsMaterial(ProceduralMaterial* material);
 

@@ -35,6 +35,12 @@ std::vector<uint8_t> ProceduralTestPackage()
     color.name = "color";
     color.defaultValue[3] = 1.0f;
     flat.inputs.push_back(color);
+    WriterInput size;
+    size.uid = 5;
+    size.type = kInputInt2;
+    size.name = "$outputsize";
+    size.defaultValue[0] = size.defaultValue[1] = 2.0f;
+    flat.inputs.push_back(size);
     WriterOutput flatOut;
     flatOut.uid = 100;
     flatOut.colorInputUID = 1;
@@ -47,6 +53,7 @@ std::vector<uint8_t> ProceduralTestPackage()
     second.inputs[0].uid = 2;
     second.outputs[0].uid = 200;
     second.outputs[0].colorInputUID = 2;
+    second.inputs[1].uid = 6;
 
     WriterGraph tint{"Tint", {}, {}};
     WriterInput tintColor = color;
