@@ -9,6 +9,9 @@
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlayerAndLoading/Player/DownloadCache.h"
+#include "Runtime/PlayerAndLoading/Player/LoadOperation.h"
+#include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
+#include "Runtime/PlatformServices/Thread.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
@@ -551,5 +554,42 @@ TEST_F(ProceduralCacheTest, NamesPrintUnsignedUIDsAndHexBytes)
     std::string path;
     EXPECT_TRUE(a->WriteCacheFile(texture, record, path));
     EXPECT_EQ(std::filesystem::path(path).filename().string(), "3000000000.cache");
+}
+} // namespace
+
+namespace
+{
+// --- Hooks ---
+
+TEST_F(ProceduralTest, RendererCopyOfAProceduralMaterialIsAProceduralRuntimeCopy)
+{
+    ProceduralMaterial* source = MakeMaterial(MakeArchive(ProceduralTestPackage()), ProceduralMaterialSpec());
+    Material* copy = Material::InstantiateForRenderer(source, 12345, true);
+    ASSERT_NE(copy, nullptr);
+    m_Objects.push_back(copy);
+    ASSERT_EQ(copy->GetClassID(), ProceduralMaterial::kClassID);
+    auto* procedural = static_cast<ProceduralMaterial*>(copy);
+    EXPECT_EQ(std::string(copy->GetName()), "Flat (Instance)");
+    EXPECT_TRUE(procedural->HasFlag(kProceduralRuntimeCopy));
+    EXPECT_TRUE(procedural->HasFlag(kProceduralCloneTextures));
+    EXPECT_EQ(procedural->m_PrototypeName, "Flat");
+    EXPECT_EQ(Material::InstantiateForRenderer(copy, 12345, true), copy);
+}
+
+TEST_F(ProceduralTest, LoadsWaitForTheirGenerationAndShutdownDropsTheQueue)
+{
+    LoadOperationHooks& hooks = GetLoadOperationHooks();
+    ASSERT_NE(hooks.proceduralLoadFinished, nullptr);
+    hooks.beginProceduralLoad();
+    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), ProceduralMaterialSpec());
+    EXPECT_FALSE(hooks.proceduralLoadFinished());
+    EXPECT_TRUE(GetPreloadManagerHooks().proceduralMaterialsBusy());
+    System().LinkPendingMaterials();
+    EXPECT_EQ(System().CountQueuedRequests(material), 1);
+    // The thread, woken by the update, may take the request first; either way none stays queued.
+    System().Update(1);
+    EXPECT_EQ(System().CountQueuedRequests(material), 0);
+    System().WaitUntilIdle();
+    EXPECT_TRUE(hooks.proceduralLoadFinished());
 }
 } // namespace
