@@ -310,3 +310,8 @@ void Texture::SetSpritesReloadNotice(void (*markSpritesDirty)())
 {
     Quality().markSpritesDirty = markSpritesDirty;
 }
+
+void Texture::SetProceduralReloadNotice(ReloadNotice proceduralMaterials)
+{
+    Quality().proceduralMaterials = proceduralMaterials;
+}

@@ -101,6 +101,8 @@ public:
     static void SetReloadNotices(ReloadNotice proceduralMaterials, void (*markSpritesDirty)());
     // Only the sprites' notice (the sprite class installs it at class initialisation).
     static void SetSpritesReloadNotice(void (*markSpritesDirty)());
+    // Only the procedural materials' notice (the procedural-material system installs it).
+    static void SetProceduralReloadNotice(ReloadNotice proceduralMaterials);
 
 protected:
     // The colour-space value the device and decode vectors use: the stored one in linear rendering.

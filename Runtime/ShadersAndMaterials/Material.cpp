@@ -286,6 +286,16 @@ void Material::CopyPropertiesFromMaterial(Material& other)
     m_HashesDirty = true;
 }
 
+namespace
+{
+Material::ProceduralCloneHook s_ProceduralCloneHook = nullptr;
+} // namespace
+
+void Material::SetProceduralCloneHook(ProceduralCloneHook hook)
+{
+    s_ProceduralCloneHook = hook;
+}
+
 Material* Material::InstantiateForRenderer(Material* material, int32_t rendererInstanceID, bool silent)
 {
     if (material == nullptr)
@@ -299,10 +309,13 @@ Material* Material::InstantiateForRenderer(Material* material, int32_t rendererI
                           "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
                           rendererInstanceID);
 
-    // Procedural materials (class 185) have no class of their own yet, so every source takes this
-    // path; their clone joins here when they exist.
-    assert(material->GetClassID() != kProceduralMaterialClassID);
-    Material* copy = NewMaterialObject(4, kMemBaseObject);
+    // A procedural material (class 185) is copied by its own clone, which the procedural layer
+    // installs; the material part is copied here for both.
+    Material* copy = (material->GetClassID() == kProceduralMaterialClassID && s_ProceduralCloneHook != nullptr)
+                         ? s_ProceduralCloneHook(material)
+                         : NewMaterialObject(4, kMemBaseObject);
+    if (copy == nullptr)
+        return nullptr;
     const std::string name = std::string(material->GetName()) + " (Instance)";
     copy->SetName(name.c_str());
     copy->m_Shader = material->m_Shader;

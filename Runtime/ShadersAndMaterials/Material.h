@@ -67,6 +67,10 @@ public:
     // The renderer's private copy of a material: itself when it already is one for that renderer
     // (instance ID 0 for none). Logs the edit-mode leak warning unless silent.
     static Material* InstantiateForRenderer(Material* material, int32_t rendererInstanceID, bool silent);
+    // The copy of a procedural material (class 185) that InstantiateForRenderer starts from; the
+    // procedural layer installs it (null: such materials are copied as plain materials).
+    using ProceduralCloneHook = Material* (*)(Material* source);
+    static void SetProceduralCloneHook(ProceduralCloneHook hook);
     // One shaderless material for the whole run.
     static Material* GetDefaultMaterial();
     // A material of "Standard" (or the error shader); made again after it was destroyed.
