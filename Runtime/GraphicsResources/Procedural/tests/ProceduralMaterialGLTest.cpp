@@ -59,8 +59,8 @@ protected:
 
 TEST_P(ProceduralMaterialGLTest, PlaceholderThenGeneratedColourThenTheChangedInput)
 {
-    ProceduralMaterialSpec spec; // Format 1 (RAW), loading behaviour 1, colour (1, 0, 0, 1)
-    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), spec);
+    ProceduralMaterialSpec desc; // Format 1 (RAW), loading behaviour 1, colour (1, 0, 0, 1)
+    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), desc);
     ProceduralTexture* texture = material->GetTextures()[0];
     EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kPlaceholderUploaded);
     EXPECT_EQ(Probe(texture), (std::array<uint8_t, 4>{0, 0, 255, 255}));

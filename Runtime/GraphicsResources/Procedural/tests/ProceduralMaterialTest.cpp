@@ -141,10 +141,10 @@ TEST_F(ProceduralTest, LinkedDataSavedTwiceKeepsTheFirst)
 TEST_F(ProceduralTest, Argb32OutputPutsRedInSlotOneAndAlphaInSlotZero)
 {
     SubstanceArchive* archive = MakeArchive(ProceduralTestPackage());
-    ProceduralMaterialSpec spec;
-    spec.flags = kProceduralReadable;
-    spec.color[3] = 0.5f;
-    ProceduralMaterial* material = MakeMaterial(archive, spec);
+    ProceduralMaterialSpec desc;
+    desc.flags = kProceduralReadable;
+    desc.color[3] = 0.5f;
+    ProceduralMaterial* material = MakeMaterial(archive, desc);
     material->GetTextures()[0]->SetTextureFormat(kTexFormatARGB32);
     ProcessAll();
     const std::vector<uint8_t> baked = BakedOf(material);
@@ -158,9 +158,9 @@ TEST_F(ProceduralTest, Argb32OutputPutsRedInSlotOneAndAlphaInSlotZero)
 TEST_F(ProceduralTest, CompressedOutputFormatFailsTheShuffle)
 {
     SubstanceArchive* archive = MakeArchive(ProceduralTestPackage());
-    ProceduralMaterialSpec spec;
-    spec.format = 0; // PVRTC
-    ProceduralMaterial* material = MakeMaterial(archive, spec);
+    ProceduralMaterialSpec desc;
+    desc.format = 0; // PVRTC
+    ProceduralMaterial* material = MakeMaterial(archive, desc);
     PackSubstances({material});
     EXPECT_TRUE(material->HasFlag(kProceduralBroken));
     EXPECT_TRUE(LogHas("Failed to pack substance (ShuffleOutputs, 4)"));
@@ -169,9 +169,9 @@ TEST_F(ProceduralTest, CompressedOutputFormatFailsTheShuffle)
 TEST_F(ProceduralTest, MaterialWithoutTexturesIsBrokenAndNeverLinked)
 {
     SubstanceArchive* archive = MakeArchive(ProceduralTestPackage());
-    ProceduralMaterialSpec spec;
-    spec.textureCount = 0;
-    ProceduralMaterial* material = MakeMaterial(archive, spec);
+    ProceduralMaterialSpec desc;
+    desc.textureCount = 0;
+    ProceduralMaterial* material = MakeMaterial(archive, desc);
     EXPECT_TRUE(material->HasFlag(kProceduralBroken));
     EXPECT_FALSE(material->IsProcessing());
 }
@@ -197,9 +197,9 @@ class ProceduralInputTest : public ProceduralTest, public testing::WithParamInte
 TEST_P(ProceduralInputTest, AppliesTheRule)
 {
     const InputCase& c = GetParam();
-    ProceduralMaterialSpec spec;
-    spec.loadingBehavior = 0;
-    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), spec);
+    ProceduralMaterialSpec desc;
+    desc.loadingBehavior = 0;
+    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), desc);
     SubstanceInput input;
     input.name = "v";
     input.internalType = c.internalType;
@@ -232,9 +232,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, ProceduralInputTest,
 
 TEST_F(ProceduralTest, SameValueMarksNothingAndImageTypesCompareNothing)
 {
-    ProceduralMaterialSpec spec;
-    spec.loadingBehavior = 4;
-    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), spec);
+    ProceduralMaterialSpec desc;
+    desc.loadingBehavior = 4;
+    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), desc);
     SubstanceInput& color = *material->FindInput("color");
     color.flags = 0;
     SubstanceValue same;
@@ -259,9 +259,9 @@ TEST_F(ProceduralTest, SameValueMarksNothingAndImageTypesCompareNothing)
 TEST_F(ProceduralTest, StoredFormsFollowTheirRules)
 {
     // Format 7 reads back as 0 and generates PVRTC_RGBA4.
-    ProceduralMaterialSpec spec;
-    spec.loadingBehavior = 0;
-    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), spec);
+    ProceduralMaterialSpec desc;
+    desc.loadingBehavior = 0;
+    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), desc);
     ProceduralTexture* texture = material->GetTextures()[0];
     texture->m_Format = 7;
     ReadObject(*texture, WriteObject(*texture));
@@ -286,9 +286,9 @@ TEST_F(ProceduralTest, StoredFormsFollowTheirRules)
 
 TEST_F(ProceduralTest, TimeQueuedOnlyOnceTheRateHasPassed)
 {
-    ProceduralMaterialSpec spec;
-    spec.loadingBehavior = 0;
-    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), spec);
+    ProceduralMaterialSpec desc;
+    desc.loadingBehavior = 0;
+    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), desc);
     SubstanceInput time;
     time.name = "$time";
     time.internalType = 0;
@@ -375,14 +375,14 @@ protected:
             tint.outputs.push_back(out);
             package = WritePackage({tint});
         }
-        ProceduralMaterialSpec spec;
-        spec.prototype = "Tint";
-        spec.outputUID = 300;
-        spec.colorInputUID = 3;
-        spec.flags = kProceduralReadable;
-        spec.color[0] = spec.color[1] = spec.color[2] = spec.color[3] = 1.0f;
-        spec.loadingBehavior = 0;
-        ProceduralMaterial* material = MakeMaterial(MakeArchive(package), spec);
+        ProceduralMaterialSpec desc;
+        desc.prototype = "Tint";
+        desc.outputUID = 300;
+        desc.colorInputUID = 3;
+        desc.flags = kProceduralReadable;
+        desc.color[0] = desc.color[1] = desc.color[2] = desc.color[3] = 1.0f;
+        desc.loadingBehavior = 0;
+        ProceduralMaterial* material = MakeMaterial(MakeArchive(package), desc);
         SubstanceInput image;
         image.name = "image";
         image.type = 8;
@@ -481,9 +481,9 @@ protected:
     }
     ProceduralMaterial* MakeCached(SubstanceArchive* archive)
     {
-        ProceduralMaterialSpec spec;
-        spec.loadingBehavior = 4;
-        ProceduralMaterial* material = MakeMaterial(archive, spec);
+        ProceduralMaterialSpec desc;
+        desc.loadingBehavior = 4;
+        ProceduralMaterial* material = MakeMaterial(archive, desc);
         material->m_Hash = Hash128(0x1122334455667788ull, 0x99);
         return material;
     }
@@ -533,10 +533,10 @@ TEST_F(ProceduralCacheTest, WrongSizeWordDeletesTheFileAndComputes)
 TEST_F(ProceduralCacheTest, NamesPrintUnsignedUIDsAndHexBytes)
 {
     SubstanceArchive* archive = MakeArchive(ProceduralTestPackage());
-    ProceduralMaterialSpec spec;
-    spec.loadingBehavior = 0;
-    ProceduralMaterial* a = MakeMaterial(archive, spec);
-    ProceduralMaterial* b = MakeMaterial(archive, spec);
+    ProceduralMaterialSpec desc;
+    desc.loadingBehavior = 0;
+    ProceduralMaterial* a = MakeMaterial(archive, desc);
+    ProceduralMaterial* b = MakeMaterial(archive, desc);
     a->m_Hash.hashData.bytes[0] = 1, a->m_Hash.hashData.bytes[1] = 23, a->m_Hash.hashData.bytes[2] = 0;
     b->m_Hash.hashData.bytes[0] = 12, b->m_Hash.hashData.bytes[1] = 3, b->m_Hash.hashData.bytes[2] = 0;
     EXPECT_NE(a->GetCacheFolder(), b->GetCacheFolder());

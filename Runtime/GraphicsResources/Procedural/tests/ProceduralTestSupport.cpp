@@ -125,34 +125,34 @@ SubstanceArchive* ProceduralTest::MakeArchive(const std::vector<uint8_t>& packag
     return archive;
 }
 
-ProceduralMaterial* ProceduralTest::MakeMaterial(SubstanceArchive* archive, const ProceduralMaterialSpec& spec)
+ProceduralMaterial* ProceduralTest::MakeMaterial(SubstanceArchive* archive, const ProceduralMaterialSpec& desc)
 {
     auto* material = static_cast<ProceduralMaterial*>(ProduceObject(ProceduralMaterial::kClassID, 0, kMemBaseObject,
                                                                     kCreateObjectDefault));
     material->Reset();
-    material->SetName(spec.prototype.c_str());
-    material->m_PrototypeName = spec.prototype;
+    material->SetName(desc.prototype.c_str());
+    material->m_PrototypeName = desc.prototype;
     material->m_SubstancePackage.SetInstanceID(archive != nullptr ? archive->GetInstanceID() : 0);
-    material->m_LoadingBehavior = spec.loadingBehavior;
-    material->SetStoredFlags(spec.flags);
+    material->m_LoadingBehavior = desc.loadingBehavior;
+    material->SetStoredFlags(desc.flags);
     SubstanceInput color;
     color.name = "color";
     color.type = 3;
     color.internalType = 3;
-    color.internalIdentifier = spec.colorInputUID;
-    color.alteredTexturesUID.insert(spec.outputUID);
-    std::copy(spec.color, spec.color + 4, color.value.scalar);
+    color.internalIdentifier = desc.colorInputUID;
+    color.alteredTexturesUID.insert(desc.outputUID);
+    std::copy(desc.color, desc.color + 4, color.value.scalar);
     material->m_Inputs.push_back(color);
-    for (int i = 0; i < spec.textureCount; ++i)
+    for (int i = 0; i < desc.textureCount; ++i)
     {
         auto* texture = static_cast<ProceduralTexture*>(ProduceObject(ProceduralTexture::kClassID, 0, kMemBaseObject,
                                                                       kCreateObjectDefault));
         texture->Reset();
         texture->m_SubstanceMaterial.SetInstanceID(material->GetInstanceID());
-        const uint32_t uid = spec.outputUID + uint32_t(i);
+        const uint32_t uid = desc.outputUID + uint32_t(i);
         texture->m_SubstanceTextureUID = (uint64_t(uid) << 32) | uid;
-        texture->m_Format = spec.format;
-        texture->m_AlphaSourceIsGrayscale = spec.grayscaleAlpha;
+        texture->m_Format = desc.format;
+        texture->m_AlphaSourceIsGrayscale = desc.grayscaleAlpha;
         texture->AfterLoad(2);
         material->m_Textures.emplace_back();
         material->m_Textures.back().SetInstanceID(texture->GetInstanceID());

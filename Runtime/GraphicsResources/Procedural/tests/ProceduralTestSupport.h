@@ -36,7 +36,7 @@ protected:
 
     SubstanceArchive* MakeArchive(const std::vector<uint8_t>& package);
     // Made, filled and after-loaded (mode 0): it is queued for linking unless its behaviour says not.
-    ProceduralMaterial* MakeMaterial(SubstanceArchive* archive, const ProceduralMaterialSpec& spec);
+    ProceduralMaterial* MakeMaterial(SubstanceArchive* archive, const ProceduralMaterialSpec& desc);
     // On the test's thread, as the system's thread would: links what is pending, computes one request.
     void ProcessOne();
     // Links and computes until the queue is empty, then uploads.

@@ -18,10 +18,10 @@ protected:
     // Linked on the system's thread, not generated (behaviour 0 while playing).
     ProceduralMaterial* MakeLinked(SubstanceArchive* archive, uint32_t flags = 0)
     {
-        ProceduralMaterialSpec spec;
-        spec.loadingBehavior = 0;
-        spec.flags = flags;
-        ProceduralMaterial* material = MakeMaterial(archive, spec);
+        ProceduralMaterialSpec desc;
+        desc.loadingBehavior = 0;
+        desc.flags = flags;
+        ProceduralMaterial* material = MakeMaterial(archive, desc);
         System().QueueLink(material);
         System().WaitUntilIdle();
         EXPECT_NE(material->GetSubstanceHandle(), nullptr);
@@ -59,8 +59,8 @@ TEST_F(ProceduralThreadsTest, InputChangeMergesIntoTheQueuedRequest)
 
 TEST_F(ProceduralThreadsTest, InputChangeOfAPendingMaterialAppliesAtOnce)
 {
-    ProceduralMaterialSpec spec;
-    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), spec);
+    ProceduralMaterialSpec desc;
+    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), desc);
     ASSERT_TRUE(material->IsProcessing()); // waiting to be linked
     material->QueueInputValue("color", Color(0, 0, 1));
     EXPECT_EQ(material->FindInput("color")->value.scalar[2], 1.0f);
