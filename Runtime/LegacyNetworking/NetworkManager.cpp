@@ -163,37 +163,41 @@ void NetworkManager::SetAddressDefaults()
 
 // ---- logging
 
+namespace
+{
+// The three log levels' common body: the message is formatted and logged only when the manager's
+// debug level reaches the level it needs.
+void LogAtDebugLevel(int debugLevel, int needed, LogMessageFlags mode, const Object* object, const char* format, va_list args)
+{
+    if (debugLevel < needed)
+        return;
+    const std::string text = FormatArguments(format, args);
+    LogMessage(text.c_str(), 0, __FILE__, __LINE__, mode, object != nullptr ? object->GetInstanceID() : 0);
+}
+} // namespace
+
 void NetworkManager::NetworkError(const Object* object, const char* format, ...) const
 {
-    if (m_DebugLevel < 0)
-        return;
     va_list args;
     va_start(args, format);
-    const std::string text = FormatArguments(format, args);
+    LogAtDebugLevel(m_DebugLevel, 0, kLogError, object, format, args);
     va_end(args);
-    LogMessage(text.c_str(), 0, __FILE__, __LINE__, kLogError, object != nullptr ? object->GetInstanceID() : 0);
 }
 
 void NetworkManager::NetworkLog(const Object* object, const char* format, ...) const
 {
-    if (m_DebugLevel < 1)
-        return;
     va_list args;
     va_start(args, format);
-    const std::string text = FormatArguments(format, args);
+    LogAtDebugLevel(m_DebugLevel, 1, kLogPlain, object, format, args);
     va_end(args);
-    LogMessage(text.c_str(), 0, __FILE__, __LINE__, kLogPlain, object != nullptr ? object->GetInstanceID() : 0);
 }
 
 void NetworkManager::NetworkLogVerbose(const Object* object, const char* format, ...) const
 {
-    if (m_DebugLevel < 2)
-        return;
     va_list args;
     va_start(args, format);
-    const std::string text = FormatArguments(format, args);
+    LogAtDebugLevel(m_DebugLevel, 2, kLogPlain, object, format, args);
     va_end(args);
-    LogMessage(text.c_str(), 0, __FILE__, __LINE__, kLogPlain, object != nullptr ? object->GetInstanceID() : 0);
 }
 
 void NetworkManager::Malformed(uint8_t identifier, const NetKit::SystemAddress& sender) const

@@ -457,6 +457,21 @@ void SubstanceSystem::RegisterAnimated(ProceduralMaterial* material)
         animatedSubstances.push_back(material);
 }
 
+void SubstanceSystem::DropRequestsOf(std::list<SubstanceRequest*>& list, Mutex& mutex, const ProceduralMaterial* material)
+{
+    MutexAutoLock lock(mutex);
+    for (auto it = list.begin(); it != list.end();)
+    {
+        if ((*it)->material == material)
+        {
+            DestroyRequest(*it, true);
+            it = list.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
 void SubstanceSystem::RemoveMaterial(ProceduralMaterial* material)
 {
     if (material->HasFlag(kProceduralRemoved))
@@ -472,32 +487,8 @@ void SubstanceSystem::RemoveMaterial(ProceduralMaterial* material)
         MutexAutoLock c(pendingLoadsMutex);
         std::erase(pendingLoads, material);
     }
-    {
-        MutexAutoLock lock(queueMutex);
-        for (auto it = queue.begin(); it != queue.end();)
-        {
-            if ((*it)->material == material)
-            {
-                DestroyRequest(*it, true);
-                it = queue.erase(it);
-            }
-            else
-                ++it;
-        }
-    }
-    {
-        MutexAutoLock lock(inputChangesMutex);
-        for (auto it = inputChanges.begin(); it != inputChanges.end();)
-        {
-            if ((*it)->material == material)
-            {
-                DestroyRequest(*it, true);
-                it = inputChanges.erase(it);
-            }
-            else
-                ++it;
-        }
-    }
+    DropRequestsOf(queue, queueMutex, material);
+    DropRequestsOf(inputChanges, inputChangesMutex, material);
     currentMutex.Lock();
     while (SharesLinkedRecord(current, material))
     {
@@ -506,19 +497,7 @@ void SubstanceSystem::RemoveMaterial(ProceduralMaterial* material)
         currentMutex.Lock();
     }
     currentMutex.Unlock();
-    {
-        MutexAutoLock lock(processedMutex);
-        for (auto it = processed.begin(); it != processed.end();)
-        {
-            if ((*it)->material == material)
-            {
-                DestroyRequest(*it, true);
-                it = processed.erase(it);
-            }
-            else
-                ++it;
-        }
-    }
+    DropRequestsOf(processed, processedMutex, material);
     {
         MutexAutoLock lock(budgetMutex);
         if (budgetedMaterial == material)

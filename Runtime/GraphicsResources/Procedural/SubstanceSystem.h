@@ -90,6 +90,8 @@ private:
     void Wake();
     void DestroyRequest(SubstanceRequest* request, bool freeBuffers);
     bool ListHoldsGeneration(std::list<SubstanceRequest*>& list, Mutex& mutex, int gen);
+    // Destroys and removes, under the list's lock, every request of the material.
+    void DropRequestsOf(std::list<SubstanceRequest*>& list, Mutex& mutex, const ProceduralMaterial* material);
 
     uint32_t deviceRecord = 0;
     SubstanceKit::Context* context = nullptr;
