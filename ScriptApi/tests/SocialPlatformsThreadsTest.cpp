@@ -115,6 +115,12 @@ TEST_F(SocialPlatformsThreadsTest, ThreeQueuedResultsArriveOverThreeFrames)
 
 TEST_F(SocialPlatformsThreadsTest, ACollectedLeaderboardReleasesItsRequestOnTheMainThread)
 {
+#if defined(__SANITIZE_THREAD__)
+    // Its collections race the fake's completion thread while that thread runs outside a blocking
+    // call, where ThreadSanitizer holds the collector's stop signal ("Signals delivery fails
+    // constantly"). The address-sanitizer build runs it.
+    GTEST_SKIP() << "a collection racing a running registered thread cannot stop it under ThreadSanitizer";
+#endif
     Authenticate();
     StartUnreferencedLoads(8);
     int released = 0;
