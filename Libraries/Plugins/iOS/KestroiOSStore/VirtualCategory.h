@@ -1,8 +1,8 @@
 #pragma once
 // A category of the catalogue: a name and the ordered ids of its goods. Not an entity.
 
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Json

@@ -4,11 +4,10 @@
 // the purchase type it is bought with. Items hold definitions only; balances live in the storages.
 
 #include "Libraries/Plugins/iOS/KestroiOSStore/KestroEntity.h"
+#include "Libraries/Plugins/iOS/KestroiOSStore/PurchaseTypes/PurchaseType.h"
 
 #include <memory>
 #include <string>
-
-class PurchaseType;
 
 class VirtualItem : public KestroEntity
 {

@@ -4,6 +4,7 @@
 #include "Libraries/Plugins/iOS/KestroiOSStore/StorageManager.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/VirtualGoods.h"
 #include "Libraries/Plugins/iOS/tests/StoreKitTestFixture.h"
+#include "Platform/Foundation/Exception.h"
 
 #include <functional>
 #include <limits>

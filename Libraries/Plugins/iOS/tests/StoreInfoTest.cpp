@@ -6,6 +6,7 @@
 #include "Libraries/Plugins/iOS/KestroiOSStore/VirtualCategory.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/VirtualGoods.h"
 #include "Libraries/Plugins/iOS/tests/StoreKitTestFixture.h"
+#include "Platform/Foundation/Exception.h"
 
 #include <typeinfo>
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class PurchaseWithVirtualItem : public PurchaseType
 {
