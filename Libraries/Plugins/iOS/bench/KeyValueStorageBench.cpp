@@ -1,15 +1,25 @@
 // One balance read and written through KeyValueStorage (encrypt, open, prepare, step, close,
 // decrypt), against the same statements on one kept connection with prepared statements (the
 // cipher work included), and against raw EVP encryption of the same bytes.
+// The store side: a balance change through StorageManager (read, write, post to one observer)
+// against the same get and set through KeyValueStorage alone, and the native registry's parse of
+// a 190-item catalogue against JsonCpp's parse of the same text alone.
 
 #include "Libraries/Plugins/iOS/KestroiOSCore/Kestro.h"
 #include "Libraries/Plugins/iOS/KestroiOSCore/KestroEncryptor.h"
+#include "Libraries/Plugins/iOS/KestroiOSCore/KestroUtils.h"
 #include "Libraries/Plugins/iOS/KestroiOSCore/data/KeyValueStorage.h"
+#include "Libraries/Plugins/iOS/KestroiOSStore/StorageManager.h"
+#include "Libraries/Plugins/iOS/KestroiOSStore/StoreEventHandling.h"
+#include "Libraries/Plugins/iOS/KestroiOSStore/StoreInfo.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Foundation/UserFolders.h"
 
 #include <benchmark/benchmark.h>
+#include <json/reader.h>
+#include <json/value.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
@@ -17,6 +27,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -141,4 +152,125 @@ void BM_RawEvpEncryptBalance(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RawEvpEncryptBalance);
+// The balance change as the bridge makes it, posted to one observer.
+void BM_StorageManagerAddAmount(benchmark::State& state)
+{
+    Store();
+    int posted = 0;
+    StoreEventHandling::observeAllEventsWithObserverWithSelector(&posted, [&posted](const Foundation::Notification&) { ++posted; });
+    VirtualCurrencyStorage& storage = StorageManager::getInstance().virtualCurrencyStorage();
+    storage.setBalanceToItemWithEvent(1200, "currency_gems", false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(storage.addAmountToItemWithEvent(1, "currency_gems", true));
+    Foundation::NotificationCenter::Default().RemoveObserver(&posted);
+    benchmark::DoNotOptimize(posted);
+}
+BENCHMARK(BM_StorageManagerAddAmount);
+
+// The same read and write through the key-value storage alone.
+void BM_KeyValueStorageGetAndSet(benchmark::State& state)
+{
+    Store();
+    KeyValueStorage::setValueForKey("1200", kBalanceKey);
+    for (auto _ : state)
+    {
+        const KeyValRead read = KeyValueStorage::getValueForKey(kBalanceKey);
+        const int balance = read.m_Value ? std::atoi(read.m_Value->c_str()) : 0;
+        benchmark::DoNotOptimize(KeyValueStorage::setValueForKey(std::to_string(balance + 1), kBalanceKey));
+    }
+}
+BENCHMARK(BM_KeyValueStorageGetAndSet);
+
+// 190 items: 6 currencies, 40 single-use, 30 lifetime, 60 equippable, 40 upgrade levels of 10
+// goods and 14 packs, with 6 categories, in the indented layout of the stored copy.
+const std::string& CatalogueOf190Items()
+{
+    static const std::string* s_Text = [] {
+        const auto record = [](const std::string& id, int price) {
+            Json::Value item(Json::objectValue);
+            item["name"] = "Name of " + id;
+            item["description"] = "A description of " + id + " as the store shows it.";
+            item["itemId"] = id;
+            Json::Value purchase(Json::objectValue);
+            purchase["purchaseType"] = "virtualItem";
+            purchase["pvi_itemId"] = "currency_0";
+            purchase["pvi_amount"] = price;
+            item["purchasableItem"] = purchase;
+            return item;
+        };
+        Json::Value document(Json::objectValue);
+        for (int i = 0; i < 6; ++i)
+        {
+            Json::Value currency(Json::objectValue);
+            currency["className"] = "VirtualCurrency";
+            currency["name"] = "Currency " + std::to_string(i);
+            currency["description"] = "";
+            currency["itemId"] = "currency_" + std::to_string(i);
+            document["currencies"].append(currency);
+        }
+        Json::Value& goods = document["goods"];
+        for (int i = 0; i < 40; ++i)
+            goods["singleUse"].append(record("single_" + std::to_string(i), 10 + i));
+        for (int i = 0; i < 30; ++i)
+            goods["lifetime"].append(record("lifetime_" + std::to_string(i), 100 + i));
+        for (int i = 0; i < 60; ++i)
+        {
+            Json::Value good = record("outfit_" + std::to_string(i), 500 + i);
+            good["equipping"] = i % 3 == 0 ? "local" : i % 3 == 1 ? "category" : "global";
+            goods["equippable"].append(good);
+        }
+        for (int i = 0; i < 40; ++i)
+        {
+            const std::string gadget = "lifetime_" + std::to_string(i / 4);
+            const auto level = [&](int n) { return n < 0 || n > 3 ? std::string() : gadget + "_level_" + std::to_string(n); };
+            Json::Value upgrade = record(level(i % 4), 1000 * (i % 4 + 1));
+            upgrade["good_itemId"] = gadget;
+            upgrade["prev_itemId"] = level(i % 4 - 1);
+            upgrade["next_itemId"] = level(i % 4 + 1);
+            goods["goodUpgrades"].append(upgrade);
+        }
+        for (int i = 0; i < 14; ++i)
+        {
+            Json::Value pack = record("pack_" + std::to_string(i), 45);
+            pack["good_itemId"] = "single_" + std::to_string(i);
+            pack["good_amount"] = 5;
+            goods["goodPacks"].append(pack);
+        }
+        for (int c = 0; c < 6; ++c)
+        {
+            Json::Value category(Json::objectValue);
+            category["name"] = "category_" + std::to_string(c);
+            for (int i = c * 10; i < c * 10 + 10; ++i)
+                category["goods_itemIds"].append("outfit_" + std::to_string(i));
+            document["categories"].append(category);
+        }
+        return new std::string(*KestroUtils::dictToJsonString(document));
+    }();
+    return *s_Text;
+}
+
+void BM_StoreInfoFromJSONString(benchmark::State& state)
+{
+    const std::string& text = CatalogueOf190Items();
+    StoreInfo& info = StoreInfo::getInstance();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(info.fromJSONString(text));
+    if (info.virtualItems().size() != 190)
+        state.SkipWithError("the catalogue is not 190 items");
+}
+BENCHMARK(BM_StoreInfoFromJSONString);
+
+void BM_JsonCppParseOfTheSameCatalogue(benchmark::State& state)
+{
+    const std::string& text = CatalogueOf190Items();
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    for (auto _ : state)
+    {
+        Json::Value value;
+        std::string errors;
+        benchmark::DoNotOptimize(reader->parse(text.data(), text.data() + text.size(), &value, &errors));
+    }
+}
+BENCHMARK(BM_JsonCppParseOfTheSameCatalogue);
 } // namespace

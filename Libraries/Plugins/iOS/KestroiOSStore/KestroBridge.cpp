@@ -1,0 +1,237 @@
+#include "Libraries/Plugins/iOS/KestroiOSStore/KestroBridge.h"
+
+#include "Libraries/Plugins/iOS/KestroiOSCore/Kestro.h"
+#include "Libraries/Plugins/iOS/KestroiOSCore/KestroUtils.h"
+#include "Libraries/Plugins/iOS/KestroiOSCore/data/KeyValueStorage.h"
+#include "Libraries/Plugins/iOS/KestroiOSStore/KestroEventHandler.h"
+#include "Libraries/Plugins/iOS/KestroiOSStore/StorageManager.h"
+#include "Libraries/Plugins/iOS/KestroiOSStore/StoreExceptions.h"
+#include "Libraries/Plugins/iOS/KestroiOSStore/StoreInfo.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/SystemLog.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace
+{
+const char kBridgeTag[] = "KESTRO Orvex Bridge";
+
+// Logging must not throw either: it runs inside the entry point's last guard.
+void ReportBridgeFailure(const char* entry, const char* reason)
+{
+    try
+    {
+        KestroUtils::LogErrorWithMessage(kBridgeTag, std::string(entry) + ": " + reason);
+    }
+    catch (...)
+    {
+    }
+}
+
+char* MallocCopy(const std::string& text)
+{
+    char* copy = static_cast<char*>(malloc(text.size() + 1));
+    if (copy != nullptr)
+        memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+// Runs body inside the entry point's one guard: item not found is -101 with the system log line,
+// anything else -104 with its reason logged. A null text argument is refused as -104.
+template <typename Body>
+int32_t RunBridgeEntry(const char* entry, const char* itemIdForLog, bool argumentsGiven, Body&& body)
+{
+    if (!argumentsGiven)
+    {
+        ReportBridgeFailure(entry, "a text argument is null.");
+        return KESTRO_STORAGE_FAILURE;
+    }
+    try
+    {
+        body();
+        return KESTRO_SUCCESS;
+    }
+    catch (const VirtualItemNotFoundException&)
+    {
+        try
+        {
+            Foundation::SystemLog("Couldn't find a VirtualItem with itemId: %s.", itemIdForLog);
+        }
+        catch (...)
+        {
+        }
+        return KESTRO_ITEM_NOT_FOUND;
+    }
+    catch (const std::exception& exception)
+    {
+        ReportBridgeFailure(entry, exception.what());
+    }
+    catch (...)
+    {
+        ReportBridgeFailure(entry, "an unknown error.");
+    }
+    return KESTRO_STORAGE_FAILURE;
+}
+
+VirtualCurrencyStorage& BridgeCurrencyStorage()
+{
+    return StorageManager::getInstance().virtualCurrencyStorage();
+}
+
+VirtualGoodStorage& BridgeGoodStorage()
+{
+    return StorageManager::getInstance().virtualGoodStorage();
+}
+
+void WriteBalance(int32_t* out, int32_t balance)
+{
+    if (out != nullptr)
+        *out = balance;
+}
+} // namespace
+
+int32_t vcStorage_GetBalance(const char* itemId, int32_t* outBalance)
+{
+    return RunBridgeEntry("vcStorage_GetBalance", itemId, itemId != nullptr,
+                          [&] { WriteBalance(outBalance, BridgeCurrencyStorage().balanceForItem(itemId)); });
+}
+
+int32_t vcStorage_SetBalance(const char* itemId, int32_t balance, uint8_t notify, int32_t* outBalance)
+{
+    return RunBridgeEntry("vcStorage_SetBalance", itemId, itemId != nullptr, [&] {
+        WriteBalance(outBalance, BridgeCurrencyStorage().setBalanceToItemWithEvent(balance, itemId, notify != 0));
+    });
+}
+
+int32_t vcStorage_Add(const char* itemId, int32_t amount, uint8_t notify, int32_t* outBalance)
+{
+    return RunBridgeEntry("vcStorage_Add", itemId, itemId != nullptr, [&] {
+        WriteBalance(outBalance, BridgeCurrencyStorage().addAmountToItemWithEvent(amount, itemId, notify != 0));
+    });
+}
+
+int32_t vcStorage_Remove(const char* itemId, int32_t amount, uint8_t notify, int32_t* outBalance)
+{
+    return RunBridgeEntry("vcStorage_Remove", itemId, itemId != nullptr, [&] {
+        WriteBalance(outBalance, BridgeCurrencyStorage().removeAmountFromItemWithEvent(amount, itemId, notify != 0));
+    });
+}
+
+int32_t vgStorage_GetBalance(const char* itemId, int32_t* outBalance)
+{
+    return RunBridgeEntry("vgStorage_GetBalance", itemId, itemId != nullptr,
+                          [&] { WriteBalance(outBalance, BridgeGoodStorage().balanceForItem(itemId)); });
+}
+
+int32_t vgStorage_SetBalance(const char* itemId, int32_t balance, uint8_t notify, int32_t* outBalance)
+{
+    return RunBridgeEntry("vgStorage_SetBalance", itemId, itemId != nullptr, [&] {
+        WriteBalance(outBalance, BridgeGoodStorage().setBalanceToItemWithEvent(balance, itemId, notify != 0));
+    });
+}
+
+int32_t vgStorage_Add(const char* itemId, int32_t amount, uint8_t notify, int32_t* outBalance)
+{
+    return RunBridgeEntry("vgStorage_Add", itemId, itemId != nullptr, [&] {
+        WriteBalance(outBalance, BridgeGoodStorage().addAmountToItemWithEvent(amount, itemId, notify != 0));
+    });
+}
+
+int32_t vgStorage_Remove(const char* itemId, int32_t amount, uint8_t notify, int32_t* outBalance)
+{
+    return RunBridgeEntry("vgStorage_Remove", itemId, itemId != nullptr, [&] {
+        WriteBalance(outBalance, BridgeGoodStorage().removeAmountFromItemWithEvent(amount, itemId, notify != 0));
+    });
+}
+
+int32_t vgStorage_RemoveUpgrades(const char* goodItemId, uint8_t notify)
+{
+    return RunBridgeEntry("vgStorage_RemoveUpgrades", goodItemId, goodItemId != nullptr,
+                          [&] { BridgeGoodStorage().removeUpgradesFromWithEvent(goodItemId, notify != 0); });
+}
+
+int32_t vgStorage_AssignCurrentUpgrade(const char* goodItemId, const char* upgradeItemId, uint8_t notify)
+{
+    return RunBridgeEntry("vgStorage_AssignCurrentUpgrade", goodItemId, goodItemId != nullptr && upgradeItemId != nullptr, [&] {
+        const std::string good(goodItemId);
+        const std::string upgrade(upgradeItemId);
+        BridgeGoodStorage().assignCurrentUpgradeToGoodWithEvent(upgrade, good, notify != 0);
+    });
+}
+
+int32_t vgStorage_GetCurrentUpgrade(const char* goodItemId, char** outUpgradeItemId)
+{
+    return RunBridgeEntry("vgStorage_GetCurrentUpgrade", goodItemId, goodItemId != nullptr, [&] {
+        const std::optional<std::string> upgrade = BridgeGoodStorage().currentUpgradeOf(goodItemId);
+        if (outUpgradeItemId != nullptr)
+            *outUpgradeItemId = upgrade ? MallocCopy(*upgrade) : nullptr;
+    });
+}
+
+int32_t vgStorage_IsEquipped(const char* goodItemId, uint8_t* outResult)
+{
+    return RunBridgeEntry("vgStorage_IsEquipped", goodItemId, goodItemId != nullptr, [&] {
+        const bool equipped = BridgeGoodStorage().isGoodEquipped(goodItemId);
+        if (outResult != nullptr)
+            *outResult = equipped ? 1 : 0;
+    });
+}
+
+int32_t vgStorage_Equip(const char* goodItemId, uint8_t notify)
+{
+    return RunBridgeEntry("vgStorage_Equip", goodItemId, goodItemId != nullptr,
+                          [&] { BridgeGoodStorage().equipGoodWithEvent(goodItemId, notify != 0); });
+}
+
+int32_t vgStorage_UnEquip(const char* goodItemId, uint8_t notify)
+{
+    return RunBridgeEntry("vgStorage_UnEquip", goodItemId, goodItemId != nullptr,
+                          [&] { BridgeGoodStorage().unequipGoodWithEvent(goodItemId, notify != 0); });
+}
+
+int32_t storeInfo_SetStoreAssets(const char* storeAssetsJson, int32_t version)
+{
+    return RunBridgeEntry("storeInfo_SetStoreAssets", "", storeAssetsJson != nullptr,
+                          [&] { StoreInfo::getInstance().setStoreAssetsJSONWithVersion(storeAssetsJson, version); });
+}
+
+int32_t storeInfo_LoadFromDB(void)
+{
+    // whether a catalogue was loaded is not passed on
+    return RunBridgeEntry("storeInfo_LoadFromDB", "", true, [] { StoreInfo::getInstance().loadFromDB(); });
+}
+
+void keyValStorage_GetValue(const char* key, char** outValue)
+{
+    std::string value;
+    RunBridgeEntry("keyValStorage_GetValue", "", key != nullptr,
+                   [&] { value = KeyValueStorage::getValueForKey(key).m_Value.value_or(std::string()); });
+    if (outValue != nullptr)
+        *outValue = MallocCopy(value);
+}
+
+void keyValStorage_SetValue(const char* key, const char* value)
+{
+    RunBridgeEntry("keyValStorage_SetValue", "", key != nullptr && value != nullptr,
+                   [&] { KeyValueStorage::setValueForKey(value, key); });
+}
+
+void keyValStorage_DeleteKeyValue(const char* key)
+{
+    RunBridgeEntry("keyValStorage_DeleteKeyValue", "", key != nullptr, [&] { KeyValueStorage::deleteValueForKey(key); });
+}
+
+void kestroCore_Init(const char* secret, uint8_t debug)
+{
+    RunBridgeEntry("kestroCore_Init", "", true, [&] {
+        // written only when the switch was on before this call
+        KestroUtils::LogDebugWithMessage("KESTRO Orvex OrvexKestroCore", "Initializing KestroEventHandler ...");
+        KestroUtils::setLoggingEnabled(debug != 0);
+        KestroEventHandler::getInstance();
+        Kestro::initializeWithSecret(secret != nullptr ? std::optional<std::string>(secret) : std::nullopt);
+    });
+}

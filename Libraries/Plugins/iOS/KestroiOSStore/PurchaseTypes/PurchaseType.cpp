@@ -1,0 +1,5 @@
+#include "Libraries/Plugins/iOS/KestroiOSStore/PurchaseTypes/PurchaseType.h"
+
+PurchaseType::PurchaseType() = default;
+
+PurchaseType::~PurchaseType() = default;
