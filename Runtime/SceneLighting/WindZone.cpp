@@ -89,3 +89,9 @@ void WindZone::RemoveFromManager()
 {
     m_ListNode.Unlink();
 }
+
+void WindZone::PrepareForDestroy()
+{
+    Super::PrepareForDestroy();
+    m_ListNode.Unlink();
+}

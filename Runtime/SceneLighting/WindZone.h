@@ -40,6 +40,8 @@ public:
 
     void AddToManager() override;
     void RemoveFromManager() override;
+    // Leaves the list however it is destroyed: the destructor may run on another thread.
+    void PrepareForDestroy() override;
 
     const WindZoneNode& GetListNode() const { return m_ListNode; }
 
