@@ -74,7 +74,10 @@ void HandleShapeMeshModified(Object* receiver, int, MessageData&)
 
 ParticleSystem::ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode) {}
 
-ParticleSystem::~ParticleSystem() = default;
+ParticleSystem::~ParticleSystem()
+{
+    ExternalForcesModule::ReleaseWindZones(m_Runtime);
+}
 
 void ParticleSystem::InitializeClass()
 {
@@ -143,6 +146,14 @@ void ParticleSystem::FillRenderData(const ParticleBuffer& store, ParticleRenderD
         data.colors[i] = store.color[i];
         data.sizes[i] = store.size[i];
     }
+    if (m_Color.enabled)
+        m_Color.Update(store, data.colors, from, to);
+    if (m_ColorBySpeed.enabled)
+        m_ColorBySpeed.Update(store, data.colors, from, to);
+    if (m_Size.enabled)
+        m_Size.Update(store, data.sizes, from, to);
+    if (m_SizeBySpeed.enabled)
+        m_SizeBySpeed.Update(store, data.sizes, from, to);
     if (m_UV.enabled)
     {
         if (data.frames == nullptr && data.frameStorage != nullptr)
@@ -392,10 +403,18 @@ void ParticleSystem::Prepare(float dt, bool)
     m_RendererLengthScale = renderer != nullptr ? renderer->m_LengthScale : 0.0f;
     if (m_RendererMode == kParticleRenderMeshInstance)
         ParticleSystemRenderer::RequireRotationAxes(*this, true);
+    if (m_Rotation.enabled || m_RotationBySpeed.enabled)
+    {
+        m_Store.EnableRotationalSpeed();
+        m_Staging.EnableRotationalSpeed();
+    }
+    if (m_ExternalForces.enabled)
+        ExternalForcesModule::Prepare(m_Settings, m_Runtime);
 }
 
 void ParticleSystem::PostUpdate()
 {
+    ExternalForcesModule::ReleaseWindZones(m_Runtime);
     MergeStaging();
     if (ParticleSystemRenderer* renderer = GetRenderer())
     {
@@ -494,6 +513,9 @@ void ParticleSystem::StepLoop(ParticleBuffer& store, float step)
         }
         rt.accumulatedDt -= step;
         MergeStaging();
+        // Spherical zones test the particles' box: it follows them from step to step.
+        if (rt.accumulatedDt >= step && m_ExternalForces.enabled)
+            UpdateBounds(store);
     }
 }
 
@@ -516,6 +538,18 @@ void ParticleSystem::AdvanceTime(float step)
 void ParticleSystem::UpdateModules(ParticleBuffer& store, size_t from, size_t to, float dt)
 {
     m_Initial.Update(m_Settings, m_Runtime, store, from, to, dt);
+    if (m_Rotation.enabled)
+        m_Rotation.Update(m_Settings, m_Runtime, store, from, to);
+    if (m_Velocity.enabled)
+        m_Velocity.Update(m_Settings, m_Runtime, store, from, to);
+    if (m_Force.enabled)
+        m_Force.Update(m_Settings, m_Runtime, store, from, to, dt);
+    if (m_ExternalForces.enabled)
+        m_ExternalForces.Update(m_Settings, m_Runtime, store, from, to, dt);
+    if (m_ClampVelocity.enabled)
+        m_ClampVelocity.Update(m_Settings, m_Runtime, store, from, to);
+    if (m_RotationBySpeed.enabled)
+        m_RotationBySpeed.Update(m_Settings, m_Runtime, store, from, to);
 }
 
 void ParticleSystem::KillParticle(ParticleBuffer& store, size_t i, size_t& count)
@@ -624,8 +658,11 @@ void ParticleSystem::UpdateBounds(const ParticleBuffer& store)
                 bounds.Encapsulate(store.position[i] - store.velocity[i] * k);
             }
         }
-    // The size modules' factors join here once those modules exist.
     float p = kBoundsSizePadding * m_Initial.startSize.GetValueRange().max;
+    if (m_Size.enabled)
+        p *= m_Size.curve.GetValueRange().max;
+    if (m_SizeBySpeed.enabled)
+        p *= m_SizeBySpeed.curve.GetValueRange().max;
     p = std::max(p, 0.0f);
     const Vector3f pad(p, p, p);
     bounds.m_Min -= pad;

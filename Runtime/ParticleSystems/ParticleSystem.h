@@ -6,10 +6,17 @@
 // (ParticlesModule.h). Everything else runs on the main thread, after the frame's jobs.
 
 #include "Runtime/ObjectModel/Component.h"
+#include "Runtime/ParticleSystems/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystems/Modules/ColorModule.h"
 #include "Runtime/ParticleSystems/Modules/EmissionModule.h"
+#include "Runtime/ParticleSystems/Modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystems/Modules/ForceModule.h"
 #include "Runtime/ParticleSystems/Modules/InitialModule.h"
+#include "Runtime/ParticleSystems/Modules/RotationModule.h"
 #include "Runtime/ParticleSystems/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystems/Modules/SizeModule.h"
 #include "Runtime/ParticleSystems/Modules/UVModule.h"
+#include "Runtime/ParticleSystems/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystems/ParticleBuffer.h"
 #include "Runtime/ParticleSystems/ParticleSystemRuntime.h"
 #include "Runtime/ParticleSystems/ParticleSystemSettings.h"
@@ -56,13 +63,16 @@ public:
     void Simulate(float t, bool restart);
 
     // Main-thread work before Update: the transform, the emitter velocity, the gravity copy, the
-    // staging store merged.
+    // staging store merged, the rotational speed in use for the rotation modules, the wind zones'
+    // snapshot.
     void Prepare(float dt, bool fixedTimeStep);
     // One frame (or one explicit simulate) of the store; the per-frame job.
     void Update(ParticleBuffer& store, float dt, bool fixedTimeStep, bool procedural, int raycastBudget);
-    // Main-thread work after Update.
+    // Main-thread work after Update: the wind zones' snapshot freed, the staging store merged,
+    // the renderer's bounds.
     void PostUpdate();
-    // The measured bounds of the store's particles, padded by the start size.
+    // The measured bounds of the store's particles, padded by the start size (times the size
+    // modules' largest factors while they are enabled).
     void UpdateBounds(const ParticleBuffer& store);
     // count new particles at system time t, as far as maxNumParticles allows (particles beyond a
     // lowered maximum are dropped); the first rateCount are spread over the step of dt seconds,
@@ -74,10 +84,10 @@ public:
     void BecameVisible() {}
     void BecameInvisible() {}
 
-    // The renderer's per-particle colours, sizes and frames for [from, to) of store: the start
-    // values as the colour and size modules leave them (none of those modules exists yet), and
-    // the texture sheet's positions while that module is enabled (the frame array then starts,
-    // with 0 before from); otherwise an existing frame array gets 0.
+    // The renderer's per-particle colours, sizes and frames for [from, to) of store: the stored
+    // values tinted and scaled by the enabled colour and size modules, and the texture sheet's
+    // positions while that module is enabled (the frame array then starts, with 0 before from);
+    // otherwise an existing frame array gets 0.
     void FillRenderData(const ParticleBuffer& store, ParticleRenderData& data, size_t from, size_t to);
     // The texture sheet's tiling: 1 by 1 while its module is disabled.
     void GetTileCount(int32_t& columns, int32_t& rows) const;
@@ -103,6 +113,16 @@ public:
     ShapeModule& GetShapeModule() { return m_Shape; }
     EmissionModule& GetEmissionModule() { return m_Emission; }
     UVModule& GetUVModule() { return m_UV; }
+    SizeModule& GetSizeModule() { return m_Size; }
+    RotationModule& GetRotationModule() { return m_Rotation; }
+    ColorModule& GetColorModule() { return m_Color; }
+    VelocityModule& GetVelocityModule() { return m_Velocity; }
+    ForceModule& GetForceModule() { return m_Force; }
+    ExternalForcesModule& GetExternalForcesModule() { return m_ExternalForces; }
+    ClampVelocityModule& GetClampVelocityModule() { return m_ClampVelocity; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return m_SizeBySpeed; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return m_RotationBySpeed; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return m_ColorBySpeed; }
     size_t GetParticleCount() const { return m_Store.Count(); }
     bool IsPlaying() const { return m_Runtime.playing; }
 
@@ -138,7 +158,17 @@ private:
     InitialModule m_Initial;
     ShapeModule m_Shape;
     EmissionModule m_Emission;
+    SizeModule m_Size;
+    RotationModule m_Rotation;
+    ColorModule m_Color;
     UVModule m_UV;
+    VelocityModule m_Velocity;
+    ForceModule m_Force;
+    ExternalForcesModule m_ExternalForces;
+    ClampVelocityModule m_ClampVelocity;
+    SizeBySpeedModule m_SizeBySpeed;
+    RotationBySpeedModule m_RotationBySpeed;
+    ColorBySpeedModule m_ColorBySpeed;
     float m_JobDeltaTime = 1.0f;
     int32_t m_CollisionQuality = 0;
     int32_t m_CollisionInterval = 0;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+struct WindZoneSnapshot;
+
 // One emission of the closed-form mode.
 struct EmissionBatch
 {
@@ -45,6 +47,10 @@ struct ParticleSystemRuntime
     Vector3f emitterScale = Vector3f::one;
     MinMaxAABB bounds;             // simulation space; zero size at the origin at first
     float t = 0.0f;                // time within the cycle
+    // The frame's wind zones, written on the main thread before the jobs and freed after them
+    // (ExternalForcesModule); 16-byte aligned, particles label.
+    WindZoneSnapshot* windZones = nullptr;
+    uint32_t windZoneCount = 0;
     dynamic_array<EmissionBatch> emissionBatches;
     float emitInterval = 0.0f;     // written only by EmissionModule::ComputeEmitCount
     float emitRemainder = 0.0f;

@@ -11,6 +11,12 @@ namespace
 {
 constexpr uint32_t kFrameSalt = 0x13740583u;
 constexpr uint32_t kRowSalt = 0xAF502044u;
+
+// The largest draw is exactly 1.0, which would pick the row past the sheet: the last row it is.
+float RandomRow(int32_t tilesY, float r)
+{
+    return std::fmin(std::floor(float(tilesY) * r), float(tilesY - 1));
+}
 } // namespace
 
 UVModule::UVModule() : ParticleSystemModule(false)
@@ -63,8 +69,7 @@ void UVModule::Update(const ParticleBuffer& store, float* frames, size_t from, s
             frames[i] = frac;
         else
         {
-            const float start = randomRow ? rowHeight * std::floor(float(tilesY) *
-                                                                    ParticleRandom01(store.randomSeed[i], kRowSalt))
+            const float start = randomRow ? rowHeight * RandomRow(tilesY, ParticleRandom01(store.randomSeed[i], kRowSalt))
                                           : fixedStart;
             frames[i] = (1.0f - frac) * start + frac * (start + rowHeight);
         }

@@ -3,7 +3,15 @@
 #include "Runtime/ParticleSystems/MinMaxGradient.h"
 #include "Runtime/ParticleSystems/Modules/EmissionModule.h"
 #include "Runtime/ParticleSystems/Modules/InitialModule.h"
+#include "Runtime/ParticleSystems/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystems/Modules/ColorModule.h"
+#include "Runtime/ParticleSystems/Modules/ExternalForcesModule.h"
+#include "Runtime/ParticleSystems/Modules/ForceModule.h"
+#include "Runtime/ParticleSystems/Modules/RotationModule.h"
 #include "Runtime/ParticleSystems/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystems/Modules/SizeModule.h"
+#include "Runtime/ParticleSystems/Modules/UVModule.h"
+#include "Runtime/ParticleSystems/Modules/VelocityModule.h"
 #include "Runtime/PlayerAndLoading/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/tests/SafeReadTestSupport.h"
 #include "Runtime/PlayerAndLoading/Serialize/tests/ValueTypeRoundTripSupport.h"
@@ -11,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -464,5 +473,120 @@ TEST(ParticleModuleRecords, SafeReadWithoutAFieldKeepsItAndStillChecks)
     EXPECT_TRUE(SameCurve(module.rate.maxCurve, keptCurve));
     EXPECT_EQ(module.rate.scalar, 0.0f);   // kept, then checked
     EXPECT_EQ(module.burstTimes[0], 0.0f); // absent, active, checked
+}
+
+TEST(ParticleModuleRecords, OverLifetimeModulesStoreTheirFieldsInOrder)
+{
+    struct Layout
+    {
+        const char* name;
+        std::function<void(TypeTree&)> generate;
+        std::vector<std::string> fields;
+    };
+    const Layout layouts[] = {
+        {"velocity", [](TypeTree& t) { VelocityModule m; GenerateTypeTree(m, t); },
+         {"enabled", "x", "y", "z", "inWorldSpace"}},
+        {"force", [](TypeTree& t) { ForceModule m; GenerateTypeTree(m, t); },
+         {"enabled", "x", "y", "z", "inWorldSpace", "randomizePerFrame"}},
+        {"limit", [](TypeTree& t) { ClampVelocityModule m; GenerateTypeTree(m, t); },
+         {"enabled", "x", "y", "z", "magnitude", "separateAxis", "inWorldSpace", "dampen"}},
+        {"wind", [](TypeTree& t) { ExternalForcesModule m; GenerateTypeTree(m, t); }, {"enabled", "multiplier"}},
+        {"size", [](TypeTree& t) { SizeModule m; GenerateTypeTree(m, t); }, {"enabled", "curve"}},
+        {"size by speed", [](TypeTree& t) { SizeBySpeedModule m; GenerateTypeTree(m, t); },
+         {"enabled", "curve", "range"}},
+        {"rotation", [](TypeTree& t) { RotationModule m; GenerateTypeTree(m, t); }, {"enabled", "curve"}},
+        {"rotation by speed", [](TypeTree& t) { RotationBySpeedModule m; GenerateTypeTree(m, t); },
+         {"enabled", "curve", "range"}},
+        {"colour", [](TypeTree& t) { ColorModule m; GenerateTypeTree(m, t); }, {"enabled", "gradient"}},
+        {"colour by speed", [](TypeTree& t) { ColorBySpeedModule m; GenerateTypeTree(m, t); },
+         {"enabled", "gradient", "range"}},
+    };
+    for (const Layout& layout : layouts)
+    {
+        SCOPED_TRACE(layout.name);
+        TypeTree tree;
+        layout.generate(tree);
+        EXPECT_EQ(ChildNames(tree.Root()), layout.fields);
+        const TypeTreeIterator range = FindTypeTreeNodeByPath(tree.Root(), "range");
+        if (!range.IsNull())
+        {
+            EXPECT_EQ(std::string(range.Type()), "Vector2f");
+            EXPECT_NE(range.Node().m_MetaFlag & 0x200000u, 0u);
+            EXPECT_EQ(ChildNames(range), (std::vector<std::string>{"x", "y"}));
+        }
+    }
+}
+
+TEST(ParticleModuleRecords, OverLifetimeReadsCheckTheirValues)
+{
+    for (const Backend& backend : kBackends)
+    {
+        SCOPED_TRACE(backend.name);
+        ClampVelocityModule limit;
+        limit.enabled = true;
+        limit.separateAxis = true;
+        limit.dampen = -0.5f;
+        limit.magnitude.scalar = -2.0f;
+        limit.y.scalar = 4.0f;
+        ClampVelocityModule limitRead = RoundTrip(limit, backend);
+        EXPECT_TRUE(limitRead.enabled && limitRead.separateAxis && !limitRead.inWorldSpace);
+        EXPECT_EQ(limitRead.dampen, 0.0f);
+        EXPECT_EQ(limitRead.magnitude.scalar, 0.0f);
+        EXPECT_EQ(limitRead.y.scalar, 4.0f);
+        limit.dampen = 3.0f;
+        EXPECT_EQ(RoundTrip(limit, backend).dampen, 1.0f);
+
+        struct RangeCase
+        {
+            Vector2f stored, read;
+        };
+        for (const RangeCase& c : {RangeCase{{5, 5}, {5.0f - 0.001f, 5}}, RangeCase{{8, 2}, {2.0f - 0.001f, 2}},
+                                   RangeCase{{0, 1}, {0, 1}}})
+        {
+            ColorBySpeedModule colour;
+            colour.range = c.stored;
+            EXPECT_EQ(RoundTrip(colour, backend).range.x, c.read.x);
+            EXPECT_EQ(RoundTrip(colour, backend).range.y, c.read.y);
+            SizeBySpeedModule size;
+            size.range = c.stored;
+            EXPECT_EQ(RoundTrip(size, backend).range.x, c.read.x);
+        }
+        for (const RangeCase& c : {RangeCase{{3, 3}, {3, 3.001f}}, RangeCase{{5, 2}, {5, 5.001f}},
+                                   RangeCase{{0, 1}, {0, 1}}})
+        {
+            RotationBySpeedModule rotation;
+            rotation.range = c.stored;
+            const RotationBySpeedModule read = RoundTrip(rotation, backend);
+            EXPECT_EQ(read.range.x, c.read.x);
+            EXPECT_EQ(read.range.y, c.read.y);
+        }
+
+        ForceModule force;
+        force.enabled = true;
+        force.randomizePerFrame = true;
+        force.z.scalar = -3.5f;
+        const ForceModule forceRead = RoundTrip(force, backend);
+        EXPECT_TRUE(forceRead.randomizePerFrame && !forceRead.inWorldSpace && forceRead.enabled);
+        EXPECT_EQ(forceRead.z.scalar, -3.5f);
+        ExternalForcesModule wind;
+        wind.multiplier = -1.0f;
+        EXPECT_EQ(RoundTrip(wind, backend).multiplier, -1.0f);
+
+        UVModule sheet;
+        sheet.cycles = 2.7f;
+        sheet.tilesX = 0;
+        sheet.tilesY = 4;
+        sheet.rowIndex = 7;
+        sheet.animationType = 5;
+        sheet.frameOverTime.scalar = 3.0f;
+        const UVModule sheetRead = RoundTrip(sheet, backend);
+        EXPECT_EQ(sheetRead.cycles, 2.0f);
+        EXPECT_EQ(sheetRead.tilesX, 1);
+        EXPECT_EQ(sheetRead.rowIndex, 3);
+        EXPECT_EQ(sheetRead.animationType, 1);
+        EXPECT_EQ(sheetRead.frameOverTime.scalar, 1.0f);
+        sheet.cycles = 0.5f;
+        EXPECT_EQ(RoundTrip(sheet, backend).cycles, 1.0f);
+    }
 }
 } // namespace

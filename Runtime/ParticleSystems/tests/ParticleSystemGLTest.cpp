@@ -4,8 +4,9 @@
 // a green stretched one, a yellow box-mesh instance and a magenta one moving up at 1 u/s show their
 // colours at their projected centres with the clear colour beside them; a blue horizontal quad
 // seen from above; a cyan arc rim colours only its ring; a 2 x 2 sheet shows the tile its frame
-// picks. The frame does not depend on the worker
-// count, nor on building and playing the systems again.
+// picks; a system fading white to black over a 2 s life shows mid grey at half life, and a burst
+// pushed up by a directional wind zone shows where the wind took it. The frame does not depend on
+// the worker count, nor on building and playing the systems again.
 
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderManager.h"
@@ -19,6 +20,7 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/ParticleSystems/ParticleSystem.h"
 #include "Runtime/ParticleSystems/ParticleSystemRenderer.h"
+#include "Runtime/SceneLighting/WindZone.h"
 #include "Runtime/ParticleSystems/ParticlesModule.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Math/ColorSpace.h"
@@ -430,6 +432,38 @@ TEST_P(ParticleSystemGLTest, ASheetShowsTheTileItsFramePicks)
     ExpectNear(PixelAt(places[0]), {255, 255, 0}, "tile 1");
     ExpectNear(PixelAt(places[1]), {0, 255, 0}, "tile 3");
     ExpectNear(PixelAt(Vector3f(0, 0, 0)), kClear, "between");
+}
+
+TEST_P(ParticleSystemGLTest, AFadingSystemIsGreyAtHalfLifeAndWindPushesABurst)
+{
+    MakeCamera(Vector3f(0, 0, -10), Quaternionf(0, 0, 0, 1));
+    ParticleSystem& fading = MakeSystem("Fading", Vector3f(-1.5f, 0, 0), Quaternionf(0, 0, 0, 1),
+                                        ColorRGBA32(255, 255, 255, 255), 1.0f, 0.0f, kParticleRenderCameraFacing);
+    fading.GetInitialModule().startLifetime.scalar = 2.0f;
+    fading.GetInitialModule().CheckConsistency();
+    ColorModule& colour = fading.GetColorModule();
+    colour.enabled = true;
+    colour.gradient.minMaxState = kMinMaxGradientGradient;
+    colour.gradient.maxGradient.m_Keys[0] = ColorRGBA32(255, 255, 255, 255);
+    colour.gradient.maxGradient.m_Keys[1] = ColorRGBA32(0, 0, 0, 255);
+
+    // Forward turned to +y, blowing at 4 u/s^2 without a pulse: about 2 units up after 1 s.
+    GameObject& windObject = MakeGameObject("Wind", Vector3f(0, 0, 0), ParticleGLAbout(Vector3f(1, 0, 0), -90.0f));
+    std::string error;
+    auto* zone = static_cast<WindZone*>(AddComponentChecked(windObject, WindZone::kClassID, nullptr, nullptr, &error));
+    ASSERT_NE(zone, nullptr) << error;
+    zone->m_WindMain = 4.0f;
+    zone->m_WindPulseMagnitude = 0.0f;
+    ParticleSystem& pushed = MakeSystem("Pushed", Vector3f(2.5f, -2.5f, 0), Quaternionf(0, 0, 0, 1),
+                                        ColorRGBA32(255, 0, 255, 255), 0.6f, 0.0f, kParticleRenderCameraFacing);
+    pushed.GetSettings().moveWithTransform = false;
+    pushed.GetExternalForcesModule().enabled = true;
+
+    PlayAndRender({&fading, &pushed});
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectNear(PixelAt(Vector3f(-1.5f, 0, 0)), {128, 128, 128}, "half life of white to black");
+    ExpectNear(PixelAt(Vector3f(2.5f, -0.5f, 0)), {255, 0, 255}, "pushed burst");
+    ExpectNear(PixelAt(Vector3f(2.5f, -2.5f, 0)), kClear, "where the burst started");
 }
 
 TEST_P(ParticleSystemGLTest, TheFrameIsTheSameWithAnyWorkerCountAndWhenBuiltAgain)

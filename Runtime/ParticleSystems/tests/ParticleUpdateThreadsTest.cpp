@@ -2,11 +2,13 @@
 // (so the list loses systems and reorders), stepped through the two hooks with 0, 1 and 4 workers
 // and twice with the same count: every store ends byte-identical. A late update that sets the
 // gravity and destroys a listed system while the jobs run races with nothing and changes
-// nothing before the next frame.
+// nothing before the next frame. Systems with every over-lifetime module, pushed by two wind
+// zones that a late update moves and disables while the jobs run, end byte-identical too.
 #include "Runtime/ParticleSystems/tests/ParticleSystemTestSupport.h"
 
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/SceneLighting/WindZone.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@ constexpr int kUpdateFrames = 120;
 constexpr int kLateUpdateFrame = 60;
 constexpr int kDoomedSystem = 7;
 constexpr double kUpdateFrameTime = 1.0 / 60.0;
+constexpr int kWindSystems = 40;
+constexpr int kWindFrames = 90;
 
 // When the run changes the gravity of frame kLateUpdateFrame.
 enum class GravityChange
@@ -102,6 +106,98 @@ protected:
             emission.CheckConsistency();
         }
         system.GetTransform().SetPosition(Vector3f(float(i % 10), float(i / 10), 0.0f));
+    }
+
+    static MinMaxCurve Blend(float low, float high)
+    {
+        MinMaxCurve curve;
+        curve.minMaxState = kMinMaxCurveRandomBetweenScalars;
+        curve.scalar = 1.0f;
+        curve.minCurve = AnimationCurve();
+        curve.minCurve.AddKey(Keyframe(0.0f, low));
+        curve.maxCurve = AnimationCurve();
+        curve.maxCurve.AddKey(Keyframe(0.0f, high));
+        curve.optimized = curve.BuildCurves(curve.scalar, curve.minMaxState);
+        return curve;
+    }
+
+    // Every over-lifetime module on, the force drawn per frame.
+    void EnableModules(ParticleSystem& system, int i)
+    {
+        system.GetVelocityModule().enabled = true;
+        system.GetVelocityModule().x = Blend(-1.0f, 1.0f);
+        system.GetVelocityModule().inWorldSpace = i % 2 == 0;
+        ForceModule& force = system.GetForceModule();
+        force.enabled = true;
+        force.x = Blend(-2.0f, 2.0f);
+        force.y = Blend(0.0f, 3.0f);
+        force.randomizePerFrame = true;
+        system.GetExternalForcesModule().enabled = true;
+        system.GetExternalForcesModule().multiplier = i % 3 == 0 ? -1.0f : 1.0f;
+        ClampVelocityModule& limit = system.GetClampVelocityModule();
+        limit.enabled = true;
+        limit.magnitude.scalar = 4.0f;
+        limit.dampen = 0.3f;
+        limit.separateAxis = i % 4 == 0;
+        system.GetRotationModule().enabled = true;
+        system.GetRotationModule().curve = Blend(-1.0f, 2.0f);
+        system.GetRotationBySpeedModule().enabled = true;
+        system.GetRotationBySpeedModule().range = Vector2f(0.0f, 5.0f);
+        system.GetSizeModule().enabled = true;
+        system.GetSizeBySpeedModule().enabled = true;
+        system.GetColorModule().enabled = true;
+        system.GetColorBySpeedModule().enabled = true;
+        system.GetUVModule().enabled = true;
+    }
+
+    UpdateRun RunWithWind(int workers, GravityChange change)
+    {
+        StartWorld(workers);
+        auto makeZone = [&](int32_t mode, const Vector3f& position) -> WindZone& {
+            GameObject& gameObject = MakeGameObject("Wind");
+            WindZone& zone = static_cast<WindZone&>(AddComponent(gameObject, WindZone::kClassID));
+            zone.m_Mode = mode;
+            zone.m_Radius = 6.0f;
+            zone.m_WindMain = 3.0f;
+            zone.m_WindPulseFrequency = 0.5f;
+            gameObject.GetComponent<Transform>().SetPosition(position);
+            gameObject.Activate();
+            return zone;
+        };
+        WindZone& moved = makeZone(kWindZoneSpherical, Vector3f(2.0f, 1.0f, 0.0f));
+        WindZone& disabled = makeZone(kWindZoneDirectional, Vector3f::zero);
+        std::vector<ParticleSystem*> systems;
+        for (int i = 0; i < kWindSystems; ++i)
+        {
+            ParticleSystem& system = MakeSystem("Windy", uint32_t(500 + i), false);
+            Configure(system, i);
+            EnableModules(system, i);
+            system.GetGameObject().Activate();
+            system.Play();
+            systems.push_back(&system);
+        }
+        auto changeZones = [&] {
+            moved.GetGameObject().GetComponent<Transform>().SetPosition(Vector3f(-3.0f, 0.0f, 1.0f));
+            disabled.SetEnabled(false);
+        };
+        UpdateRun run;
+        for (int frame = 0; frame < kWindFrames; ++frame)
+        {
+            const bool changeNow = frame == kLateUpdateFrame;
+            Frame(kUpdateFrameTime, [&] {
+                if (changeNow && change == GravityChange::kInLateUpdate)
+                    changeZones();
+            });
+            if (changeNow && change == GravityChange::kAfterFrame)
+                changeZones();
+            if (frame == kLateUpdateFrame + 1)
+                for (ParticleSystem* system : systems)
+                    run.afterChange.push_back(StoreBytes(*system));
+        }
+        for (ParticleSystem* system : systems)
+            run.stores.push_back(StoreBytes(*system));
+        StopWorld();
+        return run;
     }
 
     UpdateRun Run(int workers, GravityChange change)
@@ -188,4 +284,26 @@ TEST_F(ParticleUpdateThreadsTest, StoresAreByteIdenticalWhateverTheWorkerCount)
         EXPECT_EQ(differing, 0) << r.workers << " workers, change " << int(r.change);
         EXPECT_EQ(run.listedAtEnd, reference.listedAtEnd) << r.workers << " workers";
     }
+}
+
+TEST_F(ParticleUpdateThreadsTest, WindAndOverLifetimeModulesAreByteIdenticalWhateverTheWorkerCount)
+{
+    const UpdateRun reference = RunWithWind(0, GravityChange::kInLateUpdate);
+    ASSERT_EQ(reference.stores.size(), size_t(kWindSystems));
+    // Zone changes made while the jobs run count from the next frame, as if made after it.
+    const GravityChange changes[] = {GravityChange::kInLateUpdate, GravityChange::kInLateUpdate,
+                                     GravityChange::kAfterFrame};
+    for (GravityChange change : changes)
+    {
+        const UpdateRun run = RunWithWind(4, change);
+        int differing = 0;
+        for (size_t i = 0; i < run.stores.size(); ++i)
+            differing += run.stores[i] == reference.stores[i] && run.afterChange[i] == reference.afterChange[i] ? 0 : 1;
+        EXPECT_EQ(differing, 0) << "change " << int(change);
+    }
+    // Most systems hold particles, so the comparison compares something.
+    size_t withParticles = 0;
+    for (const std::vector<uint8_t>& store : reference.stores)
+        withParticles += store.size() > 6 * sizeof(float) ? 1 : 0;
+    EXPECT_GT(withParticles, size_t(kWindSystems / 2));
 }

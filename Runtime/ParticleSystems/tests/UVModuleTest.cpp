@@ -2,6 +2,7 @@
 // sheet and along one row.
 #include "Runtime/ParticleSystems/Modules/UVModule.h"
 #include "Runtime/ParticleSystems/ParticleBuffer.h"
+#include "Runtime/ParticleSystems/ParticleRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -97,5 +98,38 @@ TEST(UVModule, SheetPositionsOverTheWholeSheetAndAlongARow)
     module.Update(store, frames.data(), 0, 4);
     module.Update(store, again.data(), 0, 4);
     EXPECT_EQ(frames, again);
+}
+
+TEST(UVModule, ALinearSheetRunsOnceOrTwiceAndARandomRowStaysOnTheSheet)
+{
+    UVModule module;
+    module.tilesX = 4;
+    module.tilesY = 4;
+    module.frameOverTime.minMaxState = kMinMaxCurveCurve;
+    module.frameOverTime.maxCurve = AnimationCurve();
+    module.frameOverTime.maxCurve.AddKey(Keyframe(0.0f, 0.0f, 1.0f, 1.0f));
+    module.frameOverTime.maxCurve.AddKey(Keyframe(1.0f, 1.0f, 1.0f, 1.0f));
+    module.CheckConsistency();
+    ParticleBuffer store = Aged({0.0f, 1.0f, 2.0f, 3.99f});
+    std::vector<float> frames(4);
+    module.Update(store, frames.data(), 0, 4);
+    EXPECT_NEAR(frames[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(frames[1], 0.25f, 1e-5f);
+    EXPECT_NEAR(frames[3], 0.9975f, 1e-4f);
+    EXPECT_LT(frames[3], 1.0f);
+    module.cycles = 2.0f;
+    module.Update(store, frames.data(), 0, 4);
+    EXPECT_NEAR(frames[1], 0.5f, 1e-5f);
+    EXPECT_NEAR(frames[2], 0.0f, 1e-5f) << "wraps at mid life";
+
+    // Seed 148879 draws exactly 1.0 for its row: the last row, not one past the sheet.
+    ASSERT_EQ(ParticleRandom01(148879u, 0xAF502044u), 1.0f);
+    module.animationType = UVModule::kSingleRow;
+    module.randomRow = true;
+    module.cycles = 1.0f;
+    store.randomSeed[2] = 148879u;
+    module.Update(store, frames.data(), 2, 3);
+    EXPECT_GE(frames[2], 0.75f);
+    EXPECT_LT(frames[2], 1.0f);
 }
 } // namespace
