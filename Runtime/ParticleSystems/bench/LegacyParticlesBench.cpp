@@ -3,6 +3,7 @@
 // emitters of 300 particles with animators against the same arithmetic in a plain loop.
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/tests/Scene/SceneTestSupport.h"
 #include "Runtime/ParticleSystems/Legacy/EllipsoidParticleEmitter.h"
 #include "Runtime/ParticleSystems/Legacy/ParticleAnimator.h"
