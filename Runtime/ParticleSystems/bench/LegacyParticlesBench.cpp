@@ -1,5 +1,5 @@
 // The legacy family's two hot paths against their floors: the renderer's 16,250 billboards (the
-// vertices Render writes, 2,340,000 bytes) against a copy of as many bytes, and one frame of 50
+// vertices Render writes, 2,340,000 bytes; unturned and turned) against a copy of as many bytes, and one frame of 50
 // emitters of 300 particles with animators against the same arithmetic in a plain loop.
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
@@ -55,6 +55,7 @@ void FillParticles(ParticleArray& particles, size_t n, uint32_t seed)
     }
 }
 
+// state.range(0): 1 gives every particle a rotation (a turned quad each), 0 none.
 void BM_LegacyRenderBillboards(benchmark::State& state)
 {
     GameObject& gameObject = MakeLegacyObject("Bench Billboards");
@@ -62,6 +63,9 @@ void BM_LegacyRenderBillboards(benchmark::State& state)
     auto& renderer = AddLegacyComponent<ParticleRenderer>(gameObject);
     emitter.m_Emit = false;
     FillParticles(emitter.GetParticles(), kRenderedParticles, 7);
+    if (state.range(0) == 0)
+        for (Particle& p : emitter.GetParticles())
+            p.rotation = 0.0f;
     LegacyParticleCamera camera;
     camera.valid = true;
     camera.farPlaneWidth = 100.0f;
@@ -76,7 +80,7 @@ void BM_LegacyRenderBillboards(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size() * sizeof(LegacyParticleVertex)));
     DestroyObjectChecked(&gameObject, false);
 }
-BENCHMARK(BM_LegacyRenderBillboards);
+BENCHMARK(BM_LegacyRenderBillboards)->Arg(0)->Arg(1);
 
 void BM_LegacyBillboardBytesMemcpy(benchmark::State& state)
 {
