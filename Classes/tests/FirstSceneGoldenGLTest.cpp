@@ -209,6 +209,8 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
         // The coin's centre texel, unlit and white-tinted; the line's material colour (0.2, 1, 0.4).
         {"the coin sprite's centre", {1.6, 3.1, 3.0}, {255, 200, 40}},
         {"the sky line's middle point", {0.7, 4.05, 3.0}, {51, 255, 102}},
+        // The legacy puff's particles, white, over the centre of their disc.
+        {"the legacy puff's centre", {-1.6, 3.1, 3.0}, {255, 255, 255}},
         // The shiny sphere's point nearest the camera mirrors the view ray straight back: the
         // reflection's -Z face of the sky, the channels of the +Z face's clear reversed. Black
         // or grey here means the reflection never reached the sphere's shader.

@@ -30,6 +30,7 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/ParticleSystems/Legacy/ParticleEmitter.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
@@ -311,6 +312,48 @@ double InProcessBootNow()
     if (!problems.empty())
         problems += console;
     std::fprintf(stderr, "%s", problems.empty() ? "the drop box rests on its floor\n" : problems.c_str());
+    std::fflush(stderr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
+// Boots the bundle in this process for 180 frames of 1/60 s: the one-shot "Legacy Burst" emitted
+// its particles, they died after their second and its animator destroyed the game object; the
+// "Legacy Puff" still emits. Ends the process with status 0 when all holds, else 1 after saying why.
+[[noreturn]] void BootInProcessAndCheckTheLegacyParticles(const fs::path& bundle)
+{
+    std::string problems;
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    bool burstSeen = false;
+    for (int i = 0; i < 180; ++i)
+    {
+        InProcessBootClock() += 1.0 / 60.0;
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+        for (size_t e = 0; e < ParticleEmitter::ListedCount(); ++e)
+        {
+            const ParticleEmitter* emitter = ParticleEmitter::ListedAt(e);
+            burstSeen = burstSeen || (std::string(emitter->GetName()) == "Legacy Burst" &&
+                                      emitter->GetParticles().size() == 10);
+        }
+    }
+    std::vector<Object*> gameObjects;
+    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    const GameObject* puff = nullptr;
+    for (Object* object : gameObjects)
+    {
+        const std::string name = static_cast<GameObject*>(object)->GetName();
+        if (name == "Legacy Burst")
+            problems += "the \"Legacy Burst\" is still there\n";
+        if (name == "Legacy Puff")
+            puff = static_cast<GameObject*>(object);
+    }
+    if (!burstSeen)
+        problems += "the burst never held its 10 particles\n";
+    const ParticleEmitter* puffEmitter = puff != nullptr ? puff->QueryComponent<ParticleEmitter>() : nullptr;
+    if (puffEmitter == nullptr || puffEmitter->GetParticles().empty())
+        problems += "the \"Legacy Puff\" has no particles\n";
+    std::fprintf(stderr, "%s", problems.empty() ? "the legacy burst destroyed itself\n" : problems.c_str());
     std::fflush(stderr);
     std::_Exit(problems.empty() ? 0 : 1);
 }
@@ -705,6 +748,16 @@ TEST_F(PlayerBootTest, TheDropBoxFallsThroughTheZoneAndRestsOnItsFloor)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootInProcessAndCheckTheDrop(s_SampleBundle), testing::ExitedWithCode(0),
                 "the drop box rests on its floor");
+}
+
+// The first scene's legacy particles: the off-camera burst destroys itself once its particles are
+// gone; the puff in view keeps emitting.
+TEST_F(PlayerBootTest, TheLegacyBurstDestroysItselfBeforeTheRunEnds)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessAndCheckTheLegacyParticles(s_SampleBundle), testing::ExitedWithCode(0),
+                "the legacy burst destroyed itself");
 }
 
 // The first scene's wall portal: closed, the far box behind it leaves the camera's visible list

@@ -39,6 +39,11 @@
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/SceneLighting/UmbraModule.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/ParticleSystems/Legacy/EllipsoidParticleEmitter.h"
+#include "Runtime/ParticleSystems/Legacy/MeshParticleEmitter.h"
+#include "Runtime/ParticleSystems/Legacy/ParticleAnimator.h"
+#include "Runtime/ParticleSystems/Legacy/ParticleRenderer.h"
+#include "Runtime/ParticleSystems/Legacy/WorldParticleCollider.h"
 #include "Runtime/LegacyNetworking/NetworkManager.h"
 #include "Runtime/LegacyNetworking/NetworkView.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -562,6 +567,15 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ClassRegistration{UI::Canvas::kClassID, &UI::Canvas::RegisterClass,
                                                          &UI::Canvas::InitializeClass, nullptr,
                                                          &UI::Canvas::CleanupClass});
+        // The legacy particle classes (the ellipsoid emitters' level-load reset with their class).
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ParticleAnimator));
+        ProvideEngineClassRegistration(ClassRegistration{
+            EllipsoidParticleEmitter::kClassID, &EllipsoidParticleEmitter::RegisterClass,
+            &EllipsoidParticleEmitter::InitializeClass, nullptr, &EllipsoidParticleEmitter::CleanupClass});
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ParticleRenderer));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(WorldParticleCollider));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MeshParticleEmitter));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ParticleEmitter));
         // The script classes are the registration table of the managed images: the engine's and
         // the game's.
         RegisterScriptApiClasses();

@@ -34,7 +34,24 @@ MeshRenderer* SiblingMeshRenderer(const Component& filter)
         return nullptr;
     return static_cast<MeshRenderer*>(gameObject->QueryComponentExactClass(MeshRenderer::kClassID));
 }
+
+constexpr int kMeshParticleEmitterClassID = 87;
+MeshParticleEmitterMeshHook s_MeshParticleEmitterMeshHook = nullptr;
+
+void AssignMeshToParticleEmitter(const Component& filter, PPtr<Mesh> mesh)
+{
+    GameObject* gameObject = filter.GetGameObjectPtr();
+    if (s_MeshParticleEmitterMeshHook == nullptr || gameObject == nullptr)
+        return;
+    if (Component* emitter = gameObject->QueryComponentByClassID(kMeshParticleEmitterClassID))
+        s_MeshParticleEmitterMeshHook(*emitter, mesh);
+}
 } // namespace
+
+void SetMeshParticleEmitterMeshHook(MeshParticleEmitterMeshHook hook)
+{
+    s_MeshParticleEmitterMeshHook = hook;
+}
 
 MeshFilter::MeshFilter(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode) {}
 
@@ -61,13 +78,12 @@ void MeshFilter::AfterLoad(int mode)
     AssignMeshToRenderer();
 }
 
-// The mesh particle emitter (class 87) is still a placeholder with no mesh to receive, so only the
-// renderer is handed the mesh.
 void MeshFilter::AssignMeshToRenderer()
 {
     MeshRenderer* renderer = SiblingMeshRenderer(*this);
     if (renderer != nullptr && renderer->GetSharedMesh() != m_Mesh)
         renderer->SetSharedMesh(m_Mesh);
+    AssignMeshToParticleEmitter(*this, m_Mesh);
 }
 
 void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
@@ -75,4 +91,5 @@ void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
     m_Mesh = mesh;
     if (MeshRenderer* renderer = SiblingMeshRenderer(*this))
         renderer->SetSharedMesh(m_Mesh);
+    AssignMeshToParticleEmitter(*this, m_Mesh);
 }

@@ -274,7 +274,9 @@ private:
         def.Read(raw, width);
         if (json == nullptr)
         {
-            if (out != nullptr && m_Swap)
+            // A 32-bit colour's word is its four bytes in memory order in either byte order.
+            const bool colorWord = std::strcmp(NameOf(index), "rgba") == 0 && std::strcmp(TypeOf(index), "unsigned int") == 0;
+            if (out != nullptr && m_Swap && !colorWord)
                 out->insert(out->end(), std::make_reverse_iterator(raw + width), std::make_reverse_iterator(raw));
             else if (out != nullptr)
                 out->insert(out->end(), raw, raw + width);

@@ -156,7 +156,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // its panel with its rect and canvas renderer
                                        1, 224, 223, 225, 1, 224, 222,
                                        // the managers object, whose parts come before the camera
-                                       1};
+                                       1,
+                                       // the legacy puff with its emitter, animator and renderer,
+                                       // and the legacy burst with its mesh filter, emitter and animator
+                                       1, 4, 15, 12, 26, 1, 4, 33, 87, 12};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
