@@ -205,13 +205,13 @@ void Fyber::CheckInterstitialAvailable(FyberInterstitialDelegate* delegate)
     });
 }
 
-void Fyber::ShowInterstitial(UIKit::ViewController* parent)
+void Fyber::ShowInterstitial(UIKit::ViewController* /*parent*/)
 {
     FyberState& state = FyberClientState();
     FyberInterstitialDelegate* delegate = state.interstitialDelegate;
     if (delegate == nullptr)
         return;
-    if (!state.interstitialAvailable || parent == nullptr || state.settings.interstitialShow == "error")
+    if (!state.interstitialAvailable || state.settings.interstitialShow == "error")
     {
         state.interstitialAvailable = false;
         Internal::PostEvent([delegate] { delegate->interstitialDidFail("no interstitial to show"); });

@@ -70,7 +70,8 @@ public:
     static const std::string& CurrencyName();
 
     static void CheckInterstitialAvailable(FyberInterstitialDelegate* delegate);
-    // Shows the available interstitial over the parent (null: the delegate hears a failure).
+    // Shows the available interstitial over the parent; when none is available the delegate hears
+    // a failure.
     static void ShowInterstitial(UIKit::ViewController* parent);
 
     static void RequestVideoOffers(FyberVideoDelegate* delegate);
