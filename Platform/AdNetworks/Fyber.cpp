@@ -8,6 +8,7 @@
 #include <json/value.h>
 
 #include <cmath>
+#include <exception>
 #include <memory>
 
 namespace AdNetworks
@@ -309,7 +310,17 @@ bool Fyber::ParseDeltaOfCoins(const std::string& body, double& delta, std::strin
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) || !root.isObject())
+    bool parsed = false;
+    try
+    {
+        parsed = reader->parse(body.data(), body.data() + body.size(), &root, &errors);
+    }
+    catch (const std::exception&)
+    {
+        // the reader throws past its nesting limit
+        parsed = false;
+    }
+    if (!parsed || !root.isObject())
     {
         error = "the answer is not a JSON object";
         return false;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <time.h>
 
@@ -126,6 +127,20 @@ bool ReadUInt64(const Json::Value& object, const char* name, int64_t& out)
     return true;
 }
 
+// The reader throws past its nesting limit: that is a text that does not parse.
+bool ParseJson(Json::CharReader& reader, const char* text, size_t length, Json::Value& out)
+{
+    std::string errors;
+    try
+    {
+        return reader.parse(text, text + length, &out, &errors);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
 cAdController s_AdController;
 } // namespace
 
@@ -224,8 +239,7 @@ void cAdController::OnNewData(const char* text, size_t length)
     builder["collectComments"] = true;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     auto document = std::make_unique<Json::Value>();
-    std::string errors;
-    if (text == nullptr || !reader->parse(text, text + length, document.get(), &errors))
+    if (text == nullptr || !ParseJson(*reader, text, length, *document))
         return;
     m_pPendingData = std::move(document);
     if (!m_bShowing)
@@ -440,9 +454,8 @@ void cAdController::Initialise()
         Json::CharReaderBuilder builder;
         const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         Json::Value document;
-        std::string errors;
         // The saved state is ours, but a damaged one is only ignored.
-        if (reader->parse(saved.data(), saved.data() + saved.size(), &document, &errors) && document.isObject())
+        if (ParseJson(*reader, saved.data(), saved.size(), document) && document.isObject())
         {
             m_SaveData = document;
             RefreshHavePayValueMoreThanZero();

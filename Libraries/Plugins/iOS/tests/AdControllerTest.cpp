@@ -201,6 +201,9 @@ TEST_F(AdControllerTest, DocumentsWithoutTheAdsObjectOrThatDoNotParseChangeNothi
         EXPECT_EQ(2u, controller.m_RewardedVideoLocations.size());
         EXPECT_FALSE(controller.m_pPendingData);
     }
+    // Nesting past the reader's limit is a text that does not parse.
+    Feed(std::string(5000, '['));
+    EXPECT_EQ(networks, controller.m_Networks[kRewardedVideo]);
     // Comments are allowed, as the reader collects them.
     Feed("// configuration\n{\"ads\":{\"banners\":{\"locations\":[\"X\"]}}}");
     EXPECT_EQ((std::vector<std::string>{"X"}), controller.m_BannerLocations);
