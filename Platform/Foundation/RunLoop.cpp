@@ -1,11 +1,14 @@
 #include "Platform/Foundation/RunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Foundation
@@ -18,6 +21,14 @@ struct DelayedBlock
     unsigned long long m_Order; // keeps equal due times in the order they were asked for
     Block m_Block;
 };
+
+long CurrentThreadId()
+{
+    return long(syscall(SYS_gettid));
+}
+
+// 0 until the main loop first runs: the process's first thread is the main thread then.
+std::atomic<long> s_MainLoopThread{0};
 } // namespace
 
 struct RunLoop::State
@@ -96,9 +107,17 @@ bool RunLoop::HasSource(const RunLoopSource* source) const
     return std::find(sources.begin(), sources.end(), source) != sources.end();
 }
 
+bool RunLoop::IsMainThread()
+{
+    const long thread = s_MainLoopThread.load(std::memory_order_acquire);
+    return CurrentThreadId() == (thread != 0 ? thread : long(getpid()));
+}
+
 int RunLoop::RunOnce(double maxWaitSeconds)
 {
     State& s = *m_State;
+    if (this == &Main())
+        s_MainLoopThread.store(CurrentThreadId(), std::memory_order_release);
     double now = Now();
 
     // Earliest moment a source falls due; sources are asked outside the lock (they may call in).

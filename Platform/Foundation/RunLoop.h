@@ -37,6 +37,9 @@ public:
     static RunLoop& Main();
     // Seconds on CLOCK_MONOTONIC.
     static double Now();
+    // Whether the caller is the main thread: the thread that last ran the main loop (Run or
+    // RunOnce), the process's first thread until one has. Any thread.
+    static bool IsMainThread();
 
     // Queues a block for the next iteration. Any thread.
     void Perform(Block block);

@@ -6,6 +6,7 @@
 
 #include "Platform/UIKit/Geometry.h"
 
+#include <functional>
 #include <vector>
 
 namespace QuartzCore
@@ -119,6 +120,18 @@ public:
     // The class-wide animation switch (on at start). Nothing animates here; the shell's switch is kept.
     static void SetAnimationsEnabled(bool enabled);
     static bool AreAnimationsEnabled();
+
+    // animateWithDuration:animations:completion:. The animations run at once (what they set is the
+    // end state; nothing is drawn in between); the completion runs with finished = true on the main
+    // run loop once the duration has passed, or earlier through CompletePendingAnimations. Either
+    // block may be empty. Main thread.
+    static void AnimateWithDuration(double duration, std::function<void()> animations,
+                                    std::function<void(bool finished)> completion);
+    // Animations whose completion has not run yet.
+    static int PendingAnimationCount();
+    // Tests: runs the completions pending now, oldest first (those they start stay pending);
+    // answers how many ran.
+    static int CompletePendingAnimations();
 
 private:
     void UpdateFrame();

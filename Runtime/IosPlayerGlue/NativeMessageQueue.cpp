@@ -30,6 +30,14 @@ size_t NativeMessageQueue::GetQueuedCount()
     return m_Messages.size();
 }
 
+std::vector<NativeMessage> NativeMessageQueue::TakeQueuedForTesting()
+{
+    std::vector<NativeMessage> taken;
+    MutexAutoLock lock(m_Lock);
+    taken.swap(m_Messages);
+    return taken;
+}
+
 void NativeMessageQueue::Deliver()
 {
     // Once per frame from the loop; a script that ran the loop again would deliver out of order.

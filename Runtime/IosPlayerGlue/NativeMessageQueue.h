@@ -44,6 +44,8 @@ public:
 
     // Messages waiting for the next delivery (any thread).
     size_t GetQueuedCount();
+    // Tests: takes the waiting messages out, oldest first, without delivering them.
+    std::vector<NativeMessage> TakeQueuedForTesting();
 
 private:
     void DeliverOne(const NativeMessage& message);
