@@ -53,15 +53,26 @@ struct CountingAllocator : Geo::IGeoMemoryAllocator
     int frees = 0;
 };
 
-// Runs tasks one after another in reverse order, which a result that depends on order would show.
+// Runs its four task records one after another in reverse order, which a result that depends on
+// order would show.
 struct ReverseThreadGroup : IThreadGroup
 {
-    int GetWorkerCount() const override { return 4; }
-    void Run(TaskFunction function, void* context, int taskCount) override
+    void Destroy() override { destroyed = true; }
+    int Start() override { return ++starts, 4; }
+    void Stop() override { ++stops; }
+    int GetThreadCount() const override { return 4; }
+    void Execute(const ThreadGroupTask* tasks) override
     {
-        for (int i = taskCount - 1; i >= 0; --i)
-            function(context, i);
+        for (int i = 3; i >= 0; --i)
+            while (RunWorkerFunction(tasks[i].m_Worker, tasks[i].m_Argument))
+            {
+            }
+        ++executes;
     }
+    int starts = 0;
+    int stops = 0;
+    int executes = 0;
+    bool destroyed = false;
 };
 } // namespace
 
@@ -194,7 +205,11 @@ TEST_F(GIKitTest, SolveLightsTexelsFromEnvironmentAndLights)
     EXPECT_FLOAT_EQ(copy[0], 0.5f);
     EXPECT_FLOAT_EQ(copy[4], 1.5f);
     Geo::GeoAlignedFree(copy, "copy");
+    EXPECT_EQ(group.starts, 1);
+    EXPECT_EQ(group.executes, 1);
     manager->ShutdownAndDestroy();
+    EXPECT_GE(group.stops, 1);
+    EXPECT_TRUE(group.destroyed);
 }
 
 // Probe output: 12 floats per probe, per channel the constant term, then x, y and z.
@@ -217,6 +232,8 @@ TEST_F(GIKitTest, ProbeSetsGetBandZeroAndOneOfTheEnvironmentAndDirectionalLights
     sun.m_Colour[0] = sun.m_Colour[1] = sun.m_Colour[2] = 1.0f;
     manager->UpdateLight(Geo::GeoGuid{7, 0}, sun);
     manager->Update();
+    EXPECT_EQ(output[0], -1.0f); // the solve's result is copied out on request only
+    manager->WriteProbeSetOutput(probes);
     for (int probe = 0; probe < 2; ++probe)
         for (int c = 0; c < 3; ++c)
         {
