@@ -163,6 +163,11 @@ int32_t GetCubeMapResolution(const RadCubeMapCore& core)
     return ReadField<int32_t>(core.m_Fixed, GIKitFormat::kCubeMapResolutionOffset);
 }
 
+int32_t GetEnvironmentResolution(const RadCubeMapCore& core)
+{
+    return ReadField<int32_t>(core.m_Fixed, GIKitFormat::kCubeMapEnvironmentResolutionOffset);
+}
+
 Geo::GeoGuid GetInputWorkspaceGuid(const InputWorkspace& workspace)
 {
     return ReadGuid(workspace.m_Fixed, 0);

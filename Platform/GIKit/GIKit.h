@@ -138,6 +138,7 @@ int32_t GetProbeCount(const RadProbeSetCore& core);
 int32_t GetEnvironmentResolution(const RadProbeSetCore& core);
 Geo::GeoGuid GetCubeMapGuid(const RadCubeMapCore& core);
 int32_t GetCubeMapResolution(const RadCubeMapCore& core);
+int32_t GetEnvironmentResolution(const RadCubeMapCore& core);
 Geo::GeoGuid GetInputWorkspaceGuid(const InputWorkspace& workspace);
 
 // Input samples of a workspace: one per output texel, 4 floats each (position, albedo grey).
