@@ -12,6 +12,7 @@
 namespace
 {
 std::atomic<int> s_RefusedWorker{-1};
+std::atomic<HLRTThreadGroup::WorkerFunction> s_WorkerFunction{&Enlighten::RunWorkerFunction};
 
 template <typename T> T* NewThreadGroupObject()
 {
@@ -63,6 +64,11 @@ int HLRTThreadGroup::Start()
 void HLRTThreadGroup::Stop()
 {
     DestroyThreadObjects();
+}
+
+void HLRTThreadGroup::SetWorkerFunctionForTests(WorkerFunction function)
+{
+    s_WorkerFunction.store(function != nullptr ? function : &Enlighten::RunWorkerFunction, std::memory_order_release);
 }
 
 void HLRTThreadGroup::SetRefusedWorkerForTests(int workerIndex)
@@ -138,9 +144,10 @@ void* HLRTThreadGroup::WorkerMain(void* raw)
 
 void HLRTThreadGroup::RunTask(const Enlighten::ThreadGroupTask& task)
 {
+    const WorkerFunction function = s_WorkerFunction.load(std::memory_order_acquire);
     for (;;)
     {
-        const bool more = Enlighten::RunWorkerFunction(task.m_Worker, task.m_Argument);
+        const bool more = function(task.m_Worker, task.m_Argument);
         if (task.m_Cancel != nullptr && task.m_Cancel->ShouldStop())
             break;
         if (!more)

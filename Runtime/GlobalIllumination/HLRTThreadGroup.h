@@ -36,6 +36,9 @@ public:
     int GetRunningThreadCount() const;
     // Tests: the worker with this index refuses to start (-1: none).
     static void SetRefusedWorkerForTests(int workerIndex);
+    // Tests: the function tasks run in place of the kit's (null restores it).
+    using WorkerFunction = bool (*)(Enlighten::MultithreadCpuWorker* worker, void* argument);
+    static void SetWorkerFunctionForTests(WorkerFunction function);
 
     // Runs the kit's worker function until no work remains or the cancellation says stop.
     static void RunTask(const Enlighten::ThreadGroupTask& task);
