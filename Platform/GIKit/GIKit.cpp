@@ -1008,6 +1008,11 @@ void MultithreadCpuUpdateManager::CommitEnvironment(Geo::GeoGuid guid)
             for (int c = 0; c < 3; ++c)
                 entry.mean[c] = float(sum[c] / double(texels));
         }
+        else
+        {
+            // No faces: the environment is cleared.
+            entry.mean[0] = entry.mean[1] = entry.mean[2] = 0.0f;
+        }
         entry.committed = true;
         worker->m_Impl->lightingChanged = true;
     });

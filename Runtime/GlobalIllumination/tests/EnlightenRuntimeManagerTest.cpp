@@ -7,6 +7,7 @@
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 
 #include <algorithm>
@@ -412,4 +413,42 @@ TEST_F(RuntimeManagerTest, WorkerPropertiesRejectedByTheKitLogTheError)
     GILogCapture log;
     m_Manager->PostUpdate();
     EXPECT_EQ(log.Errors(), (std::vector<std::string>{"EnlightenRuntimeManager: Failed to set worker properties.\n"}));
+}
+
+// The whole frame: the system is added, the light sent, the kit's solve copied into the atlas
+// texture's pixels on the next frame and uploaded; the output counter moves once per upload.
+TEST_F(RuntimeManagerTest, FramesBringTheKitsResultIntoTheAtlasTexture)
+{
+    const Hash128 hash = GITestHash(1, 1);
+    AddAtlas(16, GITestHash(9, 9), 0);
+    MapSystem(hash, kGuidA, 0, 2, 3);
+    LoadSystem(hash, kGuidA);
+    Light& light = MakeLight(1);
+    light.SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    GISceneManagerClient::RunLightPass(*m_Manager);
+    ASSERT_EQ(m_Manager->GetLights().size(), 1u);
+
+    Texture2D* texture = nullptr;
+    for (int frame = 0; frame < 4 && m_Manager->GetOutputTextureCount() == 0; ++frame)
+    {
+        m_Manager->PostUpdate();
+        m_Manager->GetUpdateManager()->FlushCommands(); // the solve has run before the next frame
+    }
+    ASSERT_EQ(m_Manager->GetOutputTextureCount(), 1);
+    texture = m_Manager->GetOutputTexture(kGuidA, 0);
+    ASSERT_NE(texture, nullptr);
+    dynamic_array<ColorRGBA32> pixels(kMemTempAlloc);
+    pixels.resize_initialized(16 * 16, ColorRGBA32());
+    ASSERT_TRUE(texture->GetPixels32(0, pixels.begin(), int(pixels.size())));
+    const ColorRGBA32 lit = pixels[3 * 16 + 2];
+    const ColorRGBA32 outside = pixels[0];
+    EXPECT_GT(int(lit.a), 0);
+    EXPECT_GT(int(lit.r), int(lit.b));
+    EXPECT_EQ(int(outside.a), 0);
+
+    // Nothing changed: no new solve result, no upload.
+    m_Manager->PostUpdate();
+    m_Manager->GetUpdateManager()->FlushCommands();
+    m_Manager->PostUpdate();
+    EXPECT_EQ(m_Manager->GetOutputTextureCount(), 1);
 }
