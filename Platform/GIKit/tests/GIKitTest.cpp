@@ -245,3 +245,62 @@ TEST_F(GIKitTest, ProbeSetsGetBandZeroAndOneOfTheEnvironmentAndDirectionalLights
         }
     manager->ShutdownAndDestroy();
 }
+
+namespace
+{
+struct CountingGpuTexture : IGpuTexture
+{
+    explicit CountingGpuTexture(int* released) : m_Released(released) {}
+    void Release() override
+    {
+        ++*m_Released;
+        delete this;
+    }
+    IGpuTextureUpdater* GetUpdater() override { return nullptr; }
+    int* m_Released;
+};
+
+struct CubeMapOnlyAllocator : IGpuTextureAllocator
+{
+    IGpuTexture* AllocateTexture2D(int32_t, int32_t, int32_t) override { return nullptr; }
+    IGpuTexture* AllocateTexture3D(int32_t, int32_t, int32_t, int32_t) override { return nullptr; }
+    IGpuTexture* AllocateCubeMap(int32_t size, int32_t textureId) override
+    {
+        sizes.push_back(size);
+        ids.push_back(textureId);
+        return new CountingGpuTexture(&released);
+    }
+    IGpuTexture* AllocateTextureArray(int32_t, int32_t, int32_t, int32_t) override { return nullptr; }
+    std::vector<int32_t> sizes;
+    std::vector<int32_t> ids;
+    int released = 0;
+};
+} // namespace
+
+// A cube map asks the caller's allocator for its texture (face size from the core, a new ID each
+// time) and releases it when freed.
+TEST_F(GIKitTest, CubeMapsTakeTheirTextureFromTheCallersAllocator)
+{
+    CubeMapOnlyAllocator allocator;
+    UpdateManagerProperties properties;
+    properties.m_Threaded = false;
+    properties.m_TextureAllocator = &allocator;
+    MultithreadCpuUpdateManager* manager = MultithreadCpuUpdateManager::Create(properties);
+    ASSERT_NE(manager, nullptr);
+    RadCubeMapCore core;
+    ConstructRadCubeMapCore(&core);
+    const int32_t resolution = 16;
+    std::memcpy(core.m_Fixed + GIKitFormat::kCubeMapResolutionOffset, &resolution, 4);
+    BaseCubeMap* first = manager->AllocateCubeMap(&core, nullptr);
+    BaseCubeMap* second = manager->AllocateCubeMap(&core, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->GetGpuTexture(), nullptr);
+    EXPECT_EQ(allocator.sizes, (std::vector<int32_t>{16, 16}));
+    ASSERT_EQ(allocator.ids.size(), 2u);
+    EXPECT_NE(allocator.ids[0], allocator.ids[1]);
+    MultithreadCpuUpdateManager::FreeObject(first);
+    EXPECT_EQ(allocator.released, 1);
+    ASSERT_TRUE(manager->AddCubeMap(second));
+    manager->ShutdownAndDestroy();
+    EXPECT_EQ(allocator.released, 2);
+}
