@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,17 @@ protected:
 };
 } // namespace
 
+std::mutex s_NameMutex;
+std::string s_LastThreadName;
+
 bool CountedWorkerFunction(Enlighten::MultithreadCpuWorker*, void* argument)
 {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    {
+        std::lock_guard<std::mutex> lock(s_NameMutex);
+        s_LastThreadName = name;
+    }
     CountedWork* work = static_cast<CountedWork*>(argument);
     return work->calls.fetch_add(1, std::memory_order_relaxed) + 1 < work->budget;
 }
@@ -105,6 +115,10 @@ TEST_F(GIWorkerThreadsTest, OneThreadStartsOneNamedWorkerAndPrintsTheSetUp)
     EXPECT_EQ(console[1].rfind("  Thread -> id: ", 0), 0u);
     EXPECT_NE(console[1].find(" -> priority: 1 \n"), std::string::npos);
     EXPECT_EQ(tasks.work[0].calls.load(), 3);
+    {
+        std::lock_guard<std::mutex> lock(s_NameMutex);
+        EXPECT_EQ(s_LastThreadName, "EnlightenWorker");
+    }
     group->Destroy();
     HLRTThreadGroup::SetWorkerFunctionForTests(nullptr);
 }
