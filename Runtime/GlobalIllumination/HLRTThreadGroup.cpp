@@ -110,6 +110,9 @@ void HLRTThreadGroup::StartThreads()
         worker->thread = m_Threads[i];
         worker->start->Reset();
         worker->thread->SetName("EnlightenWorker");
+        // One below normal. Set before Run, which applies it at start: the thread setting it on
+        // itself would race with Run still filling in the thread object.
+        worker->thread->SetPriority(kBelowNormalPriority);
         const bool refused = s_RefusedWorker.load(std::memory_order_relaxed) == int(i);
         if (refused || !worker->thread->Run(&WorkerMain, worker, 0, -1))
         {
@@ -126,7 +129,6 @@ void* HLRTThreadGroup::WorkerMain(void* raw)
 {
     Worker* worker = static_cast<Worker*>(raw);
     Thread* thread = worker->thread;
-    thread->SetPriority(kBelowNormalPriority);
     PrintConsole("  Thread -> id: %lx -> priority: %d \n", static_cast<unsigned long>(CurrentThreadID()),
                  thread->GetPriority());
     while (!thread->IsQuitSignaled())
