@@ -28,6 +28,7 @@ struct RepairWorld
         SetManagerPtrByIndex(kManagerIndexLightmapSettings, settings);
         manager = new EnlightenRuntimeManager();
         manager->SetProcessorCount(2);
+        manager->GetUpdateManager(); // a new update manager starts with empty live sets
         // Wanted systems outside the scene mapping: live without kit objects, so the kit stays idle.
         for (uint64_t i = 0; i < kSystems; ++i)
         {
@@ -35,7 +36,6 @@ struct RepairWorld
             manager->GetDataStore().GetWantedSystems().Append(GIHashEntry{hash});
             manager->GetLiveSystems().Append(GILiveEntry{hash, Geo::GeoGuid{i, i}});
         }
-        manager->GetUpdateManager();
         manager->PostUpdate();
     }
 };
