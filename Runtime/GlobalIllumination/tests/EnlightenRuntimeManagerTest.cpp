@@ -452,3 +452,42 @@ TEST_F(RuntimeManagerTest, FramesBringTheKitsResultIntoTheAtlasTexture)
     m_Manager->PostUpdate();
     EXPECT_EQ(m_Manager->GetOutputTextureCount(), 1);
 }
+
+namespace
+{
+// A cube-map core in the store's hands (freed by the store), face size 4, resolution 8.
+Enlighten::RadCubeMapCore* NewCubeMapCore(Geo::GeoGuid guid)
+{
+    auto* core = static_cast<Enlighten::RadCubeMapCore*>(
+        Geo::GeoAlignedMalloc(sizeof(Enlighten::RadCubeMapCore), 16, "RadCubeMapCore cubeMap"));
+    Enlighten::ConstructRadCubeMapCore(core);
+    std::memcpy(core->m_Fixed, &guid, sizeof(guid));
+    const int32_t face = 4, environment = 8;
+    std::memcpy(core->m_Fixed + GIKitFormat::kCubeMapResolutionOffset, &face, 4);
+    std::memcpy(core->m_Fixed + GIKitFormat::kCubeMapEnvironmentResolutionOffset, &environment, 4);
+    return core;
+}
+} // namespace
+
+// Two wanted cube maps of one GUID: the second removes the first's kit object, then is added.
+TEST_F(RuntimeManagerTest, SameCubeMapGuidTwiceReplacesTheKitObject)
+{
+    RadiosityDataStore& store = m_Manager->GetDataStore();
+    store.GetCubeMaps()[GITestHash(1, 0)] = NewCubeMapCore(kGuidA);
+    store.GetCubeMaps()[GITestHash(2, 0)] = NewCubeMapCore(kGuidA);
+    store.GetWantedCubeMaps().Append(GIHashWithTexture{GITestHash(1, 0), 11});
+    store.GetWantedCubeMaps().Append(GIHashWithTexture{GITestHash(2, 0), 12});
+    StartLog();
+    GILogCapture log;
+    m_Manager->UpdateCubeMaps();
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"AddCubeMap", "RemoveCubeMap", "AddCubeMap", "ForceUpdate"}));
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(m_Manager->GetLiveCubeMaps().size(), 2u);
+    ASSERT_EQ(m_Manager->GetCubeMaps().size(), 1u);
+    EXPECT_TRUE(m_Manager->PeekUpdateManager()->IsCubeMapPresent(kGuidA));
+    EXPECT_EQ(m_Manager->GetGuidToDataHash()[kGuidA], GITestHash(2, 0));
+    EXPECT_EQ(m_Manager->GetCubeMapTextures().size(), 2u);
+
+    m_Manager->UpdateCubeMaps(); // equal sets: nothing
+    EXPECT_TRUE(TakeCalls().empty());
+}
