@@ -3,6 +3,7 @@
 #include "Platform/GIKit/GIKitControl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -162,6 +163,11 @@ int32_t GetCubeMapResolution(const RadCubeMapCore& core)
     return ReadField<int32_t>(core.m_Fixed, GIKitFormat::kCubeMapResolutionOffset);
 }
 
+int32_t GetEnvironmentResolution(const RadCubeMapCore& core)
+{
+    return ReadField<int32_t>(core.m_Fixed, GIKitFormat::kCubeMapEnvironmentResolutionOffset);
+}
+
 Geo::GeoGuid GetInputWorkspaceGuid(const InputWorkspace& workspace)
 {
     return ReadGuid(workspace.m_Fixed, 0);
@@ -230,9 +236,43 @@ const float* CpuSystem::GetInputLighting(int32_t& count) const
     return m_InputLighting;
 }
 
+uint8_t* CpuSystem::AcquireOutputTexture(int)
+{
+    return nullptr;
+}
+
+uint8_t* CpuSystem::GetOutputTexture(int) const
+{
+    return nullptr;
+}
+
+int32_t CpuSystem::GetOutputRowBytes(int) const
+{
+    return 0;
+}
+
+void CpuSystem::SetOutputDirty(int kind, bool dirty)
+{
+    if (kind >= 0 && kind < kOutputKinds)
+        m_OutputDirty[kind] = dirty;
+}
+
+void CpuSystem::CommitOutputs() {}
+
 BaseProbeSet::BaseProbeSet(const RadProbeSetCore* core, float* output)
     : m_Guid(GetProbeSetGuid(*core)), m_Core(core), m_Output(output)
 {
+}
+
+BaseProbeSet::~BaseProbeSet()
+{
+    Geo::GeoAlignedFree(m_Result, "BaseProbeSet result");
+}
+
+BaseCubeMap::~BaseCubeMap()
+{
+    if (m_GpuTexture != nullptr)
+        m_GpuTexture->Release();
 }
 
 BaseCubeMap::BaseCubeMap(const RadCubeMapCore* core, const float* matrix)
@@ -320,6 +360,7 @@ uint32_t EncodeRGBM(float r, float g, float b)
 
 struct MultithreadCpuWorker::Impl
 {
+    MultithreadCpuWorker* owner = nullptr;
     IThreadGroup* threadGroup = nullptr;
     IGpuTextureAllocator* textureAllocator = nullptr;
     std::map<Geo::GeoGuid, CpuSystem*> systems;
@@ -370,17 +411,16 @@ void MultithreadCpuWorker::Impl::SolveSystem(CpuSystem& system)
     if (width <= 0 || height <= 0 || int64_t(width) * height > (1 << 24))
         return;
     const int32_t texels = width * height;
-    if (system.m_Output == nullptr)
-        system.m_Output = static_cast<uint8_t*>(Geo::GeoAlignedMalloc(size_t(texels) * 4, 16, "CpuSystem output"));
     int32_t sampleCount = 0;
     const float* samples = system.m_Workspace != nullptr ? GetInputSamples(*system.m_Workspace, sampleCount) : nullptr;
     if (system.m_InputLighting == nullptr && sampleCount > 0)
         system.m_InputLighting =
             static_cast<float*>(Geo::GeoAlignedMalloc(size_t(sampleCount) * 16, 16, "CpuSystem input lighting"));
     system.m_SampleCount = sampleCount;
-    if (system.m_Output == nullptr)
-        return;
+    // Solved aside: the caller's Update copies the output while the next solve may run.
+    std::vector<uint32_t> result(size_t(texels), 0u);
     const EnvironmentEntry* environment = Environment(system.GetEnvironment());
+    const float scale = properties.m_IndirectOutputScale;
     for (int32_t i = 0; i < texels; ++i)
     {
         float light[3] = {0.0f, 0.0f, 0.0f};
@@ -405,9 +445,15 @@ void MultithreadCpuWorker::Impl::SolveSystem(CpuSystem& system)
                 out[3] = 1.0f;
             }
         }
-        const uint32_t rgbm = EncodeRGBM(albedo * light[0], albedo * light[1], albedo * light[2]);
-        std::memcpy(system.m_Output + size_t(i) * 4, &rgbm, 4);
+        result[size_t(i)] = EncodeRGBM(scale * albedo * light[0], scale * albedo * light[1], scale * albedo * light[2]);
     }
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (system.m_Output == nullptr)
+        system.m_Output = static_cast<uint8_t*>(Geo::GeoAlignedMalloc(size_t(texels) * 4, 16, "CpuSystem output"));
+    if (system.m_Output == nullptr)
+        return;
+    std::memcpy(system.m_Output, result.data(), size_t(texels) * 4);
+    system.m_ResultReady = true;
     system.ClearInputFlags();
 }
 
@@ -440,9 +486,20 @@ void MultithreadCpuWorker::Impl::SolveProbeSet(BaseProbeSet& probeSet)
     }
     constexpr float kBand0 = 0.886226925f; // sqrt(pi) / 2
     constexpr float kBand1 = 1.023326708f; // sqrt(pi / 3)
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (probeSet.m_Result == nullptr || probeSet.m_ResultCount != count)
+    {
+        Geo::GeoAlignedFree(probeSet.m_Result, "BaseProbeSet result");
+        probeSet.m_ResultCount = 0;
+        probeSet.m_Result =
+            static_cast<float*>(Geo::GeoAlignedMalloc(size_t(count) * 12 * sizeof(float), 16, "BaseProbeSet result"));
+        if (probeSet.m_Result == nullptr)
+            return;
+        probeSet.m_ResultCount = count;
+    }
     for (int32_t probe = 0; probe < count; ++probe)
     {
-        float* sh = output + size_t(probe) * 12;
+        float* sh = probeSet.m_Result + size_t(probe) * 12;
         for (int c = 0; c < 3; ++c)
         {
             // The constant term, then the x, y and z terms.
@@ -456,12 +513,24 @@ void MultithreadCpuWorker::Impl::SolveProbeSet(BaseProbeSet& probeSet)
 
 namespace
 {
+// What the worker function of one solve shares: the systems and the next one to take.
 struct SolveContext
 {
     MultithreadCpuWorker::Impl* impl;
     std::vector<CpuSystem*>* systems;
+    std::atomic<size_t> next{0};
 };
 } // namespace
+
+bool RunWorkerFunction(MultithreadCpuWorker*, void* argument)
+{
+    SolveContext* context = static_cast<SolveContext*>(argument);
+    const size_t index = context->next.fetch_add(1, std::memory_order_relaxed);
+    if (index >= context->systems->size())
+        return false;
+    context->impl->SolveSystem(*(*context->systems)[index]);
+    return index + 1 < context->systems->size();
+}
 
 void MultithreadCpuWorker::Impl::Solve()
 {
@@ -477,15 +546,21 @@ void MultithreadCpuWorker::Impl::Solve()
             probes.push_back(probeSet);
     }
     SolveContext context{this, &dirty};
-    const auto task = [](void* raw, int index) {
-        SolveContext* c = static_cast<SolveContext*>(raw);
-        c->impl->SolveSystem(*(*c->systems)[size_t(index)]);
-    };
-    if (threadGroup != nullptr && !dirty.empty())
-        threadGroup->Run(task, &context, int(dirty.size()));
-    else
-        for (size_t i = 0; i < dirty.size(); ++i)
-            task(&context, int(i));
+    const int threads = threadGroup != nullptr ? threadGroup->GetThreadCount() : 0;
+    if (threads > 0 && !dirty.empty())
+    {
+        std::vector<ThreadGroupTask> tasks(static_cast<size_t>(threads));
+        for (ThreadGroupTask& task : tasks)
+        {
+            task.m_Worker = owner;
+            task.m_Argument = &context;
+        }
+        threadGroup->Execute(tasks.data());
+    }
+    // Whatever the group left (none, or a worker that did not run) is solved here.
+    while (RunWorkerFunction(owner, &context))
+    {
+    }
     for (BaseProbeSet* probeSet : probes)
         SolveProbeSet(*probeSet);
     lightingChanged = false;
@@ -495,6 +570,7 @@ MultithreadCpuWorker::MultithreadCpuWorker(IThreadGroup* threadGroup, IGpuTextur
                                            bool threaded)
     : m_Impl(new Impl), m_Threaded(threaded)
 {
+    m_Impl->owner = this;
     m_Impl->threadGroup = threadGroup;
     m_Impl->textureAllocator = textureAllocator;
     if (!m_Threaded)
@@ -619,23 +695,54 @@ struct FlushState
 };
 } // namespace
 
+MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProperties& properties)
+    : m_ThreadGroup(properties.m_ThreadGroup), m_TextureAllocator(properties.m_TextureAllocator)
+{
+    if (m_ThreadGroup != nullptr)
+        m_ThreadGroup->Start();
+    m_Worker = new MultithreadCpuWorker(properties.m_ThreadGroup, properties.m_TextureAllocator, properties.m_Threaded);
+    GIKitControl::Record("Create");
+}
+
+MultithreadCpuUpdateManager::~MultithreadCpuUpdateManager()
+{
+    delete m_Worker;
+    m_Worker = nullptr;
+    if (m_ThreadGroup != nullptr)
+    {
+        m_ThreadGroup->Stop();
+        m_ThreadGroup->Destroy();
+        m_ThreadGroup = nullptr;
+    }
+}
+
 MultithreadCpuUpdateManager* MultithreadCpuUpdateManager::Create(const UpdateManagerProperties& properties)
 {
     void* block = Geo::GeoAlignedMalloc(sizeof(MultithreadCpuUpdateManager), 16, "MultithreadCpuUpdateManager");
     if (block == nullptr)
         return nullptr;
-    auto* manager = new (block) MultithreadCpuUpdateManager();
-    manager->m_Worker = new MultithreadCpuWorker(properties.m_ThreadGroup, properties.m_TextureAllocator,
-                                                 properties.m_Threaded);
-    GIKitControl::Record("Create");
-    return manager;
+    return new (block) MultithreadCpuUpdateManager(properties);
+}
+
+void MultithreadCpuUpdateManager::Shutdown()
+{
+    if (m_ShutDown)
+        return;
+    m_ShutDown = true;
+    GIKitControl::Record("Shutdown");
+    FlushCommands();
+}
+
+void MultithreadCpuUpdateManager::ShutdownThreadGroup()
+{
+    if (m_ThreadGroup != nullptr)
+        m_ThreadGroup->Stop();
 }
 
 void MultithreadCpuUpdateManager::ShutdownAndDestroy()
 {
-    GIKitControl::Record("Shutdown");
-    delete m_Worker;
-    m_Worker = nullptr;
+    Shutdown();
+    ShutdownThreadGroup();
     this->~MultithreadCpuUpdateManager();
     Geo::GeoAlignedFree(this, "MultithreadCpuUpdateManager");
 }
@@ -643,7 +750,49 @@ void MultithreadCpuUpdateManager::ShutdownAndDestroy()
 void MultithreadCpuUpdateManager::Update()
 {
     GIKitControl::Record("Update");
+    {
+        MultithreadCpuWorker::Impl& impl = *m_Worker->m_Impl;
+        std::lock_guard<std::mutex> lock(impl.registryMutex);
+        for (auto& [guid, system] : impl.systems)
+        {
+            if (!system->m_ResultReady || system->m_Output == nullptr)
+                continue;
+            system->m_ResultReady = false;
+            uint8_t* target = system->GetOutputTexture(0);
+            if (target == nullptr)
+                target = system->AcquireOutputTexture(0);
+            const int32_t width = GetOutputWidth(*system->m_Core);
+            const int32_t height = GetOutputHeight(*system->m_Core);
+            const int32_t rowBytes = system->GetOutputRowBytes(0);
+            if (target == nullptr || rowBytes < width * 4)
+                continue;
+            for (int32_t y = 0; y < height; ++y)
+                std::memcpy(target + size_t(y) * size_t(rowBytes), system->m_Output + size_t(y) * size_t(width) * 4,
+                            size_t(width) * 4);
+            system->SetOutputDirty(0, true);
+            system->CommitOutputs();
+        }
+    }
     SendCall(*this, [](MultithreadCpuWorker* worker) { worker->DoWork(); });
+}
+
+void MultithreadCpuUpdateManager::Clear()
+{
+    GIKitControl::Record("Clear");
+    SendCall(*this, [](MultithreadCpuWorker* worker) {
+        worker->m_Impl->lights.clear();
+        worker->m_Impl->environments.clear();
+        worker->m_Impl->lightingChanged = true;
+    });
+}
+
+void MultithreadCpuUpdateManager::WriteProbeSetOutput(BaseProbeSet* probeSet)
+{
+    if (probeSet == nullptr || probeSet->m_Output == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_Worker->m_Impl->registryMutex);
+    if (probeSet->m_Result != nullptr)
+        std::memcpy(probeSet->m_Output, probeSet->m_Result, size_t(probeSet->m_ResultCount) * 12 * sizeof(float));
 }
 
 void MultithreadCpuUpdateManager::ForceUpdate()
@@ -685,13 +834,19 @@ bool MultithreadCpuUpdateManager::IsCubeMapPresent(Geo::GeoGuid guid)
     return m_Worker->FindCubeMap(guid) != nullptr;
 }
 
+CpuSystem* MultithreadCpuUpdateManager::CreateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
+                                                     const PrecomputedVisibilityData* visibility)
+{
+    void* block = Geo::GeoAlignedMalloc(sizeof(CpuSystem), 16, "CpuSystem");
+    return block != nullptr ? new (block) CpuSystem(core, workspace, visibility) : nullptr;
+}
+
 CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
                                                        const PrecomputedVisibilityData* visibility)
 {
     if (core == nullptr || GIKitControl::ShouldFail(GIKitControl::kAllocateSystem))
         return nullptr;
-    void* block = Geo::GeoAlignedMalloc(sizeof(CpuSystem), 16, "CpuSystem");
-    return block != nullptr ? new (block) CpuSystem(core, workspace, visibility) : nullptr;
+    return CreateSystem(core, workspace, visibility);
 }
 
 BaseProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, float* output)
@@ -707,7 +862,12 @@ BaseCubeMap* MultithreadCpuUpdateManager::AllocateCubeMap(const RadCubeMapCore* 
     if (core == nullptr || GIKitControl::ShouldFail(GIKitControl::kAllocateCubeMap))
         return nullptr;
     void* block = Geo::GeoAlignedMalloc(sizeof(BaseCubeMap), 16, "BaseCubeMap");
-    return block != nullptr ? new (block) BaseCubeMap(core, matrix) : nullptr;
+    if (block == nullptr)
+        return nullptr;
+    BaseCubeMap* cubeMap = new (block) BaseCubeMap(core, matrix);
+    if (m_TextureAllocator != nullptr)
+        cubeMap->m_GpuTexture = m_TextureAllocator->AllocateCubeMap(GetCubeMapResolution(*core), m_NextTextureId++);
+    return cubeMap;
 }
 
 void MultithreadCpuUpdateManager::FreeObject(BaseSystem* system)
@@ -847,6 +1007,11 @@ void MultithreadCpuUpdateManager::CommitEnvironment(Geo::GeoGuid guid)
                     sum[c] += entry.faces[i * 4 + c];
             for (int c = 0; c < 3; ++c)
                 entry.mean[c] = float(sum[c] / double(texels));
+        }
+        else
+        {
+            // No faces: the environment is cleared.
+            entry.mean[0] = entry.mean[1] = entry.mean[2] = 0.0f;
         }
         entry.committed = true;
         worker->m_Impl->lightingChanged = true;

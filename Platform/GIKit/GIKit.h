@@ -138,6 +138,7 @@ int32_t GetProbeCount(const RadProbeSetCore& core);
 int32_t GetEnvironmentResolution(const RadProbeSetCore& core);
 Geo::GeoGuid GetCubeMapGuid(const RadCubeMapCore& core);
 int32_t GetCubeMapResolution(const RadCubeMapCore& core);
+int32_t GetEnvironmentResolution(const RadCubeMapCore& core);
 Geo::GeoGuid GetInputWorkspaceGuid(const InputWorkspace& workspace);
 
 // Input samples of a workspace: one per output texel, 4 floats each (position, albedo grey).
@@ -171,31 +172,80 @@ struct InputLight
     const LightFalloffTable* m_FalloffTable = nullptr;
 };
 
-// Runs a number of independent tasks; the caller returns once all have run.
+class MultithreadCpuWorker;
+
+// Asked between slices of a task: true stops it.
+class ThreadGroupCancel
+{
+public:
+    virtual bool ShouldStop() = 0;
+
+protected:
+    ~ThreadGroupCancel() = default;
+};
+
+// One worker's share of an Execute: the worker function runs with (worker, argument) until it
+// answers that no work remains or the cancellation (may be null) says stop.
+struct ThreadGroupTask
+{
+    MultithreadCpuWorker* m_Worker = nullptr;
+    ThreadGroupCancel* m_Cancel = nullptr;
+    void* m_Argument = nullptr;
+};
+// The kit's worker function: one slice of the task's work; true while work remains.
+bool RunWorkerFunction(MultithreadCpuWorker* worker, void* argument);
+
+// The caller's worker threads. The update manager starts the group when it is made, and stops
+// and destroys it when it is destroyed.
 class IThreadGroup
 {
 public:
-    using TaskFunction = void (*)(void* context, int taskIndex);
+    virtual void Destroy() = 0;
     virtual ~IThreadGroup() = default;
-    virtual int GetWorkerCount() const = 0;
-    virtual void Run(TaskFunction function, void* context, int taskCount) = 0;
+    // Starts the threads anew; the thread count.
+    virtual int Start() = 0;
+    virtual void Stop() = 0;
+    virtual int GetThreadCount() const = 0;
+    // One task record per thread (GetThreadCount of them); returns once every one has run.
+    virtual void Execute(const ThreadGroupTask* tasks) = 0;
 };
 
-// One system's output texture, created and written through the caller's allocator.
+// The CPU side of a GPU texture the kit fills (dynamic cube maps): six faces of pixel memory.
+class IGpuTextureUpdater
+{
+public:
+    virtual void Release() = 0;
+    virtual ~IGpuTextureUpdater() = default;
+    virtual uint8_t* GetFaceData(int face) = 0;
+    virtual int32_t GetRowBytes() const = 0;
+    virtual int32_t GetSliceBytes() const = 0;
+    virtual int32_t GetMipCount() const = 0;
+    // Uploads the CPU copy.
+    virtual void Commit() = 0;
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    virtual void Invalidate() = 0;
+    virtual bool HasTextureId(int32_t textureId) const = 0;
+};
+
 class IGpuTexture
 {
 public:
+    // Frees the texture (and its updater).
+    virtual void Release() = 0;
     virtual ~IGpuTexture() = default;
-    // RGBM texels (range 5), 4 bytes each, row after row.
-    virtual void Upload(const uint8_t* texels, int32_t width, int32_t height) = 0;
+    virtual IGpuTextureUpdater* GetUpdater() = 0;
 };
 
+// The caller's texture factory; a request it does not serve answers null.
 class IGpuTextureAllocator
 {
 public:
     virtual ~IGpuTextureAllocator() = default;
-    virtual IGpuTexture* CreateTexture(int32_t width, int32_t height) = 0;
-    virtual void DestroyTexture(IGpuTexture* texture) = 0;
+    virtual IGpuTexture* AllocateTexture2D(int32_t width, int32_t height, int32_t textureId) = 0;
+    virtual IGpuTexture* AllocateTexture3D(int32_t width, int32_t height, int32_t depth, int32_t textureId) = 0;
+    virtual IGpuTexture* AllocateCubeMap(int32_t size, int32_t textureId) = 0;
+    virtual IGpuTexture* AllocateTextureArray(int32_t width, int32_t height, int32_t count, int32_t textureId) = 0;
 };
 
 // The four words the albedo set-up hands a system.
@@ -237,53 +287,78 @@ public:
     const float* GetInputLighting(int32_t& count) const;
     ~CpuSystem() override;
 
+    // Output kinds: 0 irradiance (RGBM), 1 directionality, up to kOutputKinds - 1.
+    static constexpr int kOutputKinds = 5;
+    // Where the kit copies a finished solve of the kind (on the thread that calls the manager's
+    // Update): the system's first texel; null keeps the result in GetOutput only.
+    virtual uint8_t* AcquireOutputTexture(int kind);
+    virtual uint8_t* GetOutputTexture(int kind) const;
+    virtual int32_t GetOutputRowBytes(int kind) const;
+    virtual void SetOutputDirty(int kind, bool dirty);
+    // Called after a copy: the dirty kinds were written.
+    virtual void CommitOutputs();
+    bool IsOutputDirty(int kind) const { return kind >= 0 && kind < kOutputKinds && m_OutputDirty[kind]; }
+
+protected:
+    bool m_OutputDirty[kOutputKinds] = {};
+
 private:
     friend class MultithreadCpuWorker;
+    friend class MultithreadCpuUpdateManager;
     const RadSystemCore* m_Core;
     const InputWorkspace* m_Workspace;
     const PrecomputedVisibilityData* m_Visibility;
     uint8_t* m_Output = nullptr;
     float* m_InputLighting = nullptr;
     int32_t m_SampleCount = 0;
+    bool m_ResultReady = false; // a solve finished that Update has not copied out yet
 };
 
 class BaseProbeSet
 {
 public:
     explicit BaseProbeSet(const RadProbeSetCore* core, float* output);
-    virtual ~BaseProbeSet() = default;
+    virtual ~BaseProbeSet();
     Geo::GeoGuid GetGuid() const { return m_Guid; }
     void SetEnvironment(Geo::GeoGuid guid) { m_Environment = guid; }
     Geo::GeoGuid GetEnvironment() const { return m_Environment; }
     const RadProbeSetCore* GetCore() const { return m_Core; }
-    // 12 floats per probe (band 0-1 SH per colour channel), written by the solve.
+    // 12 floats per probe (band 0-1 SH per colour channel), written by the manager's
+    // WriteProbeSetOutput from the last solve.
     float* GetOutput() const { return m_Output; }
 
 private:
+    friend class MultithreadCpuWorker;
+    friend class MultithreadCpuUpdateManager;
     Geo::GeoGuid m_Guid;
     Geo::GeoGuid m_Environment;
     const RadProbeSetCore* m_Core;
     float* m_Output;
+    float* m_Result = nullptr; // the last solve, 12 floats per probe
+    int32_t m_ResultCount = 0;
 };
 
 class BaseCubeMap
 {
 public:
     BaseCubeMap(const RadCubeMapCore* core, const float* matrix);
-    virtual ~BaseCubeMap() = default;
+    // Releases the GPU texture.
+    virtual ~BaseCubeMap();
     Geo::GeoGuid GetGuid() const { return m_Guid; }
     void SetEnvironment(Geo::GeoGuid guid) { m_Environment = guid; }
     Geo::GeoGuid GetEnvironment() const { return m_Environment; }
     const RadCubeMapCore* GetCore() const { return m_Core; }
+    // The texture the allocator gave at allocation; null when it gave none.
+    IGpuTexture* GetGpuTexture() const { return m_GpuTexture; }
 
 private:
+    friend class MultithreadCpuUpdateManager;
+    IGpuTexture* m_GpuTexture = nullptr;
     Geo::GeoGuid m_Guid;
     Geo::GeoGuid m_Environment;
     const RadCubeMapCore* m_Core;
     float m_Matrix[16];
 };
-
-class MultithreadCpuWorker;
 
 // A command record: run on the worker in the order sent.
 class Command
@@ -404,31 +479,63 @@ private:
 struct UpdateManagerProperties
 {
     IGpuTextureAllocator* m_TextureAllocator = nullptr;
+    // The kit's own settings words, passed as given.
+    int32_t m_Settings[9] = {0, 6, 6, 1, 1, 4, 0, 0, 0};
+    // Started by the manager, stopped and destroyed with it; null solves on the worker alone.
     IThreadGroup* m_ThreadGroup = nullptr;
+    int32_t m_Options[5] = {0, 0, -1, -1, 0};
     // False: commands run inline on the sending thread, solves on the caller's Update.
     bool m_Threaded = true;
 };
 
-struct WorkerProperties
+// The worker's settings block. The scales and the coherence threshold are the engine's; the
+// other words keep these values and are the kit's own.
+struct UpdateManagerWorkerProperties
 {
     int32_t m_UpdateBudget = 1;
+    float m_IndirectOutputScale = 1.0f;
+    float m_BounceScale = 0.9f;
+    float m_Word3 = 0.75f;
+    float m_TemporalCoherenceThreshold = 1.0f;
+    float m_Word5 = 0.0625f;
+    float m_Word6 = 1.0f;
+    bool m_Flag0 = false;
+    bool m_Flag1 = false;
+    bool m_Flag2 = true;
+    bool m_Flag3 = true;
+    bool m_Flag4 = true;
 };
+using WorkerProperties = UpdateManagerWorkerProperties;
 
 class MultithreadCpuUpdateManager
 {
 public:
-    // Null when the allocator gives nothing.
+    // Starts the thread group (when given) and the worker.
+    explicit MultithreadCpuUpdateManager(const UpdateManagerProperties& properties);
+    // Shuts down (when not yet), frees every object, stops and destroys the thread group.
+    virtual ~MultithreadCpuUpdateManager();
+    MultithreadCpuUpdateManager(const MultithreadCpuUpdateManager&) = delete;
+    MultithreadCpuUpdateManager& operator=(const MultithreadCpuUpdateManager&) = delete;
+
+    // A plain manager through the kit's allocator; null when the allocator gives nothing.
     static MultithreadCpuUpdateManager* Create(const UpdateManagerProperties& properties);
-    // Shuts the worker down (every queued command runs) and frees the manager.
+    // The two shut-down operations: every queued command runs and the worker thread ends; then
+    // the thread group stops.
+    void Shutdown();
+    void ShutdownThreadGroup();
+    // Both shut-downs, the destructor, and the free through the kit's allocator.
     void ShutdownAndDestroy();
 
     MultithreadCpuWorker* GetWorker() { return m_Worker; }
-    // One update: queues a solve of every system and probe set whose inputs changed.
+    // One update: copies every finished solve out to its system's output textures (on this
+    // thread), then queues a solve of every system and probe set whose inputs changed.
     void Update();
     // Returns once every command sent before it has run.
     void FlushCommands();
     // Solves everything now (the next Update sees fresh output).
     void ForceUpdate();
+    // Forgets every light and environment (objects are removed one by one beforehand).
+    void Clear();
 
     bool IsSystemPresent(Geo::GeoGuid guid);
     bool IsProbeSetPresent(Geo::GeoGuid guid);
@@ -437,6 +544,7 @@ public:
     CpuSystem* AllocateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
                               const PrecomputedVisibilityData* visibility);
     BaseProbeSet* AllocateProbeSet(const RadProbeSetCore* core, float* output);
+    // Asks the texture allocator for the cube map's GPU texture (it may give none).
     BaseCubeMap* AllocateCubeMap(const RadCubeMapCore* core, const float* matrix);
     // The manager owns an accepted object; a refused one stays the caller's (FreeObject).
     bool AddSystem(CpuSystem* system);
@@ -448,12 +556,14 @@ public:
     void RemoveSystem(Geo::GeoGuid guid);
     void RemoveProbeSet(Geo::GeoGuid guid);
     void RemoveCubeMap(Geo::GeoGuid guid);
+    // Copies the probe set's last solve into its output location (the caller's thread).
+    void WriteProbeSetOutput(BaseProbeSet* probeSet);
 
     void UpdateLight(Geo::GeoGuid guid, const InputLight& light);
     void RemoveLight(Geo::GeoGuid guid);
     void UpdateEnvironment(Geo::GeoGuid guid, int32_t resolution, const float* faces);
     void CommitEnvironment(Geo::GeoGuid guid);
-    bool SetWorkerProperties(const WorkerProperties& properties);
+    bool SetWorkerProperties(const UpdateManagerWorkerProperties& properties);
 
     // Sends a command: through the stream to the worker's thread, or executed at once.
     template <typename TCommand> void Send(const TCommand& command)
@@ -473,9 +583,16 @@ public:
         }
     }
 
+protected:
+    // The system factory: a plain CpuSystem through the kit's allocator; null when it gives none.
+    virtual CpuSystem* CreateSystem(const RadSystemCore* core, const InputWorkspace* workspace,
+                                    const PrecomputedVisibilityData* visibility);
+
 private:
-    MultithreadCpuUpdateManager() = default;
-    ~MultithreadCpuUpdateManager() = default;
     MultithreadCpuWorker* m_Worker = nullptr;
+    IThreadGroup* m_ThreadGroup = nullptr;
+    IGpuTextureAllocator* m_TextureAllocator = nullptr;
+    int32_t m_NextTextureId = 1;
+    bool m_ShutDown = false;
 };
 } // namespace Enlighten

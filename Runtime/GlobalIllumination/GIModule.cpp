@@ -1,7 +1,9 @@
 #include "Runtime/GlobalIllumination/GIModule.h"
 
 #include "Platform/GIKit/GIKit.h"
+#include "Runtime/GlobalIllumination/EnlightenRuntimeManager.h"
 #include "Runtime/GlobalIllumination/GIManager.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/StaticInitializers.h"
 
@@ -27,6 +29,7 @@ public:
 
 GIKitAllocator* s_KitAllocator = nullptr;
 GIManager* s_GIManager = nullptr;
+EnlightenRuntimeManager* s_RuntimeManager = nullptr;
 
 struct GIModuleRegistration
 {
@@ -41,10 +44,20 @@ void GIModuleInitialize()
     s_KitAllocator = new (block) GIKitAllocator();
     Geo::GeoSetMemoryAllocator(s_KitAllocator);
     CreateGIManager();
+    void* manager = MallocWithLabel(sizeof(EnlightenRuntimeManager), 16, kMemGI, 0, __FILE__, __LINE__);
+    s_RuntimeManager = new (manager) EnlightenRuntimeManager();
+    SetGIModule(s_RuntimeManager);
 }
 
 int GIModuleCleanup()
 {
+    SetGIModule(nullptr);
+    if (s_RuntimeManager != nullptr)
+    {
+        s_RuntimeManager->~EnlightenRuntimeManager();
+        FreeWithLabel(s_RuntimeManager, kMemGI);
+        s_RuntimeManager = nullptr;
+    }
     DestroyGIManager();
     Geo::GeoSetMemoryAllocator(nullptr);
     if (s_KitAllocator != nullptr)
@@ -85,7 +98,12 @@ void DestroyGIManager()
 
 bool HasEnlightenRuntimeManager()
 {
-    return false;
+    return s_RuntimeManager != nullptr;
+}
+
+EnlightenRuntimeManager* GetEnlightenRuntimeManager()
+{
+    return s_RuntimeManager;
 }
 
 void GIPlayerNotifyMainDataLoaded(const char* path)

@@ -1,8 +1,8 @@
 #pragma once
 // The GI module: brought up and torn down by the static start-up table (order 0). It owns the
-// kit's allocator and the GI manager (the runtime manager joins them with its own issue). Main
-// thread only.
+// kit's allocator, the GI manager and the runtime manager. Main thread only.
 
+class EnlightenRuntimeManager;
 class GIManager;
 
 void GIModuleInitialize();
@@ -13,8 +13,8 @@ GIManager* GetGIManager();
 void CreateGIManager();
 void DestroyGIManager();
 
-// The runtime manager does not exist yet: always false.
 bool HasEnlightenRuntimeManager();
+EnlightenRuntimeManager* GetEnlightenRuntimeManager();
 
 // The player's calls, guarded by HasGIManager: the start-up load ("mainData"), a level's path,
 // and the clean-up of all objects.

@@ -39,9 +39,10 @@ constexpr size_t kCoreEnvironmentResolutionOffset = 36;
 constexpr size_t kProbeSetGuidOffset = 0;
 constexpr size_t kProbeSetProbeCountOffset = 16;
 constexpr size_t kProbeSetEnvironmentResolutionOffset = 44;
-// Fixed part of a cube-map core: GUID at 0, face resolution at 16.
+// Fixed part of a cube-map core: GUID at 0, face resolution at 16, environment resolution at 20.
 constexpr size_t kCubeMapGuidOffset = 0;
 constexpr size_t kCubeMapResolutionOffset = 16;
+constexpr size_t kCubeMapEnvironmentResolutionOffset = 20;
 
 // Block type codes the kit checks when it uses an object.
 constexpr uint16_t kTypeRadiosityPrecomp = 1;

@@ -53,15 +53,26 @@ struct CountingAllocator : Geo::IGeoMemoryAllocator
     int frees = 0;
 };
 
-// Runs tasks one after another in reverse order, which a result that depends on order would show.
+// Runs its four task records one after another in reverse order, which a result that depends on
+// order would show.
 struct ReverseThreadGroup : IThreadGroup
 {
-    int GetWorkerCount() const override { return 4; }
-    void Run(TaskFunction function, void* context, int taskCount) override
+    void Destroy() override { destroyed = true; }
+    int Start() override { return ++starts, 4; }
+    void Stop() override { ++stops; }
+    int GetThreadCount() const override { return 4; }
+    void Execute(const ThreadGroupTask* tasks) override
     {
-        for (int i = taskCount - 1; i >= 0; --i)
-            function(context, i);
+        for (int i = 3; i >= 0; --i)
+            while (RunWorkerFunction(tasks[i].m_Worker, tasks[i].m_Argument))
+            {
+            }
+        ++executes;
     }
+    int starts = 0;
+    int stops = 0;
+    int executes = 0;
+    bool destroyed = false;
 };
 } // namespace
 
@@ -194,7 +205,11 @@ TEST_F(GIKitTest, SolveLightsTexelsFromEnvironmentAndLights)
     EXPECT_FLOAT_EQ(copy[0], 0.5f);
     EXPECT_FLOAT_EQ(copy[4], 1.5f);
     Geo::GeoAlignedFree(copy, "copy");
+    EXPECT_EQ(group.starts, 1);
+    EXPECT_EQ(group.executes, 1);
     manager->ShutdownAndDestroy();
+    EXPECT_GE(group.stops, 1);
+    EXPECT_TRUE(group.destroyed);
 }
 
 // Probe output: 12 floats per probe, per channel the constant term, then x, y and z.
@@ -217,6 +232,8 @@ TEST_F(GIKitTest, ProbeSetsGetBandZeroAndOneOfTheEnvironmentAndDirectionalLights
     sun.m_Colour[0] = sun.m_Colour[1] = sun.m_Colour[2] = 1.0f;
     manager->UpdateLight(Geo::GeoGuid{7, 0}, sun);
     manager->Update();
+    EXPECT_EQ(output[0], -1.0f); // the solve's result is copied out on request only
+    manager->WriteProbeSetOutput(probes);
     for (int probe = 0; probe < 2; ++probe)
         for (int c = 0; c < 3; ++c)
         {
@@ -227,4 +244,63 @@ TEST_F(GIKitTest, ProbeSetsGetBandZeroAndOneOfTheEnvironmentAndDirectionalLights
             EXPECT_EQ(sh[3], 0.0f);
         }
     manager->ShutdownAndDestroy();
+}
+
+namespace
+{
+struct CountingGpuTexture : IGpuTexture
+{
+    explicit CountingGpuTexture(int* released) : m_Released(released) {}
+    void Release() override
+    {
+        ++*m_Released;
+        delete this;
+    }
+    IGpuTextureUpdater* GetUpdater() override { return nullptr; }
+    int* m_Released;
+};
+
+struct CubeMapOnlyAllocator : IGpuTextureAllocator
+{
+    IGpuTexture* AllocateTexture2D(int32_t, int32_t, int32_t) override { return nullptr; }
+    IGpuTexture* AllocateTexture3D(int32_t, int32_t, int32_t, int32_t) override { return nullptr; }
+    IGpuTexture* AllocateCubeMap(int32_t size, int32_t textureId) override
+    {
+        sizes.push_back(size);
+        ids.push_back(textureId);
+        return new CountingGpuTexture(&released);
+    }
+    IGpuTexture* AllocateTextureArray(int32_t, int32_t, int32_t, int32_t) override { return nullptr; }
+    std::vector<int32_t> sizes;
+    std::vector<int32_t> ids;
+    int released = 0;
+};
+} // namespace
+
+// A cube map asks the caller's allocator for its texture (face size from the core, a new ID each
+// time) and releases it when freed.
+TEST_F(GIKitTest, CubeMapsTakeTheirTextureFromTheCallersAllocator)
+{
+    CubeMapOnlyAllocator allocator;
+    UpdateManagerProperties properties;
+    properties.m_Threaded = false;
+    properties.m_TextureAllocator = &allocator;
+    MultithreadCpuUpdateManager* manager = MultithreadCpuUpdateManager::Create(properties);
+    ASSERT_NE(manager, nullptr);
+    RadCubeMapCore core;
+    ConstructRadCubeMapCore(&core);
+    const int32_t resolution = 16;
+    std::memcpy(core.m_Fixed + GIKitFormat::kCubeMapResolutionOffset, &resolution, 4);
+    BaseCubeMap* first = manager->AllocateCubeMap(&core, nullptr);
+    BaseCubeMap* second = manager->AllocateCubeMap(&core, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->GetGpuTexture(), nullptr);
+    EXPECT_EQ(allocator.sizes, (std::vector<int32_t>{16, 16}));
+    ASSERT_EQ(allocator.ids.size(), 2u);
+    EXPECT_NE(allocator.ids[0], allocator.ids[1]);
+    MultithreadCpuUpdateManager::FreeObject(first);
+    EXPECT_EQ(allocator.released, 1);
+    ASSERT_TRUE(manager->AddCubeMap(second));
+    manager->ShutdownAndDestroy();
+    EXPECT_EQ(allocator.released, 2);
 }

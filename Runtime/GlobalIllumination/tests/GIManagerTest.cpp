@@ -1,8 +1,10 @@
+#include "Runtime/GlobalIllumination/EnlightenRuntimeManager.h"
 #include "Runtime/GlobalIllumination/GIManager.h"
 #include "Runtime/GlobalIllumination/GIModule.h"
 #include "Runtime/GlobalIllumination/GISceneManagerClient.h"
 #include "Runtime/GlobalIllumination/tests/GITestSupport.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/PlatformServices/StaticInitializers.h"
 #include "Runtime/SceneLighting/Light.h"
@@ -164,7 +166,9 @@ TEST_F(GIManagerTest, ModuleStartsWithTheStaticTableAndFillsItsHooks)
     ASSERT_FALSE(HasGIManager());
     GIModuleInitialize();
     ASSERT_TRUE(HasGIManager());
-    EXPECT_FALSE(HasEnlightenRuntimeManager());
+    ASSERT_TRUE(HasEnlightenRuntimeManager());
+    EXPECT_EQ(GetGIModule(), static_cast<IEnlighten*>(GetEnlightenRuntimeManager()));
+    EXPECT_EQ(GetGIManager()->GetClients().size(), 1u);
     EXPECT_EQ(PlayerLoopHooks.GIPostRenderers, &GIManagerUpdateHook);
     EXPECT_TRUE(GlobalCallbacks::Get().illuminationHook.IsRegistered(&GIManagerCallbackA));
     EXPECT_TRUE(GlobalCallbacks::Get().illuminationAndAudioHook.IsRegistered(&GIManagerCallbackB));
@@ -182,6 +186,8 @@ TEST_F(GIManagerTest, ModuleStartsWithTheStaticTableAndFillsItsHooks)
 
     EXPECT_EQ(GIModuleCleanup(), 0);
     EXPECT_FALSE(HasGIManager());
+    EXPECT_FALSE(HasEnlightenRuntimeManager());
+    EXPECT_EQ(GetGIModule(), nullptr);
     // The hooks stay and find no manager.
     m_Log.clear();
     PlayerLoopHooks.GIPostRenderers();

@@ -1,0 +1,493 @@
+#include "Platform/GIKit/GIKitControl.h"
+#include "Runtime/GlobalIllumination/EnlightenRuntimeManager.h"
+#include "Runtime/GlobalIllumination/Internal/GIRuntimeHelpers.h"
+#include "Runtime/GlobalIllumination/tests/GITestSupport.h"
+#include "Runtime/GraphicsResources/Cubemap.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/ObjectModel/Object.h"
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
+
+#include <algorithm>
+
+namespace
+{
+const Geo::GeoGuid kGuidA{0xA1, 0xA2};
+const Geo::GeoGuid kGuidB{0xB1, 0xB2};
+
+// A runtime manager over a scene whose mapping the test fills, with the kit's manager calls logged.
+class RuntimeManagerTest : public GISceneTest
+{
+protected:
+    void SetUp() override
+    {
+        GISceneTest::SetUp();
+        if (GetFileSystem() == nullptr)
+        {
+            CreateFileSystemRegistry();
+            m_OwnsRegistry = true;
+        }
+        GIKitControl::Reset();
+        m_Manager = new EnlightenRuntimeManager();
+        m_Manager->SetProcessorCount(2);
+    }
+
+    void TearDown() override
+    {
+        delete m_Manager;
+        GIKitControl::Reset();
+        if (m_OwnsRegistry)
+            DestroyFileSystemRegistry();
+        GISceneTest::TearDown();
+    }
+    bool m_OwnsRegistry = false;
+
+    std::string Level() const { return m_Folder.Path() + "/GI/level1"; }
+    EnlightenSceneMapping& Mapping() { return m_LightmapSettings->GetEnlightenSceneMapping(); }
+
+    void AddAtlas(int32_t size, const Hash128& hash, int32_t firstSystem)
+    {
+        Mapping().GetSystemAtlases().push_back(EnlightenSystemAtlasInformation{size, hash, firstSystem});
+    }
+
+    void MapSystem(const Hash128& dataHash, Geo::GeoGuid guid, int32_t atlas, int32_t x, int32_t y)
+    {
+        EnlightenSystemInformation info{};
+        info.atlasIndex = atlas;
+        info.atlasOffsetX = x;
+        info.atlasOffsetY = y;
+        info.inputSystemHash = GIHashFromGuid(guid);
+        info.radiositySystemHash = dataHash;
+        Mapping().GetSystems().push_back(info);
+    }
+
+    // The system's files (core 4 x 2, resolution 8) loaded into the store under its data hash.
+    void LoadSystem(const Hash128& dataHash, Geo::GeoGuid guid)
+    {
+        WriteGISystemFiles(m_Folder, "GI/level1", dataHash, guid);
+        GISortedSet<GIHashEntry> hashes;
+        hashes.Append(GIHashEntry{dataHash});
+        m_Manager->LoadSystemData(Level(), hashes);
+    }
+
+    // The kit's manager calls from here on, without the records its worker thread adds.
+    void StartLog()
+    {
+        ASSERT_NE(m_Manager->GetUpdateManager(), nullptr);
+        m_Manager->GetUpdateManager()->FlushCommands();
+        GIKitControl::SetLogEnabled(true);
+        GIKitControl::TakeLog();
+    }
+    std::vector<std::string> TakeCalls()
+    {
+        m_Manager->GetUpdateManager()->FlushCommands();
+        std::vector<std::string> log = GIKitControl::TakeLog();
+        log.erase(std::remove(log.begin(), log.end(), std::string("SetParameter")), log.end());
+        return log;
+    }
+
+    GITempFolder m_Folder;
+    EnlightenRuntimeManager* m_Manager = nullptr;
+};
+} // namespace
+
+TEST(EnlightenRuntimeManagerPathTest, LevelGIFolderIsBesideTheLevelUnderGI)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"mainData", "GI/mainData"},
+        {"Data/level1.data", "Data/GI/level1"},
+        {"/bundle/Data/level2", "/bundle/Data/GI/level2"},
+    };
+    for (const auto& [path, folder] : cases)
+        EXPECT_EQ(EnlightenRuntimeManager::GetLevelGIFolder(path), folder) << path;
+}
+
+TEST_F(RuntimeManagerTest, FailedSystemLoadNamesTheWholeHash)
+{
+    GILogCapture log;
+    GISortedSet<GIHashEntry> hashes;
+    hashes.Append(GIHashEntry{GITestHash(0x0123456789ABCDEFull, 0x1122334455667788ull)});
+    m_Manager->LoadSystemData(Level(), hashes);
+    const std::string expected =
+        "Failed loading system data for hash: 0x" + Hash128ToString(GITestHash(0x0123456789ABCDEFull, 0x1122334455667788ull));
+    EXPECT_EQ(expected.size(), std::string("Failed loading system data for hash: 0x").size() + 32);
+    EXPECT_NE(std::find(log.Errors().begin(), log.Errors().end(), expected), log.Errors().end());
+}
+
+TEST_F(RuntimeManagerTest, RepairAddsOnceThenEqualSetsSendNothingAndRealtimeOffRemoves)
+{
+    const Hash128 hash = GITestHash(1, 1);
+    AddAtlas(64, GITestHash(9, 9), 0);
+    MapSystem(hash, kGuidA, 0, 0, 0);
+    LoadSystem(hash, kGuidA);
+    StartLog();
+
+    m_Manager->UpdateSystems();
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"AddSystem", "ForceUpdate"}));
+    EXPECT_EQ(m_Manager->GetLiveSystems().size(), 1u);
+    EXPECT_EQ(m_Manager->GetSystems().count(kGuidA), 1u);
+    EXPECT_EQ(m_Manager->GetGuidToDataHash()[kGuidA], hash);
+
+    m_Manager->UpdateSystems(); // the usual frame
+    EXPECT_TRUE(TakeCalls().empty());
+
+    m_LightmapSettings->GetGISettings().m_EnableRealtimeLightmaps = false;
+    m_Manager->UpdateSystems();
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"RemoveSystem", "ForceUpdate"}));
+    EXPECT_TRUE(m_Manager->GetLiveSystems().empty());
+    EXPECT_TRUE(m_Manager->GetSystems().empty());
+}
+
+TEST_F(RuntimeManagerTest, WrongEnvironmentResolutionIsRefusedAndRetriedNextFrame)
+{
+    const Hash128 hash = GITestHash(2, 2);
+    MapSystem(hash, kGuidA, -1, 0, 0);
+    WriteGISystemFiles(m_Folder, "GI/level1", hash, kGuidA);
+    GIKitObjectSource rsc;
+    rsc.kind = GIKitObjectKind::RadSystemCore;
+    rsc.fixedPart = GIKitSystemCoreFixedPart(kGuidA, 4, 2, 4);
+    rsc.blocks.resize(3);
+    rsc.blocks[0] = GIKitBlockSource{GIKitFormat::kTypeRadiosityPrecomp, 5, {7, 7, 7, 7}};
+    m_Folder.Write("GI/level1/" + MakeGIDataFileName(hash, "rsc.neo"), GIKitWriteObject(rsc));
+    GISortedSet<GIHashEntry> hashes;
+    hashes.Append(GIHashEntry{hash});
+    m_Manager->LoadSystemData(Level(), hashes);
+    StartLog();
+
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        GILogCapture log;
+        m_Manager->UpdateSystems();
+        const std::vector<std::string> expected = {
+            "Error adding system: Environment resolution is not matching.",
+            "EnlightenRuntimeManager::RepairSystemState - Failed to update GI systems."};
+        EXPECT_EQ(log.Errors(), expected) << frame;
+        EXPECT_TRUE(m_Manager->GetLiveSystems().empty());
+        EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ForceUpdate"})) << frame;
+    }
+}
+
+TEST_F(RuntimeManagerTest, WantedSystemOutsideTheMappingIsTrackedWithoutAKitObject)
+{
+    const Hash128 hash = GITestHash(3, 3);
+    LoadSystem(hash, kGuidB);
+    StartLog();
+    m_Manager->UpdateSystems();
+    ASSERT_EQ(m_Manager->GetLiveSystems().size(), 1u);
+    EXPECT_EQ(m_Manager->GetLiveSystems()[0].guid, kGuidB);
+    EXPECT_TRUE(m_Manager->GetSystems().empty());
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ForceUpdate"}));
+}
+
+TEST_F(RuntimeManagerTest, ProbeSetsOfOtherLightProbesApplyNothing)
+{
+    auto* probes =
+        static_cast<LightProbes*>(Object::Produce(LightProbes::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    probes->Reset();
+    probes->RebuildProbeSetMap();
+    m_Manager->GetDataStore().GetWantedProbeSets().Append(GIHashEntry{GITestHash(4, 4)});
+    StartLog();
+    GILogCapture log;
+    int count = -1;
+    m_Manager->RepairProbeSetState(m_Manager->GetLiveProbeSets(), m_Manager->GetDataStore().GetWantedProbeSets(),
+                                   count, *probes);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_TRUE(m_Manager->GetLiveProbeSets().empty());
+    DestroySingleObject(probes);
+}
+
+TEST_F(RuntimeManagerTest, SystemsOfOneAtlasShareOneRecordFreedWhenUnreferenced)
+{
+    const Hash128 atlasHash = GITestHash(7, 7);
+    AddAtlas(64, atlasHash, 0);
+    MapSystem(GITestHash(1, 0), kGuidA, 0, 0, 0);
+    MapSystem(GITestHash(2, 0), kGuidB, 0, 8, 8);
+    LoadSystem(GITestHash(1, 0), kGuidA);
+    LoadSystem(GITestHash(2, 0), kGuidB);
+
+    GIAtlasTextures* first = nullptr;
+    GIAtlasTextures* second = nullptr;
+    uint8_t* a = m_Manager->AcquireAtlasTextures(kGuidA, first, 0);
+    uint8_t* b = m_Manager->AcquireAtlasTextures(kGuidB, second, 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(first, second);
+    EXPECT_EQ(first->referenceCount.load(), 2);
+    EXPECT_EQ(m_Manager->GetAtlasTextureRecords().size(), 1u);
+    EXPECT_EQ(b - a, 8 * 4 + 8 * 64 * 4);
+    Texture2D* texture = m_Manager->GetOutputTexture(kGuidA, 0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture, m_Manager->GetOutputTexture(kGuidB, 0));
+    EXPECT_STREQ(texture->GetName(), "Orvex GI SystemTex RGBM");
+    EXPECT_EQ(texture->GetDataWidth(), 64);
+    EXPECT_EQ(m_Manager->GetAtlasRowBytes(kGuidA), 256);
+
+    {
+        GILogCapture log;
+        first->Release();
+        EXPECT_EQ(log.Errors(), (std::vector<std::string>{
+                                    "Attempting to release atlas texture that is in use. Cannot release texture."}));
+        EXPECT_NE(m_Manager->GetOutputTexture(kGuidA, 0), nullptr);
+    }
+
+    first->referenceCount -= 2;
+    const int32_t id = first->textureIDs[0];
+    m_Manager->UploadAndReleaseTextures();
+    EXPECT_TRUE(m_Manager->GetAtlasTextures().empty());
+    EXPECT_EQ(m_Manager->GetAtlasTextureRecords().size(), 1u);
+    m_Manager->CompactAtlasTextureRecords();
+    EXPECT_TRUE(m_Manager->GetAtlasTextureRecords().empty());
+    EXPECT_EQ(FindObjectInMemory(id), nullptr);
+}
+
+// The mapping is loaded data: a rectangle past the atlas gets no pointer and no record.
+TEST_F(RuntimeManagerTest, RectangleOutsideTheAtlasIsRefused)
+{
+    AddAtlas(8, GITestHash(7, 7), 0);
+    MapSystem(GITestHash(1, 0), kGuidA, 0, 6, 0); // 4 wide from x 6 in an 8-texel atlas
+    LoadSystem(GITestHash(1, 0), kGuidA);
+    GILogCapture log;
+    GIAtlasTextures* record = reinterpret_cast<GIAtlasTextures*>(1);
+    EXPECT_EQ(m_Manager->AcquireAtlasTextures(kGuidA, record, 0), nullptr);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(m_Manager->GetAtlasTextureRecords().empty());
+}
+
+TEST_F(RuntimeManagerTest, AtlasedSystemDropsOneReferencePerAcquiredKind)
+{
+    AddAtlas(64, GITestHash(7, 7), 0);
+    MapSystem(GITestHash(1, 0), kGuidA, 0, 0, 0);
+    LoadSystem(GITestHash(1, 0), kGuidA);
+    SystemRadiosityData* data = m_Manager->GetDataStore().FindSystem(GITestHash(1, 0));
+    ASSERT_NE(data, nullptr);
+
+    GIAtlasTextures* keep = nullptr;
+    ASSERT_NE(m_Manager->AcquireAtlasTextures(kGuidA, keep, 0), nullptr);
+    {
+        AtlasedSystem idle(m_Manager, data->system, data->inputWorkspace, data->visibilityData);
+    }
+    EXPECT_EQ(keep->referenceCount.load(), 1);
+    {
+        AtlasedSystem system(m_Manager, data->system, data->inputWorkspace, data->visibilityData);
+        ASSERT_NE(system.AcquireOutputTexture(0), nullptr);
+        ASSERT_NE(system.AcquireOutputTexture(1), nullptr);
+        EXPECT_EQ(keep->referenceCount.load(), 3);
+        EXPECT_EQ(system.GetOutputRowBytes(1), 256);
+        EXPECT_NE(m_Manager->GetOutputTexture(kGuidA, 2), nullptr);
+    }
+    EXPECT_EQ(keep->referenceCount.load(), 1);
+}
+
+TEST_F(RuntimeManagerTest, CubeMapTexturesHaveSixFacesOneFaceApart)
+{
+    OrvexGPUTextureAllocator& allocator = m_Manager->GetTextureAllocator();
+    EXPECT_EQ(allocator.AllocateTexture2D(4, 4, 1), nullptr);
+    Enlighten::IGpuTexture* texture = allocator.AllocateCubeMap(32, 5);
+    ASSERT_NE(texture, nullptr);
+    Enlighten::IGpuTextureUpdater* updater = texture->GetUpdater();
+    const int64_t face = ComputeTextureImageSizeWithMips(32, 32, kTexFormatRGBA32);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(updater->GetFaceData(i) - updater->GetFaceData(i - 1), face) << i;
+    EXPECT_EQ(updater->GetRowBytes(), 32 * 4);
+    EXPECT_TRUE(updater->HasTextureId(5));
+    EXPECT_FALSE(updater->HasTextureId(6));
+    const int32_t id = static_cast<OrvexGPUTexture*>(texture)->GetCubeMapUpdater()->GetCubemapInstanceID();
+    Object* cubemap = FindObjectInMemory(id);
+    ASSERT_NE(cubemap, nullptr);
+    EXPECT_STREQ(static_cast<Cubemap*>(cubemap)->GetName(), "Orvex GI cubemap");
+    texture->Release();
+    EXPECT_EQ(FindObjectInMemory(id), nullptr);
+}
+
+TEST_F(RuntimeManagerTest, DebugTextureSizesAndHashes)
+{
+    const Hash128 hash = GITestHash(5, 5);
+    MapSystem(hash, kGuidA, -1, 0, 0);
+    WriteGISystemFiles(m_Folder, "GI/level1", hash, kGuidA);
+    std::vector<float> samples(10 * 4, 0.5f);
+    GIKitObjectSource iws;
+    iws.kind = GIKitObjectKind::InputWorkspace;
+    iws.fixedPart = GIKitGuidFixedPart(kGuidA, GIKitFormat::kInputWorkspaceFixedSize);
+    iws.blocks.resize(6);
+    iws.blocks[0] = GIKitBlockSource{GIKitFormat::kTypeInputWorkspacePrecomp, 5, {1, 2, 3, 4}};
+    iws.blocks[3].content = GIKitInputSamples(samples);
+    m_Folder.Write("GI/level1/" + MakeGIDataFileName(hash, "iws.neo"), GIKitWriteObject(iws));
+    GISortedSet<GIHashEntry> hashes;
+    hashes.Append(GIHashEntry{hash});
+    m_Manager->LoadSystemData(Level(), hashes);
+    m_Manager->UpdateSystems();
+    ASSERT_EQ(m_Manager->GetSystems().count(kGuidA), 1u);
+
+    int width = 0, height = 0;
+    ASSERT_TRUE(m_Manager->GetDebugTextureSize(kGuidA, 7, width, height));
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 4);
+    ASSERT_TRUE(m_Manager->GetDebugTextureSize(kGuidA, 3, width, height));
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(height, 2);
+    for (int type : {5, 6})
+        EXPECT_FALSE(m_Manager->GetDebugTextureSize(kGuidA, type, width, height)) << type;
+    for (int type : {0, 5, 6})
+        EXPECT_EQ(m_Manager->CreateDebugTexture(kGuidA, type), nullptr) << type;
+    Texture2D* inputs = m_Manager->CreateDebugTexture(kGuidA, 7);
+    ASSERT_NE(inputs, nullptr);
+    EXPECT_STREQ(inputs->GetName(), "Orvex GI textype:7 (3x4)");
+    DestroySingleObject(inputs);
+
+    struct Case
+    {
+        int type;
+        bool followsOutputs;
+        bool followsAlbedo;
+    };
+    const Case cases[] = {{1, false, true}, {2, false, true}, {3, true, false}, {4, true, false},
+                          {7, true, false}, {0, false, false}, {5, false, false}};
+    for (const Case& c : cases)
+    {
+        m_Manager->SetCountersForTests(0, 0);
+        const Hash128 base = m_Manager->GetDebugTextureHash(kGuidA, c.type);
+        m_Manager->SetCountersForTests(0, 1);
+        EXPECT_EQ(!(m_Manager->GetDebugTextureHash(kGuidA, c.type) == base), c.followsOutputs) << c.type;
+        m_Manager->SetCountersForTests(1, 0);
+        EXPECT_EQ(!(m_Manager->GetDebugTextureHash(kGuidA, c.type) == base), c.followsAlbedo) << c.type;
+    }
+}
+
+TEST(EnlightenRuntimeManagerSizeTest, InputSampleGridIsSquareRootWideAndOneRowTaller)
+{
+    // The size rule alone, from a system of one sample: 1 x 2.
+    EnsureGITestClasses();
+    EnlightenRuntimeManager manager;
+    Enlighten::RadSystemCore core;
+    Enlighten::ConstructRadSystemCore(&core);
+    const std::vector<uint8_t> fixed = GIKitSystemCoreFixedPart(kGuidA, 1, 1, 8);
+    std::memcpy(core.m_Fixed, fixed.data(), fixed.size());
+    Enlighten::InputWorkspace workspace{};
+    float sample[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    workspace.m_Blocks[3].m_DataStart = sample;
+    workspace.m_Blocks[3].m_Length = int32_t(sizeof(sample));
+    AtlasedSystem system(&manager, &core, &workspace, nullptr);
+    manager.GetSystems()[kGuidA] = &system;
+    int width = 0, height = 0;
+    ASSERT_TRUE(manager.GetDebugTextureSize(kGuidA, 7, width, height));
+    EXPECT_EQ(width, 1);
+    EXPECT_EQ(height, 2);
+    manager.GetSystems().clear();
+}
+
+TEST_F(RuntimeManagerTest, ResetForgetsEverythingAndRestoresTheWorkerProperties)
+{
+    const Hash128 hash = GITestHash(1, 1);
+    AddAtlas(64, GITestHash(9, 9), 0);
+    MapSystem(hash, kGuidA, 0, 0, 0);
+    LoadSystem(hash, kGuidA);
+    m_LightmapSettings->GetGISettings().m_BounceScale = 2.0f;
+    m_Manager->PostUpdate();
+    EXPECT_EQ(m_Manager->GetWorkerProperties().m_BounceScale, 2.0f);
+    EXPECT_EQ(m_Manager->GetEnvironmentGuid(), (Geo::GeoGuid{0, 8}));
+    ASSERT_EQ(m_Manager->GetLiveSystems().size(), 1u);
+
+    m_Manager->Reset();
+    EXPECT_EQ(m_Manager->GetEnvironmentGuid(), Geo::GeoGuid::Invalid());
+    EXPECT_TRUE(m_Manager->GetLiveSystems().empty());
+    EXPECT_TRUE(m_Manager->GetSystems().empty());
+    EXPECT_TRUE(m_Manager->GetGuidToDataHash().empty());
+    EXPECT_TRUE(m_Manager->GetAtlasTextures().empty());
+    EXPECT_TRUE(m_Manager->GetAtlasTextureRecords().empty());
+    EXPECT_EQ(m_Manager->GetDataStore().GetSystemCount(), 0u);
+    const Enlighten::UpdateManagerWorkerProperties defaults;
+    EXPECT_EQ(m_Manager->GetWorkerProperties().m_BounceScale, defaults.m_BounceScale);
+    EXPECT_EQ(m_Manager->GetWorkerProperties().m_Word5, defaults.m_Word5);
+    EXPECT_FALSE(m_Manager->PeekUpdateManager()->IsSystemPresent(kGuidA));
+}
+
+TEST_F(RuntimeManagerTest, WorkerPropertiesRejectedByTheKitLogTheError)
+{
+    ASSERT_NE(m_Manager->GetUpdateManager(), nullptr);
+    m_LightmapSettings->GetGISettings().m_IndirectOutputScale = 3.0f;
+    GIKitControl::FailNext(GIKitControl::kSetWorkerProperties);
+    GILogCapture log;
+    m_Manager->PostUpdate();
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"EnlightenRuntimeManager: Failed to set worker properties.\n"}));
+}
+
+// The whole frame: the system is added, the light sent, the kit's solve copied into the atlas
+// texture's pixels on the next frame and uploaded; the output counter moves once per upload.
+TEST_F(RuntimeManagerTest, FramesBringTheKitsResultIntoTheAtlasTexture)
+{
+    const Hash128 hash = GITestHash(1, 1);
+    AddAtlas(16, GITestHash(9, 9), 0);
+    MapSystem(hash, kGuidA, 0, 2, 3);
+    LoadSystem(hash, kGuidA);
+    Light& light = MakeLight(1);
+    light.SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    GISceneManagerClient::RunLightPass(*m_Manager);
+    ASSERT_EQ(m_Manager->GetLights().size(), 1u);
+
+    Texture2D* texture = nullptr;
+    for (int frame = 0; frame < 4 && m_Manager->GetOutputTextureCount() == 0; ++frame)
+    {
+        m_Manager->PostUpdate();
+        m_Manager->GetUpdateManager()->FlushCommands(); // the solve has run before the next frame
+    }
+    ASSERT_EQ(m_Manager->GetOutputTextureCount(), 1);
+    texture = m_Manager->GetOutputTexture(kGuidA, 0);
+    ASSERT_NE(texture, nullptr);
+    dynamic_array<ColorRGBA32> pixels(kMemTempAlloc);
+    pixels.resize_initialized(16 * 16, ColorRGBA32());
+    ASSERT_TRUE(texture->GetPixels32(0, pixels.begin(), int(pixels.size())));
+    const ColorRGBA32 lit = pixels[3 * 16 + 2];
+    const ColorRGBA32 outside = pixels[0];
+    EXPECT_GT(int(lit.a), 0);
+    EXPECT_GT(int(lit.r), int(lit.b));
+    EXPECT_EQ(int(outside.a), 0);
+
+    // Nothing changed: no new solve result, no upload.
+    m_Manager->PostUpdate();
+    m_Manager->GetUpdateManager()->FlushCommands();
+    m_Manager->PostUpdate();
+    EXPECT_EQ(m_Manager->GetOutputTextureCount(), 1);
+}
+
+namespace
+{
+// A cube-map core in the store's hands (freed by the store), face size 4, resolution 8.
+Enlighten::RadCubeMapCore* NewCubeMapCore(Geo::GeoGuid guid)
+{
+    auto* core = static_cast<Enlighten::RadCubeMapCore*>(
+        Geo::GeoAlignedMalloc(sizeof(Enlighten::RadCubeMapCore), 16, "RadCubeMapCore cubeMap"));
+    Enlighten::ConstructRadCubeMapCore(core);
+    std::memcpy(core->m_Fixed, &guid, sizeof(guid));
+    const int32_t face = 4, environment = 8;
+    std::memcpy(core->m_Fixed + GIKitFormat::kCubeMapResolutionOffset, &face, 4);
+    std::memcpy(core->m_Fixed + GIKitFormat::kCubeMapEnvironmentResolutionOffset, &environment, 4);
+    return core;
+}
+} // namespace
+
+// Two wanted cube maps of one GUID: the second removes the first's kit object, then is added.
+TEST_F(RuntimeManagerTest, SameCubeMapGuidTwiceReplacesTheKitObject)
+{
+    RadiosityDataStore& store = m_Manager->GetDataStore();
+    store.GetCubeMaps()[GITestHash(1, 0)] = NewCubeMapCore(kGuidA);
+    store.GetCubeMaps()[GITestHash(2, 0)] = NewCubeMapCore(kGuidA);
+    store.GetWantedCubeMaps().Append(GIHashWithTexture{GITestHash(1, 0), 11});
+    store.GetWantedCubeMaps().Append(GIHashWithTexture{GITestHash(2, 0), 12});
+    StartLog();
+    GILogCapture log;
+    m_Manager->UpdateCubeMaps();
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"AddCubeMap", "RemoveCubeMap", "AddCubeMap", "ForceUpdate"}));
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(m_Manager->GetLiveCubeMaps().size(), 2u);
+    ASSERT_EQ(m_Manager->GetCubeMaps().size(), 1u);
+    EXPECT_TRUE(m_Manager->PeekUpdateManager()->IsCubeMapPresent(kGuidA));
+    EXPECT_EQ(m_Manager->GetGuidToDataHash()[kGuidA], GITestHash(2, 0));
+    EXPECT_EQ(m_Manager->GetCubeMapTextures().size(), 2u);
+
+    m_Manager->UpdateCubeMaps(); // equal sets: nothing
+    EXPECT_TRUE(TakeCalls().empty());
+}
