@@ -119,8 +119,16 @@ endfunction()
 # A test program runs as a few CTest tests, each one process that runs a shard of the program's
 # tests (GoogleTest's own sharding): a process per test costs more to start under the sanitizers
 # than most tests take to run. The shard count follows the number of test macros in the sources,
-# at most 8; GL and threaded tests take longer each, so they get more shards and start first.
+# at most ORVEX_TEST_SHARDS_MAX; GL and threaded tests take longer each, so they get more shards and start first.
 # GoogleTest's summary names every failed test in the shard's output.
+# A shard more than the processors that run the tests buys no parallelism, only one more start of
+# the whole sanitized program (its loading, registrations and exit checks); ./test gives the number
+# of processors it runs the tests on.
+set(ORVEX_TEST_SHARDS_MAX 8 CACHE STRING "Most processes one test program runs as (1 to 8)")
+if(ORVEX_TEST_SHARDS_MAX LESS 1 OR ORVEX_TEST_SHARDS_MAX GREATER 8)
+  message(FATAL_ERROR "ORVEX_TEST_SHARDS_MAX must be 1 to 8, not ${ORVEX_TEST_SHARDS_MAX}")
+endif()
+
 function(orvex_add_test_program name label)
   cmake_parse_arguments(A "NO_SANITIZERS" "" "SOURCES;LIBS;OBJECTS" ${ARGN})
   orvex_compile_sdk_sources_alone(${A_SOURCES})
@@ -151,8 +159,8 @@ function(orvex_add_test_program name label)
   math(EXPR cost "${count} * ${weight}")
   if(shards LESS 1)
     set(shards 1)
-  elseif(shards GREATER 8)
-    set(shards 8)
+  elseif(shards GREATER ORVEX_TEST_SHARDS_MAX)
+    set(shards ${ORVEX_TEST_SHARDS_MAX})
   endif()
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
