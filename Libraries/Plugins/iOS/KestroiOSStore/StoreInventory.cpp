@@ -51,12 +51,12 @@ std::shared_ptr<VirtualItem> InventoryLookUp(const std::optional<std::string>& i
 }
 
 // The item as the kind an operation needs; another kind is the caller's error.
-template <typename Kind>
-Kind& As(const std::shared_ptr<VirtualItem>& item, const char* kind)
+template <typename Kind> Kind& As(const std::shared_ptr<VirtualItem>& item, const char* kind)
 {
     auto* found = dynamic_cast<Kind*>(item.get());
     if (found == nullptr)
-        throw Foundation::Exception(kInvalidArgumentException, "The item " + item->itemId() + " is not a " + kind + ".");
+        throw Foundation::Exception(kInvalidArgumentException,
+                                    "The item " + item->itemId() + " is not a " + kind + ".");
     return *found;
 }
 
@@ -86,7 +86,8 @@ bool IsNumericText(const std::string& text)
 
 int32_t BalanceOfState(const Json::Value& balance)
 {
-    return balance.isString() ? KestroValues::IntValueOfText(balance.asString()) : KestroValues::IntValueOfJson(balance);
+    return balance.isString() ? KestroValues::IntValueOfText(balance.asString())
+                              : KestroValues::IntValueOfJson(balance);
 }
 
 // A JSON boolean, a number not 0, or the text "true" or "1".
@@ -137,7 +138,8 @@ void WriteBackState(const Json::Value& snapshot)
         if (state[kEquipped].asBool())
             storages.virtualGoodStorage().privEquipGoodWithEquipValueWithEvent(itemId, true, false);
         if (state.isMember(kCurrentUpgrade) && state[kCurrentUpgrade].asString() != kNoUpgrade)
-            storages.virtualGoodStorage().assignCurrentUpgradeToGoodWithEvent(state[kCurrentUpgrade].asString(), itemId, false);
+            storages.virtualGoodStorage().assignCurrentUpgradeToGoodWithEvent(
+                state[kCurrentUpgrade].asString(), itemId, false);
     }
 }
 
@@ -185,7 +187,9 @@ void ApplyItemState(const std::string& itemId, const Json::Value& state)
         }
         catch (const std::exception&)
         {
-            InventoryDebug("The given upgradeId was of a non UpgradeVG VirtualItem. Can't force it. itemId: " + upgradeId.asString());
+            InventoryDebug(
+                "The given upgradeId was of a non UpgradeVG VirtualItem. Can't force it. itemId: " +
+                upgradeId.asString());
         }
     }
 }
@@ -212,7 +216,8 @@ void StoreInventory::takeAmountOfItem(int32_t amount, const std::string& itemId)
 
 void StoreInventory::buyItemWithItemIdAndPayload(const std::string& itemId, const std::string& payload)
 {
-    As<PurchasableVirtualItem>(StoreInfo::getInstance().virtualItemWithId(itemId), "PurchasableVirtualItem").buyWithPayload(payload);
+    As<PurchasableVirtualItem>(StoreInfo::getInstance().virtualItemWithId(itemId), "PurchasableVirtualItem")
+        .buyWithPayload(payload);
 }
 
 void StoreInventory::equipVirtualGoodWithItemId(const std::string& itemId)
@@ -240,7 +245,8 @@ int32_t StoreInventory::goodUpgradeLevel(const std::string& goodItemId)
     // a chain that ends before the current upgrade raises at the missing next id
     while (!upgrade || upgrade->itemId() != *currentId)
     {
-        const std::shared_ptr<VirtualItem> next = InventoryLookUp(upgrade ? upgrade->nextGoodItemId() : std::nullopt);
+        const std::shared_ptr<VirtualItem> next =
+            InventoryLookUp(upgrade ? upgrade->nextGoodItemId() : std::nullopt);
         As<UpgradeVG>(next, "UpgradeVG");
         upgrade = std::static_pointer_cast<UpgradeVG>(next);
         ++level;
@@ -263,7 +269,8 @@ void StoreInventory::upgradeVirtualGood(const std::string& goodItemId)
     }
     catch (const VirtualItemNotFoundException&)
     {
-        InventoryDebug("This is BAD! Can't find the current upgrade (" + KestroValues::TextOrNull(currentId) + ") of: " + goodItemId);
+        InventoryDebug("This is BAD! Can't find the current upgrade (" + KestroValues::TextOrNull(currentId) +
+                       ") of: " + goodItemId);
     }
     if (current)
     {
@@ -273,7 +280,8 @@ void StoreInventory::upgradeVirtualGood(const std::string& goodItemId)
             As<PurchasableVirtualItem>(InventoryLookUp(nextId), "PurchasableVirtualItem").buyWithPayload("");
         return;
     }
-    if (const std::shared_ptr<UpgradeVG> first = StoreInfo::getInstance().firstUpgradeForGoodWithItemId(goodItemId))
+    if (const std::shared_ptr<UpgradeVG> first =
+            StoreInfo::getInstance().firstUpgradeForGoodWithItemId(goodItemId))
         first->buyWithPayload("");
 }
 
@@ -293,7 +301,8 @@ void StoreInventory::forceUpgrade(const std::string& upgradeItemId)
 void StoreInventory::removeUpgrades(const std::string& goodItemId)
 {
     VirtualGoodStorage& storage = InventoryGoodStorage();
-    if (const std::vector<std::shared_ptr<UpgradeVG>>* upgrades = StoreInfo::getInstance().upgradesForGoodWithItemId(goodItemId))
+    if (const std::vector<std::shared_ptr<UpgradeVG>>* upgrades =
+            StoreInfo::getInstance().upgradesForGoodWithItemId(goodItemId))
     {
         // a copy: removing posts, and an observer may change the registry
         const std::vector<std::shared_ptr<UpgradeVG>> levels = *upgrades;
@@ -345,21 +354,24 @@ bool StoreInventory::resetAllItemsBalances(const Json::Value& document)
     }
     catch (const std::exception& exception)
     {
-        InventoryDebug(std::string("Unknown error has occurred while resetting item balances ") + exception.what());
+        InventoryDebug(std::string("Unknown error has occurred while resetting item balances ") +
+                       exception.what());
         return false;
     }
     InventoryDebug("Resetting balances");
     try
     {
         if (!DeleteItemEntries())
-            throw Foundation::Exception(Foundation::kInternalInconsistencyException, "The current state could not be cleared.");
+            throw Foundation::Exception(Foundation::kInternalInconsistencyException,
+                                        "The current state could not be cleared.");
         InventoryDebug("Current state was cleared");
         for (const std::string& itemId : document.getMemberNames())
             ApplyItemState(itemId, document[itemId]);
     }
     catch (const std::exception& exception)
     {
-        InventoryDebug(std::string("Unknown error has occurred while resetting item balances ") + exception.what());
+        InventoryDebug(std::string("Unknown error has occurred while resetting item balances ") +
+                       exception.what());
         try
         {
             WriteBackState(snapshot);

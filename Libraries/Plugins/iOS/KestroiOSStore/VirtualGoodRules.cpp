@@ -52,7 +52,8 @@ std::shared_ptr<VirtualItem> CurrentUpgradeObject(const VirtualItem& good)
     const std::optional<std::string> upgradeId = RulesGoodStorage().currentUpgradeOf(good.itemId());
     std::shared_ptr<VirtualItem> upgrade = RulesFindItem(upgradeId);
     if (!upgrade)
-        KestroUtils::LogDebugWithMessage(kUpgradeTag, "This is BAD! Can't find the current upgrade (" + KestroValues::TextOrNull(upgradeId) +
+        KestroUtils::LogDebugWithMessage(kUpgradeTag, "This is BAD! Can't find the current upgrade (" +
+                                                          KestroValues::TextOrNull(upgradeId) +
                                                           ") of: " + good.itemId());
     return upgrade;
 }
@@ -78,11 +79,13 @@ int32_t SingleUsePackVG::giveAmountWithEvent(int32_t amount, bool notify)
     const std::shared_ptr<VirtualItem> good = RulesFindItem(m_GoodItemId);
     if (!good)
     {
-        KestroUtils::LogErrorWithMessage(kPackTag, "SingleUseVG with itemId: " + KestroValues::TextOrNull(m_GoodItemId) +
-                                                       " doesn't exist! Can't give this pack.");
+        KestroUtils::LogErrorWithMessage(
+            kPackTag, "SingleUseVG with itemId: " + KestroValues::TextOrNull(m_GoodItemId) +
+                          " doesn't exist! Can't give this pack.");
         return 0;
     }
-    return RulesGoodStorage().addAmountToItemWithEvent(KestroValues::SaturatingMultiply(amount, m_Amount), good->itemId(), notify);
+    return RulesGoodStorage().addAmountToItemWithEvent(KestroValues::SaturatingMultiply(amount, m_Amount),
+                                                       good->itemId(), notify);
 }
 
 int32_t SingleUsePackVG::takeAmountWithEvent(int32_t amount, bool notify)
@@ -90,18 +93,21 @@ int32_t SingleUsePackVG::takeAmountWithEvent(int32_t amount, bool notify)
     const std::shared_ptr<VirtualItem> good = RulesFindItem(m_GoodItemId);
     if (!good)
     {
-        KestroUtils::LogErrorWithMessage(kPackTag, "SingleUseVG with itemId: " + KestroValues::TextOrNull(m_GoodItemId) +
-                                                       " doesn't exist! Can't take this pack.");
+        KestroUtils::LogErrorWithMessage(
+            kPackTag, "SingleUseVG with itemId: " + KestroValues::TextOrNull(m_GoodItemId) +
+                          " doesn't exist! Can't take this pack.");
         return 0;
     }
-    return RulesGoodStorage().removeAmountFromItemWithEvent(KestroValues::SaturatingMultiply(amount, m_Amount), good->itemId(), notify);
+    return RulesGoodStorage().removeAmountFromItemWithEvent(
+        KestroValues::SaturatingMultiply(amount, m_Amount), good->itemId(), notify);
 }
 
 int32_t LifetimeVG::giveAmountWithEvent(int32_t amount, bool notify)
 {
     if (amount > 1)
     {
-        KestroUtils::LogDebugWithMessage(kLifetimeTag, "You tried to give more than one LifetimeVG. Will try to give one anyway.");
+        KestroUtils::LogDebugWithMessage(
+            kLifetimeTag, "You tried to give more than one LifetimeVG. Will try to give one anyway.");
         amount = 1;
     }
     VirtualGoodStorage& storage = RulesGoodStorage();
@@ -138,10 +144,11 @@ void EquippableVG::equipWithEvent(bool notify)
         }
         catch (const VirtualItemNotFoundException&)
         {
-            KestroUtils::LogErrorWithMessage(kEquippingTag,
-                                             "Tried to unequip all other category VirtualGoods but there was no associated category. "
-                                             "virtual good itemId: " +
-                                                 itemId());
+            KestroUtils::LogErrorWithMessage(
+                kEquippingTag,
+                "Tried to unequip all other category VirtualGoods but there was no associated category. "
+                "virtual good itemId: " +
+                    itemId());
         }
         if (category)
         {
@@ -156,21 +163,24 @@ void EquippableVG::equipWithEvent(bool notify)
                         continue;
                     auto* equippable = dynamic_cast<EquippableVG*>(other.get());
                     if (equippable == nullptr)
-                        throw Foundation::Exception(Foundation::kInternalInconsistencyException, otherId + " cannot be unequipped.");
+                        throw Foundation::Exception(Foundation::kInternalInconsistencyException,
+                                                    otherId + " cannot be unequipped.");
                     // the category's other goods are unequipped with notification, whatever notify says
                     equippable->unequip();
                 }
                 catch (const VirtualItemNotFoundException&)
                 {
                     KestroUtils::LogErrorWithMessage(kEquippingTag,
-                                                     "On equip, couldn't find one of the itemIds in the category. Continuing to the next one. "
+                                                     "On equip, couldn't find one of the itemIds in the "
+                                                     "category. Continuing to the next one. "
                                                      "itemId: " +
                                                          otherId);
                 }
                 catch (const std::exception&)
                 {
                     KestroUtils::LogDebugWithMessage(kEquippingTag,
-                                                     "On equip, an error occured. It's a debug message b/c the VirtualGood may just not be "
+                                                     "On equip, an error occured. It's a debug message b/c "
+                                                     "the VirtualGood may just not be "
                                                      "an EquippableVG. itemId: " +
                                                          otherId);
                 }
@@ -195,12 +205,14 @@ void EquippableVG::unequipWithEvent(bool notify)
 
 int32_t UpgradeVG::giveAmountWithEvent(int32_t amount, bool notify)
 {
-    KestroUtils::LogDebugWithMessage(kUpgradeTag, "Assigning " + name() + " to: " + KestroValues::TextOrNull(m_GoodItemId));
+    KestroUtils::LogDebugWithMessage(kUpgradeTag, "Assigning " + name() +
+                                                      " to: " + KestroValues::TextOrNull(m_GoodItemId));
     const std::shared_ptr<VirtualItem> good = RulesFindItem(m_GoodItemId);
     if (!good)
     {
-        KestroUtils::LogErrorWithMessage(kUpgradeTag, "VirtualGood with itemId: " + KestroValues::TextOrNull(m_GoodItemId) +
-                                                          " doesn't exist! Can't upgrade.");
+        KestroUtils::LogErrorWithMessage(
+            kUpgradeTag, "VirtualGood with itemId: " + KestroValues::TextOrNull(m_GoodItemId) +
+                             " doesn't exist! Can't upgrade.");
         return 0;
     }
     RulesGoodStorage().assignCurrentUpgradeToGoodWithEvent(itemId(), good->itemId(), notify);
@@ -212,15 +224,17 @@ int32_t UpgradeVG::takeAmountWithEvent(int32_t amount, bool notify)
     const std::shared_ptr<VirtualItem> good = RulesFindItem(m_GoodItemId);
     if (!good)
     {
-        KestroUtils::LogErrorWithMessage(kUpgradeTag, "VirtualGood with itemId: " + KestroValues::TextOrNull(m_GoodItemId) +
-                                                          " doesn't exist! Can't downgrade.");
+        KestroUtils::LogErrorWithMessage(
+            kUpgradeTag, "VirtualGood with itemId: " + KestroValues::TextOrNull(m_GoodItemId) +
+                             " doesn't exist! Can't downgrade.");
         return 0;
     }
     const std::shared_ptr<VirtualItem> current = CurrentUpgradeObject(*good);
     if (current.get() != this)
     {
-        KestroUtils::LogErrorWithMessage(kUpgradeTag, "You can't take what's not yours. The UpgradeVG " + name() +
-                                                          " is not assigned to the VirtualGood: " + good->name() + ". (or maybe it's NULL?)");
+        KestroUtils::LogErrorWithMessage(kUpgradeTag, "You can't take what's not yours. The UpgradeVG " +
+                                                          name() + " is not assigned to the VirtualGood: " +
+                                                          good->name() + ". (or maybe it's NULL?)");
         return 0;
     }
     VirtualGoodStorage& storage = RulesGoodStorage();
@@ -229,11 +243,13 @@ int32_t UpgradeVG::takeAmountWithEvent(int32_t amount, bool notify)
         const std::shared_ptr<VirtualItem> previous = RulesFindItem(m_PrevGoodItemId);
         if (!previous)
         {
-            KestroUtils::LogErrorWithMessage(kUpgradeTag, "Previous UpgradeVG with itemId: " + *m_PrevGoodItemId +
-                                                              " doesn't exist! Can't downgrade.");
+            KestroUtils::LogErrorWithMessage(kUpgradeTag,
+                                             "Previous UpgradeVG with itemId: " + *m_PrevGoodItemId +
+                                                 " doesn't exist! Can't downgrade.");
             return 0;
         }
-        KestroUtils::LogDebugWithMessage(kUpgradeTag, "Downgrading " + good->name() + " to " + previous->name());
+        KestroUtils::LogDebugWithMessage(kUpgradeTag,
+                                         "Downgrading " + good->name() + " to " + previous->name());
         storage.assignCurrentUpgradeToGoodWithEvent(previous->itemId(), good->itemId(), notify);
     }
     else
@@ -249,8 +265,9 @@ bool UpgradeVG::canBuy()
     const std::shared_ptr<VirtualItem> good = RulesFindItem(m_GoodItemId);
     if (!good)
     {
-        KestroUtils::LogErrorWithMessage(kUpgradeTag, "VirtualGood with itemId: " + KestroValues::TextOrNull(m_GoodItemId) +
-                                                          " doesn't exist! Returning NO (can't buy).");
+        KestroUtils::LogErrorWithMessage(
+            kUpgradeTag, "VirtualGood with itemId: " + KestroValues::TextOrNull(m_GoodItemId) +
+                             " doesn't exist! Returning NO (can't buy).");
         return false;
     }
     const std::shared_ptr<VirtualItem> current = CurrentUpgradeObject(*good);
@@ -259,7 +276,8 @@ bool UpgradeVG::canBuy()
     {
         // the registry's item of that id may be of any kind; only a level has neighbours
         const auto* level = dynamic_cast<const UpgradeVG*>(current.get());
-        buyable = level != nullptr && (level->nextGoodItemId() == itemId() || level->prevGoodItemId() == itemId());
+        buyable =
+            level != nullptr && (level->nextGoodItemId() == itemId() || level->prevGoodItemId() == itemId());
     }
     else
     {

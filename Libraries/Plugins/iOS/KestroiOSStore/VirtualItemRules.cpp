@@ -53,8 +53,10 @@ void PurchaseWithVirtualItem::buyWithPayload(const std::string& payload)
 {
     PurchasableVirtualItem* item = associatedItem();
     if (item == nullptr)
-        throw Foundation::Exception(Foundation::kInternalInconsistencyException, "A purchase type without an item cannot buy.");
-    KestroUtils::LogDebugWithMessage(kPurchaseWithVirtualItemTag, "Trying to buy a " + item->name() + " with " + std::to_string(m_Amount) +
+        throw Foundation::Exception(Foundation::kInternalInconsistencyException,
+                                    "A purchase type without an item cannot buy.");
+    KestroUtils::LogDebugWithMessage(kPurchaseWithVirtualItemTag, "Trying to buy a " + item->name() +
+                                                                      " with " + std::to_string(m_Amount) +
                                                                       " pieces of " + m_TargetItemId + ".");
     StoreEventHandling::postItemPurchaseStarted(item->itemId());
     std::shared_ptr<VirtualItem> price;
@@ -69,7 +71,8 @@ void PurchaseWithVirtualItem::buyWithPayload(const std::string& payload)
     }
     VirtualItemStorage* storage = StorageManager::getInstance().virtualItemStorage(price.get());
     if (storage == nullptr)
-        throw Foundation::Exception(Foundation::kInternalInconsistencyException, "The price item " + m_TargetItemId + " has no storage.");
+        throw Foundation::Exception(Foundation::kInternalInconsistencyException,
+                                    "The price item " + m_TargetItemId + " has no storage.");
     if (storage->balanceForItem(price->itemId()) < m_Amount)
         throw InsufficientFundsException(m_TargetItemId);
     storage->removeAmountFromItem(m_Amount, price->itemId());

@@ -80,7 +80,8 @@ int FuzzResetAllItemsBalancesOneInput(const uint8_t* data, size_t size)
     {
         MakeFuzzInventory();
         const Json::Value before = KestroNative::StoreInventory::allItemsBalances();
-        if (!KestroNative::StoreInventory::resetAllItemsBalances(document) && KestroNative::StoreInventory::allItemsBalances() != before)
+        if (!KestroNative::StoreInventory::resetAllItemsBalances(document) &&
+            KestroNative::StoreInventory::allItemsBalances() != before)
             abort();
     }
     Foundation::ClearRecordedSystemLog();

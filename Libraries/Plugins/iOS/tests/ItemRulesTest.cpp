@@ -25,18 +25,26 @@ protected:
         ASSERT_TRUE(StoreInfo::getInstance().fromJSONString(SampleCatalogue()));
     }
 
-    template <typename Kind>
-    static Kind& Item(const std::string& itemId)
+    template <typename Kind> static Kind& Item(const std::string& itemId)
     {
         auto* item = dynamic_cast<Kind*>(StoreInfo::getInstance().virtualItemWithId(itemId).get());
         EXPECT_NE(item, nullptr) << itemId;
         return *item;
     }
     static VirtualGoodStorage& Goods() { return StorageManager::getInstance().virtualGoodStorage(); }
-    static VirtualCurrencyStorage& Currencies() { return StorageManager::getInstance().virtualCurrencyStorage(); }
+    static VirtualCurrencyStorage& Currencies()
+    {
+        return StorageManager::getInstance().virtualCurrencyStorage();
+    }
     // Sets a stored state quietly.
-    static void Own(const std::string& goodItemId, int32_t balance) { Goods().setBalanceToItemWithEvent(balance, goodItemId, false); }
-    static void Equipped(const std::string& goodItemId) { Goods().privEquipGoodWithEquipValueWithEvent(goodItemId, true, false); }
+    static void Own(const std::string& goodItemId, int32_t balance)
+    {
+        Goods().setBalanceToItemWithEvent(balance, goodItemId, false);
+    }
+    static void Equipped(const std::string& goodItemId)
+    {
+        Goods().privEquipGoodWithEquipValueWithEvent(goodItemId, true, false);
+    }
 };
 
 using Names = std::vector<std::string>;
@@ -57,8 +65,9 @@ TEST_F(ItemRulesTest, CurrenciesAndSingleUseGoodsForwardToTheirStorage)
     EXPECT_EQ(su.takeAmount(9), 0);
     EXPECT_EQ(su.resetBalanceWithEvent(2, false), 2);
     EXPECT_TRUE(su.canBuy());
-    EXPECT_EQ(PostedNames(), (Names{"ChangedCurrencyBalance", "ChangedCurrencyBalance", "ChangedCurrencyBalance", "ChangedGoodBalance su",
-                                    "ChangedGoodBalance su"}));
+    EXPECT_EQ(PostedNames(),
+              (Names{"ChangedCurrencyBalance", "ChangedCurrencyBalance", "ChangedCurrencyBalance",
+                     "ChangedGoodBalance su", "ChangedGoodBalance su"}));
 }
 
 TEST_F(ItemRulesTest, ALifetimeGoodIsHeldAtMostOnce)
@@ -67,7 +76,9 @@ TEST_F(ItemRulesTest, ALifetimeGoodIsHeldAtMostOnce)
     LifetimeVG& life = Item<LifetimeVG>("life");
     EXPECT_TRUE(life.canBuy());
     EXPECT_EQ(life.giveAmount(5), 1);
-    EXPECT_EQ(LogCount("[Debug] KESTRO LifetimeVG: You tried to give more than one LifetimeVG. Will try to give one anyway."), 1);
+    EXPECT_EQ(LogCount("[Debug] KESTRO LifetimeVG: You tried to give more than one LifetimeVG. Will try to "
+                       "give one anyway."),
+              1);
     EXPECT_EQ(Goods().balanceForItem("life"), 1);
     EXPECT_FALSE(life.canBuy());
     ASSERT_EQ(m_Notifications.size(), 1u);
@@ -108,7 +119,8 @@ TEST_F(ItemRulesTest, APackGivesAndTakesUnitsOfItsSingleUseGood)
     EXPECT_EQ(Goods().balanceForItem("su"), 5);
 
     pack.setAmount(1 << 30);
-    EXPECT_EQ(pack.giveAmountWithEvent(4, false), std::numeric_limits<int32_t>::max()) << "the product saturates";
+    EXPECT_EQ(pack.giveAmountWithEvent(4, false), std::numeric_limits<int32_t>::max())
+        << "the product saturates";
 
     struct Case
     {
@@ -122,18 +134,19 @@ TEST_F(ItemRulesTest, APackGivesAndTakesUnitsOfItsSingleUseGood)
         Foundation::ClearRecordedSystemLog();
         EXPECT_EQ(pack.giveAmount(1), 0);
         EXPECT_EQ(pack.takeAmount(1), 0);
-        EXPECT_EQ(LogCount(std::string("[*** ERROR ***] KESTRO SingleUsePackVG: SingleUseVG with itemId: ") + c.m_Printed +
-                           " doesn't exist! Can't give this pack."),
+        EXPECT_EQ(LogCount(std::string("[*** ERROR ***] KESTRO SingleUsePackVG: SingleUseVG with itemId: ") +
+                           c.m_Printed + " doesn't exist! Can't give this pack."),
                   1);
-        EXPECT_EQ(LogCount(std::string("[*** ERROR ***] KESTRO SingleUsePackVG: SingleUseVG with itemId: ") + c.m_Printed +
-                           " doesn't exist! Can't take this pack."),
+        EXPECT_EQ(LogCount(std::string("[*** ERROR ***] KESTRO SingleUsePackVG: SingleUseVG with itemId: ") +
+                           c.m_Printed + " doesn't exist! Can't take this pack."),
                   1);
     }
 }
 
 TEST_F(ItemRulesTest, AnUpgradeChainStepsOneLevelAtATime)
 {
-    const char kNotFound[] = "[Debug] KESTRO UpgradeVG: This is BAD! Can't find the current upgrade ((null)) of: gad";
+    const char kNotFound[] =
+        "[Debug] KESTRO UpgradeVG: This is BAD! Can't find the current upgrade ((null)) of: gad";
     UpgradeVG& a = Item<UpgradeVG>("gadA");
     UpgradeVG& b = Item<UpgradeVG>("gadB");
     UpgradeVG& c = Item<UpgradeVG>("gadC");
@@ -149,16 +162,18 @@ TEST_F(ItemRulesTest, AnUpgradeChainStepsOneLevelAtATime)
     };
     const Step steps[] = {
         {"no upgrade yet: only the first level", nullptr, 0, std::nullopt, 0, true, false, false, nullptr},
-        {"give A", [&] { return a.giveAmount(1); }, 1, "gadA", 1, false, true, false, "[Debug] KESTRO UpgradeVG: Assigning A to: gad"},
+        {"give A", [&] { return a.giveAmount(1); }, 1, "gadA", 1, false, true, false,
+         "[Debug] KESTRO UpgradeVG: Assigning A to: gad"},
         {"give C directly", [&] { return c.giveAmount(1); }, 1, "gadC", 3, false, true, false, nullptr},
         {"take B while C is current", [&] { return b.takeAmount(1); }, 0, "gadC", 3, false, true, false,
-         "[*** ERROR ***] KESTRO UpgradeVG: You can't take what's not yours. The UpgradeVG B is not assigned to the VirtualGood: Gadget. (or "
+         "[*** ERROR ***] KESTRO UpgradeVG: You can't take what's not yours. The UpgradeVG B is not assigned "
+         "to the VirtualGood: Gadget. (or "
          "maybe it's NULL?)"},
         {"take C steps back to B", [&] { return c.takeAmount(1); }, 0, "gadB", 2, false, false, true,
          "[Debug] KESTRO UpgradeVG: Downgrading Gadget to B"},
         {"give A again", [&] { return a.giveAmount(1); }, 1, "gadA", 1, false, true, false, nullptr},
-        {"take A removes the upgrade", [&] { return a.takeAmount(1); }, 0, std::nullopt, 0, true, false, false,
-         "[Debug] KESTRO UpgradeVG: Downgrading Gadget to NO-UPGRADE"},
+        {"take A removes the upgrade", [&] { return a.takeAmount(1); }, 0, std::nullopt, 0, true, false,
+         false, "[Debug] KESTRO UpgradeVG: Downgrading Gadget to NO-UPGRADE"},
     };
     for (const Step& step : steps)
     {
@@ -191,7 +206,9 @@ TEST_F(ItemRulesTest, AnUpgradeWhoseGoodOrPreviousLevelIsMissingChangesNothing)
     ASSERT_EQ(c.giveAmount(1), 1);
     c.setPrevGoodItemId("gadX");
     EXPECT_EQ(c.takeAmount(1), 0);
-    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO UpgradeVG: Previous UpgradeVG with itemId: gadX doesn't exist! Can't downgrade."), 1);
+    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO UpgradeVG: Previous UpgradeVG with itemId: gadX doesn't "
+                       "exist! Can't downgrade."),
+              1);
     EXPECT_EQ(Goods().currentUpgradeOf("gad"), "gadC");
     EXPECT_EQ(Goods().balanceForItem("gadC"), 1);
 
@@ -200,9 +217,16 @@ TEST_F(ItemRulesTest, AnUpgradeWhoseGoodOrPreviousLevelIsMissingChangesNothing)
     EXPECT_EQ(a.giveAmount(1), 0);
     EXPECT_EQ(a.takeAmount(1), 0);
     EXPECT_FALSE(a.canBuy());
-    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO UpgradeVG: VirtualGood with itemId: ghost doesn't exist! Can't upgrade."), 1);
-    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO UpgradeVG: VirtualGood with itemId: ghost doesn't exist! Can't downgrade."), 1);
-    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO UpgradeVG: VirtualGood with itemId: ghost doesn't exist! Returning NO (can't buy)."), 1);
+    EXPECT_EQ(
+        LogCount(
+            "[*** ERROR ***] KESTRO UpgradeVG: VirtualGood with itemId: ghost doesn't exist! Can't upgrade."),
+        1);
+    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO UpgradeVG: VirtualGood with itemId: ghost doesn't exist! "
+                       "Can't downgrade."),
+              1);
+    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO UpgradeVG: VirtualGood with itemId: ghost doesn't exist! "
+                       "Returning NO (can't buy)."),
+              1);
     EXPECT_EQ(Goods().balanceForItem("gadA"), 0);
 }
 
@@ -216,13 +240,16 @@ TEST_F(ItemRulesTest, EquippingACategoryGoodUnequipsTheOthersOfItsCategory)
     Equipped("eqB");
     RecordStoreNotifications();
     eqA.equipWithEvent(false);
-    EXPECT_EQ(PostedNames(), (Names{"VirtualGoodUNEQUIPPED eqB"})) << "the others are unequipped with notification whatever notify says";
+    EXPECT_EQ(PostedNames(), (Names{"VirtualGoodUNEQUIPPED eqB"}))
+        << "the others are unequipped with notification whatever notify says";
     EXPECT_TRUE(Goods().isGoodEquipped("eqA"));
     EXPECT_FALSE(Goods().isGoodEquipped("eqB"));
-    EXPECT_EQ(LogCount("[Debug] KESTRO equippingModel: On equip, an error occured. It's a debug message b/c the VirtualGood may just not be an "
+    EXPECT_EQ(LogCount("[Debug] KESTRO equippingModel: On equip, an error occured. It's a debug message b/c "
+                       "the VirtualGood may just not be an "
                        "EquippableVG. itemId: su"),
               1);
-    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO equippingModel: On equip, couldn't find one of the itemIds in the category. Continuing to the "
+    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO equippingModel: On equip, couldn't find one of the itemIds in "
+                       "the category. Continuing to the "
                        "next one. itemId: ghost"),
               1);
 }
@@ -240,10 +267,19 @@ TEST_F(ItemRulesTest, EquippingFollowsTheGoodsModel)
     };
     const Case cases[] = {
         {"local touches no other good", "eqA", EquippableVG::kLocal, true, {"VirtualGoodEquipped eqA"}, true},
-        {"global with notify", "eqG", EquippableVG::kGlobal, true,
-         {"VirtualGoodUNEQUIPPED eqA", "VirtualGoodUNEQUIPPED eqB", "VirtualGoodEquipped eqG"}, false},
+        {"global with notify",
+         "eqG",
+         EquippableVG::kGlobal,
+         true,
+         {"VirtualGoodUNEQUIPPED eqA", "VirtualGoodUNEQUIPPED eqB", "VirtualGoodEquipped eqG"},
+         false},
         {"global passes notify on", "eqG", EquippableVG::kGlobal, false, {}, false},
-        {"category without a category: still equipped", "eqG", EquippableVG::kCategory, true, {"VirtualGoodEquipped eqG"}, true},
+        {"category without a category: still equipped",
+         "eqG",
+         EquippableVG::kCategory,
+         true,
+         {"VirtualGoodEquipped eqG"},
+         true},
     };
     RecordStoreNotifications();
     for (const Case& c : cases)
@@ -271,7 +307,8 @@ TEST_F(ItemRulesTest, EquippingFollowsTheGoodsModel)
                 EXPECT_EQ(Goods().isGoodEquipped(id), c.m_OthersEquipped) << id;
             }
         }
-        EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO equippingModel: Tried to unequip all other category VirtualGoods but there was no "
+        EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO equippingModel: Tried to unequip all other category "
+                           "VirtualGoods but there was no "
                            "associated category. virtual good itemId: eqG"),
                   c.m_Model == EquippableVG::kCategory ? 1 : 0);
     }
@@ -299,8 +336,10 @@ TEST_F(ItemRulesTest, BuyingWithAnotherItemTakesThePriceAndGivesTheItem)
     RecordStoreNotifications();
     Currencies().setBalanceToItemWithEvent(25, "cur", false);
     Item<SingleUseVG>("su").buyWithPayload("pay");
-    EXPECT_EQ(LogCount("[Debug] KESTRO PurchaseWithVirtualItem: Trying to buy a Su with 5 pieces of cur."), 1);
-    EXPECT_EQ(PostedNames(), (Names{"ItemPurchaseProcessStarted", "ChangedCurrencyBalance", "ChangedGoodBalance su", "ItemPurchased"}));
+    EXPECT_EQ(LogCount("[Debug] KESTRO PurchaseWithVirtualItem: Trying to buy a Su with 5 pieces of cur."),
+              1);
+    EXPECT_EQ(PostedNames(), (Names{"ItemPurchaseProcessStarted", "ChangedCurrencyBalance",
+                                    "ChangedGoodBalance su", "ItemPurchased"}));
     ASSERT_EQ(m_Notifications.size(), 4u);
     EXPECT_EQ(m_Notifications[0].m_UserInfo["PurchasableVirtualItemId"].asString(), "su");
     EXPECT_EQ(m_Notifications[1].m_UserInfo["amountAdded"].asInt(), -5);
@@ -340,7 +379,8 @@ TEST_F(ItemRulesTest, ABuyThatCannotBePaidChangesNothing)
     static_cast<PurchaseWithVirtualItem*>(Item<EquippableVG>("eqA").purchaseType())->setTargetItemId("ghost");
     Item<EquippableVG>("eqA").buyWithPayload("p");
     EXPECT_EQ(PostedNames(), (Names{"ItemPurchaseProcessStarted"})) << "a started purchase without outcome";
-    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO PurchaseWithVirtualItem: Target virtual item doesn't exist !"), 1);
+    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO PurchaseWithVirtualItem: Target virtual item doesn't exist !"),
+              1);
     EXPECT_EQ(Goods().balanceForItem("eqA"), 0);
 
     m_Notifications.clear();
@@ -358,7 +398,8 @@ TEST_F(ItemRulesTest, ASavedItemReplacesTheRegisteredOne)
     EXPECT_EQ(StoreInfo::getInstance().virtualItemWithId("life").get(), renamed.get());
     EXPECT_FALSE(KeyValueStorage::getValueForKey(StoreInfo::keyMetaStoreInfo()).m_Value.has_value());
     renamed->save();
-    const std::optional<std::string> stored = KeyValueStorage::getValueForKey(StoreInfo::keyMetaStoreInfo()).m_Value;
+    const std::optional<std::string> stored =
+        KeyValueStorage::getValueForKey(StoreInfo::keyMetaStoreInfo()).m_Value;
     ASSERT_TRUE(stored.has_value());
     EXPECT_NE(stored->find("Life 2"), std::string::npos);
 }

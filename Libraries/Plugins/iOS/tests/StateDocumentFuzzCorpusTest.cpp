@@ -16,7 +16,8 @@ namespace
 {
 std::filesystem::path StateDocumentCorpusFolder()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / "StateDocumentFuzzer";
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" /
+           "StateDocumentFuzzer";
 }
 
 class StateDocumentFuzzCorpusTest : public StoreKitTest
@@ -27,7 +28,10 @@ protected:
         std::ofstream(StateDocumentCorpusFolder() / name, std::ios::binary) << text;
     }
 
-    static std::string Snapshot() { return *KestroUtils::dictToJsonString(KestroNative::StoreInventory::allItemsBalances()); }
+    static std::string Snapshot()
+    {
+        return *KestroUtils::dictToJsonString(KestroNative::StoreInventory::allItemsBalances());
+    }
 
     static void WriteSeeds()
     {
@@ -41,11 +45,17 @@ protected:
         WriteSeed("snapshot-cleared", Snapshot());
         WriteSeed("balance-in-words", R"({"cur": {"balance": 5}, "su": {"balance": "ten"}})");
         WriteSeed("balance-in-a-list", R"({"su": {"balance": [1]}})");
-        WriteSeed("balance-texts", R"({"cur": {"balance": " -12"}, "su": {"balance": "99999999999"}, "gadA": {"balance": 1e3}})");
+        WriteSeed(
+            "balance-texts",
+            R"({"cur": {"balance": " -12"}, "su": {"balance": "99999999999"}, "gadA": {"balance": 1e3}})");
         WriteSeed("item-a-number", R"({"cur": {"balance": 5}, "su": 4})");
         WriteSeed("an-array", R"([{"cur": {"balance": 5}}])");
-        WriteSeed("upgrade-kinds", R"({"gad": {"currentUpgrade": 5}, "eqA": {"currentUpgrade": "cur"}, "su": {"currentUpgrade": "none"}})");
-        WriteSeed("equipped-kinds", R"({"eqA": {"balance": 1, "equipped": "1"}, "eqB": {"balance": 1, "equipped": 2.5}, "su": {"equipped": true}, "eqG": {"equipped": [true]}})");
+        WriteSeed(
+            "upgrade-kinds",
+            R"({"gad": {"currentUpgrade": 5}, "eqA": {"currentUpgrade": "cur"}, "su": {"currentUpgrade": "none"}})");
+        WriteSeed(
+            "equipped-kinds",
+            R"({"eqA": {"balance": 1, "equipped": "1"}, "eqB": {"balance": 1, "equipped": 2.5}, "su": {"equipped": true}, "eqG": {"equipped": [true]}})");
         WriteSeed("unknown-ids", R"({"ghost": {"balance": 3}, "": {}, "cur": {}})");
     }
 };
@@ -62,7 +72,9 @@ TEST_F(StateDocumentFuzzCorpusTest, CommittedCorpusReplaysCleanly)
         std::ifstream file(entry.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().filename().string());
-        EXPECT_EQ(FuzzResetAllItemsBalancesOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
+        EXPECT_EQ(
+            FuzzResetAllItemsBalancesOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+            0);
         ++replayed;
     }
     EXPECT_GT(replayed, 0) << "no corpus in " << StateDocumentCorpusFolder();

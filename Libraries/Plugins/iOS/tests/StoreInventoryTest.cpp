@@ -2,10 +2,10 @@
 // the cloud sync takes (allItemsBalances) and writes back (resetAllItemsBalances), with documents
 // that are malformed and stores that fail half-way.
 
+#include "Libraries/Plugins/iOS/KestroiOSStore/StoreInventory.h"
 #include "Libraries/Plugins/iOS/KestroiOSCore/KestroEncryptor.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/StorageManager.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/StoreExceptions.h"
-#include "Libraries/Plugins/iOS/KestroiOSStore/StoreInventory.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/VirtualGoods.h"
 #include "Libraries/Plugins/iOS/tests/StoreKitTestFixture.h"
 
@@ -25,7 +25,10 @@ protected:
     }
 
     static VirtualGoodStorage& Goods() { return StorageManager::getInstance().virtualGoodStorage(); }
-    static VirtualCurrencyStorage& Currencies() { return StorageManager::getInstance().virtualCurrencyStorage(); }
+    static VirtualCurrencyStorage& Currencies()
+    {
+        return StorageManager::getInstance().virtualCurrencyStorage();
+    }
 
     // Coins, two single-use goods, eqB equipped and the gadget at its second level.
     static void MakeState()
@@ -70,9 +73,11 @@ TEST_F(StoreInventoryTest, ItemsAreAnsweredAndChangedById)
     StoreInventory::unEquipVirtualGoodWithItemId("eqA");
     EXPECT_FALSE(StoreInventory::isVirtualGoodWithItemIdEquipped("eqA"));
     EXPECT_FALSE(StoreInventory::isVirtualGoodWithItemIdEquipped("nope")) << "no catalogue lookup";
-    EXPECT_EQ(PostedNames(), (std::vector<std::string>{"ChangedCurrencyBalance", "ChangedCurrencyBalance", "ChangedGoodBalance su",
-                                                       "ItemPurchaseProcessStarted", "ChangedCurrencyBalance", "ChangedGoodBalance eqA",
-                                                       "ItemPurchased", "VirtualGoodEquipped eqA", "VirtualGoodUNEQUIPPED eqA"}));
+    EXPECT_EQ(PostedNames(),
+              (std::vector<std::string>{"ChangedCurrencyBalance", "ChangedCurrencyBalance",
+                                        "ChangedGoodBalance su", "ItemPurchaseProcessStarted",
+                                        "ChangedCurrencyBalance", "ChangedGoodBalance eqA", "ItemPurchased",
+                                        "VirtualGoodEquipped eqA", "VirtualGoodUNEQUIPPED eqA"}));
 
     EXPECT_THROW(StoreInventory::getItemBalance("nope"), VirtualItemNotFoundException);
     EXPECT_THROW(StoreInventory::giveAmountOfItem(1, "nope"), VirtualItemNotFoundException);
@@ -89,7 +94,10 @@ TEST_F(StoreInventoryTest, UpgradesAreBoughtForcedAndRemovedAlongTheChain)
     EXPECT_EQ(StoreInventory::goodUpgradeLevel("gad"), 0);
     Currencies().setBalanceToItemWithEvent(150, "cur", false);
     StoreInventory::upgradeVirtualGood("gad");
-    EXPECT_EQ(LogCount("[Debug] KESTRO StoreInventory: This is BAD! Can't find the current upgrade ((null)) of: gad"), 1);
+    EXPECT_EQ(
+        LogCount(
+            "[Debug] KESTRO StoreInventory: This is BAD! Can't find the current upgrade ((null)) of: gad"),
+        1);
     EXPECT_EQ(StoreInventory::goodCurrentUpgrade("gad"), "gadA");
     EXPECT_EQ(Currencies().balanceForItem("cur"), 50) << "the first level's price is taken";
     EXPECT_THROW(StoreInventory::upgradeVirtualGood("gad"), InsufficientFundsException);
@@ -115,18 +123,21 @@ TEST_F(StoreInventoryTest, UpgradesAreBoughtForcedAndRemovedAlongTheChain)
     for (const char* level : {"gadA", "gadB", "gadC"})
         EXPECT_EQ(Goods().balanceForItem(level), 0) << level;
     EXPECT_EQ(StoreInventory::goodCurrentUpgrade("gad"), "");
-    EXPECT_EQ(PostedNames(), (std::vector<std::string>{"ChangedGoodBalance gadC", "ChangedGoodBalance gadA", "ChangedGoodBalance gadB",
-                                                       "VirtualGoodUpgrade gad"}));
+    EXPECT_EQ(PostedNames(), (std::vector<std::string>{"ChangedGoodBalance gadC", "ChangedGoodBalance gadA",
+                                                       "ChangedGoodBalance gadB", "VirtualGoodUpgrade gad"}));
 
     Goods().assignCurrentUpgradeToGoodWithEvent("gadZ", "gad", false);
-    EXPECT_THROW(StoreInventory::goodUpgradeLevel("gad"), VirtualItemNotFoundException) << "the chain ends before gadZ";
+    EXPECT_THROW(StoreInventory::goodUpgradeLevel("gad"), VirtualItemNotFoundException)
+        << "the chain ends before gadZ";
 }
 
 TEST_F(StoreInventoryTest, ForcingOnAFailingStoreIsLogged)
 {
     BreakStoreFile();
     StoreInventory::forceUpgrade("gadB");
-    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO StoreInventory: The given itemId was of a non UpgradeVG VirtualItem. Can't force it."), 1);
+    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO StoreInventory: The given itemId was of a non UpgradeVG "
+                       "VirtualItem. Can't force it."),
+              1);
     EXPECT_EQ(ReadFile(StorePath()), "this is not a key-value database");
 }
 
@@ -159,7 +170,10 @@ TEST_F(StoreInventoryTest, ARestoredSnapshotGivesTheFormerStateBackQuietly)
     snapshot.removeMember("ghost");
     EXPECT_EQ(StoreInventory::allItemsBalances(), snapshot);
     EXPECT_EQ(PostedNames(), std::vector<std::string>());
-    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO StoreInventory: The given itemId ghost was not found. Can't force it."), 1);
+    EXPECT_EQ(
+        LogCount(
+            "[*** ERROR ***] KESTRO StoreInventory: The given itemId ghost was not found. Can't force it."),
+        1);
     EXPECT_EQ(LogCount("[Debug] KESTRO StoreInventory: Resetting balances"), 1);
     EXPECT_EQ(LogCount("[Debug] KESTRO StoreInventory: Current state was cleared"), 1);
     EXPECT_EQ(LogCount("[Debug] KESTRO StoreInventory: finished balance sync for itemId: cur"), 1);
@@ -185,7 +199,9 @@ TEST_F(StoreInventoryTest, RestoreEntriesAreReadByKind)
     EXPECT_TRUE(Goods().isGoodEquipped("eqA"));
     EXPECT_FALSE(Goods().isGoodEquipped("eqG"));
     EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO StoreInventory: tried to equip a non-equippable item: su"), 1);
-    EXPECT_EQ(LogCount("[Debug] KESTRO StoreInventory: The given upgradeId was of a non UpgradeVG VirtualItem. Can't force it. itemId: nope"), 1);
+    EXPECT_EQ(LogCount("[Debug] KESTRO StoreInventory: The given upgradeId was of a non UpgradeVG "
+                       "VirtualItem. Can't force it. itemId: nope"),
+              1);
     EXPECT_EQ(Goods().currentUpgradeOf("gad"), std::nullopt);
 
     Foundation::ClearRecordedSystemLog();
@@ -203,12 +219,16 @@ TEST_F(StoreInventoryTest, AMalformedDocumentChangesNothing)
         const char* m_Fault;
     };
     const Case cases[] = {
-        {"a balance in words", R"({"cur": {"balance": 5}, "su": {"balance": "ten"}})", "the balance of su is not an integer"},
+        {"a balance in words", R"({"cur": {"balance": 5}, "su": {"balance": "ten"}})",
+         "the balance of su is not an integer"},
         {"a balance in a list", R"({"su": {"balance": [1]}})", "the balance of su is not an integer"},
         {"a fractional balance", R"({"su": {"balance": 2.5}})", "the balance of su is not an integer"},
-        {"a balance with a tail", R"({"su": {"balance": "12 coins"}})", "the balance of su is not an integer"},
-        {"an item that is a number", R"({"cur": {"balance": 5}, "su": 4})", "the state of su is not an object"},
-        {"an upgrade that is no text", R"({"gad": {"currentUpgrade": 5}})", "the current upgrade of gad is not a text"},
+        {"a balance with a tail", R"({"su": {"balance": "12 coins"}})",
+         "the balance of su is not an integer"},
+        {"an item that is a number", R"({"cur": {"balance": 5}, "su": 4})",
+         "the state of su is not an object"},
+        {"an upgrade that is no text", R"({"gad": {"currentUpgrade": 5}})",
+         "the current upgrade of gad is not a text"},
         {"an array", R"([{"cur": {"balance": 5}}])", "the state document is not an object"},
         {"a text", R"("cur")", "the state document is not an object"},
     };
@@ -220,7 +240,9 @@ TEST_F(StoreInventoryTest, AMalformedDocumentChangesNothing)
         SCOPED_TRACE(c.m_Name);
         Foundation::ClearRecordedSystemLog();
         EXPECT_FALSE(StoreInventory::resetAllItemsBalances(ParseJsonText(c.m_Document)));
-        EXPECT_EQ(LogCount(std::string("[Debug] KESTRO StoreInventory: Unknown error has occurred while resetting item balances ") + c.m_Fault),
+        EXPECT_EQ(LogCount(std::string("[Debug] KESTRO StoreInventory: Unknown error has occurred while "
+                                       "resetting item balances ") +
+                           c.m_Fault),
                   1);
         EXPECT_EQ(LogCount("[Debug] KESTRO StoreInventory: Resetting balances"), 0);
         EXPECT_EQ(StoreInventory::allItemsBalances(), before);
@@ -245,8 +267,11 @@ TEST_F(StoreInventoryTest, AStoreThatFailsHalfWayGetsTheFormerStateBack)
     RunOnStoreFile(sql.c_str());
     RecordStoreNotifications();
     EXPECT_FALSE(StoreInventory::resetAllItemsBalances(document));
-    EXPECT_EQ(LogCountStarting("[Debug] KESTRO StoreInventory: Unknown error has occurred while resetting item balances "), 1);
-    EXPECT_EQ(LogCount("[Debug] KESTRO StoreInventory: finished balance sync for itemId: cur"), 1) << "the restore got under way";
+    EXPECT_EQ(LogCountStarting(
+                  "[Debug] KESTRO StoreInventory: Unknown error has occurred while resetting item balances "),
+              1);
+    EXPECT_EQ(LogCount("[Debug] KESTRO StoreInventory: finished balance sync for itemId: cur"), 1)
+        << "the restore got under way";
     EXPECT_EQ(StoreInventory::allItemsBalances(), before);
     EXPECT_TRUE(m_Notifications.empty());
 
