@@ -13,7 +13,7 @@ namespace Json
 class Value;
 }
 
-class KestroEntity
+class KestroEntity : public std::enable_shared_from_this<KestroEntity>
 {
 public:
     virtual ~KestroEntity();

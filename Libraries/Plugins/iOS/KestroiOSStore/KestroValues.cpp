@@ -82,4 +82,14 @@ int32_t SaturatingSubtract(int32_t a, int32_t b)
 {
     return ClampValueToInt32(int64_t(a) - int64_t(b));
 }
+
+int32_t SaturatingMultiply(int32_t a, int32_t b)
+{
+    return ClampValueToInt32(int64_t(a) * int64_t(b));
+}
+
+std::string TextOrNull(const std::optional<std::string>& text)
+{
+    return text ? *text : std::string("(null)");
+}
 } // namespace KestroValues

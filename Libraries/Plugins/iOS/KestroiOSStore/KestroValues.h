@@ -22,6 +22,9 @@ int32_t IntValueOfText(std::string_view text);
 int32_t IntValueOfJson(const Json::Value& value);
 // A record's text: none for an absent or null value, a scalar as text; a container raises.
 std::optional<std::string> TextOfJson(const Json::Value& value);
+// A text as the platform prints an object into a message: "(null)" for none.
+std::string TextOrNull(const std::optional<std::string>& text);
 int32_t SaturatingAdd(int32_t a, int32_t b);
+int32_t SaturatingMultiply(int32_t a, int32_t b);
 int32_t SaturatingSubtract(int32_t a, int32_t b);
 } // namespace KestroValues

@@ -20,11 +20,6 @@ VirtualGood::VirtualGood(const Json::Value& record) : PurchasableVirtualItem(rec
 {
 }
 
-std::shared_ptr<KestroEntity> VirtualGood::makeFromDictionary(const Json::Value& record) const
-{
-    return std::make_shared<VirtualGood>(record);
-}
-
 SingleUseVG::SingleUseVG(std::string name, std::string description, std::string itemId, std::unique_ptr<PurchaseType> purchaseType)
     : VirtualGood(std::move(name), std::move(description), std::move(itemId), std::move(purchaseType))
 {

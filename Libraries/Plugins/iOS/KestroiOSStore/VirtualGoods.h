@@ -1,7 +1,9 @@
 #pragma once
 // The goods of the catalogue, one class per kind: SingleUseVG, SingleUsePackVG (units of a
 // single-use good per pack), LifetimeVG, and the lifetime kinds EquippableVG (an equipping model)
-// and UpgradeVG (one level of a good's upgrade chain). Each reads and writes its item record.
+// and UpgradeVG (one level of a good's upgrade chain). Each reads and writes its item record and
+// applies its kind's rules. Lookups of other items that fail inside a rule are logged and answered
+// with 0, false or no action; storage failures go to the caller.
 
 #include "Libraries/Plugins/iOS/KestroiOSStore/VirtualItems.h"
 
@@ -15,8 +17,8 @@ public:
     VirtualGood(std::string name, std::string description, std::string itemId, std::unique_ptr<PurchaseType> purchaseType);
     explicit VirtualGood(const Json::Value& record);
 
-private:
-    std::shared_ptr<KestroEntity> makeFromDictionary(const Json::Value& record) const override;
+    // Sets the balance in the good storage under the item's own id (a pack's too).
+    int32_t resetBalanceWithEvent(int32_t balance, bool notify) override;
 };
 
 class SingleUseVG : public VirtualGood
@@ -24,6 +26,10 @@ class SingleUseVG : public VirtualGood
 public:
     SingleUseVG(std::string name, std::string description, std::string itemId, std::unique_ptr<PurchaseType> purchaseType);
     explicit SingleUseVG(const Json::Value& record);
+
+    int32_t giveAmountWithEvent(int32_t amount, bool notify) override;
+    int32_t takeAmountWithEvent(int32_t amount, bool notify) override;
+    bool canBuy() override { return true; }
 
 private:
     std::shared_ptr<KestroEntity> makeFromDictionary(const Json::Value& record) const override;
@@ -42,6 +48,12 @@ public:
     int32_t amount() const { return m_Amount; }
     void setAmount(int32_t amount) { m_Amount = amount; }
 
+    // packs × amount units to or from the single-use good (its kind is not tested), with its new
+    // balance as the answer (the product saturates at the int32 limits); 0 when it is not registered.
+    int32_t giveAmountWithEvent(int32_t amount, bool notify) override;
+    int32_t takeAmountWithEvent(int32_t amount, bool notify) override;
+    bool canBuy() override { return true; }
+
     // Adds "good_amount" and "good_itemId" (left out when none).
     Json::Value toDictionary() const override;
 
@@ -57,6 +69,13 @@ class LifetimeVG : public VirtualGood
 public:
     LifetimeVG(std::string name, std::string description, std::string itemId, std::unique_ptr<PurchaseType> purchaseType);
     explicit LifetimeVG(const Json::Value& record);
+
+    // At most one: give stores 1 only while the own balance is 0 or less (answering 1 otherwise);
+    // take removes at most 1 and answers 0 at a balance of 0 or less.
+    int32_t giveAmountWithEvent(int32_t amount, bool notify) override;
+    int32_t takeAmountWithEvent(int32_t amount, bool notify) override;
+    // The own balance is below 1.
+    bool canBuy() override;
 
 private:
     std::shared_ptr<KestroEntity> makeFromDictionary(const Json::Value& record) const override;
@@ -82,6 +101,15 @@ public:
     static std::string equippingModelEnumToString(int32_t model);
     // The model of the text, -1 when it is none of the three.
     static int32_t equippingModelStringToEnum(const std::string& text);
+
+    // Raises NotEnoughGoodsException below a balance of 1. Model "category" first unequips the
+    // other goods of the good's category, with notification whatever notify says; "global"
+    // unequips every other equippable good with notify.
+    void equipWithEvent(bool notify);
+    // Tests no balance.
+    void unequipWithEvent(bool notify);
+    void equip() { equipWithEvent(true); }
+    void unequip() { unequipWithEvent(true); }
 
     // Adds "equipping": "category", "global", or "local" for any other model.
     Json::Value toDictionary() const override;
@@ -110,6 +138,15 @@ public:
     // None or empty for the last level.
     const std::optional<std::string>& nextGoodItemId() const { return m_NextGoodItemId; }
     void setNextGoodItemId(std::optional<std::string> itemId) { m_NextGoodItemId = std::move(itemId); }
+
+    // Makes this level the good's current upgrade, wherever it stands, then the lifetime give.
+    int32_t giveAmountWithEvent(int32_t amount, bool notify) override;
+    // Only the current upgrade (this very object) is taken: the good steps back to the previous
+    // level, or to none, then the lifetime take.
+    int32_t takeAmountWithEvent(int32_t amount, bool notify) override;
+    // The first level while the good has none; after that the level above the current one, and
+    // the one below it; each only at an own balance below 1.
+    bool canBuy() override;
 
     // Adds "good_itemId" (left out when none), "prev_itemId" and "next_itemId" ("" when none).
     Json::Value toDictionary() const override;

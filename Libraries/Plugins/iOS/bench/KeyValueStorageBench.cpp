@@ -4,6 +4,9 @@
 // The store side: a balance change through StorageManager (read, write, post to one observer)
 // against the same get and set through KeyValueStorage alone, and the native registry's parse of
 // a 190-item catalogue against JsonCpp's parse of the same text alone.
+// The native inventory over that catalogue: the state snapshot (allItemsBalances) against the
+// same reads through KeyValueStorage alone, and its restore (resetAllItemsBalances) against the
+// reads, the clearing and the writes a restore of that document needs, made directly.
 
 #include "Libraries/Plugins/iOS/KestroiOSCore/Kestro.h"
 #include "Libraries/Plugins/iOS/KestroiOSCore/KestroEncryptor.h"
@@ -12,6 +15,8 @@
 #include "Libraries/Plugins/iOS/KestroiOSStore/StorageManager.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/StoreEventHandling.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/StoreInfo.h"
+#include "Libraries/Plugins/iOS/KestroiOSStore/StoreInventory.h"
+#include "Libraries/Plugins/iOS/KestroiOSStore/VirtualGoods.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -23,10 +28,12 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -273,4 +280,125 @@ void BM_JsonCppParseOfTheSameCatalogue(benchmark::State& state)
     }
 }
 BENCHMARK(BM_JsonCppParseOfTheSameCatalogue);
+
+// The 190-item catalogue loaded, with a played inventory: every currency and single-use good
+// held, every other lifetime and equippable good owned, two category goods and the local goods
+// of the other categories equipped, and each upgradable good at its second level.
+void MakePlayedInventory()
+{
+    Store();
+    StoreInfo& info = StoreInfo::getInstance();
+    if (info.virtualItems().size() != 190)
+        info.fromJSONString(CatalogueOf190Items());
+    KestroNative::StoreInventory::clearCurrentState();
+    StorageManager& storages = StorageManager::getInstance();
+    VirtualGoodStorage& goods = storages.virtualGoodStorage();
+    for (const std::shared_ptr<VirtualCurrency>& currency : info.virtualCurrencies())
+        storages.virtualCurrencyStorage().setBalanceToItemWithEvent(1000, currency->itemId(), false);
+    int n = 0;
+    for (const std::shared_ptr<VirtualGood>& good : info.virtualGoods())
+    {
+        const std::string& id = good->itemId();
+        if (dynamic_cast<const SingleUseVG*>(good.get()) != nullptr)
+            goods.setBalanceToItemWithEvent(3, id, false);
+        else if (dynamic_cast<const UpgradeVG*>(good.get()) == nullptr && ++n % 2 == 0)
+            goods.setBalanceToItemWithEvent(1, id, false);
+        if (const auto* equippable = dynamic_cast<const EquippableVG*>(good.get()))
+        {
+            // outfits 10 to 19 and 40 to 49 are the categories with an equipped category good
+            const int outfit = std::atoi(id.c_str() + id.find('_') + 1);
+            const bool categoryEquipped = outfit / 10 == 1 || outfit / 10 == 4;
+            const bool equip = equippable->equippingModel() == EquippableVG::kLocal ? !categoryEquipped : outfit == 13 || outfit == 43;
+            if (equip)
+            {
+                goods.setBalanceToItemWithEvent(1, id, false);
+                goods.privEquipGoodWithEquipValueWithEvent(id, true, false);
+            }
+        }
+        if (info.goodHasUpgrades(id))
+        {
+            goods.setBalanceToItemWithEvent(1, id + "_level_0", false);
+            goods.setBalanceToItemWithEvent(1, id + "_level_1", false);
+            goods.assignCurrentUpgradeToGoodWithEvent(id + "_level_1", id, false);
+        }
+    }
+}
+
+// The key of each field of the state document, with "balance", "equipped" or "currentUpgrade".
+std::vector<std::pair<std::string, std::string>> StateKeys(const Json::Value& document)
+{
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const std::string& id : document.getMemberNames())
+        for (const std::string& field : document[id].getMemberNames())
+        {
+            const bool currency = StoreInfo::getInstance().virtualCurrencies().end() !=
+                                  std::find_if(StoreInfo::getInstance().virtualCurrencies().begin(), StoreInfo::getInstance().virtualCurrencies().end(),
+                                               [&id](const std::shared_ptr<VirtualCurrency>& c) { return c->itemId() == id; });
+            keys.emplace_back((currency ? "currency." : "good.") + id + "." + field, field);
+        }
+    return keys;
+}
+
+void BM_InventoryAllItemsBalances(benchmark::State& state)
+{
+    MakePlayedInventory();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KestroNative::StoreInventory::allItemsBalances());
+}
+BENCHMARK(BM_InventoryAllItemsBalances);
+
+// The same reads, one per field of the snapshot, through the key-value storage alone.
+void BM_KeyValueStorageReadsOfTheSnapshot(benchmark::State& state)
+{
+    MakePlayedInventory();
+    const auto keys = StateKeys(KestroNative::StoreInventory::allItemsBalances());
+    for (auto _ : state)
+        for (const auto& key : keys)
+            benchmark::DoNotOptimize(KeyValueStorage::getValueForKey(key.first));
+}
+BENCHMARK(BM_KeyValueStorageReadsOfTheSnapshot);
+
+void BM_InventoryResetAllItemsBalances(benchmark::State& state)
+{
+    MakePlayedInventory();
+    const Json::Value document = KestroNative::StoreInventory::allItemsBalances();
+    for (auto _ : state)
+        if (!KestroNative::StoreInventory::resetAllItemsBalances(document))
+            state.SkipWithError("the restore failed");
+    if (KestroNative::StoreInventory::allItemsBalances() != document)
+        state.SkipWithError("the restore did not give the state back");
+}
+BENCHMARK(BM_InventoryResetAllItemsBalances);
+
+// What a restore of the same document needs at least, made directly: the snapshot's reads, the
+// item entries deleted, and each balance, equipped flag and current upgrade written again.
+void BM_KeyValueStorageWritesOfTheRestore(benchmark::State& state)
+{
+    MakePlayedInventory();
+    const Json::Value document = KestroNative::StoreInventory::allItemsBalances();
+    std::vector<std::pair<std::string, std::string>> writes;
+    for (const auto& key : StateKeys(document))
+    {
+        const std::string id = key.first.substr(key.first.find('.') + 1, key.first.size() - key.first.find('.') - key.second.size() - 2);
+        const Json::Value& value = document[id][key.second];
+        if (key.second == "balance" && value.asInt() != 0)
+            writes.emplace_back(key.first, std::to_string(value.asInt()));
+        else if (key.second == "equipped" && value.asBool())
+            writes.emplace_back(key.first, "equipped");
+        else if (key.second == "currentUpgrade" && value.asString() != "none")
+            writes.emplace_back(key.first, value.asString());
+    }
+    const auto keys = StateKeys(document);
+    for (auto _ : state)
+    {
+        for (const auto& key : keys)
+            benchmark::DoNotOptimize(KeyValueStorage::getValueForKey(key.first));
+        for (const std::string& key : KeyValueStorage::getEncryptedKeys())
+            if (key.find("currency.") != std::string::npos || key.find("good.") != std::string::npos)
+                KeyValueStorage::deleteValueForKey(key);
+        for (const auto& write : writes)
+            benchmark::DoNotOptimize(KeyValueStorage::setValueForKey(write.second, write.first));
+    }
+}
+BENCHMARK(BM_KeyValueStorageWritesOfTheRestore);
 } // namespace

@@ -50,6 +50,21 @@ protected:
         });
     }
 
+    // The recorded names, each followed by the good it names ("VirtualGood" or "EquippableVG").
+    std::vector<std::string> PostedNames() const
+    {
+        std::vector<std::string> names;
+        for (const RecordedStoreNotification& posted : m_Notifications)
+        {
+            std::string name = posted.m_Name;
+            for (const char* key : {"VirtualGood", "EquippableVG"})
+                if (posted.m_UserInfo.isMember(key))
+                    name += " " + posted.m_UserInfo[key].asString();
+            names.push_back(name);
+        }
+        return names;
+    }
+
     // The key-value file replaced by bytes that are no database (a new process reads it).
     void BreakStoreFile()
     {
