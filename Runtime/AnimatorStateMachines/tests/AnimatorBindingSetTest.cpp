@@ -3,6 +3,7 @@
 // constants give the memories; and the memory balance of binding and clearing.
 #include "Runtime/AnimatorStateMachines/tests/BindingTestSupport.h"
 
+#include "Runtime/ObjectModel/Memory/Internal/LabelRecorder.h"
 #include "Runtime/PlatformServices/Log.h"
 
 #include <gtest/gtest.h>
@@ -245,9 +246,12 @@ INSTANTIATE_TEST_SUITE_P(Trees, BindingSizeTest,
 // ---------------------------------------------------------------------------------------------
 // Binding and clearing.
 
+// Counts the animation label's own blocks: the heap behind it serves other labels and threads too.
 class MemoryBalanceTest : public BindingSetTest
 {
 protected:
+    size_t AnimationLabelBytes() const { return m_AnimationLabel.Outstanding(); }
+
     void ExpectBalance(Player& player)
     {
         player->ClearBindings();
@@ -259,6 +263,8 @@ protected:
         EXPECT_EQ(AnimationLabelBytes(), start);
         EXPECT_FALSE(player->IsInitialized());
     }
+
+    LabelRecorder m_AnimationLabel{kMemAnimation, "ANIMATION_LABEL_RECORDER"};
 };
 
 TEST_F(MemoryBalanceTest, NoAvatarStillGetsMemoryInputWorkspaceAndOutputButNoPoses)

@@ -6,7 +6,6 @@
 #include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/AnimatorStateMachines/Core/AnimatorMemories.h"
 #include "Runtime/AnimatorStateMachines/tests/ControllerTestSupport.h"
-#include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -256,10 +255,6 @@ inline Avatar* MakeHumanAvatar()
     return avatar;
 }
 
-inline size_t AnimationLabelBytes()
-{
-    return AllocatorForLabel(kMemAnimation)->GetAllocatedBytes();
-}
 
 // A "Runner" game object with an Animator playing the controller.
 class Player

@@ -1,12 +1,7 @@
 #include "Runtime/GraphicsResources/tests/TextureTestSupport.h"
 
 #include "Runtime/ObjectModel/BuildRegistration.h"
-#include "Runtime/ObjectModel/Memory/Internal/MemoryManagerTestAccess.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabels.h"
-
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(TestTexture)
 
@@ -88,62 +83,3 @@ TestTextureHolder::~TestTextureHolder()
     DestroySingleObject(m_Texture);
 }
 
-TextureLabelRecorder::TextureLabelRecorder() : BaseAllocator("TEXTURE_LABEL_RECORDER")
-{
-    m_Previous = MemoryManagerTestAccess::ExchangeLabelAllocator(kMemTexture, this);
-}
-
-TextureLabelRecorder::~TextureLabelRecorder()
-{
-    MemoryManagerTestAccess::ExchangeLabelAllocator(kMemTexture, m_Previous);
-}
-
-void* TextureLabelRecorder::Allocate(size_t size, int alignment)
-{
-    const size_t unit = size_t(std::max(alignment, 1));
-    void* block = std::aligned_alloc(unit, (std::max<size_t>(size, 1) + unit - 1) / unit * unit);
-    if (block == nullptr)
-        return nullptr;
-    m_Blocks[block] = size;
-    m_Outstanding += size;
-    m_PeakSinceMark = std::max(m_PeakSinceMark, m_Outstanding);
-    return block;
-}
-
-void* TextureLabelRecorder::Reallocate(void* block, size_t size, int alignment)
-{
-    if (block != nullptr && !Contains(block))
-        return m_Previous->Reallocate(block, size, alignment);
-    void* moved = Allocate(size, alignment);
-    if (moved != nullptr && block != nullptr)
-    {
-        std::memcpy(moved, block, std::min(size, m_Blocks[block]));
-        Deallocate(block);
-    }
-    return moved;
-}
-
-void TextureLabelRecorder::Deallocate(void* block)
-{
-    m_Outstanding -= m_Blocks.at(block);
-    m_Blocks.erase(block);
-    std::free(block);
-}
-
-bool TextureLabelRecorder::TryDeallocate(void* block)
-{
-    if (!Contains(block))
-        return false;
-    Deallocate(block);
-    return true;
-}
-
-bool TextureLabelRecorder::Contains(const void* block) const
-{
-    return m_Blocks.count(block) != 0;
-}
-
-size_t TextureLabelRecorder::GetPtrSize(const void* block) const
-{
-    return m_Blocks.at(block);
-}

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
+#include "Runtime/ObjectModel/Memory/Internal/LabelRecorder.h"
 
 #include <map>
 #include <string>
@@ -125,28 +126,9 @@ private:
     TestTexture* m_Texture;
 };
 
-// Stands behind the texture label (13) while it lives: serves blocks from the system heap and keeps
-// the bytes outstanding and their peak since the last mark. The memory manager must be set up
-// (MainThreadAllocatorsEnvironment.h). Blocks it served must be freed before it goes.
-class TextureLabelRecorder : public BaseAllocator
+// Stands behind the texture label (13) while it lives, counting its blocks (LabelRecorder).
+class TextureLabelRecorder : public LabelRecorder
 {
 public:
-    TextureLabelRecorder();
-    ~TextureLabelRecorder() override;
-
-    void* Allocate(size_t size, int alignment) override;
-    void* Reallocate(void* block, size_t size, int alignment) override;
-    void Deallocate(void* block) override;
-    bool TryDeallocate(void* block) override;
-    bool Contains(const void* block) const override;
-    size_t GetPtrSize(const void* block) const override;
-
-    void Mark() { m_PeakSinceMark = m_Mark = m_Outstanding; }
-    // The most the label held above the mark at any moment since it.
-    size_t PeakRiseSinceMark() const { return m_PeakSinceMark - m_Mark; }
-
-private:
-    BaseAllocator* m_Previous;
-    std::map<const void*, size_t> m_Blocks;
-    size_t m_Outstanding = 0, m_Mark = 0, m_PeakSinceMark = 0;
+    TextureLabelRecorder() : LabelRecorder(kMemTexture, "TEXTURE_LABEL_RECORDER") {}
 };
