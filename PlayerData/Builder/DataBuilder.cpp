@@ -39,6 +39,7 @@
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/SceneLighting/UmbraModule.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/LegacyNetworking/MasterServerInterface.h"
 #include "Runtime/LegacyNetworking/NetworkManager.h"
 #include "Runtime/LegacyNetworking/NetworkView.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -520,6 +521,7 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PreloadData));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioManager));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(NetworkManager));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MasterServerInterface));
         ProvideEngineClassRegistration(ClassRegistration{NetworkView::kClassID, &NetworkView::RegisterClass,
                                                          &NetworkView::InitializeClass, nullptr,
                                                          &NetworkView::CleanupClass});
