@@ -320,3 +320,15 @@ TEST_F(NatProxyTest, AClientConnectingThroughAnUnreachableProxyFails)
     EXPECT_EQ(CountLines(TakeLog(), "Sent connect request to proxy at 127.0.0.1:1"), 1u);
     EXPECT_EQ(client.GetServerAddress().port, 7777);
 }
+
+TEST_F(NatProxyTest, AServerWithoutUseProxyRefusesToInitialiseWithTheProxy)
+{
+    TestProxy& proxy = MakeServer<TestProxy>();
+    NetworkManager& server = Manager();
+    server.SetProxyAddress(proxy.GetAddress());
+    ASSERT_TRUE(server.StartServer(0, 4));
+    ASSERT_TRUE(server.GetPeer().Connect("127.0.0.1", proxy.GetPort(), nullptr, 0));
+    ASSERT_TRUE(PumpUntil([&] { return CountLines(TakeLog(), "Connected to proxy server but proxy support not enabled.") == 1; }));
+    PumpAll();
+    EXPECT_EQ(proxy.GetPacketCount(136), 0u);
+}
