@@ -122,6 +122,9 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode
 NetworkManager::~NetworkManager()
 {
     StopPingThread();
+    // The peer outlives the plugin member otherwise and would tell a freed plugin it is detached.
+    DetachNatPlugin();
+    m_ConnTester.reset();
 }
 
 template <class TransferFunction> void NetworkManager::Transfer(TransferFunction& transfer)
