@@ -39,6 +39,7 @@
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/SceneLighting/UmbraModule.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/LegacyNetworking/MasterServerInterface.h"
 #include "Runtime/ParticleSystems/Legacy/EllipsoidParticleEmitter.h"
 #include "Runtime/ParticleSystems/Legacy/MeshParticleEmitter.h"
 #include "Runtime/ParticleSystems/Legacy/ParticleAnimator.h"
@@ -525,6 +526,7 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PreloadData));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioManager));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(NetworkManager));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MasterServerInterface));
         ProvideEngineClassRegistration(ClassRegistration{NetworkView::kClassID, &NetworkView::RegisterClass,
                                                          &NetworkView::InitializeClass, nullptr,
                                                          &NetworkView::CleanupClass});

@@ -1,7 +1,13 @@
 #include "Runtime/LegacyNetworking/NetworkManager.h"
 
+#include "Runtime/LegacyNetworking/ConnectionTester.h"
 #include "Runtime/LegacyNetworking/Internal/NetworkTransfers.h"
+#include "Runtime/LegacyNetworking/MasterServerInterface.h"
+#include "Runtime/LegacyNetworking/NetworkDefaultHosts.h"
 #include "Runtime/LegacyNetworking/NetworkView.h"
+#include "Runtime/LegacyNetworking/Ping.h"
+#include "Runtime/LegacyNetworking/PingQueue.h"
+#include "Runtime/LegacyNetworking/PingWorker.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObjectQueries.h"
@@ -14,10 +20,12 @@
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 
+#include "Platform/NetworkingKit/NatPunchthrough.h"
 #include "Platform/NetworkingKit/Peer.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdarg>
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(NetworkManager)
@@ -28,6 +36,9 @@ constexpr int32_t kNetworkProtocolVersion = 1;
 constexpr uint16_t kFacilitatorPort = 50005;
 constexpr uint16_t kConnTesterPort = 10737;
 constexpr uint16_t kProxyPort = 10746;
+constexpr double kInternalConnectTimeoutSeconds = 6.0;
+constexpr const char* kConnectRefused =
+    "Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.";
 
 const bool s_NetworkManagerProvided = []
 {
@@ -71,14 +82,30 @@ std::string FormatArguments(const char* format, va_list args)
     return FormatStringV(format, args);
 }
 
+// IPv4 0: the default host is resolved when the address is used.
 NetKit::SystemAddress AddressWithPort(uint16_t port)
 {
     NetKit::SystemAddress address;
-    address.binaryAddress = 0xFFFFFFFFu;
+    address.binaryAddress = 0;
     address.port = port;
     return address;
 }
+
+// The ping runner: pings go to the network manager's thread; without a manager nothing runs them.
+void RunPingOnNetworkManager(Ping* record)
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->QueuePing(record);
+    else
+        Ping::Release(record);
+}
 } // namespace
+
+double NetworkRealTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetRealtimeSinceStartup() : double(NetKit::GetTimeMs()) / 1000.0;
+}
 
 NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
@@ -88,9 +115,17 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode
     m_MinimumAllocatableViewIDs = 100;
     Disconnect(0, true);
     SetAddressDefaults();
+    m_PingThread.SetName("Ping");
+    SetPingRunner(&RunPingOnNetworkManager);
 }
 
-NetworkManager::~NetworkManager() = default;
+NetworkManager::~NetworkManager()
+{
+    StopPingThread();
+    // The peer outlives the plugin member otherwise and would tell a freed plugin it is detached.
+    DetachNatPlugin();
+    m_ConnTester.reset();
+}
 
 template <class TransferFunction> void NetworkManager::Transfer(TransferFunction& transfer)
 {
@@ -103,6 +138,12 @@ ORVEX_IMPLEMENT_TRANSFER(NetworkManager)
 
 void NetworkManager::PrepareForDestroy()
 {
+    StopPingThread();
+    for (Ping* record : m_PingQueue)
+        Ping::Release(record);
+    m_PingQueue.clear();
+    m_ConnTester.reset();
+    DetachNatPlugin();
     m_Peer.reset();
     for (NetworkView* view : std::vector<NetworkView*>(m_AllViews))
         view->ForgetManager();
@@ -127,6 +168,7 @@ void NetworkManager::AfterLoad(int mode)
 void NetworkManager::SetPeer(std::unique_ptr<NetKit::Peer> peer)
 {
     assert(peer != nullptr);
+    DetachNatPlugin();
     m_Peer = std::move(peer);
     RegisterInternalRpcs();
     m_Peer->SetOccasionalPing(true);
@@ -155,6 +197,8 @@ void NetworkManager::SetAddressDefaults()
 {
     m_FacilitatorAddress = AddressWithPort(kFacilitatorPort);
     m_ConnTesterAddress = AddressWithPort(kConnTesterPort);
+    m_ConnTester.reset();
+    m_ConnTesterStatus = -1;
     m_ConnectionLimit = 0;
     m_ProxyAddress = AddressWithPort(kProxyPort);
     m_UseProxy = false;
@@ -221,11 +265,13 @@ bool NetworkManager::SendStream(const NetKit::BitStream& stream, int32_t priorit
 
 // ---- connection
 
-bool NetworkManager::StartServer(uint16_t port, int32_t connectionLimit)
+bool NetworkManager::StartServer(uint16_t port, int32_t connectionLimit, bool useNat)
 {
     if (m_Peer->IsActive() || connectionLimit < 0)
         return false;
-    if (!m_Peer->Startup(uint16_t(std::min(connectionLimit, 65535)), 0, port))
+    // The facilitator and the proxy take a link each beside the players.
+    const int32_t extraLinks = (useNat ? 1 : 0) + (m_UseProxy ? 1 : 0);
+    if (!m_Peer->Startup(uint16_t(std::min(connectionLimit + extraLinks, 65535)), 0, port))
         return false;
     m_PeerType = kServer;
     m_PlayerID = 0;
@@ -234,22 +280,138 @@ bool NetworkManager::StartServer(uint16_t port, int32_t connectionLimit)
     m_SendingEnabled = ~0u;
     m_Allocator.Reset(m_Allocator.GetBatchSize(), uint32_t(m_MinimumAllocatableViewIDs), 0, 0);
     NetworkLog(nullptr, "Running as server. Player ID is 0.");
+    if (useNat)
+    {
+        AttachNatPlugin();
+        if (!ConnectToFacilitator())
+            NetworkError(nullptr, "Failed to connect to NAT facilitator at %s", m_FacilitatorAddress.ToString().c_str());
+    }
+    if (m_UseProxy &&
+        ResolveDefaultEndpoint(m_ProxyAddress, GetNetworkDefaultHosts().proxy,
+                               "Cannot resolve proxy address, make sure you are connected to the internet before "
+                               "connecting to a server."))
+    {
+        const std::string host = m_ProxyAddress.ToString(false);
+        if (!m_Peer->Connect(host.c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(),
+                             int32_t(m_ProxyPassword.size())))
+            NetworkError(nullptr, "Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
+    }
     return true;
+}
+
+void NetworkManager::AttachNatPlugin()
+{
+    if (m_NatClient == nullptr)
+        m_NatClient = std::make_unique<NetKit::NatPunchthroughClient>();
+    m_Peer->AttachPlugin(m_NatClient.get());
+    m_NatEnabled = true;
+}
+
+void NetworkManager::DetachNatPlugin()
+{
+    if (m_NatClient != nullptr && m_Peer != nullptr)
+        m_Peer->DetachPlugin(m_NatClient.get());
+    m_NatEnabled = false;
+}
+
+bool NetworkManager::ConnectToFacilitator()
+{
+    if (!ResolveDefaultEndpoint(m_FacilitatorAddress, GetNetworkDefaultHosts().facilitator,
+                                "Cannot resolve facilitator address, make sure you are connected to the internet "
+                                "before connecting to a server."))
+        return false;
+    const std::string host = m_FacilitatorAddress.ToString(false);
+    return m_Peer->Connect(host.c_str(), m_FacilitatorAddress.port, nullptr, 0);
+}
+
+int32_t NetworkManager::ConnectByGuid(const NetKit::PeerGuid& serverGuid, const char* password)
+{
+    if (!m_Peer->IsActive() && !m_Peer->Startup(2, 0, 0))
+    {
+        ErrorString(kConnectRefused);
+        return -3;
+    }
+    m_ServerGuid = serverGuid;
+    m_ServerPassword = password != nullptr ? password : "";
+    AttachNatPlugin();
+    if (!ConnectToFacilitator())
+    {
+        ErrorString(kConnectRefused);
+        return -3;
+    }
+    NetworkLog(nullptr, "Running as client. No player ID set yet.");
+    return 0;
+}
+
+void NetworkManager::SetInternalConnectPending()
+{
+    m_InternalConnectPending = true;
+    m_InternalConnectStart = std::floor(NetworkRealTime());
+}
+
+void NetworkManager::SetFacilitatorAddress(const NetKit::SystemAddress& address)
+{
+    const bool wasConnected = m_Peer->IsConnected(m_FacilitatorAddress);
+    m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (!wasConnected)
+        return;
+    const std::string host = m_FacilitatorAddress.ToString(false);
+    if (!m_Peer->Connect(host.c_str(), m_FacilitatorAddress.port, nullptr, 0))
+        ErrorString("Internal problem connecting to new facilitator address");
+}
+
+void NetworkManager::StartConnectionTest(int32_t mode, std::unique_ptr<NetKit::Peer> peer)
+{
+    if (!ResolveDefaultEndpoint(m_ConnTesterAddress, GetNetworkDefaultHosts().connectionTester,
+                                "Cannot resolve connection tester address, you must be connected to the internet "
+                                "before performing this or set the address to something accessible to you."))
+    {
+        m_ConnTesterStatus = -2;
+        return;
+    }
+    m_ConnTester.reset();
+    m_ConnTester = std::make_unique<ConnectionTester>(*this, peer != nullptr ? std::move(peer) : NetKit::CreateUdpPeer(),
+                                                      m_ConnTesterAddress);
+    m_ConnTester->Begin(mode, GetOwnPort());
+    m_ConnTesterStatus = m_ConnTester->GetStatus();
 }
 
 int32_t NetworkManager::Connect(const char* host, uint16_t port, const char* password)
 {
+    DetachNatPlugin();
     if (!m_Peer->IsActive() && !m_Peer->Startup(1, 0, 0))
     {
-        ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
-                    "existing connections.");
+        ErrorString(kConnectRefused);
         return -3;
+    }
+    if (m_UseProxy)
+    {
+        if (!ResolveDefaultEndpoint(m_ProxyAddress, GetNetworkDefaultHosts().proxy,
+                                    "Cannot resolve proxy address, make sure you are connected to the internet before "
+                                    "connecting to a server."))
+            return -2;
+        const std::string proxyHost = m_ProxyAddress.ToString(false);
+        if (!m_Peer->Connect(proxyHost.c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(),
+                             int32_t(m_ProxyPassword.size())))
+        {
+            ErrorString(FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()).c_str());
+            return -2;
+        }
+        NetworkLog(nullptr, "Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+        NetKit::SystemAddress server;
+        server.SetBinaryAddress(host);
+        server.port = port;
+        m_ServerAddress = server;
+        if (password != nullptr && *password != '\0')
+            m_ServerPassword = password;
+        return 0;
     }
     m_ServerPassword = password != nullptr ? password : "";
     if (!m_Peer->Connect(host, port, m_ServerPassword.c_str(), int32_t(m_ServerPassword.size())))
     {
-        ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
-                    "existing connections.");
+        ErrorString(kConnectRefused);
         return -3;
     }
     NetworkLog(nullptr, "Running as client. No player ID set yet.");
@@ -270,7 +432,11 @@ bool NetworkManager::HasIncomingPassword() const
 
 void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetSecurity)
 {
-    // The master-server interface's unregistering comes with its own manager.
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->CloseQueryConnection();
+    }
     m_Peer->Shutdown(timeoutMs);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendToAll(kDisconnectedFromServer, NetKit::kIdDisconnectionNotification, true);
@@ -290,6 +456,8 @@ void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetSecurity)
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0;
+    m_InternalConnectPending = false;
+    m_RelayPort = 0;
     m_UsedInitIndices.clear();
     for (NetworkView* view : m_AllViews)
         view->ClearInitialState();
@@ -302,7 +470,34 @@ void NetworkManager::NetworkOnApplicationQuit()
         return;
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = 100;
+    DetachNatPlugin();
+    StopPingThread();
     SetAddressDefaults();
+}
+
+// ---- pings
+
+void NetworkManager::QueuePing(Ping* record)
+{
+    if (record == nullptr)
+        return;
+    if (m_PingThread.IsRunning() || !m_PingQueue.empty())
+        m_PingQueue.push_back(record);
+    else
+        StartPingThread(record);
+}
+
+void NetworkManager::StartPingThread(Ping* record)
+{
+    // A finished run leaves its handle to join before the next.
+    m_PingThread.WaitForExit(false);
+    if (!m_PingThread.Run(&PingWorker::ThreadEntry, record, 0, -1))
+        Ping::Release(record);
+}
+
+void NetworkManager::StopPingThread()
+{
+    m_PingThread.WaitForExit(true);
 }
 
 // ---- the tick
@@ -311,10 +506,29 @@ void NetworkManager::NetworkUpdate()
 {
     m_Packet = nullptr;
     NetKit::Packet* packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
+    if (m_InternalConnectPending &&
+        std::floor(NetworkRealTime()) - m_InternalConnectStart >= kInternalConnectTimeoutSeconds)
+    {
+        m_InternalConnectPending = false;
+        ErrorString("Unable to connect internally to NAT target(s), no response.");
+        SendToAll(kFailedToConnect, -5, true);
+    }
+    if (m_ConnTester != nullptr)
+        m_ConnTesterStatus = m_ConnTester->Update();
+    if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
+    {
+        Ping* next = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        StartPingThread(next);
+    }
     while (packet != nullptr)
     {
         m_Packet = packet;
-        ProcessPacket(*packet);
+        MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+        if (masterServer != nullptr && packet->systemAddress == masterServer->GetMasterServerAddress())
+            masterServer->HandlePacket(*packet);
+        else
+            ProcessPacket(*packet);
         m_Packet = nullptr;
         if (m_Peer == nullptr)
             return;
@@ -332,8 +546,7 @@ void NetworkManager::NetworkUpdate()
 
 void NetworkManager::SynchronisationPass()
 {
-    const TimeManager* time = GetTimeManagerPtr();
-    const double now = time != nullptr ? time->GetRealtimeSinceStartup() : double(NetKit::GetTimeMs()) / 1000.0;
+    const double now = NetworkRealTime();
     if (!(now > m_LastSendTime + 1.0 / double(m_Sendrate)) || m_Players.empty())
         return;
     const NetKit::SystemAddress own = GetOwnAddress();
@@ -370,7 +583,7 @@ void NetworkManager::ProcessPacket(NetKit::Packet& packet)
             NetworkError(nullptr, "%s", error);
         break;
     case NetKit::kIdConnectionRequestAccepted:
-        SendClientInitRequest(packet);
+        ConnectionAccepted(packet);
         break;
     case NetKit::kIdConnectionAttemptFailed:
         NetworkError(nullptr, "The connection request to %s failed. Are you sure the server can be connected to?",
@@ -386,7 +599,15 @@ void NetworkManager::ProcessPacket(NetKit::Packet& packet)
         SendToAll(kFailedToConnect, identifier, true);
         break;
     case NetKit::kIdNewIncomingConnection:
-        if (IsServer())
+        if (sender == m_ConnTesterAddress)
+        {
+            if (m_ConnTester != nullptr)
+            {
+                m_ConnTester->Finish(2);
+                m_ConnTesterStatus = 2;
+            }
+        }
+        else if (IsServer())
             NetworkLog(nullptr, "New connection established (%s)", from.c_str());
         else
         {
@@ -412,8 +633,12 @@ void NetworkManager::ProcessPacket(NetKit::Packet& packet)
         SendToAll(kFailedToConnect, identifier, true);
         break;
     case NetKit::kIdInvalidPassword:
-        NetworkError(nullptr, "The remote system is using a password and has refused our connection because we did "
-                              "not set the correct password.");
+        if (sender == m_ProxyAddress)
+            NetworkError(nullptr, "The proxy server is using a password and has refused our connection because we "
+                                  "did not set it correctly.");
+        else
+            NetworkError(nullptr, "The remote system is using a password and has refused our connection because we "
+                                  "did not set the correct password.");
         SendToAll(kFailedToConnect, identifier, true);
         break;
     case NetKit::kIdModifiedPacket:
@@ -421,6 +646,31 @@ void NetworkManager::ProcessPacket(NetKit::Packet& packet)
         break;
     case NetKit::kIdPong:
         LogString(FormatString("Received pong from %s", from.c_str()).c_str());
+        if (m_InternalConnectPending)
+        {
+            m_InternalConnectPending = false;
+            const std::string host = sender.ToString(false);
+            const std::string password = m_ServerPassword;
+            Connect(host.c_str(), sender.port, password.c_str());
+        }
+        break;
+    case NetKit::kIdNatTargetNotConnected:
+    case NetKit::kIdNatTargetUnresponsive:
+    case NetKit::kIdNatPunchthroughFailed:
+    case NetKit::kIdNatPunchthroughSucceeded:
+        NatResult(packet, identifier);
+        break;
+    case kMsgProxyInbound:
+        if (IsServer() && AcceptFromProxy(sender))
+            ProxyInbound(packet);
+        else
+            NetworkError(nullptr, "Unhandled message %d from %s", int(identifier), from.c_str());
+        break;
+    case kMsgProxyServerInit:
+        if (IsServer() && AcceptFromProxy(sender))
+            ProxyServerInit(packet);
+        else
+            NetworkError(nullptr, "Unhandled message %d from %s", int(identifier), from.c_str());
         break;
     case kMsgStateUpdate:
     case kMsgInitialState:
@@ -450,9 +700,62 @@ void NetworkManager::ProcessPacket(NetKit::Packet& packet)
     }
 }
 
+void NetworkManager::ConnectionAccepted(NetKit::Packet& packet)
+{
+    const NetKit::SystemAddress& sender = packet.systemAddress;
+    if (sender == m_FacilitatorAddress && (IsServer() || m_NatEnabled))
+    {
+        NetworkLog(nullptr, "Connected to facilitator at %s\n", sender.ToString().c_str());
+        if (!IsServer())
+        {
+            NetworkLog(nullptr, "Doing NAT punch through to %s using %s\n", m_ServerGuid.ToString().c_str(),
+                       m_FacilitatorAddress.ToString().c_str());
+            if (m_NatClient != nullptr)
+                m_NatClient->OpenNat(m_ServerGuid, m_FacilitatorAddress);
+        }
+        return;
+    }
+    if (sender == m_ProxyAddress && IsServer())
+    {
+        if (!m_UseProxy)
+        {
+            ErrorString("Connected to proxy server but proxy support not enabled.");
+            return;
+        }
+        m_Stream.Reset();
+        m_Stream.Write<uint8_t>(kMsgProxyServerInit);
+        m_Stream.Write<int32_t>(1);
+        if (!SendStream(m_Stream, NetKit::kHighPriority, NetKit::kReliableOrdered, m_ProxyAddress, false))
+            ErrorString("Failed to send server init to proxy server.");
+        else
+            NetworkLog(nullptr, "Sending init req. to proxy server at %s", m_ProxyAddress.ToString().c_str());
+        return;
+    }
+    SendClientInitRequest(packet);
+}
+
 void NetworkManager::SendClientInitRequest(NetKit::Packet& packet)
 {
     m_Stream.Reset();
+    if (m_UseProxy)
+    {
+        m_Stream.Write<uint8_t>(kMsgProxyClientInit);
+        m_Stream.Write<int32_t>(1);
+        NetKit::Peer::WriteAddress(m_Stream, m_ServerAddress);
+        m_Stream.WriteBit(!m_ServerPassword.empty());
+        if (!m_ServerPassword.empty())
+        {
+            m_Stream.Write<uint32_t>(uint32_t(m_ServerPassword.size()));
+            m_Stream.WriteBytes(m_ServerPassword.data(), m_ServerPassword.size());
+        }
+        m_Stream.WriteBit(m_NatEnabled);
+        m_Stream.Write<int32_t>(kNetworkProtocolVersion);
+        NetworkLog(nullptr, "Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
+        if (!SendStream(m_Stream, NetKit::kHighPriority, NetKit::kReliableOrdered, m_ProxyAddress, false))
+            ErrorString("Failed to send client init to server.");
+        NetworkLog(nullptr, "Connected to %s\n", m_ProxyAddress.ToString().c_str());
+        return;
+    }
     m_Stream.Write<uint8_t>(kMsgClientInitRequest);
     m_Stream.Write<int32_t>(kNetworkProtocolVersion);
     m_ServerAddress = packet.systemAddress;
@@ -463,13 +766,22 @@ void NetworkManager::SendClientInitRequest(NetKit::Packet& packet)
 
 void NetworkManager::ClientInitRequest(NetKit::Packet& packet)
 {
-    const NetKit::SystemAddress& sender = packet.systemAddress;
     NetKit::BitStream request(packet.data.data(), packet.data.size());
     uint8_t identifier = 0;
+    if (!request.Read(identifier))
+        return;
+    ClientInitRequestFrom(request, packet, nullptr);
+}
+
+void NetworkManager::ClientInitRequestFrom(NetKit::BitStream& request, const NetKit::Packet& packet,
+                                           const NetKit::SystemAddress* relayedClient)
+{
+    // The player's address: the relayed client's own, or the sender's.
+    const NetKit::SystemAddress sender = relayedClient != nullptr ? *relayedClient : packet.systemAddress;
     int32_t version = 0;
-    if (!request.Read(identifier) || !request.Read(version))
+    if (!request.Read(version))
     {
-        Malformed(kMsgClientInitRequest, sender);
+        Malformed(kMsgClientInitRequest, packet.systemAddress);
         return;
     }
     // A second request from a connected player would leave a stale entry behind at its disconnect.
@@ -485,9 +797,16 @@ void NetworkManager::ClientInitRequest(NetKit::Packet& packet)
     entry.initIndex = GetValidInitIndex();
     entry.playerAddress = sender;
     entry.guid = packet.guid.ToString();
+    m_Stream.Reset();
+    if (relayedClient != nullptr)
+    {
+        entry.relayed = true;
+        NetworkLog(nullptr, "Registering new proxied client %s", sender.ToString().c_str());
+        m_Stream.Write<uint8_t>(kMsgProxyRelay);
+        NetKit::Peer::WriteAddress(m_Stream, sender);
+    }
     m_Players.push_back(entry);
 
-    m_Stream.Reset();
     m_Stream.Write<uint8_t>(kMsgClientInit);
     m_Stream.Write<int32_t>(kNetworkProtocolVersion);
     m_Stream.Write<int32_t>(m_PlayerID);
@@ -500,7 +819,7 @@ void NetworkManager::ClientInitRequest(NetKit::Packet& packet)
         m_Stream.Write<uint32_t>(m_Allocator.AllocateBatch(playerID));
     NetworkLogVerbose(nullptr, "Allocated %d batches of size %d for player %d", int(batches), int(batchSize),
                       playerID);
-    if (SendStream(m_Stream, NetKit::kHighPriority, NetKit::kReliableOrdered, sender, false))
+    if (SendStream(m_Stream, NetKit::kHighPriority, NetKit::kReliableOrdered, packet.systemAddress, false))
         NetworkLog(nullptr, "Sent initalization to player %d", playerID);
     else
         ErrorString("Failed to send initialization message to new client");
@@ -534,6 +853,8 @@ void NetworkManager::ReceiveClientInit(NetKit::Packet& packet)
     m_Players.push_back(server);
     m_PeerType = kClient;
     m_SendingEnabled = ~0u;
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
     SendToAll(kConnectedToServer, 0, false);
     NetworkLog(nullptr, "Set player ID to %d\n", m_PlayerID);
 }
@@ -541,6 +862,25 @@ void NetworkManager::ReceiveClientInit(NetKit::Packet& packet)
 void NetworkManager::ConnectionEnded(NetKit::Packet& packet, uint8_t identifier)
 {
     const NetKit::SystemAddress& sender = packet.systemAddress;
+    if ((IsServer() && (sender == m_PreviousMasterServerAddress || sender == m_PreviousFacilitatorAddress)) ||
+        sender == m_ConnTesterAddress)
+        return;
+    if (IsServer() && sender == m_FacilitatorAddress)
+    {
+        const std::string host = m_FacilitatorAddress.ToString(false);
+        if (m_Peer->Connect(host.c_str(), m_FacilitatorAddress.port, nullptr, 0))
+            NetworkLog(nullptr, "Connection lost to NAT facilitator, reconnecting.\n");
+        else
+            NetworkError(nullptr, "Failed to reconnect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+        return;
+    }
+    if (sender == m_ProxyAddress)
+    {
+        NetworkLogVerbose(nullptr, "Lost connection to proxy server at %s", sender.ToString().c_str());
+        if (IsClient())
+            SendToAll(kDisconnectedFromServer, identifier, true);
+        return;
+    }
     if (IsServer())
     {
         NetworkLog(nullptr, "A client has disconnected from this server. Player ID %d, IP %s",
@@ -573,6 +913,160 @@ void NetworkManager::RemovePlayer(const NetKit::SystemAddress& address)
         return;
     ReleaseInitIndex(it->initIndex);
     m_Players.erase(it);
+}
+
+// ---- NAT punch-through and the proxy
+
+void NetworkManager::NatResult(NetKit::Packet& packet, uint8_t identifier)
+{
+    const NetKit::SystemAddress& sender = packet.systemAddress;
+    NetKit::BitStream in(packet.data.data(), packet.data.size());
+    in.IgnoreBits(8);
+    switch (identifier)
+    {
+    case NetKit::kIdNatTargetNotConnected:
+    case NetKit::kIdNatTargetUnresponsive:
+    {
+        NetKit::PeerGuid guid;
+        if (!in.Read(guid.g))
+        {
+            Malformed(identifier, sender);
+            return;
+        }
+        if (identifier == NetKit::kIdNatTargetNotConnected)
+            NetworkError(nullptr, "NAT target %s not connected to NAT facilitator %s\n", guid.ToString().c_str(),
+                         sender.ToString().c_str());
+        else
+            NetworkError(nullptr, "Connection to target %s lost\n", guid.ToString().c_str());
+        SendToAll(kFailedToConnect, identifier, true);
+        return;
+    }
+    case NetKit::kIdNatPunchthroughFailed:
+    {
+        bool initiator = false;
+        if (in.ReadBit(initiator) && initiator)
+        {
+            NetworkError(nullptr, "Initiating NAT punchthrough attempt to target %s failed\n",
+                         packet.guid.ToString().c_str());
+            SendToAll(kFailedToConnect, identifier, true);
+        }
+        else
+            NetworkError(nullptr, "Receiving NAT punchthrough attempt from target %s failed\n",
+                         packet.guid.ToString().c_str());
+        return;
+    }
+    default:
+        break;
+    }
+    // 74: byte 1 tells which side started it.
+    if (packet.data.size() >= 2 && packet.data[1] != 0)
+    {
+        NetworkLog(nullptr, "Successfully performed NAT punchthrough to %s\n", sender.ToString().c_str());
+        m_ServerAddress = sender;
+        const std::string host = sender.ToString(false);
+        if (!m_Peer->Connect(host.c_str(), sender.port, m_ServerPassword.c_str(), int32_t(m_ServerPassword.size())))
+            ErrorString(kConnectRefused);
+    }
+    else
+        NetworkLog(nullptr, "Successfully accepted NAT punchthrough connection from %s\n", sender.ToString().c_str());
+}
+
+bool NetworkManager::AcceptFromProxy(const NetKit::SystemAddress& sender) const
+{
+    // Only the proxy this server connected to may speak for its clients.
+    return m_UseProxy && sender == m_ProxyAddress;
+}
+
+void NetworkManager::ProxyInbound(NetKit::Packet& packet)
+{
+    const NetKit::SystemAddress& sender = packet.systemAddress;
+    m_ProxyAddress = sender;
+    NetKit::BitStream in(packet.data.data(), packet.data.size());
+    uint8_t identifier = 0;
+    NetKit::SystemAddress client;
+    constexpr size_t kInnerOffset = 7;
+    if (!in.Read(identifier) || !NetKit::Peer::ReadAddress(in, client) || packet.data.size() <= kInnerOffset)
+    {
+        Malformed(kMsgProxyInbound, sender);
+        return;
+    }
+    uint8_t inner = packet.data[kInnerOffset];
+    if (inner == NetKit::kIdTimestamp)
+    {
+        if (packet.data.size() <= kInnerOffset + 9)
+        {
+            Malformed(kMsgProxyInbound, sender);
+            return;
+        }
+        inner = packet.data[kInnerOffset + 9];
+    }
+    const uint8_t* innerBytes = packet.data.data() + kInnerOffset;
+    const size_t innerLength = packet.data.size() - kInnerOffset;
+    switch (inner)
+    {
+    case NetKit::kIdRpc:
+        if (const char* error = m_Peer->HandleRpcPacket(innerBytes, uint32_t(innerLength), client))
+            NetworkError(nullptr, "Error receiving proxy RPC: %s", error);
+        break;
+    case NetKit::kIdDisconnectionNotification:
+        NetworkLog(nullptr, "A proxied client has disconnected from this server. Player ID %d, IP %s",
+                   GetPlayerIDForAddress(client), client.ToString().c_str());
+        RemovePlayer(client);
+        break;
+    case kMsgStateUpdate:
+    case kMsgInitialState:
+    {
+        NetworkLogVerbose(nullptr, "State update from client %s, through proxy", client.ToString().c_str());
+        NetKit::Packet relayed;
+        relayed.systemAddress = client;
+        relayed.guid = packet.guid;
+        relayed.data.assign(innerBytes, innerBytes + innerLength);
+        ReceiveStateMessage(relayed);
+        break;
+    }
+    case kMsgClientInitRequest:
+    {
+        NetKit::BitStream request(innerBytes, innerLength);
+        int32_t proxyVersion = 0;
+        if (!request.IgnoreBits(8) || !request.Read(proxyVersion))
+        {
+            Malformed(kMsgProxyInbound, sender);
+            return;
+        }
+        NetworkLogVerbose(nullptr, "Proxy version %d", proxyVersion);
+        ClientInitRequestFrom(request, packet, &client);
+        break;
+    }
+    default:
+        NetworkError(nullptr, "Unhandled relayed message %d from %s", int(inner), client.ToString().c_str());
+        break;
+    }
+}
+
+void NetworkManager::ProxyServerInit(NetKit::Packet& packet)
+{
+    NetKit::BitStream in(packet.data.data(), packet.data.size());
+    uint8_t identifier = 0;
+    int32_t version = 0;
+    uint16_t port = 0;
+    if (!in.Read(identifier) || !in.Read(version) || !in.Read(port))
+    {
+        Malformed(kMsgProxyServerInit, packet.systemAddress);
+        return;
+    }
+    NetworkLogVerbose(nullptr, "Proxy version %d", version);
+    if (port != 0)
+    {
+        m_RelayPort = port;
+        NetworkLogVerbose(nullptr, "Successfully initialized relay service from proxy server. Using port %u.",
+                          unsigned(port));
+        SendToAll(kServerInitialized, -2, true);
+    }
+    else
+    {
+        NetworkLogVerbose(nullptr, "Failed to initialize relay service from proxy server. No available ports reported.");
+        SendToAll(kServerInitialized, -1, true);
+    }
 }
 
 // ---- queries

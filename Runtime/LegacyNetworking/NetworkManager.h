@@ -3,19 +3,23 @@
 // players, the view lists and the RPC buffer. Each frame it dispatches every packet that arrived,
 // runs the state-synchronisation pass over the views and tells scripts about connection events.
 // Starting a server belongs to the script API, which this system lacks: StartServer is the C++
-// form tests use. The master server, NAT punch-through, the tester, the proxy and ping are later
-// work; their hooks here do nothing. Main thread only.
+// form tests use, as are ConnectByGuid, the proxy and facilitator setters and StartConnectionTest.
+// It also runs NAT punch-through, the proxy's relaying and the connection tester, routes the
+// master server's packets to its interface, and owns the ping thread and its queue. Main thread
+// only (the ping worker aside).
 
 #include "Runtime/LegacyNetworking/ViewIDAllocator.h"
 #include "Runtime/Mono/NetworkViewID.h"
 #include "Runtime/ObjectModel/GameManager.h"
 #include "Runtime/PlatformServices/GUID.h"
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
+#include "Runtime/PlatformServices/Thread.h"
 
 #include "Platform/NetworkingKit/BitStream.h"
 #include "Platform/NetworkingKit/NetKitTypes.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,11 +27,14 @@
 
 namespace NetKit
 {
+class NatPunchthroughClient;
 class Peer;
 struct RpcParameters;
 } // namespace NetKit
+class ConnectionTester;
 class GameObject;
 class NetworkView;
+class Ping;
 
 struct PlayerTableEntry
 {
@@ -90,10 +97,19 @@ public:
     NetKit::Peer& GetPeer() const { return *m_Peer; }
 
     // Starts listening on 127.0.0.1 (port 0: any) as the server, player ID 0. False when the peer
-    // does not start.
-    bool StartServer(uint16_t port, int32_t connectionLimit);
-    // 0, or -3 when the kit refuses to start the connection.
+    // does not start. With NAT the punch-through plugin is attached and the facilitator connected;
+    // with use proxy the proxy is connected, which then gives the relay port.
+    bool StartServer(uint16_t port, int32_t connectionLimit, bool useNat = false);
+    // 0, -2 when the proxy cannot be contacted (use proxy), or -3 when the kit refuses to start
+    // the connection.
     int32_t Connect(const char* host, uint16_t port, const char* password);
+    // A NAT connect: the punch-through plugin is attached and the facilitator connected; once it
+    // accepts, NAT is opened to the server's GUID. 0, or -3 when the facilitator cannot be connected.
+    int32_t ConnectByGuid(const NetKit::PeerGuid& serverGuid, const char* password);
+    // A direct connect to a NAT target's internal address is being tried: a pong from it connects,
+    // and 6 seconds without one fail with -5.
+    void SetInternalConnectPending();
+    bool IsInternalConnectPending() const { return m_InternalConnectPending; }
     void Disconnect(uint32_t timeoutMs, bool resetSecurity);
     void SetIncomingPassword(const std::string& password);
 
@@ -127,6 +143,41 @@ public:
     int32_t GetConnectionLimit() const { return m_ConnectionLimit; }
     uint32_t GetSendingEnabledGroups() const { return m_SendingEnabled; }
     void SetMinimumAllocatableViewIDs(int32_t count) { m_MinimumAllocatableViewIDs = count; }
+
+    // NAT punch-through and the facilitator.
+    bool GetNatEnabled() const { return m_NatEnabled; }
+    const NetKit::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    // Closes the link to the current facilitator, remembers it as the previous one and, when the
+    // peer was linked to it, connects to the new one.
+    void SetFacilitatorAddress(const NetKit::SystemAddress& address);
+    void SetPreviousMasterServerAddress(const NetKit::SystemAddress& address)
+    {
+        m_PreviousMasterServerAddress = address;
+    }
+    const NetKit::SystemAddress& GetPreviousFacilitatorAddress() const { return m_PreviousFacilitatorAddress; }
+    const NetKit::SystemAddress& GetPreviousMasterServerAddress() const { return m_PreviousMasterServerAddress; }
+
+    // The proxy.
+    void SetProxyAddress(const NetKit::SystemAddress& address) { m_ProxyAddress = address; }
+    const NetKit::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetUseProxy(bool use) { m_UseProxy = use; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+
+    // The connection tester: mode 1 detects the NAT type, any other positive mode tests the
+    // external port. The tester's own peer is `peer` (null: a UDP one). Its status is read back
+    // every tick.
+    void StartConnectionTest(int32_t mode, std::unique_ptr<NetKit::Peer> peer = nullptr);
+    void SetConnectionTesterAddress(const NetKit::SystemAddress& address) { m_ConnTesterAddress = address; }
+    const NetKit::SystemAddress& GetConnectionTesterAddress() const { return m_ConnTesterAddress; }
+    int32_t GetConnectionTesterStatus() const { return m_ConnTesterStatus; }
+    ConnectionTester* GetConnectionTester() const { return m_ConnTester.get(); }
+
+    // Pings: the record's reference passes to the queue; the thread runs one record at a time.
+    void QueuePing(Ping* record);
+    bool IsPingThreadRunning() const { return m_PingThread.IsRunning(); }
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
 
     // The lowest free init index; every view gets its initial-state bit cleared and its scope bit
     // set for it.
@@ -210,6 +261,19 @@ private:
     bool SendStream(const NetKit::BitStream& stream, int32_t priority, int32_t reliability,
                     const NetKit::SystemAddress& target, bool broadcast);
     void ReleaseInitIndex(int32_t index);
+    void ConnectionAccepted(NetKit::Packet& packet);
+    void NatResult(NetKit::Packet& packet, uint8_t identifier);
+    void ProxyInbound(NetKit::Packet& packet);
+    void ProxyServerInit(NetKit::Packet& packet);
+    // True when a 135 or 136 may be taken from the sender: use proxy set and the proxy's address.
+    bool AcceptFromProxy(const NetKit::SystemAddress& sender) const;
+    void ClientInitRequestFrom(NetKit::BitStream& request, const NetKit::Packet& packet,
+                               const NetKit::SystemAddress* relayedClient);
+    void AttachNatPlugin();
+    void DetachNatPlugin();
+    bool ConnectToFacilitator();
+    void StartPingThread(Ping* record);
+    void StopPingThread();
 
     // Serialized.
     int32_t m_DebugLevel = 0;
@@ -239,13 +303,30 @@ private:
     std::vector<bool> m_UsedInitIndices;
     int32_t m_ConnectionLimit = 0;
     std::vector<std::string> m_RegisteredRpcNames;
-    // Part-2 state kept at its defaults: the facilitator, the tester and the proxy.
+    // NAT punch-through, the tester and the proxy.
     NetKit::SystemAddress m_FacilitatorAddress;
+    NetKit::SystemAddress m_PreviousFacilitatorAddress;
+    NetKit::SystemAddress m_PreviousMasterServerAddress;
+    bool m_NatEnabled = false;
+    std::unique_ptr<NetKit::NatPunchthroughClient> m_NatClient;
+    NetKit::PeerGuid m_ServerGuid;
+    bool m_InternalConnectPending = false;
+    double m_InternalConnectStart = 0.0;
+    std::unique_ptr<ConnectionTester> m_ConnTester;
+    int32_t m_ConnTesterStatus = -1;
     NetKit::SystemAddress m_ConnTesterAddress;
     NetKit::SystemAddress m_ProxyAddress;
     bool m_UseProxy = false;
     std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    // The ping thread and the records waiting for it (main thread only).
+    Thread m_PingThread;
+    std::deque<Ping*> m_PingQueue;
 };
 
 NetworkManager* GetNetworkManagerPtr();
 NetworkManager& GetNetworkManager();
+
+// Wall-clock seconds of the networking timers: the engine's real time, or the kit's clock when
+// no time manager runs.
+double NetworkRealTime();

@@ -318,6 +318,33 @@ bool NetworkView::PackState(NetKit::BitStream& stream, std::vector<uint8_t>* new
     return packer.Succeeded() && packer.HasChanged();
 }
 
+namespace
+{
+// A state message to one player: relayed entries through the proxy ([134][address] first), a
+// client behind the proxy with [133] first, everyone else directly.
+bool SendStateTo(NetworkManager& manager, const PlayerTableEntry& entry, const NetKit::BitStream& stream,
+                 NetKit::Reliability reliability)
+{
+    NetKit::Peer& peer = manager.GetPeer();
+    if (manager.IsServer() && entry.relayed)
+    {
+        NetKit::BitStream relayed;
+        relayed.Write<uint8_t>(kMsgProxyRelay);
+        NetKit::Peer::WriteAddress(relayed, entry.playerAddress);
+        relayed.WriteBytes(stream.GetData(), stream.GetNumberOfBytesUsed());
+        return peer.Send(relayed, NetKit::kHighPriority, reliability, 0, manager.GetProxyAddress(), false);
+    }
+    if (manager.IsClient() && manager.GetUseProxy())
+    {
+        NetKit::BitStream proxied;
+        proxied.Write<uint8_t>(kMsgProxiedToServer);
+        proxied.WriteBytes(stream.GetData(), stream.GetNumberOfBytesUsed());
+        return peer.Send(proxied, NetKit::kHighPriority, reliability, 0, entry.playerAddress, false);
+    }
+    return peer.Send(stream, NetKit::kHighPriority, reliability, 0, entry.playerAddress, false);
+}
+} // namespace
+
 void NetworkView::SendState(const NetKit::SystemAddress& target, bool broadcast)
 {
     if (m_Manager == nullptr)
@@ -346,7 +373,6 @@ void NetworkView::SendState(const NetKit::SystemAddress& target, bool broadcast)
     }
     const bool delta = m_StateSynchronization == kNetworkSyncReliableDeltaCompressed;
     NetKit::BitStream stream;
-    NetKit::Peer& peer = manager.GetPeer();
     if (!updates.empty())
     {
         std::vector<uint8_t> newState;
@@ -356,7 +382,7 @@ void NetworkView::SendState(const NetKit::SystemAddress& target, bool broadcast)
         {
             const NetKit::Reliability reliability = delta ? NetKit::kReliableOrdered : NetKit::kUnreliableSequenced;
             for (const PlayerTableEntry* entry : updates)
-                if (!peer.Send(stream, NetKit::kHighPriority, reliability, 0, entry->playerAddress, false))
+                if (!SendStateTo(manager, *entry, stream, reliability))
                     ErrorStringObject("Failed to send state update", GetInstanceID());
             manager.NetworkLogVerbose(this, "Sending generic state update, broadcast %s, view ID '%s'\n",
                                       broadcast ? "on" : "off", m_ViewID.ToString().c_str());
@@ -370,7 +396,7 @@ void NetworkView::SendState(const NetKit::SystemAddress& target, bool broadcast)
         if (stream.GetNumberOfBitsUsed() > 0)
         {
             for (const PlayerTableEntry* entry : initials)
-                if (!peer.Send(stream, NetKit::kHighPriority, NetKit::kReliableOrdered, 0, entry->playerAddress, false))
+                if (!SendStateTo(manager, *entry, stream, NetKit::kReliableOrdered))
                     ErrorStringObject("Failed to send initial update", GetInstanceID());
             manager.NetworkLogVerbose(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n",
                                       broadcast ? "on" : "off", m_ViewID.ToString().c_str());

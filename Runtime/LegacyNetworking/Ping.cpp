@@ -42,3 +42,11 @@ int32_t Ping::GetTime()
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Time;
 }
+
+std::string Ping::BeginRun()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Time = -1;
+    m_IsDone = false;
+    return m_Address;
+}

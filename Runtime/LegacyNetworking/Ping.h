@@ -21,6 +21,8 @@ public:
     bool IsDone();
     // The runner's end of a ping: the round-trip time in milliseconds (-1 when unreachable).
     void SetDone(int32_t timeMs);
+    // The start of a run: time -1 and done clear, under the lock; the address to ping.
+    std::string BeginRun();
     int32_t GetTime();
     const std::string& GetAddress() const { return m_Address; }
     int32_t GetReferenceCount() const { return m_ReferenceCount.load(std::memory_order_acquire); }

@@ -13,6 +13,9 @@
 #include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Log.h"
 
+#include "Runtime/LegacyNetworking/NetworkDefaultHosts.h"
+
+#include "Platform/NetworkingKit/NetKitSockets.h"
 #include "Platform/NetworkingKit/Peer.h"
 
 #include <chrono>
@@ -27,8 +30,15 @@ void CaptureLog(const std::string& message, const std::string&, int)
     s_Log.push_back(message);
 }
 
-const MessageIdentifier* const kRecorded[] = {&kPlayerConnected, &kConnectedToServer, &kPlayerDisconnected,
-                                              &kDisconnectedFromServer, &kFailedToConnect};
+const MessageIdentifier* const kRecorded[] = {&kPlayerConnected,
+                                              &kConnectedToServer,
+                                              &kPlayerDisconnected,
+                                              &kDisconnectedFromServer,
+                                              &kFailedToConnect,
+                                              &kServerInitialized,
+                                              &kMasterServerEvent,
+                                              &kFailedToConnectToMasterServer,
+                                              &kDisconnectedFromMasterServer};
 
 void RecordMessage(Object* receiver, int messageIndex, MessageData& data)
 {
@@ -108,11 +118,20 @@ void NetworkFixture::TearDown()
     m_Objects.clear();
     for (auto& manager : m_Managers)
     {
+        UseManager(*manager);
         manager->Disconnect(0, true);
         manager->PrepareForDestroy();
     }
     m_Managers.clear();
     SetManagerPtrByIndex(kManagerIndexNetworkManager, nullptr);
+    if (m_MasterServer != nullptr)
+        m_MasterServer->PrepareForDestroy();
+    m_MasterServer.reset();
+    SetManagerPtrByIndex(kManagerIndexMasterServerInterface, nullptr);
+    m_Servers.clear();
+    NetKit::SetInterfaceListerForTests(nullptr);
+    NetKit::SetEchoSocketFactoryForTests(nullptr);
+    SetNetworkDefaultHostsForTests(nullptr);
     SetLogCallback(nullptr, false);
     NetKit::SetTimeSourceForTests(nullptr);
 }
@@ -134,8 +153,27 @@ void NetworkFixture::UseManager(NetworkManager& manager)
 
 void NetworkFixture::PumpAll()
 {
+    for (auto& server : m_Servers)
+        server->Pump();
+    NetworkManager* current = GetNetworkManagerPtr();
     for (auto& manager : m_Managers)
+    {
+        // Manager 14 reaches manager 13 through its slot.
+        UseManager(*manager);
         manager->NetworkUpdate();
+        if (m_MasterServer != nullptr && manager.get() == current)
+            m_MasterServer->NetworkUpdate();
+    }
+    if (current != nullptr)
+        UseManager(*current);
+}
+
+MasterServerInterface& NetworkFixture::MakeMasterServerInterface()
+{
+    m_MasterServer = std::make_unique<MasterServerInterface>(kMemBaseObject, kCreateObjectDefault);
+    m_MasterServer->SetQueryPeer(m_Network.CreatePeer());
+    SetManagerPtrByIndex(kManagerIndexMasterServerInterface, m_MasterServer.get());
+    return *m_MasterServer;
 }
 
 bool NetworkFixture::PumpUntil(const std::function<bool()>& done)
@@ -190,4 +228,13 @@ std::vector<RecordedNetworkMessage> NetworkFixture::TakeMessages()
     std::vector<RecordedNetworkMessage> messages;
     messages.swap(s_Messages);
     return messages;
+}
+
+size_t NetworkFixture::CountEvents(const std::vector<RecordedNetworkMessage>& messages, const std::string& name,
+                                   intptr_t parameter)
+{
+    size_t count = 0;
+    for (const RecordedNetworkMessage& message : messages)
+        count += message.name == name && message.parameter == parameter;
+    return count;
 }
