@@ -41,6 +41,12 @@ Heightmap::~Heightmap()
     ReleasePhysicsHeightField();
 }
 
+bool Heightmap::IsEmpty() const
+{
+    return m_Width == 0 && m_Height == 0 && m_Heights.empty() && m_PrecomputedError.empty() &&
+           m_MinMaxPatchHeights.empty();
+}
+
 std::string Heightmap::CheckLoadedLayout() const
 {
     if (m_Levels < 0 || m_Levels > kMaximumLevels)

@@ -80,6 +80,8 @@ public:
 
     // The stored layout check of a load: empty when sound, else the first broken field and why.
     std::string CheckLoadedLayout() const;
+    // No samples and no pyramid at all (a new asset's state): not broken, just nothing to draw.
+    bool IsEmpty() const;
     // Sets whether the arrays may be read (false: everything answers as empty).
     void SetLayoutValid(bool valid) { m_LayoutValid = valid; }
     bool IsLayoutValid() const { return m_LayoutValid; }
@@ -152,5 +154,6 @@ private:
     float m_Thickness = 1.0f;
     Vector3f m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
     PhysicsHeightField* m_HeightField = nullptr;
-    bool m_LayoutValid = true;
+    // A new heightmap has no samples: nothing may be read until data is checked in.
+    bool m_LayoutValid = false;
 };

@@ -155,11 +155,13 @@ ORVEX_IMPLEMENT_TRANSFER(TerrainData)
 
 bool TerrainData::CheckLoadedLayout()
 {
-    std::string broken = m_Heightmap.CheckLoadedLayout();
+    const bool empty = m_Heightmap.IsEmpty();
+    std::string broken = empty ? std::string() : m_Heightmap.CheckLoadedLayout();
     if (broken.empty())
         broken = m_DetailDatabase.CheckLoadedLayout();
     m_LayoutValid = broken.empty();
-    m_Heightmap.SetLayoutValid(m_LayoutValid);
+    // An asset without samples is not broken; its heightmap just has nothing to answer.
+    m_Heightmap.SetLayoutValid(m_LayoutValid && !empty);
     m_DetailDatabase.SetLayoutValid(m_LayoutValid);
     if (!m_LayoutValid)
     {
