@@ -428,7 +428,7 @@ Mesh* DetailDatabase::BuildPatchMesh(int x, int y, const Vector3f& terrainSize, 
                 if (c <= 0)
                     continue;
                 const int n = ObjectCount(c, m, placed, density, k, j);
-                random.Seed(uint32_t((P * x + y) * 1013) + uint32_t(sample));
+                random.Seed((uint32_t(P) * uint32_t(x) + uint32_t(y)) * 1013u + uint32_t(sample));
                 for (int object = 0; object < n; ++object)
                 {
                     const float r1 = random.NextFloat();

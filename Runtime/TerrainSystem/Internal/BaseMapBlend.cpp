@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // Two channels at a time: the lanes hold at most 255 * 255, so no carry crosses them.
@@ -17,64 +21,76 @@ inline uint32_t ScaleTexel(uint32_t texel, uint32_t weight)
 void BlendBaseMap8(uint32_t* out, int size, const BaseMapLayerSampler* layers, int layerCount, const uint8_t* weights,
                    int alphamapResolution)
 {
-    const int64_t alphaStep = (int64_t(alphamapResolution) * 65536) / size;
-    constexpr int kRowCache = 64;
-    int64_t rowZ[kRowCache];
-    const uint32_t* rows[kRowCache];
-    std::vector<int64_t> bigRowZ;
-    std::vector<const uint32_t*> bigRows;
-    int64_t* rowPositions = rowZ;
-    const uint32_t** rowPointers = rows;
-    if (layerCount > kRowCache)
+    const size_t pixels = size_t(size);
+    if (layerCount == 0)
     {
-        bigRowZ.resize(size_t(layerCount));
-        bigRows.resize(size_t(layerCount));
-        rowPositions = bigRowZ.data();
-        rowPointers = bigRows.data();
+        for (size_t i = 0; i < pixels * pixels; ++i)
+            out[i] = 0xFFFFFFFFu;
+        return;
     }
-    for (int l = 0; l < layerCount; ++l)
+    const int64_t alphaStep = (int64_t(alphamapResolution) * 65536) / size;
+    const size_t n = size_t(layerCount);
+    // Every row starts its columns afresh, so the column of each pixel is the same in every row:
+    // one table per layer, and one of the alphamap offsets.
+    std::vector<uint32_t> columns(n * pixels);
+    for (size_t l = 0; l < n; ++l)
+    {
+        int64_t x = layers[l].startX;
+        for (size_t i = 0; i < pixels; ++i)
+        {
+            columns[l * pixels + i] = uint32_t(x >> 16);
+            x = (x + layers[l].stepX) & layers[l].maskX;
+        }
+    }
+    std::vector<uint32_t> alphaOffsets(pixels);
+    for (size_t i = 0; i < pixels; ++i)
+        alphaOffsets[i] = uint32_t((int64_t(i) * alphaStep) >> 16) * uint32_t(n);
+    std::vector<int64_t> rowPositions(n);
+    for (size_t l = 0; l < n; ++l)
         rowPositions[l] = layers[l].startZ;
+    std::vector<uint32_t> texels(pixels);
+    std::vector<uint16_t> pixelWeights(pixels);
 
     int64_t zA = 0;
     for (int z = 0; z < size; ++z, zA += alphaStep)
     {
-        for (int l = 0; l < layerCount; ++l)
-            rowPointers[l] = layers[l].texels.data() + size_t(rowPositions[l] >> 16) * size_t(layers[l].width);
-        const uint8_t* weightRow = weights + size_t(zA >> 16) * size_t(alphamapResolution) * size_t(layerCount);
-        uint32_t* outRow = out + size_t(z) * size_t(size);
-        int64_t xA = 0;
-        if (layerCount == 0)
+        const uint8_t* weightRow = weights + size_t(zA >> 16) * size_t(alphamapResolution) * n;
+        uint32_t* outRow = out + size_t(z) * pixels;
+        for (size_t i = 0; i < pixels; ++i)
+            outRow[i] = 0;
+        for (size_t l = 0; l < n; ++l)
         {
-            for (int x = 0; x < size; ++x)
-                outRow[x] = 0xFFFFFFFFu;
-        }
-        else
-        {
-            // Column positions restart at every row.
-            int64_t columns[kRowCache];
-            std::vector<int64_t> bigColumns;
-            int64_t* column = columns;
-            if (layerCount > kRowCache)
+            const uint32_t* row = layers[l].texels.data() + size_t(rowPositions[l] >> 16) * size_t(layers[l].width);
+            const uint32_t* column = columns.data() + l * pixels;
+            const uint8_t* layerWeights = weightRow + l;
+            for (size_t i = 0; i < pixels; ++i)
             {
-                bigColumns.resize(size_t(layerCount));
-                column = bigColumns.data();
+                texels[i] = row[column[i]];
+                pixelWeights[i] = layerWeights[alphaOffsets[i]];
             }
-            for (int l = 0; l < layerCount; ++l)
-                column[l] = layers[l].startX;
-            for (int x = 0; x < size; ++x, xA += alphaStep)
+            size_t i = 0;
+#if defined(__SSE2__)
+            // Four pixels at a time: each channel times its pixel's weight in 16-bit lanes, >> 8,
+            // and the packed words added with 32-bit wrap-around, as the scalar rule does.
+            const __m128i zero = _mm_setzero_si128();
+            for (; i + 4 <= pixels; i += 4)
             {
-                const uint8_t* w = weightRow + size_t(xA >> 16) * size_t(layerCount);
-                uint32_t sum = 0;
-                for (int l = 0; l < layerCount; ++l)
-                {
-                    sum += ScaleTexel(rowPointers[l][column[l] >> 16], w[l]);
-                    column[l] = (column[l] + layers[l].stepX) & layers[l].maskX;
-                }
-                outRow[x] = sum;
+                const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels.data() + i));
+                const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixelWeights.data() + i));
+                // w0 w0 w0 w0 w1 w1 w1 w1 and w2.. w3..
+                const __m128i w01 = _mm_unpacklo_epi16(w, w);
+                const __m128i wLo = _mm_unpacklo_epi32(w01, w01);
+                const __m128i wHi = _mm_unpackhi_epi32(w01, w01);
+                const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wLo), 8);
+                const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), wHi), 8);
+                __m128i* target = reinterpret_cast<__m128i*>(outRow + i);
+                _mm_storeu_si128(target, _mm_add_epi32(_mm_loadu_si128(target), _mm_packus_epi16(lo, hi)));
             }
-        }
-        for (int l = 0; l < layerCount; ++l)
+#endif
+            for (; i < pixels; ++i)
+                outRow[i] += ScaleTexel(texels[i], pixelWeights[i]);
             rowPositions[l] = (rowPositions[l] + layers[l].stepZ) & layers[l].maskZ;
+        }
     }
 }
 
