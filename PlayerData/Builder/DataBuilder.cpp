@@ -10,6 +10,7 @@
 #include "PlayerData/Builder/Internal/MixerMaking.h"
 #include "PlayerData/Builder/Internal/OcclusionMaking.h"
 #include "PlayerData/Builder/Internal/ProbeMaking.h"
+#include "PlayerData/Builder/Internal/TerrainMaking.h"
 #include "PlayerData/Builder/Internal/TextureMaking.h"
 #include "PlayerData/Builder/Internal/ToneMaking.h"
 #include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
@@ -47,6 +48,7 @@
 #include "Runtime/ParticleSystems/Legacy/WorldParticleCollider.h"
 #include "Runtime/LegacyNetworking/NetworkManager.h"
 #include "Runtime/LegacyNetworking/NetworkView.h"
+#include "Runtime/TerrainSystem/TerrainData.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -527,6 +529,7 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioManager));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(NetworkManager));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MasterServerInterface));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(TerrainData));
         ProvideEngineClassRegistration(ClassRegistration{NetworkView::kClassID, &NetworkView::RegisterClass,
                                                          &NetworkView::InitializeClass, nullptr,
                                                          &NetworkView::CleanupClass});
@@ -756,11 +759,13 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
               source.classID != AudioClip::kClassID && source.classID != Shader::kClassID &&
               source.classID != kSceneSettingsClassID && source.classID != LightProbes::kClassID &&
               source.classID != AudioMixer::kClassID && source.classID != Font::kClassID &&
-              source.classID != Avatar::kClassID && source.classID != AnimatorController::kClassID) ||
+              source.classID != Avatar::kClassID && source.classID != AnimatorController::kClassID &&
+              source.classID != TerrainData::kClassID) ||
              !source.make->IsObject()))
             return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh, an AnimationClip, a Texture2D, a "
                                                    "Cubemap, an AudioClip, a Shader, a SceneSettings, LightProbes, an "
-                                                   "AudioMixer, a Font, an Avatar or an AnimatorController only");
+                                                   "AudioMixer, a Font, an Avatar, an AnimatorController or a "
+                                                   "TerrainData only");
         if (source.make != nullptr && source.classID == kSceneSettingsClassID)
         {
             if (!MakeSceneSettingsFields(*source.make, source.fields, source.madeFields, why))
@@ -946,6 +951,17 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
             // The cells derived from the source's tessellation, then the asset's bytes read back
             // as a load reads them (which checks the cells again).
             if (!MakeLightProbes(*static_cast<LightProbes*>(source.object), *source.make, why))
+                return Fail(error, sourceName, source.name + ": " + why);
+            source.bytes = WriteObject(*source.object);
+            const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
+            if (made != source.bytes.size())
+                return Fail(error, sourceName, MismatchText(source.classID, made, source.bytes.size()));
+        }
+        else if (source.make != nullptr && source.classID == TerrainData::kClassID)
+        {
+            // The heights and the patch pyramid's errors and heights after the fields (the scale
+            // among them); then the asset's bytes read back as a load reads them.
+            if (!MakeTerrainData(*static_cast<TerrainData*>(source.object), *source.make, why))
                 return Fail(error, sourceName, source.name + ": " + why);
             source.bytes = WriteObject(*source.object);
             const size_t made = ReadObjectBytes(*source.object, source.bytes, false);

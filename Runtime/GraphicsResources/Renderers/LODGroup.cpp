@@ -267,12 +267,15 @@ void LODGroup::OnTransformChanged(int flags)
 MinMaxAABB LODGroup::GetLocalBounds() const
 {
     MinMaxAABB bounds;
-    Matrix4x4f groupLocal;
-    GetTransform().GetLocalMatrix(groupLocal);
-    Matrix4x4f inverseLocal;
-    if (!Matrix4x4f::Invert(groupLocal, inverseLocal))
-        return bounds;
+    CalculateLocalBounds(bounds);
+    return bounds;
+}
 
+void LODGroup::CalculateLocalBounds(MinMaxAABB& out) const
+{
+    out = MinMaxAABB();
+    Matrix4x4f worldToLocal;
+    GetTransform().GetWorldToLocalMatrix(worldToLocal);
     for (size_t i = 0; i < m_LODs.size(); ++i)
     {
         const LOD& lod = m_LODs[i];
@@ -285,12 +288,11 @@ MinMaxAABB LODGroup::GetLocalBounds() const
             Matrix4x4f rendererToWorld;
             renderer->GetTransformForRendering().LocalToWorldMatrix(rendererToWorld);
             Matrix4x4f toGroup;
-            MultiplyMatrices4x4(&inverseLocal, &rendererToWorld, &toGroup);
+            MultiplyMatrices4x4(&worldToLocal, &rendererToWorld, &toGroup);
             AABB transformed;
             TransformAABBSlow(localBox, toGroup, transformed);
-            bounds.Encapsulate(transformed.GetMin());
-            bounds.Encapsulate(transformed.GetMax());
+            out.Encapsulate(transformed.GetMin());
+            out.Encapsulate(transformed.GetMax());
         }
     }
-    return bounds;
 }

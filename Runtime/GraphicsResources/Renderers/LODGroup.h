@@ -90,6 +90,9 @@ public:
     Vector3f GetWorldReferencePoint() const;
     // The LODs' renderer bounds in the group's local space; the empty box without any.
     MinMaxAABB GetLocalBounds() const;
+    // The same into `out`: every resolving renderer of every level, through the group's
+    // world-to-local matrix (so nested groups measure in their own space).
+    void CalculateLocalBounds(MinMaxAABB& out) const;
 
     // "OnTransformChanged": bit 3 (8) recomputes the whole entry, else only the reference point.
     void OnTransformChanged(int flags);

@@ -1,6 +1,7 @@
 #include "Runtime/GraphicsResources/Renderers/tests/LODTestSupport.h"
 
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
 
 #include <cmath>
@@ -340,4 +341,34 @@ TEST_F(LODSceneFixture, ResetWithContextMakesThreeLODs)
     EXPECT_FLOAT_EQ(group.GetLODs()[0].screenRelativeHeight, 0.6f);
     EXPECT_FLOAT_EQ(group.GetLODs()[2].screenRelativeHeight, 0.1f);
     EXPECT_EQ(group.GetManagerIndex(), -1);
+}
+
+TEST_F(LODSceneFixture, LocalBoundsAreMeasuredInTheGroupsOwnSpace)
+{
+    // A group below a moved parent, a renderer below the group: the box is in the group's space,
+    // not its parent's.
+    GameObject& parent = MakeLODObject("Parent");
+    parent.GetComponent<Transform>().SetLocalPosition(Vector3f(10.0f, 0.0f, 0.0f));
+    GameObject& groupObject = MakeLODObject("Group");
+    groupObject.GetComponent<Transform>().SetParent(&parent.GetComponent<Transform>(), kParentKeepLocal);
+    groupObject.GetComponent<Transform>().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    GameObject& leaf = MakeLODObject("Leaf");
+    leaf.GetComponent<Transform>().SetParent(&groupObject.GetComponent<Transform>(), kParentKeepLocal);
+    leaf.GetComponent<Transform>().SetLocalPosition(Vector3f(0.0f, 2.0f, 3.0f));
+    LODTestRenderer& renderer = AddTestRenderer(leaf);
+    LODGroup& group = AddLODGroup(groupObject, {0.5f, 0.1f}, {{&renderer}, {}});
+
+    MinMaxAABB box;
+    group.CalculateLocalBounds(box);
+    EXPECT_NEAR(box.m_Min.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(box.m_Min.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(box.m_Max.z, 3.0f, 1e-5f);
+
+    // Without a resolving renderer the box stays empty.
+    GameObject& lonely = MakeLODObject("Lonely");
+    LODGroup& empty = AddLODGroup(lonely, {0.5f});
+    MinMaxAABB none;
+    empty.CalculateLocalBounds(none);
+    EXPECT_TRUE(std::isinf(none.m_Min.x) && none.m_Min.x > 0.0f);
+    EXPECT_TRUE(std::isinf(none.m_Max.x) && none.m_Max.x < 0.0f);
 }
