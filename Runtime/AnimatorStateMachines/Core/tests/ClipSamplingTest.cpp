@@ -1,3 +1,4 @@
+#include "Runtime/AnimatorStateMachines/Core/AnimatorMemories.h"
 #include "Runtime/AnimatorStateMachines/Core/ClipSampling.h"
 #include "Runtime/AnimatorStateMachines/Core/tests/ClipTestSupport.h"
 
@@ -280,5 +281,29 @@ TEST(ClipSamplingTest, AConstantCountPastTheDataCopiesTheDataThenZeros)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(values[i], expected[i]) << i;
     DestroyClipMemory(memory, allocator);
+}
+} // namespace
+
+namespace
+{
+TEST(ClipSamplingTest, TheSharedOutputHoldsEveryStreamedAndDenseCurveWhateverTheUsedCount)
+{
+    // A clip whose bindings name fewer curves than its dense part has (the constant optimisation
+    // counts only the bound ones): sampling still writes all three dense values.
+    TestClip clip;
+    clip.SetDenseSamples(1, 3, 1, 0, {1, 2, 3});
+    ControllerClipEntry entry;
+    entry.m_Clip = clip.muscle;
+    entry.m_UsedCurveCount = 1;
+    ControllerClipSet clipSet;
+    clipSet.m_ClipCount = 1;
+    clipSet.m_Clips = &entry;
+    HeapAllocator allocator;
+    animation::ClipMemorySet* set = animation::CreateClipMemorySet(clipSet, true, allocator);
+    ASSERT_NE(set->m_ClipMemory[0], nullptr);
+    SampleClipValues(*clip.clip, 0.0f, *set->m_ClipMemory[0], *set->m_ClipOutput);
+    EXPECT_EQ(set->m_ClipOutput->m_Values[2], 3.0f);
+    clipSet.m_Clips = nullptr;
+    animation::DestroyClipMemorySet(set, allocator);
 }
 } // namespace
