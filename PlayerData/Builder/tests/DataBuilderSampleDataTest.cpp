@@ -11,6 +11,7 @@
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/AnimationData/AnimationClip.h"
+#include "Runtime/AnimatorStateMachines/Core/ClipSampling.h"
 #include "Runtime/AnimationData/AnimatorOverrideController.h"
 #include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/CameraRendering/GraphicsSettings.h"
@@ -745,7 +746,7 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    ASSERT_EQ(clips.size(), 2u);
+    ASSERT_EQ(clips.size(), 4u);
 
     AnimationClip* gem = clips["Gem Spin"];
     ASSERT_NE(gem, nullptr);
@@ -781,6 +782,50 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     // The stored size is what the blob takes: it was read into one reserved block.
     EXPECT_EQ(run->GetClipAllocator().GetBlockCount(), 1u);
     EXPECT_EQ(run->GetClipAllocator().GetUsedBytes(), run->m_MuscleClipSize);
+
+    // The arm's swing, compiled from its curves: rotation and the lamp streamed, position dense,
+    // scale constant.
+    AnimationClip* swing = clips["Swing Loop"];
+    ASSERT_NE(swing, nullptr);
+    const mecanim::ClipMuscleConstant* loop = swing->GetMuscleClip();
+    ASSERT_NE(loop, nullptr);
+    EXPECT_TRUE(swing->IsLooping());
+    EXPECT_FLOAT_EQ(swing->GetDuration(), 1.0f);
+    const mecanim::Clip& compiled = *loop->m_Clip;
+    EXPECT_EQ(compiled.m_StreamedClip.curveCount, 5u);
+    EXPECT_EQ(compiled.m_DenseClip.m_CurveCount, 3u);
+    EXPECT_EQ(compiled.m_DenseClip.m_FrameCount, 31);
+    EXPECT_EQ(compiled.m_ConstantClip.data.size(), 3u);
+    ASSERT_EQ(swing->m_ClipBindingConstant.genericBindings.size(), 4u);
+    EXPECT_EQ(swing->m_ClipBindingConstant.genericBindings[1].path, mecanim::CRCKey("Arm/Lamp"));
+    ASSERT_EQ(swing->m_Events.size(), 1u);
+    EXPECT_EQ(swing->m_Events[0].time, 0.25f);
+    EXPECT_EQ(swing->m_Events[0].functionName, "LogEvent");
+    EXPECT_EQ(swing->m_Events[0].data, "Swing start");
+    EXPECT_EQ(swing->GetClipAllocator().GetUsedBytes(), swing->m_MuscleClipSize);
+    mecanim::memory::ChainedAllocator allocator;
+    mecanim::ClipMemory* memory = mecanim::CreateClipMemory(compiled, 11, allocator);
+    float values[11];
+    mecanim::ClipOutput output{values};
+    mecanim::SampleClipValues(compiled, 0.5f, *memory, output);
+    EXPECT_NEAR(values[2], 0.5f, 1e-5f); // 60 degrees about z
+    EXPECT_EQ(values[4], 0.0f);          // the lamp off from 0.5 s
+    EXPECT_NEAR(values[5], 0.1f, 1e-5f);
+    EXPECT_EQ(values[8], 1.0f);
+    mecanim::SampleClipValues(compiled, 0.25f, *memory, output);
+    EXPECT_EQ(values[4], 1.0f);
+    mecanim::DestroyClipMemory(memory, allocator);
+
+    AnimationClip* idle = clips["Swing Idle"];
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(idle->GetMuscleClip(), nullptr);
+    EXPECT_FALSE(idle->IsLooping());
+    EXPECT_FLOAT_EQ(idle->GetDuration(), 0.5f);
+    const mecanim::Clip& rest = *idle->GetMuscleClip()->m_Clip;
+    EXPECT_EQ(rest.m_StreamedClip.curveCount + rest.m_DenseClip.m_CurveCount, 0u);
+    ASSERT_EQ(rest.m_ConstantClip.data.size(), 8u);
+    EXPECT_EQ(rest.m_ConstantClip.data[3], 1.0f); // the rotation's w
+    EXPECT_EQ(rest.m_ConstantClip.data[7], 1.0f); // the lamp on
 }
 
 // The clips' tones sit in the file's resource file, each where its clip says, in its format.

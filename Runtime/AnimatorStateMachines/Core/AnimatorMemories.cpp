@@ -385,7 +385,8 @@ ClipMemorySet* CreateClipMemorySet(const ControllerClipSet& clipSet, bool consta
             continue;
         const uint32_t count = constantOptimisation ? entry.m_UsedCurveCount : GetClipCurveCount(*entry.m_Clip);
         set->m_ClipMemory[i] = CreateClipMemory(*clip, count, allocator);
-        largest = std::max(largest, count);
+        // Sampling writes every streamed and dense curve, whatever count the clip's table gave.
+        largest = std::max({largest, count, clip->m_StreamedClip.curveCount + clip->m_DenseClip.m_CurveCount});
     }
     set->m_ClipOutput = CreateClipOutput(largest, allocator);
     return set;

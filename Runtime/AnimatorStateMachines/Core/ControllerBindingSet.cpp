@@ -1,5 +1,7 @@
 #include "Runtime/AnimatorStateMachines/Core/ControllerBindingSet.h"
 
+#include "Runtime/AnimatorStateMachines/Core/ClipTransforms.h"
+
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
 #include "Runtime/PlatformServices/Log.h"
 
@@ -73,14 +75,6 @@ uint32_t NonConstantCurveCount(const ClipMuscleConstant& muscle)
 {
     const Clip* clip = muscle.m_Clip.Get();
     return clip != nullptr ? clip->m_StreamedClip.curveCount + clip->m_DenseClip.m_CurveCount : 0;
-}
-
-bool HasRootMotionCurves(const ClipMuscleConstant& muscle)
-{
-    for (int i = 0; i < 7; ++i)
-        if (muscle.m_IndexArray[i] != -1)
-            return true;
-    return false;
 }
 
 template <class T> T* AllocateSetArray(uint32_t count, memory::Allocator& allocator, size_t align = alignof(T))
@@ -212,7 +206,7 @@ ControllerBindingSet* CreateControllerBindingSet(const ControllerConstant* const
             continue;
         entry.m_Clip = muscle;
         entry.m_ObjectMapping = clip->m_ClipBindingConstant.pptrCurveMapping.data();
-        if (HasRootMotionCurves(*muscle))
+        if (HasMotionCurves(*muscle))
             clipSet->m_HasMotionCurves = 1;
         uint32_t bound = 0;
         for (const GenericBinding& binding : clip->m_ClipBindingConstant.genericBindings)
