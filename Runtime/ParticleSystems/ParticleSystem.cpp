@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/MessageIdentifier.h"
+#include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/ParticleSystems/CurveRange.h"
@@ -15,12 +16,15 @@
 #include "Runtime/ParticleSystems/ParticlesModule.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
+#include "Runtime/PlayerAndLoading/Serialize/TransferBackends.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(ParticleSystem)
 
@@ -78,6 +82,60 @@ ParticleSystem::~ParticleSystem()
 {
     ExternalForcesModule::ReleaseWindZones(m_Runtime);
 }
+
+template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Settings.lengthInSec, "lengthInSec");
+    transfer.Transfer(m_Settings.startDelay, "startDelay");
+    transfer.Transfer(m_Settings.speed, "speed");
+    transfer.Transfer(m_Settings.randomSeed, "randomSeed");
+    transfer.Transfer(m_Settings.looping, "looping");
+    transfer.Transfer(m_Settings.prewarm, "prewarm");
+    transfer.Transfer(m_Settings.playOnAwake, "playOnAwake");
+    transfer.Transfer(m_Settings.moveWithTransform, "moveWithTransform");
+    m_Settings.CheckConsistency();
+    // A module the safe read does not find keeps its values, and is still checked.
+    constexpr bool kSafeRead = std::is_same_v<TransferFunction, SafeReadTransfer>;
+    transfer.Transfer(m_Initial, "InitialModule");
+    if constexpr (kSafeRead)
+        m_Initial.CheckConsistency();
+    transfer.Transfer(m_Shape, "ShapeModule");
+    if constexpr (kSafeRead)
+        m_Shape.CheckConsistency();
+    transfer.Transfer(m_Emission, "EmissionModule");
+    if constexpr (kSafeRead)
+        m_Emission.CheckConsistency();
+    transfer.Transfer(m_Size, "SizeModule");
+    transfer.Transfer(m_Rotation, "RotationModule");
+    transfer.Transfer(m_Color, "ColorModule");
+    transfer.Transfer(m_UV, "UVModule");
+    if constexpr (kSafeRead)
+        m_UV.CheckConsistency();
+    transfer.Transfer(m_Velocity, "VelocityModule");
+    transfer.Transfer(m_Force, "ForceModule");
+    transfer.Transfer(m_ExternalForces, "ExternalForcesModule");
+    transfer.Transfer(m_ClampVelocity, "ClampVelocityModule");
+    if constexpr (kSafeRead)
+        m_ClampVelocity.CheckConsistency();
+    transfer.Transfer(m_SizeBySpeed, "SizeBySpeedModule");
+    if constexpr (kSafeRead)
+        m_SizeBySpeed.CheckConsistency();
+    transfer.Transfer(m_RotationBySpeed, "RotationBySpeedModule");
+    if constexpr (kSafeRead)
+        m_RotationBySpeed.CheckConsistency();
+    transfer.Transfer(m_ColorBySpeed, "ColorBySpeedModule");
+    if constexpr (kSafeRead)
+        m_ColorBySpeed.CheckConsistency();
+    transfer.Transfer(m_Collision, "CollisionModule");
+    if constexpr (kSafeRead)
+        m_Collision.CheckConsistency();
+    transfer.Transfer(m_Sub, "SubModule");
+    if (transfer.IsReading())
+        m_Runtime.invalidateProcedural = true;
+}
+
+ORVEX_IMPLEMENT_TRANSFER(ParticleSystem)
 
 void ParticleSystem::InitializeClass()
 {
@@ -317,8 +375,7 @@ bool ParticleSystem::ComputeSimulationStart(float t, float& u)
     const float lmax = m_Initial.startLifetime.GetValueRange().max;
     if (!m_Settings.looping && lmax + D < t)
         return false;
-    // Sub-emitter lifetimes join here once that module exists.
-    const float L = std::max(lmax, 0.0f);
+    const float L = std::max(lmax, m_Sub.enabled ? MaxSubEmitterLifetime(lmax) : 0.0f);
     const float r = std::fmod(t, f);
     u = r + L;
     float s = t - L - r;
@@ -375,6 +432,34 @@ bool ParticleSystem::ComputeSimulationStart(float t, float& u)
     return true;
 }
 
+namespace
+{
+float ChainLifetime(const ParticleSystem& system, float parentLifetime, std::vector<const ParticleSystem*>& chain)
+{
+    float longest = 0.0f;
+    if (int(chain.size()) > ParticleSystem::kMaxSubEmitterDepth)
+        return longest;
+    chain.push_back(&system);
+    for (const PPtr<ParticleSystem>& reference : system.GetSubModule().subEmitters)
+    {
+        const int32_t id = reference.GetInstanceID();
+        ParticleSystem* target = id != 0 ? DereferenceAs<ParticleSystem>(id) : nullptr;
+        if (target == nullptr || std::find(chain.begin(), chain.end(), target) != chain.end())
+            continue;
+        const float sum = target->GetInitialModule().startLifetime.GetValueRange().max + parentLifetime;
+        longest = std::max({longest, sum, ChainLifetime(*target, sum, chain)});
+    }
+    chain.pop_back();
+    return longest;
+}
+} // namespace
+
+float ParticleSystem::MaxSubEmitterLifetime(float parentLifetime) const
+{
+    std::vector<const ParticleSystem*> chain;
+    return ChainLifetime(*this, parentLifetime, chain);
+}
+
 void ParticleSystem::ReadTransform()
 {
     Transform* transform = QueryTransform();
@@ -410,11 +495,14 @@ void ParticleSystem::Prepare(float dt, bool)
     }
     if (m_ExternalForces.enabled)
         ExternalForcesModule::Prepare(m_Settings, m_Runtime);
+    if (m_Collision.enabled)
+        m_Collision.Prepare(m_Settings, m_Runtime);
 }
 
 void ParticleSystem::PostUpdate()
 {
     ExternalForcesModule::ReleaseWindZones(m_Runtime);
+    CollisionModule::ReleasePlanes(m_Runtime);
     MergeStaging();
     if (ParticleSystemRenderer* renderer = GetRenderer())
     {
@@ -576,6 +664,14 @@ void ParticleSystem::UpdateStep(ParticleBuffer& store, size_t from, float dt)
     if (store.UsesRotationalSpeed())
         for (size_t i = from; i < n; ++i)
             store.rotation[i] += store.rotationalSpeed[i] * dt;
+    if (m_Collision.enabled)
+    {
+        const ParticleKiller killer{[](void* system, ParticleBuffer& s, size_t i, size_t& count) {
+                                        static_cast<ParticleSystem*>(system)->KillParticle(s, i, count);
+                                    },
+                                    this};
+        m_Collision.Update(m_Settings, m_Runtime, store, from, dt, killer);
+    }
 }
 
 void ParticleSystem::Emit(ParticleBuffer& store, float t, float dt, uint32_t rateCount, uint32_t count,

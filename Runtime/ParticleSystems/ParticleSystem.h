@@ -7,6 +7,7 @@
 
 #include "Runtime/ObjectModel/Component.h"
 #include "Runtime/ParticleSystems/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystems/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystems/Modules/ColorModule.h"
 #include "Runtime/ParticleSystems/Modules/EmissionModule.h"
 #include "Runtime/ParticleSystems/Modules/ExternalForcesModule.h"
@@ -15,6 +16,7 @@
 #include "Runtime/ParticleSystems/Modules/RotationModule.h"
 #include "Runtime/ParticleSystems/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystems/Modules/SizeModule.h"
+#include "Runtime/ParticleSystems/Modules/SubModule.h"
 #include "Runtime/ParticleSystems/Modules/UVModule.h"
 #include "Runtime/ParticleSystems/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystems/ParticleBuffer.h"
@@ -30,6 +32,7 @@ struct ParticleRenderData;
 class ParticleSystem : public Component
 {
     ORVEX_OBJECT_CLASS(ParticleSystem, Component, 198, false)
+    ORVEX_DECLARE_TRANSFER
 public:
     // The mode with which the animation system reports property values it wrote.
     static constexpr int kAfterLoadAnimationMode = 16;
@@ -100,6 +103,11 @@ public:
     // How much history a restarting simulate of t seconds needs (u) and where in the cycle it
     // starts (written to `t` of the runtime); false (after logging) when floats cannot resolve it.
     bool ComputeSimulationStart(float t, float& u);
+    // The longest particle life along the sub-emitter chains below this system, for parents that
+    // live parentLifetime seconds; 0 without targets. Cycles (A, B, A) and chains deeper than
+    // kMaxSubEmitterDepth end there.
+    float MaxSubEmitterLifetime(float parentLifetime) const;
+    static constexpr int kMaxSubEmitterDepth = 16;
 
     ParticleBuffer& GetStore() { return m_Store; }
     const ParticleBuffer& GetStore() const { return m_Store; }
@@ -123,6 +131,9 @@ public:
     SizeBySpeedModule& GetSizeBySpeedModule() { return m_SizeBySpeed; }
     RotationBySpeedModule& GetRotationBySpeedModule() { return m_RotationBySpeed; }
     ColorBySpeedModule& GetColorBySpeedModule() { return m_ColorBySpeed; }
+    CollisionModule& GetCollisionModule() { return m_Collision; }
+    SubModule& GetSubModule() { return m_Sub; }
+    const SubModule& GetSubModule() const { return m_Sub; }
     size_t GetParticleCount() const { return m_Store.Count(); }
     bool IsPlaying() const { return m_Runtime.playing; }
 
@@ -169,6 +180,8 @@ private:
     SizeBySpeedModule m_SizeBySpeed;
     RotationBySpeedModule m_RotationBySpeed;
     ColorBySpeedModule m_ColorBySpeed;
+    CollisionModule m_Collision;
+    SubModule m_Sub;
     float m_JobDeltaTime = 1.0f;
     int32_t m_CollisionQuality = 0;
     int32_t m_CollisionInterval = 0;
