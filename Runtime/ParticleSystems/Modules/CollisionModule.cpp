@@ -167,6 +167,8 @@ void CollisionModule::Update(const ParticleSystemSettings&, ParticleSystemRuntim
         const Vector3f c = p + v * (-(dist - params.radius) / w);
         store.position[i] = c + Respond(p - c, record.normal, params);
         store.velocity[i] = Respond(v, record.normal, params) - store.animatedVelocity[i];
+        if (killer.collided != nullptr)
+            killer.collided(killer.context, store, i);
         store.lifetime[i] -= params.energyLoss * store.startLifetime[i];
         if (store.lifetime[i] < 0.0f ||
             SqrMagnitude(store.velocity[i] + store.animatedVelocity[i]) < params.killSpeedSqr)

@@ -17,11 +17,13 @@ class Transform;
 struct ParticleSystemRuntime;
 struct ParticleSystemSettings;
 
-// Removes particle i of store (death work first), lowering count; the system's KillParticle.
+// The system's side of a collision: kill removes particle i (death work first), lowering count;
+// collided (optional) records the collision sub-emissions of particle i after its response.
 struct ParticleKiller
 {
     void (*kill)(void* context, ParticleBuffer& store, size_t i, size_t& count) = nullptr;
     void* context = nullptr;
+    void (*collided)(void* context, const ParticleBuffer& store, size_t i) = nullptr;
 };
 
 class CollisionModule : public ParticleSystemModule

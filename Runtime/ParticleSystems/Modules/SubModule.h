@@ -3,10 +3,39 @@
 // each birth, two at each collision and two at each death. The module holds the references and
 // answers which of them resolve.
 
+#include "Runtime/ParticleSystems/Modules/EmissionModule.h"
 #include "Runtime/ParticleSystems/ParticleSystemModule.h"
+#include "Runtime/PlatformServices/Math/Vector3.h"
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
 
+#include <cstdint>
+
 class ParticleSystem;
+
+// A target's emission settings and timing, copied on the main thread for the parent's job.
+struct SubEmitterSnapshot
+{
+    EmissionModule emission;
+    float startDelay = 0.0f;
+    float lengthInSec = 0.0f; // the largest float when the target loops
+    ParticleSystem* target = nullptr;
+};
+
+// One sub-emitter event, recorded in the parent's job and carried out on the main thread.
+struct PendingSubEmission
+{
+    float interval;
+    float remainder;
+    Vector3f position; // world space
+    Vector3f velocity; // world space
+    int32_t kind;
+    int32_t index;     // within the kind's list
+    int32_t count;
+    int32_t rateCount;
+    float step;
+    float time;
+    float age;         // grows with every later step of the parent
+};
 
 class SubModule : public ParticleSystemModule
 {
