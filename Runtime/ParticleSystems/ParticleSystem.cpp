@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/MessageIdentifier.h"
+#include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/ParticleSystems/CurveRange.h"
@@ -15,12 +16,17 @@
 #include "Runtime/ParticleSystems/ParticlesModule.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
+#include "Runtime/PlatformServices/Math/Quaternion.h"
+#include "Runtime/PlayerAndLoading/Serialize/TransferBackends.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(ParticleSystem)
 
@@ -46,6 +52,12 @@ constexpr float kBoundsSizePadding = 0.71f;
 constexpr float kMinStretchSpeedSqr = 0.00001f;
 // Margin of the emission pre-roll of a restarting simulate.
 constexpr float kPreRollMargin = 0.0001f;
+// Collision and death events release what a target gives at the very start of its cycle.
+constexpr float kOneShotStep = 0.0001f;
+// Slower than this, a parent particle gives no direction to its sub-emission.
+constexpr float kMinSubEmitterSpeed = 0.00001f;
+// Below this fixed step an event's age is not stepped.
+constexpr float kMinAgeStep = 0.0001f;
 
 float FixedTimestep()
 {
@@ -78,6 +90,60 @@ ParticleSystem::~ParticleSystem()
 {
     ExternalForcesModule::ReleaseWindZones(m_Runtime);
 }
+
+template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Settings.lengthInSec, "lengthInSec");
+    transfer.Transfer(m_Settings.startDelay, "startDelay");
+    transfer.Transfer(m_Settings.speed, "speed");
+    transfer.Transfer(m_Settings.randomSeed, "randomSeed");
+    transfer.Transfer(m_Settings.looping, "looping");
+    transfer.Transfer(m_Settings.prewarm, "prewarm");
+    transfer.Transfer(m_Settings.playOnAwake, "playOnAwake");
+    transfer.Transfer(m_Settings.moveWithTransform, "moveWithTransform");
+    m_Settings.CheckConsistency();
+    // A module the safe read does not find keeps its values, and is still checked.
+    constexpr bool kSafeRead = std::is_same_v<TransferFunction, SafeReadTransfer>;
+    transfer.Transfer(m_Initial, "InitialModule");
+    if constexpr (kSafeRead)
+        m_Initial.CheckConsistency();
+    transfer.Transfer(m_Shape, "ShapeModule");
+    if constexpr (kSafeRead)
+        m_Shape.CheckConsistency();
+    transfer.Transfer(m_Emission, "EmissionModule");
+    if constexpr (kSafeRead)
+        m_Emission.CheckConsistency();
+    transfer.Transfer(m_Size, "SizeModule");
+    transfer.Transfer(m_Rotation, "RotationModule");
+    transfer.Transfer(m_Color, "ColorModule");
+    transfer.Transfer(m_UV, "UVModule");
+    if constexpr (kSafeRead)
+        m_UV.CheckConsistency();
+    transfer.Transfer(m_Velocity, "VelocityModule");
+    transfer.Transfer(m_Force, "ForceModule");
+    transfer.Transfer(m_ExternalForces, "ExternalForcesModule");
+    transfer.Transfer(m_ClampVelocity, "ClampVelocityModule");
+    if constexpr (kSafeRead)
+        m_ClampVelocity.CheckConsistency();
+    transfer.Transfer(m_SizeBySpeed, "SizeBySpeedModule");
+    if constexpr (kSafeRead)
+        m_SizeBySpeed.CheckConsistency();
+    transfer.Transfer(m_RotationBySpeed, "RotationBySpeedModule");
+    if constexpr (kSafeRead)
+        m_RotationBySpeed.CheckConsistency();
+    transfer.Transfer(m_ColorBySpeed, "ColorBySpeedModule");
+    if constexpr (kSafeRead)
+        m_ColorBySpeed.CheckConsistency();
+    transfer.Transfer(m_Collision, "CollisionModule");
+    if constexpr (kSafeRead)
+        m_Collision.CheckConsistency();
+    transfer.Transfer(m_Sub, "SubModule");
+    if (transfer.IsReading())
+        m_Runtime.invalidateProcedural = true;
+}
+
+ORVEX_IMPLEMENT_TRANSFER(ParticleSystem)
 
 void ParticleSystem::InitializeClass()
 {
@@ -317,8 +383,7 @@ bool ParticleSystem::ComputeSimulationStart(float t, float& u)
     const float lmax = m_Initial.startLifetime.GetValueRange().max;
     if (!m_Settings.looping && lmax + D < t)
         return false;
-    // Sub-emitter lifetimes join here once that module exists.
-    const float L = std::max(lmax, 0.0f);
+    const float L = std::max(lmax, m_Sub.enabled ? MaxSubEmitterLifetime(lmax) : 0.0f);
     const float r = std::fmod(t, f);
     u = r + L;
     float s = t - L - r;
@@ -375,6 +440,34 @@ bool ParticleSystem::ComputeSimulationStart(float t, float& u)
     return true;
 }
 
+namespace
+{
+float ChainLifetime(const ParticleSystem& system, float parentLifetime, std::vector<const ParticleSystem*>& chain)
+{
+    float longest = 0.0f;
+    if (int(chain.size()) > ParticleSystem::kMaxSubEmitterDepth)
+        return longest;
+    chain.push_back(&system);
+    for (const PPtr<ParticleSystem>& reference : system.GetSubModule().subEmitters)
+    {
+        const int32_t id = reference.GetInstanceID();
+        ParticleSystem* target = id != 0 ? DereferenceAs<ParticleSystem>(id) : nullptr;
+        if (target == nullptr || std::find(chain.begin(), chain.end(), target) != chain.end())
+            continue;
+        const float sum = target->GetInitialModule().startLifetime.GetValueRange().max + parentLifetime;
+        longest = std::max({longest, sum, ChainLifetime(*target, sum, chain)});
+    }
+    chain.pop_back();
+    return longest;
+}
+} // namespace
+
+float ParticleSystem::MaxSubEmitterLifetime(float parentLifetime) const
+{
+    std::vector<const ParticleSystem*> chain;
+    return ChainLifetime(*this, parentLifetime, chain);
+}
+
 void ParticleSystem::ReadTransform()
 {
     Transform* transform = QueryTransform();
@@ -385,7 +478,7 @@ void ParticleSystem::ReadTransform()
     m_Runtime.emitterScale = transform->GetLossyScale();
 }
 
-void ParticleSystem::Prepare(float dt, bool)
+void ParticleSystem::Prepare(float dt, bool fixed)
 {
     ParticleSystemRuntime& rt = m_Runtime;
     const Vector3f previous = rt.localToWorld.GetPosition();
@@ -410,11 +503,35 @@ void ParticleSystem::Prepare(float dt, bool)
     }
     if (m_ExternalForces.enabled)
         ExternalForcesModule::Prepare(m_Settings, m_Runtime);
+    if (m_Collision.enabled)
+        m_Collision.Prepare(m_Settings, m_Runtime);
+    ReleaseSubEmitters();
+    if (m_Sub.enabled)
+    {
+        const int snapshots = BuildSubEmitterSnapshots();
+        const int births = int(m_SubSnapshots[SubModule::kBirth].size());
+        if (births > m_Store.BirthAccumulatorCount())
+        {
+            m_Store.SetBirthAccumulatorCount(births);
+            m_Staging.SetBirthAccumulatorCount(births);
+        }
+        if (rt.frameUpdate && snapshots > 0)
+        {
+            // In 64 bits: a large store must not wrap the product.
+            const int64_t estimate = EstimateEmissionCount(dt, fixed);
+            m_PendingCapacity = size_t(std::min<int64_t>(int64_t(snapshots) * estimate, kMaxPendingSubEmissions));
+            m_PendingSubEmissions.reserve(m_PendingCapacity);
+        }
+    }
 }
 
 void ParticleSystem::PostUpdate()
 {
     ExternalForcesModule::ReleaseWindZones(m_Runtime);
+    CollisionModule::ReleasePlanes(m_Runtime);
+    if (!m_PendingSubEmissions.empty())
+        FlushSubEmissions();
+    ReleaseSubEmitters();
     MergeStaging();
     if (ParticleSystemRenderer* renderer = GetRenderer())
     {
@@ -522,6 +639,8 @@ void ParticleSystem::StepLoop(ParticleBuffer& store, float step)
 void ParticleSystem::AdvanceTime(float step)
 {
     ParticleSystemRuntime& rt = m_Runtime;
+    for (PendingSubEmission& record : m_PendingSubEmissions)
+        record.age += step;
     rt.t += step;
     if (m_Settings.looping)
     {
@@ -554,6 +673,12 @@ void ParticleSystem::UpdateModules(ParticleBuffer& store, size_t from, size_t to
 
 void ParticleSystem::KillParticle(ParticleBuffer& store, size_t i, size_t& count)
 {
+    for (size_t k = 0; k < m_SubSnapshots[SubModule::kDeath].size(); ++k)
+    {
+        float interval = 0.0f;
+        float remainder = 0.0f;
+        RecordSubEmission(SubModule::kDeath, int(k), store, i, 0.0f, kOneShotStep, 1.0f, interval, remainder);
+    }
     store.MoveParticle(i, count - 1);
     --count;
 }
@@ -576,6 +701,26 @@ void ParticleSystem::UpdateStep(ParticleBuffer& store, size_t from, float dt)
     if (store.UsesRotationalSpeed())
         for (size_t i = from; i < n; ++i)
             store.rotation[i] += store.rotationalSpeed[i] * dt;
+    if (m_Sub.enabled)
+        UpdateBirthSubEmitters(store, from, n, dt);
+    if (m_Collision.enabled)
+    {
+        const ParticleKiller killer{[](void* system, ParticleBuffer& s, size_t i, size_t& count) {
+                                        static_cast<ParticleSystem*>(system)->KillParticle(s, i, count);
+                                    },
+                                    this,
+                                    [](void* context, const ParticleBuffer& s, size_t i) {
+                                        ParticleSystem& system = *static_cast<ParticleSystem*>(context);
+                                        for (size_t k = 0; k < system.m_SubSnapshots[SubModule::kCollision].size(); ++k)
+                                        {
+                                            float interval = 0.0f;
+                                            float remainder = 0.0f;
+                                            system.RecordSubEmission(SubModule::kCollision, int(k), s, i, 0.0f,
+                                                                     kOneShotStep, 1.0f, interval, remainder);
+                                        }
+                                    }};
+        m_Collision.Update(m_Settings, m_Runtime, store, from, dt, killer);
+    }
 }
 
 void ParticleSystem::Emit(ParticleBuffer& store, float t, float dt, uint32_t rateCount, uint32_t count,
@@ -630,6 +775,8 @@ void ParticleSystem::StartParticles(float interval, float remainder, const Vecto
         store.position[i] += (store.velocity[i] + store.animatedVelocity[i]) * a;
         if (store.UsesRotationalSpeed())
             store.rotation[i] += store.rotationalSpeed[i] * a;
+        if (m_Sub.enabled)
+            UpdateBirthSubEmitters(store, i, i + 1, a);
         ++i;
     }
     store.Resize(n);
@@ -667,4 +814,212 @@ void ParticleSystem::UpdateBounds(const ParticleBuffer& store)
     const Vector3f pad(p, p, p);
     bounds.m_Min -= pad;
     bounds.m_Max += pad;
+}
+
+int ParticleSystem::BuildSubEmitterSnapshots()
+{
+    int total = 0;
+    for (int kind = 0; kind < SubModule::kKindCount; ++kind)
+    {
+        ParticleSystem* targets[SubModule::kPerKind] = {};
+        int count = 0;
+        if (kind == SubModule::kBirth)
+            count = m_Sub.GetSubEmitterPtrsBirth(targets);
+        else if (kind == SubModule::kCollision)
+            count = m_Sub.GetSubEmitterPtrsCollision(targets);
+        else
+            count = m_Sub.GetSubEmitterPtrsDeath(targets);
+        std::vector<SubEmitterSnapshot>& snapshots = m_SubSnapshots[kind];
+        snapshots.clear();
+        for (int k = 0; k < count; ++k)
+        {
+            ParticleSystem& target = *targets[k];
+            SubEmitterSnapshot snapshot;
+            snapshot.emission = target.m_Emission;
+            snapshot.startDelay = target.m_Settings.startDelay;
+            snapshot.lengthInSec =
+                target.m_Settings.looping ? std::numeric_limits<float>::max() : target.m_Settings.lengthInSec;
+            snapshot.target = &target;
+            snapshots.push_back(snapshot);
+            target.m_Runtime.stopEmitting = true;
+            target.m_Runtime.invalidateProcedural = true;
+            target.m_Runtime.isSubEmitter = true;
+        }
+        total += count;
+    }
+    return total;
+}
+
+void ParticleSystem::ReleaseSubEmitters()
+{
+    for (std::vector<SubEmitterSnapshot>& snapshots : m_SubSnapshots)
+        snapshots.clear();
+    m_PendingSubEmissions.clear();
+    m_PendingCapacity = 0;
+}
+
+void ParticleSystem::UpdateBirthSubEmitters(ParticleBuffer& store, size_t from, size_t to, float dt)
+{
+    const std::vector<SubEmitterSnapshot>& births = m_SubSnapshots[SubModule::kBirth];
+    const size_t accumulators = size_t(std::min<int>(store.BirthAccumulatorCount(), int(births.size())));
+    for (size_t k = 0; k < accumulators; ++k)
+    {
+        const float D = births[k].startDelay;
+        const float L = births[k].lengthInSec;
+        for (size_t j = from; j < to; ++j)
+        {
+            const float age = store.startLifetime[j] - store.lifetime[j];
+            const float start = std::max(age - dt, 0.0f) - D;
+            if (start < 0.0f || start >= L)
+                continue;
+            float interval = 0.0f;
+            float remainder = store.birthAccumulators[k][j];
+            RecordSubEmission(SubModule::kBirth, int(k), store, j, start, dt, L, interval, remainder);
+            store.birthAccumulators[k][j] = remainder;
+        }
+    }
+}
+
+void ParticleSystem::RecordSubEmission(int kind, int index, const ParticleBuffer& store, size_t i, float t0,
+                                       float step, float cycleLength, float& interval, float& remainder)
+{
+    SubEmitterSnapshot& snapshot = m_SubSnapshots[kind][size_t(index)];
+    Vector3f position = store.position[i];
+    Vector3f velocity = store.velocity[i] + store.animatedVelocity[i];
+    if (m_Settings.moveWithTransform)
+    {
+        position = m_Runtime.localToWorld.MultiplyPoint3(position);
+        velocity = m_Runtime.localToWorld.MultiplyVector3(velocity);
+    }
+    const float t1 = std::min(t0 + step, cycleLength);
+    uint32_t total = 0;
+    uint32_t continuous = 0;
+    snapshot.emission.ComputeEmitCount(interval, remainder, total, continuous, velocity, t0, t1, step, cycleLength);
+    if (total == 0)
+        return;
+    // In 64 bits: a saturated count stays within the record's 32-bit field.
+    const auto clampCount = [](uint32_t c) { return int32_t(std::min<uint32_t>(c, uint32_t(INT32_MAX))); };
+    PendingSubEmission record{interval, remainder, position, velocity, kind, index, clampCount(total),
+                              clampCount(continuous), step, t1, 0.0f};
+    if (m_Runtime.frameUpdate)
+    {
+        if (m_PendingSubEmissions.size() < m_PendingCapacity)
+            m_PendingSubEmissions.push_back(record);
+        return;
+    }
+    EmitSubEmission(*snapshot.target, record, true);
+}
+
+void ParticleSystem::EmitSubEmission(ParticleSystem& target, PendingSubEmission& record, bool toStaging)
+{
+    if (record.count < 1)
+        return;
+    const float speed = Magnitude(record.velocity);
+    const Vector3f direction = speed > kMinSubEmitterSpeed ? record.velocity / speed : Vector3f::zero;
+    const float d = std::fabs(direction.z);
+    const Vector3f up = Vector3f(0.0f, 1.0f, 0.0f) * d + Vector3f(0.0f, 0.0f, 1.0f) * (1.0f - d);
+    Quaternionf rotation = Quaternionf::identity();
+    LookRotationToQuaternion(direction, up, rotation);
+    Matrix4x4f start;
+    start.SetTR(record.position, rotation);
+    Vector3f velocity = record.velocity;
+    if (target.m_Settings.moveWithTransform)
+    {
+        Matrix4x4f local;
+        MultiplyMatrices4x4(&target.m_Runtime.worldToLocal, &start, &local);
+        start = local;
+        velocity = target.m_Runtime.worldToLocal.MultiplyVector3(velocity);
+    }
+    const float time = target.m_Settings.looping ? std::fmod(record.time, target.m_Settings.lengthInSec) : record.time;
+    ParticleBuffer& store = toStaging ? target.m_Staging : target.m_Store;
+    const uint64_t m = store.Count();
+    const uint64_t limit = uint64_t(std::max<int32_t>(target.m_Initial.maxNumParticles, 0));
+    const uint64_t size = std::min<uint64_t>(m + uint64_t(record.count), limit);
+    store.Resize(size_t(size));
+    const size_t first = size_t(std::min(m, size));
+    target.StartParticles(record.interval, record.remainder, velocity, start, store, first, record.step, time,
+                          uint32_t(record.rateCount), 0);
+    if (m == 0)
+        MarkPlayingWithoutEmission(target);
+    const float f = FixedTimestep();
+    if (f > kMinAgeStep)
+        while (record.age >= f)
+        {
+            target.UpdateStep(store, first, f);
+            record.age -= f;
+        }
+}
+
+void ParticleSystem::FlushSubEmissions()
+{
+    // A system that is its own target records while this runs: by index, over the first ones.
+    const size_t pending = m_PendingSubEmissions.size();
+    for (size_t r = 0; r < pending; ++r)
+    {
+        PendingSubEmission record = m_PendingSubEmissions[r];
+        ParticleSystem* targets[SubModule::kPerKind] = {};
+        int count = 0;
+        if (record.kind == SubModule::kBirth)
+            count = m_Sub.GetSubEmitterPtrsBirth(targets);
+        else if (record.kind == SubModule::kCollision)
+            count = m_Sub.GetSubEmitterPtrsCollision(targets);
+        else
+            count = m_Sub.GetSubEmitterPtrsDeath(targets);
+        if (record.index < count && targets[record.index] != nullptr)
+            EmitSubEmission(*targets[record.index], record, false);
+    }
+    m_PendingSubEmissions.clear();
+}
+
+int64_t ParticleSystem::EstimateEmissionCount(float dt, bool fixedTimeStep)
+{
+    const float step = CalculateStep(fixedTimeStep, dt);
+    int64_t n = int64_t(m_Store.Count());
+    if (step > dt)
+        return 5 + n;
+    if (!(step > 0.0f))
+        return 5 + n;
+    const float D = m_Settings.lengthInSec;
+    float interval = 0.0f;
+    float remainder = 0.0f;
+    float remaining = dt;
+    int64_t total = 0;
+    float previous = m_Runtime.t;
+    do
+    {
+        remaining -= step;
+        float next = previous + (dt - remaining);
+        float span = step;
+        if (m_Settings.looping)
+            next = std::fmod(next, D);
+        else
+        {
+            next = std::min(next, D);
+            span = next - previous;
+        }
+        if (m_Emission.enabled)
+        {
+            uint32_t count = 0;
+            uint32_t continuous = 0;
+            m_Emission.ComputeEmitCount(interval, remainder, count, continuous, m_Runtime.emitterVelocity, previous,
+                                        next, span, D);
+            n += count;
+        }
+        total += n;
+        // Past the buffer's limit the exact figure no longer matters.
+        if (total > kMaxPendingSubEmissions)
+            return total;
+        previous = next;
+    } while (remaining >= step);
+    return total + 5 + n;
+}
+
+void ParticleSystem::MarkPlayingWithoutEmission(ParticleSystem& target)
+{
+    GameObject* gameObject = target.GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    target.m_Runtime.playing = true;
+    target.m_Runtime.stopEmitting = true;
+    GetParticleUpdateRegistry().Register(target);
 }

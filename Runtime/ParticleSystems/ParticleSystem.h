@@ -7,6 +7,7 @@
 
 #include "Runtime/ObjectModel/Component.h"
 #include "Runtime/ParticleSystems/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystems/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystems/Modules/ColorModule.h"
 #include "Runtime/ParticleSystems/Modules/EmissionModule.h"
 #include "Runtime/ParticleSystems/Modules/ExternalForcesModule.h"
@@ -15,6 +16,7 @@
 #include "Runtime/ParticleSystems/Modules/RotationModule.h"
 #include "Runtime/ParticleSystems/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystems/Modules/SizeModule.h"
+#include "Runtime/ParticleSystems/Modules/SubModule.h"
 #include "Runtime/ParticleSystems/Modules/UVModule.h"
 #include "Runtime/ParticleSystems/Modules/VelocityModule.h"
 #include "Runtime/ParticleSystems/ParticleBuffer.h"
@@ -23,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class ParticleSystemRenderer;
 struct ParticleRenderData;
@@ -30,6 +33,7 @@ struct ParticleRenderData;
 class ParticleSystem : public Component
 {
     ORVEX_OBJECT_CLASS(ParticleSystem, Component, 198, false)
+    ORVEX_DECLARE_TRANSFER
 public:
     // The mode with which the animation system reports property values it wrote.
     static constexpr int kAfterLoadAnimationMode = 16;
@@ -100,6 +104,33 @@ public:
     // How much history a restarting simulate of t seconds needs (u) and where in the cycle it
     // starts (written to `t` of the runtime); false (after logging) when floats cannot resolve it.
     bool ComputeSimulationStart(float t, float& u);
+    // The longest particle life along the sub-emitter chains below this system, for parents that
+    // live parentLifetime seconds; 0 without targets. Cycles (A, B, A) and chains deeper than
+    // kMaxSubEmitterDepth end there.
+    float MaxSubEmitterLifetime(float parentLifetime) const;
+    static constexpr int kMaxSubEmitterDepth = 16;
+    // Events a frame's job may record, at most.
+    static constexpr int64_t kMaxPendingSubEmissions = 1024;
+
+    // The snapshots of the sub-emitter targets (each marked a sub-emitter that never emits by
+    // itself); their count.
+    int BuildSubEmitterSnapshots();
+    // One event of the kind's snapshot index at particle i of store over [t0, min(t0 + step,
+    // cycleLength)) with the given emission state: recorded in a frame's update (dropped when the
+    // buffer is full), carried out at once into the target's staging store otherwise.
+    void RecordSubEmission(int kind, int index, const ParticleBuffer& store, size_t i, float t0, float step,
+                           float cycleLength, float& interval, float& remainder);
+    // Emits the event's particles into target's staging or main store, turned to the parent's
+    // direction, and steps them over the event's age in fixed steps (the age keeps the rest).
+    static void EmitSubEmission(ParticleSystem& target, PendingSubEmission& record, bool toStaging);
+    // The recorded events carried out on their targets, looked up again; stale ones skipped.
+    void FlushSubEmissions();
+    // Events per snapshot a frame of dt seconds may record.
+    int64_t EstimateEmissionCount(float dt, bool fixedTimeStep);
+    // An active target plays without emitting, listed until its particles have died.
+    static void MarkPlayingWithoutEmission(ParticleSystem& target);
+    size_t GetPendingSubEmissionCount() const { return m_PendingSubEmissions.size(); }
+    size_t GetPendingSubEmissionCapacity() const { return m_PendingCapacity; }
 
     ParticleBuffer& GetStore() { return m_Store; }
     const ParticleBuffer& GetStore() const { return m_Store; }
@@ -123,6 +154,9 @@ public:
     SizeBySpeedModule& GetSizeBySpeedModule() { return m_SizeBySpeed; }
     RotationBySpeedModule& GetRotationBySpeedModule() { return m_RotationBySpeed; }
     ColorBySpeedModule& GetColorBySpeedModule() { return m_ColorBySpeed; }
+    CollisionModule& GetCollisionModule() { return m_Collision; }
+    SubModule& GetSubModule() { return m_Sub; }
+    const SubModule& GetSubModule() const { return m_Sub; }
     size_t GetParticleCount() const { return m_Store.Count(); }
     bool IsPlaying() const { return m_Runtime.playing; }
 
@@ -142,6 +176,9 @@ private:
     void UpdateModules(ParticleBuffer& store, size_t from, size_t to, float dt);
     // Moves the last particle into slot i and lowers the running count.
     void KillParticle(ParticleBuffer& store, size_t i, size_t& count);
+    // The birth sub-emitters' events of [from, to) after a step of dt.
+    void UpdateBirthSubEmitters(ParticleBuffer& store, size_t from, size_t to, float dt);
+    void ReleaseSubEmitters();
     void StartParticles(float interval, float remainder, const Vector3f& inheritedVelocity,
                         const Matrix4x4f& startMatrix, ParticleBuffer& store, size_t first, float dt, float t,
                         uint32_t rateCount, int remainingSteps);
@@ -169,6 +206,12 @@ private:
     SizeBySpeedModule m_SizeBySpeed;
     RotationBySpeedModule m_RotationBySpeed;
     ColorBySpeedModule m_ColorBySpeed;
+    CollisionModule m_Collision;
+    SubModule m_Sub;
+    // From Prepare to PostUpdate: the targets of each kind and the events recorded meanwhile.
+    std::vector<SubEmitterSnapshot> m_SubSnapshots[SubModule::kKindCount];
+    std::vector<PendingSubEmission> m_PendingSubEmissions;
+    size_t m_PendingCapacity = 0;
     float m_JobDeltaTime = 1.0f;
     int32_t m_CollisionQuality = 0;
     int32_t m_CollisionInterval = 0;

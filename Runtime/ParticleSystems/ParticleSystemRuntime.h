@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
+#include "Runtime/PlatformServices/Math/Plane.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
 
 #include <cstdint>
@@ -57,4 +58,7 @@ struct ParticleSystemRuntime
     // The physics gravity (not yet scaled by the modifier), copied on the main thread before the
     // frame's jobs; zero without physics.
     Vector3f gravity = Vector3f::zero;
+    // The collision module's planes in the simulation space, built on the main thread before the
+    // update and released after it.
+    dynamic_array<Plane> collisionPlanes;
 };

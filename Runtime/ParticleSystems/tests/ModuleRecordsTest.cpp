@@ -4,6 +4,7 @@
 #include "Runtime/ParticleSystems/Modules/EmissionModule.h"
 #include "Runtime/ParticleSystems/Modules/InitialModule.h"
 #include "Runtime/ParticleSystems/Modules/ClampVelocityModule.h"
+#include "Runtime/ParticleSystems/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystems/Modules/ColorModule.h"
 #include "Runtime/ParticleSystems/Modules/ExternalForcesModule.h"
 #include "Runtime/ParticleSystems/Modules/ForceModule.h"
@@ -20,6 +21,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -588,5 +590,81 @@ TEST(ParticleModuleRecords, OverLifetimeReadsCheckTheirValues)
         sheet.cycles = 0.5f;
         EXPECT_EQ(RoundTrip(sheet, backend).cycles, 1.0f);
     }
+}
+
+TEST(ParticleModuleRecords, CollisionRoundTripsInItsLayout)
+{
+    TypeTree tree;
+    CollisionModule layout;
+    GenerateTypeTree(layout, tree);
+    std::vector<std::string> types;
+    EXPECT_EQ(ChildNames(tree.Root(), &types),
+              (std::vector<std::string>{"enabled", "type", "plane0", "plane1", "plane2", "plane3", "plane4", "plane5",
+                                        "dampen", "bounce", "energyLossOnCollision", "minKillSpeed", "particleRadius",
+                                        "collidesWith", "quality", "voxelSize", "collisionMessages"}));
+    EXPECT_EQ(types[2], "PPtr<Transform>");
+    EXPECT_EQ(types[13], "BitField");
+    EXPECT_EQ(ChildNames(FindTypeTreeNodeByPath(tree.Root(), "collidesWith")), (std::vector<std::string>{"m_Bits"}));
+    for (const Backend& backend : kBackends)
+    {
+        SCOPED_TRACE(backend.name);
+        CollisionModule module;
+        module.enabled = true;
+        module.type = 1;
+        module.dampen = 0.25f;
+        module.bounce = 1.5f;
+        module.energyLossOnCollision = 0.125f;
+        module.minKillSpeed = 3.0f;
+        module.particleRadius = 0.5f;
+        module.collidesWith = BitField(0x00F0000Fu);
+        module.quality = 2;
+        module.voxelSize = 2.5f;
+        module.collisionMessages = true;
+        const CollisionModule read = RoundTrip(module, backend);
+        EXPECT_TRUE(read.enabled && read.collisionMessages);
+        EXPECT_EQ(read.type, 1);
+        EXPECT_EQ(read.dampen, 0.25f);
+        EXPECT_EQ(read.bounce, 1.5f);
+        EXPECT_EQ(read.energyLossOnCollision, 0.125f);
+        EXPECT_EQ(read.minKillSpeed, 3.0f);
+        EXPECT_EQ(read.particleRadius, 0.5f);
+        EXPECT_EQ(read.collidesWith.m_Bits, 0x00F0000Fu);
+        EXPECT_EQ(read.quality, 2);
+        EXPECT_EQ(read.voxelSize, 2.5f);
+    }
+}
+
+TEST(ParticleModuleRecords, CollisionReadsClampItsValues)
+{
+    struct Case
+    {
+        const char* name;
+        float dampen, bounce, energyLoss, radius, voxelSize;
+        float readDampen, readBounce, readEnergyLoss, readRadius, readVoxelSize;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"above", 1.5f, 3.0f, 2.0f, 0.0f, 0.0f, 1.0f, 2.0f, 1.0f, 0.01f, 0.5f},
+        {"below", -1.0f, -1.0f, -0.5f, -2.0f, -4.0f, 0.0f, 0.0f, 0.0f, 0.01f, 0.5f},
+        {"not a number", nan, nan, nan, nan, nan, 0.0f, 0.0f, 0.0f, 0.01f, 0.5f},
+        {"in range", 0.5f, 2.0f, 1.0f, 0.02f, 0.001f, 0.5f, 2.0f, 1.0f, 0.02f, 0.001f},
+    };
+    for (const Backend& backend : kBackends)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(backend.name) + ", " + c.name);
+            CollisionModule module;
+            module.dampen = c.dampen;
+            module.bounce = c.bounce;
+            module.energyLossOnCollision = c.energyLoss;
+            module.particleRadius = c.radius;
+            module.voxelSize = c.voxelSize;
+            const CollisionModule read = RoundTrip(module, backend);
+            EXPECT_EQ(read.dampen, c.readDampen);
+            EXPECT_EQ(read.bounce, c.readBounce);
+            EXPECT_EQ(read.energyLossOnCollision, c.readEnergyLoss);
+            EXPECT_EQ(read.particleRadius, c.readRadius);
+            EXPECT_EQ(read.voxelSize, c.readVoxelSize);
+        }
 }
 } // namespace

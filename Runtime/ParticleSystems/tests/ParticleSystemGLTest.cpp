@@ -5,7 +5,9 @@
 // colours at their projected centres with the clear colour beside them; a blue horizontal quad
 // seen from above; a cyan arc rim colours only its ring; a 2 x 2 sheet shows the tile its frame
 // picks; a system fading white to black over a 2 s life shows mid grey at half life, and a burst
-// pushed up by a directional wind zone shows where the wind took it. The frame does not depend on
+// pushed up by a directional wind zone shows where the wind took it; a burst falling onto a
+// collision plane without bounce rests on it, and a death sub-emitter's burst shows where its
+// parent's particle died. The frame does not depend on
 // the worker count, nor on building and playing the systems again.
 
 #include "Runtime/CameraRendering/Camera.h"
@@ -464,6 +466,40 @@ TEST_P(ParticleSystemGLTest, AFadingSystemIsGreyAtHalfLifeAndWindPushesABurst)
     ExpectNear(PixelAt(Vector3f(-1.5f, 0, 0)), {128, 128, 128}, "half life of white to black");
     ExpectNear(PixelAt(Vector3f(2.5f, -0.5f, 0)), {255, 0, 255}, "pushed burst");
     ExpectNear(PixelAt(Vector3f(2.5f, -2.5f, 0)), kClear, "where the burst started");
+}
+
+TEST_P(ParticleSystemGLTest, ABurstRestsOnACollisionPlaneAndADeathBurstShowsWhereItsParentDied)
+{
+    MakeCamera(Vector3f(0, 0, -10), Quaternionf(0, 0, 0, 1));
+    // Falling at 2 u/s from y = 1.5: 1 s later it would be at -0.5, but a plane at 0.5 without
+    // bounce stops it there.
+    ParticleSystem& falling = MakeSystem("Falling", Vector3f(-2.0f, 1.5f, 0), ParticleGLAbout(Vector3f(1, 0, 0), 90.0f),
+                                         ColorRGBA32(255, 255, 0, 255), 0.6f, 2.0f, kParticleRenderCameraFacing);
+    GameObject& floor = MakeGameObject("Floor", Vector3f(-2.0f, 0.5f, 0), Quaternionf(0, 0, 0, 1));
+    CollisionModule& collision = falling.GetCollisionModule();
+    collision.enabled = true;
+    collision.bounce = 0.0f;
+    collision.planes[0] = PPtr<Transform>(floor.GetComponent<Transform>().GetInstanceID());
+
+    // Rising at 2 u/s from y = -2 for a life of 0.5 s: it dies at y = -1, where its death
+    // sub-emitter releases one magenta particle of its own.
+    ParticleSystem& parent = MakeSystem("Parent", Vector3f(2.0f, -2.0f, 0), ParticleGLAbout(Vector3f(1, 0, 0), -90.0f),
+                                        ColorRGBA32(255, 255, 255, 255), 0.6f, 2.0f, kParticleRenderCameraFacing);
+    parent.GetInitialModule().startLifetime.scalar = 0.5f;
+    parent.GetInitialModule().CheckConsistency();
+    ParticleSystem& splash = MakeSystem("Splash", Vector3f(-3.0f, -2.0f, 0), Quaternionf(0, 0, 0, 1),
+                                        ColorRGBA32(255, 0, 255, 255), 0.6f, 0.0f, kParticleRenderCameraFacing);
+    parent.GetSubModule().enabled = true;
+    parent.GetSubModule().subEmitters[SubModule::kDeath * SubModule::kPerKind] =
+        PPtr<ParticleSystem>(splash.GetInstanceID());
+
+    PlayAndRender({&falling, &parent});
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectNear(PixelAt(Vector3f(-2.0f, 0.5f, 0)), {255, 255, 0}, "resting on the plane");
+    ExpectNear(PixelAt(Vector3f(-2.0f, -0.5f, 0)), kClear, "where it would have fallen");
+    ExpectNear(PixelAt(Vector3f(2.0f, -1.0f, 0)), {255, 0, 255}, "death burst where the parent died");
+    ExpectNear(PixelAt(Vector3f(2.0f, -2.0f, 0)), kClear, "where the parent started");
+    ExpectNear(PixelAt(Vector3f(-3.0f, -2.0f, 0)), kClear, "the target emits nothing by itself");
 }
 
 TEST_P(ParticleSystemGLTest, TheFrameIsTheSameWithAnyWorkerCountAndWhenBuiltAgain)

@@ -150,6 +150,53 @@ protected:
         system.GetUVModule().enabled = true;
     }
 
+    // Parents bouncing off a shared floor plane with birth, collision and death targets.
+    UpdateRun RunWithSubEmitters(int workers)
+    {
+        StartWorld(workers);
+        GameObject& floor = MakeGameObject("Floor");
+        floor.Activate();
+        floor.GetComponent<Transform>().SetPosition(Vector3f(0.0f, -1.0f, 0.0f));
+        std::vector<ParticleSystem*> systems;
+        auto makeTarget = [&](int i, uint16_t burst, float rate) -> ParticleSystem& {
+            ParticleSystem& target = MakeSystem("Target", uint32_t(900 + i));
+            target.GetEmissionModule().m_BurstCount = 1;
+            target.GetEmissionModule().burstCounts[0] = burst;
+            SetRate(target, rate);
+            SetLifetime(target, 0.4f);
+            target.GetInitialModule().maxNumParticles = 5000;
+            systems.push_back(&target);
+            return target;
+        };
+        for (int i = 0; i < 8; ++i)
+        {
+            ParticleSystem& parent = MakeSystem("Parent", uint32_t(700 + i), false);
+            Configure(parent, i);
+            parent.GetInitialModule().gravityModifier = 1.0f;
+            CollisionModule& collision = parent.GetCollisionModule();
+            collision.enabled = true;
+            collision.bounce = 0.5f;
+            collision.energyLossOnCollision = 0.3f;
+            collision.planes[0] = PPtr<Transform>(floor.GetComponent<Transform>().GetInstanceID());
+            SubModule& sub = parent.GetSubModule();
+            sub.enabled = true;
+            sub.subEmitters[0] = PPtr<ParticleSystem>(makeTarget(3 * i, 0, 30.0f).GetInstanceID());
+            sub.subEmitters[2] = PPtr<ParticleSystem>(makeTarget(3 * i + 1, 2, 0.0f).GetInstanceID());
+            sub.subEmitters[4] = PPtr<ParticleSystem>(makeTarget(3 * i + 2, 3, 0.0f).GetInstanceID());
+            parent.GetGameObject().Activate();
+            parent.Play();
+            systems.push_back(&parent);
+        }
+        UpdateRun run;
+        for (int frame = 0; frame < 40; ++frame)
+            Frame(kUpdateFrameTime);
+        for (ParticleSystem* system : systems)
+            run.stores.push_back(StoreBytes(*system));
+        run.listedAtEnd = Registry().Count();
+        StopWorld();
+        return run;
+    }
+
     UpdateRun RunWithWind(int workers, GravityChange change)
     {
         StartWorld(workers);
@@ -306,4 +353,24 @@ TEST_F(ParticleUpdateThreadsTest, WindAndOverLifetimeModulesAreByteIdenticalWhat
     for (const std::vector<uint8_t>& store : reference.stores)
         withParticles += store.size() > 6 * sizeof(float) ? 1 : 0;
     EXPECT_GT(withParticles, size_t(kWindSystems / 2));
+}
+
+TEST_F(ParticleUpdateThreadsTest, SubEmittersAndPlaneCollisionAreByteIdenticalWhateverTheWorkerCount)
+{
+    const UpdateRun reference = RunWithSubEmitters(0);
+    for (int workers : {4, 0, 4})
+    {
+        const UpdateRun run = RunWithSubEmitters(workers);
+        ASSERT_EQ(run.stores.size(), reference.stores.size());
+        int differing = 0;
+        for (size_t i = 0; i < run.stores.size(); ++i)
+            differing += run.stores[i] == reference.stores[i] ? 0 : 1;
+        EXPECT_EQ(differing, 0) << workers << " workers";
+        EXPECT_EQ(run.listedAtEnd, reference.listedAtEnd);
+    }
+    // The targets received particles, so the comparison compares something.
+    size_t withParticles = 0;
+    for (const std::vector<uint8_t>& store : reference.stores)
+        withParticles += store.size() > 6 * sizeof(float) ? 1 : 0;
+    EXPECT_GT(withParticles, reference.stores.size() / 2);
 }
