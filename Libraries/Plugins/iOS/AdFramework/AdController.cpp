@@ -525,43 +525,40 @@ void cAdController::SetDeviceOrientation(bool portrait)
     BannerChangeOrientation(portrait);
 }
 
-bool cAdController::IsReadyForInterstitial(const char* location)
+const cAdController::sAdLimit* cAdController::FindReadyLocation(bool haveNetworks, const LocationMap& locations,
+                                                                 const char* location, int64_t now)
 {
-    QUILAPP_LOG("AdFramework:controller:Query: is ad controller ready to show interstitial for location '%s'?",
-                location != nullptr ? location : "");
     if (m_bBusy)
     {
         QUILAPP_LOG("AdFramework:controller:...no: controller is busy");
-        return false;
+        return nullptr;
     }
-    if (!m_bHaveInterstitialNetworks)
+    if (!haveNetworks)
     {
         QUILAPP_LOG("AdFramework:controller:...no: no networks specified");
-        return false;
+        return nullptr;
     }
     if (location == nullptr || *location == '\0')
     {
         QUILAPP_LOG("AdFramework:controller:...no: location not specified");
-        return false;
+        return nullptr;
     }
-    const auto found = m_InterstitialLocations.find(location);
-    if (found == m_InterstitialLocations.end())
+    const auto found = locations.find(location);
+    if (found == locations.end())
     {
         QUILAPP_LOG("AdFramework:controller:...no: location not enabled");
-        return false;
+        return nullptr;
     }
-    const sAdLimit& entry = found->second;
-    const int64_t now = SteadyNow();
-    if (WholeSeconds(now - m_launchTime) < entry.delay)
+    if (WholeSeconds(now - m_launchTime) < found->second.delay)
     {
         QUILAPP_LOG("AdFramework:controller:...no: ad start delay has not elapsed");
-        return false;
+        return nullptr;
     }
-    if (m_bHaveAdShownTime && WholeSeconds(now - m_adShownTime) < m_nAdDelayTime)
-    {
-        QUILAPP_LOG("AdFramework:controller:...no: adDelayTime has not elapsed");
-        return false;
-    }
+    return &found->second;
+}
+
+bool cAdController::WithinLocationLimit(const sAdLimit& entry)
+{
     if (entry.limit == 0)
     {
         QUILAPP_LOG("AdFramework:controller:...no: location disabled");
@@ -572,6 +569,25 @@ bool cAdController::IsReadyForInterstitial(const char* location)
         QUILAPP_LOG("AdFramework:controller:...no: limit per period reached");
         return false;
     }
+    return true;
+}
+
+bool cAdController::IsReadyForInterstitial(const char* location)
+{
+    QUILAPP_LOG("AdFramework:controller:Query: is ad controller ready to show interstitial for location '%s'?",
+                location != nullptr ? location : "");
+    const int64_t now = SteadyNow();
+    const sAdLimit* const ready = FindReadyLocation(m_bHaveInterstitialNetworks, m_InterstitialLocations, location, now);
+    if (ready == nullptr)
+        return false;
+    const sAdLimit& entry = *ready;
+    if (m_bHaveAdShownTime && WholeSeconds(now - m_adShownTime) < m_nAdDelayTime)
+    {
+        QUILAPP_LOG("AdFramework:controller:...no: adDelayTime has not elapsed");
+        return false;
+    }
+    if (!WithinLocationLimit(entry))
+        return false;
     if (!m_bShowInterstitialsAfterPayment && m_bHavePayValueMoreThanZero)
     {
         QUILAPP_LOG("AdFramework:controller:...no: have payment, stopping ads");
@@ -585,44 +601,13 @@ bool cAdController::IsReadyForVideo(const char* location)
 {
     QUILAPP_LOG("AdFramework:controller:Query: is ad controller ready to show video for location '%s'?",
                 location != nullptr ? location : "");
-    if (m_bBusy)
-    {
-        QUILAPP_LOG("AdFramework:controller:...no: controller is busy");
-        return false;
-    }
-    if (!m_bHaveRewardedVideoNetworks)
-    {
-        QUILAPP_LOG("AdFramework:controller:...no: no networks specified");
-        return false;
-    }
-    if (location == nullptr || *location == '\0')
-    {
-        QUILAPP_LOG("AdFramework:controller:...no: location not specified");
-        return false;
-    }
-    const auto found = m_RewardedVideoLocations.find(location);
-    if (found == m_RewardedVideoLocations.end())
-    {
-        QUILAPP_LOG("AdFramework:controller:...no: location not enabled");
-        return false;
-    }
-    const sAdLimit& entry = found->second;
     const int64_t now = SteadyNow();
-    if (WholeSeconds(now - m_launchTime) < entry.delay)
-    {
-        QUILAPP_LOG("AdFramework:controller:...no: ad start delay has not elapsed");
+    const sAdLimit* const ready = FindReadyLocation(m_bHaveRewardedVideoNetworks, m_RewardedVideoLocations, location, now);
+    if (ready == nullptr)
         return false;
-    }
-    if (entry.limit == 0)
-    {
-        QUILAPP_LOG("AdFramework:controller:...no: location disabled");
+    const sAdLimit& entry = *ready;
+    if (!WithinLocationLimit(entry))
         return false;
-    }
-    if (entry.limit >= 1 && entry.viewed >= entry.limit)
-    {
-        QUILAPP_LOG("AdFramework:controller:...no: limit per period reached");
-        return false;
-    }
     if (now < entry.vtime)
     {
         QUILAPP_LOG("AdFramework:controller:...no: ad already viewed at future timestamp");

@@ -171,6 +171,12 @@ public:
 
 private:
     void ResetFields();
+    // The checks both ad kinds share, up to the location's start delay: its limits record, or null
+    // with the refusal logged.
+    const sAdLimit* FindReadyLocation(bool haveNetworks, const LocationMap& locations, const char* location,
+                                      int64_t now);
+    // The location's own limit: disabled, or reached in this period (logged).
+    static bool WithinLocationLimit(const sAdLimit& entry);
 };
 
 // The process's controller, constructed before the program entry.
