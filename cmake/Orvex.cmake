@@ -119,7 +119,8 @@ endfunction()
 # A test program runs as a few CTest tests, each one process that runs a shard of the program's
 # tests (GoogleTest's own sharding): a process per test costs more to start under the sanitizers
 # than most tests take to run. The shard count follows the number of test macros in the sources,
-# at most ORVEX_TEST_SHARDS_MAX; GL and threaded tests take longer each, so they get more shards and start first.
+# at most ORVEX_TEST_SHARDS_MAX; GL and threaded tests take longer each, so they get more shards
+# and start first.
 # GoogleTest's summary names every failed test in the shard's output.
 # A shard more than the processors that run the tests buys no parallelism, only one more start of
 # the whole sanitized program (its loading, registrations and exit checks); ./test gives the number
