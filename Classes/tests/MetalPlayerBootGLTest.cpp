@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -24,7 +25,11 @@ TEST(MetalPlayerBootTest, TheSampleRunsThirtyFramesThroughTheMetalSurface)
     const fs::path bundle = root / "bundle";
     const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, bundle);
     ASSERT_EQ(built.status, 0) << built.output;
-    const PlayerRunResult run = RunHeadlessPlayer(bundle, root / "output", "-frames 30 --metal-layer");
+    // A phone a fifth of the default one's size: the frames are drawn in software.
+    const fs::path device = root / "device.txt";
+    std::ofstream(device, std::ios::binary) << "screenWidth = 75\nscreenHeight = 133.4\nscreenScale = 2\n";
+    const PlayerRunResult run =
+        RunHeadlessPlayer(bundle, root / "output", "-frames 30 --metal-layer -device " + ShellQuote(device.string()));
     fs::remove_all(root);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Initializing Metal device caps"), std::string::npos) << run.output;

@@ -14,6 +14,7 @@
 #include "Platform/QuartzCore/DisplayLink.h"
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Device.h"
 #include "Runtime/AnimationData/Animation.h"
 #include "Runtime/AnimationData/AnimationState.h"
 #include "Runtime/CameraRendering/Camera.h"
@@ -99,6 +100,12 @@ std::pair<unsigned, unsigned> PngSize(const fs::path& path)
     return {word(16), word(20)};
 }
 
+// The boots run on a phone a fifth of the default one's size (the same shape at the same scale):
+// the software rasteriser's frames cost most of these tests' time, and no check here depends on
+// the screen's size.
+constexpr float kSmallScreenWidth = 75.0f;
+constexpr float kSmallScreenHeight = 133.4f;
+
 // Everything the engine's log wrote to the console during the in-process boot.
 std::string& InProcessBootConsole()
 {
@@ -153,6 +160,10 @@ template <class Fail> void CheckTheFirstScenesLightRecords(Fail& fail)
 // Mesa, stepped display link, the console captured); the first scene is loaded on return.
 void StartInProcessBoot(const fs::path& bundle)
 {
+    UIKit::DeviceFacts facts = UIKit::Device::Current().Facts();
+    facts.m_ScreenWidth = kSmallScreenWidth;
+    facts.m_ScreenHeight = kSmallScreenHeight;
+    UIKit::Device::Current().SetFacts(facts);
     SetPlayerEngineEntries(RealPlayerEngineEntries());
     QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kStepped);
     QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kEGL);
@@ -625,13 +636,35 @@ class PlayerBootTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // An in-process boot runs in a child that executes this program again: it takes the
+        // folder and the sample bundle its parent made instead of building them once more.
+        if (const char* inherited = std::getenv(kInheritedRootVariable))
+        {
+            s_Root = inherited;
+            s_SampleBundle = s_Root / "sample";
+            s_Inherited = true;
+            return;
+        }
         s_Root = fs::temp_directory_path() / ("orvex_player_boot_" + std::to_string(getpid()));
         fs::remove_all(s_Root);
         fs::create_directories(s_Root);
+        std::ofstream(DeviceFile(), std::ios::binary)
+            << "screenWidth = " << kSmallScreenWidth << "\nscreenHeight = " << kSmallScreenHeight << "\nscreenScale = 2\n";
         s_SampleBundle = BuildBundle("sample", {});
+        if (!s_SampleBundle.empty())
+            setenv(kInheritedRootVariable, s_Root.c_str(), 1);
     }
 
-    static void TearDownTestSuite() { fs::remove_all(s_Root); }
+    static void TearDownTestSuite()
+    {
+        if (s_Inherited)
+            return;
+        unsetenv(kInheritedRootVariable);
+        fs::remove_all(s_Root);
+    }
+
+    static constexpr const char* kInheritedRootVariable = "ORVEX_PLAYER_BOOT_TEST_ROOT";
+    static fs::path DeviceFile() { return s_Root / "device.txt"; }
 
     // A bundle whose "Data" the builder wrote from a copy of the sample sources with each
     // (from, to) text replaced in mainData.json; empty when the build failed.
@@ -664,13 +697,14 @@ protected:
     // The player on a bundle, headless, with the output folder beside it.
     static PlayerRunResult RunPlayer(const fs::path& bundle, const std::string& options)
     {
-        return RunHeadlessPlayer(bundle, OutputFolder(bundle), options);
+        return RunHeadlessPlayer(bundle, OutputFolder(bundle), "-device " + ShellQuote(DeviceFile().string()) + " " + options);
     }
 
     static fs::path OutputFolder(const fs::path& bundle) { return bundle.string() + "-output"; }
 
     static inline fs::path s_Root;
     static inline fs::path s_SampleBundle;
+    static inline bool s_Inherited = false;
 };
 
 TEST_F(PlayerBootTest, NoMainDataPrintsItsTextAndEndsWithStatus1)
@@ -921,7 +955,8 @@ TEST_F(PlayerBootTest, RelativeFoldersOnTheCommandLineWork)
     const fs::path relative = fs::relative(s_SampleBundle, s_Root);
     const PlayerRunResult run = RunShellCommand("cd " + ShellQuote(s_Root.string()) + " && " + ShellQuote(ORVEX_PLAYER) +
                                      " -batchmode automated -bundle " + ShellQuote(relative.string()) +
-                                     " -output relative-output -frames 2 -screenshot rel.png");
+                                     " -output relative-output -frames 2 -screenshot rel.png -device " +
+                                     ShellQuote(DeviceFile().string()));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "Boot: Start"), 1) << run.output;
     EXPECT_TRUE(fs::exists(s_Root / "relative-output" / "rel.png")) << run.output;

@@ -250,7 +250,6 @@ TEST_F(AdWaterfallTest, FyberPremiumVideoIsPaidByTheDeltaAndABadAnswerEndsTheWai
     server.Serve("/error", Answer(R"({"delta_of_coins":12})", 500));
     LoopbackHttpServer::Route huge = Answer(std::string(70 * 1024, ' ') + "{}");
     server.Serve("/huge", huge);
-    AdFramework::SetDeltaOfCoinsDelayForTesting(0.0);
     const char* kData = R"({"ads":{"videos":{"networks":["fyber"],"locations":{"Continue":{"limit":-1}},
                            "currencies":{"nonpremium":{}}},"premium":"currency_gems"}})";
 
@@ -263,6 +262,8 @@ TEST_F(AdWaterfallTest, FyberPremiumVideoIsPaidByTheDeltaAndABadAnswerEndsTheWai
     {
         SCOPED_TRACE(path);
         Restart();
+        // The restart puts the reward check's delay back to its default.
+        AdFramework::SetDeltaOfCoinsDelayForTesting(0.0);
         SetNetworkSettings("fyber.currencyServer = " + server.Url(path) + "\n");
         StartFramework(kData);
         CacheEverything();
