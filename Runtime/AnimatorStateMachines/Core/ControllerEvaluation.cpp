@@ -256,12 +256,17 @@ void HumanoidPivot(const EvaluationConstants& constants, const AvatarInput& inpu
 } // namespace
 
 void ClipOutputToValues(const ValueArray* base, const ControllerClipEntry& entry, const ClipOutput& clipOutput,
-                        ValueArray& values, ValueArrayMask& mask, bool unanimatedMask)
+                        uint32_t sampledCount, ValueArray& values, ValueArrayMask& mask, bool unanimatedMask)
 {
     const float* out = clipOutput.m_Values;
+    // Curves past what the clip's memory samples (constants left to the scene binding) count as
+    // not animated: the output holds nothing of this clip there.
+    auto curve = [sampledCount](int16_t c, uint32_t components) {
+        return c >= 0 && uint32_t(c) + components <= sampledCount ? int(c) : -1;
+    };
     for (uint32_t i = 0; i < values.m_PositionValues.size(); ++i)
     {
-        const int c = entry.m_PositionCurve[i];
+        const int c = curve(entry.m_PositionCurve[i], 3);
         if (c != -1)
             values.m_PositionValues[i] = float4{out[c], out[c + 1], out[c + 2], 0.0f};
         else if (base != nullptr)
@@ -270,7 +275,7 @@ void ClipOutputToValues(const ValueArray* base, const ControllerClipEntry& entry
     }
     for (uint32_t i = 0; i < values.m_QuaternionValues.size(); ++i)
     {
-        const int c = entry.m_RotationCurve[i];
+        const int c = curve(entry.m_RotationCurve[i], 4);
         if (c != -1)
             values.m_QuaternionValues[i] = float4{out[c], out[c + 1], out[c + 2], out[c + 3]};
         else if (base != nullptr)
@@ -279,7 +284,7 @@ void ClipOutputToValues(const ValueArray* base, const ControllerClipEntry& entry
     }
     for (uint32_t i = 0; i < values.m_ScaleValues.size(); ++i)
     {
-        const int c = entry.m_ScaleCurve[i];
+        const int c = curve(entry.m_ScaleCurve[i], 3);
         if (c != -1)
             values.m_ScaleValues[i] = float4{out[c], out[c + 1], out[c + 2], 1.0f};
         else if (base != nullptr)
@@ -288,7 +293,7 @@ void ClipOutputToValues(const ValueArray* base, const ControllerClipEntry& entry
     }
     for (uint32_t i = 0; i < values.m_FloatValues.size(); ++i)
     {
-        const int c = entry.m_FloatCurve[i];
+        const int c = curve(entry.m_FloatCurve[i], 1);
         if (c != -1)
             values.m_FloatValues[i] = out[c];
         else if (base != nullptr)
@@ -297,7 +302,7 @@ void ClipOutputToValues(const ValueArray* base, const ControllerClipEntry& entry
     }
     for (uint32_t i = 0; i < values.m_IntValues.size(); ++i)
     {
-        const int c = entry.m_ObjectCurve[i];
+        const int c = curve(entry.m_ObjectCurve[i], 1);
         if (c != -1)
         {
             // The curve's value indexes the clip's object list: anything but a whole index inside
@@ -399,8 +404,10 @@ void AddStateSources(const EvaluationConstants& constants, const AvatarInput& in
                                          reverse, cycleTime, loops);
         SampleClipValues(*clip.m_Clip, clipTime, *cm, *clipMemory.m_ClipOutput);
         const bool writeDefaults = info.m_WriteDefaultValues;
+        const uint32_t sampled = clip.m_Clip->m_StreamedClip.curveCount + clip.m_Clip->m_DenseClip.m_CurveCount +
+                                 cm->m_ConstantCurveCount;
         ClipOutputToValues(writeDefaults ? constants.m_DefaultValues : layerState.m_DynamicValuesBlending.Get(), entry,
-                           *clipMemory.m_ClipOutput, values, *ws.m_ClipMask, !writeDefaults);
+                           *clipMemory.m_ClipOutput, sampled, values, *ws.m_ClipMask, !writeDefaults);
         ValueArrayMaskOr(ws.m_LayerMask, ws.m_ClipMask);
         const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
         if (additive || loopBlend)

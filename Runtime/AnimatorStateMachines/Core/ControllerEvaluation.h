@@ -35,10 +35,11 @@ void AddStateSources(const EvaluationConstants& constants, const AvatarInput& in
                      bool additive, const StateBlendInfo& info, uint32_t& n, ControllerMemory& memory,
                      AvatarWorkspace& workspace, ValueArray* outputValues, ClipMemorySet& clipMemory,
                      float stateWeight);
-// A clip's sampled curves into values; unanimated slots take base and the mask's unanimated value.
-// An object curve whose value is no whole index inside the clip's mapping gives instance ID 0.
+// A clip's sampled curves (sampledCount of them) into values; unanimated slots take base and the
+// mask's unanimated value. An object curve whose value is no whole index inside the clip's
+// mapping gives instance ID 0.
 void ClipOutputToValues(const ValueArray* base, const ControllerClipEntry& entry, const ClipOutput& clipOutput,
-                        ValueArray& values, ValueArrayMask& mask, bool unanimatedMask);
+                        uint32_t sampledCount, ValueArray& values, ValueArrayMask& mask, bool unanimatedMask);
 void ClipStartStopValues(const ClipMuscleConstant& clip, const ControllerClipEntry& entry, const ValueArrayMask& mask,
                          ValueArray& start, ValueArray& stop);
 // m_AvatarX moved by the frame's root motion.

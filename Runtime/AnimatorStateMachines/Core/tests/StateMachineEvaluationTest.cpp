@@ -446,7 +446,7 @@ TEST_P(ObjectCurveTest, OnlyAWholeIndexInsideTheMappingGivesAnObject)
     float sampled[1] = {GetParam().value};
     ClipOutput output{sampled};
     values->m_IntValues[0] = 99;
-    animation::ClipOutputToValues(nullptr, entry, output, *values, *mask, false);
+    animation::ClipOutputToValues(nullptr, entry, output, 1, *values, *mask, false);
     EXPECT_EQ(values->m_IntValues[0], GetParam().instanceID);
     EXPECT_TRUE(mask->m_IntValues[0]);
 }
