@@ -212,8 +212,10 @@ void ApplyLayerHumanPose(const Human& human, const HumanPose& layer, const Human
         apply(output0);
 }
 
-void HumanoidPivot(const EvaluationConstants& constants, const AvatarInput& input, AvatarOutput& output,
-                   AvatarMemory& memory, AvatarWorkspace& workspace)
+} // namespace
+
+void EvaluateFeetPivot(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output,
+                       AvatarMemory& memory, AvatarWorkspace& workspace)
 {
     MotionOutput& motion = *output.m_MotionOutput;
     xform d;
@@ -249,11 +251,10 @@ void HumanoidPivot(const EvaluationConstants& constants, const AvatarInput& inpu
     const float pw = memory.m_PivotWeight;
     memory.m_Pivot = float4{g0.x + (g1.x - g0.x) * pw, g0.y + (g1.y - g0.y) * pw, g0.z + (g1.z - g0.z) * pw, 0.0f};
     xform scaled = d;
-    const float scale = constants.m_Avatar->m_Human->m_Scale;
+    const float scale = avatar.m_Human->m_Scale;
     scaled.t = float4{d.t.x * scale, d.t.y * scale, d.t.z * scale, 0.0f};
     workspace.m_WorkspaceX = ComposeMotion(memory.m_AvatarX, scaled);
 }
-} // namespace
 
 void ClipOutputToValues(const ValueArray* base, const ControllerClipEntry& entry, const ClipOutput& clipOutput,
                         uint32_t sampledCount, ValueArray& values, ValueArrayMask& mask, bool unanimatedMask)
@@ -553,8 +554,32 @@ void EvaluateController(const EvaluationConstants& constants, const AvatarInput&
         ResetMotionOutput(*output.m_MotionOutput);
     ControllerMemory* controllerMemory = memory.m_ControllerMemory.Get();
     const ControllerConstant* controller = constants.m_Controller;
-    if (controller == nullptr || controllerMemory == nullptr || controllerMemory->m_StateMachineMemory.IsNull())
+    if (controller != nullptr && controllerMemory != nullptr && !controllerMemory->m_StateMachineMemory.IsNull())
+        EvaluateLayers(constants, input, output, memory, workspace, clipMemory);
+    if (!flags.Any())
         return;
+    MotionOutput& motion = *output.m_MotionOutput;
+    motion.m_DeltaTime = input.m_DeltaTime;
+    if (!input.m_LinearVelocityBlending)
+    {
+        const float dt = input.m_DeltaTime;
+        auto divide = [dt](float4& v) {
+            v = dt != 0.0f ? float4{v.x / dt, v.y / dt, v.z / dt, v.w / dt} : float4{};
+        };
+        divide(motion.m_Velocity);
+        divide(motion.m_AngularVelocity);
+    }
+    if (flags.humanoid)
+        EvaluateFeetPivot(*constants.m_Avatar, input, output, memory, workspace);
+}
+
+void EvaluateLayers(const EvaluationConstants& constants, const AvatarInput& input, AvatarOutput& output,
+                    AvatarMemory& memory, AvatarWorkspace& workspace, ClipMemorySet& clipMemory)
+{
+    const Flags flags = FlagsOf(constants);
+    ControllerWorkspace& ws = *workspace.m_ControllerWorkspace;
+    ControllerMemory* controllerMemory = memory.m_ControllerMemory.Get();
+    const ControllerConstant* controller = constants.m_Controller;
     ValueArray* values = output.m_ValuesOutput;
     const uint32_t layers = controller->m_LayerArray.size();
     for (uint32_t i = 0; i < layers; ++i)
@@ -614,22 +639,6 @@ void EvaluateController(const EvaluationConstants& constants, const AvatarInput&
     if (constants.m_ClipSet->m_ParameterCurve != nullptr && controller->m_Values.Get() != nullptr)
         ValueArrayCopyGather(constants.m_BindingValues, values, controller->m_Values.Get(),
                              controllerMemory->m_Values.Get(), constants.m_ClipSet->m_ParameterCurve);
-
-    if (!flags.Any())
-        return;
-    MotionOutput& motion = *output.m_MotionOutput;
-    motion.m_DeltaTime = input.m_DeltaTime;
-    if (!input.m_LinearVelocityBlending)
-    {
-        const float dt = input.m_DeltaTime;
-        auto divide = [dt](float4& v) {
-            v = dt != 0.0f ? float4{v.x / dt, v.y / dt, v.z / dt, v.w / dt} : float4{};
-        };
-        divide(motion.m_Velocity);
-        divide(motion.m_AngularVelocity);
-    }
-    if (flags.humanoid)
-        HumanoidPivot(constants, input, output, memory, workspace);
 }
 
 void ApplyRootMotionToAvatarX(const AvatarConstant* avatar, const AvatarOutput& output, AvatarMemory& memory)

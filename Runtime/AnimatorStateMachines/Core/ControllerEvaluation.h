@@ -26,6 +26,13 @@ struct EvaluationConstants
 
 void EvaluateController(const EvaluationConstants& constants, const AvatarInput& input, AvatarOutput& output,
                         AvatarMemory& memory, AvatarWorkspace& workspace, ClipMemorySet& clipMemory);
+// The layers, the defaults of values no layer writes and the curve-driven parameters.
+void EvaluateLayers(const EvaluationConstants& constants, const AvatarInput& input, AvatarOutput& output,
+                    AvatarMemory& memory, AvatarWorkspace& workspace, ClipMemorySet& clipMemory);
+// Moves a humanoid's frame motion so the pivot between its feet holds still, by the input's feet
+// pivot weight and the motion's pivot weight, and keeps the new pivot for the next frame.
+void EvaluateFeetPivot(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output,
+                       AvatarMemory& memory, AvatarWorkspace& workspace);
 // Returns the layer's source count; inOutput tells that layer 0's result is already in values.
 uint32_t EvaluateLayer(const EvaluationConstants& constants, const AvatarInput& input, uint32_t layerIndex,
                        AvatarMemory& memory, AvatarWorkspace& workspace, ValueArray* outputValues,

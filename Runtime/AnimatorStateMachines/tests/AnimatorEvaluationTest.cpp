@@ -294,6 +294,22 @@ TEST_F(EvaluationTest, ASelfTransitionIsRefusedUnlessItMayGoToItself)
     }
 }
 
+TEST_F(EvaluationTest, AnyStateTransitionsComeFirstAndTheFirstInListOrderWins)
+{
+    Clip(FloatClip("One", 1.0f));
+    Make(R"({"parameters": [{"name": "Go", "kind": "bool"}],
+      "layers": [{"name": "Base Layer", "stateMachine": {"default": "Idle",
+        "anyStateTransitions": [{"to": "B", "conditions": [{"parameter": "Go"}]},
+                                {"to": "C", "conditions": [{"parameter": "Go"}]}],
+        "states": [{"name": "Idle", "motion": "One", "transitions": [{"to": "A", "conditions": [{"parameter": "Go"}]}]},
+                   {"name": "A", "motion": "One"}, {"name": "B", "motion": "One"}, {"name": "C", "motion": "One"}]}}]})");
+    Frame(0.1f);
+    ASSERT_EQ(Machine(0).m_CurrentStateIndex, 0);
+    A().SetBool(CRCKey("Go"), true);
+    Frame(0.1f);
+    EXPECT_EQ(Machine(0).m_CurrentStateIndex, 2);
+}
+
 TEST_F(EvaluationTest, ASelectorWithNoPassingChoiceLandsInStateZero)
 {
     Clip(FloatClip("One", 1.0f));

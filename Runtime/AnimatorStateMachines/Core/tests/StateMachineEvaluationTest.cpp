@@ -1,6 +1,7 @@
 // The state machine's tests of one transition and one condition, and the blend trees' weights:
 // exit-time windows across loops, condition modes by parameter kind, the 1D, triangle, gradient
-// and direct kinds with their faults mended, and the leaf lists a state's trees give.
+// and direct kinds with their faults mended, the leaf lists a state's trees give, and a humanoid's
+// feet pivot.
 
 #include "Runtime/AnimatorStateMachines/Core/BlendTreeEvaluation.h"
 #include "Runtime/AnimatorStateMachines/Core/ControllerEvaluation.h"
@@ -456,4 +457,88 @@ INSTANTIATE_TEST_SUITE_P(Values, ObjectCurveTest,
                                            ObjectCase{7.0f, 0}, ObjectCase{3.0f, 0}, ObjectCase{-1.0f, 0},
                                            ObjectCase{1.5f, 0},
                                            ObjectCase{std::numeric_limits<float>::quiet_NaN(), 0}));
+
+// The feet pivot: the frame's motion is moved so the point between the feet, weighted toward the
+// foot that stands still, holds; the first evaluation only keeps the pivot.
+using namespace mecanim::animation;
+
+class FeetPivotTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Avatar.m_Human.Set(&m_Human);
+        m_Human.m_Scale = 2.0f;
+        m_Output.m_MotionOutput = &m_Motion;
+        m_Output.m_HumanPoseOutput1 = &m_Pose;
+        m_Motion.m_DeltaTime = 1.0f;
+        m_Motion.m_PivotXZWeight = 1.0f;
+        m_Motion.m_PrevLeftFootX.t = CoreTest::F4(0, 0, 0, 0);
+        m_Motion.m_PrevRightFootX.t = CoreTest::F4(2, 0, 0, 0);
+        // The left foot moved by one, the right one stands.
+        m_Pose.m_GoalArray[0].m_X.t = CoreTest::F4(1, 0, 0, 0);
+        m_Pose.m_GoalArray[1].m_X.t = CoreTest::F4(2, 0, 0, 0);
+    }
+    void Evaluate() { EvaluateFeetPivot(m_Avatar, m_Input, m_Output, m_Memory, m_Workspace); }
+
+    Human m_Human;
+    AvatarConstant m_Avatar;
+    AvatarInput m_Input;
+    MotionOutput m_Motion;
+    HumanPose m_Pose;
+    AvatarOutput m_Output;
+    AvatarMemory m_Memory;
+    AvatarWorkspace m_Workspace;
+};
+
+TEST_F(FeetPivotTest, TheFirstEvaluationKeepsThePivotOnTheStandingFoot)
+{
+    m_Memory.m_Pivot = CoreTest::F4(7, 0, 7, 0);
+    Evaluate();
+    EXPECT_FLOAT_EQ(m_Memory.m_PivotWeight, 1.0f);
+    EXPECT_FLOAT_EQ(m_Memory.m_Pivot.x, 2.0f);
+    EXPECT_FLOAT_EQ(m_Motion.m_Velocity.x, 0.0f) << "no correction";
+    EXPECT_FLOAT_EQ(m_Workspace.m_WorkspaceX.t.x, 0.0f);
+}
+
+TEST_F(FeetPivotTest, ThePivotWeightFollowsTheMotionsPivotWeight)
+{
+    m_Motion.m_PivotXZWeight = 0.5f;
+    Evaluate();
+    EXPECT_FLOAT_EQ(m_Memory.m_PivotWeight, 0.75f);
+    m_Motion.m_PivotXZWeight = 0.0f;
+    Evaluate();
+    EXPECT_FLOAT_EQ(m_Memory.m_PivotWeight, 0.5f);
+    EXPECT_FLOAT_EQ(m_Memory.m_Pivot.x, 1.5f);
+}
+
+TEST_F(FeetPivotTest, EqualSpeedsOrNoTimeGiveTheMiddle)
+{
+    m_Pose.m_GoalArray[1].m_X.t = CoreTest::F4(3, 0, 0, 0);
+    Evaluate();
+    EXPECT_FLOAT_EQ(m_Memory.m_PivotWeight, 0.5f);
+    m_Motion.m_DeltaTime = 0.0f;
+    m_Pose.m_GoalArray[1].m_X.t = CoreTest::F4(2, 0, 0, 0);
+    Evaluate();
+    EXPECT_FLOAT_EQ(m_Memory.m_PivotWeight, 0.5f);
+}
+
+TEST_F(FeetPivotTest, LaterEvaluationsMoveTheMotionBackToThePivot)
+{
+    m_Memory.m_FirstEval = false;
+    m_Memory.m_PivotWeight = 0.5f;    // last frame's pivot between the previous feet is (1, 0, 0)
+    m_Memory.m_Pivot = CoreTest::F4(0.5f, 3.0f, 0.25f, 0);
+    m_Input.m_FeetPivotWeight = 0.5f;
+    Evaluate();
+    EXPECT_FLOAT_EQ(m_Motion.m_Velocity.x, -0.25f);
+    EXPECT_FLOAT_EQ(m_Motion.m_Velocity.y, 0.0f) << "only the ground plane";
+    EXPECT_FLOAT_EQ(m_Motion.m_Velocity.z, 0.125f);
+    EXPECT_FLOAT_EQ(m_Workspace.m_WorkspaceX.t.x, -0.5f) << "the avatar's scale on the moved motion";
+    EXPECT_FLOAT_EQ(m_Workspace.m_WorkspaceX.t.z, 0.25f);
+
+    m_Motion.m_PivotXZWeight = 0.0f;
+    m_Motion.m_Velocity = CoreTest::F4(1, 0, 0, 0);
+    Evaluate();
+    EXPECT_FLOAT_EQ(m_Motion.m_Velocity.x, 1.0f) << "a pivot weight of 0 corrects nothing";
+}
 } // namespace
