@@ -41,12 +41,12 @@ struct EvaluationWorld
         std::map<std::string, int32_t> ids;
         for (uint32_t c = 0; c < 5; ++c)
         {
-            ClipSpec spec;
-            spec.name = "C" + std::to_string(c);
+            ClipSpec clipSpec;
+            clipSpec.name = "C" + std::to_string(c);
             for (uint32_t k = 0; k < kEvaluationCurves; ++k)
-                spec.bindings.push_back(Bind("Body", CRCKey(("m_Value" + std::to_string(k)).c_str()), 108));
-            spec.animatedCurves = kEvaluationCurves;
-            AnimationClip& clip = m_Clips.Make(spec);
+                clipSpec.bindings.push_back(Bind("Body", CRCKey(("m_Value" + std::to_string(k)).c_str()), 108));
+            clipSpec.animatedCurves = kEvaluationCurves;
+            AnimationClip& clip = m_Clips.Make(clipSpec);
             auto& muscle = const_cast<ClipMuscleConstant&>(*clip.GetMuscleClip());
             muscle.m_LoopTime = true;
             DenseClip& dense = muscle.m_Clip->m_DenseClip;
@@ -56,7 +56,7 @@ struct EvaluationWorld
             dense.m_SampleArray.Resize(uint32_t(kEvaluationFrames) * kEvaluationCurves, &clip.GetClipAllocator());
             for (uint32_t i = 0; i < dense.m_SampleArray.size(); ++i)
                 dense.m_SampleArray[i] = std::sin(0.01f * float(i + 7 * c));
-            ids[spec.name] = clip.GetInstanceID();
+            ids[clipSpec.name] = clip.GetInstanceID();
         }
         JsonValue make;
         std::string error;

@@ -26,13 +26,13 @@ constexpr uint16_t kLightClass = 108;
 // A clip of constant floats on "Box": "m_A" and, when given, "m_B".
 ClipSpec FloatClip(const char* name, float a, float b = -1.0f)
 {
-    ClipSpec spec{name, {Bind("Box", CRCKey("m_A"), kLightClass)}, 0, {a}};
+    ClipSpec clipSpec{name, {Bind("Box", CRCKey("m_A"), kLightClass)}, 0, {a}};
     if (b >= 0.0f)
     {
-        spec.bindings.push_back(Bind("Box", CRCKey("m_B"), kLightClass));
-        spec.constants.push_back(b);
+        clipSpec.bindings.push_back(Bind("Box", CRCKey("m_B"), kLightClass));
+        clipSpec.constants.push_back(b);
     }
-    return spec;
+    return clipSpec;
 }
 
 class EvaluationTest : public ::testing::Test
@@ -40,15 +40,15 @@ class EvaluationTest : public ::testing::Test
 protected:
     void SetUp() override { AnimatorTest::EnsureClassesRegistered(); }
 
-    AnimationClip& Clip(const ClipSpec& spec)
+    AnimationClip& Clip(const ClipSpec& clipSpec)
     {
-        AnimationClip& clip = m_Clips.Make(spec);
+        AnimationClip& clip = m_Clips.Make(clipSpec);
         // Each constant curve starts and stops at its value.
         auto& muscle = const_cast<ClipMuscleConstant&>(*clip.GetMuscleClip());
-        muscle.m_ValueArrayDelta.Resize(spec.constants.size(), &clip.GetClipAllocator());
-        for (size_t i = 0; i < spec.constants.size(); ++i)
-            muscle.m_ValueArrayDelta[i] = ValueDelta{spec.constants[i], spec.constants[i]};
-        m_ClipIDs[spec.name] = clip.GetInstanceID();
+        muscle.m_ValueArrayDelta.Resize(clipSpec.constants.size(), &clip.GetClipAllocator());
+        for (size_t i = 0; i < clipSpec.constants.size(); ++i)
+            muscle.m_ValueArrayDelta[i] = ValueDelta{clipSpec.constants[i], clipSpec.constants[i]};
+        m_ClipIDs[clipSpec.name] = clip.GetInstanceID();
         return clip;
     }
     void Make(const std::string& source)
@@ -198,10 +198,10 @@ TEST_F(EvaluationTest, LayersLayOverTheOutputByWeightAndMode)
 
 TEST_F(EvaluationTest, ACurveDrivenParameterTakesTheCurve)
 {
-    ClipSpec spec = FloatClip("One", 1.0f);
-    spec.bindings.push_back(AnimatorFloat("Speed"));
-    spec.constants.push_back(0.7f);
-    Clip(spec);
+    ClipSpec clipSpec = FloatClip("One", 1.0f);
+    clipSpec.bindings.push_back(AnimatorFloat("Speed"));
+    clipSpec.constants.push_back(0.7f);
+    Clip(clipSpec);
     Make(R"({"parameters": [{"name": "Speed", "kind": "float", "default": 0.1}],
       "layers": [{"name": "Base Layer", "stateMachine": {"default": "Idle", "states": [{"name": "Idle", "motion": "One"}]}}]})");
     Frame(0.1f);
