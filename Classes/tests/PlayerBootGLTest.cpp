@@ -17,6 +17,8 @@
 #include "Platform/UIKit/Device.h"
 #include "Runtime/AnimationData/Animation.h"
 #include "Runtime/AnimationData/AnimationState.h"
+#include "Runtime/AnimationData/Mecanim/CurveIDs.h"
+#include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
@@ -530,6 +532,54 @@ GameObject* FindBootGameObject(const char* name)
     std::_Exit(problems.empty() ? 0 : 1);
 }
 
+// The current state's full path of the Animator on the game object of that name, or 0.
+uint32_t CurrentAnimatorState(const char* name)
+{
+    GameObject* gameObject = FindBootGameObject(name);
+    Animator* animator = gameObject != nullptr ? gameObject->QueryComponent<Animator>() : nullptr;
+    AnimatorStateInfo info;
+    if (animator == nullptr || !animator->GetAnimatorStateInfo(0, 0, info))
+        return 0;
+    return uint32_t(info.m_FullPath);
+}
+
+// Boots as above for 60 frames (1 s): the off-camera "Swing" Animator idles in the first frame and
+// has left "Idle" for "Swing" on the idle's exit time after the second; the "Runner" stays in
+// "_idle"; the swing clip's event reached the probe once.
+[[noreturn]] void BootInProcessAndCheckTheSwing(const fs::path& bundle)
+{
+    std::string problems;
+    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    auto frame = []
+    {
+        InProcessBootClock() += 1.0 / 60.0;
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+    };
+    frame();
+    const uint32_t idle = mecanim::CRCKey("Base Layer.Idle");
+    const uint32_t swing = mecanim::CRCKey("Base Layer.Swing");
+    const uint32_t runnerIdle = mecanim::CRCKey("Base Layer._idle");
+    if (CurrentAnimatorState("Swing") != idle)
+        fail("the swing is not in \"Idle\" in the first frame");
+    for (int i = 1; i < 60; ++i)
+        frame();
+    if (CurrentAnimatorState("Swing") != swing)
+        fail("the swing is not in \"Swing\" after 1 s");
+    if (CurrentAnimatorState("Runner") != runnerIdle)
+        fail("the runner left \"_idle\"");
+    const std::string& console = InProcessBootConsole();
+    if (CountOf(console, "Swing: Swing start") != 1)
+        fail("\"Swing: Swing start\" logged " + std::to_string(CountOf(console, "Swing: Swing start")) + " times");
+    if (!problems.empty())
+        problems += console;
+    std::fprintf(stderr, "%s", problems.empty() ? "the swing leaves its idle\n" : problems.c_str());
+    std::fflush(stderr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
 // Boots as above for three frames: the first scene's "Boot Canvas" is a root overlay canvas (order
 // 0, its group at alpha 1) whose rectangle is the screen's, and its "Boot Panel", stretched over
 // it, belongs to it through its canvas renderer. Nothing is drawn yet.
@@ -829,6 +879,14 @@ TEST_F(PlayerBootTest, TheGemSpinsWithItsClipAndItsEventIsLogged)
     ASSERT_FALSE(s_SampleBundle.empty());
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootInProcessAndCheckTheGem(s_SampleBundle), testing::ExitedWithCode(0), "the gem spins");
+}
+
+// The Swing's state machine leaves its idle on the exit time and its clip's event is logged once.
+TEST_F(PlayerBootTest, TheSwingLeavesItsIdleOnItsExitTime)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessAndCheckTheSwing(s_SampleBundle), testing::ExitedWithCode(0), "the swing leaves its idle");
 }
 
 // The player's own default run (3 s in real time) shows the same four lines once each.

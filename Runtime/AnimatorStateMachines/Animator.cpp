@@ -7,6 +7,9 @@
 #include "Runtime/AnimationData/RuntimeAnimatorController.h"
 #include "Runtime/AnimatorStateMachines/AnimatorManager.h"
 #include "Runtime/AnimatorStateMachines/Core/AnimatorMemories.h"
+#include "Runtime/AnimatorStateMachines/Core/ControllerEvaluation.h"
+#include "Runtime/AnimatorStateMachines/Core/MotionOutputOps.h"
+#include "Runtime/AnimatorStateMachines/Core/StateMachineEvaluation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/ObjectModel/CloneObject.h"
@@ -358,6 +361,7 @@ void Animator::BindController(RuntimeAnimatorController& controller)
     if (rootMotion)
         m_Bindings.m_AvatarOutput->m_MotionOutput = CreateMotionOutput(m_Allocator);
     m_Bindings.m_AvatarOutput->m_ValuesOutput = mecanim::CreateValueArray(values, m_Allocator);
+    m_Bindings.m_DefaultValues = mecanim::CreateValueArray(values, m_Allocator);
     const uint32_t layers = constant.m_LayerArray.size();
     if (layers != 0)
         m_Bindings.m_AvatarInput->m_GotoStateInfo = m_Allocator.Construct<GotoStateInfo>(layers);
@@ -392,6 +396,7 @@ void Animator::ClearBindings()
     if (m_Bindings.m_AvatarWorkspace != nullptr)
         DestroyControllerWorkspace(m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace, m_Allocator);
     DestroyAvatarOutput(m_Bindings.m_AvatarOutput, m_Allocator);
+    mecanim::DestroyValueArray(m_Bindings.m_DefaultValues, m_Allocator);
     DestroyAvatarInput(m_Bindings.m_AvatarInput, m_Allocator);
     if (m_Bindings.m_AvatarMemory != nullptr)
     {
@@ -806,6 +811,80 @@ void Animator::PrepareFrame(float deltaTime)
     if (memory.m_FirstEval == 0 && deltaTime != 0.0f)
         memory.m_FirstEval = 1;
     input.m_LinearVelocityBlending = m_LinearVelocityBlending;
+}
+
+namespace
+{
+// The state machine evaluation's view of an animator on the main thread: it goes on while the
+// animator stands; the entry and exit nodes' messages reach no behaviour until their loop exists.
+class StateMachineBehaviourDispatcher final : public mecanim::animation::StateMachineMessageSender
+{
+public:
+    explicit StateMachineBehaviourDispatcher(IStateMachineBehaviourSender& sender)
+        : m_Sender(sender), m_InstanceID(sender.GetAnimator()->GetInstanceID())
+    {
+    }
+    bool IsValid() const override
+    {
+        return FindObjectInMemory(m_InstanceID) == m_Sender.GetAnimator() && m_Sender.IsInitialized();
+    }
+    void SendStateMachineMessage(uint32_t, uint32_t) override {}
+
+private:
+    IStateMachineBehaviourSender& m_Sender;
+    int32_t m_InstanceID;
+};
+} // namespace
+
+void Animator::EvaluateStateMachinesHere()
+{
+    if (!IsInitialized())
+        return;
+    StateMachineBehaviourDispatcher dispatcher(*this);
+    mecanim::animation::AvatarInput& input = *m_Bindings.m_AvatarInput;
+    input.m_BehaviourSender = &dispatcher;
+    mecanim::EvaluateStateMachines(input, *m_Bindings.m_AvatarMemory, *m_Bindings.m_AvatarWorkspace,
+                                   m_Bindings.m_ControllerConstant, *GetClipSet());
+    // The messages may have cleared the bindings.
+    if (IsInitialized())
+        m_Bindings.m_AvatarInput->m_BehaviourSender = nullptr;
+}
+
+void Animator::EvaluateFrame(bool withStateMachines)
+{
+    using namespace mecanim::animation;
+    m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    if (!IsInitialized())
+        return;
+    const AnimatorBindings& b = m_Bindings;
+    const mecanim::ControllerClipSet& clipSet = *GetClipSet();
+    if (withStateMachines)
+        mecanim::EvaluateStateMachines(*b.m_AvatarInput, *b.m_AvatarMemory, *b.m_AvatarWorkspace,
+                                       b.m_ControllerConstant, clipSet);
+    EvaluationConstants constants;
+    constants.m_BindingValues = clipSet.m_BindingValueConstant;
+    constants.m_DefaultValues = b.m_DefaultValues;
+    constants.m_Avatar = b.m_AvatarConstant;
+    constants.m_Controller = b.m_ControllerConstant;
+    constants.m_ClipSet = &clipSet;
+    EvaluateController(constants, *b.m_AvatarInput, *b.m_AvatarOutput, *b.m_AvatarMemory, *b.m_AvatarWorkspace,
+                       *b.m_ClipMemorySet);
+
+    const mecanim::AvatarConstant* avatar = b.m_AvatarConstant;
+    const bool humanoid = HasHumanSkeleton(avatar);
+    const bool rootMotion = humanoid || (avatar != nullptr && avatar->m_RootMotionBoneIndex != -1) ||
+                            clipSet.m_HasMotionCurves != 0;
+    const MotionOutput* motion = b.m_AvatarOutput->m_MotionOutput;
+    if (!rootMotion || motion == nullptr)
+        return;
+    const mecanim::xform& x = b.m_AvatarMemory->m_AvatarX;
+    const Quaternionf q = NormalizedRotation(x.q);
+    Vector3f k(x.s.x, x.s.y, x.s.z);
+    if (humanoid)
+        k *= avatar->m_Human->m_Scale;
+    const mecanim::float4 delta = GetMotionDeltaPosition(*motion);
+    m_DeltaPosition = RotateVectorByQuat(q, Vector3f(delta.x * k.x, delta.y * k.y, delta.z * k.z));
+    ApplyRootMotionToAvatarX(avatar, *b.m_AvatarOutput, *b.m_AvatarMemory);
 }
 
 void Animator::FireAnimationEvents()

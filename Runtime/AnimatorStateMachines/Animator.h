@@ -24,6 +24,7 @@ struct AvatarConstant;
 struct ControllerConstant;
 struct ControllerBindingSet;
 struct ControllerClipSet;
+struct ValueArray;
 struct StateMachineBehaviourVectorDescription;
 namespace animation
 {
@@ -51,6 +52,7 @@ struct AnimatorBindings
     mecanim::animation::AnimatorCurveBindings* m_CurveBindings = nullptr;
     mecanim::animation::AvatarTransformBindings* m_TransformBindings = nullptr;
     mecanim::ControllerBindingSet* m_BindingSet = nullptr; // owned by the controller
+    mecanim::ValueArray* m_DefaultValues = nullptr; // of the bound values, until the scene binding reads them
     bool m_OwnsAvatarConstant = false;
 };
 
@@ -167,6 +169,10 @@ public:
 
     // Frame update steps of the manager's state pass.
     void PrepareFrame(float deltaTime);
+    // The evaluation job's body: the state machines when asked, the layers, the root motion.
+    void EvaluateFrame(bool withStateMachines);
+    // The state machines on the calling (main) thread, with the behaviour messages' sender.
+    void EvaluateStateMachinesHere();
     void FireAnimationEvents();
     void ApplyRootMotion();
     const mecanim::ControllerClipSet* GetClipSet() const;

@@ -87,11 +87,10 @@ void RunJobGroup(const dynamic_array<Animator*>& animators, JobFunction function
     fence.Sync();
 }
 
-// The bodies come with the records they read.
 void EvaluationJob(void* data, uint32_t)
 {
     auto* animator = static_cast<Animator*>(data);
-    animator->m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    animator->EvaluateFrame(animator->IsMultiThreadedStateMachine());
 }
 
 void WriteJob(void*, uint32_t) {}
@@ -128,6 +127,10 @@ void StateStep(Animator* const* animators, size_t count, float deltaTime, float 
         if (mecanim::animation::AvatarMemory* memory = AvatarMemoryOf(*animator))
             memory->m_SkeletonPoseOutputReady = false;
     }
+    // Controllers whose behaviours must hear the state machines synchronously run them here.
+    for (Animator* animator : selected)
+        if (!animator->IsMultiThreadedStateMachine())
+            animator->EvaluateStateMachinesHere();
     dynamic_array<Animator*> initialized(kMemDynamicArray);
     for (Animator* animator : selected)
         if (animator->IsInitialized())

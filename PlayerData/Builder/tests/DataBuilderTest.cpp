@@ -159,7 +159,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1,
                                        // the legacy puff with its emitter, animator and renderer,
                                        // and the legacy burst with its mesh filter, emitter and animator
-                                       1, 4, 15, 12, 26, 1, 4, 33, 87, 12};
+                                       1, 4, 15, 12, 26, 1, 4, 33, 87, 12,
+                                       // the off-camera swing with its animator and probe script,
+                                       // its arm and the arm's lamp (path IDs 4700 to 4707)
+                                       1, 4, 95, 114, 1, 4, 1, 4};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

@@ -12,12 +12,22 @@
 
 #include <cstdint>
 
-class IStateMachineBehaviourSender;
-
 namespace mecanim
 {
 namespace animation
 {
+// What the state machine evaluation reaches of the animator's behaviours: whether it may go on
+// (the animator still stands) and the messages of the entry and exit nodes it passes.
+class StateMachineMessageSender
+{
+public:
+    virtual bool IsValid() const = 0;
+    virtual void SendStateMachineMessage(uint32_t fullPathID, uint32_t message) = 0;
+
+protected:
+    ~StateMachineMessageSender() = default;
+};
+
 // Root motion of one evaluation.
 struct alignas(16) MotionOutput
 {
@@ -100,7 +110,7 @@ struct AvatarInput
     float m_FeetPivotWeight = 1.0f;
     bool m_LinearVelocityBlending = false;
     bool m_Reserved[2] = {false, false};
-    IStateMachineBehaviourSender* m_BehaviourSender = nullptr;
+    StateMachineMessageSender* m_BehaviourSender = nullptr; // null in the evaluation job
 };
 
 struct AvatarOutput

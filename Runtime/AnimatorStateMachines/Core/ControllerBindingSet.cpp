@@ -206,6 +206,7 @@ ControllerBindingSet* CreateControllerBindingSet(const ControllerConstant* const
             continue;
         entry.m_Clip = muscle;
         entry.m_ObjectMapping = clip->m_ClipBindingConstant.pptrCurveMapping.data();
+        entry.m_ObjectMappingCount = uint32_t(clip->m_ClipBindingConstant.pptrCurveMapping.size());
         if (HasMotionCurves(*muscle))
             clipSet->m_HasMotionCurves = 1;
         uint32_t bound = 0;

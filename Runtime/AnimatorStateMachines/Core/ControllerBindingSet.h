@@ -45,6 +45,7 @@ struct ControllerClipEntry
     int16_t* m_FloatCurve = nullptr;
     int16_t* m_ObjectCurve = nullptr;
     const PPtr<Object>* m_ObjectMapping = nullptr;
+    uint32_t m_ObjectMappingCount = 0;
 };
 
 struct ControllerClipSet
