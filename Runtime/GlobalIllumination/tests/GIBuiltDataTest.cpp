@@ -44,6 +44,10 @@ TEST(GIBuiltDataTest, BuilderGIDataLoadsIntoTheStore)
             const float* samples = Enlighten::GetInputSamples(*record->inputWorkspace, count);
             ASSERT_EQ(count, 8);
             EXPECT_FLOAT_EQ(samples[3], 0.5f);
+            // Each sample carries the surface normal, up unless the source gives one.
+            ASSERT_EQ(Enlighten::GetInputSampleFloats(*record->inputWorkspace), 8);
+            EXPECT_FLOAT_EQ(samples[5], 1.0f);
+            EXPECT_FLOAT_EQ(samples[8 + 3], 0.5f);
             ASSERT_NE(store.FindProbeSet(probes), nullptr);
             EXPECT_EQ(Enlighten::GetProbeCount(**store.FindProbeSet(probes)), 3);
         }
