@@ -1,0 +1,400 @@
+// Realtime GI on the OpenGL ES devices (Mesa), through the whole frame: the GI test level (its GI
+// files built by the player-data builder from tests/data/RealtimeGILevel; one system of one
+// upward plane in a 64 x 64 atlas, a directional light, flat ambient) runs the GI manager's
+// passes each frame; once the kit's first result is in the atlas texture the camera draws the
+// plane with "Sample/Diffuse"'s realtime-lightmap variant. The plane shows its atlas texel decoded
+// on top of what it shows with realtime lightmaps off, turning the light changes it, and two runs
+// give the same pixels.
+
+#include "PlayerData/Builder/DataBuilder.h"
+#include "Runtime/CameraRendering/tests/CameraGLTestSupport.h"
+#include "Runtime/GlobalIllumination/EnlightenRuntimeManager.h"
+#include "Runtime/GlobalIllumination/GIManager.h"
+#include "Runtime/GlobalIllumination/GIModule.h"
+#include "Runtime/GlobalIllumination/Internal/GIRuntimeHelpers.h"
+#include "Runtime/GraphicsResources/BuiltinTextures.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/MeshFilter.h"
+#include "Runtime/MeshRendering/MeshRenderer.h"
+#include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Math/ColorSpace.h"
+#include "Runtime/PlatformServices/Math/Quaternion.h"
+#include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
+#include "Runtime/SceneLighting/RenderSettings.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kRealtimeGISize = 64;
+constexpr float kRealtimeGIPi = 3.14159265f;
+// The system: 8 x 8 texels at (8, 16) of its 64 x 64 atlas.
+constexpr int kSystemX = 8;
+constexpr int kSystemY = 16;
+constexpr int kSystemSize = 8;
+// At most this many frames bring a kit result (each frame waits for the kit's commands).
+constexpr int kRealtimeGIFrameLimit = 12;
+
+std::filesystem::path RealtimeGIRepositoryRoot()
+{
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+}
+
+std::string ReadRealtimeGIShader()
+{
+    std::ifstream in(RealtimeGIRepositoryRoot() / "PlayerData" / "Sources" / "Shaders" / "Sample-Diffuse.shader",
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Quaternionf RealtimeGIAboutX(float degrees)
+{
+    const float half = degrees * kRealtimeGIPi / 360.0f;
+    return Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half));
+}
+
+Hash128 RealtimeGIHash(const char* hex)
+{
+    Hash128 hash;
+    EXPECT_TRUE(HexToBytes(hex, 16, hash.hashData.bytes));
+    return hash;
+}
+
+using RealtimeGIPixel = std::array<int, 3>;
+
+struct RealtimeGIRun
+{
+    RealtimeGIPixel pixel{};
+    std::array<uint8_t, 4> texel{};
+    std::vector<uint8_t> frame;
+    RealtimeGIPixel turnedPixel{};
+    std::array<uint8_t, 4> turnedTexel{};
+};
+
+class RealtimeGIGLTest : public CameraGLFixture
+{
+protected:
+    RealtimeGIGLTest() : CameraGLFixture(kRealtimeGISize, kRealtimeGISize) {}
+
+    void SetUp() override
+    {
+        CameraGLFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Shader::CreateStaticTables();
+        SetActiveColorSpaceSource(+[] { return 0; });
+        BuiltinTextures::Create();
+        if (GetFileSystem() == nullptr)
+        {
+            CreateFileSystemRegistry();
+            m_OwnsRegistry = true;
+        }
+        if (!HasGIManager())
+        {
+            CreateGIManager();
+            m_OwnsGIManager = true;
+        }
+        // The level's GI files, as the builder writes them.
+        m_Data = std::filesystem::temp_directory_path() /
+                 ("orvex-realtime-gi-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  std::to_string(GetParam()));
+        std::filesystem::remove_all(m_Data);
+        std::string error;
+        ASSERT_TRUE(BuildDataFolder((RealtimeGIRepositoryRoot() / "Runtime" / "GlobalIllumination" / "tests" / "data" /
+                                     "RealtimeGILevel")
+                                        .string(),
+                                    m_Data.string(), DataBuildOptions{}, error))
+            << error;
+        m_Ready = true;
+    }
+
+    void TearDown() override
+    {
+        if (m_Ready)
+            CloseLevel();
+        if (m_OwnsGIManager)
+            DestroyGIManager();
+        if (m_OwnsRegistry)
+            DestroyFileSystemRegistry();
+        if (!m_Data.empty())
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_Data, ignored);
+        }
+        BuiltinTextures::DestroyForTests();
+        SetActiveColorSpaceSource(nullptr);
+        CameraGLFixture::TearDown();
+    }
+
+    template <class T> T* Produce() { return ProduceCameraGLTestObject<T>(m_Objects); }
+
+    GameObject& MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation)
+    {
+        GameObject* gameObject = CreateGameObject(name, 1, 0, "Transform", nullptr);
+        m_GameObjects.push_back(gameObject);
+        gameObject->QueryComponent<Transform>()->SetPositionAndRotation(position, rotation);
+        return *gameObject;
+    }
+
+    Component* Add(GameObject& gameObject, int classID)
+    {
+        std::string error;
+        Component* component = AddComponentChecked(gameObject, classID, nullptr, nullptr, &error);
+        EXPECT_NE(component, nullptr) << error;
+        return component;
+    }
+
+    // The level: its managers, the plane and its mapping, the sun and the camera; then the GI
+    // manager's level load of its folder.
+    void OpenLevel(bool realtime)
+    {
+        m_PreviousRenderSettings = ManagerPtrByIndex(kManagerIndexRenderSettings);
+        m_PreviousLightmapSettings = ManagerPtrByIndex(kManagerIndexLightmapSettings);
+        RenderSettings* render = Produce<RenderSettings>();
+        SetManagerPtrByIndex(kManagerIndexRenderSettings, render);
+        render->SetAmbientMode(kAmbientFlat);
+        render->SetAmbientSkyColor(ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f));
+        render->SetOptionAndApply(false);
+        m_Lightmaps = Produce<LightmapSettings>();
+        SetManagerPtrByIndex(kManagerIndexLightmapSettings, m_Lightmaps);
+        m_Lightmaps->GetGISettings().m_EnableRealtimeLightmaps = realtime;
+        m_Lightmaps->GetGISettings().m_EnableBakedLightmaps = false;
+
+        const std::string text = ReadRealtimeGIShader();
+        ASSERT_FALSE(text.empty());
+        Shader* shader = Produce<Shader>();
+        ASSERT_TRUE(shader->SetScriptText(text.c_str()));
+        Texture2D* white = Produce<Texture2D>();
+        ASSERT_TRUE(white->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+        std::memset(white->GetRawImageData(), 255, 4 * 4 * 4);
+        white->Apply(false, false);
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Objects.push_back(material);
+        material->SetColor(FastPropertyName("_Color").index, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        material->SetTexture(FastPropertyName("_MainTex").index, white);
+
+        // A 4 x 4 plane facing up, both UV sets across it.
+        Mesh* mesh = Produce<Mesh>();
+        const Vector3f positions[4] = {{-2, 0, -2}, {-2, 0, 2}, {2, 0, 2}, {2, 0, -2}};
+        const Vector3f normals[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+        const Vector2f uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        mesh->SetVertices(positions, 4);
+        mesh->SetNormals(normals, 4);
+        mesh->SetUVs(0, uvs, 4);
+        mesh->SetUVs(1, uvs, 4);
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        ASSERT_TRUE(mesh->SetTrianglesUInt16(0, indices, 6, kPrimitiveTriangles));
+        GameObject& plane = MakeGameObject("GI Plane", Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
+        auto* filter = static_cast<MeshFilter*>(Add(plane, MeshFilter::kClassID));
+        auto* renderer = static_cast<MeshRenderer*>(Add(plane, MeshRenderer::kClassID));
+        ASSERT_TRUE(filter != nullptr && renderer != nullptr);
+        filter->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(material->GetInstanceID()), 0);
+        renderer->SetLightmapIndex(1, 0);
+        const float atlas = float(kRealtimeGISize);
+        renderer->SetLightmapST(1, Vector4f(kSystemSize / atlas, kSystemSize / atlas, kSystemX / atlas, kSystemY / atlas));
+
+        m_SystemHash = RealtimeGIHash("5f1e0d2c3b4a59687766554433221100");
+        m_SystemGuid = GIGuidFromHash(RealtimeGIHash("000000000000000000000000000000a1"));
+        EnlightenSceneMapping& mapping = m_Lightmaps->GetEnlightenSceneMapping();
+        mapping.GetRenderers().push_back(EnlightenRendererInformation{
+            PPtr<Renderer>(renderer->GetInstanceID()), Vector4f(1, 1, 0, 0), 0, RealtimeGIHash("00000000000000000000000000000c01")});
+        EnlightenSystemInformation system{};
+        system.rendererIndex = 0;
+        system.rendererSize = 1;
+        system.atlasIndex = 0;
+        system.atlasOffsetX = kSystemX;
+        system.atlasOffsetY = kSystemY;
+        system.inputSystemHash = GIHashFromGuid(m_SystemGuid);
+        system.radiositySystemHash = m_SystemHash;
+        mapping.GetSystems().push_back(system);
+        mapping.GetSystemAtlases().push_back(EnlightenSystemAtlasInformation{
+            kRealtimeGISize, RealtimeGIHash("00000000000000000000000000000d01"), 0});
+        mapping.BuildRendererLookup();
+
+        GameObject& sunObject = MakeGameObject("GI Sun", Vector3f(0, 3, 0), RealtimeGIAboutX(50.0f));
+        m_Sun = static_cast<Light*>(Add(sunObject, Light::kClassID));
+        ASSERT_NE(m_Sun, nullptr);
+        m_Sun->SetType(kLightDirectional);
+        m_Sun->SetColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+        m_Sun->SetIntensity(1.0f);
+
+        // Above the plane's near edge, 45 degrees down at its middle.
+        GameObject& cameraObject = MakeGameObject("GI Camera", Vector3f(0, 3, -3), RealtimeGIAboutX(45.0f));
+        auto* camera = static_cast<Camera*>(Add(cameraObject, Camera::kClassID));
+        ASSERT_NE(camera, nullptr);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+        camera->SetFov(60.0f);
+        camera->SetRenderingPath(kRenderPathForward);
+
+        m_Runtime = new EnlightenRuntimeManager();
+        m_Runtime->SetProcessorCount(2);
+        m_Runtime->OnLevelLoaded((m_Data / "gilevel.data").string());
+    }
+
+    void CloseLevel()
+    {
+        delete m_Runtime;
+        m_Runtime = nullptr;
+        DestroyGameObjects();
+        if (m_Lightmaps != nullptr)
+        {
+            SetManagerPtrByIndex(kManagerIndexRenderSettings, m_PreviousRenderSettings);
+            SetManagerPtrByIndex(kManagerIndexLightmapSettings, m_PreviousLightmapSettings);
+        }
+        for (Object* object : m_Objects)
+            DestroySingleObject(object);
+        m_Objects.clear();
+        m_Lightmaps = nullptr;
+        GetRenderManager().Reset();
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kRealtimeGISize), float(kRealtimeGISize)));
+    }
+
+    // One player-loop frame as far as GI and rendering go; the kit's queued work has run after it.
+    void Frame()
+    {
+        UpdateAllRenderers();
+        GetGIManager()->Update();
+        if (HLRTManager* manager = m_Runtime->PeekUpdateManager())
+            manager->FlushCommands();
+        m_Device->ResetFrameStats();
+        m_Device->BeginFrame();
+        GetRenderManager().RenderCameras();
+        m_Device->EndFrame();
+    }
+
+    // The system's texel in the middle of its rectangle, from the atlas texture's CPU copy.
+    std::array<uint8_t, 4> Texel()
+    {
+        Texture2D* texture = m_Runtime->GetOutputTexture(m_SystemGuid, 0);
+        if (texture == nullptr)
+            return {0, 0, 0, 0};
+        ColorRGBA32 texel;
+        if (!texture->GetPixels(kSystemX + kSystemSize / 2, kSystemY + kSystemSize / 2, 1, 1, 0, &texel, 0))
+            return {0, 0, 0, 0};
+        return {texel.r, texel.g, texel.b, texel.a};
+    }
+
+    // Frames until the texel differs from `before` (or the limit).
+    void FramesUntilTexelChangesFrom(const std::array<uint8_t, 4>& before)
+    {
+        for (int frame = 0; frame < kRealtimeGIFrameLimit && Texel() == before; ++frame)
+            Frame();
+        Frame(); // the uploaded result on screen
+    }
+
+    RealtimeGIPixel Probe() const
+    {
+        const std::array<uint8_t, 4> pixel = m_Context->ReadBackBufferPixel(kRealtimeGISize / 2, kRealtimeGISize / 2);
+        return {pixel[0], pixel[1], pixel[2]};
+    }
+
+    RealtimeGIRun RunLevel(bool realtime)
+    {
+        RealtimeGIRun run;
+        OpenLevel(realtime);
+        if (HasFatalFailure())
+            return run;
+        if (realtime)
+            FramesUntilTexelChangesFrom({0, 0, 0, 0});
+        else
+            for (int frame = 0; frame < 3; ++frame)
+                Frame();
+        run.pixel = Probe();
+        run.texel = Texel();
+        run.frame = m_Context->ReadBackBuffer();
+        // The sun turns to 70 degrees: the kit solves again.
+        m_Sun->GetGameObject().QueryComponent<Transform>()->SetRotation(RealtimeGIAboutX(70.0f));
+        if (realtime)
+            FramesUntilTexelChangesFrom(run.texel);
+        else
+            Frame();
+        run.turnedPixel = Probe();
+        run.turnedTexel = Texel();
+        CloseLevel();
+        return run;
+    }
+
+    std::vector<Object*> m_Objects;
+    Object* m_PreviousRenderSettings = nullptr;
+    Object* m_PreviousLightmapSettings = nullptr;
+    LightmapSettings* m_Lightmaps = nullptr;
+    Light* m_Sun = nullptr;
+    EnlightenRuntimeManager* m_Runtime = nullptr;
+    Hash128 m_SystemHash;
+    Geo::GeoGuid m_SystemGuid;
+    std::filesystem::path m_Data;
+    bool m_OwnsRegistry = false;
+    bool m_OwnsGIManager = false;
+    bool m_Ready = false;
+};
+
+// The texel's RGBM decoded as the shader decodes it, in 0..255.
+RealtimeGIPixel DecodeRealtimeGITexel(const std::array<uint8_t, 4>& texel)
+{
+    Vector4f decode;
+    LightmapSettings::GetDynamicLightmapDecodeValues(decode);
+    RealtimeGIPixel out{};
+    for (size_t c = 0; c < 3; ++c)
+    {
+        const float linear = decode.x * (texel[3] / 255.0f) * (texel[c] / 255.0f);
+        out[c] = int(std::lround(255.0f * std::pow(linear, decode.y)));
+    }
+    return out;
+}
+
+TEST_P(RealtimeGIGLTest, ThePlaneShowsItsRealtimeLightmapAndFollowsTheLight)
+{
+    const RealtimeGIRun off = RunLevel(false);
+    ASSERT_FALSE(HasFatalFailure());
+    const RealtimeGIRun on = RunLevel(true);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The kit's result came: the texel holds light, and the plane shows it on top of the rest.
+    ASSERT_GT(int(on.texel[3]), 0);
+    const RealtimeGIPixel gi = DecodeRealtimeGITexel(on.texel);
+    for (size_t c = 0; c < 3; ++c)
+    {
+        EXPECT_GT(gi[c], 10) << "channel " << c;
+        EXPECT_LE(std::abs(on.pixel[c] - (off.pixel[c] + gi[c])), 3)
+            << "channel " << c << ": " << on.pixel[c] << " for " << off.pixel[c] << " + " << gi[c];
+        EXPECT_GT(on.pixel[c], off.pixel[c]) << "channel " << c;
+    }
+
+    // The turned sun stands steeper over the plane (N.L from sin 50 to sin 70): more bounce.
+    EXPECT_NE(on.turnedTexel, on.texel);
+    const RealtimeGIPixel turnedGI = DecodeRealtimeGITexel(on.turnedTexel);
+    for (size_t c = 0; c < 3; ++c)
+    {
+        EXPECT_GT(turnedGI[c], gi[c]) << "channel " << c;
+        EXPECT_LE(std::abs(on.turnedPixel[c] - (off.turnedPixel[c] + turnedGI[c])), 3) << "channel " << c;
+    }
+
+    // Deterministic: a second run gives the same frame.
+    const RealtimeGIRun again = RunLevel(true);
+    EXPECT_EQ(again.texel, on.texel);
+    EXPECT_TRUE(again.frame == on.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Apis, RealtimeGIGLTest, ::testing::Values(2, 3));
+} // namespace
