@@ -1,12 +1,13 @@
-// Realtime GI on the OpenGL ES devices (Mesa), through the whole frame: the GI test level (its GI
-// files built by the player-data builder from tests/data/RealtimeGILevel; one system of one
-// upward plane in a 64 x 64 atlas, a directional light, flat ambient) runs the GI manager's
-// passes each frame; once the kit's first result is in the atlas texture the camera draws the
+// Realtime GI on the OpenGL ES devices (Mesa), through the whole frame: the GI test level, built
+// by the player-data builder from tests/data/RealtimeGILevel (its lightmap settings with one
+// system of one upward plane in a 64 x 64 atlas, realtime lightmaps on, flat ambient, a
+// directional light, and the level's GI files), runs the GI manager's passes each frame; once the kit's first result is in the atlas texture the camera draws the
 // plane with "Sample/Diffuse"'s realtime-lightmap variant. The plane shows its atlas texel decoded
 // on top of what it shows with realtime lightmaps off, turning the light changes it, and two runs
 // give the same pixels.
 
 #include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "Runtime/CameraRendering/tests/CameraGLTestSupport.h"
 #include "Runtime/GlobalIllumination/EnlightenRuntimeManager.h"
 #include "Runtime/GlobalIllumination/GIManager.h"
@@ -39,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,13 +73,6 @@ Quaternionf RealtimeGIAboutX(float degrees)
     return Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half));
 }
 
-Hash128 RealtimeGIHash(const char* hex)
-{
-    Hash128 hash;
-    EXPECT_TRUE(HexToBytes(hex, 16, hash.hashData.bytes));
-    return hash;
-}
-
 using RealtimeGIPixel = std::array<int, 3>;
 
 struct RealtimeGIRun
@@ -96,6 +91,8 @@ protected:
 
     void SetUp() override
     {
+        // The builder's class set first: the fixture then finds the classes registered.
+        EnsureDataBuilderClassesRegistered();
         CameraGLFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -162,21 +159,46 @@ protected:
         return component;
     }
 
-    // The level: its managers, the plane and its mapping, the sun and the camera; then the GI
-    // manager's level load of its folder.
+    template <class T> T* LevelObject()
+    {
+        for (const auto& [pathID, object] : m_Level->Objects())
+            if (object != nullptr && object->GetClassID() == T::kClassID)
+                return static_cast<T*>(object);
+        ADD_FAILURE() << "the level has no object of class " << T::kClassID;
+        return nullptr;
+    }
+
+    // The built level: its settings become the managers; the plane and the sun live as its
+    // objects say (made here, active, from the level's mesh, renderer and light values); the
+    // camera looks at the plane. Then the GI manager's level load of its GI folder.
     void OpenLevel(bool realtime)
     {
+        m_Level = std::make_unique<LoadedFile>(ReadBytes(m_Data / "gilevel"));
+        ASSERT_TRUE(m_Level->Ok());
         m_PreviousRenderSettings = ManagerPtrByIndex(kManagerIndexRenderSettings);
         m_PreviousLightmapSettings = ManagerPtrByIndex(kManagerIndexLightmapSettings);
-        RenderSettings* render = Produce<RenderSettings>();
+        RenderSettings* render = LevelObject<RenderSettings>();
+        m_Lightmaps = LevelObject<LightmapSettings>();
+        Mesh* mesh = LevelObject<Mesh>();
+        const MeshRenderer* levelRenderer = LevelObject<MeshRenderer>();
+        const Light* levelSun = LevelObject<Light>();
+        ASSERT_TRUE(render != nullptr && m_Lightmaps != nullptr && mesh != nullptr && levelRenderer != nullptr &&
+                    levelSun != nullptr);
         SetManagerPtrByIndex(kManagerIndexRenderSettings, render);
-        render->SetAmbientMode(kAmbientFlat);
-        render->SetAmbientSkyColor(ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f));
-        render->SetOptionAndApply(false);
-        m_Lightmaps = Produce<LightmapSettings>();
         SetManagerPtrByIndex(kManagerIndexLightmapSettings, m_Lightmaps);
+        render->SetOptionAndApply(false);
+        ASSERT_TRUE(m_Lightmaps->GetGISettings().m_EnableRealtimeLightmaps);
         m_Lightmaps->GetGISettings().m_EnableRealtimeLightmaps = realtime;
-        m_Lightmaps->GetGISettings().m_EnableBakedLightmaps = false;
+        EnlightenSceneMapping& mapping = m_Lightmaps->GetEnlightenSceneMapping();
+        ASSERT_EQ(mapping.GetSystemAtlases().size(), 1u);
+        ASSERT_EQ(mapping.GetSystemAtlases()[0].atlasSize, kRealtimeGISize);
+        ASSERT_EQ(mapping.GetSystems().size(), 1u);
+        ASSERT_EQ(mapping.GetSystems()[0].atlasOffsetX, kSystemX);
+        ASSERT_EQ(mapping.GetSystems()[0].atlasOffsetY, kSystemY);
+        ASSERT_EQ(mapping.GetRendererInformation(levelRenderer->GetInstanceID()), &mapping.GetRenderers()[0]);
+        m_SystemHash = mapping.GetSystems()[0].radiositySystemHash;
+        m_SystemGuid = GIGuidFromHash(mapping.GetSystems()[0].inputSystemHash);
+        ASSERT_EQ(levelRenderer->GetLightmapIndex(1), 0);
 
         const std::string text = ReadRealtimeGIShader();
         ASSERT_FALSE(text.empty());
@@ -191,17 +213,6 @@ protected:
         material->SetColor(FastPropertyName("_Color").index, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
         material->SetTexture(FastPropertyName("_MainTex").index, white);
 
-        // A 4 x 4 plane facing up, both UV sets across it.
-        Mesh* mesh = Produce<Mesh>();
-        const Vector3f positions[4] = {{-2, 0, -2}, {-2, 0, 2}, {2, 0, 2}, {2, 0, -2}};
-        const Vector3f normals[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
-        const Vector2f uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-        mesh->SetVertices(positions, 4);
-        mesh->SetNormals(normals, 4);
-        mesh->SetUVs(0, uvs, 4);
-        mesh->SetUVs(1, uvs, 4);
-        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        ASSERT_TRUE(mesh->SetTrianglesUInt16(0, indices, 6, kPrimitiveTriangles));
         GameObject& plane = MakeGameObject("GI Plane", Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
         auto* filter = static_cast<MeshFilter*>(Add(plane, MeshFilter::kClassID));
         auto* renderer = static_cast<MeshRenderer*>(Add(plane, MeshRenderer::kClassID));
@@ -209,34 +220,19 @@ protected:
         filter->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
         renderer->SetMaterialCount(1);
         renderer->SetMaterial(PPtr<Material>(material->GetInstanceID()), 0);
-        renderer->SetLightmapIndex(1, 0);
-        const float atlas = float(kRealtimeGISize);
-        renderer->SetLightmapST(1, Vector4f(kSystemSize / atlas, kSystemSize / atlas, kSystemX / atlas, kSystemY / atlas));
+        renderer->SetLightmapIndex(1, levelRenderer->GetLightmapIndex(1));
+        renderer->SetLightmapST(1, levelRenderer->GetLightmapST(1));
 
-        m_SystemHash = RealtimeGIHash("5f1e0d2c3b4a59687766554433221100");
-        m_SystemGuid = GIGuidFromHash(RealtimeGIHash("000000000000000000000000000000a1"));
-        EnlightenSceneMapping& mapping = m_Lightmaps->GetEnlightenSceneMapping();
-        mapping.GetRenderers().push_back(EnlightenRendererInformation{
-            PPtr<Renderer>(renderer->GetInstanceID()), Vector4f(1, 1, 0, 0), 0, RealtimeGIHash("00000000000000000000000000000c01")});
-        EnlightenSystemInformation system{};
-        system.rendererIndex = 0;
-        system.rendererSize = 1;
-        system.atlasIndex = 0;
-        system.atlasOffsetX = kSystemX;
-        system.atlasOffsetY = kSystemY;
-        system.inputSystemHash = GIHashFromGuid(m_SystemGuid);
-        system.radiositySystemHash = m_SystemHash;
-        mapping.GetSystems().push_back(system);
-        mapping.GetSystemAtlases().push_back(EnlightenSystemAtlasInformation{
-            kRealtimeGISize, RealtimeGIHash("00000000000000000000000000000d01"), 0});
-        mapping.BuildRendererLookup();
-
-        GameObject& sunObject = MakeGameObject("GI Sun", Vector3f(0, 3, 0), RealtimeGIAboutX(50.0f));
+        const Transform* levelSunTransform = levelSun->GetGameObjectPtr() != nullptr
+                                                 ? levelSun->GetGameObjectPtr()->QueryComponent<Transform>()
+                                                 : nullptr;
+        ASSERT_NE(levelSunTransform, nullptr);
+        GameObject& sunObject = MakeGameObject("GI Sun", Vector3f(0, 3, 0), levelSunTransform->GetLocalRotation());
         m_Sun = static_cast<Light*>(Add(sunObject, Light::kClassID));
         ASSERT_NE(m_Sun, nullptr);
-        m_Sun->SetType(kLightDirectional);
-        m_Sun->SetColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
-        m_Sun->SetIntensity(1.0f);
+        m_Sun->SetType(levelSun->GetType());
+        m_Sun->SetColor(levelSun->GetColor());
+        m_Sun->SetIntensity(levelSun->GetIntensity());
 
         // Above the plane's near edge, 45 degrees down at its middle.
         GameObject& cameraObject = MakeGameObject("GI Camera", Vector3f(0, 3, -3), RealtimeGIAboutX(45.0f));
@@ -266,6 +262,7 @@ protected:
             DestroySingleObject(object);
         m_Objects.clear();
         m_Lightmaps = nullptr;
+        m_Level.reset();
         GetRenderManager().Reset();
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kRealtimeGISize), float(kRealtimeGISize)));
     }
@@ -336,6 +333,7 @@ protected:
     }
 
     std::vector<Object*> m_Objects;
+    std::unique_ptr<LoadedFile> m_Level;
     Object* m_PreviousRenderSettings = nullptr;
     Object* m_PreviousLightmapSettings = nullptr;
     LightmapSettings* m_Lightmaps = nullptr;
