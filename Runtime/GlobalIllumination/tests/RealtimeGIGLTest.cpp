@@ -1,10 +1,11 @@
 // Realtime GI on the OpenGL ES devices (Mesa), through the whole frame: the GI test level, built
 // by the player-data builder from tests/data/RealtimeGILevel (its lightmap settings with one
 // system of one upward plane in a 64 x 64 atlas, realtime lightmaps on, flat ambient, a
-// directional light, and the level's GI files), runs the GI manager's passes each frame; once the kit's first result is in the atlas texture the camera draws the
-// plane with "Sample/Diffuse"'s realtime-lightmap variant. The plane shows its atlas texel decoded
-// on top of what it shows with realtime lightmaps off, turning the light changes it, and two runs
-// give the same pixels.
+// directional light, light probes with one probe set, and the level's GI files), runs the GI
+// manager's passes each frame; once the kit's first result is in the atlas texture the camera
+// draws the plane with "Sample/Diffuse"'s realtime-lightmap variant. The plane shows its atlas
+// texel decoded on top of what it shows with realtime lightmaps off, turning the light changes
+// it, the probe set's output reaches the light probes, and two runs give the same pixels.
 
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
@@ -82,6 +83,10 @@ struct RealtimeGIRun
     std::vector<uint8_t> frame;
     RealtimeGIPixel turnedPixel{};
     std::array<uint8_t, 4> turnedTexel{};
+    // The level's probe set: live in the kit, its output attached to the light probes.
+    size_t liveProbeSets = 0;
+    uint32_t attachedProbes = 0;
+    float probeConstantTerm = 0.0f;
 };
 
 class RealtimeGIGLTest : public CameraGLFixture
@@ -199,6 +204,8 @@ protected:
         m_SystemHash = mapping.GetSystems()[0].radiositySystemHash;
         m_SystemGuid = GIGuidFromHash(mapping.GetSystems()[0].inputSystemHash);
         ASSERT_EQ(levelRenderer->GetLightmapIndex(1), 0);
+        ASSERT_NE(m_Lightmaps->GetLightProbes(), nullptr);
+        ASSERT_EQ(m_Lightmaps->GetLightProbes()->GetData().m_ProbeSets.size(), 1u);
 
         const std::string text = ReadRealtimeGIShader();
         ASSERT_FALSE(text.empty());
@@ -320,6 +327,13 @@ protected:
         run.pixel = Probe();
         run.texel = Texel();
         run.frame = m_Context->ReadBackBuffer();
+        run.liveProbeSets = m_Runtime->GetLiveProbeSets().size();
+        if (const LightProbes* probes = m_Lightmaps->GetLightProbes())
+            if (const RealtimeProbeBuffer* buffer = probes->GetRealtimeProbeBuffer())
+            {
+                run.attachedProbes = buffer->count;
+                run.probeConstantTerm = buffer->count > 0 ? buffer->records[0][0][0] : 0.0f;
+            }
         // The sun turns to 70 degrees: the kit solves again.
         m_Sun->GetGameObject().QueryComponent<Transform>()->SetRotation(RealtimeGIAboutX(70.0f));
         if (realtime)
@@ -378,6 +392,12 @@ TEST_P(RealtimeGIGLTest, ThePlaneShowsItsRealtimeLightmapAndFollowsTheLight)
             << "channel " << c << ": " << on.pixel[c] << " for " << off.pixel[c] << " + " << gi[c];
         EXPECT_GT(on.pixel[c], off.pixel[c]) << "channel " << c;
     }
+
+    // The probe set is live and lit by the sun (the constant term of red), its output attached.
+    EXPECT_EQ(off.liveProbeSets, 0u);
+    EXPECT_EQ(on.liveProbeSets, 1u);
+    EXPECT_EQ(on.attachedProbes, 4u);
+    EXPECT_GT(on.probeConstantTerm, 0.0f);
 
     // The turned sun stands steeper over the plane (N.L from sin 50 to sin 70): more bounce.
     EXPECT_NE(on.turnedTexel, on.texel);
