@@ -412,12 +412,15 @@ void MultithreadCpuWorker::Impl::LightAt(const float* position, const float* nor
         }
         if (normal != nullptr)
         {
-            const float length =
-                std::sqrt(toLight[0] * toLight[0] + toLight[1] * toLight[1] + toLight[2] * toLight[2]);
+            // The normals are loaded data: taken as directions whatever their length.
+            const float lengths =
+                std::sqrt((toLight[0] * toLight[0] + toLight[1] * toLight[1] + toLight[2] * toLight[2]) *
+                          (normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]));
             const float facing =
-                length > 0.0f ? (normal[0] * toLight[0] + normal[1] * toLight[1] + normal[2] * toLight[2]) / length
-                              : 1.0f;
-            weight *= std::max(0.0f, facing);
+                lengths > 0.0f ? (normal[0] * toLight[0] + normal[1] * toLight[1] + normal[2] * toLight[2]) / lengths
+                               : 1.0f;
+            // Not a number (a broken normal) faces nothing.
+            weight *= facing > 0.0f ? facing : 0.0f;
         }
         out[0] += light.m_Colour[0] * weight;
         out[1] += light.m_Colour[1] * weight;

@@ -223,7 +223,8 @@ TEST_F(GIKitTest, SurfaceSamplesTakeLightsByTheirAngleToTheNormal)
     ASSERT_NE(manager, nullptr);
     const RadSystemCore core = MakeCore(Geo::GeoGuid{3, 3}, 1, 1);
     InputWorkspace workspace{};
-    std::vector<float> samples = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    // The normal's length does not matter.
+    std::vector<float> samples = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 3.0f, 0.0f, 0.0f};
     workspace.m_Blocks[3].m_DataStart = samples.data();
     workspace.m_Blocks[3].m_Length = int32_t(samples.size() * sizeof(float));
     workspace.m_Blocks[3].m_Type = GIKitFormat::kTypeSurfaceSamples;
