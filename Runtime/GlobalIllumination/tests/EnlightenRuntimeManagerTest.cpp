@@ -470,18 +470,23 @@ TEST_F(RuntimeManagerTest, FramesBringTheKitsResultIntoTheAtlasTexture)
     GISceneManagerClient::RunLightPass(*m_Manager);
     ASSERT_EQ(m_Manager->GetLights().size(), 1u);
 
-    // The add made the atlas texture (one upload of its zeros); the solve's result is the next.
-    Texture2D* texture = m_Manager->GetOutputTexture(kGuidA, 0);
-    for (int frame = 0; frame < 4 && m_Manager->GetOutputTextureCount() < 2; ++frame)
+    // The add made the atlas texture (uploaded with its zeros); a frame after a solve copies the
+    // result in and uploads it. The solve the add forces may already be done in the add's frame.
+    const auto litTexel = [&](Texture2D* texture) {
+        ColorRGBA32 texel;
+        return texture != nullptr && texture->GetPixels(2, 3, 1, 1, 0, &texel, 0) && texel.a > 0;
+    };
+    Texture2D* texture = nullptr;
+    for (int frame = 0; frame < 4 && !litTexel(texture); ++frame)
     {
         m_Manager->PostUpdate();
-        if (frame == 0)
-            texture = m_Manager->GetOutputTexture(kGuidA, 0);
+        texture = m_Manager->GetOutputTexture(kGuidA, 0);
         m_Manager->GetUpdateManager()->FlushCommands(); // the solve has run before the next frame
     }
-    ASSERT_EQ(m_Manager->GetOutputTextureCount(), 2);
     ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture, m_Manager->GetOutputTexture(kGuidA, 0));
+    ASSERT_TRUE(litTexel(texture));
+    const int32_t uploads = m_Manager->GetOutputTextureCount();
+    EXPECT_GE(uploads, 1);
     dynamic_array<ColorRGBA32> pixels(kMemTempAlloc);
     pixels.resize_initialized(16 * 16, ColorRGBA32());
     ASSERT_TRUE(texture->GetPixels32(0, pixels.begin(), int(pixels.size())));
@@ -495,7 +500,9 @@ TEST_F(RuntimeManagerTest, FramesBringTheKitsResultIntoTheAtlasTexture)
     m_Manager->PostUpdate();
     m_Manager->GetUpdateManager()->FlushCommands();
     m_Manager->PostUpdate();
-    EXPECT_EQ(m_Manager->GetOutputTextureCount(), 2);
+    m_Manager->GetUpdateManager()->FlushCommands();
+    m_Manager->PostUpdate();
+    EXPECT_EQ(m_Manager->GetOutputTextureCount(), uploads);
 }
 
 namespace
