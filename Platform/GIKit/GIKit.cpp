@@ -173,10 +173,16 @@ Geo::GeoGuid GetInputWorkspaceGuid(const InputWorkspace& workspace)
     return ReadGuid(workspace.m_Fixed, 0);
 }
 
+int32_t GetInputSampleFloats(const InputWorkspace& workspace)
+{
+    return workspace.m_Blocks[3].m_Type == GIKitFormat::kTypeSurfaceSamples ? GIKitFormat::kSurfaceSampleFloats
+                                                                             : GIKitFormat::kInputSampleFloats;
+}
+
 const float* GetInputSamples(const InputWorkspace& workspace, int32_t& count)
 {
     const DataBlock& block = workspace.m_Blocks[3];
-    const int32_t stride = int32_t(GIKitFormat::kInputSampleFloats * sizeof(float));
+    const int32_t stride = int32_t(GetInputSampleFloats(workspace) * int32_t(sizeof(float)));
     if (block.m_DataStart == nullptr || block.m_Length < stride)
     {
         count = 0;
@@ -376,7 +382,8 @@ struct MultithreadCpuWorker::Impl
     void Solve();
     void SolveSystem(CpuSystem& system);
     void SolveProbeSet(BaseProbeSet& probeSet);
-    void LightAt(const float* position, float out[3]) const;
+    // A null normal: the sample takes every light whole, whatever its direction.
+    void LightAt(const float* position, const float* normal, float out[3]) const;
     const EnvironmentEntry* Environment(Geo::GeoGuid guid) const
     {
         auto found = environments.find(guid);
@@ -384,11 +391,13 @@ struct MultithreadCpuWorker::Impl
     }
 };
 
-void MultithreadCpuWorker::Impl::LightAt(const float* position, float out[3]) const
+void MultithreadCpuWorker::Impl::LightAt(const float* position, const float* normal, float out[3]) const
 {
     for (const auto& [guid, light] : lights)
     {
         float weight = 1.0f;
+        // Towards the light: against a directional light's direction, else to its position.
+        float toLight[3] = {-light.m_Direction[0], -light.m_Direction[1], -light.m_Direction[2]};
         if (light.m_Type != 2)
         {
             const float dx = position[0] - light.m_Position[0];
@@ -397,6 +406,21 @@ void MultithreadCpuWorker::Impl::LightAt(const float* position, float out[3]) co
             const float range = light.m_Range > 0.0f ? light.m_Range : 1.0f;
             const float d2 = (dx * dx + dy * dy + dz * dz) / (range * range);
             weight = light.m_FalloffTable != nullptr ? light.m_FalloffTable->Sample(d2) : (d2 < 1.0f ? 1.0f : 0.0f);
+            toLight[0] = -dx;
+            toLight[1] = -dy;
+            toLight[2] = -dz;
+        }
+        if (normal != nullptr)
+        {
+            // The normals are loaded data: taken as directions whatever their length.
+            const float lengths =
+                std::sqrt((toLight[0] * toLight[0] + toLight[1] * toLight[1] + toLight[2] * toLight[2]) *
+                          (normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]));
+            const float facing =
+                lengths > 0.0f ? (normal[0] * toLight[0] + normal[1] * toLight[1] + normal[2] * toLight[2]) / lengths
+                               : 1.0f;
+            // Not a number (a broken normal) faces nothing.
+            weight *= facing > 0.0f ? facing : 0.0f;
         }
         out[0] += light.m_Colour[0] * weight;
         out[1] += light.m_Colour[1] * weight;
@@ -413,6 +437,8 @@ void MultithreadCpuWorker::Impl::SolveSystem(CpuSystem& system)
     const int32_t texels = width * height;
     int32_t sampleCount = 0;
     const float* samples = system.m_Workspace != nullptr ? GetInputSamples(*system.m_Workspace, sampleCount) : nullptr;
+    const int32_t sampleFloats = system.m_Workspace != nullptr ? GetInputSampleFloats(*system.m_Workspace) : 0;
+    const bool hasNormals = sampleFloats == GIKitFormat::kSurfaceSampleFloats;
     if (system.m_InputLighting == nullptr && sampleCount > 0)
         system.m_InputLighting =
             static_cast<float*>(Geo::GeoAlignedMalloc(size_t(sampleCount) * 16, 16, "CpuSystem input lighting"));
@@ -433,8 +459,8 @@ void MultithreadCpuWorker::Impl::SolveSystem(CpuSystem& system)
         }
         if (i < sampleCount)
         {
-            const float* sample = samples + size_t(i) * GIKitFormat::kInputSampleFloats;
-            LightAt(sample, light);
+            const float* sample = samples + size_t(i) * size_t(sampleFloats);
+            LightAt(sample, hasNormals ? sample + 4 : nullptr, light);
             albedo = sample[3];
             if (system.m_InputLighting != nullptr)
             {
@@ -912,7 +938,13 @@ bool MultithreadCpuUpdateManager::AddSystem(CpuSystem* system)
     FlushCommands();
     const bool added = AddTo(*m_Worker->m_Impl, m_Worker->m_Impl->systems, system);
     if (added)
+    {
         m_Worker->m_Impl->lightingChanged = true;
+        // The output exists from the add on, on the caller's thread, so the caller can hand it
+        // out before the first result.
+        if (system->GetOutputTexture(0) == nullptr)
+            system->AcquireOutputTexture(0);
+    }
     return added;
 }
 

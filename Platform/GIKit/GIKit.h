@@ -141,9 +141,12 @@ int32_t GetCubeMapResolution(const RadCubeMapCore& core);
 int32_t GetEnvironmentResolution(const RadCubeMapCore& core);
 Geo::GeoGuid GetInputWorkspaceGuid(const InputWorkspace& workspace);
 
-// Input samples of a workspace: one per output texel, 4 floats each (position, albedo grey).
-// Null with count 0 when the workspace holds no sample block.
+// Input samples of a workspace: one per output texel, 4 floats each (position, albedo grey), or
+// 8 with the surface normal (GetInputSampleFloats). Null with count 0 when the workspace holds
+// no sample block.
 const float* GetInputSamples(const InputWorkspace& workspace, int32_t& count);
+// Floats per input sample: 8 when the samples carry normals, else 4.
+int32_t GetInputSampleFloats(const InputWorkspace& workspace);
 
 // The light fall-off table, constructed in a 64-byte block and filled by the caller.
 struct LightFalloffTable

@@ -51,7 +51,8 @@ std::vector<uint8_t> GIKitSystemCoreFixedPart(Geo::GeoGuid guid, int32_t outputW
                                               int32_t environmentResolution);
 std::vector<uint8_t> GIKitProbeSetFixedPart(Geo::GeoGuid guid, int32_t probeCount, int32_t environmentResolution);
 std::vector<uint8_t> GIKitGuidFixedPart(Geo::GeoGuid guid, size_t size);
-// Input samples (4 floats each) as the content of an input workspace's block 3.
+// Input samples (4 floats each, or 8 with normals in a block of type kTypeSurfaceSamples) as the
+// content of an input workspace's block 3.
 std::vector<uint8_t> GIKitInputSamples(const std::vector<float>& samples);
 
 // The engine's own "rnt" (int32 width, height, texels) and "ecm" (width, height, int32 indices).

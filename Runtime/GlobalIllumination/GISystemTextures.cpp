@@ -362,22 +362,66 @@ Texture2D* EnlightenRuntimeManager::CreateDebugTexture(Geo::GeoGuid systemGuid, 
     if (!GetDebugTextureSize(systemGuid, type, width, height))
         return nullptr;
     EnlightenSceneMapping* mapping = GICurrentSceneMapping();
-    const EnlightenSystemInformation* info =
-        mapping != nullptr ? mapping->FindSystemInfoByHash(GIHashFromGuid(systemGuid)) : nullptr;
+    const Hash128 systemHash = GIHashFromGuid(systemGuid);
+    const int systemIndex = mapping != nullptr ? mapping->FindSystemIndexByHash(systemHash) : -1;
+    const EnlightenSystemInformation* info = mapping != nullptr ? mapping->FindSystemInfoByHash(systemHash) : nullptr;
     if (info == nullptr || width <= 0 || height <= 0)
         return nullptr;
+    // A system that heads a terrain's chunk grid shows the whole terrain.
+    int tilesX = 0, tilesY = 0;
+    const bool chunked = mapping->FindTerrainChunkCountsByHash(systemHash, tilesX, tilesY);
+    if (chunked && int64_t(tilesX) * tilesY * width * height > int64_t(kMaxTextureEdge) * kMaxTextureEdge)
+        return nullptr;
+
     dynamic_array<ColorRGBA32> image(kMemTempAlloc);
-    image.resize_initialized(size_t(width) * size_t(height), ColorRGBA32());
     if (type == 3 || type == 4)
     {
+        if (chunked)
+        {
+            // Neighbouring chunks share their edge texels.
+            width = tilesX * (width - 1) + 1;
+            height = tilesY * (height - 1) + 1;
+        }
+        image.resize_initialized(size_t(width) * size_t(height), ColorRGBA32());
         Texture2D* output = GetOutputTexture(systemGuid, type == 3 ? 0 : 1);
         if (output == nullptr ||
             !output->GetPixels(info->atlasOffsetX, info->atlasOffsetY, width, height, 0, image.begin(), 0))
             return nullptr;
     }
-    else if (!FillDebugImage(systemGuid, type, reinterpret_cast<uint32_t*>(image.begin()), image.size()))
+    else if (chunked)
     {
-        return nullptr;
+        const EnlightenRendererInformation* terrain = mapping->GetSystemFirstRenderer(systemIndex);
+        if (terrain == nullptr)
+            return nullptr;
+        const int tileWidth = width;
+        const int tileHeight = height;
+        width = tilesX * tileWidth;
+        height = tilesY * tileHeight;
+        image.resize_initialized(size_t(width) * size_t(height), ColorRGBA32());
+        dynamic_array<ColorRGBA32> tile(kMemTempAlloc);
+        tile.resize_initialized(size_t(tileWidth) * size_t(tileHeight), ColorRGBA32());
+        for (int t = 0; t < tilesX * tilesY; ++t)
+        {
+            const Hash128 chunkHash = mapping->GetSystems()[size_t(systemIndex + t)].inputSystemHash;
+            if (!FillDebugImage(GIGuidFromHash(chunkHash), type, reinterpret_cast<uint32_t*>(tile.begin()), tile.size()))
+                return nullptr;
+            Vector4f scaleOffset;
+            if (!mapping->GetTerrainChunkUVScaleOffset(scaleOffset, terrain->renderer.GetInstanceID(), chunkHash))
+                return nullptr;
+            const int column = int(std::floor(scaleOffset.z / scaleOffset.x + 0.5f));
+            const int row = int(std::floor(scaleOffset.w / scaleOffset.y + 0.5f));
+            if (column < 0 || column >= tilesX || row < 0 || row >= tilesY)
+                return nullptr;
+            for (int y = 0; y < tileHeight; ++y)
+                std::memcpy(image.begin() + size_t(row * tileHeight + y) * size_t(width) + size_t(column * tileWidth),
+                            tile.begin() + size_t(y) * size_t(tileWidth), size_t(tileWidth) * sizeof(ColorRGBA32));
+        }
+    }
+    else
+    {
+        image.resize_initialized(size_t(width) * size_t(height), ColorRGBA32());
+        if (!FillDebugImage(systemGuid, type, reinterpret_cast<uint32_t*>(image.begin()), image.size()))
+            return nullptr;
     }
     char name[64];
     std::snprintf(name, sizeof(name), "Orvex GI textype:%d (%dx%d)", type, width, height);

@@ -54,8 +54,12 @@ constexpr uint16_t kTypeProjectedPointData = 15;
 constexpr uint16_t kTypeEntireProbeSetPrecomp = 24;
 
 // Content of the input workspace's block 3 (mask 0x04): the input samples, one per output texel
-// of the system in row order, each 4 floats (position x, y, z, albedo grey level).
+// of the system in row order, each 4 floats (position x, y, z, albedo grey level). A block of
+// type kTypeSurfaceSamples holds 8 floats a sample: the same 4, then the surface normal x, y, z
+// and a zero; lights then reach a sample by the cosine of their angle to its normal.
 constexpr int kInputSampleFloats = 4;
+constexpr int kSurfaceSampleFloats = 8;
+constexpr uint16_t kTypeSurfaceSamples = 30;
 
 // The light fall-off table: two words, then the samples.
 constexpr int kFalloffSamples = 13;

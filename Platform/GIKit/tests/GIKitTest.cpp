@@ -212,6 +212,60 @@ TEST_F(GIKitTest, SolveLightsTexelsFromEnvironmentAndLights)
     EXPECT_TRUE(group.destroyed);
 }
 
+// Samples with normals take a light by the cosine of its angle to the normal: a directional light
+// straight down lights an upward sample whole, at 60 degrees half, from below or sideways not at
+// all; turning the light re-solves in the next update.
+TEST_F(GIKitTest, SurfaceSamplesTakeLightsByTheirAngleToTheNormal)
+{
+    UpdateManagerProperties properties;
+    properties.m_Threaded = false;
+    MultithreadCpuUpdateManager* manager = MultithreadCpuUpdateManager::Create(properties);
+    ASSERT_NE(manager, nullptr);
+    const RadSystemCore core = MakeCore(Geo::GeoGuid{3, 3}, 1, 1);
+    InputWorkspace workspace{};
+    // The normal's length does not matter.
+    std::vector<float> samples = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 3.0f, 0.0f, 0.0f};
+    workspace.m_Blocks[3].m_DataStart = samples.data();
+    workspace.m_Blocks[3].m_Length = int32_t(samples.size() * sizeof(float));
+    workspace.m_Blocks[3].m_Type = GIKitFormat::kTypeSurfaceSamples;
+    int32_t count = 0;
+    ASSERT_NE(GetInputSamples(workspace, count), nullptr);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(GetInputSampleFloats(workspace), GIKitFormat::kSurfaceSampleFloats);
+    CpuSystem* system = manager->AllocateSystem(&core, &workspace, nullptr);
+    ASSERT_TRUE(manager->AddSystem(system));
+
+    const float s60 = 0.8660254f;
+    const struct
+    {
+        float direction[3];
+        float lit;
+    } cases[] = {
+        {{0.0f, -1.0f, 0.0f}, 1.0f},
+        {{0.0f, -0.5f, s60}, 0.5f},
+        {{1.0f, 0.0f, 0.0f}, 0.0f},
+        {{0.0f, 1.0f, 0.0f}, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        InputLight sun;
+        sun.m_Type = 2;
+        sun.m_Direction[0] = c.direction[0];
+        sun.m_Direction[1] = c.direction[1];
+        sun.m_Direction[2] = c.direction[2];
+        sun.m_Colour[0] = sun.m_Colour[1] = sun.m_Colour[2] = 2.0f;
+        manager->UpdateLight(Geo::GeoGuid{7, 0}, sun);
+        manager->Update();
+        float* copy = nullptr;
+        manager->Send(WorkerFunctionParameterCommand<CopyInputLightingBufferInfo>(
+            &MultithreadCpuWorker::CopyInputLighting, CopyInputLightingBufferInfo{Geo::GeoGuid{3, 3}, &copy}));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NEAR(copy[0], 2.0f * c.lit, 1e-5f) << c.direction[0] << " " << c.direction[1] << " " << c.direction[2];
+        Geo::GeoAlignedFree(copy, "copy");
+    }
+    manager->ShutdownAndDestroy();
+}
+
 // Probe output: 12 floats per probe, per channel the constant term, then x, y and z.
 TEST_F(GIKitTest, ProbeSetsGetBandZeroAndOneOfTheEnvironmentAndDirectionalLights)
 {

@@ -5,6 +5,8 @@
 #include "Runtime/GlobalIllumination/RadiosityDataStore.h"
 #include "Runtime/PlatformServices/Hash128.h"
 
+#include <cmath>
+
 namespace
 {
 bool ReadHex16(const JsonValue* value, const char* what, uint8_t out[16], std::string& why)
@@ -76,15 +78,24 @@ bool MakeSystem(const JsonValue& system, const std::string& folder,
         return false;
     }
     double origin[3] = {0.0, 0.0, 0.0};
-    if (const JsonValue* at = system.Find("origin"))
-    {
-        if (!at->IsArray() || at->Size() != 3 || !(*at)[0].IsNumber() || !(*at)[1].IsNumber() || !(*at)[2].IsNumber())
+    double normal[3] = {0.0, 1.0, 0.0};
+    for (const auto& [member, out] : {std::pair<const char*, double*>{"origin", origin}, {"normal", normal}})
+        if (const JsonValue* at = system.Find(member))
         {
-            why = "\"origin\" must be three numbers";
-            return false;
+            if (!at->IsArray() || at->Size() != 3 || !(*at)[0].IsNumber() || !(*at)[1].IsNumber() ||
+                !(*at)[2].IsNumber())
+            {
+                why = std::string("\"") + member + "\" must be three numbers";
+                return false;
+            }
+            for (int i = 0; i < 3; ++i)
+                out[i] = (*at)[size_t(i)].AsDouble();
         }
-        for (int i = 0; i < 3; ++i)
-            origin[i] = (*at)[size_t(i)].AsDouble();
+    const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (!(length > 1e-6) || !std::isfinite(length))
+    {
+        why = "\"normal\" must not be zero";
+        return false;
     }
 
     std::vector<float> samples;
@@ -95,6 +106,9 @@ bool MakeSystem(const JsonValue& system, const std::string& folder,
             samples.push_back(float(origin[1]));
             samples.push_back(float(origin[2] + (y + 0.5) * texelSize));
             samples.push_back(float(albedo));
+            for (int i = 0; i < 3; ++i)
+                samples.push_back(float(normal[i] / length));
+            samples.push_back(0.0f);
         }
     const std::vector<uint8_t> guidBytes(reinterpret_cast<const uint8_t*>(&guid),
                                          reinterpret_cast<const uint8_t*>(&guid) + sizeof(guid));
@@ -105,7 +119,7 @@ bool MakeSystem(const JsonValue& system, const std::string& folder,
     iws.blocks.resize(GIKitFormat::kInputWorkspaceBlocks);
     iws.blocks[0] = Block(GIKitFormat::kTypeInputWorkspacePrecomp, guidBytes);
     iws.blocks[2] = Block(GIKitFormat::kTypeProjectedPointData, {});
-    iws.blocks[3] = Block(0, GIKitInputSamples(samples));
+    iws.blocks[3] = Block(GIKitFormat::kTypeSurfaceSamples, GIKitInputSamples(samples));
     files.emplace_back(folder + MakeGIDataFileName(hash, "iws.neo"), GIKitWriteObject(iws));
 
     files.emplace_back(folder + MakeGIDataFileName(hash, "vis"), GIKitWriteVisibility(guidBytes));

@@ -3,10 +3,11 @@
 //   { "giData": { "level": "level1",                       (a plain name: the files go to GI/<level>/)
 //                 "systems": [ { "hash": "<32 hex digits>", "guid": "<32 hex digits>",
 //                                "outputSize": [w, h], "albedo": 0.8 (optional, 1),
-//                                "origin": [x, y, z], "texelSize": s (optional: 0, 1) } ],
+//                                "origin": [x, y, z], "texelSize": s (optional: 0, 1),
+//                                "normal": [x, y, z] (optional: up) } ],
 //                 "probeSets": [ { "hash": "...", "guid": "...", "probes": n } ] } }
 // Each system gives its "iws.neo" (one input sample per output texel on a grid in the x-z plane
-// from the origin), "vis", "rsc.neo" (environment resolution 8), "taw", "rnt" and "ecm"; each
+// from the origin, each with the normal), "vis", "rsc.neo" (environment resolution 8), "taw", "rnt" and "ecm"; each
 // probe set its "rpc.neo".
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/LightProbeCells/LightProbeCells.h"
+#include "Runtime/PlatformServices/Hash128.h"
 #include "Runtime/SceneLighting/LightProbes.h"
 
 namespace
@@ -35,11 +36,13 @@ bool MakeLightProbes(LightProbes& probes, const JsonValue& make, std::string& wh
 {
     static const char* const kForm =
         "a LightProbes' \"make\" is {\"positions\": [[x, y, z], ...], \"tetrahedra\": [[i, j, k, l], ...], "
-        "\"hullRays\": [[x, y, z], ...], \"coefficients\": [[27 floats] or [r, g, b], ...]}";
+        "\"hullRays\": [[x, y, z], ...], \"coefficients\": [[27 floats] or [r, g, b], ...], "
+        "\"probeSets\" (optional): [{\"hash\": \"<32 hex digits>\", \"offset\": n, \"size\": n}, ...]}";
     const JsonValue* tetrahedra = make.Find("tetrahedra");
     const JsonValue* coefficients = make.Find("coefficients");
     LightProbeSource source;
-    if (make.Size() != 4 || !ReadProbeVectors(make.Find("positions"), source.positions) ||
+    const JsonValue* probeSets = make.Find("probeSets");
+    if (make.Size() != (probeSets != nullptr ? 5u : 4u) || !ReadProbeVectors(make.Find("positions"), source.positions) ||
         !ReadProbeVectors(make.Find("hullRays"), source.hullRays) || tetrahedra == nullptr ||
         !tetrahedra->IsArray() || coefficients == nullptr || !coefficients->IsArray())
     {
@@ -98,6 +101,34 @@ bool MakeLightProbes(LightProbes& probes, const JsonValue& make, std::string& wh
     LightProbeData data;
     if (!BuildLightProbeCells(source, data, why))
         return false;
+    // The realtime-GI probe sets: runs of the probes, in the order given.
+    if (probeSets != nullptr)
+    {
+        if (!probeSets->IsArray())
+        {
+            why = kForm;
+            return false;
+        }
+        for (size_t i = 0; i < probeSets->Size(); ++i)
+        {
+            const JsonValue& set = (*probeSets)[i];
+            const JsonValue* hash = set.IsObject() ? set.Find("hash") : nullptr;
+            const JsonValue* offset = set.IsObject() ? set.Find("offset") : nullptr;
+            const JsonValue* size = set.IsObject() ? set.Find("size") : nullptr;
+            ProbeSetIndex index;
+            if (hash == nullptr || !hash->IsString() || hash->AsString().size() != 32 ||
+                !HexToBytes(hash->AsString().c_str(), 16, index.m_Hash.hashData.bytes) || offset == nullptr ||
+                !offset->IsInteger() || size == nullptr || !size->IsInteger() || offset->AsInt64() < 0 ||
+                size->AsInt64() < 1 || offset->AsInt64() + size->AsInt64() > int64_t(source.positions.size()))
+            {
+                why = "a probe set is {\"hash\": 32 hex digits, \"offset\", \"size\"} inside the probes";
+                return false;
+            }
+            index.m_Offset = int32_t(offset->AsInt64());
+            index.m_Size = int32_t(size->AsInt64());
+            data.m_ProbeSets.push_back(index);
+        }
+    }
     probes.SetData(data, records);
     return true;
 }

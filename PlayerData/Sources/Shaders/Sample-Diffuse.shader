@@ -1,5 +1,6 @@
 // Lambert lighting: the ambient sky colour and the main directional light in the base pass (its
-// shadows from the screen-space map, which also darkens a lightmap down to the ambient), one more light per additive pass (directional or point); the
+// shadows from the screen-space map, which also darkens a lightmap down to the ambient; a
+// realtime GI lightmap adds its decoded light), one more light per additive pass (directional or point); the
 // shadow caster pass draws depth only.
 Shader "Sample/Diffuse" {
 Properties {
@@ -385,6 +386,112 @@ void main()
     lowp float shadow = texture2D(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).r;
     baked = min(baked, orvex_AmbientSky.rgb + baked * shadow);
     gl_FragColor = vec4(albedo.rgb * baked, albedo.a);
+}
+#endif
+"
+      }
+      SubProgram "gles3" {
+        Keywords { "LIGHTMAP_OFF" "DYNAMICLIGHTMAP_ON" }
+"!!GLES3
+#version 300 es
+
+#ifdef VERTEX
+in vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+in vec4 _glesMultiTexCoord0;
+in vec4 _glesMultiTexCoord1;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 orvex_DynamicLightmapST;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec2 xlv_TEXCOORD1;
+in vec3 _glesNormal;
+uniform highp mat4 _World2Object;
+out highp vec3 xlv_NORMAL;
+void main()
+{
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    // the renderer's rectangle inside its system's realtime lightmap atlas
+    xlv_TEXCOORD1 = _glesMultiTexCoord1.xy * orvex_DynamicLightmapST.xy + orvex_DynamicLightmapST.zw;
+    // the inverse transpose keeps normals perpendicular under non-uniform scale
+    xlv_NORMAL = (vec4(_glesNormal, 0.0) * _World2Object).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform sampler2D orvex_DynamicLightmap;
+uniform highp vec4 orvex_DynamicLightmap_HDR;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec2 xlv_TEXCOORD1;
+in highp vec3 xlv_NORMAL;
+uniform lowp vec4 orvex_AmbientSky;
+out lowp vec4 _glesFragData;
+void main()
+{
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 n = normalize(xlv_NORMAL);
+    lowp float diffuse = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
+    // the realtime GI is RGBM over its range (x), in linear or gamma encoding (y); it adds to
+    // the ambient and the direct light
+    mediump vec4 rgbm = texture(orvex_DynamicLightmap, xlv_TEXCOORD1);
+    mediump vec3 realtime = pow(orvex_DynamicLightmap_HDR.x * rgbm.a * rgbm.rgb, vec3(orvex_DynamicLightmap_HDR.y));
+    _glesFragData = vec4(albedo.rgb * (orvex_AmbientSky.rgb + realtime + _LightColor0.rgb * diffuse), albedo.a);
+}
+#endif
+"
+      }
+      SubProgram "gles " {
+        Keywords { "LIGHTMAP_OFF" "DYNAMICLIGHTMAP_ON" }
+"!!GLES
+
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+attribute vec4 _glesMultiTexCoord0;
+attribute vec4 _glesMultiTexCoord1;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 orvex_DynamicLightmapST;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+attribute vec3 _glesNormal;
+uniform highp mat4 _World2Object;
+varying highp vec3 xlv_NORMAL;
+void main()
+{
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    // the renderer's rectangle inside its system's realtime lightmap atlas
+    xlv_TEXCOORD1 = _glesMultiTexCoord1.xy * orvex_DynamicLightmapST.xy + orvex_DynamicLightmapST.zw;
+    // the inverse transpose keeps normals perpendicular under non-uniform scale
+    xlv_NORMAL = (vec4(_glesNormal, 0.0) * _World2Object).xyz;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform sampler2D orvex_DynamicLightmap;
+uniform highp vec4 orvex_DynamicLightmap_HDR;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+varying highp vec3 xlv_NORMAL;
+uniform lowp vec4 orvex_AmbientSky;
+void main()
+{
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 n = normalize(xlv_NORMAL);
+    lowp float diffuse = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
+    // the realtime GI is RGBM over its range (x), in linear or gamma encoding (y); it adds to
+    // the ambient and the direct light
+    mediump vec4 rgbm = texture2D(orvex_DynamicLightmap, xlv_TEXCOORD1);
+    mediump vec3 realtime = pow(orvex_DynamicLightmap_HDR.x * rgbm.a * rgbm.rgb, vec3(orvex_DynamicLightmap_HDR.y));
+    gl_FragColor = vec4(albedo.rgb * (orvex_AmbientSky.rgb + realtime + _LightColor0.rgb * diffuse), albedo.a);
 }
 #endif
 "

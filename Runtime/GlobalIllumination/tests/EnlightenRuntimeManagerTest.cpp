@@ -357,6 +357,48 @@ TEST_F(RuntimeManagerTest, DebugTextureSizesAndHashes)
     }
 }
 
+// A system that heads a terrain of 2 x 1 chunks shows the whole terrain: its outputs as one
+// rectangle whose chunks share their edge texels, its input samples as one tile per chunk.
+TEST_F(RuntimeManagerTest, DebugTexturesOfATerrainTileItsChunks)
+{
+    AddAtlas(16, GITestHash(9, 9), 0);
+    MapSystem(GITestHash(5, 1), kGuidA, 0, 0, 0);
+    MapSystem(GITestHash(5, 2), kGuidB, 0, 3, 0);
+    Mapping().GetRenderers().push_back(EnlightenRendererInformation{PPtr<Renderer>(90), Vector4f(1, 1, 0, 0), 0, Hash128()});
+    Mapping().GetSystems()[0].rendererSize = 1;
+    Mapping().GetTerrainChunks().push_back(EnlightenTerrainChunksInformation{0, 2, 1});
+    LoadSystem(GITestHash(5, 1), kGuidA);
+    LoadSystem(GITestHash(5, 2), kGuidB);
+    m_Manager->UpdateSystems();
+    ASSERT_EQ(m_Manager->GetSystems().size(), 2u);
+
+    // Outputs: 2 x (4 - 1) + 1 by 1 x (2 - 1) + 1 texels of the atlas from the first chunk on.
+    GIAtlasTextures* record = nullptr;
+    ASSERT_NE(m_Manager->AcquireAtlasTextures(kGuidA, record, 0), nullptr);
+    Texture2D* output = m_Manager->CreateDebugTexture(kGuidA, 3);
+    ASSERT_NE(output, nullptr);
+    EXPECT_STREQ(output->GetName(), "Orvex GI textype:3 (7x2)");
+    DestroySingleObject(output);
+
+    // Input samples: each chunk's 1 x 2 tile side by side; the first row holds each one's sample.
+    Texture2D* inputs = m_Manager->CreateDebugTexture(kGuidA, 7);
+    ASSERT_NE(inputs, nullptr);
+    EXPECT_STREQ(inputs->GetName(), "Orvex GI textype:7 (2x2)");
+    dynamic_array<ColorRGBA32> pixels(kMemTempAlloc);
+    pixels.resize_initialized(4, ColorRGBA32());
+    ASSERT_TRUE(inputs->GetPixels32(0, pixels.begin(), 4));
+    EXPECT_EQ(int(pixels[0].a), 255);
+    EXPECT_EQ(int(pixels[1].a), 255);
+    EXPECT_EQ(int(pixels[2].a), 0);
+    EXPECT_EQ(int(pixels[3].a), 0);
+    DestroySingleObject(inputs);
+
+    // A chunk that is not live fails the whole texture.
+    m_Manager->GetSystems().erase(kGuidB);
+    EXPECT_EQ(m_Manager->CreateDebugTexture(kGuidA, 7), nullptr);
+    record->referenceCount -= 1;
+}
+
 TEST(EnlightenRuntimeManagerSizeTest, InputSampleGridIsSquareRootWideAndOneRowTaller)
 {
     // The size rule alone, from a system of one sample: 1 x 2.
@@ -428,15 +470,23 @@ TEST_F(RuntimeManagerTest, FramesBringTheKitsResultIntoTheAtlasTexture)
     GISceneManagerClient::RunLightPass(*m_Manager);
     ASSERT_EQ(m_Manager->GetLights().size(), 1u);
 
+    // The add made the atlas texture (uploaded with its zeros); a frame after a solve copies the
+    // result in and uploads it. The solve the add forces may already be done in the add's frame.
+    const auto litTexel = [&](Texture2D* texture) {
+        ColorRGBA32 texel;
+        return texture != nullptr && texture->GetPixels(2, 3, 1, 1, 0, &texel, 0) && texel.a > 0;
+    };
     Texture2D* texture = nullptr;
-    for (int frame = 0; frame < 4 && m_Manager->GetOutputTextureCount() == 0; ++frame)
+    for (int frame = 0; frame < 4 && !litTexel(texture); ++frame)
     {
         m_Manager->PostUpdate();
+        texture = m_Manager->GetOutputTexture(kGuidA, 0);
         m_Manager->GetUpdateManager()->FlushCommands(); // the solve has run before the next frame
     }
-    ASSERT_EQ(m_Manager->GetOutputTextureCount(), 1);
-    texture = m_Manager->GetOutputTexture(kGuidA, 0);
     ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(litTexel(texture));
+    const int32_t uploads = m_Manager->GetOutputTextureCount();
+    EXPECT_GE(uploads, 1);
     dynamic_array<ColorRGBA32> pixels(kMemTempAlloc);
     pixels.resize_initialized(16 * 16, ColorRGBA32());
     ASSERT_TRUE(texture->GetPixels32(0, pixels.begin(), int(pixels.size())));
@@ -450,7 +500,9 @@ TEST_F(RuntimeManagerTest, FramesBringTheKitsResultIntoTheAtlasTexture)
     m_Manager->PostUpdate();
     m_Manager->GetUpdateManager()->FlushCommands();
     m_Manager->PostUpdate();
-    EXPECT_EQ(m_Manager->GetOutputTextureCount(), 1);
+    m_Manager->GetUpdateManager()->FlushCommands();
+    m_Manager->PostUpdate();
+    EXPECT_EQ(m_Manager->GetOutputTextureCount(), uploads);
 }
 
 namespace
