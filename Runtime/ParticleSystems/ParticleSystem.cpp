@@ -1014,6 +1014,28 @@ int64_t ParticleSystem::EstimateEmissionCount(float dt, bool fixedTimeStep)
     return total + 5 + n;
 }
 
+bool ParticleSystem::BeginRaycastFrame()
+{
+    if (m_Collision.quality != m_CollisionQuality)
+    {
+        m_CollisionInterval = m_Collision.quality == 2 ? 4 : 0;
+        m_CollisionCountdown = m_CollisionInterval;
+        m_CollisionQuality = m_Collision.quality;
+    }
+    m_RaycastAllowance = 0;
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy() && m_Collision.enabled &&
+           m_Collision.type == CollisionModule::kTypeWorld && m_CollisionCountdown == 0;
+}
+
+void ParticleSystem::AdvanceCollisionCountdown()
+{
+    if (m_CollisionCountdown == 0)
+        m_CollisionCountdown = m_CollisionInterval;
+    else
+        --m_CollisionCountdown;
+}
+
 void ParticleSystem::MarkPlayingWithoutEmission(ParticleSystem& target)
 {
     GameObject* gameObject = target.GetGameObjectPtr();

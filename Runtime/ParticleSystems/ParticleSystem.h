@@ -167,6 +167,12 @@ public:
     void SetJobDeltaTime(float dt) { m_JobDeltaTime = dt; }
     int32_t GetRaycastAllowance() const { return m_RaycastAllowance; }
     void SetRaycastAllowance(int32_t allowance) { m_RaycastAllowance = allowance; }
+    // The budget's first step for this system: a changed quality reloads the countdown (4 for
+    // quality 2, else 0), the allowance becomes 0; true when it queries the world this frame.
+    bool BeginRaycastFrame();
+    int32_t GetCollisionQuality() const { return m_CollisionQuality; }
+    // Every frame: a countdown at 0 is reloaded, otherwise lowered.
+    void AdvanceCollisionCountdown();
 
 private:
     void AdvanceTime(float step);
