@@ -318,6 +318,8 @@ TEST_F(ParticleSystemTest, AnEnormousSimulateLogsThePrecisionErrorAndEmptiesTheS
 TEST_F(ParticleSystemTest, BoundsBoxThePositionsPaddedByTheStartSize)
 {
     ParticleSystem& system = MakeSystem();
+    // Measured bounds: the closed form would estimate them.
+    system.GetRuntime().supportsProcedural = false;
     system.GetInitialModule().startSize.scalar = 2.0f;
     system.GetInitialModule().CheckConsistency();
     ParticleBuffer& store = system.GetStore();
