@@ -1124,6 +1124,11 @@ void ParticleSystem::EmitProcedural(float t, float dt, uint32_t rateCount, uint3
 
 void ParticleSystem::UpdateProcedural(ParticleBuffer& store)
 {
+    // The store grows a particle at a time below: room for every batch first (capacity stays).
+    int64_t total = 0;
+    for (const EmissionBatch& batch : m_Runtime.emissionBatches)
+        total += batch.count;
+    store.Resize(size_t(std::max<int64_t>(total, int64_t(store.Count()))));
     store.Resize(0);
     const Matrix4x4f startMatrix = m_Settings.moveWithTransform ? Matrix4x4f::identity : m_Runtime.localToWorld;
     dynamic_array<EmissionBatch>& batches = m_Runtime.emissionBatches;
