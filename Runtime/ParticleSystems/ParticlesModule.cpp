@@ -164,6 +164,15 @@ void ParticleUpdateRegistry::BeginUpdateAll()
     }
     if (n == 0)
         return;
+    // Without a scheduler (as the physics dispatcher does) the jobs run here, in list order.
+    if (!JobSchedulerExists())
+    {
+        for (int i = 0; i < collisionCount; ++i)
+            lists.Collision()[i].function(lists.Collision()[i].data, uint32_t(i));
+        for (int i = 0; i < mainCount; ++i)
+            lists.Main()[i].function(lists.Main()[i].data, uint32_t(i));
+        return;
+    }
     JobScheduler& scheduler = GetJobScheduler();
     scheduler.ScheduleJobList(m_CollisionGroup, lists.Collision(), collisionCount, JobFence(), kJobScheduleImmediate);
     scheduler.ScheduleJobList(m_MainGroup, lists.Main(), mainCount);

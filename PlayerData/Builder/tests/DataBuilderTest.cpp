@@ -159,7 +159,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1,
                                        // the legacy puff with its emitter, animator and renderer,
                                        // and the legacy burst with its mesh filter, emitter and animator
-                                       1, 4, 15, 12, 26, 1, 4, 33, 87, 12};
+                                       1, 4, 15, 12, 26, 1, 4, 33, 87, 12,
+                                       // the beacon and the sparks, each with its particle system
+                                       // and renderer; the fountain with its probe script, and its splash
+                                       1, 4, 198, 199, 1, 4, 198, 199, 1, 4, 198, 199, 114, 1, 4, 198, 199};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
