@@ -211,6 +211,9 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
         {"the sky line's middle point", {0.7, 4.05, 3.0}, {51, 255, 102}},
         // The legacy puff's particles, white, over the centre of their disc.
         {"the legacy puff's centre", {-1.6, 3.1, 3.0}, {255, 255, 255}},
+        // The beacon's one particle, cyan over the centre of its disc, whose centre texels weigh
+        // 0.99 in colour and in alpha: (0, 255, 255) x 0.98 over the wall.
+        {"the beacon's particle", {0.0, 3.1, 3.0}, {4, 249, 249}},
         // The shiny sphere's point nearest the camera mirrors the view ray straight back: the
         // reflection's -Z face of the sky, the channels of the +Z face's clear reversed. Black
         // or grey here means the reflection never reached the sphere's shader.

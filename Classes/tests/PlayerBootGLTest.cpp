@@ -889,14 +889,16 @@ TEST_F(PlayerBootTest, TheSwingLeavesItsIdleOnItsExitTime)
     EXPECT_EXIT(BootInProcessAndCheckTheSwing(s_SampleBundle), testing::ExitedWithCode(0), "the swing leaves its idle");
 }
 
-// The player's own default run (3 s in real time) shows the same four lines once each.
+// The player's own default run (3 s in real time) shows the same four lines once each, and the
+// fountain's drops hit the ground.
 TEST_F(PlayerBootTest, TheDefaultRunLogsTheDropOnce)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
     const PlayerRunResult run = RunPlayer(s_SampleBundle, "-screenshot ''");
     EXPECT_EQ(run.status, 0) << run.output;
     for (const char* line : {"Zone: OnTriggerEnter Drop Box", "Drop: OnTriggerEnter Pickup Zone",
-                             "Zone: OnTriggerExit Drop Box", "Drop: OnCollisionEnter Drop Floor"})
+                             "Zone: OnTriggerExit Drop Box", "Drop: OnCollisionEnter Drop Floor",
+                             "Fountain: OnParticleCollision Ground"})
         EXPECT_EQ(CountOf(run.output, line), 1) << line << "\n" << run.output;
 }
 

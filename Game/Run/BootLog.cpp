@@ -31,6 +31,7 @@ enum LoggedBit : uint32_t
     kLoggedTriggerExit = 1u << 8,
     kLoggedCollisionEnter = 1u << 9,
     kLoggedAnimationEvent = 1u << 10,
+    kLoggedParticleCollision = 1u << 11,
 };
 
 // The game object's name, "null" for none (or a destroyed one).
@@ -193,6 +194,11 @@ void cBootLog::OnCollisionEnter(OrvexEngine::Collision* collision)
     LogOnce(kLoggedCollisionEnter, ("OnCollisionEnter " + name).c_str());
 }
 
+void cBootLog::OnParticleCollision(OrvexEngine::GameObject* other)
+{
+    LogOnce(kLoggedParticleCollision, ("OnParticleCollision " + NameOf(OrvexEngine::Ref<OrvexEngine::GameObject>(other))).c_str());
+}
+
 void cBootLog::RegisterManagedClass()
 {
     Managed::ClassBuilder<cBootLog>(kGameAssemblyFileName, "", "cBootLog", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
@@ -216,6 +222,7 @@ void cBootLog::RegisterManagedClass()
         .Method<&cBootLog::OnTriggerEnter>("OnTriggerEnter", Managed::kMethodPrivate)
         .Method<&cBootLog::OnTriggerExit>("OnTriggerExit", Managed::kMethodPrivate)
         .Method<&cBootLog::OnCollisionEnter>("OnCollisionEnter", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnParticleCollision>("OnParticleCollision", Managed::kMethodPrivate)
         .Method<&cBootLog::OnLogMessage>("OnLogMessage", Managed::kMethodPrivate)
         .Method<&cBootLog::Say>("Say")
         .Method<&cBootLog::LogEvent>("LogEvent")

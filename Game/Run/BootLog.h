@@ -15,7 +15,9 @@
 // Start"), outside the handler: the log drops what is written while it is writing. The first
 // trigger enter and exit and the first collision enter it hears are logged with the other game
 // object's name ("Zone: OnTriggerEnter Drop Box", "Drop: OnCollisionEnter Drop Floor"). An
-// animation event calling LogEvent logs its text once ("Gem: Spin half").
+// animation event calling LogEvent logs its text once ("Gem: Spin half"). The first particle
+// collision it hears is logged with the other game object's name ("Fountain: OnParticleCollision
+// Ground").
 
 #include "Platform/ManagedRuntime/Coroutine.h"
 #include "ScriptApi/Application.h"
@@ -32,6 +34,7 @@ namespace OrvexEngine
 {
 struct Collision;
 struct Component;
+struct GameObject;
 } // namespace OrvexEngine
 
 namespace OrvexEngine::Events
@@ -66,6 +69,8 @@ struct cBootLog : OrvexEngine::MonoBehaviour
     void OnTriggerEnter(OrvexEngine::Component* other);
     void OnTriggerExit(OrvexEngine::Component* other);
     void OnCollisionEnter(OrvexEngine::Collision* collision);
+    // `other` is the particle system's or the hit collider's game object.
+    void OnParticleCollision(OrvexEngine::GameObject* other);
     // Logs the text (the started event's persistent call).
     void Say(Managed::StringObject* text);
     // An animation event's receiver: logs its text the first time only ("Gem: Spin half").

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace
 {
@@ -292,12 +293,17 @@ PxQueryHitType::Enum QueryPreFilter(const PxQueryFilterData& filterData, PxQuery
     return filterCall->preFilter(filterData.data, &shape, shape.getActor(), hitFlags);
 }
 
+// Queries may run on several threads at once (while no step runs and no pose moves): the first
+// to find the bounds stale refreshes them, the others wait for it and then only read.
 void QueryRefreshBounds(PxSceneBackend& backend)
 {
-    if (!backend.queryBoundsDirty)
+    if (!backend.queryBoundsDirty.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(backend.queryBoundsMutex);
+    if (!backend.queryBoundsDirty.load(std::memory_order_relaxed))
         return;
     backend.world.updateAabbs();
-    backend.queryBoundsDirty = false;
+    backend.queryBoundsDirty.store(false, std::memory_order_release);
 }
 
 class QueryRayVisitor : public btBroadphaseRayCallback

@@ -2,7 +2,8 @@
 // Scene queries: rays and boxes against a scene's query shapes, each candidate shape (every child
 // of a body too) offered to the caller's filter first; and rays and bounds of one geometry at a
 // pose, without a scene. Hits go to a callback whose touch buffer the caller owns. Queries only
-// read the scene; they are refused (error 8, no hit) while it simulates.
+// read the scene; they are refused (error 8, no hit) while it simulates. Several threads may query
+// one scene at once while no step runs and nothing moves its actors.
 
 #include "Platform/PhysicsKit/PxActor.h"
 #include "Platform/PhysicsKit/PxKitTypes.h"

@@ -2,7 +2,9 @@
 // The physics module's ray queries for code that must not link against physics (camera mouse
 // events, particle collisions, lens-flare occlusion). Physics installs its implementation with
 // SetPhysicsRaycastInterface (ModuleInterfaces.h) when it starts and clears it when it stops;
-// every caller skips its query while the slot is null. Main thread only.
+// every caller skips its query while the slot is null. Main thread only, except CastSegments:
+// several threads (the particle collision jobs) may cast at once while no physics step runs and
+// no script moves colliders, which the player loop's order guarantees.
 
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
 #include "Runtime/PlatformServices/Math/Vector2.h"

@@ -140,7 +140,10 @@ template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction
         m_Collision.CheckConsistency();
     transfer.Transfer(m_Sub, "SubModule");
     if (transfer.IsReading())
+    {
         m_Runtime.invalidateProcedural = true;
+        m_Runtime.supportsProcedural = ComputeSupportsProcedural();
+    }
 }
 
 ORVEX_IMPLEMENT_TRANSFER(ParticleSystem)
@@ -283,6 +286,11 @@ void ParticleSystem::Play(bool allowPrewarm)
             rt.emitRemainder = 0.0f;
             rt.invalidateProcedural = false;
         }
+    }
+    if (rt.culled && ShouldRunProcedural())
+    {
+        Cull();
+        return;
     }
     GetParticleUpdateRegistry().Register(*this);
 }
@@ -481,6 +489,8 @@ void ParticleSystem::ReadTransform()
 void ParticleSystem::Prepare(float dt, bool fixed)
 {
     ParticleSystemRuntime& rt = m_Runtime;
+    // Settings changed since the last read (by code or scripts) must not leave a stale answer.
+    rt.supportsProcedural = ComputeSupportsProcedural();
     const Vector3f previous = rt.localToWorld.GetPosition();
     ReadTransform();
     if (rt.playing && dt > kMinFrameDelta)
@@ -560,7 +570,7 @@ float ParticleSystem::CalculateStep(bool fixedTimeStep, float dt)
     return dt > kMaxStep ? dt / std::ceil(dt / kMaxStep) : dt;
 }
 
-void ParticleSystem::Update(ParticleBuffer& store, float dt, bool fixedTimeStep, bool, int raycastBudget)
+void ParticleSystem::Update(ParticleBuffer& store, float dt, bool fixedTimeStep, bool procedural, int raycastBudget)
 {
     ParticleSystemRuntime& rt = m_Runtime;
     rt.raycastBudget = raycastBudget;
@@ -584,12 +594,14 @@ void ParticleSystem::Update(ParticleBuffer& store, float dt, bool fixedTimeStep,
                                             rt.t, t1, sdt, D);
             Emit(store, t1, sdt, rateCount, count, 0);
         }
-        StepLoop(store, step);
+        StepLoop(store, step, procedural);
+        if (procedural)
+            UpdateProcedural(store);
     }
     UpdateBounds(store);
 }
 
-void ParticleSystem::StepLoop(ParticleBuffer& store, float step)
+void ParticleSystem::StepLoop(ParticleBuffer& store, float step, bool procedural)
 {
     ParticleSystemRuntime& rt = m_Runtime;
     if (rt.delayRemaining > 0.0f)
@@ -618,7 +630,11 @@ void ParticleSystem::StepLoop(ParticleBuffer& store, float step)
             rt.restartOnPlay = true;
             rt.stopEmitting = true;
         }
-        UpdateStep(store, 0, step);
+        if (procedural)
+            for (EmissionBatch& batch : rt.emissionBatches)
+                batch.age += step;
+        else
+            UpdateStep(store, 0, step);
         if (m_Emission.m_Type == EmissionModule::kTypeTime && !rt.stopEmitting)
         {
             uint32_t count = 0;
@@ -626,12 +642,15 @@ void ParticleSystem::StepLoop(ParticleBuffer& store, float step)
             if (m_Emission.enabled)
                 m_Emission.ComputeEmitCount(rt.emitInterval, rt.emitRemainder, count, rateCount, rt.emitterVelocity,
                                             t0, t1, step, m_Settings.lengthInSec);
-            Emit(store, t1, step, rateCount, count, steps - 1 - i);
+            if (procedural)
+                EmitProcedural(t1, step, rateCount, count);
+            else
+                Emit(store, t1, step, rateCount, count, steps - 1 - i);
         }
         rt.accumulatedDt -= step;
         MergeStaging();
         // Spherical zones test the particles' box: it follows them from step to step.
-        if (rt.accumulatedDt >= step && m_ExternalForces.enabled)
+        if (!procedural && rt.accumulatedDt >= step && m_ExternalForces.enabled)
             UpdateBounds(store);
     }
 }
@@ -791,6 +810,44 @@ void ParticleSystem::UpdateBounds(const ParticleBuffer& store)
         bounds = MinMaxAABB(Vector3f::zero, Vector3f::zero);
         return;
     }
+    if (ProceduralInJob())
+    {
+        // Estimated from the settings alone: one particle gives the box of a thousand.
+        const float L = m_Initial.startLifetime.GetValueRange().max;
+        const ValueRange speed = m_Initial.startSpeed.GetValueRange();
+        const float a = L * speed.min;
+        const float b = L * speed.max;
+        bounds = MinMaxAABB(Vector3f::zero, Vector3f::zero);
+        bounds.Encapsulate(Vector3f(0.0f, 0.0f, a));
+        bounds.Encapsulate(Vector3f(0.0f, 0.0f, b));
+        if (m_Shape.enabled)
+            m_Shape.CalculateProceduralBounds(bounds, m_Runtime.emitterScale, a, b);
+        const Vector3f h = m_Initial.GetGravity(m_Settings, m_Runtime) * (0.5f * L * L);
+        for (int k = 0; k < 3; ++k)
+        {
+            if (h[k] > 0.0f)
+                bounds.m_Max[k] += h[k];
+            else
+                bounds.m_Min[k] += h[k];
+        }
+        const Matrix4x4f& noScale = m_Runtime.localToWorld; // already without scale
+        if (m_Velocity.enabled)
+        {
+            MinMaxAABB box;
+            m_Velocity.CalculateProceduralBounds(box, noScale, L);
+            bounds.m_Min += box.m_Min;
+            bounds.m_Max += box.m_Max;
+        }
+        if (m_Force.enabled)
+        {
+            MinMaxAABB box;
+            m_Force.CalculateProceduralBounds(box, noScale, L);
+            bounds.m_Min += box.m_Min;
+            bounds.m_Max += box.m_Max;
+        }
+    }
+    else
+    {
     bounds.Init();
     for (size_t i = 0; i < n; ++i)
         bounds.Encapsulate(store.position[i]);
@@ -805,6 +862,7 @@ void ParticleSystem::UpdateBounds(const ParticleBuffer& store)
                 bounds.Encapsulate(store.position[i] - store.velocity[i] * k);
             }
         }
+    }
     float p = kBoundsSizePadding * m_Initial.startSize.GetValueRange().max;
     if (m_Size.enabled)
         p *= m_Size.curve.GetValueRange().max;
@@ -1012,6 +1070,165 @@ int64_t ParticleSystem::EstimateEmissionCount(float dt, bool fixedTimeStep)
         previous = next;
     } while (remaining >= step);
     return total + 5 + n;
+}
+
+bool ParticleSystem::ComputeSupportsProcedural() const
+{
+    const auto piecewise = [](const MinMaxCurve& curve) { return curve.IsPiecewiseCompatible(); };
+    const int16_t lifetimeState = m_Initial.startLifetime.minMaxState;
+    return m_Settings.moveWithTransform && (lifetimeState == kMinMaxCurveScalar || lifetimeState == kMinMaxCurveCurve) &&
+           m_Emission.m_Type == EmissionModule::kTypeTime && !m_ExternalForces.enabled && !m_ClampVelocity.enabled &&
+           !m_RotationBySpeed.enabled && !m_Collision.enabled && !m_Sub.enabled &&
+           (!m_Rotation.enabled || piecewise(m_Rotation.curve)) &&
+           (!m_Velocity.enabled || (piecewise(m_Velocity.x) && piecewise(m_Velocity.y) && piecewise(m_Velocity.z))) &&
+           (!m_Force.enabled ||
+            (piecewise(m_Force.x) && piecewise(m_Force.y) && piecewise(m_Force.z) && !m_Force.randomizePerFrame));
+}
+
+bool ParticleSystem::ShouldRunProcedural() const
+{
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer != nullptr && renderer->m_RenderMode == kParticleRenderStretched)
+        return false;
+    return m_Runtime.supportsProcedural && ComputeSupportsProcedural() && !m_Runtime.invalidateProcedural;
+}
+
+bool ParticleSystem::ProceduralInJob() const
+{
+    return m_RendererMode != kParticleRenderStretched && m_Runtime.supportsProcedural &&
+           !m_Runtime.invalidateProcedural;
+}
+
+void ParticleSystem::EmitProcedural(float t, float dt, uint32_t rateCount, uint32_t count)
+{
+    dynamic_array<EmissionBatch>& batches = m_Runtime.emissionBatches;
+    int64_t total = 0;
+    for (const EmissionBatch& batch : batches)
+        total += batch.count;
+    const int64_t limit = std::max<int32_t>(m_Initial.maxNumParticles, 0);
+    const int64_t next = std::min<int64_t>(total + int64_t(count), limit);
+    if (next == total)
+        return;
+    if (batches.size() == batches.capacity())
+        batches.reserve(batches.capacity() == 0 ? 1 : batches.capacity() * 2);
+    EmissionBatch batch;
+    batch.time = t;
+    batch.age = 0.0f;
+    batch.remainder = m_Runtime.emitRemainder;
+    batch.spacing = m_Runtime.emitInterval * dt;
+    batch.count = int32_t(next - total);
+    batch.rateCount = int32_t(std::min<uint32_t>(rateCount, uint32_t(INT32_MAX)));
+    batch.reserved = 0;
+    batches.push_back(batch);
+}
+
+void ParticleSystem::UpdateProcedural(ParticleBuffer& store)
+{
+    // The store grows a particle at a time below: room for every batch first (capacity stays).
+    int64_t total = 0;
+    for (const EmissionBatch& batch : m_Runtime.emissionBatches)
+        total += batch.count;
+    store.Resize(size_t(std::max<int64_t>(total, int64_t(store.Count()))));
+    store.Resize(0);
+    const Matrix4x4f startMatrix = m_Settings.moveWithTransform ? Matrix4x4f::identity : m_Runtime.localToWorld;
+    dynamic_array<EmissionBatch>& batches = m_Runtime.emissionBatches;
+    for (size_t b = 0; b < batches.size();)
+    {
+        const EmissionBatch batch = batches[b];
+        const size_t f = store.Count();
+        m_Initial.StartProcedural(m_Settings, m_Runtime, store, batch);
+        if (store.Count() == f)
+        {
+            // Every particle of the batch has died.
+            batches[b] = batches[batches.size() - 1];
+            batches.pop_back();
+            continue;
+        }
+        if (m_Shape.enabled)
+            m_Shape.Start(m_Settings, m_Runtime, store, startMatrix, f, batch.time);
+        const Vector3f g = m_Initial.GetGravity(m_Settings, m_Runtime);
+        const float nT = batch.time / m_Settings.lengthInSec;
+        for (size_t i = f; i < store.Count(); ++i)
+        {
+            const size_t j = i - f;
+            const float r = ParticleRandom01(store.randomSeed[i], kStartSpeedSalt);
+            store.velocity[i] *= m_Initial.startSpeed.Evaluate(nT, r);
+            const float tau = int64_t(j) < int64_t(batch.rateCount)
+                                  ? batch.age + (float(j) + batch.remainder) * batch.spacing
+                                  : batch.age;
+            store.position[i] += store.velocity[i] * tau + g * (0.5f * tau * tau);
+            store.velocity[i] += g * tau;
+        }
+        ++b;
+    }
+    if (m_Rotation.enabled)
+        m_Rotation.UpdateProcedural(m_Runtime, store);
+    if (m_Velocity.enabled)
+        m_Velocity.UpdateProcedural(m_Settings, m_Runtime, store);
+    if (m_Force.enabled)
+        m_Force.UpdateProcedural(m_Settings, m_Runtime, store);
+}
+
+void ParticleSystem::Cull()
+{
+    if (!IsWorldPlaying())
+        return;
+    m_Runtime.culled = true;
+    Clear(false);
+    const TimeManager* time = GetTimeManagerPtr();
+    m_Runtime.cullTime = time != nullptr ? time->GetCurTime() : 0.0;
+    GetParticleUpdateRegistry().Unregister(*this);
+}
+
+void ParticleSystem::BecameInvisible()
+{
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer != nullptr && renderer->IsInScene() && !m_Runtime.culled && ShouldRunProcedural())
+        Cull();
+}
+
+void ParticleSystem::BecameVisible()
+{
+    ParticleSystemRuntime& rt = m_Runtime;
+    if (!rt.culled)
+        return;
+    rt.culled = false;
+    if (rt.stopEmitting || !rt.playing || !IsWorldPlaying() || !ShouldRunProcedural())
+        return;
+    const TimeManager* time = GetTimeManagerPtr();
+    const double e = (time != nullptr ? time->GetCurTime() : rt.cullTime) - rt.cullTime;
+    if (!m_Settings.looping &&
+        double(rt.t) + e > double(m_Settings.lengthInSec) + double(m_Initial.startLifetime.scalar))
+    {
+        rt.restartOnPlay = true;
+        rt.stopEmitting = true;
+        Clear(true);
+        return;
+    }
+    Simulate(float(double(rt.loopCount) * double(m_Settings.lengthInSec) + double(rt.t) + e), true);
+    Play(true);
+}
+
+bool ParticleSystem::BeginRaycastFrame()
+{
+    if (m_Collision.quality != m_CollisionQuality)
+    {
+        m_CollisionInterval = m_Collision.quality == 2 ? 4 : 0;
+        m_CollisionCountdown = m_CollisionInterval;
+        m_CollisionQuality = m_Collision.quality;
+    }
+    m_RaycastAllowance = 0;
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy() && m_Collision.enabled &&
+           m_Collision.type == CollisionModule::kTypeWorld && m_CollisionCountdown == 0;
+}
+
+void ParticleSystem::AdvanceCollisionCountdown()
+{
+    if (m_CollisionCountdown == 0)
+        m_CollisionCountdown = m_CollisionInterval;
+    else
+        --m_CollisionCountdown;
 }
 
 void ParticleSystem::MarkPlayingWithoutEmission(ParticleSystem& target)

@@ -82,11 +82,24 @@ public:
     // lowered maximum are dropped); the first rateCount are spread over the step of dt seconds,
     // with remainingSteps steps of the frame still to come.
     void Emit(ParticleBuffer& store, float t, float dt, uint32_t rateCount, uint32_t count, int remainingSteps);
-    // The closed form is not built yet: never.
-    bool ShouldRunProcedural() const { return false; }
-    // The renderer's visibility reports; culling answers them once the closed form exists.
-    void BecameVisible() {}
-    void BecameInvisible() {}
+    // Whether every particle's path is a closed form of its emission time and age (local space,
+    // emission by time, no collision, sub-emitters, wind, speed limit or rotation by speed, curves
+    // that integrate piecewise); kept in supportsProcedural after every read.
+    bool ComputeSupportsProcedural() const;
+    // The closed form may be used now: supported, not invalidated, not drawn stretched (main
+    // thread: reads the renderer).
+    bool ShouldRunProcedural() const;
+    // In the procedural step loop in place of Emit: one emission batch of what maxNumParticles allows.
+    void EmitProcedural(float t, float dt, uint32_t rateCount, uint32_t count);
+    // Rebuilds the store from the emission batches (dead batches removed), then the rotation,
+    // velocity and force modules' closed forms.
+    void UpdateProcedural(ParticleBuffer& store);
+    // In a playing world: emptied, the cull time noted, unlisted.
+    void Cull();
+    // The renderer's visibility reports: an invisible system that allows the closed form is
+    // culled; seen again, it is simulated over the time it spent culled (or ended).
+    void BecameVisible();
+    void BecameInvisible();
 
     // The renderer's per-particle colours, sizes and frames for [from, to) of store: the stored
     // values tinted and scaled by the enabled colour and size modules, and the texture sheet's
@@ -167,10 +180,16 @@ public:
     void SetJobDeltaTime(float dt) { m_JobDeltaTime = dt; }
     int32_t GetRaycastAllowance() const { return m_RaycastAllowance; }
     void SetRaycastAllowance(int32_t allowance) { m_RaycastAllowance = allowance; }
+    // The budget's first step for this system: a changed quality reloads the countdown (4 for
+    // quality 2, else 0), the allowance becomes 0; true when it queries the world this frame.
+    bool BeginRaycastFrame();
+    int32_t GetCollisionQuality() const { return m_CollisionQuality; }
+    // Every frame: a countdown at 0 is reloaded, otherwise lowered.
+    void AdvanceCollisionCountdown();
 
 private:
     void AdvanceTime(float step);
-    void StepLoop(ParticleBuffer& store, float step);
+    void StepLoop(ParticleBuffer& store, float step, bool procedural);
     void UpdateStep(ParticleBuffer& store, size_t from, float dt);
     // The per-step module pass over [from, to).
     void UpdateModules(ParticleBuffer& store, size_t from, size_t to, float dt);
@@ -184,6 +203,8 @@ private:
                         uint32_t rateCount, int remainingSteps);
     void MergeStaging();
     void AutoPrewarm();
+    // ShouldRunProcedural from the renderer settings Prepare copied (safe in the job).
+    bool ProceduralInJob() const;
     void Advance(float t, bool fixedTimeStep, bool procedural, int raycastBudget);
     // localToWorld (position and rotation of the transform), its inverse and the world scale.
     void ReadTransform();

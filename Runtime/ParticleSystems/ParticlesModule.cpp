@@ -1,5 +1,6 @@
 #include "Runtime/ParticleSystems/ParticlesModule.h"
 
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
@@ -9,7 +10,9 @@
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 
+#include <algorithm>
 #include <cassert>
+#include <vector>
 
 namespace
 {
@@ -144,7 +147,7 @@ void ParticleUpdateRegistry::BeginUpdateAll()
         ++i;
     }
     m_Updating = true;
-    // World collision and its query budget come with the collision module: no system queries yet.
+    DistributeRaycastBudget();
     const size_t n = m_Systems.size();
     JobLists lists(n);
     int collisionCount = 0;
@@ -152,16 +155,67 @@ void ParticleUpdateRegistry::BeginUpdateAll()
     for (size_t i = 0; i < n; ++i)
     {
         ParticleSystem& system = *m_Systems[i];
-        system.SetRaycastAllowance(0);
         system.SetJobDeltaTime(dt);
-        lists.Main()[mainCount++] = JobInfo{&ParticleUpdateRegistry::UpdateJob, &system};
+        const JobInfo job{&ParticleUpdateRegistry::UpdateJob, &system};
+        if (system.GetCollisionModule().enabled)
+            lists.Collision()[collisionCount++] = job;
+        else
+            lists.Main()[mainCount++] = job;
     }
     if (n == 0)
         return;
+    // Without a scheduler (as the physics dispatcher does) the jobs run here, in list order.
+    if (!JobSchedulerExists())
+    {
+        for (int i = 0; i < collisionCount; ++i)
+            lists.Collision()[i].function(lists.Collision()[i].data, uint32_t(i));
+        for (int i = 0; i < mainCount; ++i)
+            lists.Main()[i].function(lists.Main()[i].data, uint32_t(i));
+        return;
+    }
     JobScheduler& scheduler = GetJobScheduler();
     scheduler.ScheduleJobList(m_CollisionGroup, lists.Collision(), collisionCount, JobFence(), kJobScheduleImmediate);
     scheduler.ScheduleJobList(m_MainGroup, lists.Main(), mainCount);
     m_CollisionGroup.Sync();
+}
+
+void ParticleUpdateRegistry::DistributeRaycastBudget()
+{
+    // The systems of quality 1 and 2 that query this frame, in list order.
+    std::vector<ParticleSystem*> shared;
+    for (ParticleSystem* system : m_Systems)
+    {
+        if (!system->BeginRaycastFrame())
+            continue;
+        if (system->GetCollisionQuality() == 0)
+            system->SetRaycastAllowance(int32_t(std::min<size_t>(system->GetParticleCount(), size_t(INT32_MAX))));
+        else
+            shared.push_back(system);
+    }
+    if (!shared.empty())
+    {
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        int64_t budget = quality != nullptr ? quality->GetCurrent().particleRaycastBudget
+                                            : QualitySetting().particleRaycastBudget;
+        const int64_t share = std::max<int64_t>(budget / int64_t(shared.size()), 0);
+        const auto count = [](const ParticleSystem& system) {
+            return std::min<int64_t>(int64_t(system.GetParticleCount()), INT32_MAX);
+        };
+        for (ParticleSystem* system : shared)
+        {
+            const int64_t a = std::min(count(*system), share);
+            system->SetRaycastAllowance(int32_t(a));
+            budget = std::max<int64_t>(budget - a, 0);
+        }
+        for (ParticleSystem* system : shared)
+        {
+            const int64_t e = std::max<int64_t>(std::min(count(*system) - system->GetRaycastAllowance(), budget), 0);
+            budget -= e;
+            system->SetRaycastAllowance(int32_t(system->GetRaycastAllowance() + e));
+        }
+    }
+    for (ParticleSystem* system : m_Systems)
+        system->AdvanceCollisionCountdown();
 }
 
 void ParticleUpdateRegistry::SyncAndPostUpdate()
@@ -180,7 +234,18 @@ void ParticleUpdateRegistry::SyncAndPostUpdate()
 void ParticleUpdateRegistry::EndUpdateAll()
 {
     SyncAndPostUpdate();
-    // Collision messages are delivered here once the collision module exists.
+    // A message handler may change the list: by index, its length read again at each step.
+    for (size_t i = 0; i < m_Systems.size(); ++i)
+    {
+        ParticleSystem& system = *m_Systems[i];
+        GameObject* gameObject = system.GetGameObjectPtr();
+        if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !system.GetCollisionModule().collisionMessages)
+            continue;
+        ParticleBuffer& store = system.GetStore();
+        store.currentCollisionEvents = (store.currentCollisionEvents + 1) & 1;
+        store.collisionEvents[store.currentCollisionEvents].resize_uninitialized(0);
+        CollisionModule::SendCollisionMessages(*gameObject, store);
+    }
     for (size_t i = 0; i < m_Systems.size();)
     {
         ParticleSystem& system = *m_Systems[i];

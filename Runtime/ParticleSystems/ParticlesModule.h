@@ -38,6 +38,11 @@ public:
     // Between BeginUpdateAll and the SyncAndPostUpdate that finishes it.
     bool IsUpdating() const { return m_Updating; }
 
+    // How many particles of each listed system may cast world-collision rays this frame: all of
+    // them at quality 0; the current quality level's particle ray budget shared (evenly, then
+    // greedily in list order) among those at quality 1 and 2.
+    void DistributeRaycastBudget();
+
     // The start-up list (capacity 32) and its release at exit.
     void Reserve();
     void Release();

@@ -2,7 +2,8 @@
 // The physics queries other modules reach through the raycast interface (cameras, particles,
 // lens flares), and the filter every query offers its candidate shapes to: the caller's layer
 // mask, the manager's trigger rule and the colliders' ignore lists. Without a kit scene every
-// query finds nothing. Main thread only.
+// query finds nothing. Main thread only, except CastSegments, which only reads (its arrays are
+// per call) and may run on several threads at once between physics steps.
 
 #include "Platform/PhysicsKit/PxQuery.h"
 #include "Runtime/ObjectModel/RaycastInterface.h"

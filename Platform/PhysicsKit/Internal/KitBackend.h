@@ -13,6 +13,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -113,8 +114,10 @@ struct PxSceneBackend : public btOverlapFilterCallback, public KitPairListener
     std::vector<PxJoint*> brokenJoints;
     // The world side of joints (see KitJoints.h).
     std::unique_ptr<btRigidBody> fixedBody;
-    // Set when poses moved since Bullet last computed the bounds the queries traverse.
-    bool queryBoundsDirty = false;
+    // Set when poses moved since Bullet last computed the bounds the queries traverse. Only the
+    // main thread sets it (poses move there); concurrent queries refresh once, under the mutex.
+    std::atomic<bool> queryBoundsDirty{false};
+    std::mutex queryBoundsMutex;
     mutable std::map<std::pair<uint64_t, uint64_t>, KitPairState> pairs;
     PxSimulationEventCallback* callback = nullptr;
 

@@ -1210,9 +1210,10 @@ protected:
         Only<MonoManager>(*m_MainData)->AfterLoad(0);
         for (Object* script : OfClass(*m_Shared, MonoScript::kClassID))
             static_cast<MonoScript*>(script)->Rebuild();
-        // The camera's boot probe; the drop box, the pickup zone, the gem and the swing carry probes
-        // of their own; the managers object its save-data manager, components and save trigger.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 9u);
+        // The camera's boot probe; the drop box, the pickup zone, the gem, the swing and the fountain
+        // carry probes of their own; the managers object its save-data manager, components and save
+        // trigger.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 10u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);

@@ -162,7 +162,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 15, 12, 26, 1, 4, 33, 87, 12,
                                        // the off-camera swing with its animator and probe script,
                                        // its arm and the arm's lamp (path IDs 4700 to 4707)
-                                       1, 4, 95, 114, 1, 4, 1, 4};
+                                       1, 4, 95, 114, 1, 4, 1, 4,
+                                       // the beacon and the sparks, each with its particle system
+                                       // and renderer; the fountain with its probe script, and its splash
+                                       1, 4, 198, 199, 1, 4, 198, 199, 1, 4, 198, 199, 114, 1, 4, 198, 199};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

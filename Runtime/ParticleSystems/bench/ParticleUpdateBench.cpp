@@ -1,6 +1,7 @@
 // One frame of 200 systems of 1,000 particles each: through the per-frame driver (prepare, one job
 // per system on 4 workers, post-update) against the same 200 updates one after another on the main
-// thread. The ratio of the two is the driver's gain.
+// thread. The ratio of the two is the driver's gain. And a culled system's catch-up over 10 s:
+// rebuilt once from its emission batches against stepped particle by particle.
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
@@ -113,4 +114,65 @@ void BM_ParticleFrameOnTheMainThread(benchmark::State& state)
     state.counters["particles"] = double(world.systems[0]->GetParticleCount());
 }
 BENCHMARK(BM_ParticleFrameOnTheMainThread)->Unit(benchmark::kMillisecond);
+
+// A local-space system of 200 particles a second living 5 s, with gravity: what the closed form
+// can rebuild.
+ParticleSystem& CatchUpSystem()
+{
+    static ParticleSystem* system = [] {
+        World();
+        auto* gameObject = static_cast<GameObject*>(
+            ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        gameObject->Reset();
+        Object* transform = ProduceObject(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        transform->Reset();
+        gameObject->AddComponentEntry(*static_cast<Component*>(transform));
+        auto* made = static_cast<ParticleSystem*>(
+            ProduceObject(ParticleSystem::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        made->Reset();
+        gameObject->AddComponentEntry(*made);
+        made->GetSettings().randomSeed = 9;
+        made->GetSettings().playOnAwake = false;
+        made->GetSettings().moveWithTransform = true;
+        InitialModule& initial = made->GetInitialModule();
+        initial.gravityModifier = 1.0f;
+        initial.startLifetime.scalar = 5.0f;
+        initial.CheckConsistency();
+        made->GetEmissionModule().rate.scalar = 200.0f;
+        made->GetEmissionModule().CheckConsistency();
+        gameObject->Activate();
+        return made;
+    }();
+    return *system;
+}
+
+void CatchUp(benchmark::State& state, bool procedural)
+{
+    ParticleSystem& system = CatchUpSystem();
+    for (auto _ : state)
+    {
+        // What a restarting simulate of 10 s does, with the mode chosen here.
+        system.Clear(false);
+        system.Play(false);
+        float u = 0.0f;
+        system.ComputeSimulationStart(10.0f, u);
+        system.Prepare(u, true);
+        system.Update(system.GetStore(), u, true, procedural, 0);
+        benchmark::DoNotOptimize(system.GetParticleCount());
+    }
+    state.counters["particles"] = double(system.GetParticleCount());
+    system.Stop();
+}
+
+void BM_CulledCatchUpClosedForm(benchmark::State& state)
+{
+    CatchUp(state, true);
+}
+BENCHMARK(BM_CulledCatchUpClosedForm)->Unit(benchmark::kMillisecond);
+
+void BM_CulledCatchUpStepped(benchmark::State& state)
+{
+    CatchUp(state, false);
+}
+BENCHMARK(BM_CulledCatchUpStepped)->Unit(benchmark::kMillisecond);
 } // namespace

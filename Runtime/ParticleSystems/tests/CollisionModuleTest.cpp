@@ -3,12 +3,20 @@
 // through the hooks bouncing off a plane transform.
 #include "Runtime/ParticleSystems/tests/ParticleSystemTestSupport.h"
 
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/ObjectModel/EngineMessages.h"
+#include "Runtime/ObjectModel/MessageIdentifier.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/RaycastInterface.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/ParticleSystems/Modules/CollisionModule.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
+#include "Runtime/PlatformServices/ParticleCollisionCache.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace CollisionTest
@@ -248,6 +256,291 @@ TEST_F(CollisionSystemTest, AFallingBurstRestsOnAPlaneWithoutBounce)
         // Gravity pulls it below within one step; the next response lifts it back.
         EXPECT_GT(system.GetStore().position[i].y, -1.2f);
         EXPECT_LT(system.GetStore().position[i].y, -0.9f);
+    }
+}
+} // namespace CollisionTest
+
+// --- World collision -------------------------------------------------------------------------
+
+namespace CollisionTest
+{
+// A static floor y = 0 and a wall x = 5 carried by a body, answering like the batched physics
+// query (the nearest hit per segment; the wall left out when only static colliders are asked
+// for). Records the particle index of every traced segment.
+class WorldRaycast : public IRaycast
+{
+public:
+    uint32_t CastSegments(const dynamic_array<SegmentCast>& segments, SegmentCastHit* out, uint32_t,
+                          bool staticOnly) override
+    {
+        uint32_t count = 0;
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            traced.push_back(int(segments[i].m_Unused));
+            const Vector3f a = segments[i].m_Start;
+            const Vector3f b = segments[i].m_End;
+            float best = 2.0f;
+            SegmentCastHit hit{};
+            if (a.y >= 0.0f && b.y < 0.0f)
+            {
+                best = a.y / (a.y - b.y);
+                hit = SegmentCastHit{int32_t(i), a + (b - a) * best, Vector3f(0, 1, 0), floorCollider, floorCollider};
+            }
+            if (!staticOnly && a.x <= 5.0f && b.x > 5.0f)
+            {
+                const float t = (5.0f - a.x) / (b.x - a.x);
+                if (t < best)
+                {
+                    best = t;
+                    hit = SegmentCastHit{int32_t(i), a + (b - a) * t, Vector3f(-1, 0, 0), wallCollider, wallBody};
+                }
+            }
+            if (best <= 1.0f)
+                out[count++] = hit;
+        }
+        ++calls;
+        return count;
+    }
+    bool Raycast(const Ray&, float, uint32_t, RaycastHit&) override { return false; }
+    void RaycastAll(const Ray&, float, uint32_t, dynamic_array<RaycastHit>&) override {}
+    GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
+
+    std::vector<int> traced;
+    int calls = 0;
+    int32_t floorCollider = 11;
+    int32_t wallCollider = 21;
+    int32_t wallBody = 20;
+};
+
+class WorldCollisionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetPhysicsRaycastInterface(&m_World); }
+    void TearDown() override { SetPhysicsRaycastInterface(nullptr); }
+
+    static CollisionModule World(int quality)
+    {
+        CollisionModule module;
+        module.enabled = true;
+        module.type = CollisionModule::kTypeWorld;
+        module.quality = quality;
+        return module;
+    }
+    // One step of dt after the particles were moved; the runtime's budget as given.
+    void Step(const CollisionModule& module, ParticleBuffer& store, ParticleSystemRuntime& runtime, float dt = 0.02f)
+    {
+        ParticleSystemSettings settings;
+        module.Update(settings, runtime, store, 0, dt, ParticleKiller{&Kill, nullptr});
+    }
+
+    WorldRaycast m_World;
+};
+
+TEST_F(WorldCollisionTest, QualityZeroBouncesOffTheFloorAndTheBodyHigherQualityPassesThroughTheBody)
+{
+    struct Case
+    {
+        int quality;
+        bool wallBounces;
+    };
+    for (const Case c : {Case{0, true}, Case{1, false}})
+    {
+        // One particle that crossed the floor in this step, one that crossed the wall.
+        ParticleBuffer store = Store({{{0.0f, -0.05f, 0.0f}, {0.0f, -5.0f, 0.0f}}, {{5.05f, 1.0f, 0.0f}, {5.0f, 0.0f, 0.0f}}});
+        CollisionModule module = World(c.quality);
+        ParticleSystemRuntime runtime;
+        runtime.raycastBudget = 100;
+        Step(module, store, runtime);
+        ExpectNear(store.velocity[0], Vector3f(0.0f, 5.0f, 0.0f));
+        EXPECT_GT(store.position[0].y, 0.0f);
+        if (c.wallBounces)
+            ExpectNear(store.velocity[1], Vector3f(-5.0f, 0.0f, 0.0f));
+        else
+            ExpectNear(store.velocity[1], Vector3f(5.0f, 0.0f, 0.0f));
+        EXPECT_EQ(module.GetPlaneCache().GetEntryCount(), c.quality == 0 ? 0u : 1u) << c.quality;
+    }
+}
+
+TEST_F(WorldCollisionTest, ABudgetOf100Over250ParticlesTracesThemInTurn)
+{
+    std::vector<Particle> particles(250, Particle{{0.0f, 3.0f, 0.0f}, {0.0f, -1.0f, 0.0f}});
+    ParticleBuffer store = Store(particles);
+    CollisionModule module = World(1);
+    ParticleSystemRuntime runtime;
+    const std::pair<int, int> expected[] = {{0, 100}, {100, 200}, {200, 250}, {0, 100}};
+    for (const auto& [first, last] : expected)
+    {
+        m_World.traced.clear();
+        runtime.raycastBudget = 100;
+        Step(module, store, runtime);
+        ASSERT_EQ(int(m_World.traced.size()), last - first);
+        EXPECT_EQ(m_World.traced.front(), first);
+        EXPECT_EQ(m_World.traced.back(), last - 1);
+    }
+    // A second step of a frame traces only what the first left of the budget.
+    runtime.raycastBudget = 100;
+    m_World.traced.clear();
+    Step(module, store, runtime);
+    EXPECT_EQ(runtime.raycastBudget, 0);
+    Step(module, store, runtime);
+    EXPECT_EQ(m_World.traced.size(), 100u);
+}
+
+TEST_F(WorldCollisionTest, TheCacheServesUntracedParticlesByCellAndDirection)
+{
+    CollisionModule module = World(1);
+    ParticleSystemRuntime runtime;
+    // Frame 1: one traced particle falling towards the floor fills the cache.
+    ParticleBuffer first = Store({{{0.1f, 0.5f, 0.1f}, {0.0f, -10.0f, 0.0f}}});
+    runtime.raycastBudget = 1;
+    Step(module, first, runtime);
+    EXPECT_EQ(module.GetPlaneCache().GetEntryCount(), 1u);
+    // Frame 2 without budget: a particle of the same cell and direction that crossed the floor
+    // bounces off the cached plane; one moving up in the same cell finds nothing.
+    ParticleBuffer second = Store({{{0.2f, -0.05f, 0.2f}, {0.0f, -5.0f, 0.0f}}, {{0.2f, 0.2f, 0.2f}, {0.0f, 5.0f, 0.0f}}});
+    runtime.raycastBudget = 0;
+    m_World.traced.clear();
+    Step(module, second, runtime);
+    EXPECT_TRUE(m_World.traced.empty());
+    ExpectNear(second.velocity[0], Vector3f(0.0f, 5.0f, 0.0f));
+    ExpectNear(second.velocity[1], Vector3f(0.0f, 5.0f, 0.0f));
+    // A fresh module's cache is empty: without rays particles pass through.
+    CollisionModule fresh = World(2);
+    ParticleBuffer third = Store({{{0.2f, -0.05f, 0.2f}, {0.0f, -5.0f, 0.0f}}});
+    Step(fresh, third, runtime);
+    ExpectNear(third.velocity[0], Vector3f(0.0f, -5.0f, 0.0f));
+}
+
+TEST_F(WorldCollisionTest, OppositeMotionsInOneCellGetTheirOwnEntries)
+{
+    CollisionModule module = World(1);
+    module.voxelSize = 10.0f;
+    ParticleSystemRuntime runtime;
+    runtime.raycastBudget = 2;
+    // Both cross the floor; one drifts +x, the other -x (x dominant).
+    ParticleBuffer store = Store({{{1.0f, -0.01f, 0.0f}, {5.0f, -1.0f, 0.0f}}, {{1.0f, -0.01f, 0.0f}, {-5.0f, -1.0f, 0.0f}}});
+    Step(module, store, runtime);
+    EXPECT_EQ(module.GetPlaneCache().GetEntryCount(), 2u);
+}
+
+TEST_F(WorldCollisionTest, AVoxelSizeNotAboveZeroReadsAsHalf)
+{
+    for (float v : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        CollisionModule module = World(1);
+        module.voxelSize = v;
+        module.CheckConsistency();
+        EXPECT_EQ(module.voxelSize, CollisionModule::kDefaultVoxelSize) << v;
+    }
+}
+
+class WorldCollisionSystemTest : public ParticleTest::ParticleWorld
+{
+protected:
+    void TearDown() override
+    {
+        SetPhysicsRaycastInterface(nullptr);
+        ParticleWorld::TearDown();
+    }
+
+    // A playing world-collision system with n particles falling from y = 0.01 at 5 m/s.
+    ParticleSystem& Falling(const char* name, int quality, size_t n, bool messages)
+    {
+        ParticleSystem& system = MakeSystem(name);
+        SetLifetime(system, 10.0f);
+        CollisionModule& collision = system.GetCollisionModule();
+        collision.enabled = true;
+        collision.type = CollisionModule::kTypeWorld;
+        collision.quality = quality;
+        collision.collisionMessages = messages;
+        system.Play();
+        ParticleBuffer& store = system.GetStore();
+        store.Resize(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            store.position[i] = Vector3f(float(i) * 0.001f, 0.01f, 0.0f);
+            store.velocity[i] = Vector3f(0.0f, -5.0f, 0.0f);
+            store.animatedVelocity[i] = Vector3f::zero;
+            store.lifetime[i] = store.startLifetime[i] = 10.0f;
+            store.size[i] = 1.0f;
+            store.randomSeed[i] = uint32_t(i);
+        }
+        return system;
+    }
+
+    void SetBudget(int32_t budget)
+    {
+        auto* quality = static_cast<QualitySettings*>(
+            Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        quality->Reset();
+        for (QualitySetting& level : quality->GetLevels())
+            level.particleRaycastBudget = budget;
+        SetManagerPtrByIndex(kManagerIndexQualitySettings, quality);
+        m_Quality = quality;
+    }
+    void ReleaseBudget()
+    {
+        SetManagerPtrByIndex(kManagerIndexQualitySettings, nullptr);
+        if (m_Quality != nullptr)
+            DestroySingleObject(m_Quality);
+        m_Quality = nullptr;
+    }
+
+    WorldRaycast m_World;
+    QualitySettings* m_Quality = nullptr;
+};
+
+TEST_F(WorldCollisionSystemTest, TheBudgetIsSharedEvenlyThenGreedilyAndALowQualitySystemQueriesEveryFifthFrame)
+{
+    SetBudget(100);
+    ParticleSystem& big = Falling("Big", 1, 80, false);
+    ParticleSystem& small = Falling("Small", 1, 10, false);
+    ParticleSystem& exact = Falling("Exact", 0, 300, false);
+    Registry().DistributeRaycastBudget();
+    EXPECT_EQ(big.GetRaycastAllowance(), 80);
+    EXPECT_EQ(small.GetRaycastAllowance(), 10);
+    EXPECT_EQ(exact.GetRaycastAllowance(), 300);
+    big.GetCollisionModule().enabled = false;
+    small.GetCollisionModule().enabled = false;
+    exact.GetCollisionModule().enabled = false;
+
+    ParticleSystem& low = Falling("Low", 2, 5, false);
+    std::vector<int> querying;
+    for (int frame = 1; frame <= 15; ++frame)
+    {
+        Registry().DistributeRaycastBudget();
+        if (low.GetRaycastAllowance() > 0)
+            querying.push_back(frame);
+    }
+    EXPECT_EQ(querying, (std::vector<int>{5, 10, 15}));
+    ReleaseBudget();
+}
+
+TEST_F(WorldCollisionSystemTest, AReceiverGetsOneMessagePairAFrameTheSystemFirst)
+{
+    SetPhysicsRaycastInterface(&m_World);
+    GameObject& ground = MakeGameObject("Ground");
+    Component& groundProbe = AddComponent(ground, MessageProbe::kClassID);
+    ground.Activate();
+    m_World.floorCollider = groundProbe.GetInstanceID();
+    for (bool messages : {true, false})
+    {
+        ParticleSystem& system = Falling(messages ? "Messages" : "Silent", 0, 20, messages);
+        Component& ownProbe = AddComponent(*system.GetGameObjectPtr(), MessageProbe::kClassID);
+        SceneTest::Events().clear();
+        Frame(0.02);
+        Frame(0.02); // the events of the first frame are delivered at its end
+        std::vector<int32_t> receivers;
+        for (const SceneTest::Event& e : SceneTest::Events())
+            if (e.kind == SceneTest::Event::kMessage && e.value == kOnParticleCollision.messageID)
+                receivers.push_back(e.instanceID);
+        if (messages)
+            EXPECT_EQ(receivers, (std::vector<int32_t>{ownProbe.GetInstanceID(), groundProbe.GetInstanceID()}));
+        else
+            EXPECT_TRUE(receivers.empty());
+        for (size_t i = 0; i < system.GetParticleCount(); ++i)
+            EXPECT_GT(system.GetStore().velocity[i].y, 0.0f);
+        system.Stop();
     }
 }
 } // namespace CollisionTest

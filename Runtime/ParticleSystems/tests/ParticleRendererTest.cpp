@@ -775,6 +775,7 @@ TEST_F(ParticleRendererTest, PostUpdateHandsTheCombinedBoundsToTheRenderer)
     ParticleSystem& system = Rendered(0);
     ParticleSystemRenderer& renderer = RendererOf(system);
     system.GetSettings().moveWithTransform = false;
+    system.GetRuntime().supportsProcedural = system.ComputeSupportsProcedural();
     system.GetInitialModule().startSize.scalar = 0.0f;
     system.GetInitialModule().CheckConsistency();
     system.GetTransform().SetPosition(Vector3f(10, 0, 0));

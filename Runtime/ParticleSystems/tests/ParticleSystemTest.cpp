@@ -318,6 +318,8 @@ TEST_F(ParticleSystemTest, AnEnormousSimulateLogsThePrecisionErrorAndEmptiesTheS
 TEST_F(ParticleSystemTest, BoundsBoxThePositionsPaddedByTheStartSize)
 {
     ParticleSystem& system = MakeSystem();
+    // Measured bounds: the closed form would estimate them.
+    system.GetRuntime().supportsProcedural = false;
     system.GetInitialModule().startSize.scalar = 2.0f;
     system.GetInitialModule().CheckConsistency();
     ParticleBuffer& store = system.GetStore();
@@ -510,4 +512,167 @@ TEST_F(ParticleSystemTest, ItsClassLineRegistersThisComponentNotAPlaceholder)
     EXPECT_EQ(info->size, int32_t(sizeof(ParticleSystem)));
     ASSERT_NE(info->base, nullptr);
     EXPECT_EQ(info->base->classID, Component::kClassID);
+}
+
+// --- Closed form and culling ---------------------------------------------------------------
+
+class ClosedFormTest : public ParticleWorld
+{
+protected:
+    // A system the closed form can rebuild: local space, rate and a burst, constant speed,
+    // gravity, constant velocity and force over lifetime.
+    ParticleSystem& Compatible(const char* name)
+    {
+        ParticleSystem& system = MakeSystem(name, 77);
+        system.GetSettings().moveWithTransform = true;
+        system.GetSettings().lengthInSec = 5.0f;
+        SetRate(system, 20.0f);
+        SetLifetime(system, 10.0f);
+        system.GetInitialModule().startSpeed.scalar = 3.0f;
+        system.GetInitialModule().gravityModifier = 0.5f;
+        VelocityModule& velocity = system.GetVelocityModule();
+        velocity.enabled = true;
+        velocity.x.scalar = 1.0f;
+        velocity.y.scalar = 0.0f;
+        velocity.z.scalar = -0.5f;
+        ForceModule& force = system.GetForceModule();
+        force.enabled = true;
+        force.x.scalar = 0.0f;
+        force.y.scalar = 2.0f;
+        force.z.scalar = 0.0f;
+        system.GetRuntime().supportsProcedural = system.ComputeSupportsProcedural();
+        return system;
+    }
+};
+
+TEST_F(ClosedFormTest, ACompatibleSystemRebuiltFromBatchesMatchesStepping)
+{
+    ParticleSystem& stepped = Compatible("Stepped");
+    ParticleSystem& closed = Compatible("Closed");
+    ASSERT_TRUE(closed.ShouldRunProcedural());
+    for (ParticleSystem* system : {&stepped, &closed})
+    {
+        system->Play();
+        system->Prepare(2.0f, true);
+    }
+    stepped.Update(stepped.GetStore(), 2.0f, true, false, 0);
+    closed.Update(closed.GetStore(), 2.0f, true, true, 0);
+    ASSERT_GT(stepped.GetParticleCount(), 30u);
+    ASSERT_EQ(closed.GetParticleCount(), stepped.GetParticleCount());
+    EXPECT_FALSE(closed.GetRuntime().emissionBatches.empty());
+    // Along y (gravity and force) stepping integrates the acceleration a step at a time, behind
+    // the exact path by half of a x step x age.
+    const float a = 0.5f * 9.81f + 2.0f;
+    const float step = ParticleSystem::CalculateStep(true, 2.0f);
+    for (size_t i = 0; i < stepped.GetParticleCount(); ++i)
+    {
+        const float age = stepped.GetStore().startLifetime[i] - stepped.GetStore().lifetime[i];
+        for (int k = 0; k < 3; ++k)
+        {
+            const float tolerance = k == 1 ? 1e-3f + 0.5f * a * step * age : 1e-3f;
+            EXPECT_NEAR(closed.GetStore().position[i][k], stepped.GetStore().position[i][k], tolerance) << i;
+            EXPECT_NEAR(closed.GetStore().velocity[i][k], stepped.GetStore().velocity[i][k], 1e-3f) << i;
+        }
+        EXPECT_NEAR(closed.GetStore().lifetime[i], stepped.GetStore().lifetime[i], 1e-3f) << i;
+    }
+}
+
+TEST_F(ClosedFormTest, StretchedOrWorldSpaceSystemsNeverUseIt)
+{
+    ParticleSystem& world = Compatible("World");
+    world.GetSettings().moveWithTransform = false;
+    EXPECT_FALSE(world.ShouldRunProcedural());
+    ParticleSystem& stretched = Compatible("Stretched");
+    ASSERT_TRUE(stretched.ShouldRunProcedural());
+    auto& renderer = static_cast<ParticleSystemRenderer&>(
+        AddComponent(*stretched.GetGameObjectPtr(), ParticleSystemRenderer::kClassID));
+    renderer.m_RenderMode = kParticleRenderStretched;
+    EXPECT_FALSE(stretched.ShouldRunProcedural());
+    // Collision, sub-emitters or wind also rule it out.
+    ParticleSystem& colliding = Compatible("Colliding");
+    colliding.GetCollisionModule().enabled = true;
+    EXPECT_FALSE(colliding.ComputeSupportsProcedural());
+}
+
+TEST_F(ClosedFormTest, EstimatedBoundsDoNotDependOnTheParticles)
+{
+    ParticleSystem& system = Compatible("Bounds");
+    system.GetVelocityModule().enabled = false;
+    system.GetForceModule().enabled = false;
+    system.GetInitialModule().gravityModifier = 0.0f;
+    system.GetInitialModule().startSpeed.scalar = 0.0f;
+    system.GetInitialModule().startSize.scalar = 2.0f;
+    system.GetInitialModule().CheckConsistency();
+    system.Prepare(0.02f, false);
+    ParticleBuffer& store = system.GetStore();
+    system.Emit(store, 0.0f, 0.02f, 0, 1, 0);
+    system.UpdateBounds(store);
+    const MinMaxAABB one = system.GetRuntime().bounds;
+    system.Emit(store, 0.0f, 0.02f, 0, 999, 0);
+    for (size_t i = 0; i < store.Count(); ++i)
+        store.position[i] = Vector3f(float(i), -float(i), 0.5f * float(i));
+    system.UpdateBounds(store);
+    EXPECT_EQ(system.GetRuntime().bounds.GetMin(), one.GetMin());
+    EXPECT_EQ(system.GetRuntime().bounds.GetMax(), one.GetMax());
+    // Speed 0 and no gravity: the point at the origin padded by 0.71 x 2.
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(one.m_Min[k], -1.42f, 1e-5f);
+        EXPECT_NEAR(one.m_Max[k], 1.42f, 1e-5f);
+    }
+}
+
+TEST_F(ClosedFormTest, ACulledLoopingSystemSeenAgainSimulatesTheTimeItMissedWithRestart)
+{
+    ParticleSystem& culled = Compatible("Culled");
+    ParticleSystem& twin = Compatible("Twin");
+    for (ParticleSystem* system : {&culled, &twin})
+    {
+        system->GetSettings().lengthInSec = 2.0f;
+        system->GetSettings().looping = true;
+    }
+    culled.Play();
+    Frame(0.02);
+    culled.GetRuntime().t = 0.5f;
+    culled.GetRuntime().loopCount = 1;
+    culled.Cull();
+    EXPECT_TRUE(culled.GetRuntime().culled);
+    EXPECT_EQ(culled.GetParticleCount(), 0u);
+    EXPECT_EQ(culled.GetRegistryIndex(), -1);
+    // A culled system is not updated.
+    for (int i = 0; i < 35; ++i)
+        Frame(0.1);
+    EXPECT_EQ(culled.GetParticleCount(), 0u);
+    const double away = m_Time->GetCurTime() - culled.GetRuntime().cullTime;
+    EXPECT_NEAR(away, 3.5, 1e-6);
+    culled.BecameVisible();
+    EXPECT_FALSE(culled.GetRuntime().culled);
+    // 1 loop of 2 s, t 0.5 and 3.5 s away: 6 s from a restart.
+    twin.Simulate(float(2.0 + 0.5 + away), true);
+    twin.Play(true);
+    ASSERT_GT(twin.GetParticleCount(), 0u);
+    ASSERT_EQ(culled.GetParticleCount(), twin.GetParticleCount());
+    for (size_t i = 0; i < twin.GetParticleCount(); ++i)
+        EXPECT_EQ(culled.GetStore().position[i], twin.GetStore().position[i]) << i;
+    EXPECT_EQ(culled.GetRuntime().t, twin.GetRuntime().t);
+    EXPECT_TRUE(culled.IsPlaying());
+    EXPECT_GE(culled.GetRegistryIndex(), 0);
+}
+
+TEST_F(ClosedFormTest, ACulledNonLoopingSystemPastItsEndIsEmptiedWhenSeen)
+{
+    ParticleSystem& system = Compatible("Ended");
+    system.GetSettings().looping = false;
+    system.GetSettings().lengthInSec = 1.0f;
+    SetLifetime(system, 2.0f);
+    system.Play();
+    Frame(0.1);
+    system.Cull();
+    for (int i = 0; i < 30; ++i)
+        Frame(0.1);
+    system.BecameVisible();
+    EXPECT_EQ(system.GetParticleCount(), 0u);
+    EXPECT_TRUE(system.GetRuntime().stopEmitting);
+    EXPECT_TRUE(system.GetRuntime().restartOnPlay);
+    EXPECT_FALSE(system.IsPlaying());
 }

@@ -6,7 +6,11 @@
 // zones that a late update moves and disables while the jobs run, end byte-identical too.
 #include "Runtime/ParticleSystems/tests/ParticleSystemTestSupport.h"
 
+#include "Runtime/ObjectModel/EngineMessages.h"
+#include "Runtime/ObjectModel/MessageIdentifier.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/ObjectModel/RaycastInterface.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/SceneLighting/WindZone.h"
 
@@ -59,8 +63,35 @@ std::vector<uint8_t> StoreBytes(const ParticleSystem& system)
     return out;
 }
 
+// A floor y = -1 answering batched casts like the physics query; keeps no state, so several
+// collision jobs may cast at once.
+class FloorCasts : public IRaycast
+{
+public:
+    uint32_t CastSegments(const dynamic_array<SegmentCast>& segments, SegmentCastHit* out, uint32_t, bool) override
+    {
+        uint32_t count = 0;
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            const Vector3f a = segments[i].m_Start;
+            const Vector3f b = segments[i].m_End;
+            if (!(a.y >= -1.0f && b.y < -1.0f))
+                continue;
+            const float t = (a.y + 1.0f) / (a.y - b.y);
+            out[count++] = SegmentCastHit{int32_t(i), a + (b - a) * t, Vector3f(0, 1, 0), collider, collider};
+        }
+        return count;
+    }
+    bool Raycast(const Ray&, float, uint32_t, RaycastHit&) override { return false; }
+    void RaycastAll(const Ray&, float, uint32_t, dynamic_array<RaycastHit>&) override {}
+    GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
+    int32_t collider = 0;
+};
+
 struct UpdateRun
 {
+    // Collision messages heard in each frame.
+    std::vector<int> messagesPerFrame;
     std::vector<std::vector<uint8_t>> stores; // by system number; empty for the destroyed one
     // The same right after the frame that follows the late update's changes (the particles of
     // that frame are gone by the end).
@@ -151,10 +182,16 @@ protected:
     }
 
     // Parents bouncing off a shared floor plane with birth, collision and death targets.
-    UpdateRun RunWithSubEmitters(int workers)
+    UpdateRun RunWithSubEmitters(int workers, bool world = false)
     {
         StartWorld(workers);
         GameObject& floor = MakeGameObject("Floor");
+        FloorCasts casts;
+        if (world)
+        {
+            casts.collider = AddComponent(floor, MessageProbe::kClassID).GetInstanceID();
+            SetPhysicsRaycastInterface(&casts);
+        }
         floor.Activate();
         floor.GetComponent<Transform>().SetPosition(Vector3f(0.0f, -1.0f, 0.0f));
         std::vector<ParticleSystem*> systems;
@@ -178,6 +215,13 @@ protected:
             collision.bounce = 0.5f;
             collision.energyLossOnCollision = 0.3f;
             collision.planes[0] = PPtr<Transform>(floor.GetComponent<Transform>().GetInstanceID());
+            if (world)
+            {
+                // Half of them exact, half on the budget and the cache.
+                collision.type = CollisionModule::kTypeWorld;
+                collision.quality = i % 2;
+                collision.collisionMessages = true;
+            }
             SubModule& sub = parent.GetSubModule();
             sub.enabled = true;
             sub.subEmitters[0] = PPtr<ParticleSystem>(makeTarget(3 * i, 0, 30.0f).GetInstanceID());
@@ -189,11 +233,19 @@ protected:
         }
         UpdateRun run;
         for (int frame = 0; frame < 40; ++frame)
+        {
+            SceneTest::Events().clear();
             Frame(kUpdateFrameTime);
+            int messages = 0;
+            for (const SceneTest::Event& e : SceneTest::Events())
+                messages += e.kind == SceneTest::Event::kMessage && e.value == kOnParticleCollision.messageID ? 1 : 0;
+            run.messagesPerFrame.push_back(messages);
+        }
         for (ParticleSystem* system : systems)
             run.stores.push_back(StoreBytes(*system));
         run.listedAtEnd = Registry().Count();
         StopWorld();
+        SetPhysicsRaycastInterface(nullptr);
         return run;
     }
 
@@ -373,4 +425,24 @@ TEST_F(ParticleUpdateThreadsTest, SubEmittersAndPlaneCollisionAreByteIdenticalWh
     for (const std::vector<uint8_t>& store : reference.stores)
         withParticles += store.size() > 6 * sizeof(float) ? 1 : 0;
     EXPECT_GT(withParticles, reference.stores.size() / 2);
+}
+
+TEST_F(ParticleUpdateThreadsTest, WorldCollisionSystemsCastingAtOnceAreByteIdenticalWhateverTheWorkerCount)
+{
+    const UpdateRun reference = RunWithSubEmitters(0, true);
+    for (int workers : {4, 0, 4})
+    {
+        const UpdateRun run = RunWithSubEmitters(workers, true);
+        ASSERT_EQ(run.stores.size(), reference.stores.size());
+        int differing = 0;
+        for (size_t i = 0; i < run.stores.size(); ++i)
+            differing += run.stores[i] == reference.stores[i] ? 0 : 1;
+        EXPECT_EQ(differing, 0) << workers << " workers";
+        EXPECT_EQ(run.messagesPerFrame, reference.messagesPerFrame) << workers << " workers";
+        EXPECT_EQ(run.listedAtEnd, reference.listedAtEnd);
+    }
+    int messages = 0;
+    for (int m : reference.messagesPerFrame)
+        messages += m;
+    EXPECT_GT(messages, 0);
 }
