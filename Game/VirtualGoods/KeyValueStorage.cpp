@@ -14,6 +14,17 @@ namespace
 const Managed::MethodRecord* s_GetValueSlot = nullptr;
 const Managed::MethodRecord* s_SetValueSlot = nullptr;
 const Managed::MethodRecord* s_DeleteKeyValueSlot = nullptr;
+const Managed::MethodRecord* s_IOSGetValue = nullptr;
+
+// The bridge's value as UTF-8 ("" when none).
+std::string BridgeValue(const std::string& key)
+{
+    char* value = nullptr;
+    keyValStorage_GetValue(key.c_str(), &value);
+    std::string text(value != nullptr ? value : "");
+    free(value);
+    return text;
+}
 
 // Protected (the family access bits) and virtual.
 constexpr uint16_t kKeyValueSlot = 0x4 | Managed::kMethodVirtual;
@@ -28,9 +39,14 @@ KeyValueStorage* KeyValueStorage::instance()
 
 std::string KeyValueStorage::GetValue(const std::string& key)
 {
-    Managed::ClassOf<KeyValueStorage>();
+    Managed::ClassOf<KeyValueStorageIOS>();
+    KeyValueStorage* storage = instance();
+    // The platform's own override: straight to the bridge, without turning a document of tens of
+    // kilobytes into a managed string and back.
+    if (Managed::ClassResolveVirtual(Managed::ObjectGetClass(storage), s_GetValueSlot) == s_IOSGetValue)
+        return BridgeValue(key);
     void* args[] = {Internal::NewString(key)};
-    Managed::ObjectHeader* value = Internal::CallVirtual(instance(), s_GetValueSlot, args);
+    Managed::ObjectHeader* value = Internal::CallVirtual(storage, s_GetValueSlot, args);
     return Internal::ToUTF8(static_cast<Managed::StringObject*>(value));
 }
 
@@ -84,11 +100,7 @@ void KeyValueStorage::RegisterManagedClass()
 
 Managed::StringObject* KeyValueStorageIOS::_getValue(Managed::StringObject* key)
 {
-    char* value = nullptr;
-    keyValStorage_GetValue(Internal::ToUTF8(key).c_str(), &value);
-    Managed::StringObject* text = Internal::NewString(value != nullptr ? value : "");
-    free(value);
-    return text;
+    return Internal::NewString(BridgeValue(Internal::ToUTF8(key)));
 }
 
 void KeyValueStorageIOS::_setValue(Managed::StringObject* key, Managed::StringObject* val)
@@ -104,11 +116,13 @@ void KeyValueStorageIOS::_deleteKeyValue(Managed::StringObject* key)
 void KeyValueStorageIOS::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassBuilder<KeyValueStorageIOS>(kGameAssemblyFileName, Internal::kStoreNamespace, "KeyValueStorageIOS",
-                                     ClassOf<KeyValueStorage>())
-        .Method<&KeyValueStorageIOS::_getValue>("_getValue", kKeyValueSlot)
-        .Method<&KeyValueStorageIOS::_setValue>("_setValue", kKeyValueSlot)
-        .Method<&KeyValueStorageIOS::_deleteKeyValue>("_deleteKeyValue", kKeyValueSlot)
-        .Done();
+    ClassRecord* record =
+        ClassBuilder<KeyValueStorageIOS>(kGameAssemblyFileName, Internal::kStoreNamespace, "KeyValueStorageIOS",
+                                         ClassOf<KeyValueStorage>())
+            .Method<&KeyValueStorageIOS::_getValue>("_getValue", kKeyValueSlot)
+            .Method<&KeyValueStorageIOS::_setValue>("_setValue", kKeyValueSlot)
+            .Method<&KeyValueStorageIOS::_deleteKeyValue>("_deleteKeyValue", kKeyValueSlot)
+            .Done();
+    s_IOSGetValue = Internal::DeclaredMethod(record, "_getValue");
 }
 } // namespace KestroKit

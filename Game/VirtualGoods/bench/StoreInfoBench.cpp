@@ -62,14 +62,14 @@ struct BenchStoreAssets : Managed::ObjectHeader
     }
 };
 
-Managed::StringObject* S(const std::string& text)
+Managed::StringObject* BenchText(const std::string& text)
 {
     return Managed::StringNew(text.c_str());
 }
 
 PurchaseType* Price(int amount)
 {
-    return PurchaseWithVirtualItem::New(S("currency_0"), amount);
+    return PurchaseWithVirtualItem::New(BenchText("currency_0"), amount);
 }
 
 std::string Description(const std::string& id)
@@ -79,12 +79,12 @@ std::string Description(const std::string& id)
 
 // 190 items: 6 currencies, 40 single-use, 30 lifetime, 60 equippable, 40 upgrade levels of 10
 // goods and 14 packs, with 6 categories.
-struct BenchWorld
+struct StoreInfoBenchState
 {
     BenchStoreAssets* m_Assets = nullptr;
     std::string m_Document;
 
-    BenchWorld()
+    StoreInfoBenchState()
     {
         InitializeMainThreadAllocators();
         CreateScriptingRootDomain();
@@ -105,7 +105,7 @@ struct BenchWorld
             Managed::ArrayNew(Managed::ClassOf<VirtualCurrency>(), 6));
         for (int i = 0; i < 6; ++i)
             *m_Assets->m_Currencies->ReferenceAt(i) =
-                VirtualCurrency::New(S("Currency " + std::to_string(i)), S(""), S("currency_" + std::to_string(i)));
+                VirtualCurrency::New(BenchText("Currency " + std::to_string(i)), BenchText(""), BenchText("currency_" + std::to_string(i)));
         m_Assets->m_Goods =
             static_cast<Managed::Array<VirtualGood*>*>(Managed::ArrayNew(Managed::ClassOf<VirtualGood>(), 184));
         int n = 0;
@@ -113,12 +113,12 @@ struct BenchWorld
         for (int i = 0; i < 40; ++i)
         {
             const std::string id = "single_" + std::to_string(i);
-            add(SingleUseVG::New(S("Name of " + id), S(Description(id)), S(id), Price(10 + i)));
+            add(SingleUseVG::New(BenchText("Name of " + id), BenchText(Description(id)), BenchText(id), Price(10 + i)));
         }
         for (int i = 0; i < 30; ++i)
         {
             const std::string id = "lifetime_" + std::to_string(i);
-            add(LifetimeVG::New(S("Name of " + id), S(Description(id)), S(id), Price(100 + i)));
+            add(LifetimeVG::New(BenchText("Name of " + id), BenchText(Description(id)), BenchText(id), Price(100 + i)));
         }
         for (int i = 0; i < 60; ++i)
         {
@@ -126,7 +126,7 @@ struct BenchWorld
             EquippingModel* model = i % 3 == 0 ? EquippingModel::Local()
                                     : i % 3 == 1 ? EquippingModel::Category()
                                                  : EquippingModel::Global();
-            add(EquippableVG::New(model, S("Name of " + id), S(Description(id)), S(id), Price(500 + i)));
+            add(EquippableVG::New(model, BenchText("Name of " + id), BenchText(Description(id)), BenchText(id), Price(500 + i)));
         }
         for (int i = 0; i < 40; ++i)
         {
@@ -135,13 +135,13 @@ struct BenchWorld
                 return k < 0 || k > 3 ? std::string() : gadget + "_level_" + std::to_string(k);
             };
             const std::string id = level(i % 4);
-            add(UpgradeVG::New(S(gadget), S(level(i % 4 + 1)), S(level(i % 4 - 1)), S("Name of " + id),
-                               S(Description(id)), S(id), Price(1000 * (i % 4 + 1))));
+            add(UpgradeVG::New(BenchText(gadget), BenchText(level(i % 4 + 1)), BenchText(level(i % 4 - 1)), BenchText("Name of " + id),
+                               BenchText(Description(id)), BenchText(id), Price(1000 * (i % 4 + 1))));
         }
         for (int i = 0; i < 14; ++i)
         {
             const std::string id = "pack_" + std::to_string(i);
-            add(SingleUsePackVG::New(S("single_" + std::to_string(i)), 5, S("Name of " + id), S(Description(id)), S(id),
+            add(SingleUsePackVG::New(BenchText("single_" + std::to_string(i)), 5, BenchText("Name of " + id), BenchText(Description(id)), BenchText(id),
                                      Price(45)));
         }
         m_Assets->m_Categories = static_cast<Managed::Array<VirtualCategory*>*>(
@@ -161,15 +161,15 @@ struct BenchWorld
     std::unique_ptr<Foundation::UserDefaults> m_Defaults;
 };
 
-BenchWorld& World()
+StoreInfoBenchState& StoreInfoBenchWorld()
 {
-    static BenchWorld* const s_World = new BenchWorld;
+    static StoreInfoBenchState* const s_World = new StoreInfoBenchState;
     return *s_World;
 }
 
 void BM_StoreInfoSetStoreAssets(benchmark::State& state)
 {
-    BenchWorld& world = World();
+    StoreInfoBenchState& world = StoreInfoBenchWorld();
     for (auto _ : state)
     {
         StoreInfo::SetStoreAssets(world.m_Assets);
@@ -182,7 +182,7 @@ BENCHMARK(BM_StoreInfoSetStoreAssets)->Unit(benchmark::kMicrosecond);
 
 void BM_JsonCppParseAndPrintOfTheSameDocument(benchmark::State& state)
 {
-    const std::string& text = World().m_Document;
+    const std::string& text = StoreInfoBenchWorld().m_Document;
     Json::CharReaderBuilder readerBuilder;
     const std::unique_ptr<Json::CharReader> reader(readerBuilder.newCharReader());
     Json::StreamWriterBuilder writerBuilder;
