@@ -731,6 +731,11 @@ std::vector<std::string>& SampleClipMessages()
 
 void CaptureSampleClipMessage(const std::string& message, const std::string&, int)
 {
+    // The store kit's settings asset is a script object: read here without its script, it is
+    // reported, and only it.
+    if (message == "The referenced script on this Behaviour is missing!" ||
+        message.rfind("A script behaviour has a different serialization layout when loading.", 0) == 0)
+        return;
     SampleClipMessages().push_back(message);
 }
 
@@ -1211,8 +1216,9 @@ protected:
         for (Object* script : OfClass(*m_Shared, MonoScript::kClassID))
             static_cast<MonoScript*>(script)->Rebuild();
         // The camera's boot probe; the drop box, the pickup zone and the gem carry probes of their own;
-        // the managers object its save-data manager, components and save trigger.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 8u);
+        // the managers object its save-data manager, components and save trigger; "CoreEvents" the
+        // store kit's start.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 9u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
