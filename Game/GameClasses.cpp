@@ -14,6 +14,14 @@
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/VirtualGoods/CoreEvents.h"
+#include "Game/VirtualGoods/CoreSettings.h"
+#include "Game/VirtualGoods/KestroUtils.h"
+#include "Game/VirtualGoods/KeyValueStorage.h"
+#include "Game/VirtualGoods/StoreExceptions.h"
+#include "Game/VirtualGoods/StoreInfo.h"
+#include "Game/VirtualGoods/VirtualCategory.h"
+#include "Game/VirtualGoods/VirtualGoods.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
@@ -44,4 +52,25 @@ void RegisterGameClasses()
     Managed::ClassOf<cSaveDataComponent_Stats>();
     Managed::ClassOf<cSaveDataManager>();
     Managed::ClassOf<cSaveGame_Trigger>();
+    // The store kit's script side (namespace Kestro.Store).
+    Managed::ClassOf<KestroKit::KestroUtils>();
+    Managed::ClassOf<KestroKit::KestroSettingsDictionary>();
+    Managed::ClassOf<KestroKit::KestroEditorScript>();
+    Managed::ClassOf<KestroKit::CoreSettings>();
+    Managed::ClassOf<KestroKit::CoreEvents>();
+    Managed::ClassOf<KestroKit::KeyValueStorageIOS>();
+    Managed::ClassOf<KestroKit::VirtualItemNotFoundException>();
+    Managed::ClassOf<KestroKit::InsufficientFundsException>();
+    Managed::ClassOf<KestroKit::NotEnoughGoodsException>();
+    Managed::ClassOf<KestroKit::IOS_ErrorCodes>();
+    Managed::ClassOf<KestroKit::EquippingModel>();
+    Managed::ClassOf<KestroKit::VirtualCurrency>();
+    Managed::ClassOf<KestroKit::PurchaseWithVirtualItem>();
+    Managed::ClassOf<KestroKit::SingleUseVG>();
+    Managed::ClassOf<KestroKit::SingleUsePackVG>();
+    Managed::ClassOf<KestroKit::EquippableVG>();
+    Managed::ClassOf<KestroKit::UpgradeVG>();
+    Managed::ClassOf<KestroKit::VirtualCategory>();
+    Managed::ClassOf<KestroKit::IStoreAssets>();
+    Managed::ClassOf<KestroKit::StoreInfoIOS>();
 }

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <array>
 #include <climits>
 
 namespace Managed
@@ -76,15 +77,23 @@ bool Base64Decode(std::string_view text, std::vector<uint8_t>& out)
 }
 std::vector<uint8_t> Base64DecodeLenient(std::string_view text)
 {
-    std::string compact;
-    compact.reserve(text.size());
+    // One table look-up per character: the store's documents are tens of kilobytes.
+    static const auto s_Letters = [] {
+        std::array<bool, 256> letters{};
+        for (int c = 0; c < 256; ++c)
+            letters[size_t(c)] = IsBase64Letter(static_cast<char>(c));
+        return letters;
+    }();
+    std::string compact(text.size() + 3, '\0');
+    size_t kept = 0;
     for (char c : text)
     {
         if (c == '=')
             break;
-        if (IsBase64Letter(c))
-            compact.push_back(c);
+        compact[kept] = c;
+        kept += s_Letters[static_cast<unsigned char>(c)] ? 1 : 0;
     }
+    compact.resize(kept);
     // a lone character of a last group carries no whole byte
     if (compact.size() % 4 == 1)
         compact.pop_back();

@@ -83,6 +83,7 @@
 #include "Runtime/ShadersAndMaterials/ParserShader.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderErrors.h"
+#include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <algorithm>
@@ -585,6 +586,8 @@ void EnsureDataBuilderClassesRegistered()
         // the game's.
         RegisterScriptApiClasses();
         RegisterGameClasses();
+        // Scriptable objects reach the engine from their constructor, as in the player.
+        RegisterObjectInternalCalls();
         ObjectRegistryStaticInitialize();
         RegisterBuildClasses();
         RegisterAllClassesAndMessages();

@@ -731,6 +731,11 @@ std::vector<std::string>& SampleClipMessages()
 
 void CaptureSampleClipMessage(const std::string& message, const std::string&, int)
 {
+    // The store kit's settings asset is a script object: read here without its script, it is
+    // reported, and only it.
+    if (message == "The referenced script on this Behaviour is missing!" ||
+        message.rfind("A script behaviour has a different serialization layout when loading.", 0) == 0)
+        return;
     SampleClipMessages().push_back(message);
 }
 
@@ -1212,8 +1217,8 @@ protected:
             static_cast<MonoScript*>(script)->Rebuild();
         // The camera's boot probe; the drop box, the pickup zone, the gem, the swing and the fountain
         // carry probes of their own; the managers object its save-data manager, components and save
-        // trigger.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 10u);
+        // trigger; "CoreEvents" the store kit's start.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 11u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);

@@ -165,7 +165,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 95, 114, 1, 4, 1, 4,
                                        // the beacon and the sparks, each with its particle system
                                        // and renderer; the fountain with its probe script, and its splash
-                                       1, 4, 198, 199, 1, 4, 198, 199, 1, 4, 198, 199, 114, 1, 4, 198, 199};
+                                       1, 4, 198, 199, 1, 4, 198, 199, 1, 4, 198, 199, 114, 1, 4, 198, 199,
+                                       // "CoreEvents" with its transform and the store kit's start
+                                       1, 4, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

@@ -1,0 +1,37 @@
+#pragma once
+// What the store kit's script classes share inside the folder: their managed namespace, method
+// lookup for the virtual slots, text conversions and the raises of record readers.
+
+#include "Platform/ManagedRuntime/ManagedClass.h"
+#include "Platform/ManagedRuntime/ManagedObject.h"
+
+#include <string>
+
+class JSONObject;
+
+namespace KestroKit::Internal
+{
+// The managed namespace of every class of the kit (the exceptions too).
+inline constexpr const char* kStoreNamespace = "Kestro.Store";
+
+// The method `name` declared by `klass` itself; asserts that there is one.
+const Managed::MethodRecord* DeclaredMethod(const Managed::ClassRecord* klass, const char* name);
+// Calls the override of `declaration` for `self`'s runtime class; a managed raise passes through.
+// An abstract slot without override raises System.MissingMethodException.
+Managed::ObjectHeader* CallVirtual(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration,
+                                   void** args);
+
+std::string ToUTF8(const Managed::StringObject* text); // "" for null
+Managed::StringObject* NewString(const std::string& text);
+bool IsNullOrEmpty(const Managed::StringObject* text);
+
+// Record readers: a required key that is missing raises System.NullReferenceException naming
+// it; a value of the wrong type raises System.InvalidCastException.
+const JSONObject& RequiredField(const JSONObject& record, const char* key);
+std::string RequiredString(const JSONObject& record, const char* key);
+int32_t RequiredRoundedNumber(const JSONObject& record, const char* key);
+const JSONObject& RequiredArray(const JSONObject& record, const char* key);
+const JSONObject& RequiredObject(const JSONObject& record, const char* key);
+// A string that may be missing ("" then, and for null); another type raises as above.
+std::string OptionalString(const JSONObject& record, const char* key);
+} // namespace KestroKit::Internal
