@@ -1,8 +1,8 @@
 // The player booting on built data, each run a child process of the real program: the data
 // builder writes a bundle from PlayerData/Sources (or an edited copy of them), the player runs it
-// headless on Mesa and the test reads its output, its exit status and its screenshot. One boot
-// runs the shell and engine inside a child of the test instead, so the test can look at the
-// scene it loaded.
+// headless on Mesa and the test reads its output, its exit status and its screenshot. Other boots
+// run the shell and engine inside a child of the test instead, so the test can look at the scene
+// it loaded: one run on a fixed clock serves every check that only watches the first scene play.
 
 #include "Classes/OrvexAppController.h"
 #include "Classes/OrvexMain.h"
@@ -61,6 +61,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <set>
 #include <string>
@@ -153,11 +154,6 @@ template <class Fail> void CheckTheFirstScenesLightRecords(Fail& fail)
         fail("the second light record is not the on-screen pool light but \"" + nameOf(lights->lights[1]) + "\"");
 }
 
-// Boots the bundle in this process as the player does (OpenGL ES on Mesa, stepped display link),
-// steps three frames (reading the light records after the first) and checks the first scene's
-// mesh renderers; ends the process with status 0 when all holds, else 1 after saying why on
-// standard error. The engine starts once per process,
-// so this runs in a child of the test.
 // Starts the shell and engine on the bundle in this process, as the player does (OpenGL ES on
 // Mesa, stepped display link, the console captured); the first scene is loaded on return.
 void StartInProcessBoot(const fs::path& bundle)
@@ -188,87 +184,8 @@ void StartInProcessBoot(const fs::path& bundle)
     SetTargetFrameRate(60);
 }
 
-[[noreturn]] void BootInProcessAndCheckTheRenderers(const fs::path& bundle)
-{
-    std::string problems;
-    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
-    StartInProcessBoot(bundle);
-    for (int i = 0; i < 3; ++i)
-    {
-        QuartzCore::StepDisplayLinks();
-        Foundation::RunLoop::Main().RunOnce();
-        if (i == 0)
-            CheckTheFirstScenesLightRecords(fail);
-    }
-    if (GetDrivenFrameCount() != 3)
-        fail("the boot drove " + std::to_string(GetDrivenFrameCount()) + " frames of 3");
-
-    // Each of the scene's three mesh objects draws the mesh of its name's shape.
-    const std::pair<const char*, const char*> linked[] = {{"Crate", "Box"}, {"Ramp", "Ramp"}, {"Ground", "Ground"}};
-    std::vector<Object*> renderers;
-    FindObjectsOfType(MeshRenderer::kClassID, &renderers, false);
-    for (const auto& [objectName, meshName] : linked)
-    {
-        MeshRenderer* found = nullptr;
-        for (Object* object : renderers)
-            if (std::string(static_cast<MeshRenderer*>(object)->GetGameObject().GetName()) == objectName)
-                found = static_cast<MeshRenderer*>(object);
-        if (found == nullptr)
-        {
-            fail(std::string("no mesh renderer on \"") + objectName + "\"");
-            continue;
-        }
-        Mesh* mesh = found->GetCachedMesh();
-        if (mesh == nullptr || std::string(mesh->GetName()) != meshName)
-            fail(std::string("\"") + objectName + "\" draws " + (mesh ? "\"" + std::string(mesh->GetName()) + "\"" : "no mesh") +
-                 ", not \"" + meshName + "\"");
-        if (std::string(objectName) != "Crate")
-            continue;
-        AABB box;
-        found->GetWorldAABB(box);
-        const Vector3f center = box.GetCenter(), extent = box.GetExtent();
-        const float expected[6] = {-1.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f};
-        const float got[6] = {center.x, center.y, center.z, extent.x, extent.y, extent.z};
-        for (int i = 0; i < 6; ++i)
-            if (std::abs(got[i] - expected[i]) > 1e-5f)
-            {
-                char text[160];
-                std::snprintf(text, sizeof(text), "the Crate's world box is centre (%g, %g, %g), extent (%g, %g, %g)",
-                              got[0], got[1], got[2], got[3], got[4], got[5]);
-                fail(text);
-                break;
-            }
-    }
-    // "Main Camera" culls and renders the frame itself (its clear, not the render manager's
-    // stand-in for a frame without cameras).
-    const int32_t camerasRendered = GetRenderManager().GetOnscreenCamerasRenderedLastPass();
-    if (camerasRendered != 1)
-        fail("the last frame rendered " + std::to_string(camerasRendered) + " on-screen cameras, not 1");
-    RenderManagerCamera* current = GetRenderManager().GetCurrentCamera();
-    if (current == nullptr || static_cast<Camera*>(current)->GetGameObject().GetName() != std::string("Main Camera"))
-        fail("the current camera is not the Main Camera's");
-    // The engine logged nothing: every entry with a source position is the probe's Debug.Log.
-    // Entries end with "(Filename: <file> Line: <n>)" and a line break.
-    const std::string& console = InProcessBootConsole();
-    const std::string marker = "(Filename: ";
-    size_t entryStart = 0;
-    for (size_t at = console.find(marker); at != std::string::npos; at = console.find(marker, at + marker.size()))
-    {
-        const size_t close = console.find(')', at);
-        const size_t entryEnd = close == std::string::npos ? console.size() : close + 1;
-        if (console.substr(at, entryEnd - at).find("OrvexEngineDebug.gen") == std::string::npos)
-            fail("the boot logged: " + console.substr(entryStart, entryEnd - entryStart));
-        entryStart = entryEnd;
-    }
-    if (console.find("Boot: Start") == std::string::npos)
-        fail("the scene's probe did not start:\n" + console);
-    std::fprintf(stderr, "%s", problems.empty() ? "the first scene's renderers are linked\n" : problems.c_str());
-    std::fflush(stderr);
-    // Straight out: the engine is not shut down here, the test only needed the loaded scene.
-    std::_Exit(problems.empty() ? 0 : 1);
-}
-
-// The boot's clock in the drop check: one 60th of a second per frame, whatever the machine's speed.
+// The boot's clock in the fixed-clock run: one 60th of a second per frame, whatever the machine's
+// speed.
 double& InProcessBootClock()
 {
     static double now = 0.0;
@@ -280,95 +197,422 @@ double InProcessBootNow()
     return InProcessBootClock();
 }
 
-// Boots the bundle in this process on a clock that advances 1/60 s per frame and steps 180 frames
-// (the default run's 3 s): the off-camera "Drop Box" has fallen through the "Pickup Zone" onto the
-// "Drop Floor", the probes logged each trigger and collision message once, and the box rests on
-// the floor. Ends the process with status 0 when all holds, else 1 after saying why.
-[[noreturn]] void BootInProcessAndCheckTheDrop(const fs::path& bundle)
+// The game object of that name in the loaded scenes, or null.
+GameObject* FindBootGameObject(const char* name)
 {
-    std::string problems;
-    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
-    TimeManager::SetRealTimeFunction(&InProcessBootNow);
-    StartInProcessBoot(bundle);
-    for (int i = 0; i < 180; ++i)
-    {
-        InProcessBootClock() += 1.0 / 60.0;
-        QuartzCore::StepDisplayLinks();
-        Foundation::RunLoop::Main().RunOnce();
-    }
-    const std::string& console = InProcessBootConsole();
-    for (const char* line : {"Zone: OnTriggerEnter Drop Box", "Drop: OnTriggerEnter Pickup Zone",
-                             "Zone: OnTriggerExit Drop Box", "Drop: OnCollisionEnter Drop Floor"})
-        if (CountOf(console, line) != 1)
-            fail(std::string("\"") + line + "\" logged " + std::to_string(CountOf(console, line)) + " times");
-    if (CountOf(console, "Drop: OnTriggerExit Pickup Zone") != 1)
-        fail("the box did not leave the zone");
     std::vector<Object*> gameObjects;
     FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
-    GameObject* box = nullptr;
     for (Object* object : gameObjects)
-        if (std::string(static_cast<GameObject*>(object)->GetName()) == "Drop Box")
-            box = static_cast<GameObject*>(object);
-    if (box == nullptr)
-        fail("no \"Drop Box\"");
-    else
-    {
-        const Vector3f position = box->GetTransform().GetPosition();
-        Rigidbody* body = box->QueryComponent<Rigidbody>();
-        const Vector3f velocity = body != nullptr ? body->GetVelocity() : Vector3f(0.0f, 0.0f, 0.0f);
-        char text[200];
-        std::snprintf(text, sizeof(text), "the Drop Box ends at (%g, %g, %g) moving (%g, %g, %g)", position.x,
-                      position.y, position.z, velocity.x, velocity.y, velocity.z);
-        if (std::abs(position.y - 0.5f) > 0.02f || body == nullptr || Magnitude(velocity) > 0.05f)
-            fail(text);
-    }
-    if (!problems.empty())
-        problems += console;
-    std::fprintf(stderr, "%s", problems.empty() ? "the drop box rests on its floor\n" : problems.c_str());
-    std::fflush(stderr);
-    std::_Exit(problems.empty() ? 0 : 1);
+        if (std::string(static_cast<GameObject*>(object)->GetName()) == name)
+            return static_cast<GameObject*>(object);
+    return nullptr;
 }
 
-// Boots the bundle in this process for 180 frames of 1/60 s: the one-shot "Legacy Burst" emitted
-// its particles, they died after their second and its animator destroyed the game object; the
-// "Legacy Puff" still emits. Ends the process with status 0 when all holds, else 1 after saying why.
-[[noreturn]] void BootInProcessAndCheckTheLegacyParticles(const fs::path& bundle)
+// One check of the first scene's fixed-clock run: it looks at the scene once loaded and after
+// each frame up to its last, then says what it found wrong (nothing when all holds). The checks
+// only read the scene, so one boot serves them all.
+class RunCheck
 {
-    std::string problems;
-    TimeManager::SetRealTimeFunction(&InProcessBootNow);
-    StartInProcessBoot(bundle);
-    bool burstSeen = false;
-    for (int i = 0; i < 180; ++i)
+public:
+    virtual ~RunCheck() = default;
+    // The file its findings go to, in the run's results folder.
+    virtual const char* Name() const = 0;
+    virtual int LastFrame() const = 0;
+    virtual void Started() {}
+    virtual void AfterFrame(int frame) = 0;
+    const std::string& Problems() const { return m_Problems; }
+
+protected:
+    void Fail(const std::string& why) { m_Problems += why + "\n"; }
+    std::string m_Problems;
+};
+
+// After three frames each of the first scene's mesh renderers draws the mesh of its name's shape:
+// the "Crate" (at (-1, 0.5, 0), showing the unit "Box") has the world box centre (-1, 0.5, 0),
+// extent (0.5, 0.5, 0.5); the Main Camera renders the frame, and the engine logged no error. After
+// the first frame the camera culls the two light records.
+class RenderersCheck final : public RunCheck
+{
+public:
+    const char* Name() const override { return "renderers"; }
+    int LastFrame() const override { return 3; }
+    void AfterFrame(int frame) override
     {
-        InProcessBootClock() += 1.0 / 60.0;
-        QuartzCore::StepDisplayLinks();
-        Foundation::RunLoop::Main().RunOnce();
+        auto fail = [this](const std::string& why) { Fail(why); };
+        if (frame == 1)
+            CheckTheFirstScenesLightRecords(fail);
+        if (frame < LastFrame())
+            return;
+        if (GetDrivenFrameCount() != 3)
+            Fail("the boot drove " + std::to_string(GetDrivenFrameCount()) + " frames of 3");
+        const std::pair<const char*, const char*> linked[] = {{"Crate", "Box"}, {"Ramp", "Ramp"}, {"Ground", "Ground"}};
+        std::vector<Object*> renderers;
+        FindObjectsOfType(MeshRenderer::kClassID, &renderers, false);
+        for (const auto& [objectName, meshName] : linked)
+        {
+            MeshRenderer* found = nullptr;
+            for (Object* object : renderers)
+                if (std::string(static_cast<MeshRenderer*>(object)->GetGameObject().GetName()) == objectName)
+                    found = static_cast<MeshRenderer*>(object);
+            if (found == nullptr)
+            {
+                Fail(std::string("no mesh renderer on \"") + objectName + "\"");
+                continue;
+            }
+            Mesh* mesh = found->GetCachedMesh();
+            if (mesh == nullptr || std::string(mesh->GetName()) != meshName)
+                Fail(std::string("\"") + objectName + "\" draws " +
+                     (mesh ? "\"" + std::string(mesh->GetName()) + "\"" : "no mesh") + ", not \"" + meshName + "\"");
+            if (std::string(objectName) != "Crate")
+                continue;
+            AABB box;
+            found->GetWorldAABB(box);
+            const Vector3f center = box.GetCenter(), extent = box.GetExtent();
+            const float expected[6] = {-1.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f};
+            const float got[6] = {center.x, center.y, center.z, extent.x, extent.y, extent.z};
+            for (int i = 0; i < 6; ++i)
+                if (std::abs(got[i] - expected[i]) > 1e-5f)
+                {
+                    char text[160];
+                    std::snprintf(text, sizeof(text), "the Crate's world box is centre (%g, %g, %g), extent (%g, %g, %g)",
+                                  got[0], got[1], got[2], got[3], got[4], got[5]);
+                    Fail(text);
+                    break;
+                }
+        }
+        // "Main Camera" culls and renders the frame itself (its clear, not the render manager's
+        // stand-in for a frame without cameras).
+        const int32_t camerasRendered = GetRenderManager().GetOnscreenCamerasRenderedLastPass();
+        if (camerasRendered != 1)
+            Fail("the last frame rendered " + std::to_string(camerasRendered) + " on-screen cameras, not 1");
+        RenderManagerCamera* current = GetRenderManager().GetCurrentCamera();
+        if (current == nullptr || static_cast<Camera*>(current)->GetGameObject().GetName() != std::string("Main Camera"))
+            Fail("the current camera is not the Main Camera's");
+        // The engine logged nothing: every entry with a source position is the probe's Debug.Log.
+        // Entries end with "(Filename: <file> Line: <n>)" and a line break.
+        const std::string& console = InProcessBootConsole();
+        const std::string marker = "(Filename: ";
+        size_t entryStart = 0;
+        for (size_t at = console.find(marker); at != std::string::npos; at = console.find(marker, at + marker.size()))
+        {
+            const size_t close = console.find(')', at);
+            const size_t entryEnd = close == std::string::npos ? console.size() : close + 1;
+            if (console.substr(at, entryEnd - at).find("OrvexEngineDebug.gen") == std::string::npos)
+                Fail("the boot logged: " + console.substr(entryStart, entryEnd - entryStart));
+            entryStart = entryEnd;
+        }
+        if (console.find("Boot: Start") == std::string::npos)
+            Fail("the scene's probe did not start:\n" + console);
+    }
+};
+
+// After 180 frames (the default run's 3 s) the off-camera "Drop Box" has fallen through the
+// "Pickup Zone" onto the "Drop Floor", the probes logged each trigger and collision message once,
+// and the box rests on the floor.
+class DropCheck final : public RunCheck
+{
+public:
+    const char* Name() const override { return "drop"; }
+    int LastFrame() const override { return 180; }
+    void AfterFrame(int frame) override
+    {
+        if (frame < LastFrame())
+            return;
+        const std::string& console = InProcessBootConsole();
+        for (const char* line : {"Zone: OnTriggerEnter Drop Box", "Drop: OnTriggerEnter Pickup Zone",
+                                 "Zone: OnTriggerExit Drop Box", "Drop: OnCollisionEnter Drop Floor"})
+            if (CountOf(console, line) != 1)
+                Fail(std::string("\"") + line + "\" logged " + std::to_string(CountOf(console, line)) + " times");
+        if (CountOf(console, "Drop: OnTriggerExit Pickup Zone") != 1)
+            Fail("the box did not leave the zone");
+        GameObject* box = FindBootGameObject("Drop Box");
+        if (box == nullptr)
+            Fail("no \"Drop Box\"");
+        else
+        {
+            const Vector3f position = box->GetTransform().GetPosition();
+            Rigidbody* body = box->QueryComponent<Rigidbody>();
+            const Vector3f velocity = body != nullptr ? body->GetVelocity() : Vector3f(0.0f, 0.0f, 0.0f);
+            char text[200];
+            std::snprintf(text, sizeof(text), "the Drop Box ends at (%g, %g, %g) moving (%g, %g, %g)", position.x,
+                          position.y, position.z, velocity.x, velocity.y, velocity.z);
+            if (std::abs(position.y - 0.5f) > 0.02f || body == nullptr || Magnitude(velocity) > 0.05f)
+                Fail(text);
+        }
+        if (!m_Problems.empty())
+            m_Problems += console;
+    }
+};
+
+// Over 180 frames the one-shot "Legacy Burst" emitted its particles, they died after their second
+// and its animator destroyed the game object; the "Legacy Puff" still emits.
+class LegacyParticlesCheck final : public RunCheck
+{
+public:
+    const char* Name() const override { return "legacy-particles"; }
+    int LastFrame() const override { return 180; }
+    void AfterFrame(int frame) override
+    {
         for (size_t e = 0; e < ParticleEmitter::ListedCount(); ++e)
         {
             const ParticleEmitter* emitter = ParticleEmitter::ListedAt(e);
-            burstSeen = burstSeen || (std::string(emitter->GetName()) == "Legacy Burst" &&
-                                      emitter->GetParticles().size() == 10);
+            m_BurstSeen = m_BurstSeen ||
+                          (std::string(emitter->GetName()) == "Legacy Burst" && emitter->GetParticles().size() == 10);
+        }
+        if (frame < LastFrame())
+            return;
+        if (FindBootGameObject("Legacy Burst") != nullptr)
+            Fail("the \"Legacy Burst\" is still there");
+        if (!m_BurstSeen)
+            Fail("the burst never held its 10 particles");
+        const GameObject* puff = FindBootGameObject("Legacy Puff");
+        const ParticleEmitter* puffEmitter = puff != nullptr ? puff->QueryComponent<ParticleEmitter>() : nullptr;
+        if (puffEmitter == nullptr || puffEmitter->GetParticles().empty())
+            Fail("the \"Legacy Puff\" has no particles");
+    }
+
+private:
+    bool m_BurstSeen = false;
+};
+
+// After 90 frames (1.5 s) the off-camera "Gem", playing "Gem Spin" (a 1 s loop) with its Animation
+// component, has its child "Gem" turned as the clip says at the state's time, which is the time
+// since the clip started modulo 1 s, and the clip's event at 0.5 s reached the probe once.
+class GemCheck final : public RunCheck
+{
+public:
+    const char* Name() const override { return "gem"; }
+    int LastFrame() const override { return 90; }
+    void Started() override
+    {
+        std::vector<Object*> gameObjects;
+        FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+        for (Object* object : gameObjects)
+            if (auto* found = static_cast<GameObject*>(object)->QueryComponent<Animation>())
+                m_Animation = found;
+        m_State = m_Animation != nullptr ? m_Animation->GetState("Gem Spin") : nullptr;
+        if (m_State == nullptr)
+            Fail("no Animation playing \"Gem Spin\"");
+        else
+            m_Before = m_State->m_Time;
+    }
+    void AfterFrame(int frame) override
+    {
+        if (frame < LastFrame() || m_State == nullptr)
+            return;
+        AnimationState* state = m_State;
+        Transform* body = m_Animation->GetGameObject().GetTransform().FindByPath("Gem", false);
+        const double elapsed = state->m_Time;
+        const float expectedTime = float(std::fmod(elapsed, 1.0));
+        char text[240];
+        if (!state->GetEnabled() || std::abs(state->m_WrappedTime - expectedTime) > 1e-4f ||
+            std::abs(elapsed - m_Before - 1.5) > 2.0 / 60.0)
+        {
+            std::snprintf(text, sizeof(text), "the spin is at %g s after %g s (from %g s)",
+                          double(state->m_WrappedTime), elapsed, m_Before);
+            Fail(text);
+        }
+        if (body == nullptr || state->m_Clip == nullptr || state->m_Clip->m_RotationCurves.empty())
+            Fail("no spinning \"Gem\" below the Gem");
+        else
+        {
+            const Quaternionf q = body->GetLocalRotation();
+            Quaternionf want = state->m_Clip->m_RotationCurves[0].curve.EvaluateClamp(state->m_WrappedTime);
+            want = want * (1.0f / std::sqrt(Dot(want, want)));
+            if (std::abs(std::abs(Dot(q, want)) - 1.0f) > 1e-4f)
+            {
+                std::snprintf(text, sizeof(text),
+                              "the Gem turned to (%g, %g, %g, %g), the clip says (%g, %g, %g, %g)", q.x, q.y, q.z,
+                              q.w, want.x, want.y, want.z, want.w);
+                Fail(text);
+            }
+        }
+        const std::string& console = InProcessBootConsole();
+        if (CountOf(console, "Gem: Spin half") != 1)
+            Fail("\"Gem: Spin half\" logged " + std::to_string(CountOf(console, "Gem: Spin half")) + " times");
+        if (!m_Problems.empty())
+            m_Problems += console;
+    }
+
+private:
+    Animation* m_Animation = nullptr;
+    AnimationState* m_State = nullptr;
+    double m_Before = 0.0;
+};
+
+// The current state's full path of the Animator on the game object of that name, or 0.
+uint32_t CurrentAnimatorState(const char* name)
+{
+    GameObject* gameObject = FindBootGameObject(name);
+    Animator* animator = gameObject != nullptr ? gameObject->QueryComponent<Animator>() : nullptr;
+    AnimatorStateInfo info;
+    if (animator == nullptr || !animator->GetAnimatorStateInfo(0, 0, info))
+        return 0;
+    return uint32_t(info.m_FullPath);
+}
+
+// Over 60 frames (1 s) the off-camera "Swing" Animator idles in the first frame and has left
+// "Idle" for "Swing" on the idle's exit time by the last; the "Runner" stays in "_idle"; the swing
+// clip's event reached the probe once.
+class SwingCheck final : public RunCheck
+{
+public:
+    const char* Name() const override { return "swing"; }
+    int LastFrame() const override { return 60; }
+    void AfterFrame(int frame) override
+    {
+        if (frame == 1 && CurrentAnimatorState("Swing") != mecanim::CRCKey("Base Layer.Idle"))
+            Fail("the swing is not in \"Idle\" in the first frame");
+        if (frame < LastFrame())
+            return;
+        if (CurrentAnimatorState("Swing") != mecanim::CRCKey("Base Layer.Swing"))
+            Fail("the swing is not in \"Swing\" after 1 s");
+        if (CurrentAnimatorState("Runner") != mecanim::CRCKey("Base Layer._idle"))
+            Fail("the runner left \"_idle\"");
+        const std::string& console = InProcessBootConsole();
+        if (CountOf(console, "Swing: Swing start") != 1)
+            Fail("\"Swing: Swing start\" logged " + std::to_string(CountOf(console, "Swing: Swing start")) + " times");
+        if (!m_Problems.empty())
+            m_Problems += console;
+    }
+};
+
+// After three frames the first scene's "Boot Canvas" is a root overlay canvas (order 0, its group
+// at alpha 1) whose rectangle is the screen's, and its "Boot Panel", stretched over it, belongs to
+// it through its canvas renderer. Nothing is drawn yet.
+class CanvasCheck final : public RunCheck
+{
+public:
+    const char* Name() const override { return "canvas"; }
+    int LastFrame() const override { return 3; }
+    void AfterFrame(int frame) override
+    {
+        if (frame < LastFrame())
+            return;
+        GameObject* canvasObject = FindBootGameObject("Boot Canvas");
+        GameObject* panelObject = FindBootGameObject("Boot Panel");
+        auto* canvas = canvasObject != nullptr ? canvasObject->QueryComponent<UI::Canvas>() : nullptr;
+        auto* group = canvasObject != nullptr ? canvasObject->QueryComponent<UI::CanvasGroup>() : nullptr;
+        auto* renderer = panelObject != nullptr ? panelObject->QueryComponent<UI::CanvasRenderer>() : nullptr;
+        if (canvas == nullptr || group == nullptr || renderer == nullptr)
+        {
+            Fail("no \"Boot Canvas\" with a canvas and a group, or no \"Boot Panel\" renderer");
+            return;
+        }
+        const float width = float(GetScreenManager().GetWidth());
+        const float height = float(GetScreenManager().GetHeight());
+        char text[240];
+        const Rectf rect = CastToRectTransform(canvasObject->QueryTransform())->GetRect();
+        if (width <= 0.0f || rect != Rectf(-0.5f * width, -0.5f * height, width, height))
+        {
+            std::snprintf(text, sizeof(text), "the canvas rectangle is (%g, %g, %g, %g) on a %g x %g screen",
+                          double(rect.x), double(rect.y), double(rect.width), double(rect.height), double(width),
+                          double(height));
+            Fail(text);
+        }
+        const Rectf panel = CastToRectTransform(panelObject->QueryTransform())->GetRect();
+        if (panel.width != width || panel.height != height)
+        {
+            std::snprintf(text, sizeof(text), "the panel is %g x %g", double(panel.width), double(panel.height));
+            Fail(text);
+        }
+        const auto& roots = UI::GetCanvasManager().GetRootCanvases();
+        if (canvas->GetRenderMode() != UI::ScreenSpaceOverlay || canvas->m_SortingOrder != 0 || roots.size() != 1 ||
+            roots[0] != canvas)
+            Fail("the canvas is not the one root overlay canvas");
+        // The renderer takes its canvas when the canvas builds its element list; it is the canvas above.
+        if (UI::FindCanvasInParents(renderer->GetGameObjectPtr()) != canvas || group->GetAlpha() != 1.0f ||
+            canvas->GetCanvasAlpha() != 1.0f)
+            Fail("the panel's renderer is not below the canvas, or the group is not opaque");
+        if (!m_Problems.empty())
+            m_Problems += InProcessBootConsole();
+    }
+};
+
+// Over the default run's 180 frames the off-camera "Pendulum" (hinged 1 below (25, 3, 0), started
+// 30 degrees out) swings through the vertical and never beyond 31 degrees; the "Pusher", pushed
+// along x, rests against its "Stop" with its centre at x = 20.75.
+class PendulumAndPusherCheck final : public RunCheck
+{
+public:
+    const char* Name() const override { return "pendulum-and-pusher"; }
+    int LastFrame() const override { return 180; }
+    void Started() override
+    {
+        m_Pendulum = FindBootGameObject("Pendulum");
+        m_Pusher = FindBootGameObject("Pusher");
+        if (m_Pendulum == nullptr || m_Pusher == nullptr)
+            Fail("no \"Pendulum\" or no \"Pusher\"");
+    }
+    void AfterFrame(int frame) override
+    {
+        if (m_Pendulum == nullptr || m_Pusher == nullptr)
+            return;
+        const Vector3f p = m_Pendulum->GetTransform().GetPosition();
+        const float degrees = std::atan2(p.x - 25.0f, 3.0f - p.y) * 180.0f / 3.1415927f;
+        m_Lowest = std::min(m_Lowest, degrees);
+        m_Highest = std::max(m_Highest, degrees);
+        if (frame < LastFrame())
+            return;
+        char text[200];
+        std::snprintf(text, sizeof(text), "the pendulum swung between %g and %g degrees", m_Lowest, m_Highest);
+        if (!(m_Lowest < 0.0f && m_Highest > 0.0f) || m_Lowest < -31.0f || m_Highest > 31.0f)
+            Fail(text);
+        const Vector3f position = m_Pusher->GetTransform().GetPosition();
+        Rigidbody* body = m_Pusher->QueryComponent<Rigidbody>();
+        const Vector3f velocity = body != nullptr ? body->GetVelocity() : Vector3f(0.0f, 0.0f, 0.0f);
+        std::snprintf(text, sizeof(text), "the pusher ends at (%g, %g, %g) moving (%g, %g, %g)", position.x,
+                      position.y, position.z, velocity.x, velocity.y, velocity.z);
+        if (std::abs(position.x - 20.75f) > 0.05f || body == nullptr || Magnitude(velocity) > 0.05f)
+            Fail(text);
+    }
+
+private:
+    GameObject* m_Pendulum = nullptr;
+    GameObject* m_Pusher = nullptr;
+    float m_Lowest = 0.0f, m_Highest = 0.0f;
+};
+
+// Boots the bundle in this process on a clock that advances 1/60 s per frame and steps the frames
+// every check needs, each check looking on; writes each check's findings to its file in the
+// results folder as soon as its last frame has run, and ends the process with status 0 once all
+// are written. The engine starts once per process, so this runs in a child of the test.
+[[noreturn]] void RunTheFixedClockBoot(const fs::path& bundle, const fs::path& results)
+{
+    std::vector<std::unique_ptr<RunCheck>> checks;
+    checks.push_back(std::make_unique<RenderersCheck>());
+    checks.push_back(std::make_unique<DropCheck>());
+    checks.push_back(std::make_unique<LegacyParticlesCheck>());
+    checks.push_back(std::make_unique<GemCheck>());
+    checks.push_back(std::make_unique<SwingCheck>());
+    checks.push_back(std::make_unique<CanvasCheck>());
+    checks.push_back(std::make_unique<PendulumAndPusherCheck>());
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    int frames = 0;
+    for (const auto& check : checks)
+    {
+        check->Started();
+        frames = std::max(frames, check->LastFrame());
+    }
+    for (int frame = 1; frame <= frames; ++frame)
+    {
+        InProcessBootClock() += 1.0 / 60.0;
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+        for (const auto& check : checks)
+        {
+            if (frame > check->LastFrame())
+                continue;
+            check->AfterFrame(frame);
+            if (frame == check->LastFrame())
+                std::ofstream(results / check->Name(), std::ios::binary) << check->Problems();
         }
     }
-    std::vector<Object*> gameObjects;
-    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
-    const GameObject* puff = nullptr;
-    for (Object* object : gameObjects)
-    {
-        const std::string name = static_cast<GameObject*>(object)->GetName();
-        if (name == "Legacy Burst")
-            problems += "the \"Legacy Burst\" is still there\n";
-        if (name == "Legacy Puff")
-            puff = static_cast<GameObject*>(object);
-    }
-    if (!burstSeen)
-        problems += "the burst never held its 10 particles\n";
-    const ParticleEmitter* puffEmitter = puff != nullptr ? puff->QueryComponent<ParticleEmitter>() : nullptr;
-    if (puffEmitter == nullptr || puffEmitter->GetParticles().empty())
-        problems += "the \"Legacy Puff\" has no particles\n";
-    std::fprintf(stderr, "%s", problems.empty() ? "the legacy burst destroyed itself\n" : problems.c_str());
+    std::fprintf(stderr, "the fixed-clock run ended\n");
     std::fflush(stderr);
-    std::_Exit(problems.empty() ? 0 : 1);
+    // Straight out: the engine is not shut down here, the checks only needed the running scene.
+    std::_Exit(0);
 }
 
 // What the last camera culling saw: how many scene renderers, and whether the watched one.
@@ -457,229 +701,6 @@ void RecordPortalCulling(SceneCullingParameters& parameters, CullResults& result
     std::_Exit(problems.empty() ? 0 : 1);
 }
 
-// The first scene's game object of that name, or null.
-GameObject* FindBootGameObject(const char* name)
-{
-    std::vector<Object*> gameObjects;
-    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
-    for (Object* object : gameObjects)
-        if (std::string(static_cast<GameObject*>(object)->GetName()) == name)
-            return static_cast<GameObject*>(object);
-    return nullptr;
-}
-
-// Boots as above for 90 frames (1.5 s): the off-camera "Gem" plays "Gem Spin" (a 1 s loop) with
-// its Animation component; its child "Gem" turns as the clip says at the state's time, which is the
-// time since the clip started modulo 1 s, and the clip's event at 0.5 s reached the probe once.
-[[noreturn]] void BootInProcessAndCheckTheGem(const fs::path& bundle)
-{
-    std::string problems;
-    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
-    TimeManager::SetRealTimeFunction(&InProcessBootNow);
-    StartInProcessBoot(bundle);
-    Animation* animation = nullptr;
-    std::vector<Object*> gameObjects;
-    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
-    for (Object* object : gameObjects)
-        if (auto* found = static_cast<GameObject*>(object)->QueryComponent<Animation>())
-            animation = found;
-    AnimationState* state = animation != nullptr ? animation->GetState("Gem Spin") : nullptr;
-    if (state == nullptr)
-    {
-        std::fprintf(stderr, "no Animation playing \"Gem Spin\"\n");
-        std::_Exit(1);
-    }
-    const double before = state->m_Time;
-    for (int i = 0; i < 90; ++i)
-    {
-        InProcessBootClock() += 1.0 / 60.0;
-        QuartzCore::StepDisplayLinks();
-        Foundation::RunLoop::Main().RunOnce();
-    }
-    Transform* body = animation->GetGameObject().GetTransform().FindByPath("Gem", false);
-    const double elapsed = state->m_Time;
-    const float expectedTime = float(std::fmod(elapsed, 1.0));
-    char text[240];
-    if (!state->GetEnabled() || std::abs(state->m_WrappedTime - expectedTime) > 1e-4f ||
-        std::abs(elapsed - before - 1.5) > 2.0 / 60.0)
-    {
-        std::snprintf(text, sizeof(text), "the spin is at %g s after %g s (from %g s)",
-                      double(state->m_WrappedTime), elapsed, before);
-        fail(text);
-    }
-    if (body == nullptr || state->m_Clip == nullptr || state->m_Clip->m_RotationCurves.empty())
-        fail("no spinning \"Gem\" below the Gem");
-    else
-    {
-        const Quaternionf q = body->GetLocalRotation();
-        Quaternionf want = state->m_Clip->m_RotationCurves[0].curve.EvaluateClamp(state->m_WrappedTime);
-        want = want * (1.0f / std::sqrt(Dot(want, want)));
-        if (std::abs(std::abs(Dot(q, want)) - 1.0f) > 1e-4f)
-        {
-            std::snprintf(text, sizeof(text),
-                          "the Gem turned to (%g, %g, %g, %g), the clip says (%g, %g, %g, %g)", q.x, q.y, q.z,
-                          q.w, want.x, want.y, want.z, want.w);
-            fail(text);
-        }
-    }
-    const std::string& console = InProcessBootConsole();
-    if (CountOf(console, "Gem: Spin half") != 1)
-        fail("\"Gem: Spin half\" logged " + std::to_string(CountOf(console, "Gem: Spin half")) + " times");
-    if (!problems.empty())
-        problems += console;
-    std::fprintf(stderr, "%s", problems.empty() ? "the gem spins\n" : problems.c_str());
-    std::fflush(stderr);
-    std::_Exit(problems.empty() ? 0 : 1);
-}
-
-// The current state's full path of the Animator on the game object of that name, or 0.
-uint32_t CurrentAnimatorState(const char* name)
-{
-    GameObject* gameObject = FindBootGameObject(name);
-    Animator* animator = gameObject != nullptr ? gameObject->QueryComponent<Animator>() : nullptr;
-    AnimatorStateInfo info;
-    if (animator == nullptr || !animator->GetAnimatorStateInfo(0, 0, info))
-        return 0;
-    return uint32_t(info.m_FullPath);
-}
-
-// Boots as above for 60 frames (1 s): the off-camera "Swing" Animator idles in the first frame and
-// has left "Idle" for "Swing" on the idle's exit time after the second; the "Runner" stays in
-// "_idle"; the swing clip's event reached the probe once.
-[[noreturn]] void BootInProcessAndCheckTheSwing(const fs::path& bundle)
-{
-    std::string problems;
-    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
-    TimeManager::SetRealTimeFunction(&InProcessBootNow);
-    StartInProcessBoot(bundle);
-    auto frame = []
-    {
-        InProcessBootClock() += 1.0 / 60.0;
-        QuartzCore::StepDisplayLinks();
-        Foundation::RunLoop::Main().RunOnce();
-    };
-    frame();
-    const uint32_t idle = mecanim::CRCKey("Base Layer.Idle");
-    const uint32_t swing = mecanim::CRCKey("Base Layer.Swing");
-    const uint32_t runnerIdle = mecanim::CRCKey("Base Layer._idle");
-    if (CurrentAnimatorState("Swing") != idle)
-        fail("the swing is not in \"Idle\" in the first frame");
-    for (int i = 1; i < 60; ++i)
-        frame();
-    if (CurrentAnimatorState("Swing") != swing)
-        fail("the swing is not in \"Swing\" after 1 s");
-    if (CurrentAnimatorState("Runner") != runnerIdle)
-        fail("the runner left \"_idle\"");
-    const std::string& console = InProcessBootConsole();
-    if (CountOf(console, "Swing: Swing start") != 1)
-        fail("\"Swing: Swing start\" logged " + std::to_string(CountOf(console, "Swing: Swing start")) + " times");
-    if (!problems.empty())
-        problems += console;
-    std::fprintf(stderr, "%s", problems.empty() ? "the swing leaves its idle\n" : problems.c_str());
-    std::fflush(stderr);
-    std::_Exit(problems.empty() ? 0 : 1);
-}
-
-// Boots as above for three frames: the first scene's "Boot Canvas" is a root overlay canvas (order
-// 0, its group at alpha 1) whose rectangle is the screen's, and its "Boot Panel", stretched over
-// it, belongs to it through its canvas renderer. Nothing is drawn yet.
-[[noreturn]] void BootInProcessAndCheckTheCanvas(const fs::path& bundle)
-{
-    std::string problems;
-    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
-    TimeManager::SetRealTimeFunction(&InProcessBootNow);
-    StartInProcessBoot(bundle);
-    for (int i = 0; i < 3; ++i)
-    {
-        InProcessBootClock() += 1.0 / 60.0;
-        QuartzCore::StepDisplayLinks();
-        Foundation::RunLoop::Main().RunOnce();
-    }
-    GameObject* canvasObject = FindBootGameObject("Boot Canvas");
-    GameObject* panelObject = FindBootGameObject("Boot Panel");
-    auto* canvas = canvasObject != nullptr ? canvasObject->QueryComponent<UI::Canvas>() : nullptr;
-    auto* group = canvasObject != nullptr ? canvasObject->QueryComponent<UI::CanvasGroup>() : nullptr;
-    auto* renderer = panelObject != nullptr ? panelObject->QueryComponent<UI::CanvasRenderer>() : nullptr;
-    if (canvas == nullptr || group == nullptr || renderer == nullptr)
-    {
-        std::fprintf(stderr, "no \"Boot Canvas\" with a canvas and a group, or no \"Boot Panel\" renderer\n");
-        std::_Exit(1);
-    }
-    const float width = float(GetScreenManager().GetWidth());
-    const float height = float(GetScreenManager().GetHeight());
-    char text[240];
-    const Rectf rect = CastToRectTransform(canvasObject->QueryTransform())->GetRect();
-    if (width <= 0.0f || rect != Rectf(-0.5f * width, -0.5f * height, width, height))
-    {
-        std::snprintf(text, sizeof(text), "the canvas rectangle is (%g, %g, %g, %g) on a %g x %g screen",
-                      double(rect.x), double(rect.y), double(rect.width), double(rect.height), double(width),
-                      double(height));
-        fail(text);
-    }
-    const Rectf panel = CastToRectTransform(panelObject->QueryTransform())->GetRect();
-    if (panel.width != width || panel.height != height)
-    {
-        std::snprintf(text, sizeof(text), "the panel is %g x %g", double(panel.width), double(panel.height));
-        fail(text);
-    }
-    const auto& roots = UI::GetCanvasManager().GetRootCanvases();
-    if (canvas->GetRenderMode() != UI::ScreenSpaceOverlay || canvas->m_SortingOrder != 0 || roots.size() != 1 ||
-        roots[0] != canvas)
-        fail("the canvas is not the one root overlay canvas");
-    // The renderer takes its canvas when the canvas builds its element list; it is the canvas above.
-    if (UI::FindCanvasInParents(renderer->GetGameObjectPtr()) != canvas || group->GetAlpha() != 1.0f ||
-        canvas->GetCanvasAlpha() != 1.0f)
-        fail("the panel's renderer is not below the canvas, or the group is not opaque");
-    const std::string& console = InProcessBootConsole();
-    if (!problems.empty())
-        problems += console;
-    std::fprintf(stderr, "%s", problems.empty() ? "the boot canvas covers the screen\n" : problems.c_str());
-    std::fflush(stderr);
-    std::_Exit(problems.empty() ? 0 : 1);
-}
-
-// Boots as above for the default run's 180 frames: the off-camera "Pendulum" (hinged 1 below
-// (25, 3, 0), started 30 degrees out) swings through the vertical and never beyond 31 degrees;
-// the "Pusher", pushed along x, rests against its "Stop" with its centre at x = 20.75.
-[[noreturn]] void BootInProcessAndCheckThePendulumAndPusher(const fs::path& bundle)
-{
-    std::string problems;
-    auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
-    TimeManager::SetRealTimeFunction(&InProcessBootNow);
-    StartInProcessBoot(bundle);
-    GameObject* pendulum = FindBootGameObject("Pendulum");
-    GameObject* pusher = FindBootGameObject("Pusher");
-    if (pendulum == nullptr || pusher == nullptr)
-    {
-        std::fprintf(stderr, "no \"Pendulum\" or no \"Pusher\"\n");
-        std::_Exit(1);
-    }
-    float lowest = 0.0f, highest = 0.0f;
-    for (int i = 0; i < 180; ++i)
-    {
-        InProcessBootClock() += 1.0 / 60.0;
-        QuartzCore::StepDisplayLinks();
-        Foundation::RunLoop::Main().RunOnce();
-        const Vector3f p = pendulum->GetTransform().GetPosition();
-        const float degrees = std::atan2(p.x - 25.0f, 3.0f - p.y) * 180.0f / 3.1415927f;
-        lowest = std::min(lowest, degrees);
-        highest = std::max(highest, degrees);
-    }
-    char text[200];
-    std::snprintf(text, sizeof(text), "the pendulum swung between %g and %g degrees", lowest, highest);
-    if (!(lowest < 0.0f && highest > 0.0f) || lowest < -31.0f || highest > 31.0f)
-        fail(text);
-    const Vector3f position = pusher->GetTransform().GetPosition();
-    Rigidbody* body = pusher->QueryComponent<Rigidbody>();
-    const Vector3f velocity = body != nullptr ? body->GetVelocity() : Vector3f(0.0f, 0.0f, 0.0f);
-    std::snprintf(text, sizeof(text), "the pusher ends at (%g, %g, %g) moving (%g, %g, %g)", position.x, position.y,
-                  position.z, velocity.x, velocity.y, velocity.z);
-    if (std::abs(position.x - 20.75f) > 0.05f || body == nullptr || Magnitude(velocity) > 0.05f)
-        fail(text);
-    std::fprintf(stderr, "%s", problems.empty() ? "the pendulum swings and the pusher rests\n" : problems.c_str());
-    std::fflush(stderr);
-    std::_Exit(problems.empty() ? 0 : 1);
-}
 
 class PlayerBootTest : public ::testing::Test
 {
@@ -752,6 +773,25 @@ protected:
 
     static fs::path OutputFolder(const fs::path& bundle) { return bundle.string() + "-output"; }
 
+    // What the fixed-clock run's check of that name found wrong, empty when all holds. The run
+    // boots once per test program, in a child, for the first test that asks.
+    static std::string FixedClockRunProblems(const char* name)
+    {
+        const fs::path results = s_Root / "fixed-clock-run";
+        static bool s_Ran = false;
+        if (!s_Ran)
+        {
+            s_Ran = true;
+            fs::create_directories(results);
+            GTEST_FLAG_SET(death_test_style, "threadsafe");
+            EXPECT_EXIT(RunTheFixedClockBoot(s_SampleBundle, results), testing::ExitedWithCode(0),
+                        "the fixed-clock run ended");
+        }
+        if (!fs::exists(results / name))
+            return "the fixed-clock run ended before this check's last frame\n";
+        return ReadText(results / name);
+    }
+
     static inline fs::path s_Root;
     static inline fs::path s_SampleBundle;
     static inline bool s_Inherited = false;
@@ -819,9 +859,7 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
 TEST_F(PlayerBootTest, TheFirstScenesRenderersLinkTheirMeshesWithoutAnError)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(BootInProcessAndCheckTheRenderers(s_SampleBundle), testing::ExitedWithCode(0),
-                "the first scene's renderers are linked");
+    EXPECT_EQ("", FixedClockRunProblems("renderers"));
 }
 
 // The first scene's off-camera drop: the box falls through the pickup zone onto its floor, and
@@ -829,9 +867,7 @@ TEST_F(PlayerBootTest, TheFirstScenesRenderersLinkTheirMeshesWithoutAnError)
 TEST_F(PlayerBootTest, TheDropBoxFallsThroughTheZoneAndRestsOnItsFloor)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(BootInProcessAndCheckTheDrop(s_SampleBundle), testing::ExitedWithCode(0),
-                "the drop box rests on its floor");
+    EXPECT_EQ("", FixedClockRunProblems("drop"));
 }
 
 // The first scene's legacy particles: the off-camera burst destroys itself once its particles are
@@ -839,9 +875,7 @@ TEST_F(PlayerBootTest, TheDropBoxFallsThroughTheZoneAndRestsOnItsFloor)
 TEST_F(PlayerBootTest, TheLegacyBurstDestroysItselfBeforeTheRunEnds)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(BootInProcessAndCheckTheLegacyParticles(s_SampleBundle), testing::ExitedWithCode(0),
-                "the legacy burst destroyed itself");
+    EXPECT_EQ("", FixedClockRunProblems("legacy-particles"));
 }
 
 // The first scene's wall portal: closed, the far box behind it leaves the camera's visible list
@@ -859,34 +893,28 @@ TEST_F(PlayerBootTest, ClosingTheWallPortalHidesTheFarBoxAndReopeningShowsIt)
 TEST_F(PlayerBootTest, ThePendulumSwingsAndThePusherRestsAgainstItsStop)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(BootInProcessAndCheckThePendulumAndPusher(s_SampleBundle), testing::ExitedWithCode(0),
-                "the pendulum swings and the pusher rests");
+    EXPECT_EQ("", FixedClockRunProblems("pendulum-and-pusher"));
 }
 
 // The first scene's boot canvas follows the screen once loaded.
 TEST_F(PlayerBootTest, TheBootCanvasCoversTheScreen)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(BootInProcessAndCheckTheCanvas(s_SampleBundle), testing::ExitedWithCode(0),
-                "the boot canvas covers the screen");
+    EXPECT_EQ("", FixedClockRunProblems("canvas"));
 }
 
 // The Gem spins with the clip and its event reaches its script once.
 TEST_F(PlayerBootTest, TheGemSpinsWithItsClipAndItsEventIsLogged)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(BootInProcessAndCheckTheGem(s_SampleBundle), testing::ExitedWithCode(0), "the gem spins");
+    EXPECT_EQ("", FixedClockRunProblems("gem"));
 }
 
 // The Swing's state machine leaves its idle on the exit time and its clip's event is logged once.
 TEST_F(PlayerBootTest, TheSwingLeavesItsIdleOnItsExitTime)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(BootInProcessAndCheckTheSwing(s_SampleBundle), testing::ExitedWithCode(0), "the swing leaves its idle");
+    EXPECT_EQ("", FixedClockRunProblems("swing"));
 }
 
 // The player's own default run (3 s in real time) shows the same four lines once each, and the
