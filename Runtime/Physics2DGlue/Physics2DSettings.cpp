@@ -238,12 +238,16 @@ Physics2DSettings* GetPhysics2DSettingsPtr()
 
 void CreatePhysics2DModule()
 {
-    SetPhysics2DModule(ORVEX_NEW(Physics2DManager, kMemPhysics2D));
+    auto* module = ORVEX_NEW(Physics2DManager, kMemPhysics2D);
+    SetPhysics2DModule(module);
+    SetWorldModule(module);
 }
 
 void DestroyPhysics2DModule()
 {
     auto* module = static_cast<Physics2DManager*>(GetPhysics2DModule());
+    if (module != nullptr && GetPhysics2DManager() == module)
+        SetWorldModule(nullptr);
     if (module != nullptr)
         ORVEX_DELETE(module, kMemPhysics2D);
     SetPhysics2DModule(nullptr);

@@ -76,6 +76,12 @@ void ShutdownPhysics2D()
     s_World.module = nullptr;
 }
 
+void SetWorldModule(Physics2DManager* module)
+{
+    if (s_World.world != nullptr || module == nullptr)
+        s_World.module = module;
+}
+
 b2World* GetWorld()
 {
     return s_World.world;

@@ -20,6 +20,9 @@ void RecreateWorldIfEmpty();
 void InitPhysics2D();
 // Destroys the world and forgets the module.
 void ShutdownPhysics2D();
+// The module start-up may run after the class initialisation (the engine's start does it in
+// that order): a world created without a module takes the one installed later; null forgets it.
+void SetWorldModule(Physics2DManager* module);
 
 b2World* GetWorld();
 b2Body* GetGroundBody();

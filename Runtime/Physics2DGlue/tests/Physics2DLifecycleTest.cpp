@@ -66,6 +66,26 @@ TEST_F(Physics2DLifecycleTest, ClassInitialisationCreatesTheWorldAndLoadingAppli
     // The fixture's tear-down runs on a stopped module.
 }
 
+TEST_F(Physics2DLifecycleTest, AModuleCreatedAfterTheClassStartJoinsTheWorld)
+{
+    // The engine's start runs the class initialisation before the module start-up list.
+    DestroyPhysics2DModule();
+    Physics2DSettings::CleanupClass();
+    Physics2DSettings::InitializeClass();
+    EXPECT_EQ(GetPhysics2DManager(), nullptr);
+    CreatePhysics2DModule();
+    ASSERT_NE(GetPhysics2DManager(), nullptr);
+    EXPECT_EQ(GetPhysics2DManager(), GetPhysics2DModule());
+    Rigidbody2D& body = MakeBody("Body", Vector3f(0.0f, 3.0f, 0.0f));
+    SettleClock();
+    RunFrame(double(m_Time->GetFixedDeltaTime()));
+    EXPECT_LT(body.GetTransform().GetPosition().y, 3.0f);
+    // Destroying the module leaves the world without one.
+    DestroyPhysics2DModule();
+    EXPECT_EQ(GetPhysics2DManager(), nullptr);
+    EXPECT_FALSE(body.GetDepthNode().IsLinked());
+}
+
 TEST_F(Physics2DLifecycleTest, ALevelLoadRecreatesOnlyAnEmptyWorld)
 {
     m_Settings->SetGravity(Vector2f(0.0f, -3.0f));
