@@ -159,7 +159,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1,
                                        // the legacy puff with its emitter, animator and renderer,
                                        // and the legacy burst with its mesh filter, emitter and animator
-                                       1, 4, 15, 12, 26, 1, 4, 33, 87, 12};
+                                       1, 4, 15, 12, 26, 1, 4, 33, 87, 12,
+                                       // the off-camera 2D body with its transform and Rigidbody2D
+                                       1, 4, 50};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
