@@ -35,6 +35,9 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/ParticleSystems/Legacy/ParticleEmitter.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
+#include "Runtime/Physics2DGlue/Physics2DWorld.h"
+#include "Runtime/Physics2DGlue/Rigidbody2D.h"
+#include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
@@ -702,6 +705,63 @@ void RecordPortalCulling(SceneCullingParameters& parameters, CullResults& result
 }
 
 
+int& Body2DFixedSteps()
+{
+    static int steps = 0;
+    return steps;
+}
+
+void CountedPhysics2DFixedStep()
+{
+    Physics2DFixedStepHook();
+    ++Body2DFixedSteps();
+}
+
+// Boots the bundle in this process on frames of 5 ms (at most one fixed step each) until 20 2D
+// fixed steps ran: the off-camera "Body 2D" (a Rigidbody2D without a collider at (30, 5, 2)) fell
+// as the step integrates the loaded gravity, y = 5 - 9.81 dt^2 n (n + 1) / 2 at the sample's
+// fixed step dt, x and z untouched. Ends the process with status 0 when all holds, else 1.
+[[noreturn]] void BootInProcessAndCheckTheBody2D(const fs::path& bundle)
+{
+    std::string problems;
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    std::vector<Object*> gameObjects;
+    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    GameObject* body = nullptr;
+    for (Object* object : gameObjects)
+        if (std::string(static_cast<GameObject*>(object)->GetName()) == "Body 2D")
+            body = static_cast<GameObject*>(object);
+    if (body == nullptr || body->QueryComponent<Rigidbody2D>() == nullptr ||
+        body->QueryComponent<Rigidbody2D>()->GetBody() == nullptr)
+    {
+        std::fprintf(stderr, "no \"Body 2D\" with a body after the load\n%s", InProcessBootConsole().c_str());
+        std::_Exit(1);
+    }
+    const int n = 20;
+    const float dt = GetTimeManager().GetFixedDeltaTime();
+    // Steps the start-up may have run already show in the velocity: -9.81 dt per step.
+    const float startVelocity = body->QueryComponent<Rigidbody2D>()->GetVelocity().y;
+    Body2DFixedSteps() = int(std::lround(-startVelocity / (9.81f * dt)));
+    PlayerLoopHooks.Physics2DFixedStep = &CountedPhysics2DFixedStep;
+    for (int i = 0; i < 1000 && Body2DFixedSteps() < n; ++i)
+    {
+        InProcessBootClock() += 0.005;
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+    }
+    const Vector3f position = body->GetTransform().GetPosition();
+    const float expected = 5.0f - 9.81f * dt * dt * float(n * (n + 1)) / 2.0f;
+    char text[200];
+    std::snprintf(text, sizeof(text), "after %d steps of %g the Body 2D is at (%.7g, %.7g, %.7g), y should be %.7g",
+                  Body2DFixedSteps(), dt, position.x, position.y, position.z, expected);
+    if (Body2DFixedSteps() != n || std::abs(position.y - expected) > 1e-4f || position.x != 30.0f || position.z != 2.0f)
+        problems = std::string(text) + "\n" + InProcessBootConsole();
+    std::fprintf(stderr, "%s", problems.empty() ? "the 2D body fell under the loaded gravity\n" : problems.c_str());
+    std::fflush(stderr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
 class PlayerBootTest : public ::testing::Test
 {
 protected:
@@ -894,6 +954,15 @@ TEST_F(PlayerBootTest, ThePendulumSwingsAndThePusherRestsAgainstItsStop)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
     EXPECT_EQ("", FixedClockRunProblems("pendulum-and-pusher"));
+}
+
+// The first scene's off-camera 2D body falls under the gravity "mainData" loads, in fixed steps.
+TEST_F(PlayerBootTest, TheBody2DFallsUnderTheLoadedGravity)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessAndCheckTheBody2D(s_SampleBundle), testing::ExitedWithCode(0),
+                "the 2D body fell under the loaded gravity");
 }
 
 // The first scene's boot canvas follows the screen once loaded.

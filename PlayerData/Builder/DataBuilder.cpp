@@ -80,6 +80,9 @@
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/Physics3DGlue/PhysicsModule.h"
+#include "Runtime/Physics2DGlue/Physics2DSettings.h"
+#include "Runtime/Physics2DGlue/PhysicsMaterial2D.h"
+#include "Runtime/Physics2DGlue/Rigidbody2D.h"
 #include "Runtime/ShadersAndMaterials/ParserShader.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderErrors.h"
@@ -548,6 +551,13 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ClassRegistration{PhysicMaterial::kClassID, &PhysicMaterial::RegisterClass,
                                                          &PhysicMaterial::InitializeClass, nullptr,
                                                          &PhysicMaterial::CleanupClass});
+        ProvideEngineClassRegistration(ClassRegistration{Physics2DSettings::kClassID, &Physics2DSettings::RegisterClass,
+                                                         &Physics2DSettings::InitializeClass, nullptr,
+                                                         &Physics2DSettings::CleanupClass});
+        ProvideEngineClassRegistration(ClassRegistration{Rigidbody2D::kClassID, &Rigidbody2D::RegisterClass,
+                                                         &Rigidbody2D::InitializeClass, nullptr,
+                                                         &Rigidbody2D::CleanupClass});
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PhysicsMaterial2D));
         ProvideEngineClassRegistration(ClassRegistration{GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass,
                                                          &GraphicsSettings::InitializeClass, nullptr,
                                                          &GraphicsSettings::CleanupClass});

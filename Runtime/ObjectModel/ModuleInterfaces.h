@@ -8,7 +8,7 @@
 class IAnimationStateNetworkProvider;
 class IAnimation; // Runtime/ObjectModel/AnimationModuleInterface.h
 class IEnlighten; // Runtime/ObjectModel/EnlightenModuleInterface.h
-class IPhysics2D;
+class IPhysics2D; // Runtime/ObjectModel/Physics2DModuleInterface.h
 class IPhysics;
 namespace TextRendering
 {

@@ -160,14 +160,16 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // the legacy puff with its emitter, animator and renderer,
                                        // and the legacy burst with its mesh filter, emitter and animator
                                        1, 4, 15, 12, 26, 1, 4, 33, 87, 12,
-                                       // the off-camera swing with its animator and probe script,
-                                       // its arm and the arm's lamp (path IDs 4700 to 4707)
-                                       1, 4, 95, 114, 1, 4, 1, 4,
                                        // the beacon and the sparks, each with its particle system
                                        // and renderer; the fountain with its probe script, and its splash
                                        1, 4, 198, 199, 1, 4, 198, 199, 1, 4, 198, 199, 114, 1, 4, 198, 199,
                                        // "CoreEvents" with its transform and the store kit's start
-                                       1, 4, 114};
+                                       1, 4, 114,
+                                       // the off-camera 2D body with its transform and Rigidbody2D
+                                       1, 4, 50,
+                                       // the off-camera swing with its animator and probe script,
+                                       // its arm and the arm's lamp (path IDs 4700 to 4707)
+                                       1, 4, 95, 114, 1, 4, 1, 4};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

@@ -1,0 +1,88 @@
+// The sample's first scene as the player loads it, for its 2D part: "mainData"'s settings carry
+// the layer matrix row in which layer 8 ignores layer 9, and the off-camera "Body 2D" falls under
+// the loaded gravity at the sample's fixed step, its x and z untouched.
+#include "Runtime/Physics2DGlue/tests/Physics2DTestSupport.h"
+
+#include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "Runtime/ObjectModel/AfterLoadQueue.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+std::vector<UInt8> BuildSampleMainData()
+{
+    const std::filesystem::path sources =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "PlayerData" / "Sources";
+    std::ifstream in(sources / "mainData.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    DataBuildOptions options;
+    options.sourceFolder = sources.string();
+    std::vector<UInt8> bytes;
+    std::string error;
+    EXPECT_TRUE(BuildSerializedFileFromJson(text.str(), "mainData.json", options, bytes, error)) << error;
+    return bytes;
+}
+
+class Physics2DSampleSceneTest : public Physics2DFixture
+{
+};
+} // namespace
+
+TEST_F(Physics2DSampleSceneTest, TheBody2DFallsUnderTheLoadedGravityAtTheSamplesFixedStep)
+{
+    EnsureDataBuilderClassesRegistered();
+    const std::vector<UInt8> bytes = BuildSampleMainData();
+    ASSERT_FALSE(bytes.empty());
+    LoadedFile mainData(bytes);
+    ASSERT_TRUE(mainData.Ok());
+
+    auto* settings = dynamic_cast<Physics2DSettings*>(mainData.At(16));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->GetIgnoreLayerCollision(8, 9));
+    EXPECT_FALSE(settings->GetIgnoreLayerCollision(9, 8));
+    EXPECT_FALSE(settings->GetIgnoreLayerCollision(8, 8));
+    EXPECT_FALSE(settings->GetIgnoreLayerCollision(0, 9));
+    auto* time = dynamic_cast<TimeManager*>(mainData.At(7));
+    ASSERT_NE(time, nullptr);
+    time->AfterLoad(3);
+    SetManagerPtrByIndex(kManagerIndexTimeManager, time);
+    SetManagerPtrByIndex(kManagerIndexPhysics2DSettings, settings);
+    settings->AfterLoad(3);
+    EXPECT_EQ(GetWorld()->GetGravity(), b2Vec2(0.0f, -9.81f));
+
+    AfterLoadQueue queue(kMemBaseObject);
+    for (SInt64 path : {1740, 1741, 1742})
+    {
+        ASSERT_NE(mainData.At(path), nullptr) << path;
+        queue.Add(*mainData.At(path));
+    }
+    queue.AfterLoadAllSorted();
+    auto* body = dynamic_cast<Rigidbody2D*>(mainData.At(1742));
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->GetBody(), nullptr);
+    EXPECT_FLOAT_EQ(body->GetMass(), 1.0f);
+    EXPECT_FLOAT_EQ(body->GetBody()->GetMass(), 1.0f);
+    EXPECT_EQ(body->GetBody()->GetFixtureList(), nullptr);
+
+    const float dt = time->GetFixedDeltaTime();
+    const int n = 20;
+    for (int i = 0; i < n; ++i)
+        Manager().FixedStep();
+    const Vector3f position = body->GetTransform().GetPosition();
+    EXPECT_NEAR(position.y, 5.0f - 9.81f * dt * dt * float(n * (n + 1)) / 2.0f, 1e-4f);
+    EXPECT_EQ(position.x, 30.0f);
+    EXPECT_EQ(position.z, 2.0f);
+
+    // The bodies go before the file frees its objects (which runs no destroy step).
+    static_cast<GameObject*>(mainData.At(1740))->Deactivate(0);
+    EXPECT_EQ(body->GetBody(), nullptr);
+    SetManagerPtrByIndex(kManagerIndexPhysics2DSettings, m_Settings);
+    SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
+    m_Settings->AfterLoad(0);
+}
