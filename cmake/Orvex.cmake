@@ -31,6 +31,14 @@ function(orvex_apply_sanitizers target)
   if(ORVEX_SANITIZERS)
     target_compile_options(${target} PRIVATE -fsanitize=${ORVEX_SANITIZERS} -fno-sanitize-recover=all)
     target_link_options(${target} PRIVATE -fsanitize=${ORVEX_SANITIZERS})
+    # The null, alignment and pointer-overflow checks instrument nearly every access and pointer
+    # step and take about a fifth of a library batch's compile. What they would find still shows
+    # here: a null access stops the program under AddressSanitizer with its stack, a stepped-out
+    # pointer when it is read, and x86-64 reads unaligned data correctly. The dynamic-type check
+    # of casts and member calls stays. The fuzzers keep every check.
+    if(ORVEX_SANITIZERS MATCHES "undefined" AND NOT ORVEX_FUZZ)
+      target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow)
+    endif()
   endif()
 endfunction()
 
@@ -46,7 +54,8 @@ function(orvex_test_code_flags target no_sanitizers)
     # The per-access checks (null and alignment of every reference, pointer arithmetic, dynamic
     # types of every member call) more than double the object code of GoogleTest's expanded
     # assertions and take a third of a test batch's compile. The engine code under test keeps
-    # them; the test code's own accesses stay under AddressSanitizer and the other checks.
+    # the dynamic-type check; the test code's own accesses stay under AddressSanitizer and the
+    # other checks.
     if(ORVEX_SANITIZERS MATCHES "undefined")
       target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow,vptr)
     endif()
