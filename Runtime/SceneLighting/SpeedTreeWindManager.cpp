@@ -72,14 +72,16 @@ WindData** FindRecord(WindDataMap& map, uint32_t key)
     return it != map.end() && it->first == key ? &it->second : nullptr;
 }
 
-void InsertRecord(WindDataMap& map, uint32_t key, WindData* record)
+// False when the map could not grow; the caller still owns the record then.
+bool InsertRecord(WindDataMap& map, uint32_t key, WindData* record)
 {
     auto* at = std::lower_bound(map.begin(), map.end(), key,
                                 [](const SpeedTreeWindManager::WindDataEntry& entry, uint32_t k) { return entry.first < k; });
     const size_t index = size_t(at - map.begin());
     if (!map.push_back({key, record}))
-        return;
+        return false;
     std::rotate(map.begin() + index, map.end() - 1, map.end());
+    return true;
 }
 
 // Steers towards v: its direction and length, or no strength along the current target.
@@ -102,6 +104,12 @@ bool IsLaidOut(const MaterialPropertyBlock& block, bool subset)
     return block.GetPropertyCount() == properties && block.GetValueCount() == values &&
            block.GetProperties()[0].nameIndex == WindProperties().enabled;
 }
+// The block's own value words, written in place once it is known to be in the wind layout (the
+// block is the caller's and not const; its hash is recomputed after).
+float* WindBlockValues(MaterialPropertyBlock& block)
+{
+    return const_cast<float*>(block.GetValues());
+}
 } // namespace
 
 void SpeedTreeWindParams::Clear()
@@ -122,13 +130,17 @@ SpeedTreeWindManager::~SpeedTreeWindManager()
     for (WindDataMap* map : {&m_SharedRecords, &m_LocalRecords})
     {
         for (auto& entry : *map)
-        {
-            entry.second->~WindData();
-            m_Pool->Deallocate(entry.second);
-        }
+            FreeRecord(entry.second);
         map->clear();
     }
     ORVEX_DELETE(m_Pool, kMemPoolAlloc);
+}
+
+SpeedTreeWindManager::WindData* SpeedTreeWindManager::FreeRecord(WindData* record)
+{
+    record->~WindData();
+    m_Pool->Deallocate(record);
+    return nullptr;
 }
 
 const Vector3f& SpeedTreeWindManager::GetGlobalWind()
@@ -172,8 +184,8 @@ SpeedTreeWindManager::WindData* SpeedTreeWindManager::GetWindData(const AABB& bo
     else if (global != Vector3f::zero)
     {
         shared = CreateWindData(AABB(Vector3f::zero, Vector3f::zero), nullptr, asset.GetWind(), global);
-        if (shared != nullptr)
-            InsertRecord(m_SharedRecords, sharedKey, shared);
+        if (shared != nullptr && !InsertRecord(m_SharedRecords, sharedKey, shared))
+            shared = FreeRecord(shared);
     }
     WindData* result = nullptr;
     if (shared != nullptr && (shared->wind.GetStrength() > 0.0f || shared->wind.IsInTransition()))
@@ -183,6 +195,9 @@ SpeedTreeWindManager::WindData* SpeedTreeWindManager::GetWindData(const AABB& bo
     }
 
     const Vector3f local = SumWindZoneVectors(box, kWindZoneSpherical);
+    // No local record to find and none to make: the key would change nothing.
+    if (m_LocalRecords.empty() && local == Vector3f::zero)
+        return result;
     const float boxFloats[6] = {box.m_Center.x, box.m_Center.y, box.m_Center.z,
                                 box.m_Extent.x, box.m_Extent.y, box.m_Extent.z};
     const uint32_t localKey =
@@ -197,7 +212,11 @@ SpeedTreeWindManager::WindData* SpeedTreeWindManager::GetWindData(const AABB& bo
         record = CreateWindData(box, result, asset.GetWind(), global + local);
         if (record == nullptr)
             return result;
-        InsertRecord(m_LocalRecords, localKey, record);
+        if (!InsertRecord(m_LocalRecords, localKey, record))
+        {
+            FreeRecord(record);
+            return result;
+        }
     }
 
     // A local record that has settled on the directional wind alone gives way to the shared one.
@@ -237,8 +256,7 @@ void SpeedTreeWindManager::FreeUnusedAndAdvance(WindDataMap& records, bool local
         WindData* record = records[i].second;
         if (!record->used)
         {
-            record->~WindData();
-            m_Pool->Deallocate(record);
+            FreeRecord(record);
             continue;
         }
         const Vector3f v =
@@ -279,7 +297,7 @@ void SpeedTreeWindManager::SetWindConstants(MaterialPropertyBlock& block, bool l
     // Values are written in place, so a block that is not in the layout is laid out first.
     if (!laidOut || !IsLaidOut(block, subset))
         InitWindPropertyBlock(block, subset);
-    float* values = block.GetValuesForWriting();
+    float* values = WindBlockValues(block);
     const size_t count = subset ? kWindSubsetBlockFloats : kWindFullBlockFloats;
     if (record == nullptr)
         std::fill(values, values + count, 0.0f);
@@ -307,7 +325,7 @@ void SpeedTreeWindManager::CopyWindSubset(MaterialPropertyBlock& destination, co
 {
     const WindPropertyIDs& ids = WindProperties();
     InitWindPropertyBlock(destination, true);
-    float* values = destination.GetValuesForWriting();
+    float* values = WindBlockValues(destination);
     if (const float* enabled = source.GetFloat(ids.enabled))
         values[0] = *enabled;
     for (int i = 0; i < 3; ++i)

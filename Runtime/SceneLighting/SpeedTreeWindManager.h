@@ -74,6 +74,8 @@ private:
     WindData* CreateWindData(const AABB& box, const WindData* source, const SpeedTreeWind& params,
                              const Vector3f& wind);
     const Vector3f& GetGlobalWind();
+    // Back to the pool; returns null.
+    WindData* FreeRecord(WindData* record);
     void FreeUnusedAndAdvance(WindDataMap& records, bool local, const Vector3f& globalWind, float time);
 
     WindDataMap m_SharedRecords;

@@ -77,9 +77,6 @@ public:
     const Property* GetProperties() const { return m_Properties.data(); }
     size_t GetValueCount() const { return m_Values.size(); }
     const float* GetValues() const { return m_Values.data(); }
-    // The value words in place, for a caller that laid the block out itself and refills it each
-    // frame (recompute the hash after).
-    float* GetValuesForWriting() { return m_Values.data(); }
     // True when the record's words lie inside the value buffer (always, unless foreign arrays
     // were handed in broken).
     bool IsPropertyInRange(const Property& property) const;

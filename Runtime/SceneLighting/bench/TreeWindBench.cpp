@@ -1,6 +1,6 @@
 // Tree wind for 1,000 tree renderers over 3 assets: the manager's frame (its Update, then each
 // renderer's record and full block) against advancing one simulation per tree, which is what the
-// shared records save.
+// shared records save, and against one simulation per tree that also fills its tree's block.
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -45,6 +46,9 @@ struct BenchTrees
             tree.wind.CopyParams(tree.asset->GetWind());
             tree.wind.Advance(0.0);
             tree.wind.SetWind(Vector4f(0, 0, 1, 1));
+            tree.own.box = tree.box;
+            tree.own.wind = tree.wind;
+            tree.own.used = false;
         }
     }
     ~BenchTrees()
@@ -62,6 +66,7 @@ struct BenchTrees
         MaterialPropertyBlock block;
         bool laidOut = false;
         SpeedTreeWind wind;
+        SpeedTreeWindManager::WindData own;
     };
     GameObject* wind = nullptr;
     std::vector<SpeedTreeWindAsset*> assets;
@@ -103,4 +108,25 @@ void BM_TreeWindOneSimulationPerTree(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBenchTreeCount);
 }
 BENCHMARK(BM_TreeWindOneSimulationPerTree);
+
+void BM_TreeWindOneSimulationPerTreeWithBlocks(benchmark::State& state)
+{
+    BenchTrees bench;
+    SpeedTreeWindManager manager;
+    double time = 0.0;
+    for (auto _ : state)
+    {
+        time += double(kBenchTreeFrameTime);
+        for (BenchTrees::Tree& tree : bench.trees)
+        {
+            tree.own.wind.Advance(time);
+            std::copy(tree.own.wind.GetPhases(), tree.own.wind.GetPhases() + kWindPhaseCount, tree.params.phases);
+            manager.SetWindConstants(tree.block, tree.laidOut, false, &tree.own, tree.params);
+            tree.laidOut = true;
+        }
+        benchmark::DoNotOptimize(bench.trees.back().block.GetValues());
+    }
+    state.SetItemsProcessed(state.iterations() * kBenchTreeCount);
+}
+BENCHMARK(BM_TreeWindOneSimulationPerTreeWithBlocks);
 } // namespace

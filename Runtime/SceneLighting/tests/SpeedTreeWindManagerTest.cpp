@@ -9,6 +9,7 @@
 
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
+#include "Runtime/PlatformServices/StaticInitializers.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
@@ -245,6 +246,7 @@ TEST_F(SpeedTreeWindManagerTest, RendererPhasesAdvanceOncePerFrameAndFillTheLayo
 
 TEST_F(SpeedTreeWindManagerTest, TheSingletonFillsThePlayerLoopsWindSlot)
 {
+    EXPECT_TRUE(IsStaticInitializerRegistered(&InitializeSpeedTreeWindManager, &CleanupSpeedTreeWindManager));
     const bool existed = GetSpeedTreeWindManager() != nullptr;
     InitializeSpeedTreeWindManager();
     ASSERT_NE(GetSpeedTreeWindManager(), nullptr);
