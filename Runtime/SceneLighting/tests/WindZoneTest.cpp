@@ -131,6 +131,7 @@ TEST_F(WindZoneTest, ADefaultDirectionalZoneBlowsAlongItsForwardAxisWithThePulse
     zone->m_WindPulseMagnitude = 0.0f;
     zone->m_WindTurbulence = 0.25f;
     ExpectForce(zone->ComputeWind(PointBox(Vector3f(7, 1, 9)), 123.0f), Vector4f(1, 0, 0, 0.25f));
+    EXPECT_EQ(zone->ComputeWind(PointBox(Vector3f(7, 1, 9)), 123.0f).w, 0.25f);
     // The pulse's phase moves with time and with the box's x and z.
     zone->m_WindPulseMagnitude = 0.5f;
     const float t = 40.0f;
