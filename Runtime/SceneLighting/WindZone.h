@@ -5,6 +5,8 @@
 // and evaluate the zones themselves. Main thread only.
 
 #include "Runtime/ObjectModel/Behaviour.h"
+#include "Runtime/PlatformServices/Math/AABB.h"
+#include "Runtime/PlatformServices/Math/Vector4.h"
 
 #include <cstdint>
 
@@ -45,6 +47,11 @@ public:
 
     const WindZoneNode& GetListNode() const { return m_ListNode; }
 
+    // Whether the zone reaches the box; if so `out` = (unit direction, m_WindMain), no pulse.
+    bool ComputeWindDirection(const AABB& box, Vector4f& out) const;
+    // The force (xyz) and turbulence (w) at the box for a time in seconds, pulse and fall-off in.
+    Vector4f ComputeWind(const AABB& box, float time) const;
+
     int32_t m_Mode = kWindZoneDirectional;
     float m_Radius = 20.0f;
     float m_WindMain = 1.0f;
@@ -58,3 +65,8 @@ private:
 
 // The sentinel head of the enabled zones; its links point to itself when the list is empty.
 WindZoneNode& GetWindZoneList();
+
+// The summed ComputeWind of the list's zones at the box, at the time since the level was loaded.
+Vector4f ComputeWindForce(const WindZoneNode& list, const AABB& box);
+// The summed direction x m_WindMain of the zones of `mode` that reach the box: no pulse, no fall-off.
+Vector3f SumWindZoneVectors(const AABB& box, int32_t mode);

@@ -7,6 +7,9 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/PlatformServices/Math/Quaternion.h"
+#include "Runtime/SceneLighting/WindZone.h"
 #include "Runtime/PlatformServices/Log.h"
 
 namespace
@@ -113,6 +116,20 @@ Light* LightTestBase::MakeInactiveLight(LightType type)
     Light* light = static_cast<Light*>(component);
     light->SetType(type);
     return light;
+}
+
+WindZone* LightTestBase::MakeWindZone(int32_t mode, const Vector3f& position, const Quaternionf& rotation)
+{
+    GameObject* gameObject = CreateGameObject("Wind", 1, 0, "Transform", nullptr);
+    m_GameObjects.push_back(gameObject);
+    Transform* transform = gameObject->QueryComponent<Transform>();
+    transform->SetPositionAndRotation(position, rotation);
+    std::string error;
+    Component* component = AddComponentChecked(*gameObject, WindZone::kClassID, nullptr, nullptr, &error);
+    EXPECT_NE(component, nullptr) << error;
+    auto* zone = static_cast<WindZone*>(component);
+    zone->m_Mode = mode;
+    return zone;
 }
 
 Texture2D* LightTestBase::MakeTexture(int width, int height)

@@ -12,6 +12,8 @@
 
 class GameObject;
 class Texture2D;
+class WindZone;
+struct Quaternionf;
 class Cubemap;
 
 struct RecordingHaloManager : HaloManager
@@ -70,6 +72,8 @@ protected:
     Light* MakeLight(LightType type, const char* name = "Light");
     // A light on an inactive game object.
     Light* MakeInactiveLight(LightType type);
+    // A wind zone on a new active game object at that place and rotation (listed); destroyed at the end.
+    WindZone* MakeWindZone(int32_t mode, const Vector3f& position, const Quaternionf& rotation);
     // Plain objects destroyed at the end.
     Texture2D* MakeTexture(int width, int height);
     Cubemap* MakeCubemap(int size);
