@@ -205,9 +205,9 @@ NavStatus dtNavMeshQuery::closestPointOnPolyBoundary(NavPolyRef ref, const float
     const NavPoly* poly = nullptr;
     if (NavStatusFailed(m_NavMesh->getTileAndPolyByRef(ref, &tile, &poly)) || poly == nullptr)
         return kNavFailure | kNavInvalidParam;
-    float verts[kNavVertsPerPoly * 3];
-    float edged[kNavVertsPerPoly];
-    float edget[kNavVertsPerPoly];
+    float verts[kNavVertsPerPoly * 3] = {};
+    float edged[kNavVertsPerPoly] = {};
+    float edget[kNavVertsPerPoly] = {};
     const int nv = poly->vertCount;
     for (int i = 0; i < nv; ++i)
         navVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
