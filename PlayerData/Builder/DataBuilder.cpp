@@ -49,6 +49,7 @@
 #include "Runtime/LegacyNetworking/NetworkManager.h"
 #include "Runtime/LegacyNetworking/NetworkView.h"
 #include "Runtime/TerrainSystem/TerrainData.h"
+#include "Runtime/NavigationMesh/NavMeshAreas.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -534,6 +535,7 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(NetworkManager));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MasterServerInterface));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(TerrainData));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(NavMeshAreas));
         ProvideEngineClassRegistration(ClassRegistration{NetworkView::kClassID, &NetworkView::RegisterClass,
                                                          &NetworkView::InitializeClass, nullptr,
                                                          &NetworkView::CleanupClass});

@@ -7,6 +7,7 @@
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 
 #include "Runtime/CameraRendering/GraphicsSettings.h"
+#include "Runtime/NavigationMesh/NavMeshAreas.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
@@ -142,4 +143,28 @@ TEST(DataBuilderManagersTest, GraphicsSettingsAreWrittenWithTheirOwnTypeTree)
     EXPECT_TRUE(TypeTreesEqual(stored->Root(), own.Root()));
     EXPECT_EQ(stored->Root().Node().m_Version, 3);
     EXPECT_FALSE(FindTypeTreeNodeByPath(stored->Root(), "m_Deferred.m_Mode").IsNull());
+}
+
+// "mainData"'s area table has no fields in its source: the built object holds Reset's table.
+TEST(DataBuilderManagersTest, NavMeshAreasAreWrittenWithTheDefaultTable)
+{
+    EnsureDataBuilderClassesRegistered();
+    const std::string source = R"({ "file": "managers", "objects": [ { "class": "NavMeshAreas", "pathID": 15 } ] })";
+    DataBuildOptions options;
+    options.typeTrees = true;
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildSerializedFileFromJson(source, "managers.json", options, bytes, error)) << error;
+    LoadedFile built(bytes);
+    ASSERT_TRUE(built.Ok());
+    auto* areas = dynamic_cast<NavMeshAreas*>(built.At(15));
+    ASSERT_NE(areas, nullptr);
+    EXPECT_EQ(areas->GetArea(0).name, "Walkable");
+    EXPECT_EQ(areas->GetArea(1).name, "Not Walkable");
+    EXPECT_EQ(areas->GetArea(2).name, "Jump");
+    for (int i = 0; i < NavMeshAreas::kAreaCount; ++i)
+        EXPECT_EQ(areas->GetAreaCost(i), i == 2 ? 2.0f : 1.0f) << i;
+    const TypeTree* stored = built.File().GetStoredTypeTree(15);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_FALSE(FindTypeTreeNodeByPath(stored->Root(), "areas").IsNull());
 }

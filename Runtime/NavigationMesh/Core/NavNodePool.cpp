@@ -1,0 +1,161 @@
+#include "Runtime/NavigationMesh/Core/NavNodePool.h"
+
+#include "Runtime/NavigationMesh/Core/NavMeshAllocation.h"
+
+#include <cstring>
+
+uint32_t navHashRef(NavPolyRef a)
+{
+    uint64_t k = a;
+    k = ~k + (k << 18);
+    k = k ^ (k >> 31);
+    k = k * 21;
+    k = k ^ (k >> 11);
+    k = k + (k << 6);
+    k = k ^ (k >> 22);
+    return uint32_t(k);
+}
+
+NavNodePool::~NavNodePool()
+{
+    navFree(m_Nodes);
+    navFree(m_Next);
+    navFree(m_First);
+}
+
+bool NavNodePool::init(int maxNodes, int hashSize)
+{
+    if (maxNodes < 1 || maxNodes > 65535 || hashSize < 1 || (hashSize & (hashSize - 1)) != 0)
+        return false;
+    NavNode* nodes = static_cast<NavNode*>(navAlloc(sizeof(NavNode) * size_t(maxNodes)));
+    uint16_t* next = nodes == nullptr ? nullptr : static_cast<uint16_t*>(navAlloc(sizeof(uint16_t) * size_t(maxNodes)));
+    uint16_t* first = next == nullptr ? nullptr : static_cast<uint16_t*>(navAlloc(sizeof(uint16_t) * size_t(hashSize)));
+    if (first == nullptr)
+    {
+        navFree(next);
+        navFree(nodes);
+        return false;
+    }
+    navFree(m_Nodes);
+    navFree(m_Next);
+    navFree(m_First);
+    m_Nodes = nodes;
+    m_Next = next;
+    m_First = first;
+    m_MaxNodes = maxNodes;
+    m_HashSize = hashSize;
+    std::memset(m_Nodes, 0, sizeof(NavNode) * size_t(maxNodes));
+    std::memset(m_Next, 0xff, sizeof(uint16_t) * size_t(maxNodes));
+    clear();
+    return true;
+}
+
+void NavNodePool::clear()
+{
+    if (m_First != nullptr)
+        std::memset(m_First, 0xff, sizeof(uint16_t) * size_t(m_HashSize));
+    m_NodeCount = 0;
+}
+
+NavNode* NavNodePool::findNode(NavPolyRef id) const
+{
+    if (m_First == nullptr)
+        return nullptr;
+    const uint32_t bucket = navHashRef(id) & uint32_t(m_HashSize - 1);
+    for (uint16_t i = m_First[bucket]; i != kNullIndex; i = m_Next[i])
+        if (m_Nodes[i].id == id)
+            return &m_Nodes[i];
+    return nullptr;
+}
+
+NavNode* NavNodePool::getNode(NavPolyRef id)
+{
+    if (NavNode* node = findNode(id))
+        return node;
+    if (m_NodeCount >= m_MaxNodes)
+        return nullptr;
+    const uint32_t bucket = navHashRef(id) & uint32_t(m_HashSize - 1);
+    const uint16_t i = uint16_t(m_NodeCount++);
+    NavNode& node = m_Nodes[i];
+    node.cost = 0.0f;
+    node.total = 0.0f;
+    node.parentAndState = 0;
+    node.id = id;
+    m_Next[i] = m_First[bucket];
+    m_First[bucket] = i;
+    return &node;
+}
+
+NavNodeQueue::~NavNodeQueue()
+{
+    navFree(m_Heap);
+}
+
+bool NavNodeQueue::init(int capacity)
+{
+    if (capacity < 1)
+        return false;
+    NavNode** heap = static_cast<NavNode**>(navAlloc(sizeof(NavNode*) * size_t(capacity + 1)));
+    if (heap == nullptr)
+        return false;
+    navFree(m_Heap);
+    m_Heap = heap;
+    m_Capacity = capacity;
+    m_Size = 0;
+    return true;
+}
+
+void NavNodeQueue::bubbleUp(int i, NavNode* node)
+{
+    int parent = (i - 1) / 2;
+    while (i > 0 && m_Heap[parent]->total > node->total)
+    {
+        m_Heap[i] = m_Heap[parent];
+        i = parent;
+        parent = (i - 1) / 2;
+    }
+    m_Heap[i] = node;
+}
+
+void NavNodeQueue::trickleDown(int i, NavNode* node)
+{
+    int child = i * 2 + 1;
+    while (child < m_Size)
+    {
+        if (child + 1 < m_Size && m_Heap[child]->total > m_Heap[child + 1]->total)
+            ++child;
+        m_Heap[i] = m_Heap[child];
+        i = child;
+        child = i * 2 + 1;
+    }
+    bubbleUp(i, node);
+}
+
+void NavNodeQueue::push(NavNode* node)
+{
+    if (m_Size >= m_Capacity + 1)
+        return; // never happens: the pool holds no more nodes than the list
+    ++m_Size;
+    bubbleUp(m_Size - 1, node);
+}
+
+NavNode* NavNodeQueue::pop()
+{
+    if (m_Size == 0)
+        return nullptr;
+    NavNode* result = m_Heap[0];
+    --m_Size;
+    if (m_Size > 0)
+        trickleDown(0, m_Heap[m_Size]);
+    return result;
+}
+
+void NavNodeQueue::modify(NavNode* node)
+{
+    for (int i = 0; i < m_Size; ++i)
+        if (m_Heap[i] == node)
+        {
+            bubbleUp(i, node);
+            return;
+        }
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Search memory of the navigation queries: a preallocated pool of nodes found through a
+// power-of-two hash with 16-bit chains, and the open list, a binary min-heap on a node's total.
+// Neither allocates after creation.
+
+#include "Runtime/NavigationMesh/Core/NavMeshTypes.h"
+
+#include <cstdint>
+
+struct NavNode
+{
+    static constexpr uint32_t kParentMask = 0x3fffffffu;
+    static constexpr uint32_t kOpen = 0x40000000u;
+    static constexpr uint32_t kClosed = 0x80000000u;
+
+    float pos[3];
+    float cost;  // from the start
+    float total; // cost + heuristic
+    uint32_t parentAndState; // bits 0-29 parent index + 1 (0 none), bit 30 open, bit 31 closed
+    NavPolyRef id;
+
+    uint32_t getParentIndex() const { return parentAndState & kParentMask; }
+    void setParentIndex(uint32_t parentPlusOne) { parentAndState = (parentAndState & ~kParentMask) | (parentPlusOne & kParentMask); }
+    bool isOpen() const { return (parentAndState & kOpen) != 0; }
+    bool isClosed() const { return (parentAndState & kClosed) != 0; }
+    void setFlags(uint32_t flags) { parentAndState = (parentAndState & kParentMask) | (flags & (kOpen | kClosed)); }
+};
+
+class NavNodePool
+{
+public:
+    static constexpr uint16_t kNullIndex = 0xffff;
+
+    NavNodePool() = default;
+    ~NavNodePool();
+    NavNodePool(const NavNodePool&) = delete;
+    NavNodePool& operator=(const NavNodePool&) = delete;
+
+    // maxNodes 1 to 65535, hashSize a power of two. False when out of memory.
+    bool init(int maxNodes, int hashSize);
+    void clear();
+    // The node of an id, taking a fresh one when absent; null when the pool is full.
+    NavNode* getNode(NavPolyRef id);
+    NavNode* findNode(NavPolyRef id) const;
+
+    uint32_t getNodeIdx(const NavNode* node) const { return node == nullptr ? 0 : uint32_t(node - m_Nodes) + 1; }
+    NavNode* getNodeAtIdx(uint32_t idx) const { return idx == 0 ? nullptr : &m_Nodes[idx - 1]; }
+    int getMaxNodes() const { return m_MaxNodes; }
+    int getHashSize() const { return m_HashSize; }
+    int getNodeCount() const { return m_NodeCount; }
+
+private:
+    NavNode* m_Nodes = nullptr;
+    uint16_t* m_First = nullptr; // per bucket
+    uint16_t* m_Next = nullptr;  // per node
+    int m_MaxNodes = 0;
+    int m_HashSize = 0;
+    int m_NodeCount = 0;
+};
+
+class NavNodeQueue
+{
+public:
+    NavNodeQueue() = default;
+    ~NavNodeQueue();
+    NavNodeQueue(const NavNodeQueue&) = delete;
+    NavNodeQueue& operator=(const NavNodeQueue&) = delete;
+
+    bool init(int capacity);
+    void clear() { m_Size = 0; }
+    NavNode* top() const { return m_Heap[0]; }
+    NavNode* pop();
+    void push(NavNode* node);
+    // The node's total went down: it moves up from where it is.
+    void modify(NavNode* node);
+    bool empty() const { return m_Size == 0; }
+    int getCapacity() const { return m_Capacity; }
+
+private:
+    void bubbleUp(int i, NavNode* node);
+    void trickleDown(int i, NavNode* node);
+
+    NavNode** m_Heap = nullptr; // capacity + 1 entries
+    int m_Capacity = 0;
+    int m_Size = 0;
+};
+
+// The 64-bit mix of a reference, truncated to 32 bits.
+uint32_t navHashRef(NavPolyRef ref);
