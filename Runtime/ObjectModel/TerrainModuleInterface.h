@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+class Component;
 class GameObject;
 class Heightmap;
 class Material;
@@ -45,11 +46,12 @@ public:
     virtual const std::vector<Terrain*>& GetActiveTerrains() const = 0;
     virtual void UnloadTerrainsFromGfxDevice() = 0;
     virtual void ReloadTerrainsToGfxDevice() = 0;
-    virtual Material* GetBaseMapMaterial(const Terrain& terrain) const = 0;
+    // The next four take a Terrain component (anything else answers none or a zero box).
+    virtual Material* GetBaseMapMaterial(const Component& terrain) const = 0;
     virtual const int32_t* GetMainTexPropertyID() const = 0;
-    virtual AABB GetTerrainBounds(const Terrain& terrain) const = 0;
-    virtual AABB GetTerrainBoundsForProbes(const Terrain& terrain) const = 0;
-    virtual Mesh* GetTerrainQuadMesh(Terrain& terrain) = 0;
+    virtual AABB GetTerrainBounds(const Component& terrain) const = 0;
+    virtual AABB GetTerrainBoundsForProbes(const Component& terrain) const = 0;
+    virtual Mesh* GetTerrainQuadMesh(Component& terrain) = 0;
     // Appends the tree instance renderers' scene nodes and bounds to the results' tree lists.
     virtual void CollectTreeRenderers(CullResults& results) = 0;
     virtual void CollectTreeLODData(LODDataArray** arrays, size_t count) = 0;

@@ -230,9 +230,10 @@ void TerrainManager::ReloadTerrainsToGfxDevice()
                 set.terrainRenderer->ReloadGfxResources(0);
 }
 
-Material* TerrainManager::GetBaseMapMaterial(const Terrain& terrain) const
+Material* TerrainManager::GetBaseMapMaterial(const Component& terrain) const
 {
-    return terrain.GetBaseMapMaterial();
+    const auto* t = dynamic_cast<const Terrain*>(&terrain);
+    return t != nullptr ? t->GetBaseMapMaterial() : nullptr;
 }
 
 const int32_t* TerrainManager::GetMainTexPropertyID() const
@@ -240,19 +241,21 @@ const int32_t* TerrainManager::GetMainTexPropertyID() const
     return &MainTexProperty().index;
 }
 
-AABB TerrainManager::GetTerrainBounds(const Terrain& terrain) const
+AABB TerrainManager::GetTerrainBounds(const Component& terrain) const
 {
-    return terrain.GetWorldBounds();
+    const auto* t = dynamic_cast<const Terrain*>(&terrain);
+    return t != nullptr ? t->GetWorldBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 }
 
-AABB TerrainManager::GetTerrainBoundsForProbes(const Terrain& terrain) const
+AABB TerrainManager::GetTerrainBoundsForProbes(const Component& terrain) const
 {
-    return terrain.GetWorldBounds();
+    return GetTerrainBounds(terrain);
 }
 
-Mesh* TerrainManager::GetTerrainQuadMesh(Terrain& terrain)
+Mesh* TerrainManager::GetTerrainQuadMesh(Component& terrain)
 {
-    return terrain.GetQuadMesh();
+    auto* t = dynamic_cast<Terrain*>(&terrain);
+    return t != nullptr ? t->GetQuadMesh() : nullptr;
 }
 
 void TerrainManager::CollectTreeRenderers(CullResults&)

@@ -30,11 +30,11 @@ public:
     const std::vector<Terrain*>& GetActiveTerrains() const override { return m_Registered; }
     void UnloadTerrainsFromGfxDevice() override;
     void ReloadTerrainsToGfxDevice() override;
-    Material* GetBaseMapMaterial(const Terrain& terrain) const override;
+    Material* GetBaseMapMaterial(const Component& terrain) const override;
     const int32_t* GetMainTexPropertyID() const override;
-    AABB GetTerrainBounds(const Terrain& terrain) const override;
-    AABB GetTerrainBoundsForProbes(const Terrain& terrain) const override;
-    Mesh* GetTerrainQuadMesh(Terrain& terrain) override;
+    AABB GetTerrainBounds(const Component& terrain) const override;
+    AABB GetTerrainBoundsForProbes(const Component& terrain) const override;
+    Mesh* GetTerrainQuadMesh(Component& terrain) override;
     void CollectTreeRenderers(CullResults& results) override;
     void CollectTreeLODData(LODDataArray** arrays, size_t count) override;
     GameObject* CreateTerrainGameObject(TerrainData* terrainData) override;
