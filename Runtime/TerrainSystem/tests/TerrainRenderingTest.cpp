@@ -14,6 +14,11 @@
 #include "Runtime/ObjectModel/TimeSource.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
+#include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
+#include "Runtime/SceneLighting/ReflectionProbeBlending.h"
 #include "Runtime/TerrainSystem/DetailRenderer.h"
 #include "Runtime/TerrainSystem/Terrain.h"
 #include "Runtime/TerrainSystem/TerrainManager.h"
@@ -521,4 +526,62 @@ TEST_F(TerrainRenderingTest, BoundsAndQuadMesh)
     EXPECT_EQ(m_Manager->GetTerrainQuadMesh(terrain), quad);
     EXPECT_EQ(quad->GetHideFlags(), 61);
     EXPECT_EQ(*m_Manager->GetMainTexPropertyID(), FastPropertyName("_MainTex").index);
+}
+
+TEST_F(TerrainRenderingTest, ATerrainAnchorGivesReflectionProbesTheTerrainBounds)
+{
+    TerrainHolder data;
+    FillFlatHeightmap(data->GetHeightmap(), 1, 0, Vector3f(1, 1, 1));
+    Terrain& terrain = MakeTerrain(*data, Vector3f(4, 0, 8));
+    AABB bounds(Vector3f(100, 100, 100), Vector3f(1, 1, 1));
+    EXPECT_EQ(ResolveProbeAnchor(&terrain.GetGameObject().GetTransform(), bounds), nullptr);
+    const AABB expected = terrain.GetWorldBounds();
+    EXPECT_FLOAT_EQ(bounds.GetCenter().x, expected.GetCenter().x);
+    EXPECT_FLOAT_EQ(bounds.GetExtent().z, expected.GetExtent().z);
+
+    // Without the terrain module the anchor's position moves the renderer's own box.
+    SetTerrainManager(nullptr);
+    AABB own(Vector3f(100, 100, 100), Vector3f(1, 1, 1));
+    ResolveProbeAnchor(&terrain.GetGameObject().GetTransform(), own);
+    EXPECT_FLOAT_EQ(own.GetCenter().x, 4.0f);
+    EXPECT_FLOAT_EQ(own.GetExtent().x, 1.0f);
+    SetTerrainManager(m_Manager.get());
+}
+
+TEST_F(TerrainRenderingTest, SettingsSurviveTheStreamRoundTripAndReadersGoThroughTheSetters)
+{
+    TerrainHolder data;
+    FillFlatHeightmap(data->GetHeightmap(), 1, 0, Vector3f(1, 1, 1));
+    Terrain& source = MakeTerrain(*data, Vector3f(0, 0, 0));
+    source.m_HeightmapPixelError = 7.5f;
+    source.m_DetailObjectDistance = 33.0f;
+    source.m_MaterialType = 2;
+    source.SetLightmapIndex(12, 0);
+    source.m_DynamicUVST = Vector4f(0.5f, 0.25f, 0.125f, 1.0f);
+
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    StreamWriteTransfer write(0);
+    write.SetupWrite(writer);
+    source.TransferStreamWrite(write);
+    write.CompleteWriting();
+    std::vector<uint8_t> bytes(writer.FileLength() + 1);
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        bytes[i] = writer.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
+
+    Terrain& target = MakeTerrain(*data, Vector3f(0, 0, 0));
+    target.SetTerrainData(PPtr<TerrainData>());
+    uint8_t* block = bytes.data();
+    MemoryCacherReadBlocks cacher(&block, bytes.size() - 1, bytes.size());
+    StreamReadTransfer read(0);
+    read.SetupRead(cacher, 0, bytes.size() - 1);
+    target.TransferStreamRead(read);
+    EXPECT_EQ(read.EndRead(), bytes.size() - 1);
+    EXPECT_FLOAT_EQ(target.m_HeightmapPixelError, 7.5f);
+    EXPECT_FLOAT_EQ(target.m_DetailObjectDistance, 33.0f);
+    EXPECT_EQ(target.m_MaterialType, 2);
+    EXPECT_EQ(target.GetLightmapIndex(0), 12);
+    EXPECT_FLOAT_EQ(target.m_DynamicUVST.y, 0.25f);
+    // The registered target took its data through the setter, so it is a user again.
+    EXPECT_EQ(target.GetTerrainDataReference().GetInstanceID(), data->GetInstanceID());
+    EXPECT_TRUE(data->HasUser(target.GetGameObject()));
 }
