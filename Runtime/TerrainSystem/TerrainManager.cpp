@@ -96,6 +96,9 @@ bool TerrainManager::GetInterpolatedHeight(const Object* terrainData, const Vect
 void TerrainManager::CullAllTerrains(uint32_t cullingMask)
 {
     m_Active.clear();
+    // Every camera calls this; a scene without terrains pays no more than the call.
+    if (m_Registered.empty())
+        return;
     for (Terrain* terrain : m_Registered)
     {
         if ((cullingMask & (1u << uint32_t(terrain->GetLayer()))) == 0)

@@ -2,6 +2,7 @@
 
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/MeshRendering/VertexFormat.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Object.h"
@@ -35,6 +36,9 @@ void CreateNodeRendererPool()
 
 void DestroyNodeRendererPool()
 {
+    // Renderers still queued for every camera would hand their blocks back to a freed pool.
+    if (s_LiveNodeRenderers > 0)
+        GetRendererScene().ClearIntermediateRenderers();
     ORVEX_DELETE(s_NodeRendererPool, kMemPoolAlloc);
     s_NodeRendererPool = nullptr;
 }
