@@ -48,6 +48,7 @@
 #include "Runtime/ParticleSystems/Legacy/WorldParticleCollider.h"
 #include "Runtime/LegacyNetworking/NetworkManager.h"
 #include "Runtime/LegacyNetworking/NetworkView.h"
+#include "Runtime/TerrainSystem/Terrain.h"
 #include "Runtime/TerrainSystem/TerrainData.h"
 #include "Runtime/NavigationMesh/NavMeshAreas.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -536,6 +537,8 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MasterServerInterface));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(TerrainData));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(NavMeshAreas));
+        ProvideEngineClassRegistration(
+            ClassRegistration{Terrain::kClassID, &Terrain::RegisterClass, &Terrain::InitializeClass, nullptr, nullptr});
         ProvideEngineClassRegistration(ClassRegistration{NetworkView::kClassID, &NetworkView::RegisterClass,
                                                          &NetworkView::InitializeClass, nullptr,
                                                          &NetworkView::CleanupClass});

@@ -4,6 +4,7 @@
 #include "Runtime/CameraRendering/CameraCulling.h"
 
 #include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/IntermediateRenderers.h"
@@ -20,6 +21,7 @@
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/TerrainModuleInterface.h"
 #include "Runtime/ObjectModel/UmbraModuleInterface.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -142,7 +144,16 @@ void Camera::Cull(const CameraCullingParameters& parameters, CullResults& result
         return;
     }
 
-    // No terrain manager exists yet, so nothing prepares terrain culling.
+    // Terrains put their patches into this camera's intermediate renderers before they are
+    // gathered; the terrain code reads the camera as the render manager's current one.
+    if (ITerrainManager* terrains = GetTerrainManager(); terrains != nullptr && m_CullingMask != 0)
+    {
+        RenderManager& manager = GetRenderManager();
+        RenderManagerCamera* previous = manager.GetCurrentCamera();
+        manager.SetCurrentCamera(this);
+        terrains->CullAllTerrains(m_CullingMask);
+        manager.SetCurrentCamera(previous);
+    }
     RendererScene& scene = GetRendererScene();
     scene.UpdateDirtyBounds();
 
@@ -282,8 +293,8 @@ void PrepareCullingParameters(const CameraCullingParameters& parameters, int32_t
     cull.renderers[kStaticRenderers] = {scene.GetBounds(), scene.GetNodes(), staticCount};
     cull.renderers[kDynamicRenderers] = {scene.GetBounds() + staticCount, scene.GetNodes() + staticCount,
                                          scene.GetNodeCount() - staticCount};
-    // The frame's intermediate renderers: those for every camera, then this camera's own. No
-    // terrain yet.
+    // The frame's intermediate renderers: those for every camera, then this camera's own (terrain
+    // patches among them).
     const IntermediateRenderers& sceneIntermediate = scene.GetIntermediateRenderers();
     const IntermediateRenderers& cameraIntermediate = camera.GetIntermediateRenderers();
     cull.renderers[kSceneIntermediate] = {sceneIntermediate.GetBounds(), sceneIntermediate.GetNodes(),

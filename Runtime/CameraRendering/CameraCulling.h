@@ -6,7 +6,7 @@
 // the occlusion module where the scene has data and the camera asks for it; a gathering job that
 // depends on them turns the lists into visible nodes and will-render renderers. With lighting, the
 // lighting subsystem culls the lights beside those jobs and then each visible node's lights; shadow
-// casters are not culled yet. Terrain answers null.
+// casters are not culled yet.
 
 #include <cstdint>
 

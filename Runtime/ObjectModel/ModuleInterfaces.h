@@ -15,7 +15,7 @@ namespace TextRendering
 class ITextRendering;
 }
 class IRaycast;
-class ITerrainManager;
+class ITerrainManager; // Runtime/ObjectModel/TerrainModuleInterface.h
 class ITerrainPhysics;
 class IAudio; // Runtime/ObjectModel/AudioModuleInterface.h
 class IUmbra; // Runtime/ObjectModel/UmbraModuleInterface.h

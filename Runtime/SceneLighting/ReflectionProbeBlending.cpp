@@ -2,6 +2,8 @@
 
 #include "Runtime/GraphicsResources/Renderers/BaseRenderer.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/TerrainModuleInterface.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/SceneLighting/ReflectionProbe.h"
 #include "Runtime/SceneLighting/ReflectionProbes.h"
@@ -12,6 +14,8 @@
 namespace
 {
 constexpr float kProbeMinimumVolume = 0.00001f;
+// Terrain's class ID; the terrain module sits above this one.
+constexpr int kTerrainClassID = 218;
 constexpr float kProbeWeightEpsilon = 0.00001f;
 
 float ProbeBoxVolume(const AABB& box)
@@ -80,8 +84,14 @@ ReflectionProbe* ResolveProbeAnchor(Transform* anchor, AABB& bounds)
             static_cast<ReflectionProbe*>(gameObject->QueryComponentExactClass(ReflectionProbe::kClassID));
         if (probe != nullptr && probe->GetType() == kReflectionProbeCube && probe->GetDataIndex() != -1)
             return probe;
+        // A terrain anchor stands for the whole terrain (reached through the terrain interface).
+        if (ITerrainManager* terrains = GetTerrainManager())
+            if (Component* terrain = gameObject->QueryComponentExactClass(kTerrainClassID))
+            {
+                bounds = terrains->GetTerrainBoundsForProbes(*terrain);
+                return nullptr;
+            }
     }
-    // (Terrain anchors give the terrain's bounds once terrains exist.)
     bounds.GetCenter() = anchor->GetPosition();
     return nullptr;
 }

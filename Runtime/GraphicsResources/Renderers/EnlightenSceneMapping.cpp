@@ -83,6 +83,11 @@ Hash128 EnlightenSceneMapping::GetTerrainOrRendererInstanceHash(int32_t instance
     return GetInstanceHash(instanceID);
 }
 
+void EnlightenSceneMapping::GetObjectIdentifier(Hash128& out, const EnlightenSceneMapping& mapping, int32_t instanceID)
+{
+    out = mapping.GetTerrainOrRendererInstanceHash(instanceID);
+}
+
 Hash128 EnlightenSceneMapping::GetInputSystemHash(int32_t instanceID) const
 {
     const EnlightenRendererInformation* record = GetRendererInformation(instanceID);

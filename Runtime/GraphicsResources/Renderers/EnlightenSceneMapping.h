@@ -78,6 +78,8 @@ public:
     Hash128 GetInstanceHash(int32_t instanceID) const;
     // A terrain answers the instance hash of its first system's first record.
     Hash128 GetTerrainOrRendererInstanceHash(int32_t instanceID) const;
+    // The hash the mapping keeps for an object (terrain or renderer); 16 zero bytes when none.
+    static void GetObjectIdentifier(Hash128& out, const EnlightenSceneMapping& mapping, int32_t instanceID);
     Hash128 GetInputSystemHash(int32_t instanceID) const;
 
     const EnlightenRendererInformation* GetSystemFirstRenderer(int systemIndex) const;

@@ -146,6 +146,13 @@ TEST_F(EnlightenSceneMappingTest, TerrainChunksGiveTheirGridAndTheChunkPlacement
 
     EXPECT_EQ(m_Mapping.GetTerrainOrRendererInstanceHash(90), GIHash(4));
     EXPECT_EQ(m_Mapping.GetTerrainOrRendererInstanceHash(10), GIHash(2));
+
+    // The object identifier is the same answer, and 16 zero bytes for an unknown object.
+    Hash128 id;
+    EnlightenSceneMapping::GetObjectIdentifier(id, m_Mapping, 90);
+    EXPECT_EQ(id, GIHash(4));
+    EnlightenSceneMapping::GetObjectIdentifier(id, m_Mapping, 12345);
+    EXPECT_EQ(id, Hash128());
 }
 
 // Stored indices come from files: each one pointing outside its array answers as absent.
