@@ -1,14 +1,16 @@
 #pragma once
 // The camera GL tests' fixture: a GLES test context and device of a given size (skipped where the
 // driver has no context for the API), the engine's classes and shader hooks, a job scheduler, and
-// the render manager's window over the whole back buffer; the game objects a test makes are
-// destroyed after it.
+// the render manager's window over the whole back buffer; the game objects a test makes
+// (`MakeGameObject`, `Add`) are destroyed after it.
 
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESTestDevice.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // A produced, reset object of class T, kept in `objects` for the test to destroy.
@@ -66,6 +69,23 @@ protected:
             DestroyJobScheduler();
         m_MadeJobScheduler = false;
         GLESContextDeviceTest::TearDown();
+    }
+
+    // A game object with its transform at the position and rotation, destroyed after the test.
+    GameObject& MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation)
+    {
+        GameObject* gameObject = CreateGameObject(name, 1, 0, "Transform", nullptr);
+        m_GameObjects.push_back(gameObject);
+        gameObject->QueryComponent<Transform>()->SetPositionAndRotation(position, rotation);
+        return *gameObject;
+    }
+
+    Component* Add(GameObject& gameObject, int classID)
+    {
+        std::string error;
+        Component* component = AddComponentChecked(gameObject, classID, nullptr, nullptr, &error);
+        EXPECT_NE(component, nullptr) << error;
+        return component;
     }
 
     void DestroyGameObjects()

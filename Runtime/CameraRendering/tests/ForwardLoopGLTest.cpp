@@ -192,22 +192,6 @@ protected:
         m_Material->SetTexture(FastPropertyName("_MainTex").index, texture);
     }
 
-    GameObject& MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation)
-    {
-        GameObject* gameObject = CreateGameObject(name, 1, 0, "Transform", nullptr);
-        m_GameObjects.push_back(gameObject);
-        gameObject->QueryComponent<Transform>()->SetPositionAndRotation(position, rotation);
-        return *gameObject;
-    }
-
-    Component* Add(GameObject& gameObject, int classID)
-    {
-        std::string error;
-        Component* component = AddComponentChecked(gameObject, classID, nullptr, nullptr, &error);
-        EXPECT_NE(component, nullptr) << error;
-        return component;
-    }
-
     void MakeCameraAndLight()
     {
         GameObject& cameraObject = MakeGameObject("Forward Camera", kForwardLoopGLCameraAt,

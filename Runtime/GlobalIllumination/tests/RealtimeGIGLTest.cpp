@@ -148,22 +148,6 @@ protected:
 
     template <class T> T* Produce() { return ProduceCameraGLTestObject<T>(m_Objects); }
 
-    GameObject& MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation)
-    {
-        GameObject* gameObject = CreateGameObject(name, 1, 0, "Transform", nullptr);
-        m_GameObjects.push_back(gameObject);
-        gameObject->QueryComponent<Transform>()->SetPositionAndRotation(position, rotation);
-        return *gameObject;
-    }
-
-    Component* Add(GameObject& gameObject, int classID)
-    {
-        std::string error;
-        Component* component = AddComponentChecked(gameObject, classID, nullptr, nullptr, &error);
-        EXPECT_NE(component, nullptr) << error;
-        return component;
-    }
-
     template <class T> T* LevelObject()
     {
         for (const auto& [pathID, object] : m_Level->Objects())

@@ -87,14 +87,6 @@ protected:
         CameraGLFixture::TearDown();
     }
 
-    GameObject& MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation)
-    {
-        GameObject* gameObject = CreateGameObject(name, 1, 0, "Transform", nullptr);
-        m_GameObjects.push_back(gameObject);
-        gameObject->QueryComponent<Transform>()->SetPositionAndRotation(position, rotation);
-        return *gameObject;
-    }
-
     void MakeCamera()
     {
         GameObject& cameraObject = MakeGameObject("Legacy Camera", Vector3f(0, 0, -10), Quaternionf(0, 0, 0, 1));

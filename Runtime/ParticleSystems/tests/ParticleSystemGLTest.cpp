@@ -193,14 +193,6 @@ protected:
         CreateJobScheduler(workers);
     }
 
-    GameObject& MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation)
-    {
-        GameObject* gameObject = CreateGameObject(name, 1, 0, "Transform", nullptr);
-        m_GameObjects.push_back(gameObject);
-        gameObject->QueryComponent<Transform>()->SetPositionAndRotation(position, rotation);
-        return *gameObject;
-    }
-
     Camera& MakeCamera(const Vector3f& position, const Quaternionf& rotation)
     {
         GameObject& cameraObject = MakeGameObject("Particle Camera", position, rotation);
