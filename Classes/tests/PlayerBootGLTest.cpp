@@ -657,10 +657,14 @@ void RecordPortalCulling(SceneCullingParameters& parameters, CullResults& result
 {
     std::string problems;
     auto fail = [&problems](const std::string& why) { problems += why + "\n"; };
+    // On the fixed clock: the particles in view move by the frame's time, so on the machine's
+    // clock a slow frame could take one of them out of view as the portal closes.
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
     StartInProcessBoot(bundle);
     GlobalCallbacks::Get().afterCulling.Register(&RecordPortalCulling);
     auto frame = []
     {
+        InProcessBootClock() += 1.0 / 60.0;
         QuartzCore::StepDisplayLinks();
         Foundation::RunLoop::Main().RunOnce();
     };
