@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -25,9 +24,8 @@ TEST(MetalPlayerBootTest, TheSampleRunsThirtyFramesThroughTheMetalSurface)
     const fs::path bundle = root / "bundle";
     const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, bundle);
     ASSERT_EQ(built.status, 0) << built.output;
-    // A phone a fifth of the default one's size: the frames are drawn in software.
     const fs::path device = root / "device.txt";
-    std::ofstream(device, std::ios::binary) << "screenWidth = 75\nscreenHeight = 133.4\nscreenScale = 2\n";
+    WriteSmallDeviceSettings(device);
     const PlayerRunResult run =
         RunHeadlessPlayer(bundle, root / "output", "-frames 30 --metal-layer -device " + ShellQuote(device.string()));
     fs::remove_all(root);

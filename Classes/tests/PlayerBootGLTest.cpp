@@ -106,12 +106,6 @@ std::pair<unsigned, unsigned> PngSize(const fs::path& path)
     return {word(16), word(20)};
 }
 
-// The boots run on a phone a fifth of the default one's size (the same shape at the same scale):
-// the software rasteriser's frames cost most of these tests' time, and no check here depends on
-// the screen's size.
-constexpr float kSmallScreenWidth = 75.0f;
-constexpr float kSmallScreenHeight = 133.4f;
-
 // Everything the engine's log wrote to the console during the in-process boot.
 std::string& InProcessBootConsole()
 {
@@ -783,8 +777,7 @@ protected:
         s_Root = fs::temp_directory_path() / ("orvex_player_boot_" + std::to_string(getpid()));
         fs::remove_all(s_Root);
         fs::create_directories(s_Root);
-        std::ofstream(DeviceFile(), std::ios::binary)
-            << "screenWidth = " << kSmallScreenWidth << "\nscreenHeight = " << kSmallScreenHeight << "\nscreenScale = 2\n";
+        WriteSmallDeviceSettings(DeviceFile());
         s_SampleBundle = BuildBundle("sample", {});
         if (!s_SampleBundle.empty())
             setenv(kInheritedRootVariable, s_Root.c_str(), 1);

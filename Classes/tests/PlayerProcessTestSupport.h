@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 struct PlayerRunResult
@@ -61,4 +62,17 @@ inline PlayerRunResult RunHeadlessPlayer(const std::filesystem::path& bundle,
     return RunShellCommand(ShellQuote(ORVEX_PLAYER) + " -batchmode automated -bundle " +
                            ShellQuote(bundle.string()) + " -output " + ShellQuote(output.string()) + " " +
                            options);
+}
+
+// The boots run on a phone a fifth of the default one's size (the same shape at the same scale):
+// the software rasteriser's frames cost most of these tests' time, and no check depends on the
+// screen's size.
+constexpr float kSmallScreenWidth = 75.0f;
+constexpr float kSmallScreenHeight = 133.4f;
+
+// Writes the small phone's device settings file, for the player's -device option.
+inline void WriteSmallDeviceSettings(const std::filesystem::path& path)
+{
+    std::ofstream(path, std::ios::binary) << "screenWidth = " << kSmallScreenWidth
+                                          << "\nscreenHeight = " << kSmallScreenHeight << "\nscreenScale = 2\n";
 }
