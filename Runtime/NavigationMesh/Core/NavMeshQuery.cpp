@@ -201,6 +201,17 @@ NavStatus dtNavMeshQuery::closestPointOnPoly(NavPolyRef ref, const float* pos, f
 
 NavStatus dtNavMeshQuery::closestPointOnPolyBoundary(NavPolyRef ref, const float* pos, float* closest) const
 {
+    // A connection's boundary is its two snapped ends, as for closestPointOnPoly.
+    if (NavDecodePolyIdType(ref) == kNavPolyTypeOffMeshConnection)
+    {
+        const OffMeshConnection* con = m_NavMesh->getOffMeshConnectionByRef(ref);
+        if (con == nullptr)
+            return kNavFailure | kNavInvalidParam;
+        const float* v0 = con->endPoints[0].mapped;
+        const float* v1 = con->endPoints[1].mapped;
+        navVcopy(closest, navVdistSqr(pos, v0) < navVdistSqr(pos, v1) ? v0 : v1);
+        return kNavSuccess;
+    }
     const dtMeshTile* tile = nullptr;
     const NavPoly* poly = nullptr;
     if (NavStatusFailed(m_NavMesh->getTileAndPolyByRef(ref, &tile, &poly)) || poly == nullptr)
