@@ -80,6 +80,19 @@ std::array<NavPolyRef, 4> NavTestWorld::addRampOverFloor()
     return {base, base | 1u, base | 2u, base | 3u};
 }
 
+std::array<NavPolyRef, 5> NavTestWorld::addBypass()
+{
+    NavMeshTileWriter writer(0, 0, 10.0f);
+    writer.addPolygon({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}});
+    writer.addPolygon({{1, 0, 0}, {1, 0, 1}, {2, 0, 1}, {2, 0, 0}});
+    writer.addPolygon({{2, 0, 0}, {2, 0, 1}, {3, 0, 1}, {3, 0, 0}});
+    writer.addPolygon({{0, 0, 1}, {0, 0, 2}, {1, 0, 2}, {1, 0, 1}});
+    writer.addPolygon({{1, 0, 1}, {1, 0, 2}, {3, 0, 2}, {3, 0, 1}, {2, 0, 1}});
+    const NavPolyRef base = m_Mesh.add(writer.write());
+    assert(base != 0);
+    return {base, base | 1u, base | 2u, base | 3u, base | 4u};
+}
+
 NavPolyRef NavTestWorld::addConnection(const std::array<float, 3>& a, const std::array<float, 3>& b,
                                        bool bidirectional, float radius, float costModifier)
 {

@@ -37,6 +37,9 @@ public:
     // Floor s (0-2 x 0-2) east to floor f (2-6 x 0-2); ramp r1 north of s rising to y 1; r2 east of
     // r1, over part of f without a link to it. Returns s, f, r1, r2.
     std::array<NavPolyRef, 4> addRampOverFloor();
+    // A row p0, x, p3 of unit squares (0-3 x 0-1) and a bypass over it: p1 north of p0 and p2
+    // along the north of x and p3. Returns p0, x, p3, p1, p2.
+    std::array<NavPolyRef, 5> addBypass();
     NavPolyRef addConnection(const std::array<float, 3>& a, const std::array<float, 3>& b, bool bidirectional = true,
                              float radius = 0.5f, float costModifier = -1.0f);
 
