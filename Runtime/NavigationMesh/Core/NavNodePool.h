@@ -48,6 +48,10 @@ public:
     int getMaxNodes() const { return m_MaxNodes; }
     int getHashSize() const { return m_HashSize; }
     int getNodeCount() const { return m_NodeCount; }
+    // The hash chains, for walking every node in bucket order: the first node index of a bucket
+    // and the next in its chain, kNullIndex at the end.
+    uint16_t getFirst(int bucket) const { return m_First[bucket]; }
+    uint16_t getNext(int index) const { return m_Next[index]; }
 
 private:
     NavNode* m_Nodes = nullptr;
