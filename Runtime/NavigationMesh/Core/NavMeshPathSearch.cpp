@@ -40,6 +40,44 @@ NavNode* ReverseChain(NavNodePool& pool, NavNode* node, int& length)
     return prev;
 }
 
+// getPortalPoints(from, link's target) for a polygon's link to a polygon, read off the link itself
+// when it is the first link to that target (the one getPortalPoints would find). False otherwise.
+bool PortalOfFirstLink(const dtNavMesh& mesh, const dtMeshTile* tile, const NavPoly* poly, NavPolyRef from,
+                       const NavLink* link, float* left, float* right)
+{
+    if (poly == nullptr || IsConnectionRef(link->ref))
+        return false;
+    for (const NavLink* l = mesh.getFirstLink(from); l != link; l = mesh.getLink(l->next))
+        if (l == nullptr || l->ref == link->ref)
+            return false;
+    const int nv = poly->vertCount;
+    const float* va = &tile->verts[poly->verts[link->edge % nv] * 3];
+    const float* vb = &tile->verts[poly->verts[(link->edge + 1) % nv] * 3];
+    if (link->side == kNavLinkInternal || (link->bmin == 0 && link->bmax == 255))
+    {
+        navVcopy(left, va);
+        navVcopy(right, vb);
+        return true;
+    }
+    const float s = 1.0f / 255.0f;
+    navVlerp(left, va, vb, std::max(link->bmin * s, 0.0f));
+    navVlerp(right, va, vb, std::min(link->bmax * s, 1.0f));
+    return true;
+}
+
+// getPolyFlags, read directly for a polygon of the same tile as a known one.
+uint32_t FlagsNear(const dtNavMesh& mesh, const dtMeshTile* tile, NavPolyRef known, NavPolyRef ref)
+{
+    const NavPolyRef tileBits = ~NavPolyRef(0xfffff);
+    if (tile != nullptr && NavDecodePolyIdType(ref) == kNavPolyTypeGround && (ref & tileBits) == (known & tileBits))
+    {
+        const uint32_t index = NavDecodePolyIdPoly(ref);
+        if (index < uint32_t(tile->header->polyCount))
+            return tile->polys[index].flags;
+    }
+    return mesh.getPolyFlags(ref);
+}
+
 struct StraightPathOut
 {
     float* points;
@@ -87,7 +125,7 @@ NavStatus dtNavMeshQuery::beginPathSearch(NavPolyRef startRef, NavPolyRef endRef
     m_Query.filter = filter;
 
     if (startRef == 0 || endRef == 0 || !m_NavMesh->isValidPolyRef(startRef) || !m_NavMesh->isValidPolyRef(endRef) ||
-        m_NodePool == nullptr || m_OpenList == nullptr)
+        m_NodePool == nullptr || m_OpenList == nullptr || m_NodeHeuristic == nullptr)
         return kNavFailure | kNavInvalidParam;
     if (!filter->passFilter(m_NavMesh->getPolyFlags(startRef)))
         return kNavFailure;
@@ -110,6 +148,10 @@ NavStatus dtNavMeshQuery::beginPathSearch(NavPolyRef startRef, NavPolyRef endRef
     start->total = h;
     start->parentAndState = NavNode::kOpen;
     m_OpenList->push(start);
+    // Reached again as a neighbour, the start is measured to its boundary like every polygon.
+    if (NavStatusFailed(closestPointOnPolyBoundary(startRef, endPos, closest)))
+        navVcopy(closest, startPos);
+    m_NodeHeuristic[m_NodePool->getNodeIdx(start) - 1] = navVdist(endPos, closest) * kHeuristicScale;
 
     m_Query.lastBestNode = start;
     m_Query.lastBestNodeCost = h;
@@ -151,14 +193,17 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
         const NavPolyRef bestRef = best->id;
         const NavNode* parent = m_NodePool->getNodeAtIdx(best->getParentIndex());
         const NavPolyRef parentRef = parent != nullptr ? parent->id : 0;
-        if (!m_NavMesh->isValidPolyRef(bestRef) || (parentRef != 0 && !m_NavMesh->isValidPolyRef(parentRef)))
+        const dtMeshTile* bestTile = nullptr;
+        const NavPoly* bestPoly = nullptr;
+        if (NavStatusFailed(m_NavMesh->getTileAndPolyByRef(bestRef, &bestTile, &bestPoly)) ||
+            (parentRef != 0 && !m_NavMesh->isValidPolyRef(parentRef)))
         {
             m_Query.status = kNavFailure;
             if (doneIters != nullptr)
                 *doneIters = iter;
             return kNavFailure;
         }
-        const float bestCost = getCost(m_NavMesh, filter, bestRef);
+        const float bestCost = bestPoly != nullptr ? filter->getAreaCost(bestPoly->area) : getCost(m_NavMesh, filter, bestRef);
 
         for (const NavLink* link = m_NavMesh->getFirstLink(bestRef); link != nullptr;
              link = m_NavMesh->getLink(link->next))
@@ -166,7 +211,7 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
             const NavPolyRef neighbourRef = link->ref;
             if (neighbourRef == 0 || neighbourRef == parentRef)
                 continue;
-            if (!filter->passFilter(m_NavMesh->getPolyFlags(neighbourRef)))
+            if (!filter->passFilter(FlagsNear(*m_NavMesh, bestTile, bestRef, neighbourRef)))
                 continue;
             NavNode* neighbour = m_NodePool->getNode(neighbourRef);
             if (neighbour == nullptr)
@@ -174,10 +219,13 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
                 outOfNodes = kNavOutOfNodes;
                 continue;
             }
-            if ((neighbour->parentAndState & (NavNode::kOpen | NavNode::kClosed)) == 0)
+            const uint32_t neighbourIndex = m_NodePool->getNodeIdx(neighbour) - 1;
+            const bool fresh = (neighbour->parentAndState & (NavNode::kOpen | NavNode::kClosed)) == 0;
+            if (fresh)
             {
                 float left[3], right[3];
-                if (NavStatusFailed(getPortalPoints(bestRef, neighbourRef, left, right)))
+                if (!PortalOfFirstLink(*m_NavMesh, bestTile, bestPoly, bestRef, link, left, right) &&
+                    NavStatusFailed(getPortalPoints(bestRef, neighbourRef, left, right)))
                     continue;
                 float d[3], rel[3];
                 navVsub(d, right, left);
@@ -196,13 +244,16 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
             float heuristic = 0.0f;
             if (neighbourRef == m_Query.endRef)
                 cost += navVdist(m_Query.endPos, neighbour->pos) * getCost(m_NavMesh, filter, neighbourRef);
-            else
+            else if (fresh)
             {
                 float closest[3];
                 if (NavStatusFailed(closestPointOnPolyBoundary(neighbourRef, m_Query.endPos, closest)))
                     continue;
                 heuristic = navVdist(m_Query.endPos, closest) * kHeuristicScale;
+                m_NodeHeuristic[neighbourIndex] = heuristic;
             }
+            else
+                heuristic = m_NodeHeuristic[neighbourIndex];
             if (heuristic < m_Query.lastBestNodeCost)
             {
                 m_Query.lastBestNodeCost = heuristic;

@@ -101,6 +101,7 @@ dtNavMeshQuery::~dtNavMeshQuery()
     freePool(m_TinyNodePool);
     freePool(m_NodePool);
     FreeQueue(m_OpenList);
+    navFree(m_NodeHeuristic);
 }
 
 dtNavMeshQuery* dtAllocNavMeshQuery()
@@ -127,6 +128,8 @@ NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
     freePool(m_TinyNodePool);
     freePool(m_NodePool);
     FreeQueue(m_OpenList);
+    navFree(m_NodeHeuristic);
+    m_NodeHeuristic = nullptr;
 
     m_TinyNodePool = CreatePool(kTinyPoolNodes, kTinyPoolBuckets);
     if (m_TinyNodePool == nullptr)
@@ -145,6 +148,11 @@ NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
         FreeQueue(m_OpenList);
         return kNavFailure | kNavOutOfMemory;
     }
+    if (!m_OpenList->trackPositions(m_NodePool->getNodeAtIdx(1), maxNodes))
+        return kNavFailure | kNavOutOfMemory;
+    m_NodeHeuristic = static_cast<float*>(navAlloc(sizeof(float) * size_t(maxNodes)));
+    if (m_NodeHeuristic == nullptr)
+        return kNavFailure | kNavOutOfMemory;
     return kNavSuccess;
 }
 

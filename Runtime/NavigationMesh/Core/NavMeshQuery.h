@@ -104,6 +104,9 @@ private:
     NavNodePool* m_TinyNodePool = nullptr;
     NavNodePool* m_NodePool = nullptr;
     NavNodeQueue* m_OpenList = nullptr;
+    // Per main-pool node, the search's heuristic once the node has state (it depends only on the
+    // polygon and the end), so revisits need not measure it again.
+    float* m_NodeHeuristic = nullptr;
 };
 
 // A zeroed query in hook memory, and its release (pools with it).

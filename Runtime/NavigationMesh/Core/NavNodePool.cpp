@@ -89,6 +89,20 @@ NavNode* NavNodePool::getNode(NavPolyRef id)
 NavNodeQueue::~NavNodeQueue()
 {
     navFree(m_Heap);
+    navFree(m_Positions);
+}
+
+bool NavNodeQueue::trackPositions(const NavNode* nodes, int count)
+{
+    int32_t* positions = static_cast<int32_t*>(navAlloc(sizeof(int32_t) * size_t(count)));
+    if (positions == nullptr)
+        return false;
+    navFree(m_Positions);
+    m_Positions = positions;
+    m_Nodes = nodes;
+    m_NodeCount = count;
+    m_Size = 0;
+    return true;
 }
 
 bool NavNodeQueue::init(int capacity)
@@ -110,11 +124,11 @@ void NavNodeQueue::bubbleUp(int i, NavNode* node)
     int parent = (i - 1) / 2;
     while (i > 0 && m_Heap[parent]->total > node->total)
     {
-        m_Heap[i] = m_Heap[parent];
+        place(i, m_Heap[parent]);
         i = parent;
         parent = (i - 1) / 2;
     }
-    m_Heap[i] = node;
+    place(i, node);
 }
 
 void NavNodeQueue::trickleDown(int i, NavNode* node)
@@ -124,7 +138,7 @@ void NavNodeQueue::trickleDown(int i, NavNode* node)
     {
         if (child + 1 < m_Size && m_Heap[child]->total > m_Heap[child + 1]->total)
             ++child;
-        m_Heap[i] = m_Heap[child];
+        place(i, m_Heap[child]);
         i = child;
         child = i * 2 + 1;
     }
@@ -152,6 +166,13 @@ NavNode* NavNodeQueue::pop()
 
 void NavNodeQueue::modify(NavNode* node)
 {
+    if (m_Positions != nullptr && node >= m_Nodes && node < m_Nodes + m_NodeCount)
+    {
+        const int i = m_Positions[node - m_Nodes];
+        if (i >= 0 && i < m_Size && m_Heap[i] == node)
+            bubbleUp(i, node);
+        return;
+    }
     for (int i = 0; i < m_Size; ++i)
         if (m_Heap[i] == node)
         {

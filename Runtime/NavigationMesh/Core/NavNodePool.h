@@ -71,6 +71,9 @@ public:
     NavNodeQueue& operator=(const NavNodeQueue&) = delete;
 
     bool init(int capacity);
+    // With the pool's node array known, modify finds a node by its recorded heap position rather
+    // than by a scan (same result). False when out of memory.
+    bool trackPositions(const NavNode* nodes, int count);
     void clear() { m_Size = 0; }
     NavNode* top() const { return m_Heap[0]; }
     NavNode* pop();
@@ -83,8 +86,17 @@ public:
 private:
     void bubbleUp(int i, NavNode* node);
     void trickleDown(int i, NavNode* node);
+    void place(int i, NavNode* node)
+    {
+        m_Heap[i] = node;
+        if (m_Positions != nullptr)
+            m_Positions[node - m_Nodes] = i;
+    }
 
     NavNode** m_Heap = nullptr; // capacity + 1 entries
+    int32_t* m_Positions = nullptr; // per node of m_Nodes, its heap index while queued
+    const NavNode* m_Nodes = nullptr;
+    int m_NodeCount = 0;
     int m_Capacity = 0;
     int m_Size = 0;
 };
