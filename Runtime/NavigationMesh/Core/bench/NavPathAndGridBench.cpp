@@ -144,13 +144,18 @@ void BM_NaiveDijkstraCornerToCorner(benchmark::State& state)
     }
 }
 
+// 1000 agents of radius 0.5 spread over 200 x 200, each asking for the agents whose boxes reach
+// within 2.5 of it, at most 32 (the crowd's neighbour query); cells of 2.
 constexpr int kAgents = 1000;
-constexpr float kQueryRange = 2.0f;
+constexpr float kAgentRadius = 0.5f;
+constexpr float kQueryRange = 2.5f;
+constexpr float kCellSize = 2.0f;
+constexpr int kMaxNeighbours = 32;
 
 std::vector<std::pair<float, float>> Agents()
 {
     std::mt19937 random(180);
-    std::uniform_real_distribution<float> position(0.0f, 100.0f);
+    std::uniform_real_distribution<float> position(0.0f, 200.0f);
     std::vector<std::pair<float, float>> agents;
     for (int i = 0; i < kAgents; ++i)
         agents.push_back({position(random), position(random)});
@@ -163,32 +168,42 @@ void BM_ProximityGridQueries(benchmark::State& state)
     const std::vector<std::pair<float, float>> agents = Agents();
     ProximityGrid grid;
     grid.init(kAgents * 4);
-    grid.clear(1.0f, 1.0f);
-    const float radius = 0.5f;
+    grid.clear(kCellSize, kCellSize);
     for (int i = 0; i < kAgents; ++i)
-        grid.addItem(uint16_t(i), agents[size_t(i)].first - radius, agents[size_t(i)].second - radius,
-                     agents[size_t(i)].first + radius, agents[size_t(i)].second + radius);
-    uint16_t ids[32];
+        grid.addItem(uint16_t(i), agents[size_t(i)].first - kAgentRadius, agents[size_t(i)].second - kAgentRadius,
+                     agents[size_t(i)].first + kAgentRadius, agents[size_t(i)].second + kAgentRadius);
+    uint16_t ids[kMaxNeighbours];
     for (auto _ : state)
     {
         int found = 0;
         for (const auto& [x, z] : agents)
-            found += grid.queryItems(x - kQueryRange, z - kQueryRange, x + kQueryRange, z + kQueryRange, ids, 32);
+            found += grid.queryItems(x - kQueryRange, z - kQueryRange, x + kQueryRange, z + kQueryRange, ids,
+                                     kMaxNeighbours);
+        state.counters["found"] = float(found);
         benchmark::DoNotOptimize(found);
     }
 }
 
+// The same question by testing every pair of boxes (exact boxes; the grid answers by cells, so it
+// hands the crowd a few more candidates to test).
 void BM_AllPairsNeighbours(benchmark::State& state)
 {
     const std::vector<std::pair<float, float>> agents = Agents();
-    const float range = kQueryRange + 0.5f;
+    const float range = kQueryRange + kAgentRadius;
+    uint16_t ids[kMaxNeighbours];
     for (auto _ : state)
     {
         int found = 0;
         for (const auto& [x, z] : agents)
-            for (const auto& [ox, oz] : agents)
-                if (std::fabs(ox - x) <= range && std::fabs(oz - z) <= range)
-                    ++found;
+        {
+            int n = 0;
+            for (int j = 0; j < kAgents && n < kMaxNeighbours; ++j)
+                if (std::fabs(agents[size_t(j)].first - x) <= range && std::fabs(agents[size_t(j)].second - z) <= range)
+                    ids[n++] = uint16_t(j);
+            found += n;
+        }
+        state.counters["found"] = float(found);
+        benchmark::DoNotOptimize(ids);
         benchmark::DoNotOptimize(found);
     }
 }
