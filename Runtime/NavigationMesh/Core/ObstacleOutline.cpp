@@ -47,9 +47,20 @@ Vector2f OutwardNormal(const Vector2f& e)
     return Vector2f(-e.y, e.x);
 }
 
+constexpr size_t kSectionCapacity = 12;
+
+// An empty array over a caller's fixed storage: no allocation while it fits.
+template <size_t N> dynamic_array<Vector2f> Fixed(Vector2f (&storage)[N])
+{
+    dynamic_array<Vector2f> array(storage, N, kMemAI);
+    array.resize_uninitialized(0);
+    return array;
+}
+
 void SectionHull(dynamic_array<Vector2f>& hull, const Vector3f* corners, int cornerCount, float y0, float y1)
 {
-    dynamic_array<Vector2f> section(hull.label());
+    Vector2f storage[kSectionCapacity];
+    dynamic_array<Vector2f> section = Fixed(storage);
     BoxSlabSection(section, corners, cornerCount, y0, y1);
     ConvexHull2D(hull, section);
 }
@@ -62,11 +73,13 @@ Vector2f Xz(const Vector3f& v)
 
 void ConvexHull2D(dynamic_array<Vector2f>& outline, const dynamic_array<Vector2f>& points)
 {
-    outline.clear();
     const size_t n = points.size();
+    Vector2f local[16];
+    dynamic_array<Vector2f> sorted = Fixed(local);
+    sorted.assign(points.begin(), points.end());
+    outline.resize_uninitialized(0);
     if (n == 0)
         return;
-    dynamic_array<Vector2f> sorted(points);
     std::sort(sorted.begin(), sorted.end(),
               [](const Vector2f& a, const Vector2f& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     outline.reserve(n + 1);
@@ -110,7 +123,7 @@ void SimplifyPolygon2D(float tolerance, dynamic_array<Vector2f>& outline)
 
 void OffsetPolygon2D(dynamic_array<Vector2f>& result, const dynamic_array<Vector2f>& outline, float distance)
 {
-    result.clear();
+    result.resize_uninitialized(0);
     const size_t n = outline.size();
     result.reserve(2 * n);
     for (size_t i = 0; i < n; ++i)
@@ -166,10 +179,10 @@ Vector3f GetCapsuleWorldExtents(const Vector3f& extents, const Vector3f& up)
 
 void BoxSlabSection(dynamic_array<Vector2f>& points, const Vector3f* corners, int cornerCount, float y0, float y1)
 {
-    points.clear();
+    points.resize_uninitialized(0);
     if (cornerCount != 8)
         return;
-    points.reserve(12);
+    points.reserve(kSectionCapacity);
     for (int i = 0; i < 8; ++i)
         if (corners[i].y > y0 && corners[i].y < y1)
             points.push_back(Xz(corners[i]));
@@ -193,7 +206,8 @@ void BoxSlabSection(dynamic_array<Vector2f>& points, const Vector3f* corners, in
 int BoxOutlineSegments(float* segments, Vector2f* startPoints, int capacity, const Vector3f* corners,
                        int cornerCount, float y0, float y1, float offset)
 {
-    dynamic_array<Vector2f> hull(kMemAI);
+    Vector2f storage[kSectionCapacity + 1];
+    dynamic_array<Vector2f> hull = Fixed(storage);
     SectionHull(hull, corners, cornerCount, y0, y1);
     const int n = int(hull.size());
     if (n < 3)
@@ -255,7 +269,8 @@ int BoxPenetration(const Vector3f* corners, int cornerCount, const Vector2f& poi
                    float& depth)
 {
     depth = 0.0f;
-    dynamic_array<Vector2f> hull(kMemAI);
+    Vector2f storage[kSectionCapacity + 1];
+    dynamic_array<Vector2f> hull = Fixed(storage);
     SectionHull(hull, corners, cornerCount, y0, y1);
     if (hull.size() < 3)
         return 0;
