@@ -65,16 +65,40 @@ bool PortalOfFirstLink(const dtNavMesh& mesh, const dtMeshTile* tile, const NavP
     return true;
 }
 
+// A polygon reference of the same (live) tile as a known one, within its polygon count.
+bool SameTileValid(const dtMeshTile* tile, NavPolyRef known, NavPolyRef ref)
+{
+    const NavPolyRef tileBits = ~NavPolyRef(0xfffff);
+    return tile != nullptr && NavDecodePolyIdType(ref) == kNavPolyTypeGround && (ref & tileBits) == (known & tileBits) &&
+           NavDecodePolyIdPoly(ref) < uint32_t(tile->header->polyCount);
+}
+
+// closestPointOnPolyBoundary of a polygon whose tile is known.
+void ClosestPointOnBoundary(const dtMeshTile* tile, const NavPoly& poly, const float* pos, float* closest)
+{
+    float verts[kNavVertsPerPoly * 3];
+    float edged[kNavVertsPerPoly];
+    float edget[kNavVertsPerPoly];
+    const int nv = poly.vertCount;
+    for (int i = 0; i < nv; ++i)
+        navVcopy(&verts[i * 3], &tile->verts[poly.verts[i] * 3]);
+    if (distancePtPolyEdgesSqr(pos, verts, nv, edged, edget))
+    {
+        navVcopy(closest, pos);
+        return;
+    }
+    int nearest = 0;
+    for (int i = 1; i < nv; ++i)
+        if (edged[i] < edged[nearest])
+            nearest = i;
+    navVlerp(closest, &verts[nearest * 3], &verts[((nearest + 1) % nv) * 3], edget[nearest]);
+}
+
 // getPolyFlags, read directly for a polygon of the same tile as a known one.
 uint32_t FlagsNear(const dtNavMesh& mesh, const dtMeshTile* tile, NavPolyRef known, NavPolyRef ref)
 {
-    const NavPolyRef tileBits = ~NavPolyRef(0xfffff);
-    if (tile != nullptr && NavDecodePolyIdType(ref) == kNavPolyTypeGround && (ref & tileBits) == (known & tileBits))
-    {
-        const uint32_t index = NavDecodePolyIdPoly(ref);
-        if (index < uint32_t(tile->header->polyCount))
-            return tile->polys[index].flags;
-    }
+    if (SameTileValid(tile, known, ref))
+        return tile->polys[NavDecodePolyIdPoly(ref)].flags;
     return mesh.getPolyFlags(ref);
 }
 
@@ -196,7 +220,7 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
         const dtMeshTile* bestTile = nullptr;
         const NavPoly* bestPoly = nullptr;
         if (NavStatusFailed(m_NavMesh->getTileAndPolyByRef(bestRef, &bestTile, &bestPoly)) ||
-            (parentRef != 0 && !m_NavMesh->isValidPolyRef(parentRef)))
+            (parentRef != 0 && !SameTileValid(bestTile, bestRef, parentRef) && !m_NavMesh->isValidPolyRef(parentRef)))
         {
             m_Query.status = kNavFailure;
             if (doneIters != nullptr)
@@ -247,7 +271,10 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
             else if (fresh)
             {
                 float closest[3];
-                if (NavStatusFailed(closestPointOnPolyBoundary(neighbourRef, m_Query.endPos, closest)))
+                if (SameTileValid(bestTile, bestRef, neighbourRef))
+                    ClosestPointOnBoundary(bestTile, bestTile->polys[NavDecodePolyIdPoly(neighbourRef)],
+                                           m_Query.endPos, closest);
+                else if (NavStatusFailed(closestPointOnPolyBoundary(neighbourRef, m_Query.endPos, closest)))
                     continue;
                 heuristic = navVdist(m_Query.endPos, closest) * kHeuristicScale;
                 m_NodeHeuristic[neighbourIndex] = heuristic;

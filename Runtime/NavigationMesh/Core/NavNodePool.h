@@ -86,14 +86,16 @@ public:
 private:
     void bubbleUp(int i, NavNode* node);
     void trickleDown(int i, NavNode* node);
-    void place(int i, NavNode* node)
+    void place(int i, NavNode* node, float total)
     {
         m_Heap[i] = node;
+        m_Keys[i] = total;
         if (m_Positions != nullptr)
             m_Positions[node - m_Nodes] = i;
     }
 
     NavNode** m_Heap = nullptr; // capacity + 1 entries
+    float* m_Keys = nullptr;    // each entry's total, so comparisons stay in the heap's memory
     int32_t* m_Positions = nullptr; // per node of m_Nodes, its heap index while queued
     const NavNode* m_Nodes = nullptr;
     int m_NodeCount = 0;
