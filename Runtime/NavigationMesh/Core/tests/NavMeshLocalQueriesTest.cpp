@@ -175,6 +175,19 @@ TEST(RaycastTest, APartialBorderLinkIsCrossedOnlyThroughItsOpenPart)
     EXPECT_EQ(wall.hit.lastPoly, refs[0]);
 }
 
+TEST(RaycastTest, ARayThatMissesItsStartPolygonStopsAtOnce)
+{
+    NavTestWorld world;
+    world.addQuadGrid(NavGridShape::LCorridor);
+    // Parallel to the start polygon's edges and outside it: no exit edge, and no crossing.
+    float s[3] = {0.5f, 0, 5.0f}, e[3] = {0.7f, 0, 5.0f};
+    const Ray r = Cast(world, world.cell(0, 0), s, e);
+    EXPECT_EQ(r.status, kNavSuccess);
+    EXPECT_EQ(r.hit.t, 0.0f);
+    EXPECT_EQ(r.hit.blockingPoly, world.cell(0, 0));
+    EXPECT_TRUE(r.path.empty());
+}
+
 TEST(RaycastTest, AFullPathArraySaysSoAndAnInvalidStartFails)
 {
     NavTestWorld world;
