@@ -43,9 +43,9 @@ SearchResult Search(dtNavMeshQuery& query, NavPolyRef startRef, NavPolyRef endRe
     return r;
 }
 
-void Center(const NavTestWorld& world, int i, int j, float* pos)
+// The middle of the grid's cell (i, j).
+void Center(int i, int j, float* pos)
 {
-    (void)world;
     pos[0] = float(i) + 0.5f;
     pos[1] = 0.0f;
     pos[2] = float(j) + 0.5f;
@@ -90,8 +90,8 @@ TEST_P(PathSearchTableTest, GivesTheStatusAndPath)
     if (c.excludeEast)
         world.filter().setIncludeFlags(1);
     float startPos[3], endPos[3];
-    Center(world, c.start[0], c.start[1], startPos);
-    Center(world, c.end[0], c.end[1], endPos);
+    Center(c.start[0], c.start[1], startPos);
+    Center(c.end[0], c.end[1], endPos);
     endPos[0] += c.endOffset[0];
     endPos[2] += c.endOffset[1];
 
@@ -130,8 +130,8 @@ TEST(PathSearchTest, ASmallPoolRunsOutOfNodesAndSaysSoAtTheEnd)
     NavTestWorld world(8);
     world.addQuadGrid(NavGridShape::Full);
     float s[3], e[3];
-    Center(world, 0, 0, s);
-    Center(world, 9, 9, e);
+    Center(0, 0, s);
+    Center(9, 9, e);
     const SearchResult r = Search(world.query(), world.cell(0, 0), world.cell(9, 9), s, e, world.filter());
     EXPECT_TRUE(NavStatusDetail(r.update, kNavOutOfNodes));
     EXPECT_TRUE(NavStatusSucceed(r.result));
