@@ -101,6 +101,7 @@ dtNavMeshQuery::~dtNavMeshQuery()
     freePool(m_TinyNodePool);
     freePool(m_NodePool);
     FreeQueue(m_OpenList);
+    navFree(m_NodeHeuristic);
 }
 
 dtNavMeshQuery* dtAllocNavMeshQuery()
@@ -127,6 +128,8 @@ NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
     freePool(m_TinyNodePool);
     freePool(m_NodePool);
     FreeQueue(m_OpenList);
+    navFree(m_NodeHeuristic);
+    m_NodeHeuristic = nullptr;
 
     m_TinyNodePool = CreatePool(kTinyPoolNodes, kTinyPoolBuckets);
     if (m_TinyNodePool == nullptr)
@@ -145,6 +148,11 @@ NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
         FreeQueue(m_OpenList);
         return kNavFailure | kNavOutOfMemory;
     }
+    if (!m_OpenList->trackPositions(m_NodePool->getNodeAtIdx(1), maxNodes))
+        return kNavFailure | kNavOutOfMemory;
+    m_NodeHeuristic = static_cast<float*>(navAlloc(sizeof(float) * size_t(maxNodes)));
+    if (m_NodeHeuristic == nullptr)
+        return kNavFailure | kNavOutOfMemory;
     return kNavSuccess;
 }
 
@@ -201,6 +209,17 @@ NavStatus dtNavMeshQuery::closestPointOnPoly(NavPolyRef ref, const float* pos, f
 
 NavStatus dtNavMeshQuery::closestPointOnPolyBoundary(NavPolyRef ref, const float* pos, float* closest) const
 {
+    // A connection's boundary is its two snapped ends, as for closestPointOnPoly.
+    if (NavDecodePolyIdType(ref) == kNavPolyTypeOffMeshConnection)
+    {
+        const OffMeshConnection* con = m_NavMesh->getOffMeshConnectionByRef(ref);
+        if (con == nullptr)
+            return kNavFailure | kNavInvalidParam;
+        const float* v0 = con->endPoints[0].mapped;
+        const float* v1 = con->endPoints[1].mapped;
+        navVcopy(closest, navVdistSqr(pos, v0) < navVdistSqr(pos, v1) ? v0 : v1);
+        return kNavSuccess;
+    }
     const dtMeshTile* tile = nullptr;
     const NavPoly* poly = nullptr;
     if (NavStatusFailed(m_NavMesh->getTileAndPolyByRef(ref, &tile, &poly)) || poly == nullptr)

@@ -70,11 +70,14 @@ NavNode* NavNodePool::findNode(NavPolyRef id) const
 
 NavNode* NavNodePool::getNode(NavPolyRef id)
 {
-    if (NavNode* node = findNode(id))
-        return node;
-    if (m_NodeCount >= m_MaxNodes)
+    if (m_First == nullptr)
         return nullptr;
     const uint32_t bucket = navHashRef(id) & uint32_t(m_HashSize - 1);
+    for (uint16_t i = m_First[bucket]; i != kNullIndex; i = m_Next[i])
+        if (m_Nodes[i].id == id)
+            return &m_Nodes[i];
+    if (m_NodeCount >= m_MaxNodes)
+        return nullptr;
     const uint16_t i = uint16_t(m_NodeCount++);
     NavNode& node = m_Nodes[i];
     node.cost = 0.0f;
@@ -89,6 +92,21 @@ NavNode* NavNodePool::getNode(NavPolyRef id)
 NavNodeQueue::~NavNodeQueue()
 {
     navFree(m_Heap);
+    navFree(m_Keys);
+    navFree(m_Positions);
+}
+
+bool NavNodeQueue::trackPositions(const NavNode* nodes, int count)
+{
+    int32_t* positions = static_cast<int32_t*>(navAlloc(sizeof(int32_t) * size_t(count)));
+    if (positions == nullptr)
+        return false;
+    navFree(m_Positions);
+    m_Positions = positions;
+    m_Nodes = nodes;
+    m_NodeCount = count;
+    m_Size = 0;
+    return true;
 }
 
 bool NavNodeQueue::init(int capacity)
@@ -98,8 +116,16 @@ bool NavNodeQueue::init(int capacity)
     NavNode** heap = static_cast<NavNode**>(navAlloc(sizeof(NavNode*) * size_t(capacity + 1)));
     if (heap == nullptr)
         return false;
+    float* keys = static_cast<float*>(navAlloc(sizeof(float) * size_t(capacity + 1)));
+    if (keys == nullptr)
+    {
+        navFree(heap);
+        return false;
+    }
     navFree(m_Heap);
+    navFree(m_Keys);
     m_Heap = heap;
+    m_Keys = keys;
     m_Capacity = capacity;
     m_Size = 0;
     return true;
@@ -108,13 +134,14 @@ bool NavNodeQueue::init(int capacity)
 void NavNodeQueue::bubbleUp(int i, NavNode* node)
 {
     int parent = (i - 1) / 2;
-    while (i > 0 && m_Heap[parent]->total > node->total)
+    const float total = node->total;
+    while (i > 0 && m_Keys[parent] > total)
     {
-        m_Heap[i] = m_Heap[parent];
+        place(i, m_Heap[parent], m_Keys[parent]);
         i = parent;
         parent = (i - 1) / 2;
     }
-    m_Heap[i] = node;
+    place(i, node, total);
 }
 
 void NavNodeQueue::trickleDown(int i, NavNode* node)
@@ -122,9 +149,9 @@ void NavNodeQueue::trickleDown(int i, NavNode* node)
     int child = i * 2 + 1;
     while (child < m_Size)
     {
-        if (child + 1 < m_Size && m_Heap[child]->total > m_Heap[child + 1]->total)
+        if (child + 1 < m_Size && m_Keys[child] > m_Keys[child + 1])
             ++child;
-        m_Heap[i] = m_Heap[child];
+        place(i, m_Heap[child], m_Keys[child]);
         i = child;
         child = i * 2 + 1;
     }
@@ -152,6 +179,13 @@ NavNode* NavNodeQueue::pop()
 
 void NavNodeQueue::modify(NavNode* node)
 {
+    if (m_Positions != nullptr && node >= m_Nodes && node < m_Nodes + m_NodeCount)
+    {
+        const int i = m_Positions[node - m_Nodes];
+        if (i >= 0 && i < m_Size && m_Heap[i] == node)
+            bubbleUp(i, node);
+        return;
+    }
     for (int i = 0; i < m_Size; ++i)
         if (m_Heap[i] == node)
         {

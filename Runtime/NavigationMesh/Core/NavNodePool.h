@@ -48,6 +48,10 @@ public:
     int getMaxNodes() const { return m_MaxNodes; }
     int getHashSize() const { return m_HashSize; }
     int getNodeCount() const { return m_NodeCount; }
+    // The hash chains, for walking every node in bucket order: the first node index of a bucket
+    // and the next in its chain, kNullIndex at the end.
+    uint16_t getFirst(int bucket) const { return m_First[bucket]; }
+    uint16_t getNext(int index) const { return m_Next[index]; }
 
 private:
     NavNode* m_Nodes = nullptr;
@@ -67,6 +71,9 @@ public:
     NavNodeQueue& operator=(const NavNodeQueue&) = delete;
 
     bool init(int capacity);
+    // With the pool's node array known, modify finds a node by its recorded heap position rather
+    // than by a scan (same result). False when out of memory.
+    bool trackPositions(const NavNode* nodes, int count);
     void clear() { m_Size = 0; }
     NavNode* top() const { return m_Heap[0]; }
     NavNode* pop();
@@ -79,8 +86,19 @@ public:
 private:
     void bubbleUp(int i, NavNode* node);
     void trickleDown(int i, NavNode* node);
+    void place(int i, NavNode* node, float total)
+    {
+        m_Heap[i] = node;
+        m_Keys[i] = total;
+        if (m_Positions != nullptr)
+            m_Positions[node - m_Nodes] = i;
+    }
 
     NavNode** m_Heap = nullptr; // capacity + 1 entries
+    float* m_Keys = nullptr;    // each entry's total, so comparisons stay in the heap's memory
+    int32_t* m_Positions = nullptr; // per node of m_Nodes, its heap index while queued
+    const NavNode* m_Nodes = nullptr;
+    int m_NodeCount = 0;
     int m_Capacity = 0;
     int m_Size = 0;
 };
