@@ -1,0 +1,400 @@
+// The terrain on the OpenGL ES devices (Mesa), through a camera's whole render of the data
+// builder's "tests/data/TerrainLevel.json" (read and woken as a level loads): the 129-sample hills
+// with a green and a brown layer (the green one nine tenths of the alphamap), grass near the
+// camera, the six terrain shaders of the sample sources, a camera 30 units up looking down at 45
+// degrees and a directional light. Near patches draw the splat passes, the ones beyond the
+// base-map distance the base map; the hills' sides facing the light are brighter; the whole frame
+// matches a golden image.
+//
+// ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the ES 3 frame as the new golden image
+// (look at it before committing it). A frame that does not match is kept beside the test program.
+
+#include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/CameraRendering/tests/CameraGLTestSupport.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/GraphicsStartup.h"
+#include "Runtime/GraphicsResources/BuiltinTextures.h"
+#include "Runtime/GraphicsResources/ImageFiles.h"
+#include "Runtime/GraphicsResources/Images/Image.h"
+#include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/RenderTargetHooks.h"
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/ObjectModel/AfterLoadQueue.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/PlatformServices/Math/ColorSpace.h"
+#include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/RenderSettings.h"
+#include "Runtime/ShadersAndMaterials/ScriptMapper.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/TerrainSystem/Terrain.h"
+#include "Runtime/TerrainSystem/TerrainData.h"
+#include "Runtime/TerrainSystem/TerrainManager.h"
+#include "Runtime/TerrainSystem/TerrainMaterials.h"
+#include "Runtime/TerrainSystem/TerrainRenderer.h"
+#include "Runtime/TerrainSystem/tests/TerrainTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kTerrainGLWidth = 128;
+constexpr int kTerrainGLHeight = 96;
+// The level's terrain data and its one terrain component.
+constexpr int64_t kTerrainDataPath = 20;
+
+using TerrainGLPixel = std::array<int, 3>;
+
+std::filesystem::path TerrainGLRepositoryRoot()
+{
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+}
+
+std::string ReadTerrainGLFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Text(const TerrainGLPixel& p)
+{
+    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
+}
+
+class TerrainGLTest : public CameraGLFixture
+{
+protected:
+    TerrainGLTest() : CameraGLFixture(kTerrainGLWidth, kTerrainGLHeight) {}
+
+    void SetUp() override
+    {
+        // the builder's registration first, so that the fixture's finds the classes there
+        EnsureDataBuilderClassesRegistered();
+        // the folder's test environment leaves its recording device installed; the real one
+        // starts on its own
+        ResetGfxDeviceGlobals();
+        CameraGLFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_SavedCaps = GetGraphicsCaps();
+        FinishGraphicsCaps();
+        Shader::CreateStaticTables();
+        // the camera's image-effect target takes the camera's pixel size from the render manager
+        InstallRenderTargetHooks();
+        SetActiveColorSpaceSource(+[] { return 0; });
+        BuiltinTextures::Create();
+        if (GetTerrainManager() == nullptr)
+        {
+            InitializeTerrainModule();
+            m_OwnsTerrainModule = true;
+        }
+        m_Ready = true;
+        LoadLevel();
+    }
+
+    void TearDown() override
+    {
+        if (m_Ready)
+        {
+            // the level's game objects leave the terrain manager and the render manager first
+            if (m_Level != nullptr)
+                for (const auto& [pathID, object] : m_Level->Objects())
+                    if (auto* gameObject = dynamic_cast<GameObject*>(object))
+                        gameObject->Deactivate();
+            GetRendererScene().ClearIntermediateRenderers();
+            if (m_TerrainData != nullptr)
+                m_TerrainData->PrepareForDestroy();
+            m_Level.reset();
+            SetManagerPtrByIndex(kManagerIndexScriptMapper, nullptr);
+            SetManagerPtrByIndex(kManagerIndexRenderSettings, m_PreviousRenderSettings);
+            if (m_Mapper != nullptr)
+                DestroySingleObject(m_Mapper);
+            if (m_OwnsTerrainModule)
+                CleanupTerrainModule();
+            BuiltinTextures::DestroyForTests();
+            GetRenderManager().Reset();
+            SetActiveColorSpaceSource(nullptr);
+            SetRenderTargetHooks(nullptr);
+            GetGraphicsCaps() = m_SavedCaps;
+        }
+        CameraGLFixture::TearDown();
+    }
+
+    // The level as the data builder makes it, read and woken as the player loads a level: the
+    // terrain's base map built as on the loading thread, then the shaders, then the rest.
+    void LoadLevel()
+    {
+        const std::filesystem::path root = TerrainGLRepositoryRoot();
+        const std::filesystem::path json = root / "Runtime" / "TerrainSystem" / "tests" / "data" / "TerrainLevel.json";
+        DataBuildOptions options;
+        options.sourceFolder = root.string();
+        std::vector<UInt8> bytes;
+        std::string error;
+        ASSERT_TRUE(BuildSerializedFileFromJson(ReadTerrainGLFile(json), json.filename().string(), options, bytes,
+                                                error))
+            << error;
+        m_Level = std::make_unique<LoadedFile>(bytes);
+        ASSERT_TRUE(m_Level->Ok());
+        m_Mapper = static_cast<ScriptMapper*>(
+            Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrByIndex(kManagerIndexScriptMapper, m_Mapper);
+        m_PreviousRenderSettings = ManagerPtrByIndex(kManagerIndexRenderSettings);
+        for (const auto& [pathID, object] : m_Level->Objects())
+        {
+            if (object == nullptr)
+                continue;
+            // the file's assets are persistent, as the persistent manager makes them
+            if (dynamic_cast<GameObject*>(object) == nullptr && dynamic_cast<Component*>(object) == nullptr)
+                Object::SetPersistentFlag(object, true);
+            if (auto* render = dynamic_cast<RenderSettings*>(object))
+                SetManagerPtrByIndex(kManagerIndexRenderSettings, render);
+        }
+        m_TerrainData = dynamic_cast<TerrainData*>(m_Level->At(kTerrainDataPath));
+        ASSERT_NE(m_TerrainData, nullptr);
+        m_TerrainData->AfterLoadOnLoadingThread();
+        for (const bool shaders : {true, false})
+        {
+            AfterLoadQueue queue(kMemBaseObject);
+            for (const auto& [pathID, object] : m_Level->Objects())
+                if (object != nullptr && (dynamic_cast<Shader*>(object) != nullptr) == shaders)
+                    queue.Add(*object);
+            queue.AfterLoadAllSorted();
+            if (shaders)
+                for (const auto& [pathID, object] : m_Level->Objects())
+                    if (auto* shader = dynamic_cast<Shader*>(object))
+                        m_Mapper->AddShader(PPtr<Shader>(shader->GetInstanceID()), shader->GetParsedName());
+        }
+        static_cast<RenderSettings*>(ManagerPtrByIndex(kManagerIndexRenderSettings))->SetOptionAndApply(false);
+        for (const auto& [pathID, object] : m_Level->Objects())
+        {
+            if (auto* terrain = dynamic_cast<Terrain*>(object))
+                m_Terrain = terrain;
+            if (auto* camera = dynamic_cast<Camera*>(object))
+                m_Camera = camera;
+            if (auto* light = dynamic_cast<Light*>(object))
+                m_Sun = light;
+        }
+        ASSERT_TRUE(m_Terrain != nullptr && m_Camera != nullptr && m_Sun != nullptr);
+        ASSERT_EQ(GetTerrainManager()->GetActiveTerrains().size(), 1u);
+    }
+
+    void RenderFrame()
+    {
+        UpdateAllRenderers();
+        m_Device->BeginFrame();
+        GetRenderManager().RenderCameras();
+        m_Device->EndFrame();
+        m_Frame = m_Context->ReadBackBuffer();
+        for (size_t i = 3; i < m_Frame.size(); i += 4)
+            m_Frame[i] = 255;
+    }
+
+    // The terrain's surface at (x, z) of the terrain, in world space.
+    Vector3f Surface(float x, float z) const
+    {
+        const Vector3f size = m_TerrainData->GetHeightmap().GetSize();
+        const float height = m_TerrainData->GetHeightmap().GetInterpolatedHeight(x / size.x, z / size.z);
+        return m_Terrain->GetPosition() + Vector3f(x, height, z);
+    }
+
+    // Where a world point lands in the back buffer: column, and row from the bottom as glReadPixels
+    // counts them; false when it is off screen.
+    bool Project(const Vector3f& world, int& x, int& y) const
+    {
+        Vector3f clip;
+        if (!m_Camera->GetWorldToClipMatrix().PerspectiveMultiplyPoint3(world, clip))
+            return false;
+        x = int(std::floor((clip.x + 1.0f) * 0.5f * kTerrainGLWidth));
+        y = int(std::floor((clip.y + 1.0f) * 0.5f * kTerrainGLHeight));
+        return x >= 1 && y >= 1 && x < kTerrainGLWidth - 1 && y < kTerrainGLHeight - 1;
+    }
+
+    TerrainGLPixel PixelAt(int x, int y) const
+    {
+        const uint8_t* p = &m_Frame[(size_t(y) * kTerrainGLWidth + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    // The frame beside the test program, for a look.
+    std::string KeepFrame()
+    {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        name = name.substr(0, name.find('/'));
+        const std::string kept =
+            std::filesystem::absolute("TerrainGLTest-" + name + "-es" + std::to_string(GetParam()) + ".png").string();
+        const ImageReference image(kTerrainGLWidth, kTerrainGLHeight, kTerrainGLWidth * 4, kTexFormatRGBA32,
+                                   m_Frame.data());
+        WriteImageAsPNGFile(image, kept);
+        return kept;
+    }
+
+    // How much the sun lights a surface normal (N.L with the direction towards the light).
+    float Lighting(const Vector3f& normal) const
+    {
+        const Vector3f towards = -m_Sun->GetGameObject().GetTransform().TransformDirection(Vector3f(0, 0, 1));
+        return std::max(0.0f, Dot(normal, towards));
+    }
+
+    GraphicsCaps m_SavedCaps;
+    std::unique_ptr<LoadedFile> m_Level;
+    ScriptMapper* m_Mapper = nullptr;
+    Object* m_PreviousRenderSettings = nullptr;
+    TerrainData* m_TerrainData = nullptr;
+    Terrain* m_Terrain = nullptr;
+    Camera* m_Camera = nullptr;
+    Light* m_Sun = nullptr;
+    std::vector<uint8_t> m_Frame;
+    bool m_OwnsTerrainModule = false;
+    bool m_Ready = false;
+};
+
+// The near patches blend the green layer (nine tenths) and the brown one; beyond the base-map
+// distance the patches show the base map, here repainted magenta so that it cannot pass for the
+// splat passes.
+TEST_P(TerrainGLTest, NearPatchesShowTheGreenLayerAndFarOnesTheBaseMap)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    // The first-pass shader brings the other two as its dependencies.
+    const TerrainMaterials* materials = m_Terrain->GetMaterialSet();
+    ASSERT_NE(materials, nullptr);
+    ASSERT_TRUE(materials->GetFirstPassShader() != nullptr && materials->GetAddPassShader() != nullptr &&
+                materials->GetBaseMapShader() != nullptr);
+    EXPECT_EQ(materials->GetFirstPassShader()->GetParsedName(), std::string("Nature/Terrain/Diffuse"));
+    EXPECT_EQ(materials->GetAddPassShader()->GetParsedName(),
+              std::string("Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"));
+    EXPECT_EQ(materials->GetBaseMapShader()->GetParsedName(), std::string("Diffuse"));
+    EXPECT_EQ(TerrainTest::CountLog("Unable to find shaders used for the terrain engine"), 0u);
+    Texture2D* baseMap = m_TerrainData->GetSplatDatabase().GetBaseMap();
+    ASSERT_NE(baseMap, nullptr);
+    std::vector<ColorRGBA32> magenta(size_t(baseMap->GetDataWidth()) * size_t(baseMap->GetDataHeight()),
+                                     ColorRGBA32(220, 0, 220, 255));
+    baseMap->SetPixels32(0, magenta.data(), int(magenta.size()));
+    baseMap->Apply(true, false);
+    RenderFrame();
+    const std::string kept = KeepFrame();
+
+    int nx = 0, ny = 0, fx = 0, fy = 0;
+    const Vector3f nearPoint = Surface(64.0f, 14.0f);
+    const Vector3f farPoint = Surface(64.0f, 80.0f);
+    ASSERT_TRUE(Project(nearPoint, nx, ny)) << "the near point is off screen";
+    ASSERT_TRUE(Project(farPoint, fx, fy)) << "the far point is off screen";
+    const Vector3f eye = m_Camera->GetPosition();
+    const float splatDistance = m_Terrain->m_SplatMapDistance;
+    ASSERT_LT(Magnitude(nearPoint - eye), splatDistance - 16.0f);
+    ASSERT_GT(Magnitude(farPoint - eye), splatDistance + 24.0f);
+
+    const TerrainGLPixel nearPixel = PixelAt(nx, ny);
+    const TerrainGLPixel farPixel = PixelAt(fx, fy);
+    EXPECT_GT(nearPixel[1], 2 * nearPixel[0] + 20) << "near " << Text(nearPixel) << "; " << kept;
+    EXPECT_GT(nearPixel[1], 2 * nearPixel[2] + 20) << "near " << Text(nearPixel) << "; " << kept;
+    EXPECT_GT(farPixel[0], 2 * farPixel[1] + 20) << "far " << Text(farPixel) << "; " << kept;
+    EXPECT_GT(farPixel[2], 2 * farPixel[1] + 20) << "far " << Text(farPixel) << "; " << kept;
+
+    // Both kinds of patch were drawn.
+    TerrainRenderer* renderer = m_Terrain->FindRendererForCamera();
+    ASSERT_NE(renderer, nullptr);
+    int nearNodes = 0, farNodes = 0;
+    for (const QuadTreeNode& node : renderer->GetNodes())
+        if (node.mode == kNodeDrawn)
+            ++((node.flags & kNodeNear) != 0 ? nearNodes : farNodes);
+    EXPECT_GT(nearNodes, 0);
+    EXPECT_GT(farNodes, 0);
+}
+
+// Among the near surface points, the one facing the sun most is brighter than the one facing it
+// least.
+TEST_P(TerrainGLTest, TheHillsSideFacingTheLightIsBrighter)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    RenderFrame();
+    const std::string kept = KeepFrame();
+    const Heightmap& map = m_TerrainData->GetHeightmap();
+    const Vector3f size = map.GetSize();
+    float best = -1.0f, worst = 2.0f;
+    Vector3f lit, shaded;
+    for (float z = 12.0f; z <= 40.0f; z += 2.0f)
+        for (float x = 24.0f; x <= 104.0f; x += 2.0f)
+        {
+            int px = 0, py = 0;
+            const Vector3f point = Surface(x, z);
+            if (!Project(point, px, py))
+                continue;
+            const float light = Lighting(map.GetInterpolatedNormal(x / size.x, z / size.z));
+            if (light > best)
+            {
+                best = light;
+                lit = point;
+            }
+            if (light < worst)
+            {
+                worst = light;
+                shaded = point;
+            }
+        }
+    ASSERT_GT(best - worst, 0.2f) << "the hills are too flat to show a shaded side";
+    int lx = 0, ly = 0, sx = 0, sy = 0;
+    ASSERT_TRUE(Project(lit, lx, ly) && Project(shaded, sx, sy));
+    const TerrainGLPixel litPixel = PixelAt(lx, ly);
+    const TerrainGLPixel shadedPixel = PixelAt(sx, sy);
+    EXPECT_GT(litPixel[1], shadedPixel[1] + 20)
+        << "lit " << Text(litPixel) << " (N.L " << best << "), shaded " << Text(shadedPixel) << " (N.L " << worst
+        << "); " << kept;
+}
+
+TEST_P(TerrainGLTest, TheFrameMatchesTheGoldenImage)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    RenderFrame();
+    const std::string kept = KeepFrame();
+    const std::filesystem::path golden =
+        std::filesystem::path(__FILE__).parent_path() / "data" / "Terrain128x96.png";
+    const int row = kTerrainGLWidth * 4;
+    const char* update = std::getenv("ORVEX_UPDATE_GOLDEN_IMAGES");
+    if (update != nullptr && std::string(update) == "1" && GetParam() == 3)
+    {
+        const ImageReference image(kTerrainGLWidth, kTerrainGLHeight, row, kTexFormatRGBA32, m_Frame.data());
+        ASSERT_TRUE(WriteImageAsPNGFile(image, golden.string()));
+    }
+    const std::string bytes = ReadTerrainGLFile(golden);
+    ASSERT_FALSE(bytes.empty()) << "no golden image at " << golden << "; the frame is kept at " << kept;
+    auto* expected = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    expected->Reset();
+    const bool loaded =
+        expected->LoadImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false, false);
+    std::vector<ColorRGBA32> pixels(size_t(kTerrainGLWidth) * kTerrainGLHeight);
+    const bool read = loaded && expected->GetDataWidth() == kTerrainGLWidth &&
+                      expected->GetDataHeight() == kTerrainGLHeight &&
+                      expected->GetPixels32(0, pixels.data(), int(pixels.size()));
+    DestroySingleObject(expected);
+    ASSERT_TRUE(read) << "the golden image did not load as a 128 x 96 image";
+    int differing = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        const uint8_t want[3] = {pixels[i].r, pixels[i].g, pixels[i].b};
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(m_Frame[i * 4 + c]) - int(want[c])) > 3 && differing++ < 10)
+                ADD_FAILURE() << "pixel (" << i % kTerrainGLWidth << ", " << i / kTerrainGLWidth << ") channel "
+                              << c << ": " << int(m_Frame[i * 4 + c]) << " against " << int(want[c]);
+    }
+    EXPECT_EQ(differing, 0) << "the frame is kept at " << kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(Apis, TerrainGLTest, ::testing::Values(2, 3));
+} // namespace
