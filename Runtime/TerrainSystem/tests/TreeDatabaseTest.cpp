@@ -1,4 +1,5 @@
-// Tree prototypes checked and prepared, instance matrices and the consistency step.
+// Tree prototypes checked and prepared, instance matrices and the consistency step; the instance
+// tree over the legacy trees.
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsResources/Renderers/LODGroup.h"
 #include "Runtime/MeshRendering/BillboardRenderer.h"
@@ -11,9 +12,12 @@
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/TerrainSystem/TreeInstanceTree.h"
 #include "Runtime/TerrainSystem/tests/TerrainTestSupport.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace TerrainTest;
 
@@ -236,4 +240,149 @@ TEST_F(TreeDatabaseTest, InstanceMatricesAndTheConsistencyStep)
     EXPECT_EQ(trees.GetInstances()[0].index, 0);
     EXPECT_EQ(trees.GetInstances()[1].index, 2);
     EXPECT_EQ(trees.GetInstances()[0].position, Vector3f(0.0f, 0.5f, 1.0f));
+}
+
+namespace
+{
+// The instance tree over a 32 x 32 terrain at the origin: legacy trees from the fixture's mesh
+// (bounds centre (1, 2, 0), extent (2, 2, 1)) and, when asked, an LOD-group prototype.
+class TreeInstanceTreeTest : public TreeDatabaseTest
+{
+protected:
+    // Prototype 0 is a legacy tree, prototype 1 (with lod) an LOD-group tree.
+    void Prototypes(bool legacy, bool lod)
+    {
+        Material* material = NewMaterial(m_TreeShader);
+        std::vector<TreePrototype>& prototypes = m_Data->GetTreeDatabase().GetTreePrototypes();
+        if (legacy)
+            prototypes.push_back(TreePrototype{PPtr<GameObject>(LegacyPrefab({material})->GetInstanceID()), 1.0f});
+        if (lod)
+        {
+            GameObject* prefab = Keep(CreateGameObjectWithComponents("LOD Tree", "Transform", "LODGroup", "MeshRenderer",
+                                                                     "BillboardRenderer", nullptr));
+            auto* mesh = prefab->QueryComponent<MeshRenderer>();
+            mesh->SetMaterialCount(1);
+            mesh->SetMaterial(PPtr<Material>(material->GetInstanceID()), 0);
+            LODGroup::LODArray lods(2);
+            lods[0].renderers.push_back(LODRenderer{PPtr<Renderer>(mesh->GetInstanceID())});
+            lods[1].renderers.push_back(
+                LODRenderer{PPtr<Renderer>(prefab->QueryComponent<BillboardRenderer>()->GetInstanceID())});
+            prefab->QueryComponent<LODGroup>()->SetLODs(lods);
+            prototypes.push_back(TreePrototype{PPtr<GameObject>(prefab->GetInstanceID()), 1.0f});
+        }
+    }
+    void Plant(const Vector3f& fraction, int prototype = 0)
+    {
+        TreeInstance instance;
+        instance.position = fraction;
+        instance.widthScale = 1.0f;
+        instance.heightScale = 1.0f;
+        instance.index = prototype;
+        m_Data->GetTreeDatabase().GetInstances().push_back(instance);
+    }
+    std::unique_ptr<TreeInstanceTreeNode> Build()
+    {
+        m_Data->GetTreeDatabase().RefreshPrototypes();
+        return BuildTreeInstanceTree(m_Data->GetTreeDatabase(), Vector3f(0, 0, 0), m_Data->GetHeightmap().GetSize(),
+                                     kTreeInstanceLeafSize);
+    }
+};
+} // namespace
+
+TEST_F(TreeInstanceTreeTest, OnlyLegacyTreesEnterTheTree)
+{
+    Prototypes(true, true);
+    Plant(Vector3f(0.1f, 0, 0.1f), 1);
+    Plant(Vector3f(0.2f, 0, 0.2f), 1);
+    Plant(Vector3f(0.5f, 0, 0.5f), 0);
+    Plant(Vector3f(0.5f, 0, 0.5f), 7); // no such prototype
+    std::unique_ptr<TreeInstanceTreeNode> root = Build();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->IsLeaf());
+    EXPECT_EQ(root->instances, std::vector<uint32_t>{2});
+    // The tree's box from its pivot (16, 0, 16): (-1, 0, -1) to (3, 4, 1) around it.
+    EXPECT_EQ(root->bounds.GetMin(), Vector3f(15, 0, 15));
+    EXPECT_EQ(root->bounds.GetMax(), Vector3f(19, 4, 17));
+    EXPECT_EQ(root->sortedSector, -1);
+    EXPECT_EQ(root->billboardMesh, nullptr);
+}
+
+TEST_F(TreeInstanceTreeTest, OnlyLODTreesMakeNoTree)
+{
+    Prototypes(false, true);
+    Plant(Vector3f(0.1f, 0, 0.1f));
+    Plant(Vector3f(0.2f, 0, 0.2f));
+    ASSERT_EQ(m_Data->GetTreeDatabase().GetTreePrototypes().size(), 1u);
+    EXPECT_EQ(Build(), nullptr);
+    EXPECT_EQ(m_Data->GetTreeDatabase().GetPrototypes()[0].kind, kTreeKindLODGroup);
+}
+
+TEST_F(TreeInstanceTreeTest, SplitsByThePivotBoxesCentrePlane)
+{
+    struct Case
+    {
+        const char* name;
+        // Tree i of 501 at this fraction of the terrain.
+        Vector3f (*place)(int i);
+        bool split;
+        Vector3f normal;
+        float distance;
+        size_t first, second;
+    };
+    const Case cases[] = {
+        {"along x", [](int i) { return Vector3f(float(i) / 500.0f, 0, 0.5f); }, true, Vector3f(1, 0, 0), -16.0f, 251, 250},
+        {"at one spot", [](int) { return Vector3f(0.25f, 0, 0.75f); }, false, Vector3f(0, 0, 0), 0.0f, 501, 0},
+        // A pivot box 10 wide and 10 deep: the tie splits along z.
+        {"square", [](int i) { return Vector3f(float(i) / 500.0f * 10.0f / 32.0f, 0, float(i) / 500.0f * 10.0f / 32.0f); },
+         true, Vector3f(0, 0, 1), -5.0f, 251, 250},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Data->GetTreeDatabase().Cleanup();
+        m_Data->GetTreeDatabase().GetTreePrototypes().clear();
+        m_Data->GetTreeDatabase().GetInstances().clear();
+        Prototypes(true, false);
+        for (int i = 0; i < 501; ++i)
+            Plant(c.place(i));
+        std::unique_ptr<TreeInstanceTreeNode> root = Build();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->IsLeaf(), !c.split);
+        if (!c.split)
+        {
+            EXPECT_EQ(root->instances.size(), c.first);
+            continue;
+        }
+        EXPECT_TRUE(root->instances.empty());
+        EXPECT_EQ(root->splitNormal, c.normal);
+        EXPECT_NEAR(root->splitDistance, c.distance, 1e-4f);
+        ASSERT_TRUE(root->firstChild != nullptr && root->secondChild != nullptr);
+        EXPECT_TRUE(root->firstChild->IsLeaf() && root->secondChild->IsLeaf());
+        EXPECT_EQ(root->firstChild->instances.size(), c.first);
+        EXPECT_EQ(root->secondChild->instances.size(), c.second);
+        // Each child's trees lie on its side of the plane, in index order.
+        for (uint32_t index : root->firstChild->instances)
+            EXPECT_LE(Dot(c.normal, m_Data->GetTreeDatabase().GetInstances()[index].position * 32.0f) + c.distance,
+                      1e-4f);
+        EXPECT_EQ(root->secondChild->instances.front(), 251u);
+        // The parent's box holds both children's.
+        EXPECT_LE(root->bounds.GetMin().x, root->firstChild->bounds.GetMin().x);
+        EXPECT_GE(root->bounds.GetMax().z, root->secondChild->bounds.GetMax().z);
+    }
+}
+
+TEST_F(TreeInstanceTreeTest, APrototypeBelowItsPivotLowersTheBounds)
+{
+    // The mesh now reaches 3 below the pivot.
+    const Vector3f corners[] = {Vector3f(-1.0f, -3.0f, -1.0f), Vector3f(1.0f, 2.0f, 1.0f), Vector3f(0.0f, 0.0f, 0.0f)};
+    m_Mesh->SetVertices(corners, 3);
+    m_Mesh->RecalculateBounds();
+    Prototypes(true, false);
+    Plant(Vector3f(0.25f, 0.5f, 0.25f));
+    Plant(Vector3f(0.75f, 0.25f, 0.75f));
+    std::unique_ptr<TreeInstanceTreeNode> root = Build();
+    ASSERT_NE(root, nullptr);
+    // Pivots at heights 0.5 and 0.25 of the terrain's height 1.
+    EXPECT_FLOAT_EQ(root->bounds.GetMin().y, 0.25f - 3.0f);
+    EXPECT_FLOAT_EQ(root->bounds.GetMax().y, 0.5f + 2.0f);
 }
