@@ -1,5 +1,5 @@
 // Tree prototypes checked and prepared, instance matrices and the consistency step; the instance
-// tree over the legacy trees.
+// tree over the legacy trees and their billboard meshes.
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsResources/Renderers/LODGroup.h"
 #include "Runtime/MeshRendering/BillboardRenderer.h"
@@ -12,9 +12,11 @@
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/TerrainSystem/TreeBillboards.h"
 #include "Runtime/TerrainSystem/TreeInstanceTree.h"
 #include "Runtime/TerrainSystem/tests/TerrainTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -385,4 +387,180 @@ TEST_F(TreeInstanceTreeTest, APrototypeBelowItsPivotLowersTheBounds)
     // Pivots at heights 0.5 and 0.25 of the terrain's height 1.
     EXPECT_FLOAT_EQ(root->bounds.GetMin().y, 0.25f - 3.0f);
     EXPECT_FLOAT_EQ(root->bounds.GetMax().y, 0.5f + 2.0f);
+}
+
+namespace
+{
+// Billboard meshes of the legacy trees, over prototype 0 with its height, width and top set.
+class TreeBillboardsTest : public TreeInstanceTreeTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeInstanceTreeTest::SetUp();
+        Prototypes(true, false);
+        m_Source.database = &m_Data->GetTreeDatabase();
+        m_Source.rectangles = &m_Rectangles;
+        m_Source.size = m_Data->GetHeightmap().GetSize();
+    }
+    void TearDown() override
+    {
+        m_Root.reset();
+        for (Mesh* mesh : m_Meshes)
+            DestroyObject(mesh);
+        TreeInstanceTreeTest::TearDown();
+    }
+    void Shape(float height, float width, float top)
+    {
+        m_Data->GetTreeDatabase().RefreshPrototypes();
+        TreeDatabase::Prototype& prototype = m_Data->GetTreeDatabase().GetPrototypesForEdit()[0];
+        prototype.treeHeight = height;
+        prototype.treeWidth = width;
+        prototype.treeVisibleHeight = top;
+    }
+    Mesh* NewMesh()
+    {
+        auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Meshes.push_back(mesh);
+        return mesh;
+    }
+    // The first vertex of each quad, in draw order.
+    static std::vector<uint32_t> QuadOrder(const Mesh& mesh)
+    {
+        std::vector<uint32_t> indices, order;
+        mesh.GetTriangles(indices, 0);
+        for (size_t i = 0; i < indices.size(); i += 6)
+            order.push_back(indices[i]);
+        return order;
+    }
+
+    TreeBillboardSource m_Source;
+    std::vector<Rectf> m_Rectangles{Rectf(0.25f, 0.0f, 0.5f, 1.0f)};
+    std::vector<Mesh*> m_Meshes;
+    std::unique_ptr<TreeInstanceTreeNode> m_Root;
+};
+} // namespace
+
+TEST_F(TreeBillboardsTest, AQuadPerTreeSpansItsHeightAndWidth)
+{
+    struct Case
+    {
+        const char* name;
+        float height, width, top;
+        float bottom, upper; // UV1.y over heightScale
+    };
+    const Case cases[] = {{"tall", 10, 4, 9, -1, 9}, {"wide", 4, 10, 3, -4, 6}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Data->GetTreeDatabase().GetInstances().clear();
+        Plant(Vector3f(0.5f, 0.25f, 0.5f));
+        TreeInstance& instance = m_Data->GetTreeDatabase().GetInstances()[0];
+        instance.heightScale = 2.0f;
+        instance.widthScale = 0.5f;
+        instance.color = ColorRGBA32(255, 128, 255, 255);
+        instance.lightmapColor = ColorRGBA32(255, 255, 0, 255);
+        Shape(c.height, c.width, c.top);
+        Mesh* mesh = NewMesh();
+        GenerateTreeBillboardMesh(*mesh, m_Source, {0}, true);
+        ASSERT_EQ(mesh->GetVertexCount(), 4u);
+        std::vector<float> uv1(8), uv0(8);
+        mesh->GetUVs(1, uv1.data(), 2);
+        mesh->GetUVs(0, uv0.data(), 2);
+        // Corners: bottom left, bottom right, top left, top right.
+        EXPECT_FLOAT_EQ(uv1[1], 2.0f * c.bottom);
+        EXPECT_FLOAT_EQ(uv1[3], 2.0f * c.bottom);
+        EXPECT_FLOAT_EQ(uv1[5], 2.0f * c.upper);
+        EXPECT_FLOAT_EQ(uv1[0], -0.25f * c.width);
+        EXPECT_FLOAT_EQ(uv1[2], 0.25f * c.width);
+        EXPECT_FLOAT_EQ(uv0[0], 0.25f);
+        EXPECT_FLOAT_EQ(uv0[2], 0.75f);
+        EXPECT_FLOAT_EQ(uv0[1], -0.25f * std::max(c.height, c.width));
+        EXPECT_FLOAT_EQ(uv0[7], 0.25f * std::max(c.height, c.width));
+        ColorRGBA32 colors[4];
+        mesh->GetColors32(colors);
+        EXPECT_EQ(colors[3], ColorRGBA32(255, 128, 0, 255));
+        EXPECT_EQ(QuadOrder(*mesh), (std::vector<uint32_t>{0}));
+        // The pivot (16, 0.25, 16); the box from the pivot up by heightScale x (top - height / 2).
+        const AABB& bounds = mesh->GetLocalAABB();
+        EXPECT_FLOAT_EQ(bounds.GetCenter().y, 0.25f + 2.0f * (c.top - c.height * 0.5f));
+        EXPECT_FLOAT_EQ(bounds.GetExtent().x, 0.25f * c.width);
+        EXPECT_FLOAT_EQ(bounds.GetExtent().y, c.height);
+    }
+}
+
+TEST_F(TreeBillboardsTest, ViewSectorsAroundALeaf)
+{
+    const AABB leaf(Vector3f(10, 0, 10), Vector3f(5, 5, 5));
+    struct Case
+    {
+        Vector3f camera;
+        int sector;
+    };
+    const Case cases[] = {{Vector3f(10, 50, 10), 4}, {Vector3f(5, 0, 20), 0},  {Vector3f(10, 0, 20), 1},
+                          {Vector3f(16, 0, 16), 2},  {Vector3f(0, 0, 10), 3},  {Vector3f(15.5f, 0, 10), 5},
+                          {Vector3f(0, 0, 5), 6},    {Vector3f(10, 0, 0), 7},  {Vector3f(20, 0, 5), 8}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetTreeBillboardSector(c.camera, leaf), c.sector) << c.camera.x << ", " << c.camera.z;
+    EXPECT_EQ(GetTreeBillboardSectorDirection(0), Vector3f(-1, 0, 1));
+    EXPECT_EQ(GetTreeBillboardSectorDirection(4), Vector3f(0, 0, 0));
+}
+
+TEST_F(TreeBillboardsTest, ALeafsQuadsAreReorderedPerSectorWithoutNewVertices)
+{
+    Plant(Vector3f(0.1f, 0, 0.1f));
+    Plant(Vector3f(0.5f, 0, 0.2f));
+    Plant(Vector3f(0.2f, 0, 0.6f));
+    Shape(4, 2, 4);
+    m_Root = BuildTreeInstanceTree(m_Data->GetTreeDatabase(), Vector3f(0, 0, 0), m_Source.size, kTreeInstanceLeafSize);
+    ASSERT_TRUE(m_Root != nullptr && m_Root->IsLeaf());
+    TreeInstanceTreeNode& leaf = *m_Root;
+
+    leaf.currentSector = 4;
+    EnsureCellBillboardMesh(leaf, m_Source);
+    Mesh* mesh = leaf.billboardMesh;
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetHideFlags(), 61);
+    EXPECT_EQ(leaf.meshUse, 1);
+    EXPECT_EQ(leaf.sortedSector, -1);
+    SortCellBillboards(leaf, m_Source);
+    EXPECT_EQ(QuadOrder(*mesh), (std::vector<uint32_t>{0, 4, 8}));
+
+    // Sector 0 looks along (-1, 0, 1): the tree with the smallest -x + z first.
+    leaf.currentSector = 0;
+    SortCellBillboards(leaf, m_Source);
+    EXPECT_EQ(QuadOrder(*mesh), (std::vector<uint32_t>{4, 0, 8}));
+    std::vector<float> before(24);
+    mesh->GetUVs(1, before.data(), 2);
+
+    leaf.currentSector = 2;
+    EnsureCellBillboardMesh(leaf, m_Source);
+    SortCellBillboards(leaf, m_Source);
+    EXPECT_EQ(leaf.billboardMesh, mesh);
+    EXPECT_EQ(leaf.sortedSector, 2);
+    EXPECT_EQ(QuadOrder(*mesh), (std::vector<uint32_t>{0, 4, 8}));
+    std::vector<float> after(24);
+    mesh->GetUVs(1, after.data(), 2);
+    EXPECT_EQ(before, after);
+}
+
+// A mesh holds fewer than 65536 vertices: the quads stop at 16383 (no index wraps onto another
+// tree, no mesh is refused whole).
+TEST_F(TreeBillboardsTest, AMeshHoldsNoMoreQuadsThanItCanKeep)
+{
+    Shape(4, 2, 4);
+    std::vector<uint32_t> list(16385);
+    for (uint32_t i = 0; i < list.size(); ++i)
+    {
+        Plant(Vector3f(0.5f, 0, 0.5f));
+        list[i] = i;
+    }
+    Mesh* mesh = NewMesh();
+    GenerateTreeBillboardMesh(*mesh, m_Source, list, true);
+    EXPECT_EQ(mesh->GetVertexCount(), 4u * 16383u);
+    std::vector<uint32_t> indices;
+    mesh->GetTriangles(indices, 0);
+    ASSERT_EQ(indices.size(), 6u * 16383u);
+    EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), 4u * 16383u - 1u);
+    EXPECT_EQ(indices[6], 4u);
 }
