@@ -51,6 +51,9 @@ public:
     float GetScaleX() const { return m_ScaleX; }
     float GetScaleY() const { return m_ScaleY; }
     float GetAngle() const { return m_Angle; }
+    // Set by the tree wind code: the time stamp of the wind it last took.
+    void SetWindData(float value) { m_WindData = value; }
+    float GetWindData() const { return m_WindData; }
     // The batch material and mesh from the registry (the camera callback hands them out).
     void SetBatchData(Material* material, Mesh* mesh);
 
@@ -78,4 +81,5 @@ private:
     float m_ScaleY = 1.0f;
     float m_Angle = 0.0f;
     float m_Extra = 0.0f;
+    float m_WindData = 0.0f;
 };

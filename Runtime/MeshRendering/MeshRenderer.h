@@ -47,6 +47,9 @@ public:
     Mesh* GetCachedMesh() const { return m_CachedMesh; }
     Mesh* GetAdditionalVertexStreamsMesh() const;
     void SetAdditionalVertexStreams(PPtr<Mesh> mesh) { m_AdditionalVertexStreams = mesh; }
+    // Set by the tree wind code: whether the property block holds live wind constants.
+    void SetWindFlag(bool on) { m_WindFlag = on; }
+    bool GetWindFlag() const { return m_WindFlag; }
 
     // The mesh messages.
     void OnMeshChanged();
@@ -61,4 +64,5 @@ private:
     Mesh* m_CachedMesh = nullptr;
     PPtr<Mesh> m_SharedMesh;
     PPtr<Mesh> m_AdditionalVertexStreams;
+    bool m_WindFlag = false;
 };

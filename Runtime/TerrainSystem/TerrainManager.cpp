@@ -16,6 +16,7 @@
 #include "Runtime/TerrainSystem/TerrainData.h"
 #include "Runtime/TerrainSystem/TerrainMaterials.h"
 #include "Runtime/TerrainSystem/TerrainRenderer.h"
+#include "Runtime/TerrainSystem/Tree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -309,6 +310,7 @@ void RegisterTerrainClasses()
 {
     TerrainData::RegisterClass();
     Terrain::RegisterClass();
+    Tree::RegisterClass();
 }
 
 void InitializeTerrainModule()

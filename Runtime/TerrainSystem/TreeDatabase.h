@@ -106,6 +106,8 @@ public:
     std::vector<TreeInstance>& GetInstances() { return m_Instances; }
     const std::vector<TreeInstance>& GetInstances() const { return m_Instances; }
     const std::vector<Prototype>& GetPrototypes() const { return m_Prototypes; }
+    // For tests: the records to adjust after RefreshPrototypes.
+    std::vector<Prototype>& GetPrototypesForEdit() { return m_Prototypes; }
 
 private:
     TerrainData* m_Owner;

@@ -1,4 +1,5 @@
-// Tree prototypes checked and prepared, instance matrices and the consistency step.
+// Tree prototypes checked and prepared, instance matrices and the consistency step; the instance
+// tree over the legacy trees and their billboard meshes.
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsResources/Renderers/LODGroup.h"
 #include "Runtime/MeshRendering/BillboardRenderer.h"
@@ -11,9 +12,14 @@
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/TerrainSystem/TreeBillboards.h"
+#include "Runtime/TerrainSystem/TreeInstanceTree.h"
 #include "Runtime/TerrainSystem/tests/TerrainTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace TerrainTest;
 
@@ -236,4 +242,325 @@ TEST_F(TreeDatabaseTest, InstanceMatricesAndTheConsistencyStep)
     EXPECT_EQ(trees.GetInstances()[0].index, 0);
     EXPECT_EQ(trees.GetInstances()[1].index, 2);
     EXPECT_EQ(trees.GetInstances()[0].position, Vector3f(0.0f, 0.5f, 1.0f));
+}
+
+namespace
+{
+// The instance tree over a 32 x 32 terrain at the origin: legacy trees from the fixture's mesh
+// (bounds centre (1, 2, 0), extent (2, 2, 1)) and, when asked, an LOD-group prototype.
+class TreeInstanceTreeTest : public TreeDatabaseTest
+{
+protected:
+    // Prototype 0 is a legacy tree, prototype 1 (with lod) an LOD-group tree.
+    void Prototypes(bool legacy, bool lod)
+    {
+        Material* material = NewMaterial(m_TreeShader);
+        std::vector<TreePrototype>& prototypes = m_Data->GetTreeDatabase().GetTreePrototypes();
+        if (legacy)
+            prototypes.push_back(TreePrototype{PPtr<GameObject>(LegacyPrefab({material})->GetInstanceID()), 1.0f});
+        if (lod)
+        {
+            GameObject* prefab = Keep(CreateGameObjectWithComponents("LOD Tree", "Transform", "LODGroup", "MeshRenderer",
+                                                                     "BillboardRenderer", nullptr));
+            auto* mesh = prefab->QueryComponent<MeshRenderer>();
+            mesh->SetMaterialCount(1);
+            mesh->SetMaterial(PPtr<Material>(material->GetInstanceID()), 0);
+            LODGroup::LODArray lods(2);
+            lods[0].renderers.push_back(LODRenderer{PPtr<Renderer>(mesh->GetInstanceID())});
+            lods[1].renderers.push_back(
+                LODRenderer{PPtr<Renderer>(prefab->QueryComponent<BillboardRenderer>()->GetInstanceID())});
+            prefab->QueryComponent<LODGroup>()->SetLODs(lods);
+            prototypes.push_back(TreePrototype{PPtr<GameObject>(prefab->GetInstanceID()), 1.0f});
+        }
+    }
+    void Plant(const Vector3f& fraction, int prototype = 0)
+    {
+        TreeInstance instance;
+        instance.position = fraction;
+        instance.widthScale = 1.0f;
+        instance.heightScale = 1.0f;
+        instance.index = prototype;
+        m_Data->GetTreeDatabase().GetInstances().push_back(instance);
+    }
+    std::unique_ptr<TreeInstanceTreeNode> Build()
+    {
+        m_Data->GetTreeDatabase().RefreshPrototypes();
+        return BuildTreeInstanceTree(m_Data->GetTreeDatabase(), Vector3f(0, 0, 0), m_Data->GetHeightmap().GetSize(),
+                                     kTreeInstanceLeafSize);
+    }
+};
+} // namespace
+
+TEST_F(TreeInstanceTreeTest, OnlyLegacyTreesEnterTheTree)
+{
+    Prototypes(true, true);
+    Plant(Vector3f(0.1f, 0, 0.1f), 1);
+    Plant(Vector3f(0.2f, 0, 0.2f), 1);
+    Plant(Vector3f(0.5f, 0, 0.5f), 0);
+    Plant(Vector3f(0.5f, 0, 0.5f), 7); // no such prototype
+    std::unique_ptr<TreeInstanceTreeNode> root = Build();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->IsLeaf());
+    EXPECT_EQ(root->instances, std::vector<uint32_t>{2});
+    // The tree's box from its pivot (16, 0, 16): (-1, 0, -1) to (3, 4, 1) around it.
+    EXPECT_EQ(root->bounds.GetMin(), Vector3f(15, 0, 15));
+    EXPECT_EQ(root->bounds.GetMax(), Vector3f(19, 4, 17));
+    EXPECT_EQ(root->sortedSector, -1);
+    EXPECT_EQ(root->billboardMesh, nullptr);
+}
+
+TEST_F(TreeInstanceTreeTest, OnlyLODTreesMakeNoTree)
+{
+    Prototypes(false, true);
+    Plant(Vector3f(0.1f, 0, 0.1f));
+    Plant(Vector3f(0.2f, 0, 0.2f));
+    ASSERT_EQ(m_Data->GetTreeDatabase().GetTreePrototypes().size(), 1u);
+    EXPECT_EQ(Build(), nullptr);
+    EXPECT_EQ(m_Data->GetTreeDatabase().GetPrototypes()[0].kind, kTreeKindLODGroup);
+}
+
+TEST_F(TreeInstanceTreeTest, SplitsByThePivotBoxesCentrePlane)
+{
+    struct Case
+    {
+        const char* name;
+        // Tree i of 501 at this fraction of the terrain.
+        Vector3f (*place)(int i);
+        bool split;
+        Vector3f normal;
+        float distance;
+        size_t first, second;
+    };
+    const Case cases[] = {
+        {"along x", [](int i) { return Vector3f(float(i) / 500.0f, 0, 0.5f); }, true, Vector3f(1, 0, 0), -16.0f, 251, 250},
+        {"at one spot", [](int) { return Vector3f(0.25f, 0, 0.75f); }, false, Vector3f(0, 0, 0), 0.0f, 501, 0},
+        // A pivot box 10 wide and 10 deep: the tie splits along z.
+        {"square", [](int i) { return Vector3f(float(i) / 500.0f * 10.0f / 32.0f, 0, float(i) / 500.0f * 10.0f / 32.0f); },
+         true, Vector3f(0, 0, 1), -5.0f, 251, 250},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Data->GetTreeDatabase().Cleanup();
+        m_Data->GetTreeDatabase().GetTreePrototypes().clear();
+        m_Data->GetTreeDatabase().GetInstances().clear();
+        Prototypes(true, false);
+        for (int i = 0; i < 501; ++i)
+            Plant(c.place(i));
+        std::unique_ptr<TreeInstanceTreeNode> root = Build();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->IsLeaf(), !c.split);
+        if (!c.split)
+        {
+            EXPECT_EQ(root->instances.size(), c.first);
+            continue;
+        }
+        EXPECT_TRUE(root->instances.empty());
+        EXPECT_EQ(root->splitNormal, c.normal);
+        EXPECT_NEAR(root->splitDistance, c.distance, 1e-4f);
+        ASSERT_TRUE(root->firstChild != nullptr && root->secondChild != nullptr);
+        EXPECT_TRUE(root->firstChild->IsLeaf() && root->secondChild->IsLeaf());
+        EXPECT_EQ(root->firstChild->instances.size(), c.first);
+        EXPECT_EQ(root->secondChild->instances.size(), c.second);
+        // Each child's trees lie on its side of the plane, in index order.
+        for (uint32_t index : root->firstChild->instances)
+            EXPECT_LE(Dot(c.normal, m_Data->GetTreeDatabase().GetInstances()[index].position * 32.0f) + c.distance,
+                      1e-4f);
+        EXPECT_EQ(root->secondChild->instances.front(), 251u);
+        // The parent's box holds both children's.
+        EXPECT_LE(root->bounds.GetMin().x, root->firstChild->bounds.GetMin().x);
+        EXPECT_GE(root->bounds.GetMax().z, root->secondChild->bounds.GetMax().z);
+    }
+}
+
+TEST_F(TreeInstanceTreeTest, APrototypeBelowItsPivotLowersTheBounds)
+{
+    // The mesh now reaches 3 below the pivot.
+    const Vector3f corners[] = {Vector3f(-1.0f, -3.0f, -1.0f), Vector3f(1.0f, 2.0f, 1.0f), Vector3f(0.0f, 0.0f, 0.0f)};
+    m_Mesh->SetVertices(corners, 3);
+    m_Mesh->RecalculateBounds();
+    Prototypes(true, false);
+    Plant(Vector3f(0.25f, 0.5f, 0.25f));
+    Plant(Vector3f(0.75f, 0.25f, 0.75f));
+    std::unique_ptr<TreeInstanceTreeNode> root = Build();
+    ASSERT_NE(root, nullptr);
+    // Pivots at heights 0.5 and 0.25 of the terrain's height 1.
+    EXPECT_FLOAT_EQ(root->bounds.GetMin().y, 0.25f - 3.0f);
+    EXPECT_FLOAT_EQ(root->bounds.GetMax().y, 0.5f + 2.0f);
+}
+
+namespace
+{
+// Billboard meshes of the legacy trees, over prototype 0 with its height, width and top set.
+class TreeBillboardsTest : public TreeInstanceTreeTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeInstanceTreeTest::SetUp();
+        Prototypes(true, false);
+        m_Source.database = &m_Data->GetTreeDatabase();
+        m_Source.rectangles = &m_Rectangles;
+        m_Source.size = m_Data->GetHeightmap().GetSize();
+    }
+    void TearDown() override
+    {
+        m_Root.reset();
+        for (Mesh* mesh : m_Meshes)
+            DestroyObject(mesh);
+        TreeInstanceTreeTest::TearDown();
+    }
+    void Shape(float height, float width, float top)
+    {
+        m_Data->GetTreeDatabase().RefreshPrototypes();
+        TreeDatabase::Prototype& prototype = m_Data->GetTreeDatabase().GetPrototypesForEdit()[0];
+        prototype.treeHeight = height;
+        prototype.treeWidth = width;
+        prototype.treeVisibleHeight = top;
+    }
+    Mesh* NewMesh()
+    {
+        auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Meshes.push_back(mesh);
+        return mesh;
+    }
+    // The first vertex of each quad, in draw order.
+    static std::vector<uint32_t> QuadOrder(const Mesh& mesh)
+    {
+        std::vector<uint32_t> indices, order;
+        mesh.GetTriangles(indices, 0);
+        for (size_t i = 0; i < indices.size(); i += 6)
+            order.push_back(indices[i]);
+        return order;
+    }
+
+    TreeBillboardSource m_Source;
+    std::vector<Rectf> m_Rectangles{Rectf(0.25f, 0.0f, 0.5f, 1.0f)};
+    std::vector<Mesh*> m_Meshes;
+    std::unique_ptr<TreeInstanceTreeNode> m_Root;
+};
+} // namespace
+
+TEST_F(TreeBillboardsTest, AQuadPerTreeSpansItsHeightAndWidth)
+{
+    struct Case
+    {
+        const char* name;
+        float height, width, top;
+        float bottom, upper; // UV1.y over heightScale
+    };
+    const Case cases[] = {{"tall", 10, 4, 9, -1, 9}, {"wide", 4, 10, 3, -4, 6}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Data->GetTreeDatabase().GetInstances().clear();
+        Plant(Vector3f(0.5f, 0.25f, 0.5f));
+        TreeInstance& instance = m_Data->GetTreeDatabase().GetInstances()[0];
+        instance.heightScale = 2.0f;
+        instance.widthScale = 0.5f;
+        instance.color = ColorRGBA32(255, 128, 255, 255);
+        instance.lightmapColor = ColorRGBA32(255, 255, 0, 255);
+        Shape(c.height, c.width, c.top);
+        Mesh* mesh = NewMesh();
+        GenerateTreeBillboardMesh(*mesh, m_Source, {0}, true);
+        ASSERT_EQ(mesh->GetVertexCount(), 4u);
+        std::vector<float> uv1(8), uv0(8);
+        mesh->GetUVs(1, uv1.data(), 2);
+        mesh->GetUVs(0, uv0.data(), 2);
+        // Corners: bottom left, bottom right, top left, top right.
+        EXPECT_FLOAT_EQ(uv1[1], 2.0f * c.bottom);
+        EXPECT_FLOAT_EQ(uv1[3], 2.0f * c.bottom);
+        EXPECT_FLOAT_EQ(uv1[5], 2.0f * c.upper);
+        EXPECT_FLOAT_EQ(uv1[0], -0.25f * c.width);
+        EXPECT_FLOAT_EQ(uv1[2], 0.25f * c.width);
+        EXPECT_FLOAT_EQ(uv0[0], 0.25f);
+        EXPECT_FLOAT_EQ(uv0[2], 0.75f);
+        EXPECT_FLOAT_EQ(uv0[1], -0.25f * std::max(c.height, c.width));
+        EXPECT_FLOAT_EQ(uv0[7], 0.25f * std::max(c.height, c.width));
+        ColorRGBA32 colors[4];
+        mesh->GetColors32(colors);
+        EXPECT_EQ(colors[3], ColorRGBA32(255, 128, 0, 255));
+        EXPECT_EQ(QuadOrder(*mesh), (std::vector<uint32_t>{0}));
+        // The pivot (16, 0.25, 16); the box from the pivot up by heightScale x (top - height / 2).
+        const AABB& bounds = mesh->GetLocalAABB();
+        EXPECT_FLOAT_EQ(bounds.GetCenter().y, 0.25f + 2.0f * (c.top - c.height * 0.5f));
+        EXPECT_FLOAT_EQ(bounds.GetExtent().x, 0.25f * c.width);
+        EXPECT_FLOAT_EQ(bounds.GetExtent().y, c.height);
+    }
+}
+
+TEST_F(TreeBillboardsTest, ViewSectorsAroundALeaf)
+{
+    const AABB leaf(Vector3f(10, 0, 10), Vector3f(5, 5, 5));
+    struct Case
+    {
+        Vector3f camera;
+        int sector;
+    };
+    const Case cases[] = {{Vector3f(10, 50, 10), 4}, {Vector3f(5, 0, 20), 0},  {Vector3f(10, 0, 20), 1},
+                          {Vector3f(16, 0, 16), 2},  {Vector3f(0, 0, 10), 3},  {Vector3f(15.5f, 0, 10), 5},
+                          {Vector3f(0, 0, 5), 6},    {Vector3f(10, 0, 0), 7},  {Vector3f(20, 0, 5), 8}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetTreeBillboardSector(c.camera, leaf), c.sector) << c.camera.x << ", " << c.camera.z;
+    EXPECT_EQ(GetTreeBillboardSectorDirection(0), Vector3f(-1, 0, 1));
+    EXPECT_EQ(GetTreeBillboardSectorDirection(4), Vector3f(0, 0, 0));
+}
+
+TEST_F(TreeBillboardsTest, ALeafsQuadsAreReorderedPerSectorWithoutNewVertices)
+{
+    Plant(Vector3f(0.1f, 0, 0.1f));
+    Plant(Vector3f(0.5f, 0, 0.2f));
+    Plant(Vector3f(0.2f, 0, 0.6f));
+    Shape(4, 2, 4);
+    m_Root = BuildTreeInstanceTree(m_Data->GetTreeDatabase(), Vector3f(0, 0, 0), m_Source.size, kTreeInstanceLeafSize);
+    ASSERT_TRUE(m_Root != nullptr && m_Root->IsLeaf());
+    TreeInstanceTreeNode& leaf = *m_Root;
+
+    leaf.currentSector = 4;
+    EnsureCellBillboardMesh(leaf, m_Source);
+    Mesh* mesh = leaf.billboardMesh;
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetHideFlags(), 61);
+    EXPECT_EQ(leaf.meshUse, 1);
+    EXPECT_EQ(leaf.sortedSector, -1);
+    SortCellBillboards(leaf, m_Source);
+    EXPECT_EQ(QuadOrder(*mesh), (std::vector<uint32_t>{0, 4, 8}));
+
+    // Sector 0 looks along (-1, 0, 1): the tree with the smallest -x + z first.
+    leaf.currentSector = 0;
+    SortCellBillboards(leaf, m_Source);
+    EXPECT_EQ(QuadOrder(*mesh), (std::vector<uint32_t>{4, 0, 8}));
+    std::vector<float> before(24);
+    mesh->GetUVs(1, before.data(), 2);
+
+    leaf.currentSector = 2;
+    EnsureCellBillboardMesh(leaf, m_Source);
+    SortCellBillboards(leaf, m_Source);
+    EXPECT_EQ(leaf.billboardMesh, mesh);
+    EXPECT_EQ(leaf.sortedSector, 2);
+    EXPECT_EQ(QuadOrder(*mesh), (std::vector<uint32_t>{0, 4, 8}));
+    std::vector<float> after(24);
+    mesh->GetUVs(1, after.data(), 2);
+    EXPECT_EQ(before, after);
+}
+
+// A mesh holds fewer than 65536 vertices: the quads stop at 16383 (no index wraps onto another
+// tree, no mesh is refused whole).
+TEST_F(TreeBillboardsTest, AMeshHoldsNoMoreQuadsThanItCanKeep)
+{
+    Shape(4, 2, 4);
+    std::vector<uint32_t> list(16385);
+    for (uint32_t i = 0; i < list.size(); ++i)
+    {
+        Plant(Vector3f(0.5f, 0, 0.5f));
+        list[i] = i;
+    }
+    Mesh* mesh = NewMesh();
+    GenerateTreeBillboardMesh(*mesh, m_Source, list, true);
+    EXPECT_EQ(mesh->GetVertexCount(), 4u * 16383u);
+    std::vector<uint32_t> indices;
+    mesh->GetTriangles(indices, 0);
+    ASSERT_EQ(indices.size(), 6u * 16383u);
+    EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), 4u * 16383u - 1u);
+    EXPECT_EQ(indices[6], 4u);
 }
