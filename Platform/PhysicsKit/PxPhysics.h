@@ -16,6 +16,9 @@ class PxConvexMesh;
 class PxTriangleMesh;
 class PxRigidStatic;
 class PxRigidDynamic;
+class PxCloth;
+class PxClothFabric;
+struct PxClothParticle;
 struct PxSceneDesc;
 
 class PxMaterial
@@ -69,6 +72,9 @@ public:
 
     PxRigidStatic* createRigidStatic(const PxTransform& pose);
     PxRigidDynamic* createRigidDynamic(const PxTransform& pose);
+    // A cloth of the fabric's particles (PxCloth.h); null without particles.
+    PxCloth* createCloth(const PxTransform& globalPose, PxClothFabric& fabric, const PxClothParticle* particles,
+                         uint32_t flags);
 
     // Null past the live-material limit.
     PxMaterial* createMaterial(float staticFriction, float dynamicFriction, float restitution);
@@ -104,7 +110,7 @@ PxPhysics* PxCreateBasePhysics(uint32_t version, PxFoundation& foundation, const
 // The live physics object, or null.
 PxPhysics* PxGetPhysics();
 
-// Optional modules: accepted, nothing behind them.
+// Optional modules: accepted; cloth is always there (PxCloth.h), the others have nothing behind them.
 void PxRegisterArticulations(PxPhysics& physics);
 void PxRegisterHeightFields(PxPhysics& physics);
 void PxRegisterCloth(PxPhysics& physics);
