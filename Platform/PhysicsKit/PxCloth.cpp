@@ -414,6 +414,14 @@ void PxCloth::setSeparationConstraints(const PxClothParticleSeparationConstraint
         m_Separation.assign(constraints, constraints + m_Particles.size());
 }
 
+bool PxCloth::getSeparationConstraints(PxClothParticleSeparationConstraint* constraintsBuffer) const
+{
+    if (m_Separation.empty() || constraintsBuffer == nullptr)
+        return false;
+    std::copy(m_Separation.begin(), m_Separation.end(), constraintsBuffer);
+    return true;
+}
+
 void PxCloth::setCollisionSpheres(const PxClothCollisionSphere* spheresBuffer, uint32_t count)
 {
     if (!Writable("PxCloth::setCollisionSpheres"))

@@ -179,6 +179,7 @@ public:
     bool getMotionConstraints(PxClothParticleMotionConstraint* constraintsBuffer) const;
     uint32_t getNbMotionConstraints() const { return uint32_t(m_Motion.size()); }
     void setSeparationConstraints(const PxClothParticleSeparationConstraint* constraints);
+    bool getSeparationConstraints(PxClothParticleSeparationConstraint* constraintsBuffer) const;
     uint32_t getNbSeparationConstraints() const { return uint32_t(m_Separation.size()); }
 
     // Up to 32 spheres; capsules name two of them by index and keep those indices.

@@ -120,6 +120,11 @@ void PxRegisterParticles(PxPhysics& physics);
 bool PxInitExtensions(PxPhysics& physics);
 void PxCloseExtensions();
 bool PxExtensionsInitialized();
+// The extensions' filter shader: every pair collides; a pair with a trigger reports its touches.
+PxFilterFlags PxDefaultSimulationFilterShader(PxFilterObjectAttributes attributes0, PxFilterData filterData0,
+                                              PxFilterObjectAttributes attributes1, PxFilterData filterData1,
+                                              PxPairFlags& pairFlags, const void* constantBlock,
+                                              uint32_t constantBlockSize);
 
 struct PxCookingParams
 {
