@@ -455,6 +455,26 @@ TEST_F(ClothTest, DisabledClothGetsNoWriteBackAndFadesInWhenEnabled)
     EXPECT_NEAR(flag.cloth->GetFadeWeight(), 1.0f, kTolerance);
 }
 
+TEST_F(ClothTest, AClothDisabledAtLoadLeavesItsRendererToNormalSkinning)
+{
+    Mesh& mesh = MakeGrid(4);
+    Flag flag = MakeFlag(&mesh, PinnedBackRow(4), false);
+    flag.cloth->SetEnabled(false);
+    ActivateObject(*flag.gameObject);
+    flag.renderer->OnBecameVisible();
+    ASSERT_NE(flag.cloth->GetKitCloth(), nullptr);
+    EXPECT_TRUE(flag.cloth->GetKitCloth()->isSleeping());
+    EXPECT_EQ(flag.renderer->GetCloth(), nullptr);
+    ClothFrame();
+    EXPECT_TRUE(flag.renderer->GetClothVertices().empty());
+    flag.cloth->SetEnabled(true);
+    EXPECT_EQ(flag.renderer->GetCloth(), flag.cloth);
+    EXPECT_FALSE(flag.cloth->GetKitCloth()->isSleeping());
+    for (int i = 0; i < 10; ++i)
+        ClothFrame();
+    EXPECT_LT(ClothVertex(*flag.renderer, mesh, 15).y, -0.05f);
+}
+
 TEST_F(ClothTest, AWriteBackWithoutThisFramesConstraintsWritesNothing)
 {
     Mesh& mesh = MakeGrid(3);
