@@ -77,6 +77,7 @@ struct PxTestDevice
         eMATERIAL,
         eACTOR,
         eSHAPE,
+        eFABRIC,
         eCOUNT,
     };
     // The next creation of that kind fails (once).

@@ -173,3 +173,14 @@ void PxLightCpuTask::release()
     if (continuation != nullptr)
         continuation->removeReference();
 }
+
+PxFilterFlags PxDefaultSimulationFilterShader(PxFilterObjectAttributes attributes0, PxFilterData,
+                                              PxFilterObjectAttributes attributes1, PxFilterData, PxPairFlags& pairFlags,
+                                              const void*, uint32_t)
+{
+    if ((attributes0 | attributes1) & PxFilterObjectFlag::eTRIGGER)
+        pairFlags = PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_LOST;
+    else
+        pairFlags = PxPairFlag::eSOLVE_CONTACT | PxPairFlag::eDETECT_DISCRETE_CONTACT;
+    return PxFilterFlag::eDEFAULT;
+}

@@ -16,6 +16,9 @@ class PxConvexMesh;
 class PxTriangleMesh;
 class PxRigidStatic;
 class PxRigidDynamic;
+class PxCloth;
+class PxClothFabric;
+struct PxClothParticle;
 struct PxSceneDesc;
 
 class PxMaterial
@@ -69,6 +72,9 @@ public:
 
     PxRigidStatic* createRigidStatic(const PxTransform& pose);
     PxRigidDynamic* createRigidDynamic(const PxTransform& pose);
+    // A cloth of the fabric's particles (PxCloth.h); null without particles.
+    PxCloth* createCloth(const PxTransform& globalPose, PxClothFabric& fabric, const PxClothParticle* particles,
+                         uint32_t flags);
 
     // Null past the live-material limit.
     PxMaterial* createMaterial(float staticFriction, float dynamicFriction, float restitution);
@@ -104,7 +110,7 @@ PxPhysics* PxCreateBasePhysics(uint32_t version, PxFoundation& foundation, const
 // The live physics object, or null.
 PxPhysics* PxGetPhysics();
 
-// Optional modules: accepted, nothing behind them.
+// Optional modules: accepted; cloth is always there (PxCloth.h), the others have nothing behind them.
 void PxRegisterArticulations(PxPhysics& physics);
 void PxRegisterHeightFields(PxPhysics& physics);
 void PxRegisterCloth(PxPhysics& physics);
@@ -114,6 +120,11 @@ void PxRegisterParticles(PxPhysics& physics);
 bool PxInitExtensions(PxPhysics& physics);
 void PxCloseExtensions();
 bool PxExtensionsInitialized();
+// The extensions' filter shader: every pair collides; a pair with a trigger reports its touches.
+PxFilterFlags PxDefaultSimulationFilterShader(PxFilterObjectAttributes attributes0, PxFilterData filterData0,
+                                              PxFilterObjectAttributes attributes1, PxFilterData filterData1,
+                                              PxPairFlags& pairFlags, const void* constantBlock,
+                                              uint32_t constantBlockSize);
 
 struct PxCookingParams
 {

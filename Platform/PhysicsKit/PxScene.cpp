@@ -3,6 +3,7 @@
 #include "Platform/PhysicsKit/Internal/KitBackend.h"
 #include "Platform/PhysicsKit/Internal/KitJoints.h"
 #include "Platform/PhysicsKit/Internal/KitMemory.h"
+#include "Platform/PhysicsKit/PxCloth.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 
 #include <algorithm>
@@ -408,6 +409,8 @@ void PxSceneBackend::Step()
     for (PxRigidActor* actor : actors)
         SyncFollowers(*actor);
     CollectReports();
+    for (PxCloth* cloth : cloths)
+        cloth->Step(stepDt, owner.getGravity(), owner.getWakeCounterResetValue());
 }
 
 void PxSceneBackend::CollectReports()
@@ -599,6 +602,8 @@ void PxScene::release()
         return;
     while (!m_Backend->actors.empty())
         m_Backend->actors.back()->release();
+    while (!m_Backend->cloths.empty())
+        m_Backend->cloths.back()->release();
     KitJointsSceneReleased(*m_Backend);
     m_Physics->detachScene(this);
     KitDelete(this);
@@ -695,6 +700,45 @@ uint32_t PxScene::getActors(uint32_t types, PxRigidActor** buffer, uint32_t buff
         if (index++ >= startIndex && written < bufferSize)
             buffer[written++] = actor;
     }
+    return written;
+}
+
+void PxScene::addActor(PxCloth& cloth)
+{
+    if (!Writable("PxScene::addActor"))
+        return;
+    if (cloth.getScene() != nullptr)
+    {
+        PX_KIT_ERROR(PxErrorCode::eINVALID_OPERATION, "PxScene::addActor: the cloth is in a scene already");
+        return;
+    }
+    cloth.setScene(this);
+    m_Backend->cloths.push_back(&cloth);
+}
+
+void PxScene::removeActor(PxCloth& cloth)
+{
+    if (!Writable("PxScene::removeActor") || cloth.getScene() != this)
+        return;
+    auto& cloths = m_Backend->cloths;
+    cloths.erase(std::remove(cloths.begin(), cloths.end(), &cloth), cloths.end());
+    cloth.setScene(nullptr);
+}
+
+uint32_t PxScene::getNbCloths() const
+{
+    if (!Writable("PxScene::getNbCloths"))
+        return 0;
+    return uint32_t(m_Backend->cloths.size());
+}
+
+uint32_t PxScene::getCloths(PxCloth** buffer, uint32_t bufferSize, uint32_t startIndex) const
+{
+    if (!Writable("PxScene::getCloths"))
+        return 0;
+    uint32_t written = 0;
+    for (size_t i = startIndex; i < m_Backend->cloths.size() && written < bufferSize; ++i)
+        buffer[written++] = m_Backend->cloths[i];
     return written;
 }
 

@@ -14,6 +14,7 @@ class PxPhysics;
 class PxRigidActor;
 class PxShape;
 class PxConstraint;
+class PxCloth;
 struct PxSceneBackend;
 
 struct PxSceneFlag
@@ -170,6 +171,12 @@ public:
     // Counts by PxActorTypeSelectionFlag.
     uint32_t getNbActors(uint32_t types) const;
     uint32_t getActors(uint32_t types, PxRigidActor** buffer, uint32_t bufferSize, uint32_t startIndex = 0) const;
+    // Cloth actors, stepped after the rigid bodies in the order they were added; they collide
+    // only with their own collision spheres.
+    void addActor(PxCloth& cloth);
+    void removeActor(PxCloth& cloth);
+    uint32_t getNbCloths() const;
+    uint32_t getCloths(PxCloth** buffer, uint32_t bufferSize, uint32_t startIndex = 0) const;
 
     // One step of dt, as one task on the dispatcher; completion's reference drops when it is done.
     void simulate(float dt, PxBaseTask* completion = nullptr);

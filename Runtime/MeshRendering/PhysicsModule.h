@@ -4,6 +4,7 @@
 // started. The physics module (Runtime/Physics3DGlue/PhysicsModule.h) implements it; the
 // operations keep the module's table order.
 
+#include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
@@ -65,7 +66,8 @@ public:
     // empty array when the mesh does not cook.
     virtual bool CookMeshToBytes(IPhysicsMeshSource& mesh, int32_t kind, int32_t targetPlatform,
                                  std::vector<uint8_t>& out) = 0;
-    // Cloth is not built yet: does nothing.
+    // The renderer's skinned output for its cloth (normals and tangents may be null); flag 1: the
+    // renderer's mesh was just replaced, so the cloth writes its results back at once.
     virtual void UpdateSkinnedCloth(Cloth& cloth, const void* vertices, const void* normals, const void* tangents,
                                     int32_t stride, int32_t flag) = 0;
     virtual void ReleaseKitObject(PhysicsKitObject* object) = 0;
@@ -77,4 +79,6 @@ public:
     // fields); null when the bytes are refused.
     virtual PhysicsMesh* CreatePhysicsMeshFromBaked(int32_t kind, const void* bytes, size_t byteCount) = 0;
     virtual void FreeBuffer(void* pointer) = 0;
+    // The cloth's world bounds after its last write-back; false without a simulated cloth.
+    virtual bool GetClothWorldBounds(Cloth&, AABB&) { return false; }
 };

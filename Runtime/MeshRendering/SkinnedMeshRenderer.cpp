@@ -6,6 +6,7 @@
 #include "Runtime/MeshRendering/BlendshapePropertyBinding.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/MeshDrawing.h"
+#include "Runtime/MeshRendering/PhysicsModule.h"
 #include "Runtime/MeshRendering/SkinMeshInfo.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
@@ -363,6 +364,8 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
         m_MeshUserNode.Unlink();
         if (mesh != nullptr)
             mesh->AddObjectUser(m_MeshUserNode);
+        if (m_Cloth != nullptr)
+            SkinImmediatelyForCloth(*this);
     }
     m_BlendShapeChannelCount = m_CachedMesh ? m_CachedMesh->GetBlendShapeChannelCount() : 0;
     UnbindAnimatorSkeleton(*this);
@@ -891,15 +894,69 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool processNonCloth,
     }
     else if (!renderers.empty())
     {
-        // The cloth hand-over comes with the cloth; until then the records go unused.
-        for (SkinMeshInfo* info : records)
+        // Cloth records deform into the renderers' cloth copies, each handed over once done.
+        for (size_t i = 0; i < records.size(); ++i)
         {
-            DeformSkinnedMesh(*info);
-            FreeSkinMeshInfo(info);
+            DeformSkinnedMesh(*records[i]);
+            HandSkinToCloth(*renderers[i], *records[i], false);
+            FreeSkinMeshInfo(records[i]);
         }
     }
     if (clothRenderers != nullptr)
         *clothRenderers = renderers;
+}
+
+void SkinnedMeshRenderer::HandSkinToCloth(SkinnedMeshRenderer& renderer, const SkinMeshInfo& info, bool immediate)
+{
+    IPhysics* physics = GetPhysicsModule();
+    if (physics == nullptr || renderer.m_Cloth == nullptr || info.destination == nullptr)
+        return;
+    auto* destination = static_cast<uint8_t*>(info.destination);
+    physics->UpdateSkinnedCloth(*renderer.m_Cloth, destination, info.skinNormals ? destination + info.normalOffset : nullptr,
+                                info.skinTangents ? destination + info.tangentOffset : nullptr, info.outStride,
+                                immediate ? 1 : 0);
+}
+
+void SkinnedMeshRenderer::SkinImmediatelyForCloth(SkinnedMeshRenderer& renderer)
+{
+    if (renderer.m_Cloth == nullptr)
+        return;
+    SkinMeshInfo* info = PrepareSkin(renderer, 3, nullptr);
+    if (info == nullptr)
+        return;
+    DeformSkinnedMesh(*info);
+    HandSkinToCloth(renderer, *info, true);
+    FreeSkinMeshInfo(info);
+}
+
+void SkinnedMeshRenderer::ApplyClothResults(const std::vector<SkinnedMeshRenderer*>& renderers)
+{
+    IPhysics* physics = GetPhysicsModule();
+    for (SkinnedMeshRenderer* renderer : renderers)
+    {
+        if (renderer == nullptr || renderer->m_ClothVertices.empty())
+            continue;
+        if (GfxDeviceExists() && renderer->m_SkinnedVertexBuffer != nullptr)
+        {
+            GfxDevice& device = GetGfxDevice();
+            const uint32_t size = uint32_t(renderer->m_ClothVertices.size());
+            if (void* mapped = device.BeginWriteVertices(renderer->m_SkinnedVertexBuffer, 0, 0))
+            {
+                std::memcpy(mapped, renderer->m_ClothVertices.data(),
+                            std::min<size_t>(size, renderer->m_SkinnedVertexBufferSize));
+                device.EndWriteVertices(renderer->m_SkinnedVertexBuffer, size);
+            }
+        }
+        AABB world;
+        if (physics != nullptr && renderer->m_Cloth != nullptr && physics->GetClothWorldBounds(*renderer->m_Cloth, world))
+        {
+            Matrix4x4f worldToLocal;
+            renderer->GetRootBone().WorldToLocalMatrixNoScale(worldToLocal);
+            TransformAABBByMatrix(world, worldToLocal, renderer->m_AABB);
+            renderer->m_DirtyAABB = false;
+        }
+        renderer->MarkBoundsDirty();
+    }
 }
 
 // --- Drawing -------------------------------------------------------------------------------------

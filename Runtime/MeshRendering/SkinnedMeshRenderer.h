@@ -19,6 +19,7 @@ class GPUSkinPoseBuffer;
 class VertexBuffer;
 class Mesh;
 class Transform;
+class Cloth;
 struct SkinMeshInfo;
 struct AsyncCommandArgs;
 
@@ -93,6 +94,18 @@ public:
     static void UpdateAllSkinnedMeshes(bool processNonCloth,
                                        std::vector<SkinnedMeshRenderer*>* clothRenderers);
     static int CountInSkinUpdateList();
+    // The cloth that simulates this renderer (set and cleared by the cloth): while set, the
+    // renderer is skinned in the cloth step, into its cloth copy in the root bone's frame with the
+    // root's world scale, instead of the normal pass.
+    Cloth* GetCloth() const { return m_Cloth; }
+    void SetCloth(Cloth* cloth) { m_Cloth = cloth; }
+    // Uploads each listed renderer's cloth copy (as the cloth wrote it) into its skinned vertex
+    // buffer; its bounds become the cloth's, in the root bone's space.
+    static void ApplyClothResults(const std::vector<SkinnedMeshRenderer*>& renderers);
+    // With a cloth: skins at once on this thread and hands the result over immediately.
+    static void SkinImmediatelyForCloth(SkinnedMeshRenderer& renderer);
+    static void HandSkinToCloth(SkinnedMeshRenderer& renderer, const SkinMeshInfo& info, bool immediate);
+    const std::vector<uint8_t>& GetClothVertices() const { return m_ClothVertices; }
 
     // Skin preparation and submission. mode bits: 1 keep the vertex buffer as it is, 2 into the
     // cloth copy, 8 GPU allowed. dispatcher may be null.
@@ -163,7 +176,7 @@ private:
     uint32_t m_SkinnedVertexBufferSize = 0;
     int m_SkinnedVertexBufferMode = -1;
     std::vector<uint8_t> m_ClothVertices;
-    void* m_Cloth = nullptr;
+    Cloth* m_Cloth = nullptr;
     GPUSkinPoseBuffer* m_GPUPoseBuffer = nullptr;
     ObjectUserNode m_MeshUserNode;
     UpdateListNode m_UpdateListNode;

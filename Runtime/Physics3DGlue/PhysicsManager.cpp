@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingModuleHooks.h"
 #include "Runtime/Physics3DGlue/CharacterController.h"
 #include "Runtime/Physics3DGlue/CharacterJoint.h"
+#include "Runtime/Physics3DGlue/Cloth.h"
 #include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/ConfigurableJoint.h"
 #include "Runtime/Physics3DGlue/ConstantForce.h"
@@ -50,6 +51,7 @@ struct PhysicsModuleState
     PxPhysics* physics = nullptr;
     PxCooking* cooking = nullptr;
     PxScene* scene = nullptr;
+    PxScene* clothScene = nullptr;
     bool extensions = false;
 };
 
@@ -200,6 +202,8 @@ void CreatePhysicsScene(bool adaptiveForce)
         return;
     RecreateControllerManager();
     state.scene->setGravity(PxVec3(0.0f, -9.81f, 0.0f));
+    // ReleasePhysicsScenes has let go of any cloth scene before.
+    state.clothScene = nullptr;
     SetUpFixedMaterials(*state.physics);
 }
 
@@ -209,6 +213,44 @@ void ReleasePhysicsScenes()
     if (state.scene != nullptr)
         state.scene->release();
     state.scene = nullptr;
+    ReleaseClothScene();
+}
+
+void ReleaseClothScene()
+{
+    PhysicsModuleState& state = ModuleState();
+    if (state.clothScene != nullptr)
+    {
+        // The cloths let go of their kit cloths first, so none keeps a pointer into the scene.
+        state.clothScene->fetchResults(true);
+        ReleaseClothsOfScene(*state.clothScene);
+        state.clothScene->release();
+    }
+    state.clothScene = nullptr;
+}
+
+PxScene* GetClothScene()
+{
+    PhysicsModuleState& state = ModuleState();
+    if (state.clothScene != nullptr || state.physics == nullptr)
+        return state.clothScene;
+    PxSceneDesc desc(state.physics->getTolerancesScale());
+    desc.flags = 0;
+    desc.cpuDispatcher = &GetPhysicsDispatcher();
+    desc.filterShader = &PxDefaultSimulationFilterShader;
+    state.clothScene = state.physics->createScene(desc);
+    if (state.clothScene != nullptr)
+    {
+        PhysicsManager* manager = GetPhysicsManagerPtr();
+        const Vector3f gravity = manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, -9.81f, 0.0f);
+        state.clothScene->setGravity(PxVec3(gravity.x, gravity.y, gravity.z));
+    }
+    return state.clothScene;
+}
+
+PxScene* FindClothScene()
+{
+    return ModuleState().clothScene;
 }
 
 // ---- class callbacks
@@ -328,6 +370,15 @@ void PhysicsManager::RecreateSceneIfEmpty()
         material->AfterLoad(0);
     if (manager != nullptr)
         manager->AfterLoad(0);
+    // The cloths lost their kit cloths with the old cloth scene: the live ones are built again.
+    std::vector<Object*> cloths;
+    FindObjectsOfType(Cloth::kClassID, &cloths, false);
+    for (Object* object : cloths)
+    {
+        auto* cloth = static_cast<Cloth*>(object);
+        if (cloth->GetEnabled() && cloth->IsActive())
+            cloth->Create();
+    }
 }
 
 // ---- the manager
@@ -527,6 +578,7 @@ const bool s_PhysicsComponentsProvided = []
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(CharacterJoint));
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ConfigurableJoint));
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ConstantForce));
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(Cloth));
     ProvideEngineClassRegistration(ClassRegistration{CharacterController::kClassID, &CharacterController::RegisterClass,
                                                      &CharacterController::InitializeClass, nullptr, nullptr});
     return true;

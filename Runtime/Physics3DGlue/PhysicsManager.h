@@ -136,6 +136,11 @@ public:
     void InterpolatePoses();
     // Once per rendered frame: the smoothed frame time the cloth step reads.
     void StepCloth();
+    // The cloth scene over the frame's delta time (only while the world plays), then each cloth
+    // actor's write-back.
+    void SimulateClothScene();
+    // Uploads what the cloth step wrote into the cloth renderers' vertices (after StepCloth).
+    void FinishClothSkinning();
     float GetSmoothedFrameTime() const { return m_SmoothedFrameTime; }
     // Queues an error about the collider that the next step logs once, with its hierarchy path.
     void QueueColliderMessage(PendingColliderMessage& message);
@@ -181,6 +186,8 @@ private:
     RigidbodyListNode m_DepthBuckets[kDepthBucketCount];
     RigidbodyListNode m_InterpolationList;
     float m_SmoothedFrameTime = 0.0f;
+    // The renderers the cloth step skinned this frame, uploaded by FinishClothSkinning.
+    std::vector<class SkinnedMeshRenderer*> m_ClothRenderers;
     PendingColliderMessage m_PendingColliderMessages;
     std::unique_ptr<PhysicsReports> m_Reports;
     // RaycastAll's reusable buffers (128 raw kit hits, the converted hits).
@@ -209,6 +216,12 @@ PhysicsManager& GetPhysicsManager();
 // The kit objects; null when start-up failed (or before it).
 PxPhysics* GetPhysicsSDK();
 PxScene* GetPhysicsScene();
+// The cloth scene, made on first use (the manager's gravity, no callback, the job dispatcher);
+// null without a kit physics object. FindClothScene never makes it.
+PxScene* GetClothScene();
+PxScene* FindClothScene();
+// Releases and forgets the cloth scene (its cloths let go of their kit cloths first).
+void ReleaseClothScene();
 PxCooking* GetPhysicsCooking();
 // The kit physics object's first material: the default of every shape without a PhysicMaterial.
 PxMaterial* GetDefaultKitMaterial();

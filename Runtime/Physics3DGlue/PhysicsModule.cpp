@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/ModuleCallbackTable.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/Physics3DGlue/CapsuleCollider.h"
+#include "Runtime/Physics3DGlue/Cloth.h"
 #include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/CollisionToScript.h"
 #include "Runtime/Physics3DGlue/MemoryStream.h"
@@ -299,7 +300,22 @@ PPtr<Mesh> PhysicsModule::GetMeshColliderMesh(MeshCollider& collider)
     return collider.GetSharedMesh();
 }
 
-void PhysicsModule::UpdateSkinnedCloth(Cloth&, const void*, const void*, const void*, int32_t, int32_t) {}
+void PhysicsModule::UpdateSkinnedCloth(Cloth& cloth, const void* vertices, const void* normals, const void* tangents,
+                                       int32_t stride, int32_t flag)
+{
+    // The renderer hands over its own cloth copy, which the cloth writes its results into.
+    cloth.UpdateConstraints(const_cast<void*>(vertices), const_cast<void*>(normals), const_cast<void*>(tangents), stride);
+    if (flag == 1)
+        cloth.WriteBack();
+}
+
+bool PhysicsModule::GetClothWorldBounds(Cloth& cloth, AABB& out)
+{
+    if (cloth.GetKitCloth() == nullptr)
+        return false;
+    out = cloth.GetBounds();
+    return true;
+}
 
 void PhysicsModule::ReleaseKitObject(PhysicsKitObject*) {}
 

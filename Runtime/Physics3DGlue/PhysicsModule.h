@@ -35,6 +35,7 @@ public:
     // CreateMeshFromCookedData: null for bytes the kit refuses (it reports an invalid parameter).
     PhysicsMesh* CreatePhysicsMeshFromBaked(int32_t kind, const void* bytes, size_t byteCount) override;
     void FreeBuffer(void* pointer) override;
+    bool GetClothWorldBounds(Cloth& cloth, AABB& out) override;
 
     // Extracts and cooks into the stream: false when extraction or cooking fails (or the kit is
     // not started). Non-zero flags transform the vertices by the matrix; flag 4 flips normals.

@@ -3,6 +3,7 @@
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 
 #include "Platform/PhysicsKit/PxActor.h"
+#include "Platform/PhysicsKit/PxCloth.h"
 #include "Platform/PhysicsKit/PxTask.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -11,6 +12,8 @@
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/SkinnedMeshRenderer.h"
+#include "Runtime/Physics3DGlue/Cloth.h"
 #include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/PhysicsModule.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
@@ -63,6 +66,7 @@ private:
 };
 
 CompletionTask s_SceneCompletion;
+CompletionTask s_ClothSceneCompletion;
 
 Vector3f StepFromKit(const PxVec3& v)
 {
@@ -124,7 +128,10 @@ void TimeStoppedHook()
 void StepClothHook()
 {
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
+    {
         manager->StepCloth();
+        manager->FinishClothSkinning();
+    }
 }
 } // namespace
 
@@ -334,5 +341,52 @@ void PhysicsManager::StepCloth()
     TimeManager* time = GetTimeManagerPtr();
     const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
     m_SmoothedFrameTime = m_SmoothedFrameTime == 0.0f ? delta : 0.01f * delta + 0.99f * m_SmoothedFrameTime;
-    // No cloth scene exists yet: nothing else to step.
+    m_ClothRenderers.clear();
+    PxScene* scene = FindClothScene();
+    if (scene == nullptr)
+        return;
+    // Skinning hands each renderer's vertices to its cloth (Cloth::UpdateConstraints).
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(false, &m_ClothRenderers);
+    scene = FindClothScene();
+    if (scene == nullptr)
+        return;
+    if (scene->getNbCloths() != 0)
+        SimulateClothScene();
+    else
+        ReleaseClothScene();
+}
+
+void PhysicsManager::SimulateClothScene()
+{
+    PxScene* scene = FindClothScene();
+    if (scene == nullptr)
+        return;
+    TimeManager* time = GetTimeManagerPtr();
+    const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (IsWorldPlaying() && delta > 0.0f)
+    {
+        s_ClothSceneCompletion.Prepare(*scene);
+        scene->simulate(delta, &s_ClothSceneCompletion);
+        s_ClothSceneCompletion.removeReference();
+        while (!s_ClothSceneCompletion.IsDone())
+        {
+            if (!JobSchedulerExists() || GetJobScheduler().ExecuteOne() == 0)
+                std::this_thread::yield();
+        }
+    }
+    scene->fetchResults(true);
+    std::vector<PxCloth*> cloths(scene->getNbCloths());
+    scene->getCloths(cloths.data(), uint32_t(cloths.size()));
+    for (PxCloth* kitCloth : cloths)
+        if (auto* cloth = static_cast<Cloth*>(kitCloth->userData))
+            cloth->WriteBack();
+}
+
+void PhysicsManager::FinishClothSkinning()
+{
+    if (m_ClothRenderers.empty())
+        return;
+    // Runs right after StepCloth, in the same hook: the renderers are still those it skinned.
+    SkinnedMeshRenderer::ApplyClothResults(m_ClothRenderers);
+    m_ClothRenderers.clear();
 }

@@ -109,6 +109,7 @@ struct PxSceneBackend : public btOverlapFilterCallback, public KitPairListener
     btDiscreteDynamicsWorld world;
 
     std::vector<PxRigidActor*> actors;
+    std::vector<PxCloth*> cloths;
     // The joints the step in flight solves (creation order), and those it broke, reported at the fetch.
     std::vector<PxJoint*> stepJoints;
     std::vector<PxJoint*> brokenJoints;

@@ -305,6 +305,34 @@ void SkinnedBar(Mesh& mesh, const Vector3f& size)
     mesh.SetBlendShapeData(shapes);
     mesh.RecalculateBounds();
 }
+// A cloth's sheet: 10 x 10 vertices over size.x by size.z, centred, level on y 0, facing +Y.
+void Grid(Mesh& mesh, const Vector3f& size)
+{
+    constexpr int kSide = 10;
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector2f> uvs;
+    for (int z = 0; z < kSide; ++z)
+        for (int x = 0; x < kSide; ++x)
+        {
+            const float u = float(x) / float(kSide - 1), v = float(z) / float(kSide - 1);
+            positions.push_back(Vector3f((u - 0.5f) * size.x, 0.0f, (v - 0.5f) * size.z));
+            normals.push_back(Vector3f(0, 1, 0));
+            uvs.push_back(Vector2f(u, v));
+        }
+    std::vector<int32_t> indices;
+    for (int z = 0; z + 1 < kSide; ++z)
+        for (int x = 0; x + 1 < kSide; ++x)
+        {
+            const int32_t a = z * kSide + x, b = a + 1, c = a + kSide, d = c + 1;
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    mesh.SetVertices(positions.data(), uint32_t(positions.size()));
+    mesh.SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh.SetUVs(0, uvs.data(), uint32_t(uvs.size()));
+    mesh.SetSubMeshCount(1, true);
+    mesh.SetTrianglesInt(0, indices.data(), uint32_t(indices.size()));
+    mesh.RecalculateBounds();
+}
 } // namespace
 
 bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why,
@@ -328,10 +356,15 @@ bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, s
         SkinnedBar(mesh, size);
         return true;
     }
+    else if (shape == "grid")
+    {
+        Grid(mesh, size);
+        return true;
+    }
     else
     {
         why = "\"make\": \"shape\" is \"box\", \"ramp\", \"plane\", \"sphere\", \"icosahedron\", "
-              "\"icosphere\", \"pyramid\" or \"skinnedBar\"";
+              "\"icosphere\", \"pyramid\", \"skinnedBar\" or \"grid\"";
         return false;
     }
     builder.Fill(mesh, secondUVs);
