@@ -16,12 +16,18 @@
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/VirtualGoods/CoreEvents.h"
 #include "Game/VirtualGoods/CoreSettings.h"
+#include "Game/VirtualGoods/KestroStore.h"
 #include "Game/VirtualGoods/KestroUtils.h"
 #include "Game/VirtualGoods/KeyValueStorage.h"
 #include "Game/VirtualGoods/StoreExceptions.h"
+#include "Game/VirtualGoods/StoreEventPusher.h"
+#include "Game/VirtualGoods/StoreEvents.h"
 #include "Game/VirtualGoods/StoreInfo.h"
+#include "Game/VirtualGoods/StoreInventory.h"
 #include "Game/VirtualGoods/VirtualCategory.h"
+#include "Game/VirtualGoods/VirtualCurrencyStorage.h"
 #include "Game/VirtualGoods/VirtualGoods.h"
+#include "Game/VirtualGoods/VirtualGoodsStorage.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
@@ -73,4 +79,11 @@ void RegisterGameClasses()
     Managed::ClassOf<KestroKit::VirtualCategory>();
     Managed::ClassOf<KestroKit::IStoreAssets>();
     Managed::ClassOf<KestroKit::StoreInfoIOS>();
+    Managed::ClassOf<KestroKit::VirtualCurrencyStorageIOS>();
+    Managed::ClassOf<KestroKit::VirtualGoodsStorageIOS>();
+    Managed::ClassOf<KestroKit::StoreInventory>();
+    Managed::ClassOf<KestroKit::StoreEventPusherIOS>();
+    Managed::ClassOf<KestroKit::RunLaterDelegate>();
+    Managed::ClassOf<KestroKit::StoreEvents>();
+    Managed::ClassOf<KestroKit::KestroStore>();
 }

@@ -1,9 +1,11 @@
 #include "Game/VirtualGoods/Internal/StoreKitCommon.h"
 
 #include "Game/VirtualGoods/JSONObject.h"
+#include "Game/VirtualGoods/VirtualItems.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/ObjectMethods.h"
 
 #include <cassert>
 #include <cstring>
@@ -53,6 +55,13 @@ std::string ToUTF8(const Managed::StringObject* text)
     return text != nullptr ? Managed::StringToUTF8(text) : std::string();
 }
 
+std::string ItemIdOf(Managed::ObjectHeader* entity)
+{
+    if (entity == nullptr)
+        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_NullReferenceException, nullptr));
+    return static_cast<KestroEntity*>(entity)->ID();
+}
+
 Managed::StringObject* NewString(const std::string& text)
 {
     return Managed::StringNewLength(text.data(), static_cast<int>(text.size()));
@@ -85,6 +94,23 @@ int32_t RequiredRoundedNumber(const JSONObject& record, const char* key)
     if (!value.IsNumber())
         RaiseWrongType(key, "a number");
     return value.AsFloatRounded();
+}
+
+int32_t RequiredExactNumber(const JSONObject& record, const char* key)
+{
+    const JSONObject& value = RequiredField(record, key);
+    if (!value.IsNumber())
+        RaiseWrongType(key, "a number");
+    return value.AsInt32Exact();
+}
+
+Managed::ObjectHeader* CastOrRaise(Managed::ObjectHeader* object, const Managed::ClassRecord* klass)
+{
+    if (object == nullptr || Managed::ObjectIsInstance(object, klass) != nullptr)
+        return object;
+    const std::string message = std::string("Specified cast is not valid: ") + Managed::ObjectGetClass(object)->m_Name +
+                                " is not " + klass->m_Name + ".";
+    Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_InvalidCastException, message.c_str()));
 }
 
 const JSONObject& RequiredArray(const JSONObject& record, const char* key)

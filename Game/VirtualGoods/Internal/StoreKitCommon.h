@@ -2,6 +2,7 @@
 // What the store kit's script classes share inside the folder: their managed namespace, method
 // lookup for the virtual slots, text conversions and the raises of record readers.
 
+#include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"
 
@@ -14,6 +15,9 @@ namespace KestroKit::Internal
 // The managed namespace of every class of the kit (the exceptions too).
 inline constexpr const char* kStoreNamespace = "Kestro.Store";
 
+// A protected (the family access bits) virtual slot.
+inline constexpr uint16_t kProtectedSlot = 0x4 | Managed::kMethodVirtual;
+
 // The method `name` declared by `klass` itself; asserts that there is one.
 const Managed::MethodRecord* DeclaredMethod(const Managed::ClassRecord* klass, const char* name);
 // Calls the override of `declaration` for `self`'s runtime class; a managed raise passes through.
@@ -22,6 +26,8 @@ Managed::ObjectHeader* CallVirtual(Managed::ObjectHeader* self, const Managed::M
                                    void** args);
 
 std::string ToUTF8(const Managed::StringObject* text); // "" for null
+// The item id of a catalogue entity; null raises System.NullReferenceException.
+std::string ItemIdOf(Managed::ObjectHeader* entity);
 Managed::StringObject* NewString(const std::string& text);
 bool IsNullOrEmpty(const Managed::StringObject* text);
 
@@ -30,8 +36,19 @@ bool IsNullOrEmpty(const Managed::StringObject* text);
 const JSONObject& RequiredField(const JSONObject& record, const char* key);
 std::string RequiredString(const JSONObject& record, const char* key);
 int32_t RequiredRoundedNumber(const JSONObject& record, const char* key);
+// An integer read exactly (clamped to 32 bits), as the store events carry balances.
+int32_t RequiredExactNumber(const JSONObject& record, const char* key);
 const JSONObject& RequiredArray(const JSONObject& record, const char* key);
 const JSONObject& RequiredObject(const JSONObject& record, const char* key);
 // A string that may be missing ("" then, and for null); another type raises as above.
 std::string OptionalString(const JSONObject& record, const char* key);
+
+// The object as an instance of `klass`; null stays null, another class raises
+// System.InvalidCastException.
+Managed::ObjectHeader* CastOrRaise(Managed::ObjectHeader* object, const Managed::ClassRecord* klass);
+template <typename T>
+T* CastTo(Managed::ObjectHeader* object)
+{
+    return static_cast<T*>(CastOrRaise(object, Managed::ClassOf<T>()));
+}
 } // namespace KestroKit::Internal

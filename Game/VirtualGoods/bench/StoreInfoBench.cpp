@@ -1,15 +1,20 @@
 // The script registry's load at store start of a 190-item catalogue (the document written from
 // the game's items, handed to the native registry with the version, read back from the encrypted
 // storage and the registry rebuilt from it) against JsonCpp parsing and printing the same
-// document alone.
+// document alone. The store's start with an events object (the registry's load, the inventory
+// cache filled through the storages, the initialised event raised and pushed) against the same
+// native reads made through the entry points alone.
 
 #include "Game/GameClasses.h"
 #include "Game/VirtualGoods/KeyValueStorage.h"
+#include "Game/VirtualGoods/StoreEvents.h"
+#include "Game/VirtualGoods/StoreInventory.h"
 #include "Game/VirtualGoods/StoreInfo.h"
 #include "Game/VirtualGoods/VirtualCategory.h"
 #include "Game/VirtualGoods/VirtualGoods.h"
 
 #include "Libraries/Plugins/iOS/KestroiOSCore/Kestro.h"
+#include "Libraries/Plugins/iOS/KestroiOSStore/KestroBridge.h"
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Foundation/UserFolders.h"
@@ -17,6 +22,7 @@
 #include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
@@ -29,6 +35,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -196,4 +204,58 @@ void BM_JsonCppParseAndPrintOfTheSameDocument(benchmark::State& state)
     }
 }
 BENCHMARK(BM_JsonCppParseAndPrintOfTheSameDocument)->Unit(benchmark::kMicrosecond);
+
+// What KestroStore::Initialize does once the secret passed and the scene holds the events object
+// (the scene search and the engine object itself are left out: no scene here).
+void BM_StoreStartWithEvents(benchmark::State& state)
+{
+    StoreInfoBenchState& world = StoreInfoBenchWorld();
+    StoreEvents::Initialize();
+    auto* events = static_cast<StoreEvents*>(Managed::ObjectNewConstructed(Managed::ClassOf<StoreEvents>()));
+    const Managed::GCHandle hold = Managed::GCHandleNew(events);
+    Managed::StringObject* empty = Managed::StringNew("");
+    for (auto _ : state)
+    {
+        StoreInfo::SetStoreAssets(world.m_Assets);
+        events->onKestroStoreInitialized(empty, true);
+        benchmark::DoNotOptimize(StoreInventory::localItemBalances.size());
+    }
+    Managed::GCHandleFree(hold);
+    if (StoreInventory::localItemBalances.size() != 190)
+        state.SkipWithError("the cache does not hold 190 balances");
+}
+BENCHMARK(BM_StoreStartWithEvents)->Unit(benchmark::kMillisecond);
+
+// The native reads of the cache's refresh, made through the entry points directly.
+void BM_StoreStartNativeReadsAlone(benchmark::State& state)
+{
+    StoreInfoBenchWorld();
+    std::vector<std::string> currencies;
+    std::vector<std::pair<std::string, bool>> goods; // id, equippable
+    for (VirtualCurrency* currency : *StoreInfo::Currencies())
+        currencies.push_back(currency->ItemId());
+    for (VirtualGood* good : *StoreInfo::Goods())
+        goods.emplace_back(good->ItemId(), Managed::ObjectIsInstance(good, Managed::ClassOf<EquippableVG>()) != nullptr);
+    int reads = 0;
+    for (auto _ : state)
+    {
+        reads = 0;
+        int32_t balance = 0;
+        for (const std::string& id : currencies)
+            reads += vcStorage_GetBalance(id.c_str(), &balance) == 0 ? 1 : 0;
+        for (const auto& [id, equippable] : goods)
+        {
+            reads += vgStorage_GetBalance(id.c_str(), &balance) == 0 ? 1 : 0;
+            char* upgrade = nullptr;
+            reads += vgStorage_GetCurrentUpgrade(id.c_str(), &upgrade) == 0 ? 1 : 0;
+            free(upgrade);
+            uint8_t equipped = 0;
+            if (equippable)
+                reads += vgStorage_IsEquipped(id.c_str(), &equipped) == 0 ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(balance);
+    }
+    state.counters["reads"] = reads;
+}
+BENCHMARK(BM_StoreStartNativeReadsAlone)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -165,6 +165,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 198, 199, 1, 4, 198, 199, 1, 4, 198, 199, 114, 1, 4, 198, 199,
                                        // "CoreEvents" with its transform and the store kit's start
                                        1, 4, 114,
+                                       // "StoreEvents" with its transform and the store's event object
+                                       1, 4, 114,
                                        // the off-camera 2D body with its transform and Rigidbody2D
                                        1, 4, 50,
                                        // the off-camera swing with its animator and probe script,

@@ -307,3 +307,22 @@ TEST_F(KeyValueStorageTest, KeyTextsOfTheTable)
     EXPECT_EQ(KeyValDatabase::keyGoodUpgrade("magnet"), "good.magnet.currentUpgrade");
     EXPECT_EQ(KeyValDatabase::keyMetaStoreInfo(), "meta.storeinfo");
 }
+
+// The one connection stays open between operations: what another program writes in between is
+// read, and after a write that raised (the connection closed) the next operation opens it again.
+TEST_F(KeyValueStorageTest, TheKeptConnectionSeesOtherWritersAndReopensAfterARaisedWrite)
+{
+    ASSERT_TRUE(KeyValueStorage::setValueForNonEncryptedKey("1", "plain.key"));
+    EXPECT_EQ(KeyValueStorage::getValueForNonEncryptedKey("plain.key").m_Value, std::optional<std::string>("1"));
+    RunSql("UPDATE kv_store SET val = 'from outside' WHERE key = 'plain.key'");
+    const KeyValRead read = KeyValueStorage::kvDatabase().getValForKey("plain.key");
+    EXPECT_EQ(read.m_Value, std::optional<std::string>("from outside"));
+
+    // A write the table refuses raises and closes the connection; the next read opens it again.
+    RunSql("CREATE TRIGGER refuse BEFORE UPDATE ON kv_store BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(KeyValueStorage::kvDatabase().setValForKey("2", "plain.key"), Foundation::Exception);
+    RunSql("DROP TRIGGER refuse");
+    EXPECT_EQ(KeyValueStorage::kvDatabase().getValForKey("plain.key").m_Value, std::optional<std::string>("from outside"));
+    EXPECT_TRUE(KeyValueStorage::kvDatabase().setValForKey("3", "plain.key"));
+    EXPECT_EQ(RowCount(), 1);
+}

@@ -1,12 +1,13 @@
 #pragma once
-// The store side's test set-up over the kit's: the native registry emptied (a new process), a
-// recording observer of the nine store notifications, a small catalogue document, and a way to
-// replace the key-value file by one that is no database.
+// The store side's test set-up over the kit's: the native registry and the event relay dropped (a
+// new process), a recording observer of the nine store notifications, a small catalogue document,
+// and a way to replace the key-value file by one that is no database.
 //
 // The document: currency "cur"; single-use "su"; lifetime "life" and "gad"; equippable "eqA"
 // (local) and "eqB" (category), both in category "cat", and "eqG" (global); the upgrade chain
 // A, B, C of "gad" stored as C, A, B; pack "suPack" of 3 "su".
 
+#include "Libraries/Plugins/iOS/KestroiOSStore/OrvexStoreEventDispatcher.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/StoreEventHandling.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/StoreInfo.h"
 #include "Libraries/Plugins/iOS/tests/KestroTestFixture.h"
@@ -24,6 +25,7 @@ struct RecordedStoreNotification
 {
     std::string m_Name;
     Json::Value m_UserInfo; // null when the post had none
+    const void* m_Sender = nullptr;
 };
 
 class StoreKitTest : public KestroTest
@@ -33,9 +35,11 @@ protected:
     {
         KestroTest::SetUp();
         StoreInfo::resetForTesting();
+        OrvexStoreEventDispatcher::resetForTesting();
     }
     void TearDown() override
     {
+        OrvexStoreEventDispatcher::resetForTesting();
         StoreInfo::resetForTesting();
         KestroTest::TearDown();
     }
@@ -43,7 +47,7 @@ protected:
     void RecordStoreNotifications()
     {
         StoreEventHandling::observeAllEventsWithObserverWithSelector(this, [this](const Foundation::Notification& n) {
-            RecordedStoreNotification posted{n.m_Name, Json::Value()};
+            RecordedStoreNotification posted{n.m_Name, Json::Value(), n.m_Object};
             if (n.m_UserInfo != nullptr)
                 posted.m_UserInfo = *static_cast<const Json::Value*>(n.m_UserInfo);
             m_Notifications.push_back(posted);

@@ -45,18 +45,20 @@ std::optional<std::string> TextColumn(sqlite3_stmt* statement, int column)
 class KeyValDatabase::Connection
 {
 public:
-    explicit Connection(const std::string& path)
+    // A connection of its own, closed with this object.
+    explicit Connection(const std::string& path) { m_Db = Open(path); }
+    // The database's one connection, opened when there is none and kept open afterwards.
+    Connection(sqlite3*& shared, const std::string& path) : m_Shared(&shared)
     {
-        if (path.empty() || sqlite3_open_v2(path.c_str(), &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        {
-            sqlite3_close(m_Db);
-            m_Db = nullptr;
-        }
+        if (shared == nullptr)
+            shared = Open(path);
+        m_Db = shared;
     }
     ~Connection()
     {
         Finalize();
-        sqlite3_close(m_Db);
+        if (m_Shared == nullptr)
+            sqlite3_close(m_Db);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -99,11 +101,25 @@ public:
         Finalize();
         sqlite3_close(m_Db);
         m_Db = nullptr;
+        if (m_Shared != nullptr)
+            *m_Shared = nullptr;
         throw Foundation::Exception(Foundation::kInternalInconsistencyException, reason);
     }
     sqlite3* Db() const { return m_Db; }
 
 private:
+    static sqlite3* Open(const std::string& path)
+    {
+        sqlite3* db = nullptr;
+        if (path.empty() || sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        return db;
+    }
+
+    sqlite3** m_Shared = nullptr;
     sqlite3* m_Db = nullptr;
     sqlite3_stmt* m_Statement = nullptr;
 };
@@ -135,6 +151,11 @@ KeyValDatabase::KeyValDatabase()
     }
 }
 
+KeyValDatabase::~KeyValDatabase()
+{
+    sqlite3_close(m_Db);
+}
+
 void KeyValDatabase::createDBWithPath(const std::string& path)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
@@ -161,7 +182,7 @@ KeyValRead KeyValDatabase::getValForKey(const std::string& key)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     KeyValRead read;
-    Connection connection(databasePath());
+    Connection connection(m_Db, databasePath());
     if (!connection.IsOpen())
     {
         LogDatabaseError("Failed to open/create database");
@@ -188,7 +209,7 @@ KeyValRead KeyValDatabase::getValForKey(const std::string& key)
 bool KeyValDatabase::setValForKey(const std::string& val, const std::string& key)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    Connection connection(databasePath());
+    Connection connection(m_Db, databasePath());
     if (!connection.IsOpen())
     {
         LogDatabaseError("Failed to open/create database");
@@ -219,7 +240,7 @@ bool KeyValDatabase::setValForKey(const std::string& val, const std::string& key
 bool KeyValDatabase::deleteKeyValWithKey(const std::string& key)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    Connection connection(databasePath());
+    Connection connection(m_Db, databasePath());
     if (!connection.IsOpen())
     {
         LogDatabaseError("Failed to open/create database");
@@ -238,7 +259,7 @@ bool KeyValDatabase::deleteKeyValWithKey(const std::string& key)
 bool KeyValDatabase::purgeDatabase()
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    Connection connection(databasePath());
+    Connection connection(m_Db, databasePath());
     if (!connection.IsOpen())
     {
         LogDatabaseError("Failed to open/create database");
@@ -260,7 +281,7 @@ std::vector<std::string> KeyValDatabase::getAllKeys(bool* failed)
     std::vector<std::string> keys;
     if (failed != nullptr)
         *failed = false;
-    Connection connection(databasePath());
+    Connection connection(m_Db, databasePath());
     if (!connection.IsOpen())
     {
         LogDatabaseError("Failed to open/create database");
@@ -292,7 +313,7 @@ std::map<std::string, std::string> KeyValDatabase::getKeysValsForQuery(const std
     if (failed != nullptr)
         *failed = false;
     const std::string pattern = PatternFromQuery(query);
-    Connection connection(databasePath());
+    Connection connection(m_Db, databasePath());
     if (!connection.IsOpen())
     {
         LogDatabaseError("Failed to open/create database");
@@ -328,7 +349,7 @@ std::vector<std::string> KeyValDatabase::getValsForQuery(const std::string& quer
     if (failed != nullptr)
         *failed = false;
     const std::string pattern = PatternFromQuery(query);
-    Connection connection(databasePath());
+    Connection connection(m_Db, databasePath());
     if (!connection.IsOpen())
     {
         LogDatabaseError("Failed to open/create database");
@@ -358,7 +379,7 @@ KeyValRead KeyValDatabase::getOneForQuery(const std::string& query)
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     KeyValRead read;
     const std::string pattern = PatternFromQuery(query);
-    Connection connection(databasePath());
+    Connection connection(m_Db, databasePath());
     if (!connection.IsOpen())
     {
         LogDatabaseError("Failed to open/create database");
@@ -384,7 +405,7 @@ int32_t KeyValDatabase::getCountForQuery(const std::string& query, bool* failed)
     if (failed != nullptr)
         *failed = false;
     const std::string pattern = PatternFromQuery(query);
-    Connection connection(databasePath());
+    Connection connection(m_Db, databasePath());
     if (!connection.IsOpen())
     {
         LogDatabaseError("Failed to open/create database");

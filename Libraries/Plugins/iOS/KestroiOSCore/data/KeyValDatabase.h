@@ -1,10 +1,11 @@
 #pragma once
 // The store's one SQLite file, "store.kv.db" in the application-support folder: table "kv_store"
-// of text columns "key" (primary key) and "val". Every operation opens the file, runs its one
-// statement with bound text parameters, finalizes it and closes the file, all under the object's
-// recursive lock; nothing stays open between operations. Failures are logged under the tag
+// of text columns "key" (primary key) and "val". One connection stays open for the object's
+// life (a store start reads the file a few hundred times): every operation runs its one statement
+// with bound text parameters and finalizes it, all under the object's recursive lock; no
+// transaction stays open between operations. Failures are logged under the tag
 // "KESTRO KeyValDatabase". A statement of a write that does not complete raises
-// Foundation::Exception (kInternalInconsistencyException) after the file is closed.
+// Foundation::Exception (kInternalInconsistencyException) after the connection is closed.
 //
 // A pattern is the caller's text with every "*" made "%", matched against "key" with LIKE.
 
@@ -23,12 +24,16 @@ struct KeyValRead
     bool m_Failed = false;
 };
 
+struct sqlite3;
+
 class KeyValDatabase
 {
 public:
     // Prepares the file: moves an old one from the documents folder, creates a missing one (its
     // table made, marked excluded from backup).
     KeyValDatabase();
+    // Closes the connection.
+    ~KeyValDatabase();
     KeyValDatabase(const KeyValDatabase&) = delete;
     KeyValDatabase& operator=(const KeyValDatabase&) = delete;
 
@@ -66,4 +71,7 @@ private:
     class Connection;
     std::recursive_mutex m_Lock;
     std::string m_Path;
+    // Opened by the first operation and kept for the object's life; a failed open is tried
+    // again by the next operation, a write that raised closes it.
+    sqlite3* m_Db = nullptr;
 };
