@@ -451,9 +451,9 @@ uint32_t CurrentAnimatorState(const char* name)
 
 // Over 60 frames (1 s) the off-camera "Swing" Animator idles in the first frame and has left
 // "Idle" for "Swing" on the idle's exit time by the last; the "Runner" stays in "_idle"; the swing
-// clip's event reached the probe once. Once in "Swing" (out of the transition) "Arm" turns as the
-// clip's rotation curve says at the state's time and "Arm/Lamp" is active in the first half of
-// each loop only.
+// clip's event reached the probe once, and the "Swing" state's behaviour its entering. Once in
+// "Swing" (out of the transition) "Arm" turns as the clip's rotation curve says at the state's
+// time and "Arm/Lamp" is active in the first half of each loop only.
 class SwingCheck final : public RunCheck
 {
 public:
@@ -475,6 +475,9 @@ public:
         const std::string& console = InProcessBootConsole();
         if (CountOf(console, "Swing: Swing start") != 1)
             Fail("\"Swing: Swing start\" logged " + std::to_string(CountOf(console, "Swing: Swing start")) + " times");
+        // The "Swing" state's behaviour heard its state entered, once.
+        if (CountOf(console, "Swing: OnStateEnter") != 1)
+            Fail("\"Swing: OnStateEnter\" logged " + std::to_string(CountOf(console, "Swing: OnStateEnter")) + " times");
         if (!m_Problems.empty())
             m_Problems += console;
     }

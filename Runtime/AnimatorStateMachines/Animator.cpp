@@ -12,6 +12,7 @@
 #include "Runtime/AnimatorStateMachines/Core/MotionOutputOps.h"
 #include "Runtime/AnimatorStateMachines/Core/StateMachineEvaluation.h"
 #include "Runtime/AnimatorStateMachines/HierarchyPaths.h"
+#include "Runtime/AnimatorStateMachines/StateMachineBehaviourMessages.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/ObjectModel/CloneObject.h"
@@ -882,28 +883,38 @@ void Animator::PrepareFrame(float deltaTime)
     input.m_LinearVelocityBlending = m_LinearVelocityBlending;
 }
 
-namespace
+bool Animator::SendBehaviourMessages(uint32_t mask)
 {
-// The state machine evaluation's view of an animator on the main thread: it goes on while the
-// animator stands; the entry and exit nodes' messages reach no behaviour until their loop exists.
-class StateMachineBehaviourDispatcher final : public mecanim::animation::StateMachineMessageSender
-{
-public:
-    explicit StateMachineBehaviourDispatcher(IStateMachineBehaviourSender& sender)
-        : m_Sender(sender), m_InstanceID(sender.GetAnimator()->GetInstanceID())
+    using namespace mecanim::animation;
+    if (m_StateMachineBehaviours.empty() || !IsInitialized() || ControllerMemoryOf(m_Bindings)->m_FirstEval == 0)
+        return false;
+    StateMachineBehaviourDispatcher dispatcher(*this);
+    bool handled = false;
+    // Every record is read afresh: a callback may clear or rebind the animator.
+    for (uint32_t machine = 0; IsInitialized(); ++machine)
     {
+        const mecanim::ControllerConstant& constant = *m_Bindings.m_ControllerConstant;
+        const ControllerWorkspace* workspace = m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace;
+        if (workspace == nullptr || machine >= constant.m_StateMachineArray.size())
+            break;
+        for (uint32_t layer = 0; layer < constant.m_LayerArray.size() && IsInitialized(); ++layer)
+        {
+            if (m_Bindings.m_ControllerConstant->m_LayerArray[layer]->m_StateMachineIndex != machine)
+                continue;
+            for (int which = 0; which < 2 && IsInitialized(); ++which)
+            {
+                const mecanim::StateMachineOutput& output =
+                    *m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace->m_StateMachineOutput[machine];
+                const mecanim::StateBlendInfo& blend = which == 0 ? output.m_CurrentState : output.m_NextState;
+                const uint32_t flags = mask & blend.m_MessageFlags;
+                AnimatorStateInfo info;
+                if (flags != 0 && GetStateInfoForLayerAndHash(int32_t(layer), blend.m_FullPathID, info))
+                    handled = SendStateMessage(dispatcher, info, int32_t(layer), flags) || handled;
+            }
+        }
     }
-    bool IsValid() const override
-    {
-        return FindObjectInMemory(m_InstanceID) == m_Sender.GetAnimator() && m_Sender.IsInitialized();
-    }
-    void SendStateMachineMessage(uint32_t, uint32_t) override {}
-
-private:
-    IStateMachineBehaviourSender& m_Sender;
-    int32_t m_InstanceID;
-};
-} // namespace
+    return handled;
+}
 
 void Animator::EvaluateStateMachinesHere()
 {
@@ -1000,8 +1011,14 @@ void Animator::ApplyRootMotion()
     }
     if (FindObjectInMemory(self.GetInstanceID()) != this || GetGameObjectPtr() == nullptr)
         return;
-    // The behaviour messages of the move round join here with their loop.
-    if (!hasMoveScript)
+    bool handledByBehaviour = false;
+    {
+        AnimatorDestroyGuard guard;
+        handledByBehaviour = SendBehaviourMessages(kBehaviourStateMove);
+    }
+    if (FindObjectInMemory(self.GetInstanceID()) != this || GetGameObjectPtr() == nullptr)
+        return;
+    if (!hasMoveScript && !handledByBehaviour)
     {
         const bool applied = m_ApplyRootMotion;
         if (applied)

@@ -174,6 +174,9 @@ public:
     // The state machines on the calling (main) thread, with the behaviour messages' sender.
     void EvaluateStateMachinesHere();
     void FireAnimationEvents();
+    // The behaviour messages of the current and next states whose flags meet the mask (1 enter,
+    // 2 exit, 4 update, 8 move, 16 IK); whether a behaviour received one.
+    bool SendBehaviourMessages(uint32_t mask);
     void ApplyRootMotion();
     // The write job's body: the bound transforms' locals, announced later by WriteValuesHere.
     void WriteTransformsJob();

@@ -141,9 +141,13 @@ void StateStep(Animator* const* animators, size_t count, float deltaTime, float 
     RunJobGroup(initialized, &EvaluationJob);
     {
         DestroyImmediateGuard guard;
-        // The behaviour messages follow the events here.
         for (Animator* animator : initialized)
+        {
+            if (!animator->IsInitialized())
+                continue;
             animator->FireAnimationEvents();
+            animator->SendBehaviourMessages(7);
+        }
     }
     for (Animator* animator : initialized)
     {
