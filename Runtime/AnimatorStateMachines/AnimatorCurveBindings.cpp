@@ -1,6 +1,10 @@
 #include "Runtime/AnimatorStateMachines/AnimatorCurveBindings.h"
 
+#include "Runtime/AnimationData/AnimationClip.h"
+#include "Runtime/AnimationData/AnimationWrapMode.h"
+#include "Runtime/AnimationData/LegacyCurveBinding.h"
 #include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
+#include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Runtime/AnimatorStateMachines/Core/ControllerBindingSet.h"
 #include "Runtime/AnimatorStateMachines/Core/ValueArray.h"
 #include "Runtime/AnimatorStateMachines/HierarchyPaths.h"
@@ -402,6 +406,60 @@ void WriteObjectValues(const AnimatorCurveBindings& bindings, const ValueArray& 
 void NotifyTransformChanged(Transform& transform)
 {
     transform.SendChangedToChildren();
+}
+
+void SampleClipOnGameObject(GameObject& gameObject, AnimationClip& clip, float time, int32_t wrapMode)
+{
+    const std::pair<float, float> range = clip.GetRange();
+    const float t = WrapTime(time, range.first, range.second, wrapMode);
+    if (Animator* animator = gameObject.QueryComponent<Animator>())
+        if (animator->SampleSingleClip(&clip, t))
+            return;
+    Transform* root = gameObject.QueryTransform();
+    if (root == nullptr)
+        return;
+    BindingTypeTreeCache& cache = GetBindingTypeTreeCache();
+    auto bind = [&](const std::string& path, int32_t classID, const char* attribute, Object* script,
+                    BoundCurveRecord& record) {
+        CurveKey key;
+        key.path = path.c_str();
+        key.classID = classID;
+        key.attribute = attribute;
+        key.script = script;
+        key.hash = ComputeCurveKeyHash(key.path, attribute);
+        return BindCurveKey(cache, key, record, *root) && record.targetPtr != nullptr && record.targetObject != nullptr;
+    };
+    for (QuaternionCurve& curve : clip.m_RotationCurves)
+    {
+        BoundCurveRecord record;
+        if (curve.curve.GetKeyCount() == 0 || !bind(curve.path, 4, "m_LocalRotation", nullptr, record))
+            continue;
+        Quaternionf q = curve.curve.Evaluate(t);
+        const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        q = length < 1e-5f ? Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)
+                           : Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+        *static_cast<Quaternionf*>(record.targetPtr) = q;
+        record.targetObject->AfterLoad(0);
+    }
+    for (auto* list : {&clip.m_PositionCurves, &clip.m_ScaleCurves})
+        for (Vector3Curve& curve : *list)
+        {
+            BoundCurveRecord record;
+            const char* attribute = list == &clip.m_PositionCurves ? "m_LocalPosition" : "m_LocalScale";
+            if (curve.curve.GetKeyCount() == 0 || !bind(curve.path, 4, attribute, nullptr, record))
+                continue;
+            *static_cast<Vector3f*>(record.targetPtr) = curve.curve.Evaluate(t);
+            record.targetObject->AfterLoad(0);
+        }
+    for (FloatCurve& curve : clip.m_FloatCurves)
+    {
+        BoundCurveRecord record;
+        Object* script = PPtrDereferenceOrLoad(curve.script.GetInstanceID());
+        if (curve.curve.GetKeyCount() == 0 || !bind(curve.path, curve.classID, curve.attribute.c_str(), script, record))
+            continue;
+        if (::SetBoundFloatValue(record, curve.curve.Evaluate(t)))
+            NotifyBoundTargetChanged(record);
+    }
 }
 } // namespace animation
 } // namespace mecanim

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class AnimationClip;
+class GameObject;
 class Transform;
 
 namespace mecanim
@@ -71,5 +73,10 @@ void WriteFloatValues(const AnimatorCurveBindings& bindings, const ValueArray& v
 void WriteObjectValues(const AnimatorCurveBindings& bindings, const ValueArray& values);
 // Sends the transform's pending changes to it and its children.
 void NotifyTransformChanged(Transform& transform);
+
+// Samples one clip onto the game object at the time mapped by the wrap mode: through its
+// Animator when that samples single clips, else through the legacy binding below its transform
+// (rotations, positions, scales, then floats; object curves are not sampled).
+void SampleClipOnGameObject(GameObject& gameObject, AnimationClip& clip, float time, int32_t wrapMode);
 } // namespace animation
 } // namespace mecanim
