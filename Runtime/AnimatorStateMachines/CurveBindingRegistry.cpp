@@ -1,6 +1,9 @@
 #include "Runtime/AnimatorStateMachines/CurveBindingRegistry.h"
 
 #include "Platform/ManagedRuntime/ManagedClass.h"
+#include "Runtime/AnimationData/Avatar.h"
+#include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
+#include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -15,10 +18,12 @@
 #include "Runtime/ObjectModel/ObjectSerialization.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Crc32.h"
+#include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -80,6 +85,17 @@ public:
     {
         if (s_Registry != nullptr)
             RegisterCustomBinding(*s_Registry, classID, bindingType, binding);
+    }
+    int GetBoneIndices(Object& animator, const uint32_t* boneHashes, int count, uint16_t* outIndices) override
+    {
+        return animator.IsDerivedFromClassID(Animator::kClassID)
+                   ? GetAnimatorBoneIndices(static_cast<Animator&>(animator), boneHashes, count, outIndices)
+                   : 0;
+    }
+    JobFence* GetAnimatorJobFence(Object& animator) override
+    {
+        return animator.IsDerivedFromClassID(Animator::kClassID) ? &static_cast<Animator&>(animator).GetEvaluationFence()
+                                                                 : nullptr;
     }
 };
 MecanimAnimation s_MecanimAnimation;
@@ -309,6 +325,37 @@ void DestroyAnimatableFieldTable(AnimatableFieldTable* table)
 {
     if (table != nullptr)
         FreeWithLabel(table, kMemAnimation);
+}
+
+int GetAnimatorBoneIndices(Animator& animator, const uint32_t* boneHashes, int count, uint16_t* outIndices)
+{
+    // Bones of an animator with a hierarchy are real transforms.
+    if (animator.m_HasTransformHierarchy)
+        return 0;
+    const mecanim::AvatarConstant* avatar = animator.GetAvatarConstant();
+    const mecanim::Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    if (skeleton == nullptr)
+        return 0;
+    for (int i = 0; i < count; ++i)
+    {
+        uint32_t node = 0;
+        while (node < skeleton->m_ID.size() && skeleton->m_ID[node] != boneHashes[i])
+            ++node;
+        if (node == skeleton->m_ID.size())
+        {
+            Avatar* avatarObject = animator.GetAvatarObject();
+            char text[400];
+            std::snprintf(text, sizeof text,
+                          "The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the Avatar is "
+                          "generated in optimized mode, or if the Avatar is valid for the attached "
+                          "SkinnedMeshRenderer.",
+                          avatarObject != nullptr ? avatarObject->GetName() : "NULL");
+            LogMessage(text, 0, __FILE__, __LINE__, kLogError, avatarObject != nullptr ? avatarObject->GetInstanceID() : 0);
+            return 0;
+        }
+        outIndices[i] = uint16_t(node);
+    }
+    return 1;
 }
 
 void CurveBindingRegistryInit()

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class Animator;
 class IAnimationBinding;
 class Object;
 class Transform;
@@ -110,6 +111,10 @@ int SetBoundObjectValue(const BoundValue& bound, int32_t instanceID);
 // The object's AfterLoad with the animated-value mode.
 void NotifyAnimatedObject(Object& object);
 void ClearScriptFieldTables();
+
+// The skeleton node of each bone hash for an Animator without transform hierarchy: 1 when all are
+// found; 0 with a hierarchy, without skeleton, or (logged) for a missing bone.
+int GetAnimatorBoneIndices(Animator& animator, const uint32_t* boneHashes, int count, uint16_t* outIndices);
 
 // The animatable fields of one generated layout; `isScript` takes only script-data offsets (high
 // bit) and resolves object references through `scriptClass`. Freed with DestroyAnimatableFieldTable.

@@ -1,7 +1,7 @@
 // The scene binding of animators: the curve binding registry's rules per kind of value, path
 // hashes against zlib's CRC-32, the avatar root search, the write-back of transforms, floats and
-// objects with its constant-curve pruning and notifications, and the root transform's write in the
-// root-motion step of a bound animator.
+// objects with its constant-curve pruning and notifications, and the bone indices an Animator
+// without transform hierarchy gives skinned meshes.
 
 #include "Runtime/AnimatorStateMachines/tests/AnimatorTestSupport.h"
 #include "Runtime/AnimatorStateMachines/tests/BindingTestSupport.h"
@@ -13,6 +13,8 @@
 #include "Runtime/AnimatorStateMachines/CurveBindingRegistry.h"
 #include "Runtime/AnimatorStateMachines/HierarchyPaths.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/SkinnedMeshRenderer.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
@@ -524,5 +526,117 @@ TEST_F(WriteBackTest, TheDefaultsAreTheScenesValues)
     EXPECT_EQ(m_Values->m_ScaleValues[0].x, 2.0f);
     EXPECT_EQ(m_Values->m_ScaleValues[0].w, 1.0f);
     EXPECT_FLOAT_EQ(m_Values->m_FloatValues[0], 4.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bone indices of an Animator without transform hierarchy
+
+namespace
+{
+std::vector<std::string>& LoggedErrors()
+{
+    static std::vector<std::string> s_Errors;
+    return s_Errors;
+}
+void RecordLoggedError(const std::string& message, const std::string&, int type)
+{
+    if (type == kLogTypeError)
+        LoggedErrors().push_back(message);
+}
+
+// "Root" animated by an Animator whose avatar "Rig" has the nodes root, "Child", "Child/Mesh" and
+// "Bone"; "Root/Child/Mesh" has a skinned mesh renderer.
+class BoneIndicesTest : public SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        m_Avatar = static_cast<Avatar*>(Object::Produce(Avatar::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Avatar->Reset();
+        m_Avatar->SetName("Rig");
+        AvatarConstant& constant = m_Avatar->NewConstant();
+        Skeleton* skeleton = CreateSkeleton(4, 0, m_Avatar->GetAllocator());
+        const uint32_t ids[] = {0, Zcrc("Child"), Zcrc("Child/Mesh"), Zcrc("Bone")};
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            skeleton->m_ID[i] = ids[i];
+            skeleton->m_Node[i].m_ParentId = int32_t(i) - 1;
+        }
+        constant.m_AvatarSkeleton.Set(skeleton);
+        m_Avatar->m_AvatarSize = m_Avatar->MeasureConstantSize();
+        m_Assets.push_back(m_Avatar);
+        m_Animator = static_cast<Animator*>(Object::Produce(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Animator->Reset();
+        m_Animator->m_HasTransformHierarchy = false;
+        m_Animator->m_Avatar = PPtr<Avatar>(m_Avatar->GetInstanceID());
+        m_Root->AddComponentEntry(*m_Animator);
+        LoggedErrors().clear();
+        SetLogCallback(&RecordLoggedError, false);
+    }
+    void TearDown() override
+    {
+        SetLogCallback(nullptr, false);
+        SceneFixture::TearDown();
+    }
+    int Indices(std::vector<uint32_t> hashes, std::vector<uint16_t>& out)
+    {
+        out.assign(hashes.size(), 0xFFFF);
+        return GetAnimatorBoneIndices(*m_Animator, hashes.data(), int(hashes.size()), out.data());
+    }
+
+    Avatar* m_Avatar = nullptr;
+    Animator* m_Animator = nullptr;
+};
+} // namespace
+
+TEST_F(BoneIndicesTest, BonesMapToSkeletonNodesAndAMissingOneIsReported)
+{
+    std::vector<uint16_t> out;
+    EXPECT_EQ(Indices({}, out), 1) << "no bones";
+    EXPECT_EQ(Indices({Zcrc("Bone"), Zcrc("Child")}, out), 1);
+    EXPECT_EQ(out, (std::vector<uint16_t>{3, 1}));
+    EXPECT_EQ(Indices({Zcrc("Bone"), Zcrc("Tail")}, out), 0);
+    ASSERT_EQ(LoggedErrors().size(), 1u);
+    EXPECT_EQ(LoggedErrors()[0], "The input bones do not match the skeleton of the Avatar(Rig).\nPlease check if the "
+                                 "Avatar is generated in optimized mode, or if the Avatar is valid for the attached "
+                                 "SkinnedMeshRenderer.");
+
+    m_Animator->m_HasTransformHierarchy = true;
+    EXPECT_EQ(Indices({Zcrc("Bone")}, out), 0) << "bones of a hierarchy are its transforms";
+}
+
+// Without an avatar the animator's own constant has no skeleton: nothing to look up, nothing logged.
+TEST_F(BoneIndicesTest, AnAnimatorWithoutAvatarHasNoSkeleton)
+{
+    m_Animator->SetAvatar(PPtr<Avatar>());
+    std::vector<uint16_t> out;
+    EXPECT_EQ(Indices({Zcrc("Bone")}, out), 0);
+    EXPECT_TRUE(LoggedErrors().empty());
+}
+
+TEST_F(BoneIndicesTest, ARendererTwoLevelsDownBindsByItsPathBelowTheAnimator)
+{
+    GameObject* meshObject = CreateGameObject("Mesh", 1, 0, "Transform", "SkinnedMeshRenderer", nullptr);
+    meshObject->QueryTransform()->SetParent(&T(m_Arm), kParentKeepLocal);
+    m_Arm->SetName("Child");
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    m_Assets.push_back(mesh);
+    const Matrix4x4f poses[2] = {Matrix4x4f::identity, Matrix4x4f::identity};
+    mesh->SetBindPoses(poses, 2);
+    mesh->SetBoneNameHashes({Zcrc("Bone"), Zcrc("Child")});
+    auto* renderer = meshObject->QueryComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetMesh(PPtr<Mesh>(mesh->GetInstanceID()));
+    renderer->UpdateCachedMesh();
+    SkinnedMeshRenderer::BindAnimatorSkeleton(*renderer);
+    EXPECT_EQ(renderer->GetBoundAnimator(), m_Animator);
+    EXPECT_EQ(renderer->GetRootSkeletonIndex(), 2) << "crc32(\"Child/Mesh\")";
+    EXPECT_EQ(renderer->GetSkeletonIndices(), (std::vector<uint16_t>{3, 1}));
+    // The animator's skeleton data going away unbinds the renderer.
+    m_Animator->ClearBindings();
+    EXPECT_EQ(renderer->GetBoundAnimator(), nullptr);
+    EXPECT_TRUE(renderer->GetSkeletonIndices().empty());
 }
 } // namespace
