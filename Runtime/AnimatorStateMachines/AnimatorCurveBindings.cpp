@@ -369,19 +369,24 @@ void WriteRootTransformValues(const AnimatorCurveBindings& bindings, const Value
 void WriteFloatValues(const AnimatorCurveBindings& bindings, const ValueArray& values)
 {
     Object* pending = nullptr;
+    bool pendingIsRect = false;
     for (uint32_t i = 0; i < bindings.m_FloatCount && i < values.m_FloatValues.size(); ++i)
     {
         const BoundValue& entry = bindings.m_Floats[i];
         if (entry.m_Kind == kBoundNone || SetBoundFloatValue(entry, values.m_FloatValues[i]) == 0)
             continue;
-        if (entry.m_Target->IsDerivedFromClassID(kRectTransformClassID))
+        if (pending != entry.m_Target)
+        {
+            if (pending != nullptr)
+                NotifyAnimatedObject(*pending);
+            pending = entry.m_Target;
+            pendingIsRect = pending->IsDerivedFromClassID(kRectTransformClassID);
+        }
+        if (pendingIsRect)
         {
             auto* rect = static_cast<Transform*>(entry.m_Target);
             rect->SetLocalPositionDeferred(rect->GetLocalPosition());
         }
-        if (pending != nullptr && pending != entry.m_Target)
-            NotifyAnimatedObject(*pending);
-        pending = entry.m_Target;
     }
     if (pending != nullptr)
         NotifyAnimatedObject(*pending);
