@@ -9,6 +9,7 @@
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/BootLog.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/StateLog.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Services/RemoteDataManager.h"
 #include "Game/Social/QVDatabaseController.h"
@@ -41,6 +42,7 @@ void RegisterGameClasses()
 
     RegisterScriptApiClasses();
     Managed::ClassOf<cBootLog>();
+    Managed::ClassOf<cStateLog>();
     Managed::ClassOf<cGameManager>();
     Managed::ClassOf<cBoostsManager>();
     Managed::ClassOf<cTweakables>();

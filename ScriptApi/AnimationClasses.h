@@ -20,5 +20,6 @@ struct AnimationState : TrackedReference
 };
 } // namespace OrvexEngine
 
-// Registers the twelve internal calls of OrvexEngine.Animation and OrvexEngine.AnimationState.
+// Registers the internal calls of OrvexEngine.Animation and OrvexEngine.AnimationState, and the
+// four of AnimationClip.SampleAnimation and OrvexEngine.AnimationCurve.
 void RegisterAnimationInternalCalls();

@@ -1,4 +1,5 @@
-// The natives of OrvexEngine.Animation and OrvexEngine.AnimationState.
+// The natives of OrvexEngine.Animation, OrvexEngine.AnimationState, OrvexEngine.AnimationCurve and
+// AnimationClip.SampleAnimation.
 
 #include "ScriptApi/AnimationClasses.h"
 
@@ -6,6 +7,9 @@
 #include "Runtime/AnimationData/Animation.h"
 #include "Runtime/AnimationData/AnimationClip.h"
 #include "Runtime/AnimationData/AnimationState.h"
+#include "Runtime/AnimatorStateMachines/AnimatorCurveBindings.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/PlatformServices/Math/AnimationCurve.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
@@ -13,6 +17,8 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace OrvexEngine
@@ -125,6 +131,67 @@ void AnimationState_set_speed(ScriptingObjectPtr self, float speed)
 {
     StateOrThrow(self).SetSpeed(speed);
 }
+
+// A managed curve keeps its native curve in the word after the object header.
+::AnimationCurve*& CurveSlot(ScriptingObjectPtr self)
+{
+    return *reinterpret_cast<::AnimationCurve**>(reinterpret_cast<char*>(self) + Managed::kObjectHeaderSize);
+}
+
+::AnimationCurve& CurveOrThrow(ScriptingObjectPtr self)
+{
+    ::AnimationCurve* curve = self != nullptr ? CurveSlot(self) : nullptr;
+    if (curve == nullptr)
+        RaiseNullReferenceExceptionFormat("GetRef");
+    return *curve;
+}
+
+static_assert(sizeof(::Keyframe) == 16, "a managed Keyframe is four floats");
+
+void AnimationCurve_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys)
+{
+    if (self == nullptr)
+        RaiseNullReferenceExceptionFormat("GetRef");
+    // The serializer's shell may already hold a curve: reset it rather than leak it.
+    ::AnimationCurve*& slot = CurveSlot(self);
+    if (slot == nullptr)
+        slot = ORVEX_NEW(::AnimationCurve, kMemScriptManager);
+    ::AnimationCurve& curve = *slot;
+    curve.GetKeys().clear();
+    curve.SetPreInfinity(2);
+    curve.SetPostInfinity(2);
+    curve.InvalidateCache();
+    if (keys == nullptr || keys->m_Length <= 0)
+        return;
+    curve.GetKeys().resize_uninitialized(size_t(keys->m_Length));
+    std::memcpy(curve.GetKeys().data(), keys->Data(), size_t(keys->m_Length) * sizeof(::Keyframe));
+    curve.InvalidateCache();
+    std::sort(curve.GetKeys().begin(), curve.GetKeys().end(),
+              [](const ::Keyframe& a, const ::Keyframe& b) { return a.time < b.time; });
+    curve.InvalidateCache();
+}
+
+// Runs on the finalizer thread: the curve is plain data that nothing else shares.
+void AnimationCurve_Cleanup(ScriptingObjectPtr self)
+{
+    if (self == nullptr || CurveSlot(self) == nullptr)
+        return;
+    ORVEX_DELETE(CurveSlot(self), kMemScriptManager);
+    CurveSlot(self) = nullptr;
+}
+
+float AnimationCurve_Evaluate(ScriptingObjectPtr self, float time)
+{
+    return CurveOrThrow(self).Evaluate(time);
+}
+
+void AnimationClip_SampleAnimation(ScriptingObjectPtr self, ScriptingObjectPtr gameObject, float time)
+{
+    // The game object first: a null one raises before the clip is read.
+    ::GameObject* target = GetNativeOrThrow<::GameObject>(&gameObject);
+    ::AnimationClip* clip = GetNativeOrThrow<::AnimationClip>(&self);
+    mecanim::animation::SampleClipOnGameObject(*target, *clip, time, clip->m_WrapMode);
+}
 } // namespace
 
 void RegisterAnimationInternalCalls()
@@ -141,4 +208,8 @@ void RegisterAnimationInternalCalls()
     AddInternalCall("OrvexEngine.Animation::GetStateCount", &Animation_GetStateCount);
     AddInternalCall("OrvexEngine.AnimationState::get_speed", &AnimationState_get_speed);
     AddInternalCall("OrvexEngine.AnimationState::set_speed", &AnimationState_set_speed);
+    AddInternalCall("OrvexEngine.AnimationClip::SampleAnimation", &AnimationClip_SampleAnimation);
+    AddInternalCall("OrvexEngine.AnimationCurve::Cleanup", &AnimationCurve_Cleanup);
+    AddInternalCall("OrvexEngine.AnimationCurve::Evaluate", &AnimationCurve_Evaluate);
+    AddInternalCall("OrvexEngine.AnimationCurve::Init", &AnimationCurve_Init);
 }

@@ -16,6 +16,7 @@
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Device.h"
 #include "Runtime/AnimationData/Animation.h"
+#include "Runtime/AnimationData/AnimationClip.h"
 #include "Runtime/AnimationData/AnimationState.h"
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
 #include "Runtime/AnimatorStateMachines/Animator.h"
@@ -450,7 +451,9 @@ uint32_t CurrentAnimatorState(const char* name)
 
 // Over 60 frames (1 s) the off-camera "Swing" Animator idles in the first frame and has left
 // "Idle" for "Swing" on the idle's exit time by the last; the "Runner" stays in "_idle"; the swing
-// clip's event reached the probe once.
+// clip's event reached the probe once, and the "Swing" state's behaviour its entering. Once in
+// "Swing" (out of the transition) "Arm" turns as the clip's rotation curve says at the state's
+// time and "Arm/Lamp" is active in the first half of each loop only.
 class SwingCheck final : public RunCheck
 {
 public:
@@ -460,8 +463,11 @@ public:
     {
         if (frame == 1 && CurrentAnimatorState("Swing") != mecanim::CRCKey("Base Layer.Idle"))
             Fail("the swing is not in \"Idle\" in the first frame");
+        CheckArm(frame);
         if (frame < LastFrame())
             return;
+        if (m_ArmFramesChecked < 10)
+            Fail("the arm was compared in " + std::to_string(m_ArmFramesChecked) + " frames only");
         if (CurrentAnimatorState("Swing") != mecanim::CRCKey("Base Layer.Swing"))
             Fail("the swing is not in \"Swing\" after 1 s");
         if (CurrentAnimatorState("Runner") != mecanim::CRCKey("Base Layer._idle"))
@@ -469,9 +475,59 @@ public:
         const std::string& console = InProcessBootConsole();
         if (CountOf(console, "Swing: Swing start") != 1)
             Fail("\"Swing: Swing start\" logged " + std::to_string(CountOf(console, "Swing: Swing start")) + " times");
+        // The "Swing" state's behaviour heard its state entered, once.
+        if (CountOf(console, "Swing: OnStateEnter") != 1)
+            Fail("\"Swing: OnStateEnter\" logged " + std::to_string(CountOf(console, "Swing: OnStateEnter")) + " times");
         if (!m_Problems.empty())
             m_Problems += console;
     }
+
+private:
+    void CheckArm(int frame)
+    {
+        GameObject* swing = FindBootGameObject("Swing");
+        Animator* animator = swing != nullptr ? swing->QueryComponent<Animator>() : nullptr;
+        Transform* arm = swing != nullptr ? swing->QueryTransform()->FindByPath("Arm", false) : nullptr;
+        Transform* lamp = arm != nullptr ? arm->FindByPath("Lamp", false) : nullptr;
+        AnimatorStateInfo info, next;
+        if (animator == nullptr || lamp == nullptr || !animator->GetAnimatorStateInfo(0, 0, info) ||
+            uint32_t(info.m_FullPath) != mecanim::CRCKey("Base Layer.Swing") || animator->GetAnimatorStateInfo(0, 1, next))
+            return;
+        AnimationClip* clip = nullptr;
+        for (AnimationClip* candidate : animator->GetAnimationClips())
+            if (candidate != nullptr && std::string(candidate->GetName()) == "Swing Loop")
+                clip = candidate;
+        if (clip == nullptr || clip->m_RotationCurves.empty())
+        {
+            Fail("the swing's controller plays no \"Swing Loop\" with a rotation curve");
+            return;
+        }
+        const float phase = info.m_NormalizedTime - std::floor(info.m_NormalizedTime);
+        // The curve blends its keys unnormalised; the animator writes the rotation normalised.
+        const Quaternionf expected =
+            Normalize(clip->m_RotationCurves[0].curve.EvaluateWithoutCache(phase * info.m_Length));
+        const Quaternionf actual = arm->GetLocalRotation();
+        // q and -q are one rotation: the largest component difference of the nearer sign.
+        const float same = std::max({std::fabs(expected.x - actual.x), std::fabs(expected.y - actual.y),
+                                     std::fabs(expected.z - actual.z), std::fabs(expected.w - actual.w)});
+        const float flipped = std::max({std::fabs(expected.x + actual.x), std::fabs(expected.y + actual.y),
+                                        std::fabs(expected.z + actual.z), std::fabs(expected.w + actual.w)});
+        if (std::min(same, flipped) > 1e-4f)
+        {
+            char text[200];
+            std::snprintf(text, sizeof text, "frame %d: the arm's rotation (%g, %g, %g, %g) is not the clip's (%g, %g, %g, %g)\n",
+                          frame, actual.x, actual.y, actual.z, actual.w, expected.x, expected.y, expected.z, expected.w);
+            Fail(text);
+        }
+        // The stepped activity switches on the loop's half; a frame's margin on either side.
+        const float margin = 1.0f / (60.0f * info.m_Length);
+        if (std::fabs(phase - 0.5f) > margin && phase > margin && 1.0f - phase > margin &&
+            lamp->GetGameObject().IsActive() != (phase < 0.5f))
+            Fail("frame " + std::to_string(frame) + ": the lamp's activity does not follow the loop's half\n");
+        ++m_ArmFramesChecked;
+    }
+
+    int m_ArmFramesChecked = 0;
 };
 
 // After three frames the first scene's "Boot Canvas" is a root overlay canvas (order 0, its group

@@ -917,7 +917,17 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
                     }
                 return false;
             };
-            if (!MakeController(*static_cast<AnimatorController*>(source.object), *source.make, resolveClip, why))
+            const ControllerClipResolver resolveBehaviour = [&](const std::string& name, int32_t& instanceID) {
+                for (const SourceObject& other : sources)
+                    if (other.classID == MonoBehaviour::kClassID && other.name == name && other.object != nullptr)
+                    {
+                        instanceID = other.object->GetInstanceID();
+                        return true;
+                    }
+                return false;
+            };
+            if (!MakeController(*static_cast<AnimatorController*>(source.object), *source.make, resolveClip, why,
+                                &resolveBehaviour))
                 return Fail(error, sourceName, source.name + ": " + why);
             source.bytes = WriteObject(*source.object);
             const size_t made = ReadObjectBytes(*source.object, source.bytes, false);

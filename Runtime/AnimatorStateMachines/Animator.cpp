@@ -5,17 +5,21 @@
 #include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
 #include "Runtime/AnimationData/RuntimeAnimatorController.h"
+#include "Runtime/AnimatorStateMachines/AnimatorCurveBindings.h"
 #include "Runtime/AnimatorStateMachines/AnimatorManager.h"
 #include "Runtime/AnimatorStateMachines/Core/AnimatorMemories.h"
 #include "Runtime/AnimatorStateMachines/Core/ControllerEvaluation.h"
 #include "Runtime/AnimatorStateMachines/Core/MotionOutputOps.h"
 #include "Runtime/AnimatorStateMachines/Core/StateMachineEvaluation.h"
+#include "Runtime/AnimatorStateMachines/HierarchyPaths.h"
+#include "Runtime/AnimatorStateMachines/StateMachineBehaviourMessages.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/ObjectModel/CloneObject.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/RootMotionData.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/StaticInitializers.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
@@ -46,6 +50,9 @@ const bool s_AnimatorProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{Animator::kClassID, &Animator::RegisterClass,
                                                      &Animator::InitializeClass, nullptr, &Animator::CleanupClass});
+    // Before the classes whose custom bindings register with it initialise.
+    RegisterStaticInitCleanup(&mecanim::animation::CurveBindingRegistryInit,
+                              &mecanim::animation::CurveBindingRegistryCleanup, 0);
     return true;
 }();
 
@@ -183,6 +190,7 @@ void Animator::InitializeClass()
     RegisterMessageHandler(kClassID, kDidAddComponent, &HandleAnimatorDidAddComponent,
                            kDidAddComponent.parameterClassId);
     CreateAnimatorManager();
+    mecanim::animation::CurveBindingRegistryInit();
     RegisterFieldRename("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
     RegisterFieldRename("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
     RegisterFieldRename("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
@@ -293,7 +301,16 @@ bool Animator::IsHumanAvatar() const
 Transform* Animator::GetAvatarRoot() const
 {
     GameObject* gameObject = GetGameObjectPtr();
-    return gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+    Transform* own = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+    Avatar* avatarObject = GetAvatarObject();
+    const mecanim::AvatarConstant* avatar = avatarObject != nullptr ? avatarObject->GetConstant() : nullptr;
+    if (own == nullptr || avatar == nullptr)
+        return own;
+    using namespace mecanim::animation;
+    Transform* found = FindAvatarRoot(avatar->m_AvatarSkeleton.Get(), avatar->m_SkeletonNameIDArray.data(),
+                                      avatar->m_SkeletonNameIDArray.size(), *own,
+                                      m_HasTransformHierarchy ? kBindBySkeleton : kBindByName);
+    return found != nullptr ? found : own;
 }
 
 void Animator::Rebind()
@@ -362,6 +379,7 @@ void Animator::BindController(RuntimeAnimatorController& controller)
         m_Bindings.m_AvatarOutput->m_MotionOutput = CreateMotionOutput(m_Allocator);
     m_Bindings.m_AvatarOutput->m_ValuesOutput = mecanim::CreateValueArray(values, m_Allocator);
     m_Bindings.m_DefaultValues = mecanim::CreateValueArray(values, m_Allocator);
+    BindScene();
     const uint32_t layers = constant.m_LayerArray.size();
     if (layers != 0)
         m_Bindings.m_AvatarInput->m_GotoStateInfo = m_Allocator.Construct<GotoStateInfo>(layers);
@@ -372,6 +390,58 @@ void Animator::BindController(RuntimeAnimatorController& controller)
     CloneBehaviours(controller);
     m_MultiThreadedStateMachine = controller.IsMultiThreadedStateMachine();
     ResolveAnimationClips();
+}
+
+void Animator::BindScene()
+{
+    using namespace mecanim::animation;
+    Transform* root = GetAvatarRoot();
+    if (root == nullptr)
+        return;
+    const mecanim::ControllerBindingSet& set = *m_Bindings.m_BindingSet;
+    m_Bindings.m_CurveBindings =
+        m_HasTransformHierarchy
+            ? CreateAnimatorCurveBindings(set, *root, m_Bindings.m_AvatarConstant,
+                                          m_AllowConstantClipSamplingOptimization, m_Allocator)
+            : CreateAnimatorCurveBindingsOptimized(set, *root, m_Bindings.m_AvatarConstant, m_Allocator);
+    // The scene's values stand where no clip drives them.
+    ReadDefaultValues(*m_Bindings.m_CurveBindings, set, m_Bindings.m_ControllerConstant, *m_Bindings.m_DefaultValues);
+    mecanim::ValueArrayCopy(m_Bindings.m_DefaultValues, m_Bindings.m_AvatarOutput->m_ValuesOutput);
+}
+
+void Animator::WriteTransformsJob()
+{
+    using namespace mecanim::animation;
+    if (!IsInitialized() || m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace == nullptr)
+        return;
+    ControllerWorkspace& workspace = *m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace;
+    if (!workspace.m_WriteSkeletonPose)
+        return;
+    workspace.m_WriteSkeletonPose = false;
+    if (!m_HasTransformHierarchy || m_Bindings.m_CurveBindings == nullptr)
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    WriteTransformValues(*m_Bindings.m_CurveBindings, *m_Bindings.m_AvatarOutput->m_ValuesOutput,
+                         gameObject != nullptr ? gameObject->QueryTransform() : nullptr);
+}
+
+void Animator::WriteValuesHere()
+{
+    using namespace mecanim::animation;
+    if (!IsInitialized() || !IsAnimatorGameObjectActive(*this) || m_Bindings.m_CurveBindings == nullptr)
+        return;
+    const int32_t id = GetInstanceID();
+    const mecanim::ValueArray& values = *m_Bindings.m_AvatarOutput->m_ValuesOutput;
+    WriteFloatValues(*m_Bindings.m_CurveBindings, values);
+    // A field's AfterLoad may have cleared or rebound this animator.
+    if (FindObjectInMemory(id) != this || !IsInitialized() || m_Bindings.m_CurveBindings == nullptr)
+        return;
+    WriteObjectValues(*m_Bindings.m_CurveBindings, *m_Bindings.m_AvatarOutput->m_ValuesOutput);
+    if (FindObjectInMemory(id) != this || GetGameObjectPtr() == nullptr)
+        return;
+    if (m_HasTransformHierarchy)
+        if (Transform* transform = GetGameObjectPtr()->QueryTransform())
+            NotifyTransformChanged(*transform);
 }
 
 void Animator::ResolveAnimationClips()
@@ -392,7 +462,7 @@ void Animator::ClearBindings()
     m_EvaluationFence.Sync();
 
     DestroyClipMemorySet(m_Bindings.m_ClipMemorySet, m_Allocator);
-    // The curve and transform bindings are released here with the scene binding.
+    DestroyAnimatorCurveBindings(m_Bindings.m_CurveBindings, m_Allocator);
     if (m_Bindings.m_AvatarWorkspace != nullptr)
         DestroyControllerWorkspace(m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace, m_Allocator);
     DestroyAvatarOutput(m_Bindings.m_AvatarOutput, m_Allocator);
@@ -813,28 +883,38 @@ void Animator::PrepareFrame(float deltaTime)
     input.m_LinearVelocityBlending = m_LinearVelocityBlending;
 }
 
-namespace
+bool Animator::SendBehaviourMessages(uint32_t mask)
 {
-// The state machine evaluation's view of an animator on the main thread: it goes on while the
-// animator stands; the entry and exit nodes' messages reach no behaviour until their loop exists.
-class StateMachineBehaviourDispatcher final : public mecanim::animation::StateMachineMessageSender
-{
-public:
-    explicit StateMachineBehaviourDispatcher(IStateMachineBehaviourSender& sender)
-        : m_Sender(sender), m_InstanceID(sender.GetAnimator()->GetInstanceID())
+    using namespace mecanim::animation;
+    if (m_StateMachineBehaviours.empty() || !IsInitialized() || ControllerMemoryOf(m_Bindings)->m_FirstEval == 0)
+        return false;
+    StateMachineBehaviourDispatcher dispatcher(*this);
+    bool handled = false;
+    // Every record is read afresh: a callback may clear or rebind the animator.
+    for (uint32_t machine = 0; IsInitialized(); ++machine)
     {
+        const mecanim::ControllerConstant& constant = *m_Bindings.m_ControllerConstant;
+        const ControllerWorkspace* workspace = m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace;
+        if (workspace == nullptr || machine >= constant.m_StateMachineArray.size())
+            break;
+        for (uint32_t layer = 0; layer < constant.m_LayerArray.size() && IsInitialized(); ++layer)
+        {
+            if (m_Bindings.m_ControllerConstant->m_LayerArray[layer]->m_StateMachineIndex != machine)
+                continue;
+            for (int which = 0; which < 2 && IsInitialized(); ++which)
+            {
+                const mecanim::StateMachineOutput& output =
+                    *m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace->m_StateMachineOutput[machine];
+                const mecanim::StateBlendInfo& blend = which == 0 ? output.m_CurrentState : output.m_NextState;
+                const uint32_t flags = mask & blend.m_MessageFlags;
+                AnimatorStateInfo info;
+                if (flags != 0 && GetStateInfoForLayerAndHash(int32_t(layer), blend.m_FullPathID, info))
+                    handled = SendStateMessage(dispatcher, info, int32_t(layer), flags) || handled;
+            }
+        }
     }
-    bool IsValid() const override
-    {
-        return FindObjectInMemory(m_InstanceID) == m_Sender.GetAnimator() && m_Sender.IsInitialized();
-    }
-    void SendStateMachineMessage(uint32_t, uint32_t) override {}
-
-private:
-    IStateMachineBehaviourSender& m_Sender;
-    int32_t m_InstanceID;
-};
-} // namespace
+    return handled;
+}
 
 void Animator::EvaluateStateMachinesHere()
 {
@@ -931,9 +1011,26 @@ void Animator::ApplyRootMotion()
     }
     if (FindObjectInMemory(self.GetInstanceID()) != this || GetGameObjectPtr() == nullptr)
         return;
-    // The behaviour messages of the move round join here with their loop.
-    if (!hasMoveScript && m_ApplyRootMotion)
-        ApplyBuiltinRootMotion();
+    bool handledByBehaviour = false;
+    {
+        AnimatorDestroyGuard guard;
+        handledByBehaviour = SendBehaviourMessages(kBehaviourStateMove);
+    }
+    if (FindObjectInMemory(self.GetInstanceID()) != this || GetGameObjectPtr() == nullptr)
+        return;
+    if (!hasMoveScript && !handledByBehaviour)
+    {
+        const bool applied = m_ApplyRootMotion;
+        if (applied)
+            ApplyBuiltinRootMotion();
+        Transform* own = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
+        const mecanim::animation::AnimatorCurveBindings* curves = m_Bindings.m_CurveBindings;
+        if (own != nullptr && curves != nullptr && m_Bindings.m_AvatarOutput != nullptr &&
+            m_Bindings.m_AvatarOutput->m_ValuesOutput != nullptr &&
+            mecanim::animation::HasRootTransformCurves(*curves, applied))
+            mecanim::animation::WriteRootTransformValues(*curves, *m_Bindings.m_AvatarOutput->m_ValuesOutput, *own,
+                                                         m_ApplyRootMotion);
+    }
     Transform* transform = GetGameObjectPtr()->QueryTransform();
     if (transform != nullptr && m_Bindings.m_AvatarMemory != nullptr)
     {

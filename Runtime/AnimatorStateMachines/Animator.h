@@ -144,7 +144,7 @@ public:
     RuntimeAnimatorController* GetControllerObject() const;
     bool HasControllerReference() const { return m_Controller.GetInstanceID() != 0; }
     bool IsHumanAvatar() const;
-    // The transform the avatar's skeleton is bound below (the game object's own for now).
+    // The transform the avatar's skeleton matches best below, else the game object's own.
     Transform* GetAvatarRoot() const;
     // Single-clip sampling; false makes the caller sample the clip itself.
     bool SampleSingleClip(AnimationClip* clip, float time);
@@ -174,7 +174,14 @@ public:
     // The state machines on the calling (main) thread, with the behaviour messages' sender.
     void EvaluateStateMachinesHere();
     void FireAnimationEvents();
+    // The behaviour messages of the current and next states whose flags meet the mask (1 enter,
+    // 2 exit, 4 update, 8 move, 16 IK); whether a behaviour received one.
+    bool SendBehaviourMessages(uint32_t mask);
     void ApplyRootMotion();
+    // The write job's body: the bound transforms' locals, announced later by WriteValuesHere.
+    void WriteTransformsJob();
+    // Main thread, after the write job: the bound floats and objects, then the transform changes.
+    void WriteValuesHere();
     const mecanim::ControllerClipSet* GetClipSet() const;
     const dynamic_array<AnimationClip*>& GetAnimationClips() const { return m_AnimationClips; }
 
@@ -221,6 +228,7 @@ private:
     void BindAvatar(AnimatorBindings& bindings, mecanim::memory::Allocator& allocator);
     void BindController(RuntimeAnimatorController& controller);
     void ResolveAnimationClips();
+    void BindScene();
     void ApplyBuiltinRootMotion();
 
     int32_t m_UpdateListIndex = -1;

@@ -93,7 +93,10 @@ void EvaluationJob(void* data, uint32_t)
     animator->EvaluateFrame(animator->IsMultiThreadedStateMachine());
 }
 
-void WriteJob(void*, uint32_t) {}
+void WriteJob(void* data, uint32_t)
+{
+    static_cast<Animator*>(data)->WriteTransformsJob();
+}
 
 float AnimatorDeltaTime(const Animator& animator, float deltaTime, float unscaledDeltaTime)
 {
@@ -138,9 +141,13 @@ void StateStep(Animator* const* animators, size_t count, float deltaTime, float 
     RunJobGroup(initialized, &EvaluationJob);
     {
         DestroyImmediateGuard guard;
-        // The behaviour messages follow the events here.
         for (Animator* animator : initialized)
+        {
+            if (!animator->IsInitialized())
+                continue;
             animator->FireAnimationEvents();
+            animator->SendBehaviourMessages(7);
+        }
     }
     for (Animator* animator : initialized)
     {
@@ -163,10 +170,20 @@ void WriteStep(Animator* const* animators, size_t count, float deltaTime)
     for (size_t i = 0; i < count; ++i)
         if (animators[i]->EnsureInitialized() && animators[i]->IsVisible())
             listA.push_back(animators[i]);
+    for (Animator* animator : listA)
+        if (mecanim::animation::AvatarWorkspace* workspace = animator->GetBindings().m_AvatarWorkspace)
+            if (workspace->m_ControllerWorkspace != nullptr)
+                workspace->m_ControllerWorkspace->m_WriteSkeletonPose = true;
     RunJobGroup(listA, &WriteJob);
     {
         DestroyImmediateGuard guard;
-        // The float and object writes of list A run here.
+        // A write may destroy (deferred) or clear an animator of the list: each is looked up again.
+        dynamic_array<int32_t> ids(kMemDynamicArray);
+        for (Animator* animator : listA)
+            ids.push_back(animator->GetInstanceID());
+        for (size_t i = 0; i < listA.size(); ++i)
+            if (FindObjectInMemory(ids[i]) == listA[i])
+                listA[i]->WriteValuesHere();
     }
     // Any write with time passing ends the first evaluation.
     if (deltaTime != 0.0f)

@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/MessageIdentifier.h"
+#include "Runtime/ObjectModel/AnimationModuleInterface.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/ObjectModel/Transform.h"
@@ -67,6 +68,7 @@ namespace
 bool (*s_GPUSkinningSetting)() = nullptr;
 BlendshapePropertyBinding* s_BlendshapeBinding = nullptr;
 constexpr int kBlendshapeBindingType = 20;
+constexpr int kAnimatorClassID = 95;
 constexpr size_t kSkinStackBytes = 2000;
 
 const bool s_SkinnedMeshRendererProvided = []
@@ -616,14 +618,48 @@ void SkinnedMeshRenderer::BindAnimatorSkeleton(SkinnedMeshRenderer& renderer)
         ErrorStringObject("Bones do not match bindpose.", mesh->GetInstanceID());
         return;
     }
-    // The Animator's skeleton lookups come with the animator; until then no binding is made.
+    IAnimation* animation = GetMecanimAnimation();
+    Transform* own = renderer.GetGameObjectPtr() != nullptr ? renderer.GetGameObjectPtr()->QueryTransform() : nullptr;
+    Object* animator = nullptr;
+    Transform* animatorTransform = nullptr;
+    for (Transform* t = own; t != nullptr && animator == nullptr; t = t->GetParent())
+        if (GameObject* owner = t->GetGameObjectPtr())
+            if (Component* found = owner->QueryComponentByClassID(kAnimatorClassID))
+            {
+                animator = static_cast<Object*>(found);
+                animatorTransform = t;
+            }
+    if (animator == nullptr || animation == nullptr)
+        return;
+    uint16_t root = 0;
+    if (animatorTransform != own)
+    {
+        uint32_t rootHash = mesh->GetRootBoneNameHash();
+        if (rootHash == 0)
+            rootHash = ComputeTransformPathHash(*animatorTransform, *own);
+        if (rootHash == 0 || animation->GetBoneIndices(*animator, &rootHash, 1, &root) == 0)
+            return;
+    }
+    const std::vector<uint32_t>& hashes = mesh->GetBoneNameHashes();
+    renderer.m_RootSkeletonIndex = root;
+    renderer.m_SkeletonIndices.resize(hashes.size());
+    if (animation->GetBoneIndices(*animator, hashes.data(), int(hashes.size()), renderer.m_SkeletonIndices.data()) == 0)
+        renderer.m_SkeletonIndices.clear();
+    renderer.m_BoundAnimator = animator;
+    Object::AddEventCallback(animator, &SkinnedMeshRenderer::OnAnimatorObjectEvent, &renderer);
+}
+
+void SkinnedMeshRenderer::OnAnimatorObjectEvent(void* userData, Object*, int eventCode)
+{
+    OnAnimatorEvent(userData, eventCode);
 }
 
 void SkinnedMeshRenderer::UnbindAnimatorSkeleton(SkinnedMeshRenderer& renderer)
 {
     if (renderer.m_BoundAnimator == nullptr)
         return;
-    // The animator's event callback would be removed here; the pose fence is always empty.
+    Object::RemoveEventCallback(static_cast<Object*>(renderer.m_BoundAnimator),
+                                &SkinnedMeshRenderer::OnAnimatorObjectEvent, &renderer);
     renderer.m_SkeletonIndices.clear();
     renderer.m_BoundAnimator = nullptr;
 }

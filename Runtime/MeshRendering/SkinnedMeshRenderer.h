@@ -123,7 +123,8 @@ public:
     static bool CalculateBoundsFromBones(SkinnedMeshRenderer& renderer, const Matrix4x4f* matrices, int count,
                                          MinMaxAABB& out);
     static bool CalculateRootBoneBounds(SkinnedMeshRenderer& renderer, MinMaxAABB& out);
-    // Animator skeleton binding (nothing binds until the animator exists).
+    // Animator skeleton binding: an Animator without transform hierarchy on the renderer's object
+    // or a parent maps the mesh's bone hashes to its skeleton's nodes.
     static void BindAnimatorSkeleton(SkinnedMeshRenderer& renderer);
     static void UnbindAnimatorSkeleton(SkinnedMeshRenderer& renderer);
     static void* CreateSkeletonPoseJob(SkinnedMeshRenderer& renderer, Matrix4x4f* out, int count,
@@ -132,6 +133,11 @@ public:
     static uint32_t ComputeTransformPathHash(const Transform& ancestor, const Transform& leaf);
     // The Animator's event callback: code 3 (skeleton data released) unbinds.
     static void OnAnimatorEvent(void* userData, int eventCode);
+    // The event callback registered on the bound Animator.
+    static void OnAnimatorObjectEvent(void* userData, Object* animator, int eventCode);
+    const std::vector<uint16_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }
+    uint16_t GetRootSkeletonIndex() const { return m_RootSkeletonIndex; }
+    const void* GetBoundAnimator() const { return m_BoundAnimator; }
 
     // The mesh messages.
     void OnMeshDeleted();

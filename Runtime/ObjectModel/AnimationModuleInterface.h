@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class JobFence;
 class Object;
 
 // One animated curve bound to its target: the attribute word the binding produced, the bound value
@@ -57,4 +58,18 @@ public:
     // Registers `binding` for curves of `bindingType` on objects of `classID`; the binding stays
     // owned by the caller and must outlive the registration.
     virtual void RegisterBinding(int classID, int bindingType, IAnimationBinding* binding) = 0;
+    // The skeleton node of each bone path hash of an Animator without transform hierarchy, as 16
+    // bits: 1 on success; 0 for an Animator that keeps its hierarchy, has no skeleton or lacks a
+    // bone (logged).
+    virtual int GetBoneIndices(Object& animator, const uint32_t* boneHashes, int count, uint16_t* outIndices)
+    {
+        (void)animator, (void)boneHashes, (void)count, (void)outIndices;
+        return 0;
+    }
+    // The Animator's evaluation job fence; null when the module has none.
+    virtual JobFence* GetAnimatorJobFence(Object& animator)
+    {
+        (void)animator;
+        return nullptr;
+    }
 };

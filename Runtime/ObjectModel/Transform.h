@@ -83,6 +83,10 @@ public:
     // canvas sizing its rectangle); a scale write needs UpdateScaleFlags.
     void SetLocalScaleWithoutNotification(const Vector3f& scale) { m_LocalScale = scale; }
     void SetLocalRotationWithoutNotification(const Quaternionf& rotation) { m_LocalRotation = rotation; }
+    // Stores that only record the change bit for SendChangedToChildren (an animator's write job).
+    void SetLocalPositionDeferred(const Vector3f& p) { m_LocalPosition = p; m_DeferredChangeMask |= kChangePosition; }
+    void SetLocalRotationDeferred(const Quaternionf& q) { m_LocalRotation = q; m_DeferredChangeMask |= kChangeRotation; }
+    void SetLocalScaleDeferred(const Vector3f& s) { m_LocalScale = s; m_DeferredChangeMask |= kChangeScale; UpdateScaleFlags(); }
     // Announces the deferred changes of this subtree.
     void SendChangedToChildren();
 

@@ -1,5 +1,7 @@
 // OrvexEngine.Animation and OrvexEngine.AnimationState: the natives reach the component and its
-// states; a bad state index and a state that is gone raise their exceptions.
+// states; a bad state index and a state that is gone raise their exceptions. OrvexEngine.AnimationCurve
+// keeps its keys sorted and refuses a missing curve; AnimationClip.SampleAnimation writes a clip's
+// curves onto a game object.
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
@@ -14,6 +16,10 @@
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "ScriptApi/AnimationClasses.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Object.h"
+#include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/PlatformServices/Math/AnimationCurve.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/tests/InternalCallTestSupport.h"
 
@@ -25,7 +31,12 @@ ScriptingImagePtr g_AnimationEngineImage = nullptr;
 
 ScriptingClassPtr AnimationApiClassForClassID(int classID)
 {
-    return classID == Animation::kClassID ? Managed::ClassOf<OrvexEngine::Animation>() : nullptr;
+    if (classID == Animation::kClassID)
+        return Managed::ClassOf<OrvexEngine::Animation>();
+    if (classID == GameObject::kClassID)
+        return Managed::ClassOf<OrvexEngine::GameObject>();
+    // Clips have no class of their own here: the engine's Object stands in.
+    return classID == AnimationClip::kClassID ? Managed::ClassOf<OrvexEngine::Object>() : nullptr;
 }
 
 class AnimationApiTest : public ::testing::Test
@@ -107,5 +118,76 @@ TEST_F(AnimationApiTest, StatesAnswerScriptsAndBadIndicesRaise)
     EXPECT_TRUE(gone.raised);
     EXPECT_EQ(gone.className, "NullReferenceException");
     EXPECT_EQ(gone.message, "GetRef");
+}
+
+// A curve wrapper as scripts hold it: the header, then the native curve's address.
+struct CurveWrapper
+{
+    alignas(16) unsigned char bytes[Managed::kObjectHeaderSize + sizeof(void*)] = {};
+    ScriptingObjectPtr Object() { return reinterpret_cast<ScriptingObjectPtr>(bytes); }
+    ::AnimationCurve* Native() { return *reinterpret_cast<::AnimationCurve**>(bytes + Managed::kObjectHeaderSize); }
+};
+
+TEST_F(AnimationApiTest, CurvesKeepTheirKeysSortedAndAMissingCurveRaises)
+{
+    auto init = ResolveInternalCall<void(ScriptingObjectPtr, ScriptingArrayPtr)>("OrvexEngine.AnimationCurve::Init");
+    auto evaluate = ResolveInternalCall<float(ScriptingObjectPtr, float)>("OrvexEngine.AnimationCurve::Evaluate");
+    auto cleanup = ResolveInternalCall<void(ScriptingObjectPtr)>("OrvexEngine.AnimationCurve::Cleanup");
+    ASSERT_TRUE(init && evaluate && cleanup);
+    ScriptingClassPtr keyframe = ScriptingClassFromName(g_AnimationEngineImage, "OrvexEngine", "Keyframe");
+    ASSERT_NE(keyframe, nullptr);
+    Managed::ArrayObject* keys = Managed::ArrayNew(keyframe, 3);
+    const float times[] = {2.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* key = reinterpret_cast<float*>(keys->Data()) + 4 * i;
+        key[0] = times[i];
+        key[1] = 10.0f * times[i];
+    }
+    CurveWrapper curve;
+    init(curve.Object(), keys);
+    ASSERT_NE(curve.Native(), nullptr);
+    ASSERT_EQ(curve.Native()->GetKeyCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(curve.Native()->GetKeys()[size_t(i)].time, float(i));
+    EXPECT_NEAR(evaluate(curve.Object(), 2.0f), 20.0f, 1e-4f);
+    // Init again (as over the serializer's curve) resets the same curve.
+    ::AnimationCurve* first = curve.Native();
+    init(curve.Object(), nullptr);
+    EXPECT_EQ(curve.Native(), first);
+    EXPECT_EQ(curve.Native()->GetKeyCount(), 0);
+    cleanup(curve.Object());
+    EXPECT_EQ(curve.Native(), nullptr);
+
+    CurveWrapper empty;
+    const Raised raised = CatchRaise([&] { evaluate(empty.Object(), 0.0f); });
+    EXPECT_EQ(raised.className, "NullReferenceException");
+    EXPECT_EQ(raised.message, "GetRef");
+    EXPECT_FALSE(CatchRaise([&] { cleanup(empty.Object()); }).raised);
+}
+
+TEST_F(AnimationApiTest, SampleAnimationWritesTheClipsRotationsAndRefusesANullGameObject)
+{
+    auto sample = ResolveInternalCall<void(ScriptingObjectPtr, ScriptingObjectPtr, float)>(
+        "OrvexEngine.AnimationClip::SampleAnimation");
+    ASSERT_TRUE(sample);
+    ScriptingObjectPtr clip = ScriptingWrapperFor(m_Clip);
+    ScriptingObjectPtr gameObject = ScriptingWrapperFor(m_GameObject);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(gameObject, nullptr);
+    const Raised raised = CatchRaise([&] { sample(nullptr, nullptr, 0.0f); });
+    EXPECT_EQ(raised.className, "NullReferenceException") << "the game object is asked for first";
+
+    // A rotation that shrinks to nothing halfway is the identity there; elsewhere it is normalised.
+    QuaternionCurve rotation;
+    rotation.path = "";
+    rotation.curve.AddKey(KeyframeQuat(0.0f, Quaternionf(0.0f, 0.0f, 2.0f, 0.0f)));
+    rotation.curve.AddKey(KeyframeQuat(1.0f, Quaternionf(0.0f, 0.0f, -2.0f, 0.0f)));
+    m_Clip->m_RotationCurves.push_back(rotation);
+    Transform& transform = *m_GameObject->QueryTransform();
+    sample(clip, gameObject, 0.0f);
+    EXPECT_FLOAT_EQ(transform.GetLocalRotation().z, 1.0f);
+    sample(clip, gameObject, 0.5f);
+    EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
 }
 } // namespace

@@ -49,8 +49,10 @@ struct PendingNode
 class ControllerMaker
 {
 public:
-    ControllerMaker(AnimatorController& controller, const ControllerClipResolver& resolve, std::string& why)
-        : m_Controller(controller), m_Allocator(controller.GetAllocator()), m_Resolve(resolve), m_Why(why)
+    ControllerMaker(AnimatorController& controller, const ControllerClipResolver& resolve,
+                    const ControllerClipResolver* resolveBehaviour, std::string& why)
+        : m_Controller(controller), m_Allocator(controller.GetAllocator()), m_Resolve(resolve),
+          m_ResolveBehaviour(resolveBehaviour), m_Why(why)
     {
     }
 
@@ -88,6 +90,8 @@ private:
     bool SelectorTransitions(const LayerSource& layer, uint32_t machine, const JsonValue* list,
                              SelectorStateConstant& out, const std::string& what);
     bool MakeState(LayerSource& layer, const StateSource& source, uint32_t motionSets, StateConstant& state);
+    bool StateBehaviours(const LayerSource& layer, const JsonValue* list, uint32_t fullPathID, const std::string& what);
+    void StoreBehaviours();
     bool MakeTree(const JsonValue& motion, BlendTreeConstant*& tree, uint32_t& clipCount, const std::string& what);
     bool MakeNodeData(const JsonValue& motion, BlendTreeNodeConstant& node, const std::vector<const JsonValue*>& children,
                       const std::string& what);
@@ -95,7 +99,10 @@ private:
     AnimatorController& m_Controller;
     memory::ChainedAllocator& m_Allocator;
     const ControllerClipResolver& m_Resolve;
+    const ControllerClipResolver* m_ResolveBehaviour;
     std::string& m_Why;
+    // Per {state, layer} the behaviours' instance IDs, in the order given.
+    std::map<StateKey, std::vector<int32_t>> m_StateBehaviours;
     ControllerConstant* m_Constant = nullptr;
     std::map<std::string, uint32_t> m_ParameterTypes;
     std::vector<LayerSource> m_Layers;
@@ -589,9 +596,11 @@ bool ControllerMaker::MakeState(LayerSource& layer, const StateSource& source, u
     const std::string what = "the state \"" + layer.name + "." + source.path + "\"";
     std::string tag;
     const JsonValue* transitions = nullptr;
+    const JsonValue* behaviours = nullptr;
     if (!Keys(json, {"name", "tag", "speed", "loop", "mirror", "cycleOffset", "writeDefaults", "ikOnFeet", "motion",
-                     "transitions"},
+                     "transitions", "behaviours"},
               what) ||
+        !Array(json, "behaviours", behaviours, what) ||
         !Text(json, "tag", tag, what, false) || !Number(json, "speed", state.m_Speed, what) ||
         !Flag(json, "loop", state.m_Loop, what) || !Flag(json, "mirror", state.m_Mirror, what) ||
         !Number(json, "cycleOffset", state.m_CycleOffset, what) ||
@@ -603,7 +612,8 @@ bool ControllerMaker::MakeState(LayerSource& layer, const StateSource& source, u
     state.m_PathID = Hash(source.path);
     state.m_FullPathID = Hash(layer.name + "." + source.path);
     state.m_TagID = tag.empty() ? 0 : Hash(tag);
-    if (!Transitions(layer, source.machine, source.path, transitions, state.m_TransitionConstantArray))
+    if (!Transitions(layer, source.machine, source.path, transitions, state.m_TransitionConstantArray) ||
+        !StateBehaviours(layer, behaviours, state.m_FullPathID, what))
         return false;
 
     state.m_BlendTreeCount = motionSets;
@@ -644,6 +654,51 @@ bool ControllerMaker::MakeState(LayerSource& layer, const StateSource& source, u
     for (size_t i = 0; i < trees.size(); ++i)
         state.m_BlendTreeConstantArray[i].Set(trees[i]);
     return true;
+}
+
+bool ControllerMaker::StateBehaviours(const LayerSource& layer, const JsonValue* list, uint32_t fullPathID,
+                                      const std::string& what)
+{
+    if (list == nullptr)
+        return true;
+    const StateKey key{fullPathID, int32_t(&layer - m_Layers.data())};
+    for (size_t i = 0; i < list->Size(); ++i)
+    {
+        const JsonValue& entry = (*list)[i];
+        int32_t instanceID = 0;
+        if (!entry.IsString())
+            return Fail(what + ": a behaviour is the name of a script behaviour of the same file");
+        if (m_ResolveBehaviour == nullptr || !(*m_ResolveBehaviour)(entry.AsString(), instanceID))
+            return Fail(what + ": the behaviour \"" + entry.AsString() + "\" is no script behaviour of this file");
+        m_StateBehaviours[key].push_back(instanceID);
+    }
+    return true;
+}
+
+void ControllerMaker::StoreBehaviours()
+{
+    // One list entry per behaviour object; the ranges in key order index it.
+    m_Controller.m_StateMachineBehaviours.clear();
+    StateMachineBehaviourVectorDescription& description = m_Controller.m_StateMachineBehaviourVectorDescription;
+    description.m_StateMachineBehaviourRanges.clear();
+    description.m_StateMachineBehaviourIndices.clear();
+    for (const auto& [key, behaviours] : m_StateBehaviours)
+    {
+        StateRange range;
+        range.m_StartIndex = uint32_t(description.m_StateMachineBehaviourIndices.size());
+        range.m_Count = uint32_t(behaviours.size());
+        for (int32_t instanceID : behaviours)
+        {
+            uint32_t index = 0;
+            while (index < m_Controller.m_StateMachineBehaviours.size() &&
+                   m_Controller.m_StateMachineBehaviours[index].GetInstanceID() != instanceID)
+                ++index;
+            if (index == m_Controller.m_StateMachineBehaviours.size())
+                m_Controller.m_StateMachineBehaviours.push_back(PPtr<MonoBehaviour>(instanceID));
+            description.m_StateMachineBehaviourIndices.push_back(index);
+        }
+        description.m_StateMachineBehaviourRanges.push_back({key, range});
+    }
 }
 
 bool ControllerMaker::MakeMachine(LayerSource& layer, StateMachineConstant& machine)
@@ -823,6 +878,7 @@ bool ControllerMaker::Make(const JsonValue& source)
             skeletonMask->m_Data[m].m_Weight = weight;
         }
     }
+    StoreBehaviours();
     if (!IsControllerConstantSound(*m_Constant, uint32_t(m_Controller.m_AnimationClips.size())))
         return Fail("the compiled controller constant breaks its own invariants");
     m_Controller.m_ControllerSize = m_Controller.MeasureConstantSize();
@@ -833,7 +889,7 @@ bool ControllerMaker::Make(const JsonValue& source)
 } // namespace
 
 bool MakeController(AnimatorController& controller, const JsonValue& make, const ControllerClipResolver& resolveClip,
-                    std::string& why)
+                    std::string& why, const ControllerClipResolver* resolveBehaviour)
 {
     const JsonValue* source = make.IsObject() && make.Size() == 1 ? make.Find("controller") : nullptr;
     if (source == nullptr)
@@ -841,13 +897,16 @@ bool MakeController(AnimatorController& controller, const JsonValue& make, const
         why = "a controller's \"make\" is {\"controller\": {\"parameters\": [...], \"layers\": [...]}}";
         return false;
     }
-    ControllerMaker maker(controller, resolveClip, why);
+    ControllerMaker maker(controller, resolveClip, resolveBehaviour, why);
     if (maker.Make(*source))
         return true;
     // Nothing half-made stays behind.
     controller.NewConstant();
     controller.m_AnimationClips.clear();
     controller.m_TOS.clear();
+    controller.m_StateMachineBehaviours.clear();
+    controller.m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges.clear();
+    controller.m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourIndices.clear();
     controller.m_ControllerSize = 0;
     return false;
 }

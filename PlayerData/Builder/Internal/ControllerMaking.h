@@ -13,6 +13,7 @@ class JsonValue;
 // The instance ID of the clip source of that name in the same file; false when there is none.
 using ControllerClipResolver = std::function<bool(const std::string& name, int32_t& instanceID)>;
 
-// False with why set on a malformed make or a name that names nothing.
+// False with why set on a malformed make or a name that names nothing. A state's "behaviours"
+// name script behaviours of the same file, found through resolveBehaviour.
 bool MakeController(AnimatorController& controller, const JsonValue& make, const ControllerClipResolver& resolveClip,
-                    std::string& why);
+                    std::string& why, const ControllerClipResolver* resolveBehaviour = nullptr);

@@ -1,7 +1,11 @@
 // What the state pass sends to scripts: clip events from the clip-info records, "OnAnimatorMove"
-// in place of the built-in move (also when the script destroys things at once), and the clones
-// of the controller's state machine behaviours.
+// in place of the built-in move (also when the script destroys things at once), the clones of
+// the controller's state machine behaviours, and the behaviours' state messages.
 #include "Runtime/AnimatorStateMachines/tests/BindingTestSupport.h"
+
+#include "Runtime/AnimatorStateMachines/AnimatorController.h"
+#include "Runtime/AnimatorStateMachines/StateMachineBehaviourMessages.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
@@ -129,4 +133,180 @@ TEST_F(ScriptMessagesTest, BehavioursAreClonedWithHideFlagsUnlessShared)
     EXPECT_EQ(FindObjectInMemory(cloneID), nullptr) << "the clone goes with the bindings";
     EXPECT_NE(FindObjectInMemory(sharedBehaviour.GetInstanceID()), nullptr);
     m_Controller->m_StateMachineBehaviours.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// State machine behaviour messages
+
+namespace
+{
+struct LoggedEntry
+{
+    std::string message;
+    int mode;
+    int instanceID;
+};
+std::vector<LoggedEntry>& LoggedEntries()
+{
+    static std::vector<LoggedEntry> s_Entries;
+    return s_Entries;
+}
+void RecordEntry(const std::string& message, std::string&, std::string&, int, std::string&, int*, int mode,
+                 int instanceID)
+{
+    LoggedEntries().push_back(LoggedEntry{message, mode, instanceID});
+}
+
+void RecordException(const std::string& message, const std::string&, int instanceID)
+{
+    LoggedEntries().push_back(LoggedEntry{message, kLogScriptingException, instanceID});
+}
+
+// The calls logged, without their arguments.
+std::vector<std::string> Calls()
+{
+    std::vector<std::string> names;
+    for (const std::string& call : CallLog())
+        names.push_back(call.substr(0, call.find('(')));
+    return names;
+}
+
+// A state callback with the base class's parameters.
+RecordedMethod StateCallback(const char* name)
+{
+    for (const Managed::MethodRecord* base : Managed::ClassOf<OrvexEngine::StateMachineBehaviour>()->m_Methods)
+        if (std::string(base->m_Name) == name)
+            return RecordedMethod{name, base->m_ParamTypes};
+    return RecordedMethod{name};
+}
+
+// Two behaviours shared between animators (so the state's range names them, not clones) on the
+// "_idle" state: "A" without OnStateExit, "B" with every callback tested.
+class BehaviourMessagesTest : public ScriptMessagesTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptMessagesTest::SetUp();
+        const std::vector<Managed::ClassRecord*> shared = {
+            Managed::ClassOf<OrvexEngine::SharedBetweenAnimatorsAttribute>()};
+        Managed::ClassRecord* a = MakeRecordingClass(
+            "AnimatorStateA", {StateCallback("OnStateEnter"), StateCallback("OnStateUpdate"), StateCallback("OnStateMove")},
+            RecordingBase::kStateMachineBehaviour, nullptr, shared);
+        Managed::ClassRecord* b =
+            MakeRecordingClass("AnimatorStateB", {StateCallback("OnStateEnter"), StateCallback("OnStateExit")},
+                               RecordingBase::kStateMachineBehaviour, nullptr, shared);
+        m_A = &m_World->MakeScriptableObject(a);
+        m_B = &m_World->MakeScriptableObject(b);
+        SetTag(*m_A, "A");
+        SetTag(*m_B, "B");
+        m_Controller->m_StateMachineBehaviours.push_back(PPtr<MonoBehaviour>(m_A->GetInstanceID()));
+        m_Controller->m_StateMachineBehaviours.push_back(PPtr<MonoBehaviour>(m_B->GetInstanceID()));
+        mecanim::StateMachineBehaviourVectorDescription& description =
+            m_Controller->m_StateMachineBehaviourVectorDescription;
+        description.m_StateMachineBehaviourIndices.push_back(0);
+        description.m_StateMachineBehaviourIndices.push_back(1);
+        description.m_StateMachineBehaviourRanges.push_back({mecanim::StateKey{FullPath("_idle"), 0},
+                                                             mecanim::StateRange{0, 2}});
+        A().Rebind();
+        ASSERT_EQ(A().GetStateMachineBehaviours().size(), 2u);
+        m_Info.m_FullPath = int32_t(FullPath("_idle"));
+        CallLog().clear();
+        LoggedEntries().clear();
+        SetLogMessageHook(&RecordEntry);
+        SetScriptingExceptionLogObserver(&RecordException);
+    }
+    void TearDown() override
+    {
+        SetLogMessageHook(nullptr);
+        SetScriptingExceptionLogObserver(nullptr);
+        m_Controller->m_StateMachineBehaviours.clear();
+        m_Controller->m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourIndices.clear();
+        m_Controller->m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges.clear();
+        ScriptMessagesTest::TearDown();
+    }
+    bool Send(uint32_t message)
+    {
+        StateMachineBehaviourDispatcher dispatcher(A());
+        return SendStateMessage(dispatcher, m_Info, 0, message);
+    }
+
+    ::MonoBehaviour* m_A = nullptr;
+    ::MonoBehaviour* m_B = nullptr;
+    AnimatorStateInfo m_Info;
+};
+} // namespace
+
+TEST_F(BehaviourMessagesTest, ABehaviourWithoutTheCallbackIsSkippedAndItsSiblingCalled)
+{
+    EXPECT_TRUE(Send(kBehaviourStateExit));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"B.OnStateExit"}));
+    CallLog().clear();
+    EXPECT_TRUE(Send(kBehaviourStateEnter));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"A.OnStateEnter", "B.OnStateEnter"}));
+    CallLog().clear();
+    m_Info.m_FullPath = int32_t(FullPath("elsewhere"));
+    EXPECT_FALSE(Send(kBehaviourStateEnter)) << "a state without behaviours";
+    EXPECT_TRUE(CallLog().empty());
+}
+
+TEST_F(BehaviourMessagesTest, ACallbackThatUnbindsTheAnimatorStopsTheBatch)
+{
+    Animator* animator = &A();
+    SetAction("A.OnStateEnter", [animator](RecordingCall&) -> Managed::ObjectHeader* {
+        animator->ClearBindings();
+        return nullptr;
+    });
+    EXPECT_TRUE(Send(kBehaviourStateEnter));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"A.OnStateEnter"}));
+    SetAction("A.OnStateEnter", nullptr);
+}
+
+TEST_F(BehaviourMessagesTest, AnUnknownMessageIsLoggedOncePerBehaviour)
+{
+    EXPECT_FALSE(Send(3));
+    EXPECT_TRUE(CallLog().empty());
+    int count = 0;
+    for (const LoggedEntry& entry : LoggedEntries())
+        if (entry.message == "Unknow Message ID: 3")
+        {
+            ++count;
+            EXPECT_EQ(entry.instanceID, A().GetInstanceID());
+            EXPECT_NE(entry.mode & kLogWarning, 0);
+        }
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(BehaviourMessagesTest, AThrowingBehaviourIsLoggedAgainstItselfAndTheNextStillCalled)
+{
+    SetAction("A.OnStateEnter", [](RecordingCall&) -> Managed::ObjectHeader* { ThrowFromScript("state enter failed"); });
+    EXPECT_TRUE(Send(kBehaviourStateEnter)) << "B completed";
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"A.OnStateEnter", "B.OnStateEnter"}));
+    bool logged = false;
+    for (const LoggedEntry& entry : LoggedEntries())
+        if (entry.message.find("state enter failed") != std::string::npos)
+        {
+            logged = true;
+            EXPECT_EQ(entry.instanceID, m_A->GetInstanceID());
+        }
+    EXPECT_TRUE(logged);
+    SetAction("A.OnStateEnter", nullptr);
+    CallLog().clear();
+    SetAction("B.OnStateEnter", [](RecordingCall&) -> Managed::ObjectHeader* { ThrowFromScript("both fail"); });
+    SetAction("A.OnStateEnter", [](RecordingCall&) -> Managed::ObjectHeader* { ThrowFromScript("both fail"); });
+    EXPECT_FALSE(Send(kBehaviourStateEnter)) << "no call completed";
+    SetAction("A.OnStateEnter", nullptr);
+    SetAction("B.OnStateEnter", nullptr);
+}
+
+// The state pass sends enter and update from the state's flags; the move round asks for move,
+// and a behaviour that takes it stops the built-in move.
+TEST_F(BehaviourMessagesTest, TheStatePassSendsTheStatesMessagesAndAHandledMoveStopsTheBuiltInOne)
+{
+    A().m_ApplyRootMotion = true;
+    A().GetBindings().m_AvatarMemory->m_AvatarX.t = {4.0f, 0.0f, 0.0f, 0.0f};
+    m_Player->Frame(0.02f);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"A.OnStateEnter", "B.OnStateEnter", "A.OnStateMove"}));
+    EXPECT_EQ(m_Player->GetGameObject().QueryTransform()->GetPosition(), Vector3f(0.0f, 0.0f, 0.0f))
+        << "the behaviour took the move";
 }

@@ -16,6 +16,18 @@
 
 namespace AnimatorTest
 {
+// Classes a test file adds (from a static initialiser) before the first registration.
+inline std::vector<ClassRegistration>& ExtraClasses()
+{
+    static std::vector<ClassRegistration> s_Extra;
+    return s_Extra;
+}
+inline bool AddExtraClass(const ClassRegistration& registration)
+{
+    ExtraClasses().push_back(registration);
+    return true;
+}
+
 // The builder's classes (the sample-data test reads built files) and the test controller, all
 // registered in one go: registering every class a second time would only log errors.
 inline void EnsureClassesRegistered()
@@ -24,6 +36,8 @@ inline void EnsureClassesRegistered()
         ObjectRegistryStaticInitialize();
         RegisterClassRegistration(ClassRegistration{ControllerProbe::kClassID, &ControllerProbe::RegisterClass,
                                                     &ControllerProbe::InitializeClass, nullptr, nullptr});
+        for (const ClassRegistration& extra : ExtraClasses())
+            RegisterClassRegistration(extra);
         EnsureDataBuilderClassesRegistered();
         return true;
     }();

@@ -1,0 +1,470 @@
+#include "Runtime/AnimatorStateMachines/AnimatorCurveBindings.h"
+
+#include "Runtime/AnimationData/AnimationClip.h"
+#include "Runtime/AnimationData/AnimationWrapMode.h"
+#include "Runtime/AnimationData/LegacyCurveBinding.h"
+#include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
+#include "Runtime/AnimatorStateMachines/Animator.h"
+#include "Runtime/AnimatorStateMachines/Core/ControllerBindingSet.h"
+#include "Runtime/AnimatorStateMachines/Core/ValueArray.h"
+#include "Runtime/AnimatorStateMachines/HierarchyPaths.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/Transform.h"
+
+#include <cmath>
+#include <vector>
+
+namespace mecanim
+{
+namespace animation
+{
+namespace
+{
+constexpr int kRectTransformClassID = 224;
+constexpr float kConstantTolerance = 1e-5f;
+
+uint32_t ComponentsOf(uint32_t attribute)
+{
+    return attribute == kBoundRotation ? 4 : 3;
+}
+
+CurveBindingKey KeyOf(const ::GenericBinding& binding)
+{
+    CurveBindingKey key;
+    key.path = binding.path;
+    key.attribute = binding.attribute;
+    key.scriptInstanceID = binding.script.GetInstanceID();
+    key.classID = binding.classID;
+    key.customType = binding.customType;
+    key.isPPtrCurve = binding.isPPtrCurve != 0;
+    return key;
+}
+
+Transform* FindWalked(const dynamic_array<HierarchyTransformEntry>& walked, uint32_t path)
+{
+    for (const HierarchyTransformEntry& entry : walked)
+        if (entry.m_PathHash == path)
+            return entry.m_Transform;
+    return nullptr;
+}
+
+void ReadTransformValue(const Transform& transform, uint32_t attribute, float out[4])
+{
+    if (attribute == kBoundPosition)
+    {
+        const Vector3f& p = transform.GetLocalPosition();
+        out[0] = p.x, out[1] = p.y, out[2] = p.z, out[3] = 0.0f;
+    }
+    else if (attribute == kBoundRotation)
+    {
+        const Quaternionf& q = transform.GetLocalRotation();
+        out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
+    }
+    else
+    {
+        const Vector3f& s = transform.GetLocalScale();
+        out[0] = s.x, out[1] = s.y, out[2] = s.z, out[3] = 1.0f;
+    }
+}
+
+// Constant curves after the last one whose value the scene does not show are dropped.
+uint32_t CountTransformBindingsToWrite(const ControllerBindingSet& set, const std::vector<Transform*>& resolved)
+{
+    uint32_t r = set.m_AnimatedTransformCount;
+    uint32_t c = 0;
+    for (uint32_t i = set.m_AnimatedTransformCount; i < set.m_TransformBindingCount; ++i)
+    {
+        const uint32_t attribute = set.m_TransformBindings[i].m_Attribute;
+        const uint32_t components = ComponentsOf(attribute);
+        if (resolved[i] != nullptr && c + components <= set.m_ConstantValueCount)
+        {
+            float scene[4];
+            ReadTransformValue(*resolved[i], attribute, scene);
+            for (uint32_t k = 0; k < components; ++k)
+                if (std::fabs(scene[k] - set.m_ConstantValues[c + k]) > kConstantTolerance)
+                    r = i + 1;
+        }
+        c += components;
+    }
+    return r;
+}
+
+void OnBoundObjectEvent(void* userData, Object* object, int eventCode)
+{
+    if (eventCode != kWillDestroyEvent)
+        return;
+    auto* bindings = static_cast<AnimatorCurveBindings*>(userData);
+    auto clear = [object](BoundValue* values, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (values[i].m_Target == object)
+                values[i] = BoundValue();
+    };
+    clear(bindings->m_Transforms, bindings->m_TransformCount);
+    clear(bindings->m_Floats, bindings->m_FloatCount);
+    clear(bindings->m_Objects, bindings->m_ObjectCount);
+}
+
+template <class F> void ForEachTarget(AnimatorCurveBindings& bindings, F&& f)
+{
+    for (BoundValue* values : {bindings.m_Transforms, bindings.m_Floats, bindings.m_Objects})
+    {
+        const uint32_t count = values == bindings.m_Transforms ? bindings.m_TransformCount
+                               : values == bindings.m_Floats   ? bindings.m_FloatCount
+                                                               : bindings.m_ObjectCount;
+        for (uint32_t i = 0; i < count; ++i)
+            if (values[i].m_Target != nullptr)
+                f(values[i].m_Target);
+    }
+}
+
+void RegisterCallbacks(AnimatorCurveBindings& bindings)
+{
+    ForEachTarget(bindings, [&bindings](Object* target) {
+        if (!Object::HasEventCallback(target, &OnBoundObjectEvent, &bindings))
+            Object::AddEventCallback(target, &OnBoundObjectEvent, &bindings);
+    });
+}
+
+AnimatorCurveBindings* AllocateBindings(uint32_t transforms, uint32_t floats, uint32_t objects,
+                                        memory::Allocator& allocator)
+{
+    auto* bindings = allocator.Construct<AnimatorCurveBindings>();
+    bindings->m_TransformCount = transforms;
+    bindings->m_Transforms = transforms != 0 ? allocator.Construct<BoundValue>(transforms) : nullptr;
+    bindings->m_FloatCount = floats;
+    bindings->m_Floats = floats != 0 ? allocator.Construct<BoundValue>(floats) : nullptr;
+    bindings->m_ObjectCount = objects;
+    bindings->m_Objects = objects != 0 ? allocator.Construct<BoundValue>(objects) : nullptr;
+    return bindings;
+}
+
+void BindFieldsAndObjects(const ControllerBindingSet& set, AnimatorCurveBindings& bindings,
+                          Transform* (*resolve)(const void*, uint32_t), const void* context)
+{
+    CurveBindingRegistry* registry = GetCurveBindingRegistry();
+    if (registry == nullptr)
+        return;
+    for (uint32_t i = 0; i < set.m_FloatBindingCount; ++i)
+        if (Transform* t = resolve(context, set.m_FloatBindings[i].path))
+            BindFloatBinding(*registry, KeyOf(set.m_FloatBindings[i]), *t, bindings.m_Floats[i]);
+    for (uint32_t i = 0; i < set.m_ObjectBindingCount; ++i)
+        if (Transform* t = resolve(context, set.m_ObjectBindings[i].path))
+            BindObjectBinding(*registry, KeyOf(set.m_ObjectBindings[i]), *t, bindings.m_Objects[i]);
+}
+
+Vector3f Vector3Of(const float4& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+Quaternionf NormalizedOf(const float4& q)
+{
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!(length > 0.0f))
+        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+}
+
+void WriteOne(Transform& transform, int32_t kind, const ValueArray& values, uint32_t index, bool checked)
+{
+    switch (kind)
+    {
+    case kBoundPosition:
+        if (checked)
+            transform.SetLocalPositionIfChanged(Vector3Of(values.m_PositionValues[index]));
+        else
+            transform.SetLocalPositionDeferred(Vector3Of(values.m_PositionValues[index]));
+        break;
+    case kBoundRotation:
+        if (checked)
+            transform.SetLocalRotationIfChanged(NormalizedOf(values.m_QuaternionValues[index]));
+        else
+            transform.SetLocalRotationDeferred(NormalizedOf(values.m_QuaternionValues[index]));
+        break;
+    case kBoundScale:
+        if (checked)
+            transform.SetLocalScaleIfChanged(Vector3Of(values.m_ScaleValues[index]));
+        else
+            transform.SetLocalScaleDeferred(Vector3Of(values.m_ScaleValues[index]));
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
+AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& set, Transform& root,
+                                                   const AvatarConstant* avatar, bool skipConstants,
+                                                   memory::Allocator& allocator)
+{
+    dynamic_array<HierarchyTransformEntry> walked(kMemDynamicArray);
+    CollectHierarchyTransforms(root, kEmptyPathState, walked, avatar, kBindBySkeleton);
+    std::vector<Transform*> resolved(set.m_TransformBindingCount, nullptr);
+    for (uint32_t i = 0; i < set.m_TransformBindingCount; ++i)
+        resolved[i] = FindWalked(walked, set.m_TransformBindings[i].m_Path);
+    const uint32_t kept = skipConstants ? CountTransformBindingsToWrite(set, resolved) : set.m_TransformBindingCount;
+
+    AnimatorCurveBindings* bindings =
+        AllocateBindings(kept, set.m_FloatBindingCount, set.m_ObjectBindingCount, allocator);
+    int32_t next[3] = {0, 0, 0};
+    for (uint32_t i = 0; i < kept; ++i)
+    {
+        const int32_t kind = int32_t(set.m_TransformBindings[i].m_Attribute);
+        BoundValue& entry = bindings->m_Transforms[i];
+        entry.m_Kind = kind;
+        entry.m_Target = resolved[i];
+        const int32_t index = kind >= 1 && kind <= 3 ? next[kind - 1]++ : -1;
+        if (resolved[i] == nullptr)
+            continue;
+        bindings->m_TransformChangeMask |= kind == kBoundScale ? 11u : 3u;
+        if (resolved[i]->IsDerivedFromClassID(kRectTransformClassID))
+            bindings->m_HasRectTransformTarget = true;
+        if (resolved[i] == &root)
+        {
+            if (kind == kBoundPosition)
+                bindings->m_RootPositionIndex = index;
+            else if (kind == kBoundRotation)
+                bindings->m_RootRotationIndex = index;
+            else if (kind == kBoundScale)
+                bindings->m_RootScaleIndex = index;
+        }
+    }
+    BindFieldsAndObjects(
+        set, *bindings,
+        [](const void* context, uint32_t path) {
+            return FindWalked(*static_cast<const dynamic_array<HierarchyTransformEntry>*>(context), path);
+        },
+        &walked);
+    bindings->m_AllConstantsSkipped = skipConstants && kept == set.m_AnimatedTransformCount;
+    RegisterCallbacks(*bindings);
+    return bindings;
+}
+
+AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBindingSet& set, Transform& root,
+                                                            const AvatarConstant* avatar, memory::Allocator& allocator)
+{
+    struct Context
+    {
+        dynamic_array<HierarchyTransformEntry> walked{kMemDynamicArray};
+        const Skeleton* skeleton = nullptr;
+    } context;
+    CollectHierarchyTransforms(root, kEmptyPathState, context.walked, avatar, kBindByName);
+    context.skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    AnimatorCurveBindings* bindings = AllocateBindings(0, set.m_FloatBindingCount, set.m_ObjectBindingCount, allocator);
+    BindFieldsAndObjects(
+        set, *bindings,
+        [](const void* raw, uint32_t path) -> Transform* {
+            const auto& c = *static_cast<const Context*>(raw);
+            if (c.skeleton == nullptr)
+                return nullptr;
+            for (uint32_t n = 0; n < c.skeleton->m_ID.size(); ++n)
+                if (c.skeleton->m_ID[n] == path)
+                {
+                    for (const HierarchyTransformEntry& entry : c.walked)
+                        if (entry.m_SkeletonNode == int32_t(n))
+                            return entry.m_Transform;
+                    return nullptr;
+                }
+            return nullptr;
+        },
+        &context);
+    RegisterCallbacks(*bindings);
+    return bindings;
+}
+
+void DestroyAnimatorCurveBindings(AnimatorCurveBindings* bindings, memory::Allocator& allocator)
+{
+    if (bindings == nullptr)
+        return;
+    ForEachTarget(*bindings, [bindings](Object* target) {
+        Object::RemoveEventCallback(target, &OnBoundObjectEvent, bindings);
+    });
+    for (BoundValue* values : {bindings->m_Transforms, bindings->m_Floats, bindings->m_Objects})
+        if (values != nullptr)
+            allocator.Deallocate(values);
+    allocator.Deallocate(bindings);
+}
+
+void ReadDefaultValues(const AnimatorCurveBindings& bindings, const ControllerBindingSet& set,
+                       const ControllerConstant* controller, ValueArray& defaults)
+{
+    uint32_t next[3] = {0, 0, 0};
+    for (uint32_t i = 0; i < bindings.m_TransformCount; ++i)
+    {
+        const BoundValue& entry = bindings.m_Transforms[i];
+        if (entry.m_Kind < 1 || entry.m_Kind > 3)
+            continue;
+        const uint32_t index = next[entry.m_Kind - 1]++;
+        if (entry.m_Target == nullptr)
+            continue;
+        float v[4];
+        ReadTransformValue(*static_cast<const Transform*>(entry.m_Target), uint32_t(entry.m_Kind), v);
+        BlobArray<float4>& slots = entry.m_Kind == kBoundPosition   ? defaults.m_PositionValues
+                                   : entry.m_Kind == kBoundRotation ? defaults.m_QuaternionValues
+                                                                    : defaults.m_ScaleValues;
+        if (index < slots.size())
+            slots[index] = float4{v[0], v[1], v[2], v[3]};
+    }
+    for (uint32_t i = 0; i < bindings.m_FloatCount && i < defaults.m_FloatValues.size(); ++i)
+        if (bindings.m_Floats[i].m_Kind != kBoundNone)
+            defaults.m_FloatValues[i] = GetBoundFloatValue(bindings.m_Floats[i]);
+    for (uint32_t i = 0; i < bindings.m_ObjectCount && i < defaults.m_IntValues.size(); ++i)
+        if (bindings.m_Objects[i].m_Kind != kBoundNone)
+            defaults.m_IntValues[i] = GetBoundObjectValue(bindings.m_Objects[i]);
+
+    const ControllerClipSet* clipSet = set.m_ClipSet;
+    if (controller == nullptr || clipSet == nullptr || controller->m_Values.IsNull() ||
+        controller->m_DefaultValues.IsNull())
+        return;
+    const ValueArrayConstant& parameters = *controller->m_Values;
+    const ValueArray& parameterDefaults = *controller->m_DefaultValues;
+    for (uint32_t p = 0; p < clipSet->m_ParameterCount && p < parameters.m_ValueArray.size(); ++p)
+    {
+        const int32_t curve = clipSet->m_ParameterCurve[p];
+        const ValueConstant& parameter = parameters.m_ValueArray[p];
+        if (curve < 0 || uint32_t(curve) >= defaults.m_FloatValues.size() || parameter.m_Type != kFloatType ||
+            parameter.m_Index >= parameterDefaults.m_FloatValues.size())
+            continue;
+        defaults.m_FloatValues[uint32_t(curve)] = parameterDefaults.m_FloatValues[parameter.m_Index];
+    }
+}
+
+void WriteTransformValues(const AnimatorCurveBindings& bindings, const ValueArray& values,
+                          const Transform* animatorTransform)
+{
+    uint32_t next[3] = {0, 0, 0};
+    for (uint32_t i = 0; i < bindings.m_TransformCount; ++i)
+    {
+        const BoundValue& entry = bindings.m_Transforms[i];
+        if (entry.m_Kind < 1 || entry.m_Kind > 3)
+            continue;
+        const uint32_t index = next[entry.m_Kind - 1]++;
+        if (entry.m_Target == nullptr || entry.m_Target == animatorTransform)
+            continue;
+        WriteOne(*static_cast<Transform*>(entry.m_Target), entry.m_Kind, values, index,
+                 bindings.m_HasRectTransformTarget);
+    }
+}
+
+bool HasRootTransformCurves(const AnimatorCurveBindings& bindings, bool skipPositionAndRotation)
+{
+    if (skipPositionAndRotation || (bindings.m_RootPositionIndex == -1 && bindings.m_RootRotationIndex == -1))
+        return bindings.m_RootScaleIndex != -1;
+    return true;
+}
+
+void WriteRootTransformValues(const AnimatorCurveBindings& bindings, const ValueArray& values,
+                              Transform& animatorTransform, bool skipPositionAndRotation)
+{
+    const bool checked = bindings.m_HasRectTransformTarget;
+    if (!skipPositionAndRotation && bindings.m_RootPositionIndex != -1)
+        WriteOne(animatorTransform, kBoundPosition, values, uint32_t(bindings.m_RootPositionIndex), checked);
+    if (!skipPositionAndRotation && bindings.m_RootRotationIndex != -1)
+        WriteOne(animatorTransform, kBoundRotation, values, uint32_t(bindings.m_RootRotationIndex), checked);
+    if (bindings.m_RootScaleIndex != -1)
+        WriteOne(animatorTransform, kBoundScale, values, uint32_t(bindings.m_RootScaleIndex), checked);
+    NotifyTransformChanged(animatorTransform);
+}
+
+void WriteFloatValues(const AnimatorCurveBindings& bindings, const ValueArray& values)
+{
+    Object* pending = nullptr;
+    bool pendingIsRect = false;
+    for (uint32_t i = 0; i < bindings.m_FloatCount && i < values.m_FloatValues.size(); ++i)
+    {
+        const BoundValue& entry = bindings.m_Floats[i];
+        if (entry.m_Kind == kBoundNone || SetBoundFloatValue(entry, values.m_FloatValues[i]) == 0)
+            continue;
+        if (pending != entry.m_Target)
+        {
+            if (pending != nullptr)
+                NotifyAnimatedObject(*pending);
+            pending = entry.m_Target;
+            pendingIsRect = pending->IsDerivedFromClassID(kRectTransformClassID);
+        }
+        if (pendingIsRect)
+        {
+            auto* rect = static_cast<Transform*>(entry.m_Target);
+            rect->SetLocalPositionDeferred(rect->GetLocalPosition());
+        }
+    }
+    if (pending != nullptr)
+        NotifyAnimatedObject(*pending);
+}
+
+void WriteObjectValues(const AnimatorCurveBindings& bindings, const ValueArray& values)
+{
+    Object* pending = nullptr;
+    for (uint32_t i = 0; i < bindings.m_ObjectCount && i < values.m_IntValues.size(); ++i)
+    {
+        const BoundValue& entry = bindings.m_Objects[i];
+        if (entry.m_Kind == kBoundNone || SetBoundObjectValue(entry, values.m_IntValues[i]) == 0)
+            continue;
+        if (pending != nullptr && pending != entry.m_Target)
+            NotifyAnimatedObject(*pending);
+        pending = entry.m_Target;
+    }
+    if (pending != nullptr)
+        NotifyAnimatedObject(*pending);
+}
+
+void NotifyTransformChanged(Transform& transform)
+{
+    transform.SendChangedToChildren();
+}
+
+void SampleClipOnGameObject(GameObject& gameObject, AnimationClip& clip, float time, int32_t wrapMode)
+{
+    const std::pair<float, float> range = clip.GetRange();
+    const float t = WrapTime(time, range.first, range.second, wrapMode);
+    if (Animator* animator = gameObject.QueryComponent<Animator>())
+        if (animator->SampleSingleClip(&clip, t))
+            return;
+    Transform* root = gameObject.QueryTransform();
+    if (root == nullptr)
+        return;
+    BindingTypeTreeCache& cache = GetBindingTypeTreeCache();
+    auto bind = [&](const std::string& path, int32_t classID, const char* attribute, Object* script,
+                    BoundCurveRecord& record) {
+        CurveKey key;
+        key.path = path.c_str();
+        key.classID = classID;
+        key.attribute = attribute;
+        key.script = script;
+        key.hash = ComputeCurveKeyHash(key.path, attribute);
+        return BindCurveKey(cache, key, record, *root) && record.targetPtr != nullptr && record.targetObject != nullptr;
+    };
+    for (QuaternionCurve& curve : clip.m_RotationCurves)
+    {
+        BoundCurveRecord record;
+        if (curve.curve.GetKeyCount() == 0 || !bind(curve.path, 4, "m_LocalRotation", nullptr, record))
+            continue;
+        Quaternionf q = curve.curve.Evaluate(t);
+        const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        q = length < 1e-5f ? Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)
+                           : Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+        *static_cast<Quaternionf*>(record.targetPtr) = q;
+        record.targetObject->AfterLoad(0);
+    }
+    for (auto* list : {&clip.m_PositionCurves, &clip.m_ScaleCurves})
+        for (Vector3Curve& curve : *list)
+        {
+            BoundCurveRecord record;
+            const char* attribute = list == &clip.m_PositionCurves ? "m_LocalPosition" : "m_LocalScale";
+            if (curve.curve.GetKeyCount() == 0 || !bind(curve.path, 4, attribute, nullptr, record))
+                continue;
+            *static_cast<Vector3f*>(record.targetPtr) = curve.curve.Evaluate(t);
+            record.targetObject->AfterLoad(0);
+        }
+    for (FloatCurve& curve : clip.m_FloatCurves)
+    {
+        BoundCurveRecord record;
+        Object* script = PPtrDereferenceOrLoad(curve.script.GetInstanceID());
+        if (curve.curve.GetKeyCount() == 0 || !bind(curve.path, curve.classID, curve.attribute.c_str(), script, record))
+            continue;
+        if (::SetBoundFloatValue(record, curve.curve.Evaluate(t)))
+            NotifyBoundTargetChanged(record);
+    }
+}
+} // namespace animation
+} // namespace mecanim

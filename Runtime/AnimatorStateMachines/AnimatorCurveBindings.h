@@ -1,0 +1,82 @@
+#pragma once
+// One Animator's curve bindings: the transforms, fields and objects its binding set animates,
+// resolved below the binding root when it binds, with the scene's values as defaults, and the
+// write-back of every evaluation's values (transforms on the animator's job, floats and objects
+// on the main thread, then one change notification for the hierarchy).
+
+#include "Runtime/AnimatorStateMachines/CurveBindingRegistry.h"
+
+#include <cstdint>
+
+class AnimationClip;
+class GameObject;
+class Transform;
+
+namespace mecanim
+{
+struct AvatarConstant;
+struct ControllerBindingSet;
+struct ControllerConstant;
+struct ValueArray;
+namespace memory
+{
+class Allocator;
+}
+
+namespace animation
+{
+enum BoundTransformKind : int32_t
+{
+    kBoundPosition = 1,
+    kBoundRotation = 2,
+    kBoundScale = 3,
+};
+
+struct AnimatorCurveBindings
+{
+    uint32_t m_TransformCount = 0;
+    BoundValue* m_Transforms = nullptr; // kind and target only
+    uint32_t m_FloatCount = 0;
+    BoundValue* m_Floats = nullptr;
+    uint32_t m_ObjectCount = 0;
+    BoundValue* m_Objects = nullptr;
+    uint32_t m_TransformChangeMask = 0;
+    bool m_HasRectTransformTarget = false;
+    bool m_AllConstantsSkipped = false;
+    int32_t m_RootPositionIndex = -1;
+    int32_t m_RootRotationIndex = -1;
+    int32_t m_RootScaleIndex = -1;
+};
+
+// Binds the set below root (walked by path); with `skipConstants`, constant transform curves the
+// scene already shows are dropped. Null without a set.
+AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& set, Transform& root,
+                                                   const AvatarConstant* avatar, bool skipConstants,
+                                                   memory::Allocator& allocator);
+// For an animator whose hierarchy is flattened: no transform is written, fields resolve through
+// the avatar skeleton's nodes.
+AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBindingSet& set, Transform& root,
+                                                            const AvatarConstant* avatar, memory::Allocator& allocator);
+void DestroyAnimatorCurveBindings(AnimatorCurveBindings* bindings, memory::Allocator& allocator);
+
+// The scene's values at bind time into `defaults` (over the set's value constant), and the
+// controller's parameter defaults into the floats that drive parameters.
+void ReadDefaultValues(const AnimatorCurveBindings& bindings, const ControllerBindingSet& set,
+                       const ControllerConstant* controller, ValueArray& defaults);
+
+void WriteTransformValues(const AnimatorCurveBindings& bindings, const ValueArray& values,
+                          const Transform* animatorTransform);
+bool HasRootTransformCurves(const AnimatorCurveBindings& bindings, bool skipPositionAndRotation);
+void WriteRootTransformValues(const AnimatorCurveBindings& bindings, const ValueArray& values,
+                              Transform& animatorTransform, bool skipPositionAndRotation);
+void WriteFloatValues(const AnimatorCurveBindings& bindings, const ValueArray& values);
+void WriteObjectValues(const AnimatorCurveBindings& bindings, const ValueArray& values);
+// Sends the transform's pending changes to it and its children.
+void NotifyTransformChanged(Transform& transform);
+
+// Samples one clip onto the game object at the time mapped by the wrap mode: through its
+// Animator when that samples single clips, else through the legacy binding below its transform
+// (rotations, positions, scales, then floats; object curves are not sampled).
+void SampleClipOnGameObject(GameObject& gameObject, AnimationClip& clip, float time, int32_t wrapMode);
+} // namespace animation
+} // namespace mecanim
