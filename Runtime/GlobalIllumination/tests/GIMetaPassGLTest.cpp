@@ -157,5 +157,41 @@ TEST_P(GIMetaPassGLTest, AlbedoReadsBackInRGBAOrderInsideThePlaneAndRestoresTheD
         EXPECT_FLOAT_EQ(device.GetProjectionMatrix().m_Data[i], projection.m_Data[i]) << i;
 }
 
+// Emission draws only materials whose GI flags ask for it: coverage (alpha) at the plane's centre.
+TEST_P(GIMetaPassGLTest, EmissionDrawsOnlyMaterialsWithTheWantedEmission)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    MeshRenderer* renderer = MakePlane();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case
+    {
+        uint32_t materialFlags;
+        uint32_t renderFlags;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {2, kGIMetaRealtimeEmission, false},                          // baked only, realtime asked
+        {2, kGIMetaRealtimeEmission | kGIMetaBakedEmission, true},    // baked asked too
+        {1, kGIMetaRealtimeEmission, true},                           // realtime
+        {1 | 4, kGIMetaRealtimeEmission | kGIMetaBakedEmission, false}, // black emission
+        {2 | 4, kGIMetaRealtimeEmission | kGIMetaBakedEmission, false},
+    };
+    GIRendererRecords records(kMemTempAlloc);
+    records.push_back(GIRendererRecord{renderer->GetInstanceID(), {1, 1, 0, 0}, {1, 1}, {0, 0}});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.materialFlags << " / " << c.renderFlags);
+        m_Material->SetLightmapFlags(c.materialFlags);
+        std::vector<uint8_t> image(size_t(kAtlasSide) * kAtlasSide * 4, 0xAB);
+        ASSERT_TRUE(GIAtlasUpload(kGIMetaModeEmission, kAtlasSide, kAtlasSide, records, c.renderFlags, image.data()));
+        const uint8_t* centre = image.data() + (size_t(8) * kAtlasSide + 8) * 4;
+        EXPECT_EQ(centre[3], c.drawn ? 255 : 0);
+        // the meta pass gives no emission of its own
+        EXPECT_EQ(centre[0], 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Apis, GIMetaPassGLTest, ::testing::Values(2, 3));
 } // namespace
