@@ -67,11 +67,14 @@ GIDebugView::GIDebugView() = default;
 
 GIDebugView::~GIDebugView()
 {
+    // At clean-up the objects may already be gone with the rest: only what still exists is destroyed.
     if (m_Texture != nullptr)
-        DestroyObjectLocked(m_Texture);
-    for (Material* material : m_Materials)
-        if (material != nullptr)
-            DestroyObjectLocked(material);
+        if (Object* texture = FindObjectByInstanceID(m_TextureInstanceID))
+            DestroyObjectLocked(texture);
+    for (int i = 0; i < 3; ++i)
+        if (m_Materials[i] != nullptr)
+            if (Object* material = FindObjectByInstanceID(m_MaterialInstanceIDs[i]))
+                DestroyObjectLocked(material);
 }
 
 Material* GIDebugView::DebugMaterial(int which)
@@ -81,7 +84,10 @@ Material* GIDebugView::DebugMaterial(int which)
         m_MaterialTried[which] = true;
         ScriptMapper* mapper = GetScriptMapperPtr();
         if (Shader* shader = mapper != nullptr ? mapper->FindShader(kDebugShaderNames[which]) : nullptr)
+        {
             m_Materials[which] = Material::CreateMaterial(shader, 61);
+            m_MaterialInstanceIDs[which] = m_Materials[which] != nullptr ? m_Materials[which]->GetInstanceID() : 0;
+        }
     }
     return m_Materials[which];
 }
@@ -140,6 +146,7 @@ void GIDebugView::UpdateTexture()
     if (m_Texture != nullptr)
         DestroyObjectLocked(m_Texture);
     m_Texture = manager->CreateDebugTexture(m_SystemGuid, m_Mode);
+    m_TextureInstanceID = m_Texture != nullptr ? m_Texture->GetInstanceID() : 0;
     m_TextureHash = hash;
 }
 

@@ -75,6 +75,7 @@ private:
     Geo::GeoGuid m_SystemGuid{0, 0};
     Hash128 m_TextureHash;
     Texture2D* m_Texture = nullptr;
+    int32_t m_TextureInstanceID = 0;
     int32_t m_FilterMode = 0;
     bool m_AutoCycle = false;
     bool m_Paused = false;
@@ -83,6 +84,7 @@ private:
     double m_NextStepTime = 0.0;
     Clock m_Clock = nullptr;
     Material* m_Materials[3] = {nullptr, nullptr, nullptr};
+    int32_t m_MaterialInstanceIDs[3] = {0, 0, 0};
     bool m_MaterialTried[3] = {false, false, false};
     int m_DrawCount = 0;
     int32_t m_FrameViewport[4] = {0, 0, 0, 0};

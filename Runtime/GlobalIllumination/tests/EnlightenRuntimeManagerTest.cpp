@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/MeshRendering/MeshRenderer.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/SceneLighting/Light.h"
@@ -595,4 +596,50 @@ TEST_F(RuntimeManagerTest, SentAlbedoNamesBothBuffersAndTheScale)
     const int32_t before = m_Manager->GetAlbedoUploadCount();
     m_Manager->UploadAlbedoRequests();
     EXPECT_EQ(m_Manager->GetAlbedoUploadCount(), before);
+}
+
+TEST_F(RuntimeManagerTest, AnimatedEmissionLandsInTheBufferAndIsSentOnceNextFrame)
+{
+    const Hash128 hash = GITestHash(1, 1);
+    AddAtlas(64, GITestHash(9, 9), 0);
+    MapSystem(hash, kGuidA, 0, 0, 0);
+    LoadSystem(hash, kGuidA);
+    m_Manager->UpdateSystems();
+    auto* renderer = static_cast<MeshRenderer*>(
+        Object::Produce(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    EnlightenRendererInformation info{};
+    info.renderer.SetInstanceID(renderer->GetInstanceID());
+    info.systemId = 0;
+    info.dynamicLightmapSTInSystem = Vector4f(1, 1, 0, 0);
+    Mapping().GetSystems()[0].rendererSize = 1;
+    Mapping().GetRenderers().push_back(info);
+    Mapping().BuildRendererLookup();
+
+    SystemRadiosityData* data = m_Manager->GetDataStore().FindSystem(hash);
+    ASSERT_NE(data, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(data->GetAlbedoSize(width, height));
+    ASSERT_GT(width * height, 0);
+    uint8_t* albedo = data->GetAlbedoBuffer();
+    albedo[3] = 255; // only the first texel was covered by the albedo render
+
+    ASSERT_TRUE(m_Manager->UpdateEmissiveColor(renderer, ColorRGBAf(2.0f, 0.5f, 0.0f, 1.0f)));
+    const uint8_t* emission = data->GetEmissiveBuffer();
+    // linear 2^2.2 = 4.594794 and 0.2140411, in the buffer's 0..97 range
+    EXPECT_EQ(emission[0], uint8_t(4.594794f / 97.0f * 255.0f + 0.5f));
+    EXPECT_EQ(emission[1], uint8_t(0.2140411f / 97.0f * 255.0f + 0.5f));
+    EXPECT_EQ(emission[3], 255);
+    if (width * height > 1)
+    {
+        EXPECT_EQ(emission[7], 0); // uncovered texels keep their emission
+    }
+    ASSERT_EQ(m_Manager->GetAlbedoUploadRequests().size(), 1u);
+
+    const int32_t before = m_Manager->GetAlbedoUploadCount();
+    m_Manager->PostUpdate();
+    EXPECT_EQ(m_Manager->GetAlbedoUploadCount(), before + 1);
+    EXPECT_EQ(m_Manager->GetAlbedoUploadRequests().size(), 0u);
+    m_Manager->PostUpdate();
+    EXPECT_EQ(m_Manager->GetAlbedoUploadCount(), before + 1);
+    DestroySingleObject(renderer);
 }
