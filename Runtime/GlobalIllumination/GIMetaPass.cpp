@@ -38,41 +38,63 @@ bool gMetaPassIDsReady = false;
 
 constexpr BuiltinShaderVectorParam kMetaDynamicLightmapST = BuiltinShaderVectorParam(60);
 
-// Chart index of an image texel (the map may be of another size than the image).
-int32_t ChartAt(const GIChartMap& map, int width, int height, int x, int y)
-{
-    const int cx = int(int64_t(x) * map.width / width);
-    const int cy = int(int64_t(y) * map.height / height);
-    return map.indices[size_t(cy) * size_t(map.width) + size_t(cx)];
-}
-
 bool UsableChartMap(const GIChartMap* map)
 {
     return map != nullptr && map->indices != nullptr && map->width > 0 && map->height > 0;
 }
 
-bool AverageNeighbours(const uint8_t* image, int width, int height, int x, int y, const GIChartMap* chartMap,
+// Where image texels fall in the chart map (it may be of another size than the image): a row
+// offset per image row and a column per image column, computed once per image.
+struct ChartLookup
+{
+    const int32_t* indices = nullptr;
+    const size_t* rows = nullptr;
+    const int32_t* columns = nullptr;
+    int32_t At(int x, int y) const { return indices[rows[y] + size_t(columns[x])]; }
+};
+
+struct ChartTables
+{
+    dynamic_array<size_t> rows{kMemTempAlloc};
+    dynamic_array<int32_t> columns{kMemTempAlloc};
+
+    bool Build(const GIChartMap& map, int width, int height, ChartLookup& out)
+    {
+        if (!rows.resize_uninitialized(size_t(height)) || !columns.resize_uninitialized(size_t(width)))
+            return false;
+        for (int y = 0; y < height; ++y)
+            rows[size_t(y)] = size_t(int64_t(y) * map.height / height) * size_t(map.width);
+        for (int x = 0; x < width; ++x)
+            columns[size_t(x)] = int32_t(int64_t(x) * map.width / width);
+        out.indices = map.indices;
+        out.rows = rows.data();
+        out.columns = columns.data();
+        return true;
+    }
+};
+
+bool AverageNeighbours(const uint8_t* image, int width, int height, int x, int y, const ChartLookup* charts,
                        uint8_t out[4])
 {
-    const int32_t chart = chartMap != nullptr ? ChartAt(*chartMap, width, height, x, y) : 0;
+    constexpr float kByte = 1.0f / 255.0f;
+    const int32_t chart = charts != nullptr ? charts->At(x, y) : 0;
     float sumR = 0.0f, sumG = 0.0f, sumB = 0.0f, sumA = 0.0f, count = 0.0f;
-    for (int ny = y - 1; ny <= y + 1; ++ny)
+    const int x0 = x > 0 ? x - 1 : 0, x1 = x + 1 < width ? x + 1 : width - 1;
+    const int y0 = y > 0 ? y - 1 : 0, y1 = y + 1 < height ? y + 1 : height - 1;
+    for (int ny = y0; ny <= y1; ++ny)
     {
-        if (ny < 0 || ny >= height)
-            continue;
-        for (int nx = x - 1; nx <= x + 1; ++nx)
+        const uint8_t* row = image + size_t(ny) * size_t(width) * 4;
+        for (int nx = x0; nx <= x1; ++nx)
         {
-            if (nx < 0 || nx >= width)
-                continue;
-            const uint8_t* texel = image + (size_t(ny) * size_t(width) + size_t(nx)) * 4;
+            const uint8_t* texel = row + size_t(nx) * 4;
             if (texel[3] == 0)
                 continue;
-            if (chartMap != nullptr && ChartAt(*chartMap, width, height, nx, ny) != chart)
+            if (charts != nullptr && charts->At(nx, ny) != chart)
                 continue;
             const float a = float(texel[3]) / 255.0f;
-            sumR += float(texel[0]) / 255.0f * a;
-            sumG += float(texel[1]) / 255.0f * a;
-            sumB += float(texel[2]) / 255.0f * a;
+            sumR += float(texel[0]) * kByte * a;
+            sumG += float(texel[1]) * kByte * a;
+            sumB += float(texel[2]) * kByte * a;
             sumA += a;
             count += 1.0f;
         }
@@ -84,6 +106,35 @@ bool AverageNeighbours(const uint8_t* image, int width, int height, int x, int y
     out[2] = uint8_t(sumB / sumA * 255.0f);
     out[3] = uint8_t(sumA / count * 255.0f);
     return true;
+}
+
+// One dilation pass. A texel left unfilled keeps what the destination held, or becomes zero
+// with `zeroUnfilled` (the destination then need not be cleared first).
+void DilateInto(const uint8_t* source, uint8_t* destination, int width, int height, const GIChartMap* chartMap,
+                bool zeroUnfilled)
+{
+    ChartTables tables;
+    ChartLookup lookup;
+    const ChartLookup* charts =
+        UsableChartMap(chartMap) && tables.Build(*chartMap, width, height, lookup) ? &lookup : nullptr;
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* in = source + size_t(y) * size_t(width) * 4;
+        uint8_t* out = destination + size_t(y) * size_t(width) * 4;
+        for (int x = 0; x < width; ++x)
+        {
+            if (in[size_t(x) * 4 + 3] != 0)
+            {
+                std::memcpy(out + size_t(x) * 4, in + size_t(x) * 4, 4);
+                continue;
+            }
+            uint8_t average[4];
+            if (AverageNeighbours(source, width, height, x, y, charts, average))
+                std::memcpy(out + size_t(x) * 4, average, 4);
+            else if (zeroUnfilled)
+                std::memset(out + size_t(x) * 4, 0, 4);
+        }
+    }
 }
 
 void SetMetaPassGlobals(uint32_t flags, int mode)
@@ -320,45 +371,53 @@ void PostProcessGIImage(const uint8_t* image, int width, int height, uint8_t* de
 void DilateAndDownsampleGIImage(const uint8_t* image, int width, int height, int dilationPasses, int downsampleSteps,
                                 uint8_t* destination, const GIChartMap* chartMap)
 {
-    const size_t bytes = size_t(width) * size_t(height) * 4;
-    // Both work images once per call, whatever the number of passes.
-    dynamic_array<uint8_t> first(kMemTempAlloc), second(kMemTempAlloc);
-    if (!first.resize_uninitialized(bytes) || !second.resize_initialized(bytes, 0))
+    if (width <= 0 || height <= 0)
         return;
-    std::memcpy(first.data(), image, bytes);
-    uint8_t* a = first.data();
-    uint8_t* b = second.data();
-    for (int pass = 0; pass < dilationPasses; ++pass)
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    // Two work images, at most once per call: the first a copy of the image, the second zeroed.
+    // The first pass reads the image itself and writes zeros where the zeroed image would have
+    // kept them, so the copy and the clearing are only made when a later pass reads them.
+    dynamic_array<uint8_t> first(kMemTempAlloc), second(kMemTempAlloc);
+    uint8_t* current = nullptr;
+    if (dilationPasses <= 0)
     {
-        DilateGIImage(a, b, width, height, chartMap);
-        std::swap(a, b);
+        if (!first.resize_uninitialized(bytes))
+            return;
+        std::memcpy(first.data(), image, bytes);
+        current = first.data();
+    }
+    else
+    {
+        if (!second.resize_uninitialized(bytes))
+            return;
+        DilateInto(image, second.data(), width, height, chartMap, true);
+        current = second.data();
+        if (dilationPasses > 1)
+        {
+            if (!first.resize_uninitialized(bytes))
+                return;
+            std::memcpy(first.data(), image, bytes);
+            uint8_t* other = first.data();
+            for (int pass = 1; pass < dilationPasses; ++pass)
+            {
+                DilateInto(current, other, width, height, chartMap, false);
+                std::swap(current, other);
+            }
+        }
     }
     int w = width, h = height;
     for (int step = 0; step < downsampleSteps; ++step)
     {
-        DownsampleGIImage(a, w, h, w * 4);
+        DownsampleGIImage(current, w, h, w * 4);
         w /= 2;
         h /= 2;
     }
-    std::memcpy(destination, a, size_t(w) * size_t(h) * 4);
+    std::memcpy(destination, current, size_t(w) * size_t(h) * 4);
 }
 
 void DilateGIImage(const uint8_t* source, uint8_t* destination, int width, int height, const GIChartMap* chartMap)
 {
-    const GIChartMap* map = UsableChartMap(chartMap) ? chartMap : nullptr;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
-            if (source[at + 3] != 0)
-            {
-                std::memcpy(destination + at, source + at, 4);
-                continue;
-            }
-            uint8_t average[4];
-            if (AverageNeighbours(source, width, height, x, y, map, average))
-                std::memcpy(destination + at, average, 4);
-        }
+    DilateInto(source, destination, width, height, chartMap, false);
 }
 
 bool AverageCoveredNeighbours(const uint8_t* image, int width, int height, int x, int y, uint8_t out[4])
@@ -369,7 +428,11 @@ bool AverageCoveredNeighbours(const uint8_t* image, int width, int height, int x
 bool AverageCoveredNeighboursInChart(const uint8_t* image, int width, int height, int x, int y,
                                      const GIChartMap& chartMap, uint8_t out[4])
 {
-    return AverageNeighbours(image, width, height, x, y, UsableChartMap(&chartMap) ? &chartMap : nullptr, out);
+    ChartTables tables;
+    ChartLookup lookup;
+    const ChartLookup* charts =
+        UsableChartMap(&chartMap) && tables.Build(chartMap, width, height, lookup) ? &lookup : nullptr;
+    return AverageNeighbours(image, width, height, x, y, charts, out);
 }
 
 void DownsampleGIImage(uint8_t* data, int width, int height, int rowPitch)

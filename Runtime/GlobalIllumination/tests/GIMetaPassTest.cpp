@@ -159,6 +159,24 @@ TEST(GIImageSteps, OnePassOneStepGivesHalfSize)
     EXPECT_EQ(out[15], 0);
 }
 
+TEST(GIImageSteps, EachPassGrowsTheFillByOneTexel)
+{
+    Texels image = Image(5, 1);
+    Put(image, 5, 0, 0, 50, 60, 70, 255);
+    Put(image, 5, 4, 0, 9, 9, 9, 0); // uncovered colour: gone after the first pass
+    Texels out = Image(5, 1);
+    DilateAndDownsampleGIImage(image.data(), 5, 1, 2, 0, out.data(), nullptr);
+    EXPECT_EQ(At(out, 5, 1, 0)[0], 50);
+    EXPECT_EQ(At(out, 5, 2, 0)[0], 50);
+    EXPECT_EQ(At(out, 5, 2, 0)[3], 255);
+    EXPECT_EQ(At(out, 5, 3, 0)[3], 0);
+    // the second pass writes into the copy of the image, which keeps its uncovered colour
+    EXPECT_EQ(At(out, 5, 4, 0)[0], 9);
+    DilateAndDownsampleGIImage(image.data(), 5, 1, 1, 0, out.data(), nullptr);
+    EXPECT_EQ(At(out, 5, 2, 0)[3], 0);
+    EXPECT_EQ(At(out, 5, 4, 0)[0], 0); // the zeroed work image
+}
+
 TEST(GIImageSteps, SwizzleMovesAlphaToTheEnd)
 {
     uint8_t texels[8] = {'A', 'R', 'G', 'B', 1, 2, 3, 4};
