@@ -9,7 +9,9 @@
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/Images/Image.h"
+#include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
@@ -372,6 +374,23 @@ TEST(GIDebugViewSize, QuadFollowsTheWindowAndTheTextureAspect)
     ComputeGIDebugQuadSize(256, 128, 0.0f, 1034.0f, 778.0f, b, c);
     EXPECT_EQ(b, 128);
     EXPECT_EQ(c, 256);
+}
+
+TEST_F(MetaPassDeviceTest, DebugFrameIsTwoPixelsLargerThanTheTextureQuad)
+{
+    GetRenderManager().SetWindowRect(Rectf(7.0f, 0.0f, 1034.0f, 778.0f));
+    auto* texture = static_cast<Texture2D*>(
+        Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(256, 128, kTexFormatRGBA32, 0, 1, 0));
+    GIDebugView view;
+    view.DrawGIDebugTextureQuads(*texture, *texture, 3, 1.0f);
+    const std::vector<int32_t> frame(view.GetFrameViewport(), view.GetFrameViewport() + 4);
+    const std::vector<int32_t> quad(view.GetTextureViewport(), view.GetTextureViewport() + 4);
+    EXPECT_EQ(frame, (std::vector<int32_t>{11, 4, 1026, 514}));
+    EXPECT_EQ(quad, (std::vector<int32_t>{12, 5, 1024, 512}));
+    GetRenderManager().Reset();
+    DestroySingleObject(texture);
 }
 
 double s_FakeNow = 0.0;
