@@ -251,10 +251,11 @@ public:
     virtual IGpuTexture* AllocateTextureArray(int32_t width, int32_t height, int32_t count, int32_t textureId) = 0;
 };
 
-// The four words the albedo set-up hands a system.
+// The four words the albedo set-up hands a system (pointer-sized: words 1 and 2 are the albedo and
+// emission buffers).
 struct SystemAlbedoData
 {
-    uint32_t m_Words[4] = {};
+    uintptr_t m_Words[4] = {};
 };
 
 class BaseSystem

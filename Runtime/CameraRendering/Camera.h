@@ -98,6 +98,10 @@ public:
     // property names the camera sets.
     static void InitializeClass();
     static void CleanupClass();
+    // Called after the post-render message of an explicit render or an enabled camera; the GI
+    // module installs its debug view here (null: nothing).
+    using AfterRenderDebugHook = void (*)();
+    static void SetAfterRenderDebugHook(AfterRenderDebugHook hook);
 
     // ---- RenderManagerCamera ----
     int32_t GetInstanceID() const override { return Object::GetInstanceID(); }

@@ -243,6 +243,16 @@ void Camera::Render(CullResults& results, GlobalShaderState& passContext, uint32
     CleanupAfterRendering();
 }
 
+namespace
+{
+Camera::AfterRenderDebugHook s_AfterRenderDebugHook = nullptr;
+}
+
+void Camera::SetAfterRenderDebugHook(AfterRenderDebugHook hook)
+{
+    s_AfterRenderDebugHook = hook;
+}
+
 void Camera::DoRender(CullResults& results, PerformRenderFunction callback, uint32_t renderFlags)
 {
     if (!IsValidForRendering())
@@ -253,7 +263,8 @@ void Camera::DoRender(CullResults& results, PerformRenderFunction callback, uint
         m_RenderLoop->Run(results.sceneCullParameters.renderPath, results, m_ShadowMapCache);
     if ((renderFlags & kRenderFlagDontRestoreRenderState) == 0)
         SendCameraNotification(*this, kPostRender, &CommonScriptingClasses::camera_FireOnPostRender);
-    // (The realtime GI manager's per-camera update runs here once it exists.)
+    if (s_AfterRenderDebugHook != nullptr && ((renderFlags & kRenderFlagExplicitRender) != 0 || IsEnabled()))
+        s_AfterRenderDebugHook();
     if (GfxDeviceExists())
         ActiveGfxDevice().SetUserBackfaceMode(false);
 }

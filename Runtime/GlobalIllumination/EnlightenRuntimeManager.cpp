@@ -1,5 +1,6 @@
 #include "Runtime/GlobalIllumination/EnlightenRuntimeManager.h"
 
+#include "Runtime/GlobalIllumination/GIEnvironmentCapture.h"
 #include "Runtime/GlobalIllumination/GIManager.h"
 #include "Runtime/GlobalIllumination/GIModule.h"
 #include "Runtime/GlobalIllumination/HLRTThreadGroup.h"
@@ -84,30 +85,6 @@ Hash128 EnlightenRuntimeManager::ComputeEnvironmentHash()
     if (settings == nullptr || settings->m_EnableBakedLightmaps)
         return Hash128();
     return HashEnvironmentForGI();
-}
-
-bool EnlightenRuntimeManager::UpdateEmissiveColor(Renderer*, const ColorRGBAf&)
-{
-    return false;
-}
-
-bool EnlightenRuntimeManager::UpdateRendererAlbedo(int)
-{
-    return false;
-}
-
-bool EnlightenRuntimeManager::RequestAlbedoForAllSystems()
-{
-    bool result = true;
-    for (auto& [guid, system] : m_Systems)
-        result = RenderSystemAlbedo(guid) && result;
-    return result;
-}
-
-bool EnlightenRuntimeManager::RenderSystemAlbedo(Geo::GeoGuid)
-{
-    // Albedo and emission rendering come with the meta pass.
-    return true;
 }
 
 void EnlightenRuntimeManager::ReleaseTextureBuffers()
@@ -218,17 +195,10 @@ void EnlightenRuntimeManager::PostUpdate()
     if (LightProbes* probes = GetCurrentLightProbes())
         UpdateProbeSets(*probes);
     UpdateCubeMaps();
-    // Albedo requests are served by the meta pass; until then they are dropped.
-    for (const Geo::GeoGuid& guid : m_AlbedoRenderRequests)
-        RenderSystemAlbedo(guid);
-    m_AlbedoRenderRequests.Clear();
+    ProcessAlbedoRequests();
     if (!UpdateWorkerProperties(false))
         ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
-    if (m_AlbedoUploadRequests.size() != 0)
-    {
-        m_AlbedoUploadRequests.Clear();
-        ++m_AlbedoUploadCount;
-    }
+    UploadAlbedoRequests();
     m_UpdateManager->Update();
     UploadAndReleaseTextures();
     CompactAtlasTextureRecords();
@@ -276,8 +246,21 @@ void EnlightenRuntimeManager::OnEnvironmentChanged(const Hash128& hash)
 {
     if (HLRTManager* manager = GetUpdateManager())
     {
-        // The environment capture comes with the meta pass: until then it is cleared.
-        manager->UpdateEnvironment(m_EnvironmentGuid, 0, nullptr);
+        const int resolution = m_EnvironmentResolution > 0 ? m_EnvironmentResolution : 8;
+        const size_t bytes = size_t(resolution) * size_t(resolution) * 96;
+        // A commit still queued reads the old faces: let it run before they are rewritten.
+        if (m_EnvironmentBuffer != nullptr)
+            manager->FlushCommands();
+        if (m_EnvironmentBuffer == nullptr || m_EnvironmentBufferSize != bytes)
+        {
+            FreeEnvironmentBuffer();
+            m_EnvironmentBuffer = static_cast<float*>(ORVEX_MALLOC_ALIGNED(kMemGI, bytes, 16));
+            m_EnvironmentBufferSize = m_EnvironmentBuffer != nullptr ? bytes : 0;
+        }
+        if (CaptureGIEnvironment(resolution, m_EnvironmentBuffer))
+            manager->UpdateEnvironment(m_EnvironmentGuid, resolution, m_EnvironmentBuffer);
+        else
+            manager->UpdateEnvironment(m_EnvironmentGuid, 0, nullptr);
         manager->CommitEnvironment(m_EnvironmentGuid);
         if (!(hash == Hash128()))
             manager->ForceUpdate();

@@ -76,7 +76,8 @@ public:
     Hash128 ComputeEnvironmentHash() override;
     bool IsUpdateEnabled() override { return true; }
 
-    // Albedo and emission changes; not served yet, so both answer false.
+    // Albedo and emission changes: an animated emission colour is written straight into the
+    // emission buffer; an albedo change queues a render of the renderer's system.
     bool UpdateEmissiveColor(Renderer* renderer, const ColorRGBAf& color) override;
     bool UpdateRendererAlbedo(int instanceID) override;
 
@@ -95,6 +96,13 @@ public:
     void ClearTables();
     bool RequestAlbedoForAllSystems();
     bool RenderSystemAlbedo(Geo::GeoGuid systemGuid);
+    bool RenderSystemAlbedoAndEmission(Geo::GeoGuid systemGuid, bool renderEmission, bool bakedOff);
+    bool SendSystemAlbedo(Geo::GeoGuid systemGuid);
+    bool ProcessAlbedoRequests();
+    // The upload step of the frame: every queued system's buffers go to the kit.
+    void UploadAlbedoRequests();
+    const GIGuidRequestList& GetAlbedoRenderRequests() const { return m_AlbedoRenderRequests; }
+    const GIGuidRequestList& GetAlbedoUploadRequests() const { return m_AlbedoUploadRequests; }
 
     // Repair (the change count comes back through `count`).
     void UpdateSystems();

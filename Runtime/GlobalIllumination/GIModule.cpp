@@ -2,7 +2,9 @@
 
 #include "Platform/GIKit/GIKit.h"
 #include "Runtime/GlobalIllumination/EnlightenRuntimeManager.h"
+#include "Runtime/GlobalIllumination/GIDebugView.h"
 #include "Runtime/GlobalIllumination/GIManager.h"
+#include "Runtime/GlobalIllumination/GIMetaPass.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/StaticInitializers.h"
@@ -47,10 +49,13 @@ void GIModuleInitialize()
     void* manager = MallocWithLabel(sizeof(EnlightenRuntimeManager), 16, kMemGI, 0, __FILE__, __LINE__);
     s_RuntimeManager = new (manager) EnlightenRuntimeManager();
     SetGIModule(s_RuntimeManager);
+    InitMetaPassPropertyIDs();
+    CreateGIDebugView();
 }
 
 int GIModuleCleanup()
 {
+    DestroyGIDebugView();
     SetGIModule(nullptr);
     if (s_RuntimeManager != nullptr)
     {

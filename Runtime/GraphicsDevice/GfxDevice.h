@@ -332,6 +332,9 @@ public:
     // A byte of state saved, zeroed and restored around each shadow map (only the Metal device reads it).
     uint8_t GetShadowPassByteState() const { return m_ShadowPassByteState; }
     void SetShadowPassByteState(uint8_t state) { m_ShadowPassByteState = state; }
+    // A raster byte state that only the Metal device acts on (the GI meta pass's second draw sets it).
+    uint8_t GetRasterSwitch() const { return m_RasterSwitch; }
+    void SetRasterSwitch(uint8_t value) { m_RasterSwitch = value; }
     bool GetProjectionFlipY() const { return m_ProjectionFlipped != 0; }
     float GetGlobalDepthBias() const { return m_GlobalDepthBias; }
     float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
@@ -444,6 +447,7 @@ protected:
     uint8_t m_ProjectionFlipped = 0;
     uint8_t m_InvertProjectionMatrix = 0;
     uint8_t m_ShadowPassByteState = 0;
+    uint8_t m_RasterSwitch = 0;
     int32_t m_ForcedCullMode = -1;
     int32_t m_Renderer = kGfxRendererNone;
     uint8_t m_UsesOpenGLTextureCoords = 0;
@@ -486,6 +490,21 @@ public:
                                       const uint8_t* const paramsBuffer[kShaderTypeCount]);
     void SetShadersMainThread(GpuProgram* const programs[kShaderTypeCount],
                               const ShaderLab::PropertySheet* const props[kShaderTypeCount]) override;
+};
+
+// Puts the device's raster switch back to what it was when the scope began.
+class DeviceByteStateScope
+{
+public:
+    explicit DeviceByteStateScope(GfxDevice& device) : m_Device(device), m_Saved(device.GetRasterSwitch()) {}
+    ~DeviceByteStateScope() { Apply(); }
+    DeviceByteStateScope(const DeviceByteStateScope&) = delete;
+    DeviceByteStateScope& operator=(const DeviceByteStateScope&) = delete;
+    void Apply() { m_Device.SetRasterSwitch(m_Saved); }
+
+private:
+    GfxDevice& m_Device;
+    uint8_t m_Saved;
 };
 
 // ---- the global device ----

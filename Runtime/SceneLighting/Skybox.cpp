@@ -190,6 +190,8 @@ ShaderLab::SubShader* SkyActiveSubShader(Material& material, Shader*& shader, in
     return &compiled->GetActiveSubShader();
 }
 
+} // namespace
+
 void RenderSkyboxFace(Material& material, int face)
 {
     Shader* shader = nullptr;
@@ -230,7 +232,6 @@ void RenderSkyboxSphere(Material& material)
         DrawSkyBuffer(device, buffer, sizeof(SkyboxSphereVertex), 0, s_SkySphereVertexCount, 3, *channels);
     }
 }
-} // namespace
 
 Skybox::Skybox(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 

@@ -48,6 +48,10 @@ static_assert(sizeof(SkyboxSphereVertex) == 28);
 
 // Draws the sky for the camera; nothing for a null material.
 void RenderSkybox(Material* material, const LightingCamera& camera);
+// The sky's geometry with the current matrices: one face's pass of a six-pass material, or the
+// sphere with every unlit pass.
+void RenderSkyboxFace(Material& material, int face);
+void RenderSkyboxSphere(Material& material);
 // The projection the sky draws with: the camera's for near distance n (= near x 0.01) with an
 // infinite far plane.
 void GetSkyboxProjection(const LightingCamera& camera, Matrix4x4f& out);

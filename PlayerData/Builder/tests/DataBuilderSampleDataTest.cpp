@@ -350,7 +350,12 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {shared.get(), 509, "Sample-Reflective.shader", "Sample/Reflective"},
                                  {resources.get(), 10770, "UI-Default.shader", "UI/Default"},
                                  {resources.get(), 10771, "UI-DefaultFont.shader", "UI/Default Font"},
-                                 {resources.get(), 10101, "Font.shader", "GUI/Text Shader"}};
+                                 {resources.get(), 10101, "Font.shader", "GUI/Text Shader"},
+                                 {resources.get(), 10780, "Internal-GIDebugTextureUV.shader",
+                                  "Hidden/GIDebug/TextureUV"},
+                                 {resources.get(), 10781, "Internal-GIDebugUV1sAsPositions.shader",
+                                  "Hidden/GIDebug/UV1sAsPositions"},
+                                 {resources.get(), 10782, "Unlit-Color.shader", "Unlit/Color"}};
     auto* mapper = Only<ScriptMapper>(*mainData);
     ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(mapper->GetShaders().m_ObjectToName.size(), std::size(expected));

@@ -854,6 +854,90 @@ void main()
       }
     }
   }
+  // Albedo (or black emission) in lightmap UV space for realtime GI.
+  Pass {
+    Name "META"
+    Tags { "LightMode"="Meta" }
+    Cull Off
+    Program "vp" {
+      SubProgram "gles3" {
+"!!GLES3
+#version 300 es
+
+#ifdef VERTEX
+in vec4 _glesMultiTexCoord0;
+in vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 orvex_LightmapST;
+uniform highp vec4 orvex_DynamicLightmapST;
+uniform highp vec4 orvex_MetaVertexControl;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    highp vec2 uv = orvex_MetaVertexControl.x > 0.5 ? _glesMultiTexCoord1.xy * orvex_LightmapST.xy + orvex_LightmapST.zw
+                                                    : _glesMultiTexCoord1.xy * orvex_DynamicLightmapST.xy + orvex_DynamicLightmapST.zw;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = glstate_matrix_mvp * vec4(uv, 0.0, 1.0);
+}
+#endif
+
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 orvex_MetaFragmentControl;
+uniform highp float orvex_OneOverOutputBoost;
+uniform highp float orvex_MaxOutputValue;
+in highp vec2 xlv_TEXCOORD0;
+out lowp vec4 _glesFragData;
+void main()
+{
+    highp vec4 albedo = vec4(texture(_MainTex, xlv_TEXCOORD0).rgb * _Color.rgb, 1.0);
+    albedo.rgb = clamp(pow(albedo.rgb, vec3(clamp(orvex_OneOverOutputBoost, 0.0, 1.0))), vec3(0.0), vec3(orvex_MaxOutputValue));
+    _glesFragData = orvex_MetaFragmentControl.x > 0.5 ? albedo : vec4(0.0, 0.0, 0.0, 1.0);
+}
+#endif
+"
+      }
+      SubProgram "gles " {
+"!!GLES
+
+#ifdef VERTEX
+attribute vec4 _glesMultiTexCoord0;
+attribute vec4 _glesMultiTexCoord1;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 orvex_LightmapST;
+uniform highp vec4 orvex_DynamicLightmapST;
+uniform highp vec4 orvex_MetaVertexControl;
+uniform highp vec4 _MainTex_ST;
+varying highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    highp vec2 uv = orvex_MetaVertexControl.x > 0.5 ? _glesMultiTexCoord1.xy * orvex_LightmapST.xy + orvex_LightmapST.zw
+                                                    : _glesMultiTexCoord1.xy * orvex_DynamicLightmapST.xy + orvex_DynamicLightmapST.zw;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = glstate_matrix_mvp * vec4(uv, 0.0, 1.0);
+}
+#endif
+
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 orvex_MetaFragmentControl;
+uniform highp float orvex_OneOverOutputBoost;
+uniform highp float orvex_MaxOutputValue;
+varying highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    highp vec4 albedo = vec4(texture2D(_MainTex, xlv_TEXCOORD0).rgb * _Color.rgb, 1.0);
+    albedo.rgb = clamp(pow(albedo.rgb, vec3(clamp(orvex_OneOverOutputBoost, 0.0, 1.0))), vec3(0.0), vec3(orvex_MaxOutputValue));
+    gl_FragColor = orvex_MetaFragmentControl.x > 0.5 ? albedo : vec4(0.0, 0.0, 0.0, 1.0);
+}
+#endif
+"
+      }
+    }
+  }
 }
 Fallback "Sample/Unlit"
 }

@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/MeshRendering/MeshRenderer.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/SceneLighting/Light.h"
@@ -542,4 +543,103 @@ TEST_F(RuntimeManagerTest, SameCubeMapGuidTwiceReplacesTheKitObject)
 
     m_Manager->UpdateCubeMaps(); // equal sets: nothing
     EXPECT_TRUE(TakeCalls().empty());
+}
+
+TEST_F(RuntimeManagerTest, AlbedoRequestsQueueOncePerSystemAndUnknownRenderersNothing)
+{
+    const Hash128 hash = GITestHash(3, 3);
+    AddAtlas(64, GITestHash(9, 9), 0);
+    MapSystem(hash, kGuidA, 0, 0, 0);
+    EnlightenRendererInformation renderer{};
+    renderer.renderer.SetInstanceID(4242);
+    renderer.systemId = 0;
+    Mapping().GetSystems()[0].rendererIndex = 0;
+    Mapping().GetSystems()[0].rendererSize = 1;
+    Mapping().GetRenderers().push_back(renderer);
+    Mapping().BuildRendererLookup();
+
+    EXPECT_FALSE(m_Manager->UpdateRendererAlbedo(777));
+    EXPECT_EQ(m_Manager->GetAlbedoRenderRequests().size(), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(m_Manager->UpdateRendererAlbedo(4242));
+    ASSERT_EQ(m_Manager->GetAlbedoRenderRequests().size(), 1u);
+    EXPECT_EQ(*m_Manager->GetAlbedoRenderRequests().begin(), kGuidA);
+    // a system without data is dropped, nothing is sent
+    EXPECT_FALSE(m_Manager->ProcessAlbedoRequests());
+    EXPECT_EQ(m_Manager->GetAlbedoRenderRequests().size(), 0u);
+    EXPECT_EQ(m_Manager->GetAlbedoUploadRequests().size(), 0u);
+    EXPECT_EQ(m_Manager->UpdateEmissiveColor(nullptr, ColorRGBAf(1, 1, 1, 1)), false);
+}
+
+TEST_F(RuntimeManagerTest, SentAlbedoNamesBothBuffersAndTheScale)
+{
+    const Hash128 hash = GITestHash(1, 1);
+    AddAtlas(64, GITestHash(9, 9), 0);
+    MapSystem(hash, kGuidA, 0, 0, 0);
+    LoadSystem(hash, kGuidA);
+    m_Manager->UpdateSystems();
+    ASSERT_TRUE(m_Manager->SendSystemAlbedo(kGuidA));
+    EXPECT_FALSE(m_Manager->SendSystemAlbedo(kGuidB));
+    m_Manager->GetUpdateManager()->FlushCommands();
+    Enlighten::BaseSystem* system = m_Manager->GetUpdateManager()->GetWorker()->FindSystem(kGuidA);
+    ASSERT_NE(system, nullptr);
+    SystemRadiosityData* data = m_Manager->GetDataStore().FindSystem(hash);
+    ASSERT_NE(data, nullptr);
+    const Enlighten::SystemAlbedoData& sent = system->GetAlbedoData();
+    EXPECT_EQ(sent.m_Words[0], 0u);
+    EXPECT_EQ(sent.m_Words[1], reinterpret_cast<uintptr_t>(data->GetAlbedoBuffer()));
+    EXPECT_EQ(sent.m_Words[2], reinterpret_cast<uintptr_t>(data->GetEmissiveBuffer()));
+    EXPECT_EQ(sent.m_Words[3], 0x42C20000u);
+    EXPECT_NE(sent.m_Words[1], 0u);
+
+    // no queued upload: the frame's upload step counts nothing
+    const int32_t before = m_Manager->GetAlbedoUploadCount();
+    m_Manager->UploadAlbedoRequests();
+    EXPECT_EQ(m_Manager->GetAlbedoUploadCount(), before);
+}
+
+TEST_F(RuntimeManagerTest, AnimatedEmissionLandsInTheBufferAndIsSentOnceNextFrame)
+{
+    const Hash128 hash = GITestHash(1, 1);
+    AddAtlas(64, GITestHash(9, 9), 0);
+    MapSystem(hash, kGuidA, 0, 0, 0);
+    LoadSystem(hash, kGuidA);
+    m_Manager->UpdateSystems();
+    auto* renderer = static_cast<MeshRenderer*>(
+        Object::Produce(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    EnlightenRendererInformation info{};
+    info.renderer.SetInstanceID(renderer->GetInstanceID());
+    info.systemId = 0;
+    info.dynamicLightmapSTInSystem = Vector4f(1, 1, 0, 0);
+    Mapping().GetSystems()[0].rendererSize = 1;
+    Mapping().GetRenderers().push_back(info);
+    Mapping().BuildRendererLookup();
+
+    SystemRadiosityData* data = m_Manager->GetDataStore().FindSystem(hash);
+    ASSERT_NE(data, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(data->GetAlbedoSize(width, height));
+    ASSERT_GT(width * height, 0);
+    uint8_t* albedo = data->GetAlbedoBuffer();
+    albedo[3] = 255; // only the first texel was covered by the albedo render
+
+    ASSERT_TRUE(m_Manager->UpdateEmissiveColor(renderer, ColorRGBAf(2.0f, 0.5f, 0.0f, 1.0f)));
+    const uint8_t* emission = data->GetEmissiveBuffer();
+    // linear 2^2.2 = 4.594794 and 0.2140411, in the buffer's 0..97 range
+    EXPECT_EQ(emission[0], uint8_t(4.594794f / 97.0f * 255.0f + 0.5f));
+    EXPECT_EQ(emission[1], uint8_t(0.2140411f / 97.0f * 255.0f + 0.5f));
+    EXPECT_EQ(emission[3], 255);
+    if (width * height > 1)
+    {
+        EXPECT_EQ(emission[7], 0); // uncovered texels keep their emission
+    }
+    ASSERT_EQ(m_Manager->GetAlbedoUploadRequests().size(), 1u);
+
+    const int32_t before = m_Manager->GetAlbedoUploadCount();
+    m_Manager->PostUpdate();
+    EXPECT_EQ(m_Manager->GetAlbedoUploadCount(), before + 1);
+    EXPECT_EQ(m_Manager->GetAlbedoUploadRequests().size(), 0u);
+    m_Manager->PostUpdate();
+    EXPECT_EQ(m_Manager->GetAlbedoUploadCount(), before + 1);
+    DestroySingleObject(renderer);
 }

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -372,7 +373,7 @@ TEST_P(RealtimeGIGLTest, ThePlaneShowsItsRealtimeLightmapAndFollowsTheLight)
     for (size_t c = 0; c < 3; ++c)
     {
         EXPECT_GT(gi[c], 10) << "channel " << c;
-        EXPECT_LE(std::abs(on.pixel[c] - (off.pixel[c] + gi[c])), 3)
+        EXPECT_LE(std::abs(on.pixel[c] - std::min(255, off.pixel[c] + gi[c])), 3)
             << "channel " << c << ": " << on.pixel[c] << " for " << off.pixel[c] << " + " << gi[c];
         EXPECT_GT(on.pixel[c], off.pixel[c]) << "channel " << c;
     }
@@ -389,7 +390,9 @@ TEST_P(RealtimeGIGLTest, ThePlaneShowsItsRealtimeLightmapAndFollowsTheLight)
     for (size_t c = 0; c < 3; ++c)
     {
         EXPECT_GT(turnedGI[c], gi[c]) << "channel " << c;
-        EXPECT_LE(std::abs(on.turnedPixel[c] - (off.turnedPixel[c] + turnedGI[c])), 3) << "channel " << c;
+        // the lit environment adds bounce: the sum may saturate the 8-bit target
+        EXPECT_LE(std::abs(on.turnedPixel[c] - std::min(255, off.turnedPixel[c] + turnedGI[c])), 3)
+            << "channel " << c << ": " << on.turnedPixel[c] << " for " << off.turnedPixel[c] << " + " << turnedGI[c];
     }
 
     // Deterministic: a second run gives the same frame.
