@@ -1,7 +1,9 @@
 #include "Platform/PhysicsKit/PxQuery.h"
 
 #include "Platform/PhysicsKit/Internal/KitBackend.h"
+#include "Platform/PhysicsKit/Internal/KitHeightField.h"
 #include "Platform/PhysicsKit/Internal/KitMemory.h"
+#include "Platform/PhysicsKit/PxHeightField.h"
 #include "Platform/PhysicsKit/PxMesh.h"
 #include "Platform/PhysicsKit/PxScene.h"
 
@@ -178,6 +180,9 @@ bool QueryRayShape(const QueryRay& ray, const PxGeometryHolder& geometry, const 
     btTransform from(btQuaternion::getIdentity(), ray.origin + ray.dir * begin);
     btTransform to(btQuaternion::getIdentity(), ray.origin + ray.dir * (begin + length));
     QueryRayResult result(pose);
+    // Bullet winds a height field's triangles downward: its surface is seen from either side.
+    if (geometry.type == PxGeometryType::eHEIGHTFIELD)
+        result.m_flags = 0;
     btCollisionWorld::rayTestSingle(from, to, &object, &shape, pose, result);
     if (!result.hasHit())
         return false;
@@ -490,6 +495,10 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
             owned = std::make_unique<btScaledBvhTriangleMeshShape>(mesh->backend()->shape.get(),
                                                                    ToBt(geometry.triangleMesh.scale.scale));
         break;
+    case PxGeometryType::eHEIGHTFIELD:
+        if (geometry.heightField.heightField != nullptr)
+            owned = std::make_unique<KitHeightFieldShape>(geometry.heightField);
+        break;
     default:
         break;
     }
@@ -561,6 +570,20 @@ PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometryHolder& geometry, cons
         const btVector3 half = ((hi - lo) * 0.5f).absolute();
         boxBounds(half);
         const btVector3 shift = t.getBasis() * localCentre;
+        minimum += shift;
+        maximum += shift;
+        break;
+    }
+    case PxGeometryType::eHEIGHTFIELD:
+    {
+        const PxHeightFieldGeometry& g = geometry.heightField;
+        if (g.heightField == nullptr)
+            break;
+        const btVector3 lo(0.0f, float(g.heightField->getMinHeight()) * g.heightScale, 0.0f);
+        const btVector3 hi(float(g.heightField->getNbRows() - 1) * g.rowScale, float(g.heightField->getMaxHeight()) * g.heightScale,
+                           float(g.heightField->getNbColumns() - 1) * g.columnScale);
+        boxBounds(((hi - lo) * 0.5f).absolute());
+        const btVector3 shift = t.getBasis() * ((lo + hi) * 0.5f);
         minimum += shift;
         maximum += shift;
         break;
