@@ -52,19 +52,25 @@ PxHeightField* PxPhysics::createHeightField(const PxHeightFieldDesc& desc)
 
 // ---- the Bullet side
 
-KitHeightFieldShape::KitHeightFieldShape(const PxHeightFieldGeometry& geometry) : btCompoundShape(false, 1)
+KitHeightFieldLayout KitHeightFieldLayoutOf(const PxHeightFieldGeometry& geometry)
 {
     const PxHeightField& field = *geometry.heightField;
     // Bullet wants a non-empty height range and centres the field on it.
     const float low = float(field.getMinHeight());
     const float high = std::max(float(field.getMaxHeight()), low + 1.0f);
+    return {low, high,
+            btVector3(0.5f * float(field.getNbRows() - 1) * geometry.rowScale, 0.5f * (low + high) * geometry.heightScale,
+                      0.5f * float(field.getNbColumns() - 1) * geometry.columnScale)};
+}
+
+KitHeightFieldShape::KitHeightFieldShape(const PxHeightFieldGeometry& geometry) : btCompoundShape(false, 1)
+{
+    const PxHeightField& field = *geometry.heightField;
+    const KitHeightFieldLayout layout = KitHeightFieldLayoutOf(geometry);
     m_Field = std::make_unique<btHeightfieldTerrainShape>(int(field.getNbRows()), int(field.getNbColumns()),
-                                                          field.heights(), 1.0f, low, high, 1, field.getTessFlag());
+                                                          field.heights(), 1.0f, layout.low, layout.high, 1, field.getTessFlag());
     m_Field->setLocalScaling(btVector3(geometry.rowScale, geometry.heightScale, geometry.columnScale));
-    const btVector3 offset(0.5f * float(field.getNbRows() - 1) * geometry.rowScale,
-                           0.5f * (low + high) * geometry.heightScale,
-                           0.5f * float(field.getNbColumns() - 1) * geometry.columnScale);
-    addChildShape(btTransform(btQuaternion::getIdentity(), offset), m_Field.get());
+    addChildShape(btTransform(btQuaternion::getIdentity(), layout.offset), m_Field.get());
 }
 
 KitHeightFieldShape::~KitHeightFieldShape()

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -464,6 +465,8 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
     if (maxHits == 0 || rayHits == nullptr || !(maxDist >= 0.0f))
         return 0;
     std::unique_ptr<btCollisionShape> owned;
+    std::optional<btHeightfieldTerrainShape> heightField;
+    btVector3 fieldOffset(0, 0, 0);
     btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
     btSphereShape sphereShape(0.5f);
     btCollisionShape* shape = nullptr;
@@ -496,8 +499,17 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
                                                                    ToBt(geometry.triangleMesh.scale.scale));
         break;
     case PxGeometryType::eHEIGHTFIELD:
-        if (geometry.heightField.heightField != nullptr)
-            owned = std::make_unique<KitHeightFieldShape>(geometry.heightField);
+        if (const PxHeightField* field = geometry.heightField.heightField)
+        {
+            // The bare field, placed by its offset: no compound to build per query.
+            const KitHeightFieldLayout layout = KitHeightFieldLayoutOf(geometry.heightField);
+            heightField.emplace(int(field->getNbRows()), int(field->getNbColumns()), field->heights(), 1.0f, layout.low,
+                                layout.high, 1, field->getTessFlag());
+            heightField->setLocalScaling(
+                btVector3(geometry.heightField.rowScale, geometry.heightField.heightScale, geometry.heightField.columnScale));
+            shape = &*heightField;
+            fieldOffset = layout.offset;
+        }
         break;
     default:
         break;
@@ -506,7 +518,7 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
         shape = owned.get();
     if (shape == nullptr)
         return 0;
-    const btTransform btPose = ToBt(pose);
+    const btTransform btPose = ToBt(pose) * btTransform(btQuaternion::getIdentity(), fieldOffset);
     btVector3 minimum, maximum;
     shape->getAabb(btPose, minimum, maximum);
     const QueryRay ray{ToBt(origin), ToBt(unitDir), std::min(maxDist, std::numeric_limits<float>::max())};

@@ -9,6 +9,16 @@
 
 #include <memory>
 
+// The Bullet field's height range (raw samples; never empty) and the field centre's place from
+// sample (0, 0), for the geometry's scales.
+struct KitHeightFieldLayout
+{
+    float low;
+    float high;
+    btVector3 offset;
+};
+KitHeightFieldLayout KitHeightFieldLayoutOf(const PxHeightFieldGeometry& geometry);
+
 class KitHeightFieldShape : public btCompoundShape
 {
 public:
