@@ -14,6 +14,12 @@
 #include "Runtime/Physics3DGlue/TerrainPhysics/TerrainCollider.h"
 #include "Runtime/Physics3DGlue/TerrainPhysics/TerrainPhysicsModule.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
+#include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/PlayerAndLoading/Serialize/SafeReadTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
 #include "Runtime/TerrainSystem/TerrainData.h"
 #include "Runtime/TerrainSystem/TerrainManager.h"
 
@@ -371,4 +377,43 @@ TEST_F(TerrainColliderTest, ModuleAddsACollider)
     EXPECT_NE(collider->GetShape(), nullptr);
     // The component was made by the module, not the fixture: it goes with the game object.
     gameObject.Deactivate(0);
+}
+
+TEST_F(TerrainColliderTest, TreeFlagStoredUnderItsEarlierNameLoads)
+{
+    auto* stored = static_cast<TerrainCollider*>(Object::Produce(TerrainCollider::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    stored->SetEnableTreeColliders(false);
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    StreamWriteTransfer write(0);
+    write.SetupWrite(writer);
+    stored->TransferStreamWrite(write);
+    write.CompleteWriting();
+    std::vector<uint8_t> bytes(writer.FileLength() + 1);
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        bytes[i] = writer.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
+
+    // The tree of the older data names the flag "m_CreateTreeColliders".
+    TypeTree tree;
+    TypeTreeTransfer typeTransfer(tree, 0, stored, sizeof(TerrainCollider));
+    stored->TransferTypeTree(typeTransfer);
+    bool renamed = false;
+    for (TypeTreeIterator it = tree.Root().FirstChild(); !it.IsNull(); it = it.NextSibling())
+        if (std::string(it.Name()) == "m_EnableTreeColliders")
+        {
+            tree.SetName(it, "m_CreateTreeColliders");
+            renamed = true;
+        }
+    ASSERT_TRUE(renamed);
+
+    auto* loaded = static_cast<TerrainCollider*>(Object::Produce(TerrainCollider::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(loaded->GetEnableTreeColliders());
+    uint8_t* block = bytes.data();
+    MemoryCacherReadBlocks cacher(&block, bytes.size() - 1, bytes.size());
+    SafeReadTransfer read;
+    read.SetupReadObject(cacher, tree.Root(), 0, bytes.size() - 1, 0);
+    loaded->TransferSafeRead(read);
+    read.EndReadObject();
+    EXPECT_FALSE(loaded->GetEnableTreeColliders());
+    DestroySingleObject(loaded);
+    DestroySingleObject(stored);
 }
