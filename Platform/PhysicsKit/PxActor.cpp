@@ -1,9 +1,11 @@
 #include "Platform/PhysicsKit/PxActor.h"
 
 #include "Platform/PhysicsKit/Internal/KitBackend.h"
+#include "Platform/PhysicsKit/Internal/KitHeightField.h"
 #include "Platform/PhysicsKit/Internal/KitJoints.h"
 #include "Platform/PhysicsKit/Internal/KitMemory.h"
 #include "Platform/PhysicsKit/PxController.h"
+#include "Platform/PhysicsKit/PxHeightField.h"
 #include "Platform/PhysicsKit/PxMesh.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 
@@ -18,8 +20,14 @@ namespace
 {
 std::atomic<uint64_t> s_NextShapeSerial{1};
 
-std::unique_ptr<btCollisionShape> MakeBulletShape(const PxGeometryHolder& geometry)
+std::unique_ptr<btCollisionShape> MakeBulletShape(const PxGeometryHolder& geometry, PxShape* owner)
 {
+    if (geometry.type == PxGeometryType::eHEIGHTFIELD)
+    {
+        auto field = std::make_unique<KitHeightFieldShape>(geometry.heightField);
+        field->SetOwner(owner);
+        return field;
+    }
     switch (geometry.type)
     {
     case PxGeometryType::eBOX:
@@ -47,6 +55,14 @@ std::unique_ptr<btCollisionShape> MakeBulletShape(const PxGeometryHolder& geomet
 
 void HoldMesh(const PxGeometryHolder& geometry, bool hold)
 {
+    if (geometry.type == PxGeometryType::eHEIGHTFIELD)
+    {
+        if (hold)
+            geometry.heightField.heightField->addReference();
+        else
+            geometry.heightField.heightField->removeReference();
+        return;
+    }
     PxMeshBase* mesh = geometry.type == PxGeometryType::eCONVEXMESH     ? static_cast<PxMeshBase*>(geometry.convexMesh.convexMesh)
                        : geometry.type == PxGeometryType::eTRIANGLEMESH ? geometry.triangleMesh.triangleMesh
                                                                         : nullptr;
@@ -73,6 +89,9 @@ bool ValidGeometry(const PxGeometryHolder& g)
         return g.convexMesh.convexMesh != nullptr && positive(g.convexMesh.scale.scale);
     case PxGeometryType::eTRIANGLEMESH:
         return g.triangleMesh.triangleMesh != nullptr && positive(g.triangleMesh.scale.scale);
+    case PxGeometryType::eHEIGHTFIELD:
+        return g.heightField.heightField != nullptr && g.heightField.heightScale > 0.0f && g.heightField.rowScale > 0.0f &&
+               g.heightField.columnScale > 0.0f;
     default:
         return false;
     }
@@ -149,6 +168,14 @@ PxGeometryHolder PxGeometryHolder::TriangleMesh(PxTriangleMesh& mesh, const PxMe
     return g;
 }
 
+PxGeometryHolder PxGeometryHolder::HeightField(const PxHeightFieldGeometry& geometry)
+{
+    PxGeometryHolder g;
+    g.type = PxGeometryType::eHEIGHTFIELD;
+    g.heightField = geometry;
+    return g;
+}
+
 PxGeometryHolder PxGeometryHolder::Capsule(float radius, float halfHeight)
 {
     PxGeometryHolder g;
@@ -165,7 +192,7 @@ PxShape::PxShape(PxRigidActor& actor, const PxGeometryHolder& geometry, PxMateri
       m_Serial(s_NextShapeSerial.fetch_add(1)), m_Backend(new PxShapeBackend())
 {
     HoldMesh(geometry, true);
-    m_Backend->shape = MakeBulletShape(geometry);
+    m_Backend->shape = MakeBulletShape(geometry, this);
     m_Backend->shape->setUserPointer(this);
 }
 
@@ -243,6 +270,14 @@ bool PxShape::getTriangleMeshGeometry(PxTriangleMeshGeometry& out) const
     return true;
 }
 
+bool PxShape::getHeightFieldGeometry(PxHeightFieldGeometry& out) const
+{
+    if (m_Geometry.type != PxGeometryType::eHEIGHTFIELD)
+        return false;
+    out = m_Geometry.heightField;
+    return true;
+}
+
 bool PxShape::getCapsuleGeometry(PxCapsuleGeometry& out) const
 {
     if (m_Geometry.type != PxGeometryType::eCAPSULE)
@@ -264,7 +299,7 @@ void PxShape::setGeometry(const PxGeometryHolder& geometry)
     HoldMesh(m_Geometry, false);
     m_Geometry = geometry;
     // The pair state follows the shape; the Bullet shape is rebuilt behind it.
-    std::unique_ptr<btCollisionShape> fresh = MakeBulletShape(geometry);
+    std::unique_ptr<btCollisionShape> fresh = MakeBulletShape(geometry, this);
     fresh->setUserPointer(this);
     PxScene* scene = m_Actor != nullptr ? m_Actor->getScene() : nullptr;
     if (scene != nullptr)
@@ -483,12 +518,12 @@ PxShape* PxRigidActor::createShape(const PxGeometryHolder& geometry, PxMaterial&
         PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER, "PxRigidActor::createShape: geometry is not valid.");
         return nullptr;
     }
-    // A triangle mesh has no inside: it cannot be simulated on a body that moves by forces.
-    if (geometry.type == PxGeometryType::eTRIANGLEMESH && m_Type == PxActorType::eRIGID_DYNAMIC &&
+    // A triangle mesh or height field has no inside: it cannot be simulated on a body that moves by forces.
+    if ((geometry.type == PxGeometryType::eTRIANGLEMESH || geometry.type == PxGeometryType::eHEIGHTFIELD) && m_Type == PxActorType::eRIGID_DYNAMIC &&
         !static_cast<PxRigidDynamic*>(this)->IsKinematic())
     {
         PX_KIT_ERROR(PxErrorCode::eINVALID_PARAMETER,
-                     "PxRigidActor::createShape: a triangle mesh needs a static or kinematic actor");
+                     "PxRigidActor::createShape: a triangle mesh or height field needs a static or kinematic actor");
         return nullptr;
     }
     if (!ValidTransform(localPose) || KitTestDeviceFails(PxTestDevice::eSHAPE))

@@ -65,6 +65,16 @@ struct PxTriangleMeshGeometry
     PxTriangleMesh* triangleMesh = nullptr;
     PxMeshScale scale;
 };
+class PxHeightField;
+// Rows along x (rowScale apart), columns along z; a sample's height times heightScale is y.
+struct PxHeightFieldGeometry
+{
+    PxHeightField* heightField = nullptr;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
+    uint8_t heightFieldFlags = 0;
+};
 
 // One of the shape kinds.
 struct PxGeometryHolder
@@ -75,11 +85,13 @@ struct PxGeometryHolder
     PxCapsuleGeometry capsule;
     PxConvexMeshGeometry convexMesh;
     PxTriangleMeshGeometry triangleMesh;
+    PxHeightFieldGeometry heightField;
     static PxGeometryHolder Box(const PxVec3& halfExtents);
     static PxGeometryHolder Sphere(float radius);
     static PxGeometryHolder Capsule(float radius, float halfHeight);
     static PxGeometryHolder Convex(PxConvexMesh& mesh, const PxMeshScale& scale = PxMeshScale());
     static PxGeometryHolder TriangleMesh(PxTriangleMesh& mesh, const PxMeshScale& scale = PxMeshScale());
+    static PxGeometryHolder HeightField(const PxHeightFieldGeometry& geometry);
 };
 
 class PxShape
@@ -95,6 +107,7 @@ public:
     bool getCapsuleGeometry(PxCapsuleGeometry& out) const;
     bool getConvexMeshGeometry(PxConvexMeshGeometry& out) const;
     bool getTriangleMeshGeometry(PxTriangleMeshGeometry& out) const;
+    bool getHeightFieldGeometry(PxHeightFieldGeometry& out) const;
     void setGeometry(const PxGeometryHolder& geometry);
 
     void setLocalPose(const PxTransform& pose);

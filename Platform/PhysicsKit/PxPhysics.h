@@ -14,6 +14,8 @@ class PxInputStream;
 class PxOutputStream;
 class PxConvexMesh;
 class PxTriangleMesh;
+class PxHeightField;
+struct PxHeightFieldDesc;
 class PxRigidStatic;
 class PxRigidDynamic;
 class PxCloth;
@@ -86,6 +88,8 @@ public:
     // out of range or cut short are refused: null and an invalid-parameter error.
     PxConvexMesh* createConvexMesh(PxInputStream& stream);
     PxTriangleMesh* createTriangleMesh(PxInputStream& stream);
+    // Null (an invalid-parameter error) for fewer than 2 x 2 samples, another format or no samples.
+    PxHeightField* createHeightField(const PxHeightFieldDesc& desc);
 
     // Kit-internal bookkeeping.
     void detachScene(PxScene* scene);

@@ -1,7 +1,9 @@
 #include "Platform/PhysicsKit/PxQuery.h"
 
 #include "Platform/PhysicsKit/Internal/KitBackend.h"
+#include "Platform/PhysicsKit/Internal/KitHeightField.h"
 #include "Platform/PhysicsKit/Internal/KitMemory.h"
+#include "Platform/PhysicsKit/PxHeightField.h"
 #include "Platform/PhysicsKit/PxMesh.h"
 #include "Platform/PhysicsKit/PxScene.h"
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -178,6 +181,9 @@ bool QueryRayShape(const QueryRay& ray, const PxGeometryHolder& geometry, const 
     btTransform from(btQuaternion::getIdentity(), ray.origin + ray.dir * begin);
     btTransform to(btQuaternion::getIdentity(), ray.origin + ray.dir * (begin + length));
     QueryRayResult result(pose);
+    // Bullet winds a height field's triangles downward: its surface is seen from either side.
+    if (geometry.type == PxGeometryType::eHEIGHTFIELD)
+        result.m_flags = 0;
     btCollisionWorld::rayTestSingle(from, to, &object, &shape, pose, result);
     if (!result.hasHit())
         return false;
@@ -459,6 +465,8 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
     if (maxHits == 0 || rayHits == nullptr || !(maxDist >= 0.0f))
         return 0;
     std::unique_ptr<btCollisionShape> owned;
+    std::optional<btHeightfieldTerrainShape> heightField;
+    btVector3 fieldOffset(0, 0, 0);
     btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
     btSphereShape sphereShape(0.5f);
     btCollisionShape* shape = nullptr;
@@ -490,6 +498,19 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
             owned = std::make_unique<btScaledBvhTriangleMeshShape>(mesh->backend()->shape.get(),
                                                                    ToBt(geometry.triangleMesh.scale.scale));
         break;
+    case PxGeometryType::eHEIGHTFIELD:
+        if (const PxHeightField* field = geometry.heightField.heightField)
+        {
+            // The bare field, placed by its offset: no compound to build per query.
+            const KitHeightFieldLayout layout = KitHeightFieldLayoutOf(geometry.heightField);
+            heightField.emplace(int(field->getNbRows()), int(field->getNbColumns()), field->heights(), 1.0f, layout.low,
+                                layout.high, 1, field->getTessFlag());
+            heightField->setLocalScaling(
+                btVector3(geometry.heightField.rowScale, geometry.heightField.heightScale, geometry.heightField.columnScale));
+            shape = &*heightField;
+            fieldOffset = layout.offset;
+        }
+        break;
     default:
         break;
     }
@@ -497,7 +518,7 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
         shape = owned.get();
     if (shape == nullptr)
         return 0;
-    const btTransform btPose = ToBt(pose);
+    const btTransform btPose = ToBt(pose) * btTransform(btQuaternion::getIdentity(), fieldOffset);
     btVector3 minimum, maximum;
     shape->getAabb(btPose, minimum, maximum);
     const QueryRay ray{ToBt(origin), ToBt(unitDir), std::min(maxDist, std::numeric_limits<float>::max())};
@@ -561,6 +582,20 @@ PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometryHolder& geometry, cons
         const btVector3 half = ((hi - lo) * 0.5f).absolute();
         boxBounds(half);
         const btVector3 shift = t.getBasis() * localCentre;
+        minimum += shift;
+        maximum += shift;
+        break;
+    }
+    case PxGeometryType::eHEIGHTFIELD:
+    {
+        const PxHeightFieldGeometry& g = geometry.heightField;
+        if (g.heightField == nullptr)
+            break;
+        const btVector3 lo(0.0f, float(g.heightField->getMinHeight()) * g.heightScale, 0.0f);
+        const btVector3 hi(float(g.heightField->getNbRows() - 1) * g.rowScale, float(g.heightField->getMaxHeight()) * g.heightScale,
+                           float(g.heightField->getNbColumns() - 1) * g.columnScale);
+        boxBounds(((hi - lo) * 0.5f).absolute());
+        const btVector3 shift = t.getBasis() * ((lo + hi) * 0.5f);
         minimum += shift;
         maximum += shift;
         break;

@@ -1,6 +1,7 @@
 #include "Runtime/Physics3DGlue/PhysicsModule.h"
 
 #include "Platform/PhysicsKit/PxFoundation.h"
+#include "Platform/PhysicsKit/PxHeightField.h"
 #include "Platform/PhysicsKit/PxMesh.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Runtime/MeshRendering/Mesh.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Physics3DGlue/CollisionToScript.h"
 #include "Runtime/Physics3DGlue/MemoryStream.h"
 #include "Runtime/Physics3DGlue/MeshCollider.h"
+#include "Runtime/Physics3DGlue/PhysicsHeightFieldHandle.h"
 #include "Runtime/Physics3DGlue/PhysicsKitServices.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
@@ -319,9 +321,31 @@ bool PhysicsModule::GetClothWorldBounds(Cloth& cloth, AABB& out)
 
 void PhysicsModule::ReleaseKitObject(PhysicsKitObject*) {}
 
-PhysicsHeightField* PhysicsModule::CreateHeightField(const PhysicsHeightFieldDesc&)
+PhysicsHeightField* PhysicsModule::CreateHeightField(const PhysicsHeightFieldDesc& desc)
 {
-    return nullptr;
+    PxPhysics* physics = GetPhysicsSDK();
+    if (physics == nullptr)
+        return nullptr;
+    PxHeightFieldDesc kitDesc;
+    kitDesc.nbRows = desc.rows;
+    kitDesc.nbColumns = desc.columns;
+    kitDesc.format = desc.format;
+    kitDesc.samplesStride = desc.sampleStride;
+    kitDesc.samples = desc.samples;
+    kitDesc.thickness = desc.thickness;
+    kitDesc.convexEdgeThreshold = desc.convexEdgeThreshold;
+    kitDesc.flags = desc.flags;
+    PxHeightField* field = physics->createHeightField(kitDesc);
+    if (field == nullptr)
+        return nullptr;
+    return ORVEX_NEW(PhysicsHeightFieldHandle, kMemPhysics, *field);
+}
+
+void PhysicsHeightFieldHandle::Release()
+{
+    m_Field->release();
+    PhysicsHeightFieldHandle* self = this;
+    ORVEX_DELETE(self, kMemPhysics);
 }
 
 void PhysicsModule::FreeBuffer(void* pointer)

@@ -1,0 +1,169 @@
+// Height fields: the description's checks, sample (0, 0) at the shape's origin, rays and bodies
+// meeting the surface, and the field's lifetime under its shapes.
+#include "Platform/PhysicsKit/tests/KitTestSupport.h"
+
+#include "Platform/PhysicsKit/PxHeightField.h"
+#include "Platform/PhysicsKit/PxQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+const PxHitFlags kKitAllHitFlags = PxHitFlag::ePOSITION | PxHitFlag::eNORMAL | PxHitFlag::eDISTANCE;
+
+// rows x columns samples, all 0 but one raised sample; every sample has the tessellation flag.
+std::vector<uint32_t> KitTestHeights(uint32_t rows, uint32_t columns, uint32_t raisedRow, uint32_t raisedColumn, int16_t raised)
+{
+    std::vector<uint32_t> samples(size_t(rows) * columns, 1u << 23);
+    samples[size_t(raisedRow) * columns + raisedColumn] |= uint16_t(raised);
+    return samples;
+}
+
+PxHeightFieldDesc KitTestFieldDesc(uint32_t rows, uint32_t columns, const std::vector<uint32_t>& samples)
+{
+    PxHeightFieldDesc desc;
+    desc.nbRows = rows;
+    desc.nbColumns = columns;
+    desc.samples = samples.data();
+    desc.thickness = -1.0f;
+    desc.convexEdgeThreshold = 4.0f;
+    return desc;
+}
+
+PxHeightFieldGeometry KitTestFieldGeometry(PxHeightField& field, float height, float rowScale, float columnScale)
+{
+    PxHeightFieldGeometry geometry;
+    geometry.heightField = &field;
+    geometry.heightScale = height / 32766.0f;
+    geometry.rowScale = rowScale;
+    geometry.columnScale = columnScale;
+    return geometry;
+}
+} // namespace
+
+TEST(KitHeightFieldTest, RefusesDescriptionsItCannotHold)
+{
+    KitTestContext kit;
+    const std::vector<uint32_t> samples(16, 0);
+    struct Case
+    {
+        uint32_t rows, columns;
+        int32_t format;
+        uint32_t stride;
+        bool withSamples;
+    };
+    const Case cases[] = {{1, 4, 1, 4, true}, {4, 1, 1, 4, true}, {4, 4, 2, 4, true}, {4, 4, 1, 2, true}, {4, 4, 1, 4, false}};
+    for (const Case& c : cases)
+    {
+        PxHeightFieldDesc desc = KitTestFieldDesc(c.rows, c.columns, samples);
+        desc.format = c.format;
+        desc.samplesStride = c.stride;
+        if (!c.withSamples)
+            desc.samples = nullptr;
+        kit.errors.entries.clear();
+        EXPECT_EQ(kit.physics->createHeightField(desc), nullptr) << c.rows << "x" << c.columns;
+        ASSERT_EQ(kit.errors.entries.size(), 1u);
+        EXPECT_EQ(kit.errors.entries[0].code, PxErrorCode::eINVALID_PARAMETER);
+    }
+}
+
+TEST(KitHeightFieldTest, KeepsSamplesRowsAlongXAndTheFirstTessellationFlag)
+{
+    KitTestContext kit;
+    std::vector<uint32_t> samples = KitTestHeights(5, 9, 3, 7, 1234);
+    samples[1] |= uint16_t(-20);
+    PxHeightField* field = kit.physics->createHeightField(KitTestFieldDesc(5, 9, samples));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getNbRows(), 5u);
+    EXPECT_EQ(field->getNbColumns(), 9u);
+    EXPECT_EQ(field->getHeight(3, 7), 1234);
+    EXPECT_EQ(field->getHeight(0, 1), -20);
+    EXPECT_EQ(field->getHeight(2, 2), 0);
+    EXPECT_EQ(field->getMinHeight(), -20);
+    EXPECT_EQ(field->getMaxHeight(), 1234);
+    EXPECT_TRUE(field->getTessFlag());
+    field->release();
+}
+
+TEST(KitHeightFieldTest, RayFromAboveMeetsTheRaisedSampleAndTheFlatFieldElsewhere)
+{
+    KitTestContext kit;
+    const std::vector<uint32_t> samples = KitTestHeights(33, 33, 3, 7, 32766);
+    PxHeightField* field = kit.physics->createHeightField(KitTestFieldDesc(33, 33, samples));
+    ASSERT_NE(field, nullptr);
+    const float height = 6.0f, rowScale = 2.0f, columnScale = 0.5f;
+    const PxGeometryHolder geometry = PxGeometryHolder::HeightField(KitTestFieldGeometry(*field, height, rowScale, columnScale));
+    const PxVec3 origin(10.0f, 3.0f, -4.0f);
+    struct Case
+    {
+        float row, column, expectedHeight;
+    };
+    const Case cases[] = {{3, 7, height}, {3.5f, 7, 0.5f * height}, {10, 20, 0.0f}, {0.25f, 0.25f, 0.0f}, {31.5f, 31.5f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        const PxVec3 above(origin.x + c.row * rowScale, 50.0f, origin.z + c.column * columnScale);
+        PxRaycastHit hit;
+        ASSERT_EQ(PxGeometryQuery::raycast(above, PxVec3(0, -1, 0), geometry, PxTransform(origin), 100.0f, kKitAllHitFlags, 1, &hit),
+                  1u)
+            << c.row << ", " << c.column;
+        EXPECT_NEAR(hit.position.y, origin.y + c.expectedHeight, 1e-3f) << c.row << ", " << c.column;
+    }
+    // Outside the field's extent nothing is hit.
+    PxRaycastHit hit;
+    EXPECT_EQ(PxGeometryQuery::raycast(PxVec3(origin.x - 1.0f, 50, origin.z), PxVec3(0, -1, 0), geometry, PxTransform(origin), 100.0f,
+                                       kKitAllHitFlags, 1, &hit),
+              0u);
+    const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(geometry, PxTransform(origin), 1.0f);
+    EXPECT_NEAR(bounds.minimum.x, origin.x, 1e-4f);
+    EXPECT_NEAR(bounds.maximum.x, origin.x + 32 * rowScale, 1e-4f);
+    EXPECT_NEAR(bounds.maximum.y, origin.y + height, 1e-4f);
+    EXPECT_NEAR(bounds.maximum.z, origin.z + 32 * columnScale, 1e-4f);
+    field->release();
+}
+
+TEST(KitHeightFieldTest, SceneRaysSeeTheShapeAndABoxDroppedOnItRestsOnTheSurface)
+{
+    KitTestContext kit;
+    PxScene* scene = kit.CreateScene();
+    const std::vector<uint32_t> samples = KitTestHeights(17, 17, 0, 0, 0);
+    PxHeightField* field = kit.physics->createHeightField(KitTestFieldDesc(17, 17, samples));
+    ASSERT_NE(field, nullptr);
+    PxRigidStatic* ground = kit.physics->createRigidStatic(PxTransform(PxVec3(-8, 1, -8)));
+    PxShape* shape = ground->createShape(PxGeometryHolder::HeightField(KitTestFieldGeometry(*field, 10, 1, 1)), *kit.material);
+    ASSERT_NE(shape, nullptr);
+    // The shape holds the field: the caller's release leaves it alive.
+    EXPECT_EQ(field->getReferenceCount(), 2u);
+    field->release();
+    PxHeightFieldGeometry back;
+    ASSERT_TRUE(shape->getHeightFieldGeometry(back));
+    EXPECT_EQ(back.heightField, field);
+    scene->addActor(*ground);
+
+    PxRaycastBuffer hits;
+    ASSERT_TRUE(PxSceneQuery::raycast(*scene, PxVec3(0.3f, 20, 0.6f), PxVec3(0, -1, 0), 100.0f, hits, kKitAllHitFlags,
+                                      PxQueryFilterData(PxFilterData(), PxQueryFlag::eSTATIC), nullptr));
+    ASSERT_TRUE(hits.hasBlock);
+    EXPECT_EQ(hits.block.shape, shape);
+    EXPECT_NEAR(hits.block.position.y, 1.0f, 1e-3f);
+
+    PxRigidDynamic* box = kit.AddDynamicBox(*scene, PxVec3(0.5f, 3.0f, 0.5f), PxVec3(0.5f, 0.5f, 0.5f));
+    for (int i = 0; i < 150; ++i)
+        kit.Step(*scene);
+    EXPECT_NEAR(box->getGlobalPose().p.y, 1.5f, 0.05f);
+    EXPECT_NEAR(box->getGlobalPose().p.x, 0.5f, 0.05f);
+    scene->release();
+}
+
+TEST(KitHeightFieldTest, MovingBodiesCannotCarryAField)
+{
+    KitTestContext kit;
+    const std::vector<uint32_t> samples(16, 0);
+    PxHeightField* field = kit.physics->createHeightField(KitTestFieldDesc(4, 4, samples));
+    PxRigidDynamic* body = kit.physics->createRigidDynamic(PxTransform());
+    EXPECT_EQ(body->createShape(PxGeometryHolder::HeightField(KitTestFieldGeometry(*field, 1, 1, 1)), *kit.material), nullptr);
+    body->release();
+    field->release();
+}
