@@ -11,7 +11,10 @@
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/PlatformServices/Math/Quaternion.h"
 #include "Runtime/PlatformServices/Math/Vector4.h"
+#include "Runtime/TerrainSystem/ImposterRenderTexture.h"
+#include "Runtime/TerrainSystem/TreeInstanceTree.h"
 #include "Runtime/TerrainSystem/TreeDatabase.h"
 #include "Runtime/TerrainSystem/TreeInstanceRenderers.h"
 #include "Runtime/TerrainSystem/TreeRenderer.h"
@@ -70,7 +73,9 @@ protected:
         EnsureClasses();
         ClearLog();
         m_HadRenderTextures = GetGraphicsCaps().hasRenderToTexture;
+        m_HadMips = GetGraphicsCaps().hasRenderTextureMipMaps;
         GetGraphicsCaps().hasRenderToTexture = false;
+        GetGraphicsCaps().hasRenderTextureMipMaps = true;
         // 16 x 16 samples of 10 units: 160 units a side.
         FillFlatHeightmap(m_Data->GetHeightmap(), 0, 0, Vector3f(10, 10, 10));
         m_Mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -94,6 +99,7 @@ protected:
         GetRendererScene().ClearIntermediateRenderers();
         DestroySingleObject(m_Mesh);
         GetGraphicsCaps().hasRenderToTexture = m_HadRenderTextures;
+        GetGraphicsCaps().hasRenderTextureMipMaps = m_HadMips;
     }
 
     // A tree at world (x, 0, z) of the 160-unit terrain at the origin.
@@ -113,6 +119,7 @@ protected:
     GameObject* m_CameraObject = nullptr;
     Camera* m_Camera = nullptr;
     bool m_HadRenderTextures = false;
+    bool m_HadMips = false;
 };
 } // namespace
 
@@ -207,4 +214,63 @@ TEST_F(TreeRendererTest, LightProbeRangeNeedsTheInstanceAndTheLoadedProbes)
     // An instance at or past the count never takes a probe.
     renderer.SetLightProbeRange(0, 1);
     EXPECT_EQ(renderer.GetInstanceRenderer(1)->lightProbeIndex, -1);
+}
+
+TEST_F(TreeRendererTest, WithRenderTexturesFarTreesBecomeBillboardsAndTheBandFades)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    Plant(0, 10);
+    Plant(0, 43);
+    Plant(0, 70);
+    TreeRenderer renderer(*m_Data, Vector3f(0, 0, 0));
+    ASSERT_NE(renderer.GetImposter(), nullptr);
+    ASSERT_TRUE(renderer.GetImposter()->IsValid());
+    // Billboard 40, cross-fade 5, tree distance 100: meshes up to 45, billboards to 100.
+    renderer.Render(*m_Camera, {}, 100.0f, 40.0f, 5.0f, 50, 0);
+    EXPECT_EQ(renderer.GetMeshList(), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(renderer.GetBillboardList(), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(renderer.GetBillboardProperties().GetPropertyCount(), 5u);
+    const float* distances =
+        renderer.GetBillboardProperties().GetVector(FastPropertyName("_TreeBillboardDistances").index);
+    ASSERT_NE(distances, nullptr);
+    EXPECT_FLOAT_EQ(distances[0], 100.0f * 100.0f);
+
+    LegacyTreeInstanceRenderer* whole = renderer.GetInstanceRenderer(0);
+    LegacyTreeInstanceRenderer* fading = renderer.GetInstanceRenderer(1);
+    EXPECT_FLOAT_EQ(whole->fade, 1.0f);
+    EXPECT_EQ(whole->GetCastShadows(), 1);
+    // (45 - 43) / 5 = 0.4 eased.
+    EXPECT_NEAR(fading->fade, 3 * 0.16f - 2 * 0.064f, 1e-3f);
+    EXPECT_EQ(fading->GetCastShadows(), 0);
+    EXPECT_FALSE(fading->GetReceiveShadows());
+    const float* squash = fading->GetInlinePropertyBlock().GetFloat(FastPropertyName("_SquashAmount").index);
+    ASSERT_NE(squash, nullptr);
+    EXPECT_NEAR(*squash, fading->fade + (1.0f - fading->fade) * 0.04f, 1e-5f);
+}
+
+TEST_F(TreeRendererTest, FarLeavesKeepABillboardMeshWhileInView)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    // Two clusters of 300: the root splits them into a near and a far leaf.
+    for (int i = 0; i < 300; ++i)
+        Plant(float(i % 10) * 0.1f, 10.0f + float(i / 10) * 0.1f);
+    for (int i = 0; i < 300; ++i)
+        Plant(float(i % 10) * 0.1f, 90.0f + float(i / 10) * 0.1f);
+    TreeRenderer renderer(*m_Data, Vector3f(0, 0, 0));
+    ASSERT_NE(renderer.GetInstanceTree(), nullptr);
+    ASSERT_FALSE(renderer.GetInstanceTree()->IsLeaf());
+    renderer.Render(*m_Camera, {}, 120.0f, 40.0f, 5.0f, 50, 0);
+    ASSERT_EQ(renderer.GetUsedCells().size(), 1u);
+    const TreeInstanceTreeNode* far = renderer.GetUsedCells()[0];
+    EXPECT_NE(far->billboardMesh, nullptr);
+    EXPECT_EQ(far->meshUse, 1);
+    EXPECT_EQ(renderer.GetMeshList().size(), 300u);
+    EXPECT_TRUE(renderer.GetBillboardList().empty());
+
+    // Turned away: the far leaf is out of view and loses its mesh at the end of the frame.
+    m_CameraObject->GetTransform().SetLocalRotation(EulerToQuaternion(Vector3f(0.0f, 3.14159265f, 0.0f)));
+    renderer.Render(*m_Camera, {}, 120.0f, 40.0f, 5.0f, 50, 0);
+    EXPECT_TRUE(renderer.GetUsedCells().empty());
+    EXPECT_EQ(far->billboardMesh, nullptr);
+    EXPECT_EQ(far->meshUse, 0);
 }
