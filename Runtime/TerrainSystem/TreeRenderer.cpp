@@ -307,29 +307,20 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
     for (TreeInstanceTreeNode* cell : m_UsedCells)
         if (cell->meshUse == 1)
             cell->meshUse = -1;
-    m_UsedCells.clear();
+    std::vector<TreeInstanceTreeNode*> previous;
+    previous.swap(m_UsedCells);
     m_MeshList.clear();
     m_BillboardList.clear();
     CullInstanceTree(*m_InstanceTree);
-    // Leaves not drawn this frame lose their mesh.
-    std::vector<TreeInstanceTreeNode*> stack{m_InstanceTree.get()};
-    while (!stack.empty())
-    {
-        TreeInstanceTreeNode* node = stack.back();
-        stack.pop_back();
-        if (!node->IsLeaf())
+    // Leaves drawn last frame and not this one lose their mesh.
+    for (TreeInstanceTreeNode* cell : previous)
+        if (cell->meshUse == -1)
         {
-            stack.push_back(node->firstChild.get());
-            stack.push_back(node->secondChild.get());
+            if (cell->billboardMesh != nullptr)
+                DestroySingleObject(cell->billboardMesh);
+            cell->billboardMesh = nullptr;
+            cell->meshUse = 0;
         }
-        else if (node->meshUse == -1)
-        {
-            if (node->billboardMesh != nullptr)
-                DestroySingleObject(node->billboardMesh);
-            node->billboardMesh = nullptr;
-            node->meshUse = 0;
-        }
-    }
     std::stable_sort(m_BillboardList.begin(), m_BillboardList.end(), [this](uint32_t a, uint32_t b) {
         return m_SquaredDistances[a] > m_SquaredDistances[b];
     });
