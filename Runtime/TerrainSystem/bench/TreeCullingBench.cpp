@@ -27,8 +27,8 @@
 namespace
 {
 constexpr int kTreeCount = 10000;
+// Without render textures the tree distance shrinks to the billboard distance (the argument).
 constexpr float kTreeDistance = 80.0f;
-constexpr float kBillboardDistance = 50.0f;
 
 struct TreeScene
 {
@@ -98,25 +98,27 @@ void BM_TreeWalkStill(benchmark::State& state)
 {
     TreeScene& scene = GetTreeScene();
     scene.Place(Vector3f(500.0f, 20.0f, 500.0f), 0.0f);
+    const float billboardDistance = float(state.range(0));
     for (auto _ : state)
     {
-        scene.renderer->Render(*scene.camera, {}, kTreeDistance, kBillboardDistance, 5.0f, 50, 0);
+        scene.renderer->Render(*scene.camera, {}, kTreeDistance, billboardDistance, 5.0f, 50, 0);
         benchmark::DoNotOptimize(scene.renderer->GetMeshList().data());
     }
 }
-BENCHMARK(BM_TreeWalkStill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TreeWalkStill)->Arg(50)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 void BM_TreeWalkMoving(benchmark::State& state)
 {
     TreeScene& scene = GetTreeScene();
+    const float billboardDistance = float(state.range(0));
     for (auto _ : state)
     {
         scene.Move();
-        scene.renderer->Render(*scene.camera, {}, kTreeDistance, kBillboardDistance, 5.0f, 50, 0);
+        scene.renderer->Render(*scene.camera, {}, kTreeDistance, billboardDistance, 5.0f, 50, 0);
         benchmark::DoNotOptimize(scene.renderer->GetMeshList().data());
     }
 }
-BENCHMARK(BM_TreeWalkMoving)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TreeWalkMoving)->Arg(50)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 // Every tree: its world position, the distance test and the frustum test of its bounds.
 void BM_NaiveTreeCulling(benchmark::State& state)
@@ -126,6 +128,7 @@ void BM_NaiveTreeCulling(benchmark::State& state)
     const AABB& bounds = trees.GetPrototypes()[0].bounds;
     const Vector3f size = scene.data->Get()->GetHeightmap().GetSize();
     std::vector<uint32_t> visible;
+    const float treeDistance = float(state.range(0));
     for (auto _ : state)
     {
         scene.Move();
@@ -138,7 +141,7 @@ void BM_NaiveTreeCulling(benchmark::State& state)
         {
             const Vector3f p = TreeInstanceWorldPosition(instances[i].position, Vector3f(0, 0, 0), size);
             const float dx = p.x - eye.x, dz = p.z - eye.z;
-            if (dx * dx + dz * dz >= kTreeDistance * kTreeDistance)
+            if (dx * dx + dz * dz >= treeDistance * treeDistance)
                 continue;
             if (IntersectAABBPlanes(AABB(p + bounds.GetCenter(), bounds.GetExtent()), planes))
                 visible.push_back(i);
@@ -146,5 +149,5 @@ void BM_NaiveTreeCulling(benchmark::State& state)
         benchmark::DoNotOptimize(visible.data());
     }
 }
-BENCHMARK(BM_NaiveTreeCulling)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NaiveTreeCulling)->Arg(50)->Arg(20)->Unit(benchmark::kMicrosecond);
 } // namespace
