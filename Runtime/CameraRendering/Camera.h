@@ -264,6 +264,8 @@ public:
     void SetupRenderState(GlobalShaderState& passContext, uint32_t renderFlags);
     // The render manager's current camera := this, then SetupRenderState with flags 3.
     void SetupRenderStateAsCurrent(GlobalShaderState& passContext);
+    // The same with the global shader state (a camera made current again after an internal render).
+    void MakeCurrent();
     void SetCameraShaderProps(GlobalShaderState& passContext);
     void Clear(bool colorOnly);
     void RenderSkybox();

@@ -145,13 +145,16 @@ void Camera::Cull(const CameraCullingParameters& parameters, CullResults& result
     }
 
     // Terrains put their patches into this camera's intermediate renderers before they are
-    // gathered; the terrain code reads the camera as the render manager's current one.
+    // gathered, and their near trees into the tree list; the terrain code reads the camera as the
+    // render manager's current one.
+    results.treeNodeCount = 0;
     if (ITerrainManager* terrains = GetTerrainManager(); terrains != nullptr && m_CullingMask != 0)
     {
         RenderManager& manager = GetRenderManager();
         RenderManagerCamera* previous = manager.GetCurrentCamera();
         manager.SetCurrentCamera(this);
         terrains->CullAllTerrains(m_CullingMask);
+        terrains->CollectTreeRenderers(results);
         manager.SetCurrentCamera(previous);
     }
     RendererScene& scene = GetRendererScene();

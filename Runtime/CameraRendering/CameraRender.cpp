@@ -339,6 +339,11 @@ void Camera::SetupRenderStateAsCurrent(GlobalShaderState& passContext)
     SetupRenderState(passContext, kRenderFlagExplicitRender | kRenderFlagSetRenderTarget);
 }
 
+void Camera::MakeCurrent()
+{
+    SetupRenderStateAsCurrent(GetGlobalShaderState());
+}
+
 void Camera::SetCameraShaderProps(GlobalShaderState& passContext)
 {
     GfxDevice& device = ActiveGfxDevice();

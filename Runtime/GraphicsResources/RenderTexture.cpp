@@ -275,6 +275,24 @@ bool RenderTexturesAvailable()
     return GetGraphicsCaps().hasRenderToTexture;
 }
 
+namespace
+{
+int g_InternalRenderTextureUse = 0;
+}
+
+void SetInternalRenderTextureUse(bool inUse)
+{
+    if (inUse)
+        ++g_InternalRenderTextureUse;
+    else if (g_InternalRenderTextureUse > 0)
+        --g_InternalRenderTextureUse;
+}
+
+int GetInternalRenderTextureUse()
+{
+    return g_InternalRenderTextureUse;
+}
+
 // ---- creation ----
 
 bool RenderTexture::Create()

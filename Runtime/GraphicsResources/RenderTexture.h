@@ -146,6 +146,10 @@ private:
 
 // The device can render to textures.
 bool RenderTexturesAvailable();
+// Engine-internal rendering (the terrain's tree imposters) raises the counter while it renders into
+// textures of its own and lowers it after; calls nest.
+void SetInternalRenderTextureUse(bool inUse);
+int GetInternalRenderTextureUse();
 // Bytes of a render texture's surfaces with one sample.
 int64_t EstimateRenderTextureMemory(int width, int height, int volumeDepth, int colorFormat, int depthFormat,
                                     int dimension, bool mipMap);

@@ -20,6 +20,7 @@
 #include "Runtime/TerrainSystem/TerrainData.h"
 #include "Runtime/TerrainSystem/TerrainMaterials.h"
 #include "Runtime/TerrainSystem/TerrainRenderer.h"
+#include "Runtime/TerrainSystem/TreeRenderer.h"
 
 #include <type_traits>
 
@@ -283,6 +284,8 @@ void Terrain::ApplyPendingChanges()
             set.detailRenderer->ClearCaches();
         if ((pending & kTerrainChangedHeightmap) != 0 && set.terrainRenderer != nullptr)
             set.terrainRenderer->Reload();
+        if ((pending & (kTerrainChangedHeightmap | kTerrainChangedTreeInstances)) != 0 && set.treeRenderer != nullptr)
+            set.treeRenderer->OnTerrainChanged();
     }
     if (m_MaterialSet != nullptr)
         m_MaterialSet->Update();
@@ -302,7 +305,8 @@ void Terrain::CollectUnusedRenderers()
         TerrainRendererSet& set = m_RendererSets[i];
         if (frame - uint32_t(set.lastUsedFrame) > kUnusedSetFrames || DereferenceAs<Camera>(set.cameraID) == nullptr)
         {
-            // Heightmap, then detail renderer (the tree renderer would go first).
+            // Trees, heightmap, then details.
+            set.treeRenderer.reset();
             set.terrainRenderer.reset();
             set.detailRenderer.reset();
             m_RendererSets.erase(m_RendererSets.begin() + std::ptrdiff_t(i));
@@ -331,6 +335,7 @@ TerrainRendererSet* Terrain::GetRenderersForCamera()
     set.cameraID = cameraID;
     set.terrainRenderer = std::make_unique<TerrainRenderer>(m_TerrainData, position);
     set.detailRenderer = std::make_unique<DetailRenderer>(m_TerrainData, position);
+    set.treeRenderer = std::make_unique<TreeRenderer>(*GetTerrainData(), position);
     set.terrainRenderer->SetLightmapIndices(m_LightmapIndex, m_LightmapIndexDynamic);
     set.detailRenderer->SetLightmapIndices(m_LightmapIndex, m_LightmapIndexDynamic);
     for (int which = 0; which < 2; ++which)

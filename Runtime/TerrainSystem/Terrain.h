@@ -24,15 +24,17 @@ class Mesh;
 class TerrainData;
 class TerrainMaterials;
 class TerrainRenderer;
+class TreeRenderer;
 
 // The renderers of one camera. The camera is held by instance ID: a destroyed camera reads as
-// none and the set is discarded. The tree renderer joins with the tree drawing.
+// none and the set is discarded. The tree renderer, declared last, goes first.
 struct TerrainRendererSet
 {
     int32_t cameraID = 0;
     std::unique_ptr<TerrainRenderer> terrainRenderer;
     std::unique_ptr<DetailRenderer> detailRenderer;
     int32_t lastUsedFrame = 0;
+    std::unique_ptr<TreeRenderer> treeRenderer;
 
     TerrainRendererSet();
     ~TerrainRendererSet();

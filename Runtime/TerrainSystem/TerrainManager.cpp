@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/ModuleCallbackTable.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/TerrainSystem/DetailRenderer.h"
 #include "Runtime/TerrainSystem/Terrain.h"
@@ -17,6 +18,8 @@
 #include "Runtime/TerrainSystem/TerrainMaterials.h"
 #include "Runtime/TerrainSystem/TerrainRenderer.h"
 #include "Runtime/TerrainSystem/Tree.h"
+#include "Runtime/TerrainSystem/TreeLighting.h"
+#include "Runtime/TerrainSystem/TreeRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +29,7 @@ namespace
 constexpr float kUnlimitedSplatDistance = 3.40282347e38f;
 constexpr float kMinimumDrawDistance = 0.001f;
 
-// Tree instance renderers are prepared here once tree drawing lands; nothing to prepare yet.
+// Legacy tree renderers need no preparation; LOD-group tree renderers are not made yet.
 void PrepareVisibleTreeRenderers(SceneCullingParameters&, CullResults&) {}
 
 void EmptyTerrainModuleFunction() {}
@@ -34,6 +37,12 @@ void EmptyTerrainModuleFunction() {}
 bool DrawsHeightmap(const Terrain& terrain)
 {
     return (terrain.m_RenderFlags & kTerrainRenderHeightmap) != 0 && terrain.m_DrawHeightmap;
+}
+
+bool DrawsTrees(const Terrain& terrain)
+{
+    return (terrain.m_RenderFlags & kTerrainRenderTrees) != 0 && terrain.m_DrawTreesAndFoliage &&
+           terrain.m_TreeDistance > kMinimumDrawDistance;
 }
 
 Terrain* ResolveTerrain(PPtr<Terrain> reference)
@@ -181,7 +190,14 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
             terrain->m_DetailObjectDistance > kMinimumDrawDistance && set->detailRenderer != nullptr)
             set->detailRenderer->Render(*camera, terrain->m_DetailObjectDistance, layer,
                                         terrain->m_DetailObjectDensity, terrain->m_CollectDetailPatches);
-        // Trees join here with the tree renderer.
+        if (DrawsTrees(*terrain) && set->treeRenderer != nullptr)
+        {
+            // The terrain's baked probe set is not looked up yet: trees take the ordinary probes.
+            set->treeRenderer->SetLightProbeRange(-1, 0);
+            set->treeRenderer->Render(*camera, ChooseTreeLights(layer), terrain->m_TreeDistance,
+                                      terrain->m_TreeBillboardDistance, terrain->m_TreeCrossFadeLength,
+                                      terrain->m_TreeMaximumFullLODCount, layer);
+        }
     }
 }
 
@@ -262,10 +278,17 @@ Mesh* TerrainManager::GetTerrainQuadMesh(Component& terrain)
     return t != nullptr ? t->GetQuadMesh() : nullptr;
 }
 
-void TerrainManager::CollectTreeRenderers(CullResults&)
+void TerrainManager::CollectTreeRenderers(CullResults& results)
 {
-    // No tree renderer appends scene nodes yet; the prepared flags follow the (unchanged) count.
-    m_PreparedNodes.clear();
+    for (Terrain* terrain : m_Registered)
+    {
+        if (!DrawsTrees(*terrain))
+            continue;
+        TerrainRendererSet* set = terrain->GetRenderersForCamera();
+        if (set != nullptr && set->treeRenderer != nullptr)
+            set->treeRenderer->CollectSceneNodes(results);
+    }
+    m_PreparedNodes.assign(size_t(std::max(results.treeNodeCount, 0)), 0);
 }
 
 void TerrainManager::CollectTreeLODData(LODDataArray**, size_t) {}
