@@ -34,7 +34,7 @@ struct Row
     const char* m_Name;
     int32_t m_Answer;       // what the operation returns (0 for none)
     int32_t m_Stored;       // the subject's stored balance afterwards ("su" for a pack)
-    int32_t m_NativePackOwn; // native only: the pack's own stored balance afterwards
+    int32_t m_NativePackOwn; // native only: the pack's own stored balance afterwards (kept from the reset)
     bool m_NativeLine;      // the native side logs a line for this step
     bool m_ScriptLine;      // the script side logs a line for this step
     int32_t m_NativeAnswer; // where the native answer differs (else m_Answer)
@@ -56,7 +56,7 @@ inline constexpr Row kRows[] = {
     // Script: refused with an error line; native: sets a balance under the pack's id.
     {Step::PackReset, "pack reset", 0, 10, 4, false, true, 4, false, false},
     // Script: the error line and not equipped; native: the line, then equipped.
-    {Step::EquipWithoutCategory, "category equip without a category", 0, 1, 0, true, true, kSame, true, false},
+    {Step::EquipWithoutCategory, "category equip without a category", 0, 1, 4, true, true, kSame, true, false},
 };
 
 // The other goods of a category are unequipped with the caller's notify (script) or always
