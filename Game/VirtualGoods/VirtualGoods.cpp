@@ -314,6 +314,8 @@ void EquippableVG::RegisterManagedClass()
         .Method<&EquippableVG::toJSONObject>("toJSONObject", kGoodVirtual)
         .Method<&EquippableVG::Equip>("Equip")
         .Method<&EquippableVG::Unequip>("Unequip")
+        .Method<&EquippableVG::EquipNotifying>("Equip")
+        .Method<&EquippableVG::UnequipNotifying>("Unequip")
         .Done();
 }
 

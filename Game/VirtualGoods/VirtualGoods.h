@@ -81,6 +81,12 @@ struct EquippableVG : LifetimeVG
     // The storage's unequip only.
     void Unequip(bool notify = true);
 
+private:
+    void EquipNotifying() { Equip(true); }
+    void UnequipNotifying() { Unequip(true); }
+
+public:
+
     static EquippableVG* New(EquippingModel* equippingModel, Managed::StringObject* name,
                              Managed::StringObject* description, Managed::StringObject* itemId,
                              PurchaseType* purchaseType);
