@@ -5,6 +5,8 @@
 #include "Game/VirtualGoods/tests/StoreEventsTestSupport.h"
 
 #include "Game/VirtualGoods/StoreExceptions.h"
+#include "Game/VirtualGoods/VirtualCategory.h"
+#include "Platform/ManagedRuntime/ManagedList.h"
 #include "Libraries/Plugins/iOS/tests/ItemRulesTable.h"
 
 #include <gtest/gtest.h>
@@ -410,6 +412,46 @@ TEST_F(StoreItemRulesTest, AMissingPackGoodIsLoggedAndAWrongKindRaises)
     EXPECT_EQ(LineCount("KESTRO UpgradeVG VirtualGood with itemId: ghost doesn't exist! Can't upgrade."), 1);
     EXPECT_EQ(LineCount("KESTRO UpgradeVG VirtualGood with itemId: ghost doesn't exist! Returning NO (can't buy)."), 1);
     EXPECT_EQ(Stored("gadA"), 0);
+}
+TEST_F(StoreItemRulesTest, ACategoryEquipSkipsIdsItCannotUnequip)
+{
+    VirtualCategory* category = StoreInfo::GetCategoryForVirtualGood("eqA");
+    for (const char* id : {"ghost", "life"})
+    {
+        Managed::StringObject* text = StoreKitScriptTests::S(id);
+        Managed::ListAdd(category->GoodItemIds, &text);
+    }
+    Own("eqA", 1);
+    Own("eqB", 1);
+    VirtualGoodsStorage::Equip(ItemAs<EquippableVG>("eqB"), false);
+    ItemAs<EquippableVG>("eqA")->Equip();
+    EXPECT_TRUE(IsEquipped("eqA"));
+    EXPECT_FALSE(IsEquipped("eqB"));
+    EXPECT_EQ(LineCount("KESTRO EquippableVG On equip, couldn't find one of the itemIds in the category. Continuing to "
+                        "the next one. itemId: ghost"),
+              1);
+    EXPECT_EQ(LineCount("KESTRO EquippableVG On equip, an error occurred. It's a debug message b/c the VirtualGood may "
+                        "just not be an EquippableVG. itemId: life"),
+              1);
+    Frame();
+    EXPECT_EQ(Heard(), Strings({"unequipped eqB", "equipped eqA"}));
+}
+
+TEST_F(StoreItemRulesTest, CurrenciesGoThroughTheCurrencyStorage)
+{
+    auto* cur = ItemAs<VirtualCurrency>("cur");
+    EXPECT_EQ(cur->Give(7), 7);
+    EXPECT_EQ(cur->Take(2), 5);
+    EXPECT_EQ(cur->ResetBalance(9, false), 9);
+    EXPECT_EQ(cur->GetBalance(), 9);
+    EXPECT_EQ(VirtualGoodsStorage::GetBalance(cur), 0);
+    auto* su = ItemAs<SingleUseVG>("su");
+    EXPECT_EQ(su->Give(4), 4);
+    EXPECT_EQ(su->ResetBalance(2), 2);
+    EXPECT_EQ(su->GetBalance(), 2);
+    EXPECT_TRUE(su->canBuy());
+    Frame();
+    EXPECT_EQ(Heard(), Strings({"currency cur 7 7", "currency cur 5 -2", "good su 4 4", "good su 2 0"}));
 }
 } // namespace
 } // namespace KestroKit
