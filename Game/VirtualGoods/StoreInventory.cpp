@@ -3,15 +3,101 @@
 #include "Game/GameClasses.h"
 #include "Game/VirtualGoods/Internal/StoreKitCommon.h"
 #include "Game/VirtualGoods/KestroUtils.h"
+#include "Game/VirtualGoods/StoreExceptions.h"
 #include "Game/VirtualGoods/StoreInfo.h"
 #include "Game/VirtualGoods/VirtualCurrencyStorage.h"
 #include "Game/VirtualGoods/VirtualGoods.h"
 #include "Game/VirtualGoods/VirtualGoodsStorage.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
 
 namespace KestroKit
 {
+bool StoreInventory::CanAfford(const std::string& itemId)
+{
+    KestroUtils::LogDebug(TAG, "Checking can afford: " + itemId);
+    auto* item = Internal::CastTo<PurchasableVirtualItem>(StoreInfo::GetItemByItemId(itemId));
+    return item->CanAfford();
+}
+
+int32_t StoreInventory::GetItemBalance(const std::string& itemId)
+{
+    if (const auto found = localItemBalances.find(itemId); found != localItemBalances.end())
+        return found->second;
+    return StoreInfo::GetItemByItemId(itemId)->GetBalance();
+}
+
+void StoreInventory::BuyItem(const std::string& itemId, const std::string& payload)
+{
+    KestroUtils::LogDebug(TAG, "Buying: " + itemId);
+    auto* item = Internal::CastTo<PurchasableVirtualItem>(StoreInfo::GetItemByItemId(itemId));
+    item->Buy(payload);
+}
+
+void StoreInventory::GiveItem(const std::string& itemId, int32_t amount)
+{
+    KestroUtils::LogDebug(TAG, "Giving: " + std::to_string(amount) + " pieces of: " + itemId);
+    StoreInfo::GetItemByItemId(itemId)->Give(amount, true);
+}
+
+void StoreInventory::TakeItem(const std::string& itemId, int32_t amount)
+{
+    KestroUtils::LogDebug(TAG, "Taking: " + std::to_string(amount) + " pieces of: " + itemId);
+    StoreInfo::GetItemByItemId(itemId)->Take(amount, true);
+}
+
+void StoreInventory::EquipVirtualGood(const std::string& goodItemId)
+{
+    KestroUtils::LogDebug(TAG, "Equipping: " + goodItemId);
+    auto* good = Internal::CastTo<EquippableVG>(StoreInfo::GetItemByItemId(goodItemId));
+    try
+    {
+        good->Equip(true);
+    }
+    catch (const Managed::ManagedException& raised)
+    {
+        if (Managed::ObjectIsInstance(raised.Get(), Managed::ClassOf<NotEnoughGoodsException>()) != nullptr)
+            KestroUtils::LogError(TAG, "UNEXPECTED! Couldn't equip something");
+        throw;
+    }
+}
+
+void StoreInventory::UnEquipVirtualGood(const std::string& goodItemId)
+{
+    KestroUtils::LogDebug(TAG, "UnEquipping: " + goodItemId);
+    auto* good = Internal::CastTo<EquippableVG>(StoreInfo::GetItemByItemId(goodItemId));
+    good->Unequip(true);
+}
+
+void StoreInventory::UpgradeGood(const std::string& goodItemId)
+{
+    KestroUtils::LogDebug(TAG, "KESTRO/ORVEX Calling UpgradeGood with: " + goodItemId);
+    auto* good = Internal::CastTo<VirtualGood>(StoreInfo::GetItemByItemId(goodItemId));
+    UpgradeVG* upgrade = VirtualGoodsStorage::GetCurrentUpgrade(good);
+    if (upgrade != nullptr)
+    {
+        if (Internal::IsNullOrEmpty(upgrade->NextItemId))
+            return;
+        upgrade = Internal::CastTo<UpgradeVG>(StoreInfo::GetItemByItemId(Internal::ToUTF8(upgrade->NextItemId)));
+    }
+    else
+        upgrade = StoreInfo::GetFirstUpgradeForVirtualGood(goodItemId);
+    if (upgrade == nullptr)
+        return;
+    upgrade->Buy(std::string());
+}
+
+void StoreInventory::RemoveGoodUpgrades(const std::string& goodItemId)
+{
+    KestroUtils::LogDebug(TAG, "KESTRO/ORVEX Calling RemoveGoodUpgrades with: " + goodItemId);
+    if (const std::shared_ptr<StoreInfo::UpgradeList> upgrades = StoreInfo::GetUpgradesForVirtualGood(goodItemId))
+        for (UpgradeVG* upgrade : *upgrades)
+            VirtualGoodsStorage::Remove(upgrade, 1);
+    auto* good = Internal::CastTo<VirtualGood>(StoreInfo::GetItemByItemId(goodItemId));
+    VirtualGoodsStorage::RemoveUpgrades(good, true);
+}
+
 bool StoreInventory::IsVirtualGoodEquipped(const std::string& goodItemId)
 {
     KestroUtils::LogDebug(TAG, "Checking if virtual good with itemId: " + goodItemId + " is equipped.");
@@ -122,6 +208,56 @@ void StoreInventory::ResetForTesting()
     localEquippedGoods = {};
 }
 
+bool StoreInventory::CanAffordManaged(Managed::StringObject* itemId)
+{
+    return CanAfford(Internal::ToUTF8(itemId));
+}
+
+int32_t StoreInventory::GetItemBalanceManaged(Managed::StringObject* itemId)
+{
+    return GetItemBalance(Internal::ToUTF8(itemId));
+}
+
+void StoreInventory::BuyItemManaged(Managed::StringObject* itemId, Managed::StringObject* payload)
+{
+    BuyItem(Internal::ToUTF8(itemId), Internal::ToUTF8(payload));
+}
+
+void StoreInventory::BuyItemWithoutPayload(Managed::StringObject* itemId)
+{
+    BuyItem(Internal::ToUTF8(itemId));
+}
+
+void StoreInventory::GiveItemManaged(Managed::StringObject* itemId, int32_t amount)
+{
+    GiveItem(Internal::ToUTF8(itemId), amount);
+}
+
+void StoreInventory::TakeItemManaged(Managed::StringObject* itemId, int32_t amount)
+{
+    TakeItem(Internal::ToUTF8(itemId), amount);
+}
+
+void StoreInventory::EquipVirtualGoodManaged(Managed::StringObject* goodItemId)
+{
+    EquipVirtualGood(Internal::ToUTF8(goodItemId));
+}
+
+void StoreInventory::UnEquipVirtualGoodManaged(Managed::StringObject* goodItemId)
+{
+    UnEquipVirtualGood(Internal::ToUTF8(goodItemId));
+}
+
+void StoreInventory::UpgradeGoodManaged(Managed::StringObject* goodItemId)
+{
+    UpgradeGood(Internal::ToUTF8(goodItemId));
+}
+
+void StoreInventory::RemoveGoodUpgradesManaged(Managed::StringObject* goodItemId)
+{
+    RemoveGoodUpgrades(Internal::ToUTF8(goodItemId));
+}
+
 bool StoreInventory::IsVirtualGoodEquippedManaged(Managed::StringObject* goodItemId)
 {
     return IsVirtualGoodEquipped(Internal::ToUTF8(goodItemId));
@@ -147,6 +283,16 @@ void StoreInventory::RegisterManagedClass()
     using namespace Managed;
     const uint16_t operation = kMethodPublic | kMethodStatic;
     ClassBuilder<StoreInventory>(kGameAssemblyFileName, Internal::kStoreNamespace, "StoreInventory")
+        .Method<&StoreInventory::CanAffordManaged>("CanAfford", operation)
+        .Method<&StoreInventory::GetItemBalanceManaged>("GetItemBalance", operation)
+        .Method<&StoreInventory::BuyItemManaged>("BuyItem", operation)
+        .Method<&StoreInventory::BuyItemWithoutPayload>("BuyItem", operation)
+        .Method<&StoreInventory::GiveItemManaged>("GiveItem", operation)
+        .Method<&StoreInventory::TakeItemManaged>("TakeItem", operation)
+        .Method<&StoreInventory::EquipVirtualGoodManaged>("EquipVirtualGood", operation)
+        .Method<&StoreInventory::UnEquipVirtualGoodManaged>("UnEquipVirtualGood", operation)
+        .Method<&StoreInventory::UpgradeGoodManaged>("UpgradeGood", operation)
+        .Method<&StoreInventory::RemoveGoodUpgradesManaged>("RemoveGoodUpgrades", operation)
         .Method<&StoreInventory::IsVirtualGoodEquippedManaged>("IsVirtualGoodEquipped", operation)
         .Method<&StoreInventory::GetGoodUpgradeLevelManaged>("GetGoodUpgradeLevel", operation)
         .Method<&StoreInventory::GetGoodCurrentUpgradeManaged>("GetGoodCurrentUpgrade", operation)

@@ -3,11 +3,16 @@
 #include "Game/GameClasses.h"
 #include "Game/VirtualGoods/Internal/StoreKitCommon.h"
 #include "Game/VirtualGoods/KestroUtils.h"
+#include "Game/VirtualGoods/StoreEvents.h"
+#include "Game/VirtualGoods/StoreExceptions.h"
+#include "Game/VirtualGoods/StoreInfo.h"
 #include "Game/VirtualGoods/VirtualCategory.h"
+#include "Game/VirtualGoods/VirtualCurrencyStorage.h"
 #include "Game/VirtualGoods/VirtualGoods.h"
 #include "Libraries/Plugins/iOS/KestroiOSCore/CatalogueDocument.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
@@ -21,6 +26,13 @@ using Internal::ToUTF8;
 namespace
 {
 const Managed::MethodRecord* s_ToJSONObjectSlot = nullptr;
+const Managed::MethodRecord* s_ItemGiveSlot = nullptr;
+const Managed::MethodRecord* s_ItemTakeSlot = nullptr;
+const Managed::MethodRecord* s_ItemResetBalanceSlot = nullptr;
+const Managed::MethodRecord* s_ItemGetBalanceSlot = nullptr;
+const Managed::MethodRecord* s_ItemCanBuySlot = nullptr;
+const Managed::MethodRecord* s_ItemBuySlot = nullptr;
+const Managed::MethodRecord* s_ItemCanAffordSlot = nullptr;
 
 constexpr uint16_t kItemVirtual = Managed::kMethodPublic | Managed::kMethodVirtual;
 constexpr uint16_t kItemAbstract = Managed::kMethodPublic | Managed::kMethodVirtual | Managed::kMethodAbstract;
@@ -41,6 +53,34 @@ EquippingModel* NewModel(const char* name, int32_t value)
 }
 
 // The JSON constructor of the record's class, for Clone.
+int32_t CallBalanceSlot(VirtualItem* self, const Managed::MethodRecord* slot, void** args)
+{
+    return Managed::UnboxAs<int32_t>(Internal::CallVirtual(self, slot, args));
+}
+
+// The purchased event, run by StoreEvents::RunLater: the event text it hands on.
+struct PurchasedEventLater : Managed::ObjectHeader
+{
+    Managed::StringObject* m_Text = nullptr;
+
+    void Run()
+    {
+        if (StoreEvents::Instance == nullptr)
+            Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_NullReferenceException, nullptr));
+        StoreEvents::Instance->onItemPurchased(m_Text, true);
+    }
+
+    static void RegisterManagedClass()
+    {
+        using namespace Managed;
+        ClassBuilder<PurchasedEventLater>(kGameAssemblyFileName, Internal::kStoreNamespace,
+                                          "PurchasedEventLater", nullptr, kTypeAttrSealed)
+            .Field("m_Text", &PurchasedEventLater::m_Text)
+            .Method<&PurchasedEventLater::Run>("Run")
+            .Done();
+    }
+};
+
 KestroEntity* NewOfClass(const Managed::ClassRecord* klass, const JSONObject& record)
 {
     using Managed::ClassOf;
@@ -224,6 +264,38 @@ int32_t VirtualItem::GetHashCode()
     return _id != nullptr ? Managed::ObjectGetHashCode(_id) : 0;
 }
 
+int32_t VirtualItem::Give(int32_t amount, bool notify)
+{
+    Managed::ClassOf<VirtualItem>();
+    void* args[] = {&amount, &notify};
+    return CallBalanceSlot(this, s_ItemGiveSlot, args);
+}
+
+int32_t VirtualItem::Take(int32_t amount, bool notify)
+{
+    Managed::ClassOf<VirtualItem>();
+    void* args[] = {&amount, &notify};
+    return CallBalanceSlot(this, s_ItemTakeSlot, args);
+}
+
+int32_t VirtualItem::ResetBalance(int32_t balance, bool notify)
+{
+    Managed::ClassOf<VirtualItem>();
+    void* args[] = {&balance, &notify};
+    return CallBalanceSlot(this, s_ItemResetBalanceSlot, args);
+}
+
+int32_t VirtualItem::GetBalance()
+{
+    Managed::ClassOf<VirtualItem>();
+    return CallBalanceSlot(this, s_ItemGetBalanceSlot, nullptr);
+}
+
+void VirtualItem::Save(bool saveToDB)
+{
+    StoreInfo::Save(this, saveToDB);
+}
+
 void VirtualItem::RegisterManagedClass()
 {
     using namespace Managed;
@@ -242,7 +314,16 @@ void VirtualItem::RegisterManagedClass()
             .MethodDeclaration("GetBalance", kItemAbstract, false, {}, TypeOfClass(int32))
             .Method<&VirtualItem::Equals>("Equals", kItemVirtual)
             .Method<&VirtualItem::GetHashCode>("GetHashCode", kItemVirtual)
+            .Method<&VirtualItem::GiveNotifying>("Give")
+            .Method<&VirtualItem::TakeNotifying>("Take")
+            .Method<&VirtualItem::ResetBalanceNotifying>("ResetBalance")
+            .Method<&VirtualItem::Save>("Save")
             .Done();
+    // The declarations come first under their names.
+    s_ItemGiveSlot = Internal::DeclaredMethod(record, "Give");
+    s_ItemTakeSlot = Internal::DeclaredMethod(record, "Take");
+    s_ItemResetBalanceSlot = Internal::DeclaredMethod(record, "ResetBalance");
+    s_ItemGetBalanceSlot = Internal::DeclaredMethod(record, "GetBalance");
     // The entity's one closed form.
     entity->m_GenericArguments = {record};
 }
@@ -264,25 +345,64 @@ VirtualCurrency* VirtualCurrency::FromJSON(const JSONObject& record)
     return currency;
 }
 
+int32_t VirtualCurrency::GiveSlot(int32_t amount, bool notify)
+{
+    return VirtualCurrencyStorage::Add(this, amount, notify);
+}
+
+int32_t VirtualCurrency::TakeSlot(int32_t amount, bool notify)
+{
+    return VirtualCurrencyStorage::Remove(this, amount, notify);
+}
+
+int32_t VirtualCurrency::ResetBalanceSlot(int32_t balance, bool notify)
+{
+    return VirtualCurrencyStorage::SetBalance(this, balance, notify);
+}
+
+int32_t VirtualCurrency::GetBalanceSlot()
+{
+    return VirtualCurrencyStorage::GetBalance(this);
+}
+
 void VirtualCurrency::RegisterManagedClass()
 {
     using namespace Managed;
     ClassBuilder<VirtualCurrency>(kGameAssemblyFileName, Internal::kStoreNamespace, "VirtualCurrency",
                                   ClassOf<VirtualItem>())
+        .Method<&VirtualCurrency::GiveSlot>("Give", kItemVirtual)
+        .Method<&VirtualCurrency::TakeSlot>("Take", kItemVirtual)
+        .Method<&VirtualCurrency::ResetBalanceSlot>("ResetBalance", kItemVirtual)
+        .Method<&VirtualCurrency::GetBalanceSlot>("GetBalance", kItemVirtual)
         .Done();
 }
 
 // --- Purchase types ------------------------------------------------------------------------------
 
+void PurchaseType::Buy(Managed::StringObject* payload)
+{
+    Managed::ClassOf<PurchaseType>();
+    void* args[] = {payload};
+    Internal::CallVirtual(this, s_ItemBuySlot, args);
+}
+
+bool PurchaseType::CanAfford()
+{
+    Managed::ClassOf<PurchaseType>();
+    return Managed::UnboxAs<bool>(Internal::CallVirtual(this, s_ItemCanAffordSlot, nullptr));
+}
+
 void PurchaseType::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassBuilder<PurchaseType>(kGameAssemblyFileName, Internal::kStoreNamespace, "PurchaseType", nullptr,
+    ClassRecord* record = ClassBuilder<PurchaseType>(kGameAssemblyFileName, Internal::kStoreNamespace, "PurchaseType", nullptr,
                                kTypeAttrPublic | kTypeAttrAbstract)
         .Field("AssociatedItem", &PurchaseType::AssociatedItem)
         .MethodDeclaration("Buy", kItemAbstract, false, {TypeOfClass(Corlib().m_String)}, TypeOfClass(Corlib().m_Void))
         .MethodDeclaration("CanAfford", kItemAbstract, false, {}, TypeOfClass(Corlib().m_Boolean))
         .Done();
+    s_ItemBuySlot = Internal::DeclaredMethod(record, "Buy");
+    s_ItemCanAffordSlot = Internal::DeclaredMethod(record, "CanAfford");
 }
 
 PurchaseWithVirtualItem* PurchaseWithVirtualItem::New(Managed::StringObject* targetItemId, int32_t amount)
@@ -294,6 +414,58 @@ PurchaseWithVirtualItem* PurchaseWithVirtualItem::New(Managed::StringObject* tar
     return purchase;
 }
 
+VirtualItem* PurchaseWithVirtualItem::getTargetVirtualItem()
+{
+    VirtualItem* target = Internal::FindItemOrNull(ToUTF8(TargetItemId));
+    if (target == nullptr)
+        KestroUtils::LogError(TAG, "Target virtual item doesn't exist !");
+    return target;
+}
+
+bool PurchaseWithVirtualItem::checkTargetBalance(VirtualItem* item)
+{
+    return item->GetBalance() >= Amount;
+}
+
+void PurchaseWithVirtualItem::BuySlot(Managed::StringObject* payload)
+{
+    const std::string itemId = Internal::ItemIdOf(AssociatedItem);
+    KestroUtils::LogDebug(TAG, "Trying to buy a " + ToUTF8(AssociatedItem->Name) + " with " + std::to_string(Amount) +
+                                   " pieces of " + ToUTF8(TargetItemId));
+    VirtualItem* target = getTargetVirtualItem();
+    if (target == nullptr)
+        return;
+
+    JSONObject started = JSONObject::NewObject();
+    started.SetField("itemId", itemId);
+    if (StoreEvents::Instance == nullptr)
+        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_NullReferenceException, nullptr));
+    StoreEvents::Instance->onItemPurchaseStarted(NewString(started.Print()), true);
+
+    if (!checkTargetBalance(target))
+        Managed::Raise(InsufficientFundsException::New(ToUTF8(TargetItemId)));
+    target->Take(Amount, true);
+    AssociatedItem->Give(1, true);
+
+    JSONObject purchased = JSONObject::NewObject();
+    purchased.SetField("itemId", itemId);
+    purchased.SetField("payload", ToUTF8(payload));
+    auto* later = static_cast<PurchasedEventLater*>(Managed::ObjectNewConstructed(Managed::ClassOf<PurchasedEventLater>()));
+    later->m_Text = NewString(purchased.Print());
+    auto* run = static_cast<RunLaterDelegate*>(
+        Managed::DelegateNew(Managed::ClassOf<RunLaterDelegate>(), later,
+                             Internal::DeclaredMethod(Managed::ClassOf<PurchasedEventLater>(), "Run")));
+    StoreEvents::Instance->RunLater(run);
+}
+
+bool PurchaseWithVirtualItem::CanAffordSlot()
+{
+    KestroUtils::LogDebug(TAG, "Checking affordability of " + ToUTF8(AssociatedItem->Name) + " with " +
+                                   std::to_string(Amount) + " pieces of " + ToUTF8(TargetItemId));
+    VirtualItem* target = getTargetVirtualItem();
+    return target != nullptr && checkTargetBalance(target);
+}
+
 void PurchaseWithVirtualItem::RegisterManagedClass()
 {
     using namespace Managed;
@@ -301,6 +473,10 @@ void PurchaseWithVirtualItem::RegisterManagedClass()
                                           ClassOf<PurchaseType>())
         .Field("TargetItemId", &PurchaseWithVirtualItem::TargetItemId)
         .Field("Amount", &PurchaseWithVirtualItem::Amount)
+        .Method<&PurchaseWithVirtualItem::BuySlot>("Buy", kItemVirtual)
+        .Method<&PurchaseWithVirtualItem::CanAffordSlot>("CanAfford", kItemVirtual)
+        .Method<&PurchaseWithVirtualItem::getTargetVirtualItem>("getTargetVirtualItem", kMethodPrivate)
+        .Method<&PurchaseWithVirtualItem::checkTargetBalance>("checkTargetBalance", kMethodPrivate)
         .Done();
 }
 
@@ -359,14 +535,45 @@ void PurchasableVirtualItem::toJSONObject(void* outRecord)
     }
 }
 
+bool PurchasableVirtualItem::canBuy()
+{
+    Managed::ClassOf<PurchasableVirtualItem>();
+    return Managed::UnboxAs<bool>(Internal::CallVirtual(this, s_ItemCanBuySlot, nullptr));
+}
+
+bool PurchasableVirtualItem::CanAfford()
+{
+    if (m_PurchaseType == nullptr)
+        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_NullReferenceException, nullptr));
+    return m_PurchaseType->CanAfford();
+}
+
+void PurchasableVirtualItem::Buy(Managed::StringObject* payload)
+{
+    if (!canBuy())
+        return;
+    if (m_PurchaseType == nullptr)
+        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_NullReferenceException, nullptr));
+    m_PurchaseType->Buy(payload != nullptr ? payload : NewString(""));
+}
+
+void PurchasableVirtualItem::Buy(const std::string& payload)
+{
+    Buy(NewString(payload));
+}
+
 void PurchasableVirtualItem::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassBuilder<PurchasableVirtualItem>(kGameAssemblyFileName, Internal::kStoreNamespace, "PurchasableVirtualItem",
+    using BuyWithText = void (PurchasableVirtualItem::*)(Managed::StringObject*);
+    ClassRecord* record = ClassBuilder<PurchasableVirtualItem>(kGameAssemblyFileName, Internal::kStoreNamespace, "PurchasableVirtualItem",
                                          ClassOf<VirtualItem>(), kTypeAttrPublic | kTypeAttrAbstract)
         .Field("PurchaseType", &PurchasableVirtualItem::m_PurchaseType)
         .MethodDeclaration("canBuy", kProtectedAbstract, false, {}, TypeOfClass(Corlib().m_Boolean))
         .Method<&PurchasableVirtualItem::toJSONObject>("toJSONObject", kItemVirtual)
+        .Method<&PurchasableVirtualItem::CanAfford>("CanAfford")
+        .Method<static_cast<BuyWithText>(&PurchasableVirtualItem::Buy)>("Buy")
         .Done();
+    s_ItemCanBuySlot = Internal::DeclaredMethod(record, "canBuy");
 }
 } // namespace KestroKit

@@ -3,10 +3,10 @@
 // the entity type, registered once closed over VirtualItem), VirtualItem, VirtualCurrency,
 // PurchasableVirtualItem, the purchase types and the equipping models. Items hold definitions
 // only; balances live in the storages. Managed classes have no C++ virtuals: the slots
-// (toJSONObject, Clone, Give, Take, ...) are method records resolved per runtime class, and the
-// balance and purchase slots are abstract until the item rules land. A record goes to
+// (toJSONObject, Clone, Give, Take, ...) are method records resolved per runtime class. A record goes to
 // toJSONObject's slot as the address of a JSONObject (an IntPtr), since records hold no managed
-// reference. Main thread.
+// reference. The item rules are the *Slot members, registered under the managed slot names; the
+// plain members (Give, Take, ...) call the override of the item's runtime class. Main thread.
 
 #include "Game/VirtualGoods/JSONObject.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"
@@ -80,11 +80,31 @@ struct VirtualItem : KestroEntity
     bool Equals(Managed::ObjectHeader* other);
     int32_t GetHashCode();
 
+    // The balance slots of the runtime class: the balance the storage reports after the change,
+    // or what the kind's rule answers.
+    int32_t Give(int32_t amount, bool notify = true);
+    int32_t Take(int32_t amount, bool notify = true);
+    int32_t ResetBalance(int32_t balance, bool notify = true);
+    int32_t GetBalance();
+    // Puts this item in place of the registered one with its id; saveToDB stores the catalogue.
+    void Save(bool saveToDB = true);
+
     static void RegisterManagedClass();
+
+private:
+    int32_t GiveNotifying(int32_t amount) { return Give(amount, true); }
+    int32_t TakeNotifying(int32_t amount) { return Take(amount, true); }
+    int32_t ResetBalanceNotifying(int32_t balance) { return ResetBalance(balance, true); }
 };
 
 struct VirtualCurrency : VirtualItem
 {
+    // Everything through the currency storage.
+    int32_t GiveSlot(int32_t amount, bool notify);
+    int32_t TakeSlot(int32_t amount, bool notify);
+    int32_t ResetBalanceSlot(int32_t balance, bool notify);
+    int32_t GetBalanceSlot();
+
     static VirtualCurrency* New(Managed::StringObject* name, Managed::StringObject* description,
                                 Managed::StringObject* itemId);
     static VirtualCurrency* FromJSON(const JSONObject& record);
@@ -95,6 +115,11 @@ struct VirtualCurrency : VirtualItem
 struct PurchaseType : Managed::ObjectHeader
 {
     PurchasableVirtualItem* AssociatedItem = nullptr;
+
+    // The runtime class's slots.
+    void Buy(Managed::StringObject* payload);
+    bool CanAfford();
+
     static void RegisterManagedClass();
 };
 
@@ -106,7 +131,18 @@ struct PurchaseWithVirtualItem : PurchaseType
     int32_t Amount = 0;
 
     static PurchaseWithVirtualItem* New(Managed::StringObject* targetItemId, int32_t amount);
+
+    // Announces the start, takes Amount of the target, gives one of the item and announces the
+    // purchase 0.1 s later. Needs the scene's StoreEvents.
+    void BuySlot(Managed::StringObject* payload);
+    bool CanAffordSlot();
+
     static void RegisterManagedClass();
+
+private:
+    // The registered target, or null after the error line.
+    VirtualItem* getTargetVirtualItem();
+    bool checkTargetBalance(VirtualItem* item);
 };
 
 struct PurchasableVirtualItem : VirtualItem
@@ -116,6 +152,14 @@ struct PurchasableVirtualItem : VirtualItem
     KestroKit::PurchaseType* m_PurchaseType = nullptr; // managed "PurchaseType", may be none
 
     void toJSONObject(void* outRecord);
+
+    // The purchase type's answer; Buy does nothing while canBuy says no.
+    bool CanAfford();
+    void Buy(Managed::StringObject* payload);
+    void Buy(const std::string& payload = std::string());
+    // The runtime class's canBuy slot.
+    bool canBuy();
+
     static void RegisterManagedClass();
 
 protected:

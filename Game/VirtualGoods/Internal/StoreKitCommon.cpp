@@ -1,6 +1,8 @@
 #include "Game/VirtualGoods/Internal/StoreKitCommon.h"
 
 #include "Game/VirtualGoods/JSONObject.h"
+#include "Game/VirtualGoods/StoreExceptions.h"
+#include "Game/VirtualGoods/StoreInfo.h"
 #include "Game/VirtualGoods/VirtualItems.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
@@ -137,5 +139,18 @@ std::string OptionalString(const JSONObject& record, const char* key)
     if (!value.IsString())
         RaiseWrongType(key, "a string");
     return value.AsString();
+}
+VirtualItem* FindItemOrNull(const std::string& itemId)
+{
+    try
+    {
+        return StoreInfo::GetItemByItemId(itemId);
+    }
+    catch (const Managed::ManagedException& raised)
+    {
+        if (Managed::ObjectIsInstance(raised.Get(), Managed::ClassOf<VirtualItemNotFoundException>()) == nullptr)
+            throw;
+        return nullptr;
+    }
 }
 } // namespace KestroKit::Internal

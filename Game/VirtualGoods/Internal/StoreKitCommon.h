@@ -10,6 +10,11 @@
 
 class JSONObject;
 
+namespace KestroKit
+{
+struct VirtualItem;
+}
+
 namespace KestroKit::Internal
 {
 // The managed namespace of every class of the kit (the exceptions too).
@@ -42,6 +47,10 @@ const JSONObject& RequiredArray(const JSONObject& record, const char* key);
 const JSONObject& RequiredObject(const JSONObject& record, const char* key);
 // A string that may be missing ("" then, and for null); another type raises as above.
 std::string OptionalString(const JSONObject& record, const char* key);
+
+// The registered item with this id, or null where the registry raises its not-found exception
+// (any other raise passes through).
+VirtualItem* FindItemOrNull(const std::string& itemId);
 
 // The object as an instance of `klass`; null stays null, another class raises
 // System.InvalidCastException.

@@ -3,7 +3,9 @@
 // storage and the registry rebuilt from it) against JsonCpp parsing and printing the same
 // document alone. The store's start with an events object (the registry's load, the inventory
 // cache filled through the storages, the initialised event raised and pushed) against the same
-// native reads made through the entry points alone.
+// native reads made through the entry points alone. StoreInventory's give by id (lookup, rule,
+// bridge, database) against the goods storage's add of the same good, and a balance read from the
+// inventory cache against a plain hash-map lookup of a string key.
 
 #include "Game/GameClasses.h"
 #include "Game/VirtualGoods/KeyValueStorage.h"
@@ -12,6 +14,7 @@
 #include "Game/VirtualGoods/StoreInfo.h"
 #include "Game/VirtualGoods/VirtualCategory.h"
 #include "Game/VirtualGoods/VirtualGoods.h"
+#include "Game/VirtualGoods/VirtualGoodsStorage.h"
 
 #include "Libraries/Plugins/iOS/KestroiOSCore/Kestro.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/KestroBridge.h"
@@ -23,6 +26,7 @@
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
+#include "Runtime/IosPlayerGlue/NativeMessageQueue.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
@@ -35,6 +39,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -258,4 +263,63 @@ void BM_StoreStartNativeReadsAlone(benchmark::State& state)
     state.counters["reads"] = reads;
 }
 BENCHMARK(BM_StoreStartNativeReadsAlone)->Unit(benchmark::kMillisecond);
+// The balance events the relay queues for the next frame, dropped now and then outside the timing.
+void DropQueuedEvents(benchmark::State& state, int64_t& count)
+{
+    if (++count % 4096 != 0)
+        return;
+    state.PauseTiming();
+    GetNativeMessageQueue().TakeQueuedForTesting();
+    state.ResumeTiming();
+}
+
+void BM_StoreInventoryGiveItem(benchmark::State& state)
+{
+    StoreInfoBenchWorld();
+    int64_t count = 0;
+    const std::string id = "single_0";
+    for (auto _ : state)
+    {
+        StoreInventory::GiveItem(id, 1);
+        DropQueuedEvents(state, count);
+    }
+    GetNativeMessageQueue().TakeQueuedForTesting();
+}
+BENCHMARK(BM_StoreInventoryGiveItem)->Unit(benchmark::kMicrosecond);
+
+void BM_GoodsStorageAddDirectly(benchmark::State& state)
+{
+    StoreInfoBenchWorld();
+    int64_t count = 0;
+    VirtualItem* good = StoreInfo::GetItemByItemId("single_0");
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(VirtualGoodsStorage::Add(good, 1, true));
+        DropQueuedEvents(state, count);
+    }
+    GetNativeMessageQueue().TakeQueuedForTesting();
+}
+BENCHMARK(BM_GoodsStorageAddDirectly)->Unit(benchmark::kMicrosecond);
+
+void BM_StoreInventoryGetItemBalanceFromTheCache(benchmark::State& state)
+{
+    StoreInfoBenchWorld();
+    StoreInventory::UpdateLocalBalance("single_0", 7);
+    const std::string id = "single_0";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StoreInventory::GetItemBalance(id));
+}
+BENCHMARK(BM_StoreInventoryGetItemBalanceFromTheCache);
+
+void BM_PlainHashMapLookupOfAStringKey(benchmark::State& state)
+{
+    std::unordered_map<std::string, int32_t> balances;
+    for (const auto& [id, balance] : StoreInventory::localItemBalances)
+        balances[id] = balance;
+    balances["single_0"] = 7;
+    const std::string id = "single_0";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(balances.find(id)->second);
+}
+BENCHMARK(BM_PlainHashMapLookupOfAStringKey);
 } // namespace

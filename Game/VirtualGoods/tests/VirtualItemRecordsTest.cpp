@@ -251,13 +251,16 @@ TEST_F(StoreKitScriptTest, ThePlainConstructorsTieThePurchaseTypeToTheItem)
     LifetimeVG* life = LifetimeVG::New(S("Life"), S(""), S("life"), price);
     EXPECT_EQ(price->AssociatedItem, life);
     EXPECT_EQ(life->m_PurchaseType, price);
-    // The balance and purchase slots stay abstract until the item rules land.
+    // The balance slot is abstract on the item; each kind's rules override it.
     const Managed::MethodRecord* give = nullptr;
     for (const Managed::MethodRecord* method : Managed::ClassOf<VirtualItem>()->m_Methods)
-        if (std::string(method->m_Name) == "Give")
+        if (give == nullptr && std::string(method->m_Name) == "Give")
             give = method;
     ASSERT_NE(give, nullptr);
     EXPECT_NE(give->m_Flags & Managed::kMethodAbstract, 0);
+    const Managed::MethodRecord* lifeGive = Managed::ClassResolveVirtual(Managed::ClassOf<LifetimeVG>(), give);
+    ASSERT_NE(lifeGive, nullptr);
+    EXPECT_EQ(lifeGive->m_Flags & Managed::kMethodAbstract, 0);
     EXPECT_EQ(std::string(Managed::ClassOf<KestroEntity>()->m_Name), "KestroEntity`1");
     EXPECT_EQ(Managed::ClassOf<KestroEntity>()->m_GenericArguments,
               std::vector<Managed::ClassRecord*>{Managed::ClassOf<VirtualItem>()});

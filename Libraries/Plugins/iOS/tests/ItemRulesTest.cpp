@@ -8,6 +8,7 @@
 #include "Libraries/Plugins/iOS/KestroiOSStore/StoreInventory.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/VirtualCategory.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/VirtualGoods.h"
+#include "Libraries/Plugins/iOS/tests/ItemRulesTable.h"
 #include "Libraries/Plugins/iOS/tests/StoreKitTestFixture.h"
 
 #include <functional>
@@ -49,6 +50,78 @@ protected:
 
 using Names = std::vector<std::string>;
 } // namespace
+
+TEST_F(ItemRulesTest, TheSharedRulesTableOnTheNativeSide)
+{
+    using namespace ItemRulesTable;
+    static_assert(!kNativePassesNotifyToOthers && kNativeStarted == StartedEvent::BeforePriceLookup);
+    RecordStoreNotifications();
+    LifetimeVG& life = Item<LifetimeVG>("life");
+    SingleUsePackVG& pack = Item<SingleUsePackVG>("suPack");
+    pack.setAmount(5);
+    for (const Row& row : kRows)
+    {
+        SCOPED_TRACE(row.m_Name);
+        Foundation::ClearRecordedSystemLog();
+        m_Notifications.clear();
+        int32_t answer = 0;
+        int32_t stored = 0;
+        std::string line;
+        switch (row.m_Step)
+        {
+        case Step::LifetimeGiveFive:
+            answer = life.giveAmount(5);
+            stored = Goods().balanceForItem("life");
+            line = "[Debug] KESTRO LifetimeVG: You tried to give more than one LifetimeVG. Will try to give one anyway.";
+            break;
+        case Step::LifetimeGiveAgain:
+            answer = life.giveAmount(1);
+            stored = Goods().balanceForItem("life");
+            EXPECT_TRUE(m_Notifications.empty()) << "nothing written";
+            break;
+        case Step::LifetimeTakeThree:
+            answer = life.takeAmount(3);
+            stored = Goods().balanceForItem("life");
+            break;
+        case Step::LifetimeTakeAtZero:
+            answer = life.takeAmount(1);
+            stored = Goods().balanceForItem("life");
+            EXPECT_TRUE(m_Notifications.empty());
+            break;
+        case Step::PackGiveTwo:
+            answer = pack.giveAmount(2);
+            stored = Goods().balanceForItem("su");
+            break;
+        case Step::PackOwnBalance:
+            answer = Goods().balanceForItem("suPack");
+            stored = Goods().balanceForItem("su");
+            break;
+        case Step::PackReset:
+            answer = pack.resetBalance(4);
+            stored = Goods().balanceForItem("su");
+            break;
+        case Step::EquipWithoutCategory:
+        {
+            Own("eqG", 1);
+            EquippableVG& good = Item<EquippableVG>("eqG");
+            good.setEquippingModel(EquippableVG::kCategory);
+            good.equip();
+            stored = Goods().balanceForItem("eqG");
+            EXPECT_EQ(Goods().isGoodEquipped("eqG"), row.m_NativeEquipped);
+            line = "[*** ERROR ***] KESTRO equippingModel: Tried to unequip all other category VirtualGoods but there "
+                   "was no associated category. virtual good itemId: eqG";
+            break;
+        }
+        }
+        EXPECT_EQ(answer, row.m_NativeAnswer != kSame ? row.m_NativeAnswer : row.m_Answer);
+        EXPECT_EQ(stored, row.m_Stored);
+        EXPECT_EQ(Goods().balanceForItem("suPack"), row.m_NativePackOwn);
+        if (row.m_NativeLine)
+        {
+            EXPECT_EQ(LogCount(line), 1) << line;
+        }
+    }
+}
 
 TEST_F(ItemRulesTest, CurrenciesAndSingleUseGoodsForwardToTheirStorage)
 {
