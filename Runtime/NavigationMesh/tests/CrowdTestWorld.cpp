@@ -36,8 +36,15 @@ NavMeshParams WorldParams()
 }
 } // namespace
 
+namespace
+{
+int s_HookScopes = 0; // nested worlds share the hooks
+}
+
 CrowdHooksScope::CrowdHooksScope()
 {
+    if (s_HookScopes++ > 0)
+        return;
     NavMeshAllocHooks hooks;
     hooks.allocate = &Allocate;
     hooks.free = &Free;
@@ -49,7 +56,8 @@ CrowdHooksScope::CrowdHooksScope()
 
 CrowdHooksScope::~CrowdHooksScope()
 {
-    ClearNavMeshAllocHooks();
+    if (--s_HookScopes == 0)
+        ClearNavMeshAllocHooks();
 }
 
 void CrowdAddGrid(NavMeshTileWriter& writer, int x, int y, int n, float y0, bool (*skip)(int, int))

@@ -14,6 +14,7 @@
 
 class dtNavMesh;
 
+// Installs the hooks for its lifetime; nested scopes share them. Main thread only.
 class CrowdHooksScope
 {
 public:
