@@ -11,6 +11,7 @@
 #include "PlayerData/Builder/Internal/OcclusionMaking.h"
 #include "PlayerData/Builder/Internal/ProbeMaking.h"
 #include "PlayerData/Builder/Internal/TerrainMaking.h"
+#include "PlayerData/Builder/Internal/NavMeshMaking.h"
 #include "PlayerData/Builder/Internal/TextureMaking.h"
 #include "PlayerData/Builder/Internal/ToneMaking.h"
 #include "PlayerData/Builder/Internal/TreeJsonEncoder.h"
@@ -50,6 +51,7 @@
 #include "Runtime/LegacyNetworking/NetworkView.h"
 #include "Runtime/TerrainSystem/Terrain.h"
 #include "Runtime/TerrainSystem/TerrainData.h"
+#include "Runtime/NavigationMesh/NavMeshData.h"
 #include "Runtime/NavigationMesh/NavMeshAreas.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -778,12 +780,13 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
               source.classID != kSceneSettingsClassID && source.classID != LightProbes::kClassID &&
               source.classID != AudioMixer::kClassID && source.classID != Font::kClassID &&
               source.classID != Avatar::kClassID && source.classID != AnimatorController::kClassID &&
-              source.classID != TerrainData::kClassID) ||
+              source.classID != TerrainData::kClassID &&
+              source.classID != NavMeshData::kClassID) ||
              !source.make->IsObject()))
             return Fail(error, sourceName, where + ": \"make\" is an object, for a Mesh, an AnimationClip, a Texture2D, a "
                                                    "Cubemap, an AudioClip, a Shader, a SceneSettings, LightProbes, an "
-                                                   "AudioMixer, a Font, an Avatar, an AnimatorController or a "
-                                                   "TerrainData only");
+                                                   "AudioMixer, a Font, an Avatar, an AnimatorController, a "
+                                                   "TerrainData or a NavMeshData only");
         if (source.make != nullptr && source.classID == kSceneSettingsClassID)
         {
             if (!MakeSceneSettingsFields(*source.make, source.fields, source.madeFields, why))
@@ -996,6 +999,16 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
             if (made != source.bytes.size())
                 return Fail(error, sourceName, MismatchText(source.classID, made, source.bytes.size()));
         }
+        else if (source.make != nullptr && source.classID == NavMeshData::kClassID)
+        {
+            // Tiles, height meshes and links after the fields; then read back as a load reads them.
+            if (!MakeNavMeshData(*static_cast<NavMeshData*>(source.object), *source.make, why))
+                return Fail(error, sourceName, source.name + ": " + why);
+            source.bytes = WriteObject(*source.object);
+            const size_t made = ReadObjectBytes(*source.object, source.bytes, false);
+            if (made != source.bytes.size())
+                return Fail(error, sourceName, MismatchText(source.classID, made, source.bytes.size()));
+        }
         else if (source.make != nullptr && source.classID == Font::kClassID)
         {
             // The font file's bytes become the font's embedded data.
@@ -1090,7 +1103,13 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
     // along its tree, and the class's swapped read below proves them.
     for (SourceObject& source : sources)
     {
+        // Tile blobs are bytes to the tree: the builder puts them in the file's order itself.
+        const bool navBlobs = options.bigEndian && source.classID == NavMeshData::kClassID;
+        if (navBlobs && !ConvertNavMeshBlobs(*static_cast<NavMeshData*>(source.object), true))
+            return Fail(error, sourceName, "a NavMeshData tile cannot be put in the other byte order");
         source.bytes = WriteObject(*source.object);
+        if (navBlobs)
+            ConvertNavMeshBlobs(*static_cast<NavMeshData*>(source.object), false);
         if (options.bigEndian)
         {
             TypeTree tree;

@@ -75,6 +75,15 @@ PathCorridor::~PathCorridor()
     navFree(m_Path);
 }
 
+void PathCorridor::release()
+{
+    navFree(m_Path);
+    m_Path = nullptr;
+    m_PathCount = 0;
+    m_Capacity = 0;
+    m_State = 0;
+}
+
 bool PathCorridor::init(const dtNavMesh* mesh, int capacity)
 {
     if (capacity < 1)

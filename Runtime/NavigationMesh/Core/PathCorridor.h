@@ -25,6 +25,8 @@ public:
 
     // capacity is also the granule the path grows by. False when the buffer cannot be had.
     bool init(const dtNavMesh* mesh, int capacity);
+    // Gives the path buffer back; init makes the corridor usable again.
+    void release();
     // ref 0 leaves the corridor invalid and the position as it was.
     void reset(NavPolyRef ref, const float* pos);
     void invalidatePath();

@@ -296,6 +296,12 @@ NavStatus PathQueue::getPathResult(uint32_t handle, NavPolyRef* path, int* lengt
     return kNavSuccess;
 }
 
+void PathQueue::cancelRequest(uint32_t handle)
+{
+    if (handle != 0 && handle == m_Slot.handle)
+        freeSlot();
+}
+
 void PathQueue::markStale(uint32_t handle)
 {
     if (handle != 0 && handle == m_Slot.handle && NavStatusInProgress(m_Slot.status))

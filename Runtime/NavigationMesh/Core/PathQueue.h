@@ -74,6 +74,8 @@ public:
                             PathSearchRecordHolder* record, int capacity);
     // An unfinished request's path will read as stale.
     void markStale(uint32_t handle);
+    // Drops the request in the slot when it is this one (finished or not).
+    void cancelRequest(uint32_t handle);
 
     int getUpdateCount() const { return m_UpdateCount; }
     // Handles go on from here (0 is skipped).

@@ -140,6 +140,27 @@ int ProximityGrid::queryItems(float minX, float minZ, float maxX, float maxZ, ui
         return n;
     }
 
+    // Ids already taken, for items entered in several cells: a small open-addressed set on the
+    // stack (ids are below 0xffff), or a scan of the output for very large capacities.
+    constexpr int kSeenSlots = 256;
+    uint16_t seen[kSeenSlots];
+    const bool hashed = capacity <= kSeenSlots / 2;
+    if (hashed)
+        std::fill(seen, seen + kSeenSlots, kNoItem);
+    auto takeOnce = [&](uint16_t id) {
+        if (!hashed)
+            return std::find(ids, ids + n, id) == ids + n;
+        uint32_t slot = (uint32_t(id) * 40503u) & (kSeenSlots - 1);
+        while (seen[slot] != kNoItem)
+        {
+            if (seen[slot] == id)
+                return false;
+            slot = (slot + 1) & (kSeenSlots - 1);
+        }
+        seen[slot] = id;
+        return true;
+    };
+
     // A square spiral from the middle cell, ring by ring.
     const int midx = (iminx + imaxx) / 2;
     const int midy = (iminy + imaxy) / 2;
@@ -156,7 +177,7 @@ int ProximityGrid::queryItems(float minX, float minZ, float maxX, float maxZ, ui
                 const Item& item = m_Pool[i];
                 if (item.x != x || item.y != y)
                     continue;
-                if (std::find(ids, ids + n, item.id) != ids + n)
+                if (!takeOnce(item.id))
                     continue;
                 ids[n++] = item.id;
                 if (n >= capacity)

@@ -216,4 +216,17 @@ TEST_F(PathQueueTest, PurgeFreesTheSlotAndResetsTheCounter)
     EXPECT_EQ(queue.getUpdateCount(), 0);
     EXPECT_NE(RequestRow(3), 0u);
 }
+
+TEST_F(PathQueueTest, CancelDropsOnlyTheRequestItNames)
+{
+    const uint32_t handle = RequestRow(8);
+    queue.update(2, nullptr);
+    ASSERT_TRUE(NavStatusInProgress(queue.getRequestStatus(handle)));
+    queue.cancelRequest(handle + 1);
+    queue.cancelRequest(0);
+    EXPECT_EQ(RequestRow(3), 0u); // still busy
+    queue.cancelRequest(handle);
+    EXPECT_EQ(queue.getRequestStatus(handle), kNavFailure);
+    EXPECT_NE(RequestRow(3), 0u);
+}
 } // namespace
