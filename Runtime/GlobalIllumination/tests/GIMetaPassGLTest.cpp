@@ -11,6 +11,7 @@
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/MeshRenderer.h"
+#include "Runtime/PlatformServices/tests/ConsoleCapture.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
@@ -18,11 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -286,4 +289,78 @@ TEST_P(GIMetaPassGLTest, DebugViewDrawsTheTextureFramedWithItsCharts)
     for (Object* object : made)
         DestroySingleObject(object);
     DestroySingleObject(mapper);
+}
+
+// Two material slots draw their two sub-meshes under the one lightmap ST: each half of the plane
+// takes its own material's albedo. A slot whose material has no meta pass falls back to the
+// default material; when that has none either, the console line comes once for each such pair
+// and the half stays uncovered.
+TEST_P(GIMetaPassGLTest, MaterialSlotsDrawTheirSubMeshesAndMetaLessSlotsReportOncePerPair)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    MeshRenderer* renderer = MakePlane();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    // sub-mesh 0: the triangle above the UV diagonal, sub-mesh 1: the one below
+    m_Mesh->SetSubMeshCount(2);
+    const uint16_t upper[3] = {0, 1, 2};
+    const uint16_t lower[3] = {0, 2, 3};
+    ASSERT_TRUE(m_Mesh->SetTrianglesUInt16(0, upper, 3, kPrimitiveTriangles));
+    ASSERT_TRUE(m_Mesh->SetTrianglesUInt16(1, lower, 3, kPrimitiveTriangles));
+    Material* green = Material::CreateMaterial(m_Shader, 0);
+    green->SetColor(FastPropertyName("_Color").index, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    green->SetTexture(FastPropertyName("_MainTex").index, m_Texture);
+    Material* metaLess = Material::CreateMaterial(nullptr, 0);
+    ASSERT_LT(FindMetaPassIndex(metaLess), 0);
+    ASSERT_LT(FindMetaPassIndex(Material::GetDefaultMaterial()), 0);
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterial(PPtr<Material>(m_Material->GetInstanceID()), 0);
+    renderer->SetMaterial(PPtr<Material>(green->GetInstanceID()), 1);
+
+    GIRendererRecords records(kMemTempAlloc);
+    records.push_back(GIRendererRecord{renderer->GetInstanceID(), {1, 1, 0, 0}, {1, 1}, {0, 0}});
+    std::vector<uint8_t> image(size_t(kAtlasSide) * kAtlasSide * 4, 0);
+    ASSERT_TRUE(GIAtlasUpload(kGIMetaModeAlbedo, kAtlasSide, kAtlasSide, records, kGIMetaAlbedo, image.data()));
+    auto texel = [&](int x, int y) { return image.data() + (size_t(y) * kAtlasSide + size_t(x)) * 4; };
+    // well inside each triangle: (5, 10) above the diagonal, (10, 5) below
+    const uint8_t* a = texel(5, 10);
+    const uint8_t* b = texel(10, 5);
+    EXPECT_EQ(a[3], 255);
+    EXPECT_EQ(b[3], 255);
+    EXPECT_NE(a[0] > 200, b[0] > 200) << "one half red";
+    EXPECT_NE(a[1] > 200, b[1] > 200) << "the other half green";
+    EXPECT_EQ(a[0] > 200, b[1] > 200);
+
+    // Both slots without a meta pass and no default to fall back on: one line per pair.
+    renderer->SetMaterial(PPtr<Material>(metaLess->GetInstanceID()), 0);
+    renderer->SetMaterial(PPtr<Material>(metaLess->GetInstanceID()), 1);
+    {
+        std::lock_guard<std::mutex> lock(ConsoleLinesMutex());
+        ConsoleLines().clear();
+    }
+    // one render (the upload renders twice: plain and with the raster switch)
+    SetPrintConsoleHook(&CaptureConsole);
+    MetaPassAlbedoRender(kGIMetaAlbedo, records, kGIMetaModeAlbedo);
+    SetPrintConsoleHook(nullptr);
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> lock(ConsoleLinesMutex());
+        lines.swap(ConsoleLines());
+    }
+    const std::string expected =
+        "GI: material does not have Meta pass, and could not find default material. Object will not be affecting GI.\n";
+    EXPECT_EQ(lines, (std::vector<std::string>{expected, expected}));
+    std::fill(image.begin(), image.end(), uint8_t(0));
+    SetPrintConsoleHook(&CaptureConsole);
+    EXPECT_TRUE(GIAtlasUpload(kGIMetaModeAlbedo, kAtlasSide, kAtlasSide, records, kGIMetaAlbedo, image.data()));
+    SetPrintConsoleHook(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(ConsoleLinesMutex());
+        ConsoleLines().clear();
+    }
+    EXPECT_EQ(texel(5, 10)[3], 0);
+    EXPECT_EQ(texel(10, 5)[3], 0);
+    DestroySingleObject(green);
+    DestroySingleObject(metaLess);
 }
