@@ -332,6 +332,22 @@ TEST_P(GIMetaPassGLTest, MaterialSlotsDrawTheirSubMeshesAndMetaLessSlotsReportOn
     EXPECT_NE(a[1] > 200, b[1] > 200) << "the other half green";
     EXPECT_EQ(a[0] > 200, b[1] > 200);
 
+    // A slot without a meta pass draws with the default material (given a meta pass here).
+    Material* fallback = Material::GetDefaultMaterial();
+    Shader* const fallbackShader = fallback->GetShader();
+    const bool slotZeroAbove = a[0] > 200;
+    fallback->SetShader(m_Shader);
+    fallback->SetColor(FastPropertyName("_Color").index, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    fallback->SetTexture(FastPropertyName("_MainTex").index, m_Texture);
+    renderer->SetMaterial(PPtr<Material>(metaLess->GetInstanceID()), 0);
+    std::fill(image.begin(), image.end(), uint8_t(0));
+    ASSERT_TRUE(GIAtlasUpload(kGIMetaModeAlbedo, kAtlasSide, kAtlasSide, records, kGIMetaAlbedo, image.data()));
+    fallback->SetShader(fallbackShader);
+    const uint8_t* defaulted = slotZeroAbove ? texel(5, 10) : texel(10, 5); // slot 0's half
+    EXPECT_EQ(defaulted[3], 255);
+    EXPECT_GT(defaulted[2], 200);
+    EXPECT_EQ(defaulted[0], 0);
+
     // Both slots without a meta pass and no default to fall back on: one line per pair.
     renderer->SetMaterial(PPtr<Material>(metaLess->GetInstanceID()), 0);
     renderer->SetMaterial(PPtr<Material>(metaLess->GetInstanceID()), 1);
