@@ -234,6 +234,40 @@ CpuSystem::~CpuSystem()
 {
     Geo::GeoAlignedFree(m_Output, "CpuSystem output");
     Geo::GeoAlignedFree(m_InputLighting, "CpuSystem input lighting");
+    Geo::GeoAlignedFree(m_AlbedoInput, "CpuSystem albedo");
+    Geo::GeoAlignedFree(m_EmissionInput, "CpuSystem emission");
+}
+
+namespace
+{
+// Replaces the copy with `bytes` of `source` (none when the source is null or allocation fails).
+void CopyAlbedoBuffer(uint8_t*& copy, uintptr_t source, size_t bytes, const char* label)
+{
+    if (source == 0 || bytes == 0)
+    {
+        Geo::GeoAlignedFree(copy, label);
+        copy = nullptr;
+        return;
+    }
+    if (copy == nullptr)
+        copy = static_cast<uint8_t*>(Geo::GeoAlignedMalloc(bytes, 16, label));
+    if (copy != nullptr)
+        std::memcpy(copy, reinterpret_cast<const uint8_t*>(source), bytes);
+}
+} // namespace
+
+void CpuSystem::SetAlbedoData(SystemAlbedoData data)
+{
+    BaseSystem::SetAlbedoData(data);
+    int32_t width = 0, height = 0;
+    GetAlbedoSize(*m_Core, width, height);
+    const size_t bytes = width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0;
+    CopyAlbedoBuffer(m_AlbedoInput, data.m_Words[1], bytes, "CpuSystem albedo");
+    CopyAlbedoBuffer(m_EmissionInput, data.m_Words[2], bytes, "CpuSystem emission");
+    const uint32_t bits = uint32_t(data.m_Words[3]);
+    float scale = 0.0f;
+    std::memcpy(&scale, &bits, sizeof(scale));
+    m_EmissionScale = std::isfinite(scale) && scale > 0.0f ? scale : 0.0f;
 }
 
 const float* CpuSystem::GetInputLighting(int32_t& count) const
@@ -447,10 +481,26 @@ void MultithreadCpuWorker::Impl::SolveSystem(CpuSystem& system)
     std::vector<uint32_t> result(size_t(texels), 0u);
     const EnvironmentEntry* environment = Environment(system.GetEnvironment());
     const float scale = properties.m_IndirectOutputScale;
+    int32_t albedoWidth = 0, albedoHeight = 0;
+    GetAlbedoSize(*system.m_Core, albedoWidth, albedoHeight);
+    const bool hasAlbedo = system.m_AlbedoInput != nullptr && albedoWidth > 0 && albedoHeight > 0;
     for (int32_t i = 0; i < texels; ++i)
     {
         float light[3] = {0.0f, 0.0f, 0.0f};
         float albedo = 1.0f;
+        // The albedo texel under the output texel (the albedo is half the output's size).
+        const uint8_t* albedoTexel = nullptr;
+        const uint8_t* emissionTexel = nullptr;
+        if (hasAlbedo)
+        {
+            const int32_t ax = std::min((i % width) / 2, albedoWidth - 1);
+            const int32_t ay = std::min((i / width) / 2, albedoHeight - 1);
+            const size_t at = (size_t(ay) * size_t(albedoWidth) + size_t(ax)) * 4;
+            if (system.m_AlbedoInput[at + 3] != 0)
+                albedoTexel = system.m_AlbedoInput + at;
+            if (system.m_EmissionInput != nullptr)
+                emissionTexel = system.m_EmissionInput + at;
+        }
         if (environment != nullptr)
         {
             light[0] = environment->mean[0];
@@ -471,7 +521,14 @@ void MultithreadCpuWorker::Impl::SolveSystem(CpuSystem& system)
                 out[3] = 1.0f;
             }
         }
-        result[size_t(i)] = EncodeRGBM(scale * albedo * light[0], scale * albedo * light[1], scale * albedo * light[2]);
+        float reflected[3] = {albedo * light[0], albedo * light[1], albedo * light[2]};
+        if (albedoTexel != nullptr)
+            for (int c = 0; c < 3; ++c)
+                reflected[c] = float(albedoTexel[c]) / 255.0f * light[c];
+        if (emissionTexel != nullptr)
+            for (int c = 0; c < 3; ++c)
+                reflected[c] += float(emissionTexel[c]) / 255.0f * system.m_EmissionScale;
+        result[size_t(i)] = EncodeRGBM(scale * reflected[0], scale * reflected[1], scale * reflected[2]);
     }
     std::lock_guard<std::mutex> lock(registryMutex);
     if (system.m_Output == nullptr)

@@ -290,6 +290,12 @@ public:
     // The input lighting of the last solve: one RGBA float quad per input sample.
     const float* GetInputLighting(int32_t& count) const;
     ~CpuSystem() override;
+    // Copies the albedo and emission buffers (RGBA8, the core's albedo size; word 3 the emission
+    // scale as float bits) so that the next solve reflects off them; null words clear the copy.
+    void SetAlbedoData(SystemAlbedoData data) override;
+    // The albedo texel the solve uses for an output texel (RGBA8): null before any albedo.
+    const uint8_t* GetAlbedoInput() const { return m_AlbedoInput; }
+    const uint8_t* GetEmissionInput() const { return m_EmissionInput; }
 
     // Output kinds: 0 irradiance (RGBM), 1 directionality, up to kOutputKinds - 1.
     static constexpr int kOutputKinds = 5;
@@ -314,6 +320,9 @@ private:
     const PrecomputedVisibilityData* m_Visibility;
     uint8_t* m_Output = nullptr;
     float* m_InputLighting = nullptr;
+    uint8_t* m_AlbedoInput = nullptr;   // own copy of the engine's albedo buffer
+    uint8_t* m_EmissionInput = nullptr; // own copy of the engine's emission buffer
+    float m_EmissionScale = 0.0f;
     int32_t m_SampleCount = 0;
     bool m_ResultReady = false; // a solve finished that Update has not copied out yet
 };

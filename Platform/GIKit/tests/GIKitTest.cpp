@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 using namespace Enlighten;
@@ -357,4 +360,72 @@ TEST_F(GIKitTest, CubeMapsTakeTheirTextureFromTheCallersAllocator)
     ASSERT_TRUE(manager->AddCubeMap(second));
     manager->ShutdownAndDestroy();
     EXPECT_EQ(allocator.released, 2);
+}
+
+// The solve reflects the environment off the albedo the engine sends (half the output's size,
+// one albedo texel under two by two output texels) and adds its emission at the sent scale;
+// clearing the albedo goes back to the workspace's grey.
+TEST_F(GIKitTest, SolveReflectsOffTheSentAlbedoAndAddsItsEmission)
+{
+    UpdateManagerProperties properties;
+    properties.m_Threaded = false;
+    MultithreadCpuUpdateManager* manager = MultithreadCpuUpdateManager::Create(properties);
+    ASSERT_NE(manager, nullptr);
+    const RadSystemCore core = MakeCore(Geo::GeoGuid{5, 5}, 4, 2);
+    CpuSystem* system = manager->AllocateSystem(&core, nullptr, nullptr);
+    ASSERT_TRUE(manager->AddSystem(system));
+    std::vector<float> faces(6 * 4, 0.0f);
+    for (size_t i = 0; i < faces.size(); i += 4)
+        faces[i] = faces[i + 1] = faces[i + 2] = 0.5f;
+    manager->UpdateEnvironment(Geo::GeoGuid{9, 9}, 1, faces.data());
+    manager->CommitEnvironment(Geo::GeoGuid{9, 9});
+    manager->Send(SetParameterCommand<BaseSystem, Geo::GeoGuid>(Geo::GeoGuid{5, 5}, Geo::GeoGuid{9, 9},
+                                                                &BaseSystem::SetEnvironment));
+    // Albedo texel 0 red, texel 1 white; texel 1 also glows blue.
+    std::vector<uint8_t> albedo = {255, 0, 0, 255, 255, 255, 255, 255};
+    std::vector<uint8_t> emission = {0, 0, 0, 0, 0, 0, 5, 255};
+    const float kScale = 97.0f;
+    uint32_t scaleBits = 0;
+    std::memcpy(&scaleBits, &kScale, sizeof(scaleBits));
+    EXPECT_EQ(scaleBits, 0x42C20000u);
+    SystemAlbedoData data;
+    data.m_Words[1] = reinterpret_cast<uintptr_t>(albedo.data());
+    data.m_Words[2] = reinterpret_cast<uintptr_t>(emission.data());
+    data.m_Words[3] = scaleBits;
+    manager->Send(SetParameterCommand<BaseSystem, SystemAlbedoData>(Geo::GeoGuid{5, 5}, data, &BaseSystem::SetAlbedoData));
+    // The kit keeps its own copy: the engine may write its buffers again at once.
+    std::fill(albedo.begin(), albedo.end(), uint8_t(0));
+    manager->Update();
+    ASSERT_NE(system->GetOutput(), nullptr);
+    const auto decode = [&](int texel) {
+        const uint8_t* rgbm = system->GetOutput() + size_t(texel) * 4;
+        std::array<float, 3> out{};
+        for (int c = 0; c < 3; ++c)
+            out[size_t(c)] = 5.0f * float(rgbm[3]) / 255.0f * float(rgbm[c]) / 255.0f;
+        return out;
+    };
+    struct Case
+    {
+        int texel;
+        float r, g, b;
+    };
+    const float glow = 0.5f + 5.0f / 255.0f * 97.0f;
+    for (const Case& expected : {Case{0, 0.5f, 0.0f, 0.0f}, Case{5, 0.5f, 0.0f, 0.0f}, Case{2, 0.5f, 0.5f, glow},
+                                 Case{7, 0.5f, 0.5f, glow}})
+    {
+        const std::array<float, 3> got = decode(expected.texel);
+        EXPECT_NEAR(got[0], expected.r, 0.03f) << "texel " << expected.texel;
+        EXPECT_NEAR(got[1], expected.g, 0.03f) << "texel " << expected.texel;
+        EXPECT_NEAR(got[2], expected.b, 0.03f) << "texel " << expected.texel;
+    }
+
+    // Null buffers clear the copies: the plain environment again, equal in every channel.
+    manager->Send(SetParameterCommand<BaseSystem, SystemAlbedoData>(Geo::GeoGuid{5, 5}, SystemAlbedoData{},
+                                                                    &BaseSystem::SetAlbedoData));
+    manager->Update();
+    EXPECT_EQ(system->GetAlbedoInput(), nullptr);
+    const std::array<float, 3> plain = decode(0);
+    EXPECT_NEAR(plain[0], 0.5f, 0.03f);
+    EXPECT_EQ(plain[0], plain[2]);
+    manager->ShutdownAndDestroy();
 }

@@ -1,5 +1,8 @@
 #include "Platform/GIKit/GIKitControl.h"
 #include "Runtime/GlobalIllumination/EnlightenRuntimeManager.h"
+#include "Runtime/GlobalIllumination/GIDebugView.h"
+#include "Runtime/GlobalIllumination/GIModule.h"
+#include "Runtime/GlobalIllumination/GISceneManagerClient.h"
 #include "Runtime/GlobalIllumination/Internal/GIRuntimeHelpers.h"
 #include "Runtime/GlobalIllumination/tests/GITestSupport.h"
 #include "Runtime/GraphicsResources/Cubemap.h"
@@ -641,5 +644,53 @@ TEST_F(RuntimeManagerTest, AnimatedEmissionLandsInTheBufferAndIsSentOnceNextFram
     EXPECT_EQ(m_Manager->GetAlbedoUploadRequests().size(), 0u);
     m_Manager->PostUpdate();
     EXPECT_EQ(m_Manager->GetAlbedoUploadCount(), before + 1);
+    DestroySingleObject(renderer);
+}
+
+// The debug view keeps its texture while the system's debug hash holds, and destroys and
+// replaces it when the hash changes (here: the outputs the input-sample view follows).
+TEST_F(RuntimeManagerTest, DebugViewKeepsItsTextureWhileTheHashHoldsAndReplacesItWhenItChanges)
+{
+    struct ModuleScope
+    {
+        ModuleScope() { GIModuleInitialize(); }
+        ~ModuleScope() { GIModuleCleanup(); }
+    } moduleScope;
+    EnlightenRuntimeManager* module = GetEnlightenRuntimeManager();
+    ASSERT_NE(module, nullptr);
+    const Hash128 hash = GITestHash(5, 1);
+    MapSystem(hash, kGuidA, 0, 0, 0);
+    auto* renderer = static_cast<MeshRenderer*>(
+        Object::Produce(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    EnlightenRendererInformation info{};
+    info.renderer.SetInstanceID(renderer->GetInstanceID());
+    info.systemId = 0;
+    info.dynamicLightmapSTInSystem = Vector4f(1, 1, 0, 0);
+    Mapping().GetSystems()[0].rendererSize = 1;
+    Mapping().GetRenderers().push_back(info);
+    Mapping().BuildRendererLookup();
+    WriteGISystemFiles(m_Folder, "GI/level1", hash, kGuidA);
+    GISortedSet<GIHashEntry> hashes;
+    hashes.Append(GIHashEntry{hash});
+    module->LoadSystemData(Level(), hashes);
+    module->UpdateSystems();
+
+    GIDebugView& view = *GetGIDebugView();
+    view.SetMode(7);
+    view.SelectSystem(0);
+    ASSERT_EQ(view.GetSystemGuid(), kGuidA);
+    view.UpdateTexture();
+    Texture2D* first = view.GetTexture();
+    ASSERT_NE(first, nullptr);
+    const int32_t firstID = first->GetInstanceID();
+    view.UpdateTexture();
+    EXPECT_EQ(view.GetTexture(), first);
+    EXPECT_NE(FindObjectByInstanceID(firstID), nullptr);
+
+    module->SetCountersForTests(module->GetAlbedoUploadCount(), module->GetOutputTextureCount() + 1);
+    view.UpdateTexture();
+    ASSERT_NE(view.GetTexture(), nullptr);
+    EXPECT_NE(view.GetTexture()->GetInstanceID(), firstID);
+    EXPECT_EQ(FindObjectByInstanceID(firstID), nullptr);
     DestroySingleObject(renderer);
 }

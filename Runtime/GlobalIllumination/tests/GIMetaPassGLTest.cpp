@@ -4,22 +4,28 @@
 // outside, and the device's target, viewport and matrices are what they were before.
 
 #include "Runtime/CameraRendering/tests/CameraGLTestSupport.h"
+#include "Runtime/GlobalIllumination/GIDebugView.h"
 #include "Runtime/GlobalIllumination/GIMetaPass.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/MeshRenderer.h"
+#include "Runtime/PlatformServices/tests/ConsoleCapture.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -195,3 +201,182 @@ TEST_P(GIMetaPassGLTest, EmissionDrawsOnlyMaterialsWithTheWantedEmission)
 
 INSTANTIATE_TEST_SUITE_P(Apis, GIMetaPassGLTest, ::testing::Values(2, 3));
 } // namespace
+
+namespace
+{
+std::string ReadSourceShader(const char* name)
+{
+    const std::filesystem::path file =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "PlayerData" /
+        "Sources" / "Shaders" / name;
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// The debug view in a frame: a white frame one pixel around the texture quad in the corner, the
+// texture inside it, and the plane's UV charts drawn over the texture where its lightmap UVs lie.
+TEST_P(GIMetaPassGLTest, DebugViewDrawsTheTextureFramedWithItsCharts)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    MeshRenderer* renderer = MakePlane();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+
+    ScriptMapper* mapper = static_cast<ScriptMapper*>(
+        Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(mapper, nullptr);
+    Object* previousMapper = ManagerPtrByIndex(kManagerIndexScriptMapper);
+    SetManagerPtrByIndex(kManagerIndexScriptMapper, mapper);
+    std::vector<Object*> made;
+    const std::pair<const char*, const char*> shaders[] = {
+        {"Internal-GIDebugTextureUV.shader", "Hidden/GIDebug/TextureUV"},
+        {"Unlit-Color.shader", "Unlit/Color"},
+        {"Internal-GIDebugUV1sAsPositions.shader", "Hidden/GIDebug/UV1sAsPositions"}};
+    for (const auto& [file, name] : shaders)
+    {
+        auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        shader->Reset();
+        const std::string text = ReadSourceShader(file);
+        EXPECT_TRUE(shader->SetScriptText(text.c_str())) << file;
+        mapper->AddShader(PPtr<Shader>(shader->GetInstanceID()), name);
+        made.push_back(shader);
+    }
+    auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 0));
+    for (size_t i = 0; i < 8 * 8; ++i)
+    {
+        uint8_t* texel = texture->GetRawImageData() + i * 4;
+        texel[0] = 0, texel[1] = 255, texel[2] = 0, texel[3] = 255;
+    }
+    texture->Apply(false, false);
+    made.push_back(texture);
+
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 32.0f, 32.0f));
+    GfxDevice& device = *m_Device;
+    device.BeginFrame();
+    const int32_t whole[4] = {0, 0, 32, 32};
+    device.SetViewport(whole);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    device.Clear(kGfxClearAll, black, 1.0f, 0);
+    {
+        GIDebugView view;
+        view.DrawGIDebugTextureQuads(*texture, *renderer, 3, 1.0f);
+        // 22 x 22 at (5, 5) in a 32 x 32 window; the frame one pixel larger all round
+        EXPECT_EQ(std::vector<int32_t>(view.GetTextureViewport(), view.GetTextureViewport() + 4),
+                  (std::vector<int32_t>{5, 5, 22, 22}));
+        EXPECT_EQ(std::vector<int32_t>(view.GetFrameViewport(), view.GetFrameViewport() + 4),
+                  (std::vector<int32_t>{4, 4, 24, 24}));
+        device.EndFrame();
+
+        const std::array<uint8_t, 4> frame = m_Context->ReadBackBufferPixel(4, 4);
+        const std::array<uint8_t, 4> corner = m_Context->ReadBackBufferPixel(6, 6);
+        const std::array<uint8_t, 4> outside = m_Context->ReadBackBufferPixel(1, 1);
+        const std::array<uint8_t, 4> chart = m_Context->ReadBackBufferPixel(16, 16);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GT(int(frame[size_t(c)]), 240) << "frame channel " << c;
+        EXPECT_GT(int(corner[1]), 200);
+        EXPECT_LT(int(corner[0]), 40);
+        EXPECT_LT(int(outside[0]) + outside[1] + outside[2], 10);
+        // the chart colour blended over the texture where the plane's lightmap UVs lie
+        EXPECT_GT(int(chart[0]), int(corner[0]) + 20);
+        EXPECT_GT(int(chart[2]), int(corner[2]) + 20);
+    }
+    GetRenderManager().Reset();
+    SetManagerPtrByIndex(kManagerIndexScriptMapper, previousMapper);
+    for (Object* object : made)
+        DestroySingleObject(object);
+    DestroySingleObject(mapper);
+}
+
+// Two material slots draw their two sub-meshes under the one lightmap ST: each half of the plane
+// takes its own material's albedo. A slot whose material has no meta pass falls back to the
+// default material; when that has none either, the console line comes once for each such pair
+// and the half stays uncovered.
+TEST_P(GIMetaPassGLTest, MaterialSlotsDrawTheirSubMeshesAndMetaLessSlotsReportOncePerPair)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    MeshRenderer* renderer = MakePlane();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    // sub-mesh 0: the triangle above the UV diagonal, sub-mesh 1: the one below
+    m_Mesh->SetSubMeshCount(2);
+    const uint16_t upper[3] = {0, 1, 2};
+    const uint16_t lower[3] = {0, 2, 3};
+    ASSERT_TRUE(m_Mesh->SetTrianglesUInt16(0, upper, 3, kPrimitiveTriangles));
+    ASSERT_TRUE(m_Mesh->SetTrianglesUInt16(1, lower, 3, kPrimitiveTriangles));
+    Material* green = Material::CreateMaterial(m_Shader, 0);
+    green->SetColor(FastPropertyName("_Color").index, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    green->SetTexture(FastPropertyName("_MainTex").index, m_Texture);
+    Material* metaLess = Material::CreateMaterial(nullptr, 0);
+    ASSERT_LT(FindMetaPassIndex(metaLess), 0);
+    ASSERT_LT(FindMetaPassIndex(Material::GetDefaultMaterial()), 0);
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterial(PPtr<Material>(m_Material->GetInstanceID()), 0);
+    renderer->SetMaterial(PPtr<Material>(green->GetInstanceID()), 1);
+
+    GIRendererRecords records(kMemTempAlloc);
+    records.push_back(GIRendererRecord{renderer->GetInstanceID(), {1, 1, 0, 0}, {1, 1}, {0, 0}});
+    std::vector<uint8_t> image(size_t(kAtlasSide) * kAtlasSide * 4, 0);
+    ASSERT_TRUE(GIAtlasUpload(kGIMetaModeAlbedo, kAtlasSide, kAtlasSide, records, kGIMetaAlbedo, image.data()));
+    auto texel = [&](int x, int y) { return image.data() + (size_t(y) * kAtlasSide + size_t(x)) * 4; };
+    // well inside each triangle: (5, 10) above the diagonal, (10, 5) below
+    const uint8_t* a = texel(5, 10);
+    const uint8_t* b = texel(10, 5);
+    EXPECT_EQ(a[3], 255);
+    EXPECT_EQ(b[3], 255);
+    EXPECT_NE(a[0] > 200, b[0] > 200) << "one half red";
+    EXPECT_NE(a[1] > 200, b[1] > 200) << "the other half green";
+    EXPECT_EQ(a[0] > 200, b[1] > 200);
+
+    // A slot without a meta pass draws with the default material (given a meta pass here).
+    Material* fallback = Material::GetDefaultMaterial();
+    Shader* const fallbackShader = fallback->GetShader();
+    const bool slotZeroAbove = a[0] > 200;
+    fallback->SetShader(m_Shader);
+    fallback->SetColor(FastPropertyName("_Color").index, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    fallback->SetTexture(FastPropertyName("_MainTex").index, m_Texture);
+    renderer->SetMaterial(PPtr<Material>(metaLess->GetInstanceID()), 0);
+    std::fill(image.begin(), image.end(), uint8_t(0));
+    ASSERT_TRUE(GIAtlasUpload(kGIMetaModeAlbedo, kAtlasSide, kAtlasSide, records, kGIMetaAlbedo, image.data()));
+    fallback->SetShader(fallbackShader);
+    const uint8_t* defaulted = slotZeroAbove ? texel(5, 10) : texel(10, 5); // slot 0's half
+    EXPECT_EQ(defaulted[3], 255);
+    EXPECT_GT(defaulted[2], 200);
+    EXPECT_EQ(defaulted[0], 0);
+
+    // Both slots without a meta pass and no default to fall back on: one line per pair.
+    renderer->SetMaterial(PPtr<Material>(metaLess->GetInstanceID()), 0);
+    renderer->SetMaterial(PPtr<Material>(metaLess->GetInstanceID()), 1);
+    {
+        std::lock_guard<std::mutex> lock(ConsoleLinesMutex());
+        ConsoleLines().clear();
+    }
+    // one render (the upload renders twice: plain and with the raster switch)
+    SetPrintConsoleHook(&CaptureConsole);
+    MetaPassAlbedoRender(kGIMetaAlbedo, records, kGIMetaModeAlbedo);
+    SetPrintConsoleHook(nullptr);
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> lock(ConsoleLinesMutex());
+        lines.swap(ConsoleLines());
+    }
+    const std::string expected =
+        "GI: material does not have Meta pass, and could not find default material. Object will not be affecting GI.\n";
+    EXPECT_EQ(lines, (std::vector<std::string>{expected, expected}));
+    std::fill(image.begin(), image.end(), uint8_t(0));
+    SetPrintConsoleHook(&CaptureConsole);
+    EXPECT_TRUE(GIAtlasUpload(kGIMetaModeAlbedo, kAtlasSide, kAtlasSide, records, kGIMetaAlbedo, image.data()));
+    SetPrintConsoleHook(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(ConsoleLinesMutex());
+        ConsoleLines().clear();
+    }
+    EXPECT_EQ(texel(5, 10)[3], 0);
+    EXPECT_EQ(texel(10, 5)[3], 0);
+    DestroySingleObject(green);
+    DestroySingleObject(metaLess);
+}

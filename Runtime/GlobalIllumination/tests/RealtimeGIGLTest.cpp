@@ -16,6 +16,7 @@
 #include "Runtime/GlobalIllumination/Internal/GIRuntimeHelpers.h"
 #include "Runtime/GraphicsResources/BuiltinTextures.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/MeshFilter.h"
@@ -43,6 +44,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,8 @@ protected:
             std::error_code ignored;
             std::filesystem::remove_all(m_Data, ignored);
         }
+        // the meta pass's pooled targets belong to this test's context
+        FlushTempBufferPool();
         BuiltinTextures::DestroyForTests();
         SetActiveColorSpaceSource(nullptr);
         CameraGLFixture::TearDown();
@@ -202,7 +206,7 @@ protected:
         white->Apply(false, false);
         Material* material = Material::CreateMaterial(shader, 0);
         m_Objects.push_back(material);
-        material->SetColor(FastPropertyName("_Color").index, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        material->SetColor(FastPropertyName("_Color").index, m_PlaneColor.value_or(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)));
         material->SetTexture(FastPropertyName("_MainTex").index, white);
 
         GameObject& plane = MakeGameObject("GI Plane", Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
@@ -235,15 +239,29 @@ protected:
         camera->SetFov(60.0f);
         camera->SetRenderingPath(kRenderPathForward);
 
+        if (m_PlaneColor)
+        {
+            // The system's renderer becomes the drawn plane: its material's meta pass gives the
+            // albedo the kit reflects.
+            mapping.GetRenderers()[0].renderer = PPtr<Renderer>(renderer->GetInstanceID());
+            mapping.BuildRendererLookup();
+        }
+        m_Plane = renderer;
         m_Runtime = new EnlightenRuntimeManager();
         m_Runtime->SetProcessorCount(2);
         m_Runtime->OnLevelLoaded((m_Data / "gilevel.data").string());
+        if (m_PlaneColor)
+        {
+            UpdateAllRenderers();
+            ASSERT_TRUE(m_Runtime->UpdateRendererAlbedo(renderer->GetInstanceID()));
+        }
     }
 
     void CloseLevel()
     {
         delete m_Runtime;
         m_Runtime = nullptr;
+        m_Plane = nullptr;
         DestroyGameObjects();
         if (m_Lightmaps != nullptr)
         {
@@ -337,6 +355,8 @@ protected:
     Object* m_PreviousLightmapSettings = nullptr;
     LightmapSettings* m_Lightmaps = nullptr;
     Light* m_Sun = nullptr;
+    MeshRenderer* m_Plane = nullptr;
+    std::optional<ColorRGBAf> m_PlaneColor; // unset: white, and the level's own renderer in the system
     EnlightenRuntimeManager* m_Runtime = nullptr;
     Hash128 m_SystemHash;
     Geo::GeoGuid m_SystemGuid;
@@ -399,6 +419,44 @@ TEST_P(RealtimeGIGLTest, ThePlaneShowsItsRealtimeLightmapAndFollowsTheLight)
     const RealtimeGIRun again = RunLevel(true);
     EXPECT_EQ(again.texel, on.texel);
     EXPECT_TRUE(again.frame == on.frame);
+}
+
+// The plane's meta pass gives the albedo the kit reflects: a red plane's realtime lightmap is
+// redder than blue, a white one's channels are equal; an animated emission colour is sent to the
+// kit in the next frame and turns the lightmap blue.
+TEST_P(RealtimeGIGLTest, TheRealtimeLightmapTakesThePlanesAlbedoAndEmission)
+{
+    m_PlaneColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    OpenLevel(true);
+    ASSERT_FALSE(HasFatalFailure());
+    FramesUntilTexelChangesFrom({0, 0, 0, 0});
+    const RealtimeGIPixel white = DecodeRealtimeGITexel(Texel());
+    CloseLevel();
+    EXPECT_GT(white[0], 10);
+    EXPECT_EQ(white[0], white[2]);
+    EXPECT_EQ(white[0], white[1]);
+
+    m_PlaneColor = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
+    OpenLevel(true);
+    ASSERT_FALSE(HasFatalFailure());
+    FramesUntilTexelChangesFrom({0, 0, 0, 0});
+    const std::array<uint8_t, 4> redTexel = Texel();
+    const RealtimeGIPixel red = DecodeRealtimeGITexel(redTexel);
+    EXPECT_GT(red[0], red[2] + 10);
+    EXPECT_EQ(red[1], red[2]);
+    EXPECT_GE(red[0], white[0] - 2);
+    const RealtimeGIPixel screen = Probe();
+    EXPECT_GT(screen[0], screen[2]);
+
+    // The animated emission colour: written into the emission buffer, sent in the next frame.
+    const int32_t uploads = m_Runtime->GetAlbedoUploadCount();
+    ASSERT_TRUE(m_Runtime->UpdateEmissiveColor(m_Plane, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f)));
+    Frame();
+    EXPECT_EQ(m_Runtime->GetAlbedoUploadCount(), uploads + 1);
+    FramesUntilTexelChangesFrom(redTexel);
+    const RealtimeGIPixel glowing = DecodeRealtimeGITexel(Texel());
+    EXPECT_GT(glowing[2], red[2] + 10);
+    CloseLevel();
 }
 
 INSTANTIATE_TEST_SUITE_P(Apis, RealtimeGIGLTest, ::testing::Values(2, 3));
