@@ -795,9 +795,11 @@ TEST(ShaderParserSampleTest, DiffuseShaderHasItsPassesTagsAndVariants)
     EXPECT_EQ(shader->properties[1].textureDefault, "white");
     const ParserSubShader& sub = *shader->subShaders.at(0);
     EXPECT_EQ(sub.tags.at(InternTagName("RenderType")), InternTagName("Opaque"));
-    ASSERT_EQ(sub.passes.size(), 3u);
+    ASSERT_EQ(sub.passes.size(), 4u);
     EXPECT_EQ(FirstPass(*shader, 0, 0).state.tags.at(InternTagName("LightMode")), InternTagName("ForwardBase"));
     EXPECT_EQ(FirstPass(*shader, 0, 2).state.tags.at(InternTagName("LightMode")), InternTagName("ShadowCaster"));
+    // the realtime GI's albedo and emission come from the meta pass
+    EXPECT_EQ(FirstPass(*shader, 0, 3).state.tags.at(InternTagName("LightMode")), InternTagName("Meta"));
     const ParserPass& add = FirstPass(*shader, 0, 1);
     EXPECT_EQ(add.state.tags.at(InternTagName("LightMode")), InternTagName("ForwardAdd"));
     EXPECT_EQ(add.state.srcBlend.val, 1.0f);
