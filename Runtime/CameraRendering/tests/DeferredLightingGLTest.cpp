@@ -11,7 +11,7 @@
 // (look at it before committing it). A frame that does not match is kept beside the test program.
 
 #include "PlayerData/Builder/DataBuilder.h"
-#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "PlayerData/Builder/tests/BuiltLevelTestSupport.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/DeferredRenderLoop.h"
 #include "Runtime/CameraRendering/GraphicsSettings.h"
@@ -96,33 +96,6 @@ std::array<int, 2> DeferredGLProject(const Vector3f& world)
             int(std::floor((y / (z * tanHalf) + 1.0f) * 0.5f * kDeferredGLHeight))};
 }
 
-// The built-in file as far as the light volumes need it: path IDs to the meshes the test made.
-class DeferredGLResourceFile : public PersistentManagerInterface
-{
-public:
-    std::map<int64_t, int32_t> ids;
-
-    void Lock() override {}
-    void Unlock() override {}
-    void GetAllFileIDsAndClassIDs(const std::string&, std::vector<int64_t>&, std::vector<int32_t>&) override
-    {
-    }
-    int32_t GetInstanceIDFromPathAndFileID(const std::string&, int64_t pathID) override
-    {
-        const auto found = ids.find(pathID);
-        return found != ids.end() ? found->second : 0;
-    }
-    Object* LoadObjectForPPtr(int32_t) override { return nullptr; }
-    Object* ReadObjectByInstanceID(int32_t) override { return nullptr; }
-    Object* FindCompletedPendingObject(int32_t) override { return nullptr; }
-    bool IsLoadableFromDisk(int32_t) override { return false; }
-    void MakeObjectUnpersistent(int32_t, int) override {}
-    void CompleteAwakeFromLoadBatch(AfterLoadQueue*) override {}
-    void ReserveInitialInstanceIDs() override {}
-    void InstanceIDToSerializedIdentifier(int32_t, SerializedIdentifier&) override {}
-    void SerializedIdentifierToInstanceID(const SerializedIdentifier&, int32_t& out) override { out = 0; }
-};
-
 class DeferredLightingGLTest : public CameraGLFixture
 {
 protected:
@@ -202,43 +175,21 @@ protected:
     void LoadScene()
     {
         const std::filesystem::path root = DeferredGLRepositoryRoot();
-        const std::filesystem::path json =
-            root / "Runtime" / "CameraRendering" / "tests" / "data" / "DeferredLightingScene.json";
-        DataBuildOptions options;
-        options.sourceFolder = root.string();
-        std::vector<UInt8> bytes;
         std::string error;
-        ASSERT_TRUE(BuildSerializedFileFromJson(ReadDeferredGLFile(json), json.filename().string(), options,
-                                                bytes, error))
-            << error;
-        m_Scene = std::make_unique<LoadedFile>(bytes);
-        ASSERT_TRUE(m_Scene->Ok());
+        m_Scene = BuildLevelFromJson(
+            root, root / "Runtime" / "CameraRendering" / "tests" / "data" / "DeferredLightingScene.json",
+            error);
+        ASSERT_NE(m_Scene, nullptr) << error;
         auto* graphics = dynamic_cast<GraphicsSettings*>(m_Scene->At(6));
         ASSERT_NE(graphics, nullptr);
         SetManagerPtrByIndex(kManagerIndexGraphicsSettings, graphics);
 
         // The built-in table finds the light volumes and the internal shaders under their path IDs.
-        DeferredGLResourceFile file;
-        for (const auto& [pathID, object] : m_Scene->Objects())
-            file.ids[pathID] = m_Scene->IDOf(pathID);
-        PersistentManagerInterface* previous = GetPersistentManagerPtr();
-        SetPersistentManager(&file);
-        GetBuiltinResourceManager().RegisterResources();
-        SetPersistentManager(previous);
+        RegisterBuiltinResourcesFromLevel(*m_Scene);
         m_Mapper = Produce<ScriptMapper>();
         SetManagerPtrByIndex(kManagerIndexScriptMapper, m_Mapper);
-        m_Mapper->AddShader(PPtr<Shader>(file.ids[66]), "Hidden/BlitCopy");
-
-        // The shaders wake first, as a shared-assets file's do before the level that uses them: a
-        // material woken before its shader has parsed builds its sheet from the error shader's form.
-        for (const bool shaders : {true, false})
-        {
-            AfterLoadQueue queue(kMemBaseObject);
-            for (const auto& [pathID, object] : m_Scene->Objects())
-                if (object != nullptr && (dynamic_cast<Shader*>(object) != nullptr) == shaders)
-                    queue.Add(*object);
-            queue.AfterLoadAllSorted();
-        }
+        m_Mapper->AddShader(PPtr<Shader>(m_Scene->IDOf(66)), "Hidden/BlitCopy");
+        AwakeLevelShadersFirst(*m_Scene);
     }
 
     void RenderFrame()

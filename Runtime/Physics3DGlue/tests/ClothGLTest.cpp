@@ -7,7 +7,7 @@
 // kept beside the test program.
 
 #include "PlayerData/Builder/DataBuilder.h"
-#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "PlayerData/Builder/tests/BuiltLevelTestSupport.h"
 #include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/CameraRendering/ImageFilters.h"
 #include "Runtime/CameraRendering/RenderManager.h"
@@ -15,19 +15,19 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/GraphicsStartup.h"
 #include "Runtime/GraphicsResources/ImageFiles.h"
-#include "Runtime/GraphicsResources/RenderTargetHooks.h"
 #include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
+#include "Runtime/GraphicsResources/RenderTargetHooks.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
 #include "Runtime/ObjectModel/BehaviourManager.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/PersistentManagerInterface.h"
 #include "Runtime/Physics3DGlue/Cloth.h"
 #include "Runtime/Physics3DGlue/PhysicsKitServices.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/Physics3DGlue/PhysicsModule.h"
-#include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/PlatformServices/Math/ColorSpace.h"
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/PlayerAndLoading/BuiltinResourceManager.h"
@@ -60,12 +60,6 @@ std::filesystem::path ClothGLRepositoryRoot()
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
 }
 
-std::string ReadClothGLFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Column, and row from the bottom, of a world point for the unrotated camera.
 std::array<int, 2> ClothGLProject(const Vector3f& world)
 {
@@ -86,30 +80,6 @@ double ClothGLClock()
 {
     return ClothGLClockNow();
 }
-
-class ClothGLResourceFile : public PersistentManagerInterface
-{
-public:
-    std::map<int64_t, int32_t> ids;
-
-    void Lock() override {}
-    void Unlock() override {}
-    void GetAllFileIDsAndClassIDs(const std::string&, std::vector<int64_t>&, std::vector<int32_t>&) override {}
-    int32_t GetInstanceIDFromPathAndFileID(const std::string&, int64_t pathID) override
-    {
-        const auto found = ids.find(pathID);
-        return found != ids.end() ? found->second : 0;
-    }
-    Object* LoadObjectForPPtr(int32_t) override { return nullptr; }
-    Object* ReadObjectByInstanceID(int32_t) override { return nullptr; }
-    Object* FindCompletedPendingObject(int32_t) override { return nullptr; }
-    bool IsLoadableFromDisk(int32_t) override { return false; }
-    void MakeObjectUnpersistent(int32_t, int) override {}
-    void CompleteAwakeFromLoadBatch(AfterLoadQueue*) override {}
-    void ReserveInitialInstanceIDs() override {}
-    void InstanceIDToSerializedIdentifier(int32_t, SerializedIdentifier&) override {}
-    void SerializedIdentifierToInstanceID(const SerializedIdentifier&, int32_t& out) override { out = 0; }
-};
 
 class ClothGLTest : public CameraGLFixture
 {
@@ -203,33 +173,15 @@ protected:
     void LoadScene()
     {
         const std::filesystem::path root = ClothGLRepositoryRoot();
-        const std::filesystem::path json = root / "Runtime" / "Physics3DGlue" / "tests" / "data" / "ClothScene.json";
-        DataBuildOptions options;
-        options.sourceFolder = root.string();
-        std::vector<UInt8> bytes;
         std::string error;
-        ASSERT_TRUE(BuildSerializedFileFromJson(ReadClothGLFile(json), json.filename().string(), options, bytes, error))
-            << error;
-        m_Scene = std::make_unique<LoadedFile>(bytes);
-        ASSERT_TRUE(m_Scene->Ok());
-        ClothGLResourceFile file;
-        for (const auto& [pathID, object] : m_Scene->Objects())
-            file.ids[pathID] = m_Scene->IDOf(pathID);
-        PersistentManagerInterface* previous = GetPersistentManagerPtr();
-        SetPersistentManager(&file);
-        GetBuiltinResourceManager().RegisterResources();
-        SetPersistentManager(previous);
+        m_Scene = BuildLevelFromJson(
+            root, root / "Runtime" / "Physics3DGlue" / "tests" / "data" / "ClothScene.json", error);
+        ASSERT_NE(m_Scene, nullptr) << error;
+        RegisterBuiltinResourcesFromLevel(*m_Scene);
         m_Mapper = Produce<ScriptMapper>();
         SetManagerPtrByIndex(kManagerIndexScriptMapper, m_Mapper);
-        m_Mapper->AddShader(PPtr<Shader>(file.ids[66]), "Hidden/BlitCopy");
-        for (const bool shaders : {true, false})
-        {
-            AfterLoadQueue queue(kMemBaseObject);
-            for (const auto& [pathID, object] : m_Scene->Objects())
-                if (object != nullptr && (dynamic_cast<Shader*>(object) != nullptr) == shaders)
-                    queue.Add(*object);
-            queue.AfterLoadAllSorted();
-        }
+        m_Mapper->AddShader(PPtr<Shader>(m_Scene->IDOf(66)), "Hidden/BlitCopy");
+        AwakeLevelShadersFirst(*m_Scene);
         m_Cloth = dynamic_cast<Cloth*>(m_Scene->At(403));
     }
 

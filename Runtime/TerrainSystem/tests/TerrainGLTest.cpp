@@ -10,7 +10,7 @@
 // (look at it before committing it). A frame that does not match is kept beside the test program.
 
 #include "PlayerData/Builder/DataBuilder.h"
-#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "PlayerData/Builder/tests/BuiltLevelTestSupport.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/CameraRendering/tests/CameraGLTestSupport.h"
@@ -142,16 +142,10 @@ protected:
     void LoadLevel()
     {
         const std::filesystem::path root = TerrainGLRepositoryRoot();
-        const std::filesystem::path json = root / "Runtime" / "TerrainSystem" / "tests" / "data" / "TerrainLevel.json";
-        DataBuildOptions options;
-        options.sourceFolder = root.string();
-        std::vector<UInt8> bytes;
         std::string error;
-        ASSERT_TRUE(BuildSerializedFileFromJson(ReadTerrainGLFile(json), json.filename().string(), options, bytes,
-                                                error))
-            << error;
-        m_Level = std::make_unique<LoadedFile>(bytes);
-        ASSERT_TRUE(m_Level->Ok());
+        m_Level = BuildLevelFromJson(
+            root, root / "Runtime" / "TerrainSystem" / "tests" / "data" / "TerrainLevel.json", error);
+        ASSERT_NE(m_Level, nullptr) << error;
         m_Mapper = static_cast<ScriptMapper*>(
             Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrByIndex(kManagerIndexScriptMapper, m_Mapper);
@@ -169,18 +163,14 @@ protected:
         m_TerrainData = dynamic_cast<TerrainData*>(m_Level->At(kTerrainDataPath));
         ASSERT_NE(m_TerrainData, nullptr);
         m_TerrainData->AfterLoadOnLoadingThread();
-        for (const bool shaders : {true, false})
-        {
-            AfterLoadQueue queue(kMemBaseObject);
-            for (const auto& [pathID, object] : m_Level->Objects())
-                if (object != nullptr && (dynamic_cast<Shader*>(object) != nullptr) == shaders)
-                    queue.Add(*object);
-            queue.AfterLoadAllSorted();
-            if (shaders)
-                for (const auto& [pathID, object] : m_Level->Objects())
-                    if (auto* shader = dynamic_cast<Shader*>(object))
-                        m_Mapper->AddShader(PPtr<Shader>(shader->GetInstanceID()), shader->GetParsedName());
-        }
+        AwakeLevelShadersFirst(*m_Level,
+                               [this]
+                               {
+                                   for (const auto& [pathID, object] : m_Level->Objects())
+                                       if (auto* shader = dynamic_cast<Shader*>(object))
+                                           m_Mapper->AddShader(PPtr<Shader>(shader->GetInstanceID()),
+                                                               shader->GetParsedName());
+                               });
         static_cast<RenderSettings*>(ManagerPtrByIndex(kManagerIndexRenderSettings))->SetOptionAndApply(false);
         for (const auto& [pathID, object] : m_Level->Objects())
         {
