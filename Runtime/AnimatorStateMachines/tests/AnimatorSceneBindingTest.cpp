@@ -15,6 +15,7 @@
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/SkinnedMeshRenderer.h"
+#include "Runtime/Mono/ScriptingModuleHooks.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
@@ -103,6 +104,14 @@ protected:
         probe->Reset();
         gameObject.AddComponentEntry(*probe);
         return *probe;
+    }
+    Animator& AddAnimator(GameObject& gameObject)
+    {
+        auto* animator = static_cast<Animator*>(
+            Object::Produce(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        animator->Reset();
+        gameObject.AddComponentEntry(*animator);
+        return *animator;
     }
     static Transform& T(GameObject* gameObject) { return *gameObject->QueryTransform(); }
 
@@ -216,6 +225,31 @@ TEST_F(RegistryTest, AFieldSetToItsOwnValueReportsNoChange)
     EXPECT_TRUE(probe.m_Flag);
     EXPECT_EQ(SetBoundFloatValue(flag, 0.7f), 0);
     EXPECT_EQ(probe.animatedNotifications, 0) << "setting a value notifies nothing by itself";
+}
+
+TEST_F(RegistryTest, TheScriptSidesEnabledBindingArrivesThroughTheHookAndDrivesABehaviour)
+{
+    // The script behaviour class registers its binding when it initialises; the module answers.
+    ASSERT_NE(GetScriptingModuleHooks().registerPropertyBinding, nullptr);
+    Animator& animator = AddAnimator(*m_Arm);
+    animator.SetEnabled(true);
+    CurveBindingRegistry& registry = *GetCurveBindingRegistry();
+    BoundValue bound;
+    ASSERT_EQ(BindFloatBinding(registry, Key("Arm", "m_Enabled", Animator::kClassID, 24), T(m_Arm), bound),
+              kBoundBoolValueType);
+    EXPECT_EQ(bound.m_Kind, 24);
+    EXPECT_EQ(bound.m_Target, &animator);
+    EXPECT_FLOAT_EQ(GetBoundFloatValue(bound), 1.0f);
+    SetBoundFloatValue(bound, 0.0009f);
+    EXPECT_FALSE(animator.GetEnabled());
+    EXPECT_FLOAT_EQ(GetBoundFloatValue(bound), 0.0f);
+    SetBoundFloatValue(bound, -0.0011f);
+    EXPECT_TRUE(animator.GetEnabled());
+    // Only the enabled flag, and only by a value curve.
+    BoundValue other;
+    EXPECT_EQ(BindFloatBinding(registry, Key("Arm", "m_Value", Animator::kClassID, 24), T(m_Arm), other), -1);
+    EXPECT_EQ(BindFloatBinding(registry, Key("Arm", "m_Enabled", 4, 24), T(m_Arm), other), -1)
+        << "a transform is no behaviour";
 }
 
 // A script's layout: "m_Speed" float, "m_On" UInt8 flagged as bool, "m_Count" UInt8 without the
