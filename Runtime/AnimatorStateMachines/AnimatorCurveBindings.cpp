@@ -6,6 +6,7 @@
 #include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
 #include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Runtime/AnimatorStateMachines/Core/ControllerBindingSet.h"
+#include "Runtime/AnimatorStateMachines/Core/MotionOutputOps.h"
 #include "Runtime/AnimatorStateMachines/Core/ValueArray.h"
 #include "Runtime/AnimatorStateMachines/HierarchyPaths.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -138,6 +139,32 @@ AnimatorCurveBindings* AllocateBindings(uint32_t transforms, uint32_t floats, ui
     return bindings;
 }
 
+// The skeleton triplets, all -1, when the avatar skeleton has nodes.
+void AllocateSkeletonValueIndex(AnimatorCurveBindings& bindings, const AvatarConstant* avatar,
+                                memory::Allocator& allocator)
+{
+    const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    const uint32_t nodes = skeleton != nullptr ? uint32_t(skeleton->m_ID.size()) : 0u;
+    if (nodes == 0)
+        return;
+    bindings.m_SkeletonNodeCount = nodes;
+    bindings.m_SkeletonValueIndex = allocator.Construct<SkeletonValueIndex>(nodes);
+}
+
+// Gives skeleton node `node` the per-kind slot of a transform binding.
+void SetSkeletonSlot(AnimatorCurveBindings& bindings, int32_t node, int32_t kind, int32_t index)
+{
+    if (bindings.m_SkeletonValueIndex == nullptr || node < 0 || uint32_t(node) >= bindings.m_SkeletonNodeCount)
+        return;
+    SkeletonValueIndex& slot = bindings.m_SkeletonValueIndex[node];
+    if (kind == kBoundPosition)
+        slot.m_PositionIndex = index;
+    else if (kind == kBoundRotation)
+        slot.m_RotationIndex = index;
+    else if (kind == kBoundScale)
+        slot.m_ScaleIndex = index;
+}
+
 void BindFieldsAndObjects(const ControllerBindingSet& set, AnimatorCurveBindings& bindings,
                           Transform* (*resolve)(const void*, uint32_t), const void* context)
 {
@@ -206,6 +233,7 @@ AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& s
 
     AnimatorCurveBindings* bindings =
         AllocateBindings(kept, set.m_FloatBindingCount, set.m_ObjectBindingCount, allocator);
+    AllocateSkeletonValueIndex(*bindings, avatar, allocator);
     int32_t next[3] = {0, 0, 0};
     for (uint32_t i = 0; i < kept; ++i)
     {
@@ -216,6 +244,12 @@ AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& s
         const int32_t index = kind >= 1 && kind <= 3 ? next[kind - 1]++ : -1;
         if (resolved[i] == nullptr)
             continue;
+        for (const HierarchyTransformEntry& walk : walked)
+            if (walk.m_Transform == resolved[i])
+            {
+                SetSkeletonSlot(*bindings, walk.m_SkeletonNode, kind, index);
+                break;
+            }
         bindings->m_TransformChangeMask |= kind == kBoundScale ? 11u : 3u;
         if (resolved[i]->IsDerivedFromClassID(kRectTransformClassID))
             bindings->m_HasRectTransformTarget = true;
@@ -251,6 +285,20 @@ AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBind
     CollectHierarchyTransforms(root, kEmptyPathState, context.walked, avatar, kBindByName);
     context.skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
     AnimatorCurveBindings* bindings = AllocateBindings(0, set.m_FloatBindingCount, set.m_ObjectBindingCount, allocator);
+    AllocateSkeletonValueIndex(*bindings, avatar, allocator);
+    // No transform is written, but each transform binding finds its node by path.
+    int32_t next[3] = {0, 0, 0};
+    for (uint32_t i = 0; i < set.m_TransformBindingCount && context.skeleton != nullptr; ++i)
+    {
+        const int32_t kind = int32_t(set.m_TransformBindings[i].m_Attribute);
+        const int32_t index = kind >= 1 && kind <= 3 ? next[kind - 1]++ : -1;
+        for (uint32_t n = 0; n < context.skeleton->m_ID.size(); ++n)
+            if (context.skeleton->m_ID[n] == set.m_TransformBindings[i].m_Path)
+            {
+                SetSkeletonSlot(*bindings, int32_t(n), kind, index);
+                break;
+            }
+    }
     BindFieldsAndObjects(
         set, *bindings,
         [](const void* raw, uint32_t path) -> Transform* {
@@ -282,6 +330,8 @@ void DestroyAnimatorCurveBindings(AnimatorCurveBindings* bindings, memory::Alloc
     for (BoundValue* values : {bindings->m_Transforms, bindings->m_Floats, bindings->m_Objects})
         if (values != nullptr)
             allocator.Deallocate(values);
+    if (bindings->m_SkeletonValueIndex != nullptr)
+        allocator.Deallocate(bindings->m_SkeletonValueIndex);
     allocator.Deallocate(bindings);
 }
 

@@ -16,6 +16,7 @@ namespace mecanim
 {
 struct AvatarConstant;
 struct ControllerBindingSet;
+struct SkeletonValueIndex;
 struct ControllerConstant;
 struct ValueArray;
 namespace memory
@@ -46,6 +47,10 @@ struct AnimatorCurveBindings
     int32_t m_RootPositionIndex = -1;
     int32_t m_RootRotationIndex = -1;
     int32_t m_RootScaleIndex = -1;
+    // Per avatar skeleton node, the value slots of the transform bindings that drive it (null
+    // without skeleton nodes).
+    uint32_t m_SkeletonNodeCount = 0;
+    SkeletonValueIndex* m_SkeletonValueIndex = nullptr;
 };
 
 // Binds the set below root (walked by path); with `skipConstants`, constant transform curves the

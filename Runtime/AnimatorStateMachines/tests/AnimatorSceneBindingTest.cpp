@@ -9,6 +9,7 @@
 #include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
 #include "Runtime/AnimatorStateMachines/AnimatorCurveBindings.h"
 #include "Runtime/AnimatorStateMachines/Core/ControllerBindingSet.h"
+#include "Runtime/AnimatorStateMachines/Core/MotionOutputOps.h"
 #include "Runtime/AnimatorStateMachines/Core/ValueArray.h"
 #include "Runtime/AnimatorStateMachines/CurveBindingRegistry.h"
 #include "Runtime/AnimatorStateMachines/HierarchyPaths.h"
@@ -458,6 +459,46 @@ TEST_F(WriteBackTest, AnUnresolvedTransformKeepsLaterOnesInTheirSlotsAndTheOwnTr
     WriteRootTransformValues(*m_Bindings, *m_Values, T(m_Root), false);
     EXPECT_EQ(T(m_Root).GetLocalPosition(), Vector3f(5, 6, 7));
     EXPECT_EQ(T(m_Root).GetDeferredChangeMask(), 0) << "the root write announces its changes";
+}
+
+TEST_F(WriteBackTest, EachSkeletonNodeKnowsTheSlotsOfTheBindingsThatDriveIt)
+{
+    Set({TB("Arm", 1), TB("Arm/Lamp", 2), TB("Arm", 3), TB("Arm", 2), TB("Missing", 1)}, 5, {});
+    ASSERT_NE(Bind(), nullptr);
+    EXPECT_EQ(m_Bindings->m_SkeletonValueIndex, nullptr) << "no avatar, no triplets";
+    EXPECT_EQ(m_Bindings->m_SkeletonNodeCount, 0u);
+
+    auto* avatar = m_Allocator.Construct<AvatarConstant>();
+    Skeleton* skeleton = CreateSkeleton(3, 0, m_Allocator);
+    const uint32_t ids[] = {0, Zcrc("Arm"), Zcrc("Arm/Lamp")};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        skeleton->m_ID[i] = ids[i];
+        skeleton->m_Node[i].m_ParentId = int32_t(i) - 1;
+    }
+    avatar->m_AvatarSkeleton.Set(skeleton);
+    struct Expected
+    {
+        int32_t position, rotation, scale;
+    };
+    const Expected expected[] = {{-1, -1, -1}, {0, 1, 0}, {-1, 0, -1}};
+    AnimatorCurveBindings* withHierarchy = CreateAnimatorCurveBindings(m_Set, T(m_Root), avatar, false, m_Allocator);
+    AnimatorCurveBindings* optimised = CreateAnimatorCurveBindingsOptimized(m_Set, T(m_Root), avatar, m_Allocator);
+    for (AnimatorCurveBindings* bindings : {withHierarchy, optimised})
+    {
+        SCOPED_TRACE(bindings == optimised ? "optimised" : "with hierarchy");
+        ASSERT_EQ(bindings->m_SkeletonNodeCount, 3u);
+        ASSERT_NE(bindings->m_SkeletonValueIndex, nullptr);
+        for (uint32_t n = 0; n < 3; ++n)
+        {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(bindings->m_SkeletonValueIndex[n].m_PositionIndex, expected[n].position);
+            EXPECT_EQ(bindings->m_SkeletonValueIndex[n].m_RotationIndex, expected[n].rotation);
+            EXPECT_EQ(bindings->m_SkeletonValueIndex[n].m_ScaleIndex, expected[n].scale);
+        }
+    }
+    DestroyAnimatorCurveBindings(withHierarchy, m_Allocator);
+    DestroyAnimatorCurveBindings(optimised, m_Allocator);
 }
 
 struct PruneCase
