@@ -405,7 +405,8 @@ void Animator::BindScene()
                                           m_AllowConstantClipSamplingOptimization, m_Allocator)
             : CreateAnimatorCurveBindingsOptimized(set, *root, m_Bindings.m_AvatarConstant, m_Allocator);
     // The scene's values stand where no clip drives them.
-    ReadDefaultValues(*m_Bindings.m_CurveBindings, set, m_Bindings.m_ControllerConstant, *m_Bindings.m_DefaultValues);
+    ReadDefaultValues(*m_Bindings.m_CurveBindings, set, m_Bindings.m_ControllerConstant, *m_Bindings.m_DefaultValues,
+                      m_Bindings.m_AvatarConstant);
     mecanim::ValueArrayCopy(m_Bindings.m_DefaultValues, m_Bindings.m_AvatarOutput->m_ValuesOutput);
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -285,6 +286,7 @@ AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBind
     CollectHierarchyTransforms(root, kEmptyPathState, context.walked, avatar, kBindByName);
     context.skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
     AnimatorCurveBindings* bindings = AllocateBindings(0, set.m_FloatBindingCount, set.m_ObjectBindingCount, allocator);
+    bindings->m_WithoutHierarchy = true;
     AllocateSkeletonValueIndex(*bindings, avatar, allocator);
     // No transform is written, but each transform binding finds its node by path.
     int32_t next[3] = {0, 0, 0};
@@ -336,8 +338,26 @@ void DestroyAnimatorCurveBindings(AnimatorCurveBindings* bindings, memory::Alloc
 }
 
 void ReadDefaultValues(const AnimatorCurveBindings& bindings, const ControllerBindingSet& set,
-                       const ControllerConstant* controller, ValueArray& defaults)
+                       const ControllerConstant* controller, ValueArray& defaults, const AvatarConstant* avatar)
 {
+    const SkeletonPose* pose =
+        avatar != nullptr && !avatar->m_AvatarSkeletonPose.IsNull() ? avatar->m_AvatarSkeletonPose.Get() : nullptr;
+    if (bindings.m_WithoutHierarchy && pose != nullptr && bindings.m_SkeletonValueIndex != nullptr)
+    {
+        // The pose comes with the avatar (maybe from a bundle): every slot is checked.
+        const uint32_t count = std::min<uint32_t>(bindings.m_SkeletonNodeCount, uint32_t(pose->m_X.size()));
+        for (uint32_t n = 0; n < count; ++n)
+        {
+            const SkeletonValueIndex& slot = bindings.m_SkeletonValueIndex[n];
+            const xform& x = pose->m_X[n];
+            if (slot.m_PositionIndex >= 0 && uint32_t(slot.m_PositionIndex) < defaults.m_PositionValues.size())
+                defaults.m_PositionValues[uint32_t(slot.m_PositionIndex)] = x.t;
+            if (slot.m_RotationIndex >= 0 && uint32_t(slot.m_RotationIndex) < defaults.m_QuaternionValues.size())
+                defaults.m_QuaternionValues[uint32_t(slot.m_RotationIndex)] = x.q;
+            if (slot.m_ScaleIndex >= 0 && uint32_t(slot.m_ScaleIndex) < defaults.m_ScaleValues.size())
+                defaults.m_ScaleValues[uint32_t(slot.m_ScaleIndex)] = x.s;
+        }
+    }
     uint32_t next[3] = {0, 0, 0};
     for (uint32_t i = 0; i < bindings.m_TransformCount; ++i)
     {

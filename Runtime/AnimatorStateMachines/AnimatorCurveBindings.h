@@ -51,6 +51,7 @@ struct AnimatorCurveBindings
     // without skeleton nodes).
     uint32_t m_SkeletonNodeCount = 0;
     SkeletonValueIndex* m_SkeletonValueIndex = nullptr;
+    bool m_WithoutHierarchy = false;
 };
 
 // Binds the set below root (walked by path); with `skipConstants`, constant transform curves the
@@ -65,9 +66,11 @@ AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBind
 void DestroyAnimatorCurveBindings(AnimatorCurveBindings* bindings, memory::Allocator& allocator);
 
 // The scene's values at bind time into `defaults` (over the set's value constant), and the
-// controller's parameter defaults into the floats that drive parameters.
+// controller's parameter defaults into the floats that drive parameters. Without hierarchy the
+// transform values come from the avatar's default pose through the skeleton triplets.
 void ReadDefaultValues(const AnimatorCurveBindings& bindings, const ControllerBindingSet& set,
-                       const ControllerConstant* controller, ValueArray& defaults);
+                       const ControllerConstant* controller, ValueArray& defaults,
+                       const AvatarConstant* avatar = nullptr);
 
 void WriteTransformValues(const AnimatorCurveBindings& bindings, const ValueArray& values,
                           const Transform* animatorTransform);

@@ -497,6 +497,20 @@ TEST_F(WriteBackTest, EachSkeletonNodeKnowsTheSlotsOfTheBindingsThatDriveIt)
             EXPECT_EQ(bindings->m_SkeletonValueIndex[n].m_ScaleIndex, expected[n].scale);
         }
     }
+
+    // Without hierarchy the defaults are the avatar's default pose at the driven nodes.
+    auto* pose = m_Allocator.Construct<SkeletonPose>();
+    pose->m_X.Resize(2, &m_Allocator); // shorter than the skeleton: node 2 is skipped
+    pose->m_X[1].t = float4{1, 2, 3, 0};
+    pose->m_X[1].q = float4{0, 1, 0, 0};
+    pose->m_X[1].s = float4{4, 4, 4, 1};
+    avatar->m_AvatarSkeletonPose.Set(pose);
+    m_Values->m_QuaternionValues[0] = float4{0, 0, 0, 1};
+    ReadDefaultValues(*optimised, m_Set, nullptr, *m_Values, avatar);
+    EXPECT_EQ(m_Values->m_PositionValues[0].y, 2.0f);
+    EXPECT_EQ(m_Values->m_QuaternionValues[1].y, 1.0f);
+    EXPECT_EQ(m_Values->m_ScaleValues[0].x, 4.0f);
+    EXPECT_EQ(m_Values->m_QuaternionValues[0].w, 1.0f) << "the lamp's node has no pose";
     DestroyAnimatorCurveBindings(withHierarchy, m_Allocator);
     DestroyAnimatorCurveBindings(optimised, m_Allocator);
 }
