@@ -402,8 +402,10 @@ void Animator::BindScene()
     m_Bindings.m_CurveBindings =
         m_HasTransformHierarchy
             ? CreateAnimatorCurveBindings(set, *root, m_Bindings.m_AvatarConstant,
-                                          m_AllowConstantClipSamplingOptimization, m_Allocator)
-            : CreateAnimatorCurveBindingsOptimized(set, *root, m_Bindings.m_AvatarConstant, m_Allocator);
+                                          m_AllowConstantClipSamplingOptimization, m_Allocator,
+                                          m_Bindings.m_ControllerConstant)
+            : CreateAnimatorCurveBindingsOptimized(set, *root, m_Bindings.m_AvatarConstant, m_Allocator,
+                                                   m_Bindings.m_ControllerConstant);
     // The scene's values stand where no clip drives them.
     ReadDefaultValues(*m_Bindings.m_CurveBindings, set, m_Bindings.m_ControllerConstant, *m_Bindings.m_DefaultValues,
                       m_Bindings.m_AvatarConstant);

@@ -6,6 +6,7 @@
 #include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
 #include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Runtime/AnimatorStateMachines/Core/ControllerBindingSet.h"
+#include "Runtime/AnimatorStateMachines/Core/ControllerConstant.h"
 #include "Runtime/AnimatorStateMachines/Core/MotionOutputOps.h"
 #include "Runtime/AnimatorStateMachines/Core/ValueArray.h"
 #include "Runtime/AnimatorStateMachines/HierarchyPaths.h"
@@ -166,6 +167,37 @@ void SetSkeletonSlot(AnimatorCurveBindings& bindings, int32_t node, int32_t kind
         slot.m_ScaleIndex = index;
 }
 
+// One flag per controller layer: an empty skeleton mask lets root motion through, else the weight
+// of the root-motion node's element (node ID 0 without a root-motion bone) must be above zero.
+void SetLayerRootMotionFlags(AnimatorCurveBindings& bindings, const AvatarConstant* avatar,
+                             const ControllerConstant* controller, memory::Allocator& allocator)
+{
+    const uint32_t layers = controller != nullptr ? uint32_t(controller->m_LayerArray.size()) : 0u;
+    if (layers == 0)
+        return;
+    uint32_t nodeID = 0;
+    const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    if (skeleton != nullptr && avatar->m_RootMotionBoneIndex >= 0 &&
+        uint32_t(avatar->m_RootMotionBoneIndex) < skeleton->m_ID.size())
+        nodeID = skeleton->m_ID[uint32_t(avatar->m_RootMotionBoneIndex)];
+    bindings.m_LayerCount = layers;
+    bindings.m_LayerAffectsRootMotion = allocator.Construct<bool>(layers);
+    for (uint32_t l = 0; l < layers; ++l)
+    {
+        const LayerConstant* layer = controller->m_LayerArray[l].Get();
+        const SkeletonMask* mask = layer != nullptr ? layer->m_SkeletonMask.Get() : nullptr;
+        bool affects = mask == nullptr || mask->m_Data.size() == 0;
+        if (!affects)
+            for (const SkeletonMaskElement& element : mask->m_Data)
+                if (element.m_PathHash == nodeID)
+                {
+                    affects = element.m_Weight > 0.0f;
+                    break;
+                }
+        bindings.m_LayerAffectsRootMotion[l] = affects;
+    }
+}
+
 void BindFieldsAndObjects(const ControllerBindingSet& set, AnimatorCurveBindings& bindings,
                           Transform* (*resolve)(const void*, uint32_t), const void* context)
 {
@@ -223,7 +255,7 @@ void WriteOne(Transform& transform, int32_t kind, const ValueArray& values, uint
 
 AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& set, Transform& root,
                                                    const AvatarConstant* avatar, bool skipConstants,
-                                                   memory::Allocator& allocator)
+                                                   memory::Allocator& allocator, const ControllerConstant* controller)
 {
     dynamic_array<HierarchyTransformEntry> walked(kMemDynamicArray);
     CollectHierarchyTransforms(root, kEmptyPathState, walked, avatar, kBindBySkeleton);
@@ -235,6 +267,7 @@ AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& s
     AnimatorCurveBindings* bindings =
         AllocateBindings(kept, set.m_FloatBindingCount, set.m_ObjectBindingCount, allocator);
     AllocateSkeletonValueIndex(*bindings, avatar, allocator);
+    SetLayerRootMotionFlags(*bindings, avatar, controller, allocator);
     int32_t next[3] = {0, 0, 0};
     for (uint32_t i = 0; i < kept; ++i)
     {
@@ -276,7 +309,8 @@ AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& s
 }
 
 AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBindingSet& set, Transform& root,
-                                                            const AvatarConstant* avatar, memory::Allocator& allocator)
+                                                            const AvatarConstant* avatar, memory::Allocator& allocator,
+                                                            const ControllerConstant* controller)
 {
     struct Context
     {
@@ -288,6 +322,7 @@ AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBind
     AnimatorCurveBindings* bindings = AllocateBindings(0, set.m_FloatBindingCount, set.m_ObjectBindingCount, allocator);
     bindings->m_WithoutHierarchy = true;
     AllocateSkeletonValueIndex(*bindings, avatar, allocator);
+    SetLayerRootMotionFlags(*bindings, avatar, controller, allocator);
     // No transform is written, but each transform binding finds its node by path.
     int32_t next[3] = {0, 0, 0};
     for (uint32_t i = 0; i < set.m_TransformBindingCount && context.skeleton != nullptr; ++i)
@@ -334,6 +369,8 @@ void DestroyAnimatorCurveBindings(AnimatorCurveBindings* bindings, memory::Alloc
             allocator.Deallocate(values);
     if (bindings->m_SkeletonValueIndex != nullptr)
         allocator.Deallocate(bindings->m_SkeletonValueIndex);
+    if (bindings->m_LayerAffectsRootMotion != nullptr)
+        allocator.Deallocate(bindings->m_LayerAffectsRootMotion);
     allocator.Deallocate(bindings);
 }
 

@@ -52,17 +52,22 @@ struct AnimatorCurveBindings
     uint32_t m_SkeletonNodeCount = 0;
     SkeletonValueIndex* m_SkeletonValueIndex = nullptr;
     bool m_WithoutHierarchy = false;
+    // Per controller layer: whether the layer's skeleton mask lets the root-motion node through.
+    uint32_t m_LayerCount = 0;
+    bool* m_LayerAffectsRootMotion = nullptr;
 };
 
 // Binds the set below root (walked by path); with `skipConstants`, constant transform curves the
 // scene already shows are dropped. Null without a set.
 AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& set, Transform& root,
                                                    const AvatarConstant* avatar, bool skipConstants,
-                                                   memory::Allocator& allocator);
+                                                   memory::Allocator& allocator,
+                                                   const ControllerConstant* controller = nullptr);
 // For an animator whose hierarchy is flattened: no transform is written, fields resolve through
 // the avatar skeleton's nodes.
 AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBindingSet& set, Transform& root,
-                                                            const AvatarConstant* avatar, memory::Allocator& allocator);
+                                                            const AvatarConstant* avatar, memory::Allocator& allocator,
+                                                            const ControllerConstant* controller = nullptr);
 void DestroyAnimatorCurveBindings(AnimatorCurveBindings* bindings, memory::Allocator& allocator);
 
 // The scene's values at bind time into `defaults` (over the set's value constant), and the

@@ -9,6 +9,7 @@
 #include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
 #include "Runtime/AnimatorStateMachines/AnimatorCurveBindings.h"
 #include "Runtime/AnimatorStateMachines/Core/ControllerBindingSet.h"
+#include "Runtime/AnimatorStateMachines/Core/ControllerConstant.h"
 #include "Runtime/AnimatorStateMachines/Core/MotionOutputOps.h"
 #include "Runtime/AnimatorStateMachines/Core/ValueArray.h"
 #include "Runtime/AnimatorStateMachines/CurveBindingRegistry.h"
@@ -513,6 +514,60 @@ TEST_F(WriteBackTest, EachSkeletonNodeKnowsTheSlotsOfTheBindingsThatDriveIt)
     EXPECT_EQ(m_Values->m_QuaternionValues[0].w, 1.0f) << "the lamp's node has no pose";
     DestroyAnimatorCurveBindings(withHierarchy, m_Allocator);
     DestroyAnimatorCurveBindings(optimised, m_Allocator);
+}
+
+TEST_F(WriteBackTest, ALayerAffectsRootMotionWhenItsMaskLetsTheRootMotionNodeThrough)
+{
+    Set({TB("Arm", 1)}, 1, {});
+    auto* avatar = m_Allocator.Construct<AvatarConstant>();
+    Skeleton* skeleton = CreateSkeleton(2, 0, m_Allocator);
+    skeleton->m_ID[0] = 0;
+    skeleton->m_ID[1] = Zcrc("Arm");
+    skeleton->m_Node[0].m_ParentId = -1;
+    skeleton->m_Node[1].m_ParentId = 0;
+    avatar->m_AvatarSkeleton.Set(skeleton);
+    // Masks: none, empty, "Arm" at 0, "Arm" at 1, only the root at 1.
+    const std::vector<std::vector<SkeletonMaskElement>> masks = {
+        {}, {}, {{Zcrc("Arm"), 0.0f}}, {{Zcrc("Arm"), 1.0f}}, {{0u, 1.0f}}};
+    auto* controller = m_Allocator.Construct<ControllerConstant>();
+    controller->m_LayerArray.Resize(masks.size(), &m_Allocator);
+    for (size_t l = 0; l < masks.size(); ++l)
+    {
+        auto* layer = m_Allocator.Construct<LayerConstant>();
+        if (l != 0)
+        {
+            auto* mask = m_Allocator.Construct<SkeletonMask>();
+            mask->m_Data.Resize(masks[l].size(), &m_Allocator);
+            for (size_t e = 0; e < masks[l].size(); ++e)
+                mask->m_Data[e] = masks[l][e];
+            layer->m_SkeletonMask.Set(mask);
+        }
+        controller->m_LayerArray[l].Set(layer);
+    }
+    const struct
+    {
+        const char* name;
+        int32_t rootMotionBone;
+        std::vector<bool> expected;
+    } cases[] = {
+        {"no root-motion bone: the root's node", -1, {true, true, false, false, true}},
+        {"the root-motion bone's node", 1, {true, true, false, true, false}},
+        {"a bone index past the skeleton reads as none", 7, {true, true, false, false, true}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        avatar->m_RootMotionBoneIndex = c.rootMotionBone;
+        AnimatorCurveBindings* bindings =
+            CreateAnimatorCurveBindings(m_Set, T(m_Root), avatar, false, m_Allocator, controller);
+        ASSERT_EQ(bindings->m_LayerCount, masks.size());
+        std::vector<bool> flags(bindings->m_LayerAffectsRootMotion,
+                                bindings->m_LayerAffectsRootMotion + bindings->m_LayerCount);
+        EXPECT_EQ(flags, c.expected);
+        DestroyAnimatorCurveBindings(bindings, m_Allocator);
+    }
+    ASSERT_NE(Bind(), nullptr);
+    EXPECT_EQ(m_Bindings->m_LayerAffectsRootMotion, nullptr) << "no controller, no layers";
 }
 
 struct PruneCase
