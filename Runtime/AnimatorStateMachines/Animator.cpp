@@ -12,6 +12,7 @@
 #include "Runtime/AnimatorStateMachines/Core/MotionOutputOps.h"
 #include "Runtime/AnimatorStateMachines/Core/StateMachineEvaluation.h"
 #include "Runtime/AnimatorStateMachines/HierarchyPaths.h"
+#include "Runtime/AnimatorStateMachines/Human/SkeletonPoseOps.h"
 #include "Runtime/AnimatorStateMachines/StateMachineBehaviourMessages.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -402,10 +403,13 @@ void Animator::BindScene()
     m_Bindings.m_CurveBindings =
         m_HasTransformHierarchy
             ? CreateAnimatorCurveBindings(set, *root, m_Bindings.m_AvatarConstant,
-                                          m_AllowConstantClipSamplingOptimization, m_Allocator)
-            : CreateAnimatorCurveBindingsOptimized(set, *root, m_Bindings.m_AvatarConstant, m_Allocator);
+                                          m_AllowConstantClipSamplingOptimization, m_Allocator,
+                                          m_Bindings.m_ControllerConstant)
+            : CreateAnimatorCurveBindingsOptimized(set, *root, m_Bindings.m_AvatarConstant, m_Allocator,
+                                                   m_Bindings.m_ControllerConstant);
     // The scene's values stand where no clip drives them.
-    ReadDefaultValues(*m_Bindings.m_CurveBindings, set, m_Bindings.m_ControllerConstant, *m_Bindings.m_DefaultValues);
+    ReadDefaultValues(*m_Bindings.m_CurveBindings, set, m_Bindings.m_ControllerConstant, *m_Bindings.m_DefaultValues,
+                      m_Bindings.m_AvatarConstant);
     mecanim::ValueArrayCopy(m_Bindings.m_DefaultValues, m_Bindings.m_AvatarOutput->m_ValuesOutput);
 }
 
@@ -418,11 +422,43 @@ void Animator::WriteTransformsJob()
     if (!workspace.m_WriteSkeletonPose)
         return;
     workspace.m_WriteSkeletonPose = false;
-    if (!m_HasTransformHierarchy || m_Bindings.m_CurveBindings == nullptr)
+    if (!m_HasTransformHierarchy)
+    {
+        WriteFlattenedPose();
+        return;
+    }
+    if (m_Bindings.m_CurveBindings == nullptr)
         return;
     GameObject* gameObject = GetGameObjectPtr();
     WriteTransformValues(*m_Bindings.m_CurveBindings, *m_Bindings.m_AvatarOutput->m_ValuesOutput,
                          gameObject != nullptr ? gameObject->QueryTransform() : nullptr);
+}
+
+// Without hierarchy the pose stays in the skeleton: the bound values over the default pose, the
+// avatar's frame at the root, then the global pose the skinned meshes read. The humanoid branch
+// is not written here.
+void Animator::WriteFlattenedPose()
+{
+    using namespace mecanim::animation;
+    const mecanim::AvatarConstant* avatar = m_Bindings.m_AvatarConstant;
+    AvatarMemory* memory = m_Bindings.m_AvatarMemory;
+    AvatarOutput* output = m_Bindings.m_AvatarOutput;
+    const AnimatorCurveBindings* bindings = m_Bindings.m_CurveBindings;
+    if (avatar == nullptr || memory == nullptr || memory->m_ControllerMemory.IsNull() || output == nullptr ||
+        output->m_SkeletonPoseOutput == nullptr || bindings == nullptr || bindings->m_SkeletonValueIndex == nullptr ||
+        avatar->m_AvatarSkeleton.IsNull() || avatar->m_AvatarSkeletonPose.IsNull())
+        return;
+    if (const mecanim::Skeleton* human = avatar->GetHumanSkeleton(); human != nullptr && human->m_Node.size() > 0)
+        return;
+    const mecanim::Skeleton& skeleton = *avatar->m_AvatarSkeleton;
+    mecanim::SkeletonPose& pose = *output->m_SkeletonPoseOutput;
+    if (skeleton.m_Node.size() != bindings->m_SkeletonNodeCount || pose.m_X.size() == 0)
+        return;
+    WriteDefaultTransforms(skeleton, *avatar->m_AvatarSkeletonPose, *output->m_ValuesOutput,
+                           bindings->m_SkeletonValueIndex, pose, nullptr, 0);
+    pose.m_X[0] = memory->m_AvatarX;
+    mecanim::SkeletonPoseComputeGlobal(skeleton, pose, pose);
+    memory->m_SkeletonPoseOutputReady = true;
 }
 
 void Animator::WriteValuesHere()

@@ -180,6 +180,8 @@ public:
     void ApplyRootMotion();
     // The write job's body: the bound transforms' locals, announced later by WriteValuesHere.
     void WriteTransformsJob();
+    // The write job without transform hierarchy: the skeleton's global pose.
+    void WriteFlattenedPose();
     // Main thread, after the write job: the bound floats and objects, then the transform changes.
     void WriteValuesHere();
     const mecanim::ControllerClipSet* GetClipSet() const;

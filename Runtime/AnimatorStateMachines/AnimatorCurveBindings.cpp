@@ -6,11 +6,14 @@
 #include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
 #include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Runtime/AnimatorStateMachines/Core/ControllerBindingSet.h"
+#include "Runtime/AnimatorStateMachines/Core/ControllerConstant.h"
+#include "Runtime/AnimatorStateMachines/Core/MotionOutputOps.h"
 #include "Runtime/AnimatorStateMachines/Core/ValueArray.h"
 #include "Runtime/AnimatorStateMachines/HierarchyPaths.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -138,6 +141,63 @@ AnimatorCurveBindings* AllocateBindings(uint32_t transforms, uint32_t floats, ui
     return bindings;
 }
 
+// The skeleton triplets, all -1, when the avatar skeleton has nodes.
+void AllocateSkeletonValueIndex(AnimatorCurveBindings& bindings, const AvatarConstant* avatar,
+                                memory::Allocator& allocator)
+{
+    const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    const uint32_t nodes = skeleton != nullptr ? uint32_t(skeleton->m_ID.size()) : 0u;
+    if (nodes == 0)
+        return;
+    bindings.m_SkeletonNodeCount = nodes;
+    bindings.m_SkeletonValueIndex = allocator.Construct<SkeletonValueIndex>(nodes);
+}
+
+// Gives skeleton node `node` the per-kind slot of a transform binding.
+void SetSkeletonSlot(AnimatorCurveBindings& bindings, int32_t node, int32_t kind, int32_t index)
+{
+    if (bindings.m_SkeletonValueIndex == nullptr || node < 0 || uint32_t(node) >= bindings.m_SkeletonNodeCount)
+        return;
+    SkeletonValueIndex& slot = bindings.m_SkeletonValueIndex[node];
+    if (kind == kBoundPosition)
+        slot.m_PositionIndex = index;
+    else if (kind == kBoundRotation)
+        slot.m_RotationIndex = index;
+    else if (kind == kBoundScale)
+        slot.m_ScaleIndex = index;
+}
+
+// One flag per controller layer: an empty skeleton mask lets root motion through, else the weight
+// of the root-motion node's element (node ID 0 without a root-motion bone) must be above zero.
+void SetLayerRootMotionFlags(AnimatorCurveBindings& bindings, const AvatarConstant* avatar,
+                             const ControllerConstant* controller, memory::Allocator& allocator)
+{
+    const uint32_t layers = controller != nullptr ? uint32_t(controller->m_LayerArray.size()) : 0u;
+    if (layers == 0)
+        return;
+    uint32_t nodeID = 0;
+    const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    if (skeleton != nullptr && avatar->m_RootMotionBoneIndex >= 0 &&
+        uint32_t(avatar->m_RootMotionBoneIndex) < skeleton->m_ID.size())
+        nodeID = skeleton->m_ID[uint32_t(avatar->m_RootMotionBoneIndex)];
+    bindings.m_LayerCount = layers;
+    bindings.m_LayerAffectsRootMotion = allocator.Construct<bool>(layers);
+    for (uint32_t l = 0; l < layers; ++l)
+    {
+        const LayerConstant* layer = controller->m_LayerArray[l].Get();
+        const SkeletonMask* mask = layer != nullptr ? layer->m_SkeletonMask.Get() : nullptr;
+        bool affects = mask == nullptr || mask->m_Data.size() == 0;
+        if (!affects)
+            for (const SkeletonMaskElement& element : mask->m_Data)
+                if (element.m_PathHash == nodeID)
+                {
+                    affects = element.m_Weight > 0.0f;
+                    break;
+                }
+        bindings.m_LayerAffectsRootMotion[l] = affects;
+    }
+}
+
 void BindFieldsAndObjects(const ControllerBindingSet& set, AnimatorCurveBindings& bindings,
                           Transform* (*resolve)(const void*, uint32_t), const void* context)
 {
@@ -195,7 +255,7 @@ void WriteOne(Transform& transform, int32_t kind, const ValueArray& values, uint
 
 AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& set, Transform& root,
                                                    const AvatarConstant* avatar, bool skipConstants,
-                                                   memory::Allocator& allocator)
+                                                   memory::Allocator& allocator, const ControllerConstant* controller)
 {
     dynamic_array<HierarchyTransformEntry> walked(kMemDynamicArray);
     CollectHierarchyTransforms(root, kEmptyPathState, walked, avatar, kBindBySkeleton);
@@ -206,6 +266,8 @@ AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& s
 
     AnimatorCurveBindings* bindings =
         AllocateBindings(kept, set.m_FloatBindingCount, set.m_ObjectBindingCount, allocator);
+    AllocateSkeletonValueIndex(*bindings, avatar, allocator);
+    SetLayerRootMotionFlags(*bindings, avatar, controller, allocator);
     int32_t next[3] = {0, 0, 0};
     for (uint32_t i = 0; i < kept; ++i)
     {
@@ -216,6 +278,12 @@ AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& s
         const int32_t index = kind >= 1 && kind <= 3 ? next[kind - 1]++ : -1;
         if (resolved[i] == nullptr)
             continue;
+        for (const HierarchyTransformEntry& walk : walked)
+            if (walk.m_Transform == resolved[i])
+            {
+                SetSkeletonSlot(*bindings, walk.m_SkeletonNode, kind, index);
+                break;
+            }
         bindings->m_TransformChangeMask |= kind == kBoundScale ? 11u : 3u;
         if (resolved[i]->IsDerivedFromClassID(kRectTransformClassID))
             bindings->m_HasRectTransformTarget = true;
@@ -241,7 +309,8 @@ AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& s
 }
 
 AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBindingSet& set, Transform& root,
-                                                            const AvatarConstant* avatar, memory::Allocator& allocator)
+                                                            const AvatarConstant* avatar, memory::Allocator& allocator,
+                                                            const ControllerConstant* controller)
 {
     struct Context
     {
@@ -251,6 +320,22 @@ AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBind
     CollectHierarchyTransforms(root, kEmptyPathState, context.walked, avatar, kBindByName);
     context.skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
     AnimatorCurveBindings* bindings = AllocateBindings(0, set.m_FloatBindingCount, set.m_ObjectBindingCount, allocator);
+    bindings->m_WithoutHierarchy = true;
+    AllocateSkeletonValueIndex(*bindings, avatar, allocator);
+    SetLayerRootMotionFlags(*bindings, avatar, controller, allocator);
+    // No transform is written, but each transform binding finds its node by path.
+    int32_t next[3] = {0, 0, 0};
+    for (uint32_t i = 0; i < set.m_TransformBindingCount && context.skeleton != nullptr; ++i)
+    {
+        const int32_t kind = int32_t(set.m_TransformBindings[i].m_Attribute);
+        const int32_t index = kind >= 1 && kind <= 3 ? next[kind - 1]++ : -1;
+        for (uint32_t n = 0; n < context.skeleton->m_ID.size(); ++n)
+            if (context.skeleton->m_ID[n] == set.m_TransformBindings[i].m_Path)
+            {
+                SetSkeletonSlot(*bindings, int32_t(n), kind, index);
+                break;
+            }
+    }
     BindFieldsAndObjects(
         set, *bindings,
         [](const void* raw, uint32_t path) -> Transform* {
@@ -282,12 +367,34 @@ void DestroyAnimatorCurveBindings(AnimatorCurveBindings* bindings, memory::Alloc
     for (BoundValue* values : {bindings->m_Transforms, bindings->m_Floats, bindings->m_Objects})
         if (values != nullptr)
             allocator.Deallocate(values);
+    if (bindings->m_SkeletonValueIndex != nullptr)
+        allocator.Deallocate(bindings->m_SkeletonValueIndex);
+    if (bindings->m_LayerAffectsRootMotion != nullptr)
+        allocator.Deallocate(bindings->m_LayerAffectsRootMotion);
     allocator.Deallocate(bindings);
 }
 
 void ReadDefaultValues(const AnimatorCurveBindings& bindings, const ControllerBindingSet& set,
-                       const ControllerConstant* controller, ValueArray& defaults)
+                       const ControllerConstant* controller, ValueArray& defaults, const AvatarConstant* avatar)
 {
+    const SkeletonPose* pose =
+        avatar != nullptr && !avatar->m_AvatarSkeletonPose.IsNull() ? avatar->m_AvatarSkeletonPose.Get() : nullptr;
+    if (bindings.m_WithoutHierarchy && pose != nullptr && bindings.m_SkeletonValueIndex != nullptr)
+    {
+        // The pose comes with the avatar (maybe from a bundle): every slot is checked.
+        const uint32_t count = std::min<uint32_t>(bindings.m_SkeletonNodeCount, uint32_t(pose->m_X.size()));
+        for (uint32_t n = 0; n < count; ++n)
+        {
+            const SkeletonValueIndex& slot = bindings.m_SkeletonValueIndex[n];
+            const xform& x = pose->m_X[n];
+            if (slot.m_PositionIndex >= 0 && uint32_t(slot.m_PositionIndex) < defaults.m_PositionValues.size())
+                defaults.m_PositionValues[uint32_t(slot.m_PositionIndex)] = x.t;
+            if (slot.m_RotationIndex >= 0 && uint32_t(slot.m_RotationIndex) < defaults.m_QuaternionValues.size())
+                defaults.m_QuaternionValues[uint32_t(slot.m_RotationIndex)] = x.q;
+            if (slot.m_ScaleIndex >= 0 && uint32_t(slot.m_ScaleIndex) < defaults.m_ScaleValues.size())
+                defaults.m_ScaleValues[uint32_t(slot.m_ScaleIndex)] = x.s;
+        }
+    }
     uint32_t next[3] = {0, 0, 0};
     for (uint32_t i = 0; i < bindings.m_TransformCount; ++i)
     {

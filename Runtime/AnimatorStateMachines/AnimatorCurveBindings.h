@@ -16,6 +16,7 @@ namespace mecanim
 {
 struct AvatarConstant;
 struct ControllerBindingSet;
+struct SkeletonValueIndex;
 struct ControllerConstant;
 struct ValueArray;
 namespace memory
@@ -46,23 +47,35 @@ struct AnimatorCurveBindings
     int32_t m_RootPositionIndex = -1;
     int32_t m_RootRotationIndex = -1;
     int32_t m_RootScaleIndex = -1;
+    // Per avatar skeleton node, the value slots of the transform bindings that drive it (null
+    // without skeleton nodes).
+    uint32_t m_SkeletonNodeCount = 0;
+    SkeletonValueIndex* m_SkeletonValueIndex = nullptr;
+    bool m_WithoutHierarchy = false;
+    // Per controller layer: whether the layer's skeleton mask lets the root-motion node through.
+    uint32_t m_LayerCount = 0;
+    bool* m_LayerAffectsRootMotion = nullptr;
 };
 
 // Binds the set below root (walked by path); with `skipConstants`, constant transform curves the
 // scene already shows are dropped. Null without a set.
 AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& set, Transform& root,
                                                    const AvatarConstant* avatar, bool skipConstants,
-                                                   memory::Allocator& allocator);
+                                                   memory::Allocator& allocator,
+                                                   const ControllerConstant* controller = nullptr);
 // For an animator whose hierarchy is flattened: no transform is written, fields resolve through
 // the avatar skeleton's nodes.
 AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBindingSet& set, Transform& root,
-                                                            const AvatarConstant* avatar, memory::Allocator& allocator);
+                                                            const AvatarConstant* avatar, memory::Allocator& allocator,
+                                                            const ControllerConstant* controller = nullptr);
 void DestroyAnimatorCurveBindings(AnimatorCurveBindings* bindings, memory::Allocator& allocator);
 
 // The scene's values at bind time into `defaults` (over the set's value constant), and the
-// controller's parameter defaults into the floats that drive parameters.
+// controller's parameter defaults into the floats that drive parameters. Without hierarchy the
+// transform values come from the avatar's default pose through the skeleton triplets.
 void ReadDefaultValues(const AnimatorCurveBindings& bindings, const ControllerBindingSet& set,
-                       const ControllerConstant* controller, ValueArray& defaults);
+                       const ControllerConstant* controller, ValueArray& defaults,
+                       const AvatarConstant* avatar = nullptr);
 
 void WriteTransformValues(const AnimatorCurveBindings& bindings, const ValueArray& values,
                           const Transform* animatorTransform);

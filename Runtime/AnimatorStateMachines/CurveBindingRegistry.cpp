@@ -5,12 +5,15 @@
 #include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
 #include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingModuleHooks.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/AnimationModuleInterface.h"
+#include "Runtime/ObjectModel/Behaviour.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace mecanim
@@ -99,6 +103,69 @@ public:
     }
 };
 MecanimAnimation s_MecanimAnimation;
+
+// A script behaviour's enabled flag (the scripting side's binding) behind the module's interface.
+class ScriptBehaviourBindingAdapter final : public IAnimationBinding
+{
+public:
+    explicit ScriptBehaviourBindingAdapter(MonoBehaviourPropertyBinding& binding) : m_Binding(binding) {}
+
+    float GetFloatValue(const BoundCurve& bind) const override
+    {
+        const Behaviour* behaviour = BehaviourOf(bind.target);
+        return behaviour != nullptr ? m_Binding.GetFloatValue(*behaviour) : 0.0f;
+    }
+    void SetFloatValue(const BoundCurve& bind, float value) const override
+    {
+        if (Behaviour* behaviour = BehaviourOf(bind.target))
+            m_Binding.SetFloatValue(*behaviour, value);
+    }
+    void SetPPtrValue(const BoundCurve& bind, int32_t instanceID) const override
+    {
+        if (Behaviour* behaviour = BehaviourOf(bind.target))
+            m_Binding.SetPPtrValue(*behaviour, instanceID);
+    }
+    int32_t GetPPtrValue(const BoundCurve& bind) const override
+    {
+        const Behaviour* behaviour = BehaviourOf(bind.target);
+        return behaviour != nullptr ? m_Binding.GetPPtrValue(*behaviour) : 0;
+    }
+    bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& outBinding) const override
+    {
+        if (!m_Binding.GenerateBinding(attribute.c_str(), isPPtrCurve))
+            return false;
+        outBinding.attribute = Crc32Compute(attribute.data(), attribute.size());
+        return true;
+    }
+    // Only the enabled flag's attribute binds, on a behaviour.
+    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
+    {
+        if (BehaviourOf(&target) == nullptr || binding.attribute != Crc32Compute("m_Enabled", 9))
+            return -1;
+        outBound.attribute = binding.attribute;
+        outBound.boundValue = 0;
+        return m_Binding.GetValueType();
+    }
+    std::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return std::string(); }
+    std::string CurveAttributeToSerializedPath(const BoundCurve&) const override { return std::string(); }
+
+private:
+    static Behaviour* BehaviourOf(Object* object) { return dynamic_cast<Behaviour*>(object); }
+    MonoBehaviourPropertyBinding& m_Binding;
+};
+
+std::vector<std::unique_ptr<ScriptBehaviourBindingAdapter>>* s_ScriptBindingAdapters = nullptr;
+
+// Installed in the scripting hooks while the registry lives.
+void RegisterScriptPropertyBinding(int classID, int bindingKind, MonoBehaviourPropertyBinding* binding)
+{
+    if (s_Registry == nullptr || binding == nullptr || s_ScriptBindingAdapters == nullptr)
+        return;
+    if (bindingKind < 0 || bindingKind >= kCustomBindingSlotCount)
+        return;
+    s_ScriptBindingAdapters->push_back(std::make_unique<ScriptBehaviourBindingAdapter>(*binding));
+    RegisterCustomBinding(*s_Registry, classID, bindingKind, s_ScriptBindingAdapters->back().get());
+}
 
 const Managed::ClassRecord* ScriptClassOfBinding(const CurveBindingKey& binding)
 {
@@ -367,6 +434,10 @@ void CurveBindingRegistryInit()
     GlobalCallbacks::Get().animationModuleHook.Register(&ClearScriptFieldTables);
     if (GetMecanimAnimation() == nullptr)
         SetMecanimAnimation(&s_MecanimAnimation);
+    s_ScriptBindingAdapters = new std::vector<std::unique_ptr<ScriptBehaviourBindingAdapter>>();
+    ScriptingModuleHooks hooks = GetScriptingModuleHooks();
+    hooks.registerPropertyBinding = &RegisterScriptPropertyBinding;
+    SetScriptingModuleHooks(&hooks);
 }
 
 void CurveBindingRegistryCleanup()
@@ -374,6 +445,14 @@ void CurveBindingRegistryCleanup()
     if (GetMecanimAnimation() == &s_MecanimAnimation)
         SetMecanimAnimation(nullptr);
     GlobalCallbacks::Get().animationModuleHook.Unregister(&ClearScriptFieldTables);
+    if (GetScriptingModuleHooks().registerPropertyBinding == &RegisterScriptPropertyBinding)
+    {
+        ScriptingModuleHooks hooks = GetScriptingModuleHooks();
+        hooks.registerPropertyBinding = nullptr;
+        SetScriptingModuleHooks(&hooks);
+    }
+    delete s_ScriptBindingAdapters;
+    s_ScriptBindingAdapters = nullptr;
     delete s_Registry;
     s_Registry = nullptr;
 }

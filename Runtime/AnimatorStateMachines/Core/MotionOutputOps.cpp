@@ -274,5 +274,30 @@ void SkeletonPoseToValueArray(uint32_t count, const SkeletonPose& pose, const Sk
             values.m_ScaleValues[index.m_ScaleIndex] = x[i].s;
     }
 }
+void WriteDefaultTransforms(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArray& values,
+                            const SkeletonValueIndex* indices, SkeletonPose& pose, const int32_t* exclusion,
+                            uint32_t first)
+{
+    uint32_t count = uint32_t(skeleton.m_Node.size());
+    count = count < pose.m_X.size() ? count : uint32_t(pose.m_X.size());
+    count = count < defaultPose.m_X.size() ? count : uint32_t(defaultPose.m_X.size());
+    for (uint32_t b = first; b < count; ++b)
+    {
+        if (exclusion != nullptr && exclusion[b] != -1)
+            continue;
+        const SkeletonValueIndex& index = indices[b];
+        const xform& fallback = defaultPose.m_X[b];
+        xform& x = pose.m_X[b];
+        x.t = index.m_PositionIndex >= 0 && uint32_t(index.m_PositionIndex) < values.m_PositionValues.size()
+                  ? values.m_PositionValues[uint32_t(index.m_PositionIndex)]
+                  : fallback.t;
+        x.q = index.m_RotationIndex >= 0 && uint32_t(index.m_RotationIndex) < values.m_QuaternionValues.size()
+                  ? values.m_QuaternionValues[uint32_t(index.m_RotationIndex)]
+                  : fallback.q;
+        x.s = index.m_ScaleIndex >= 0 && uint32_t(index.m_ScaleIndex) < values.m_ScaleValues.size()
+                  ? values.m_ScaleValues[uint32_t(index.m_ScaleIndex)]
+                  : fallback.s;
+    }
+}
 } // namespace animation
 } // namespace mecanim

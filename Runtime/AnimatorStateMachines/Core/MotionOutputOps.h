@@ -48,5 +48,11 @@ float ArcSinPositive(float x);
 // the node's index triple; components of index -1 are skipped.
 void SkeletonPoseToValueArray(uint32_t count, const SkeletonPose& pose, const SkeletonValueIndex* indices,
                               ValueArray& values);
+// For the nodes from `first` to the skeleton's last, unless `exclusion` (one entry per node, or
+// null) marks them (not -1): the animated transform at the node's value slots, else the default
+// pose's, into `pose`. Nodes past either pose, and slots past the value arrays, are skipped.
+void WriteDefaultTransforms(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArray& values,
+                            const SkeletonValueIndex* indices, SkeletonPose& pose, const int32_t* exclusion,
+                            uint32_t first);
 } // namespace animation
 } // namespace mecanim

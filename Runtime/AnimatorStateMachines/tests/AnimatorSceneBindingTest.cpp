@@ -9,12 +9,15 @@
 #include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
 #include "Runtime/AnimatorStateMachines/AnimatorCurveBindings.h"
 #include "Runtime/AnimatorStateMachines/Core/ControllerBindingSet.h"
+#include "Runtime/AnimatorStateMachines/Core/ControllerConstant.h"
+#include "Runtime/AnimatorStateMachines/Core/MotionOutputOps.h"
 #include "Runtime/AnimatorStateMachines/Core/ValueArray.h"
 #include "Runtime/AnimatorStateMachines/CurveBindingRegistry.h"
 #include "Runtime/AnimatorStateMachines/HierarchyPaths.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/SkinnedMeshRenderer.h"
+#include "Runtime/Mono/ScriptingModuleHooks.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
@@ -103,6 +106,14 @@ protected:
         probe->Reset();
         gameObject.AddComponentEntry(*probe);
         return *probe;
+    }
+    Animator& AddAnimator(GameObject& gameObject)
+    {
+        auto* animator = static_cast<Animator*>(
+            Object::Produce(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        animator->Reset();
+        gameObject.AddComponentEntry(*animator);
+        return *animator;
     }
     static Transform& T(GameObject* gameObject) { return *gameObject->QueryTransform(); }
 
@@ -216,6 +227,31 @@ TEST_F(RegistryTest, AFieldSetToItsOwnValueReportsNoChange)
     EXPECT_TRUE(probe.m_Flag);
     EXPECT_EQ(SetBoundFloatValue(flag, 0.7f), 0);
     EXPECT_EQ(probe.animatedNotifications, 0) << "setting a value notifies nothing by itself";
+}
+
+TEST_F(RegistryTest, TheScriptSidesEnabledBindingArrivesThroughTheHookAndDrivesABehaviour)
+{
+    // The script behaviour class registers its binding when it initialises; the module answers.
+    ASSERT_NE(GetScriptingModuleHooks().registerPropertyBinding, nullptr);
+    Animator& animator = AddAnimator(*m_Arm);
+    animator.SetEnabled(true);
+    CurveBindingRegistry& registry = *GetCurveBindingRegistry();
+    BoundValue bound;
+    ASSERT_EQ(BindFloatBinding(registry, Key("Arm", "m_Enabled", Animator::kClassID, 24), T(m_Arm), bound),
+              kBoundBoolValueType);
+    EXPECT_EQ(bound.m_Kind, 24);
+    EXPECT_EQ(bound.m_Target, &animator);
+    EXPECT_FLOAT_EQ(GetBoundFloatValue(bound), 1.0f);
+    SetBoundFloatValue(bound, 0.0009f);
+    EXPECT_FALSE(animator.GetEnabled());
+    EXPECT_FLOAT_EQ(GetBoundFloatValue(bound), 0.0f);
+    SetBoundFloatValue(bound, -0.0011f);
+    EXPECT_TRUE(animator.GetEnabled());
+    // Only the enabled flag, and only by a value curve.
+    BoundValue other;
+    EXPECT_EQ(BindFloatBinding(registry, Key("Arm", "m_Value", Animator::kClassID, 24), T(m_Arm), other), -1);
+    EXPECT_EQ(BindFloatBinding(registry, Key("Arm", "m_Enabled", 4, 24), T(m_Arm), other), -1)
+        << "a transform is no behaviour";
 }
 
 // A script's layout: "m_Speed" float, "m_On" UInt8 flagged as bool, "m_Count" UInt8 without the
@@ -424,6 +460,114 @@ TEST_F(WriteBackTest, AnUnresolvedTransformKeepsLaterOnesInTheirSlotsAndTheOwnTr
     WriteRootTransformValues(*m_Bindings, *m_Values, T(m_Root), false);
     EXPECT_EQ(T(m_Root).GetLocalPosition(), Vector3f(5, 6, 7));
     EXPECT_EQ(T(m_Root).GetDeferredChangeMask(), 0) << "the root write announces its changes";
+}
+
+TEST_F(WriteBackTest, EachSkeletonNodeKnowsTheSlotsOfTheBindingsThatDriveIt)
+{
+    Set({TB("Arm", 1), TB("Arm/Lamp", 2), TB("Arm", 3), TB("Arm", 2), TB("Missing", 1)}, 5, {});
+    ASSERT_NE(Bind(), nullptr);
+    EXPECT_EQ(m_Bindings->m_SkeletonValueIndex, nullptr) << "no avatar, no triplets";
+    EXPECT_EQ(m_Bindings->m_SkeletonNodeCount, 0u);
+
+    auto* avatar = m_Allocator.Construct<AvatarConstant>();
+    Skeleton* skeleton = CreateSkeleton(3, 0, m_Allocator);
+    const uint32_t ids[] = {0, Zcrc("Arm"), Zcrc("Arm/Lamp")};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        skeleton->m_ID[i] = ids[i];
+        skeleton->m_Node[i].m_ParentId = int32_t(i) - 1;
+    }
+    avatar->m_AvatarSkeleton.Set(skeleton);
+    struct Expected
+    {
+        int32_t position, rotation, scale;
+    };
+    const Expected expected[] = {{-1, -1, -1}, {0, 1, 0}, {-1, 0, -1}};
+    AnimatorCurveBindings* withHierarchy = CreateAnimatorCurveBindings(m_Set, T(m_Root), avatar, false, m_Allocator);
+    AnimatorCurveBindings* optimised = CreateAnimatorCurveBindingsOptimized(m_Set, T(m_Root), avatar, m_Allocator);
+    for (AnimatorCurveBindings* bindings : {withHierarchy, optimised})
+    {
+        SCOPED_TRACE(bindings == optimised ? "optimised" : "with hierarchy");
+        ASSERT_EQ(bindings->m_SkeletonNodeCount, 3u);
+        ASSERT_NE(bindings->m_SkeletonValueIndex, nullptr);
+        for (uint32_t n = 0; n < 3; ++n)
+        {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(bindings->m_SkeletonValueIndex[n].m_PositionIndex, expected[n].position);
+            EXPECT_EQ(bindings->m_SkeletonValueIndex[n].m_RotationIndex, expected[n].rotation);
+            EXPECT_EQ(bindings->m_SkeletonValueIndex[n].m_ScaleIndex, expected[n].scale);
+        }
+    }
+
+    // Without hierarchy the defaults are the avatar's default pose at the driven nodes.
+    auto* pose = m_Allocator.Construct<SkeletonPose>();
+    pose->m_X.Resize(2, &m_Allocator); // shorter than the skeleton: node 2 is skipped
+    pose->m_X[1].t = float4{1, 2, 3, 0};
+    pose->m_X[1].q = float4{0, 1, 0, 0};
+    pose->m_X[1].s = float4{4, 4, 4, 1};
+    avatar->m_AvatarSkeletonPose.Set(pose);
+    m_Values->m_QuaternionValues[0] = float4{0, 0, 0, 1};
+    ReadDefaultValues(*optimised, m_Set, nullptr, *m_Values, avatar);
+    EXPECT_EQ(m_Values->m_PositionValues[0].y, 2.0f);
+    EXPECT_EQ(m_Values->m_QuaternionValues[1].y, 1.0f);
+    EXPECT_EQ(m_Values->m_ScaleValues[0].x, 4.0f);
+    EXPECT_EQ(m_Values->m_QuaternionValues[0].w, 1.0f) << "the lamp's node has no pose";
+    DestroyAnimatorCurveBindings(withHierarchy, m_Allocator);
+    DestroyAnimatorCurveBindings(optimised, m_Allocator);
+}
+
+TEST_F(WriteBackTest, ALayerAffectsRootMotionWhenItsMaskLetsTheRootMotionNodeThrough)
+{
+    Set({TB("Arm", 1)}, 1, {});
+    auto* avatar = m_Allocator.Construct<AvatarConstant>();
+    Skeleton* skeleton = CreateSkeleton(2, 0, m_Allocator);
+    skeleton->m_ID[0] = 0;
+    skeleton->m_ID[1] = Zcrc("Arm");
+    skeleton->m_Node[0].m_ParentId = -1;
+    skeleton->m_Node[1].m_ParentId = 0;
+    avatar->m_AvatarSkeleton.Set(skeleton);
+    // Masks: none, empty, "Arm" at 0, "Arm" at 1, only the root at 1.
+    const std::vector<std::vector<SkeletonMaskElement>> masks = {
+        {}, {}, {{Zcrc("Arm"), 0.0f}}, {{Zcrc("Arm"), 1.0f}}, {{0u, 1.0f}}};
+    auto* controller = m_Allocator.Construct<ControllerConstant>();
+    controller->m_LayerArray.Resize(masks.size(), &m_Allocator);
+    for (size_t l = 0; l < masks.size(); ++l)
+    {
+        auto* layer = m_Allocator.Construct<LayerConstant>();
+        if (l != 0)
+        {
+            auto* mask = m_Allocator.Construct<SkeletonMask>();
+            mask->m_Data.Resize(masks[l].size(), &m_Allocator);
+            for (size_t e = 0; e < masks[l].size(); ++e)
+                mask->m_Data[e] = masks[l][e];
+            layer->m_SkeletonMask.Set(mask);
+        }
+        controller->m_LayerArray[l].Set(layer);
+    }
+    const struct
+    {
+        const char* name;
+        int32_t rootMotionBone;
+        std::vector<bool> expected;
+    } cases[] = {
+        {"no root-motion bone: the root's node", -1, {true, true, false, false, true}},
+        {"the root-motion bone's node", 1, {true, true, false, true, false}},
+        {"a bone index past the skeleton reads as none", 7, {true, true, false, false, true}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        avatar->m_RootMotionBoneIndex = c.rootMotionBone;
+        AnimatorCurveBindings* bindings =
+            CreateAnimatorCurveBindings(m_Set, T(m_Root), avatar, false, m_Allocator, controller);
+        ASSERT_EQ(bindings->m_LayerCount, masks.size());
+        std::vector<bool> flags(bindings->m_LayerAffectsRootMotion,
+                                bindings->m_LayerAffectsRootMotion + bindings->m_LayerCount);
+        EXPECT_EQ(flags, c.expected);
+        DestroyAnimatorCurveBindings(bindings, m_Allocator);
+    }
+    ASSERT_NE(Bind(), nullptr);
+    EXPECT_EQ(m_Bindings->m_LayerAffectsRootMotion, nullptr) << "no controller, no layers";
 }
 
 struct PruneCase

@@ -1,3 +1,4 @@
+#include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
 #include "Runtime/AnimatorStateMachines/Core/ClipMotion.h"
 #include "Runtime/AnimatorStateMachines/Core/ClipSampling.h"
 #include "Runtime/AnimatorStateMachines/Core/ClipTransforms.h"
@@ -312,6 +313,40 @@ TEST(MotionOutputTest, ResetLeavesThePreviousMotionAndSkeletonPoseCopiesIndexedC
     EXPECT_EQ(values.m_PositionValues[0].x, 4);
     ExpectQ(values.m_QuaternionValues[0], nodes[1].q, 0);
     EXPECT_EQ(values.m_ScaleValues[0].x, 0); // untouched
+}
+
+// Driven components take the values, the rest the default pose; excluded nodes, nodes before the
+// first and nodes past the shorter pose stay as they are.
+TEST(SkeletonValueIndexTest, DefaultTransformsFillWhatNoValueDrives)
+{
+    memory::ChainedAllocator allocator;
+    Skeleton* skeleton = CreateSkeleton(4, 0, allocator);
+    xform defaults[4];
+    for (uint32_t i = 0; i < 4; ++i)
+        defaults[i].t = float4{float(i), 0, 0, 0};
+    SkeletonPose defaultPose;
+    defaultPose.m_X.Adopt(defaults, 4);
+    xform out[3];
+    for (xform& x : out)
+        x.t = float4{-1, -1, -1, 0};
+    SkeletonPose pose;
+    pose.m_X.Adopt(out, 3);
+    ValueArray values;
+    values.m_PositionValues.Resize(1, &allocator);
+    values.m_PositionValues[0] = float4{7, 8, 9, 0};
+    values.m_ScaleValues.Resize(1, &allocator);
+    values.m_ScaleValues[0] = float4{2, 2, 2, 1};
+    const SkeletonValueIndex indices[4] = {{0, -1, -1}, {-1, -1, 0}, {0, -1, 5}, {-1, -1, -1}};
+    const int32_t exclusion[4] = {-1, -1, 3, -1};
+    WriteDefaultTransforms(*skeleton, defaultPose, values, indices, pose, exclusion, 1);
+    EXPECT_EQ(out[0].t.x, -1) << "before the first node";
+    EXPECT_EQ(out[1].t.x, 1) << "the default translation";
+    EXPECT_EQ(out[1].s.x, 2) << "the animated scale";
+    EXPECT_EQ(out[2].t.x, -1) << "excluded";
+    WriteDefaultTransforms(*skeleton, defaultPose, values, indices, pose, nullptr, 0);
+    EXPECT_EQ(out[0].t.x, 7);
+    EXPECT_EQ(out[2].t.x, 7);
+    EXPECT_EQ(out[2].s.x, 1) << "a slot past the values reads the default";
 }
 
 // ---- Root motion ----
