@@ -234,3 +234,81 @@ TEST_F(WheelColliderTest, SuspensionFilterSkipsTriggersAndIgnoredLayers)
     const PxFilterData layerObject(5, 0, 1u, 0);
     EXPECT_EQ(SuspensionQueryFilter(layerQuery, layerObject, nullptr, 0, flags), PxQueryHitType::eNONE);
 }
+
+#include "Runtime/Physics3DGlue/tests/PhysicsStepTestSupport.h"
+
+#include <cstring>
+
+namespace
+{
+class WheelSettleTest : public PhysicsStepFixture
+{
+protected:
+    // A 100 kg cart (a 1 x 0.4 x 2 box) on four wheels of radius 0.3 at its corners, 1.5 above a
+    // static floor whose top is at 0.5.
+    Rigidbody& MakeCartOnFloor(const Vector3f& at)
+    {
+        GameObject& floor = MakeGameObject("Cart Floor");
+        BoxCollider& floorBox = AddTo<BoxCollider>(floor);
+        floorBox.SetSize(Vector3f(4.0f, 1.0f, 4.0f));
+        floor.GetTransform().SetLocalPosition(Vector3f(at.x, 0.0f, at.z));
+        ActivateObject(floor);
+
+        GameObject& cart = MakeGameObject("Cart");
+        Rigidbody& body = AddTo<Rigidbody>(cart);
+        body.SetMass(100.0f);
+        BoxCollider& box = AddTo<BoxCollider>(cart);
+        box.SetSize(Vector3f(1.0f, 0.4f, 2.0f));
+        cart.GetTransform().SetLocalPosition(at);
+        for (int i = 0; i < 4; ++i)
+        {
+            GameObject& child = MakeGameObject("Wheel");
+            WheelCollider& wheel = AddTo<WheelCollider>(child);
+            wheel.SetRadius(0.3f);
+            child.GetTransform().SetLocalPosition(Vector3f((i & 1) ? 0.5f : -0.5f, 0.0f, (i & 2) ? 1.0f : -1.0f));
+            Attach(child, cart);
+            ActivateObject(child);
+        }
+        ActivateObject(cart);
+        m_Floor = &floor;
+        return body;
+    }
+
+    GameObject* m_Floor = nullptr;
+};
+} // namespace
+
+TEST_F(WheelSettleTest, CartSettlesOnItsFourWheelsAtTheirRestPoints)
+{
+    Rigidbody& body = MakeCartOnFloor(Vector3f(40.0f, 1.5f, 0.0f));
+    ASSERT_NE(body.GetVehicle(), nullptr);
+    for (int step = 0; step < 100; ++step) // 2 s of fixed steps
+        Manager().Simulate();
+    const PxWheelQueryResult* results = body.GetWheelQueryResults();
+    ASSERT_NE(results, nullptr);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FALSE(results[i].isInAir) << i;
+        // The wheel's centre in the body's frame, 0.15 below its m_Center (local y 0).
+        EXPECT_NEAR(results[i].localPose.p.y, -0.15f, 0.01f) << i;
+    }
+    EXPECT_NEAR(body.GetPosition().y, 0.5f + 0.3f + 0.15f, 0.02f);
+}
+
+TEST_F(WheelSettleTest, TwoRunsEndInTheSamePoseBitForBit)
+{
+    PxTransform poses[2];
+    for (PxTransform& pose : poses)
+    {
+        Rigidbody& body = MakeCartOnFloor(Vector3f(40.0f, 1.5f, 0.0f));
+        body.SetVelocity(Vector3f(1.0f, 0.0f, 0.5f));
+        for (int step = 0; step < 150; ++step)
+            Manager().Simulate();
+        pose = body.GetActor()->getGlobalPose();
+        // The next run starts in an empty scene.
+        body.GetGameObjectPtr()->Deactivate(0);
+        m_Floor->Deactivate(0);
+        Manager().UpdateVehicles(0.02f);
+    }
+    EXPECT_EQ(std::memcmp(&poses[0], &poses[1], sizeof(PxTransform)), 0);
+}
