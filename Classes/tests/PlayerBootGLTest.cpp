@@ -36,6 +36,7 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/ParticleSystems/Legacy/ParticleEmitter.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
+#include "Platform/PhysicsKit/PxVehicle.h"
 #include "Runtime/Physics2DGlue/Physics2DWorld.h"
 #include "Runtime/Physics2DGlue/Rigidbody2D.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
@@ -626,6 +627,37 @@ private:
     float m_Lowest = 0.0f, m_Highest = 0.0f;
 };
 
+// After 120 frames (2 s) the off-camera "Cart" rests on the "Cart Floor" on all four wheels,
+// each wheel's centre 0.15 below its top (the rest point of a 0.3 travel).
+class CartCheck final : public RunCheck
+{
+public:
+    const char* Name() const override { return "cart"; }
+    int LastFrame() const override { return 120; }
+    void AfterFrame(int frame) override
+    {
+        if (frame < LastFrame())
+            return;
+        GameObject* cart = FindBootGameObject("Cart");
+        Rigidbody* body = cart != nullptr ? cart->QueryComponent<Rigidbody>() : nullptr;
+        if (body == nullptr || body->GetVehicle() == nullptr || body->GetWheelQueryResults() == nullptr)
+        {
+            Fail("the \"Cart\" has no vehicle");
+            return;
+        }
+        if (body->GetVehicle()->getNbWheels() != 4)
+            Fail("the cart's vehicle has " + std::to_string(body->GetVehicle()->getNbWheels()) + " wheels");
+        for (uint32_t i = 0; i < body->GetVehicle()->getNbWheels(); ++i)
+        {
+            const PxWheelQueryResult& wheel = body->GetWheelQueryResults()[i];
+            if (wheel.isInAir)
+                Fail("wheel " + std::to_string(i) + " is in the air");
+            if (std::abs(wheel.localPose.p.y + 0.15f) > 0.01f)
+                Fail("wheel " + std::to_string(i) + " centre at " + std::to_string(wheel.localPose.p.y));
+        }
+    }
+};
+
 // Boots the bundle in this process on a clock that advances 1/60 s per frame and steps the frames
 // every check needs, each check looking on; writes each check's findings to its file in the
 // results folder as soon as its last frame has run, and ends the process with status 0 once all
@@ -640,6 +672,7 @@ private:
     checks.push_back(std::make_unique<SwingCheck>());
     checks.push_back(std::make_unique<CanvasCheck>());
     checks.push_back(std::make_unique<PendulumAndPusherCheck>());
+    checks.push_back(std::make_unique<CartCheck>());
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
     StartInProcessBoot(bundle);
     int frames = 0;
@@ -1007,6 +1040,13 @@ TEST_F(PlayerBootTest, ThePendulumSwingsAndThePusherRestsAgainstItsStop)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
     EXPECT_EQ("", FixedClockRunProblems("pendulum-and-pusher"));
+}
+
+// The off-camera cart settles on its four wheels over its floor.
+TEST_F(PlayerBootTest, TheCartSettlesOnItsFourWheels)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    EXPECT_EQ("", FixedClockRunProblems("cart"));
 }
 
 // The first scene's off-camera 2D body falls under the gravity "mainData" loads, in fixed steps.

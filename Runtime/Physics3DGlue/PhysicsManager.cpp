@@ -2,6 +2,7 @@
 
 #include "Platform/PhysicsKit/PxActor.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
+#include "Platform/PhysicsKit/PxVehicle.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Physics3DGlue/PhysicsQueries.h"
 #include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
 #include "Runtime/Physics3DGlue/SpringJoint.h"
+#include "Runtime/Physics3DGlue/WheelCollider.h"
 #include "Runtime/ObjectModel/RaycastInterface.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
@@ -53,6 +55,7 @@ struct PhysicsModuleState
     PxScene* scene = nullptr;
     PxScene* clothScene = nullptr;
     bool extensions = false;
+    bool vehicles = false;
 };
 
 PhysicsModuleState& ModuleState()
@@ -205,11 +208,13 @@ void CreatePhysicsScene(bool adaptiveForce)
     // ReleasePhysicsScenes has let go of any cloth scene before.
     state.clothScene = nullptr;
     SetUpFixedMaterials(*state.physics);
+    CreateVehicleRegistry();
 }
 
 void ReleasePhysicsScenes()
 {
     PhysicsModuleState& state = ModuleState();
+    ReleaseVehicleRegistry();
     if (state.scene != nullptr)
         state.scene->release();
     state.scene = nullptr;
@@ -299,6 +304,7 @@ void PhysicsManager::InitializePhysics()
     params.meshCookingHint = 0;
     params.meshSizePerformanceTradeOff = 0.55f;
     state.cooking = PxCreateCooking(PX_PHYSICS_VERSION, *state.foundation, params);
+    state.vehicles = state.physics != nullptr && PxInitVehicleSDK(*state.physics);
     CreatePhysicsScene(false);
     CreateControllerManager();
     InstallPhysicsPlayerLoopHooks();
@@ -332,6 +338,9 @@ void PhysicsManager::CleanupPhysics()
         if (state.extensions)
             PxCloseExtensions();
         state.extensions = false;
+        if (state.vehicles)
+            PxCloseVehicleSDK();
+        state.vehicles = false;
         state.physics->release();
         state.physics = nullptr;
     }
@@ -579,6 +588,8 @@ const bool s_PhysicsComponentsProvided = []
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ConfigurableJoint));
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ConstantForce));
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(Cloth));
+    ProvideEngineClassRegistration(ClassRegistration{WheelCollider::kClassID, &WheelCollider::RegisterClass,
+                                                     &WheelCollider::InitializeClass, nullptr, nullptr});
     ProvideEngineClassRegistration(ClassRegistration{CharacterController::kClassID, &CharacterController::RegisterClass,
                                                      &CharacterController::InitializeClass, nullptr, nullptr});
     return true;

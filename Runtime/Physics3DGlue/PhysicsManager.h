@@ -51,6 +51,9 @@ struct PendingColliderMessage
     }
 };
 
+class PxVehicleNoDrive;
+struct PxWheelQueryResult;
+
 class PhysicsManager : public GlobalGameManager, public PxSimulationEventCallback
 {
     ORVEX_OBJECT_CLASS(PhysicsManager, GlobalGameManager, 55, false)
@@ -125,6 +128,20 @@ public:
     // reuses it.
     const dynamic_array<RaycastHit>& RaycastAll(const Ray& ray, float distance, uint32_t layerMask);
     void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
+
+    // ---- the vehicle registry (wheel colliders' vehicles)
+    // Registers the vehicle with its wheel-query buffer; returns its index, marked so that the
+    // next step writes the vehicle number (index + 1) into word 2's high half of its filters.
+    int AddVehicle(PxVehicleNoDrive* vehicle, uint32_t resultCount, PxWheelQueryResult* results);
+    // The last vehicle moves into the freed index (its Rigidbody learns the new one).
+    void RemoveVehicle(PxVehicleNoDrive* vehicle, int index);
+    // Step 5 of a fixed step: the marked vehicles' filter data, then suspension raycasts and the
+    // vehicle update of every registered vehicle.
+    void UpdateVehicles(float dt);
+    uint32_t GetVehicleCount() const;
+    PxVehicleNoDrive* GetVehicleAt(int index) const;
+    // Room of the suspension batch (128, then total wheels + 32 when outgrown).
+    uint32_t GetSuspensionBatchCapacity() const;
 
     // ---- the step (player-loop hooks)
     // One fixed step: deferred collider messages, one kit simulation of the fixed delta, the
@@ -229,6 +246,12 @@ PxMaterial* GetDefaultKitMaterial();
 // materials; adaptive force adds the kit's adaptive-force flag.
 void CreatePhysicsScene(bool adaptiveForce);
 void ReleasePhysicsScenes();
+// The vehicle registry's storage and suspension batch (made with the scene, freed with it).
+void CreateVehicleRegistry();
+void ReleaseVehicleRegistry();
+// The suspension raycasts' pre-filter: a vehicle's own shapes, triggers and ignored pairs are skipped.
+PxQueryHitType::Enum SuspensionQueryFilter(PxFilterData queryFilterData, PxFilterData objectFilterData,
+                                           const void* constantBlock, uint32_t constantBlockSize, PxHitFlags& hitFlags);
 // Which shape pairs collide and what they report (see the manager's header comment).
 PxFilterFlags PhysicsFilterShader(PxFilterObjectAttributes attributes0, PxFilterData filterData0,
                                   PxFilterObjectAttributes attributes1, PxFilterData filterData1,

@@ -206,6 +206,8 @@ void PhysicsManager::Simulate()
         }
     }
 
+    UpdateVehicles(dt);
+
     s_SceneCompletion.Prepare(*scene);
     scene->simulate(dt, &s_SceneCompletion);
     s_SceneCompletion.removeReference();

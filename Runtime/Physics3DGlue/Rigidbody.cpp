@@ -2,6 +2,7 @@
 
 #include "Platform/PhysicsKit/PxActor.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
+#include "Platform/PhysicsKit/PxVehicle.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -10,6 +11,7 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
+#include "Runtime/Physics3DGlue/WheelCollider.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
@@ -337,11 +339,21 @@ void Rigidbody::CreateActor(bool inScene)
 void Rigidbody::ReleaseActor(bool recreateColliders)
 {
     std::vector<Collider*> colliders;
+    std::vector<WheelCollider*> wheels;
     if (m_Actor != nullptr)
     {
         CollectColliders(*m_Actor, colliders);
         for (Collider* collider : colliders)
             collider->Cleanup();
+        if (m_Vehicle != nullptr)
+        {
+            // The wheels' clean-up frees the vehicle with the last of them.
+            for (uint32_t i = 0; i < m_Vehicle->getNbWheels(); ++i)
+                if (auto* wheel = static_cast<WheelCollider*>(m_Vehicle->mWheelsDynData.getUserData(i)))
+                    wheels.push_back(wheel);
+            for (WheelCollider* wheel : wheels)
+                wheel->Cleanup();
+        }
         if (m_InScene != 0 && m_Actor->getScene() != nullptr)
             m_Actor->getScene()->removeActor(*m_Actor, true);
         m_Actor->release();
@@ -353,6 +365,8 @@ void Rigidbody::ReleaseActor(bool recreateColliders)
         for (Collider* collider : colliders)
             if (collider->IsActive() && collider->GetEnabled())
                 collider->Create(this);
+        for (WheelCollider* wheel : wheels)
+            wheel->RecreateIfActive(this);
     }
     if (m_Interpolation != nullptr)
     {
@@ -404,12 +418,16 @@ void Rigidbody::UpdateMassDistribution()
         return;
     }
     if (m_ImplicitMassProperties == 0)
+    {
+        UpdateVehicleMass();
         return;
+    }
     for (PxShape* shape : m_Actor->shapes())
     {
         if ((shape->getFlags() & PxShapeFlag::eTRIGGER_SHAPE) == 0)
         {
             PxRigidBodyExt::setMassAndUpdateInertia(*m_Actor, m_Mass);
+            UpdateVehicleMass();
             if (m_Constraints != 0)
                 ApplyConstraints();
             return;
@@ -423,6 +441,13 @@ void Rigidbody::UpdateMassDistribution()
     m_Actor->setMassSpaceInertiaTensor(PxVec3(1.0f, 1.0f, 1.0f));
     if (m_Constraints != 0)
         ApplyConstraints();
+    UpdateVehicleMass();
+}
+
+void Rigidbody::UpdateVehicleMass()
+{
+    if (m_Vehicle != nullptr && m_Actor != nullptr)
+        WheelCollider::UpdateVehicleMass(*this, *m_Vehicle, GetMass());
 }
 
 void Rigidbody::ApplyConstraints()
@@ -504,6 +529,7 @@ void Rigidbody::SetMass(float mass)
         UpdateMassDistribution();
     else
         m_Actor->setMass(m_Mass);
+    UpdateVehicleMass();
 }
 
 float Rigidbody::GetMass() const { return m_Actor != nullptr ? m_Actor->getMass() : m_Mass; }
@@ -610,6 +636,7 @@ void Rigidbody::SetCenterOfMass(const Vector3f& center)
     PxTransform frame = m_Actor->getCMassLocalPose();
     frame.p = ToKit(center);
     m_Actor->setCMassLocalPose(frame);
+    UpdateVehicleMass();
 }
 
 Vector3f Rigidbody::GetCenterOfMass() const
@@ -625,6 +652,7 @@ void Rigidbody::SetInertiaTensorRotation(const Quaternionf& rotation)
     PxTransform frame = m_Actor->getCMassLocalPose();
     frame.q = ToKit(rotation);
     m_Actor->setCMassLocalPose(frame);
+    UpdateVehicleMass();
 }
 
 void Rigidbody::SetInertiaTensor(const Vector3f& tensor)

@@ -13,6 +13,8 @@
 #include <cstdint>
 
 class PxRigidDynamic;
+class PxVehicleNoDrive;
+struct PxWheelQueryResult;
 struct RootMotionData;
 
 class Rigidbody : public Component
@@ -136,7 +138,20 @@ public:
 
     static constexpr uint32_t kTransformMovedKinematic = 1;
 
+    // The vehicle record, set and used by the body's wheel colliders (index -1: none registered).
+    PxVehicleNoDrive* GetVehicle() const { return m_Vehicle; }
+    PxWheelQueryResult* GetWheelQueryResults() const { return m_WheelQueryResults; }
+    int GetVehicleIndex() const { return m_VehicleIndex; }
+    void SetVehicle(PxVehicleNoDrive* vehicle, PxWheelQueryResult* results)
+    {
+        m_Vehicle = vehicle;
+        m_WheelQueryResults = results;
+    }
+    void SetVehicleIndex(int index) { m_VehicleIndex = index; }
+
 private:
+    // The wheels' sprung masses and offsets after a mass change.
+    void UpdateVehicleMass();
     // Re-applies kinematic state, mass, damping, gravity and the collision settings from the fields.
     void ReapplyFields();
     // Bit 0 of the kit's body flags: what the kit really does, not what was asked for.
@@ -159,6 +174,9 @@ private:
     uint8_t m_Interpolate = 0;
     uint32_t m_StateFlags = 0;
     RigidbodyInterpolationRecord* m_Interpolation = nullptr;
+    PxVehicleNoDrive* m_Vehicle = nullptr;
+    PxWheelQueryResult* m_WheelQueryResults = nullptr;
+    int32_t m_VehicleIndex = -1;
 };
 
 // Finite and of unit length within 0.01.

@@ -13,6 +13,9 @@ struct WheelFrictionCurve
 
     static WheelFrictionCurve ForwardDefault() { return {0.4f, 1.0f, 0.8f, 0.5f, 1.0f}; }
     static WheelFrictionCurve SidewaysDefault() { return {0.2f, 1.0f, 0.5f, 0.75f, 1.0f}; }
+    static const char* GetTypeString() { return "WheelFrictionCurve"; }
+    // Five floats in field order (defined with the wheel collider's transfer).
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // The curve's value at the slip, with the slip's sign (0 counts as positive): a cubic rise to the

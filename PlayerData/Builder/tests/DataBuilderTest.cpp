@@ -171,7 +171,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 50,
                                        // the off-camera swing with its animator and probe script,
                                        // its arm and the arm's lamp (path IDs 4700 to 4707)
-                                       1, 4, 95, 114, 1, 4, 1, 4};
+                                       1, 4, 95, 114, 1, 4, 1, 4,
+                                       // the off-camera cart's floor with its box, the cart with
+                                       // its body and box, and its four wheels (4720 to 4738)
+                                       1, 4, 65, 1, 4, 54, 65, 1, 4, 146, 1, 4, 146, 1, 4, 146, 1, 4, 146};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

@@ -1,9 +1,9 @@
 // The sample's first scene as the player loads it: the built "mainData" and "sharedassets0.assets"
 // read back, the physics manager started from its settings, then the scene's objects through the
 // after-load queue in the level load's order. The kit scene then holds the ground, the crate, the
-// drop floor, the pickup zone (a trigger), the pusher's stop and the ramp (its mesh's baked
-// triangles, so nothing is cooked at load) as static actors and the drop box, the pendulum and
-// the pusher as dynamic actors, where the data puts them.
+// drop floor, the pickup zone (a trigger), the pusher's stop, the cart's floor and the ramp (its mesh's baked
+// triangles, so nothing is cooked at load) as static actors and the drop box, the pendulum, the
+// pusher and the cart (one four-wheel vehicle) as dynamic actors, where the data puts them.
 #include "Runtime/Physics3DGlue/tests/PhysicsTestSupport.h"
 
 #include "PlayerData/Builder/DataBuilder.h"
@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Platform/PhysicsKit/PxMesh.h"
+#include "Platform/PhysicsKit/PxVehicle.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/Physics3DGlue/BoxCollider.h"
@@ -67,7 +68,7 @@ class SampleSceneTest : public PhysicsKitTest
 {
 };
 
-TEST_F(SampleSceneTest, FirstSceneGetsSixStaticActorsAndThreeDynamicAtTheirPoses)
+TEST_F(SampleSceneTest, FirstSceneGetsSevenStaticActorsAndFourDynamicAtTheirPoses)
 {
     EnsureDataBuilderClassesRegistered();
     const std::vector<UInt8> sharedBytes = BuildSampleFile("sharedassets0.assets.json");
@@ -116,8 +117,8 @@ TEST_F(SampleSceneTest, FirstSceneGetsSixStaticActorsAndThreeDynamicAtTheirPoses
 
         PxScene* scene = GetPhysicsScene();
         ASSERT_NE(scene, nullptr);
-        EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC), 6u);
-        EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 3u);
+        EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC), 7u);
+        EXPECT_EQ(scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC), 4u);
 
         // Static actors sit at their box's centre in the world, the body at its Transform.
         const ExpectedActor expected[] = {
@@ -128,6 +129,8 @@ TEST_F(SampleSceneTest, FirstSceneGetsSixStaticActorsAndThreeDynamicAtTheirPoses
             {"Pickup Zone", false, true, PxVec3(20.0f, 1.5f, 0.0f), PxVec3(1.0f, 0.25f, 1.0f)},
             {"Pusher", true, false, PxVec3(18.5f, 0.5f, 1.5f), PxVec3(0.5f, 0.5f, 0.5f)},
             {"Stop", false, false, PxVec3(21.5f, 0.5f, 1.5f), PxVec3(0.25f, 0.5f, 0.5f)},
+            {"Cart Floor", false, false, PxVec3(40.0f, 0.0f, 0.0f), PxVec3(2.0f, 0.5f, 2.0f)},
+            {"Cart", true, false, PxVec3(40.0f, 1.5f, 0.0f), PxVec3(0.5f, 0.2f, 1.0f)},
         };
         for (const ExpectedActor& e : expected)
         {
@@ -158,12 +161,18 @@ TEST_F(SampleSceneTest, FirstSceneGetsSixStaticActorsAndThreeDynamicAtTheirPoses
             EXPECT_EQ(material, std::string(e.name) == "Ground" ? surface->GetKitMaterial() : GetDefaultKitMaterial())
                 << e.name;
         }
-        // The drop box, the pendulum and the pusher.
-        ASSERT_EQ(bodies.size(), 3u);
+        // The drop box, the pendulum, the pusher and the cart on its four wheels.
+        ASSERT_EQ(bodies.size(), 4u);
         for (Rigidbody* body : bodies)
         {
-            EXPECT_FLOAT_EQ(body->GetMass(), 1.0f);
+            const bool cart = std::string(body->GetGameObject().GetName()) == "Cart";
+            EXPECT_FLOAT_EQ(body->GetMass(), cart ? 100.0f : 1.0f);
             EXPECT_FALSE(body->GetIsKinematic());
+            if (cart)
+            {
+                ASSERT_NE(body->GetVehicle(), nullptr);
+                EXPECT_EQ(body->GetVehicle()->getNbWheels(), 4u);
+            }
         }
         // The pendulum hangs from the world by its hinge, its anchor 1 above its centre.
         HingeJoint* hinge = nullptr;
