@@ -57,22 +57,7 @@ protected:
     }
 
     // A game object with a CoreEvents, woken as a scene load wakes it.
-    GameObject& WithCoreEvents(const char* name)
-    {
-        GameObject* gameObject = CreateGameObject(name, 1, 0, "Transform", nullptr);
-        m_Objects.push_back(gameObject->GetInstanceID());
-        auto* behaviour = static_cast<::MonoBehaviour*>(
-            ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Objects.push_back(behaviour->GetInstanceID());
-        behaviour->Reset();
-        MonoScript* script = ScriptRegistryFindByClass(Managed::ClassOf<CoreEvents>());
-        if (script == nullptr)
-            script = CreateMonoScriptForClass(Managed::ClassOf<CoreEvents>());
-        behaviour->SetScript(script->GetInstanceID());
-        gameObject->AddComponentEntryQuiet(*behaviour);
-        behaviour->AfterLoad(0);
-        return *gameObject;
-    }
+    GameObject& WithCoreEvents(const char* name) { return WithScriptBehaviour<CoreEvents>(name); }
 
     static bool Kept(const GameObject& gameObject)
     {

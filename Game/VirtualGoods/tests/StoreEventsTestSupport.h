@@ -226,22 +226,7 @@ protected:
     }
 
     // A game object with a StoreEvents, woken as a scene load wakes it.
-    GameObject& WithStoreEvents(const char* name)
-    {
-        GameObject* gameObject = CreateGameObject(name, 1, 0, "Transform", nullptr);
-        m_Objects.push_back(gameObject->GetInstanceID());
-        auto* behaviour = static_cast<::MonoBehaviour*>(
-            ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Objects.push_back(behaviour->GetInstanceID());
-        behaviour->Reset();
-        MonoScript* script = ScriptRegistryFindByClass(Managed::ClassOf<StoreEvents>());
-        if (script == nullptr)
-            script = CreateMonoScriptForClass(Managed::ClassOf<StoreEvents>());
-        behaviour->SetScript(script->GetInstanceID());
-        gameObject->AddComponentEntryQuiet(*behaviour);
-        behaviour->AfterLoad(0);
-        return *gameObject;
-    }
+    GameObject& WithStoreEvents(const char* name) { return WithScriptBehaviour<StoreEvents>(name); }
 
     // The catalogue registered and the store started with the events object of the scene.
     void StartStore(const std::string& catalogue = SampleCatalogue())

@@ -20,7 +20,11 @@
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/tests/BridgeTestClasses.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -192,6 +196,25 @@ protected:
         object->Reset();
         m_Objects.push_back(object->GetInstanceID());
         return object;
+    }
+
+    // A game object with a script behaviour of the kit's class T, woken as a scene load wakes it.
+    template <class T>
+    GameObject& WithScriptBehaviour(const char* name)
+    {
+        GameObject* gameObject = CreateGameObject(name, 1, 0, "Transform", nullptr);
+        m_Objects.push_back(gameObject->GetInstanceID());
+        auto* behaviour = static_cast<::MonoBehaviour*>(
+            ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Objects.push_back(behaviour->GetInstanceID());
+        behaviour->Reset();
+        MonoScript* script = ScriptRegistryFindByClass(Managed::ClassOf<T>());
+        if (script == nullptr)
+            script = CreateMonoScriptForClass(Managed::ClassOf<T>());
+        behaviour->SetScript(script->GetInstanceID());
+        gameObject->AddComponentEntryQuiet(*behaviour);
+        behaviour->AfterLoad(0);
+        return *gameObject;
     }
 
     void SetDebugBuild(bool debug) { m_BuildSettings->isDebugBuild = debug; }
