@@ -12,25 +12,11 @@ namespace
 using namespace mecanim;
 using HumanTest::ExpectNear4;
 using HumanTest::ExpectSameRotation;
+using HumanTest::Distance;
 using HumanTest::F4;
+using HumanTest::Finite;
 
-float Distance(const float4& a, const float4& b)
-{
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return std::sqrt(x * x + y * y + z * z);
-}
 
-bool Finite(const SkeletonPose& pose)
-{
-    for (uint32_t i = 0; i < pose.m_X.size(); ++i)
-    {
-        const xform& x = pose.m_X[i];
-        for (float f : {x.t.x, x.t.y, x.t.z, x.q.x, x.q.y, x.q.z, x.q.w})
-            if (!std::isfinite(f))
-                return false;
-    }
-    return true;
-}
 
 // A base node, then root (1), mid (2) and end (3) with the given local offsets.
 struct Limb
