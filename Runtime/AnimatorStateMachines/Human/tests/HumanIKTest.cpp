@@ -336,6 +336,72 @@ TEST_P(SolveHumanIKBodyTest, SpineTurnsByItsShare)
 
 INSTANTIATE_TEST_SUITE_P(Chest, SolveHumanIKBodyTest, ::testing::Values(BodyCase{true, 0.5f}, BodyCase{false, 1.0f}));
 
+// The neck looks from the eye centre with half the head weight; with one eye it looks from the head.
+class SolveHumanIKNeckTest : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(SolveHumanIKNeckTest, NeckTurnsByHalfTheHeadWeightFromTheEyes)
+{
+    const bool bothEyes = GetParam();
+    Solve s;
+    if (!bothEyes)
+        s.f.figure.Drop({kRightEye});
+    const float4 target = F4(-0.7f, 2.1f, 1.2f, 0);
+    s.pose.m_LookAtPosition = target;
+    s.pose.m_LookAtWeight = F4(0, 0, 0.8f, 0);
+    const SkeletonPose& g = *s.f.global;
+    const int32_t neck = s.f.N(kNeck), head = s.f.N(kHead);
+    const xform& h = g.m_X[head];
+    float4 from = h.t;
+    if (bothEyes)
+    {
+        const SkeletonPose& ref = *s.f.human().m_SkeletonPose;
+        const float4& l = ref.m_X[s.f.N(kLeftEye)].t;
+        const float4& r = ref.m_X[s.f.N(kRightEye)].t;
+        const float4 mid = F4(0.5f * (l.x + r.x) * h.s.x, 0.5f * (l.y + r.y) * h.s.y, 0.5f * (l.z + r.z) * h.s.z, 0);
+        const float4 e = math::rotate(h.q, mid);
+        from = F4(h.t.x + e.x, h.t.y + e.y, h.t.z + e.z, 0);
+    }
+    const float4 frame = math::normalize(math::quatMul(h.q, s.f.figure.skeleton->m_AxesArray[head].m_PostQ));
+    const float4 r = AimBoneRotation(g.m_X[neck].t, from, frame, F4(0, 1, 0, 0), target, F4(0.4f, 0.4f, 0.4f, 0.4f));
+    const float4 expected = math::normalize(
+        math::quatMul(math::quatConj(g.m_X[s.f.figure.skeleton->m_Node[neck].m_ParentId].q),
+                      math::normalize(math::quatMul(r, g.m_X[neck].q))));
+    s.Run();
+    ExpectSameRotation(s.f.local->m_X[neck].q, expected, 1e-6f);
+    EXPECT_TRUE(Finite(*s.f.local));
+}
+
+INSTANTIATE_TEST_SUITE_P(Eyes, SolveHumanIKNeckTest, ::testing::Values(true, false));
+
+TEST(SolveHumanIKTest, EyesTurnByTheEyeWeightAndNoEyesSkipTheStep)
+{
+    Solve s;
+    const float4 target = F4(0.5f, 1.9f, 2.0f, 0);
+    s.pose.m_LookAtPosition = target;
+    s.pose.m_LookAtWeight = F4(0, 0, 0, 0.6f);
+    const SkeletonPose& g = *s.f.global;
+    const int32_t eye = s.f.N(kLeftEye);
+    const float4 frame =
+        math::normalize(math::quatMul(g.m_X[eye].q, s.f.figure.skeleton->m_AxesArray[eye].m_PostQ));
+    const float4 r =
+        AimBoneRotation(g.m_X[eye].t, g.m_X[eye].t, frame, F4(-1, 0, 0, 0), target, F4(0.6f, 0.6f, 0.6f, 0.6f));
+    const float4 expected = math::normalize(
+        math::quatMul(math::quatConj(g.m_X[s.f.N(kHead)].q), math::normalize(math::quatMul(r, g.m_X[eye].q))));
+    s.Run();
+    ExpectSameRotation(s.f.local->m_X[eye].q, expected, 1e-6f);
+
+    Solve none;
+    none.f.figure.Drop({kLeftEye, kRightEye});
+    none.pose.m_LookAtPosition = target;
+    none.pose.m_LookAtWeight = F4(0, 0, 0, 1.0f);
+    xform l[Figure::kNodes];
+    std::memcpy(l, none.f.local->m_X.data(), sizeof l);
+    none.Run();
+    EXPECT_EQ(std::memcmp(l, none.f.local->m_X.data(), sizeof l), 0);
+}
+
 // Retargeting.
 
 struct Retarget
