@@ -8,6 +8,8 @@
 #include "Runtime/AnimatorStateMachines/AnimatorCurveBindings.h"
 #include "Runtime/AnimatorStateMachines/AnimatorManager.h"
 #include "Runtime/AnimatorStateMachines/Core/AnimatorMemories.h"
+#include "Runtime/AnimatorStateMachines/Core/AvatarPasses.h"
+#include "Runtime/AnimatorStateMachines/Core/ControllerConstant.h"
 #include "Runtime/AnimatorStateMachines/Core/ControllerEvaluation.h"
 #include "Runtime/AnimatorStateMachines/Core/MotionOutputOps.h"
 #include "Runtime/AnimatorStateMachines/Core/StateMachineEvaluation.h"
@@ -90,6 +92,7 @@ bool IsAnimatorGameObjectActive(const Animator& animator)
 
 constexpr int kCloneHideFlags = 61;
 constexpr int kAnimatorMoveMessageBit = 0x40;
+constexpr int kAnimatorIKMessageBit = 0x80;
 
 // A behaviour each animator gets its own copy of: a script behaviour whose class is not marked
 // as shared between animators.
@@ -429,6 +432,8 @@ void Animator::WriteTransformsJob()
     }
     if (m_Bindings.m_CurveBindings == nullptr)
         return;
+    // A humanoid's skeleton pose reaches its bones through the avatar transform bindings
+    // (WriteSkeletonPoseToTransforms) before the curves' values; that record is bound with the scene.
     GameObject* gameObject = GetGameObjectPtr();
     WriteTransformValues(*m_Bindings.m_CurveBindings, *m_Bindings.m_AvatarOutput->m_ValuesOutput,
                          gameObject != nullptr ? gameObject->QueryTransform() : nullptr);
@@ -448,17 +453,87 @@ void Animator::WriteFlattenedPose()
         output->m_SkeletonPoseOutput == nullptr || bindings == nullptr || bindings->m_SkeletonValueIndex == nullptr ||
         avatar->m_AvatarSkeleton.IsNull() || avatar->m_AvatarSkeletonPose.IsNull())
         return;
-    if (const mecanim::Skeleton* human = avatar->GetHumanSkeleton(); human != nullptr && human->m_Node.size() > 0)
-        return;
+    const bool humanoid = HasHumanSkeleton(avatar);
     const mecanim::Skeleton& skeleton = *avatar->m_AvatarSkeleton;
     mecanim::SkeletonPose& pose = *output->m_SkeletonPoseOutput;
     if (skeleton.m_Node.size() != bindings->m_SkeletonNodeCount || pose.m_X.size() == 0)
         return;
+    // A humanoid's human nodes come from the avatar pass; the rest from the bound values.
+    const int32_t* exclusion = nullptr;
+    if (humanoid)
+    {
+        if (avatar->m_HumanSkeletonReverseIndexArray.size() != skeleton.m_Node.size())
+            return;
+        exclusion = avatar->m_HumanSkeletonReverseIndexArray.data();
+    }
     WriteDefaultTransforms(skeleton, *avatar->m_AvatarSkeletonPose, *output->m_ValuesOutput,
-                           bindings->m_SkeletonValueIndex, pose, nullptr, 0);
-    pose.m_X[0] = memory->m_AvatarX;
+                           bindings->m_SkeletonValueIndex, pose, exclusion, 0);
+    if (!humanoid)
+        pose.m_X[0] = memory->m_AvatarX;
     mecanim::SkeletonPoseComputeGlobal(skeleton, pose, pose);
     memory->m_SkeletonPoseOutputReady = true;
+}
+
+void Animator::HumanPoseJob()
+{
+    using namespace mecanim::animation;
+    if (!IsInitialized() || m_Bindings.m_AvatarOutput == nullptr || m_Bindings.m_AvatarWorkspace == nullptr ||
+        m_Bindings.m_AvatarInput == nullptr || m_Bindings.m_AvatarOutput->m_HumanPoseOutput0 == nullptr ||
+        m_Bindings.m_AvatarWorkspace->m_HumanSkeletonPose0 == nullptr)
+        return;
+    HumanPosePass(m_Bindings.m_AvatarConstant, *m_Bindings.m_AvatarInput, *m_Bindings.m_AvatarOutput,
+                  *m_Bindings.m_AvatarMemory, *m_Bindings.m_AvatarWorkspace, m_Bindings.m_ControllerConstant);
+}
+
+void Animator::AvatarJob()
+{
+    using namespace mecanim::animation;
+    if (!IsInitialized() || m_Bindings.m_AvatarWorkspace == nullptr ||
+        m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace == nullptr || m_Bindings.m_AvatarOutput == nullptr ||
+        m_Bindings.m_AvatarOutput->m_HumanPoseOutput1 == nullptr ||
+        m_Bindings.m_AvatarWorkspace->m_HumanSkeletonPose0 == nullptr)
+        return;
+    ControllerWorkspace& workspace = *m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace;
+    if (!workspace.m_RunIKPass)
+        return;
+    HumanIKPass(m_Bindings.m_AvatarConstant, *m_Bindings.m_AvatarOutput, *m_Bindings.m_AvatarMemory,
+                *m_Bindings.m_AvatarWorkspace, true, workspace.m_BasePass);
+    HumanToAvatarSkeletonPass(m_Bindings.m_AvatarConstant, *m_Bindings.m_AvatarOutput, *m_Bindings.m_AvatarMemory,
+                              *m_Bindings.m_AvatarWorkspace);
+}
+
+void Animator::SendIKMessages(int32_t layer)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    // Unlike the move message, this one is guarded too: the IK and write jobs that follow walk
+    // the object's hierarchy, so an immediate destruction is refused (Destroy stays deferred).
+    AnimatorDestroyGuard guard;
+    if ((gameObject->GetSupportedMessages() & kAnimatorIKMessageBit) != 0)
+    {
+        MessageData message;
+        message.type = kMessageParameterInt;
+        message.data = layer;
+        gameObject->SendMessage(kAnimatorIK, message);
+    }
+    if (IsInitialized())
+        SendBehaviourMessages(kBehaviourStateIK);
+}
+
+uint32_t Animator::GetLayerCount() const
+{
+    return IsInitialized() && m_Bindings.m_ControllerConstant != nullptr
+               ? uint32_t(m_Bindings.m_ControllerConstant->m_LayerArray.size())
+               : 0u;
+}
+
+bool Animator::LayerHasIKPass(uint32_t layer) const
+{
+    if (layer >= GetLayerCount())
+        return false;
+    const mecanim::LayerConstant* constant = m_Bindings.m_ControllerConstant->m_LayerArray[layer].Get();
+    return constant != nullptr && constant->m_IKPass;
 }
 
 void Animator::WriteValuesHere()

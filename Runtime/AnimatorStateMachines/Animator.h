@@ -182,6 +182,16 @@ public:
     void WriteTransformsJob();
     // The write job without transform hierarchy: the skeleton's global pose.
     void WriteFlattenedPose();
+    // Humanoid write pass, on the workers: the output pose onto the human skeleton (with the feet
+    // pass), then the avatar job: IK and the human skeleton into the avatar's pose when asked.
+    void HumanPoseJob();
+    void AvatarJob();
+    // Main thread: "OnAnimatorIK" (layer) to the scripts and the IK behaviour messages, both inside
+    // the destruction guard.
+    void SendIKMessages(int32_t layer);
+    // The bound controller's layer count, and whether a layer asks for an IK round.
+    uint32_t GetLayerCount() const;
+    bool LayerHasIKPass(uint32_t layer) const;
     // Main thread, after the write job: the bound floats and objects, then the transform changes.
     void WriteValuesHere();
     const mecanim::ControllerClipSet* GetClipSet() const;
