@@ -15,6 +15,9 @@
 #include "Platform/ManagedRuntime/NumberFormat.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace Quillon
 {
@@ -129,17 +132,43 @@ void cQuilStoreManager::PopupulateStore(cStoreCategory* category)
     // Snapshots: a reload of the registry replaces the lists, never changes them in place.
     const std::shared_ptr<StoreInfo::CategoryList> categories = StoreInfo::Categories();
     const std::shared_ptr<StoreInfo::GoodList> goods = StoreInfo::Goods();
+    // Each id is matched against every good, in the goods list's order, a repeated id giving
+    // repeated cells; an index of the goods by id gives the same cells without the walk.
+    struct Matches
+    {
+        int32_t first, last;
+    };
+    std::unordered_map<std::u16string_view, Matches> index;
+    std::vector<int32_t> next;
+    bool indexed = false;
     for (VirtualCategory* catalogueCategory : *categories)
     {
         if (!Managed::StringEquals(catalogueCategory->Name, name))
             continue;
+        if (!indexed)
+        {
+            indexed = true;
+            index.reserve(goods->size());
+            next.assign(goods->size(), -1);
+            for (int32_t g = 0; g < static_cast<int32_t>(goods->size()); ++g)
+            {
+                Managed::StringObject* id = (*goods)[g]->get_ItemId();
+                if (id == nullptr)
+                    continue;
+                auto [at, added] = index.try_emplace(std::u16string_view(id->Chars(), id->m_Length), Matches{g, g});
+                if (!added)
+                    next[at->second.last] = g, at->second.last = g;
+            }
+        }
         Managed::List<Managed::StringObject*>* ids = catalogueCategory->GoodItemIds;
         for (int32_t i = 0; ids != nullptr && i < ids->m_Size; ++i)
         {
             auto* id = *static_cast<Managed::StringObject**>(Managed::ListElementAddress(ids, i));
-            for (VirtualGood* good : *goods)
-                if (Managed::StringEquals(good->get_ItemId(), id))
-                    category->MakeStoreItem(good);
+            if (id == nullptr)
+                continue;
+            const auto found = index.find(std::u16string_view(id->Chars(), id->m_Length));
+            for (int32_t g = found != index.end() ? found->second.first : -1; g >= 0; g = next[g])
+                category->MakeStoreItem((*goods)[g]);
         }
     }
     category->PositionStoreItems();

@@ -7,7 +7,7 @@
 
 namespace
 {
-const Managed::MethodRecord* s_MakeStoreItemSlot = nullptr;
+const Managed::MethodRecord* s_StoreCategoryMakeStoreItemSlot = nullptr;
 }
 
 std::string cStoreCategory::Name() const
@@ -18,7 +18,7 @@ std::string cStoreCategory::Name() const
 void cStoreCategory::MakeStoreItem(KestroKit::VirtualGood* good)
 {
     void* args[] = {good};
-    KestroKit::Internal::CallVirtual(this, s_MakeStoreItemSlot, args);
+    KestroKit::Internal::CallVirtual(this, s_StoreCategoryMakeStoreItemSlot, args);
 }
 
 void cStoreCategory::RegisterManagedClass()
@@ -31,5 +31,5 @@ void cStoreCategory::RegisterManagedClass()
             .Method<&cStoreCategory::MakeStoreItemSlot>("MakeStoreItem", kMethodPublic | kMethodVirtual)
             .Method<&cStoreCategory::PositionStoreItems>("PositionStoreItems")
             .Done();
-    s_MakeStoreItemSlot = KestroKit::Internal::DeclaredMethod(record, "MakeStoreItem");
+    s_StoreCategoryMakeStoreItemSlot = KestroKit::Internal::DeclaredMethod(record, "MakeStoreItem");
 }

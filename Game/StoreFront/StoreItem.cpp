@@ -7,10 +7,10 @@
 
 namespace
 {
-const Managed::MethodRecord* s_RefreshSlot = nullptr;
-const Managed::MethodRecord* s_SetupStoreItemSlot = nullptr;
+const Managed::MethodRecord* s_StoreItemRefreshSlot = nullptr;
+const Managed::MethodRecord* s_StoreItemSetupSlot = nullptr;
 
-void UpdateBanner(OrvexEngine::Ref<OrvexEngine::GameObject> banner, bool hideNow, eIntStats stat)
+void UpdateStoreCellBanner(OrvexEngine::Ref<OrvexEngine::GameObject> banner, bool hideNow, eIntStats stat)
 {
     if (!banner)
         return;
@@ -26,12 +26,12 @@ void UpdateBanner(OrvexEngine::Ref<OrvexEngine::GameObject> banner, bool hideNow
 
 void cStoreItem::Refresh()
 {
-    KestroKit::Internal::CallVirtual(this, s_RefreshSlot, nullptr);
+    KestroKit::Internal::CallVirtual(this, s_StoreItemRefreshSlot, nullptr);
 }
 
 void cStoreItem::SetupStoreItem()
 {
-    KestroKit::Internal::CallVirtual(this, s_SetupStoreItemSlot, nullptr);
+    KestroKit::Internal::CallVirtual(this, s_StoreItemSetupSlot, nullptr);
 }
 
 void cStoreItem::RefreshSlot()
@@ -51,13 +51,13 @@ void cStoreItem::RegisterManagedClass()
             .Method<&cStoreItem::RefreshSlot>("Refresh", kMethodPublic | kMethodVirtual)
             .Method<&cStoreItem::SetupStoreItemSlot>("SetupStoreItem", kMethodPublic | kMethodVirtual)
             .Done();
-    s_RefreshSlot = KestroKit::Internal::DeclaredMethod(record, "Refresh");
-    s_SetupStoreItemSlot = KestroKit::Internal::DeclaredMethod(record, "SetupStoreItem");
+    s_StoreItemRefreshSlot = KestroKit::Internal::DeclaredMethod(record, "Refresh");
+    s_StoreItemSetupSlot = KestroKit::Internal::DeclaredMethod(record, "SetupStoreItem");
 }
 
 void cDroneStoreItem::UpdateNewBanner(bool hideNow)
 {
-    UpdateBanner(m_NewBanner, hideNow, INTSTAT_DRONES_PURCHASED);
+    UpdateStoreCellBanner(m_NewBanner, hideNow, INTSTAT_DRONES_PURCHASED);
 }
 
 void cDroneStoreItem::RefreshSlot()
@@ -78,7 +78,7 @@ void cDroneStoreItem::RegisterManagedClass()
 
 void cMysteryBoxStoreItem::UpdateNewBanner(bool hideNow)
 {
-    UpdateBanner(m_NewBanner, hideNow, INSTAT_MYSTERYBOXES_OPENED);
+    UpdateStoreCellBanner(m_NewBanner, hideNow, INSTAT_MYSTERYBOXES_OPENED);
 }
 
 void cMysteryBoxStoreItem::RefreshSlot()

@@ -1,5 +1,6 @@
-// Populating the "MissionSkip" category (65 ids, each matched against the catalogue's 184 goods
-// as the manager walks them) against making the same 65 cells from a map lookup of the ids. The
+// Populating the "MissionSkip" category (65 ids, each matched against the catalogue's 184 goods)
+// by the manager (an index of the goods by id, made per population) and by the plain walk of
+// every good for every id, against making the same 65 cells from a map lookup of the ids. The
 // script registry is loaded from the game's catalogue document alone (no native store).
 
 #include "Game/Economy/QuilStore.h"
@@ -20,7 +21,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace
+namespace StorePopulationBench
 {
 using namespace KestroKit;
 
@@ -73,15 +74,15 @@ struct PopulationWorld
     }
 };
 
-PopulationWorld& World()
+PopulationWorld& PopulationBenchWorld()
 {
     static PopulationWorld* const s_World = new PopulationWorld;
     return *s_World;
 }
 
-void BM_PopulateMissionSkipByWalk(benchmark::State& state)
+void BM_PopulateMissionSkipByManager(benchmark::State& state)
 {
-    PopulationWorld& world = World();
+    PopulationWorld& world = PopulationBenchWorld();
     s_Cells = 0;
     for (auto _ : state)
     {
@@ -91,11 +92,37 @@ void BM_PopulateMissionSkipByWalk(benchmark::State& state)
     if (s_Cells != 65 * static_cast<int64_t>(state.iterations()))
         state.SkipWithError("not 65 cells a pass");
 }
-BENCHMARK(BM_PopulateMissionSkipByWalk);
+BENCHMARK(BM_PopulateMissionSkipByManager);
+
+void BM_PopulateMissionSkipByPlainWalk(benchmark::State& state)
+{
+    PopulationWorld& world = PopulationBenchWorld();
+    s_Cells = 0;
+    for (auto _ : state)
+    {
+        const std::shared_ptr<StoreInfo::GoodList> goods = StoreInfo::Goods();
+        for (VirtualCategory* category : *StoreInfo::Categories())
+        {
+            if (!Managed::StringEquals(category->Name, world.m_Category->GetName()))
+                continue;
+            for (int32_t i = 0; i < category->GoodItemIds->m_Size; ++i)
+            {
+                auto* id = *static_cast<Managed::StringObject**>(Managed::ListElementAddress(category->GoodItemIds, i));
+                for (VirtualGood* good : *goods)
+                    if (Managed::StringEquals(good->get_ItemId(), id))
+                        world.m_Category->MakeStoreItem(good);
+            }
+        }
+        world.m_Category->PositionStoreItems();
+    }
+    if (s_Cells != 65 * static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("not 65 cells a pass");
+}
+BENCHMARK(BM_PopulateMissionSkipByPlainWalk);
 
 void BM_PopulateMissionSkipByLookup(benchmark::State& state)
 {
-    PopulationWorld& world = World();
+    PopulationWorld& world = PopulationBenchWorld();
     s_Cells = 0;
     for (auto _ : state)
     {
@@ -118,4 +145,4 @@ void BM_PopulateMissionSkipByLookup(benchmark::State& state)
         state.SkipWithError("not 65 cells a pass");
 }
 BENCHMARK(BM_PopulateMissionSkipByLookup);
-} // namespace
+} // namespace StorePopulationBench

@@ -210,6 +210,22 @@ TEST_F(QuilStoreManagerTest, MissionSkipsArePopulatedInTheCategoryOrder)
     EXPECT_EQ(Made().back(), "MissionSkip:Mission_Skip_001");
 }
 
+TEST_F(QuilStoreManagerTest, AnIdListedTwiceGivesTwoCells)
+{
+    for (VirtualCategory* category : *StoreInfo::Categories())
+        if (Internal::ToUTF8(category->Name) == "Weapons")
+        {
+            Managed::StringObject* again = S("item_262");
+            Managed::StringObject* missing = S("Gem_Cloner");
+            Managed::ListAdd(category->GoodItemIds, &again);
+            Managed::ListAdd(category->GoodItemIds, &missing);
+        }
+    cQuilStoreManager::RegisterStoreCategory(Category("Weapons"), true);
+    m_Manager->m_KestroInitialised = true;
+    Step();
+    EXPECT_EQ(Made(), (Strings{"Weapons:equip_silenced_gun", "Weapons:item_262", "Weapons:item_262"}));
+}
+
 TEST_F(QuilStoreManagerTest, CurrencyIconsAreHandedOutByCurrencyId)
 {
     using Quillon::cCurrencyIcons;
