@@ -262,5 +262,7 @@ void Display::RegisterManagedClass()
         .Done();
     ClassOf<DisplaysUpdatedDelegate>();
     ClassOf<RenderBuffer>();
+    // The class's static initialiser: scripts that read `displays` directly find the list.
+    EnsureDisplays();
 }
 } // namespace OrvexEngine

@@ -35,7 +35,8 @@ struct Display : Managed::ObjectHeader
 {
     void* nativeDisplay = nullptr; // 0 for the display the class starts with
 
-    // Static state, made on first use (the list of one handle-0 display).
+    // Static state: the list of one handle-0 display, made when the class is registered (and
+    // again on first use after ResetForTests).
     static inline Managed::Array<Display*>* displays = nullptr;
     static inline Display* _mainDisplay = nullptr;
     static inline DisplaysUpdatedDelegate* onDisplaysUpdated = nullptr;
