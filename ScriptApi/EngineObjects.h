@@ -6,10 +6,12 @@
 //   struct Mover : OrvexEngine::MonoBehaviour { float m_Speed; void Update(); static void
 //   RegisterManagedClass(); };
 
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/Component.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/RenderingClasses.h"
 #include "ScriptApi/Transform.h"
 
 #include <cstdint>
@@ -31,66 +33,6 @@ struct ScriptableObject : Object
 };
 
 struct StateMachineBehaviour : ScriptableObject
-{
-    static void RegisterManagedClass();
-};
-
-struct Camera : Behaviour
-{
-    static void RegisterManagedClass();
-};
-
-struct Texture : Object
-{
-    static void RegisterManagedClass();
-};
-
-// The 2D texture (engine class 28); cube maps derive from it on the engine side only.
-struct Texture2D : Texture
-{
-    // The constructor (width, height): ARGB32 with mipmaps, not linear, no native texture.
-    void Construct(int32_t width, int32_t height);
-    static Texture2D* New(int32_t width, int32_t height);
-    static void RegisterManagedClass();
-};
-
-struct RenderTexture : Texture
-{
-    static void RegisterManagedClass();
-};
-
-// The shader asset (engine class 48); its natives are ShaderInternalCalls.h's.
-struct Shader : Object
-{
-    static void RegisterManagedClass();
-};
-
-// A shader with its property values (engine class 21); its members are natives.
-struct Material : Object
-{
-    static void RegisterManagedClass();
-};
-
-// A rectangle of a texture for 2D drawing (engine class 213).
-struct Sprite : Object
-{
-    static void RegisterManagedClass();
-};
-
-// The base of every drawable component (engine class 25); its members are natives.
-struct Renderer : Component
-{
-    static void RegisterManagedClass();
-};
-
-// The geometry asset (engine class 43).
-struct Mesh : Object
-{
-    static void RegisterManagedClass();
-};
-
-// Names the mesh its game object shows (engine class 33); its members are natives.
-struct MeshFilter : Component
 {
     static void RegisterManagedClass();
 };

@@ -20,6 +20,7 @@
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Color32.h"
 #include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/Display.h"
 #include "ScriptApi/Gizmos.h"
 #include "ScriptApi/LayerMask.h"
 #include "ScriptApi/Mathf.h"
@@ -75,10 +76,6 @@ ClassRecord* Shell(const char* nameSpace, const char* name, ClassRecord* parent 
 } // namespace
 
 // Value types whose layout is plain and that have no members of their own yet.
-struct Resolution
-{
-    int32_t m_Width, m_Height, m_RefreshRate;
-};
 struct Keyframe
 {
     float m_Time, m_Value, m_InTangent, m_OutTangent;
@@ -182,9 +179,6 @@ static_assert(sizeof(AnimationEvent) == Managed::kObjectHeaderSize + sizeof(Anim
 struct Event : Managed::ObjectHeader
 {
 };
-struct Display : Managed::ObjectHeader
-{
-};
 
 // The serialization callback interface (the attributes are Attributes.h's).
 struct ISerializationCallbackReceiver : Managed::ObjectHeader
@@ -201,14 +195,6 @@ struct SendMouseEvents : Managed::ObjectHeader
 };
 
 // Found by argument-dependent look-up from ClassOf.
-void RegisterManagedClass(Resolution*)
-{
-    ClassBuilder<Resolution>(kEngineAssemblyFileName, kEngine, "Resolution", nullptr, kSealed)
-        .Field("m_Width", &Resolution::m_Width, Managed::kFieldPrivate)
-        .Field("m_Height", &Resolution::m_Height, Managed::kFieldPrivate)
-        .Field("m_RefreshRate", &Resolution::m_RefreshRate, Managed::kFieldPrivate)
-        .Done();
-}
 void RegisterManagedClass(Keyframe*)
 {
     ClassBuilder<Keyframe>(kEngineAssemblyFileName, kEngine, "Keyframe", nullptr, kSealed)
@@ -338,11 +324,7 @@ void RegisterPlainClasses()
     ClassBuilder<Event>(kEngineAssemblyFileName, kEngine, "Event", nullptr, kSealed)
         .MethodDeclaration("Internal_MakeMasterEventCurrent", kPrivateStaticMethod, false, {}, VoidType())
         .Done();
-    ClassBuilder<Display>(kEngineAssemblyFileName, kEngine, "Display", nullptr, kSealed)
-        .MethodDeclaration("RecreateDisplayList", kPrivateStaticMethod, false,
-                           {&Managed::ArrayClassOf(Corlib().m_IntPtr)->m_Type}, VoidType())
-        .MethodDeclaration("FireDisplaysUpdated", kPrivateStaticMethod, false, {}, VoidType())
-        .Done();
+    ClassOf<Display>();
 
     ClassOf<Application>();
     ClassBuilder<GUI>(kEngineAssemblyFileName, kEngine, "GUI", nullptr)

@@ -8,7 +8,9 @@
 #include "ScriptApi/Collision.h"
 #include "ScriptApi/ControllerColliderHit.h"
 #include "ScriptApi/RaycastHit.h"
+#include "ScriptApi/Display.h"
 #include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/Graphics.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/Internal/EngineShells.h"
 #include "ScriptApi/Light.h"
@@ -53,6 +55,14 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::RenderTextureFormat>();
     OrvexEngine::RegisterUserAuthorizationDialog();
     ClassOf<OrvexEngine::Camera>();
+    ClassOf<OrvexEngine::CameraClearFlags>();
+    ClassOf<OrvexEngine::DepthTextureMode>();
+    ClassOf<OrvexEngine::Screen>();
+    ClassOf<OrvexEngine::GUIElement>();
+    ClassOf<OrvexEngine::GUILayer>();
+    ClassOf<OrvexEngine::Graphics>();
+    ClassOf<OrvexEngine::GL>();
+    ClassOf<OrvexEngine::InternalDrawTextureArguments>();
     ClassOf<OrvexEngine::Light>();
     ClassOf<OrvexEngine::Texture>();
     ClassOf<OrvexEngine::Texture2D>();
@@ -61,6 +71,16 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Sprite>();
     ClassOf<OrvexEngine::Mesh>();
     ClassOf<OrvexEngine::MeshFilter>();
+    ClassOf<OrvexEngine::SkinnedMeshRenderer>();
+    ClassOf<OrvexEngine::Sprites::DataUtility>();
+    ClassOf<OrvexEngine::LightmapData>();
+    ClassOf<OrvexEngine::LightmapSettings>();
+    ClassOf<OrvexEngine::RenderSettings>();
+    ClassOf<OrvexEngine::QualitySettings>();
+    ClassOf<OrvexEngine::FilterMode>();
+    ClassOf<OrvexEngine::RenderTextureReadWrite>();
+    ClassOf<OrvexEngine::SpriteMeshType>();
+    ClassOf<OrvexEngine::TextureFormat>();
     ClassOf<OrvexEngine::Shader>();
     ClassOf<OrvexEngine::MaterialPropertyBlock>();
     ClassOf<OrvexEngine::Font>();

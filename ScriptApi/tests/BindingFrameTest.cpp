@@ -16,7 +16,21 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/CameraRendering/GUILayerScriptCalls.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
+#include "ScriptApi/CameraInternalCalls.h"
+#include "ScriptApi/GraphicsInternalCalls.h"
+#include "ScriptApi/LightmapSettingsInternalCalls.h"
+#include "ScriptApi/MaterialInternalCalls.h"
+#include "ScriptApi/MeshFilterInternalCalls.h"
+#include "ScriptApi/MeshInternalCalls.h"
+#include "ScriptApi/QualitySettingsInternalCalls.h"
+#include "ScriptApi/RenderTextureInternalCalls.h"
+#include "ScriptApi/RendererInternalCalls.h"
+#include "ScriptApi/ShaderInternalCalls.h"
+#include "ScriptApi/SpriteInternalCalls.h"
+#include "ScriptApi/Texture2DImageFileInternalCalls.h"
+#include "ScriptApi/TexturePixelInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
@@ -95,6 +109,23 @@ void RegisterBindingCalls()
     RegisterParticleSystemInternalCalls();
     RegisterTextureInternalCalls();
     RegisterGameCenterInternalCalls();
+    // The rendering, camera, display and GL wrappers' natives.
+    RegisterCameraInternalCalls();
+    RegisterScreenInternalCalls();
+    RegisterGUILayerInternalCalls();
+    RegisterDisplayInternalCalls();
+    RegisterGraphicsInternalCalls();
+    RegisterRendererInternalCalls();
+    RegisterMeshInternalCalls();
+    RegisterMeshFilterInternalCalls();
+    RegisterMaterialInternalCalls();
+    RegisterShaderInternalCalls();
+    RegisterTexturePixelInternalCalls();
+    RegisterTexture2DImageFileInternalCalls();
+    RegisterRenderTextureInternalCalls();
+    RegisterSpriteInternalCalls();
+    RegisterLightmapSettingsInternalCalls();
+    RegisterQualitySettingsInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)
