@@ -24,6 +24,7 @@
 #include "Game/GameClasses.h"
 #include "ScriptApi/GraphicsInternalCalls.h"
 #include "ScriptApi/AnimationClasses.h"
+#include "ScriptApi/Gradient.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/AsyncOperationInternalCalls.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
@@ -124,6 +125,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterAudioInternalCalls,
     &RegisterGraphicsInternalCalls,
     &RegisterAnimationInternalCalls,
+    &RegisterGradientInternalCalls,
     &RegisterParticleSystemInternalCalls,
     &RegisterAnimatorInternalCalls,
 };

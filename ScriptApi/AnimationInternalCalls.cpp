@@ -21,25 +21,6 @@
 #include <cstring>
 #include <string>
 
-namespace OrvexEngine
-{
-void Animation::RegisterManagedClass()
-{
-    Managed::ClassBuilder<Animation>(kEngineAssemblyFileName, "OrvexEngine", "Animation",
-                                     Managed::ClassOf<Behaviour>(),
-                                     Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
-        .Done();
-}
-
-void AnimationState::RegisterManagedClass()
-{
-    Managed::ClassBuilder<AnimationState>(kEngineAssemblyFileName, "OrvexEngine", "AnimationState",
-                                          Managed::ClassOf<TrackedReference>(),
-                                          Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
-        .Done();
-}
-} // namespace OrvexEngine
-
 namespace
 {
 ScriptingObjectPtr StateWrapper(::AnimationState* state)

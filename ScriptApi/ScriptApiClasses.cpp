@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "ScriptApi/AnimationClasses.h"
+#include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/AssetBundle.h"
@@ -67,9 +68,13 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Animator>();
     ClassOf<OrvexEngine::Animation>();
     ClassOf<OrvexEngine::AnimationState>();
+    ClassOf<OrvexEngine::AnimationClip>();
+    ClassOf<OrvexEngine::AnimationEnumerator>();
     ClassOf<OrvexEngine::AudioClip>();
     ClassOf<OrvexEngine::AudioSource>();
     ClassOf<OrvexEngine::AudioListener>();
+    ClassOf<OrvexEngine::AudioSettings>();
+    ClassOf<OrvexEngine::WebCamDevice>();
     ClassOf<OrvexEngine::ParticleSystem>();
     ClassOf<OrvexEngine::OrvexException>();
     ClassOf<OrvexEngine::StackTraceUtility>();

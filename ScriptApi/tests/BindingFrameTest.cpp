@@ -14,14 +14,18 @@
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/GameCenterInternalCalls.h"
+#include "ScriptApi/Gradient.h"
 #include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/LightInternalCalls.h"
@@ -95,6 +99,10 @@ void RegisterBindingCalls()
     RegisterParticleSystemInternalCalls();
     RegisterTextureInternalCalls();
     RegisterGameCenterInternalCalls();
+    RegisterAnimationInternalCalls();
+    RegisterAnimatorInternalCalls();
+    RegisterAudioInternalCalls();
+    RegisterGradientInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)
