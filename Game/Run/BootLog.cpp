@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
+#include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/Collision.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Events/OrvexEvent.h"
@@ -32,6 +33,7 @@ enum LoggedBit : uint32_t
     kLoggedCollisionEnter = 1u << 9,
     kLoggedAnimationEvent = 1u << 10,
     kLoggedParticleCollision = 1u << 11,
+    kLoggedMusicPlaying = 1u << 12,
 };
 
 // The game object's name, "null" for none (or a destroyed one).
@@ -112,6 +114,16 @@ void cBootLog::Start()
         Log(Managed::StringToUTF8(greeting->get_text()).c_str());
     if (m_OnStarted != nullptr)
         m_OnStarted->Invoke();
+    LogMusicOnceItPlays();
+}
+
+void cBootLog::LogMusicOnceItPlays()
+{
+    if ((m_Logged & kLoggedMusicPlaying) != 0)
+        return;
+    OrvexEngine::Ref<OrvexEngine::AudioSource> music(m_MusicSource);
+    if (music && music->get_isPlaying())
+        LogOnce(kLoggedMusicPlaying, "music playing");
 }
 
 void cBootLog::Say(Managed::StringObject* text)
@@ -139,6 +151,7 @@ void cBootLog::Update()
 {
     if (m_HeardStart)
         LogOnce(kLoggedHeardStart, "log handler heard Start");
+    LogMusicOnceItPlays();
     if (m_UpdateCount >= m_UpdatesToLog)
         return;
     ++m_UpdateCount;
@@ -206,6 +219,7 @@ void cBootLog::RegisterManagedClass()
         .Field("m_UpdatesToLog", &cBootLog::m_UpdatesToLog)
         .Field("m_KeepRunning", &cBootLog::m_KeepRunning)
         .Field("m_OnStarted", &cBootLog::m_OnStarted)
+        .Field("m_MusicSource", &cBootLog::m_MusicSource)
         .Field("m_UpdateCount", &cBootLog::m_UpdateCount, Managed::kFieldPrivate)
         .Field("m_Logged", &cBootLog::m_Logged, Managed::kFieldPrivate)
         .Field("m_LogHandler", &cBootLog::m_LogHandler, Managed::kFieldPrivate | Managed::kFieldNotSerialized)

@@ -17,7 +17,8 @@
 // object's name ("Zone: OnTriggerEnter Drop Box", "Drop: OnCollisionEnter Drop Floor"). An
 // animation event calling LogEvent logs its text once ("Gem: Spin half"). The first particle
 // collision it hears is logged with the other game object's name ("Fountain: OnParticleCollision
-// Ground").
+// Ground"). Once the music source named by m_MusicSource plays, it logs "Boot: music playing"
+// (asked at Start and then each Update until it does).
 
 #include "Platform/ManagedRuntime/Coroutine.h"
 #include "ScriptApi/Application.h"
@@ -32,6 +33,7 @@ struct StringObject;
 
 namespace OrvexEngine
 {
+struct AudioSource;
 struct Collision;
 struct Component;
 struct GameObject;
@@ -49,6 +51,7 @@ struct cBootLog : OrvexEngine::MonoBehaviour
     int32_t m_UpdatesToLog = 1;               // the first n Updates are logged, numbered from 1
     bool m_KeepRunning = false;
     OrvexEngine::Events::OrvexEvent* m_OnStarted = nullptr;
+    OrvexEngine::AudioSource* m_MusicSource = nullptr; // null: no music line
 
     // Not serialized: what has been logged already.
     int32_t m_UpdateCount = 0;
@@ -83,6 +86,7 @@ struct cBootLog : OrvexEngine::MonoBehaviour
 
 private:
     Managed::Enumerator LogPositionNextFrame();
+    void LogMusicOnceItPlays();
     void LogOnce(uint32_t bit, const char* message);
     void Log(const char* message);
 };
