@@ -24,7 +24,6 @@
 #include "Game/GameClasses.h"
 #include "ScriptApi/GraphicsInternalCalls.h"
 #include "ScriptApi/AnimationClasses.h"
-#include "ScriptApi/Gradient.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/AsyncOperationInternalCalls.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
@@ -125,7 +124,6 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterAudioInternalCalls,
     &RegisterGraphicsInternalCalls,
     &RegisterAnimationInternalCalls,
-    &RegisterGradientInternalCalls,
     &RegisterParticleSystemInternalCalls,
     &RegisterAnimatorInternalCalls,
 };

@@ -230,3 +230,6 @@ void RegisterManagedClass(AnimationEventSource*);
 // Registers the internal calls of OrvexEngine.Animation and OrvexEngine.AnimationState, and the
 // four of AnimationClip.SampleAnimation and OrvexEngine.AnimationCurve.
 void RegisterAnimationInternalCalls();
+// The curve's three alone: RegisterScriptApiClasses registers them with the class, since the
+// script serializer constructs curves wherever the class exists.
+void RegisterAnimationCurveInternalCalls();

@@ -190,6 +190,11 @@ void RegisterAnimationInternalCalls()
     AddInternalCall("OrvexEngine.AnimationState::get_speed", &AnimationState_get_speed);
     AddInternalCall("OrvexEngine.AnimationState::set_speed", &AnimationState_set_speed);
     AddInternalCall("OrvexEngine.AnimationClip::SampleAnimation", &AnimationClip_SampleAnimation);
+    RegisterAnimationCurveInternalCalls();
+}
+
+void RegisterAnimationCurveInternalCalls()
+{
     AddInternalCall("OrvexEngine.AnimationCurve::Cleanup", &AnimationCurve_Cleanup);
     AddInternalCall("OrvexEngine.AnimationCurve::Evaluate", &AnimationCurve_Evaluate);
     AddInternalCall("OrvexEngine.AnimationCurve::Init", &AnimationCurve_Init);

@@ -25,5 +25,6 @@ struct Gradient : Managed::ObjectHeader
 };
 } // namespace OrvexEngine
 
-// Registers "OrvexEngine.Gradient::Init" and "::Cleanup".
+// Registers "OrvexEngine.Gradient::Init" and "::Cleanup"; RegisterScriptApiClasses calls it with
+// the class, since the script serializer constructs gradients wherever the class exists.
 void RegisterGradientInternalCalls();

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AudioClasses.h"
+#include "ScriptApi/Gradient.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/AssetBundle.h"
@@ -99,4 +100,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::WWW>();
     ClassOf<OrvexEngine::WWWForm>();
     ClassOf<OrvexEngine::WWWTranscoder>();
+    // The serializer constructs these two wherever their classes exist: their natives come along.
+    RegisterAnimationCurveInternalCalls();
+    RegisterGradientInternalCalls();
 }
