@@ -325,22 +325,6 @@ void StateMachineBehaviour::RegisterManagedClass()
     builder.Done();
 }
 
-void AudioClip::RegisterManagedClass()
-{
-    RegisterWrapperClass<AudioClip, Object>("AudioClip", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
-}
-
-void AudioSource::RegisterManagedClass()
-{
-    RegisterWrapperClass<AudioSource, Behaviour>("AudioSource", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
-}
-
-void AudioListener::RegisterManagedClass()
-{
-    RegisterWrapperClass<AudioListener, Behaviour>("AudioListener",
-                                                   Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
-}
-
 void ParticleSystem::RegisterManagedClass()
 {
     RegisterWrapperClass<ParticleSystem, Component>("ParticleSystem");
@@ -355,12 +339,6 @@ void Font::RegisterManagedClass()
         .MethodDeclaration("InvokeTextureRebuilt_Internal", kMethodPrivate | kMethodStatic, false,
                            {&builder.Record()->m_Type}, &Corlib().m_Void->m_Type)
         .Done();
-}
-
-void Animator::RegisterManagedClass()
-{
-    RegisterWrapperClass<Animator, Behaviour>("Animator",
-                                              Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
 }
 
 OrvexException::OrvexException()

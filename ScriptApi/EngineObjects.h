@@ -42,23 +42,36 @@ struct Font : Object
     static void RegisterManagedClass();
 };
 
+struct AnimatorStateInfo;
+
+// The state-machine animator: parameters by name hash (StringToHash once, then the ID forms); its
+// records and the other animation classes are AnimationClasses.h's.
 struct Animator : Behaviour
 {
-    static void RegisterManagedClass();
-};
+    static int32_t StringToHash(Managed::StringObject* name);
+    void SetFloat(int32_t id, float value);
+    void SetFloatID(int32_t id, float value);
+    bool GetBool(int32_t id);
+    bool GetBoolID(int32_t id);
+    void SetBool(int32_t id, bool value);
+    void SetBoolID(int32_t id, bool value);
+    void SetTrigger(Managed::StringObject* name);
+    void SetTrigger(int32_t id);
+    void SetTriggerString(Managed::StringObject* name);
+    void SetTriggerID(int32_t id);
+    void ResetTrigger(Managed::StringObject* name);
+    void ResetTrigger(int32_t id);
+    void ResetTriggerString(Managed::StringObject* name);
+    void ResetTriggerID(int32_t id);
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int32_t layerIndex);
+    AnimatorStateInfo GetNextAnimatorStateInfo(int32_t layerIndex);
+    void set_speed(float value);
+    Object* get_runtimeAnimatorController();
+    // Without a time: negative infinity, the animator's "no time given".
+    void Play(Managed::StringObject* stateName, int32_t layer);
+    void Play(Managed::StringObject* stateName, int32_t layer, float normalizedTime);
+    void Play(int32_t stateNameHash, int32_t layer, float normalizedTime);
 
-// The audio classes (engine classes 83, 82 and 81) as shells: their members are the audio
-// subsystem's internal calls.
-struct AudioClip : Object
-{
-    static void RegisterManagedClass();
-};
-struct AudioSource : Behaviour
-{
-    static void RegisterManagedClass();
-};
-struct AudioListener : Behaviour
-{
     static void RegisterManagedClass();
 };
 

@@ -2,6 +2,8 @@
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "ScriptApi/AnimationClasses.h"
+#include "ScriptApi/AudioClasses.h"
+#include "ScriptApi/Gradient.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/AssetBundle.h"
@@ -87,9 +89,13 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Animator>();
     ClassOf<OrvexEngine::Animation>();
     ClassOf<OrvexEngine::AnimationState>();
+    ClassOf<OrvexEngine::AnimationClip>();
+    ClassOf<OrvexEngine::AnimationEnumerator>();
     ClassOf<OrvexEngine::AudioClip>();
     ClassOf<OrvexEngine::AudioSource>();
     ClassOf<OrvexEngine::AudioListener>();
+    ClassOf<OrvexEngine::AudioSettings>();
+    ClassOf<OrvexEngine::WebCamDevice>();
     ClassOf<OrvexEngine::ParticleSystem>();
     ClassOf<OrvexEngine::OrvexException>();
     ClassOf<OrvexEngine::StackTraceUtility>();
@@ -114,4 +120,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::WWW>();
     ClassOf<OrvexEngine::WWWForm>();
     ClassOf<OrvexEngine::WWWTranscoder>();
+    // The serializer constructs these two wherever their classes exist: their natives come along.
+    RegisterAnimationCurveInternalCalls();
+    RegisterGradientInternalCalls();
 }

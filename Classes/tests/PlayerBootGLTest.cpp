@@ -986,6 +986,8 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     for (const char* line : {"Couldn't load physics", "PxInitExtensions failed!", "The default contact offset"})
         EXPECT_EQ(CountOf(run.output, line), 0) << line << "\n" << run.output;
     EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << "the audio system starts without a message\n" << run.output;
+    // The probe reads the music source named in its data through the audio wrapper.
+    EXPECT_EQ(CountOf(run.output, "Boot: music playing"), 1) << run.output;
     EXPECT_EQ(CountOf(run.output, "Sound opened for clip"), 0) << "sound opens are reported only when asked for";
     // The first level's textures (PVRTC decoded on the CPU, ETC2 as blocks) upload without a word.
     for (const char* line : {"could not be decoded for upload", "can not be uploaded on this device",

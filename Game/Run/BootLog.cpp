@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
+#include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/Collision.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Display.h"
@@ -35,6 +36,7 @@ enum LoggedBit : uint32_t
     kLoggedParticleCollision = 1u << 11,
     kLoggedPostRender = 1u << 24,
     kLoggedDisplay = 1u << 25,
+    kLoggedMusicPlaying = 1u << 12,
 };
 
 // The game object's name, "null" for none (or a destroyed one).
@@ -120,6 +122,16 @@ void cBootLog::Start()
         Log(Managed::StringToUTF8(greeting->get_text()).c_str());
     if (m_OnStarted != nullptr)
         m_OnStarted->Invoke();
+    LogMusicOnceItPlays();
+}
+
+void cBootLog::LogMusicOnceItPlays()
+{
+    if ((m_Logged & kLoggedMusicPlaying) != 0)
+        return;
+    OrvexEngine::Ref<OrvexEngine::AudioSource> music(m_MusicSource);
+    if (music && music->get_isPlaying())
+        LogOnce(kLoggedMusicPlaying, "music playing");
 }
 
 void cBootLog::ProbeRendering()
@@ -174,6 +186,7 @@ void cBootLog::Update()
 {
     if (m_HeardStart)
         LogOnce(kLoggedHeardStart, "log handler heard Start");
+    LogMusicOnceItPlays();
     if (m_UpdateCount >= m_UpdatesToLog)
         return;
     ++m_UpdateCount;
@@ -247,6 +260,7 @@ void cBootLog::RegisterManagedClass()
         .Field("m_UpdatesToLog", &cBootLog::m_UpdatesToLog)
         .Field("m_KeepRunning", &cBootLog::m_KeepRunning)
         .Field("m_OnStarted", &cBootLog::m_OnStarted)
+        .Field("m_MusicSource", &cBootLog::m_MusicSource)
         .Field("m_UpdateCount", &cBootLog::m_UpdateCount, Managed::kFieldPrivate)
         .Field("m_Logged", &cBootLog::m_Logged, Managed::kFieldPrivate)
         .Field("m_LogHandler", &cBootLog::m_LogHandler, Managed::kFieldPrivate | Managed::kFieldNotSerialized)

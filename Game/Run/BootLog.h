@@ -20,6 +20,8 @@
 // Ground"). The probe on a camera's game object combines a Camera.onPostRender callback at Start
 // and logs its camera's first render once ("Boot: OnPostRender Main Camera"), and the main
 // display's rendering size ("Boot: display <w>x<h>"); OnDestroy takes the callback out again.
+// Once the music source named by m_MusicSource plays, it logs "Boot: music playing" (asked at
+// Start and then each Update until it does).
 
 #include "Platform/ManagedRuntime/Coroutine.h"
 #include "ScriptApi/Application.h"
@@ -34,6 +36,7 @@ struct StringObject;
 
 namespace OrvexEngine
 {
+struct AudioSource;
 struct Collision;
 struct Component;
 struct GameObject;
@@ -51,6 +54,7 @@ struct cBootLog : OrvexEngine::MonoBehaviour
     int32_t m_UpdatesToLog = 1;               // the first n Updates are logged, numbered from 1
     bool m_KeepRunning = false;
     OrvexEngine::Events::OrvexEvent* m_OnStarted = nullptr;
+    OrvexEngine::AudioSource* m_MusicSource = nullptr; // null: no music line
 
     // Not serialized: what has been logged already.
     int32_t m_UpdateCount = 0;
@@ -92,6 +96,7 @@ private:
     Managed::Enumerator LogPositionNextFrame();
     // On a camera's probe: combines the post-render callback and logs the main display's size once.
     void ProbeRendering();
+    void LogMusicOnceItPlays();
     void LogOnce(uint32_t bit, const char* message);
     void Log(const char* message);
 };

@@ -14,9 +14,12 @@
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
+#include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/GraphicsInternalCalls.h"
@@ -36,6 +39,7 @@
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/GameCenterInternalCalls.h"
+#include "ScriptApi/Gradient.h"
 #include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/LightInternalCalls.h"
@@ -126,6 +130,10 @@ void RegisterBindingCalls()
     RegisterSpriteInternalCalls();
     RegisterLightmapSettingsInternalCalls();
     RegisterQualitySettingsInternalCalls();
+    RegisterAnimationInternalCalls();
+    RegisterAnimatorInternalCalls();
+    RegisterAudioInternalCalls();
+    RegisterGradientInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)
