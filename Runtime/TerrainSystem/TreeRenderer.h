@@ -97,6 +97,8 @@ public:
     const SceneNode& GetLODNode(size_t index) const { return m_LODNodes[index]; }
     const AABB& GetLODBounds(size_t index) const { return m_LODBounds[index]; }
     size_t GetWindRecordCount() const { return m_WindRecords.size(); }
+    // Bit 0: refreshed in this culling pass; bit 1: wind data found.
+    uint32_t GetWindRecordFlags(size_t index) const { return m_WindRecords[index].flags; }
 
 private:
     // Per prototype of LOD-group trees: the group's mesh renderers with their matrix relative to

@@ -17,6 +17,10 @@
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/GraphicsDevice/FastPropertyName.h"
+#include "Runtime/SceneLighting/SpeedTreeWindAsset.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/TerrainSystem/Tree.h"
 #include "Runtime/TerrainSystem/TreeDatabase.h"
 #include "Runtime/TerrainSystem/TreeInstanceRenderers.h"
 #include "Runtime/TerrainSystem/TreeLODDataSet.h"
@@ -48,7 +52,7 @@ protected:
         // Three levels: two mesh renderers of their own objects, the billboard on the group's object.
         m_Prefab = CreateGameObjectWithComponents("LOD Tree", "Transform", "LODGroup", "BillboardRenderer", nullptr);
         m_Near = CreateGameObjectWithComponents("LOD0", "Transform", "MeshRenderer", nullptr);
-        m_Far = CreateGameObjectWithComponents("LOD1", "Transform", "MeshRenderer", nullptr);
+        m_Far = CreateGameObjectWithComponents("LOD1", "Transform", "MeshRenderer", "Tree", nullptr);
         m_Far->GetTransform().SetLocalPosition(Vector3f(0, 1, 0));
         auto* billboard = m_Prefab->QueryComponent<BillboardRenderer>();
         billboard->SetBillboard(PPtr<BillboardAsset>(m_Asset->GetInstanceID()));
@@ -230,4 +234,47 @@ TEST_F(TreeLODRendererTest, WithoutAWindAssetNoRecordsAndNoBlocks)
         EXPECT_EQ(billboard.GetPropertyBlock(), nullptr);
         EXPECT_FLOAT_EQ(billboard.windValue, 0.0f);
     }
+}
+
+TEST_F(TreeLODRendererTest, AWindAssetGivesOneRecordPerTreeRefreshedOncePerCullingPass)
+{
+    Object* wind = Object::Produce(SpeedTreeWindAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    // The near level's material has wind; the far one's has none.
+    Material* windy = Material::CreateMaterial(nullptr, 0);
+    windy->GetSavedPropertiesForEdit().m_Floats[FastPropertyName("_WindQuality")] = 2.0f;
+    Material* still = Material::CreateMaterial(nullptr, 0);
+    auto* nearRenderer = m_Near->QueryComponent<MeshRenderer>();
+    nearRenderer->SetMaterialCount(1);
+    nearRenderer->SetMaterial(PPtr<Material>(windy->GetInstanceID()), 0);
+    auto* farRenderer = m_Far->QueryComponent<MeshRenderer>();
+    farRenderer->SetMaterialCount(1);
+    farRenderer->SetMaterial(PPtr<Material>(still->GetInstanceID()), 0);
+    Tree* tree = m_Far->QueryComponent<Tree>();
+    ASSERT_NE(tree, nullptr);
+    tree->SetSpeedTreeWindAsset(PPtr<SpeedTreeWindAsset>(wind->GetInstanceID()));
+    Plant(20, 30);
+    Plant(60, 30);
+    {
+        TreeRenderer renderer(*m_Data, Vector3f(0, 0, 0));
+        ASSERT_EQ(renderer.GetWindRecordCount(), 2u);
+        auto& nearTree = static_cast<LODTreeInstanceRenderer&>(*renderer.GetLODRenderer(0));
+        auto& farTree = static_cast<LODTreeInstanceRenderer&>(*renderer.GetLODRenderer(1));
+        EXPECT_EQ(renderer.GetWindRecordFlags(0) & 1u, 0u);
+        renderer.PrepareLODRenderer(nearTree);
+        EXPECT_NE(nearTree.GetPropertyBlock(), nullptr);
+        EXPECT_EQ(renderer.GetWindRecordFlags(0) & 1u, 1u);
+        EXPECT_EQ(renderer.GetWindRecordFlags(1) & 1u, 0u);
+        // Without wind in its material the far level draws with no block.
+        renderer.PrepareLODRenderer(farTree);
+        EXPECT_EQ(farTree.GetPropertyBlock(), nullptr);
+        EXPECT_FALSE(farTree.hasWind);
+        // The next culling input lets every record refresh again.
+        CullResults results;
+        renderer.CollectSceneNodes(results);
+        EXPECT_EQ(renderer.GetWindRecordFlags(0), 0u);
+    }
+    m_Far->QueryComponent<Tree>()->SetSpeedTreeWindAsset(PPtr<SpeedTreeWindAsset>());
+    DestroySingleObject(windy);
+    DestroySingleObject(still);
+    DestroySingleObject(wind);
 }
