@@ -21,6 +21,10 @@
 #include "Runtime/SceneLighting/SpeedTreeWindAsset.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/TerrainSystem/Tree.h"
+#include "Runtime/CameraRendering/CameraCulling.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/TerrainSystem/Terrain.h"
+#include "Runtime/TerrainSystem/TerrainManager.h"
 #include "Runtime/TerrainSystem/TreeDatabase.h"
 #include "Runtime/TerrainSystem/TreeInstanceRenderers.h"
 #include "Runtime/TerrainSystem/TreeLODDataSet.h"
@@ -277,4 +281,50 @@ TEST_F(TreeLODRendererTest, AWindAssetGivesOneRecordPerTreeRefreshedOncePerCulli
     DestroySingleObject(windy);
     DestroySingleObject(still);
     DestroySingleObject(wind);
+}
+
+// Through the terrain manager into the camera's LOD evaluation: the tree renderer's LOD set takes
+// the result slot of its ID, and each tree's nodes answer the level its distance picks.
+TEST_F(TreeLODRendererTest, CameraLODSelectionEvaluatesTheTreesLODSet)
+{
+    TerrainManager manager;
+    SetTerrainManager(&manager);
+    Plant(20, 3);  // about 5.8 units from the camera: level 0
+    Plant(20, 30); // about 30 units: level 2, the billboard
+    GameObject* terrainObject = CreateGameObject("Terrain", 0, 0, "Transform", "Terrain", nullptr);
+    Terrain& terrain = *terrainObject->QueryComponent<Terrain>();
+    terrain.SetTerrainData(PPtr<TerrainData>(m_Data->GetInstanceID()));
+    terrainObject->Activate();
+    m_CameraObject->GetTransform().SetLocalPosition(Vector3f(20, 5, 0));
+
+    manager.CullAllTerrains(~0u);
+    CullResults results;
+    manager.CollectTreeRenderers(results);
+    TerrainRendererSet* set = terrain.GetRenderersForCamera();
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->treeRenderer, nullptr);
+    TreeLODDataSet* lod = set->treeRenderer->GetLODData();
+    ASSERT_NE(lod, nullptr);
+    EXPECT_GE(results.treeNodeCount, 4);
+
+    results.sceneCullParameters.isOrthographic = false;
+    results.sceneCullParameters.lodPosition = Vector3f(20, 5, 0);
+    results.sceneCullParameters.lodFieldOfView = 60.0f;
+    CalculateLODs(results, false);
+    const size_t id = size_t(lod->GetID());
+    ASSERT_LT(id, results.lodDataArrays.size());
+    const LODDataArray& answer = results.lodDataArrays[id];
+    ASSERT_EQ(answer.count, 3u);
+    EXPECT_EQ(answer.masks[1], 1u);
+    EXPECT_EQ(answer.masks[2], 4u);
+
+    // Skipping the terrain leaves its slot empty.
+    CullResults again;
+    again.sceneCullParameters = results.sceneCullParameters;
+    CalculateLODs(again, true);
+    ASSERT_LT(id, again.lodDataArrays.size());
+    EXPECT_EQ(again.lodDataArrays[id].count, 0u);
+
+    DestroyObjectChecked(terrainObject, false);
+    SetTerrainManager(nullptr);
 }
