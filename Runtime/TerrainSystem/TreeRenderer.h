@@ -5,7 +5,10 @@
 // renderers handed to scene culling; farther ones up to the tree distance are camera-facing
 // billboards from the imposter texture, a static mesh per far leaf and one dynamic mesh for the
 // rest. Without render textures there are no billboards: trees nearer than the billboard
-// distance are meshes and none beyond is drawn. Main thread, inside the camera's culling.
+// distance are meshes and none beyond is drawn. LOD-group trees are not walked: each keeps
+// instance renderers for its prefab's mesh levels and billboard, with an entry in the renderer's
+// LOD set, and reaches the screen through scene culling and LOD selection. Main thread, inside the
+// camera's culling.
 
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
