@@ -272,6 +272,17 @@ bool QueryRayHeightField(const PxHeightFieldGeometry& geometry, const PxHeightFi
     return true;
 }
 
+// The field's own shape when the geometry is a height field with positive scales; else null.
+const PxHeightFieldBackend* QueryFieldBackend(const PxGeometryHolder& geometry)
+{
+    if (geometry.type != PxGeometryType::eHEIGHTFIELD)
+        return nullptr;
+    const PxHeightFieldGeometry& g = geometry.heightField;
+    if (g.heightField == nullptr || !(g.rowScale > 0.0f && g.heightScale > 0.0f && g.columnScale > 0.0f))
+        return nullptr;
+    return g.heightField->backend();
+}
+
 PxTransform QueryShapePose(const PxShape& shape)
 {
     const PxRigidActor* actor = shape.getActor();
@@ -427,22 +438,33 @@ bool PxSceneQuery::raycast(const PxScene& scene, const PxVec3& origin, const PxV
             const PxQueryHitType::Enum pre = QueryPreFilter(*filterData, filterCall, shape, flags);
             if (pre == PxQueryHitType::eNONE)
                 return true;
-            const btTransform pose = ToBt(QueryShapePose(shape));
-            const btCollisionShape& btShape = *shape.backend()->shape;
-            btVector3 minimum, maximum;
-            btShape.getAabb(pose, minimum, maximum);
-            float enter = 0.0f, exit = 0.0f;
             QueryRay clipped = *ray;
             // Nothing beyond the closest block can matter.
             clipped.distance = std::min(clipped.distance, collector->BlockDistance());
-            if (!QueryClipRay(clipped, minimum, maximum, enter, exit))
-                return true;
             PxRaycastHit hit;
             hit.shape = &shape;
             hit.actor = shape.getActor();
-            if (!QueryRayShape(clipped, shape.getGeometry(), btShape, const_cast<btCollisionObject&>(*object), pose,
-                               enter, exit, flags, hit))
-                return true;
+            const PxGeometryHolder& geometry = shape.getGeometry();
+            if (const PxHeightFieldBackend* field = QueryFieldBackend(geometry))
+            {
+                // The field's own shape, as the one-geometry ray: no compound walk.
+                if (!QueryRayHeightField(geometry.heightField, *field, QueryShapePose(shape), clipped.origin, clipped.dir,
+                                         clipped.distance, flags, hit))
+                    return true;
+            }
+            else
+            {
+                const btTransform pose = ToBt(QueryShapePose(shape));
+                const btCollisionShape& btShape = *shape.backend()->shape;
+                btVector3 minimum, maximum;
+                btShape.getAabb(pose, minimum, maximum);
+                float enter = 0.0f, exit = 0.0f;
+                if (!QueryClipRay(clipped, minimum, maximum, enter, exit))
+                    return true;
+                if (!QueryRayShape(clipped, geometry, btShape, const_cast<btCollisionObject&>(*object), pose, enter, exit,
+                                   flags, hit))
+                    return true;
+            }
             PxQueryHitType::Enum type = pre;
             if ((filterData->flags & PxQueryFlag::ePOSTFILTER) != 0 && filterCall != nullptr)
                 type = filterCall->postFilter(filterData->data, hit);
@@ -531,18 +553,13 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
 {
     if (maxHits == 0 || rayHits == nullptr || !(maxDist >= 0.0f))
         return 0;
-    if (geometry.type == PxGeometryType::eHEIGHTFIELD)
+    if (const PxHeightFieldBackend* field = QueryFieldBackend(geometry))
     {
-        const PxHeightFieldGeometry& g = geometry.heightField;
-        if (g.heightField != nullptr && g.heightField->backend() != nullptr && g.rowScale > 0.0f &&
-            g.heightScale > 0.0f && g.columnScale > 0.0f)
-        {
-            PxRaycastHit hit;
-            if (!QueryRayHeightField(g, *g.heightField->backend(), pose, ToBt(origin), ToBt(unitDir), maxDist, hitFlags, hit))
-                return 0;
-            rayHits[0] = hit;
-            return 1;
-        }
+        PxRaycastHit hit;
+        if (!QueryRayHeightField(geometry.heightField, *field, pose, ToBt(origin), ToBt(unitDir), maxDist, hitFlags, hit))
+            return 0;
+        rayHits[0] = hit;
+        return 1;
     }
     std::unique_ptr<btCollisionShape> owned;
     std::optional<btHeightfieldTerrainShape> heightField;
