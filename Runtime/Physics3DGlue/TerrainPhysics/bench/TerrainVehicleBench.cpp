@@ -32,7 +32,7 @@ constexpr int kLevels = 3; // 16 << 3 + 1 = 129 samples a side
 constexpr int kSide = (16 << kLevels) + 1;
 constexpr int kCarts = 16;
 constexpr int kStepsPerDrop = 100;
-const Vector3f kTerrainScale(128.0f, 8.0f, 128.0f); // one metre a sample
+const Vector3f kTerrainScale(1.0f, 8.0f, 1.0f); // a metre a sample, 8 m the full height
 
 Vector3f CartStart(int i)
 {
