@@ -1,8 +1,11 @@
 // One fixed step through the physics manager (PhysicsManager::Simulate) of 16 carts, each a
-// Rigidbody with a box and four wheel colliders, on a 129 x 129 terrain collider, against the
-// same world with the wheels disabled (no vehicles: the step skips the vehicle update and the
-// carts rest on their boxes). Every 100 steps the carts go back to their start, in both, and no
-// cart is let sleep, so both keep stepping the same mix of falling, rolling and resting bodies.
+// Rigidbody with a box and four wheel colliders, on a hilly 129 x 129 terrain collider, against
+// the same world with the wheels disabled (no vehicles: the step skips the vehicle update and the
+// carts rest on their boxes, whose contacts with the hills then cost more than the wheels did).
+// Every 100 steps the carts go back to their start, in both, and no cart is let sleep, so both
+// keep stepping the same mix of falling, rolling and resting bodies. The vehicle update alone on
+// the settled world gives the step's share of it: step / (step - update) is the step against the
+// same step without the update.
 
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
@@ -41,7 +44,8 @@ Vector3f CartStart(int i)
 
 TerrainData* MakeHillyTerrainData()
 {
-    auto* data = static_cast<TerrainData*>(Object::Produce(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* data = static_cast<TerrainData*>(
+        Object::Produce(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     data->Reset();
     Heightmap& map = data->GetHeightmap();
     map.SetResolution(kSide, kSide, kLevels);
@@ -61,21 +65,30 @@ TerrainData* MakeHillyTerrainData()
     return data;
 }
 
-void RunCartSteps(benchmark::State& state, bool withVehicles)
+enum class CartRun
 {
+    kStepWithVehicles,
+    kStepWithoutVehicles,
+    kVehicleUpdateAlone,
+};
+
+void RunCartSteps(benchmark::State& state, CartRun run)
+{
+    const bool withVehicles = run != CartRun::kStepWithoutVehicles;
     EnsurePhysicsBenchEngine();
     const bool ownModule = GetPhysicsModule() == nullptr;
     if (ownModule)
         CreatePhysicsModule();
     PhysicsManager::InitializePhysics();
-    auto* manager =
-        static_cast<PhysicsManager*>(Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* manager = static_cast<PhysicsManager*>(
+        Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerPtrByIndex(kManagerIndexPhysicsManager, manager);
     auto terrains = std::make_unique<TerrainManager>();
     SetTerrainManager(terrains.get());
 
     std::vector<GameObject*> made;
-    auto make = [&made](const char* name) -> GameObject& {
+    auto make = [&made](const char* name) -> GameObject&
+    {
         GameObject* gameObject = CreateGameObject(name, 1, 0, "Transform", nullptr);
         made.push_back(gameObject);
         return *gameObject;
@@ -93,16 +106,19 @@ void RunCartSteps(benchmark::State& state, bool withVehicles)
     {
         GameObject& cart = make("Cart");
         cart.GetTransform().SetPosition(CartStart(i));
-        auto* box = static_cast<BoxCollider*>(AddComponentChecked(cart, BoxCollider::kClassID, nullptr, nullptr, nullptr));
+        auto* box = static_cast<BoxCollider*>(
+            AddComponentChecked(cart, BoxCollider::kClassID, nullptr, nullptr, nullptr));
         box->SetSize(Vector3f(1.0f, 0.4f, 2.0f));
-        auto* body = static_cast<Rigidbody*>(AddComponentChecked(cart, Rigidbody::kClassID, nullptr, nullptr, nullptr));
+        auto* body = static_cast<Rigidbody*>(
+            AddComponentChecked(cart, Rigidbody::kClassID, nullptr, nullptr, nullptr));
         body->SetMass(100.0f);
         carts.push_back(body);
         for (int w = 0; w < 4; ++w)
         {
             GameObject& wheel = make("Wheel");
             wheel.GetTransform().SetParent(&cart.GetTransform());
-            wheel.GetTransform().SetLocalPosition(Vector3f((w & 1) ? 0.5f : -0.5f, 0.0f, (w & 2) ? 1.0f : -1.0f));
+            wheel.GetTransform().SetLocalPosition(
+                Vector3f((w & 1) ? 0.5f : -0.5f, 0.0f, (w & 2) ? 1.0f : -1.0f));
             auto* collider = static_cast<WheelCollider*>(
                 AddComponentChecked(wheel, WheelCollider::kClassID, nullptr, nullptr, nullptr));
             collider->SetRadius(0.3f);
@@ -116,27 +132,37 @@ void RunCartSteps(benchmark::State& state, bool withVehicles)
         state.SkipWithError("the carts' vehicles are not as asked");
 
     int step = 0;
-    for (auto _ : state)
+    if (run == CartRun::kVehicleUpdateAlone)
     {
-        if (step % kStepsPerDrop == 0)
+        for (int i = 0; i < 50; ++i)
+            manager->Simulate();
+        for (auto _ : state)
+            manager->UpdateVehicles(0.02f);
+    }
+    else
+    {
+        for (auto _ : state)
         {
-            state.PauseTiming();
-            for (int i = 0; i < kCarts; ++i)
+            if (step % kStepsPerDrop == 0)
             {
-                Rigidbody& body = *carts[size_t(i)];
-                body.SetPosition(CartStart(i));
-                body.SetRotation(Quaternionf::identity());
-                body.SetVelocity(Vector3f(1.5f, 0.0f, 0.5f));
-                body.SetAngularVelocity(Vector3f(0.0f, 0.0f, 0.0f));
-                body.WakeUp();
+                state.PauseTiming();
+                for (int i = 0; i < kCarts; ++i)
+                {
+                    Rigidbody& body = *carts[size_t(i)];
+                    body.SetPosition(CartStart(i));
+                    body.SetRotation(Quaternionf::identity());
+                    body.SetVelocity(Vector3f(1.5f, 0.0f, 0.5f));
+                    body.SetAngularVelocity(Vector3f(0.0f, 0.0f, 0.0f));
+                    body.WakeUp();
+                }
+                state.ResumeTiming();
             }
-            state.ResumeTiming();
+            // every cart stays awake, in both worlds, so that resting carts are stepped too
+            for (Rigidbody* body : carts)
+                body->WakeUp();
+            manager->Simulate();
+            ++step;
         }
-        // every cart stays awake, in both worlds, so that resting carts are stepped too
-        for (Rigidbody* body : carts)
-            body->WakeUp();
-        manager->Simulate();
-        ++step;
     }
     benchmark::DoNotOptimize(carts[0]->GetActor()->getGlobalPose());
 
@@ -154,13 +180,19 @@ void RunCartSteps(benchmark::State& state, bool withVehicles)
 
 void BM_CartsOnTerrainWithVehicles(benchmark::State& state)
 {
-    RunCartSteps(state, true);
+    RunCartSteps(state, CartRun::kStepWithVehicles);
 }
 BENCHMARK(BM_CartsOnTerrainWithVehicles)->Unit(benchmark::kMicrosecond);
 
 void BM_CartsOnTerrainWithoutVehicles(benchmark::State& state)
 {
-    RunCartSteps(state, false);
+    RunCartSteps(state, CartRun::kStepWithoutVehicles);
 }
 BENCHMARK(BM_CartsOnTerrainWithoutVehicles)->Unit(benchmark::kMicrosecond);
+
+void BM_CartsOnTerrainVehicleUpdateAlone(benchmark::State& state)
+{
+    RunCartSteps(state, CartRun::kVehicleUpdateAlone);
+}
+BENCHMARK(BM_CartsOnTerrainVehicleUpdateAlone)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -44,7 +44,8 @@ protected:
             CreatePhysicsModule();
         auto terrains = std::make_unique<TerrainManager>();
         SetTerrainManager(terrains.get());
-        auto* data = static_cast<TerrainData*>(Object::Produce(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* data = static_cast<TerrainData*>(
+            Object::Produce(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         data->Reset();
 
         std::vector<float> state = Scene(*data);
@@ -116,7 +117,8 @@ protected:
         {
             GameObject& child = MakeGameObject("Wheel");
             AddTo<WheelCollider>(child).SetRadius(0.3f);
-            child.GetTransform().SetLocalPosition(Vector3f((i & 1) ? 0.5f : -0.5f, 0.0f, (i & 2) ? 1.0f : -1.0f));
+            child.GetTransform().SetLocalPosition(
+                Vector3f((i & 1) ? 0.5f : -0.5f, 0.0f, (i & 2) ? 1.0f : -1.0f));
             Attach(child, cart);
             ActivateObject(child);
         }
