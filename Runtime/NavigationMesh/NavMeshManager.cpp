@@ -395,15 +395,75 @@ void NavMeshManager::AddCarvedTile(unsigned char* blob, int size, int32_t surfac
         navFree(blob);
 }
 
+NavPolyRef NavMeshManager::AddOffMeshConnection(const float* start, const float* end, uint32_t userId, uint8_t flags,
+                                                 int area)
+{
+    if (m_Mesh == nullptr)
+        return 0;
+    OffMeshConnectionParams params;
+    std::memcpy(params.startPos, start, sizeof(params.startPos));
+    std::memcpy(params.endPos, end, sizeof(params.endPos));
+    params.radius = m_Params.walkableRadius;
+    params.costModifier = -1.0f;
+    params.flags = flags;
+    params.polyFlags = area >= 0 && area < 32 ? 1u << area : 0u;
+    params.area = uint8_t(area);
+    params.linkDirection = 0;
+    params.userId = userId;
+    return m_Mesh->addOffMeshConnection(params);
+}
+
+void NavMeshManager::RemoveOffMeshConnection(NavPolyRef ref)
+{
+    if (m_Mesh != nullptr)
+        m_Mesh->removeOffMeshConnection(ref);
+}
+
+void NavMeshManager::SetOffMeshConnectionActive(NavPolyRef ref, bool active)
+{
+    if (m_Mesh == nullptr)
+        return;
+    uint32_t flags = 0;
+    uint8_t area = 0;
+    m_Mesh->getPolyFlagsAndArea(ref, &flags, &area);
+    if (active && flags == 0)
+        m_Mesh->setOffMeshConnectionFlags(ref, area < 32 ? 1u << area : 0u);
+    else if (!active && flags != 0)
+        m_Mesh->setOffMeshConnectionFlags(ref, 0);
+}
+
+void NavMeshManager::SetOffMeshConnectionCostModifier(NavPolyRef ref, float cost)
+{
+    if (m_Mesh != nullptr)
+        m_Mesh->setOffMeshConnectionCostModifier(ref, cost);
+}
+
+bool NavMeshManager::GetOffMeshConnectionInfo(NavPolyRef ref, float* start, float* end, float* radius) const
+{
+    const OffMeshConnection* connection = m_Mesh != nullptr ? m_Mesh->getOffMeshConnectionByRef(ref) : nullptr;
+    if (connection == nullptr)
+        return false;
+    std::memcpy(start, connection->endPoints[0].pos, sizeof(float) * 3);
+    std::memcpy(end, connection->endPoints[1].pos, sizeof(float) * 3);
+    *radius = connection->radius;
+    return true;
+}
+
 void NavMeshManager::Update()
 {
-    if (m_Mesh == nullptr || m_Crowd == nullptr)
+    if (m_Query == nullptr)
         return;
     const TimeManager* time = GetTimeManagerPtr();
-    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
-    if (dt <= 0.0f)
+    Update(time != nullptr ? time->GetDeltaTime() : 0.0f);
+}
+
+void NavMeshManager::Update(float deltaTime)
+{
+    if (m_Query == nullptr)
         return;
-    m_Crowd->Update(dt);
+    // Links, agents on links, the crowd step and the write-back run for registered components,
+    // which come with the components themselves: no agent is registered yet, so the crowd stands.
+    (void)deltaTime;
 }
 
 void NavMeshManager::UpdateObstacles()

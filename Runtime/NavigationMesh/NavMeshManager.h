@@ -62,8 +62,20 @@ public:
     // The mesh owns the blob from here (freed at once when it is refused).
     void AddCarvedTile(unsigned char* blob, int size, int32_t surfaceId);
 
-    // The per-frame entries: the crowd before the behaviours' update, the obstacles after it.
+    // Off-mesh connections of link components; nothing (0, false) without a mesh. The radius is
+    // the bake's walkable radius; flags bit 0: both ways.
+    NavPolyRef AddOffMeshConnection(const float* start, const float* end, uint32_t userId, uint8_t flags, int area);
+    void RemoveOffMeshConnection(NavPolyRef ref);
+    // Changes the polygon flags (and so the mesh's change stamp) only on a real change.
+    void SetOffMeshConnectionActive(NavPolyRef ref, bool active);
+    void SetOffMeshConnectionCostModifier(NavPolyRef ref, float cost);
+    bool GetOffMeshConnectionInfo(NavPolyRef ref, float* start, float* end, float* radius) const;
+
+    // The per-frame entries: before the behaviours' update (the time manager's delta time;
+    // Update(dt) takes it given), and the obstacles after it. Without a mesh the first returns at
+    // once. The crowd is stepped only for registered agents, which come with the agent component.
     void Update();
+    void Update(float deltaTime);
     void UpdateObstacles();
 
     dtNavMesh* GetInternalNavMesh() const { return m_Mesh; }

@@ -5,6 +5,7 @@
 #include "Runtime/NavigationMesh/Core/NavMesh.h"
 #include "Runtime/NavigationMesh/Core/NavMeshAllocation.h"
 #include "Runtime/NavigationMesh/Core/NavMeshTileFormat.h"
+#include "Runtime/NavigationMesh/CrowdManager.h"
 #include "Runtime/NavigationMesh/HeightMeshQuery.h"
 #include "Runtime/NavigationMesh/NavMeshData.h"
 #include "Runtime/NavigationMesh/NavMeshManager.h"
@@ -275,6 +276,73 @@ TEST(NavMeshManagerTest, DestroyingALoadedAssetRemovesItsTilesHeightsAndLinks)
     EXPECT_EQ(manager.GetInternalNavMesh()->getOffMeshConnectionByRef(connection), nullptr);
     point = Vector3f(15, 0.2f, 8);
     EXPECT_FALSE(manager.GetHeightMeshQuery()->correctHeight(point));
+}
+
+TEST(NavMeshManagerTest, TheFrameEntryStepsNoCrowdWithoutRegisteredAgents)
+{
+    ManagerScope scope;
+    NavMeshManager& manager = *GetNavMeshManagerPtr();
+    AssetHolder asset;
+    asset.AddGridTile(0, 0, 4);
+    ASSERT_EQ(manager.LoadData(*asset), 1);
+    CrowdManager& crowd = *manager.GetCrowdManager();
+    EXPECT_EQ(crowd.GetPredictionTime(), 2.0f);
+    EXPECT_EQ(crowd.GetPathIterationsPerUpdate(), 100);
+    // An agent put into the crowd directly is no registered agent component.
+    const float start[3] = {1, 0, 1};
+    int index = -1;
+    ASSERT_TRUE(crowd.AddAgent(start, CrowdAgentParams(), &index));
+    const float target[3] = {8, 0, 8};
+    crowd.RequestMoveTarget(index, target);
+    for (int frame = 0; frame < 10; ++frame)
+        manager.Update(1.0f / 30.0f);
+    PlayerLoopHooks.NavigationPreUpdate();
+    PlayerLoopHooks.NavigationPostUpdate();
+    EXPECT_EQ(crowd.GetAgent(index).targetState, kCrowdTargetRequesting);
+    EXPECT_EQ(crowd.GetAgent(index).position[0], 1.0f);
+}
+
+TEST(NavMeshManagerTest, OffMeshConnectionHelpers)
+{
+    ManagerScope scope;
+    NavMeshManager& manager = *GetNavMeshManagerPtr();
+    const float a[3] = {9, 0, 5};
+    const float b[3] = {11, 0, 5};
+    // Without a mesh nothing happens.
+    EXPECT_EQ(manager.AddOffMeshConnection(a, b, 77, 1, 2), 0u);
+    float start[3], end[3], radius = 0.0f;
+    EXPECT_FALSE(manager.GetOffMeshConnectionInfo(1, start, end, &radius));
+    manager.SetOffMeshConnectionActive(1, true);
+    manager.RemoveOffMeshConnection(1);
+
+    AssetHolder asset;
+    asset.AddGridTile(0, 0, 2);
+    asset.AddGridTile(1, 0, 2);
+    ASSERT_EQ(manager.LoadData(*asset), 1);
+    dtNavMesh& mesh = *manager.GetInternalNavMesh();
+    const NavPolyRef ref = manager.AddOffMeshConnection(a, b, 77, 1, 2);
+    ASSERT_NE(ref, 0u);
+    ASSERT_TRUE(manager.GetOffMeshConnectionInfo(ref, start, end, &radius));
+    EXPECT_EQ(start[0], 9.0f);
+    EXPECT_EQ(end[0], 11.0f);
+    EXPECT_EQ(radius, 0.5f);
+    EXPECT_EQ(mesh.getOffMeshConnectionByRef(ref)->userId, 77u);
+    EXPECT_EQ(mesh.getPolyFlags(ref), 4u);
+    // Only a real change moves the stamp.
+    const int32_t stamp = mesh.getChangeStamp();
+    manager.SetOffMeshConnectionActive(ref, true);
+    EXPECT_EQ(mesh.getChangeStamp(), stamp);
+    manager.SetOffMeshConnectionActive(ref, false);
+    EXPECT_EQ(mesh.getPolyFlags(ref), 0u);
+    EXPECT_NE(mesh.getChangeStamp(), stamp);
+    manager.SetOffMeshConnectionActive(ref, true);
+    EXPECT_EQ(mesh.getPolyFlags(ref), 4u);
+    manager.SetOffMeshConnectionCostModifier(ref, 3.0f);
+    EXPECT_EQ(mesh.getOffMeshConnectionByRef(ref)->costModifier, 3.0f);
+    // Area 32 or more gives no flags.
+    EXPECT_EQ(mesh.getPolyFlags(manager.AddOffMeshConnection(a, b, 0, 0, 40)), 0u);
+    manager.RemoveOffMeshConnection(ref);
+    EXPECT_FALSE(manager.GetOffMeshConnectionInfo(ref, start, end, &radius));
 }
 
 TEST(NavMeshManagerTest, CarvingTileOperations)
