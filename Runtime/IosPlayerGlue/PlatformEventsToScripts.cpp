@@ -1,5 +1,7 @@
 #include "Runtime/IosPlayerGlue/PlatformEventsToScripts.h"
 
+#include "Runtime/IosPlayerGlue/PlayerInterface.h"
+
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
@@ -63,6 +65,7 @@ unsigned char* MarkInterstitialLoaded()
 
 void DeliverPlatformEvents()
 {
+    PlayerRecreatePendingDisplayList();
     const MonoManager* manager = GetMonoManagerPtr();
     for (int event = 0; event < kPlatformEventCount; ++event)
     {

@@ -396,19 +396,22 @@ int PlayerGetTargetFrameRate()
     return rate > 60 ? 60 : rate;
 }
 
-void PlayerUpdateDisplayList()
+namespace
 {
-    // The scripts' notice goes out at the next frame's platform-event step; their list is rebuilt
-    // now, from the shell's connected displays in its order.
-    PlayerStandInCalls().emplace_back("PlayerUpdateDisplayList");
-    MarkDisplayListChanged();
+// The shell reported its displays before the scripts could take the list.
+bool g_DisplayListPending = false;
+
+// The scripts' list from the shell's connected displays in its order; false when the scripts or
+// the shell cannot take or give it yet.
+bool RecreateScriptDisplayList()
+{
     const MonoManager* manager = GetMonoManagerPtr();
     const ShellEntries& shell = GetShellEntries();
     if (manager == nullptr || shell.getDisplayCount == nullptr || shell.getDisplayHandle == nullptr)
-        return;
+        return false;
     const CommonScriptingClasses& common = manager->GetCommonClasses();
     if (!ScriptingMethodHasBody(common.display_RecreateDisplayList.method) || common.intPtr == nullptr)
-        return;
+        return false;
     std::vector<void*> handles;
     for (int i = 0, count = shell.getDisplayCount(); i < count; ++i)
     {
@@ -422,6 +425,26 @@ void PlayerUpdateDisplayList()
     ScriptingInvocation invocation(common.display_RecreateDisplayList.method);
     invocation.m_Arguments.AddArray(array);
     invocation.InvokeSimple();
+    return true;
+}
+} // namespace
+
+void PlayerUpdateDisplayList()
+{
+    // The scripts' notice goes out at the next frame's platform-event step; their list is rebuilt
+    // now, or at that step when the scripts are not loaded yet (the shell reports its displays
+    // before the first scene loads).
+    PlayerStandInCalls().emplace_back("PlayerUpdateDisplayList");
+    MarkDisplayListChanged();
+    g_DisplayListPending = !RecreateScriptDisplayList();
+}
+
+void PlayerRecreatePendingDisplayList()
+{
+    if (!g_DisplayListPending || !RecreateScriptDisplayList())
+        return;
+    g_DisplayListPending = false;
+    MarkDisplayListChanged();
 }
 
 const char* PlayerLaunchStoryboardName()

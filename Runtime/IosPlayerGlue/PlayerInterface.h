@@ -107,8 +107,12 @@ bool PlayerGetUseOSAutorotation();
 int PlayerGetTargetResolution();
 // The engine's target frame rate: 30 when 0 or less, 60 when above 60.
 int PlayerGetTargetFrameRate();
-// Publishes the available screens to the scripts.
+// Publishes the available screens to the scripts (at the next platform-event step when the
+// scripts are not loaded yet).
 void PlayerUpdateDisplayList();
+// The platform-event step's part: a list the scripts could not take yet is rebuilt once they can,
+// and their notice raised.
+void PlayerRecreatePendingDisplayList();
 // "UILaunchStoryboardName" of the Info settings, or null.
 const char* PlayerLaunchStoryboardName();
 // The initial rendering resolution: "targetResolution" and the device generation's scale applied

@@ -1,5 +1,8 @@
 #include "Runtime/IosPlayerGlue/PlatformEventsToScripts.h"
 
+#include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/IosPlayerGlue/ShellEntries.h"
+
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -120,6 +123,16 @@ protected:
     Managed::InvokerFunction m_DisplayBody = nullptr;
 };
 
+// A shell with two connected displays.
+int TwoDisplays()
+{
+    return 2;
+}
+void* DisplayHandle(int index)
+{
+    return reinterpret_cast<void*>(uintptr_t(0x10) * uintptr_t(index + 1));
+}
+
 struct EventCase
 {
     const char* label;
@@ -195,4 +208,35 @@ TEST_F(PlatformEventsTest, AThrowingMethodIsLoggedAndTheNextEventStillArrives)
     CallLog().clear();
     DeliverPlatformEvents();
     EXPECT_TRUE(CallLog().empty()) << "a throwing call lowers its flag too";
+}
+
+TEST_F(PlatformEventsTest, ADisplayListTheScriptsCouldNotTakeYetIsRebuiltAtTheNextStep)
+{
+    ScriptingMethodPtr recreate = m_Manager->GetCommonClasses().display_RecreateDisplayList.method;
+    ASSERT_NE(nullptr, recreate);
+    const Managed::InvokerFunction body = recreate->m_Invoker;
+    const ShellEntries saved = GetShellEntries();
+    ShellEntries shell = saved;
+    shell.getDisplayCount = &TwoDisplays;
+    shell.getDisplayHandle = &DisplayHandle;
+    shell.isDisplayAvailable = nullptr;
+    SetShellEntries(shell);
+
+    recreate->m_Invoker = nullptr; // the shell reports its displays before the scripts load
+    PlayerUpdateDisplayList();
+    recreate->m_Invoker = &RecordingScripts::RecordInvoker;
+    DeliverPlatformEvents();
+    EXPECT_EQ((std::vector<std::string>{"RecreateDisplayList(IntPtr[])", "FireDisplaysUpdated"}), CallLog());
+    CallLog().clear();
+    DeliverPlatformEvents();
+    EXPECT_TRUE(CallLog().empty()) << "rebuilt once";
+
+    // Once the scripts can take it, a report rebuilds at once and the step only notifies.
+    PlayerUpdateDisplayList();
+    EXPECT_EQ((std::vector<std::string>{"RecreateDisplayList(IntPtr[])"}), CallLog());
+    DeliverPlatformEvents();
+    EXPECT_EQ((std::vector<std::string>{"RecreateDisplayList(IntPtr[])", "FireDisplaysUpdated"}), CallLog());
+
+    recreate->m_Invoker = body;
+    SetShellEntries(saved);
 }
