@@ -2,6 +2,7 @@
 // acceleration) run for 120 frames on a fixed frame time ends in the same particle positions bit
 // for bit, whether the cloth scene steps on the waiting main thread (no worker) or on three.
 #include "Runtime/Physics3DGlue/tests/ClothTestSupport.h"
+#include "Runtime/Physics3DGlue/tests/PhysicsStepTestSupport.h"
 
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Math/Random.h"
@@ -14,19 +15,8 @@ namespace
 class ClothDeterminismThreadsTest : public ClothFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_HadScheduler = JobSchedulerExists();
-        if (m_HadScheduler)
-            DestroyJobScheduler();
-    }
-    void TearDown() override
-    {
-        if (!m_HadScheduler && JobSchedulerExists())
-            DestroyJobScheduler();
-        if (m_HadScheduler && !JobSchedulerExists())
-            CreateJobScheduler();
-    }
+    void SetUp() override { m_Scheduler.TakeAway(); }
+    void TearDown() override { m_Scheduler.PutBack(); }
 
     std::vector<uint32_t> Run(int workers)
     {
@@ -60,7 +50,7 @@ protected:
         return bits;
     }
 
-    bool m_HadScheduler = false;
+    SchedulerPerRun m_Scheduler;
 };
 
 TEST_F(ClothDeterminismThreadsTest, SameParticlesWithAndWithoutWorkers)

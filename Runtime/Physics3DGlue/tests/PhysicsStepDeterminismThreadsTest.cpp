@@ -40,19 +40,8 @@ struct DeterminismRun
 class PhysicsStepDeterminismThreadsTest : public PhysicsStepFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_HadScheduler = JobSchedulerExists();
-        if (m_HadScheduler)
-            DestroyJobScheduler();
-    }
-    void TearDown() override
-    {
-        if (!m_HadScheduler && JobSchedulerExists())
-            DestroyJobScheduler();
-        if (m_HadScheduler && !JobSchedulerExists())
-            CreateJobScheduler();
-    }
+    void SetUp() override { m_Scheduler.TakeAway(); }
+    void TearDown() override { m_Scheduler.PutBack(); }
 
     DeterminismRun Run(int workers)
     {
@@ -152,12 +141,7 @@ protected:
         return run;
     }
 
-    static bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
-    {
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-    }
-
-    bool m_HadScheduler = false;
+    SchedulerPerRun m_Scheduler;
 };
 
 TEST_F(PhysicsStepDeterminismThreadsTest, RunsMatchBitForBitWithAndWithoutWorkers)
@@ -168,9 +152,9 @@ TEST_F(PhysicsStepDeterminismThreadsTest, RunsMatchBitForBitWithAndWithoutWorker
     const DeterminismRun threadedAgain = Run(3);
 
     ASSERT_FALSE(first.state.empty());
-    EXPECT_TRUE(SameBits(first.state, threaded.state));
-    EXPECT_TRUE(SameBits(first.state, again.state));
-    EXPECT_TRUE(SameBits(first.state, threadedAgain.state));
+    EXPECT_TRUE(SameFloatBits(first.state, threaded.state));
+    EXPECT_TRUE(SameFloatBits(first.state, again.state));
+    EXPECT_TRUE(SameFloatBits(first.state, threadedAgain.state));
     EXPECT_EQ(first.messages, threaded.messages);
     EXPECT_EQ(first.messages, again.messages);
     EXPECT_EQ(first.messages, threadedAgain.messages);

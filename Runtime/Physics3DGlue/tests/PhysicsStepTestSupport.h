@@ -7,7 +7,40 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/Physics3DGlue/CapsuleCollider.h"
 #include "Runtime/Physics3DGlue/tests/ColliderTestSupport.h"
+#include "Runtime/Physics3DGlue/WheelCollider.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+
+#include <cstring>
+#include <vector>
+
+// For tests that make a scheduler of their own per run (CreateJobScheduler(workers)): takes the
+// one it finds away and puts it back afterwards.
+class SchedulerPerRun
+{
+public:
+    void TakeAway()
+    {
+        m_HadScheduler = JobSchedulerExists();
+        if (m_HadScheduler)
+            DestroyJobScheduler();
+    }
+    void PutBack()
+    {
+        if (!m_HadScheduler && JobSchedulerExists())
+            DestroyJobScheduler();
+        if (m_HadScheduler && !JobSchedulerExists())
+            CreateJobScheduler();
+    }
+
+private:
+    bool m_HadScheduler = false;
+};
+
+inline bool SameFloatBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
 
 class PhysicsStepFixture : public ColliderFixture
 {
@@ -62,6 +95,41 @@ protected:
     {
         RunFrame(0.0);
         RunFrame(0.0);
+    }
+
+    // An active 100 kg cart: a 1 x 0.4 x 2 box on four wheels of radius 0.3 at its corners.
+    Rigidbody& MakeFourWheelCart(const Vector3f& position)
+    {
+        GameObject& cart = MakeGameObject("Cart");
+        Rigidbody& body = AddTo<Rigidbody>(cart);
+        body.SetMass(100.0f);
+        AddTo<BoxCollider>(cart).SetSize(Vector3f(1.0f, 0.4f, 2.0f));
+        cart.GetTransform().SetPosition(position);
+        for (int i = 0; i < 4; ++i)
+        {
+            GameObject& child = MakeGameObject("Wheel");
+            AddTo<WheelCollider>(child).SetRadius(0.3f);
+            child.GetTransform().SetLocalPosition(Vector3f((i & 1) ? 0.5f : -0.5f, 0.0f, (i & 2) ? 1.0f : -1.0f));
+            Attach(child, cart);
+            ActivateObject(child);
+        }
+        ActivateObject(cart);
+        return body;
+    }
+
+    // After settling the clock, the body's pose after each of `steps` fixed frames (position and
+    // rotation, seven floats a step).
+    std::vector<float> RecordFixedSteps(Rigidbody& body, int steps)
+    {
+        SettleClock();
+        std::vector<float> poses;
+        for (int step = 0; step < steps; ++step)
+        {
+            EXPECT_EQ(RunFrame(double(TimeManager::kDefaultFixedTimestep)), 1) << step;
+            const PxTransform pose = body.GetActor()->getGlobalPose();
+            poses.insert(poses.end(), {pose.p.x, pose.p.y, pose.p.z, pose.q.x, pose.q.y, pose.q.z, pose.q.w});
+        }
+        return poses;
     }
 
     // An active body with a unit box on a root game object at the position.

@@ -21,19 +21,8 @@ namespace
 class TerrainWheelDeterminismThreadsTest : public PhysicsStepFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_HadScheduler = JobSchedulerExists();
-        if (m_HadScheduler)
-            DestroyJobScheduler();
-    }
-    void TearDown() override
-    {
-        if (!m_HadScheduler && JobSchedulerExists())
-            DestroyJobScheduler();
-        if (m_HadScheduler && !JobSchedulerExists())
-            CreateJobScheduler();
-    }
+    void SetUp() override { m_Scheduler.TakeAway(); }
+    void TearDown() override { m_Scheduler.PutBack(); }
 
     std::vector<float> Run(int workers)
     {
@@ -108,42 +97,14 @@ protected:
         EXPECT_NE(collider.GetShape(), nullptr);
         EXPECT_FALSE(collider.GetTreeActors().empty());
 
-        GameObject& cart = MakeGameObject("Cart");
-        Rigidbody& body = AddTo<Rigidbody>(cart);
-        body.SetMass(100.0f);
-        AddTo<BoxCollider>(cart).SetSize(Vector3f(1.0f, 0.4f, 2.0f));
-        cart.GetTransform().SetPosition(Vector3f(20.0f, 7.0f, 16.0f));
-        for (int i = 0; i < 4; ++i)
-        {
-            GameObject& child = MakeGameObject("Wheel");
-            AddTo<WheelCollider>(child).SetRadius(0.3f);
-            child.GetTransform().SetLocalPosition(
-                Vector3f((i & 1) ? 0.5f : -0.5f, 0.0f, (i & 2) ? 1.0f : -1.0f));
-            Attach(child, cart);
-            ActivateObject(child);
-        }
-        ActivateObject(cart);
+        Rigidbody& body = MakeFourWheelCart(Vector3f(20.0f, 7.0f, 16.0f));
         // down the slope towards the bump and the trees
         body.SetVelocity(Vector3f(-3.0f, 0.0f, 0.3f));
-
-        SettleClock();
-        std::vector<float> state;
-        for (int step = 0; step < 300; ++step)
-        {
-            EXPECT_EQ(RunFrame(double(TimeManager::kDefaultFixedTimestep)), 1) << step;
-            const PxTransform pose = body.GetActor()->getGlobalPose();
-            state.insert(state.end(), {pose.p.x, pose.p.y, pose.p.z, pose.q.x, pose.q.y, pose.q.z, pose.q.w});
-        }
-        return state;
+        return RecordFixedSteps(body, 300);
     }
 
-    bool m_HadScheduler = false;
+    SchedulerPerRun m_Scheduler;
 };
-
-bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
 } // namespace
 
 TEST_F(TerrainWheelDeterminismThreadsTest, CartOverTerrainAndTreesMatchesBitForBitWithAndWithoutWorkers)
@@ -152,8 +113,8 @@ TEST_F(TerrainWheelDeterminismThreadsTest, CartOverTerrainAndTreesMatchesBitForB
     const std::vector<float> threaded = Run(3);
     const std::vector<float> again = Run(0);
     ASSERT_FALSE(first.empty());
-    EXPECT_TRUE(SameBits(first, threaded));
-    EXPECT_TRUE(SameBits(first, again));
+    EXPECT_TRUE(SameFloatBits(first, threaded));
+    EXPECT_TRUE(SameFloatBits(first, again));
     // The cart rolled down the slope and stayed on the terrain, above its surface.
     const float x = first[first.size() - 7], y = first[first.size() - 6];
     EXPECT_LT(x, 18.0f);
