@@ -69,8 +69,18 @@ constexpr bool kQuietFinalizerForCollection = true;
 constexpr bool kQuietFinalizerForCollection = false;
 #endif
 
-std::mutex s_ReleaseMutex;
-std::vector<std::pair<void (*)(void*), void*>> s_Releases;
+// The collector's finalizer thread may still post while the process exits: the queue is never
+// destroyed, so no static destructor runs under it.
+struct ReleaseQueue
+{
+    std::mutex mutex;
+    std::vector<std::pair<void (*)(void*), void*>> releases;
+};
+ReleaseQueue& Releases()
+{
+    static ReleaseQueue* const queue = new ReleaseQueue;
+    return *queue;
+}
 
 void NotifyFinalizers()
 {
@@ -216,8 +226,9 @@ bool IsMainThread()
 
 void PostMainThreadRelease(void (*release)(void* data), void* data)
 {
-    std::lock_guard<std::mutex> lock(s_ReleaseMutex);
-    s_Releases.emplace_back(release, data);
+    ReleaseQueue& queue = Releases();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.releases.emplace_back(release, data);
 }
 
 int DrainMainThreadReleases()
@@ -227,8 +238,9 @@ int DrainMainThreadReleases()
     {
         std::vector<std::pair<void (*)(void*), void*>> batch;
         {
-            std::lock_guard<std::mutex> lock(s_ReleaseMutex);
-            batch.swap(s_Releases);
+            ReleaseQueue& queue = Releases();
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            batch.swap(queue.releases);
         }
         if (batch.empty())
             return ran;
