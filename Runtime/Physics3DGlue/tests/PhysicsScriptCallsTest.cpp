@@ -180,9 +180,9 @@ TEST_F(PhysicsScriptCallsTest, CallsAreRegisteredUnderTheirScriptNamesAndTypes)
         {"OrvexEngine.CapsuleCollider::set_height", [](const char* n)
          { return reinterpret_cast<InternalCallFunction>(ResolveInternalCall<void(Self, float)>(n)); }},
     };
-    for (const auto& [name, resolve] : calls)
+    for (const auto& call : calls)
     {
-        const Raised raised = CatchRaise([&] { EXPECT_NE(resolve(name), nullptr) << name; });
+        const Raised raised = CatchRaise([&] { EXPECT_NE(call.second(call.first), nullptr) << call.first; });
         EXPECT_FALSE(raised.raised) << name << ": " << raised.className;
     }
 }
