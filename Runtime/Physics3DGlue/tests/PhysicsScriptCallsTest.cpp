@@ -183,7 +183,7 @@ TEST_F(PhysicsScriptCallsTest, CallsAreRegisteredUnderTheirScriptNamesAndTypes)
     for (const auto& call : calls)
     {
         const Raised raised = CatchRaise([&] { EXPECT_NE(call.second(call.first), nullptr) << call.first; });
-        EXPECT_FALSE(raised.raised) << name << ": " << raised.className;
+        EXPECT_FALSE(raised.raised) << call.first << ": " << raised.className;
     }
 }
 

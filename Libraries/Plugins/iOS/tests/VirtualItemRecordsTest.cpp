@@ -182,7 +182,7 @@ TEST_F(VirtualItemRecordsTest, ClonesKeepTheirClassAndEveryFieldButTheId)
     for (const KestroEntity* original : originals)
     {
         const std::shared_ptr<KestroEntity> again = original->clone("new");
-        EXPECT_EQ(HeldType(again), HeldType(original));
+        EXPECT_EQ(HeldType(again), typeid(*original));
         Json::Value record = original->toDictionary();
         record["itemId"] = "new";
         EXPECT_EQ(again->toDictionary(), record);
