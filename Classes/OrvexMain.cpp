@@ -30,6 +30,7 @@
 #include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
+#include "Runtime/CameraRendering/GUILayerScriptCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
@@ -119,6 +120,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterShaderInternalCalls,
     &RegisterMaterialInternalCalls,
     &RegisterCameraInternalCalls,
+    &RegisterGUILayerInternalCalls,
     &RegisterLightInternalCalls,
     &RegisterLightmapSettingsInternalCalls,
     &RegisterAudioInternalCalls,

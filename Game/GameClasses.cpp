@@ -1,5 +1,10 @@
 #include "Game/GameClasses.h"
 
+#include "Game/Economy/CurrencyIcons.h"
+#include "Game/Economy/OpenLinks.h"
+#include "Game/Economy/QuilStore.h"
+#include "Game/Economy/QuilStoreManager.h"
+#include "Game/Economy/SingleUseStoreItemManager.h"
 #include "Game/Progression/SaveData.h"
 #include "Game/Progression/SaveDataComponent.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
@@ -15,6 +20,9 @@
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/MysteryBoxManager.h"
+#include "Game/StoreFront/StoreCategory.h"
+#include "Game/StoreFront/StoreItem.h"
 #include "Game/VirtualGoods/CoreEvents.h"
 #include "Game/VirtualGoods/CoreSettings.h"
 #include "Game/VirtualGoods/KestroStore.h"
@@ -88,4 +96,17 @@ void RegisterGameClasses()
     Managed::ClassOf<KestroKit::RunLaterDelegate>();
     Managed::ClassOf<KestroKit::StoreEvents>();
     Managed::ClassOf<KestroKit::KestroStore>();
+    // The store front's least forms and the economy (namespace Quillon).
+    Managed::ClassOf<cStoreCategory>();
+    Managed::ClassOf<cStoreItem>();
+    Managed::ClassOf<cDroneStoreItem>();
+    Managed::ClassOf<cMysteryBoxStoreItem>();
+    Managed::ClassOf<cMysteryBoxManager>();
+    Managed::ClassOf<Quillon::QuilStore>();
+    Managed::ClassOf<Quillon::cCurrencyIcons>();
+    Managed::ClassOf<Quillon::sQueuedOrders>();
+    Managed::ClassOf<Quillon::cQuilStoreManager>();
+    Managed::ClassOf<cSingleUseStoreItemManager>();
+    Managed::ClassOf<cOpenTwitterLink>();
+    Managed::ClassOf<cOpenURL>();
 }

@@ -21,25 +21,6 @@
 #include <cstring>
 #include <string>
 
-namespace OrvexEngine
-{
-void Animation::RegisterManagedClass()
-{
-    Managed::ClassBuilder<Animation>(kEngineAssemblyFileName, "OrvexEngine", "Animation",
-                                     Managed::ClassOf<Behaviour>(),
-                                     Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
-        .Done();
-}
-
-void AnimationState::RegisterManagedClass()
-{
-    Managed::ClassBuilder<AnimationState>(kEngineAssemblyFileName, "OrvexEngine", "AnimationState",
-                                          Managed::ClassOf<TrackedReference>(),
-                                          Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
-        .Done();
-}
-} // namespace OrvexEngine
-
 namespace
 {
 ScriptingObjectPtr StateWrapper(::AnimationState* state)
@@ -209,6 +190,11 @@ void RegisterAnimationInternalCalls()
     AddInternalCall("OrvexEngine.AnimationState::get_speed", &AnimationState_get_speed);
     AddInternalCall("OrvexEngine.AnimationState::set_speed", &AnimationState_set_speed);
     AddInternalCall("OrvexEngine.AnimationClip::SampleAnimation", &AnimationClip_SampleAnimation);
+    RegisterAnimationCurveInternalCalls();
+}
+
+void RegisterAnimationCurveInternalCalls()
+{
     AddInternalCall("OrvexEngine.AnimationCurve::Cleanup", &AnimationCurve_Cleanup);
     AddInternalCall("OrvexEngine.AnimationCurve::Evaluate", &AnimationCurve_Evaluate);
     AddInternalCall("OrvexEngine.AnimationCurve::Init", &AnimationCurve_Init);

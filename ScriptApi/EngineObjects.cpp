@@ -32,9 +32,6 @@ void RegisterWrapperClass(const char* name, uint32_t flags = Managed::kTypeAttrP
         .Done();
 }
 
-InternalCallSlot<void(ScriptingObjectPtr, int32_t, int32_t, int32_t, bool, bool, intptr_t)> s_Texture2DCreate{
-    "OrvexEngine.Texture2D::Internal_Create(OrvexEngine.Texture2D,System.Int32,System.Int32,System.Int32,"
-    "System.Boolean,System.Boolean,System.IntPtr)"};
 InternalCallSlot<ScriptingStringPtr(ScriptingObjectPtr)> s_ObjectToString{"OrvexEngine.Object::ToString()"};
 InternalCallSlot<ScriptingStringPtr(ScriptingObjectPtr)> s_ObjectGetName{"OrvexEngine.Object::get_name()"};
 InternalCallSlot<void(ScriptingObjectPtr, ScriptingStringPtr)> s_ObjectSetName{
@@ -328,104 +325,6 @@ void StateMachineBehaviour::RegisterManagedClass()
     builder.Done();
 }
 
-void Camera::RegisterManagedClass()
-{
-    using namespace Managed;
-    const uint16_t flags = kMethodPrivate | kMethodStatic;
-    ClassBuilder<Camera> builder(kEngineAssemblyFileName, "OrvexEngine", "Camera", ClassOf<Behaviour>(),
-                                 kTypeAttrPublic | kTypeAttrSealed);
-    TypeRecord* self = &builder.Record()->m_Type;
-    TypeRecord* none = &Corlib().m_Void->m_Type;
-    // The engine invokes these at each camera's cull and renders. They raise the class's static
-    // callbacks, which no script can assign until the camera's script members exist: until then
-    // raising them does nothing, as with callbacks left null.
-    for (const char* name : {"FireOnPreCull", "FireOnPreRender", "FireOnPostRender"})
-    {
-        MethodRecord* m = Detail::AddMethod(builder.Record(), name, flags, &DoNothing);
-        m->m_ParamTypes = {self};
-        m->m_ReturnType = none;
-    }
-    builder.Done();
-}
-
-void Texture::RegisterManagedClass()
-{
-    RegisterWrapperClass<Texture, Object>("Texture");
-}
-
-void Texture2D::Construct(int32_t width, int32_t height)
-{
-    constexpr int32_t kFormatARGB32 = 5;
-    s_Texture2DCreate(this, width, height, kFormatARGB32, true, false, 0);
-}
-
-Texture2D* Texture2D::New(int32_t width, int32_t height)
-{
-    auto* made = static_cast<Texture2D*>(Managed::ObjectNew(Managed::ClassOf<Texture2D>()));
-    made->Construct(width, height);
-    return made;
-}
-
-void Texture2D::RegisterManagedClass()
-{
-    Managed::ClassBuilder<Texture2D>(kEngineAssemblyFileName, "OrvexEngine", "Texture2D", Managed::ClassOf<Texture>(),
-                                     Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
-        .Method<&Texture2D::Construct>(".ctor")
-        .Done();
-}
-
-void Material::RegisterManagedClass()
-{
-    RegisterWrapperClass<Material, Object>("Material");
-}
-
-void RenderTexture::RegisterManagedClass()
-{
-    RegisterWrapperClass<RenderTexture, Texture>("RenderTexture",
-                                                 Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
-}
-
-void Shader::RegisterManagedClass()
-{
-    RegisterWrapperClass<Shader, Object>("Shader", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
-}
-
-void Sprite::RegisterManagedClass()
-{
-    RegisterWrapperClass<Sprite, Object>("Sprite", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
-}
-
-void Renderer::RegisterManagedClass()
-{
-    RegisterWrapperClass<Renderer, Component>("Renderer");
-}
-
-void Mesh::RegisterManagedClass()
-{
-    RegisterWrapperClass<Mesh, Object>("Mesh", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
-}
-
-void MeshFilter::RegisterManagedClass()
-{
-    RegisterWrapperClass<MeshFilter, Component>("MeshFilter", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
-}
-
-void AudioClip::RegisterManagedClass()
-{
-    RegisterWrapperClass<AudioClip, Object>("AudioClip", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
-}
-
-void AudioSource::RegisterManagedClass()
-{
-    RegisterWrapperClass<AudioSource, Behaviour>("AudioSource", Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
-}
-
-void AudioListener::RegisterManagedClass()
-{
-    RegisterWrapperClass<AudioListener, Behaviour>("AudioListener",
-                                                   Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
-}
-
 void ParticleSystem::RegisterManagedClass()
 {
     RegisterWrapperClass<ParticleSystem, Component>("ParticleSystem");
@@ -440,12 +339,6 @@ void Font::RegisterManagedClass()
         .MethodDeclaration("InvokeTextureRebuilt_Internal", kMethodPrivate | kMethodStatic, false,
                            {&builder.Record()->m_Type}, &Corlib().m_Void->m_Type)
         .Done();
-}
-
-void Animator::RegisterManagedClass()
-{
-    RegisterWrapperClass<Animator, Behaviour>("Animator",
-                                              Managed::kTypeAttrPublic | Managed::kTypeAttrSealed);
 }
 
 OrvexException::OrvexException()

@@ -6,10 +6,12 @@
 //   struct Mover : OrvexEngine::MonoBehaviour { float m_Speed; void Update(); static void
 //   RegisterManagedClass(); };
 
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/Component.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/RenderingClasses.h"
 #include "ScriptApi/Transform.h"
 
 #include <cstdint>
@@ -35,88 +37,41 @@ struct StateMachineBehaviour : ScriptableObject
     static void RegisterManagedClass();
 };
 
-struct Camera : Behaviour
-{
-    static void RegisterManagedClass();
-};
-
-struct Texture : Object
-{
-    static void RegisterManagedClass();
-};
-
-// The 2D texture (engine class 28); cube maps derive from it on the engine side only.
-struct Texture2D : Texture
-{
-    // The constructor (width, height): ARGB32 with mipmaps, not linear, no native texture.
-    void Construct(int32_t width, int32_t height);
-    static Texture2D* New(int32_t width, int32_t height);
-    static void RegisterManagedClass();
-};
-
-struct RenderTexture : Texture
-{
-    static void RegisterManagedClass();
-};
-
-// The shader asset (engine class 48); its natives are ShaderInternalCalls.h's.
-struct Shader : Object
-{
-    static void RegisterManagedClass();
-};
-
-// A shader with its property values (engine class 21); its members are natives.
-struct Material : Object
-{
-    static void RegisterManagedClass();
-};
-
-// A rectangle of a texture for 2D drawing (engine class 213).
-struct Sprite : Object
-{
-    static void RegisterManagedClass();
-};
-
-// The base of every drawable component (engine class 25); its members are natives.
-struct Renderer : Component
-{
-    static void RegisterManagedClass();
-};
-
-// The geometry asset (engine class 43).
-struct Mesh : Object
-{
-    static void RegisterManagedClass();
-};
-
-// Names the mesh its game object shows (engine class 33); its members are natives.
-struct MeshFilter : Component
-{
-    static void RegisterManagedClass();
-};
-
 struct Font : Object
 {
     static void RegisterManagedClass();
 };
 
+struct AnimatorStateInfo;
+
+// The state-machine animator: parameters by name hash (StringToHash once, then the ID forms); its
+// records and the other animation classes are AnimationClasses.h's.
 struct Animator : Behaviour
 {
-    static void RegisterManagedClass();
-};
+    static int32_t StringToHash(Managed::StringObject* name);
+    void SetFloat(int32_t id, float value);
+    void SetFloatID(int32_t id, float value);
+    bool GetBool(int32_t id);
+    bool GetBoolID(int32_t id);
+    void SetBool(int32_t id, bool value);
+    void SetBoolID(int32_t id, bool value);
+    void SetTrigger(Managed::StringObject* name);
+    void SetTrigger(int32_t id);
+    void SetTriggerString(Managed::StringObject* name);
+    void SetTriggerID(int32_t id);
+    void ResetTrigger(Managed::StringObject* name);
+    void ResetTrigger(int32_t id);
+    void ResetTriggerString(Managed::StringObject* name);
+    void ResetTriggerID(int32_t id);
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int32_t layerIndex);
+    AnimatorStateInfo GetNextAnimatorStateInfo(int32_t layerIndex);
+    void set_speed(float value);
+    Object* get_runtimeAnimatorController();
+    // Without a time: negative infinity, the animator's "no time given".
+    void Play(Managed::StringObject* stateName, int32_t layer);
+    void Play(Managed::StringObject* stateName, int32_t layer, float normalizedTime);
+    void Play(int32_t stateNameHash, int32_t layer, float normalizedTime);
 
-// The audio classes (engine classes 83, 82 and 81) as shells: their members are the audio
-// subsystem's internal calls.
-struct AudioClip : Object
-{
-    static void RegisterManagedClass();
-};
-struct AudioSource : Behaviour
-{
-    static void RegisterManagedClass();
-};
-struct AudioListener : Behaviour
-{
     static void RegisterManagedClass();
 };
 

@@ -1,8 +1,8 @@
 // Shells of the engine assembly's classes that the engine looks up at load but that nothing runs
 // yet: names, bases, the fields of the simple value types, and method signatures without bodies
 // (calling one raises System.MissingMethodException). Their own classes replace each shell in place.
-// The native-backed classes the script serializer fills (AnimationCurve, Gradient, RectOffset,
-// GUIStyle) are complete here: they own their native record.
+// The native-backed classes the script serializer fills (RectOffset, GUIStyle) are complete here:
+// they own their native record (AnimationCurve and Gradient make theirs through natives).
 
 #include "Internal/EngineShells.h"
 
@@ -10,9 +10,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptNativeRecords.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
-#include "Runtime/AnimationData/AnimationEvent.h"
-#include "Runtime/PlatformServices/Math/AnimationCurve.h"
-#include "Runtime/PlatformServices/Math/Gradient.h"
+#include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/BoneWeight.h"
 #include "ScriptApi/Attributes.h"
@@ -20,7 +18,9 @@
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Color32.h"
 #include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/Display.h"
 #include "ScriptApi/Gizmos.h"
+#include "ScriptApi/Gradient.h"
 #include "ScriptApi/LayerMask.h"
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/Matrix4x4.h"
@@ -75,14 +75,6 @@ ClassRecord* Shell(const char* nameSpace, const char* name, ClassRecord* parent 
 } // namespace
 
 // Value types whose layout is plain and that have no members of their own yet.
-struct Resolution
-{
-    int32_t m_Width, m_Height, m_RefreshRate;
-};
-struct Keyframe
-{
-    float m_Time, m_Value, m_InTangent, m_OutTangent;
-};
 struct GradientColorKey
 {
     Color color;
@@ -103,15 +95,6 @@ struct CharacterInfo
 struct CacheIndex
 {
 };
-struct AnimatorStateInfo
-{
-};
-struct AnimatorTransitionInfo
-{
-};
-struct AnimatorClipInfo
-{
-};
 struct SkeletonBone
 {
 };
@@ -130,7 +113,7 @@ struct UILineInfo
 struct ReflectionProbeBlendInfo
 {
 };
-// Reference classes. The four native-backed ones keep their native record's address as their
+// Reference classes. The two native-backed ones here keep their native record's address as their
 // first field: the constructor makes the record, the finalizer frees it. The records are plain
 // data owned by nothing else, so freeing them on the finalizer thread is safe.
 template <class Record> struct NativeBacked : Managed::ObjectHeader
@@ -155,34 +138,7 @@ struct GUISkin : ScriptableObject
 struct TextGenerator : Managed::ObjectHeader
 {
 };
-struct AnimationCurve : NativeBacked<::AnimationCurve>
-{
-};
-struct Gradient : NativeBacked<::Gradient>
-{
-};
-// The event record a receiver gets: the same fields, in the same order, as the engine fills
-// (AnimationEventScriptFields).
-struct AnimationEvent : Managed::ObjectHeader
-{
-    float m_Time;
-    Managed::StringObject* m_FunctionName;
-    Managed::StringObject* m_StringParameter;
-    Managed::ObjectHeader* m_ObjectReferenceParameter;
-    float m_FloatParameter;
-    int32_t m_IntParameter;
-    int32_t m_MessageOptions;
-    int32_t m_Source;
-    Managed::ObjectHeader* m_StateSender;
-    uint32_t m_AnimatorStateInfo[7];
-    ::AnimatorClipInfo m_AnimatorClipInfo;
-};
-static_assert(sizeof(AnimationEvent) == Managed::kObjectHeaderSize + sizeof(AnimationEventScriptFields),
-              "the engine writes the record's fields in this layout");
 struct Event : Managed::ObjectHeader
-{
-};
-struct Display : Managed::ObjectHeader
 {
 };
 
@@ -201,14 +157,6 @@ struct SendMouseEvents : Managed::ObjectHeader
 };
 
 // Found by argument-dependent look-up from ClassOf.
-void RegisterManagedClass(Resolution*)
-{
-    ClassBuilder<Resolution>(kEngineAssemblyFileName, kEngine, "Resolution", nullptr, kSealed)
-        .Field("m_Width", &Resolution::m_Width, Managed::kFieldPrivate)
-        .Field("m_Height", &Resolution::m_Height, Managed::kFieldPrivate)
-        .Field("m_RefreshRate", &Resolution::m_RefreshRate, Managed::kFieldPrivate)
-        .Done();
-}
 void RegisterManagedClass(Keyframe*)
 {
     ClassBuilder<Keyframe>(kEngineAssemblyFileName, kEngine, "Keyframe", nullptr, kSealed)
@@ -231,10 +179,6 @@ void RegisterManagedClass(GradientAlphaKey*)
         .Field("alpha", &GradientAlphaKey::alpha)
         .Field("time", &GradientAlphaKey::time)
         .Done();
-}
-void RegisterManagedClass(AnimatorStateInfo*)
-{
-    Shell<AnimatorStateInfo>(kEngine, "AnimatorStateInfo", nullptr, kSealed);
 }
 
 namespace
@@ -320,29 +264,15 @@ void RegisterPlainClasses()
     SetScriptGUIStyleFunctions(&kGUIStyleFunctions);
     ClassRecord* skin = Shell<GUISkin>(kEngine, "GUISkin", ClassOf<ScriptableObject>(), kSealed);
     Shell<TextGenerator>(kEngine, "TextGenerator", nullptr, kSealed);
-    RegisterNativeBacked<AnimationCurve>("AnimationCurve");
-    RegisterNativeBacked<Gradient>("Gradient");
-    ClassBuilder<AnimationEvent>(kEngineAssemblyFileName, kEngine, "AnimationEvent", nullptr, kSealed)
-        .Field("m_Time", &AnimationEvent::m_Time, Managed::kFieldPrivate)
-        .Field("m_FunctionName", &AnimationEvent::m_FunctionName, Managed::kFieldPrivate)
-        .Field("m_StringParameter", &AnimationEvent::m_StringParameter, Managed::kFieldPrivate)
-        .Field("m_ObjectReferenceParameter", &AnimationEvent::m_ObjectReferenceParameter, Managed::kFieldPrivate)
-        .Field("m_FloatParameter", &AnimationEvent::m_FloatParameter, Managed::kFieldPrivate)
-        .Field("m_IntParameter", &AnimationEvent::m_IntParameter, Managed::kFieldPrivate)
-        .Field("m_MessageOptions", &AnimationEvent::m_MessageOptions, Managed::kFieldPrivate)
-        .Field("m_Source", &AnimationEvent::m_Source, Managed::kFieldPrivate)
-        .Field("m_StateSender", &AnimationEvent::m_StateSender, Managed::kFieldPrivate)
-        .Done();
+    ClassOf<AnimationCurve>();
+    ClassOf<Gradient>();
+    ClassOf<AnimationEvent>();
     SocialPlatforms::RegisterSocialPlatforms();
 
     ClassBuilder<Event>(kEngineAssemblyFileName, kEngine, "Event", nullptr, kSealed)
         .MethodDeclaration("Internal_MakeMasterEventCurrent", kPrivateStaticMethod, false, {}, VoidType())
         .Done();
-    ClassBuilder<Display>(kEngineAssemblyFileName, kEngine, "Display", nullptr, kSealed)
-        .MethodDeclaration("RecreateDisplayList", kPrivateStaticMethod, false,
-                           {&Managed::ArrayClassOf(Corlib().m_IntPtr)->m_Type}, VoidType())
-        .MethodDeclaration("FireDisplaysUpdated", kPrivateStaticMethod, false, {}, VoidType())
-        .Done();
+    ClassOf<Display>();
 
     ClassOf<Application>();
     ClassBuilder<GUI>(kEngineAssemblyFileName, kEngine, "GUI", nullptr)
@@ -398,8 +328,8 @@ void RegisterValueTypes()
     Shell<CharacterInfo>(kEngine, "CharacterInfo", nullptr, kSealed);
     Shell<CacheIndex>(kEngine, "CacheIndex", nullptr, kSealed);
     ClassOf<AnimatorStateInfo>();
-    Shell<AnimatorTransitionInfo>(kEngine, "AnimatorTransitionInfo", nullptr, kSealed);
-    Shell<AnimatorClipInfo>(kEngine, "AnimatorClipInfo", nullptr, kSealed);
+    ClassOf<AnimatorTransitionInfo>();
+    ClassOf<AnimatorClipInfo>();
     Shell<SkeletonBone>(kEngine, "SkeletonBone", nullptr, kSealed);
     Shell<HumanBone>(kEngine, "HumanBone", nullptr, kSealed);
     Shell<UIVertex>(kEngine, "UIVertex", nullptr, kSealed);

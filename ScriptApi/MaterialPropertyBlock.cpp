@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "Runtime/PlatformServices/Math/Vector4.h"
+#include "ScriptApi/Internal/ProtectedFinalizer.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
@@ -21,7 +22,13 @@ InternalCallSlot<void(ScriptingObjectPtr, int32_t, Vector4f*)> s_BlockAddVector{
 
 MaterialPropertyBlock::~MaterialPropertyBlock()
 {
-    DestroyBlock();
+    RunFinalizerOnCollectorThread(
+        [](Managed::ObjectHeader* block) { static_cast<MaterialPropertyBlock*>(block)->Finalize(); }, this);
+}
+
+void MaterialPropertyBlock::Finalize()
+{
+    FinalizeProtected(this, [this] { DestroyBlock(); });
 }
 
 void MaterialPropertyBlock::Construct() { InitBlock(); }

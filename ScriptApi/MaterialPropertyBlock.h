@@ -14,8 +14,11 @@ struct MaterialPropertyBlock : Managed::ObjectHeader
     void* m_Ptr; // the native block record (first field after the header); null once destroyed
 
     MaterialPropertyBlock(const MaterialPropertyBlock&) = delete;
-    // The finalizer: DestroyBlock.
+    // Runs Finalize on the collector's finalizer thread.
     ~MaterialPropertyBlock();
+    // The finalizer: DestroyBlock inside a protected region, then always the root finalizer; an
+    // exception of DestroyBlock is raised again after it.
+    void Finalize();
 
     // The managed constructor: InitBlock.
     void Construct();

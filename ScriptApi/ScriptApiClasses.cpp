@@ -2,13 +2,17 @@
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "ScriptApi/AnimationClasses.h"
+#include "ScriptApi/AudioClasses.h"
+#include "ScriptApi/Gradient.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/Collision.h"
 #include "ScriptApi/ControllerColliderHit.h"
 #include "ScriptApi/RaycastHit.h"
+#include "ScriptApi/Display.h"
 #include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/Graphics.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/Internal/EngineShells.h"
 #include "ScriptApi/Light.h"
@@ -53,6 +57,14 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::RenderTextureFormat>();
     OrvexEngine::RegisterUserAuthorizationDialog();
     ClassOf<OrvexEngine::Camera>();
+    ClassOf<OrvexEngine::CameraClearFlags>();
+    ClassOf<OrvexEngine::DepthTextureMode>();
+    ClassOf<OrvexEngine::Screen>();
+    ClassOf<OrvexEngine::GUIElement>();
+    ClassOf<OrvexEngine::GUILayer>();
+    ClassOf<OrvexEngine::Graphics>();
+    ClassOf<OrvexEngine::GL>();
+    ClassOf<OrvexEngine::InternalDrawTextureArguments>();
     ClassOf<OrvexEngine::Light>();
     ClassOf<OrvexEngine::Texture>();
     ClassOf<OrvexEngine::Texture2D>();
@@ -61,15 +73,29 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Sprite>();
     ClassOf<OrvexEngine::Mesh>();
     ClassOf<OrvexEngine::MeshFilter>();
+    ClassOf<OrvexEngine::SkinnedMeshRenderer>();
+    ClassOf<OrvexEngine::Sprites::DataUtility>();
+    ClassOf<OrvexEngine::LightmapData>();
+    ClassOf<OrvexEngine::LightmapSettings>();
+    ClassOf<OrvexEngine::RenderSettings>();
+    ClassOf<OrvexEngine::QualitySettings>();
+    ClassOf<OrvexEngine::FilterMode>();
+    ClassOf<OrvexEngine::RenderTextureReadWrite>();
+    ClassOf<OrvexEngine::SpriteMeshType>();
+    ClassOf<OrvexEngine::TextureFormat>();
     ClassOf<OrvexEngine::Shader>();
     ClassOf<OrvexEngine::MaterialPropertyBlock>();
     ClassOf<OrvexEngine::Font>();
     ClassOf<OrvexEngine::Animator>();
     ClassOf<OrvexEngine::Animation>();
     ClassOf<OrvexEngine::AnimationState>();
+    ClassOf<OrvexEngine::AnimationClip>();
+    ClassOf<OrvexEngine::AnimationEnumerator>();
     ClassOf<OrvexEngine::AudioClip>();
     ClassOf<OrvexEngine::AudioSource>();
     ClassOf<OrvexEngine::AudioListener>();
+    ClassOf<OrvexEngine::AudioSettings>();
+    ClassOf<OrvexEngine::WebCamDevice>();
     ClassOf<OrvexEngine::ParticleSystem>();
     ClassOf<OrvexEngine::OrvexException>();
     ClassOf<OrvexEngine::StackTraceUtility>();
@@ -94,4 +120,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::WWW>();
     ClassOf<OrvexEngine::WWWForm>();
     ClassOf<OrvexEngine::WWWTranscoder>();
+    // The serializer constructs these two wherever their classes exist: their natives come along.
+    RegisterAnimationCurveInternalCalls();
+    RegisterGradientInternalCalls();
 }

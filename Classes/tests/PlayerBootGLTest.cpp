@@ -976,11 +976,18 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     const char* const position = "Boot: Main Camera at (0.0, 2.0, -6.0)";
     EXPECT_EQ(CountOf(run.output, position), 1) << run.output;
     EXPECT_GT(run.output.find(position), run.output.find("Boot: Update 1")) << run.output;
+    // Through the camera and display wrappers: its camera's post-render callback, heard once, and
+    // the main display's rendering size.
+    EXPECT_EQ(CountOf(run.output, "Boot: OnPostRender Main Camera"), 1) << run.output;
+    EXPECT_EQ(CountOf(run.output, "Boot: OnPostRender"), 1) << "other cameras are not the probe's";
+    EXPECT_EQ(CountOf(run.output, "Boot: display "), 1) << run.output;
     EXPECT_EQ(CountOf(run.output, "-> applicationWillTerminate()"), 0) << "the engine's quit path ends the run";
     // The physics kit starts from mainData's settings without a word.
     for (const char* line : {"Couldn't load physics", "PxInitExtensions failed!", "The default contact offset"})
         EXPECT_EQ(CountOf(run.output, line), 0) << line << "\n" << run.output;
     EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << "the audio system starts without a message\n" << run.output;
+    // The probe reads the music source named in its data through the audio wrapper.
+    EXPECT_EQ(CountOf(run.output, "Boot: music playing"), 1) << run.output;
     EXPECT_EQ(CountOf(run.output, "Sound opened for clip"), 0) << "sound opens are reported only when asked for";
     // The first level's textures (PVRTC decoded on the CPU, ETC2 as blocks) upload without a word.
     for (const char* line : {"could not be decoded for upload", "can not be uploaded on this device",

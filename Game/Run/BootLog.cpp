@@ -6,8 +6,10 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
+#include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/Collision.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/Display.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Resources.h"
@@ -32,6 +34,9 @@ enum LoggedBit : uint32_t
     kLoggedCollisionEnter = 1u << 9,
     kLoggedAnimationEvent = 1u << 10,
     kLoggedParticleCollision = 1u << 11,
+    kLoggedPostRender = 1u << 24,
+    kLoggedDisplay = 1u << 25,
+    kLoggedMusicPlaying = 1u << 12,
 };
 
 // The game object's name, "null" for none (or a destroyed one).
@@ -104,7 +109,12 @@ void cBootLog::Start()
     Log(Managed::StringToUTF8(ToString()).c_str());
     // Coroutines run on script components only: a probe without engine object has none to run.
     if (OrvexEngine::Ref<cBootLog>(this))
+    {
         StartCoroutine(LogPositionNextFrame());
+        // The probe on a camera hears the camera callbacks and reads the main display.
+        if (GetComponent<OrvexEngine::Camera>())
+            ProbeRendering();
+    }
     // A resource by path, in other letter case than the resource manager lists it.
     OrvexEngine::Ref<OrvexEngine::TextAsset> greeting =
         OrvexEngine::Resources::Load<OrvexEngine::TextAsset>(Managed::StringNew("Boot/Greeting"));
@@ -112,6 +122,43 @@ void cBootLog::Start()
         Log(Managed::StringToUTF8(greeting->get_text()).c_str());
     if (m_OnStarted != nullptr)
         m_OnStarted->Invoke();
+    LogMusicOnceItPlays();
+}
+
+void cBootLog::LogMusicOnceItPlays()
+{
+    if ((m_Logged & kLoggedMusicPlaying) != 0)
+        return;
+    OrvexEngine::Ref<OrvexEngine::AudioSource> music(m_MusicSource);
+    if (music && music->get_isPlaying())
+        LogOnce(kLoggedMusicPlaying, "music playing");
+}
+
+void cBootLog::ProbeRendering()
+{
+    if (m_PostRenderHandler == nullptr)
+        if (const Managed::MethodRecord* method = FindBootLogMethod("OnCameraPostRender"))
+        {
+            m_PostRenderHandler = OrvexEngine::CameraCallback::New(this, method);
+            OrvexEngine::Camera::onPostRender = static_cast<OrvexEngine::CameraCallback*>(
+                Managed::DelegateCombine(OrvexEngine::Camera::onPostRender, m_PostRenderHandler));
+        }
+    OrvexEngine::Display* display = OrvexEngine::Display::get_main();
+    const std::string size =
+        std::to_string(display->get_renderingWidth()) + "x" + std::to_string(display->get_renderingHeight());
+    LogOnce(kLoggedDisplay, ("display " + size).c_str());
+}
+
+void cBootLog::OnCameraPostRender(OrvexEngine::Camera* cam)
+{
+    if ((m_Logged & kLoggedPostRender) != 0)
+        return;
+    // The callback hears every camera (reflection probes' too); the probe reports its own.
+    OrvexEngine::Ref<OrvexEngine::Camera> camera(cam);
+    OrvexEngine::Ref<OrvexEngine::Camera> own = GetComponent<OrvexEngine::Camera>();
+    if (!camera || !own || camera->GetInstanceID() != own->GetInstanceID())
+        return;
+    LogOnce(kLoggedPostRender, ("OnPostRender " + Managed::StringToUTF8(camera->get_name())).c_str());
 }
 
 void cBootLog::Say(Managed::StringObject* text)
@@ -139,6 +186,7 @@ void cBootLog::Update()
 {
     if (m_HeardStart)
         LogOnce(kLoggedHeardStart, "log handler heard Start");
+    LogMusicOnceItPlays();
     if (m_UpdateCount >= m_UpdatesToLog)
         return;
     ++m_UpdateCount;
@@ -176,6 +224,12 @@ void cBootLog::OnDestroy()
         OrvexEngine::Application::remove_logMessageReceived(m_LogHandler);
         m_LogHandler = nullptr;
     }
+    if (m_PostRenderHandler != nullptr)
+    {
+        OrvexEngine::Camera::onPostRender = static_cast<OrvexEngine::CameraCallback*>(
+            Managed::DelegateRemove(OrvexEngine::Camera::onPostRender, m_PostRenderHandler));
+        m_PostRenderHandler = nullptr;
+    }
 }
 
 void cBootLog::OnTriggerEnter(OrvexEngine::Component* other)
@@ -206,10 +260,13 @@ void cBootLog::RegisterManagedClass()
         .Field("m_UpdatesToLog", &cBootLog::m_UpdatesToLog)
         .Field("m_KeepRunning", &cBootLog::m_KeepRunning)
         .Field("m_OnStarted", &cBootLog::m_OnStarted)
+        .Field("m_MusicSource", &cBootLog::m_MusicSource)
         .Field("m_UpdateCount", &cBootLog::m_UpdateCount, Managed::kFieldPrivate)
         .Field("m_Logged", &cBootLog::m_Logged, Managed::kFieldPrivate)
         .Field("m_LogHandler", &cBootLog::m_LogHandler, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
         .Field("m_HeardStart", &cBootLog::m_HeardStart, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
+        .Field("m_PostRenderHandler", &cBootLog::m_PostRenderHandler,
+               Managed::kFieldPrivate | Managed::kFieldNotSerialized)
         .Method<&cBootLog::Awake>("Awake", Managed::kMethodPrivate)
         .Method<&cBootLog::OnEnable>("OnEnable", Managed::kMethodPrivate)
         .Method<&cBootLog::Start>("Start", Managed::kMethodPrivate)
@@ -224,6 +281,7 @@ void cBootLog::RegisterManagedClass()
         .Method<&cBootLog::OnCollisionEnter>("OnCollisionEnter", Managed::kMethodPrivate)
         .Method<&cBootLog::OnParticleCollision>("OnParticleCollision", Managed::kMethodPrivate)
         .Method<&cBootLog::OnLogMessage>("OnLogMessage", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnCameraPostRender>("OnCameraPostRender", Managed::kMethodPrivate)
         .Method<&cBootLog::Say>("Say")
         .Method<&cBootLog::LogEvent>("LogEvent")
         .Done();

@@ -17,7 +17,11 @@
 // object's name ("Zone: OnTriggerEnter Drop Box", "Drop: OnCollisionEnter Drop Floor"). An
 // animation event calling LogEvent logs its text once ("Gem: Spin half"). The first particle
 // collision it hears is logged with the other game object's name ("Fountain: OnParticleCollision
-// Ground").
+// Ground"). The probe on a camera's game object combines a Camera.onPostRender callback at Start
+// and logs its camera's first render once ("Boot: OnPostRender Main Camera"), and the main
+// display's rendering size ("Boot: display <w>x<h>"); OnDestroy takes the callback out again.
+// Once the music source named by m_MusicSource plays, it logs "Boot: music playing" (asked at
+// Start and then each Update until it does).
 
 #include "Platform/ManagedRuntime/Coroutine.h"
 #include "ScriptApi/Application.h"
@@ -32,6 +36,7 @@ struct StringObject;
 
 namespace OrvexEngine
 {
+struct AudioSource;
 struct Collision;
 struct Component;
 struct GameObject;
@@ -49,12 +54,14 @@ struct cBootLog : OrvexEngine::MonoBehaviour
     int32_t m_UpdatesToLog = 1;               // the first n Updates are logged, numbered from 1
     bool m_KeepRunning = false;
     OrvexEngine::Events::OrvexEvent* m_OnStarted = nullptr;
+    OrvexEngine::AudioSource* m_MusicSource = nullptr; // null: no music line
 
     // Not serialized: what has been logged already.
     int32_t m_UpdateCount = 0;
     uint32_t m_Logged = 0;
     OrvexEngine::LogCallback* m_LogHandler = nullptr; // this probe's handler, while added
     bool m_HeardStart = false;
+    OrvexEngine::CameraCallback* m_PostRenderHandler = nullptr; // combined into Camera.onPostRender
 
     void Awake();
     void OnEnable();
@@ -78,11 +85,18 @@ struct cBootLog : OrvexEngine::MonoBehaviour
 
     static void RegisterManagedClass();
 
+    // The camera callback: logs the first render of the probe's own camera ("Boot: OnPostRender
+    // Main Camera").
+    void OnCameraPostRender(OrvexEngine::Camera* cam);
+
     // The log handler.
     void OnLogMessage(Managed::StringObject* message, Managed::StringObject* stackTrace, OrvexEngine::LogType type);
 
 private:
     Managed::Enumerator LogPositionNextFrame();
+    // On a camera's probe: combines the post-render callback and logs the main display's size once.
+    void ProbeRendering();
+    void LogMusicOnceItPlays();
     void LogOnce(uint32_t bit, const char* message);
     void Log(const char* message);
 };

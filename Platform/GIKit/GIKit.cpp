@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Geo
@@ -222,6 +224,13 @@ void BaseSystem::SetAlbedoData(SystemAlbedoData data)
     m_InputFlags |= 2u;
 }
 
+void BaseSystem::AdoptAlbedoData(SystemAlbedoData data, uint8_t* albedo, uint8_t* emission)
+{
+    Geo::GeoAlignedFree(albedo, "CpuSystem albedo");
+    Geo::GeoAlignedFree(emission, "CpuSystem emission");
+    BaseSystem::SetAlbedoData(data);
+}
+
 CpuSystem::CpuSystem(const RadSystemCore* core, const InputWorkspace* workspace,
                      const PrecomputedVisibilityData* visibility)
     : m_Core(core), m_Workspace(workspace), m_Visibility(visibility)
@@ -240,30 +249,44 @@ CpuSystem::~CpuSystem()
 
 namespace
 {
-// Replaces the copy with `bytes` of `source` (none when the source is null or allocation fails).
-void CopyAlbedoBuffer(uint8_t*& copy, uintptr_t source, size_t bytes, const char* label)
+// The bytes of one albedo or emission buffer of the core (RGBA8 at the albedo size).
+size_t AlbedoBufferBytes(const RadSystemCore& core)
+{
+    int32_t width = 0, height = 0;
+    GetAlbedoSize(core, width, height);
+    return width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0;
+}
+
+// A new copy of `bytes` of `source`; null when the source is null or allocation fails.
+uint8_t* CopyAlbedoBuffer(uintptr_t source, size_t bytes, const char* label)
 {
     if (source == 0 || bytes == 0)
-    {
-        Geo::GeoAlignedFree(copy, label);
-        copy = nullptr;
-        return;
-    }
-    if (copy == nullptr)
-        copy = static_cast<uint8_t*>(Geo::GeoAlignedMalloc(bytes, 16, label));
+        return nullptr;
+    uint8_t* copy = static_cast<uint8_t*>(Geo::GeoAlignedMalloc(bytes, 16, label));
     if (copy != nullptr)
         std::memcpy(copy, reinterpret_cast<const uint8_t*>(source), bytes);
+    return copy;
+}
+
+void ReplaceAlbedoBuffer(uint8_t*& held, uint8_t* incoming, const char* label)
+{
+    Geo::GeoAlignedFree(held, label);
+    held = incoming;
 }
 } // namespace
 
 void CpuSystem::SetAlbedoData(SystemAlbedoData data)
 {
+    const size_t bytes = AlbedoBufferBytes(*m_Core);
+    AdoptAlbedoData(data, CopyAlbedoBuffer(data.m_Words[1], bytes, "CpuSystem albedo"),
+                    CopyAlbedoBuffer(data.m_Words[2], bytes, "CpuSystem emission"));
+}
+
+void CpuSystem::AdoptAlbedoData(SystemAlbedoData data, uint8_t* albedo, uint8_t* emission)
+{
     BaseSystem::SetAlbedoData(data);
-    int32_t width = 0, height = 0;
-    GetAlbedoSize(*m_Core, width, height);
-    const size_t bytes = width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0;
-    CopyAlbedoBuffer(m_AlbedoInput, data.m_Words[1], bytes, "CpuSystem albedo");
-    CopyAlbedoBuffer(m_EmissionInput, data.m_Words[2], bytes, "CpuSystem emission");
+    ReplaceAlbedoBuffer(m_AlbedoInput, albedo, "CpuSystem albedo");
+    ReplaceAlbedoBuffer(m_EmissionInput, emission, "CpuSystem emission");
     const uint32_t bits = uint32_t(data.m_Words[3]);
     float scale = 0.0f;
     std::memcpy(&scale, &bits, sizeof(scale));
@@ -770,6 +793,50 @@ template <typename F> void SendCall(MultithreadCpuUpdateManager& manager, F func
     manager.Send(CallCommand<F>(function));
 }
 
+// Albedo sent with copies of its buffers, taken on the sending thread; the target system takes
+// them over, or they are freed with the record.
+class AlbedoHandoverCommand : public Command
+{
+public:
+    using Sent = SetParameterCommand<BaseSystem, SystemAlbedoData>;
+    AlbedoHandoverCommand(const Sent& sent, uint8_t* albedo, uint8_t* emission)
+        : m_Target(sent.GetTarget()), m_Data(sent.GetParameter()), m_Function(sent.GetFunction()), m_Albedo(albedo),
+          m_Emission(emission)
+    {
+    }
+    AlbedoHandoverCommand(const AlbedoHandoverCommand&) = delete;
+    AlbedoHandoverCommand& operator=(const AlbedoHandoverCommand&) = delete;
+    ~AlbedoHandoverCommand() override
+    {
+        Geo::GeoAlignedFree(m_Albedo, "CpuSystem albedo");
+        Geo::GeoAlignedFree(m_Emission, "CpuSystem emission");
+    }
+    void Execute(MultithreadCpuWorker* worker) override
+    {
+        GIKitControl::Record("SetParameter");
+        BaseSystem* system = worker->Find<BaseSystem>(m_Target);
+        if (system == nullptr || m_Function == nullptr)
+            return;
+        if (m_Function == &BaseSystem::SetAlbedoData)
+        {
+            system->AdoptAlbedoData(m_Data, std::exchange(m_Albedo, nullptr), std::exchange(m_Emission, nullptr));
+            return;
+        }
+        // another operation of this form reads the copies, never the sender's buffers
+        SystemAlbedoData copied = m_Data;
+        copied.m_Words[1] = reinterpret_cast<uintptr_t>(m_Albedo);
+        copied.m_Words[2] = reinterpret_cast<uintptr_t>(m_Emission);
+        (system->*m_Function)(copied);
+    }
+
+private:
+    Geo::GeoGuid m_Target;
+    SystemAlbedoData m_Data;
+    Sent::Function m_Function;
+    uint8_t* m_Albedo;
+    uint8_t* m_Emission;
+};
+
 struct FlushState
 {
     std::mutex mutex;
@@ -805,6 +872,35 @@ MultithreadCpuUpdateManager* MultithreadCpuUpdateManager::Create(const UpdateMan
     if (block == nullptr)
         return nullptr;
     return new (block) MultithreadCpuUpdateManager(properties);
+}
+
+void MultithreadCpuUpdateManager::Send(const SetParameterCommand<BaseSystem, SystemAlbedoData>& command)
+{
+    // The target's size, read under the registry lock: a system is freed only under it.
+    size_t bytes = 0;
+    {
+        MultithreadCpuWorker::Impl& impl = *m_Worker->m_Impl;
+        std::lock_guard<std::mutex> lock(impl.registryMutex);
+        const auto found = impl.systems.find(command.GetTarget());
+        if (found != impl.systems.end())
+            bytes = AlbedoBufferBytes(*found->second->GetCore());
+    }
+    const SystemAlbedoData& data = command.GetParameter();
+    uint8_t* albedo = CopyAlbedoBuffer(data.m_Words[1], bytes, "CpuSystem albedo");
+    uint8_t* emission = CopyAlbedoBuffer(data.m_Words[2], bytes, "CpuSystem emission");
+    if (m_Worker->IsCommandThreadEnabled())
+    {
+        CommandStream& stream = m_Worker->GetCommandStream();
+        void* slot = stream.Reserve(sizeof(AlbedoHandoverCommand));
+        new (slot) AlbedoHandoverCommand(command, albedo, emission);
+        stream.Commit(slot);
+        stream.Signal();
+    }
+    else
+    {
+        AlbedoHandoverCommand now(command, albedo, emission);
+        now.Execute(m_Worker);
+    }
 }
 
 void MultithreadCpuUpdateManager::Shutdown()

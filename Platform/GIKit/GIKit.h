@@ -267,6 +267,9 @@ public:
     void SetEnvironment(Geo::GeoGuid guid);
     Geo::GeoGuid GetEnvironment() const { return m_Environment; }
     virtual void SetAlbedoData(SystemAlbedoData data);
+    // The manager's albedo hand-over: `data` as the engine sent it, with copies of its buffers
+    // taken when it was sent (null when there was none), which the system takes over or frees.
+    virtual void AdoptAlbedoData(SystemAlbedoData data, uint8_t* albedo, uint8_t* emission);
     const SystemAlbedoData& GetAlbedoData() const { return m_Albedo; }
     uint32_t GetInputFlags() const { return m_InputFlags; }
     void ClearInputFlags() { m_InputFlags = 0; }
@@ -293,6 +296,7 @@ public:
     // Copies the albedo and emission buffers (RGBA8, the core's albedo size; word 3 the emission
     // scale as float bits) so that the next solve reflects off them; null words clear the copy.
     void SetAlbedoData(SystemAlbedoData data) override;
+    void AdoptAlbedoData(SystemAlbedoData data, uint8_t* albedo, uint8_t* emission) override;
     // The albedo texel the solve uses for an output texel (RGBA8): null before any albedo.
     const uint8_t* GetAlbedoInput() const { return m_AlbedoInput; }
     const uint8_t* GetEmissionInput() const { return m_EmissionInput; }
@@ -463,6 +467,9 @@ public:
         : m_Target(target), m_Parameter(parameter), m_Function(function)
     {
     }
+    Geo::GeoGuid GetTarget() const { return m_Target; }
+    const TParam& GetParameter() const { return m_Parameter; }
+    Function GetFunction() const { return m_Function; }
     void Execute(MultithreadCpuWorker* worker) override
     {
         GIKitControl::Record("SetParameter");
@@ -579,6 +586,9 @@ public:
     bool SetWorkerProperties(const UpdateManagerWorkerProperties& properties);
 
     // Sends a command: through the stream to the worker's thread, or executed at once.
+    // Albedo and emission buffers are copied here, on the sending thread, into a record the
+    // target system takes over when it runs: the engine may write its buffers again at once.
+    void Send(const SetParameterCommand<BaseSystem, SystemAlbedoData>& command);
     template <typename TCommand> void Send(const TCommand& command)
     {
         if (m_Worker->IsCommandThreadEnabled())

@@ -158,6 +158,9 @@ std::string FormatInteger(int64_t value, const char* format)
     char buffer[32];
     auto r = std::to_chars(buffer, buffer + sizeof(buffer), value);
     std::string text(buffer, r.ptr);
+    // The one custom pattern the scripts use: thousands grouped, no decimals.
+    if (format != nullptr && std::strcmp(format, "#,##0") == 0)
+        return Group(text);
     switch (s.m_Kind)
     {
     case 'D':

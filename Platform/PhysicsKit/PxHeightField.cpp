@@ -31,6 +31,13 @@ PxHeightField::PxHeightField(const PxHeightFieldDesc& desc)
     const auto [low, high] = std::minmax_element(m_Heights.begin(), m_Heights.end());
     m_MinHeight = *low;
     m_MaxHeight = *high;
+    m_Backend = KitNew<PxHeightFieldBackend>("PxHeightFieldBackend", *this);
+}
+
+PxHeightField::~PxHeightField()
+{
+    if (m_Backend != nullptr)
+        KitDelete(m_Backend);
 }
 
 void PxHeightField::removeReference()
@@ -61,6 +68,26 @@ KitHeightFieldLayout KitHeightFieldLayoutOf(const PxHeightFieldGeometry& geometr
     return {low, high,
             btVector3(0.5f * float(field.getNbRows() - 1) * geometry.rowScale, 0.5f * (low + high) * geometry.heightScale,
                       0.5f * float(field.getNbColumns() - 1) * geometry.columnScale)};
+}
+
+namespace
+{
+float BackendLow(const PxHeightField& field)
+{
+    return float(field.getMinHeight());
+}
+
+// Bullet wants a non-empty height range.
+float BackendHigh(const PxHeightField& field)
+{
+    return std::max(float(field.getMaxHeight()), float(field.getMinHeight()) + 1.0f);
+}
+} // namespace
+
+PxHeightFieldBackend::PxHeightFieldBackend(const PxHeightField& field)
+    : low(BackendLow(field)), high(BackendHigh(field)),
+      shape(int(field.getNbRows()), int(field.getNbColumns()), field.heights(), 1.0f, low, high, 1, field.getTessFlag())
+{
 }
 
 KitHeightFieldShape::KitHeightFieldShape(const PxHeightFieldGeometry& geometry) : btCompoundShape(false, 1)

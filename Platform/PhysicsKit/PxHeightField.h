@@ -51,10 +51,16 @@ public:
 
     // Kit-internal: made by PxPhysics::createHeightField from a checked description.
     explicit PxHeightField(const PxHeightFieldDesc& desc);
+    ~PxHeightField();
+    PxHeightField(const PxHeightField&) = delete;
+    PxHeightField& operator=(const PxHeightField&) = delete;
     void addReference() { m_References.fetch_add(1); }
     void removeReference();
     // Heights column-major (x fastest), as Bullet reads them.
     const int16_t* heights() const { return m_Heights.data(); }
+    // The field's own unscaled Bullet shape (queries read it from any thread); null when it could
+    // not be made.
+    const PxHeightFieldBackend* backend() const { return m_Backend; }
 
 private:
     uint32_t m_Rows;
@@ -65,6 +71,7 @@ private:
     bool m_TessFlag = false;
     float m_Thickness;
     float m_ConvexEdgeThreshold;
+    PxHeightFieldBackend* m_Backend = nullptr;
     std::atomic<uint32_t> m_References{1};
 };
 

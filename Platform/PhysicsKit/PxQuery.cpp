@@ -205,6 +205,84 @@ bool QueryRayShape(const QueryRay& ray, const PxGeometryHolder& geometry, const 
     return true;
 }
 
+// The closest triangle a ray meets in a field's unscaled shape (either side, as the shapes' rays).
+class FieldRayCallback : public btTriangleRaycastCallback
+{
+public:
+    FieldRayCallback(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to, kF_None) {}
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int, int) override
+    {
+        if (fraction < m_Fraction)
+        {
+            m_Fraction = fraction;
+            m_Normal = normal;
+        }
+        return m_Fraction;
+    }
+    float m_Fraction = 2.0f;
+    btVector3 m_Normal{0, 0, 0};
+};
+
+// A ray against a height field through the field's own unscaled shape: the ray is mapped into
+// sample units (an affine map keeps the fractions along it), the normal back through the
+// inverse scales. Nothing is built per query. False when it misses; the scales are positive.
+bool QueryRayHeightField(const PxHeightFieldGeometry& geometry, const PxHeightFieldBackend& backend,
+                         const PxTransform& pose, const btVector3& origin, const btVector3& dir, float maxDist,
+                         PxHitFlags hitFlags, PxRaycastHit& hit)
+{
+    const PxHeightField& field = *geometry.heightField;
+    const btTransform btPose = ToBt(pose);
+    const btVector3 scale(geometry.rowScale, geometry.heightScale, geometry.columnScale);
+    const btVector3 localOrigin = btPose.invXform(origin);
+    const btVector3 localDir = btPose.getBasis().transpose() * dir;
+    const btVector3 minimum(0.0f, backend.low * scale.y(), 0.0f);
+    const btVector3 maximum(float(field.getNbRows() - 1) * scale.x(), backend.high * scale.y(),
+                            float(field.getNbColumns() - 1) * scale.z());
+    const QueryRay ray{localOrigin, localDir, std::min(maxDist, std::numeric_limits<float>::max())};
+    float enter = 0.0f, exit = 0.0f;
+    if (!QueryClipRay(ray, minimum, maximum, enter, exit))
+        return false;
+    // As the shapes' rays: the part within the bounds, a little more each side.
+    const float pad = 0.1f + 1e-3f * (exit - enter);
+    const float begin = std::max(0.0f, enter - pad);
+    const float length = std::min(ray.distance, exit + pad) - begin;
+    if (!(length > 0.0f))
+        return false;
+    // Sample units, centred as Bullet centres the field.
+    const btVector3 centre(0.5f * float(field.getNbRows() - 1), 0.5f * (backend.low + backend.high),
+                           0.5f * float(field.getNbColumns() - 1));
+    const btVector3 from = (localOrigin + localDir * begin) / scale - centre;
+    const btVector3 to = (localOrigin + localDir * (begin + length)) / scale - centre;
+    FieldRayCallback callback(from, to);
+    backend.shape.performRaycast(&callback, from, to);
+    if (!(callback.m_Fraction <= 1.0f))
+        return false;
+    const float distance = begin + callback.m_Fraction * length;
+    if (distance > ray.distance)
+        return false;
+    btVector3 normal = btPose.getBasis() * (callback.m_Normal / scale);
+    if (normal.length2() > 0.0f)
+        normal.normalize();
+    hit.flags = hitFlags;
+    hit.u = hit.v = 0.0f;
+    hit.faceIndex = kNoFace;
+    hit.position = ToPx(origin + dir * distance);
+    hit.normal = ToPx(normal);
+    hit.distance = distance;
+    return true;
+}
+
+// The field's own shape when the geometry is a height field with positive scales; else null.
+const PxHeightFieldBackend* QueryFieldBackend(const PxGeometryHolder& geometry)
+{
+    if (geometry.type != PxGeometryType::eHEIGHTFIELD)
+        return nullptr;
+    const PxHeightFieldGeometry& g = geometry.heightField;
+    if (g.heightField == nullptr || !(g.rowScale > 0.0f && g.heightScale > 0.0f && g.columnScale > 0.0f))
+        return nullptr;
+    return g.heightField->backend();
+}
+
 PxTransform QueryShapePose(const PxShape& shape)
 {
     const PxRigidActor* actor = shape.getActor();
@@ -360,22 +438,33 @@ bool PxSceneQuery::raycast(const PxScene& scene, const PxVec3& origin, const PxV
             const PxQueryHitType::Enum pre = QueryPreFilter(*filterData, filterCall, shape, flags);
             if (pre == PxQueryHitType::eNONE)
                 return true;
-            const btTransform pose = ToBt(QueryShapePose(shape));
-            const btCollisionShape& btShape = *shape.backend()->shape;
-            btVector3 minimum, maximum;
-            btShape.getAabb(pose, minimum, maximum);
-            float enter = 0.0f, exit = 0.0f;
             QueryRay clipped = *ray;
             // Nothing beyond the closest block can matter.
             clipped.distance = std::min(clipped.distance, collector->BlockDistance());
-            if (!QueryClipRay(clipped, minimum, maximum, enter, exit))
-                return true;
             PxRaycastHit hit;
             hit.shape = &shape;
             hit.actor = shape.getActor();
-            if (!QueryRayShape(clipped, shape.getGeometry(), btShape, const_cast<btCollisionObject&>(*object), pose,
-                               enter, exit, flags, hit))
-                return true;
+            const PxGeometryHolder& geometry = shape.getGeometry();
+            if (const PxHeightFieldBackend* field = QueryFieldBackend(geometry))
+            {
+                // The field's own shape, as the one-geometry ray: no compound walk.
+                if (!QueryRayHeightField(geometry.heightField, *field, QueryShapePose(shape), clipped.origin, clipped.dir,
+                                         clipped.distance, flags, hit))
+                    return true;
+            }
+            else
+            {
+                const btTransform pose = ToBt(QueryShapePose(shape));
+                const btCollisionShape& btShape = *shape.backend()->shape;
+                btVector3 minimum, maximum;
+                btShape.getAabb(pose, minimum, maximum);
+                float enter = 0.0f, exit = 0.0f;
+                if (!QueryClipRay(clipped, minimum, maximum, enter, exit))
+                    return true;
+                if (!QueryRayShape(clipped, geometry, btShape, const_cast<btCollisionObject&>(*object), pose, enter, exit,
+                                   flags, hit))
+                    return true;
+            }
             PxQueryHitType::Enum type = pre;
             if ((filterData->flags & PxQueryFlag::ePOSTFILTER) != 0 && filterCall != nullptr)
                 type = filterCall->postFilter(filterData->data, hit);
@@ -464,21 +553,27 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
 {
     if (maxHits == 0 || rayHits == nullptr || !(maxDist >= 0.0f))
         return 0;
+    if (const PxHeightFieldBackend* field = QueryFieldBackend(geometry))
+    {
+        PxRaycastHit hit;
+        if (!QueryRayHeightField(geometry.heightField, *field, pose, ToBt(origin), ToBt(unitDir), maxDist, hitFlags, hit))
+            return 0;
+        rayHits[0] = hit;
+        return 1;
+    }
     std::unique_ptr<btCollisionShape> owned;
     std::optional<btHeightfieldTerrainShape> heightField;
     btVector3 fieldOffset(0, 0, 0);
-    btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
-    btSphereShape sphereShape(0.5f);
+    std::optional<btBoxShape> boxShape;
+    std::optional<btSphereShape> sphereShape;
     btCollisionShape* shape = nullptr;
     switch (geometry.type)
     {
     case PxGeometryType::eBOX:
-        boxShape = btBoxShape(ToBt(geometry.box.halfExtents));
-        shape = &boxShape;
+        shape = &boxShape.emplace(ToBt(geometry.box.halfExtents));
         break;
     case PxGeometryType::eSPHERE:
-        sphereShape.setUnscaledRadius(geometry.sphere.radius);
-        shape = &sphereShape;
+        shape = &sphereShape.emplace(geometry.sphere.radius);
         break;
     case PxGeometryType::eCAPSULE:
         owned = std::make_unique<btCapsuleShapeX>(geometry.capsule.radius, 2.0f * geometry.capsule.halfHeight);

@@ -53,6 +53,7 @@
 #include "Runtime/TerrainSystem/TerrainData.h"
 #include "Runtime/NavigationMesh/NavMeshData.h"
 #include "Runtime/NavigationMesh/NavMeshAreas.h"
+#include "Runtime/NavigationMesh/NavigationModule.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -539,6 +540,7 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MasterServerInterface));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(TerrainData));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(NavMeshAreas));
+        RegisterNavigationClasses();
         ProvideEngineClassRegistration(
             ClassRegistration{Terrain::kClassID, &Terrain::RegisterClass, &Terrain::InitializeClass, nullptr, nullptr});
         ProvideEngineClassRegistration(ClassRegistration{NetworkView::kClassID, &NetworkView::RegisterClass,

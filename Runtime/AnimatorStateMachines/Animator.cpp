@@ -8,6 +8,8 @@
 #include "Runtime/AnimatorStateMachines/AnimatorCurveBindings.h"
 #include "Runtime/AnimatorStateMachines/AnimatorManager.h"
 #include "Runtime/AnimatorStateMachines/Core/AnimatorMemories.h"
+#include "Runtime/AnimatorStateMachines/Core/AvatarPasses.h"
+#include "Runtime/AnimatorStateMachines/Core/ControllerConstant.h"
 #include "Runtime/AnimatorStateMachines/Core/ControllerEvaluation.h"
 #include "Runtime/AnimatorStateMachines/Core/MotionOutputOps.h"
 #include "Runtime/AnimatorStateMachines/Core/StateMachineEvaluation.h"
@@ -90,6 +92,7 @@ bool IsAnimatorGameObjectActive(const Animator& animator)
 
 constexpr int kCloneHideFlags = 61;
 constexpr int kAnimatorMoveMessageBit = 0x40;
+constexpr int kAnimatorIKMessageBit = 0x80;
 
 // A behaviour each animator gets its own copy of: a script behaviour whose class is not marked
 // as shared between animators.
@@ -364,23 +367,39 @@ void Animator::BindController(RuntimeAnimatorController& controller)
     const mecanim::ControllerConstant& constant = *m_Bindings.m_ControllerConstant;
     const mecanim::ControllerClipSet& clipSet = *m_Bindings.m_BindingSet->m_ClipSet;
     const mecanim::AvatarConstant* avatar = m_Bindings.m_AvatarConstant;
-    // The binding set's value constant stands for the curve bindings' until the scene binding
-    // makes them; their default values are then copied where the fresh values are here.
-    const mecanim::ValueArrayConstant* values = clipSet.m_BindingValueConstant;
+    // The scene binding first: its value constant, without the constant curves the scene already
+    // shows, sizes everything the evaluation writes.
+    BindScene();
+    const AnimatorCurveBindings* curves = m_Bindings.m_CurveBindings;
+    const bool ownConstant = curves != nullptr && curves->m_Values.m_ValueConstant != nullptr;
+    const mecanim::ValueArrayConstant* values = ownConstant ? curves->m_Values.m_ValueConstant
+                                                            : clipSet.m_BindingValueConstant;
     const bool rootMotion = !avatar->m_Human.IsNull() || avatar->m_RootMotionBoneIndex != -1 ||
                             clipSet.m_HasMotionCurves != 0;
 
     ControllerMemory* memory =
         CreateControllerMemory(constant, avatar, clipSet, values, rootMotion, m_Allocator);
     m_Bindings.m_AvatarMemory->m_ControllerMemory.Set(memory);
-    m_Bindings.m_ClipMemorySet = CreateClipMemorySet(clipSet, m_AllowConstantClipSamplingOptimization, m_Allocator);
+    // Constant curves are sampled unless the scene shows every one of them.
+    m_Bindings.m_ClipMemorySet =
+        CreateClipMemorySet(clipSet, curves != nullptr && curves->m_AllConstantsSkipped, m_Allocator);
     m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace =
         CreateControllerWorkspace(constant, avatar, clipSet, values, rootMotion, m_Allocator);
     if (rootMotion)
         m_Bindings.m_AvatarOutput->m_MotionOutput = CreateMotionOutput(m_Allocator);
     m_Bindings.m_AvatarOutput->m_ValuesOutput = mecanim::CreateValueArray(values, m_Allocator);
-    m_Bindings.m_DefaultValues = mecanim::CreateValueArray(values, m_Allocator);
-    BindScene();
+    if (ownConstant)
+        m_Bindings.m_DefaultValues = curves->m_Values.m_DefaultValues;
+    else
+    {
+        m_Bindings.m_DefaultValues = mecanim::CreateValueArray(values, m_Allocator);
+        m_Bindings.m_OwnsDefaultValues = true;
+    }
+    // The scene's values stand where no clip drives them.
+    if (curves != nullptr)
+        ReadDefaultValues(*curves, *m_Bindings.m_BindingSet, m_Bindings.m_ControllerConstant,
+                          *m_Bindings.m_DefaultValues, avatar);
+    mecanim::ValueArrayCopy(m_Bindings.m_DefaultValues, m_Bindings.m_AvatarOutput->m_ValuesOutput);
     const uint32_t layers = constant.m_LayerArray.size();
     if (layers != 0)
         m_Bindings.m_AvatarInput->m_GotoStateInfo = m_Allocator.Construct<GotoStateInfo>(layers);
@@ -406,11 +425,10 @@ void Animator::BindScene()
                                           m_AllowConstantClipSamplingOptimization, m_Allocator,
                                           m_Bindings.m_ControllerConstant)
             : CreateAnimatorCurveBindingsOptimized(set, *root, m_Bindings.m_AvatarConstant, m_Allocator,
-                                                   m_Bindings.m_ControllerConstant);
-    // The scene's values stand where no clip drives them.
-    ReadDefaultValues(*m_Bindings.m_CurveBindings, set, m_Bindings.m_ControllerConstant, *m_Bindings.m_DefaultValues,
-                      m_Bindings.m_AvatarConstant);
-    mecanim::ValueArrayCopy(m_Bindings.m_DefaultValues, m_Bindings.m_AvatarOutput->m_ValuesOutput);
+                                                   m_Bindings.m_ControllerConstant,
+                                                   m_AllowConstantClipSamplingOptimization);
+    if (!m_HasTransformHierarchy)
+        m_Bindings.m_TransformBindings = CreateExposedTransformBindings(*root, m_Bindings.m_AvatarConstant, m_Allocator);
 }
 
 void Animator::WriteTransformsJob()
@@ -429,36 +447,136 @@ void Animator::WriteTransformsJob()
     }
     if (m_Bindings.m_CurveBindings == nullptr)
         return;
+    // A humanoid's skeleton pose reaches its bones through the avatar transform bindings
+    // (WriteSkeletonPoseToTransforms) before the curves' values; that record is bound with the scene.
     GameObject* gameObject = GetGameObjectPtr();
     WriteTransformValues(*m_Bindings.m_CurveBindings, *m_Bindings.m_AvatarOutput->m_ValuesOutput,
                          gameObject != nullptr ? gameObject->QueryTransform() : nullptr);
 }
 
 // Without hierarchy the pose stays in the skeleton: the bound values over the default pose, the
-// avatar's frame at the root, then the global pose the skinned meshes read. The humanoid branch
-// is not written here.
-void Animator::WriteFlattenedPose()
+// avatar's frame at the root (generic avatars), then the global pose the skinned meshes read.
+bool Animator::ComputeFlattenedGlobalPose(mecanim::SkeletonPose& pose) const
 {
     using namespace mecanim::animation;
     const mecanim::AvatarConstant* avatar = m_Bindings.m_AvatarConstant;
-    AvatarMemory* memory = m_Bindings.m_AvatarMemory;
-    AvatarOutput* output = m_Bindings.m_AvatarOutput;
+    const AvatarMemory* memory = m_Bindings.m_AvatarMemory;
+    const AvatarOutput* output = m_Bindings.m_AvatarOutput;
     const AnimatorCurveBindings* bindings = m_Bindings.m_CurveBindings;
-    if (avatar == nullptr || memory == nullptr || memory->m_ControllerMemory.IsNull() || output == nullptr ||
-        output->m_SkeletonPoseOutput == nullptr || bindings == nullptr || bindings->m_SkeletonValueIndex == nullptr ||
+    if (m_HasTransformHierarchy || avatar == nullptr || memory == nullptr || memory->m_ControllerMemory.IsNull() ||
+        output == nullptr || output->m_ValuesOutput == nullptr || bindings == nullptr || bindings->m_SkeletonValueIndex == nullptr ||
         avatar->m_AvatarSkeleton.IsNull() || avatar->m_AvatarSkeletonPose.IsNull())
-        return;
-    if (const mecanim::Skeleton* human = avatar->GetHumanSkeleton(); human != nullptr && human->m_Node.size() > 0)
-        return;
+        return false;
+    const bool humanoid = HasHumanSkeleton(avatar);
     const mecanim::Skeleton& skeleton = *avatar->m_AvatarSkeleton;
-    mecanim::SkeletonPose& pose = *output->m_SkeletonPoseOutput;
-    if (skeleton.m_Node.size() != bindings->m_SkeletonNodeCount || pose.m_X.size() == 0)
-        return;
+    if (skeleton.m_Node.size() != bindings->m_SkeletonNodeCount || pose.m_X.size() != skeleton.m_Node.size() ||
+        pose.m_X.size() == 0)
+        return false;
+    // A humanoid's human nodes come from the avatar pass (already in `pose` when it is the output
+    // pose); the rest from the bound values.
+    const int32_t* exclusion = nullptr;
+    if (humanoid)
+    {
+        if (avatar->m_HumanSkeletonReverseIndexArray.size() != skeleton.m_Node.size())
+            return false;
+        exclusion = avatar->m_HumanSkeletonReverseIndexArray.data();
+    }
     WriteDefaultTransforms(skeleton, *avatar->m_AvatarSkeletonPose, *output->m_ValuesOutput,
-                           bindings->m_SkeletonValueIndex, pose, nullptr, 0);
-    pose.m_X[0] = memory->m_AvatarX;
+                           bindings->m_SkeletonValueIndex, pose, exclusion, 0);
+    if (!humanoid)
+        pose.m_X[0] = memory->m_AvatarX;
     mecanim::SkeletonPoseComputeGlobal(skeleton, pose, pose);
-    memory->m_SkeletonPoseOutputReady = true;
+    return true;
+}
+
+void Animator::WriteFlattenedPose()
+{
+    mecanim::animation::AvatarOutput* output = m_Bindings.m_AvatarOutput;
+    if (output == nullptr || output->m_SkeletonPoseOutput == nullptr)
+        return;
+    if (ComputeFlattenedGlobalPose(*output->m_SkeletonPoseOutput))
+        m_Bindings.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
+}
+
+const mecanim::SkeletonPose* Animator::GetGlobalSkeletonPose()
+{
+    mecanim::animation::AvatarOutput* output = m_Bindings.m_AvatarOutput;
+    if (m_HasTransformHierarchy || output == nullptr || output->m_SkeletonPoseOutput == nullptr)
+        return nullptr;
+    if (!m_Bindings.m_AvatarMemory->m_SkeletonPoseOutputReady)
+        WriteFlattenedPose();
+    return m_Bindings.m_AvatarMemory->m_SkeletonPoseOutputReady ? output->m_SkeletonPoseOutput : nullptr;
+}
+
+const mecanim::SkeletonPose* Animator::GetReadyGlobalSkeletonPose() const
+{
+    const mecanim::animation::AvatarOutput* output = m_Bindings.m_AvatarOutput;
+    if (m_HasTransformHierarchy || output == nullptr || output->m_SkeletonPoseOutput == nullptr ||
+        m_Bindings.m_AvatarMemory == nullptr || !m_Bindings.m_AvatarMemory->m_SkeletonPoseOutputReady)
+        return nullptr;
+    return output->m_SkeletonPoseOutput;
+}
+
+void Animator::HumanPoseJob()
+{
+    using namespace mecanim::animation;
+    if (!IsInitialized() || m_Bindings.m_AvatarOutput == nullptr || m_Bindings.m_AvatarWorkspace == nullptr ||
+        m_Bindings.m_AvatarInput == nullptr || m_Bindings.m_AvatarOutput->m_HumanPoseOutput0 == nullptr ||
+        m_Bindings.m_AvatarWorkspace->m_HumanSkeletonPose0 == nullptr)
+        return;
+    HumanPosePass(m_Bindings.m_AvatarConstant, *m_Bindings.m_AvatarInput, *m_Bindings.m_AvatarOutput,
+                  *m_Bindings.m_AvatarMemory, *m_Bindings.m_AvatarWorkspace, m_Bindings.m_ControllerConstant);
+}
+
+void Animator::AvatarJob()
+{
+    using namespace mecanim::animation;
+    if (!IsInitialized() || m_Bindings.m_AvatarWorkspace == nullptr ||
+        m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace == nullptr || m_Bindings.m_AvatarOutput == nullptr ||
+        m_Bindings.m_AvatarOutput->m_HumanPoseOutput1 == nullptr ||
+        m_Bindings.m_AvatarWorkspace->m_HumanSkeletonPose0 == nullptr)
+        return;
+    ControllerWorkspace& workspace = *m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace;
+    if (!workspace.m_RunIKPass)
+        return;
+    HumanIKPass(m_Bindings.m_AvatarConstant, *m_Bindings.m_AvatarOutput, *m_Bindings.m_AvatarMemory,
+                *m_Bindings.m_AvatarWorkspace, true, workspace.m_BasePass);
+    HumanToAvatarSkeletonPass(m_Bindings.m_AvatarConstant, *m_Bindings.m_AvatarOutput, *m_Bindings.m_AvatarMemory,
+                              *m_Bindings.m_AvatarWorkspace);
+}
+
+void Animator::SendIKMessages(int32_t layer)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    // Unlike the move message, this one is guarded too: the IK and write jobs that follow walk
+    // the object's hierarchy, so an immediate destruction is refused (Destroy stays deferred).
+    AnimatorDestroyGuard guard;
+    if ((gameObject->GetSupportedMessages() & kAnimatorIKMessageBit) != 0)
+    {
+        MessageData message;
+        message.type = kMessageParameterInt;
+        message.data = layer;
+        gameObject->SendMessage(kAnimatorIK, message);
+    }
+    if (IsInitialized())
+        SendBehaviourMessages(kBehaviourStateIK);
+}
+
+uint32_t Animator::GetLayerCount() const
+{
+    return IsInitialized() && m_Bindings.m_ControllerConstant != nullptr
+               ? uint32_t(m_Bindings.m_ControllerConstant->m_LayerArray.size())
+               : 0u;
+}
+
+bool Animator::LayerHasIKPass(uint32_t layer) const
+{
+    if (layer >= GetLayerCount())
+        return false;
+    const mecanim::LayerConstant* constant = m_Bindings.m_ControllerConstant->m_LayerArray[layer].Get();
+    return constant != nullptr && constant->m_IKPass;
 }
 
 void Animator::WriteValuesHere()
@@ -476,8 +594,15 @@ void Animator::WriteValuesHere()
     if (FindObjectInMemory(id) != this || GetGameObjectPtr() == nullptr)
         return;
     if (m_HasTransformHierarchy)
+    {
         if (Transform* transform = GetGameObjectPtr()->QueryTransform())
             NotifyTransformChanged(*transform);
+    }
+    else if (m_Bindings.m_TransformBindings != nullptr && m_Bindings.m_AvatarConstant != nullptr)
+    {
+        if (const mecanim::SkeletonPose* pose = GetGlobalSkeletonPose())
+            WriteExposedTransforms(*m_Bindings.m_TransformBindings, *pose);
+    }
 }
 
 void Animator::ResolveAnimationClips()
@@ -499,10 +624,12 @@ void Animator::ClearBindings()
 
     DestroyClipMemorySet(m_Bindings.m_ClipMemorySet, m_Allocator);
     DestroyAnimatorCurveBindings(m_Bindings.m_CurveBindings, m_Allocator);
+    DestroyAvatarTransformBindings(m_Bindings.m_TransformBindings, m_Allocator);
     if (m_Bindings.m_AvatarWorkspace != nullptr)
         DestroyControllerWorkspace(m_Bindings.m_AvatarWorkspace->m_ControllerWorkspace, m_Allocator);
     DestroyAvatarOutput(m_Bindings.m_AvatarOutput, m_Allocator);
-    mecanim::DestroyValueArray(m_Bindings.m_DefaultValues, m_Allocator);
+    if (m_Bindings.m_OwnsDefaultValues)
+        mecanim::DestroyValueArray(m_Bindings.m_DefaultValues, m_Allocator);
     DestroyAvatarInput(m_Bindings.m_AvatarInput, m_Allocator);
     if (m_Bindings.m_AvatarMemory != nullptr)
     {
@@ -978,7 +1105,9 @@ void Animator::EvaluateFrame(bool withStateMachines)
         mecanim::EvaluateStateMachines(*b.m_AvatarInput, *b.m_AvatarMemory, *b.m_AvatarWorkspace,
                                        b.m_ControllerConstant, clipSet);
     EvaluationConstants constants;
-    constants.m_BindingValues = clipSet.m_BindingValueConstant;
+    constants.m_BindingValues = b.m_CurveBindings != nullptr && b.m_CurveBindings->m_Values.m_ValueConstant != nullptr
+                                    ? b.m_CurveBindings->m_Values.m_ValueConstant
+                                    : clipSet.m_BindingValueConstant;
     constants.m_DefaultValues = b.m_DefaultValues;
     constants.m_Avatar = b.m_AvatarConstant;
     constants.m_Controller = b.m_ControllerConstant;

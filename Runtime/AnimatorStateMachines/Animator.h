@@ -25,6 +25,7 @@ struct ControllerConstant;
 struct ControllerBindingSet;
 struct ControllerClipSet;
 struct ValueArray;
+struct SkeletonPose;
 struct StateMachineBehaviourVectorDescription;
 namespace animation
 {
@@ -52,7 +53,10 @@ struct AnimatorBindings
     mecanim::animation::AnimatorCurveBindings* m_CurveBindings = nullptr;
     mecanim::animation::AvatarTransformBindings* m_TransformBindings = nullptr;
     mecanim::ControllerBindingSet* m_BindingSet = nullptr; // owned by the controller
-    mecanim::ValueArray* m_DefaultValues = nullptr; // of the bound values, until the scene binding reads them
+    // The scene's values at bind time: the curve bindings' (over their value constant), or the
+    // animator's own when it has none.
+    mecanim::ValueArray* m_DefaultValues = nullptr;
+    bool m_OwnsDefaultValues = false;
     bool m_OwnsAvatarConstant = false;
 };
 
@@ -182,6 +186,24 @@ public:
     void WriteTransformsJob();
     // The write job without transform hierarchy: the skeleton's global pose.
     void WriteFlattenedPose();
+    // Humanoid write pass, on the workers: the output pose onto the human skeleton (with the feet
+    // pass), then the avatar job: IK and the human skeleton into the avatar's pose when asked.
+    void HumanPoseJob();
+    void AvatarJob();
+    // Main thread: "OnAnimatorIK" (layer) to the scripts and the IK behaviour messages, both inside
+    // the destruction guard.
+    void SendIKMessages(int32_t layer);
+    // The bound controller's layer count, and whether a layer asks for an IK round.
+    uint32_t GetLayerCount() const;
+    bool LayerHasIKPass(uint32_t layer) const;
+    // Without transform hierarchy: the global pose of this frame's write, computed now when the
+    // write did not run (main thread); null without an avatar skeleton pose.
+    const mecanim::SkeletonPose* GetGlobalSkeletonPose();
+    // The global pose only when this frame's write made it (any thread after the write).
+    const mecanim::SkeletonPose* GetReadyGlobalSkeletonPose() const;
+    // The bound values over the default pose, rooted at the avatar's frame, made global into
+    // `pose` (sized as the avatar skeleton); false when the animator cannot make one.
+    bool ComputeFlattenedGlobalPose(mecanim::SkeletonPose& pose) const;
     // Main thread, after the write job: the bound floats and objects, then the transform changes.
     void WriteValuesHere();
     const mecanim::ControllerClipSet* GetClipSet() const;

@@ -70,8 +70,9 @@ void ReadTransformValue(const Transform& transform, uint32_t attribute, float ou
     }
 }
 
-// Constant curves after the last one whose value the scene does not show are dropped.
-uint32_t CountTransformBindingsToWrite(const ControllerBindingSet& set, const std::vector<Transform*>& resolved)
+// Constant curves after the last one whose value the scene does not show are dropped. `read`
+// gives binding i's current value, false when it cannot be read (then it is stepped over).
+template <class Read> uint32_t CountTransformBindingsToWrite(const ControllerBindingSet& set, Read&& read)
 {
     uint32_t r = set.m_AnimatedTransformCount;
     uint32_t c = 0;
@@ -79,10 +80,9 @@ uint32_t CountTransformBindingsToWrite(const ControllerBindingSet& set, const st
     {
         const uint32_t attribute = set.m_TransformBindings[i].m_Attribute;
         const uint32_t components = ComponentsOf(attribute);
-        if (resolved[i] != nullptr && c + components <= set.m_ConstantValueCount)
+        float scene[4];
+        if (c + components <= set.m_ConstantValueCount && read(i, attribute, scene))
         {
-            float scene[4];
-            ReadTransformValue(*resolved[i], attribute, scene);
             for (uint32_t k = 0; k < components; ++k)
                 if (std::fabs(scene[k] - set.m_ConstantValues[c + k]) > kConstantTolerance)
                     r = i + 1;
@@ -90,6 +90,25 @@ uint32_t CountTransformBindingsToWrite(const ControllerBindingSet& set, const st
         c += components;
     }
     return r;
+}
+
+// The value constant without the dropped transform bindings (the constant's last entries) and
+// the defaults over it.
+void CreateBindingValues(AnimatorCurveBindings& bindings, const ControllerBindingSet& set, uint32_t keptTransforms,
+                         const AvatarConstant* avatar, const ControllerConstant* controller,
+                         memory::Allocator& allocator)
+{
+    AnimatorBindingValues& values = bindings.m_Values;
+    values.m_AvatarConstant = avatar;
+    values.m_ControllerConstant = controller;
+    values.m_ClipSet = set.m_ClipSet;
+    const ValueArrayConstant* full = set.m_ClipSet != nullptr ? set.m_ClipSet->m_BindingValueConstant : nullptr;
+    if (full == nullptr)
+        return;
+    const uint32_t total = full->m_ValueArray.size();
+    const uint32_t dropped = set.m_TransformBindingCount - std::min(keptTransforms, set.m_TransformBindingCount);
+    values.m_ValueConstant = CloneValueArrayConstant(full, dropped <= total ? total - dropped : total, allocator);
+    values.m_DefaultValues = CreateValueArray(values.m_ValueConstant, allocator);
 }
 
 void OnBoundObjectEvent(void* userData, Object* object, int eventCode)
@@ -210,6 +229,10 @@ void BindFieldsAndObjects(const ControllerBindingSet& set, AnimatorCurveBindings
     for (uint32_t i = 0; i < set.m_ObjectBindingCount; ++i)
         if (Transform* t = resolve(context, set.m_ObjectBindings[i].path))
             BindObjectBinding(*registry, KeyOf(set.m_ObjectBindings[i]), *t, bindings.m_Objects[i]);
+    // The write-back asks a changed target's class only when one of them can be a RectTransform.
+    for (uint32_t i = 0; i < set.m_FloatBindingCount && !bindings.m_HasRectTransformFloatTarget; ++i)
+        if (Object* target = bindings.m_Floats[i].m_Target)
+            bindings.m_HasRectTransformFloatTarget = target->IsDerivedFromClassID(kRectTransformClassID);
 }
 
 Vector3f Vector3Of(const float4& v)
@@ -262,10 +285,20 @@ AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& s
     std::vector<Transform*> resolved(set.m_TransformBindingCount, nullptr);
     for (uint32_t i = 0; i < set.m_TransformBindingCount; ++i)
         resolved[i] = FindWalked(walked, set.m_TransformBindings[i].m_Path);
-    const uint32_t kept = skipConstants ? CountTransformBindingsToWrite(set, resolved) : set.m_TransformBindingCount;
+    const uint32_t kept = skipConstants ? CountTransformBindingsToWrite(set,
+                                                                        [&resolved](uint32_t i, uint32_t attribute,
+                                                                                    float out[4]) {
+                                                                            if (resolved[i] == nullptr)
+                                                                                return false;
+                                                                            ReadTransformValue(*resolved[i], attribute,
+                                                                                               out);
+                                                                            return true;
+                                                                        })
+                                        : set.m_TransformBindingCount;
 
     AnimatorCurveBindings* bindings =
         AllocateBindings(kept, set.m_FloatBindingCount, set.m_ObjectBindingCount, allocator);
+    CreateBindingValues(*bindings, set, kept, avatar, controller, allocator);
     AllocateSkeletonValueIndex(*bindings, avatar, allocator);
     SetLayerRootMotionFlags(*bindings, avatar, controller, allocator);
     int32_t next[3] = {0, 0, 0};
@@ -310,7 +343,7 @@ AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& s
 
 AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBindingSet& set, Transform& root,
                                                             const AvatarConstant* avatar, memory::Allocator& allocator,
-                                                            const ControllerConstant* controller)
+                                                            const ControllerConstant* controller, bool skipConstants)
 {
     struct Context
     {
@@ -319,13 +352,40 @@ AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBind
     } context;
     CollectHierarchyTransforms(root, kEmptyPathState, context.walked, avatar, kBindByName);
     context.skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    // The avatar's default pose stands for the scene.
+    auto nodeOf = [&context](uint32_t path) -> int32_t {
+        if (context.skeleton == nullptr)
+            return -1;
+        for (uint32_t n = 0; n < context.skeleton->m_ID.size(); ++n)
+            if (context.skeleton->m_ID[n] == path)
+                return int32_t(n);
+        return -1;
+    };
+    const SkeletonPose* pose =
+        avatar != nullptr && !avatar->m_AvatarSkeletonPose.IsNull() ? avatar->m_AvatarSkeletonPose.Get() : nullptr;
+    const uint32_t kept =
+        skipConstants ? CountTransformBindingsToWrite(set,
+                                                      [&](uint32_t i, uint32_t attribute, float out[4]) {
+                                                          const int32_t node = nodeOf(set.m_TransformBindings[i].m_Path);
+                                                          if (pose == nullptr || node < 0 || uint32_t(node) >= pose->m_X.size())
+                                                              return false;
+                                                          const xform& x = pose->m_X[uint32_t(node)];
+                                                          const float4& v = attribute == kBoundPosition   ? x.t
+                                                                            : attribute == kBoundRotation ? x.q
+                                                                                                          : x.s;
+                                                          out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w;
+                                                          return true;
+                                                      })
+                      : set.m_TransformBindingCount;
     AnimatorCurveBindings* bindings = AllocateBindings(0, set.m_FloatBindingCount, set.m_ObjectBindingCount, allocator);
+    CreateBindingValues(*bindings, set, kept, avatar, controller, allocator);
+    bindings->m_AllConstantsSkipped = skipConstants && kept == set.m_AnimatedTransformCount;
     bindings->m_WithoutHierarchy = true;
     AllocateSkeletonValueIndex(*bindings, avatar, allocator);
     SetLayerRootMotionFlags(*bindings, avatar, controller, allocator);
-    // No transform is written, but each transform binding finds its node by path.
+    // No transform is written, but each kept transform binding finds its node by path.
     int32_t next[3] = {0, 0, 0};
-    for (uint32_t i = 0; i < set.m_TransformBindingCount && context.skeleton != nullptr; ++i)
+    for (uint32_t i = 0; i < kept && context.skeleton != nullptr; ++i)
     {
         const int32_t kind = int32_t(set.m_TransformBindings[i].m_Attribute);
         const int32_t index = kind >= 1 && kind <= 3 ? next[kind - 1]++ : -1;
@@ -371,6 +431,8 @@ void DestroyAnimatorCurveBindings(AnimatorCurveBindings* bindings, memory::Alloc
         allocator.Deallocate(bindings->m_SkeletonValueIndex);
     if (bindings->m_LayerAffectsRootMotion != nullptr)
         allocator.Deallocate(bindings->m_LayerAffectsRootMotion);
+    DestroyValueArray(bindings->m_Values.m_DefaultValues, allocator);
+    DestroyValueArrayConstant(bindings->m_Values.m_ValueConstant, allocator);
     allocator.Deallocate(bindings);
 }
 
@@ -477,17 +539,27 @@ void WriteFloatValues(const AnimatorCurveBindings& bindings, const ValueArray& v
 {
     Object* pending = nullptr;
     bool pendingIsRect = false;
-    for (uint32_t i = 0; i < bindings.m_FloatCount && i < values.m_FloatValues.size(); ++i)
+    const uint32_t count = std::min<uint32_t>(bindings.m_FloatCount, values.m_FloatValues.size());
+    const float* source = count != 0 ? &values.m_FloatValues[0] : nullptr;
+    for (uint32_t i = 0; i < count; ++i)
     {
         const BoundValue& entry = bindings.m_Floats[i];
-        if (entry.m_Kind == kBoundNone || SetBoundFloatValue(entry, values.m_FloatValues[i]) == 0)
+        // Plain float fields, the common case, are stored here rather than through the registry.
+        if (entry.m_Kind == kBoundFloatField)
+        {
+            float* field = static_cast<float*>(entry.m_Address);
+            if (*field == source[i])
+                continue;
+            *field = source[i];
+        }
+        else if (entry.m_Kind == kBoundNone || SetBoundFloatValue(entry, source[i]) == 0)
             continue;
         if (pending != entry.m_Target)
         {
             if (pending != nullptr)
                 NotifyAnimatedObject(*pending);
             pending = entry.m_Target;
-            pendingIsRect = pending->IsDerivedFromClassID(kRectTransformClassID);
+            pendingIsRect = bindings.m_HasRectTransformFloatTarget && pending->IsDerivedFromClassID(kRectTransformClassID);
         }
         if (pendingIsRect)
         {

@@ -16,6 +16,8 @@ namespace mecanim
 {
 struct AvatarConstant;
 struct ControllerBindingSet;
+struct ControllerClipSet;
+struct ValueArrayConstant;
 struct SkeletonValueIndex;
 struct ControllerConstant;
 struct ValueArray;
@@ -33,6 +35,17 @@ enum BoundTransformKind : int32_t
     kBoundScale = 3,
 };
 
+// The animator's own values: the binding set's value constant without the constant transform
+// curves the scene already shows (they are its last entries), and the scene's values over it.
+struct AnimatorBindingValues
+{
+    ValueArrayConstant* m_ValueConstant = nullptr;
+    ValueArray* m_DefaultValues = nullptr;
+    const AvatarConstant* m_AvatarConstant = nullptr;
+    const ControllerConstant* m_ControllerConstant = nullptr;
+    const ControllerClipSet* m_ClipSet = nullptr;
+};
+
 struct AnimatorCurveBindings
 {
     uint32_t m_TransformCount = 0;
@@ -43,6 +56,7 @@ struct AnimatorCurveBindings
     BoundValue* m_Objects = nullptr;
     uint32_t m_TransformChangeMask = 0;
     bool m_HasRectTransformTarget = false;
+    bool m_HasRectTransformFloatTarget = false; // some float binding's target is a RectTransform
     bool m_AllConstantsSkipped = false;
     int32_t m_RootPositionIndex = -1;
     int32_t m_RootRotationIndex = -1;
@@ -55,6 +69,8 @@ struct AnimatorCurveBindings
     // Per controller layer: whether the layer's skeleton mask lets the root-motion node through.
     uint32_t m_LayerCount = 0;
     bool* m_LayerAffectsRootMotion = nullptr;
+    // Null constant and values without the set's clip set.
+    AnimatorBindingValues m_Values;
 };
 
 // Binds the set below root (walked by path); with `skipConstants`, constant transform curves the
@@ -64,10 +80,12 @@ AnimatorCurveBindings* CreateAnimatorCurveBindings(const ControllerBindingSet& s
                                                    memory::Allocator& allocator,
                                                    const ControllerConstant* controller = nullptr);
 // For an animator whose hierarchy is flattened: no transform is written, fields resolve through
-// the avatar skeleton's nodes.
+// the avatar skeleton's nodes; with `skipConstants` the avatar's default pose decides which
+// constant transform curves are dropped.
 AnimatorCurveBindings* CreateAnimatorCurveBindingsOptimized(const ControllerBindingSet& set, Transform& root,
                                                             const AvatarConstant* avatar, memory::Allocator& allocator,
-                                                            const ControllerConstant* controller = nullptr);
+                                                            const ControllerConstant* controller = nullptr,
+                                                            bool skipConstants = false);
 void DestroyAnimatorCurveBindings(AnimatorCurveBindings* bindings, memory::Allocator& allocator);
 
 // The scene's values at bind time into `defaults` (over the set's value constant), and the

@@ -98,6 +98,52 @@ void WriteJob(void* data, uint32_t)
     static_cast<Animator*>(data)->WriteTransformsJob();
 }
 
+void HumanPoseJob(void* data, uint32_t)
+{
+    static_cast<Animator*>(data)->HumanPoseJob();
+}
+
+void AvatarJob(void* data, uint32_t)
+{
+    static_cast<Animator*>(data)->AvatarJob();
+}
+
+void SetPassFlags(Animator& animator, bool basePass, bool runIK, bool writeSkeleton)
+{
+    mecanim::animation::AvatarWorkspace* workspace = animator.GetBindings().m_AvatarWorkspace;
+    if (workspace == nullptr || workspace->m_ControllerWorkspace == nullptr)
+        return;
+    workspace->m_ControllerWorkspace->m_BasePass = basePass;
+    workspace->m_ControllerWorkspace->m_RunIKPass = runIK;
+    workspace->m_ControllerWorkspace->m_WriteSkeletonPose = writeSkeleton;
+}
+
+// The humanoid animators' passes: pose, IK and retarget, write; then one IK round per layer index,
+// in which the layers with the IK pass hear "OnAnimatorIK" and are solved and written again.
+void HumanWriteSteps(const dynamic_array<Animator*>& listH, uint32_t layerCount)
+{
+    RunJobGroup(listH, &HumanPoseJob);
+    RunJobGroup(listH, &AvatarJob);
+    RunJobGroup(listH, &WriteJob);
+    for (uint32_t layer = 0; layer < layerCount; ++layer)
+    {
+        for (Animator* animator : listH)
+        {
+            if (!animator->IsInitialized())
+                continue;
+            if (animator->LayerHasIKPass(layer))
+            {
+                animator->SendIKMessages(int32_t(layer));
+                SetPassFlags(*animator, false, true, true);
+            }
+            else
+                SetPassFlags(*animator, false, false, false);
+        }
+        RunJobGroup(listH, &AvatarJob);
+        RunJobGroup(listH, &WriteJob);
+    }
+}
+
 float AnimatorDeltaTime(const Animator& animator, float deltaTime, float unscaledDeltaTime)
 {
     return animator.m_UpdateMode == Animator::kUpdateUnscaledDelta && IsWorldPlaying() ? unscaledDeltaTime
@@ -170,10 +216,18 @@ void WriteStep(Animator* const* animators, size_t count, float deltaTime)
     for (size_t i = 0; i < count; ++i)
         if (animators[i]->EnsureInitialized() && animators[i]->IsVisible())
             listA.push_back(animators[i]);
+    dynamic_array<Animator*> listH(kMemDynamicArray);
+    uint32_t layerCount = 0;
     for (Animator* animator : listA)
-        if (mecanim::animation::AvatarWorkspace* workspace = animator->GetBindings().m_AvatarWorkspace)
-            if (workspace->m_ControllerWorkspace != nullptr)
-                workspace->m_ControllerWorkspace->m_WriteSkeletonPose = true;
+    {
+        const uint32_t layers = animator->GetLayerCount();
+        layerCount = layers > layerCount ? layers : layerCount;
+        const bool humanoid = animator->IsHumanAvatar();
+        if (humanoid)
+            listH.push_back(animator);
+        SetPassFlags(*animator, humanoid, humanoid, true);
+    }
+    HumanWriteSteps(listH, layerCount);
     RunJobGroup(listA, &WriteJob);
     {
         DestroyImmediateGuard guard;

@@ -4,6 +4,7 @@
 #include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
 #include "Runtime/AnimatorStateMachines/Animator.h"
+#include "Runtime/AnimatorStateMachines/SkeletonPoseJob.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -434,6 +435,7 @@ void CurveBindingRegistryInit()
     GlobalCallbacks::Get().animationModuleHook.Register(&ClearScriptFieldTables);
     if (GetMecanimAnimation() == nullptr)
         SetMecanimAnimation(&s_MecanimAnimation);
+    SetSkeletonPoseJobFunction(&RunSkeletonPoseJob);
     s_ScriptBindingAdapters = new std::vector<std::unique_ptr<ScriptBehaviourBindingAdapter>>();
     ScriptingModuleHooks hooks = GetScriptingModuleHooks();
     hooks.registerPropertyBinding = &RegisterScriptPropertyBinding;
@@ -444,6 +446,8 @@ void CurveBindingRegistryCleanup()
 {
     if (GetMecanimAnimation() == &s_MecanimAnimation)
         SetMecanimAnimation(nullptr);
+    if (GetSkeletonPoseJobFunction() == &RunSkeletonPoseJob)
+        SetSkeletonPoseJobFunction(nullptr);
     GlobalCallbacks::Get().animationModuleHook.Unregister(&ClearScriptFieldTables);
     if (GetScriptingModuleHooks().registerPropertyBinding == &RegisterScriptPropertyBinding)
     {

@@ -1,10 +1,14 @@
 #include "Runtime/AnimatorStateMachines/HierarchyPaths.h"
 
 #include "Runtime/AnimationData/Mecanim/AvatarConstant.h"
+#include "Runtime/AnimationData/Mecanim/MecanimMemory.h"
+#include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/SkinnedMeshRenderer.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Crc32.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace mecanim
@@ -132,6 +136,107 @@ Transform* FindAvatarRoot(const Skeleton* skeleton, const uint32_t* nameIDs, uin
             break;
     }
     return best;
+}
+
+namespace
+{
+void OnExposedTransformEvent(void* userData, Object* object, int eventCode)
+{
+    if (eventCode != kWillDestroyEvent)
+        return;
+    auto* bindings = static_cast<AvatarTransformBindings*>(userData);
+    for (uint32_t n = 0; n < bindings->m_NodeCount; ++n)
+        if (bindings->m_NodeTransforms[n] == object)
+            bindings->m_NodeTransforms[n] = nullptr;
+    for (uint32_t i = 0; i < bindings->m_ExposedCount; ++i)
+        if (bindings->m_Exposed[i].m_Transform == object)
+            bindings->m_Exposed[i].m_Transform = nullptr;
+}
+
+template <class F> void ForEachBoundTransform(AvatarTransformBindings& bindings, F&& f)
+{
+    for (uint32_t n = 0; n < bindings.m_NodeCount; ++n)
+        if (bindings.m_NodeTransforms[n] != nullptr)
+            f(bindings.m_NodeTransforms[n]);
+    for (uint32_t i = 0; i < bindings.m_ExposedCount; ++i)
+        if (bindings.m_Exposed[i].m_Transform != nullptr)
+            f(bindings.m_Exposed[i].m_Transform);
+}
+
+int32_t SkeletonNodeWithID(const AvatarConstant* avatar, uint32_t id)
+{
+    const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    if (skeleton == nullptr)
+        return -1;
+    for (uint32_t n = 0; n < skeleton->m_ID.size(); ++n)
+        if (skeleton->m_ID[n] == id)
+            return int32_t(n);
+    return -1;
+}
+} // namespace
+
+AvatarTransformBindings* CreateExposedTransformBindings(Transform& avatarRoot, const AvatarConstant* avatar,
+                                                        memory::Allocator& allocator)
+{
+    dynamic_array<HierarchyTransformEntry> walked(kMemDynamicArray);
+    CollectHierarchyTransforms(avatarRoot, kEmptyPathState, walked, avatar, kBindByName);
+    dynamic_array<ExposedTransform> exposed(kMemDynamicArray);
+    for (const HierarchyTransformEntry& entry : walked)
+    {
+        if (entry.m_Transform->GetParent() != &avatarRoot)
+            continue;
+        ExposedTransform candidate{entry.m_Transform, entry.m_SkeletonNode, entry.m_SkeletonNode};
+        if (GameObject* owner = entry.m_Transform->GetGameObjectPtr())
+            if (auto* renderer = owner->QueryComponent<SkinnedMeshRenderer>())
+                if (const Mesh* mesh = renderer->GetMesh(); mesh != nullptr && mesh->GetRootBoneNameHash() != 0)
+                    if (const int32_t node = SkeletonNodeWithID(avatar, mesh->GetRootBoneNameHash()); node != -1)
+                        candidate.m_PoseNode = node;
+        if (candidate.m_PoseNode != -1)
+            exposed.push_back(candidate);
+    }
+    auto* bindings = allocator.Construct<AvatarTransformBindings>();
+    bindings->m_ExposedCount = uint32_t(exposed.size());
+    if (!exposed.empty())
+    {
+        bindings->m_Exposed = allocator.Construct<ExposedTransform>(exposed.size());
+        for (size_t i = 0; i < exposed.size(); ++i)
+            bindings->m_Exposed[i] = exposed[i];
+    }
+    ForEachBoundTransform(*bindings, [bindings](Transform* transform) {
+        if (!Object::HasEventCallback(transform, &OnExposedTransformEvent, bindings))
+            Object::AddEventCallback(transform, &OnExposedTransformEvent, bindings);
+    });
+    return bindings;
+}
+
+void DestroyAvatarTransformBindings(AvatarTransformBindings* bindings, memory::Allocator& allocator)
+{
+    if (bindings == nullptr)
+        return;
+    ForEachBoundTransform(*bindings, [bindings](Transform* transform) {
+        Object::RemoveEventCallback(transform, &OnExposedTransformEvent, bindings);
+    });
+    if (bindings->m_NodeTransforms != nullptr)
+        allocator.Deallocate(bindings->m_NodeTransforms);
+    if (bindings->m_Exposed != nullptr)
+        allocator.Deallocate(bindings->m_Exposed);
+    allocator.Deallocate(bindings);
+}
+
+void WriteExposedTransforms(const AvatarTransformBindings& bindings, const SkeletonPose& globalPose)
+{
+    for (uint32_t i = 0; i < bindings.m_ExposedCount; ++i)
+    {
+        const ExposedTransform& entry = bindings.m_Exposed[i];
+        if (entry.m_Transform == nullptr || entry.m_PoseNode < 0 || uint32_t(entry.m_PoseNode) >= globalPose.m_X.size())
+            continue;
+        const xform& x = globalPose.m_X[uint32_t(entry.m_PoseNode)];
+        const float length = std::sqrt(x.q.x * x.q.x + x.q.y * x.q.y + x.q.z * x.q.z + x.q.w * x.q.w);
+        const Quaternionf rotation = length > 0.0f
+                                         ? Quaternionf(x.q.x / length, x.q.y / length, x.q.z / length, x.q.w / length)
+                                         : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+        entry.m_Transform->SetPositionAndRotation(Vector3f(x.t.x, x.t.y, x.t.z), rotation);
+    }
 }
 } // namespace animation
 } // namespace mecanim

@@ -13,6 +13,11 @@ namespace mecanim
 {
 struct AvatarConstant;
 struct Skeleton;
+struct SkeletonPose;
+namespace memory
+{
+class Allocator;
+}
 
 namespace animation
 {
@@ -47,5 +52,34 @@ void CollectHierarchyTransforms(Transform& root, uint32_t state, dynamic_array<H
 // The transform at or below start under which the skeleton matches best; null when none matches.
 Transform* FindAvatarRoot(const Skeleton* skeleton, const uint32_t* nameIDs, uint32_t nameIDCount,
                           Transform& start, HierarchyBindingMode mode);
+
+// A direct child of a flattened animator's root that stays in the scene, placed from the
+// global pose at its pose node.
+struct ExposedTransform
+{
+    Transform* m_Transform = nullptr;
+    int32_t m_NameNode = -1;
+    int32_t m_PoseNode = -1;
+};
+
+// Ties avatar skeleton nodes to transforms: the node table with a hierarchy, the exposed
+// children without one. A destroyed transform leaves its slots null.
+struct AvatarTransformBindings
+{
+    uint32_t m_NodeCount = 0;
+    Transform** m_NodeTransforms = nullptr;
+    uint32_t m_TransformChangeMask = 0;
+    int32_t m_GameObjectInstanceID = 0;
+    uint32_t m_ExposedCount = 0;
+    ExposedTransform* m_Exposed = nullptr;
+};
+
+// Without transform hierarchy: the root's direct children that are skeleton nodes by name, or
+// that hold a skinned mesh whose root bone is one (that node places them).
+AvatarTransformBindings* CreateExposedTransformBindings(Transform& avatarRoot, const AvatarConstant* avatar,
+                                                        memory::Allocator& allocator);
+void DestroyAvatarTransformBindings(AvatarTransformBindings* bindings, memory::Allocator& allocator);
+// World position and rotation of every exposed transform from the global pose (main thread).
+void WriteExposedTransforms(const AvatarTransformBindings& bindings, const SkeletonPose& globalPose);
 } // namespace animation
 } // namespace mecanim

@@ -329,7 +329,6 @@ void PrepareCullingParameters(const CameraCullingParameters& parameters, int32_t
 
 void CalculateLODs(CullResults& results, bool skipTerrain)
 {
-    (void)skipTerrain; // no terrain manager adds managers yet
     const size_t managerCount = GetLODGroupManagerCount();
     results.lodMasks.resize(managerCount, dynamic_array<uint8_t>(kMemCulling));
     results.lodFades.resize(managerCount, dynamic_array<float>(kMemCulling));
@@ -339,10 +338,14 @@ void CalculateLODs(CullResults& results, bool skipTerrain)
     results.sceneCullParameters.lodDataArrays = results.lodDataArrays.data();
     results.sceneCullParameters.lodDataArrayCount = managerCount;
 
-    // Entry 0 is the main manager; no terrain manager adds managers of its own yet, so the list
-    // never outgrows this one entry.
-    LODGroupManager* managers[1] = {GetLODGroupManagerPtr()};
-    const size_t listCount = managerCount > 0 ? 1 : 0;
+    // Slot 0 is the main manager's; the terrains' tree LOD sets take the slots of their IDs.
+    dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
+    managers.resize_initialized(managerCount, nullptr);
+    if (managerCount > 0)
+        managers[0] = GetLODGroupManagerPtr();
+    if (ITerrainManager* terrains = GetTerrainManager(); terrains != nullptr && !skipTerrain && managerCount > 0)
+        terrains->CollectTreeLODData(managers.data(), managerCount);
+    const size_t listCount = managerCount;
 
     const SceneCullingParameters& cull = results.sceneCullParameters;
     LODCameraRecord camera;
@@ -356,9 +359,7 @@ void CalculateLODs(CullResults& results, bool skipTerrain)
         LODGroupManager* manager = managers[k];
         if (manager == nullptr)
             continue;
-        const size_t index = k == 0 ? 0 : size_t(manager->GetID());
-        if (index >= managerCount)
-            continue;
+        const size_t index = k;
         const size_t groups = manager->GetEntryCount();
         dynamic_array<uint8_t>& masks = results.lodMasks[index];
         dynamic_array<float>& fades = results.lodFades[index];

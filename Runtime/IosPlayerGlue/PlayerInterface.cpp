@@ -23,6 +23,10 @@
 #include "Runtime/IosPlayerGlue/TouchInput.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
 #include "Runtime/IosPlayerGlue/iPhoneWWW.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -36,6 +40,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -393,10 +398,30 @@ int PlayerGetTargetFrameRate()
 
 void PlayerUpdateDisplayList()
 {
-    // The scripts' display list arrives with the display manager (part 2 of the shell); their
-    // notice goes out at the next frame's platform-event step.
+    // The scripts' notice goes out at the next frame's platform-event step; their list is rebuilt
+    // now, from the shell's connected displays in its order.
     PlayerStandInCalls().emplace_back("PlayerUpdateDisplayList");
     MarkDisplayListChanged();
+    const MonoManager* manager = GetMonoManagerPtr();
+    const ShellEntries& shell = GetShellEntries();
+    if (manager == nullptr || shell.getDisplayCount == nullptr || shell.getDisplayHandle == nullptr)
+        return;
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
+    if (!ScriptingMethodHasBody(common.display_RecreateDisplayList.method) || common.intPtr == nullptr)
+        return;
+    std::vector<void*> handles;
+    for (int i = 0, count = shell.getDisplayCount(); i < count; ++i)
+    {
+        void* display = shell.getDisplayHandle(i);
+        if (shell.isDisplayAvailable == nullptr || shell.isDisplayAvailable(display) != 0)
+            handles.push_back(display);
+    }
+    ScriptingArrayPtr array = ScriptingArrayNew(common.intPtr, int(handles.size()));
+    for (size_t i = 0; i < handles.size(); ++i)
+        *static_cast<void**>(ScriptingArrayElementAddress(array, int(i), sizeof(void*))) = handles[i];
+    ScriptingInvocation invocation(common.display_RecreateDisplayList.method);
+    invocation.m_Arguments.AddArray(array);
+    invocation.InvokeSimple();
 }
 
 const char* PlayerLaunchStoryboardName()

@@ -113,6 +113,7 @@ void FreeSkinMeshInfo(SkinMeshInfo* info)
 {
     if (info == nullptr)
         return;
+    info->poseJobFence.Sync();
     if (info->sharedMeshData != nullptr)
         info->sharedMeshData->Release(kSharedMeshDataLabel);
     info->~SkinMeshInfo();
@@ -236,6 +237,7 @@ void SkinMeshGeneric(const SkinMeshInfo& info)
 
 void DeformSkinnedMesh(SkinMeshInfo& info)
 {
+    info.poseJobFence.Sync();
     if (info.destination == nullptr)
         return;
     const size_t bytes = size_t(info.inStride) * size_t(info.vertexCount);

@@ -5,6 +5,7 @@
 // it runs.
 
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 
 #include <cstddef>
@@ -37,7 +38,7 @@ struct SkinMeshInfo
     float* blendWeights = nullptr;
     int32_t blendCount = 0;
     const BlendShapeData* blendShapes = nullptr;
-    uint32_t poseJobFence = 0; // empty until the animator schedules pose jobs
+    JobFence poseJobFence; // the Animator pose job that fills boneMatrices; synced before use
     bool gpu = false;
     VertexBuffer* gpuInfluenceBuffer = nullptr;
     SharedMeshData* sharedMeshData = nullptr;
@@ -53,7 +54,7 @@ struct SkinMeshInfo
 // One aligned block: the record, matrixCount matrices at the next 64-byte boundary, then
 // blendCount floats. The header is zeroed.
 SkinMeshInfo* AllocateSkinMeshInfo(int matrixCount, int blendCount);
-// Releases the shared-data reference and frees the block.
+// Waits for the pose job, releases the shared-data reference and frees the block.
 void FreeSkinMeshInfo(SkinMeshInfo* info);
 
 // Copies count x stride bytes from source to output, then adds the weighted blend-shape frames

@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/MessageIdentifier.h"
 #include "Runtime/ObjectModel/AnimationModuleInterface.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
@@ -196,6 +197,7 @@ void SkinnedMeshRenderer::PrepareForDestroy()
 {
     FinishPendingSkin(*this);
     UnbindAnimatorSkeleton(*this);
+    m_PoseJobFence.Sync();
     SkinnedMeshUpdateList::Unlink(m_UpdateListNode);
     m_MeshUserNode.Unlink();
     m_CachedMesh = nullptr;
@@ -512,8 +514,14 @@ bool SkinnedMeshRenderer::GetBoneWorldMatrices(SkinnedMeshRenderer& renderer, Ma
     Mesh* mesh = renderer.m_CachedMesh;
     if (renderer.m_Bones.empty() && mesh != nullptr && !mesh->GetBindPoses().empty())
     {
-        // The Animator's pose: no pose job until the animator exists.
-        return CreateSkeletonPoseJob(renderer, out, count, false) != nullptr;
+        // The Animator's pose, here and now.
+        SkeletonPoseJob* job = CreateSkeletonPoseJob(renderer, out, count, false);
+        if (job == nullptr)
+            return false;
+        if (JobFence* fence = GetMecanimAnimation()->GetAnimatorJobFence(*job->animator))
+            fence->Sync();
+        GetSkeletonPoseJobFunction()(job, 0);
+        return true;
     }
     if (count < 1 || size_t(count) > renderer.m_Bones.size())
         return false;
@@ -660,16 +668,34 @@ void SkinnedMeshRenderer::UnbindAnimatorSkeleton(SkinnedMeshRenderer& renderer)
         return;
     Object::RemoveEventCallback(static_cast<Object*>(renderer.m_BoundAnimator),
                                 &SkinnedMeshRenderer::OnAnimatorObjectEvent, &renderer);
+    // No pose job may read the indices being replaced.
+    renderer.m_PoseJobFence.Sync();
     renderer.m_SkeletonIndices.clear();
     renderer.m_BoundAnimator = nullptr;
 }
 
-void* SkinnedMeshRenderer::CreateSkeletonPoseJob(SkinnedMeshRenderer& renderer, Matrix4x4f*, int, bool)
+SkeletonPoseJob* SkinnedMeshRenderer::CreateSkeletonPoseJob(SkinnedMeshRenderer& renderer, Matrix4x4f* out,
+                                                             int count, bool withBindPoses)
 {
-    if (renderer.m_SkeletonIndices.empty())
+    if (renderer.m_SkeletonIndices.empty() || renderer.m_BoundAnimator == nullptr)
         BindAnimatorSkeleton(renderer);
-    // No pose callback until the animator exists.
-    return nullptr;
+    if (renderer.m_SkeletonIndices.empty() || renderer.m_BoundAnimator == nullptr ||
+        GetSkeletonPoseJobFunction() == nullptr || GetMecanimAnimation() == nullptr || count < 0 ||
+        size_t(count) > renderer.m_SkeletonIndices.size())
+        return nullptr;
+    void* block = ORVEX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(SkeletonPoseJob), 16);
+    if (block == nullptr)
+        return nullptr;
+    auto* job = new (block) SkeletonPoseJob();
+    job->animator = static_cast<Object*>(renderer.m_BoundAnimator);
+    job->boneIndices = renderer.m_SkeletonIndices.data();
+    job->rootIndex = renderer.m_RootSkeletonIndex;
+    job->boneCount = count;
+    job->sharedMeshData = withBindPoses && renderer.m_CachedMesh != nullptr
+                              ? renderer.m_CachedMesh->AcquireSharedMeshData()
+                              : nullptr;
+    job->outMatrices = out;
+    return job;
 }
 
 void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, int eventCode)
@@ -680,13 +706,38 @@ void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, int eventCode)
 
 // --- Skinning ------------------------------------------------------------------------------------
 
+namespace
+{
+// After the Animator's own work; the Animator's next work then waits for this job.
+void SchedulePoseJob(SkinnedMeshRenderer& renderer, SkeletonPoseJob& job, JobBatchDispatcher* dispatcher)
+{
+    JobFence* animatorFence = GetMecanimAnimation()->GetAnimatorJobFence(*job.animator);
+    const JobFence dependency = animatorFence != nullptr ? *animatorFence : JobFence();
+    JobFence& fence = renderer.GetPoseJobFence();
+    if (dispatcher != nullptr)
+        dispatcher->ScheduleJobDepends(fence, GetSkeletonPoseJobFunction(), &job, dependency);
+    else if (JobSchedulerExists())
+        GetJobScheduler().ScheduleJob(fence, GetSkeletonPoseJobFunction(), &job, dependency);
+    else
+    {
+        // A player without workers: the Animator's work is done, the job runs here.
+        if (animatorFence != nullptr)
+            animatorFence->Sync();
+        GetSkeletonPoseJobFunction()(&job, 0);
+        return;
+    }
+    if (animatorFence != nullptr)
+        *animatorFence = fence;
+}
+} // namespace
+
 bool SkinnedMeshRenderer::CanUseGPUSkinning(const SkinnedMeshRenderer& renderer)
 {
     return renderer.m_Cloth == nullptr && renderer.m_GPUPoseBuffer != nullptr &&
            s_GPUSkinningSetting != nullptr && s_GPUSkinningSetting() && GetGraphicsCaps().hasGPUSkinning;
 }
 
-SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& renderer, int mode, JobBatchDispatcher*)
+SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& renderer, int mode, JobBatchDispatcher* dispatcher)
 {
     renderer.m_SkinDirty = false;
     // Made on load; again after a deactivation released it.
@@ -745,10 +796,16 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& renderer, in
                 return nullptr;
             }
         }
-        else if (CreateSkeletonPoseJob(renderer, info->boneMatrices, boneCount, true) == nullptr)
+        else
         {
-            FreeSkinMeshInfo(info);
-            return nullptr;
+            SkeletonPoseJob* job = CreateSkeletonPoseJob(renderer, info->boneMatrices, boneCount, true);
+            if (job == nullptr)
+            {
+                FreeSkinMeshInfo(info);
+                return nullptr;
+            }
+            SchedulePoseJob(renderer, *job, dispatcher);
+            info->poseJobFence = renderer.m_PoseJobFence;
         }
     }
     else if (scaleMatrix)
@@ -821,6 +878,7 @@ void SkinnedMeshRenderer::SubmitSkin(SkinnedMeshRenderer& renderer, SkinMeshInfo
     Mesh* mesh = renderer.m_CachedMesh;
     if (info->gpu)
     {
+        info->poseJobFence.Sync();
         device.UpdateSkinPoseBuffer(renderer.m_GPUPoseBuffer, info->boneMatrices, info->boneCount);
         mesh->CreateSharedMeshBuffers();
         SkinSourceBuffers source;

@@ -7,6 +7,7 @@
 
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/MeshRendering/ObjectUserList.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 
@@ -21,6 +22,7 @@ class Mesh;
 class Transform;
 class Cloth;
 struct SkinMeshInfo;
+struct SkeletonPoseJob;
 struct AsyncCommandArgs;
 
 class SkinnedMeshRenderer : public Renderer
@@ -127,8 +129,11 @@ public:
     // or a parent maps the mesh's bone hashes to its skeleton's nodes.
     static void BindAnimatorSkeleton(SkinnedMeshRenderer& renderer);
     static void UnbindAnimatorSkeleton(SkinnedMeshRenderer& renderer);
-    static void* CreateSkeletonPoseJob(SkinnedMeshRenderer& renderer, Matrix4x4f* out, int count,
-                                       bool withBindPoses);
+    // A pose job record for the animation module's pose job function (which frees it); null
+    // without a bound skeleton or without that function.
+    static SkeletonPoseJob* CreateSkeletonPoseJob(SkinnedMeshRenderer& renderer, Matrix4x4f* out, int count,
+                                                  bool withBindPoses);
+    JobFence& GetPoseJobFence() { return m_PoseJobFence; }
     // CRC-32 of the transform path from below `ancestor` down to `leaf` ("Child/Renderer").
     static uint32_t ComputeTransformPathHash(const Transform& ancestor, const Transform& leaf);
     // The Animator's event callback: code 3 (skeleton data released) unbinds.
@@ -161,7 +166,7 @@ private:
     bool IsSkinned() const;
     void ReleaseDeviceObjects();
 
-    uint32_t m_PoseJobFence = 0;      // always empty until the animator schedules pose jobs
+    JobFence m_PoseJobFence;          // the last pose job scheduled for this renderer
     int32_t m_PendingVertexWrite = 0; // device async job handle, 0 when none
     PPtr<Mesh> m_Mesh;
     Mesh* m_CachedMesh = nullptr;

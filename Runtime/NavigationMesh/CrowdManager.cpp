@@ -45,6 +45,7 @@ void CrowdManager::ReleaseAll()
     m_ObstacleCapacity = 0;
     m_FreeObstacle = 0;
     m_PathRequestInFlight = 0;
+    m_CaptureRecords.clear();
     if (m_Grid != nullptr)
         ProximityGrid::destroy(m_Grid);
     m_Grid = nullptr;
@@ -243,9 +244,27 @@ void CrowdManager::RemoveAgent(int* index)
         agent.targetState = kCrowdTargetNone;
     }
     agent.flags &= uint8_t(~kCrowdAgentQueued);
+    m_CaptureRecords.erase(i);
     agent.neighbourCount = m_FreeAgent;
     m_FreeAgent = i;
     *index = -1;
+}
+
+const PathSearchRecord* CrowdManager::GetPathSearchRecord(int index) const
+{
+    const auto found = m_CaptureRecords.find(index);
+    return found == m_CaptureRecords.end() ? nullptr : found->second->get();
+}
+
+PathSearchRecordHolder* CrowdManager::CaptureRecordFor(int index)
+{
+    auto& holder = m_CaptureRecords[index];
+    if (holder == nullptr)
+        holder.reset(PathSearchRecordHolder::create());
+    if (holder == nullptr)
+        m_CaptureRecords.erase(index);
+    const auto found = m_CaptureRecords.find(index);
+    return found == m_CaptureRecords.end() ? nullptr : found->second.get();
 }
 
 void CrowdManager::MoveAgent(int index, const float* position)

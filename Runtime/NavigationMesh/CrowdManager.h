@@ -11,6 +11,7 @@
 #include "Runtime/NavigationMesh/CrowdTypes.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -70,6 +71,14 @@ public:
     CrowdObstacle& GetObstacle(int index) { return m_Obstacles[size_t(index)]; }
     const CrowdObstacle& GetObstacle(int index) const { return m_Obstacles[size_t(index)]; }
 
+    // Path-search capture: while on, every finished search of an agent (and its topology
+    // optimisation) leaves a record of the nodes it touched, tagged with the agent's index.
+    void SetPathSearchCapture(bool capture) { m_Capture = capture ? 1 : 0; }
+    bool GetPathSearchCapture() const { return m_Capture != 0; }
+    // The agent's last record, or null.
+    const PathSearchRecord* GetPathSearchRecord(int index) const;
+    int GetPathSearchRecordCount() const { return int(m_CaptureRecords.size()); }
+
     const ObstacleAvoidanceParams& GetAvoidanceParams(int level) const { return m_Quality[level]; }
     void SetAvoidanceParams(int level, const ObstacleAvoidanceParams& params) { m_Quality[level] = params; }
 
@@ -98,6 +107,8 @@ private:
     bool GrowObstacles(int capacity);
     bool RebuildGrid();
     void RemoveMoveRequest(size_t entry);
+    // The agent's record holder, made on first use; null when out of memory.
+    PathSearchRecordHolder* CaptureRecordFor(int index);
     void ReleaseAll();
 
     // Step parts on the calling thread.
@@ -138,6 +149,12 @@ private:
     const HeightMeshQuery* m_HeightQuery = nullptr;
     // One per job slot, for the velocity planning stage.
     std::unique_ptr<ObstacleAvoidanceQuery[]> m_AvoidanceQueries;
+    struct RecordHolderDelete
+    {
+        void operator()(PathSearchRecordHolder* holder) const { PathSearchRecordHolder::destroy(holder); }
+    };
+    uint8_t m_Capture = 0;
+    std::map<int, std::unique_ptr<PathSearchRecordHolder, RecordHolderDelete>> m_CaptureRecords;
     int m_LastJobCount = 0;
     std::vector<int> m_LastJobSizes;
 };

@@ -216,7 +216,7 @@ void CrowdManager::ProcessMoveRequests()
             uint32_t handle = m_PathRequestInFlight;
             if (agent.corridor.getFirstPoly() != 0)
                 handle = m_PathQueue.request(agent.corridor.getFirstPoly(), ref, agent.corridor.getPos(), point, filter,
-                                             false);
+                                             m_Capture != 0);
             if (handle == 0)
             {
                 agent.targetState = kCrowdTargetNone;
@@ -259,7 +259,10 @@ void CrowdManager::ProcessMoveRequests()
         int count = 0;
         float end[3];
         int32_t stamp = 0;
-        m_PathQueue.getPathResult(m_PathRequestInFlight, result, &count, end, &stamp, nullptr, capacity);
+        PathSearchRecordHolder* record = m_Capture != 0 ? CaptureRecordFor(index) : nullptr;
+        m_PathQueue.getPathResult(m_PathRequestInFlight, result, &count, end, &stamp, record, capacity);
+        if (record != nullptr && record->get() != nullptr)
+            record->setTag(index);
         m_PathRequestInFlight = 0;
         agent.corridor.setStale(m_Mesh == nullptr || stamp != m_Mesh->getChangeStamp());
         const PathCorridor& corridor = agent.corridor;
@@ -309,6 +312,16 @@ void CrowdManager::OptimizeTopology(float dt)
     CrowdAgent& agent = *m_Agents[size_t(best)];
     agent.corridor.optimizePathTopology(m_Query, &m_Filters[size_t(best)]);
     agent.topologyTimer = 0.0f;
+    if (m_Capture == 0)
+        return;
+    PathSearchRecordHolder* record = CaptureRecordFor(best);
+    if (record == nullptr)
+        return;
+    const bool tagged = record->get() != nullptr;
+    record->capture(*m_Query->getNodePool(), agent.corridor.getFirstPoly(), agent.corridor.getLastPoly(),
+                    agent.corridor.getPos(), agent.corridor.getTarget());
+    if (!tagged && record->get() != nullptr)
+        record->setTag(best);
 }
 
 void CrowdManager::BuildProximityGrid()

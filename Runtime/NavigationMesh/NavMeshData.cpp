@@ -1,6 +1,7 @@
 #include "Runtime/NavigationMesh/NavMeshData.h"
 
 #include "Runtime/NavigationMesh/Core/NavMeshTileFormat.h"
+#include "Runtime/NavigationMesh/NavMeshManager.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -84,6 +85,13 @@ INSTANTIATE_TEMPLATE_TRANSFER(AutoOffMeshLinkData)
 NavMeshData::NavMeshData(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
 NavMeshData::~NavMeshData() = default;
+
+void NavMeshData::PrepareForDestroy()
+{
+    if (NavMeshManager* manager = GetNavMeshManagerPtr())
+        manager->UnloadDataForAsset(*this);
+    Super::PrepareForDestroy();
+}
 
 template <class TransferFunction> void NavMeshData::Transfer(TransferFunction& transfer)
 {

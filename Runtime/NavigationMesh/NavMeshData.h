@@ -110,7 +110,8 @@ public:
     NavMeshData(MemLabelIdentifier label, ObjectCreationMode mode);
     ~NavMeshData() override;
 
-    // No own PrepareForDestroy yet: unloading from the navigation manager comes with the manager.
+    // Unloads every surface the navigation manager loaded from this asset.
+    void PrepareForDestroy() override;
 
     const std::vector<NavMeshTileData>& GetNavMeshTiles() const { return m_NavMeshTiles; }
     std::vector<NavMeshTileData>& GetNavMeshTiles() { return m_NavMeshTiles; }

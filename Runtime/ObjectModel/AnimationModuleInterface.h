@@ -3,6 +3,8 @@
 // the module is absent): custom curve bindings, registered per class under a binding type. The
 // module implements registration; classes only create their bindings and register them.
 
+#include "Runtime/ObjectModel/AnimationPoseJob.h"
+
 #include <cstdint>
 #include <string>
 

@@ -1,9 +1,12 @@
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 
+#include "Runtime/ObjectModel/AnimationPoseJob.h"
+
 namespace
 {
 IAnimationStateNetworkProvider* gAnimationStateNetworkProvider = nullptr;
 IAnimation* gMecanimAnimation = nullptr;
+SkeletonPoseJobFunction gSkeletonPoseJobFunction = nullptr;
 IEnlighten* gGIModule = nullptr;
 IPhysics2D* gPhysics2DModule = nullptr;
 IPhysics* gPhysicsModule = nullptr;
@@ -34,6 +37,16 @@ IAnimation* GetMecanimAnimation()
 void SetMecanimAnimation(IAnimation* module)
 {
     gMecanimAnimation = module;
+}
+
+SkeletonPoseJobFunction GetSkeletonPoseJobFunction()
+{
+    return gSkeletonPoseJobFunction;
+}
+
+void SetSkeletonPoseJobFunction(SkeletonPoseJobFunction function)
+{
+    gSkeletonPoseJobFunction = function;
 }
 
 IEnlighten* GetGIModule()

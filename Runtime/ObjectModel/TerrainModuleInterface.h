@@ -20,6 +20,7 @@ class Object;
 class Terrain;
 class TerrainData;
 struct LODDataArray;
+class LODGroupManager;
 struct PhysicsHeightField;
 struct CullResults;
 
@@ -54,7 +55,9 @@ public:
     virtual Mesh* GetTerrainQuadMesh(Component& terrain) = 0;
     // Appends the tree instance renderers' scene nodes and bounds to the results' tree lists.
     virtual void CollectTreeRenderers(CullResults& results) = 0;
-    virtual void CollectTreeLODData(LODDataArray** arrays, size_t count) = 0;
+    // Each tree renderer's LOD set goes into managers[its ID] when the ID is below count, so that
+    // culling evaluates it beside the LOD group manager.
+    virtual void CollectTreeLODData(LODGroupManager** managers, size_t count) = 0;
     virtual GameObject* CreateTerrainGameObject(TerrainData* terrainData) = 0;
     virtual void ReregisterTerrains() = 0;
 };

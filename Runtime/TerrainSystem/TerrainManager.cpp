@@ -18,6 +18,8 @@
 #include "Runtime/TerrainSystem/TerrainMaterials.h"
 #include "Runtime/TerrainSystem/TerrainRenderer.h"
 #include "Runtime/TerrainSystem/Tree.h"
+#include "Runtime/TerrainSystem/TreeInstanceRenderers.h"
+#include "Runtime/TerrainSystem/TreeLODDataSet.h"
 #include "Runtime/TerrainSystem/TreeLighting.h"
 #include "Runtime/TerrainSystem/TreeRenderer.h"
 
@@ -29,8 +31,28 @@ namespace
 constexpr float kUnlimitedSplatDistance = 3.40282347e38f;
 constexpr float kMinimumDrawDistance = 0.001f;
 
-// Legacy tree renderers need no preparation; LOD-group tree renderers are not made yet.
-void PrepareVisibleTreeRenderers(SceneCullingParameters&, CullResults&) {}
+// After a culling pass: the wind of the visible LOD-group tree renderers, once per node and frame
+// however many passes see it. Legacy tree renderers were prepared while their trees were walked.
+void PrepareVisibleTreeRenderers(SceneCullingParameters&, CullResults& results)
+{
+    auto* manager = dynamic_cast<TerrainManager*>(GetTerrainManager());
+    if (manager == nullptr)
+        return;
+    std::vector<uint8_t>& prepared = manager->GetPreparedNodeFlags();
+    const IndexList& visible = results.visibleLists[kTreeRenderers];
+    for (int32_t k = 0; k < visible.size; ++k)
+    {
+        const int32_t index = visible.indices[k];
+        if (index < 0 || index >= results.treeNodeCount || size_t(index) >= prepared.size() || prepared[size_t(index)])
+            continue;
+        auto* renderer = static_cast<TreeIntermediateRenderer*>(results.treeNodes[size_t(index)].renderer);
+        if (renderer != nullptr && renderer->GetKind() == kTreeRendererBillboard)
+            renderer->GetOwner().PrepareBillboardRenderer(*static_cast<BillboardTreeInstanceRenderer*>(renderer));
+        else if (renderer != nullptr && renderer->GetKind() == kTreeRendererLODMesh)
+            renderer->GetOwner().PrepareLODRenderer(*static_cast<LODTreeInstanceRenderer*>(renderer));
+        prepared[size_t(index)] = 1;
+    }
+}
 
 void EmptyTerrainModuleFunction() {}
 
@@ -291,7 +313,18 @@ void TerrainManager::CollectTreeRenderers(CullResults& results)
     m_PreparedNodes.assign(size_t(std::max(results.treeNodeCount, 0)), 0);
 }
 
-void TerrainManager::CollectTreeLODData(LODDataArray**, size_t) {}
+void TerrainManager::CollectTreeLODData(LODGroupManager** managers, size_t count)
+{
+    for (Terrain* terrain : m_Registered)
+    {
+        if (!DrawsTrees(*terrain))
+            continue;
+        TerrainRendererSet* set = terrain->GetRenderersForCamera();
+        TreeLODDataSet* lod = set != nullptr && set->treeRenderer != nullptr ? set->treeRenderer->GetLODData() : nullptr;
+        if (lod != nullptr && lod->GetID() >= 0 && size_t(lod->GetID()) < count)
+            managers[lod->GetID()] = &lod->GetManager();
+    }
+}
 
 GameObject* TerrainManager::CreateTerrainGameObject(TerrainData* terrainData)
 {

@@ -36,12 +36,14 @@ public:
     AABB GetTerrainBoundsForProbes(const Component& terrain) const override;
     Mesh* GetTerrainQuadMesh(Component& terrain) override;
     void CollectTreeRenderers(CullResults& results) override;
-    void CollectTreeLODData(LODDataArray** arrays, size_t count) override;
+    void CollectTreeLODData(LODGroupManager** managers, size_t count) override;
     GameObject* CreateTerrainGameObject(TerrainData* terrainData) override;
     void ReregisterTerrains() override;
 
     // The terrains the last CullAllTerrains took into its camera.
     const std::vector<Terrain*>& GetCulledTerrains() const { return m_Active; }
+    // One byte per tree node of the current culling pass: 1 once prepared.
+    std::vector<uint8_t>& GetPreparedNodeFlags() { return m_PreparedNodes; }
 
 private:
     std::vector<Terrain*> m_Active;

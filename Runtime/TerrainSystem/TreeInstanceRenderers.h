@@ -1,7 +1,10 @@
 #pragma once
-// The renderer each legacy tree instance keeps for the whole life of its tree renderer, so that
-// near mesh trees go through scene culling, batching and shadows like any renderer; only its
-// property block (bend, colour, scale, squash, wind) and shadow flags change per frame.
+// The renderers each tree instance keeps for the whole life of its tree renderer, so that trees go
+// through scene culling, LOD selection, batching and shadows like any renderer. Legacy mesh trees
+// get one LegacyTreeInstanceRenderer, whose property block (bend, colour, scale, squash, wind) and
+// shadow flags change per frame; LOD-group trees get one LODTreeInstanceRenderer per mesh renderer
+// of each mesh level and one BillboardTreeInstanceRenderer for the billboard level, whose wind
+// blocks are set after culling for the visible ones.
 
 #include "Runtime/CameraRendering/IntermediateRenderer.h"
 
@@ -12,39 +15,103 @@ class Material;
 class Mesh;
 class TreeRenderer;
 
-class LegacyTreeInstanceRenderer : public IntermediateRenderer
+enum TreeRendererKind : int32_t
+{
+    kTreeRendererLegacy = 0,
+    kTreeRendererLODMesh = 1,
+    kTreeRendererBillboard = 2,
+};
+
+class TreeIntermediateRenderer : public IntermediateRenderer
 {
 public:
-    LegacyTreeInstanceRenderer(const TreeRenderer& owner, uint32_t instance, Mesh* mesh,
-                               const std::vector<Material*>& materials);
-    ~LegacyTreeInstanceRenderer() override = default;
+    TreeIntermediateRenderer(int32_t kind, TreeRenderer& owner, uint32_t instance, Mesh* mesh);
+    ~TreeIntermediateRenderer() override = default;
 
-    // The property block, then the mesh's sub-mesh with the pass's channels.
-    void Render(int subsetIndex, const VertexChannelBindings& channels) override;
-    bool SupportsBatching() const override { return m_Mesh != nullptr; }
     int GetLayer() const override;
-    int GetMaterialCount() const override { return int(m_Materials->size()); }
-    PPtr<Material> GetMaterial(int index) const override;
-    int GetSubsetIndex(int index) const override { return index; }
     Mesh* GetMesh() const override { return m_Mesh; }
     void OnUsedObjectDestroyed(Object*) override { m_Mesh = nullptr; }
 
     // Probe mode 2 with probe first + instance when the instance lies in the range (instance <
-    // count and first + count within the loaded probes), else mode 1 with probe -1.
+    // count and first + count within the loaded probes), else mode 1 with probe -1; a renderer
+    // whose probe mode is off stays off.
     void ApplyLightProbeRange(int32_t first, int32_t count);
     uint32_t GetInstance() const { return m_Instance; }
+    int32_t GetKind() const { return m_Kind; }
+    TreeRenderer& GetOwner() const { return m_Owner; }
+    void SetMesh(Mesh* mesh) { m_Mesh = mesh; }
 
-    int32_t kind = 0;
     bool disabled = false;
-    float fade = 1.0f;
     int32_t lightProbeMode = 1;
     int32_t lightProbeIndex = -1;
+    // LOD and billboard: the instance's wind record (-1 none); whether the source material has no
+    // wind, so that the record is not used.
+    int32_t windRecord = -1;
+    bool hasWind = false;
+    bool noWind = true;
 
-private:
-    const TreeRenderer& m_Owner;
+protected:
+    TreeRenderer& m_Owner;
+    int32_t m_Kind;
     uint32_t m_Instance;
     Mesh* m_Mesh;
+};
+
+class LegacyTreeInstanceRenderer : public TreeIntermediateRenderer
+{
+public:
+    LegacyTreeInstanceRenderer(TreeRenderer& owner, uint32_t instance, Mesh* mesh,
+                               const std::vector<Material*>& materials);
+
+    // The property block, then the mesh's sub-mesh with the pass's channels.
+    void Render(int subsetIndex, const VertexChannelBindings& channels) override;
+    bool SupportsBatching() const override { return m_Mesh != nullptr; }
+    int GetMaterialCount() const override { return int(m_Materials->size()); }
+    PPtr<Material> GetMaterial(int index) const override;
+    int GetSubsetIndex(int index) const override { return index; }
+
+    float fade = 1.0f;
+
+private:
     const std::vector<Material*>* m_Materials;
+};
+
+class LODTreeInstanceRenderer : public TreeIntermediateRenderer
+{
+public:
+    LODTreeInstanceRenderer(TreeRenderer& owner, uint32_t instance, Mesh* mesh,
+                            std::vector<PPtr<Material>> materials);
+
+    void Render(int subsetIndex, const VertexChannelBindings& channels) override;
+    bool SupportsBatching() const override { return m_Mesh != nullptr && !hasWind; }
+    int GetMaterialCount() const override { return int(m_Materials.size()); }
+    PPtr<Material> GetMaterial(int index) const override;
+    int GetSubsetIndex(int index) const override { return index; }
+    // The block the wind preparation chose, or none.
+    void SetWindBlock(MaterialPropertyBlock* block) { m_PropertyBlock = block; }
+
+private:
+    std::vector<PPtr<Material>> m_Materials;
+};
+
+class BillboardTreeInstanceRenderer : public TreeIntermediateRenderer
+{
+public:
+    BillboardTreeInstanceRenderer(TreeRenderer& owner, uint32_t instance, Mesh* mesh);
+
+    // The batch manager's camera block, the renderer's block when there is one, then the single
+    // billboard with its instance vector (widthScale, heightScale, rotation, wind value).
+    void Render(int subsetIndex, const VertexChannelBindings& channels) override;
+    // Drawn one by one.
+    bool SupportsBatching() const override { return false; }
+    void SetWindBlock(MaterialPropertyBlock* block) { m_PropertyBlock = block; }
+    PPtr<Material> GetMaterial(int) const override { return m_BatchMaterial; }
+    void SetMaterial(Material* material);
+
+    float windValue = 0.0f;
+
+private:
+    PPtr<Material> m_BatchMaterial;
 };
 
 // Probes in the loaded light-probe data (0 without).

@@ -6,9 +6,16 @@
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/GraphicsResources/Renderers/LODGroup.h"
+#include "Runtime/GraphicsResources/Renderers/LODGroupManager.h"
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
+#include "Runtime/MeshRendering/BillboardAsset.h"
+#include "Runtime/MeshRendering/BillboardBatchManager.h"
+#include "Runtime/MeshRendering/BillboardRenderer.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/MeshRenderer.h"
 #include "Runtime/MeshRendering/MeshDrawing.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Object.h"
@@ -18,6 +25,7 @@
 #include "Runtime/PlatformServices/Math/Quaternion.h"
 #include "Runtime/PlatformServices/PerlinNoise.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/SceneLighting/SpeedTreeWindAsset.h"
 #include "Runtime/SceneLighting/WindZone.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
@@ -27,6 +35,8 @@
 #include "Runtime/TerrainSystem/TreeDatabase.h"
 #include "Runtime/TerrainSystem/TreeInstanceTree.h"
 #include "Runtime/TerrainSystem/TreeInstanceRenderers.h"
+#include "Runtime/TerrainSystem/TreeLODDataSet.h"
+#include "Runtime/TerrainSystem/Tree.h"
 #include "Runtime/TerrainSystem/TreeLighting.h"
 
 #include <algorithm>
@@ -73,6 +83,23 @@ uint8_t TreeColorProduct8(uint8_t a, uint8_t b)
     return uint8_t((uint32_t(a) * (uint32_t(b) + 1)) >> 8);
 }
 
+// The material has no "_WindQuality", or it is 0.
+bool MaterialHasNoWind(const Material* material)
+{
+    static const FastPropertyName s_WindQuality("_WindQuality");
+    if (material == nullptr)
+        return true;
+    const auto& floats = material->GetSavedProperties().m_Floats;
+    const auto quality = floats.find(s_WindQuality);
+    return quality == floats.end() || quality->second == 0.0f;
+}
+
+Material* FirstMaterial(const Renderer& renderer)
+{
+    return renderer.GetMaterialCount() > 0 ? DereferenceAs<Material>(renderer.GetMaterial(0).GetInstanceID())
+                                           : nullptr;
+}
+
 Shader* FindTreeShader(const char* name)
 {
     ScriptMapper* mapper = GetScriptMapperPtr();
@@ -114,17 +141,23 @@ Matrix4x4f TreeRenderer::ComputeBendMatrix(const Vector3f& position, const Vecto
                                            float bendFactor, float time)
 {
     const float h = std::sqrt(wind.x * wind.x + wind.z * wind.z);
+    const float k = fade * bendFactor * 0.017453292f * wind.w;
+    Matrix4x4f out;
+    if (k == 0.0f && (!(h > 1e-5f) || fade * bendFactor == 0.0f))
+    {
+        // Both rotations are zero whatever the noise says (no wind, or a tree that does not bend).
+        out.SetIdentity();
+        return out;
+    }
     const float p = PerlinNoise2D(0.22f * position.x - 4.7f * time, 9.005f * position.x);
     const float q = PerlinNoise2D(0.22f * position.z - 4.3f * time, 9.005f * position.z);
     const float a = (p + 0.69f) / 1.483f;
     const float b = (q + 0.69f) / 1.483f;
-    const float k = fade * bendFactor * 0.017453292f * wind.w;
     const Quaternionf noise = EulerToQuaternion(Vector3f(0.7f * a * k, 0.0f, 0.5f * b * k));
     Quaternionf bend(0.0f, 0.0f, 0.0f, 1.0f);
     if (h > 1e-5f)
         bend = AxisAngleToQuaternion(Vector3f(wind.z / h, 0.0f, -wind.x / h),
                                      7.0f * fade * bendFactor * h * 0.017453292f);
-    Matrix4x4f out;
     QuaternionToMatrix4x4(bend * noise, out);
     return out;
 }
@@ -193,6 +226,8 @@ void TreeRenderer::SetLightProbeRange(int32_t first, int32_t count)
     m_LightProbeCount = count;
     for (auto& renderer : m_LegacyRenderers)
         renderer->ApplyLightProbeRange(first, count);
+    for (auto& renderer : m_LODRenderers)
+        renderer->ApplyLightProbeRange(first, count);
 }
 
 LegacyTreeInstanceRenderer* TreeRenderer::GetInstanceRenderer(uint32_t instance) const
@@ -210,6 +245,34 @@ void TreeRenderer::CreateInstanceRenderers()
         return;
     const auto& instances = m_Database->GetInstances();
     const auto& prototypes = m_Database->GetPrototypes();
+    BuildPrototypeLODInfo();
+
+    // The billboard assets of the LOD prototypes, registered with the batch manager.
+    BillboardBatchManager* batches = GetBillboardBatchManagerPtr();
+    for (const TreeDatabase::Prototype& prototype : prototypes)
+    {
+        if (prototype.kind != kTreeKindLODGroup || prototype.billboardRenderer == nullptr || batches == nullptr)
+            continue;
+        const int32_t assetID = prototype.billboardRenderer->GetBillboard().GetInstanceID();
+        if (DereferenceAs<BillboardAsset>(assetID) == nullptr || FindBillboardAsset(assetID) != nullptr)
+            continue;
+        batches->AddBillboard(assetID);
+        BillboardAssetRecord record;
+        record.assetID = assetID;
+        record.material = batches->GetBatchMaterial(assetID);
+        record.mesh = batches->GetBillboardMesh(assetID);
+        m_BillboardAssets.push_back(std::move(record));
+    }
+
+    const bool anyLOD = std::any_of(prototypes.begin(), prototypes.end(), [](const TreeDatabase::Prototype& p) {
+        return p.kind == kTreeKindLODGroup && p.lodGroup != nullptr;
+    });
+    if (anyLOD)
+    {
+        if (m_LODData == nullptr)
+            m_LODData = std::make_unique<TreeLODDataSet>();
+        m_LODData->Reset(instances.size());
+    }
     m_InstanceSlots.assign(instances.size(), -1);
     m_SquaredDistances.assign(instances.size(), 0.0f);
     for (size_t i = 0; i < instances.size(); ++i)
@@ -218,23 +281,190 @@ void TreeRenderer::CreateInstanceRenderers()
         if (instance.index < 0 || size_t(instance.index) >= prototypes.size())
             continue;
         const TreeDatabase::Prototype& prototype = prototypes[size_t(instance.index)];
-        // Trees of LOD-group prototypes are not drawn by this renderer yet.
-        if (prototype.kind != kTreeKindLegacyMesh || prototype.mesh == nullptr)
+        if (prototype.kind == kTreeKindLODGroup && prototype.lodGroup != nullptr)
+            CreateLODInstanceRenderers(i);
+        else if (prototype.kind == kTreeKindLegacyMesh && prototype.mesh != nullptr)
+            CreateLegacyInstanceRenderer(i);
+    }
+}
+
+void TreeRenderer::BuildPrototypeLODInfo()
+{
+    const auto& prototypes = m_Database->GetPrototypes();
+    m_PrototypeLOD.assign(prototypes.size(), PrototypeLODInfo());
+    for (size_t p = 0; p < prototypes.size(); ++p)
+    {
+        const TreeDatabase::Prototype& prototype = prototypes[p];
+        if (prototype.kind != kTreeKindLODGroup || prototype.lodGroup == nullptr)
             continue;
-        const Vector3f position = TreeInstanceWorldPosition(instance.position, m_TerrainOrigin, m_TerrainSize);
+        PrototypeLODInfo& info = m_PrototypeLOD[p];
+        const LODGroup::LODArray& lods = prototype.lodGroup->GetLODs();
+        for (size_t level = 0; level < lods.size() && level < 32; ++level)
+            for (const LODRenderer& entry : lods[level].renderers)
+            {
+                const Renderer* renderer = DereferenceAs<Renderer>(entry.renderer.GetInstanceID());
+                if (renderer == nullptr)
+                    continue;
+                auto found = std::find_if(info.members.begin(), info.members.end(),
+                                          [renderer](const PrototypeLODInfo::Member& m) { return m.renderer == renderer; });
+                if (found != info.members.end())
+                {
+                    found->lodMask |= 1u << level;
+                    continue;
+                }
+                PrototypeLODInfo::Member member;
+                member.renderer = renderer;
+                member.lodMask = 1u << level;
+                member.matrix.SetIdentity();
+                if (const GameObject* gameObject = renderer->GetGameObjectPtr())
+                    if (const Transform* transform = gameObject->QueryComponent<Transform>())
+                        member.matrix.SetTRS(transform->GetLocalPosition(), transform->GetLocalRotation(),
+                                             transform->GetLocalScale());
+                info.members.push_back(member);
+                if (info.windAsset.GetInstanceID() == 0 && renderer->GetGameObjectPtr() != nullptr)
+                    if (const Tree* tree = renderer->GetGameObjectPtr()->QueryComponent<Tree>())
+                        if (tree->GetSpeedTreeWindAsset().GetInstanceID() != 0)
+                            info.windAsset = tree->GetSpeedTreeWindAsset();
+            }
+        info.resolvedWindAsset = DereferenceAs<SpeedTreeWindAsset>(info.windAsset.GetInstanceID());
+        if (const GameObject* gameObject = prototype.lodGroup->GetGameObjectPtr())
+            if (const Transform* transform = gameObject->QueryComponent<Transform>())
+                info.lossyScale = transform->GetLossyScale();
+    }
+}
+
+void TreeRenderer::CreateLegacyInstanceRenderer(size_t i)
+{
+    const TreeInstance& instance = m_Database->GetInstances()[i];
+    const TreeDatabase::Prototype& prototype = m_Database->GetPrototypes()[size_t(instance.index)];
+    const Vector3f position = TreeInstanceWorldPosition(instance.position, m_TerrainOrigin, m_TerrainSize);
+    const Vector3f scale(instance.widthScale, instance.heightScale, instance.widthScale);
+    const AABB local(Scale(prototype.bounds.GetCenter(), scale), Scale(prototype.bounds.GetExtent(), scale));
+    Matrix4x4f matrix;
+    matrix.SetTranslate(position);
+    auto renderer =
+        std::make_unique<LegacyTreeInstanceRenderer>(*this, uint32_t(i), prototype.mesh, prototype.materials);
+    renderer->SetMatrixAndBounds(matrix, local, PPtr<Material>(), std::max(m_Layer, 0), 1, true);
+    renderer->disabled = instance.widthScale == 0.0f || instance.heightScale == 0.0f;
+    renderer->ApplyLightProbeRange(m_LightProbeFirst, m_LightProbeCount);
+    m_InstanceSlots[i] = int32_t(m_LegacyRenderers.size());
+    m_LegacyBounds.push_back(AABB(local.GetCenter() + position, local.GetExtent()));
+    m_LegacyRenderers.push_back(std::move(renderer));
+}
+
+void TreeRenderer::CreateLODInstanceRenderers(size_t i)
+{
+    const TreeInstance& instance = m_Database->GetInstances()[i];
+    const size_t prototypeIndex = size_t(instance.index);
+    const TreeDatabase::Prototype& prototype = m_Database->GetPrototypes()[prototypeIndex];
+    const PrototypeLODInfo& info = m_PrototypeLOD[prototypeIndex];
+    LODGroup& group = *prototype.lodGroup;
+    const Vector3f position = TreeInstanceWorldPosition(instance.position, m_TerrainOrigin, m_TerrainSize);
+    Matrix4x4f matrix;
+    prototype.GetInstanceMatrix(position, instance, matrix);
+    const bool disabled = instance.widthScale == 0.0f || instance.heightScale == 0.0f;
+    const int layer = std::max(m_Layer, 0);
+
+    const int levelCount = int(std::min<size_t>(group.GetLODs().size(), 32));
+    const int meshLevels = prototype.billboardRenderer != nullptr ? levelCount - 1 : levelCount;
+    const uint32_t meshLevelMask = meshLevels > 0 ? (meshLevels >= 32 ? ~0u : (1u << meshLevels) - 1u) : 0u;
+    const int32_t billboardAssetID =
+        prototype.billboardRenderer != nullptr ? prototype.billboardRenderer->GetBillboard().GetInstanceID() : 0;
+    const BillboardAssetRecord* billboardAsset =
+        billboardAssetID != 0 ? FindBillboardAsset(billboardAssetID) : nullptr;
+
+    int32_t windRecord = -1;
+    SpeedTreeWindManager* wind = GetSpeedTreeWindManager();
+    if (info.windAsset.GetInstanceID() != 0)
+    {
+        WindRecord record;
+        record.prototype = int32_t(prototypeIndex);
+        TransformAABBSlow(prototype.bounds, matrix, record.bounds);
+        record.params.Clear();
+        if (meshLevels > 0)
+        {
+            record.meshBlock = std::make_unique<MaterialPropertyBlock>();
+            if (wind != nullptr)
+                wind->InitWindPropertyBlock(*record.meshBlock, false);
+        }
+        if (billboardAsset != nullptr)
+        {
+            record.billboardBlock = std::make_unique<MaterialPropertyBlock>();
+            if (wind != nullptr)
+                wind->InitWindPropertyBlock(*record.billboardBlock, true);
+        }
+        windRecord = int32_t(m_WindRecords.size());
+        m_WindRecords.push_back(std::move(record));
+    }
+
+    const float instanceScale = std::max(std::fabs(instance.widthScale), std::fabs(instance.heightScale));
+    const float groupScale = std::max({std::fabs(info.lossyScale.x), std::fabs(info.lossyScale.y),
+                                       std::fabs(info.lossyScale.z)});
+    const int entry = m_LODData->AddEntry(group, position, group.GetSize() * groupScale * instanceScale);
+
+    auto append = [&](std::unique_ptr<TreeIntermediateRenderer> renderer, uint32_t lodMask, const AABB& bounds) {
+        renderer->disabled = disabled;
+        renderer->windRecord = windRecord;
+        renderer->ApplyLightProbeRange(m_LightProbeFirst, m_LightProbeCount);
+        SceneNode node;
+        node.renderer = renderer.get();
+        node.layer = uint32_t(layer);
+        node.lodIndexTable = uint16_t(m_LODData->GetID());
+        node.lodGroupIndex = uint16_t(entry);
+        node.lodMask = lodMask;
+        m_LODNodes.push_back(node);
+        m_LODBounds.push_back(bounds);
+        m_LODRenderers.push_back(std::move(renderer));
+    };
+
+    for (const PrototypeLODInfo::Member& member : info.members)
+    {
+        const uint32_t mask = member.lodMask & meshLevelMask;
+        if (mask == 0 || member.renderer->GetClassID() != MeshRenderer::kClassID)
+            continue;
+        const auto& meshRenderer = static_cast<const MeshRenderer&>(*member.renderer);
+        Mesh* mesh = DereferenceAs<Mesh>(meshRenderer.GetSharedMesh().GetInstanceID());
+        if (mesh == nullptr)
+            continue;
+        const Matrix4x4f world = matrix * member.matrix;
+        const auto& source = meshRenderer.GetMaterialArray();
+        auto renderer = std::make_unique<LODTreeInstanceRenderer>(
+            *this, uint32_t(i), mesh, std::vector<PPtr<Material>>(source.begin(), source.end()));
+        renderer->SetMatrixAndBounds(world, mesh->GetLocalAABB(), PPtr<Material>(), layer,
+                                     meshRenderer.GetCastShadows(), meshRenderer.GetReceiveShadows());
+        renderer->noWind = MaterialHasNoWind(FirstMaterial(meshRenderer));
+        renderer->lightProbeMode = meshRenderer.GetLightProbeUsage() != 0 ? 1 : 0;
+        AABB bounds;
+        TransformAABBSlow(mesh->GetLocalAABB(), world, bounds);
+        append(std::move(renderer), mask, bounds);
+    }
+
+    if (billboardAsset != nullptr && levelCount > 0)
+    {
+        Matrix4x4f translation;
+        translation.SetTranslate(position);
         const Vector3f scale(instance.widthScale, instance.heightScale, instance.widthScale);
         const AABB local(Scale(prototype.bounds.GetCenter(), scale), Scale(prototype.bounds.GetExtent(), scale));
-        Matrix4x4f matrix;
-        matrix.SetTranslate(position);
-        auto renderer = std::make_unique<LegacyTreeInstanceRenderer>(*this, uint32_t(i), prototype.mesh,
-                                                                     prototype.materials);
-        renderer->SetMatrixAndBounds(matrix, local, PPtr<Material>(), std::max(m_Layer, 0), 1, true);
-        renderer->disabled = instance.widthScale == 0.0f || instance.heightScale == 0.0f;
-        renderer->ApplyLightProbeRange(m_LightProbeFirst, m_LightProbeCount);
-        m_InstanceSlots[i] = int32_t(m_LegacyRenderers.size());
-        m_LegacyBounds.push_back(AABB(local.GetCenter() + position, local.GetExtent()));
-        m_LegacyRenderers.push_back(std::move(renderer));
+        auto renderer = std::make_unique<BillboardTreeInstanceRenderer>(*this, uint32_t(i), billboardAsset->mesh);
+        renderer->SetMatrixAndBounds(translation, local, PPtr<Material>(), layer,
+                                     prototype.billboardRenderer->GetCastShadows(),
+                                     prototype.billboardRenderer->GetReceiveShadows());
+        renderer->SetMaterial(billboardAsset->material);
+        renderer->noWind = MaterialHasNoWind(FirstMaterial(*prototype.billboardRenderer));
+        renderer->lightProbeMode = prototype.billboardRenderer->GetLightProbeUsage() != 0 ? 1 : 0;
+        const bool missing = billboardAsset->material == nullptr || billboardAsset->mesh == nullptr;
+        const_cast<BillboardAssetRecord*>(billboardAsset)->nodes.push_back(uint32_t(m_LODRenderers.size()));
+        append(std::move(renderer), 1u << (levelCount - 1), AABB(local.GetCenter() + position, local.GetExtent()));
+        m_LODRenderers.back()->disabled = disabled || missing;
     }
+}
+
+const TreeRenderer::BillboardAssetRecord* TreeRenderer::FindBillboardAsset(int32_t assetID) const
+{
+    for (const BillboardAssetRecord& record : m_BillboardAssets)
+        if (record.assetID == assetID)
+            return &record;
+    return nullptr;
 }
 
 void TreeRenderer::ReleaseInstanceRenderers()
@@ -243,10 +473,33 @@ void TreeRenderer::ReleaseInstanceRenderers()
     m_LegacyBounds.clear();
     m_InstanceSlots.clear();
     m_MeshList.clear();
+    m_LODRenderers.clear();
+    m_LODNodes.clear();
+    m_LODBounds.clear();
+    m_WindRecords.clear();
+    m_PrototypeLOD.clear();
+    if (BillboardBatchManager* batches = GetBillboardBatchManagerPtr())
+        for (const BillboardAssetRecord& record : m_BillboardAssets)
+            batches->ReleaseBillboard(record.assetID);
+    m_BillboardAssets.clear();
+    if (m_LODData != nullptr)
+        m_LODData->Reset(0);
 }
 
-void TreeRenderer::CollectSceneNodes(CullResults& results) const
+void TreeRenderer::CollectSceneNodes(CullResults& results)
 {
+    auto append = [&results](const SceneNode& node, const AABB& bounds) {
+        const size_t at = size_t(results.treeNodeCount);
+        if (results.treeNodes.size() > at)
+            results.treeNodes[at] = node;
+        else
+            results.treeNodes.push_back(node);
+        if (results.treeBounds.size() > at)
+            results.treeBounds[at] = bounds;
+        else
+            results.treeBounds.push_back(bounds);
+        ++results.treeNodeCount;
+    };
     for (uint32_t instance : m_MeshList)
     {
         const int32_t slot = m_InstanceSlots[instance];
@@ -256,17 +509,121 @@ void TreeRenderer::CollectSceneNodes(CullResults& results) const
         SceneNode node;
         node.renderer = m_LegacyRenderers[size_t(slot)].get();
         node.layer = uint32_t(std::max(m_Layer, 0));
-        const size_t at = size_t(results.treeNodeCount);
-        if (results.treeNodes.size() > at)
-            results.treeNodes[at] = node;
-        else
-            results.treeNodes.push_back(node);
-        if (results.treeBounds.size() > at)
-            results.treeBounds[at] = m_LegacyBounds[size_t(slot)];
-        else
-            results.treeBounds.push_back(m_LegacyBounds[size_t(slot)]);
-        ++results.treeNodeCount;
+        append(node, m_LegacyBounds[size_t(slot)]);
     }
+    for (size_t k = 0; k < m_LODNodes.size(); ++k)
+        if (!m_LODRenderers[k]->disabled)
+            append(m_LODNodes[k], m_LODBounds[k]);
+    for (WindRecord& record : m_WindRecords)
+        record.flags = 0;
+}
+
+// ---- LOD-group trees ----
+
+void TreeRenderer::RefreshWindAssets()
+{
+    for (size_t p = 0; p < m_PrototypeLOD.size(); ++p)
+    {
+        PrototypeLODInfo& info = m_PrototypeLOD[p];
+        SpeedTreeWindAsset* asset = DereferenceAs<SpeedTreeWindAsset>(info.windAsset.GetInstanceID());
+        if (asset == info.resolvedWindAsset)
+            continue;
+        info.resolvedWindAsset = asset;
+        // The records read their prototype's asset; what they computed from the old one goes.
+        for (WindRecord& record : m_WindRecords)
+            if (record.prototype == int32_t(p))
+                record.params.Clear();
+    }
+}
+
+void TreeRenderer::UpdateLODSettings(int layer)
+{
+    if (m_LODData != nullptr)
+        if (const LODGroupManager* global = GetLODGroupManagerPtr())
+            m_LODData->CopySettings(*global);
+    if (layer != m_Layer)
+        for (SceneNode& node : m_LODNodes)
+            node.layer = uint32_t(std::clamp(layer, 0, 31));
+    BillboardBatchManager* batches = GetBillboardBatchManagerPtr();
+    if (batches == nullptr)
+        return;
+    const auto& instances = m_Database->GetInstances();
+    for (BillboardAssetRecord& record : m_BillboardAssets)
+    {
+        Material* material = batches->GetBatchMaterial(record.assetID);
+        Mesh* mesh = batches->GetBillboardMesh(record.assetID);
+        if (material == record.material && mesh == record.mesh)
+            continue;
+        record.material = material;
+        record.mesh = mesh;
+        for (uint32_t index : record.nodes)
+        {
+            auto& renderer = static_cast<BillboardTreeInstanceRenderer&>(*m_LODRenderers[index]);
+            renderer.SetMaterial(material);
+            renderer.SetMesh(mesh);
+            const TreeInstance& instance = instances[renderer.GetInstance()];
+            renderer.disabled = material == nullptr || mesh == nullptr || instance.widthScale == 0.0f ||
+                                instance.heightScale == 0.0f;
+        }
+    }
+}
+
+MaterialPropertyBlock* TreeRenderer::UpdateWindRecord(int32_t index, bool billboard, bool& outHasWind,
+                                                      float& outWindValue)
+{
+    WindRecord& record = m_WindRecords[size_t(index)];
+    if ((record.flags & 1u) == 0)
+    {
+        SpeedTreeWindManager* manager = GetSpeedTreeWindManager();
+        SpeedTreeWindAsset* asset = m_PrototypeLOD[size_t(record.prototype)].resolvedWindAsset;
+        const SpeedTreeWindManager::WindData* data =
+            manager != nullptr && asset != nullptr ? manager->UpdateRendererWind(record.params, record.bounds, *asset)
+                                                   : nullptr;
+        if (data != nullptr)
+            record.flags |= 2u;
+        record.flags |= 1u;
+        if (manager != nullptr)
+        {
+            if (record.meshBlock != nullptr)
+                manager->SetWindConstants(*record.meshBlock, true, false, data, record.params);
+            if (record.billboardBlock != nullptr)
+                manager->SetWindConstants(*record.billboardBlock, true, true, data, record.params);
+        }
+    }
+    outHasWind = (record.flags & 2u) != 0;
+    outWindValue = record.params.time;
+    return billboard ? record.billboardBlock.get() : record.meshBlock.get();
+}
+
+void TreeRenderer::PrepareLODRenderer(LODTreeInstanceRenderer& renderer)
+{
+    if (renderer.noWind || renderer.windRecord < 0 || size_t(renderer.windRecord) >= m_WindRecords.size())
+    {
+        renderer.SetWindBlock(nullptr);
+        renderer.hasWind = false;
+        return;
+    }
+    bool hasWind = false;
+    float value = 0.0f;
+    renderer.SetWindBlock(UpdateWindRecord(renderer.windRecord, false, hasWind, value));
+    renderer.hasWind = hasWind;
+}
+
+void TreeRenderer::PrepareBillboardRenderer(BillboardTreeInstanceRenderer& renderer)
+{
+    if (renderer.noWind || renderer.windRecord < 0 || size_t(renderer.windRecord) >= m_WindRecords.size())
+    {
+        // The batch manager's shared block alone.
+        renderer.SetWindBlock(nullptr);
+        renderer.hasWind = false;
+        renderer.windValue = 0.0f;
+        return;
+    }
+    bool hasWind = false;
+    float value = 0.0f;
+    renderer.SetWindBlock(UpdateWindRecord(renderer.windRecord, true, hasWind, value));
+    renderer.hasWind = hasWind;
+    renderer.windValue = value;
 }
 
 // ---- per frame ----
@@ -282,6 +639,9 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
         CreateInstanceRenderers();
         m_Dirty = false;
     }
+    else
+        RefreshWindAssets();
+    UpdateLODSettings(layer);
     m_Layer = layer;
     ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), m_Planes);
     if (m_InstanceTree == nullptr)
@@ -307,13 +667,13 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
     for (TreeInstanceTreeNode* cell : m_UsedCells)
         if (cell->meshUse == 1)
             cell->meshUse = -1;
-    std::vector<TreeInstanceTreeNode*> previous;
-    previous.swap(m_UsedCells);
+    m_PreviousCells.swap(m_UsedCells);
+    m_UsedCells.clear();
     m_MeshList.clear();
     m_BillboardList.clear();
     CullInstanceTree(*m_InstanceTree);
     // Leaves drawn last frame and not this one lose their mesh.
-    for (TreeInstanceTreeNode* cell : previous)
+    for (TreeInstanceTreeNode* cell : m_PreviousCells)
         if (cell->meshUse == -1)
         {
             if (cell->billboardMesh != nullptr)
@@ -464,12 +824,11 @@ void TreeRenderer::UpdateMeshTrees(const Camera&)
     const float t = time != nullptr ? time->GetTimeSinceLevelLoad() : 0.0f;
     const float meshSquared = m_Distances.meshRange * m_Distances.meshRange;
 
-    std::vector<uint32_t> kept;
-    kept.reserve(m_MeshList.size());
+    size_t kept = 0;
     for (uint32_t index : m_MeshList)
         if (index < m_InstanceSlots.size() && m_InstanceSlots[index] != -1 && m_SquaredDistances[index] < meshSquared)
-            kept.push_back(index);
-    m_MeshList.swap(kept);
+            m_MeshList[kept++] = index;
+    m_MeshList.resize(kept);
 
     const auto& instances = m_Database->GetInstances();
     const auto& prototypes = m_Database->GetPrototypes();

@@ -5,22 +5,34 @@
 // renderers handed to scene culling; farther ones up to the tree distance are camera-facing
 // billboards from the imposter texture, a static mesh per far leaf and one dynamic mesh for the
 // rest. Without render textures there are no billboards: trees nearer than the billboard
-// distance are meshes and none beyond is drawn. Main thread, inside the camera's culling.
+// distance are meshes and none beyond is drawn. LOD-group trees are not walked: each keeps
+// instance renderers for its prefab's mesh levels and billboard, with an entry in the renderer's
+// LOD set, and reaches the screen through scene culling and LOD selection. Main thread, inside the
+// camera's culling.
 
+#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
 #include "Runtime/PlatformServices/Math/Vector4.h"
+#include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
+#include "Runtime/SceneLighting/SpeedTreeWindManager.h"
 #include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class BillboardTreeInstanceRenderer;
 class Camera;
 struct CullResults;
 class LegacyTreeInstanceRenderer;
+class LODTreeInstanceRenderer;
+class Renderer;
+class SpeedTreeWindAsset;
+class TreeIntermediateRenderer;
+class TreeLODDataSet;
 class Light;
 class Material;
 class Mesh;
@@ -58,8 +70,12 @@ public:
                 float crossFade, int maximumFullLODCount, int layer);
     void SetLightProbeRange(int32_t first, int32_t count);
     void OnTerrainChanged();
-    // Appends the scene nodes and bounds of this frame's mesh trees to the culling input.
-    void CollectSceneNodes(CullResults& results) const;
+    // Appends the scene nodes and bounds of this frame's mesh trees and of every LOD-group tree to
+    // the culling input, and lets every wind record refresh once in the coming culling pass.
+    void CollectSceneNodes(CullResults& results);
+    // After culling, for a visible LOD-group tree's renderer: its wind block and wind flag.
+    void PrepareLODRenderer(LODTreeInstanceRenderer& renderer);
+    void PrepareBillboardRenderer(BillboardTreeInstanceRenderer& renderer);
 
     int GetLayer() const { return m_Layer; }
     bool IsEmpty() const { return m_Database == nullptr; }
@@ -75,10 +91,63 @@ public:
     LegacyTreeInstanceRenderer* GetInstanceRenderer(uint32_t instance) const;
     int32_t GetLightProbeFirst() const { return m_LightProbeFirst; }
     int32_t GetLightProbeCount() const { return m_LightProbeCount; }
+    const TreeDatabase* GetDatabase() const { return m_Database; }
+    // The LOD set of the LOD-group trees; null without any.
+    TreeLODDataSet* GetLODData() const { return m_LODData.get(); }
+    // The renderers of LOD-group trees with their scene nodes, in creation order.
+    size_t GetLODRendererCount() const { return m_LODRenderers.size(); }
+    TreeIntermediateRenderer* GetLODRenderer(size_t index) const { return m_LODRenderers[index].get(); }
+    const SceneNode& GetLODNode(size_t index) const { return m_LODNodes[index]; }
+    const AABB& GetLODBounds(size_t index) const { return m_LODBounds[index]; }
+    size_t GetWindRecordCount() const { return m_WindRecords.size(); }
+    // Bit 0: refreshed in this culling pass; bit 1: wind data found.
+    uint32_t GetWindRecordFlags(size_t index) const { return m_WindRecords[index].flags; }
 
 private:
+    // Per prototype of LOD-group trees: the group's mesh renderers with their matrix relative to
+    // the prefab and LOD mask, and the wind asset of the group's first tree that has one.
+    struct PrototypeLODInfo
+    {
+        struct Member
+        {
+            const Renderer* renderer = nullptr;
+            Matrix4x4f matrix;
+            uint32_t lodMask = 0;
+        };
+        std::vector<Member> members;
+        PPtr<SpeedTreeWindAsset> windAsset;
+        SpeedTreeWindAsset* resolvedWindAsset = nullptr;
+        Vector3f lossyScale = Vector3f(1, 1, 1);
+    };
+    // One per LOD-group tree whose prototype has a wind asset.
+    struct WindRecord
+    {
+        uint32_t flags = 0; // bit 0 refreshed in this culling pass, bit 1 wind data found
+        int32_t prototype = 0;
+        AABB bounds;
+        SpeedTreeWindParams params;
+        std::unique_ptr<MaterialPropertyBlock> meshBlock;
+        std::unique_ptr<MaterialPropertyBlock> billboardBlock;
+    };
+    // One per distinct billboard asset of the prototypes.
+    struct BillboardAssetRecord
+    {
+        int32_t assetID = 0;
+        Material* material = nullptr;
+        Mesh* mesh = nullptr;
+        std::vector<uint32_t> nodes; // into the LOD renderers
+    };
+
     void CreateInstanceRenderers();
     void ReleaseInstanceRenderers();
+    void BuildPrototypeLODInfo();
+    void CreateLegacyInstanceRenderer(size_t instance);
+    void CreateLODInstanceRenderers(size_t instance);
+    void RefreshWindAssets();
+    void UpdateLODSettings(int layer);
+    // Refreshes the record's wind once per culling pass; the mesh or billboard block.
+    MaterialPropertyBlock* UpdateWindRecord(int32_t record, bool billboard, bool& outHasWind, float& outWindValue);
+    const BillboardAssetRecord* FindBillboardAsset(int32_t assetID) const;
     void CullInstanceTree(TreeInstanceTreeNode& node);
     void SetBillboardShaderProperties(const Camera& camera, float treeDistanceSquared);
     void DrawBillboardMesh(Mesh& mesh, Camera& camera);
@@ -95,6 +164,7 @@ private:
     std::vector<uint32_t> m_MeshList;
     std::vector<uint32_t> m_BillboardList;
     std::vector<TreeInstanceTreeNode*> m_UsedCells;
+    std::vector<TreeInstanceTreeNode*> m_PreviousCells; // last frame's, kept for its storage
     std::unique_ptr<TreeImposterRenderer> m_Imposter;
     bool m_ImposterMadeWithRenderTextures = false;
     bool m_Dirty = false;
@@ -103,6 +173,13 @@ private:
     std::vector<AABB> m_LegacyBounds;
     int32_t m_LightProbeFirst = -1;
     int32_t m_LightProbeCount = 0;
+    std::unique_ptr<TreeLODDataSet> m_LODData;
+    std::vector<std::unique_ptr<TreeIntermediateRenderer>> m_LODRenderers;
+    std::vector<SceneNode> m_LODNodes;
+    std::vector<AABB> m_LODBounds;
+    std::vector<PrototypeLODInfo> m_PrototypeLOD;
+    std::vector<WindRecord> m_WindRecords;
+    std::vector<BillboardAssetRecord> m_BillboardAssets;
 
     // Per frame.
     Distances m_Distances;

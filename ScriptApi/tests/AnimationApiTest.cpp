@@ -35,8 +35,7 @@ ScriptingClassPtr AnimationApiClassForClassID(int classID)
         return Managed::ClassOf<OrvexEngine::Animation>();
     if (classID == GameObject::kClassID)
         return Managed::ClassOf<OrvexEngine::GameObject>();
-    // Clips have no class of their own here: the engine's Object stands in.
-    return classID == AnimationClip::kClassID ? Managed::ClassOf<OrvexEngine::Object>() : nullptr;
+    return classID == AnimationClip::kClassID ? Managed::ClassOf<OrvexEngine::AnimationClip>() : nullptr;
 }
 
 class AnimationApiTest : public ::testing::Test

@@ -1,5 +1,6 @@
 // The audio internal calls through the registered table on real wrappers: the deprecated delay of
-// Play, the clip property, and the null-reference exception of a destroyed source.
+// Play, the clip property, and the null-reference exception of a destroyed source; then the
+// wrappers' members on the same engine, and AudioSettings' subscribers hearing the audio manager.
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 
 #include "Platform/AudioKit/AudioKitControl.h"
@@ -19,6 +20,7 @@
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/tests/InternalCallTestSupport.h"
@@ -248,5 +250,114 @@ TEST_F(AudioApiTest, ADestroyedSourceRaisesNullReference)
         EXPECT_TRUE(raised.raised);
         EXPECT_EQ(raised.className, "NullReferenceException");
     }
+}
+} // namespace
+
+// --- The wrappers' members on the real engine ------------------------------------------------------
+
+namespace
+{
+std::vector<std::string> g_AudioConfigurationHeard;
+bool g_AudioConfigurationReloads = false;
+
+// A script's subscriber to AudioSettings.OnAudioConfigurationChanged.
+struct AudioConfigurationSubscriber : Managed::ObjectHeader
+{
+    static void Heard(bool deviceWasChanged)
+    {
+        g_AudioConfigurationHeard.push_back(deviceWasChanged ? "device changed" : "configuration changed");
+        // Asking for a new configuration from inside the notice nests it.
+        if (g_AudioConfigurationReloads)
+            GetAudioManager().ReloadFMOD();
+    }
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<AudioConfigurationSubscriber>("Tests.dll", "Tests", "AudioConfigurationSubscriber")
+            .Method<&AudioConfigurationSubscriber::Heard>("Heard", Managed::kMethodPublic | Managed::kMethodStatic)
+            .Done();
+    }
+};
+
+OrvexEngine::AudioConfigurationChangeHandler* NewAudioConfigurationHandler()
+{
+    return OrvexEngine::AudioConfigurationChangeHandler::New(
+        nullptr, Managed::ClassOf<AudioConfigurationSubscriber>()->m_Methods.back());
+}
+
+TEST_F(AudioApiTest, TheSourceWrapperClampsVolumeAndKeepsTheSameClipPlaying)
+{
+    auto* source = static_cast<OrvexEngine::AudioSource*>(m_Wrapper);
+    const std::pair<float, float> volumes[] = {{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.4f, 0.4f}};
+    for (const auto& [set, read] : volumes)
+    {
+        source->set_volume(set);
+        EXPECT_FLOAT_EQ(source->get_volume(), read) << set;
+    }
+
+    source->Play();
+    EXPECT_TRUE(g_AudioApiMessages.empty()) << "Play() passes no delay";
+    ASSERT_TRUE(source->get_isPlaying());
+    OrvexEngine::Ref<OrvexEngine::AudioClip> clip = source->get_clip();
+    ASSERT_TRUE(clip);
+    EXPECT_FLOAT_EQ(clip->get_length(), 1.0f);
+    source->set_clip(clip.Get());
+    EXPECT_TRUE(source->get_isPlaying()) << "the same clip again changes nothing";
+
+    auto* other = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    other->m_Length = 2.0f;
+    auto* otherWrapper = static_cast<OrvexEngine::AudioClip*>(ScriptingWrapperFor(other));
+    ASSERT_NE(otherWrapper, nullptr);
+    source->set_clip(otherWrapper);
+    EXPECT_FALSE(source->get_isPlaying()) << "another clip stops the source";
+    EXPECT_EQ(source->get_clip().Get(), otherWrapper);
+
+    source->set_clip(nullptr);
+    EXPECT_FLOAT_EQ(source->get_time(), 0.0f) << "no clip, no time";
+    source->set_loop(true);
+    EXPECT_TRUE(source->get_loop());
+    other->PrepareForDestroy();
+    DestroySingleObject(other);
+}
+
+TEST_F(AudioApiTest, TheSourceWrappersDelayedPlayWarnsAndStartsASecondLater)
+{
+    auto* source = static_cast<OrvexEngine::AudioSource*>(m_Wrapper);
+    ASSERT_TRUE(AudioKitControl::RenderBlocks(m_Manager->GetFMODSystem(), 1));
+    const uint64_t clock = m_Manager->GetDSPClock();
+    source->Play(44100);
+    EXPECT_EQ(g_AudioApiMessages,
+              std::vector<std::string>{
+                  "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"});
+    m_Manager->Update();
+    EXPECT_EQ(StartDelay(), clock + 44100u);
+    source->Pause();
+    EXPECT_FALSE(source->get_isPlaying());
+    source->Stop();
+}
+
+TEST_F(AudioApiTest, ConfigurationSubscribersHearChangesAndTheThirdNestingIsRefused)
+{
+    OrvexEngine::AudioConfigurationChangeHandler* handler = NewAudioConfigurationHandler();
+    OrvexEngine::AudioSettings::add_OnAudioConfigurationChanged(handler);
+    g_AudioConfigurationHeard.clear();
+    g_AudioConfigurationReloads = false;
+    AudioKitControl::SignalDeviceListChanged(m_Manager->GetFMODSystem());
+    m_Manager->Update();
+    EXPECT_EQ(g_AudioConfigurationHeard, std::vector<std::string>{"device changed"});
+
+    g_AudioConfigurationHeard.clear();
+    g_AudioConfigurationReloads = true;
+    g_AudioApiMessages.clear();
+    AudioKitControl::SignalDeviceListChanged(m_Manager->GetFMODSystem());
+    m_Manager->Update();
+    g_AudioConfigurationReloads = false;
+    OrvexEngine::AudioSettings::remove_OnAudioConfigurationChanged(handler);
+    EXPECT_EQ(g_AudioConfigurationHeard, (std::vector<std::string>{"device changed", "configuration changed"}));
+    EXPECT_EQ(g_AudioApiMessages,
+              std::vector<std::string>{
+                  "It appears that OnAudioConfigurationChanged is being called recursively and therefore the "
+                  "calls have been aborted after two recursions. Use the deviceWasChanged argument to only call "
+                  "AudioSettings.SetConfiguration in response to device changes."});
+    EXPECT_TRUE(m_Manager->IsAudioUp());
 }
 } // namespace

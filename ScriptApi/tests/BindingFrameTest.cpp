@@ -14,14 +14,32 @@
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/CameraRendering/GUILayerScriptCalls.h"
+#include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
+#include "ScriptApi/CameraInternalCalls.h"
+#include "ScriptApi/GraphicsInternalCalls.h"
+#include "ScriptApi/LightmapSettingsInternalCalls.h"
+#include "ScriptApi/MaterialInternalCalls.h"
+#include "ScriptApi/MeshFilterInternalCalls.h"
+#include "ScriptApi/MeshInternalCalls.h"
+#include "ScriptApi/QualitySettingsInternalCalls.h"
+#include "ScriptApi/RenderTextureInternalCalls.h"
+#include "ScriptApi/RendererInternalCalls.h"
+#include "ScriptApi/ShaderInternalCalls.h"
+#include "ScriptApi/SpriteInternalCalls.h"
+#include "ScriptApi/Texture2DImageFileInternalCalls.h"
+#include "ScriptApi/TexturePixelInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/GameCenterInternalCalls.h"
+#include "ScriptApi/Gradient.h"
 #include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/LightInternalCalls.h"
@@ -95,6 +113,27 @@ void RegisterBindingCalls()
     RegisterParticleSystemInternalCalls();
     RegisterTextureInternalCalls();
     RegisterGameCenterInternalCalls();
+    // The rendering, camera, display and GL wrappers' natives.
+    RegisterCameraInternalCalls();
+    RegisterScreenInternalCalls();
+    RegisterGUILayerInternalCalls();
+    RegisterDisplayInternalCalls();
+    RegisterGraphicsInternalCalls();
+    RegisterRendererInternalCalls();
+    RegisterMeshInternalCalls();
+    RegisterMeshFilterInternalCalls();
+    RegisterMaterialInternalCalls();
+    RegisterShaderInternalCalls();
+    RegisterTexturePixelInternalCalls();
+    RegisterTexture2DImageFileInternalCalls();
+    RegisterRenderTextureInternalCalls();
+    RegisterSpriteInternalCalls();
+    RegisterLightmapSettingsInternalCalls();
+    RegisterQualitySettingsInternalCalls();
+    RegisterAnimationInternalCalls();
+    RegisterAnimatorInternalCalls();
+    RegisterAudioInternalCalls();
+    RegisterGradientInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)

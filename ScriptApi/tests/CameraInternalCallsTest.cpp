@@ -19,6 +19,11 @@
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
+#include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/ScriptApiClasses.h"
@@ -26,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -381,4 +387,160 @@ TEST_F(CameraInternalCallsTest, MouseRaycastChecksTheRayAndCastsOnTheEventLayers
     physics.m_HitObject = nullptr;
     EXPECT_EQ(raycast(self, &ahead, 50.0f, 0), nullptr);
     EXPECT_EQ(CameraCall<RaycastCall>("INTERNAL_CALL_RaycastTry2D")(self, &ahead, 50.0f, -1), nullptr);
+}
+
+// The script side's camera callbacks, raised as the engine raises them (the firing methods found by
+// name and invoked with the camera's wrapper), and the camera enumeration through the wrapper.
+namespace
+{
+struct CameraCallbackProbe : Managed::ObjectHeader
+{
+    static void A(OrvexEngine::Camera* cam);
+    static void B(OrvexEngine::Camera* cam);
+    static void Throwing(OrvexEngine::Camera* cam);
+    static void RegisterManagedClass();
+};
+
+std::vector<std::pair<std::string, Managed::ObjectHeader*>>& CallbackCalls()
+{
+    static std::vector<std::pair<std::string, Managed::ObjectHeader*>> calls;
+    return calls;
+}
+
+void CameraCallbackProbe::A(OrvexEngine::Camera* cam) { CallbackCalls().push_back({"A", cam}); }
+void CameraCallbackProbe::B(OrvexEngine::Camera* cam) { CallbackCalls().push_back({"B", cam}); }
+
+void CameraCallbackProbe::Throwing(OrvexEngine::Camera* cam)
+{
+    CallbackCalls().push_back({"A!", cam});
+    Managed::RaiseFromName("System", "InvalidOperationException", "the probe throws");
+}
+
+void CameraCallbackProbe::RegisterManagedClass()
+{
+    Managed::ClassBuilder<CameraCallbackProbe>("CameraCallbackProbe.dll", "", "CameraCallbackProbe")
+        .Method<&CameraCallbackProbe::A>("A")
+        .Method<&CameraCallbackProbe::B>("B")
+        .Method<&CameraCallbackProbe::Throwing>("Throwing")
+        .Done();
+}
+
+OrvexEngine::CameraCallback* ProbeCallback(const char* name)
+{
+    const Managed::MethodRecord* method =
+        ScriptingClassFindMethod(Managed::ClassOf<CameraCallbackProbe>(), name, 1);
+    EXPECT_NE(method, nullptr) << name;
+    return OrvexEngine::CameraCallback::New(nullptr, method);
+}
+
+OrvexEngine::CameraCallback* Combine(OrvexEngine::CameraCallback* a, OrvexEngine::CameraCallback* b)
+{
+    return static_cast<OrvexEngine::CameraCallback*>(Managed::DelegateCombine(a, b));
+}
+
+std::vector<std::string>& CameraErrors()
+{
+    static std::vector<std::string> errors;
+    return errors;
+}
+
+void RecordCameraException(const std::string& message, const std::string&, int)
+{
+    CameraErrors().push_back(message);
+}
+
+void FireAsTheEngine(const char* firing, Camera& camera)
+{
+    ScriptingMethodPtr method = ScriptingClassFindMethod(Managed::ClassOf<OrvexEngine::Camera>(), firing, 1);
+    ASSERT_NE(method, nullptr) << firing;
+    InvokeCameraCallback(method, &camera);
+}
+
+class CameraCallbacksTest : public CameraInternalCallsTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraInternalCallsTest::SetUp();
+        CallbackCalls().clear();
+        CameraErrors().clear();
+        OrvexEngine::Camera::onPreCull = nullptr;
+        OrvexEngine::Camera::onPreRender = nullptr;
+        OrvexEngine::Camera::onPostRender = nullptr;
+    }
+    void TearDown() override
+    {
+        SetScriptingExceptionLogObserver(nullptr);
+        OrvexEngine::Camera::onPreCull = nullptr;
+        OrvexEngine::Camera::onPreRender = nullptr;
+        OrvexEngine::Camera::onPostRender = nullptr;
+        CameraInternalCallsTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(CameraCallbacksTest, CombinedCallbacksRunInOrderWithEachCamera)
+{
+    Camera& first = MakeCamera("First");
+    Camera& second = MakeCamera("Second");
+    OrvexEngine::Camera::onPreRender = Combine(ProbeCallback("A"), ProbeCallback("B"));
+
+    FireAsTheEngine("FireOnPreRender", first);
+    FireAsTheEngine("FireOnPreRender", second);
+    using Calls = std::vector<std::pair<std::string, Managed::ObjectHeader*>>;
+    EXPECT_EQ(CallbackCalls(), (Calls{{"A", Wrap(&first)}, {"B", Wrap(&first)}, {"A", Wrap(&second)},
+                                      {"B", Wrap(&second)}}));
+
+    // The other two points have their own fields: null ones raise nothing.
+    CallbackCalls().clear();
+    FireAsTheEngine("FireOnPreCull", first);
+    FireAsTheEngine("FireOnPostRender", first);
+    EXPECT_TRUE(CallbackCalls().empty());
+    OrvexEngine::Camera::onPostRender = ProbeCallback("B");
+    FireAsTheEngine("FireOnPostRender", second);
+    EXPECT_EQ(CallbackCalls(), (Calls{{"B", Wrap(&second)}}));
+}
+
+TEST_F(CameraCallbacksTest, AThrowingCallbackStopsTheLaterOnesAndTheEngineLogsIt)
+{
+    Camera& camera = MakeCamera("Thrower");
+    OrvexEngine::Camera::onPreRender = Combine(ProbeCallback("Throwing"), ProbeCallback("B"));
+    SetScriptingExceptionLogObserver(&RecordCameraException);
+
+    FireAsTheEngine("FireOnPreRender", camera);
+    using Calls = std::vector<std::pair<std::string, Managed::ObjectHeader*>>;
+    EXPECT_EQ(CallbackCalls(), (Calls{{"A!", Wrap(&camera)}}));
+    // The engine's invocation logged the exception once; nothing escaped into the frame.
+    EXPECT_EQ(CameraErrors().size(), 1u);
+
+    // The next camera's callbacks run as before.
+    CallbackCalls().clear();
+    OrvexEngine::Camera::onPreRender = ProbeCallback("B");
+    FireAsTheEngine("FireOnPreRender", camera);
+    EXPECT_EQ(CallbackCalls(), (Calls{{"B", Wrap(&camera)}}));
+}
+
+TEST_F(CameraCallbacksTest, GetAllCamerasThroughTheWrapperFillsNullsAndRefuses)
+{
+    Camera& first = MakeCamera("First");
+    Camera& second = MakeCamera("Second");
+    ASSERT_EQ(OrvexEngine::Camera::get_allCamerasCount(), 2);
+
+    const Raised null = CatchRaise([] { OrvexEngine::Camera::GetAllCameras(nullptr); });
+    EXPECT_EQ(null.className, "NullReferenceException");
+    const Raised small = CatchRaise([] {
+        OrvexEngine::Camera::GetAllCameras(static_cast<Managed::Array<OrvexEngine::Camera*>*>(CameraArray(1)));
+    });
+    EXPECT_EQ(small.className, "ArgumentException");
+    EXPECT_EQ(small.message, "Passed in array to fill with cameras is to small to hold the number of cameras. Use "
+                             "Camera.allCamerasCount to get the needed size.");
+
+    ScriptingArrayPtr cameras = CameraArray(4);
+    ScriptingArraySetElement(cameras, 3, Wrap(&first));
+    EXPECT_EQ(OrvexEngine::Camera::GetAllCameras(static_cast<Managed::Array<OrvexEngine::Camera*>*>(cameras)), 2);
+    std::vector<Object*> listed{NativeAt(cameras, 0), NativeAt(cameras, 1)};
+    EXPECT_NE(std::find(listed.begin(), listed.end(), &first), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), &second), listed.end());
+    EXPECT_EQ(NativeAt(cameras, 2), nullptr);
+    EXPECT_EQ(NativeAt(cameras, 3), nullptr) << "the tail is nulled";
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
@@ -24,9 +25,11 @@
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
 #include "Runtime/ShadersAndMaterials/SubShader.h"
 #include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/MaterialInternalCalls.h"
 #include "ScriptApi/QualitySettingsInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/ShaderInternalCalls.h"
 #include "ScriptApi/tests/InternalCallTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -302,4 +305,75 @@ TEST_F(MaterialInternalCallsTest, QualitySettingsCallsReachTheCurrentLevel)
     ResolveInternalCall<void(int32_t, bool)>("OrvexEngine.QualitySettings::SetQualityLevel")(0, false);
     EXPECT_EQ(ScriptingArrayLength(ResolveInternalCall<ScriptingArrayPtr()>("OrvexEngine.QualitySettings::get_names")()),
               0);
+}
+
+// The script-side Material members on a real material: the conversions, the fixed property names
+// and the name overloads' PropertyToID on every call.
+namespace
+{
+InternalCallSlotBase* FindMaterialTestSlot(const char* text)
+{
+    for (InternalCallSlotBase* slot = InternalCallSlotBase::First(); slot != nullptr; slot = slot->Next())
+        if (std::strcmp(slot->GetText(), text) == 0)
+            return slot;
+    return nullptr;
+}
+
+int g_PropertyToIDCalls = 0;
+int32_t (*g_RealPropertyToID)(ScriptingStringPtr) = nullptr;
+int32_t CountingPropertyToID(ScriptingStringPtr name)
+{
+    ++g_PropertyToIDCalls;
+    return g_RealPropertyToID(name);
+}
+} // namespace
+
+TEST_F(MaterialInternalCallsTest, WrapperConversionsAndPropertyNamesOnARealMaterial)
+{
+    RegisterShaderInternalCalls();
+    auto* material = static_cast<OrvexEngine::Material*>(NewMaterial());
+    const int32_t glossID = OrvexEngine::Shader::PropertyToID(Managed::StringNew("_Gloss"));
+
+    struct IntCase
+    {
+        float stored;
+        int32_t read;
+    };
+    for (const IntCase& c : {IntCase{2.9f, 2}, IntCase{-2.9f, -2}, IntCase{7.0f, 7}})
+    {
+        material->SetFloat(glossID, c.stored);
+        EXPECT_EQ(material->GetInt(glossID), c.read) << c.stored;
+    }
+    material->SetInt(Managed::StringNew("_Gloss"), 5);
+    EXPECT_FLOAT_EQ(material->GetFloat(glossID), 5.0f);
+
+    // A vector is the colour of the same name.
+    material->SetVector(Managed::StringNew("_Tint"), OrvexEngine::Vector4(1.0f, 2.0f, 3.0f, 4.0f));
+    const int32_t tintID = OrvexEngine::Shader::PropertyToID(Managed::StringNew("_Tint"));
+    const OrvexEngine::Color tint = material->GetColor(tintID);
+    EXPECT_EQ((std::vector<float>{tint.r, tint.g, tint.b, tint.a}), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+    const OrvexEngine::Vector4 back = material->GetVector(tintID);
+    EXPECT_EQ((std::vector<float>{back.x, back.y, back.z, back.w}), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+
+    // color is "_Color".
+    const int32_t colorID = OrvexEngine::Shader::PropertyToID(Managed::StringNew("_Color"));
+    material->set_color(OrvexEngine::Color(0.25f, 0.5f, 0.75f, 1.0f));
+    EXPECT_FLOAT_EQ(material->GetColor(colorID).g, 0.5f);
+    material->SetColor(Managed::StringNew("_Color"), OrvexEngine::Color(0.0f, 0.125f, 0.0f, 1.0f));
+    EXPECT_FLOAT_EQ(material->GetColor(colorID).g, 0.125f);
+
+    // Each name overload asks for the identifier, every time.
+    InternalCallSlotBase* slot = FindMaterialTestSlot("OrvexEngine.Shader::PropertyToID(System.String)");
+    ASSERT_NE(slot, nullptr);
+    g_RealPropertyToID = reinterpret_cast<int32_t (*)(ScriptingStringPtr)>(slot->GetFunction());
+    const InternalCallFunction previous = slot->Exchange(reinterpret_cast<InternalCallFunction>(&CountingPropertyToID));
+    g_PropertyToIDCalls = 0;
+    ScriptingStringPtr gloss = Managed::StringNew("_Gloss");
+    material->SetFloat(gloss, 1.0f);
+    material->SetFloat(gloss, 2.0f);
+    material->HasProperty(gloss);
+    material->GetTexture(gloss);
+    material->set_mainTexture(nullptr);
+    EXPECT_EQ(g_PropertyToIDCalls, 5);
+    slot->Exchange(previous);
 }

@@ -11,6 +11,8 @@
 #include "Runtime/Mono/ScriptNativeRecords.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/PlatformServices/Math/AnimationCurve.h"
+#include "ScriptApi/AnimationClasses.h"
+#include "ScriptApi/Gradient.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +38,13 @@ void* RecordOf(ObjectHeader* object)
 class SerializableClassesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { RegisterScriptApiClasses(); }
+    void SetUp() override
+    {
+        RegisterScriptApiClasses();
+        // The curve and the gradient make their record through their natives.
+        RegisterAnimationInternalCalls();
+        RegisterGradientInternalCalls();
+    }
     // The records are freed by the finalizers of the objects made here.
     void TearDown() override
     {

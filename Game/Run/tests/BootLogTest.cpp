@@ -12,13 +12,16 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "ScriptApi/Application.h"
+#include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -169,12 +172,44 @@ TEST_F(BootLogTest, TheHandlerHearsStartAndTheNextUpdateSaysSo)
     EXPECT_EQ(OrvexEngine::Application::MainThreadHandlers(), nullptr) << "a destroyed probe hears nothing more";
 }
 
+bool g_MusicPlays = false;
+bool MusicIsPlayingStandIn(ScriptingObjectPtr)
+{
+    return g_MusicPlays;
+}
+
+// The music line waits for the source to play and comes once; a probe without a source says nothing.
+TEST_F(BootLogTest, TheMusicLineComesOnceTheSourcePlays)
+{
+    InternalCallSlotBase* slot = InternalCallSlotBase::First();
+    while (slot != nullptr && std::strcmp(slot->GetText(), "OrvexEngine.AudioSource::get_isPlaying()") != 0)
+        slot = slot->Next();
+    ASSERT_NE(slot, nullptr);
+    const InternalCallFunction real = slot->Exchange(reinterpret_cast<InternalCallFunction>(&MusicIsPlayingStandIn));
+    m_Script->m_Label = Managed::StringNew("Boot");
+    m_Script->m_UpdatesToLog = 0;
+    m_Script->Start();
+    m_Script->Update();
+    auto* music = static_cast<OrvexEngine::AudioSource*>(Managed::ObjectNew(Managed::ClassOf<OrvexEngine::AudioSource>()));
+    static int s_FakeNative = 0;
+    music->m_CachedPtr = &s_FakeNative; // alive as far as the probe can tell
+    m_Script->m_MusicSource = music;
+    g_MusicPlays = false;
+    m_Script->Update();
+    g_MusicPlays = true;
+    m_Script->Update();
+    m_Script->Update();
+    slot->Exchange(real);
+    EXPECT_EQ(std::count(Logged().begin(), Logged().end(), std::string("Boot: music playing")), 1);
+    EXPECT_EQ(Logged().back(), "Boot: music playing");
+}
+
 TEST(BootLogClassTest, IsAScriptOfTheGameImageWithItsFieldsAndMessages)
 {
     Managed::ClassRecord* klass = Managed::ClassFromName(Managed::ImageFind(kGameAssemblyFileName), "", "cBootLog");
     ASSERT_NE(klass, nullptr);
     EXPECT_EQ(klass, Managed::ClassOf<cBootLog>());
-    for (const char* field : {"m_Label", "m_UpdatesToLog", "m_KeepRunning", "m_OnStarted"})
+    for (const char* field : {"m_Label", "m_UpdatesToLog", "m_KeepRunning", "m_OnStarted", "m_MusicSource"})
     {
         const Managed::FieldRecord* record = Managed::ClassGetFieldByName(klass, field);
         ASSERT_NE(record, nullptr) << field;

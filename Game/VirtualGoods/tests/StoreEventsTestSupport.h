@@ -30,6 +30,7 @@
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/ScriptApiClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -199,6 +199,9 @@ TEST(ManagedNumberFormat, InvariantUnderCommaDecimalLocale)
                   c.expected)
             << c.value << " " << (c.format ? c.format : "");
     EXPECT_EQ(FormatInt32(-42, "D5"), "-00042");
+    EXPECT_EQ(FormatInt32(1000000, "#,##0"), "1,000,000");
+    EXPECT_EQ(FormatInt32(750, "#,##0"), "750");
+    EXPECT_EQ(FormatInt32(-1234, "#,##0"), "-1,234");
     double d = 0;
     EXPECT_TRUE(ParseDouble(" 2.25 ", d));
     EXPECT_EQ(d, 2.25);

@@ -19,6 +19,17 @@ struct KitHeightFieldLayout
 };
 KitHeightFieldLayout KitHeightFieldLayoutOf(const PxHeightFieldGeometry& geometry);
 
+// The field at unit scales, in sample units (one per row and column, one per raw height step),
+// centred as Bullet centres it: the geometry query's rays are mapped into it, so no shape is
+// made per query. Never changed after it is made.
+struct PxHeightFieldBackend
+{
+    explicit PxHeightFieldBackend(const PxHeightField& field);
+    float low;
+    float high;
+    btHeightfieldTerrainShape shape;
+};
+
 class KitHeightFieldShape : public btCompoundShape
 {
 public:

@@ -5,8 +5,11 @@
 #include "Platform/PhysicsKit/PxHeightField.h"
 #include "Platform/PhysicsKit/PxQuery.h"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -166,4 +169,118 @@ TEST(KitHeightFieldTest, MovingBodiesCannotCarryAField)
     EXPECT_EQ(body->createShape(PxGeometryHolder::HeightField(KitTestFieldGeometry(*field, 1, 1, 1)), *kit.material), nullptr);
     body->release();
     field->release();
+}
+
+namespace
+{
+// Bullet's own ray test on the field scaled by the geometry and centred as Bullet centres it:
+// the reference the kit's rays are held to. The distance along the ray, or -1 on a miss.
+float BulletFieldRay(const PxHeightField& field, const PxHeightFieldGeometry& geometry, const PxTransform& pose,
+                     const PxVec3& origin, const PxVec3& dir, float distance, btVector3& normal)
+{
+    const float low = float(field.getMinHeight());
+    const float high = std::max(float(field.getMaxHeight()), low + 1.0f);
+    btHeightfieldTerrainShape shape(int(field.getNbRows()), int(field.getNbColumns()), field.heights(), 1.0f, low, high, 1,
+                                    field.getTessFlag());
+    shape.setLocalScaling(btVector3(geometry.rowScale, geometry.heightScale, geometry.columnScale));
+    const btTransform placed =
+        btTransform(btQuaternion(pose.q.x, pose.q.y, pose.q.z, pose.q.w), btVector3(pose.p.x, pose.p.y, pose.p.z)) *
+        btTransform(btQuaternion::getIdentity(),
+                    btVector3(0.5f * float(field.getNbRows() - 1) * geometry.rowScale, 0.5f * (low + high) * geometry.heightScale,
+                              0.5f * float(field.getNbColumns() - 1) * geometry.columnScale));
+    btCollisionObject object;
+    object.setCollisionShape(&shape);
+    object.setWorldTransform(placed);
+    const btVector3 from(origin.x, origin.y, origin.z);
+    const btVector3 to = from + btVector3(dir.x, dir.y, dir.z) * distance;
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+                                    &object, &shape, placed, result);
+    if (!result.hasHit())
+        return -1.0f;
+    normal = result.m_hitNormalWorld.normalized();
+    return result.m_closestHitFraction * distance;
+}
+} // namespace
+
+// One-geometry and scene rays map the ray into the field's own unscaled shape. They must see the
+// surface Bullet's ray test sees on the scaled field: a bumpy field, both diagonals, uneven
+// scales and a turned pose, with rays straight down, slanted, from below, grazing and missing.
+TEST(KitHeightFieldTest, GeometryAndSceneRaysMeetWhatBulletsRayTestMeets)
+{
+    KitTestContext kit;
+    PxScene* scene = kit.CreateScene();
+    const uint32_t rows = 21, columns = 13;
+    for (const bool tessellated : {true, false})
+    {
+        std::vector<uint32_t> samples(size_t(rows) * columns);
+        for (uint32_t r = 0; r < rows; ++r)
+            for (uint32_t c = 0; c < columns; ++c)
+                samples[size_t(r) * columns + c] =
+                    uint16_t(int16_t(9000.0f * std::sin(0.7f * float(r)) * std::cos(0.9f * float(c)) + 3000.0f * float(r % 3))) |
+                    (tessellated ? 1u << 23 : 0u);
+        PxHeightField* field = kit.physics->createHeightField(KitTestFieldDesc(rows, columns, samples));
+        ASSERT_NE(field, nullptr);
+        const PxHeightFieldGeometry fieldGeometry = KitTestFieldGeometry(*field, 5.0f, 1.5f, 0.75f);
+        const PxGeometryHolder geometry = PxGeometryHolder::HeightField(fieldGeometry);
+        // turned 30 degrees about y and moved
+        const PxTransform pose(PxVec3(-4.0f, 2.0f, 3.0f), PxQuat(0.0f, 0.2588190f, 0.0f, 0.9659258f));
+        PxRigidStatic* ground = kit.physics->createRigidStatic(pose);
+        ASSERT_NE(ground->createShape(geometry, *kit.material), nullptr);
+        scene->addActor(*ground);
+
+        struct Ray
+        {
+            PxVec3 origin, dir;
+            float distance;
+        };
+        std::vector<Ray> rays;
+        for (int i = 0; i < 40; ++i)
+        {
+            const float a = float(i) * 0.37f, b = float(i) * 0.61f;
+            // a point over the field, off its cell edges and diagonals, turned with the pose
+            // (cos 30 = 0.8660254, sin 30 = 0.5)
+            const float lx = 0.93f + float(i % 19) * 1.41f, lz = 0.3f + std::fmod(b, 8.5f);
+            const PxVec3 target(pose.p.x + 0.8660254f * lx + 0.5f * lz, 0.0f, pose.p.z - 0.5f * lx + 0.8660254f * lz);
+            rays.push_back({PxVec3(target.x, 30.0f, target.z), PxVec3(0, -1, 0), 100.0f});
+            PxVec3 slanted(std::sin(a), -1.0f, std::cos(a) * 0.5f);
+            slanted = slanted * (1.0f / std::sqrt(slanted.x * slanted.x + slanted.y * slanted.y + slanted.z * slanted.z));
+            rays.push_back({PxVec3(target.x - 20.0f * slanted.x, 12.0f, target.z - 20.0f * slanted.z), slanted, 60.0f});
+            rays.push_back({PxVec3(target.x, -20.0f, target.z), PxVec3(0, 1, 0), 100.0f});
+            rays.push_back({PxVec3(target.x, 30.0f, target.z), PxVec3(0, -1, 0), 5.0f}); // stops short
+        }
+        rays.push_back({PxVec3(-40.0f, 2.5f, 0.0f), PxVec3(1, 0, 0), 200.0f}); // along the field, level
+        rays.push_back({PxVec3(-60.0f, 30.0f, -60.0f), PxVec3(0, -1, 0), 100.0f}); // beside it
+        int hitsSeen = 0;
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            const Ray& ray = rays[i];
+            PxRaycastHit hit;
+            const uint32_t count =
+                PxGeometryQuery::raycast(ray.origin, ray.dir, geometry, pose, ray.distance, kKitAllHitFlags, 1, &hit);
+            PxRaycastBuffer hits;
+            PxSceneQuery::raycast(*scene, ray.origin, ray.dir, ray.distance, hits, kKitAllHitFlags,
+                                  PxQueryFilterData(PxFilterData(), PxQueryFlag::eSTATIC), nullptr);
+            btVector3 normal;
+            const float expected = BulletFieldRay(*field, fieldGeometry, pose, ray.origin, ray.dir, ray.distance, normal);
+            ASSERT_EQ(count == 1, expected >= 0.0f) << "ray " << i << (tessellated ? " tessellated" : "");
+            ASSERT_EQ(hits.hasBlock, expected >= 0.0f) << "ray " << i << (tessellated ? " tessellated" : "");
+            if (count == 0)
+                continue;
+            ++hitsSeen;
+            for (const PxRaycastHit& got : {hit, hits.block})
+            {
+                EXPECT_NEAR(got.distance, expected, 2e-3f) << "ray " << i;
+                EXPECT_NEAR(got.position.y, ray.origin.y + ray.dir.y * expected, 2e-3f) << "ray " << i;
+                EXPECT_NEAR(got.normal.x, normal.x(), 1e-3f) << "ray " << i;
+                EXPECT_NEAR(got.normal.y, normal.y(), 1e-3f) << "ray " << i;
+                EXPECT_NEAR(got.normal.z, normal.z(), 1e-3f) << "ray " << i;
+            }
+        }
+        EXPECT_GT(hitsSeen, 100);
+        scene->removeActor(*ground);
+        ground->release();
+        field->release();
+    }
+    scene->release();
 }

@@ -1,11 +1,15 @@
 // The builder's NavMeshData source: tiles of quad grids with holes and areas, height meshes with
-// their bounds and BV nodes, links, in either byte order; malformed makes are refused.
+// their bounds and BV nodes, links, in either byte order; malformed makes are refused; heights of a
+// built terrain through the terrain manager.
 
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "Runtime/NavigationMesh/Core/NavMeshTileFormat.h"
 #include "Runtime/NavigationMesh/HeightMeshQuery.h"
 #include "Runtime/NavigationMesh/NavMeshData.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/TerrainSystem/TerrainData.h"
+#include "Runtime/TerrainSystem/TerrainManager.h"
 
 #include <gtest/gtest.h>
 
@@ -97,3 +101,55 @@ TEST(NavMeshMakingTest, MalformedMakesAreRefused)
     }
 }
 } // namespace
+
+// The builder's 129-sample hills under a navigation asset's heightmap: the height query gives the
+// terrain manager's interpolated height, raised by the terrain's position.
+TEST(NavMeshMakingTest, HeightmapsGiveTheTerrainManagersHeights)
+{
+    EnsureDataBuilderClassesRegistered();
+    const char* source = R"({ "file": "level", "objects": [
+    {"name": "Terrain", "class": "TerrainData", "pathID": 2,
+     "make": {"size": 129, "heights": "hills", "seed": 7, "height": 0.5},
+     "fields": {"m_Name": "Hills", "m_Heightmap": {"m_Heights": [], "m_PrecomputedError": [], "m_MinMaxPatchHeights": [],
+       "m_Width": 0, "m_Height": 0, "m_Thickness": 1, "m_Levels": 0, "m_Scale": {"x": 1, "y": 20, "z": 1}}}},
+    {"class": "NavMeshData", "name": "Baked", "pathID": 3,
+     "fields": {"m_Heightmaps": [{"position": {"x": -10, "y": 2, "z": -20}, "terrainData": "Terrain"}]},
+     "make": {"navmesh": {"tiles": [{"x": 0, "y": 0, "grid": 2}]}}} ] })";
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildSerializedFileFromJson(source, "level.json", DataBuildOptions(), bytes, error)) << error;
+    LoadedFile built(bytes);
+    ASSERT_TRUE(built.Ok());
+    auto* terrain = dynamic_cast<TerrainData*>(built.At(2));
+    auto* data = dynamic_cast<NavMeshData*>(built.At(3));
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->GetHeightmaps().size(), 1u);
+    EXPECT_EQ(data->GetHeightmaps()[0].terrainData.GetInstanceID(), terrain->GetInstanceID());
+
+    TerrainManager manager;
+    SetTerrainManager(&manager);
+    HeightMeshQuery query;
+    query.setParameters(0.4f * 1.05f, 0.17f);
+    query.addSurface(1, &data->GetHeightMeshes(), &data->GetHeightmaps());
+    const Vector3f corner(-10, 2, -20);
+    int lifted = 0;
+    for (const Vector3f& offset : {Vector3f(3.3f, 0, 7.9f), Vector3f(64.5f, 0, 64.5f), Vector3f(100.25f, 0, 20.75f),
+                                   Vector3f(127.9f, 0, 0.1f)})
+    {
+        float expected = 0.0f;
+        ASSERT_TRUE(manager.GetInterpolatedHeight(terrain, corner, corner + offset, expected));
+        // From 0.3 above the ground (under the 0.42 the query reaches up) it comes down onto it.
+        Vector3f position = corner + offset;
+        position.y = expected + 0.3f;
+        ASSERT_TRUE(query.correctHeight(position)) << offset.x << " " << offset.z;
+        EXPECT_FLOAT_EQ(position.y, expected);
+        lifted += expected > corner.y ? 1 : 0;
+    }
+    // The hills are not flat.
+    EXPECT_GT(lifted, 0);
+    // Outside the terrain nothing gives a height.
+    Vector3f outside(-11, 2, -21);
+    EXPECT_FALSE(query.correctHeight(outside));
+    SetTerrainManager(nullptr);
+}

@@ -78,6 +78,14 @@ struct WriteBackWorld
             constant->m_ValueArray[v++] = ValueConstant{t.m_Path, 0, type, next[t.m_Attribute - 1]++};
         }
         values = CreateValueArray(constant, allocator);
+        // The float benchmarks alternate between two frames of values made here, so what they
+        // time is the write and not the making of its values.
+        for (ValueArray*& frame : floatFrames)
+        {
+            frame = CreateValueArray(constant, allocator);
+            for (uint32_t i = 0; i < frame->m_FloatValues.size(); ++i)
+                frame->m_FloatValues[i] = (frame == floatFrames[0] ? 1.0f : 2.0f) + float(i % 10) * 0.1f;
+        }
         bindings = CreateAnimatorCurveBindings(set, *root->QueryTransform(), nullptr, false, allocator);
     }
     ~WriteBackWorld()
@@ -106,6 +114,7 @@ struct WriteBackWorld
     ControllerBindingSet set;
     ValueArrayConstant* constant = nullptr;
     ValueArray* values = nullptr;
+    ValueArray* floatFrames[2] = {};
     AnimatorCurveBindings* bindings = nullptr;
 };
 
@@ -121,12 +130,9 @@ CurveBindingKey KeyOf(const ::GenericBinding& binding)
 void BM_WriteFloatValuesBound(benchmark::State& state)
 {
     WriteBackWorld world(20, true);
-    float frame = 0.0f;
+    uint32_t frame = 0;
     for (auto _ : state)
-    {
-        world.Advance(frame += 1.0f);
-        WriteFloatValues(*world.bindings, *world.values);
-    }
+        WriteFloatValues(*world.bindings, *world.floatFrames[++frame & 1]);
     state.SetItemsProcessed(int64_t(state.iterations()) * 200);
 }
 BENCHMARK(BM_WriteFloatValuesBound);
@@ -135,15 +141,14 @@ void BM_WriteFloatValuesBindingEachFrame(benchmark::State& state)
 {
     WriteBackWorld world(20, true);
     CurveBindingRegistry& registry = *GetCurveBindingRegistry();
-    float frame = 0.0f;
+    uint32_t frame = 0;
     for (auto _ : state)
     {
-        world.Advance(frame += 1.0f);
         // The same write after a fresh bind of every value.
         for (uint32_t i = 0; i < world.floatBindings.size(); ++i)
             BindFloatBinding(registry, KeyOf(world.floatBindings[i]), *world.transforms[i / 10],
                              world.bindings->m_Floats[i]);
-        WriteFloatValues(*world.bindings, *world.values);
+        WriteFloatValues(*world.bindings, *world.floatFrames[++frame & 1]);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 200);
 }

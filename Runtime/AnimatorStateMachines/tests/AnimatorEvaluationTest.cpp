@@ -1,12 +1,14 @@
 // The evaluation of bound animators, on controllers the builder compiles from their sources and
 // clips of constant float curves: triggers firing transitions and being consumed, transitions
 // blending two clips, layers laid over the output values, curve-driven parameters, clip-info
-// records, and 100 evaluations that allocate nothing.
+// records, 100 evaluations that allocate nothing, and constant transform curves pruned against
+// the scene.
 
 #include "Runtime/AnimatorStateMachines/tests/BindingTestSupport.h"
 
 #include "PlayerData/Builder/Internal/ControllerMaking.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
+#include "Runtime/AnimatorStateMachines/AnimatorCurveBindings.h"
 #include "Runtime/AnimatorStateMachines/Core/ControllerEvaluation.h"
 #include "Runtime/AnimatorStateMachines/Core/StateMachineEvaluation.h"
 #include "Runtime/ObjectModel/Memory/Internal/LabelRecorder.h"
@@ -387,3 +389,35 @@ TEST_F(EvaluationTest, AnInvalidSenderStopsTheEvaluationAtTheNextCheck)
     EXPECT_TRUE(Trigger("Jump"));
 }
 } // namespace
+
+// Constant transform curves through a bound animator: one the scene does not show is sampled and
+// written, the ones after it that the scene shows are dropped from the animator's value constant.
+TEST_F(EvaluationTest, AConstantCurveTheSceneDoesNotShowIsWrittenAndTheShownOnesAfterItAreDropped)
+{
+    ClipSpec clipSpec{"Hold", {Bind("Box", 1), Bind("Box", 3), Bind("Lid", 3)}, 0,
+                      {1.0f, 2.0f, 3.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}};
+    Clip(clipSpec);
+    Make(R"({"layers": [{"name": "Base Layer", "stateMachine": {"default": "Pose", "states": [
+        {"name": "Pose", "motion": "Hold"}]}}]})");
+    GameObject* box = CreateGameObject("Box", 1, 0, "Transform", nullptr);
+    GameObject* lid = CreateGameObject("Lid", 1, 0, "Transform", nullptr);
+    for (GameObject* child : {box, lid})
+        child->QueryTransform()->SetParent(m_Player->GetGameObject().QueryTransform(), kParentKeepLocal);
+    A().Rebind();
+    Frame(0.1f);
+
+    const ControllerBindingSet& set = *A().GetBindings().m_BindingSet;
+    const animation::AnimatorCurveBindings& curves = *A().GetBindings().m_CurveBindings;
+    ASSERT_EQ(set.m_TransformBindingCount, 3u);
+    ASSERT_EQ(set.m_AnimatedTransformCount, 0u) << "all three are constant";
+    const uint32_t kept = curves.m_TransformCount;
+    EXPECT_LT(kept, 3u) << "the scale the scene shows after the position is dropped";
+    ASSERT_NE(curves.m_Values.m_ValueConstant, nullptr);
+    EXPECT_EQ(curves.m_Values.m_ValueConstant->m_ValueArray.size(),
+              set.m_ClipSet->m_BindingValueConstant->m_ValueArray.size() - (3u - kept));
+    EXPECT_FALSE(curves.m_AllConstantsSkipped);
+    const Vector3f& p = box->QueryTransform()->GetLocalPosition();
+    EXPECT_FLOAT_EQ(p.x, 1.0f) << "the differing constant is sampled and written";
+    EXPECT_FLOAT_EQ(p.y, 2.0f);
+    EXPECT_FLOAT_EQ(p.z, 3.0f);
+}

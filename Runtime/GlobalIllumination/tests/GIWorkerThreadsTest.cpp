@@ -1,8 +1,12 @@
+#include "Platform/GIKit/GIKitControl.h"
 #include "Runtime/GlobalIllumination/EnlightenRuntimeManager.h"
 #include "Runtime/GlobalIllumination/HLRTThreadGroup.h"
+#include "Runtime/GlobalIllumination/Internal/GIRuntimeHelpers.h"
 #include "Runtime/GlobalIllumination/tests/GITestSupport.h"
+#include "Runtime/MeshRendering/MeshRenderer.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/Object.h"
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 
@@ -219,4 +223,91 @@ TEST_F(GIWorkerThreadsTest, ThreadCountFollowsTheCpuUsageSetting)
     SetManagerPtrByIndex(kManagerIndexLightmapSettings, saved);
     DestroySingleObject(settings);
     EXPECT_EQ(EnlightenRuntimeManager::ComputeGIWorkerThreadCount(4), 1); // 25 without settings
+}
+
+namespace
+{
+class GIAlbedoHandoverThreadsTest : public GISceneTest
+{
+protected:
+    void SetUp() override
+    {
+        GISceneTest::SetUp();
+        if (GetFileSystem() == nullptr)
+        {
+            CreateFileSystemRegistry();
+            m_OwnsRegistry = true;
+        }
+        GIKitControl::Reset();
+        m_Manager = new EnlightenRuntimeManager();
+        m_Manager->SetProcessorCount(2);
+    }
+    void TearDown() override
+    {
+        delete m_Manager;
+        GIKitControl::Reset();
+        if (m_OwnsRegistry)
+            DestroyFileSystemRegistry();
+        GISceneTest::TearDown();
+    }
+
+    GITempFolder m_Folder;
+    EnlightenRuntimeManager* m_Manager = nullptr;
+    bool m_OwnsRegistry = false;
+};
+} // namespace
+
+// An animated emission colour is written into the engine's buffer on the main thread while the
+// kit's worker may still be taking the buffer sent the frame before: the kit takes the bytes
+// at the send, so the worker never reads the engine's buffer.
+TEST_F(GIAlbedoHandoverThreadsTest, EmissionWrittenRightAfterTheSendDoesNotReachTheSentCopy)
+{
+    const Geo::GeoGuid guid{0xA1, 0xA2};
+    const Hash128 hash = GITestHash(1, 1);
+    EnlightenSceneMapping& mapping = m_LightmapSettings->GetEnlightenSceneMapping();
+    mapping.GetSystemAtlases().push_back(EnlightenSystemAtlasInformation{64, GITestHash(9, 9), 0});
+    EnlightenSystemInformation system{};
+    system.inputSystemHash = GIHashFromGuid(guid);
+    system.radiositySystemHash = hash;
+    system.rendererSize = 1;
+    mapping.GetSystems().push_back(system);
+    WriteGISystemFiles(m_Folder, "GI/level1", hash, guid);
+    GISortedSet<GIHashEntry> hashes;
+    hashes.Append(GIHashEntry{hash});
+    m_Manager->LoadSystemData(m_Folder.Path() + "/GI/level1", hashes);
+    m_Manager->UpdateSystems();
+    ASSERT_NE(m_Manager->GetUpdateManager(), nullptr);
+    ASSERT_TRUE(m_Manager->GetUpdateManager()->GetWorker()->IsCommandThreadEnabled());
+
+    auto* renderer =
+        static_cast<MeshRenderer*>(Object::Produce(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    EnlightenRendererInformation info{};
+    info.renderer.SetInstanceID(renderer->GetInstanceID());
+    info.systemId = 0;
+    info.dynamicLightmapSTInSystem = Vector4f(1, 1, 0, 0);
+    mapping.GetRenderers().push_back(info);
+    mapping.BuildRendererLookup();
+    SystemRadiosityData* data = m_Manager->GetDataStore().FindSystem(hash);
+    ASSERT_NE(data, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(data->GetAlbedoSize(width, height));
+    data->GetAlbedoBuffer()[3] = 255; // the first texel is covered
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+
+    std::vector<uint8_t> lastSent;
+    for (int frame = 0; frame < 32; ++frame)
+    {
+        ASSERT_TRUE(m_Manager->UpdateEmissiveColor(renderer, ColorRGBAf(float(frame) / 8.0f, 0.5f, 0.0f, 1.0f)));
+        m_Manager->PostUpdate(); // sends the buffers
+        lastSent.assign(data->GetEmissiveBuffer(), data->GetEmissiveBuffer() + bytes);
+        // the next frame's colour, written at once
+        ASSERT_TRUE(m_Manager->UpdateEmissiveColor(renderer, ColorRGBAf(9.0f, 9.0f, 9.0f, 1.0f)));
+    }
+    m_Manager->GetUpdateManager()->FlushCommands();
+    auto* kitSystem = dynamic_cast<Enlighten::CpuSystem*>(m_Manager->GetUpdateManager()->GetWorker()->FindSystem(guid));
+    ASSERT_NE(kitSystem, nullptr);
+    ASSERT_NE(kitSystem->GetEmissionInput(), nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(kitSystem->GetEmissionInput(), kitSystem->GetEmissionInput() + bytes), lastSent);
+    EXPECT_NE(data->GetEmissiveBuffer()[0], lastSent[0]);
+    DestroySingleObject(renderer);
 }

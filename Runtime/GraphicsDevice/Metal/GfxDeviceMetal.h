@@ -376,6 +376,8 @@ private:
     int32_t m_StartedFrame = -1;
     bool m_UserBackface = false;
     bool m_Wireframe = false;
+    // The raster switch as last applied to the encoder.
+    uint8_t m_AppliedRasterSwitch = 0;
     MetalFixedFunctionState m_FF;
     MetalFixedFunctionKey m_LastFFKey;
     // Matrices.

@@ -444,9 +444,13 @@ Metal::DepthStencilState* GfxDeviceMetal::GetDepthStencilState(const MetalDepthS
 
 void GfxDeviceMetal::ApplyRasterState()
 {
+    // the raster switch is a plain byte of the base device: a change is seen here, at the draw
+    if (m_RasterSwitch != m_AppliedRasterSwitch)
+        m_RasterDirty = true;
     if (!m_RasterDirty || !m_RasterState)
         return;
     m_RasterDirty = false;
+    m_AppliedRasterSwitch = m_RasterSwitch;
     Metal::RenderCommandEncoder* encoder = m_Encoder.Get();
     const int32_t cull = m_ForcedCullMode != -1 ? m_ForcedCullMode : m_RasterState->cullMode;
     Metal::SetCullMode(encoder, Metal::CullMode(cull >= 0 && cull <= 2 ? cull : 0));
@@ -455,7 +459,9 @@ void GfxDeviceMetal::ApplyRasterState()
     Metal::SetFrontFacingWinding(encoder, ccw ? Metal::Winding::CounterClockwise : Metal::Winding::Clockwise);
     Metal::SetDepthBias(encoder, float(m_RasterState->depthBias) + m_GlobalDepthBias,
                         m_RasterState->slopeScaledDepthBias + m_GlobalSlopeDepthBias, 0.0f);
-    Metal::SetTriangleFillMode(encoder, m_Wireframe ? Metal::TriangleFillMode::Lines : Metal::TriangleFillMode::Fill);
+    // the switch (the GI meta pass's second draw, the debug view's charts) draws triangle edges
+    const bool lines = m_Wireframe || m_RasterSwitch != 0;
+    Metal::SetTriangleFillMode(encoder, lines ? Metal::TriangleFillMode::Lines : Metal::TriangleFillMode::Fill);
 }
 
 // ---------------------------------------------------------------------------------------------

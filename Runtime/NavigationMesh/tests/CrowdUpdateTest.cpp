@@ -294,3 +294,54 @@ TEST(CrowdUpdateTest, AgentWalksToItsTargetAndStops)
     EXPECT_EQ(agent.state, kCrowdStateWalking);
 }
 } // namespace
+
+namespace
+{
+TEST(CrowdUpdateTest, CaptureRecordsFollowTheirAgents)
+{
+    CrowdTestWorld world;
+    world.addGrid(2, 2, 10);
+    world.start();
+    CrowdManager& crowd = world.crowd();
+    const int a = world.addAgent({2, 0, 2}, kCrowdObstacleAvoidance);
+    int b = world.addAgent({2, 0, 17}, kCrowdObstacleAvoidance);
+    const float targetA[3] = {17, 0, 15};
+    const float targetB[3] = {17, 0, 3};
+
+    // Off: no search leaves a record.
+    crowd.RequestMoveTarget(a, targetA);
+    for (int update = 0; update < 5; ++update)
+        crowd.Update(kDt);
+    EXPECT_EQ(crowd.GetPathSearchRecord(a), nullptr);
+    EXPECT_EQ(crowd.GetPathSearchRecordCount(), 0);
+
+    crowd.SetPathSearchCapture(true);
+    crowd.RequestMoveTarget(a, targetB);
+    crowd.RequestMoveTarget(b, targetA);
+    for (int update = 0; update < 5; ++update)
+        crowd.Update(kDt);
+    ASSERT_EQ(crowd.GetPathSearchRecordCount(), 2);
+    for (const int i : {a, b})
+    {
+        const PathSearchRecord* record = crowd.GetPathSearchRecord(i);
+        ASSERT_NE(record, nullptr) << i;
+        EXPECT_EQ(record->tag, i);
+        EXPECT_EQ(record->endRef, crowd.GetAgent(i).targetRef) << i;
+        EXPECT_GT(record->nodeCount, 0) << i;
+    }
+    // A new search replaces the older record.
+    const float back[3] = {3, 0, 3};
+    crowd.RequestMoveTarget(a, back);
+    for (int update = 0; update < 5; ++update)
+        crowd.Update(kDt);
+    ASSERT_NE(crowd.GetPathSearchRecord(a), nullptr);
+    EXPECT_EQ(crowd.GetPathSearchRecord(a)->endRef, crowd.GetAgent(a).targetRef);
+    EXPECT_EQ(crowd.GetPathSearchRecordCount(), 2);
+
+    crowd.RemoveAgent(&b);
+    EXPECT_EQ(crowd.GetPathSearchRecordCount(), 1);
+    // The removed record is reused; the new agent starts without a record.
+    const int c = world.addAgent({5, 0, 5}, kCrowdObstacleAvoidance);
+    EXPECT_EQ(crowd.GetPathSearchRecord(c), nullptr);
+}
+} // namespace

@@ -62,7 +62,7 @@ public:
     }
     Mesh* GetTerrainQuadMesh(Component&) override { return nullptr; }
     void CollectTreeRenderers(CullResults&) override {}
-    void CollectTreeLODData(LODDataArray**, size_t) override {}
+    void CollectTreeLODData(LODGroupManager**, size_t) override {}
     GameObject* CreateTerrainGameObject(TerrainData*) override { return nullptr; }
     void ReregisterTerrains() override {}
 

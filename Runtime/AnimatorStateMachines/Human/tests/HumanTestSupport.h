@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 
 namespace HumanTest
@@ -33,6 +34,25 @@ inline void ExpectSameRotation(const float4& actual, const float4& expected, flo
     const float dot =
         actual.x * expected.x + actual.y * expected.y + actual.z * expected.z + actual.w * expected.w;
     EXPECT_NEAR(dot < 0 ? -dot : dot, 1.0f, tolerance) << what;
+}
+
+inline float Distance(const float4& a, const float4& b)
+{
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+// No NaN or infinity in any translation or rotation.
+inline bool Finite(const mecanim::SkeletonPose& pose)
+{
+    for (uint32_t i = 0; i < pose.m_X.size(); ++i)
+    {
+        const mecanim::xform& x = pose.m_X[i];
+        for (float f : {x.t.x, x.t.y, x.t.z, x.q.x, x.q.y, x.q.z, x.q.w})
+            if (!std::isfinite(f))
+                return false;
+    }
+    return true;
 }
 
 struct Figure

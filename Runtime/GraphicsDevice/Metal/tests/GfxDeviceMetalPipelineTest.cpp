@@ -260,6 +260,37 @@ TEST_F(MetalPipelineTest, RasterStateReachesTheEncoderOnceUntilChanged)
     FinishFrame();
 }
 
+TEST_F(MetalPipelineTest, TheRasterSwitchDrawsEdgesUntilSwitchedOff)
+{
+    PrepareFrame();
+    SetDefaultStates();
+    device->SetRasterState(device->CreateRasterState(GfxRasterState()));
+    SetScenePrograms();
+    DrawScene();
+    const auto fillMode = [&] {
+        const Metal::RecordedCommand* command = LastCommandOf(LastEncoder(), Metal::CommandKind::SetTriangleFillMode);
+        return command != nullptr ? command->value : ~0u;
+    };
+    EXPECT_EQ(fillMode(), uint32_t(Metal::TriangleFillMode::Fill));
+    const int before = Metal::CountCommands(CurrentRecord(), Metal::CommandKind::SetTriangleFillMode);
+    {
+        // a plain byte of the device: the next draw sees it, the scope's end puts it back
+        DeviceByteStateScope scope(*device);
+        device->SetRasterSwitch(1);
+        SetScenePrograms();
+        DrawScene();
+        EXPECT_EQ(fillMode(), uint32_t(Metal::TriangleFillMode::Lines));
+        SetScenePrograms();
+        DrawScene();
+    }
+    EXPECT_EQ(Metal::CountCommands(CurrentRecord(), Metal::CommandKind::SetTriangleFillMode), before + 1);
+    SetScenePrograms();
+    DrawScene();
+    EXPECT_EQ(fillMode(), uint32_t(Metal::TriangleFillMode::Fill));
+    EXPECT_EQ(Metal::CountCommands(CurrentRecord(), Metal::CommandKind::SetTriangleFillMode), before + 2);
+    FinishFrame();
+}
+
 TEST_F(MetalPipelineTest, TheStencilReferenceSurvivesInvalidation)
 {
     PrepareFrame();
