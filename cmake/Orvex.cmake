@@ -39,6 +39,11 @@ function(orvex_apply_sanitizers target)
     if(ORVEX_SANITIZERS MATCHES "undefined" AND NOT ORVEX_FUZZ)
       target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow)
     endif()
+    # clang's check of indirect calls' function types puts a signature before every function;
+    # clang 14 cannot assemble it for the inline functions and templates the batches share.
+    if(ORVEX_SANITIZERS MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${target} PRIVATE -fno-sanitize=function)
+    endif()
   endif()
 endfunction()
 

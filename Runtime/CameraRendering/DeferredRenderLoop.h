@@ -22,7 +22,7 @@ class RenderLoop;
 class RenderTexture;
 struct ActiveLight;
 struct ActiveLights;
-struct AABB;
+class AABB;
 
 // The stencil value a deferred base pass writes per pixel.
 enum DeferredStencilBits : uint32_t

@@ -72,7 +72,15 @@ template <class... Args> void Log(int level, const char* format, Args... args)
     const NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
         return;
-    if (level >= 2)
+    // A message without arguments is text, not a format.
+    if constexpr (sizeof...(Args) == 0)
+    {
+        if (level >= 2)
+            manager->NetworkLogVerbose(nullptr, "%s", format);
+        else
+            manager->NetworkLog(nullptr, "%s", format);
+    }
+    else if (level >= 2)
         manager->NetworkLogVerbose(nullptr, format, args...);
     else
         manager->NetworkLog(nullptr, format, args...);

@@ -100,6 +100,4 @@ private:
     std::vector<bool> m_InitialStateSent;
     std::vector<bool> m_Scope;
     NetworkManager* m_Manager = nullptr;
-    bool m_InAllViews = false;
-    bool m_InActiveList = false;
 };

@@ -15,7 +15,7 @@
 struct BlendShapeData;
 class GPUSkinPoseBuffer;
 class SharedMeshData;
-class VertexBuffer;
+struct VertexBuffer;
 
 // 64-bit: the pointer fields are pointer-sized; the bone matrices follow the record at the next
 // 64-byte boundary, then the blend weights.

@@ -17,7 +17,7 @@
 class GfxDevice;
 class JobBatchDispatcher;
 class GPUSkinPoseBuffer;
-class VertexBuffer;
+struct VertexBuffer;
 class Mesh;
 class Transform;
 class Cloth;

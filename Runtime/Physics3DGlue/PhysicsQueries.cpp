@@ -265,17 +265,15 @@ uint32_t PhysXRaycast::CastSegments(const dynamic_array<SegmentCast>& segments, 
     return count;
 }
 
+// The queries keep no state: one object serves every start-up, and a stand-in put in the slot
+// over it loses nothing.
 void PhysXRaycast::Install()
 {
-    if (dynamic_cast<PhysXRaycast*>(GetPhysicsRaycastInterface()) != nullptr)
-        return;
-    SetPhysicsRaycastInterface(new PhysXRaycast());
+    static PhysXRaycast raycast;
+    SetPhysicsRaycastInterface(&raycast);
 }
 
 void PhysXRaycast::Uninstall()
 {
-    // Only our own object is deleted: a stand-in someone else put there is theirs.
-    if (auto* raycast = dynamic_cast<PhysXRaycast*>(GetPhysicsRaycastInterface()))
-        delete raycast;
     SetPhysicsRaycastInterface(nullptr);
 }

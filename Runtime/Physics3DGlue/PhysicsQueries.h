@@ -40,9 +40,9 @@ public:
     void RaycastAll(const Ray& ray, float distance, uint32_t layerMask, dynamic_array<RaycastHit>& out) override;
     GameObject* GetHitGameObject(const RaycastHit& hit) override;
 
-    // Puts a new object in the core's raycast slot (once: a second start-up keeps the first).
+    // Puts the one query object in the core's raycast slot.
     static void Install();
-    // Deletes the slot's object and empties the slot.
+    // Empties the slot.
     static void Uninstall();
 
     // The batch's shapes: at most kMaxSegmentShapes whose bounds meet the box.

@@ -89,7 +89,7 @@ private:
 // Node renderers alive now (tests, leak checks).
 int GetLiveQuadTreeNodeRendererCount();
 
-class TerrainRenderer : public ITerrainNeighbor
+class TerrainRenderer final : public ITerrainNeighbor
 {
 public:
     TerrainRenderer(PPtr<TerrainData> terrainData, const Vector3f& position);

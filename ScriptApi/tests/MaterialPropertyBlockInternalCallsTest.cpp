@@ -88,9 +88,10 @@ TEST_F(BlockInternalCallsTest, DestroyedOrNeverMadeBlocksRaiseGetRef)
         {"AddVector", [&](ScriptingObjectPtr self) { MaterialPropertyBlock_INTERNAL_CALL_AddVector(self, 1, &value); }},
     };
     for (ScriptingObjectPtr self : {ScriptingObjectPtr(destroyed), unmade, ScriptingObjectPtr(nullptr)})
-        for (const auto& [name, call] : calls)
+        for (const auto& [name, blockCall] : calls)
         {
             SCOPED_TRACE(name);
+            const auto& call = blockCall;
             const Raised raised = CatchRaise([&] { call(self); });
             EXPECT_TRUE(raised.raised);
             EXPECT_EQ(raised.className, "NullReferenceException");

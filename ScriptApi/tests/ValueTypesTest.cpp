@@ -153,8 +153,9 @@ TEST_F(ValueTypesTest, MathfAndVectors)
         {"Vector2 from Vector3 drops z", [] { OE::Vector2 v = OE::Vector3(1, 2, 3); return v.x == 1 && v.y == 2; }},
         {"Vector4 index 3 is w", [] { return OE::Vector4(1, 2, 3, 4).get_Item(3) == 4.0f; }},
     });
-    for (auto [index, message] : {std::pair{2, "Invalid Vector2 index!"}})
+    for (auto [badIndex, message] : {std::pair{2, "Invalid Vector2 index!"}})
     {
+        const int index = badIndex;
         const Raised raised = CatchRaise([index] { OE::Vector2(1, 2).get_Item(index); });
         EXPECT_EQ(raised.className, "IndexOutOfRangeException");
         EXPECT_EQ(raised.message, message);

@@ -270,9 +270,10 @@ TEST_F(WWWCallsTest, EveryAccessorRefusesADisposedRequest)
         {"get_assetBundle", [](ScriptingObjectPtr o) { WWW_get_assetBundle(o); }},
     };
     for (ScriptingObjectPtr self : {disposed, ScriptingObjectPtr(nullptr)})
-        for (const auto& [name, call] : accessors)
+        for (const auto& [name, accessor] : accessors)
         {
             SCOPED_TRACE(name);
+            const auto& call = accessor;
             const Raised raised = CatchRaise([&] { call(self); });
             EXPECT_TRUE(raised.raised);
             EXPECT_EQ("NullReferenceException", raised.className);

@@ -84,8 +84,11 @@ TEST_F(QuilStoreTest, ChainsHaveSixLinkedLevelsInNoCategory)
         {
             char id[64], prev[64], next[64];
             std::snprintf(id, sizeof(id), "%s_%03d", base, level);
-            std::snprintf(prev, sizeof(prev), level > 1 ? "%s_%03d" : "", base, level - 1);
-            std::snprintf(next, sizeof(next), level < 6 ? "%s_%03d" : "", base, level + 1);
+            prev[0] = next[0] = '\0';
+            if (level > 1)
+                std::snprintf(prev, sizeof(prev), "%s_%03d", base, level - 1);
+            if (level < 6)
+                std::snprintf(next, sizeof(next), "%s_%03d", base, level + 1);
             auto* upgrade = Internal::CastTo<UpgradeVG>(StoreInfo::GetItemByItemId(id));
             EXPECT_EQ(Internal::ToUTF8(upgrade->PrevItemId), prev);
             EXPECT_EQ(Internal::ToUTF8(upgrade->NextItemId), next);

@@ -14,7 +14,7 @@ ClipMuscleConstant::ClipMuscleConstant()
 
 ValueConstant* CreateValueConstantArray(uint32_t count, size_t alignment, memory::Allocator& allocator)
 {
-    if (count == 0 || count > SIZE_MAX / sizeof(ValueConstant))
+    if (count == 0 || size_t(count) > SIZE_MAX / sizeof(ValueConstant))
         return nullptr;
     void* p = allocator.Allocate(count * sizeof(ValueConstant), alignment);
     if (p == nullptr)

@@ -10,6 +10,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -54,7 +55,12 @@ uint64_t WalkConstant(const mecanim::ControllerConstant& constant, size_t clipCo
     if (const mecanim::ValueArrayConstant* values = constant.m_Values.Get())
         for (const mecanim::ValueConstant& value : values->m_ValueArray)
             if (value.m_Type == mecanim::kFloatType)
-                sum += uint64_t(constant.m_DefaultValues->m_FloatValues[value.m_Index]);
+            {
+                // The value's bits: a read of any stored float, which a conversion could not take.
+                uint32_t bits = 0;
+                std::memcpy(&bits, &constant.m_DefaultValues->m_FloatValues[value.m_Index], sizeof bits);
+                sum += bits;
+            }
     return sum;
 }
 } // namespace

@@ -389,7 +389,6 @@ private:
     // Set by the fixed-function preparation: the generated program's attribute inputs.
     int m_FFAttributeInputs[12] = {};
     int m_FFAttributeCount = 0;
-    bool m_SkipDraw = false;
 };
 
 // ---- creation ----

@@ -42,7 +42,7 @@ int CaptureConsoleLocked(int, const char* format, va_list args)
 }
 
 // Records each script call as "Method(arguments)" and whether it ran on the main thread.
-class RecordingScripts final : public GameCenterScripts
+class RecordingGameCenterScripts final : public GameCenterScripts
 {
 public:
     struct Call
@@ -193,7 +193,7 @@ protected:
 
     Foundation::SettingsFile m_Settings;
     GameKit::GameKitService m_Service;
-    RecordingScripts m_Scripts;
+    RecordingGameCenterScripts m_Scripts;
 };
 
 bool Contains(const std::vector<std::string>& list, const std::string& item)
@@ -211,7 +211,7 @@ TEST_F(GameCenterBridgeTest, AuthenticatesThroughTheQueueThenAnswersASecondCallA
     EXPECT_EQ(std::vector<std::string>{"AuthenticateCallbackWrapper(1)"}, DrainQueue());
     EXPECT_TRUE(bridge.IsAuthenticated());
     EXPECT_EQ("Me", bridge.UserName());
-    EXPECT_EQ("photo64", RecordingScripts::TextureName(bridge.UserImage()));
+    EXPECT_EQ("photo64", RecordingGameCenterScripts::TextureName(bridge.UserImage()));
     ServiceRequests();
 
     bridge.Authenticate();
@@ -316,9 +316,9 @@ TEST_F(GameCenterBridgeTest, FriendsAndUsersLoadedTogetherEachGetTheirOwnTrigger
     bridge.LoadFriends();
     bridge.LoadUsers(std::vector<std::string>{"u1", "u2", "u3"});
     Settle();
-    const std::vector<RecordingScripts::Call> fillers = m_Scripts.Take();
+    const std::vector<RecordingGameCenterScripts::Call> fillers = m_Scripts.Take();
     std::vector<std::string> texts;
-    for (const RecordingScripts::Call& call : fillers)
+    for (const RecordingGameCenterScripts::Call& call : fillers)
     {
         EXPECT_FALSE(call.onMainThread) << call.text;
         texts.push_back(call.text);
@@ -397,7 +397,7 @@ TEST_F(GameCenterBridgeTest, ThreeResultsTakeThreeFramesOldestFirst)
     for (const char* frame : expected)
     {
         GameCenterProcessQueue();
-        const std::vector<RecordingScripts::Call> calls = m_Scripts.Take();
+        const std::vector<RecordingGameCenterScripts::Call> calls = m_Scripts.Take();
         ASSERT_EQ(1u, calls.size());
         EXPECT_EQ(frame, calls[0].text);
         EXPECT_TRUE(calls[0].onMainThread);

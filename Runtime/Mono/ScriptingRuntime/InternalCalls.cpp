@@ -37,18 +37,22 @@ std::vector<InternalCallRegistrationFunction>& Registrations()
     return registrations;
 }
 
-// "int(float)" text of a signature, for messages.
+// "int(float)" text of a signature, for messages, from the function name the compiler gave its
+// identity ("... [with Signature = int(float)]" or "... [Signature = int (float)]").
 std::string SignatureText(const InternalCallSignature* signature)
 {
     std::string_view text(signature->text);
-    constexpr std::string_view kPrefix = "[with Signature = ";
+    constexpr std::string_view kPrefix = "Signature = ";
     size_t with = text.find(kPrefix);
     if (with == std::string_view::npos)
         return std::string(text);
     std::string_view rest = text.substr(with + kPrefix.size());
     if (!rest.empty() && rest.back() == ']')
         rest.remove_suffix(1);
-    return std::string(rest);
+    std::string result(rest);
+    for (size_t space = result.find(" ("); space != std::string::npos; space = result.find(" (", space))
+        result.erase(space, 1);
+    return result;
 }
 
 const InternalCallEntry* Lookup(std::string_view name)

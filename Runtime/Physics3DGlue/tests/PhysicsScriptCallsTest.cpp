@@ -180,10 +180,10 @@ TEST_F(PhysicsScriptCallsTest, CallsAreRegisteredUnderTheirScriptNamesAndTypes)
         {"OrvexEngine.CapsuleCollider::set_height", [](const char* n)
          { return reinterpret_cast<InternalCallFunction>(ResolveInternalCall<void(Self, float)>(n)); }},
     };
-    for (const auto& [name, resolve] : calls)
+    for (const auto& call : calls)
     {
-        const Raised raised = CatchRaise([&] { EXPECT_NE(resolve(name), nullptr) << name; });
-        EXPECT_FALSE(raised.raised) << name << ": " << raised.className;
+        const Raised raised = CatchRaise([&] { EXPECT_NE(call.second(call.first), nullptr) << call.first; });
+        EXPECT_FALSE(raised.raised) << call.first << ": " << raised.className;
     }
 }
 

@@ -60,6 +60,6 @@ public:
 private:
     MemoryFileData* m_Data;
     int m_Permission;
-    MemLabelIdentifier m_Label;
+    [[maybe_unused]] MemLabelIdentifier m_Label;
     uint64_t m_Position = 0;
 };

@@ -76,7 +76,7 @@ public:
 
 private:
     UInt32 m_Flags;
-    SInt32 m_Reserved[2] = {0, 0};
+    [[maybe_unused]] SInt32 m_Reserved[2] = {0, 0};
     TypeTree* m_Tree;
     TypeTreeIterator m_ActiveFather;
     const char* m_ObjectAddress;

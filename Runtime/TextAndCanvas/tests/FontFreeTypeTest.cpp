@@ -170,7 +170,8 @@ TEST_F(FontFreeTypeTest, GarbageFontDataIsRefusedWithAMessage)
 {
     FontTest::LogRecorder log;
     FontTest::FontHolder font(true, 16);
-    font->m_FontData.assign("not a font at all", "not a font at all" + 17);
+    const std::string_view notAFont = "not a font at all";
+    font->m_FontData.assign(notAFont.begin(), notAFont.end());
     font->AfterLoad(1);
     EXPECT_EQ(log.Count("Failed to load font from memory"), 1);
     EXPECT_TRUE(font->GetFaceTable().empty());

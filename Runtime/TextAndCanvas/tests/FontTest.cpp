@@ -238,7 +238,8 @@ TEST_P(FontStoredFormTest, AStaticFontRoundTrips)
     written->m_Texture = PPtr<Texture>(43);
     written->m_KerningValues = {{{'B', 'A'}, -1.0f}, {{'A', 'V'}, -2.0f}};
     written->m_PixelScale = 0.25f;
-    written->m_FontData.assign("abc", "abc" + 3);
+    const std::string_view fontBytes = "abc";
+    written->m_FontData.assign(fontBytes.begin(), fontBytes.end());
     written->m_Ascent = 12.5f;
     written->m_DefaultStyle = 2;
     written->m_FontNames = {"One", "Two"};

@@ -19,12 +19,12 @@ std::function<void(bool hasAudio)> sAdAudioCallback;
 
 namespace
 {
-const char* YesNo(bool value)
+[[maybe_unused]] const char* YesNo(bool value)
 {
     return value ? "yes" : "no";
 }
 
-const char* TrueFalse(bool value)
+[[maybe_unused]] const char* TrueFalse(bool value)
 {
     return value ? "true" : "false";
 }

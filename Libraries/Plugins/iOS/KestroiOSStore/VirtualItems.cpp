@@ -77,9 +77,10 @@ Json::Value PurchasableVirtualItem::toDictionary() const
 {
     Json::Value record = VirtualItem::toDictionary();
     Json::Value purchasable(Json::objectValue);
-    if (m_PurchaseType && typeid(*m_PurchaseType) == typeid(PurchaseWithVirtualItem))
+    const PurchaseType* purchase = m_PurchaseType.get();
+    if (purchase != nullptr && typeid(*purchase) == typeid(PurchaseWithVirtualItem))
     {
-        const auto& withItem = static_cast<const PurchaseWithVirtualItem&>(*m_PurchaseType);
+        const auto& withItem = static_cast<const PurchaseWithVirtualItem&>(*purchase);
         purchasable[CatalogueDocument::kPurchaseType] = CatalogueDocument::kPurchaseTypeVirtualItem;
         purchasable[CatalogueDocument::kPviItemId] = withItem.targetItemId();
         purchasable[CatalogueDocument::kPviAmount] = Json::Int(withItem.amount());

@@ -152,8 +152,8 @@ TEST_F(StoreInfoTest, ItemsAreBuiltByTheirSectionAndFoundByIdCategoryAndChain)
     EXPECT_EQ(GoodIds(), (std::vector<std::string>{"su", "life", "gad", "eqA", "eqB", "eqG", "gadC", "gadA", "gadB", "suPack"}));
     EXPECT_EQ(Info().virtualCurrencies().size(), 1u);
     EXPECT_EQ(Info().virtualItems().size(), 11u);
-    EXPECT_EQ(typeid(*Info().virtualItemWithId("eqG")), typeid(EquippableVG));
-    EXPECT_EQ(typeid(*Info().virtualItemWithId("suPack")), typeid(SingleUsePackVG));
+    EXPECT_EQ(HeldType(Info().virtualItemWithId("eqG")), typeid(EquippableVG));
+    EXPECT_EQ(HeldType(Info().virtualItemWithId("suPack")), typeid(SingleUsePackVG));
     EXPECT_EQ(std::dynamic_pointer_cast<EquippableVG>(Info().virtualItemWithId("eqG"))->equippingModel(), EquippableVG::kGlobal);
     // the lists and the maps share the objects
     EXPECT_EQ(Info().virtualItemWithId("gadA").get(), Info().virtualGoods()[7].get());
@@ -225,7 +225,7 @@ TEST_F(StoreInfoTest, LaterRegistrationsWinTheirMaps)
         "currencies": [{"itemId": "x"}, {"itemId": "y"}],
         "goods": {"lifetime": [{"itemId": "x"}]},
         "categories": [{"name": "first", "goods_itemIds": ["x", "y"]}, {"name": "second", "goods_itemIds": ["x", "x"]}]})"));
-    EXPECT_EQ(typeid(*Info().virtualItemWithId("x")), typeid(LifetimeVG));
+    EXPECT_EQ(HeldType(Info().virtualItemWithId("x")), typeid(LifetimeVG));
     EXPECT_EQ(Info().categoryForGoodWithItemId("x")->name(), "second");
     EXPECT_EQ(Info().categoryForGoodWithItemId("y")->name(), "first");
     EXPECT_EQ(Info().virtualCategories()[1]->goodsItemIds().size(), 2u);

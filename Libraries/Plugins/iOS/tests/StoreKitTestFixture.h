@@ -16,9 +16,11 @@
 #include <sqlite3.h>
 #include <json/value.h>
 
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 struct RecordedStoreNotification
@@ -27,6 +29,13 @@ struct RecordedStoreNotification
     Json::Value m_UserInfo; // null when the post had none
     const void* m_Sender = nullptr;
 };
+
+// The dynamic type of the entity a pointer holds.
+template <class T> const std::type_info& HeldType(const std::shared_ptr<T>& held)
+{
+    const T& entity = *held;
+    return typeid(entity);
+}
 
 class StoreKitTest : public KestroTest
 {

@@ -157,7 +157,7 @@ TEST_F(VirtualItemRecordsTest, ClonesKeepTheirClassAndEveryFieldButTheId)
     const std::shared_ptr<KestroEntity> cloned = upgrade.clone("gadB2");
     const auto* copy = dynamic_cast<const UpgradeVG*>(cloned.get());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(typeid(*cloned), typeid(UpgradeVG));
+    EXPECT_EQ(HeldType(cloned), typeid(UpgradeVG));
     EXPECT_EQ(copy->itemId(), "gadB2");
     EXPECT_EQ(copy->name(), "B");
     EXPECT_EQ(copy->description(), "level two");
@@ -182,7 +182,7 @@ TEST_F(VirtualItemRecordsTest, ClonesKeepTheirClassAndEveryFieldButTheId)
     for (const KestroEntity* original : originals)
     {
         const std::shared_ptr<KestroEntity> again = original->clone("new");
-        EXPECT_EQ(typeid(*again), typeid(*original));
+        EXPECT_EQ(HeldType(again), typeid(*original));
         Json::Value record = original->toDictionary();
         record["itemId"] = "new";
         EXPECT_EQ(again->toDictionary(), record);
