@@ -427,8 +427,9 @@ void Animator::BindScene()
             : CreateAnimatorCurveBindingsOptimized(set, *root, m_Bindings.m_AvatarConstant, m_Allocator,
                                                    m_Bindings.m_ControllerConstant,
                                                    m_AllowConstantClipSamplingOptimization);
-    if (!m_HasTransformHierarchy)
-        m_Bindings.m_TransformBindings = CreateExposedTransformBindings(*root, m_Bindings.m_AvatarConstant, m_Allocator);
+    m_Bindings.m_TransformBindings =
+        m_HasTransformHierarchy ? CreateAvatarTransformBindings(*root, m_Bindings.m_AvatarConstant, m_Allocator)
+                                : CreateExposedTransformBindings(*root, m_Bindings.m_AvatarConstant, m_Allocator);
 }
 
 void Animator::WriteTransformsJob()
@@ -447,8 +448,10 @@ void Animator::WriteTransformsJob()
     }
     if (m_Bindings.m_CurveBindings == nullptr)
         return;
-    // A humanoid's skeleton pose reaches its bones through the avatar transform bindings
-    // (WriteSkeletonPoseToTransforms) before the curves' values; that record is bound with the scene.
+    // A humanoid's skeleton pose reaches its bones before the curves' values.
+    if (m_Bindings.m_TransformBindings != nullptr && HasHumanSkeleton(m_Bindings.m_AvatarConstant) &&
+        m_Bindings.m_AvatarOutput->m_SkeletonPoseOutput != nullptr)
+        WriteSkeletonPoseToTransforms(*m_Bindings.m_TransformBindings, *m_Bindings.m_AvatarOutput->m_SkeletonPoseOutput);
     GameObject* gameObject = GetGameObjectPtr();
     WriteTransformValues(*m_Bindings.m_CurveBindings, *m_Bindings.m_AvatarOutput->m_ValuesOutput,
                          gameObject != nullptr ? gameObject->QueryTransform() : nullptr);

@@ -8,8 +8,10 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Crc32.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace mecanim
 {
@@ -173,7 +175,74 @@ int32_t SkeletonNodeWithID(const AvatarConstant* avatar, uint32_t id)
             return int32_t(n);
     return -1;
 }
+
+void RegisterDestroyedCallbacks(AvatarTransformBindings* bindings)
+{
+    ForEachBoundTransform(*bindings, [bindings](Transform* transform) {
+        if (!Object::HasEventCallback(transform, &OnExposedTransformEvent, bindings))
+            Object::AddEventCallback(transform, &OnExposedTransformEvent, bindings);
+    });
+}
+
+Quaternionf NormalizedRotation(const xform& x)
+{
+    const float length = std::sqrt(x.q.x * x.q.x + x.q.y * x.q.y + x.q.z * x.q.z + x.q.w * x.q.w);
+    return length > 0.0f ? Quaternionf(x.q.x / length, x.q.y / length, x.q.z / length, x.q.w / length)
+                         : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+}
 } // namespace
+
+AvatarTransformBindings* CreateAvatarTransformBindings(Transform& avatarRoot, const AvatarConstant* avatar,
+                                                       memory::Allocator& allocator)
+{
+    auto* bindings = allocator.Construct<AvatarTransformBindings>();
+    const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    if (skeleton == nullptr || skeleton->m_Node.size() == 0)
+        return bindings;
+    dynamic_array<HierarchyTransformEntry> walked(kMemDynamicArray);
+    CollectHierarchyTransforms(avatarRoot, kEmptyPathState, walked, avatar, kBindBySkeleton);
+    const uint32_t count = skeleton->m_Node.size();
+    bindings->m_NodeCount = count;
+    bindings->m_NodeTransforms = allocator.Construct<Transform*>(count);
+    std::vector<bool> marked(count, false);
+    const BlobArray<int32_t>& human = avatar->m_HumanSkeletonIndexArray;
+    if (human.size() != 0)
+    {
+        // The hips and every node above them, then every human bone.
+        for (int32_t node = human[0]; node >= 0 && uint32_t(node) < count && !marked[uint32_t(node)];
+             node = skeleton->m_Node[uint32_t(node)].m_ParentId)
+            marked[uint32_t(node)] = true;
+        for (uint32_t i = 0; i < human.size(); ++i)
+            if (human[i] >= 0 && uint32_t(human[i]) < count)
+                marked[uint32_t(human[i])] = true;
+    }
+    for (const HierarchyTransformEntry& entry : walked)
+    {
+        if (entry.m_SkeletonNode < 0 || uint32_t(entry.m_SkeletonNode) >= count)
+            continue;
+        const uint32_t node = uint32_t(entry.m_SkeletonNode);
+        if (!marked[node] || bindings->m_NodeTransforms[node] != nullptr)
+            continue;
+        bindings->m_NodeTransforms[node] = entry.m_Transform;
+        bindings->m_TransformChangeMask = 3;
+    }
+    RegisterDestroyedCallbacks(bindings);
+    return bindings;
+}
+
+void WriteSkeletonPoseToTransforms(const AvatarTransformBindings& bindings, const SkeletonPose& localPose)
+{
+    const uint32_t count = std::min<uint32_t>(bindings.m_NodeCount, localPose.m_X.size());
+    for (uint32_t n = 1; n < count; ++n)
+    {
+        Transform* transform = bindings.m_NodeTransforms[n];
+        if (transform == nullptr)
+            continue;
+        const xform& x = localPose.m_X[n];
+        transform->SetLocalPositionDeferred(Vector3f(x.t.x, x.t.y, x.t.z));
+        transform->SetLocalRotationDeferred(NormalizedRotation(x));
+    }
+}
 
 AvatarTransformBindings* CreateExposedTransformBindings(Transform& avatarRoot, const AvatarConstant* avatar,
                                                         memory::Allocator& allocator)
@@ -202,10 +271,7 @@ AvatarTransformBindings* CreateExposedTransformBindings(Transform& avatarRoot, c
         for (size_t i = 0; i < exposed.size(); ++i)
             bindings->m_Exposed[i] = exposed[i];
     }
-    ForEachBoundTransform(*bindings, [bindings](Transform* transform) {
-        if (!Object::HasEventCallback(transform, &OnExposedTransformEvent, bindings))
-            Object::AddEventCallback(transform, &OnExposedTransformEvent, bindings);
-    });
+    RegisterDestroyedCallbacks(bindings);
     return bindings;
 }
 
@@ -231,11 +297,7 @@ void WriteExposedTransforms(const AvatarTransformBindings& bindings, const Skele
         if (entry.m_Transform == nullptr || entry.m_PoseNode < 0 || uint32_t(entry.m_PoseNode) >= globalPose.m_X.size())
             continue;
         const xform& x = globalPose.m_X[uint32_t(entry.m_PoseNode)];
-        const float length = std::sqrt(x.q.x * x.q.x + x.q.y * x.q.y + x.q.z * x.q.z + x.q.w * x.q.w);
-        const Quaternionf rotation = length > 0.0f
-                                         ? Quaternionf(x.q.x / length, x.q.y / length, x.q.z / length, x.q.w / length)
-                                         : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
-        entry.m_Transform->SetPositionAndRotation(Vector3f(x.t.x, x.t.y, x.t.z), rotation);
+        entry.m_Transform->SetPositionAndRotation(Vector3f(x.t.x, x.t.y, x.t.z), NormalizedRotation(x));
     }
 }
 } // namespace animation

@@ -74,6 +74,14 @@ struct AvatarTransformBindings
     ExposedTransform* m_Exposed = nullptr;
 };
 
+// With transform hierarchy: the transforms of a humanoid's bones and of the chain from its hips
+// up to the root, by skeleton node (every other transform follows its curve bindings); an avatar
+// without human bones binds none.
+AvatarTransformBindings* CreateAvatarTransformBindings(Transform& avatarRoot, const AvatarConstant* avatar,
+                                                       memory::Allocator& allocator);
+// Local positions and rotations of the bound nodes but the root from a local skeleton pose; scale
+// is not written and no notice is sent (the write job, on a worker).
+void WriteSkeletonPoseToTransforms(const AvatarTransformBindings& bindings, const SkeletonPose& localPose);
 // Without transform hierarchy: the root's direct children that are skeleton nodes by name, or
 // that hold a skinned mesh whose root bone is one (that node places them).
 AvatarTransformBindings* CreateExposedTransformBindings(Transform& avatarRoot, const AvatarConstant* avatar,

@@ -360,6 +360,59 @@ TEST_F(PathTest, TheAvatarRootIsWhereTheSkeletonMatchesAndNullWithoutAMatch)
     EXPECT_EQ(FindAvatarRoot(nullptr, names, 1, T(m_Root), kBindByName), &T(m_Root));
 }
 
+TEST_F(PathTest, AHumanoidsBonesAndTheChainAboveItsHipsTakeTheLocalSkeletonPose)
+{
+    // Node 0 the root, 1 "Arm", 2 "Arm/Lamp"; the hips are the first human bone.
+    struct Case
+    {
+        int32_t hips;
+        bool lampBound;
+    };
+    for (const Case c : {Case{2, true}, Case{1, false}})
+    {
+        SCOPED_TRACE(c.hips);
+        memory::ChainedAllocator allocator;
+        auto* avatar = allocator.Construct<AvatarConstant>();
+        Skeleton* skeleton = CreateSkeleton(3, 0, allocator);
+        const uint32_t ids[] = {0, Zcrc("Arm"), Zcrc("Arm/Lamp")};
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            skeleton->m_ID[i] = ids[i];
+            skeleton->m_Node[i].m_ParentId = int32_t(i) - 1;
+        }
+        avatar->m_AvatarSkeleton.Set(skeleton);
+        ASSERT_TRUE(avatar->m_HumanSkeletonIndexArray.Resize(2, &allocator));
+        avatar->m_HumanSkeletonIndexArray[0] = c.hips;
+        avatar->m_HumanSkeletonIndexArray[1] = -1;
+
+        T(m_Root).SetLocalPosition(Vector3f(9, 9, 9));
+        T(m_Lamp).SetLocalPosition(Vector3f(7, 7, 7));
+        AvatarTransformBindings* bindings = CreateAvatarTransformBindings(T(m_Root), avatar, allocator);
+        ASSERT_NE(bindings, nullptr);
+        ASSERT_EQ(bindings->m_NodeCount, 3u);
+        EXPECT_EQ(bindings->m_NodeTransforms[0], &T(m_Root));
+        EXPECT_EQ(bindings->m_NodeTransforms[1], &T(m_Arm));
+        EXPECT_EQ(bindings->m_NodeTransforms[2], c.lampBound ? &T(m_Lamp) : nullptr);
+        EXPECT_EQ(bindings->m_TransformChangeMask, 3u);
+
+        SkeletonPose* pose = CreateSkeletonPose(*skeleton, allocator);
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            pose->m_X[i].t = float4(float(i), 2.0f, 3.0f, 0.0f);
+            pose->m_X[i].q = float4(0.0f, 0.0f, 2.0f, 2.0f); // normalised on the way
+        }
+        WriteSkeletonPoseToTransforms(*bindings, *pose);
+        EXPECT_EQ(T(m_Root).GetLocalPosition(), Vector3f(9, 9, 9)) << "the root is never written";
+        EXPECT_EQ(T(m_Arm).GetLocalPosition(), Vector3f(1, 2, 3));
+        const Quaternionf rotation = T(m_Arm).GetLocalRotation();
+        EXPECT_NEAR(rotation.z, 0.70710678f, 1e-6f);
+        EXPECT_NEAR(rotation.w, 0.70710678f, 1e-6f);
+        EXPECT_EQ(T(m_Lamp).GetLocalPosition(), c.lampBound ? Vector3f(2, 2, 3) : Vector3f(7, 7, 7));
+        DestroyAvatarTransformBindings(bindings, allocator);
+        T(m_Arm).SetLocalRotation(Quaternionf(0, 0, 0, 1));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Write-back over a hand-made binding set
 
