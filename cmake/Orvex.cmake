@@ -39,6 +39,15 @@ function(orvex_apply_sanitizers target)
     if(ORVEX_SANITIZERS MATCHES "undefined" AND NOT ORVEX_FUZZ)
       target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow)
     endif()
+    # g++ announces its sanitizers with these macros, which the code asks; clang 14 does not.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      if(ORVEX_SANITIZERS MATCHES "address")
+        target_compile_definitions(${target} PRIVATE __SANITIZE_ADDRESS__=1)
+      endif()
+      if(ORVEX_SANITIZERS MATCHES "thread")
+        target_compile_definitions(${target} PRIVATE __SANITIZE_THREAD__=1)
+      endif()
+    endif()
     # clang's check of indirect calls' function types puts a signature before every function;
     # clang 14 cannot assemble it for the inline functions and templates the batches share.
     if(ORVEX_SANITIZERS MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
