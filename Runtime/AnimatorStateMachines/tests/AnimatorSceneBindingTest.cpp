@@ -398,8 +398,8 @@ TEST_F(PathTest, AHumanoidsBonesAndTheChainAboveItsHipsTakeTheLocalSkeletonPose)
         SkeletonPose* pose = CreateSkeletonPose(*skeleton, allocator);
         for (uint32_t i = 0; i < 3; ++i)
         {
-            pose->m_X[i].t = float4(float(i), 2.0f, 3.0f, 0.0f);
-            pose->m_X[i].q = float4(0.0f, 0.0f, 2.0f, 2.0f); // normalised on the way
+            pose->m_X[i].t = float4{float(i), 2.0f, 3.0f, 0.0f};
+            pose->m_X[i].q = float4{0.0f, 0.0f, 2.0f, 2.0f}; // normalised on the way
         }
         WriteSkeletonPoseToTransforms(*bindings, *pose);
         EXPECT_EQ(T(m_Root).GetLocalPosition(), Vector3f(9, 9, 9)) << "the root is never written";
