@@ -4,6 +4,7 @@
 #include "Runtime/AnimatorStateMachines/tests/BindingTestSupport.h"
 
 #include "Runtime/AnimatorStateMachines/AnimatorController.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 #include "Runtime/Mono/tests/MonoScriptTestSupport.h"
@@ -24,6 +25,7 @@ class HumanoidWritePassTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_HadScriptManager = ManagerPtrByIndex(kManagerIndexMonoManager) != nullptr;
         m_World = std::make_unique<RecordingWorld>();
         Errors().clear();
         SetLogCallback(&RecordError, false);
@@ -39,6 +41,14 @@ protected:
             DestroySingleObject(m_Avatar);
         SetLogCallback(nullptr, false);
         m_World.reset();
+        // The recording world loads a script manager of its test images when there is none; later
+        // tests of this program build the sample data, whose scripts it would hide.
+        if (!m_HadScriptManager)
+            if (Object* manager = ManagerPtrByIndex(kManagerIndexMonoManager))
+            {
+                DestroySingleObject(manager);
+                SetManagerPtrByIndex(kManagerIndexMonoManager, nullptr);
+            }
     }
     // Layers 0 and 2 with the IK pass, layer 1 without.
     void Play(bool humanoid)
@@ -64,6 +74,7 @@ protected:
         });
     }
 
+    bool m_HadScriptManager = false;
     std::unique_ptr<RecordingWorld> m_World;
     ControllerTest::ControllerHolder m_Controller;
     Clips m_Clips;
