@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using OrvexEngine::Input;
 using OrvexEngine::KeyCode;
@@ -218,6 +219,36 @@ TEST_F(InputApiTest, TheDeskWindowsArrowKeysGoDownForOneFrame)
         PlayerDeskArrowKey(arrow.direction, false);
         Frame();
     }
+}
+
+TEST_F(InputApiTest, AxesCompositionAndMultiTouchReachTheManagerAndTheView)
+{
+    // Two axes of one name: the larger magnitude wins, the first on a tie; other names give 0.
+    std::vector<InputAxis>& axes = m_Input->GetAxes();
+    axes.clear();
+    for (float raw : {0.5f, -0.75f, 0.75f})
+    {
+        InputAxis axis;
+        axis.SetKeyAxis("Dup", 0, 0, 0, 0);
+        axis.rawValue = raw;
+        axes.push_back(axis);
+    }
+    EXPECT_EQ(-0.75f, Input::GetAxisRaw(Managed::StringNew("Dup")));
+    EXPECT_EQ(0.0f, Input::GetAxisRaw(Managed::StringNew("dup")));
+    EXPECT_FALSE(Input::GetButtonDown(Managed::StringNew("Nothing")));
+
+    Input::set_imeCompositionMode(OrvexEngine::IMECompositionMode::Off);
+    EXPECT_EQ(2, m_Input->GetIMECompositionMode());
+    Input::set_compositionCursorPos(OrvexEngine::Vector2(3.0f, 4.0f));
+    EXPECT_EQ(3.0f, m_Input->GetCompositionCursorPos().x);
+    EXPECT_EQ(4.0f, m_Input->GetCompositionCursorPos().y);
+    m_Input->SetCompositionString("kana");
+    EXPECT_EQ("kana", Managed::StringToUTF8(Input::get_compositionString()));
+
+    Input::set_multiTouchEnabled(true);
+    EXPECT_TRUE(m_MainView.MultipleTouchEnabled());
+    Input::set_multiTouchEnabled(false);
+    EXPECT_FALSE(m_MainView.MultipleTouchEnabled());
 }
 
 TEST_F(InputApiTest, MousePresentAndTouchSupportedAreFixed)
