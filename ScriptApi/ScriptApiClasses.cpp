@@ -13,6 +13,8 @@
 #include "ScriptApi/Display.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Graphics.h"
+#include "ScriptApi/Input.h"
+#include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/Internal/EngineShells.h"
 #include "ScriptApi/Light.h"
@@ -120,6 +122,14 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::WWW>();
     ClassOf<OrvexEngine::WWWForm>();
     ClassOf<OrvexEngine::WWWTranscoder>();
+    // Input: keys, mouse, touches and the on-screen keyboard.
+    ClassOf<OrvexEngine::Input>();
+    ClassOf<OrvexEngine::Touch>();
+    ClassOf<OrvexEngine::KeyCode>();
+    ClassOf<OrvexEngine::IMECompositionMode>();
+    ClassOf<OrvexEngine::TouchScreenKeyboard>();
+    ClassOf<OrvexEngine::TouchScreenKeyboardType>();
+    ClassOf<TouchScreenKeyboard_InternalConstructorHelperArguments>();
     // The serializer constructs these two wherever their classes exist: their natives come along.
     RegisterAnimationCurveInternalCalls();
     RegisterGradientInternalCalls();

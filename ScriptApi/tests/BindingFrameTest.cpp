@@ -19,6 +19,7 @@
 #include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
+#include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
@@ -113,6 +114,8 @@ void RegisterBindingCalls()
     RegisterParticleSystemInternalCalls();
     RegisterTextureInternalCalls();
     RegisterGameCenterInternalCalls();
+    RegisterInputInternalCalls();
+    RegisterTouchScreenKeyboardInternalCalls();
     // The rendering, camera, display and GL wrappers' natives.
     RegisterCameraInternalCalls();
     RegisterScreenInternalCalls();
