@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/ObjectModel/MessageHandler.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/NavigationMesh/tests/CrowdTestWorld.h"
@@ -32,16 +33,14 @@ void EnsureClasses()
 
 void EnsureSceneClasses()
 {
-    static const bool s_Registered = []
-    {
-        ObjectRegistryStaticInitialize();
-        // The module's file is linked in with its class registrations.
-        (void)NavigationLevelName("");
-        RegisterBuildClasses();
-        RegisterAllClassesAndMessages();
-        return true;
-    }();
-    (void)s_Registered;
+    // A program that registered everything already (the data builder's fixtures) keeps it.
+    if (GetMessageHandlerPtr() != nullptr)
+        return;
+    ObjectRegistryStaticInitialize();
+    // The module's file is linked in with its class registrations.
+    (void)NavigationLevelName("");
+    RegisterBuildClasses();
+    RegisterAllClassesAndMessages();
 }
 
 ManagerScope::ManagerScope()

@@ -16,8 +16,8 @@ namespace NavigationSceneTest
 {
 // Registers the navigation classes once per process.
 void EnsureClasses();
-// Every engine class and the message table, once per process: what game objects with navigation
-// components need.
+// Every engine class and the message table, once per process (nothing when the message table is
+// there already): what game objects with navigation components need.
 void EnsureSceneClasses();
 
 // The manager (and its hooks) for its lifetime.
