@@ -225,6 +225,13 @@ void NavMeshAgent::RemoveFromManager()
     m_ManagerSlot = -1;
 }
 
+void NavMeshAgent::PrepareForDestroy()
+{
+    if (m_ManagerSlot != -1 || m_CrowdHandle != -1)
+        RemoveFromManager();
+    Super::PrepareForDestroy();
+}
+
 NavPolyRef NavMeshAgent::GetCurrentOffMeshLinkReference() const
 {
     NavMeshManager* manager = GetNavMeshManagerPtr();

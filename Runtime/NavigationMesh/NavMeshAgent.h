@@ -33,6 +33,9 @@ public:
     void Reset() override;
     // Fits radius, height and base offset to the game object's renderer.
     void ResetWithContext() override;
+    // Leaves the manager (and the crowd or the mesh) when still in it: a component destroyed
+    // on its own is not deactivated first.
+    void PrepareForDestroy() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 

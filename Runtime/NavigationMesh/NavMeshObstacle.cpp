@@ -141,6 +141,13 @@ void NavMeshObstacle::RemoveFromManager()
     m_ManagerSlot = -1;
 }
 
+void NavMeshObstacle::PrepareForDestroy()
+{
+    if (m_ManagerSlot != -1)
+        RemoveFromManager();
+    Super::PrepareForDestroy();
+}
+
 void NavMeshObstacle::OnTransformChanged(int mask)
 {
     if ((mask & kChangePosition) != 0)

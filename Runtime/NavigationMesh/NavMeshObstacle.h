@@ -48,6 +48,9 @@ public:
     void ResetWithContext() override;
     // Velocity messages from physics.
     int GetMessageInterest() override;
+    // Leaves the manager (and the crowd or the mesh) when still in it: a component destroyed
+    // on its own is not deactivated first.
+    void PrepareForDestroy() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 

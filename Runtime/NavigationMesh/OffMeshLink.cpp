@@ -53,6 +53,13 @@ void OffMeshLink::RemoveFromManager()
     m_ManagerSlot = -1;
 }
 
+void OffMeshLink::PrepareForDestroy()
+{
+    if (m_ManagerSlot != -1 || m_ConnectionRef != 0)
+        RemoveFromManager();
+    Super::PrepareForDestroy();
+}
+
 void OffMeshLink::UnregisterConnection()
 {
     if (m_ConnectionRef == 0)

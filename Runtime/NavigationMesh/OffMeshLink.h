@@ -24,6 +24,9 @@ public:
     void AfterLoad(int mode) override;
     void Reset() override {}
     void ResetWithContext() override {}
+    // Leaves the manager (and the crowd or the mesh) when still in it: a component destroyed
+    // on its own is not deactivated first.
+    void PrepareForDestroy() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 

@@ -200,3 +200,28 @@ TEST(NavMeshManagerFrameTest, AgentsOnARemadeLinkFollowIt)
     EXPECT_EQ(agent.GetCurrentOffMeshLinkReference(), current);
 }
 } // namespace
+
+namespace
+{
+// Taken off their game object and destroyed without a deactivation, as a file's objects are.
+TEST(NavMeshManagerFrameTest, ComponentsDestroyedOnTheirOwnLeaveTheManager)
+{
+    NavigationScene scene;
+    GameObject& walker = scene.Add("Walker", Vector3f(5, 0, 5), "NavMeshAgent", "NavMeshObstacle");
+    NavMeshAgent& agent = walker.GetComponent<NavMeshAgent>();
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    scene.Frame(0.1f);
+    NavMeshManager& manager = scene.Manager();
+    ASSERT_EQ(manager.GetAgents().size(), 1u);
+    ASSERT_EQ(manager.GetObstacles().size(), 1u);
+    for (Component* component : {static_cast<Component*>(&agent),
+                                 static_cast<Component*>(&walker.GetComponent<NavMeshObstacle>())})
+    {
+        walker.RemoveComponentAtIndex(walker.GetComponentIndex(component));
+        DestroySingleObject(component);
+    }
+    EXPECT_TRUE(manager.GetAgents().empty());
+    EXPECT_TRUE(manager.GetObstacles().empty());
+    scene.Frame(0.1f);
+}
+} // namespace
