@@ -152,7 +152,7 @@ int32_t NavMeshManager::LoadData(const NavMeshData& asset)
             Cleanup();
         return 0;
     }
-    // Registry order; an agent may leave the registry while joining (its own messages).
+    // Registered agents outside the crowd (no mesh when they were enabled) join it now.
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->EnsureInCrowd();
     return surfaceId;
