@@ -6,6 +6,7 @@
 #include "Game/Economy/tests/EconomyTestSupport.h"
 
 #include "Game/VirtualGoods/KestroLevelUp.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "ScriptApi/Debug.h"
 
 namespace KestroKit
@@ -294,6 +295,9 @@ TEST_F(QuilStoreActionsTest, PendingEffectsShowWhileSyncingAndGoAfterTheReplay)
                                     "access EquipItem Character_Rezur silent",
                                     "access UpgradeVirtualGoodToLevel Upgrade_Magnet 3 True prize silent"}));
 
+    // The held actions and their captures are the collector's to keep.
+    Managed::GarbageCollect();
+    Managed::WaitForPendingFinalizers();
     m_Manager->SetWaitingForKestroToSyncState(false);
     Step(50);
     EXPECT_EQ(Kit("currency_gems"), 8);
@@ -522,6 +526,7 @@ TEST_F(QuilStoreActionsTest, RulesGiveWhatIsMissingOnceReady)
     m_Manager->AddRule_alwaysHaveItem(S("Character_Brisko"), S("hub"), true);
     m_Manager->AddRule_alwaysHaveItem(S("Boost_AirDrop"), nullptr, false);
     EXPECT_EQ(Kit("Character_Brisko"), 0);
+    Managed::GarbageCollect();
     m_Manager->KestroHasBeenInitialised();
     m_Manager->KestroHasBeenInitialised();
     EXPECT_EQ(TakeHeard(), (Strings{"give Character_Brisko hub", "give Boost_AirDrop anonymous store rule"}));
