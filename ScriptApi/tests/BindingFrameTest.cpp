@@ -53,6 +53,7 @@
 #include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/Vector3.h"
 #include "ScriptApi/tests/InternalCallTestSupport.h"
+#include "ScriptApi/tests/TextAndCanvasStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,9 @@ void RegisterBindingCalls()
     RegisterAnimatorInternalCalls();
     RegisterAudioInternalCalls();
     RegisterGradientInternalCalls();
+    // The text and canvas modules' natives are not in this program: their stand-ins, with the
+    // C++ types the wrappers resolve.
+    TextAndCanvasStandIns::Register();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)
