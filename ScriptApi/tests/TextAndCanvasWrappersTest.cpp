@@ -197,6 +197,38 @@ TEST_F(TextAndCanvasWrappersTest, ColoursCompareByTheirBytes)
     }
 }
 
+TEST_F(TextAndCanvasWrappersTest, SettingsCompareFloatsApproximatelyAndTheRestExactly)
+{
+    struct Case
+    {
+        const char* change;
+        void (*apply)(TextGenerationSettings&);
+        bool equal;
+    };
+    const Case kCases[] = {
+        {"line spacing within a float step", [](TextGenerationSettings& s) { s.lineSpacing = 1.0000001f; }, true},
+        {"line spacing 1.01", [](TextGenerationSettings& s) { s.lineSpacing = 1.01f; }, false},
+        {"pivot within a float step", [](TextGenerationSettings& s) { s.pivot.x = 0.50000003f; }, true},
+        {"extents 201", [](TextGenerationSettings& s) { s.generationExtents.x = 201.0f; }, false},
+        {"font size", [](TextGenerationSettings& s) { s.fontSize = 15; }, false},
+        {"rich text", [](TextGenerationSettings& s) { s.richText = false; }, false},
+        {"anchor", [](TextGenerationSettings& s) { s.textAnchor = TextAnchor::MiddleCenter; }, false},
+        {"best fit size", [](TextGenerationSettings& s) { s.resizeTextMaxSize = 41; }, false},
+        {"another font", [](TextGenerationSettings& s) { s.font = MakeTextTestFont(4199); }, false},
+        {"the same font's other wrapper", [](TextGenerationSettings& s) { s.font = MakeTextTestFont(4101); }, true},
+        {"out of bounds", [](TextGenerationSettings& s) { s.generateOutOfBounds = true; }, true},
+    };
+    const TextGenerationSettings base = TextTestSettings(g_TextTestFont);
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.change);
+        TextGenerationSettings changed = base;
+        c.apply(changed);
+        EXPECT_EQ(c.equal, base.Equals(changed));
+        EXPECT_EQ(c.equal, changed.Equals(base));
+    }
+}
+
 TEST_F(TextAndCanvasWrappersTest, PreferredSizesLayOutWithoutWrappingThroughTheCache)
 {
     StandIns().rectExtents = Rectf(0.0f, 0.0f, 123.0f, 45.0f);
