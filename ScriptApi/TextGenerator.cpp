@@ -38,7 +38,8 @@ InternalCallSlot<bool(TextArg, ScriptingStringPtr, TextArg, ColorRGBAf*, int32_t
         "OrvexEngine.Font,OrvexEngine.Color&,System.Int32,System.Single,OrvexEngine.FontStyle,System.Boolean,"
         "System.Boolean,System.Int32,System.Int32,System.Int32,System.Int32,System.Boolean,OrvexEngine.TextAnchor,"
         "System.Single,System.Single,System.Single,System.Single,System.Boolean)"};
-InternalCallSlot<void(Rectf*, TextArg)> s_GeneratorGetRectExtents{"OrvexEngine.TextGenerator::get_rectExtents()"};
+// The one native here that returns its value type directly, as the text module registers it.
+InternalCallSlot<Rectf(TextArg)> s_GeneratorGetRectExtents{"OrvexEngine.TextGenerator::get_rectExtents()"};
 InternalCallSlot<int32_t(TextArg)> s_GeneratorGetVertexCount{"OrvexEngine.TextGenerator::get_vertexCount()"};
 InternalCallSlot<int32_t(TextArg)> s_GeneratorGetCharacterCount{"OrvexEngine.TextGenerator::get_characterCount()"};
 InternalCallSlot<int32_t(TextArg)> s_GeneratorGetLineCount{"OrvexEngine.TextGenerator::get_lineCount()"};
@@ -379,9 +380,8 @@ float TextGenerator::GetPreferredHeight(Managed::StringObject* str, TextGenerati
 
 Rect TextGenerator::get_rectExtents() const
 {
-    Rect value{};
-    s_GeneratorGetRectExtents(reinterpret_cast<Rectf*>(&value), TextSelf(this));
-    return value;
+    const Rectf extents = s_GeneratorGetRectExtents(TextSelf(this));
+    return Rect(extents.x, extents.y, extents.width, extents.height);
 }
 
 int32_t TextGenerator::get_vertexCount() const { return s_GeneratorGetVertexCount(TextSelf(this)); }

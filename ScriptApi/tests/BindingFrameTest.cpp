@@ -94,6 +94,9 @@ bool IsProbeSlot(const InternalCallSlotBase* slot)
 
 void RegisterBindingCalls()
 {
+    // The text and canvas modules' natives are not in this program: their stand-ins, with the
+    // C++ types the wrappers resolve.
+    TextAndCanvasStandIns::Register();
     RegisterObjectInternalCalls();
     RegisterGameObjectInternalCalls();
     RegisterBehaviourInternalCalls();
@@ -135,9 +138,6 @@ void RegisterBindingCalls()
     RegisterAnimatorInternalCalls();
     RegisterAudioInternalCalls();
     RegisterGradientInternalCalls();
-    // The text and canvas modules' natives are not in this program: their stand-ins, with the
-    // C++ types the wrappers resolve.
-    TextAndCanvasStandIns::Register();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)

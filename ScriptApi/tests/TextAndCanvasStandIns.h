@@ -72,7 +72,7 @@ inline bool Populate(Self, ScriptingStringPtr, Self, ColorRGBAf* color, int32_t 
     g_State.color = *color;
     return true;
 }
-inline void RectExtents(Rectf* result, Self) { *result = g_State.rectExtents; }
+inline Rectf RectExtents(Self) { return g_State.rectExtents; }
 inline int32_t VertexCount(Self) { return g_State.vertexCount; }
 inline int32_t Zero(Self) { return 0; }
 inline void FillList(Self, Self list)
