@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace TextAndCanvasStandIns
 {
@@ -108,65 +110,86 @@ inline void PixelAdjustPoint(Vector2f* point, Self, Self, Vector2f* output) { *o
 inline void PixelAdjustRect(Rectf* result, Self, Self) { *result = Rectf(); }
 
 // Under the names the wrappers resolve; a later registration of a name replaces its entry.
+// An entry the stand-ins replaced, put back by Uninstall.
+struct SavedEntry
+{
+    std::string name;
+    InternalCallFunction function;
+    const InternalCallSignature* signature;
+};
+inline std::vector<SavedEntry> g_Saved;
+inline bool g_Saving = false;
+
+template <typename R, typename... A> void Put(const char* name, R (*function)(A...))
+{
+    if (g_Saving)
+    {
+        const InternalCallSignature* signature = nullptr;
+        if (InternalCallFunction previous = FindInternalCall(name, &signature))
+            g_Saved.push_back({name, previous, signature});
+    }
+    AddInternalCall(name, function);
+}
+
 inline void Register()
 {
-    AddInternalCall("OrvexEngine.Font::get_material", &NoObject);
-    AddInternalCall("OrvexEngine.Font::HasCharacter", &HasCharacter);
-    AddInternalCall("OrvexEngine.Font::get_dynamic", &FontDynamic);
-    AddInternalCall("OrvexEngine.Font::get_fontSize", &Zero);
+    Put("OrvexEngine.Font::get_material", &NoObject);
+    Put("OrvexEngine.Font::HasCharacter", &HasCharacter);
+    Put("OrvexEngine.Font::get_dynamic", &FontDynamic);
+    Put("OrvexEngine.Font::get_fontSize", &Zero);
 
-    AddInternalCall("OrvexEngine.TextGenerator::Init", &Init);
-    AddInternalCall("OrvexEngine.TextGenerator::Dispose_cpp", &Dispose);
-    AddInternalCall("OrvexEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp", &Populate);
-    AddInternalCall("OrvexEngine.TextGenerator::get_rectExtents", &RectExtents);
-    AddInternalCall("OrvexEngine.TextGenerator::get_vertexCount", &VertexCount);
-    AddInternalCall("OrvexEngine.TextGenerator::get_characterCount", &Zero);
-    AddInternalCall("OrvexEngine.TextGenerator::get_lineCount", &Zero);
-    AddInternalCall("OrvexEngine.TextGenerator::get_fontSizeUsedForBestFit", &Zero);
-    AddInternalCall("OrvexEngine.TextGenerator::GetVerticesInternal", &FillList);
-    AddInternalCall("OrvexEngine.TextGenerator::GetCharactersInternal", &FillList);
-    AddInternalCall("OrvexEngine.TextGenerator::GetLinesInternal", &FillList);
-    AddInternalCall("OrvexEngine.TextGenerator::GetVerticesArray", &NoArray);
-    AddInternalCall("OrvexEngine.TextGenerator::GetCharactersArray", &NoArray);
-    AddInternalCall("OrvexEngine.TextGenerator::GetLinesArray", &NoArray);
+    Put("OrvexEngine.TextGenerator::Init", &Init);
+    Put("OrvexEngine.TextGenerator::Dispose_cpp", &Dispose);
+    Put("OrvexEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp", &Populate);
+    Put("OrvexEngine.TextGenerator::get_rectExtents", &RectExtents);
+    Put("OrvexEngine.TextGenerator::get_vertexCount", &VertexCount);
+    Put("OrvexEngine.TextGenerator::get_characterCount", &Zero);
+    Put("OrvexEngine.TextGenerator::get_lineCount", &Zero);
+    Put("OrvexEngine.TextGenerator::get_fontSizeUsedForBestFit", &Zero);
+    Put("OrvexEngine.TextGenerator::GetVerticesInternal", &FillList);
+    Put("OrvexEngine.TextGenerator::GetCharactersInternal", &FillList);
+    Put("OrvexEngine.TextGenerator::GetLinesInternal", &FillList);
+    Put("OrvexEngine.TextGenerator::GetVerticesArray", &NoArray);
+    Put("OrvexEngine.TextGenerator::GetCharactersArray", &NoArray);
+    Put("OrvexEngine.TextGenerator::GetLinesArray", &NoArray);
 
-    AddInternalCall("OrvexEngine.Canvas::get_renderMode", &Zero);
-    AddInternalCall("OrvexEngine.Canvas::get_isRootCanvas", &False);
-    AddInternalCall("OrvexEngine.Canvas::get_worldCamera", &NoObject);
-    AddInternalCall("OrvexEngine.Canvas::INTERNAL_get_pixelRect", &GetRect);
-    AddInternalCall("OrvexEngine.Canvas::get_scaleFactor", &One);
-    AddInternalCall("OrvexEngine.Canvas::set_scaleFactor", &SetFloat);
-    AddInternalCall("OrvexEngine.Canvas::get_referencePixelsPerUnit", &One);
-    AddInternalCall("OrvexEngine.Canvas::set_referencePixelsPerUnit", &SetFloat);
-    AddInternalCall("OrvexEngine.Canvas::get_pixelPerfect", &False);
-    AddInternalCall("OrvexEngine.Canvas::get_renderOrder", &Zero);
-    AddInternalCall("OrvexEngine.Canvas::get_sortingOrder", &Zero);
-    AddInternalCall("OrvexEngine.Canvas::get_sortingLayerID", &Zero);
-    AddInternalCall("OrvexEngine.Canvas::GetDefaultCanvasMaterial", &NoStaticObject);
-    AddInternalCall("OrvexEngine.Canvas::GetDefaultCanvasTextMaterial", &NoStaticObject);
+    Put("OrvexEngine.Canvas::get_renderMode", &Zero);
+    Put("OrvexEngine.Canvas::get_isRootCanvas", &False);
+    Put("OrvexEngine.Canvas::get_worldCamera", &NoObject);
+    Put("OrvexEngine.Canvas::INTERNAL_get_pixelRect", &GetRect);
+    Put("OrvexEngine.Canvas::get_scaleFactor", &One);
+    Put("OrvexEngine.Canvas::set_scaleFactor", &SetFloat);
+    Put("OrvexEngine.Canvas::get_referencePixelsPerUnit", &One);
+    Put("OrvexEngine.Canvas::set_referencePixelsPerUnit", &SetFloat);
+    Put("OrvexEngine.Canvas::get_pixelPerfect", &False);
+    Put("OrvexEngine.Canvas::get_renderOrder", &Zero);
+    Put("OrvexEngine.Canvas::get_sortingOrder", &Zero);
+    Put("OrvexEngine.Canvas::get_sortingLayerID", &Zero);
+    Put("OrvexEngine.Canvas::GetDefaultCanvasMaterial", &NoStaticObject);
+    Put("OrvexEngine.Canvas::GetDefaultCanvasTextMaterial", &NoStaticObject);
 
-    AddInternalCall("OrvexEngine.CanvasGroup::get_alpha", &One);
-    AddInternalCall("OrvexEngine.CanvasGroup::set_alpha", &SetFloat);
-    AddInternalCall("OrvexEngine.CanvasGroup::get_interactable", &False);
-    AddInternalCall("OrvexEngine.CanvasGroup::set_interactable", &SetBool);
-    AddInternalCall("OrvexEngine.CanvasGroup::get_blocksRaycasts", &False);
-    AddInternalCall("OrvexEngine.CanvasGroup::set_blocksRaycasts", &SetBool);
-    AddInternalCall("OrvexEngine.CanvasGroup::get_ignoreParentGroups", &False);
+    Put("OrvexEngine.CanvasGroup::get_alpha", &One);
+    Put("OrvexEngine.CanvasGroup::set_alpha", &SetFloat);
+    Put("OrvexEngine.CanvasGroup::get_interactable", &False);
+    Put("OrvexEngine.CanvasGroup::set_interactable", &SetBool);
+    Put("OrvexEngine.CanvasGroup::get_blocksRaycasts", &False);
+    Put("OrvexEngine.CanvasGroup::set_blocksRaycasts", &SetBool);
+    Put("OrvexEngine.CanvasGroup::get_ignoreParentGroups", &False);
 
-    AddInternalCall("OrvexEngine.CanvasRenderer::INTERNAL_CALL_SetColor", &SetColor);
-    AddInternalCall("OrvexEngine.CanvasRenderer::GetColor", &GetColor);
-    AddInternalCall("OrvexEngine.CanvasRenderer::set_isMask", &SetBool);
-    AddInternalCall("OrvexEngine.CanvasRenderer::SetMaterial", &SetMaterial);
-    AddInternalCall("OrvexEngine.CanvasRenderer::GetMaterial", &NoObject);
-    AddInternalCall("OrvexEngine.CanvasRenderer::SetVerticesInternal", &SetVerticesList);
-    AddInternalCall("OrvexEngine.CanvasRenderer::SetVerticesInternalArray", &SetVerticesArray);
-    AddInternalCall("OrvexEngine.CanvasRenderer::Clear", &Nothing);
-    AddInternalCall("OrvexEngine.CanvasRenderer::get_absoluteDepth", &Zero);
+    Put("OrvexEngine.CanvasRenderer::INTERNAL_CALL_SetColor", &SetColor);
+    Put("OrvexEngine.CanvasRenderer::GetColor", &GetColor);
+    Put("OrvexEngine.CanvasRenderer::set_isMask", &SetBool);
+    Put("OrvexEngine.CanvasRenderer::SetMaterial", &SetMaterial);
+    Put("OrvexEngine.CanvasRenderer::GetMaterial", &NoObject);
+    Put("OrvexEngine.CanvasRenderer::SetVerticesInternal", &SetVerticesList);
+    Put("OrvexEngine.CanvasRenderer::SetVerticesInternalArray", &SetVerticesArray);
+    Put("OrvexEngine.CanvasRenderer::Clear", &Nothing);
+    Put("OrvexEngine.CanvasRenderer::get_absoluteDepth", &Zero);
 
-    AddInternalCall("OrvexEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint",
+    Put("OrvexEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint",
                     &ContainsScreenPoint);
-    AddInternalCall("OrvexEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint", &PixelAdjustPoint);
-    AddInternalCall("OrvexEngine.RectTransformUtility::PixelAdjustRect", &PixelAdjustRect);
+    Put("OrvexEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint", &PixelAdjustPoint);
+    Put("OrvexEngine.RectTransformUtility::PixelAdjustRect", &PixelAdjustRect);
 }
 
 // The classes whose natives these stand in for.
@@ -174,15 +197,33 @@ inline constexpr const char* kFamilies[] = {"OrvexEngine.Font::", "OrvexEngine.T
                                             "OrvexEngine.Canvas::", "OrvexEngine.CanvasGroup::",
                                             "OrvexEngine.CanvasRenderer::", "OrvexEngine.RectTransformUtility::"};
 
-// Registers the stand-ins and makes every slot of those classes resolve again, so a slot that
-// resolved to another native earlier in the program reaches them; starts the state afresh.
-inline void Install()
+// Makes every slot of those classes resolve again on its next call.
+inline void ResetSlots()
 {
-    Register();
-    g_State = State{};
     for (InternalCallSlotBase* slot = InternalCallSlotBase::First(); slot != nullptr; slot = slot->Next())
         for (const char* family : kFamilies)
             if (std::strncmp(slot->GetText(), family, std::strlen(family)) == 0)
                 slot->Exchange(nullptr);
+}
+
+// Registers the stand-ins, keeping the natives they replace, and starts the state afresh; the
+// wrappers' slots reach the stand-ins from their next call.
+inline void Install()
+{
+    g_Saved.clear();
+    g_Saving = true;
+    Register();
+    g_Saving = false;
+    g_State = State{};
+    ResetSlots();
+}
+
+// Puts back what Install replaced (names that had no native keep the stand-in).
+inline void Uninstall()
+{
+    for (const SavedEntry& entry : g_Saved)
+        AddInternalCallWithSignature(entry.name.c_str(), entry.function, entry.signature);
+    g_Saved.clear();
+    ResetSlots();
 }
 } // namespace TextAndCanvasStandIns

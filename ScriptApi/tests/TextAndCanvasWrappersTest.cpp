@@ -137,6 +137,7 @@ protected:
         g_TextTestFont = nullptr;
         Font::textureRebuilt = nullptr;
         Canvas::willRenderCanvases = nullptr;
+        TextAndCanvasStandIns::Uninstall();
     }
     static Managed::StringObject* Text(const char* text) { return Managed::StringNew(text); }
 };
