@@ -5,6 +5,9 @@
 #include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/Application.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/RectTransformUtility.h"
+#include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/Collision.h"
@@ -88,6 +91,19 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Shader>();
     ClassOf<OrvexEngine::MaterialPropertyBlock>();
     ClassOf<OrvexEngine::Font>();
+    // Rect transforms' helpers, text layout and the canvas wrappers.
+    ClassOf<OrvexEngine::RectTransformUtility>();
+    ClassOf<OrvexEngine::DrivenTransformProperties>();
+    ClassOf<OrvexEngine::DrivenRectTransformTracker>();
+    ClassOf<OrvexEngine::FontStyle>();
+    ClassOf<OrvexEngine::TextAnchor>();
+    ClassOf<OrvexEngine::VerticalWrapMode>();
+    ClassOf<OrvexEngine::HorizontalWrapMode>();
+    ClassOf<OrvexEngine::TextGenerationSettings>();
+    ClassOf<OrvexEngine::Canvas>();
+    ClassOf<OrvexEngine::ICanvasRaycastFilter>();
+    ClassOf<OrvexEngine::CanvasGroup>();
+    ClassOf<OrvexEngine::CanvasRenderer>();
     ClassOf<OrvexEngine::Animator>();
     ClassOf<OrvexEngine::Animation>();
     ClassOf<OrvexEngine::AnimationState>();

@@ -54,6 +54,7 @@
 #include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/Vector3.h"
 #include "ScriptApi/tests/InternalCallTestSupport.h"
+#include "ScriptApi/tests/TextAndCanvasStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,9 @@ bool IsProbeSlot(const InternalCallSlotBase* slot)
 
 void RegisterBindingCalls()
 {
+    // The text and canvas modules' natives are not in this program: their stand-ins, with the
+    // C++ types the wrappers resolve.
+    TextAndCanvasStandIns::Register();
     RegisterObjectInternalCalls();
     RegisterGameObjectInternalCalls();
     RegisterBehaviourInternalCalls();
