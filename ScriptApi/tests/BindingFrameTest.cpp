@@ -19,6 +19,8 @@
 #include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
+#include "Runtime/Physics2DGlue/Physics2DScriptCalls.h"
+#include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
@@ -134,6 +136,10 @@ void RegisterBindingCalls()
     RegisterAnimatorInternalCalls();
     RegisterAudioInternalCalls();
     RegisterGradientInternalCalls();
+    // The physics wrappers' natives and the mouse members the mouse events read.
+    RegisterPhysicsInternalCalls();
+    RegisterPhysics2DInternalCalls();
+    RegisterInputInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)
