@@ -17,7 +17,6 @@
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/Transform.h"
-#include "Runtime/Physics3DGlue/BoxCollider.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
 #include "Runtime/PlatformServices/BenchSupport/BenchAllocationCounter.h"
@@ -36,21 +35,19 @@
 
 namespace
 {
+// By name: the engine's collider header would meet the batched benchmarks' script-side names.
 ScriptingClassPtr MouseBenchClassForClassID(int classID)
 {
-    switch (classID)
-    {
-    case 1:
+    static const int boxColliderID = ClassIDFromName("BoxCollider");
+    if (classID == 1)
         return Managed::ClassOf<OrvexEngine::GameObject>();
-    case 4:
+    if (classID == 4)
         return Managed::ClassOf<OrvexEngine::Transform>();
-    case ::Camera::kClassID:
+    if (classID == ::Camera::kClassID)
         return Managed::ClassOf<OrvexEngine::Camera>();
-    case ::BoxCollider::kClassID:
+    if (classID == boxColliderID)
         return Managed::ClassOf<OrvexEngine::BoxCollider>();
-    default:
-        return nullptr;
-    }
+    return nullptr;
 }
 
 constexpr float kWidth = 640.0f, kHeight = 960.0f;

@@ -30,6 +30,7 @@
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/Physics.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/SendMouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -292,15 +293,34 @@ TEST_F(MouseEventsTest, TheEventMaskZeroLeavesThePhysicsSlotsAlone)
     EXPECT_EQ(Release(), Log{});
 }
 
+// While the immediate-mode GUI has the mouse every slot is empty: the hovered box is left, the
+// pressed one still drags and hears its release.
+TEST_F(MouseEventsTest, WithTheMouseUsedByTheGUIOnlyThePressedBoxHearsMore)
+{
+    Press("A");
+    CallLog().clear();
+    OrvexEngine::SendMouseEvents::DoSendMouseEvents(1, 1);
+    EXPECT_EQ(CallLog(), (Log{"A.OnMouseDrag", "A.OnMouseExit"}));
+    CallLog().clear();
+    OrvexEngine::SendMouseEvents::DoSendMouseEvents(1, 1);
+    EXPECT_EQ(CallLog(), (Log{"A.OnMouseDrag"}));
+    Touch(UIKit::TouchPhase::kEnded, m_Finger.m_Location);
+    UpdateTouchPhases();
+    CallLog().clear();
+    OrvexEngine::SendMouseEvents::DoSendMouseEvents(1, 1);
+    EXPECT_EQ(CallLog(), (Log{"A.OnMouseUp"}));
+}
+
 // A later camera that sees nothing under the mouse, switched on while A is held: one that clears
 // behind it hides the earlier camera's hit (A is left, though still dragged), one that does not
-// keeps it, and one rendering into a texture is skipped.
+// keeps it, and one rendering into a texture or not over the mouse is skipped.
 struct LaterCamera
 {
     const char* name;
     uint32_t clearFlags;
     bool intoTexture;
     Log whileHeld;
+    bool besideTheMouse = false; // its viewport the left tenth of the screen, away from the mouse
 };
 
 class LaterCameraTest : public MouseEventsTest, public ::testing::WithParamInterface<LaterCamera>
@@ -312,10 +332,12 @@ TEST_P(LaterCameraTest, DecidesWhetherTheEarlierHitStays)
     const LaterCamera& c = GetParam();
     Camera& front = CameraOf(c.intoTexture ? "Offscreen" : "Front");
     front.SetClearFlags(c.clearFlags);
+    front.SetNormalizedViewportRect(c.besideTheMouse ? Rectf(0, 0, 0.1f, 1) : Rectf(0, 0, 1, 1));
     EXPECT_EQ(Press("A"), (Log{"A.OnMouseDown", "A.OnMouseEnter", "A.OnMouseOver"}));
     front.SetEnabled(true);
     EXPECT_EQ(Frame(), c.whileHeld) << c.name;
     front.SetEnabled(false);
+    front.SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -324,6 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LaterCamera{"SolidColor", 2, false, {"A.OnMouseDrag", "A.OnMouseExit"}},
                       LaterCamera{"Depth", 3, false, {"A.OnMouseDrag", "A.OnMouseOver"}},
                       LaterCamera{"Nothing", 4, false, {"A.OnMouseDrag", "A.OnMouseOver"}},
-                      LaterCamera{"SkyboxIntoATexture", 1, true, {"A.OnMouseDrag", "A.OnMouseOver"}}),
+                      LaterCamera{"SkyboxIntoATexture", 1, true, {"A.OnMouseDrag", "A.OnMouseOver"}},
+                      LaterCamera{"SkyboxBesideTheMouse", 1, false, {"A.OnMouseDrag", "A.OnMouseOver"}, true}),
     [](const ::testing::TestParamInfo<LaterCamera>& info) { return std::string(info.param.name); });
 } // namespace MouseEventsTesting
