@@ -182,6 +182,10 @@ TEST_F(PhysicsApiTest, ColliderMembersReachTheirNatives)
     box->set_enabled(false);
     OrvexEngine::RaycastHit hit{};
     EXPECT_FALSE(OrvexEngine::Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, 100.0f, -1));
+    // A destroyed collider's members still reach the native, which refuses them.
+    DestroyObjectChecked(&gameObject, false);
+    const Raised raised = CatchRaise([box] { box->get_center(); });
+    EXPECT_EQ(raised.className, "NullReferenceException");
 }
 
 // --- 2D
