@@ -38,6 +38,7 @@
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/ScriptHelperClasses.h"
+#include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/SocialPlatforms/GameCenterPlatform.h"
 
 #include <cstdint>
@@ -136,9 +137,6 @@ struct ISerializationCallbackReceiver : Managed::ObjectHeader
 // Static classes whose methods the engine calls (SetupCoroutine, AttributeHelperEngine and
 // GUIUtility have their own file, ScriptHelperClasses).
 struct GUI : Managed::ObjectHeader
-{
-};
-struct SendMouseEvents : Managed::ObjectHeader
 {
 };
 
@@ -267,10 +265,7 @@ void RegisterPlainClasses()
                             FloatType(), FloatType(), &style->m_Type},
                            VoidType())
         .Done();
-    ClassBuilder<SendMouseEvents>(kEngineAssemblyFileName, kEngine, "SendMouseEvents", nullptr, kSealed)
-        .MethodDeclaration("DoSendMouseEvents", kPrivateStaticMethod, false, {IntType(), IntType()},
-                           VoidType())
-        .Done();
+    ClassOf<SendMouseEvents>();
 }
 
 void RegisterAttributes()

@@ -22,6 +22,7 @@
 #include "ScriptApi/Internal/EngineShells.h"
 #include "ScriptApi/Light.h"
 #include "ScriptApi/MaterialPropertyBlock.h"
+#include "ScriptApi/Physics.h"
 #include "ScriptApi/Ping.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Random.h"
@@ -135,6 +136,14 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Collision>();
     ClassOf<OrvexEngine::ControllerColliderHit>();
     ClassOf<OrvexEngine::RaycastHit>();
+    ClassOf<OrvexEngine::CollisionDetectionMode>();
+    ClassOf<OrvexEngine::Physics>();
+    ClassOf<OrvexEngine::BoxCollider>();
+    ClassOf<OrvexEngine::CapsuleCollider>();
+    ClassOf<OrvexEngine::SphereCollider>();
+    ClassOf<OrvexEngine::Rigidbody>();
+    ClassOf<OrvexEngine::Physics2D>();
+    ClassOf<OrvexEngine::RaycastHit2D>();
     ClassOf<OrvexEngine::WWW>();
     ClassOf<OrvexEngine::WWWForm>();
     ClassOf<OrvexEngine::WWWTranscoder>();

@@ -20,6 +20,8 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
+#include "Runtime/Physics2DGlue/Physics2DScriptCalls.h"
+#include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
@@ -141,6 +143,9 @@ void RegisterBindingCalls()
     RegisterAnimatorInternalCalls();
     RegisterAudioInternalCalls();
     RegisterGradientInternalCalls();
+    // The physics wrappers' natives.
+    RegisterPhysicsInternalCalls();
+    RegisterPhysics2DInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)
