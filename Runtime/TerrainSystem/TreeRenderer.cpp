@@ -445,7 +445,8 @@ void TreeRenderer::CreateLODInstanceRenderers(size_t i)
         translation.SetTranslate(position);
         const Vector3f scale(instance.widthScale, instance.heightScale, instance.widthScale);
         const AABB local(Scale(prototype.bounds.GetCenter(), scale), Scale(prototype.bounds.GetExtent(), scale));
-        auto renderer = std::make_unique<BillboardTreeInstanceRenderer>(*this, uint32_t(i), billboardAsset->mesh);
+        auto renderer = std::make_unique<BillboardTreeInstanceRenderer>(*this, uint32_t(i), billboardAsset->mesh,
+                                                                        billboardAsset->assetID);
         renderer->SetMatrixAndBounds(translation, local, PPtr<Material>(), layer,
                                      prototype.billboardRenderer->GetCastShadows(),
                                      prototype.billboardRenderer->GetReceiveShadows());
