@@ -812,7 +812,10 @@ void TreeRenderer::DrawBillboardMesh(Mesh& mesh, Camera& camera)
         CreateMeshIntermediateRenderer(identity, &mesh, mesh.GetLocalAABB(),
                                        PPtr<Material>(m_BillboardMaterial->GetInstanceID()), m_Layer, 1, true, 0, &camera);
     if (renderer != nullptr)
+    {
         renderer->GetInlinePropertyBlock() = m_BillboardProperties;
+        renderer->UseInlinePropertyBlock();
+    }
 }
 
 void TreeRenderer::UpdateMeshTrees(const Camera&)

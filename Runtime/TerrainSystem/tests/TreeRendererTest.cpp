@@ -234,6 +234,14 @@ TEST_F(TreeRendererTest, WithRenderTexturesFarTreesBecomeBillboardsAndTheBandFad
         renderer.GetBillboardProperties().GetVector(FastPropertyName("_TreeBillboardDistances").index);
     ASSERT_NE(distances, nullptr);
     EXPECT_FLOAT_EQ(distances[0], 100.0f * 100.0f);
+    // The dynamic billboard mesh is queued for this camera with the billboard properties, which
+    // its renderer hands to the device when it draws.
+    IntermediateRenderers& queued = m_Camera->GetIntermediateRenderers();
+    ASSERT_EQ(queued.GetCount(), 1);
+    auto* billboards = static_cast<IntermediateRenderer*>(queued.GetNodes()[0].renderer);
+    ASSERT_NE(billboards->GetPropertyBlock(), nullptr);
+    EXPECT_EQ(billboards->GetPropertyBlock()->GetPropertyCount(), 5u);
+    EXPECT_NE(billboards->GetPropertyBlock()->GetVector(FastPropertyName("_TreeBillboardCameraUp").index), nullptr);
 
     LegacyTreeInstanceRenderer* whole = renderer.GetInstanceRenderer(0);
     LegacyTreeInstanceRenderer* fading = renderer.GetInstanceRenderer(1);
