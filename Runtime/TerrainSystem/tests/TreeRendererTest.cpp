@@ -13,6 +13,9 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
 #include "Runtime/PlatformServices/Math/Vector4.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/SceneLighting/LightProbes.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/TerrainSystem/ImposterRenderTexture.h"
 #include "Runtime/TerrainSystem/TreeInstanceTree.h"
 #include "Runtime/TerrainSystem/TreeDatabase.h"
@@ -281,4 +284,55 @@ TEST_F(TreeRendererTest, FarLeavesKeepABillboardMeshWhileInView)
     EXPECT_TRUE(renderer.GetUsedCells().empty());
     EXPECT_EQ(far->billboardMesh, nullptr);
     EXPECT_EQ(far->meshUse, 0);
+}
+
+// With four probes loaded, a tree takes probe first + i (mode 2) only while i < count and the range
+// ends within the loaded probes; otherwise the ordinary probes (mode 1, index -1).
+TEST_F(TreeRendererTest, LightProbeRangeAgainstLoadedProbes)
+{
+    Object* savedSettings = ManagerPtrByIndex(kManagerIndexLightmapSettings);
+    auto* settings = static_cast<LightmapSettings*>(
+        Object::Produce(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    settings->Reset();
+    SetManagerPtrByIndex(kManagerIndexLightmapSettings, settings);
+    auto* probes =
+        static_cast<LightProbes*>(Object::Produce(LightProbes::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    LightProbeData data;
+    for (int i = 0; i < 4; ++i)
+        data.m_Positions.push_back(Vector3f(float(i), 0, 0));
+    dynamic_array<SphericalHarmonicsL2> records;
+    records.resize_initialized(4, SphericalHarmonicsL2());
+    probes->SetData(data, records);
+    settings->SetLightProbesID(probes->GetInstanceID());
+    ASSERT_EQ(GetLoadedLightProbeCount(), 4);
+
+    Plant(0, 10);
+    Plant(0, 20);
+    Plant(0, 30);
+    TreeRenderer renderer(*m_Data, Vector3f(0, 0, 0));
+    struct Case
+    {
+        int32_t first, count;
+        int32_t index[3]; // per tree; -1 the ordinary probes
+    };
+    const Case cases[] = {
+        {1, 3, {1, 2, 3}},
+        {1, 2, {1, 2, -1}},   // the third tree is at the count
+        {2, 3, {-1, -1, -1}}, // the range runs past the loaded probes
+        {-1, 0, {-1, -1, -1}},
+        {0, 3, {0, 1, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        renderer.SetLightProbeRange(c.first, c.count);
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            const LegacyTreeInstanceRenderer* tree = renderer.GetInstanceRenderer(i);
+            EXPECT_EQ(tree->lightProbeIndex, c.index[i]) << c.first << ", " << c.count << " tree " << i;
+            EXPECT_EQ(tree->lightProbeMode, c.index[i] >= 0 ? 2 : 1) << c.first << ", " << c.count << " tree " << i;
+        }
+    }
+    SetManagerPtrByIndex(kManagerIndexLightmapSettings, savedSettings);
+    DestroySingleObject(settings);
+    DestroySingleObject(probes);
 }
