@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace
@@ -98,6 +99,23 @@ Material* FirstMaterial(const Renderer& renderer)
 {
     return renderer.GetMaterialCount() > 0 ? DereferenceAs<Material>(renderer.GetMaterial(0).GetInstanceID())
                                            : nullptr;
+}
+
+// A mesh tree's block: the bend matrix, four vectors and a float.
+constexpr size_t kMeshTreeBlockWords = 33;
+
+// The block was filled by the mesh-tree step (its six properties in order) with exactly these words.
+bool MeshTreeBlockHolds(const MaterialPropertyBlock& block, const float* words)
+{
+    const TreeProperties& p = TreeShaderProperties();
+    const int32_t names[6] = {p.bendTree.index,    p.instanceColor.index, p.instanceScale.index,
+                              p.squashNormal.index, p.squashAmount.index,  p.wind.index};
+    if (block.GetPropertyCount() != 6 || block.GetValueCount() != kMeshTreeBlockWords)
+        return false;
+    for (size_t i = 0; i < 6; ++i)
+        if (block.GetProperties()[i].nameIndex != names[i])
+            return false;
+    return std::memcmp(block.GetValues(), words, kMeshTreeBlockWords * sizeof(float)) == 0;
 }
 
 Shader* FindTreeShader(const char* name)
@@ -853,19 +871,34 @@ void TreeRenderer::UpdateMeshTrees(const Camera&)
         const float squash = fade + (1.0f - fade) * 0.04f;
         const Matrix4x4f bend = ComputeBendMatrix(position, wind, fade, prototype.bendFactor, t);
 
-        MaterialPropertyBlock& block = renderer.GetInlinePropertyBlock();
-        block.Clear();
-        block.AddPropertyMatrix(p.bendTree.index, bend.GetPtr());
-        block.AddPropertyVector(p.instanceColor.index, colour);
+        // The block's words in the order they are added: bend, colour, scale, squash plane,
+        // squash amount, wind.
+        float words[kMeshTreeBlockWords];
+        std::copy(bend.GetPtr(), bend.GetPtr() + 16, words);
+        std::copy(colour, colour + 4, words + 16);
         const float scale[4] = {instance.widthScale, instance.heightScale, instance.widthScale, 1.0f};
-        block.AddPropertyVector(p.instanceScale.index, scale);
+        std::copy(scale, scale + 4, words + 20);
         const float squashNormal[4] = {m_CameraForward.x, m_CameraForward.y, m_CameraForward.z,
                                        0.5f * prototype.treeWidth * instance.widthScale * factor};
-        block.AddPropertyVector(p.squashNormal.index, squashNormal);
-        block.AddPropertyFloat(p.squashAmount.index, squash);
+        std::copy(squashNormal, squashNormal + 4, words + 24);
+        words[28] = squash;
         const float windValue[4] = {wind.x, wind.y, wind.z, wind.w};
-        block.AddPropertyVector(p.wind.index, windValue);
-        block.ComputeHash();
+        std::copy(windValue, windValue + 4, words + 29);
+
+        MaterialPropertyBlock& block = renderer.GetInlinePropertyBlock();
+        // A still camera without wind leaves most trees as they were: the block, and so its hash,
+        // already holds these values.
+        if (!MeshTreeBlockHolds(block, words))
+        {
+            block.Clear();
+            block.AddPropertyMatrix(p.bendTree.index, words);
+            block.AddPropertyVector(p.instanceColor.index, words + 16);
+            block.AddPropertyVector(p.instanceScale.index, words + 20);
+            block.AddPropertyVector(p.squashNormal.index, words + 24);
+            block.AddPropertyFloat(p.squashAmount.index, words[28]);
+            block.AddPropertyVector(p.wind.index, words + 29);
+            block.ComputeHash();
+        }
         renderer.UseInlinePropertyBlock();
         renderer.SetCastShadows(fade >= 1.0f ? 1 : 0);
         renderer.SetReceiveShadows(fade >= 1.0f);
