@@ -104,18 +104,29 @@ Material* FirstMaterial(const Renderer& renderer)
 // A mesh tree's block: the bend matrix, four vectors and a float.
 constexpr size_t kMeshTreeBlockWords = 33;
 
-// The block was filled by the mesh-tree step (its six properties in order) with exactly these words.
-bool MeshTreeBlockHolds(const MaterialPropertyBlock& block, const float* words)
+// How a mesh tree's block stands against the words it must hold: the same words, the mesh-tree
+// layout (its six properties in order) with the same bend, or anything else.
+enum class MeshTreeBlockState
+{
+    kSame,
+    kSameLayoutAndBend,
+    kOther,
+};
+
+MeshTreeBlockState CompareMeshTreeBlock(const MaterialPropertyBlock& block, const float* words)
 {
     const TreeProperties& p = TreeShaderProperties();
     const int32_t names[6] = {p.bendTree.index,    p.instanceColor.index, p.instanceScale.index,
                               p.squashNormal.index, p.squashAmount.index,  p.wind.index};
     if (block.GetPropertyCount() != 6 || block.GetValueCount() != kMeshTreeBlockWords)
-        return false;
+        return MeshTreeBlockState::kOther;
     for (size_t i = 0; i < 6; ++i)
         if (block.GetProperties()[i].nameIndex != names[i])
-            return false;
-    return std::memcmp(block.GetValues(), words, kMeshTreeBlockWords * sizeof(float)) == 0;
+            return MeshTreeBlockState::kOther;
+    if (std::memcmp(block.GetValues(), words, kMeshTreeBlockWords * sizeof(float)) == 0)
+        return MeshTreeBlockState::kSame;
+    return std::memcmp(block.GetValues(), words, 16 * sizeof(float)) == 0 ? MeshTreeBlockState::kSameLayoutAndBend
+                                                                          : MeshTreeBlockState::kOther;
 }
 
 Shader* FindTreeShader(const char* name)
@@ -887,8 +898,19 @@ void TreeRenderer::UpdateMeshTrees(const Camera&)
 
         MaterialPropertyBlock& block = renderer.GetInlinePropertyBlock();
         // A still camera without wind leaves most trees as they were: the block, and so its hash,
-        // already holds these values.
-        if (!MeshTreeBlockHolds(block, words))
+        // already holds these values. A turning one changes the squash plane alone: the block
+        // keeps its layout and takes the new values in place.
+        const MeshTreeBlockState state = CompareMeshTreeBlock(block, words);
+        if (state == MeshTreeBlockState::kSameLayoutAndBend)
+        {
+            block.SetVector(p.instanceColor.index, words + 16);
+            block.SetVector(p.instanceScale.index, words + 20);
+            block.SetVector(p.squashNormal.index, words + 24);
+            block.SetFloat(p.squashAmount.index, words[28]);
+            block.SetVector(p.wind.index, words + 29);
+            block.ComputeHash();
+        }
+        else if (state == MeshTreeBlockState::kOther)
         {
             block.Clear();
             block.AddPropertyMatrix(p.bendTree.index, words);

@@ -336,3 +336,45 @@ TEST_F(TreeRendererTest, LightProbeRangeAgainstLoadedProbes)
     DestroySingleObject(settings);
     DestroySingleObject(probes);
 }
+
+// A mesh tree's block kept from an earlier frame ends as a fresh one would: the same properties
+// in the same order, the same values and hash, whether the camera stood still or turned.
+TEST_F(TreeRendererTest, AKeptBlockMatchesOneBuiltAfresh)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    Plant(0, 10);
+    Plant(0, 43); // in the cross-fade band
+    TreeRenderer kept(*m_Data, Vector3f(0, 0, 0));
+    kept.Render(*m_Camera, {}, 100.0f, 40.0f, 5.0f, 50, 0);
+    kept.Render(*m_Camera, {}, 100.0f, 40.0f, 5.0f, 50, 0); // still
+    m_CameraObject->GetTransform().SetLocalRotation(EulerToQuaternion(Vector3f(0.3f, 0.2f, 0.0f)));
+    m_CameraObject->GetTransform().SetLocalPosition(Vector3f(0.5f, 5, 1));
+    kept.Render(*m_Camera, {}, 100.0f, 40.0f, 5.0f, 50, 0); // turned and moved
+    TreeRenderer fresh(*m_Data, Vector3f(0, 0, 0));
+    fresh.Render(*m_Camera, {}, 100.0f, 40.0f, 5.0f, 50, 0);
+    ASSERT_EQ(kept.GetMeshList(), fresh.GetMeshList());
+    ASSERT_EQ(kept.GetMeshList().size(), 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        const MaterialPropertyBlock& a = kept.GetInstanceRenderer(i)->GetInlinePropertyBlock();
+        const MaterialPropertyBlock& b = fresh.GetInstanceRenderer(i)->GetInlinePropertyBlock();
+        ASSERT_EQ(a.GetPropertyCount(), 6u) << i;
+        ASSERT_EQ(b.GetPropertyCount(), 6u) << i;
+        for (size_t k = 0; k < 6; ++k)
+        {
+            EXPECT_EQ(a.GetProperties()[k].nameIndex, b.GetProperties()[k].nameIndex) << i << " " << k;
+            EXPECT_EQ(a.GetProperties()[k].offset, b.GetProperties()[k].offset) << i << " " << k;
+        }
+        ASSERT_EQ(a.GetValueCount(), b.GetValueCount()) << i;
+        for (size_t w = 0; w < a.GetValueCount(); ++w)
+            EXPECT_EQ(a.GetValues()[w], b.GetValues()[w]) << i << " word " << w;
+        EXPECT_EQ(a.GetHash(), b.GetHash()) << i;
+    }
+    // The turn reached the squash plane.
+    const float* normal =
+        kept.GetInstanceRenderer(0)->GetInlinePropertyBlock().GetVector(FastPropertyName("_SquashPlaneNormal").index);
+    ASSERT_NE(normal, nullptr);
+    const Vector3f forward = m_CameraObject->GetTransform().TransformDirection(Vector3f(0, 0, 1));
+    EXPECT_NEAR(normal[0], forward.x, 1e-5f);
+    EXPECT_NEAR(normal[2], forward.z, 1e-5f);
+}
