@@ -1,9 +1,13 @@
 #include "Runtime/TextAndCanvas/tests/TextLayoutTestSupport.h"
 
+#include "Runtime/TextAndCanvas/tests/CanvasTestSupport.h"
+
 namespace TextLayoutTest
 {
 FixedMetricFont::FixedMetricFont(const std::string& extraJsonFields)
 {
+    // The program's classes are registered in one go, the canvas tests' probe among them.
+    CanvasTest::EnsureClassesRegistered();
     std::string records;
     for (int c = 32; c < 127; ++c)
         records += std::string(c != 32 ? ", " : "") + "{\"index\": " + std::to_string(c) + ", \"uv\": {\"x\": " +
