@@ -31,6 +31,7 @@
 #include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
+#include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
@@ -128,6 +129,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterAnimationInternalCalls,
     &RegisterParticleSystemInternalCalls,
     &RegisterAnimatorInternalCalls,
+    &RegisterTextGeneratorInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);
