@@ -8,6 +8,7 @@
 #include "Runtime/PlayerAndLoading/BuiltinResourceManager.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/TextAndCanvas/Font.h"
+#include "Runtime/TextAndCanvas/TextMesh.h"
 #include "Runtime/TextAndCanvas/TextMeshGenerator.h"
 #include "Runtime/TextAndCanvas/TextRenderingModule.h"
 
@@ -318,6 +319,7 @@ void InstallTextMeshCache()
     SetTextMeshCacheOperations(operations);
     TextMeshRebuildHooks hooks;
     hooks.flushTextMeshCache = &FlushTextMeshCache;
+    hooks.rebuildAllTextMeshes = &RebuildAllTextMeshComponents;
     SetTextMeshRebuildHooks(hooks);
     PlayerLoopHooks.TextRenderingFrameStart = &TrimTextMeshCache;
     GlobalCallbacks::Get().didUnloadScene.Register(&FlushOnSceneUnload);
