@@ -49,6 +49,7 @@
 #include "ScriptApi/ShaderInternalCalls.h"
 #include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/UiLibrary/UiLibrary.h"
 #include "ScriptApi/SpriteInternalCalls.h"
 #include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/Texture2DImageFileInternalCalls.h"
@@ -444,6 +445,8 @@ int OrvexMain(int argc, char** argv)
     CreateScriptingRootDomain();
     // The engine assembly's classes, before anything looks them up (the script manager at load).
     RegisterScriptApiClasses();
+    // The UI library's image, which the game's pages build on.
+    RegisterUiLibraryClasses();
     // Then the game's image, before the script manager names it at load.
     RegisterGameClasses();
     Foundation::SystemLog("-> registered mono modules %p\n", static_cast<const void*>(kProgramConstantBlock));
