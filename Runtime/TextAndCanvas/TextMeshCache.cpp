@@ -36,8 +36,8 @@ float Snapped(float v, bool pixelCorrect)
 
 void DestroyEntry(TextMeshCacheEntry* entry)
 {
-    if (entry->mesh != nullptr)
-        DestroySingleObject(entry->mesh);
+    if (Mesh* mesh = DereferenceAs<Mesh>(entry->meshID))
+        DestroySingleObject(mesh);
     delete entry;
 }
 
@@ -61,7 +61,7 @@ void GenerateEntry(TextMeshCacheEntry& entry, Font& font)
     generator.GenerateAll();
     entry.bounds = generator.GetBounds();
 
-    Mesh* mesh = entry.mesh;
+    Mesh* mesh = DereferenceAs<Mesh>(entry.meshID);
     if (mesh == nullptr)
     {
         mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -70,10 +70,11 @@ void GenerateEntry(TextMeshCacheEntry& entry, Font& font)
         mesh->Reset();
         mesh->AfterLoad(4);
         mesh->SetHideFlags(kTextMeshHideFlags);
-        entry.mesh = mesh;
+        entry.meshID = mesh->GetInstanceID();
     }
     else
         mesh->Clear(true);
+    entry.mesh = mesh;
     const uint32_t count = uint32_t(vertices.size());
     std::vector<Vector3f> positions(count);
     std::vector<ColorRGBA32> colors(count);
@@ -172,6 +173,9 @@ TextMeshCacheEntry* GetTextMesh(const uint16_t* text, int length, Font* font, in
         if (entry->text.size() != size_t(length) ||
             (length != 0 && std::memcmp(entry->text.data(), text, size_t(length) * sizeof(uint16_t)) != 0))
             continue;
+        entry->mesh = DereferenceAs<Mesh>(entry->meshID);
+        if (entry->mesh == nullptr) // destroyed under the cache: made again
+            GenerateEntry(*entry, *font);
         entry->lastUsed = frame;
         return entry;
     }

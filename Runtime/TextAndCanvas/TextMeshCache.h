@@ -17,6 +17,7 @@ class Mesh;
 struct TextMeshCacheEntry
 {
     Mesh* mesh = nullptr; // null for the empty entry of a request without any font
+    int meshID = 0;       // the mesh may go before the entry (an unload at shut-down): it is looked up
     int font = 0;         // instance ID
     Rectf bounds;
     int anchor = 0;

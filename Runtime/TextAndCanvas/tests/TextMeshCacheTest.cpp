@@ -57,6 +57,20 @@ TEST_F(TextMeshCacheTest, OneTextIsGeneratedOnce)
     EXPECT_NE(Get("hellO"), first);
 }
 
+// The player's shut-down unloads every object before the module flushes the cache.
+TEST_F(TextMeshCacheTest, AMeshDestroyedUnderTheCacheIsMadeAgainOrSkipped)
+{
+    TextMeshCacheEntry* entry = Get("gone");
+    ASSERT_NE(entry->mesh, nullptr);
+    DestroySingleObject(entry->mesh);
+    EXPECT_EQ(Get("gone"), entry);
+    ASSERT_NE(entry->mesh, nullptr);
+    EXPECT_EQ(entry->mesh->GetVertexCount(), 20u);
+    DestroySingleObject(entry->mesh);
+    FlushTextMeshCache(); // nothing left to destroy twice
+    EXPECT_TRUE(GetTextMeshCacheEntries().empty());
+}
+
 TEST_F(TextMeshCacheTest, TrimDropsEntriesIdleForMoreThanFiveFrames)
 {
     Get("old");
