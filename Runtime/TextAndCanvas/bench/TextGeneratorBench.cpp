@@ -1,9 +1,10 @@
 // The text mesh generator on 2,000 code units of mixed text with markup (words, spaces, line
 // feeds, bold, italic and colour spans; 300-unit wrap width) against summing the same code
-// units' advances directly on the same fixed-metric font: the ratio of nanoseconds per code unit
-// is what the layout adds over reading the metrics.
+// units' advances directly, on a dynamic font of fixed glyph boxes (a static font would warn on
+// every bold glyph): the ratio of nanoseconds per code unit is what the layout adds over reading
+// the metrics.
 #include "Runtime/TextAndCanvas/TextMeshGenerator.h"
-#include "Runtime/TextAndCanvas/tests/TextLayoutTestSupport.h"
+#include "Runtime/TextAndCanvas/tests/FontTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,16 +28,33 @@ std::vector<uint16_t> MixedText()
     return std::vector<uint16_t>(text.begin(), text.end());
 }
 
+// Every glyph the text needs, packed before timing starts.
+struct BoxFont
+{
+    BoxFont()
+    {
+        FontTest::EnsureClasses();
+        boxes.SetDefault(8, 10);
+        const std::vector<uint16_t> text = MixedText();
+        for (unsigned style = 0; style < 4; ++style)
+            font->EnsureCharacters(text.data(), int(text.size()), 0, style);
+    }
+    FontTest::UploadRecordingDevice device;
+    FontTest::FixedGlyphBoxes boxes;
+    FontTest::FontHolder font{true, 16};
+};
+
 void BM_TextMeshGenerator(benchmark::State& state)
 {
-    TextLayoutTest::FixedMetricFont font;
+    BoxFont box;
+    Font& font = *box.font;
     const std::vector<uint16_t> text = MixedText();
     std::vector<UIVertex> vertices;
     TextMeshGeneratorSettings settings;
     settings.extents.x = 300.0f;
     for (auto _ : state)
     {
-        TextMeshGenerator generator(text.data(), int(text.size()), *font, settings, vertices);
+        TextMeshGenerator generator(text.data(), int(text.size()), font, settings, vertices);
         generator.Prepare();
         generator.GenerateAll();
         benchmark::DoNotOptimize(generator.GetBounds());
@@ -47,13 +65,14 @@ BENCHMARK(BM_TextMeshGenerator)->Unit(benchmark::kMicrosecond);
 
 void BM_SumAdvances(benchmark::State& state)
 {
-    TextLayoutTest::FixedMetricFont font;
+    BoxFont box;
+    Font& font = *box.font;
     const std::vector<uint16_t> text = MixedText();
     for (auto _ : state)
     {
         float sum = 0.0f;
         for (uint16_t c : text)
-            sum += font->GetAdvance(c, 0, 0);
+            sum += font.GetAdvance(c, 0, 0);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kCodeUnits);
