@@ -2,6 +2,10 @@
 // alignment, and the cursor queries.
 
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
+#include "Runtime/TextAndCanvas/TextRenderingModule.h"
 #include "Runtime/TextAndCanvas/TextMeshCache.h"
 #include "Runtime/TextAndCanvas/tests/TextLayoutTestSupport.h"
 
@@ -165,5 +169,27 @@ TEST_F(TextMeshCacheTest, NoFontAtAllGivesAnEmptyUncachedEntry)
                         0, 0);
     EXPECT_EQ(entry->font, m_Font->GetInstanceID());
     EXPECT_NE(entry->mesh, nullptr);
+}
+// The module's set-up puts the cache behind the module interface, the frame hook and the scene
+// unload; its tear-down flushes it.
+TEST_F(TextMeshCacheTest, TheModuleInstallsTheCache)
+{
+    ASSERT_EQ(GetTextRenderingModule(), nullptr);
+    CreateTextRenderingModule();
+    TextRendering::ITextRendering* module = GetTextRenderingModule();
+    ASSERT_NE(module, nullptr);
+    const std::vector<uint16_t> units = Utf16("ab");
+    TextMeshCacheEntry* entry = module->GetTextMesh(units.data(), 2, m_Font.get(), 0, 0, 0.0f, 4.0f, 1.0f, true,
+                                                    false, ColorRGBA32(255, 255, 255, 255), 0, 0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(module->GetCursorPosition(entry, Rectf(), 1), Vector2f(10.0f, 0.0f));
+    EXPECT_EQ(module->GetCursorIndex(entry, Rectf(), Vector2f(11.0f, 5.0f)), 1);
+    EXPECT_EQ(PlayerLoopHooks.TextRenderingFrameStart, &TrimTextMeshCache);
+    GlobalCallbacks::Get().didUnloadScene.Invoke();
+    EXPECT_TRUE(GetTextMeshCacheEntries().empty());
+    Get("again");
+    DestroyTextRenderingModule();
+    EXPECT_TRUE(GetTextMeshCacheEntries().empty());
+    EXPECT_EQ(GetTextRenderingModule(), nullptr);
 }
 } // namespace
