@@ -2,7 +2,8 @@
 // built-in font (DejaVu, as the sample's "Arial.ttf"), white, middle-centre at the origin in front
 // of an orthographic camera (64 pixels per 2 units). The centre of the O's ring shows the clear,
 // the ring's stroke on the line through that centre is lit, and the whole frame matches a golden
-// image (ORVEX_UPDATE_GOLDEN_IMAGES=1 writes the ES 3 frame as the new one; look at it).
+// image (ORVEX_UPDATE_GOLDEN_IMAGES=1 writes the ES 3 frame as the new one; look at it). A GUIText
+// drawn over the same camera starts at its anchor point and keeps within its screen rectangle.
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltLevelTestSupport.h"
 #include "Runtime/CameraRendering/RenderManager.h"
@@ -19,6 +20,7 @@
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/TextAndCanvas/GUIText.h"
 #include "Runtime/TextAndCanvas/TextMesh.h"
 #include "Runtime/TextAndCanvas/TextMeshCache.h"
 #include "Runtime/TextAndCanvas/tests/CanvasTestSupport.h"
@@ -217,6 +219,55 @@ TEST_P(TextMeshGLTest, TheWordShowsItsOAndMatchesTheGoldenImage)
             }
     }
     EXPECT_LE(differing, int(pixels.size()) / 100) << "the frame is kept at " << kept;
+}
+
+// A pixel-correct GUIText at the screen's centre with the font's own material (none given): its
+// glyphs start at x 64, the anchor point's column, and stay within its screen rectangle's width
+// and height. (Which way up the test context's back buffer holds it is the device's business; the
+// rows are not compared with the rectangle's.)
+TEST_P(TextMeshGLTest, APixelCorrectGUITextDrawsFromItsAnchorPoint)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    auto* font = dynamic_cast<Font*>(m_Scene->At(10102));
+    ASSERT_NE(font, nullptr);
+    // The text mesh out of the way: the camera only clears.
+    dynamic_cast<GameObject*>(m_Scene->At(440))->Deactivate();
+    GameObject& go = MakeGameObject("GUI Text", Vector3f(0.5f, 0.5f, 0.0f), Quaternionf(0, 0, 0, 1));
+    auto* gui = static_cast<TextRenderingPrivate::GUIText*>(Add(go, TextRenderingPrivate::GUIText::kClassID));
+    ASSERT_NE(gui, nullptr);
+    gui->m_Text = "ORVEX";
+    gui->m_Font = PPtr<Font>(font->GetInstanceID());
+    UpdateAllRenderers();
+    m_Device->BeginFrame();
+    GetRenderManager().RenderCameras();
+    gui->RenderGUIElement(Rectf(0.0f, 0.0f, float(kTextGLWidth), float(kTextGLHeight)));
+    m_Device->EndFrame();
+    std::vector<uint8_t> frame = m_Context->ReadBackBuffer();
+    for (size_t i = 3; i < frame.size(); i += 4)
+        frame[i] = 255;
+    const std::string kept = KeepFrame(frame);
+    const Rectf rect = gui->GetScreenRect();
+    EXPECT_EQ(rect.x, 64.0f);
+    EXPECT_EQ(rect.y + rect.height, 32.0f);
+    int count = 0, minX = kTextGLWidth, maxX = -1, minY = kTextGLHeight, maxY = -1;
+    for (int y = 0; y < kTextGLHeight; ++y)
+        for (int x = 0; x < kTextGLWidth; ++x)
+        {
+            const size_t i = (size_t(y) * kTextGLWidth + size_t(x)) * 4;
+            if (frame[i] > 150 && frame[i + 1] > 150 && frame[i + 2] > 150)
+            {
+                ++count;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    EXPECT_GT(count, 30) << kept;
+    EXPECT_GE(minX, 64) << kept;
+    EXPECT_LE(minX, 66) << kept; // the O's side bearing
+    EXPECT_LE(float(maxX + 1), rect.x + rect.width) << kept;
+    EXPECT_LE(float(maxY - minY + 1), rect.height) << kept;
 }
 
 INSTANTIATE_TEST_SUITE_P(Apis, TextMeshGLTest, ::testing::Values(2, 3));
