@@ -8,8 +8,8 @@ namespace
 {
 const bool s_GUIElementProvided = []
 {
-    ProvideEngineClassRegistration(ClassRegistration{GUIElement::kClassID, &GUIElement::RegisterClass, nullptr,
-                                                     nullptr, nullptr});
+    ProvideEngineClassRegistration(
+        ClassRegistration{GUIElement::kClassID, &GUIElement::RegisterClass, nullptr, nullptr, nullptr});
     return true;
 }();
 } // namespace

@@ -42,8 +42,8 @@ std::vector<uint16_t> GUITextToUtf16(const std::string& text)
 
 const bool s_GUITextProvided = []
 {
-    ProvideEngineClassRegistration(ClassRegistration{GUIText::kClassID, &GUIText::RegisterClass, nullptr, nullptr,
-                                                     nullptr});
+    ProvideEngineClassRegistration(
+        ClassRegistration{GUIText::kClassID, &GUIText::RegisterClass, nullptr, nullptr, nullptr});
     return true;
 }();
 } // namespace
@@ -121,8 +121,8 @@ void GUIText::GetFontAndMaterial(Font*& font, Material*& material)
 TextMeshCacheEntry* GUIText::RequestTextMesh(Font* font)
 {
     const std::vector<uint16_t> text = GUITextToUtf16(m_Text);
-    return GetTextMesh(text.data(), int(text.size()), font, m_Anchor, m_Alignment, 0.0f, m_TabSize, m_LineSpacing,
-                       m_RichText, m_PixelCorrect, m_Color, m_FontSize, m_FontStyle);
+    return GetTextMesh(text.data(), int(text.size()), font, m_Anchor, m_Alignment, 0.0f, m_TabSize,
+                       m_LineSpacing, m_RichText, m_PixelCorrect, m_Color, m_FontSize, m_FontStyle);
 }
 
 void GUIText::RenderGUIElement(const Rectf& cameraRect)
@@ -182,7 +182,8 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect)
     const int subShader = shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
     for (int pass = 0; pass < material->GetPassCount(); ++pass)
     {
-        if (const VertexChannelBindings* channels = material->SetPass(pass, GetGlobalShaderState(), subShader))
+        if (const VertexChannelBindings* channels =
+                material->SetPass(pass, GetGlobalShaderState(), subShader))
             DrawMeshThroughDynamicVBO(*channels, *entry->mesh);
     }
 

@@ -110,8 +110,10 @@ bool NativeTextGenerator::Populate(const uint16_t* text, int length, int utf8Len
     const int anchorColumn = anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
 
     const Rectf bounds = generator->GetBounds();
-    m_ExtentsWidth = request.horizontalOverflow != 1 || !request.updateBounds ? request.extents.x : bounds.width;
-    m_ExtentsHeight = request.verticalOverflow != 1 || !request.updateBounds ? request.extents.y : bounds.height;
+    m_ExtentsWidth =
+        request.horizontalOverflow != 1 || !request.updateBounds ? request.extents.x : bounds.width;
+    m_ExtentsHeight =
+        request.verticalOverflow != 1 || !request.updateBounds ? request.extents.y : bounds.height;
 
     float x = 0.0f;
     if (anchorColumn == 1)
@@ -146,7 +148,9 @@ bool NativeTextGenerator::Populate(const uint16_t* text, int length, int utf8Len
     {
         m_Lines[i].startCharIdx = starts[i];
         const float h = heights[i];
-        m_Lines[i].height = h >= 2147483647.0f ? 2147483647 : h <= -2147483648.0f ? (-2147483647 - 1) : int(h);
+        m_Lines[i].height = h >= 2147483647.0f    ? 2147483647
+                            : h <= -2147483648.0f ? (-2147483647 - 1)
+                                                  : int(h);
     }
     m_VertexCount = generator->GetVertexCount();
     m_Vertices.resize(size_t(m_VertexCount));

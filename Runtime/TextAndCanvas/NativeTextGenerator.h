@@ -54,7 +54,8 @@ class NativeTextGenerator
 public:
     // Lays out `text` (UTF-16; `utf8Length` sizes the vertex array as the stored form does) and
     // returns valid. A null font generates nothing and leaves every result as it was.
-    bool Populate(const uint16_t* text, int length, int utf8Length, Font* font, const TextGenerationRequest& request);
+    bool Populate(const uint16_t* text, int length, int utf8Length, Font* font,
+                  const TextGenerationRequest& request);
 
     bool IsValid() const { return m_Valid; }
     float GetExtentsWidth() const { return m_ExtentsWidth; }

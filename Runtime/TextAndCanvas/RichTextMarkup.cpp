@@ -17,13 +17,13 @@ struct NamedColor
     ColorRGBA32 color;
 };
 const NamedColor kNamedColors[] = {
-    {"red", {255, 0, 0, 255}},         {"cyan", {0, 255, 255, 255}},      {"blue", {0, 0, 255, 255}},
-    {"darkblue", {0, 0, 160, 255}},    {"lightblue", {173, 216, 230, 255}}, {"purple", {128, 0, 128, 255}},
-    {"yellow", {255, 255, 0, 255}},    {"lime", {0, 255, 0, 255}},        {"fuchsia", {255, 0, 255, 255}},
-    {"white", {255, 255, 255, 255}},   {"silver", {192, 192, 192, 255}},  {"grey", {128, 128, 128, 255}},
-    {"black", {0, 0, 0, 255}},         {"orange", {255, 165, 0, 255}},    {"brown", {165, 42, 42, 255}},
-    {"maroon", {128, 0, 0, 255}},      {"green", {0, 128, 0, 255}},       {"olive", {128, 128, 0, 255}},
-    {"navy", {0, 0, 128, 255}},        {"teal", {0, 128, 128, 255}},      {"aqua", {0, 255, 255, 255}},
+    {"red", {255, 0, 0, 255}},       {"cyan", {0, 255, 255, 255}},        {"blue", {0, 0, 255, 255}},
+    {"darkblue", {0, 0, 160, 255}},  {"lightblue", {173, 216, 230, 255}}, {"purple", {128, 0, 128, 255}},
+    {"yellow", {255, 255, 0, 255}},  {"lime", {0, 255, 0, 255}},          {"fuchsia", {255, 0, 255, 255}},
+    {"white", {255, 255, 255, 255}}, {"silver", {192, 192, 192, 255}},    {"grey", {128, 128, 128, 255}},
+    {"black", {0, 0, 0, 255}},       {"orange", {255, 165, 0, 255}},      {"brown", {165, 42, 42, 255}},
+    {"maroon", {128, 0, 0, 255}},    {"green", {0, 128, 0, 255}},         {"olive", {128, 128, 0, 255}},
+    {"navy", {0, 0, 128, 255}},      {"teal", {0, 128, 128, 255}},        {"aqua", {0, 255, 255, 255}},
     {"magenta", {255, 0, 255, 255}},
 };
 
@@ -106,7 +106,8 @@ int MatchQuadAttribute(const uint16_t* text, int length, int& position)
     for (int k = 0; k < kKeywordCount; ++k)
     {
         int after = 0;
-        if (KeywordAt(text, length, position, kKeywords[k], after) && after < length && LowByte(text[after]) == '=')
+        if (KeywordAt(text, length, position, kKeywords[k], after) && after < length &&
+            LowByte(text[after]) == '=')
         {
             position = after;
             return k;
@@ -121,7 +122,8 @@ std::string ReadMarkupValue(const uint16_t* text, int length, int& position, boo
     if (position >= length || LowByte(text[position]) != '=')
         return value;
     ++position;
-    while (position < length && LowByte(text[position]) != '>' && !(stopAtSpace && LowByte(text[position]) == ' '))
+    while (position < length && LowByte(text[position]) != '>' &&
+           !(stopAtSpace && LowByte(text[position]) == ' '))
         value.push_back(LowByte(text[position++]));
     if (value.size() >= 3 && value.front() == value.back() && (value.front() == '\'' || value.front() == '"'))
         value = value.substr(1, value.size() - 2);

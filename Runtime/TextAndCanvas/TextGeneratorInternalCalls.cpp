@@ -24,7 +24,8 @@ ScriptingClassPtr s_ResultClassOverride[3] = {nullptr, nullptr, nullptr};
 
 NativeTextGenerator*& GeneratorSlot(ScriptingObjectPtr self)
 {
-    return *reinterpret_cast<NativeTextGenerator**>(reinterpret_cast<char*>(self) + Managed::kObjectHeaderSize);
+    return *reinterpret_cast<NativeTextGenerator**>(reinterpret_cast<char*>(self) +
+                                                    Managed::kObjectHeaderSize);
 }
 
 NativeTextGenerator& GetRef(ScriptingObjectPtr self)
@@ -76,8 +77,7 @@ void FillList(ScriptingObjectPtr results, const std::vector<Record>& records, in
     list->m_Version += 1;
 }
 
-template <typename Record>
-ScriptingArrayPtr NewArray(const Record* records, int count, int which)
+template <typename Record> ScriptingArrayPtr NewArray(const Record* records, int count, int which)
 {
     ScriptingClassPtr element = ResultClass(which);
     if (element == nullptr)
@@ -124,8 +124,8 @@ void TextGenerator_Dispose_cpp(ScriptingObjectPtr self)
 bool TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
     ScriptingObjectPtr self, ScriptingStringPtr str, ScriptingObjectPtr font, ColorRGBAf* color, int fontSize,
     float lineSpacing, int style, bool richText, bool resizeTextForBestFit, int resizeTextMinSize,
-    int resizeTextMaxSize, int verticalOverflow, int horizontalOverflow, bool updateBounds, int anchor, float extentsX,
-    float extentsY, float pivotX, float pivotY, bool generateOutOfBounds)
+    int resizeTextMaxSize, int verticalOverflow, int horizontalOverflow, bool updateBounds, int anchor,
+    float extentsX, float extentsY, float pivotX, float pivotY, bool generateOutOfBounds)
 {
     NativeTextGenerator& generator = GetRef(self);
     const std::string utf8 = ScriptingStringToCpp(str);
@@ -135,7 +135,8 @@ bool TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
     Font* native = font != nullptr ? static_cast<Font*>(GetCachedNativePointer(font)) : nullptr;
     TextGenerationRequest request;
     if (color != nullptr)
-        request.color = ColorRGBA32(ColorByte(color->r), ColorByte(color->g), ColorByte(color->b), ColorByte(color->a));
+        request.color =
+            ColorRGBA32(ColorByte(color->r), ColorByte(color->g), ColorByte(color->b), ColorByte(color->a));
     request.fontSize = fontSize;
     request.lineSpacing = lineSpacing;
     request.style = style;
@@ -267,7 +268,8 @@ void RegisterTextGeneratorInternalCalls()
     AddInternalCall("OrvexEngine.TextGenerator::get_lineCount", &TextGenerator_get_lineCount);
     AddInternalCall("OrvexEngine.TextGenerator::GetLinesInternal", &TextGenerator_GetLinesInternal);
     AddInternalCall("OrvexEngine.TextGenerator::GetLinesArray", &TextGenerator_GetLinesArray);
-    AddInternalCall("OrvexEngine.TextGenerator::get_fontSizeUsedForBestFit", &TextGenerator_get_fontSizeUsedForBestFit);
+    AddInternalCall("OrvexEngine.TextGenerator::get_fontSizeUsedForBestFit",
+                    &TextGenerator_get_fontSizeUsedForBestFit);
     AddInternalCall("OrvexEngine.Font::get_material", &Font_get_material);
     AddInternalCall("OrvexEngine.Font::HasCharacter", &Font_HasCharacter);
     AddInternalCall("OrvexEngine.Font::get_dynamic", &Font_get_dynamic);

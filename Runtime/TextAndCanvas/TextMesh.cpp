@@ -131,7 +131,8 @@ void TextMesh::SetupMeshRenderer()
         return;
     if (Mesh* mesh = GetMesh())
         renderer->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
-    if (renderer->GetMaterialCount() > 0 && DereferenceAs<Material>(renderer->GetMaterial(0).GetInstanceID()) == nullptr)
+    if (renderer->GetMaterialCount() > 0 &&
+        DereferenceAs<Material>(renderer->GetMaterial(0).GetInstanceID()) == nullptr)
     {
         if (Font* font = GetFont())
             renderer->SetMaterial(font->m_DefaultMaterial, 0);
@@ -145,8 +146,9 @@ void TextMesh::ApplyToMesh()
         return;
     Font* font = GetFont();
     const std::vector<uint16_t> text = TextToUtf16(m_Text);
-    TextMeshCacheEntry* entry = GetTextMesh(text.data(), int(text.size()), font, m_Anchor, m_Alignment, 0.0f, m_TabSize,
-                                            m_LineSpacing, m_RichText, false, m_Color, m_FontSize, m_FontStyle);
+    TextMeshCacheEntry* entry =
+        GetTextMesh(text.data(), int(text.size()), font, m_Anchor, m_Alignment, 0.0f, m_TabSize,
+                    m_LineSpacing, m_RichText, false, m_Color, m_FontSize, m_FontStyle);
     const float w = entry->bounds.width;
     const float h = entry->bounds.height;
     Vector2f o = GetTextAnchorOffset(*entry, Rectf(0.0f, 0.0f, -w, 2.0f * h));
@@ -172,7 +174,8 @@ void TextMesh::ApplyToMesh()
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
-    if (auto* renderer = static_cast<MeshRenderer*>(gameObject->QueryComponentExactClass(MeshRenderer::kClassID)))
+    if (auto* renderer =
+            static_cast<MeshRenderer*>(gameObject->QueryComponentExactClass(MeshRenderer::kClassID)))
         renderer->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
 }
 
@@ -181,7 +184,8 @@ namespace
 const bool s_TextMeshProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{TextMesh::kClassID, &TextMesh::RegisterClass,
-                                                     &TextMesh::InitializeClass, nullptr, &TextMesh::CleanupClass});
+                                                     &TextMesh::InitializeClass, nullptr,
+                                                     &TextMesh::CleanupClass});
     return true;
 }();
 } // namespace

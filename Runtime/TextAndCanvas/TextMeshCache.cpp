@@ -97,7 +97,8 @@ void GenerateEntry(TextMeshCacheEntry& entry, Font& font)
     }
     MinMaxAABB box(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     box.Encapsulate(Vector3f(entry.bounds.x, entry.bounds.y, 0.0f));
-    box.Encapsulate(Vector3f(entry.bounds.x + entry.bounds.width, entry.bounds.y + entry.bounds.height, 0.0f));
+    box.Encapsulate(
+        Vector3f(entry.bounds.x + entry.bounds.width, entry.bounds.y + entry.bounds.height, 0.0f));
     mesh->SetBounds(AABB(box));
     mesh->SetChannelsDirty(mesh->GetAvailableChannels(), true);
 
@@ -105,11 +106,11 @@ void GenerateEntry(TextMeshCacheEntry& entry, Font& font)
 }
 
 TextMeshCacheEntry* CacheGetTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment,
-                                     float width, float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
-                                     ColorRGBA32 color, int fontSize, int fontStyle)
+                                     float width, float tabSize, float lineSpacing, bool richText,
+                                     bool pixelCorrect, ColorRGBA32 color, int fontSize, int fontStyle)
 {
-    return GetTextMesh(text, length, font, anchor, alignment, width, tabSize, lineSpacing, richText, pixelCorrect,
-                       color, fontSize, fontStyle);
+    return GetTextMesh(text, length, font, anchor, alignment, width, tabSize, lineSpacing, richText,
+                       pixelCorrect, color, fontSize, fontStyle);
 }
 
 void FlushOnSceneUnload()
@@ -136,9 +137,9 @@ void SetBuiltinTextFontForTests(Font* font)
     s_DefaultFontOverride = font;
 }
 
-TextMeshCacheEntry* GetTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment, float width,
-                                float tabSize, float lineSpacing, bool richText, bool pixelCorrect, ColorRGBA32 color,
-                                int fontSize, int fontStyle)
+TextMeshCacheEntry* GetTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment,
+                                float width, float tabSize, float lineSpacing, bool richText,
+                                bool pixelCorrect, ColorRGBA32 color, int fontSize, int fontStyle)
 {
     if (font == nullptr)
         font = GetBuiltinTextFont();
@@ -163,7 +164,8 @@ TextMeshCacheEntry* GetTextMesh(const uint16_t* text, int length, Font* font, in
     const int frame = GetFontFrameCount();
     for (TextMeshCacheEntry* entry : s_Entries)
     {
-        if (entry->font != fontID || (anchor != 9 && (entry->anchor != anchor || entry->alignment != alignment)))
+        if (entry->font != fontID ||
+            (anchor != 9 && (entry->anchor != anchor || entry->alignment != alignment)))
             continue;
         if (entry->width != width || entry->tabSize != tabSize || entry->lineSpacing != lineSpacing ||
             entry->fontSize != fontSize || entry->fontStyle != fontStyle || entry->richText != richText ||
@@ -264,15 +266,17 @@ int GetCursorIndex(TextMeshCacheEntry* entry, const Rectf& rect, const Vector2f&
             high = m - 1;
             continue;
         }
-        const float right = m + 1 < n && positions[size_t(m + 1)].y == c.y ? (c.x + positions[size_t(m + 1)].x) * 0.5f
-                                                                           : (c.x + 10000.0f) * 0.5f;
+        const float right = m + 1 < n && positions[size_t(m + 1)].y == c.y
+                                ? (c.x + positions[size_t(m + 1)].x) * 0.5f
+                                : (c.x + 10000.0f) * 0.5f;
         if (right < x)
         {
             low = m + 1;
             continue;
         }
-        const float left = m > 0 && positions[size_t(m - 1)].y == c.y ? (c.x + positions[size_t(m - 1)].x) * 0.5f
-                                                                      : (c.x - 10000.0f) * 0.5f;
+        const float left = m > 0 && positions[size_t(m - 1)].y == c.y
+                               ? (c.x + positions[size_t(m - 1)].x) * 0.5f
+                               : (c.x - 10000.0f) * 0.5f;
         if (left > x)
         {
             high = m - 1;

@@ -37,9 +37,9 @@ struct TextMeshCacheEntry
 
 // The entry for a text and settings, generated when missing; never null. An anchor of 9 matches
 // entries of any anchor and alignment; alignment 3 becomes the anchor's column.
-TextMeshCacheEntry* GetTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment, float width,
-                                float tabSize, float lineSpacing, bool richText, bool pixelCorrect, ColorRGBA32 color,
-                                int fontSize, int fontStyle);
+TextMeshCacheEntry* GetTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment,
+                                float width, float tabSize, float lineSpacing, bool richText,
+                                bool pixelCorrect, ColorRGBA32 color, int fontSize, int fontStyle);
 // The cursor position of code unit `index` (clamped into the text) placed in the rectangle.
 Vector2f GetCursorPosition(TextMeshCacheEntry* entry, const Rectf& rect, int index);
 // The code unit nearest to a point in the rectangle.

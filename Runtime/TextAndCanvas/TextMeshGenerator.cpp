@@ -51,7 +51,8 @@ bool KerningLess(const KerningPair& a, int first, int second)
 } // namespace
 
 TextMeshGenerator::TextMeshGenerator(const uint16_t* text, int length, Font& font,
-                                     const TextMeshGeneratorSettings& settings, std::vector<UIVertex>& vertices)
+                                     const TextMeshGeneratorSettings& settings,
+                                     std::vector<UIVertex>& vertices)
     : m_Text(text, text + std::max(length, 0)), m_Font(font), m_Settings(settings), m_Vertices(vertices)
 {
     const int size = settings.fontSize != 0 ? settings.fontSize : font.m_FontSize;
@@ -66,8 +67,9 @@ float TextMeshGenerator::Snap(float v) const
 
 float TextMeshGenerator::LineHeightOf(int size) const
 {
-    float h = size != 0 && m_Font.m_FontSize != 0 ? m_Font.m_LineSpacing * float(size) / float(m_Font.m_FontSize)
-                                                  : m_Font.m_LineSpacing;
+    float h = size != 0 && m_Font.m_FontSize != 0
+                  ? m_Font.m_LineSpacing * float(size) / float(m_Font.m_FontSize)
+                  : m_Font.m_LineSpacing;
     return Snap(h * m_Settings.lineSpacing);
 }
 
@@ -104,7 +106,8 @@ bool TextMeshGenerator::Prepare()
         {
             if (unsigned(change.material) > unsigned(kTextMaxMaterials - 1))
             {
-                WarningString(FormatString("Only %d materials are allowed per TextMesh.", kTextMaxMaterials).c_str());
+                WarningString(
+                    FormatString("Only %d materials are allowed per TextMesh.", kTextMaxMaterials).c_str());
                 change.material = 0;
             }
             if (change.material >= m_MaterialCount)
@@ -254,7 +257,8 @@ void TextMeshGenerator::PlaceQuad(const FormatChange& change, int index)
     const float h = m_Font.m_FontSize != 0 ? ascent * float(s) / float(m_Font.m_FontSize) : ascent;
     const float w = h * (change.quadWidth / change.quadHeight);
     const Vector3f p = m_Pen;
-    const Vector3f positions[4] = {Vector3f(p.x, p.y + ascent - h, p.z), Vector3f(p.x + w, p.y + ascent - h, p.z),
+    const Vector3f positions[4] = {Vector3f(p.x, p.y + ascent - h, p.z),
+                                   Vector3f(p.x + w, p.y + ascent - h, p.z),
                                    Vector3f(p.x + w, p.y + ascent, p.z), Vector3f(p.x, p.y + ascent, p.z)};
     const float uvs[4][2] = {{change.quadX, change.quadY + change.quadHeight},
                              {change.quadX + change.quadWidth, change.quadY + change.quadHeight},
@@ -412,10 +416,12 @@ bool TextMeshGenerator::Glyph(int index, uint16_t c)
     }
 
     const Vector3f p = m_Pen;
-    const Vector3f positions[4] = {Vector3f(p.x + r.x, p.y - r.y, p.z), Vector3f(p.x + r.x + r.width, p.y - r.y, p.z),
+    const Vector3f positions[4] = {Vector3f(p.x + r.x, p.y - r.y, p.z),
+                                   Vector3f(p.x + r.x + r.width, p.y - r.y, p.z),
                                    Vector3f(p.x + r.x + r.width, p.y - (r.y + r.height), p.z),
                                    Vector3f(p.x + r.x, p.y - (r.y + r.height), p.z)};
-    float uvs[4][2] = {{uv.x, uv.y + uv.height}, {uv.x + uv.width, uv.y + uv.height}, {uv.x + uv.width, uv.y}, {uv.x, uv.y}};
+    float uvs[4][2] = {
+        {uv.x, uv.y + uv.height}, {uv.x + uv.width, uv.y + uv.height}, {uv.x + uv.width, uv.y}, {uv.x, uv.y}};
     if (flipped)
     {
         std::swap(uvs[0][0], uvs[2][0]);

@@ -27,7 +27,7 @@ constexpr float kTextUnlimitedExtent = 3.4028235e38f;
 struct TextMeshGeneratorSettings
 {
     ColorRGBA32 color{255, 255, 255, 255};
-    int fontSize = 0; // 0: the font's own size
+    int fontSize = 0;                             // 0: the font's own size
     Vector2f extents{0.0f, kTextUnlimitedExtent}; // wrap width (<= 0: no wrap), available height
     bool richText = true;
     int fontStyle = 0;

@@ -17,8 +17,8 @@ constexpr int kCodeUnits = 2000;
 
 std::vector<uint16_t> MixedText()
 {
-    const char* const pieces[] = {"runner ", "<b>coins</b> ", "jump ", "<color=#ffcc00>gold</color> ", "slide\n",
-                                  "<i>boost</i> ", "score 1200 ", "tab\t"};
+    const char* const pieces[] = {"runner ", "<b>coins</b> ", "jump ",       "<color=#ffcc00>gold</color> ",
+                                  "slide\n", "<i>boost</i> ", "score 1200 ", "tab\t"};
     std::string text;
     for (size_t i = 0; text.size() < size_t(kCodeUnits); ++i)
         text += pieces[i % (sizeof(pieces) / sizeof(pieces[0]))];

@@ -1,12 +1,12 @@
 // GUIText: its font and material (the font's material and the built-in font standing in), and its
 // screen rectangle, which starts where the text is drawn whatever the alignment.
 
+#include "Runtime/TextAndCanvas/GUIText.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
-#include "Runtime/TextAndCanvas/GUIText.h"
 #include "Runtime/TextAndCanvas/TextMeshCache.h"
 #include "Runtime/TextAndCanvas/tests/CanvasTestSupport.h"
 #include "Runtime/TextAndCanvas/tests/TextLayoutTestSupport.h"
@@ -27,7 +27,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(m_Font.get(), nullptr) << m_Font.error();
-        m_Material = static_cast<Material*>(Object::Produce(Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Material = static_cast<Material*>(
+            Object::Produce(Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Material->Reset();
         m_Font->m_DefaultMaterial = PPtr<Material>(m_Material->GetInstanceID());
         m_SavedWindow = GetRenderManager().GetWindowRect();
@@ -45,7 +46,8 @@ protected:
     {
         GameObject& go = m_World.MakeObject("GUI Text", nullptr, false);
         go.QueryTransform()->SetPosition(position);
-        auto* gui = static_cast<GUIText*>(Object::Produce(GUIText::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* gui = static_cast<GUIText*>(
+            Object::Produce(GUIText::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         gui->Reset();
         gui->m_Text = text;
         gui->m_Alignment = SInt16(alignment);
@@ -116,8 +118,8 @@ TEST_F(GUITextTest, PixelCorrectRectangleStartsWhereTheTextIsDrawn)
         // The drawn text: the cached mesh (aligned about 0) moved by the anchor point and the
         // alignment correction starts at the rectangle's left edge.
         const std::vector<uint16_t> text = TextLayoutTest::Utf16("ab");
-        TextMeshCacheEntry* entry = GetTextMesh(text.data(), 2, m_Font.get(), 0, c.alignment, 0.0f, 4.0f, 1.0f, true,
-                                                true, ColorRGBA32(255, 255, 255, 255), 0, 0);
+        TextMeshCacheEntry* entry = GetTextMesh(text.data(), 2, m_Font.get(), 0, c.alignment, 0.0f, 4.0f,
+                                                1.0f, true, true, ColorRGBA32(255, 255, 255, 255), 0, 0);
         std::vector<Vector3f> p(entry->mesh->GetVertexCount());
         entry->mesh->GetVerticesFloat3(p.data());
         float left = 1e9f;

@@ -44,7 +44,9 @@ TEST(RichTextMarkup, RecordsOfTags)
         {"a tag named x drops all", "<x>", 1.0f, {}},
         {"a value on b hides three code units", "<b=1>x</b>", 1.0f, {{0, 3, 0x01}, {6, 4, 0x8001}}},
         {"lone '<' at the end", "a<", 1.0f, {}},
-        {"italic inside colour", "<color=red><i>x</i></color>", 1.0f,
+        {"italic inside colour",
+         "<color=red><i>x</i></color>",
+         1.0f,
          {{0, 11, 0x04}, {11, 3, 0x02}, {15, 4, 0x8002}, {19, 8, 0x8004}}},
     };
     for (const RecordCase& c : cases)
@@ -69,9 +71,11 @@ struct ColorCase
 TEST(RichTextMarkup, Colours)
 {
     const ColorCase cases[] = {
-        {"#e00", {238, 0, 0, 255}},       {"#e008", {238, 0, 0, 136}},  {"#ee0000", {238, 0, 0, 255}},
-        {"#ee00", {238, 238, 0, 0}},      {"#abcdef0", {255, 255, 255, 255}}, {"RED", {255, 0, 0, 255}},
-        {"lightblue", {173, 216, 230, 255}}, {"nosuch", {255, 255, 255, 255}}, {"#ee000080", {238, 0, 0, 128}},
+        {"#e00", {238, 0, 0, 255}},          {"#e008", {238, 0, 0, 136}},
+        {"#ee0000", {238, 0, 0, 255}},       {"#ee00", {238, 238, 0, 0}},
+        {"#abcdef0", {255, 255, 255, 255}},  {"RED", {255, 0, 0, 255}},
+        {"lightblue", {173, 216, 230, 255}}, {"nosuch", {255, 255, 255, 255}},
+        {"#ee000080", {238, 0, 0, 128}},
     };
     for (const ColorCase& c : cases)
     {

@@ -2,6 +2,7 @@
 // signature: best fit, boxes shorter than a line, overflow with updated bounds, anchors that do not
 // fit, the result lists and arrays, the errors, and the font calls.
 
+#include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
@@ -12,7 +13,6 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
 #include "Runtime/TextAndCanvas/NativeTextGenerator.h"
-#include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
 #include "Runtime/TextAndCanvas/tests/TextLayoutTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,30 +25,45 @@ namespace
 struct ScriptTextGenerator : Managed::ObjectHeader
 {
     void* m_Ptr;
-    static void RegisterManagedClass() { Managed::ClassBuilder<ScriptTextGenerator>("Tests.dll", "Tests", "TextGenerator").Done(); }
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<ScriptTextGenerator>("Tests.dll", "Tests", "TextGenerator").Done();
+    }
 };
 struct ScriptFont : Managed::WrapperObject
 {
-    static void RegisterManagedClass() { Managed::ClassBuilder<ScriptFont>("Tests.dll", "Tests", "Font").Done(); }
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<ScriptFont>("Tests.dll", "Tests", "Font").Done();
+    }
 };
 struct ScriptVertex
 {
     float f[15];
-    static void RegisterManagedClass() { Managed::ClassBuilder<ScriptVertex>("Tests.dll", "Tests", "UIVertex").Done(); }
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<ScriptVertex>("Tests.dll", "Tests", "UIVertex").Done();
+    }
 };
 struct ScriptCharInfo
 {
     float f[3];
-    static void RegisterManagedClass() { Managed::ClassBuilder<ScriptCharInfo>("Tests.dll", "Tests", "UICharInfo").Done(); }
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<ScriptCharInfo>("Tests.dll", "Tests", "UICharInfo").Done();
+    }
 };
 struct ScriptLineInfo
 {
     int32_t i[2];
-    static void RegisterManagedClass() { Managed::ClassBuilder<ScriptLineInfo>("Tests.dll", "Tests", "UILineInfo").Done(); }
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<ScriptLineInfo>("Tests.dll", "Tests", "UILineInfo").Done();
+    }
 };
 
-using PopulateCall = bool(ScriptingObjectPtr, ScriptingStringPtr, ScriptingObjectPtr, ColorRGBAf*, int, float, int,
-                          bool, bool, int, int, int, int, bool, int, float, float, float, float, bool);
+using PopulateCall = bool(ScriptingObjectPtr, ScriptingStringPtr, ScriptingObjectPtr, ColorRGBAf*, int, float,
+                          int, bool, bool, int, int, int, int, bool, int, float, float, float, float, bool);
 using SelfCall = void(ScriptingObjectPtr);
 using IntCall = int(ScriptingObjectPtr);
 using RectCall = Rectf(ScriptingObjectPtr);
@@ -108,7 +123,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(m_Font.get(), nullptr) << m_Font.error();
-        SetTextGeneratorResultClassesForTests(Managed::ClassOf<ScriptVertex>(), Managed::ClassOf<ScriptCharInfo>(),
+        SetTextGeneratorResultClassesForTests(Managed::ClassOf<ScriptVertex>(),
+                                              Managed::ClassOf<ScriptCharInfo>(),
                                               Managed::ClassOf<ScriptLineInfo>());
         m_Self = Managed::ObjectNew(Managed::ClassOf<ScriptTextGenerator>());
         m_Handle = ScriptingGCHandleNew(m_Self);
@@ -139,11 +155,15 @@ protected:
     {
         ColorRGBAf color(1.0f, 0.5f, 0.0f, 2.0f);
         return Call<PopulateCall>("INTERNAL_CALL_Populate_Internal_cpp")(
-            m_Self, Managed::StringNew(p.text.c_str()), font != nullptr ? font : m_FontWrapper, &color, p.fontSize, 1.0f,
-            0, true, p.bestFit, p.minSize, p.maxSize, p.verticalOverflow, p.horizontalOverflow, p.updateBounds,
-            p.anchor, p.extents.x, p.extents.y, p.pivot.x, p.pivot.y, false);
+            m_Self, Managed::StringNew(p.text.c_str()), font != nullptr ? font : m_FontWrapper, &color,
+            p.fontSize, 1.0f, 0, true, p.bestFit, p.minSize, p.maxSize, p.verticalOverflow,
+            p.horizontalOverflow, p.updateBounds, p.anchor, p.extents.x, p.extents.y, p.pivot.x, p.pivot.y,
+            false);
     }
-    NativeTextGenerator& Native() { return *static_cast<NativeTextGenerator*>(static_cast<ScriptTextGenerator*>(m_Self)->m_Ptr); }
+    NativeTextGenerator& Native()
+    {
+        return *static_cast<NativeTextGenerator*>(static_cast<ScriptTextGenerator*>(m_Self)->m_Ptr);
+    }
     int Count(const char* getter) { return Call<IntCall>(getter)(m_Self); }
 
     TextLayoutTest::FixedMetricFont m_Font{"\"m_FontSize\": 16"};
@@ -266,11 +286,14 @@ TEST_F(TextGeneratorInternalCallsTest, EmptyTextAndTheResultLists)
     EXPECT_EQ(list->m_Items, before);
     EXPECT_EQ(list->m_Size, 4);
     EXPECT_EQ(list->m_Version, version + 1);
-    EXPECT_EQ(static_cast<ScriptVertex*>(ScriptingArrayElementAddress(before, 7, sizeof(ScriptVertex)))->f[0], 42.0f);
-    EXPECT_EQ(static_cast<ScriptVertex*>(ScriptingArrayElementAddress(before, 1, sizeof(ScriptVertex)))->f[5], -1.0f);
+    EXPECT_EQ(static_cast<ScriptVertex*>(ScriptingArrayElementAddress(before, 7, sizeof(ScriptVertex)))->f[0],
+              42.0f);
+    EXPECT_EQ(static_cast<ScriptVertex*>(ScriptingArrayElementAddress(before, 1, sizeof(ScriptVertex)))->f[5],
+              -1.0f);
 
     // A shorter one gets an array of exactly the size.
-    Managed::ListObject* lines = Managed::ListNew(Managed::ListClassOf(Managed::ClassOf<ScriptLineInfo>()), 0);
+    Managed::ListObject* lines =
+        Managed::ListNew(Managed::ListClassOf(Managed::ClassOf<ScriptLineInfo>()), 0);
     p.text = "a\nb\nc";
     Run(p);
     Call<ListCall>("GetLinesInternal")(m_Self, lines);
@@ -278,7 +301,8 @@ TEST_F(TextGeneratorInternalCallsTest, EmptyTextAndTheResultLists)
     EXPECT_EQ(lines->m_Items->m_Length, 3);
     EXPECT_EQ(lines->m_Size, 3);
     EXPECT_EQ(static_cast<ScriptLineInfo*>(ScriptingArrayElementAddress(lines->m_Items, 2, 8))->i[0], 4);
-    Managed::ListObject* characters = Managed::ListNew(Managed::ListClassOf(Managed::ClassOf<ScriptCharInfo>()), 1);
+    Managed::ListObject* characters =
+        Managed::ListNew(Managed::ListClassOf(Managed::ClassOf<ScriptCharInfo>()), 1);
     Call<ListCall>("GetCharactersInternal")(m_Self, characters);
     EXPECT_EQ(characters->m_Size, 6);
 }
@@ -292,7 +316,8 @@ TEST_F(TextGeneratorInternalCallsTest, Errors)
         EXPECT_EQ(r.message, "The results list cannot be null") << call;
     }
     ScriptingObjectPtr unbound = Managed::ObjectNew(Managed::ClassOf<ScriptTextGenerator>());
-    for (const char* call : {"get_vertexCount", "get_characterCount", "get_lineCount", "get_fontSizeUsedForBestFit"})
+    for (const char* call :
+         {"get_vertexCount", "get_characterCount", "get_lineCount", "get_fontSizeUsedForBestFit"})
     {
         const Raised r = CatchRaise([&] { Call<IntCall>(call)(unbound); });
         EXPECT_EQ(r.className, "NullReferenceException") << call;
@@ -307,8 +332,8 @@ TEST_F(TextGeneratorInternalCallsTest, Errors)
     Populate p;
     Run(p);
     const bool valid = Call<PopulateCall>("INTERNAL_CALL_Populate_Internal_cpp")(
-        m_Self, Managed::StringNew("abc"), nullptr, nullptr, 0, 1.0f, 0, true, false, 0, 0, 0, 0, false, 0, 100.0f,
-        100.0f, 0.0f, 1.0f, false);
+        m_Self, Managed::StringNew("abc"), nullptr, nullptr, 0, 1.0f, 0, true, false, 0, 0, 0, 0, false, 0,
+        100.0f, 100.0f, 0.0f, 1.0f, false);
     EXPECT_FALSE(valid);
     EXPECT_EQ(Count("get_vertexCount"), 0);
     EXPECT_EQ(Native().GetVertices().size(), 8u);

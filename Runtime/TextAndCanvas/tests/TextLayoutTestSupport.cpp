@@ -10,13 +10,17 @@ FixedMetricFont::FixedMetricFont(const std::string& extraJsonFields)
     CanvasTest::EnsureClassesRegistered();
     std::string records;
     for (int c = 32; c < 127; ++c)
-        records += std::string(c != 32 ? ", " : "") + "{\"index\": " + std::to_string(c) + ", \"uv\": {\"x\": " +
-                   std::to_string(c / 128.0) +
-                   ", \"y\": 0, \"width\": 0.0078125, \"height\": 1}, \"vert\": {\"x\": 0, \"y\": 0, \"width\": 10, "
-                   "\"height\": -10}, \"width\": 10, \"flipped\": false}";
-    std::string fields = "{\"m_Name\": \"Fixed\", \"m_ConvertCase\": 0, \"m_LineSpacing\": 20, \"m_Ascent\": 10, "
-                         "\"m_CharacterRects\": [" + records + "], "
-                         "\"m_KerningValues\": [{\"first\": {\"first\": 65, \"second\": 86}, \"second\": -2}]";
+        records +=
+            std::string(c != 32 ? ", " : "") + "{\"index\": " + std::to_string(c) +
+            ", \"uv\": {\"x\": " + std::to_string(c / 128.0) +
+            ", \"y\": 0, \"width\": 0.0078125, \"height\": 1}, \"vert\": {\"x\": 0, \"y\": 0, \"width\": 10, "
+            "\"height\": -10}, \"width\": 10, \"flipped\": false}";
+    std::string fields =
+        "{\"m_Name\": \"Fixed\", \"m_ConvertCase\": 0, \"m_LineSpacing\": 20, \"m_Ascent\": 10, "
+        "\"m_CharacterRects\": [" +
+        records +
+        "], "
+        "\"m_KerningValues\": [{\"first\": {\"first\": 65, \"second\": 86}, \"second\": -2}]";
     if (!extraJsonFields.empty())
         fields += ", " + extraJsonFields;
     fields += "}";

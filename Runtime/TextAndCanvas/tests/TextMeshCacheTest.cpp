@@ -1,12 +1,12 @@
 // The text mesh cache: hits, trimming after idle frames, the static-font warning, anchors and
 // alignment, and the cursor queries.
 
+#include "Runtime/TextAndCanvas/TextMeshCache.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/TextAndCanvas/TextRenderingModule.h"
-#include "Runtime/TextAndCanvas/TextMeshCache.h"
 #include "Runtime/TextAndCanvas/tests/TextLayoutTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +37,8 @@ protected:
                             bool pixelCorrect = false)
     {
         const std::vector<uint16_t> units = Utf16(text);
-        return GetTextMesh(units.data(), int(units.size()), m_Font.get(), anchor, alignment, 0.0f, 4.0f, 1.0f, true,
-                           pixelCorrect, ColorRGBA32(255, 255, 255, 255), fontSize, 0);
+        return GetTextMesh(units.data(), int(units.size()), m_Font.get(), anchor, alignment, 0.0f, 4.0f, 1.0f,
+                           true, pixelCorrect, ColorRGBA32(255, 255, 255, 255), fontSize, 0);
     }
     FixedMetricFont m_Font;
 };
@@ -120,8 +120,8 @@ TEST_F(TextMeshCacheTest, AnchorOffsetPlacesTheTextInTheRectangle)
 {
     // Bounds height 20 in the rectangle (10, 20, 101, 61).
     const OffsetCase cases[] = {
-        {0, false, {10.0f, 20.0f}}, {1, false, {60.5f, 20.0f}},  {2, false, {111.0f, 20.0f}},
-        {4, false, {60.5f, 40.5f}}, {4, true, {61.0f, 41.0f}},   {8, false, {111.0f, 61.0f}},
+        {0, false, {10.0f, 20.0f}}, {1, false, {60.5f, 20.0f}}, {2, false, {111.0f, 20.0f}},
+        {4, false, {60.5f, 40.5f}}, {4, true, {61.0f, 41.0f}},  {8, false, {111.0f, 61.0f}},
     };
     for (const OffsetCase& c : cases)
     {
@@ -142,9 +142,9 @@ TEST_F(TextMeshCacheTest, CursorQueries)
     EXPECT_EQ(GetCursorPosition(entry, rect, 99), Vector2f(120.0f, 220.0f)); // the end of the text
     EXPECT_EQ(GetCursorPosition(entry, rect, 4), Vector2f(110.0f, 220.0f));
 
-    EXPECT_EQ(GetCursorIndex(entry, rect, Vector2f(50.0f, 210.0f)), 0);   // left of the first line
-    EXPECT_EQ(GetCursorIndex(entry, rect, Vector2f(500.0f, 210.0f)), 2);  // right of it: its last position
-    EXPECT_EQ(GetCursorIndex(entry, rect, Vector2f(50.0f, 230.0f)), 3);   // left of the second line
+    EXPECT_EQ(GetCursorIndex(entry, rect, Vector2f(50.0f, 210.0f)), 0);  // left of the first line
+    EXPECT_EQ(GetCursorIndex(entry, rect, Vector2f(500.0f, 210.0f)), 2); // right of it: its last position
+    EXPECT_EQ(GetCursorIndex(entry, rect, Vector2f(50.0f, 230.0f)), 3);  // left of the second line
     EXPECT_EQ(GetCursorIndex(entry, rect, Vector2f(500.0f, 230.0f)), 5);
     EXPECT_EQ(GetCursorIndex(entry, rect, Vector2f(111.0f, 210.0f)), 1);
 }
@@ -165,8 +165,8 @@ TEST_F(TextMeshCacheTest, NoFontAtAllGivesAnEmptyUncachedEntry)
     }
     // With a default font a request without one lays out in it.
     SetBuiltinTextFontForTests(m_Font.get());
-    entry = GetTextMesh(units.data(), 1, nullptr, 0, 0, 0.0f, 4.0f, 1.0f, true, false, ColorRGBA32(255, 255, 255, 255),
-                        0, 0);
+    entry = GetTextMesh(units.data(), 1, nullptr, 0, 0, 0.0f, 4.0f, 1.0f, true, false,
+                        ColorRGBA32(255, 255, 255, 255), 0, 0);
     EXPECT_EQ(entry->font, m_Font->GetInstanceID());
     EXPECT_NE(entry->mesh, nullptr);
 }
@@ -179,8 +179,8 @@ TEST_F(TextMeshCacheTest, TheModuleInstallsTheCache)
     TextRendering::ITextRendering* module = GetTextRenderingModule();
     ASSERT_NE(module, nullptr);
     const std::vector<uint16_t> units = Utf16("ab");
-    TextMeshCacheEntry* entry = module->GetTextMesh(units.data(), 2, m_Font.get(), 0, 0, 0.0f, 4.0f, 1.0f, true,
-                                                    false, ColorRGBA32(255, 255, 255, 255), 0, 0);
+    TextMeshCacheEntry* entry = module->GetTextMesh(units.data(), 2, m_Font.get(), 0, 0, 0.0f, 4.0f, 1.0f,
+                                                    true, false, ColorRGBA32(255, 255, 255, 255), 0, 0);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(module->GetCursorPosition(entry, Rectf(), 1), Vector2f(10.0f, 0.0f));
     EXPECT_EQ(module->GetCursorIndex(entry, Rectf(), Vector2f(11.0f, 5.0f)), 1);

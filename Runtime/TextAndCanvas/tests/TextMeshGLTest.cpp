@@ -79,8 +79,8 @@ protected:
         SetManagerPtrByIndex(kManagerIndexBuildSettings, m_Managers.back());
         std::string error;
         const std::filesystem::path root = TextGLRepositoryRoot();
-        m_Scene = BuildLevelFromJson(root, root / "Runtime" / "TextAndCanvas" / "tests" / "data" / "TextMeshScene.json",
-                                     error);
+        m_Scene = BuildLevelFromJson(
+            root, root / "Runtime" / "TextAndCanvas" / "tests" / "data" / "TextMeshScene.json", error);
         ASSERT_NE(m_Scene, nullptr) << error;
         AwakeLevelShadersFirst(*m_Scene);
     }
@@ -129,8 +129,10 @@ protected:
     std::string KeepFrame(std::vector<uint8_t> frame) const
     {
         const std::string kept =
-            std::filesystem::absolute("TextMeshGLTest-es" + std::to_string(GetParam()) + "-frame.png").string();
-        const ImageReference image(kTextGLWidth, kTextGLHeight, kTextGLWidth * 4, kTexFormatRGBA32, frame.data());
+            std::filesystem::absolute("TextMeshGLTest-es" + std::to_string(GetParam()) + "-frame.png")
+                .string();
+        const ImageReference image(kTextGLWidth, kTextGLHeight, kTextGLWidth * 4, kTexFormatRGBA32,
+                                   frame.data());
         WriteImageAsPNGFile(image, kept);
         return kept;
     }
@@ -201,9 +203,10 @@ TEST_P(TextMeshGLTest, TheWordShowsItsOAndMatchesTheGoldenImage)
     ASSERT_FALSE(bytes.empty()) << "no golden image at " << golden << "; the frame is kept at " << kept;
     auto* expected = Produce<Texture2D>();
     std::vector<ColorRGBA32> pixels(size_t(kTextGLWidth) * kTextGLHeight);
-    const bool loaded = expected->LoadImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false, false) &&
-                        expected->GetDataWidth() == kTextGLWidth && expected->GetDataHeight() == kTextGLHeight &&
-                        expected->GetPixels32(0, pixels.data(), int(pixels.size()));
+    const bool loaded =
+        expected->LoadImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false, false) &&
+        expected->GetDataWidth() == kTextGLWidth && expected->GetDataHeight() == kTextGLHeight &&
+        expected->GetPixels32(0, pixels.data(), int(pixels.size()));
     DestroySingleObject(expected);
     ASSERT_TRUE(loaded) << "the golden image did not load as a 128 x 64 image";
     // Glyph edges may round differently between the two APIs: a few pixels may differ a little.

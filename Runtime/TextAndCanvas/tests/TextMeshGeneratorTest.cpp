@@ -120,7 +120,8 @@ struct TabCase
 
 TEST_F(TextMeshGeneratorTest, TabsGoToTheNextStop)
 {
-    const TabCase cases[] = {{"size 4 from 10", 4, 40.0f}, {"size 0 returns to 0", 0, 0.0f}, {"size 1", 1, 20.0f}};
+    const TabCase cases[] = {
+        {"size 4 from 10", 4, 40.0f}, {"size 0 returns to 0", 0, 0.0f}, {"size 1", 1, 20.0f}};
     for (const TabCase& c : cases)
     {
         TextMeshGeneratorSettings settings;
@@ -149,9 +150,9 @@ struct AlignCase
 TEST(TextMeshGeneratorAlignment, LinesMoveAboutZero)
 {
     const AlignCase cases[] = {
-        {"centre 10", 1.0f, false, 1, -5.0f},   {"centre 10 snapped", 1.0f, true, 1, -5.0f},
-        {"centre 11", 1.1f, false, 1, -5.5f},   {"centre 11 snapped", 1.1f, true, 1, -5.0f},
-        {"right 10", 1.0f, false, 2, -10.0f},   {"left", 1.0f, false, 0, 0.0f},
+        {"centre 10", 1.0f, false, 1, -5.0f}, {"centre 10 snapped", 1.0f, true, 1, -5.0f},
+        {"centre 11", 1.1f, false, 1, -5.5f}, {"centre 11 snapped", 1.1f, true, 1, -5.0f},
+        {"right 10", 1.0f, false, 2, -10.0f}, {"left", 1.0f, false, 0, 0.0f},
         {"none", 1.0f, false, 5, 0.0f},
     };
     for (const AlignCase& c : cases)

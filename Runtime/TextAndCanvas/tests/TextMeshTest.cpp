@@ -1,11 +1,11 @@
 // TextMesh: its own mesh scaled by character size and pixel scale with y mirrored, anchored at the
 // origin, and the MeshRenderer that receives the mesh and the font's material in its empty slot.
 
+#include "Runtime/TextAndCanvas/TextMesh.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/MeshRenderer.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
-#include "Runtime/TextAndCanvas/TextMesh.h"
 #include "Runtime/TextAndCanvas/TextMeshCache.h"
 #include "Runtime/TextAndCanvas/tests/CanvasTestSupport.h"
 #include "Runtime/TextAndCanvas/tests/TextLayoutTestSupport.h"
@@ -24,7 +24,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(m_Font.get(), nullptr) << m_Font.error();
-        m_Material = static_cast<Material*>(Object::Produce(Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Material = static_cast<Material*>(
+            Object::Produce(Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Material->Reset();
         m_Font->m_DefaultMaterial = PPtr<Material>(m_Material->GetInstanceID());
     }
@@ -34,9 +35,11 @@ protected:
         DestroySingleObject(m_Material);
     }
     // A text mesh with its fields set before it joins the game object, as a load does.
-    TextMesh& AddText(GameObject& gameObject, const char* text, float characterSize, int anchor, int alignment)
+    TextMesh& AddText(GameObject& gameObject, const char* text, float characterSize, int anchor,
+                      int alignment)
     {
-        auto* mesh = static_cast<TextMesh*>(Object::Produce(TextMesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh = static_cast<TextMesh*>(
+            Object::Produce(TextMesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->Reset();
         mesh->m_Text = text;
         mesh->m_CharacterSize = characterSize;
@@ -48,8 +51,8 @@ protected:
     }
     MeshRenderer& AddRenderer(GameObject& gameObject, int slots)
     {
-        auto* renderer =
-            static_cast<MeshRenderer*>(Object::Produce(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* renderer = static_cast<MeshRenderer*>(
+            Object::Produce(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         renderer->Reset();
         renderer->SetMaterialCount(slots);
         gameObject.AddComponentEntry(*renderer);

@@ -48,7 +48,8 @@ void FontData::RegisterManagedClass()
         RegisterScriptApiClasses();
         if (ManagedClassSlot<FontData>::s_Record != nullptr)
             return;
-        receiver = ClassFromName(ImageFind(kEngineAssemblyFileName), "OrvexEngine", "ISerializationCallbackReceiver");
+        receiver = ClassFromName(ImageFind(kEngineAssemblyFileName), "OrvexEngine",
+                                 "ISerializationCallbackReceiver");
     }
     ClassBuilder<FontData> builder(kUiAssemblyFileName, kUiNamespace, "FontData", nullptr,
                                    kTypeAttrPublic | kTypeAttrSerializable);

@@ -1,10 +1,10 @@
 // FontData: the default record, the load-time clamp of the sizes and the property setters that
 // store as given.
 
+#include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
-#include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // FontUpdateTracker over test texts: one entry per text, rebuilds reach only the rebuilt font's
 // texts in order, untracking and texts that untrack themselves while told.
 
+#include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 #include "ScriptApi/ScriptApiClasses.h"
-#include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,10 @@ std::vector<std::string> s_Told;
 
 struct TestTextObject : Managed::ObjectHeader
 {
-    static void RegisterManagedClass() { Managed::ClassBuilder<TestTextObject>("Tests.dll", "Tests", "TestText").Done(); }
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<TestTextObject>("Tests.dll", "Tests", "TestText").Done();
+    }
 };
 
 class TestText : public UI::IFontTrackedText
