@@ -4,7 +4,7 @@
 // channel within 6, at most 1% of the pixels beyond), and, so that a wrong golden image cannot
 // pass, at probe pixels whose colours follow from the scene's data alone (the clear, the crate's
 // three lit faces, two ground squares), found by projecting points of the scene through the
-// camera.
+// camera, and the boot text's box.
 //
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frame as the new golden image (look
 // at it before committing it). A frame that does not match is kept beside the test program.
@@ -277,5 +277,35 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
     }
     if (failed)
         ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
+}
+
+// "Boot Text": the word ORVEX in white on the built-in font, centred on (0, 1.9, -3.5) in front of
+// the wall, about 0.55 wide and 0.15 high. Inside its box the glyphs' pixels are near white, which
+// nothing behind it is (the wall is salmon, the side walls grey); outside the box none are.
+TEST_F(FirstSceneGoldenTest, TheBootTextLightsItsBox)
+{
+    const auto [left, top] = ProjectThroughTheGoldenCamera({-0.32, 2.02, -3.5});
+    const auto [right, bottom] = ProjectThroughTheGoldenCamera({0.32, 1.78, -3.5});
+    ASSERT_TRUE(left >= 0 && right < kGoldenFrameWidth && top >= 0 && bottom < kGoldenFrameHeight);
+    auto nearWhite = [&](int x, int y)
+    {
+        const std::array<int, 3> c = s_Frame.At(x, y);
+        return c[0] >= 200 && c[1] >= 200 && c[2] >= 200;
+    };
+    int inside = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            inside += nearWhite(x, y);
+    // The strokes of five letters a few pixels high cover a fair share of the box, not all of it.
+    const int area = (right - left + 1) * (bottom - top + 1);
+    EXPECT_GE(inside, 20) << "in (" << left << ", " << top << ")-(" << right << ", " << bottom
+                          << "); the frame is kept at " << KeepTheFrame();
+    EXPECT_LT(inside, area * 3 / 4);
+    // Just above and below the box the wall shows.
+    for (int x = left; x <= right; ++x)
+    {
+        EXPECT_FALSE(nearWhite(x, top - 3)) << x;
+        EXPECT_FALSE(nearWhite(x, bottom + 3)) << x;
+    }
 }
 } // namespace

@@ -169,6 +169,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 114,
                                        // the off-camera 2D body with its transform and Rigidbody2D
                                        1, 4, 50,
+                                       // the boot text with its transform, mesh renderer and text
+                                       // mesh (path IDs 2300 to 2303)
+                                       1, 4, 23, 102,
                                        // the off-camera swing with its animator and probe script,
                                        // its arm and the arm's lamp (path IDs 4700 to 4707)
                                        1, 4, 95, 114, 1, 4, 1, 4,
