@@ -1,7 +1,7 @@
 #pragma once
 // The canvas tests' world: the builder's classes registered once (the canvas classes among them,
 // with their message handlers and the canvas manager), game objects with RectTransforms made on
-// request and destroyed with the world, and a screen of a chosen size. No gtest here.
+// request and destroyed with the world, and a screen of a chosen size.
 
 #include "PlayerData/Builder/DataBuilder.h"
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
@@ -20,6 +20,8 @@
 #include "Runtime/TextAndCanvas/CanvasGroup.h"
 #include "Runtime/TextAndCanvas/CanvasManager.h"
 #include "Runtime/TextAndCanvas/CanvasRenderer.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -86,6 +88,16 @@ inline void EnsureClassesRegistered()
     }();
     (void)s_Registered;
 }
+
+// The probe's line must be in the class table before anything registers the builder's classes
+// (a font test of the same program may run first): the program's set-up does it.
+class CanvasClassesEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { EnsureClassesRegistered(); }
+};
+inline ::testing::Environment* const g_CanvasClassesEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CanvasClassesEnvironment);
 
 // A shader with the stencil properties of the UI shaders ("_StencilOp" only when asked), its
 // "_Stencil" default given.
