@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,8 +167,11 @@ private:
 class CanvasWorld
 {
 public:
-    explicit CanvasWorld(int screenWidth = 320, int screenHeight = 480)
+    // Without the recording device the active device stays (the GL tests draw on Mesa).
+    explicit CanvasWorld(int screenWidth = 320, int screenHeight = 480, bool recordingDevice = true)
     {
+        if (recordingDevice)
+            m_DeviceScope = std::make_unique<DeviceScope>();
         EnsureClassesRegistered();
         SetScreenManager(new TestScreen(screenWidth, screenHeight));
         ReceivedMessages().clear();
@@ -246,6 +250,6 @@ private:
 
     // By instance ID: a test may move one root below another.
     std::vector<int32_t> m_Roots;
-    DeviceScope m_DeviceScope;
+    std::unique_ptr<DeviceScope> m_DeviceScope;
 };
 } // namespace CanvasTest
