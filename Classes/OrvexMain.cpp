@@ -29,6 +29,7 @@
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
+#include "Runtime/TextAndCanvas/UIInternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
@@ -128,6 +129,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterAnimationInternalCalls,
     &RegisterParticleSystemInternalCalls,
     &RegisterAnimatorInternalCalls,
+    &RegisterUIInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);
