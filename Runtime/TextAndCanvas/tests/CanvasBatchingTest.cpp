@@ -24,18 +24,24 @@ namespace
 constexpr size_t kMostTestVertices = 70000;
 const std::vector<UIVertex>& WhiteQuads(size_t vertexCount, uint8_t alpha = 255)
 {
-    static std::vector<UIVertex> s_Vertices(kMostTestVertices);
+    static std::vector<UIVertex> s_Vertices = [] {
+        std::vector<UIVertex> vertices(kMostTestVertices);
+        for (size_t i = 0; i < vertices.size(); ++i)
+        {
+            UIVertex& v = vertices[i];
+            v = UIVertex{};
+            v.position = Vector3f(float((i / 2) % 2) * 10.0f, float(((i + 1) / 2) % 2) * 10.0f, 0.0f);
+            v.normal = Vector3f(0.0f, 0.0f, -1.0f);
+            v.color = ColorRGBA32(255, 255, 255, 255);
+            v.tangent[0] = 1.0f;
+            v.tangent[3] = -1.0f;
+        }
+        return vertices;
+    }();
     EXPECT_LE(vertexCount, kMostTestVertices);
-    for (size_t i = 0; i < s_Vertices.size(); ++i)
-    {
-        UIVertex& v = s_Vertices[i];
-        v = UIVertex{};
-        v.position = Vector3f(float((i / 2) % 2) * 10.0f, float(((i + 1) / 2) % 2) * 10.0f, 0.0f);
-        v.normal = Vector3f(0.0f, 0.0f, -1.0f);
-        v.color = ColorRGBA32(255, 255, 255, alpha);
-        v.tangent[0] = 1.0f;
-        v.tangent[3] = -1.0f;
-    }
+    // Only the colour tests change the alpha, of the first few vertices, and put it back.
+    for (size_t i = 0; i < std::min(vertexCount, size_t(4)); ++i)
+        s_Vertices[i].color.a = alpha;
     return s_Vertices;
 }
 
@@ -313,5 +319,40 @@ TEST(CanvasBatchColours, LinearColourSpaceTintsGreyByAboutPoint214AndKeepsAlpha)
 
     SetManagerPtrByIndex(kManagerIndexPlayerSettings, previous);
     DestroySingleObject(settingsObject);
+}
+} // namespace
+
+namespace
+{
+// The groups of 16 only skip comparisons: on a scattered list the depths equal those of comparing
+// every earlier drawn instruction.
+TEST(CanvasBatchDepths, GroupRectanglesGiveTheDepthsOfComparingEveryPair)
+{
+    std::vector<UIInstruction> list;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int i = 0; i < 300; ++i)
+    {
+        const float x = float(next() % 400), y = float(next() % 400);
+        UIInstruction instruction = Element(x, y, float(5 + next() % 40), float(5 + next() % 40),
+                                            int32_t(next() % 3), next() % 7 == 0 ? 0 : 4);
+        instruction.nested = next() % 29 == 0 ? 1 : 0;
+        list.push_back(instruction);
+    }
+    std::vector<UI::BatchingKey> keys(list.size());
+    UI::ComputeBatchDepths(list.data(), list.size(), keys.data());
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const UIInstruction& instruction = list[i];
+        const bool drawn = instruction.nested != 0 || (instruction.vertexCount != 0 && instruction.material != 0);
+        int32_t depth = drawn ? 0 : -1;
+        for (size_t j = 0; drawn && j < i; ++j)
+            if (keys[j].depth >= 0 && UI::CanvasRectsOverlap(list[j].rect, instruction.rect))
+                depth = std::max(depth, keys[j].depth + (list[j].material != instruction.material ? 1 : 0));
+        ASSERT_EQ(keys[i].depth, depth) << i;
+    }
 }
 } // namespace
