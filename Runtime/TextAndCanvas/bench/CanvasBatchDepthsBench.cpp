@@ -14,7 +14,7 @@ const UIVertex kBenchQuad[4] = {};
 
 std::vector<UIInstruction> RowByRowElements(int count)
 {
-    std::vector<UIInstruction> list(size_t(count));
+    std::vector<UIInstruction> list(static_cast<size_t>(count));
     constexpr int kPerRow = 40;
     for (int i = 0; i < count; ++i)
     {
