@@ -9,6 +9,8 @@
 #include "Runtime/GraphicsResources/Renderers/IntermediateRenderers.h"
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/TextAndCanvas/CanvasDrawing.h"
 
@@ -286,5 +288,21 @@ TEST_F(CanvasSubmission, OverlaysDrawWithZTestModeEight)
     EXPECT_EQ(GUIZTestMode(), 8.0f);
     // Overlays never reach the camera pipeline.
     EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST(CanvasDrawingHooks, TheCanvasClassFillsTheDrawingHooksOnce)
+{
+    CanvasWorld world;
+    EXPECT_NE(PlayerLoopHooks.CanvasPreRender3, nullptr);
+    EXPECT_NE(PlayerLoopHooks.CanvasPreRender4, nullptr);
+    EXPECT_NE(PlayerLoopHooks.CanvasAfterCameras, nullptr);
+    // Installing again does not add a second per-camera callback.
+    const int before = GlobalCallbacks::Get().beforeCameraRender.GetCount();
+    EXPECT_GE(before, 1);
+    UI::InstallCanvasDrawingHooks();
+    EXPECT_EQ(GlobalCallbacks::Get().beforeCameraRender.GetCount(), before);
 }
 } // namespace
