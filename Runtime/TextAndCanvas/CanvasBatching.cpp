@@ -88,7 +88,8 @@ void BuildCanvasBatches(const UIBatch* batches, const UIInstruction* const* sort
     if (total > kMaxCanvasBatchVertices)
     {
         char text[128];
-        std::snprintf(text, sizeof(text), "Canvas element contains more than %d vertices. This is not supported",
+        std::snprintf(text, sizeof(text),
+                      "Canvas element contains more than %d vertices. This is not supported",
                       int(kMaxCanvasBatchVertices));
         ErrorString(text);
     }
@@ -154,10 +155,9 @@ void BuildCanvasBatches(const UIBatch* batches, const UIInstruction* const* sort
                     if (linear)
                         for (int c = 0; c < 3; ++c)
                             channels[c] = CanvasGammaToLinear(channels[c]);
-                    const ColorRGBA32 color(ColorChannelToByte(channels[0] * tint.r),
-                                            ColorChannelToByte(channels[1] * tint.g),
-                                            ColorChannelToByte(channels[2] * tint.b),
-                                            ColorChannelToByte(channels[3] * tint.a));
+                    const ColorRGBA32 color(
+                        ColorChannelToByte(channels[0] * tint.r), ColorChannelToByte(channels[1] * tint.g),
+                        ColorChannelToByte(channels[2] * tint.b), ColorChannelToByte(channels[3] * tint.a));
                     const float tangent4[4] = {tangent.x, tangent.y, tangent.z, source.tangent[3]};
                     std::memcpy(positions + out * positionStride, &position, sizeof(Vector3f));
                     std::memcpy(normals + out * normalStride, &normal, sizeof(Vector3f));
@@ -165,8 +165,10 @@ void BuildCanvasBatches(const UIBatch* batches, const UIInstruction* const* sort
                     std::memcpy(uv0s + out * uv0Stride, source.uv0, sizeof(source.uv0));
                     std::memcpy(uv1s + out * uv1Stride, source.uv1, sizeof(source.uv1));
                     std::memcpy(tangents + out * tangentStride, tangent4, sizeof(tangent4));
-                    lo = Vector3f(std::min(lo.x, position.x), std::min(lo.y, position.y), std::min(lo.z, position.z));
-                    hi = Vector3f(std::max(hi.x, position.x), std::max(hi.y, position.y), std::max(hi.z, position.z));
+                    lo = Vector3f(std::min(lo.x, position.x), std::min(lo.y, position.y),
+                                  std::min(lo.z, position.z));
+                    hi = Vector3f(std::max(hi.x, position.x), std::max(hi.y, position.y),
+                                  std::max(hi.z, position.z));
                 }
             }
         }
@@ -181,7 +183,8 @@ void BuildCanvasBatches(const UIBatch* batches, const UIInstruction* const* sort
                 for (uint32_t q = 0; q < quads; ++q)
                 {
                     const uint16_t v = uint16_t(first + q * 4);
-                    const uint16_t six[6] = {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2), uint16_t(v + 3), v};
+                    const uint16_t six[6] = {
+                        v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2), uint16_t(v + 3), v};
                     std::memcpy(indices + q * 6, six, sizeof(six));
                 }
             first += batches[b].vertexCount;
@@ -206,7 +209,8 @@ void BuildCanvasBatches(const UIBatch* batches, const UIInstruction* const* sort
 }
 } // namespace
 
-BatchedMeshData::BatchedMeshData() : materials(kMemDynamicArray), propertyBlocks(kMemDynamicArray), nested(kMemDynamicArray)
+BatchedMeshData::BatchedMeshData()
+    : materials(kMemDynamicArray), propertyBlocks(kMemDynamicArray), nested(kMemDynamicArray)
 {
 }
 
@@ -285,17 +289,19 @@ void SortInstructionsForBatching(const UIInstruction* instructions, size_t count
     keys.resize_uninitialized(count);
     ComputeBatchDepths(instructions, count, keys.data());
     // The instruction index ends the key, so equal keys never depend on where the sort put them.
-    std::sort(keys.begin(), keys.end(), [](const BatchingKey& a, const BatchingKey& b) {
-        if (a.depth != b.depth)
-            return a.depth < b.depth;
-        if (a.material != b.material)
-            return a.material < b.material;
-        if (a.texture != b.texture)
-            return a.texture < b.texture;
-        if (a.sortIndex != b.sortIndex)
-            return a.sortIndex < b.sortIndex;
-        return a.instructionIndex < b.instructionIndex;
-    });
+    std::sort(keys.begin(), keys.end(),
+              [](const BatchingKey& a, const BatchingKey& b)
+              {
+                  if (a.depth != b.depth)
+                      return a.depth < b.depth;
+                  if (a.material != b.material)
+                      return a.material < b.material;
+                  if (a.texture != b.texture)
+                      return a.texture < b.texture;
+                  if (a.sortIndex != b.sortIndex)
+                      return a.sortIndex < b.sortIndex;
+                  return a.instructionIndex < b.instructionIndex;
+              });
     sorted.resize_uninitialized(0);
     for (const BatchingKey& key : keys)
         if (key.depth != -1)
@@ -308,7 +314,8 @@ void EmptyCanvasBatches(CanvasBatchMap& map)
         entry.second.Empty();
 }
 
-void RebuildCanvasBatches(const UIInstruction* instructions, size_t count, float canvasAlpha, CanvasBatchMap& map)
+void RebuildCanvasBatches(const UIInstruction* instructions, size_t count, float canvasAlpha,
+                          CanvasBatchMap& map)
 {
     EmptyCanvasBatches(map);
 
@@ -354,7 +361,8 @@ void RebuildCanvasBatches(const UIInstruction* instructions, size_t count, float
         sum = batches[b].vertexCount;
     }
     if (!batches.empty())
-        BuildCanvasBatches(batches.data() + runStart, sorted.data(), *entry, batches.size() - runStart, canvasAlpha);
+        BuildCanvasBatches(batches.data() + runStart, sorted.data(), *entry, batches.size() - runStart,
+                           canvasAlpha);
 }
 
 uint8_t CanvasAlphaByte(float canvasAlpha)

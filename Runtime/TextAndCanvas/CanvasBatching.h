@@ -72,7 +72,8 @@ void SortInstructionsForBatching(const UIInstruction* instructions, size_t count
 
 // Empties every entry, then batches and builds `count` instructions into the map (count 0 leaves
 // no batches). Creates the meshes it needs.
-void RebuildCanvasBatches(const UIInstruction* instructions, size_t count, float canvasAlpha, CanvasBatchMap& map);
+void RebuildCanvasBatches(const UIInstruction* instructions, size_t count, float canvasAlpha,
+                          CanvasBatchMap& map);
 
 // Empties every entry of the map (the canvas is leaving or going).
 void EmptyCanvasBatches(CanvasBatchMap& map);

@@ -258,7 +258,8 @@ AABB GetCanvasBounds(Canvas& canvas)
     {
         const float inf = std::numeric_limits<float>::infinity();
         Vector3f lo(inf, inf, inf), hi(-inf, -inf, -inf);
-        auto add = [&](const Vector3f& min, const Vector3f& max) {
+        auto add = [&](const Vector3f& min, const Vector3f& max)
+        {
             lo = Vector3f(std::min(lo.x, min.x), std::min(lo.y, min.y), std::min(lo.z, min.z));
             hi = Vector3f(std::max(hi.x, max.x), std::max(hi.y, max.y), std::max(hi.z, max.z));
         };
@@ -372,9 +373,9 @@ void SubmitForCamera(Canvas& canvas, Camera* camera, uint16_t& counter)
             }
             ++counter;
             MeshIntermediateRendererWithDistanceSortingOrder* renderer =
-                AddMeshIntermediateRendererWithDistanceSortingOrder(
-                    matrix, entry.second.mesh, bounds, PPtr<Material>(entry.second.materials[i]), layer, 0, false,
-                    int(i), camera, counter);
+                AddMeshIntermediateRendererWithDistanceSortingOrder(matrix, entry.second.mesh, bounds,
+                                                                    PPtr<Material>(entry.second.materials[i]),
+                                                                    layer, 0, false, int(i), camera, counter);
             if (renderer == nullptr)
                 continue;
             if (const MaterialPropertyBlock* block = entry.second.propertyBlocks[i])

@@ -72,8 +72,10 @@ bool RectangleContainsScreenPoint(RectTransform* rect, const Vector2f& screenPoi
     if (rect == nullptr)
         return true;
     const Rectf r = rect->GetRect();
-    const Vector3f local[4] = {
-        {r.x, r.y, 0.0f}, {r.x, r.y + r.height, 0.0f}, {r.x + r.width, r.y + r.height, 0.0f}, {r.x + r.width, r.y, 0.0f}};
+    const Vector3f local[4] = {{r.x, r.y, 0.0f},
+                               {r.x, r.y + r.height, 0.0f},
+                               {r.x + r.width, r.y + r.height, 0.0f},
+                               {r.x + r.width, r.y, 0.0f}};
     Vector3f corners[4];
     for (int i = 0; i < 4; ++i)
         corners[i] = rect->TransformPoint(local[i]);
@@ -122,8 +124,10 @@ Rectf PixelAdjustRect(RectTransform* rect, Canvas* canvas)
     const float s = canvas->GetScaleFactor();
     const Vector2f left = SnapThroughCanvas(Vector2f(r.x, r.y + r.height * 0.5f), *rect, *canvasRect, s);
     const Vector2f bottom = SnapThroughCanvas(Vector2f(r.x + r.width * 0.5f, r.y), *rect, *canvasRect, s);
-    const Vector2f right = SnapThroughCanvas(Vector2f(r.x + r.width, r.y + r.height * 0.5f), *rect, *canvasRect, s);
-    const Vector2f top = SnapThroughCanvas(Vector2f(r.x + r.width * 0.5f, r.y + r.height), *rect, *canvasRect, s);
+    const Vector2f right =
+        SnapThroughCanvas(Vector2f(r.x + r.width, r.y + r.height * 0.5f), *rect, *canvasRect, s);
+    const Vector2f top =
+        SnapThroughCanvas(Vector2f(r.x + r.width * 0.5f, r.y + r.height), *rect, *canvasRect, s);
     return Rectf(left.x, bottom.y, right.x - left.x, top.y - bottom.y);
 }
 } // namespace UI

@@ -175,7 +175,8 @@ void CanvasRenderer_set_isMask(ScriptingObjectPtr self, bool value)
     Self<UI::CanvasRenderer>(self).SetMaskFlag(value);
 }
 
-void CanvasRenderer_SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material, ScriptingObjectPtr texture)
+void CanvasRenderer_SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material,
+                                ScriptingObjectPtr texture)
 {
     UI::CanvasRenderer& renderer = Self<UI::CanvasRenderer>(self);
     renderer.SetMaterial(Argument<Material>(material), Argument<Texture>(texture));
@@ -191,7 +192,9 @@ void SetVerticesFromArray(UI::CanvasRenderer& renderer, ScriptingArrayPtr array,
 {
     count = std::clamp<int64_t>(count, 0, ScriptingArrayLength(array));
     const auto* vertices =
-        count > 0 ? static_cast<const UIVertex*>(ScriptingArrayElementAddress(array, 0, int(sizeof(UIVertex)))) : nullptr;
+        count > 0
+            ? static_cast<const UIVertex*>(ScriptingArrayElementAddress(array, 0, int(sizeof(UIVertex))))
+            : nullptr;
     renderer.SetVertices(vertices, size_t(count));
 }
 
@@ -207,7 +210,8 @@ void CanvasRenderer_SetVerticesInternal(ScriptingObjectPtr self, ScriptingObject
     SetVerticesFromArray(renderer, view->m_Items, view->m_Size);
 }
 
-void CanvasRenderer_SetVerticesInternalArray(ScriptingObjectPtr self, ScriptingArrayPtr vertices, int32_t size)
+void CanvasRenderer_SetVerticesInternalArray(ScriptingObjectPtr self, ScriptingArrayPtr vertices,
+                                             int32_t size)
 {
     SetVerticesFromArray(Self<UI::CanvasRenderer>(self), vertices, size);
 }
@@ -230,7 +234,8 @@ RectTransform* RectArgument(ScriptingObjectPtr wrapper)
     return dynamic_cast<RectTransform*>(Argument<Transform>(wrapper));
 }
 
-bool RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(ScriptingObjectPtr rect, Vector2f* screenPoint,
+bool RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint(ScriptingObjectPtr rect,
+                                                                     Vector2f* screenPoint,
                                                                      ScriptingObjectPtr camera)
 {
     return UI::RectangleContainsScreenPoint(RectArgument(rect), *screenPoint, Argument<Camera>(camera));
@@ -273,13 +278,15 @@ void RegisterUIInternalCalls()
     AddInternalCall("OrvexEngine.CanvasGroup::set_blocksRaycasts", &CanvasGroup_set_blocksRaycasts);
     AddInternalCall("OrvexEngine.CanvasGroup::get_ignoreParentGroups", &CanvasGroup_get_ignoreParentGroups);
 
-    AddInternalCall("OrvexEngine.CanvasRenderer::INTERNAL_CALL_SetColor", &CanvasRenderer_INTERNAL_CALL_SetColor);
+    AddInternalCall("OrvexEngine.CanvasRenderer::INTERNAL_CALL_SetColor",
+                    &CanvasRenderer_INTERNAL_CALL_SetColor);
     AddInternalCall("OrvexEngine.CanvasRenderer::GetColor", &CanvasRenderer_GetColor);
     AddInternalCall("OrvexEngine.CanvasRenderer::set_isMask", &CanvasRenderer_set_isMask);
     AddInternalCall("OrvexEngine.CanvasRenderer::SetMaterial", &CanvasRenderer_SetMaterial);
     AddInternalCall("OrvexEngine.CanvasRenderer::GetMaterial", &CanvasRenderer_GetMaterial);
     AddInternalCall("OrvexEngine.CanvasRenderer::SetVerticesInternal", &CanvasRenderer_SetVerticesInternal);
-    AddInternalCall("OrvexEngine.CanvasRenderer::SetVerticesInternalArray", &CanvasRenderer_SetVerticesInternalArray);
+    AddInternalCall("OrvexEngine.CanvasRenderer::SetVerticesInternalArray",
+                    &CanvasRenderer_SetVerticesInternalArray);
     AddInternalCall("OrvexEngine.CanvasRenderer::Clear", &CanvasRenderer_Clear);
     AddInternalCall("OrvexEngine.CanvasRenderer::get_absoluteDepth", &CanvasRenderer_get_absoluteDepth);
 
@@ -287,5 +294,6 @@ void RegisterUIInternalCalls()
                     &RectTransformUtility_INTERNAL_CALL_RectangleContainsScreenPoint);
     AddInternalCall("OrvexEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint",
                     &RectTransformUtility_INTERNAL_CALL_PixelAdjustPoint);
-    AddInternalCall("OrvexEngine.RectTransformUtility::PixelAdjustRect", &RectTransformUtility_PixelAdjustRect);
+    AddInternalCall("OrvexEngine.RectTransformUtility::PixelAdjustRect",
+                    &RectTransformUtility_PixelAdjustRect);
 }

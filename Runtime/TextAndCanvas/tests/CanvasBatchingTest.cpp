@@ -24,7 +24,8 @@ namespace
 constexpr size_t kMostTestVertices = 70000;
 const std::vector<UIVertex>& WhiteQuads(size_t vertexCount, uint8_t alpha = 255)
 {
-    static std::vector<UIVertex> s_Vertices = [] {
+    static std::vector<UIVertex> s_Vertices = []
+    {
         std::vector<UIVertex> vertices(kMostTestVertices);
         for (size_t i = 0; i < vertices.size(); ++i)
         {
@@ -45,7 +46,8 @@ const std::vector<UIVertex>& WhiteQuads(size_t vertexCount, uint8_t alpha = 255)
     return s_Vertices;
 }
 
-UIInstruction Element(float x, float y, float w, float h, int32_t material, size_t vertices = 4, int32_t texture = 0)
+UIInstruction Element(float x, float y, float w, float h, int32_t material, size_t vertices = 4,
+                      int32_t texture = 0)
 {
     UIInstruction instruction;
     instruction.rect = Rectf(x, y, w, h);
@@ -118,7 +120,8 @@ std::vector<BatchingCase> BatchingCases()
          {0, 1, 2},
          {{20, 0, 6}, {0, 1, 0}, {20, 0, 6}}},
         {"ElementsOfALaterGroupSeeTheEarlierGroups",
-         [] {
+         []
+         {
              // Sixteen apart, then one of another material over the first of them.
              std::vector<UIInstruction> list;
              for (int i = 0; i < 16; ++i)
@@ -203,10 +206,9 @@ TEST(CanvasBatchBuilder, QuadIndicesAndVertexRangesFollowTheSortedOrder)
 TEST(CanvasBatchBuilder, SeventyThousandVerticesInBatchesOfTwentyThousandMakeTwoMeshes)
 {
     CanvasWorld world;
-    const std::vector<UIInstruction> list = WithSortIndices({Element(0, 0, 1, 1, 10, 20000),
-                                                             Element(10, 0, 1, 1, 11, 20000),
-                                                             Element(20, 0, 1, 1, 12, 20000),
-                                                             Element(30, 0, 1, 1, 13, 10000)});
+    const std::vector<UIInstruction> list =
+        WithSortIndices({Element(0, 0, 1, 1, 10, 20000), Element(10, 0, 1, 1, 11, 20000),
+                         Element(20, 0, 1, 1, 12, 20000), Element(30, 0, 1, 1, 13, 10000)});
     UI::CanvasBatchMap map;
     UI::RebuildCanvasBatches(list.data(), list.size(), 1.0f, map);
     ASSERT_EQ(map.size(), 2u);
@@ -255,7 +257,8 @@ TEST(CanvasBatchBuilder, ARebuildEmptiesEveryEntryAndMakesNewMeshes)
 }
 
 // The colour written for one white-ish quad under a canvas alpha and an element colour.
-ColorRGBA32 BuiltColour(float canvasAlpha, const ColorRGBAf& elementColour, float elementAlpha, uint8_t vertexAlpha)
+ColorRGBA32 BuiltColour(float canvasAlpha, const ColorRGBAf& elementColour, float elementAlpha,
+                        uint8_t vertexAlpha)
 {
     UIInstruction instruction = Element(0, 0, 10, 10, 10, 4);
     instruction.vertices = WhiteQuads(4, vertexAlpha).data();
@@ -330,7 +333,8 @@ TEST(CanvasBatchDepths, GroupRectanglesGiveTheDepthsOfComparingEveryPair)
 {
     std::vector<UIInstruction> list;
     uint32_t seed = 12345;
-    auto next = [&seed] {
+    auto next = [&seed]
+    {
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
@@ -347,7 +351,8 @@ TEST(CanvasBatchDepths, GroupRectanglesGiveTheDepthsOfComparingEveryPair)
     for (size_t i = 0; i < list.size(); ++i)
     {
         const UIInstruction& instruction = list[i];
-        const bool drawn = instruction.nested != 0 || (instruction.vertexCount != 0 && instruction.material != 0);
+        const bool drawn =
+            instruction.nested != 0 || (instruction.vertexCount != 0 && instruction.material != 0);
         int32_t depth = drawn ? 0 : -1;
         for (size_t j = 0; drawn && j < i; ++j)
             if (keys[j].depth >= 0 && UI::CanvasRectsOverlap(list[j].rect, instruction.rect))

@@ -44,7 +44,8 @@ class Materials
 public:
     Materials()
     {
-        m_Shader = CanvasTest::MakeShaderFromText(CanvasTest::StencilShaderText("Test/UIElements", 0.0f, true));
+        m_Shader =
+            CanvasTest::MakeShaderFromText(CanvasTest::StencilShaderText("Test/UIElements", 0.0f, true));
     }
     ~Materials()
     {
@@ -80,7 +81,8 @@ size_t SubMeshesOf(const Canvas& canvas)
 class CanvasElementList : public ::testing::Test
 {
 protected:
-    CanvasRenderer& Element(GameObject& parent, const char* name, Material* material, float x = 0, float y = 0)
+    CanvasRenderer& Element(GameObject& parent, const char* name, Material* material, float x = 0,
+                            float y = 0)
     {
         CanvasRenderer& renderer = m_World.AddRenderer(m_World.MakeObject(name, &parent));
         const std::vector<UIVertex> quad = Quad(x, y, 10, 10);
@@ -120,7 +122,8 @@ TEST_F(CanvasElementList, AMaskIsClosedBeforeTheFirstRendererOutsideItsSubtree)
     EXPECT_EQ(list[2].material, mask.GetStencilPopMaterial());
     EXPECT_EQ(list[2].sortIndex, 0);
     // A mask at the end of the list is closed after the last renderer.
-    outside.GetGameObject().QueryTransform()->SetParent(mask.GetGameObject().QueryTransform(), kParentKeepLocal);
+    outside.GetGameObject().QueryTransform()->SetParent(mask.GetGameObject().QueryTransform(),
+                                                        kParentKeepLocal);
     canvas.SetOrderDirty();
     UI::PrepareForRendering(canvas);
     EXPECT_EQ(mask.GetSecondHandle().instructionIndex, 3);

@@ -73,18 +73,18 @@ protected:
         GetRenderManager().Reset();
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kWidth), float(kHeight)));
 
-        const std::string source =
-            ReadCanvasGLTestFile(CanvasGLTestRoot() / "PlayerData" / "Sources" / "Shaders" / "UI-Default.shader");
+        const std::string source = ReadCanvasGLTestFile(CanvasGLTestRoot() / "PlayerData" / "Sources" /
+                                                        "Shaders" / "UI-Default.shader");
         ASSERT_FALSE(source.empty());
         m_Shader = CanvasTest::MakeShaderFromText(source);
         ASSERT_TRUE(m_Shader->IsSupported());
 
-        m_White = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_White = static_cast<Texture2D*>(
+            ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_White->Reset();
         ASSERT_TRUE(m_White->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 0));
         std::memset(m_White->GetRawImageData(), 255, 2 * 2 * 4);
         m_White->Apply(false, false);
-
     }
 
     void TearDown() override
@@ -188,7 +188,8 @@ protected:
     static void ExpectNear(const Pixel& got, const Pixel& want, const char* what)
     {
         for (size_t c = 0; c < 3; ++c)
-            EXPECT_LE(std::abs(got[c] - want[c]), 6) << what << " channel " << c << ": " << got[c] << " for " << want[c];
+            EXPECT_LE(std::abs(got[c] - want[c]), 6)
+                << what << " channel " << c << ": " << got[c] << " for " << want[c];
     }
 
     std::unique_ptr<CanvasTest::CanvasWorld> m_World;
@@ -277,7 +278,8 @@ TEST_P(CanvasGLTest, TheWholeScreenMatchesItsGoldenImage)
     std::vector<uint8_t> frame = m_Context->ReadBackBuffer();
     for (size_t i = 3; i < frame.size(); i += 4)
         frame[i] = 255;
-    const fs::path golden = CanvasGLTestRoot() / "Runtime" / "TextAndCanvas" / "tests" / "data" / "Canvas160x240.png";
+    const fs::path golden =
+        CanvasGLTestRoot() / "Runtime" / "TextAndCanvas" / "tests" / "data" / "Canvas160x240.png";
     const char* update = std::getenv("ORVEX_UPDATE_GOLDEN_IMAGES");
     if (update != nullptr && std::string(update) == "1" && GetParam() == 3)
     {
@@ -287,9 +289,11 @@ TEST_P(CanvasGLTest, TheWholeScreenMatchesItsGoldenImage)
     }
     const std::string bytes = ReadCanvasGLTestFile(golden);
     ASSERT_FALSE(bytes.empty()) << golden;
-    auto* expected = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* expected =
+        static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     expected->Reset();
-    const bool loaded = expected->LoadImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false, false);
+    const bool loaded =
+        expected->LoadImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false, false);
     std::vector<ColorRGBA32> pixels(size_t(kWidth) * kHeight);
     const bool read = loaded && expected->GetDataWidth() == kWidth && expected->GetDataHeight() == kHeight &&
                       expected->GetPixels32(0, pixels.data(), int(pixels.size()));

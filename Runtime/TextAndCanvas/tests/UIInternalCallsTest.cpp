@@ -78,7 +78,8 @@ class UIInternalCallsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static const bool ready = [] {
+        static const bool ready = []
+        {
             RegisterScriptApiClasses();
             return true;
         }();
@@ -104,82 +105,113 @@ protected:
 TEST_F(UIInternalCallsTest, EveryCallIsRegisteredUnderItsNameAndSignature)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> calls = {
-        {"Canvas::get_renderMode", [] { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.Canvas::get_renderMode()"); }},
-        {"Canvas::get_isRootCanvas", [] { ResolveInternalCall<bool(Obj)>("OrvexEngine.Canvas::get_isRootCanvas()"); }},
-        {"Canvas::get_worldCamera", [] { ResolveInternalCall<Obj(Obj)>("OrvexEngine.Canvas::get_worldCamera()"); }},
+        {"Canvas::get_renderMode",
+         [] { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.Canvas::get_renderMode()"); }},
+        {"Canvas::get_isRootCanvas",
+         [] { ResolveInternalCall<bool(Obj)>("OrvexEngine.Canvas::get_isRootCanvas()"); }},
+        {"Canvas::get_worldCamera",
+         [] { ResolveInternalCall<Obj(Obj)>("OrvexEngine.Canvas::get_worldCamera()"); }},
         {"Canvas::INTERNAL_get_pixelRect",
-         [] { ResolveInternalCall<void(Obj, Rectf*)>("OrvexEngine.Canvas::INTERNAL_get_pixelRect(OrvexEngine.Rect&)"); }},
-        {"Canvas::get_scaleFactor", [] { ResolveInternalCall<float(Obj)>("OrvexEngine.Canvas::get_scaleFactor()"); }},
+         [] {
+             ResolveInternalCall<void(Obj, Rectf*)>(
+                 "OrvexEngine.Canvas::INTERNAL_get_pixelRect(OrvexEngine.Rect&)");
+         }},
+        {"Canvas::get_scaleFactor",
+         [] { ResolveInternalCall<float(Obj)>("OrvexEngine.Canvas::get_scaleFactor()"); }},
         {"Canvas::set_scaleFactor",
          [] { ResolveInternalCall<void(Obj, float)>("OrvexEngine.Canvas::set_scaleFactor(System.Single)"); }},
         {"Canvas::get_referencePixelsPerUnit",
          [] { ResolveInternalCall<float(Obj)>("OrvexEngine.Canvas::get_referencePixelsPerUnit()"); }},
         {"Canvas::set_referencePixelsPerUnit",
-         [] { ResolveInternalCall<void(Obj, float)>("OrvexEngine.Canvas::set_referencePixelsPerUnit(System.Single)"); }},
-        {"Canvas::get_pixelPerfect", [] { ResolveInternalCall<bool(Obj)>("OrvexEngine.Canvas::get_pixelPerfect()"); }},
-        {"Canvas::get_renderOrder", [] { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.Canvas::get_renderOrder()"); }},
-        {"Canvas::get_sortingOrder", [] { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.Canvas::get_sortingOrder()"); }},
+         [] {
+             ResolveInternalCall<void(Obj, float)>(
+                 "OrvexEngine.Canvas::set_referencePixelsPerUnit(System.Single)");
+         }},
+        {"Canvas::get_pixelPerfect",
+         [] { ResolveInternalCall<bool(Obj)>("OrvexEngine.Canvas::get_pixelPerfect()"); }},
+        {"Canvas::get_renderOrder",
+         [] { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.Canvas::get_renderOrder()"); }},
+        {"Canvas::get_sortingOrder",
+         [] { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.Canvas::get_sortingOrder()"); }},
         {"Canvas::get_sortingLayerID",
          [] { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.Canvas::get_sortingLayerID()"); }},
         {"Canvas::GetDefaultCanvasMaterial",
          [] { ResolveInternalCall<Obj()>("OrvexEngine.Canvas::GetDefaultCanvasMaterial()"); }},
         {"Canvas::GetDefaultCanvasTextMaterial",
          [] { ResolveInternalCall<Obj()>("OrvexEngine.Canvas::GetDefaultCanvasTextMaterial()"); }},
-        {"CanvasGroup::get_alpha", [] { ResolveInternalCall<float(Obj)>("OrvexEngine.CanvasGroup::get_alpha()"); }},
+        {"CanvasGroup::get_alpha",
+         [] { ResolveInternalCall<float(Obj)>("OrvexEngine.CanvasGroup::get_alpha()"); }},
         {"CanvasGroup::set_alpha",
          [] { ResolveInternalCall<void(Obj, float)>("OrvexEngine.CanvasGroup::set_alpha(System.Single)"); }},
         {"CanvasGroup::get_interactable",
          [] { ResolveInternalCall<bool(Obj)>("OrvexEngine.CanvasGroup::get_interactable()"); }},
         {"CanvasGroup::set_interactable",
-         [] { ResolveInternalCall<void(Obj, bool)>("OrvexEngine.CanvasGroup::set_interactable(System.Boolean)"); }},
+         [] {
+             ResolveInternalCall<void(Obj, bool)>(
+                 "OrvexEngine.CanvasGroup::set_interactable(System.Boolean)");
+         }},
         {"CanvasGroup::get_blocksRaycasts",
          [] { ResolveInternalCall<bool(Obj)>("OrvexEngine.CanvasGroup::get_blocksRaycasts()"); }},
         {"CanvasGroup::set_blocksRaycasts",
-         [] { ResolveInternalCall<void(Obj, bool)>("OrvexEngine.CanvasGroup::set_blocksRaycasts(System.Boolean)"); }},
+         [] {
+             ResolveInternalCall<void(Obj, bool)>(
+                 "OrvexEngine.CanvasGroup::set_blocksRaycasts(System.Boolean)");
+         }},
         {"CanvasGroup::get_ignoreParentGroups",
          [] { ResolveInternalCall<bool(Obj)>("OrvexEngine.CanvasGroup::get_ignoreParentGroups()"); }},
         {"CanvasRenderer::INTERNAL_CALL_SetColor",
-         [] {
-             ResolveInternalCall<void(Obj, ColorRGBAf*)>(
-                 "OrvexEngine.CanvasRenderer::INTERNAL_CALL_SetColor(OrvexEngine.CanvasRenderer,OrvexEngine.Color&)");
+         []
+         {
+             ResolveInternalCall<void(Obj, ColorRGBAf*)>("OrvexEngine.CanvasRenderer::INTERNAL_CALL_SetColor("
+                                                         "OrvexEngine.CanvasRenderer,OrvexEngine.Color&)");
          }},
         {"CanvasRenderer::GetColor",
          [] { ResolveInternalCall<void(ColorRGBAf*, Obj)>("OrvexEngine.CanvasRenderer::GetColor()"); }},
-        {"CanvasRenderer::set_isMask",
-         [] { ResolveInternalCall<void(Obj, bool)>("OrvexEngine.CanvasRenderer::set_isMask(System.Boolean)"); }},
+        {"CanvasRenderer::set_isMask", []
+         { ResolveInternalCall<void(Obj, bool)>("OrvexEngine.CanvasRenderer::set_isMask(System.Boolean)"); }},
         {"CanvasRenderer::SetMaterial",
-         [] {
+         []
+         {
              ResolveInternalCall<void(Obj, Obj, Obj)>(
                  "OrvexEngine.CanvasRenderer::SetMaterial(OrvexEngine.Material,OrvexEngine.Texture)");
          }},
         {"CanvasRenderer::GetMaterial",
          [] { ResolveInternalCall<Obj(Obj)>("OrvexEngine.CanvasRenderer::GetMaterial()"); }},
         {"CanvasRenderer::SetVerticesInternal",
-         [] { ResolveInternalCall<void(Obj, Obj)>("OrvexEngine.CanvasRenderer::SetVerticesInternal(System.Object)"); }},
-        {"CanvasRenderer::SetVerticesInternalArray",
          [] {
+             ResolveInternalCall<void(Obj, Obj)>(
+                 "OrvexEngine.CanvasRenderer::SetVerticesInternal(System.Object)");
+         }},
+        {"CanvasRenderer::SetVerticesInternalArray",
+         []
+         {
              ResolveInternalCall<void(Obj, ScriptingArrayPtr, int32_t)>(
                  "OrvexEngine.CanvasRenderer::SetVerticesInternalArray(OrvexEngine.UIVertex[],System.Int32)");
          }},
-        {"CanvasRenderer::Clear", [] { ResolveInternalCall<void(Obj)>("OrvexEngine.CanvasRenderer::Clear()"); }},
+        {"CanvasRenderer::Clear",
+         [] { ResolveInternalCall<void(Obj)>("OrvexEngine.CanvasRenderer::Clear()"); }},
         {"CanvasRenderer::get_absoluteDepth",
          [] { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.CanvasRenderer::get_absoluteDepth()"); }},
         {"RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint",
-         [] {
+         []
+         {
              ResolveInternalCall<bool(Obj, Vector2f*, Obj)>(
                  "OrvexEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint(OrvexEngine."
                  "RectTransform,OrvexEngine.Vector2&,OrvexEngine.Camera)");
          }},
         {"RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint",
-         [] {
+         []
+         {
              ResolveInternalCall<void(Vector2f*, Obj, Obj, Vector2f*)>(
-                 "OrvexEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(OrvexEngine.Vector2&,OrvexEngine."
+                 "OrvexEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(OrvexEngine.Vector2&,"
+                 "OrvexEngine."
                  "Transform,OrvexEngine.Canvas,OrvexEngine.Vector2&)");
          }},
         {"RectTransformUtility::PixelAdjustRect",
-         [] {
-             ResolveInternalCall<void(Rectf*, Obj, Obj)>(
-                 "OrvexEngine.RectTransformUtility::PixelAdjustRect(OrvexEngine.RectTransform,OrvexEngine.Canvas)");
+         []
+         {
+             ResolveInternalCall<void(Rectf*, Obj, Obj)>("OrvexEngine.RectTransformUtility::PixelAdjustRect("
+                                                         "OrvexEngine.RectTransform,OrvexEngine.Canvas)");
          }},
     };
     EXPECT_EQ(calls.size(), 33u);
@@ -206,70 +238,87 @@ TEST_F(UIInternalCallsTest, EveryCanvasClassCallOnADestroyedObjectRaisesTheNullR
     ColorRGBAf color;
     using Call = std::function<void(Obj)>;
     const std::vector<std::pair<const char*, Call>> canvasCalls = {
-        {"get_renderMode", [](Obj o) { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.Canvas::get_renderMode")(o); }},
-        {"get_isRootCanvas", [](Obj o) { ResolveInternalCall<bool(Obj)>("OrvexEngine.Canvas::get_isRootCanvas")(o); }},
-        {"get_worldCamera", [](Obj o) { ResolveInternalCall<Obj(Obj)>("OrvexEngine.Canvas::get_worldCamera")(o); }},
-        {"INTERNAL_get_pixelRect",
-         [&](Obj o) { ResolveInternalCall<void(Obj, Rectf*)>("OrvexEngine.Canvas::INTERNAL_get_pixelRect")(o, &rect); }},
-        {"get_scaleFactor", [](Obj o) { ResolveInternalCall<float(Obj)>("OrvexEngine.Canvas::get_scaleFactor")(o); }},
-        {"set_scaleFactor",
-         [](Obj o) { ResolveInternalCall<void(Obj, float)>("OrvexEngine.Canvas::set_scaleFactor")(o, 2.0f); }},
+        {"get_renderMode",
+         [](Obj o) { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.Canvas::get_renderMode")(o); }},
+        {"get_isRootCanvas",
+         [](Obj o) { ResolveInternalCall<bool(Obj)>("OrvexEngine.Canvas::get_isRootCanvas")(o); }},
+        {"get_worldCamera",
+         [](Obj o) { ResolveInternalCall<Obj(Obj)>("OrvexEngine.Canvas::get_worldCamera")(o); }},
+        {"INTERNAL_get_pixelRect", [&](Obj o)
+         { ResolveInternalCall<void(Obj, Rectf*)>("OrvexEngine.Canvas::INTERNAL_get_pixelRect")(o, &rect); }},
+        {"get_scaleFactor",
+         [](Obj o) { ResolveInternalCall<float(Obj)>("OrvexEngine.Canvas::get_scaleFactor")(o); }},
+        {"set_scaleFactor", [](Obj o)
+         { ResolveInternalCall<void(Obj, float)>("OrvexEngine.Canvas::set_scaleFactor")(o, 2.0f); }},
         {"get_referencePixelsPerUnit",
          [](Obj o) { ResolveInternalCall<float(Obj)>("OrvexEngine.Canvas::get_referencePixelsPerUnit")(o); }},
         {"set_referencePixelsPerUnit",
          [](Obj o) {
              ResolveInternalCall<void(Obj, float)>("OrvexEngine.Canvas::set_referencePixelsPerUnit")(o, 2.0f);
          }},
-        {"get_pixelPerfect", [](Obj o) { ResolveInternalCall<bool(Obj)>("OrvexEngine.Canvas::get_pixelPerfect")(o); }},
-        {"get_renderOrder", [](Obj o) { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.Canvas::get_renderOrder")(o); }},
+        {"get_pixelPerfect",
+         [](Obj o) { ResolveInternalCall<bool(Obj)>("OrvexEngine.Canvas::get_pixelPerfect")(o); }},
+        {"get_renderOrder",
+         [](Obj o) { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.Canvas::get_renderOrder")(o); }},
         {"get_sortingOrder",
          [](Obj o) { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.Canvas::get_sortingOrder")(o); }},
         {"get_sortingLayerID",
          [](Obj o) { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.Canvas::get_sortingLayerID")(o); }},
     };
     const std::vector<std::pair<const char*, Call>> groupCalls = {
-        {"get_alpha", [](Obj o) { ResolveInternalCall<float(Obj)>("OrvexEngine.CanvasGroup::get_alpha")(o); }},
-        {"set_alpha", [](Obj o) { ResolveInternalCall<void(Obj, float)>("OrvexEngine.CanvasGroup::set_alpha")(o, 0.5f); }},
+        {"get_alpha",
+         [](Obj o) { ResolveInternalCall<float(Obj)>("OrvexEngine.CanvasGroup::get_alpha")(o); }},
+        {"set_alpha",
+         [](Obj o) { ResolveInternalCall<void(Obj, float)>("OrvexEngine.CanvasGroup::set_alpha")(o, 0.5f); }},
         {"get_interactable",
          [](Obj o) { ResolveInternalCall<bool(Obj)>("OrvexEngine.CanvasGroup::get_interactable")(o); }},
-        {"set_interactable",
-         [](Obj o) { ResolveInternalCall<void(Obj, bool)>("OrvexEngine.CanvasGroup::set_interactable")(o, false); }},
+        {"set_interactable", [](Obj o)
+         { ResolveInternalCall<void(Obj, bool)>("OrvexEngine.CanvasGroup::set_interactable")(o, false); }},
         {"get_blocksRaycasts",
          [](Obj o) { ResolveInternalCall<bool(Obj)>("OrvexEngine.CanvasGroup::get_blocksRaycasts")(o); }},
-        {"set_blocksRaycasts",
-         [](Obj o) { ResolveInternalCall<void(Obj, bool)>("OrvexEngine.CanvasGroup::set_blocksRaycasts")(o, false); }},
+        {"set_blocksRaycasts", [](Obj o)
+         { ResolveInternalCall<void(Obj, bool)>("OrvexEngine.CanvasGroup::set_blocksRaycasts")(o, false); }},
         {"get_ignoreParentGroups",
          [](Obj o) { ResolveInternalCall<bool(Obj)>("OrvexEngine.CanvasGroup::get_ignoreParentGroups")(o); }},
     };
     const std::vector<std::pair<const char*, Call>> rendererCalls = {
         {"INTERNAL_CALL_SetColor",
-         [&](Obj o) {
-             ResolveInternalCall<void(Obj, ColorRGBAf*)>("OrvexEngine.CanvasRenderer::INTERNAL_CALL_SetColor")(o, &color);
+         [&](Obj o)
+         {
+             ResolveInternalCall<void(Obj, ColorRGBAf*)>(
+                 "OrvexEngine.CanvasRenderer::INTERNAL_CALL_SetColor")(o, &color);
          }},
-        {"GetColor",
-         [&](Obj o) { ResolveInternalCall<void(ColorRGBAf*, Obj)>("OrvexEngine.CanvasRenderer::GetColor")(&color, o); }},
-        {"set_isMask",
-         [](Obj o) { ResolveInternalCall<void(Obj, bool)>("OrvexEngine.CanvasRenderer::set_isMask")(o, true); }},
+        {"GetColor", [&](Obj o)
+         { ResolveInternalCall<void(ColorRGBAf*, Obj)>("OrvexEngine.CanvasRenderer::GetColor")(&color, o); }},
+        {"set_isMask", [](Obj o)
+         { ResolveInternalCall<void(Obj, bool)>("OrvexEngine.CanvasRenderer::set_isMask")(o, true); }},
         {"SetMaterial",
-         [](Obj o) {
-             ResolveInternalCall<void(Obj, Obj, Obj)>("OrvexEngine.CanvasRenderer::SetMaterial")(o, nullptr, nullptr);
+         [](Obj o)
+         {
+             ResolveInternalCall<void(Obj, Obj, Obj)>("OrvexEngine.CanvasRenderer::SetMaterial")(o, nullptr,
+                                                                                                 nullptr);
          }},
-        {"GetMaterial", [](Obj o) { ResolveInternalCall<Obj(Obj)>("OrvexEngine.CanvasRenderer::GetMaterial")(o); }},
+        {"GetMaterial",
+         [](Obj o) { ResolveInternalCall<Obj(Obj)>("OrvexEngine.CanvasRenderer::GetMaterial")(o); }},
         {"SetVerticesInternal",
-         [](Obj o) { ResolveInternalCall<void(Obj, Obj)>("OrvexEngine.CanvasRenderer::SetVerticesInternal")(o, nullptr); }},
+         [](Obj o) {
+             ResolveInternalCall<void(Obj, Obj)>("OrvexEngine.CanvasRenderer::SetVerticesInternal")(o,
+                                                                                                    nullptr);
+         }},
         {"SetVerticesInternalArray",
-         [&](Obj o) {
+         [&](Obj o)
+         {
              ResolveInternalCall<void(Obj, ScriptingArrayPtr, int32_t)>(
                  "OrvexEngine.CanvasRenderer::SetVerticesInternalArray")(o, array, 4);
          }},
         {"Clear", [](Obj o) { ResolveInternalCall<void(Obj)>("OrvexEngine.CanvasRenderer::Clear")(o); }},
-        {"get_absoluteDepth",
-         [](Obj o) { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.CanvasRenderer::get_absoluteDepth")(o); }},
+        {"get_absoluteDepth", [](Obj o)
+         { ResolveInternalCall<int32_t(Obj)>("OrvexEngine.CanvasRenderer::get_absoluteDepth")(o); }},
     };
     size_t total = 0;
-    for (const auto& [calls, destroyed] : {std::make_pair(&canvasCalls, canvasWrapper),
-                                           std::make_pair(&groupCalls, groupWrapper),
-                                           std::make_pair(&rendererCalls, rendererWrapper)})
+    for (const auto& [calls, destroyed] :
+         {std::make_pair(&canvasCalls, canvasWrapper), std::make_pair(&groupCalls, groupWrapper),
+          std::make_pair(&rendererCalls, rendererWrapper)})
         for (const auto& call : *calls)
         {
             ++total;
@@ -351,12 +400,14 @@ TEST_F(UIInternalCallsTest, StateCrossesBothWays)
     EXPECT_TRUE(renderer.GetMaskFlag());
 
     ColorRGBAf color(0.25f, 0.5f, 0.75f, 1.0f), read;
-    ResolveInternalCall<void(Obj, ColorRGBAf*)>("OrvexEngine.CanvasRenderer::INTERNAL_CALL_SetColor")(rendererSelf,
-                                                                                                      &color);
+    ResolveInternalCall<void(Obj, ColorRGBAf*)>("OrvexEngine.CanvasRenderer::INTERNAL_CALL_SetColor")(
+        rendererSelf, &color);
     ResolveInternalCall<void(ColorRGBAf*, Obj)>("OrvexEngine.CanvasRenderer::GetColor")(&read, rendererSelf);
     EXPECT_EQ(read.g, 0.5f);
-    EXPECT_EQ(ResolveInternalCall<Obj(Obj)>("OrvexEngine.CanvasRenderer::GetMaterial")(rendererSelf), nullptr);
-    EXPECT_EQ(ResolveInternalCall<int32_t(Obj)>("OrvexEngine.CanvasRenderer::get_absoluteDepth")(rendererSelf), -1);
+    EXPECT_EQ(ResolveInternalCall<Obj(Obj)>("OrvexEngine.CanvasRenderer::GetMaterial")(rendererSelf),
+              nullptr);
+    EXPECT_EQ(
+        ResolveInternalCall<int32_t(Obj)>("OrvexEngine.CanvasRenderer::get_absoluteDepth")(rendererSelf), -1);
 }
 
 // The geometry helpers, each case a world and a question.
@@ -376,10 +427,11 @@ RectTransform& Rect(GameObject& object, Vector2f size)
 std::vector<GeometryCase> GeometryCases()
 {
     return {
-        {"NoRectangleContainsEveryPoint",
-         [](CanvasWorld&) { EXPECT_TRUE(UI::RectangleContainsScreenPoint(nullptr, Vector2f(-5, 9000), nullptr)); }},
+        {"NoRectangleContainsEveryPoint", [](CanvasWorld&)
+         { EXPECT_TRUE(UI::RectangleContainsScreenPoint(nullptr, Vector2f(-5, 9000), nullptr)); }},
         {"WithoutACameraTheEdgeIsInsideAndOnePixelOutIsNot",
-         [](CanvasWorld& world) {
+         [](CanvasWorld& world)
+         {
              GameObject& object = world.MakeObject("Rect");
              RectTransform& rect = Rect(object, Vector2f(100, 50));
              rect.SetPosition(Vector3f(200, 100, 0)); // covers x 150..250, y 75..125
@@ -390,14 +442,16 @@ std::vector<GeometryCase> GeometryCases()
              EXPECT_FALSE(UI::RectangleContainsScreenPoint(&rect, Vector2f(200, 74), nullptr));
          }},
         {"WithACameraARotatedRectangleIsHitOnlyInsideItsTriangles",
-         [](CanvasWorld& world) {
+         [](CanvasWorld& world)
+         {
              GameObject& cameraObject = world.MakeObject("Camera", nullptr, false);
              cameraObject.QueryTransform()->SetPosition(Vector3f(0, 0, -10));
              Camera& camera = world.AddCamera(cameraObject);
              GameObject& object = world.MakeObject("Diamond");
              RectTransform& rect = Rect(object, Vector2f(2, 2));
              rect.SetLocalRotation(Quaternionf(0.0f, 0.0f, 0.3826834f, 0.9238795f)); // 45 degrees about z
-             auto screen = [&](float x, float y) {
+             auto screen = [&](float x, float y)
+             {
                  const Vector3f p = camera.WorldToScreenPoint(Vector3f(x, y, 0));
                  return Vector2f(p.x, p.y);
              };
@@ -408,31 +462,37 @@ std::vector<GeometryCase> GeometryCases()
              EXPECT_FALSE(UI::RectangleContainsScreenPoint(&rect, screen(1.5f, 0), &camera));
          }},
         {"PixelAdjustPointOnAWorldCanvasReturnsThePoint",
-         [](CanvasWorld& world) {
+         [](CanvasWorld& world)
+         {
              GameObject& root = world.MakeObject("World");
              UI::Canvas& canvas = world.AddCanvas(root, UI::WorldSpace);
              canvas.SetScaleFactor(2.0f);
              GameObject& element = world.MakeObject("Element", &root);
-             const Vector2f p = UI::PixelAdjustPoint(Vector2f(10.3f, 4.6f), element.QueryTransform(), &canvas);
+             const Vector2f p =
+                 UI::PixelAdjustPoint(Vector2f(10.3f, 4.6f), element.QueryTransform(), &canvas);
              EXPECT_EQ(p.x, 10.3f);
              EXPECT_EQ(p.y, 4.6f);
          }},
         {"ScaleFactorTwoSnapsToHalfUnits",
-         [](CanvasWorld& world) {
+         [](CanvasWorld& world)
+         {
              GameObject& root = world.MakeObject("Overlay");
              UI::Canvas& canvas = world.AddCanvas(root, UI::ScreenSpaceOverlay);
              canvas.SetScaleFactor(2.0f); // the rectangle follows the screen: 160 x 240 at scale 2
              ASSERT_EQ(CastToRectTransform(root.QueryTransform())->GetRect(), Rectf(-80, -120, 160, 240));
              GameObject& element = world.MakeObject("Element", &root);
-             const Vector2f p = UI::PixelAdjustPoint(Vector2f(10.3f, 4.6f), element.QueryTransform(), &canvas);
+             const Vector2f p =
+                 UI::PixelAdjustPoint(Vector2f(10.3f, 4.6f), element.QueryTransform(), &canvas);
              EXPECT_FLOAT_EQ(p.x, 10.5f);
              EXPECT_FLOAT_EQ(p.y, 4.5f);
              // Nothing to snap without an element or a canvas.
              EXPECT_EQ(UI::PixelAdjustPoint(Vector2f(10.3f, 4.6f), nullptr, &canvas).x, 10.3f);
-             EXPECT_EQ(UI::PixelAdjustPoint(Vector2f(10.3f, 4.6f), element.QueryTransform(), nullptr).x, 10.3f);
+             EXPECT_EQ(UI::PixelAdjustPoint(Vector2f(10.3f, 4.6f), element.QueryTransform(), nullptr).x,
+                       10.3f);
          }},
         {"PixelAdjustRectSnapsTheEdges",
-         [](CanvasWorld& world) {
+         [](CanvasWorld& world)
+         {
              GameObject& root = world.MakeObject("Overlay");
              UI::Canvas& canvas = world.AddCanvas(root, UI::ScreenSpaceOverlay);
              canvas.SetScaleFactor(2.0f);
