@@ -286,6 +286,7 @@ bool ApplyPlayerOptions(int argc, char** argv)
     SetDrivenFrameLimit(kDefaultPlayerFrames);
     SetDrivenScreenshot(kDefaultScreenshotFile, 1);
     UIKit::SetDeskWindowEnabled(false);
+    UIKit::SetDeskKeyHandler(nullptr);
     std::string screenshot = kDefaultScreenshotFile;
     std::string audioOutput;
     long factor = 1;
@@ -417,6 +418,7 @@ bool ApplyPlayerOptions(int argc, char** argv)
     if (window)
     {
         UIKit::SetDeskWindowEnabled(true);
+        UIKit::SetDeskKeyHandler(&PlayerDeskArrowKey);
         // A person plays until they close the window, unless a frame count was asked for too.
         if (!framesGiven)
             SetDrivenFrameLimit(-1);

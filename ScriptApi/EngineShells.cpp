@@ -30,6 +30,7 @@
 #include "ScriptApi/Ray.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/SphericalHarmonicsL2.h"
+#include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/TrackedReference.h"
 #include "ScriptApi/Vector2.h"
 #include "ScriptApi/Vector3.h"
@@ -89,9 +90,6 @@ struct GradientAlphaKey
 struct Particle
 {
 };
-struct CharacterInfo
-{
-};
 struct CacheIndex
 {
 };
@@ -99,15 +97,6 @@ struct SkeletonBone
 {
 };
 struct HumanBone
-{
-};
-struct UIVertex
-{
-};
-struct UICharInfo
-{
-};
-struct UILineInfo
 {
 };
 struct ReflectionProbeBlendInfo
@@ -133,9 +122,6 @@ struct GUIStyle : NativeBacked<::GUIStyle>
     void InternalOnAfterDeserialize() {}
 };
 struct GUISkin : ScriptableObject
-{
-};
-struct TextGenerator : Managed::ObjectHeader
 {
 };
 struct Event : Managed::ObjectHeader
@@ -263,7 +249,7 @@ void RegisterPlainClasses()
                              .Done();
     SetScriptGUIStyleFunctions(&kGUIStyleFunctions);
     ClassRecord* skin = Shell<GUISkin>(kEngine, "GUISkin", ClassOf<ScriptableObject>(), kSealed);
-    Shell<TextGenerator>(kEngine, "TextGenerator", nullptr, kSealed);
+    ClassOf<TextGenerator>();
     ClassOf<AnimationCurve>();
     ClassOf<Gradient>();
     ClassOf<AnimationEvent>();
@@ -325,16 +311,16 @@ void RegisterValueTypes()
     ClassOf<LogType>();
     Shell<Particle>(kEngine, "Particle", nullptr, kSealed);
     ClassOf<Rendering::SphericalHarmonicsL2>();
-    Shell<CharacterInfo>(kEngine, "CharacterInfo", nullptr, kSealed);
+    ClassOf<CharacterInfo>();
     Shell<CacheIndex>(kEngine, "CacheIndex", nullptr, kSealed);
     ClassOf<AnimatorStateInfo>();
     ClassOf<AnimatorTransitionInfo>();
     ClassOf<AnimatorClipInfo>();
     Shell<SkeletonBone>(kEngine, "SkeletonBone", nullptr, kSealed);
     Shell<HumanBone>(kEngine, "HumanBone", nullptr, kSealed);
-    Shell<UIVertex>(kEngine, "UIVertex", nullptr, kSealed);
-    Shell<UICharInfo>(kEngine, "UICharInfo", nullptr, kSealed);
-    Shell<UILineInfo>(kEngine, "UILineInfo", nullptr, kSealed);
+    ClassOf<UIVertex>();
+    ClassOf<UICharInfo>();
+    ClassOf<UILineInfo>();
     Shell<ReflectionProbeBlendInfo>(kRendering, "ReflectionProbeBlendInfo", nullptr, kSealed);
     ClassOf<GcScoreData>();
     ClassOf<GcAchievementData>();

@@ -5,6 +5,9 @@
 #include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/Application.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/RectTransformUtility.h"
+#include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/Collision.h"
@@ -13,6 +16,8 @@
 #include "ScriptApi/Display.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Graphics.h"
+#include "ScriptApi/Input.h"
+#include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/Internal/EngineShells.h"
 #include "ScriptApi/Light.h"
@@ -86,6 +91,19 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Shader>();
     ClassOf<OrvexEngine::MaterialPropertyBlock>();
     ClassOf<OrvexEngine::Font>();
+    // Rect transforms' helpers, text layout and the canvas wrappers.
+    ClassOf<OrvexEngine::RectTransformUtility>();
+    ClassOf<OrvexEngine::DrivenTransformProperties>();
+    ClassOf<OrvexEngine::DrivenRectTransformTracker>();
+    ClassOf<OrvexEngine::FontStyle>();
+    ClassOf<OrvexEngine::TextAnchor>();
+    ClassOf<OrvexEngine::VerticalWrapMode>();
+    ClassOf<OrvexEngine::HorizontalWrapMode>();
+    ClassOf<OrvexEngine::TextGenerationSettings>();
+    ClassOf<OrvexEngine::Canvas>();
+    ClassOf<OrvexEngine::ICanvasRaycastFilter>();
+    ClassOf<OrvexEngine::CanvasGroup>();
+    ClassOf<OrvexEngine::CanvasRenderer>();
     ClassOf<OrvexEngine::Animator>();
     ClassOf<OrvexEngine::Animation>();
     ClassOf<OrvexEngine::AnimationState>();
@@ -120,6 +138,14 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::WWW>();
     ClassOf<OrvexEngine::WWWForm>();
     ClassOf<OrvexEngine::WWWTranscoder>();
+    // Input: keys, mouse, touches and the on-screen keyboard.
+    ClassOf<OrvexEngine::Input>();
+    ClassOf<OrvexEngine::Touch>();
+    ClassOf<OrvexEngine::KeyCode>();
+    ClassOf<OrvexEngine::IMECompositionMode>();
+    ClassOf<OrvexEngine::TouchScreenKeyboard>();
+    ClassOf<OrvexEngine::TouchScreenKeyboardType>();
+    ClassOf<TouchScreenKeyboard_InternalConstructorHelperArguments>();
     // The serializer constructs these two wherever their classes exist: their natives come along.
     RegisterAnimationCurveInternalCalls();
     RegisterGradientInternalCalls();

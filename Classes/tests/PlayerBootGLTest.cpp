@@ -15,6 +15,7 @@
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Device.h"
+#include "Platform/UIKit/Touch.h"
 #include "Runtime/AnimationData/Animation.h"
 #include "Runtime/AnimationData/AnimationClip.h"
 #include "Runtime/AnimationData/AnimationState.h"
@@ -28,6 +29,7 @@
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/IosPlayerGlue/PlayerEngineEntries.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/IosPlayerGlue/TouchInput.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/MeshRenderer.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
@@ -849,6 +851,56 @@ void CountedPhysics2DFixedStep()
     std::_Exit(problems.empty() ? 0 : 1);
 }
 
+// Boots the bundle in this process, runs a few frames, then plays a recorded tap (down and up
+// between two frames) at the main view's centre into the touch table and runs on: the boot probe
+// logs the touch once, as Began at its screen pixels. Ends the process with status 0 when it did.
+[[noreturn]] void BootInProcessAndTapTheScreen(const fs::path& bundle)
+{
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    auto frames = [](int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            InProcessBootClock() += 1.0 / 60.0;
+            QuartzCore::StepDisplayLinks();
+            Foundation::RunLoop::Main().RunOnce();
+        }
+    };
+    frames(5);
+    UIKit::View* view = GetTouchMainView();
+    std::string problems;
+    if (view == nullptr)
+        problems = "no main view for the touches\n";
+    else
+    {
+        const UIKit::Rect bounds = view->Bounds();
+        UIKit::Touch finger;
+        finger.m_View = view;
+        finger.m_Location = UIKit::Point{bounds.origin.x + bounds.size.width * 0.5f,
+                                         bounds.origin.y + bounds.size.height * 0.5f};
+        finger.m_PreviousLocation = finger.m_Location;
+        UIKit::TouchSet changed;
+        changed.Add(&finger);
+        finger.m_Phase = UIKit::TouchPhase::kBegan;
+        finger.m_Timestamp = InProcessBootClock() + 0.001;
+        TouchSlotUpdate(changed, changed);
+        finger.m_Phase = UIKit::TouchPhase::kEnded;
+        finger.m_Timestamp = InProcessBootClock() + 0.005;
+        TouchSlotUpdate(changed, changed);
+        frames(5);
+        const UIKit::Point pixels = TouchPointToScreen(finger.m_Location, view);
+        const std::string line = "Boot: touch Began " + std::to_string(std::lround(pixels.x)) + "," +
+                                 std::to_string(std::lround(pixels.y));
+        const std::string& console = InProcessBootConsole();
+        if (CountOf(console, line) != 1 || CountOf(console, "Boot: touch ") != 1)
+            problems = "\"" + line + "\" is not logged once:\n" + console;
+    }
+    std::fprintf(stderr, "%s", problems.empty() ? "the boot probe heard the tap\n" : problems.c_str());
+    std::fflush(stderr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
 class PlayerBootTest : public ::testing::Test
 {
 protected:
@@ -1063,6 +1115,15 @@ TEST_F(PlayerBootTest, TheBody2DFallsUnderTheLoadedGravity)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootInProcessAndCheckTheBody2D(s_SampleBundle), testing::ExitedWithCode(0),
                 "the 2D body fell under the loaded gravity");
+}
+
+// A recorded tap through the touch table reaches the scripts: the boot probe logs it once.
+TEST_F(PlayerBootTest, TheBootProbeLogsTheFirstTouchOnce)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessAndTapTheScreen(s_SampleBundle), testing::ExitedWithCode(0),
+                "the boot probe heard the tap");
 }
 
 // The first scene's boot canvas follows the screen once loaded.

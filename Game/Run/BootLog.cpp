@@ -12,9 +12,11 @@
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Input.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Transform.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -36,6 +38,7 @@ enum LoggedBit : uint32_t
     kLoggedParticleCollision = 1u << 11,
     kLoggedPostRender = 1u << 24,
     kLoggedDisplay = 1u << 25,
+    kLoggedFirstTouch = 1u << 30,
     kLoggedMusicPlaying = 1u << 12,
 };
 
@@ -182,11 +185,28 @@ Managed::Enumerator cBootLog::LogPositionNextFrame()
     Log((name + " at " + position).c_str());
 }
 
+void cBootLog::LogFirstTouch()
+{
+    if ((m_Logged & kLoggedFirstTouch) != 0 || OrvexEngine::Input::get_touchCount() == 0)
+        return;
+    static const char* const kPhaseNames[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
+    const OrvexEngine::Touch touch = OrvexEngine::Input::GetTouch(0);
+    const int32_t phase = int32_t(touch.get_phase());
+    char message[96];
+    std::snprintf(message, sizeof(message), "touch %s %ld,%ld",
+                  phase >= 0 && phase < 5 ? kPhaseNames[phase] : "Unknown", std::lround(touch.get_position().x),
+                  std::lround(touch.get_position().y));
+    LogOnce(kLoggedFirstTouch, message);
+}
+
 void cBootLog::Update()
 {
     if (m_HeardStart)
         LogOnce(kLoggedHeardStart, "log handler heard Start");
     LogMusicOnceItPlays();
+    // The probe on a camera (its render callback combined) speaks for the screen's touches.
+    if (m_PostRenderHandler != nullptr)
+        LogFirstTouch();
     if (m_UpdateCount >= m_UpdatesToLog)
         return;
     ++m_UpdateCount;

@@ -20,6 +20,8 @@
 // Ground"). The probe on a camera's game object combines a Camera.onPostRender callback at Start
 // and logs its camera's first render once ("Boot: OnPostRender Main Camera"), and the main
 // display's rendering size ("Boot: display <w>x<h>"); OnDestroy takes the callback out again.
+// That probe also logs the first touch it reads, once, with its phase and screen position in
+// whole pixels ("Boot: touch Began 320,480").
 // Once the music source named by m_MusicSource plays, it logs "Boot: music playing" (asked at
 // Start and then each Update until it does).
 
@@ -97,6 +99,7 @@ private:
     // On a camera's probe: combines the post-render callback and logs the main display's size once.
     void ProbeRendering();
     void LogMusicOnceItPlays();
+    void LogFirstTouch();
     void LogOnce(uint32_t bit, const char* message);
     void Log(const char* message);
 };

@@ -13,6 +13,7 @@
 // Xlib last: its macros (None, Bool, Status) must not reach the kit's headers.
 #include "Platform/UIKit/Internal/X11Presenter.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -21,6 +22,7 @@ namespace UIKit
 namespace
 {
 bool s_DeskWindowEnabled = false;
+DeskKeyHandler s_DeskKeyHandler = nullptr;
 bool s_DeskWindowOpenFailed = false;
 
 std::unique_ptr<X11Window>& DeskWindowSlot()
@@ -76,6 +78,17 @@ void SetDeskWindowEnabled(bool enabled)
     s_DeskWindowOpenFailed = false;
 }
 
+void SetDeskKeyHandler(DeskKeyHandler handler)
+{
+    s_DeskKeyHandler = handler;
+}
+
+void X11Window::HandleArrowKey(SwipeDirection direction, bool down)
+{
+    if (s_DeskKeyHandler != nullptr)
+        s_DeskKeyHandler(direction, down);
+}
+
 bool IsDeskWindowEnabled()
 {
     return s_DeskWindowEnabled;
@@ -99,12 +112,14 @@ std::unique_ptr<X11Window> X11Window::Open(const char* displayName, int width, i
     }
     XSetErrorHandler(&LogXError);
     Display* display = native->display;
+    // A held key then repeats its presses only, without a release between them.
+    XkbSetDetectableAutoRepeat(display, True, nullptr);
     const int screen = DefaultScreen(display);
     native->window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                                          static_cast<unsigned>(height), 0, BlackPixel(display, screen),
                                          BlackPixel(display, screen));
     XSelectInput(display, native->window,
-                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask | KeyPressMask |
+                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask | KeyPressMask | KeyReleaseMask |
                      StructureNotifyMask | ExposureMask);
     XStoreName(display, native->window, title != nullptr ? title : "");
     native->deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -168,24 +183,32 @@ int X11Window::ProcessEvents()
             HandleDrag(event.xmotion.x, event.xmotion.y);
             break;
         case KeyPress:
+        case KeyRelease:
+        {
+            SwipeDirection direction;
             switch (XLookupKeysym(&event.xkey, 0))
             {
             case XK_Left:
-                HandleSwipeKey(SwipeDirection::kLeft);
+                direction = SwipeDirection::kLeft;
                 break;
             case XK_Right:
-                HandleSwipeKey(SwipeDirection::kRight);
+                direction = SwipeDirection::kRight;
                 break;
             case XK_Up:
-                HandleSwipeKey(SwipeDirection::kUp);
+                direction = SwipeDirection::kUp;
                 break;
             case XK_Down:
-                HandleSwipeKey(SwipeDirection::kDown);
+                direction = SwipeDirection::kDown;
                 break;
             default:
-                break;
+                continue;
             }
+            const bool down = event.type == KeyPress;
+            if (down)
+                HandleSwipeKey(direction);
+            HandleArrowKey(direction, down);
             break;
+        }
         case ConfigureNotify:
             if (event.xconfigure.width > 0 && event.xconfigure.height > 0)
             {

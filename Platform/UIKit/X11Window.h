@@ -35,6 +35,11 @@ enum class SwipeDirection
     kDown,
 };
 
+// Hears the arrow keys going down and up (beside the swipes the window makes of them); key repeat
+// sends further downs while a key is held. Null: nobody listens.
+using DeskKeyHandler = void (*)(SwipeDirection direction, bool down);
+void SetDeskKeyHandler(DeskKeyHandler handler);
+
 class X11Window : public Foundation::RunLoopSource
 {
 public:
@@ -81,6 +86,8 @@ public:
     void HandleRelease(int x, int y);
     // Starts a swipe unless one is running (key repeat is ignored that way).
     void HandleSwipeKey(SwipeDirection direction);
+    // An arrow key's press or release, for the desk key handler.
+    static void HandleArrowKey(SwipeDirection direction, bool down);
     bool SwipeRunning() const { return m_SwipeStep >= 0; }
 
     // Shows one frame: RGBA pixels, bottom row first, scaled to the window. False when the frame

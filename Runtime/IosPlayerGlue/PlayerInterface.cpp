@@ -1,5 +1,6 @@
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 
+#include "Platform/UIKit/X11Window.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GraphicsDevice/GLES/GraphicsCapsGLES.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
@@ -32,6 +33,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/PathNameUtility.h"
 #include "Runtime/PlayerAndLoading/EngineInitialization.h"
+#include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
@@ -489,6 +491,29 @@ void QueryTargetResolution(int* width, int* height)
 void PlayerTouchesBegan(const void* touches, const void* event)
 {
     Engine().touchSlotUpdate(touches, event);
+}
+
+void PlayerDeskArrowKey(UIKit::SwipeDirection direction, bool down)
+{
+    // The arrow keys' codes: LeftArrow 276, RightArrow 275, UpArrow 273, DownArrow 274.
+    int32_t keyCode = 0;
+    switch (direction)
+    {
+    case UIKit::SwipeDirection::kLeft:
+        keyCode = 276;
+        break;
+    case UIKit::SwipeDirection::kRight:
+        keyCode = 275;
+        break;
+    case UIKit::SwipeDirection::kUp:
+        keyCode = 273;
+        break;
+    case UIKit::SwipeDirection::kDown:
+        keyCode = 274;
+        break;
+    }
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetJoystickState(keyCode, down);
 }
 
 void PlayerTouchesEnded(const void* touches, const void* event)

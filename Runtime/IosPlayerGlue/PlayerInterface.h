@@ -119,11 +119,19 @@ const char* PlayerLaunchStoryboardName();
 // to the main display's screen size (0 x 0 without a display).
 void QueryTargetResolution(int* width, int* height);
 
+namespace UIKit
+{
+enum class SwipeDirection;
+}
+
 // --- Input (touch, motion, game controllers) ---
 void PlayerTouchesBegan(const void* touches, const void* event);
 void PlayerTouchesEnded(const void* touches, const void* event);
 void PlayerTouchesCancelled(const void* touches, const void* event);
 void PlayerTouchesMoved(const void* touches, const void* event);
+// The desk window's arrow keys (its key handler): the arrow's key code goes down or up in the
+// input manager, beside the swipe the window makes of the press.
+void PlayerDeskArrowKey(UIKit::SwipeDirection direction, bool down);
 // A shell view's touch policy: 0 its touches are ignored, 1 they are measured in the main view.
 void PlayerRegisterShellObject(const void* view, int policy);
 void PlayerUnregisterShellObject(const void* view);

@@ -19,6 +19,7 @@
 #include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
+#include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
@@ -53,6 +54,7 @@
 #include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/Vector3.h"
 #include "ScriptApi/tests/InternalCallTestSupport.h"
+#include "ScriptApi/tests/TextAndCanvasStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,9 @@ bool IsProbeSlot(const InternalCallSlotBase* slot)
 
 void RegisterBindingCalls()
 {
+    // The text and canvas modules' natives are not in this program: their stand-ins, with the
+    // C++ types the wrappers resolve.
+    TextAndCanvasStandIns::Register();
     RegisterObjectInternalCalls();
     RegisterGameObjectInternalCalls();
     RegisterBehaviourInternalCalls();
@@ -113,6 +118,8 @@ void RegisterBindingCalls()
     RegisterParticleSystemInternalCalls();
     RegisterTextureInternalCalls();
     RegisterGameCenterInternalCalls();
+    RegisterInputInternalCalls();
+    RegisterTouchScreenKeyboardInternalCalls();
     // The rendering, camera, display and GL wrappers' natives.
     RegisterCameraInternalCalls();
     RegisterScreenInternalCalls();

@@ -4,6 +4,7 @@
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
+#include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
@@ -50,6 +51,8 @@ const std::vector<WrapperFamily>& WrapperFamilies()
          {"OrvexEngine.Camera::", "OrvexEngine.Screen::", "OrvexEngine.GUILayer::"}},
         {"Display", {&RegisterDisplayInternalCalls}, {"OrvexEngine.Display::"}},
         {"Graphics and GL", {&RegisterGraphicsInternalCalls}, {"OrvexEngine.Graphics::", "OrvexEngine.GL::"}},
+        {"Input and on-screen keyboard", {&RegisterInputInternalCalls, &RegisterTouchScreenKeyboardInternalCalls},
+         {"OrvexEngine.Input::", "OrvexEngine.TouchScreenKeyboard::"}},
         {"Rendering",
          {&RegisterRendererInternalCalls, &RegisterMeshInternalCalls, &RegisterMeshFilterInternalCalls,
           &RegisterMaterialInternalCalls, &RegisterShaderInternalCalls, &RegisterTextureInternalCalls,

@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 // After the test framework: Xlib's macros (None, Bool) would break its templates.
@@ -324,6 +325,44 @@ TEST_F(X11WindowGLTest, ArrowKeysSwipeFromTheCentreOneStepPerPass)
         EXPECT_EQ(heard.back().phase, TouchPhase::kEnded);
         ExpectPoint(heard.back().location, 50 + c.dx, 75 + c.dy, "swipe ends a quarter of the shorter side away");
     }
+}
+
+std::vector<std::pair<UIKit::SwipeDirection, bool>>& HeardDeskKeys()
+{
+    static std::vector<std::pair<UIKit::SwipeDirection, bool>> keys;
+    return keys;
+}
+
+void RecordDeskKey(UIKit::SwipeDirection direction, bool down)
+{
+    HeardDeskKeys().emplace_back(direction, down);
+}
+
+TEST_F(X11WindowGLTest, ArrowKeysGoDownAndUpToTheDeskKeyHandler)
+{
+    HeardDeskKeys().clear();
+    UIKit::SetDeskKeyHandler(&RecordDeskKey);
+    auto send = [this](KeySym key, int type)
+    {
+        XEvent e = {};
+        e.xkey.type = type;
+        e.xkey.display = m_Client;
+        e.xkey.window = m_Window->NativeWindow();
+        e.xkey.keycode = XKeysymToKeycode(m_Client, key);
+        e.xkey.same_screen = True;
+        XSendEvent(m_Client, e.xkey.window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    };
+    send(XK_a, KeyPress); // not an arrow: unheard
+    send(XK_Up, KeyPress);
+    send(XK_Up, KeyRelease);
+    send(XK_Left, KeyPress);
+    XSync(m_Client, False);
+    while (HeardDeskKeys().size() < 3 && m_Window->WaitForEvents(10.0))
+        m_Window->ProcessEvents();
+    UIKit::SetDeskKeyHandler(nullptr);
+    using UIKit::SwipeDirection;
+    EXPECT_EQ(HeardDeskKeys(), (std::vector<std::pair<SwipeDirection, bool>>{
+                                   {SwipeDirection::kUp, true}, {SwipeDirection::kUp, false}, {SwipeDirection::kLeft, true}}));
 }
 
 TEST_F(X11WindowGLTest, ASwipeDuringADragIsASecondTouch)
