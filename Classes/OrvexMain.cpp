@@ -29,6 +29,7 @@
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
+#include "Runtime/TextAndCanvas/UIInternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
 #include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
@@ -131,6 +132,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterParticleSystemInternalCalls,
     &RegisterAnimatorInternalCalls,
     &RegisterTextGeneratorInternalCalls,
+    &RegisterUIInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -238,9 +238,11 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
             failed = true;
         }
     }
-    // Two neighbouring checker squares' centres: one light, one dark, whichever way the squares run.
-    const auto [nearX, nearY] = ProjectThroughTheGoldenCamera({-0.625, 0.0, -1.875});
-    const auto [farX, farY] = ProjectThroughTheGoldenCamera({-0.625, 0.0, -3.125});
+    // Two neighbouring checker squares, side by side: one light, one dark, whichever way the squares
+    // run. The canvas probe's bar covers the bottom 60 rows, so both sit on the row of squares above
+    // it; the left one's centre is off the screen, so its point lies 0.2 inside its right edge.
+    const auto [nearX, nearY] = ProjectThroughTheGoldenCamera({-1.45, 0.0, -1.875});
+    const auto [farX, farY] = ProjectThroughTheGoldenCamera({-0.625, 0.0, -1.875});
     const std::array<int, 3> light = {163, 158, 143}, dark = {98, 95, 86};
     const std::array<int, 3> nearColor = s_Frame.At(nearX, nearY), farColor = s_Frame.At(farX, farY);
     if (!(GoldenColorNear(nearColor, light) && GoldenColorNear(farColor, dark)) &&
@@ -273,6 +275,33 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
     if (!(bar[0] > 2 * bar[1] && bar[0] > 3 * bar[2] && bar[0] > 60))
     {
         ADD_FAILURE() << "the bent skinned bar at (" << barX << ", " << barY << ") is " << GoldenColorText(bar);
+        failed = true;
+    }
+    // The canvas probe's overlay quads, drawn after the cameras: the dark bar 60 pixels high across
+    // the bottom (here under the right half) and the lighter square centred in its left half, 10
+    // pixels above the bottom edge and 40 pixels wide.
+    const struct
+    {
+        const char* what;
+        int x, y;
+        std::array<int, 3> color;
+    } overlays[] = {
+        {"the canvas bar", kGoldenFrameWidth * 3 / 4, kGoldenFrameHeight - 5, {34, 38, 46}},
+        {"the canvas bar's top row", kGoldenFrameWidth - 4, kGoldenFrameHeight - 59, {34, 38, 46}},
+        {"the canvas square", kGoldenFrameWidth / 4, kGoldenFrameHeight - 30, {214, 222, 232}},
+    };
+    for (const auto& overlay : overlays)
+        if (!GoldenColorNear(s_Frame.At(overlay.x, overlay.y), overlay.color))
+        {
+            ADD_FAILURE() << overlay.what << " at (" << overlay.x << ", " << overlay.y << ") is "
+                          << GoldenColorText(s_Frame.At(overlay.x, overlay.y)) << ", not "
+                          << GoldenColorText(overlay.color);
+            failed = true;
+        }
+    // Just above the bar the scene shows again.
+    if (GoldenColorNear(s_Frame.At(kGoldenFrameWidth - 4, kGoldenFrameHeight - 62), {34, 38, 46}))
+    {
+        ADD_FAILURE() << "the canvas bar reaches above 60 pixels";
         failed = true;
     }
     if (failed)
