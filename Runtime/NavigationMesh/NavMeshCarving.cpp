@@ -187,16 +187,15 @@ void NavMeshCarving::ScheduleCarveJobs()
     // Completes the previous group first, so the batch record is free to overwrite.
     m_Fence.Sync();
     m_Batch = Batch{int32_t(m_Jobs.size()), m_Jobs.data(), m_Results.data(), this};
+    // Without a scheduler (tools, tests) the jobs run here.
+    if (!JobSchedulerExists())
+    {
+        for (size_t i = 0; i < m_Jobs.size(); ++i)
+            CarveTileJob(&m_Batch, uint32_t(i));
+        return;
+    }
     GetJobScheduler().ScheduleJobForEach(m_Fence, &CarveTileJob, &m_Batch, int(m_Jobs.size()), JobFence(), nullptr,
                                          kJobScheduleImmediate);
-}
-
-void NavMeshCarving::RunJobsForTests()
-{
-    m_Fence.Sync();
-    m_Batch = Batch{int32_t(m_Jobs.size()), m_Jobs.data(), m_Results.data(), this};
-    for (size_t i = 0; i < m_Jobs.size(); ++i)
-        CarveTileJob(&m_Batch, uint32_t(i));
 }
 
 void NavMeshCarving::ApplyCarveResults()

@@ -64,8 +64,6 @@ public:
     const std::vector<TileCarveJob>& GetJobs() const { return m_Jobs; }
     const std::vector<CarveObstacle>& GetObstacles() const { return m_Obstacles; }
     bool HasNewSurfaces() const { return !m_NewSurfaces.empty(); }
-    // Runs the prepared jobs on the calling thread, without applying them.
-    void RunJobsForTests();
     const std::vector<TileCarveResult>& GetResults() const { return m_Results; }
 
 private:
