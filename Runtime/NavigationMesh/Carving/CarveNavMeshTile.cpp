@@ -284,7 +284,8 @@ CarveTileStatus CarveNavMeshTile(unsigned char** data, int* size, const unsigned
             record.vertBase = vertBase;
             record.vertCount = baked.vertCount;
             record.triCount = baked.triCount;
-            std::memcpy(&detailVerts[3 * vertBase], &tile.detailVerts[3 * baked.vertBase], 12 * size_t(baked.vertCount));
+            std::memcpy(&detailVerts[3 * vertBase], &tile.detailVerts[3 * baked.vertBase],
+                        12 * size_t(baked.vertCount));
             std::memcpy(&detailTris[triBase], &tile.detailTris[baked.triBase], sizeof(NavDetailTri) * baked.triCount);
         }
         else if (clipped.meshes[size_t(i)] == nullptr)

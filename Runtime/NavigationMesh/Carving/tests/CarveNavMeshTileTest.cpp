@@ -86,7 +86,8 @@ void ExpectValidDetail(const CarvedTile& tile)
         ASSERT_LE(detail.vertBase + detail.vertCount, tile.detailVerts.size() / 3);
         for (int t = 0; t < detail.triCount; ++t)
             for (int k = 0; k < 3; ++k)
-                EXPECT_LT(tile.detailTris[detail.triBase + uint32_t(t)].v[k], tile.polys[i].vertCount + detail.vertCount)
+                EXPECT_LT(tile.detailTris[detail.triBase + uint32_t(t)].v[k],
+                          tile.polys[i].vertCount + detail.vertCount)
                     << "polygon " << i;
     }
 }
@@ -131,7 +132,8 @@ TEST_P(CarverTable, StatusDataAndHole)
     ExpectValidDetail(tile);
     NavMeshTestMesh mesh;
     NavStatus status = 0;
-    EXPECT_NE(mesh.add(std::vector<unsigned char>(run.data, run.data + run.size), 0, &status), 0u) << std::hex << status;
+    EXPECT_NE(mesh.add(std::vector<unsigned char>(run.data, run.data + run.size), 0, &status), 0u)
+        << std::hex << status;
 }
 
 const double kUnitHole = 2.022 * 2.022;
@@ -374,7 +376,8 @@ TEST_F(CarverTest, RandomObstaclesGiveTilesTheMeshAccepts)
     writer.setBVTree(true, 8.0f);
     const std::vector<unsigned char> baked = writer.write();
     std::mt19937 random(183);
-    std::uniform_real_distribution<float> position(-1.0f, 11.0f), middle(2.5f, 7.5f), size(0.1f, 1.5f), angle(0.0f, 90.0f);
+    std::uniform_real_distribution<float> position(-1.0f, 11.0f), middle(2.5f, 7.5f);
+    std::uniform_real_distribution<float> size(0.1f, 1.5f), angle(0.0f, 90.0f);
     int carved = 0, checkedAreas = 0;
     for (int run = 0; run < 300; ++run)
     {
