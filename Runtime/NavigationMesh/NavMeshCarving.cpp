@@ -7,7 +7,6 @@
 #include "Runtime/NavigationMesh/NavMeshObstacle.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -61,7 +60,8 @@ void NavMeshCarving::AddObstacle(NavMeshObstacle& obstacle, int32_t& handle)
         m_Obstacles.emplace_back();
     }
     CarveObstacle& entry = m_Obstacles[size_t(slot)];
-    std::memset(&entry.shape, 0, sizeof(entry.shape));
+    entry.shape = CarveShape{0, Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0),
+                             Vector3f(0, 0, 0), MinMaxAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0))};
     entry.footprint = MinMaxAABB(); // empty: marks no tile
     entry.obstacle = &obstacle;
     entry.version = -1;
