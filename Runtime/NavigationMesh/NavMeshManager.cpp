@@ -7,6 +7,7 @@
 #include "Runtime/NavigationMesh/CrowdManager.h"
 #include "Runtime/NavigationMesh/HeightMeshQuery.h"
 #include "Runtime/NavigationMesh/NavMeshAgent.h"
+#include "Runtime/NavigationMesh/NavMeshCarving.h"
 #include "Runtime/NavigationMesh/NavMeshData.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -124,6 +125,9 @@ NavMeshManager::~NavMeshManager()
     if (m_Crowd != nullptr)
         ORVEX_DELETE(m_Crowd, kMemAI);
     m_Crowd = nullptr;
+    if (m_Carving != nullptr)
+        ORVEX_DELETE(m_Carving, kMemAI);
+    m_Carving = nullptr;
 }
 
 int32_t NavMeshManager::LoadData(const NavMeshData& asset)
@@ -186,6 +190,13 @@ void NavMeshManager::InitializeNavMesh(const NavMeshData& asset)
     m_HeightQuery->setParameters(m_Params.walkableClimb * 1.05f, m_Params.cellSize > 0.001f ? m_Params.cellSize : 0.001f);
     if (s_FailingStage == 5 || !InitializeCrowd(m_Params.walkableRadius * 10.0f))
         return ReportCreationError("Crowd initialization");
+    InitializeCarving();
+}
+
+void NavMeshManager::InitializeCarving()
+{
+    if (m_Carving == nullptr)
+        m_Carving = ORVEX_NEW(NavMeshCarving, kMemAI, *this);
 }
 
 bool NavMeshManager::InitializeCrowd(float referenceLength)
@@ -219,6 +230,9 @@ bool NavMeshManager::InitializeCrowd(float referenceLength)
 
 int32_t NavMeshManager::LoadTiles(const NavMeshData& asset)
 {
+    // Carve jobs read the table of loaded data that this changes.
+    if (m_Carving != nullptr)
+        m_Carving->ApplyCarveResults();
     const int32_t surfaceId = m_NextSurfaceId == 0 ? 1 : m_NextSurfaceId;
     m_NextSurfaceId = surfaceId + 1;
     NavMeshLoadedData loaded;
@@ -279,11 +293,17 @@ int32_t NavMeshManager::LoadTiles(const NavMeshData& asset)
             loaded.connections.push_back(ref);
     }
     m_LoadedData[surfaceId] = std::move(loaded);
+    // Standing obstacles are carved into the new tiles at the next update.
+    if (m_Carving != nullptr)
+        m_Carving->AddSurface(surfaceId);
     return surfaceId;
 }
 
 void NavMeshManager::UnloadData(int32_t surfaceId)
 {
+    // No carve job may read data that is going away.
+    if (m_Carving != nullptr)
+        m_Carving->ApplyCarveResults();
     const auto found = m_LoadedData.find(surfaceId);
     if (found == m_LoadedData.end())
         return;
@@ -319,6 +339,9 @@ void NavMeshManager::CollectLoadedAssets(std::set<int32_t>& instanceIDs) const
 
 void NavMeshManager::Cleanup()
 {
+    // The batch in flight reads the loaded data cleared here.
+    if (m_Carving != nullptr)
+        m_Carving->ApplyCarveResults();
     if (m_Mesh != nullptr)
         NotifyMeshCleared();
     // The crowd stays; its queries are bound to the next mesh before it runs again.

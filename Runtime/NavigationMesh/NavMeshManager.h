@@ -4,7 +4,8 @@
 // of further assets under their own surfaceIds, and tears the mesh down when the last goes. Owns
 // the mesh, its query, the height query and the crowd (made with the first mesh, kept until the
 // manager goes), and keeps the registries of enabled agents, obstacles and off-mesh links, which
-// its two per-frame entries drive (NavMeshManagerUpdate.cpp). Created and destroyed by
+// its two per-frame entries drive (NavMeshManagerUpdate.cpp), and the carving service (made with
+// the crowd). Created and destroyed by
 // NavMeshSettings' class callbacks; main thread only.
 
 #include "Runtime/NavigationMesh/Core/NavMeshTypes.h"
@@ -19,6 +20,7 @@ class dtNavMesh;
 class dtNavMeshQuery;
 class HeightMeshQuery;
 class NavMeshAgent;
+class NavMeshCarving;
 class NavMeshData;
 class NavMeshObstacle;
 class OffMeshLink;
@@ -129,6 +131,7 @@ public:
     dtNavMeshQuery* GetInternalNavMeshQuery() const { return m_Query; }
     HeightMeshQuery* GetHeightMeshQuery() const { return m_HeightQuery; }
     CrowdManager* GetCrowdManager() const { return m_Crowd; }
+    NavMeshCarving* GetCarving() const { return m_Carving; }
     const NavMeshParams& GetParams() const { return m_Params; }
     const std::map<int32_t, NavMeshLoadedData>& GetLoadedData() const { return m_LoadedData; }
     float GetPredictionTime() const { return m_PredictionTime; }
@@ -141,6 +144,7 @@ public:
 private:
     void InitializeNavMesh(const NavMeshData& asset);
     bool InitializeCrowd(float referenceLength);
+    void InitializeCarving();
     int32_t LoadTiles(const NavMeshData& asset);
     void ReportCreationError(const char* stage);
     static void RunAgentJob(void* data, uint32_t index);
@@ -151,6 +155,7 @@ private:
     float m_PredictionTime = 2.0f;
     int m_PathIterationsPerUpdate = 100;
     CrowdManager* m_Crowd = nullptr;
+    NavMeshCarving* m_Carving = nullptr;
     dtNavMesh* m_Mesh = nullptr;
     dtNavMeshQuery* m_Query = nullptr;
     HeightMeshQuery* m_HeightQuery = nullptr;

@@ -4,6 +4,7 @@
 #include "Runtime/NavigationMesh/Core/NavMesh.h"
 #include "Runtime/NavigationMesh/CrowdManager.h"
 #include "Runtime/NavigationMesh/NavMeshAgent.h"
+#include "Runtime/NavigationMesh/NavMeshCarving.h"
 #include "Runtime/NavigationMesh/NavMeshManager.h"
 #include "Runtime/NavigationMesh/NavMeshObstacle.h"
 #include "Runtime/NavigationMesh/OffMeshLink.h"
@@ -88,7 +89,8 @@ void NavMeshManager::UnregisterObstacle(int& slot)
     if (slot >= 0 && size_t(slot) < m_Obstacles.size())
     {
         NavMeshObstacleRecord& record = m_Obstacles[size_t(slot)];
-        // The carving handle comes with the carving service; until then it stays -1.
+        if (record.carvingHandle != -1 && m_Carving != nullptr)
+            m_Carving->RemoveObstacle(record.carvingHandle);
         record.carvingHandle = -1;
         if (record.crowdHandle != -1 && m_Crowd != nullptr)
             m_Crowd->RemoveObstacle(&record.crowdHandle);
@@ -126,6 +128,8 @@ void NavMeshManager::ForgetRegisteredComponents()
     {
         if (record.crowdHandle != -1 && m_Crowd != nullptr)
             m_Crowd->RemoveObstacle(&record.crowdHandle);
+        if (record.carvingHandle != -1 && m_Carving != nullptr)
+            m_Carving->RemoveObstacle(record.carvingHandle);
         record.obstacle->ManagerSlot() = -1;
     }
     for (OffMeshLink* link : m_Links)
@@ -146,7 +150,9 @@ void NavMeshManager::Update(float deltaTime)
 {
     if (m_Query == nullptr)
         return;
-    // Carve results are applied here once the carving service exists.
+    // The carves scheduled last frame: links and the crowd run on the updated mesh.
+    if (m_Carving != nullptr)
+        m_Carving->ApplyCarveResults();
 
     // Agents on a link whose connection the refresh below makes anew follow it by the link's ID.
     m_LinkTraversals.clear();
@@ -276,9 +282,19 @@ void NavMeshManager::UpdateObstacles(float deltaTime)
     {
         NavMeshObstacle& obstacle = *m_Obstacles[i].obstacle;
         obstacle.UpdateMovement(deltaTime);
-        // The carving service takes still carving obstacles once it exists; until then they are
-        // neither carved nor avoided.
-        if (m_Crowd == nullptr || obstacle.GetGameObjectPtr() == nullptr)
+        if (obstacle.GetGameObjectPtr() == nullptr)
+            continue;
+        // Carved while still (moving ones only with m_CarveOnlyStationary), else avoided.
+        if (m_Carving != nullptr)
+        {
+            int32_t& carving = m_Obstacles[i].carvingHandle;
+            const bool carve = obstacle.m_Carve && !obstacle.IsMoving();
+            if (carve && carving == -1)
+                m_Carving->AddObstacle(obstacle, carving);
+            else if (!carve && carving != -1)
+                m_Carving->RemoveObstacle(carving);
+        }
+        if (m_Crowd == nullptr)
             continue;
         int32_t& handle = m_Obstacles[i].crowdHandle;
         if (obstacle.m_Carve && !obstacle.IsMoving())
@@ -309,5 +325,11 @@ void NavMeshManager::UpdateObstacles(float deltaTime)
 
 void NavMeshManager::UpdateCarving()
 {
-    // The carving service's batch is prepared and scheduled here once it exists.
+    if (m_Carving == nullptr)
+        return;
+    m_Carving->PrepareCarveJobs();
+    m_Carving->ScheduleCarveJobs();
+    // While playing the batch runs on the workers until the next frame's first entry applies it.
+    if (!IsWorldPlaying())
+        m_Carving->ApplyCarveResults();
 }

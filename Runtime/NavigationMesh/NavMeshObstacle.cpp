@@ -181,13 +181,13 @@ void NavMeshObstacle::GetWorldShape(Vector3f& center, Vector3f& axisX, Vector3f&
 
 void NavMeshObstacle::GetCarveShape(CarveShape& out) const
 {
-    out.shape = m_Shape;
-    GetWorldShape(out.center, out.axes[0], out.axes[1], out.axes[2]);
+    out.kind = m_Shape;
+    GetWorldShape(out.center, out.xAxis, out.yAxis, out.zAxis);
     out.extents = GetScaledExtents();
+    const Vector3f axes[3] = {out.xAxis, out.yAxis, out.zAxis};
     const Vector3f half =
-        m_Shape == kShapeCapsule ? GetCapsuleWorldExtents(out.extents, out.axes[1]) : GetBoxWorldExtents(out.extents, out.axes);
-    out.boundsMin = out.center - half;
-    out.boundsMax = out.center + half;
+        m_Shape == kShapeCapsule ? GetCapsuleWorldExtents(out.extents, out.yAxis) : GetBoxWorldExtents(out.extents, axes);
+    out.bounds = MinMaxAABB(out.center - half, out.center + half);
 }
 
 bool NavMeshObstacle::HasMoved(float threshold) const

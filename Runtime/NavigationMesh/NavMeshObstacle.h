@@ -4,23 +4,12 @@
 // enough to count as stationary, and gives its world shape to the manager's obstacle pass (a crowd
 // obstacle) and to carving. Main thread only.
 
+#include "Runtime/NavigationMesh/Carving/CarveShape.h"
 #include "Runtime/ObjectModel/Behaviour.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
 
 #include <cstdint>
-
-// An obstacle's carving shape: kind (the obstacle's m_Shape), world centre, scaled half-extents,
-// world axes and world bounds.
-struct CarveShape
-{
-    int shape;
-    Vector3f center;
-    Vector3f extents;
-    Vector3f axes[3];
-    Vector3f boundsMin;
-    Vector3f boundsMax;
-};
 
 class NavMeshObstacle : public Behaviour
 {

@@ -141,5 +141,6 @@ void NavigationScene::Frame(float deltaTime)
 {
     Manager().Update(deltaTime);
     Manager().UpdateObstacles(deltaTime);
+    Manager().UpdateCarving();
 }
 } // namespace NavigationSceneTest

@@ -70,7 +70,7 @@ public:
     GameObject& Add(const char* name, const Vector3f& position, const char* component, const char* second = nullptr);
     // Destroys one of the scene's objects now.
     void Destroy(GameObject& gameObject);
-    // Both entries with the given delta time.
+    // Both entries with the given delta time (the second with carving).
     void Frame(float deltaTime);
 
 private:

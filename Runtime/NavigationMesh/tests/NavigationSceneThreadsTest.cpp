@@ -1,9 +1,12 @@
 // Navigation in scenes on the job workers: agents below other agents written after their parents,
 // and the builder's navigation test level (tests/data, not one of the game's levels) with an
-// additive level, walked for 300 frames on 0 and 3 workers with the same results bit for bit.
+// additive level, walked for 300 frames on 0 and 3 workers with the same results bit for bit: a
+// carving box slides across a tile (a crowd obstacle meanwhile), stops and is carved, and an agent
+// sent across its place walks around the hole; a carving capsule stands still.
 
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltLevelTestSupport.h"
+#include "Runtime/NavigationMesh/Core/NavMesh.h"
 #include "Runtime/NavigationMesh/CrowdManager.h"
 #include "Runtime/NavigationMesh/NavMeshAgent.h"
 #include "Runtime/NavigationMesh/NavMeshManager.h"
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -133,6 +137,10 @@ struct SceneRun
     bool crossed = false;
     std::map<std::string, float> finalDistance;
     std::map<std::string, float> finalSpeed;
+    bool avoidedWhileSliding = false; // a crowd obstacle, not carved
+    bool carvedWhenStill = false;     // carved, its crowd obstacle gone, its tile replaced
+    bool capsuleCarved = false;
+    float closestToHoleCentre = 1e9f; // the detour agent's nearest approach in the box's axis
 };
 
 void Put(std::vector<uint32_t>& words, const void* data, size_t bytes)
@@ -147,7 +155,8 @@ const std::map<std::string, Vector3f>& Targets()
     static const std::map<std::string, Vector3f> targets = {{"Crosser", Vector3f(15, 0, 19.5f)},
                                                             {"Left", Vector3f(3, 0, 27)},
                                                             {"Right", Vector3f(27, 0, 3)},
-                                                            {"Bottom", Vector3f(22, 0, 3)}};
+                                                            {"Bottom", Vector3f(22, 0, 3)},
+                                                            {"Detour", Vector3f(25, 0, 8)}};
     return targets;
 }
 
@@ -182,27 +191,57 @@ void RunScene(int workers, SceneRun& run)
         ASSERT_NE(agents[name], nullptr) << name;
         ASSERT_NE(agents[name]->GetCrowdHandle(), -1) << name;
     }
-    EXPECT_EQ(manager.GetObstacles().size(), 1u);
+    EXPECT_EQ(manager.GetObstacles().size(), 2u);
     OffMeshLink* link = FindIn<OffMeshLink>(*level);
     ASSERT_NE(link, nullptr);
     NavMeshObstacle* obstacle = FindIn<NavMeshObstacle>(*level);
     ASSERT_NE(obstacle, nullptr);
+    ASSERT_EQ(obstacle->GetName(), std::string("Mover"));
     Transform& mover = obstacle->GetTransform();
+    const NavMeshTileData* baked = manager.FindBakedTile(1, 1, 0);
+    const NavMeshTileData* postBaked = manager.FindBakedTile(1, 2, 1);
+    ASSERT_NE(baked, nullptr);
+    ASSERT_NE(postBaked, nullptr);
+    auto recordOf = [&manager](const NavMeshObstacle* which) {
+        for (const NavMeshObstacleRecord& record : manager.GetObstacles())
+            if (record.obstacle == which)
+                return record;
+        return NavMeshObstacleRecord{nullptr, -1, -1};
+    };
     CrowdManager& crowd = *manager.GetCrowdManager();
     const float dt = 1.0f / 30.0f;
     for (int frame = 0; frame < 300; ++frame)
     {
-        if (frame == 1)
-            for (const auto& [name, target] : Targets())
+        // The detour agent leaves once the box has been carved.
+        for (const auto& [name, target] : Targets())
+            if (frame == (name == "Detour" ? 60 : 1))
             {
                 const float at[3] = {target.x, target.y, target.z};
                 crowd.RequestMoveTarget(agents[name]->GetCrowdHandle(), at);
             }
-        // The obstacle sweeps along x between 8 and 18 and back, below the hole.
-        const int phase = frame % 80;
-        mover.SetPosition(Vector3f(8.0f + 0.25f * float(phase < 40 ? phase : 80 - phase), 0.5f, 7.0f));
+        // The box slides along x from 10.5 to 18 across tile (1, 0), below the hole, and stops.
+        if (frame <= 30)
+            mover.SetPosition(Vector3f(10.5f + 0.25f * float(frame), 0.5f, 8.0f));
         manager.Update(dt);
         manager.UpdateObstacles(dt);
+        manager.UpdateCarving();
+        const NavMeshObstacleRecord record = recordOf(obstacle);
+        if (frame == 20)
+            run.avoidedWhileSliding = record.crowdHandle != -1 && record.carvingHandle == -1;
+        if (frame == 55)
+        {
+            const dtMeshTile* tile = manager.GetInternalNavMesh()->getTileAt(1, 1, 0);
+            run.carvedWhenStill = record.crowdHandle == -1 && record.carvingHandle != -1 && tile != nullptr &&
+                                  tile->data != baked->m_MeshData.data();
+            const dtMeshTile* post = manager.GetInternalNavMesh()->getTileAt(1, 2, 1);
+            run.capsuleCarved = post != nullptr && post->data != postBaked->m_MeshData.data();
+        }
+        if (frame >= 60)
+        {
+            const float* p = crowd.GetAgent(agents["Detour"]->GetCrowdHandle()).position;
+            if (p[0] > 17.1f && p[0] < 18.9f)
+                run.closestToHoleCentre = std::min(run.closestToHoleCentre, std::fabs(p[2] - 8.0f));
+        }
         for (const auto& [name, agent] : agents)
         {
             const CrowdAgent& record = crowd.GetAgent(agent->GetCrowdHandle());
@@ -245,6 +284,12 @@ TEST(NavigationSceneThreadsTest, TheTestLevelWalksTheSameOnAnyWorkerCount)
     RunScene(0, alone);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(alone.crossed);
+    EXPECT_TRUE(alone.avoidedWhileSliding);
+    EXPECT_TRUE(alone.carvedWhenStill);
+    EXPECT_TRUE(alone.capsuleCarved);
+    // The box's hole spans z 6.99 .. 9.01 beside x 16.99 .. 19.01: the agent's centre stays out.
+    EXPECT_GT(alone.closestToHoleCentre, 1.0f);
+    EXPECT_LT(alone.closestToHoleCentre, 3.0f);
     for (const auto& [name, distance] : alone.finalDistance)
     {
         SCOPED_TRACE(name);
