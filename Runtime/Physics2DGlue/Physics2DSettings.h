@@ -112,3 +112,5 @@ Physics2DSettings* GetPhysics2DSettingsPtr();
 void CreatePhysics2DModule();
 void DestroyPhysics2DModule();
 void RegisterPhysics2DModule();
+// The collider classes' lines of the class table (53, 58, 60, 61, 68).
+void RegisterCollider2DClasses();
