@@ -25,6 +25,7 @@
 #include "Game/StoreFront/StoreItem.h"
 #include "Game/VirtualGoods/CoreEvents.h"
 #include "Game/VirtualGoods/CoreSettings.h"
+#include "Game/VirtualGoods/KestroLevelUp.h"
 #include "Game/VirtualGoods/KestroStore.h"
 #include "Game/VirtualGoods/KestroUtils.h"
 #include "Game/VirtualGoods/KeyValueStorage.h"
@@ -96,6 +97,10 @@ void RegisterGameClasses()
     Managed::ClassOf<KestroKit::RunLaterDelegate>();
     Managed::ClassOf<KestroKit::StoreEvents>();
     Managed::ClassOf<KestroKit::KestroStore>();
+    // The store kit's level progress (namespace Kestro.LevelUp).
+    Managed::ClassOf<KestroKit::LevelUp::VirtualItemScore>();
+    Managed::ClassOf<KestroKit::LevelUp::Level>();
+    Managed::ClassOf<KestroKit::LevelUp::KestroLevelUp>();
     // The store front's least forms and the economy (namespace Quillon).
     Managed::ClassOf<cStoreCategory>();
     Managed::ClassOf<cStoreItem>();
@@ -105,6 +110,9 @@ void RegisterGameClasses()
     Managed::ClassOf<Quillon::QuilStore>();
     Managed::ClassOf<Quillon::cCurrencyIcons>();
     Managed::ClassOf<Quillon::sQueuedOrders>();
+    Managed::ClassOf<Quillon::sPurchaseItem>();
+    Managed::ClassOf<Quillon::sQueuedLevelUpActions>();
+    Managed::ClassOf<Quillon::sStandingOrders>();
     Managed::ClassOf<Quillon::cQuilStoreManager>();
     Managed::ClassOf<cSingleUseStoreItemManager>();
     Managed::ClassOf<cOpenTwitterLink>();

@@ -130,7 +130,9 @@ int32_t Camera_GetAllCameras(ScriptingArrayPtr cameras)
     if (length < manager.GetAllCamerasCount())
         RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. "
                                "Use Camera.allCamerasCount to get the needed size.");
-    std::vector<Camera*> listed;
+    // Main thread only, and the mouse events ask every frame: one list, reused once it has grown.
+    static std::vector<Camera*> listed;
+    listed.clear();
     manager.GetAllCameras(listed);
     int written = 0;
     for (Camera* camera : listed)

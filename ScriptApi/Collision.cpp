@@ -4,6 +4,7 @@
 #include "Runtime/Physics3DGlue/CollisionToScript.h"
 #include "ScriptApi/Component.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Physics.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/Transform.h"
 

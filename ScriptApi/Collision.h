@@ -13,8 +13,10 @@
 
 namespace OrvexEngine
 {
+struct Collider;
 struct Component;
 struct GameObject;
+struct Rigidbody;
 struct Transform;
 
 // One contact: 32 bytes, a value.
@@ -35,15 +37,14 @@ static_assert(sizeof(ContactPoint) == 32, "a contact point is a 32-byte value");
 struct Collision : Managed::ObjectHeader
 {
     Vector3 m_RelativeVelocity;
-    // The other body's: its Rigidbody (null without one) and its Collider. Typed as components
-    // until the scripting API has the physics component classes.
-    Ref<Component> m_Rigidbody;
-    Ref<Component> m_Collider;
+    // The other body's: its Rigidbody (null without one) and its Collider.
+    Ref<Rigidbody> m_Rigidbody;
+    Ref<Collider> m_Collider;
     Managed::Array<ContactPoint>* m_Contacts;
 
     Vector3 get_relativeVelocity() const { return m_RelativeVelocity; }
-    Ref<Component> get_rigidbody() const { return m_Rigidbody; }
-    Ref<Component> get_collider() const { return m_Collider; }
+    Ref<Rigidbody> get_rigidbody() const { return m_Rigidbody; }
+    Ref<Collider> get_collider() const { return m_Collider; }
     Managed::Array<ContactPoint>* get_contacts() const { return m_Contacts; }
     // The rigid body's when there is one, else the collider's; null when both are gone.
     Ref<Transform> get_transform() const;

@@ -11,15 +11,16 @@
 
 namespace OrvexEngine
 {
+struct Collider;
 struct Component;
 struct GameObject;
 struct Transform;
 
 struct ControllerColliderHit : Managed::ObjectHeader
 {
-    // Typed as components until the scripting API has the physics component classes.
+    // The controller typed as a component until the scripting API has the controller's class.
     Ref<Component> m_Controller;
-    Ref<Component> m_Collider;
+    Ref<Collider> m_Collider;
     Vector3 m_Point;
     Vector3 m_Normal;
     Vector3 m_MoveDirection;
@@ -27,7 +28,7 @@ struct ControllerColliderHit : Managed::ObjectHeader
     int32_t m_Push;
 
     Ref<Component> get_controller() const { return m_Controller; }
-    Ref<Component> get_collider() const { return m_Collider; }
+    Ref<Collider> get_collider() const { return m_Collider; }
     Vector3 get_point() const { return m_Point; }
     Vector3 get_normal() const { return m_Normal; }
     Vector3 get_moveDirection() const { return m_MoveDirection; }

@@ -330,17 +330,6 @@ void ParticleSystem::RegisterManagedClass()
     RegisterWrapperClass<ParticleSystem, Component>("ParticleSystem");
 }
 
-void Font::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<Font> builder(kEngineAssemblyFileName, "OrvexEngine", "Font", ClassOf<Object>(),
-                               kTypeAttrPublic | kTypeAttrSealed);
-    builder
-        .MethodDeclaration("InvokeTextureRebuilt_Internal", kMethodPrivate | kMethodStatic, false,
-                           {&builder.Record()->m_Type}, &Corlib().m_Void->m_Type)
-        .Done();
-}
-
 OrvexException::OrvexException()
 {
     m_Message = Managed::StringNew("A Orvex Runtime error occurred!");

@@ -37,8 +37,30 @@ struct StateMachineBehaviour : ScriptableObject
     static void RegisterManagedClass();
 };
 
+struct FontTextureRebuildCallback;
+
+// A font asset. Its members and the rebuild notices are TextGenerator.cpp's, beside the text
+// layout that uses them.
 struct Font : Object
 {
+    FontTextureRebuildCallback* m_FontTextureRebuildCallback;
+
+    // Process-wide subscribers to texture rebuilds of dynamic fonts (an OrvexAction`1 of Font);
+    // null until a script subscribes, changed without a lock.
+    static inline Managed::DelegateObject* textureRebuilt = nullptr;
+    // A result of another class raises System.InvalidCastException.
+    static void add_textureRebuilt(Managed::DelegateObject* value);
+    static void remove_textureRebuilt(Managed::DelegateObject* value);
+
+    Ref<Material> get_material() const;
+    bool HasCharacter(char16_t c) const;
+    bool get_dynamic() const;
+    int32_t get_fontSize() const;
+
+    // Called by the engine after it rebuilt a dynamic font's texture: the static subscribers,
+    // then the font's own callback; a null font raises after the subscribers ran.
+    static void InvokeTextureRebuilt_Internal(Font* font);
+
     static void RegisterManagedClass();
 };
 

@@ -30,6 +30,7 @@
 #include "ScriptApi/Ray.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/SphericalHarmonicsL2.h"
+#include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/TrackedReference.h"
 #include "ScriptApi/Vector2.h"
 #include "ScriptApi/Vector3.h"
@@ -37,6 +38,7 @@
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/ScriptHelperClasses.h"
+#include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/SocialPlatforms/GameCenterPlatform.h"
 
 #include <cstdint>
@@ -89,9 +91,6 @@ struct GradientAlphaKey
 struct Particle
 {
 };
-struct CharacterInfo
-{
-};
 struct CacheIndex
 {
 };
@@ -99,15 +98,6 @@ struct SkeletonBone
 {
 };
 struct HumanBone
-{
-};
-struct UIVertex
-{
-};
-struct UICharInfo
-{
-};
-struct UILineInfo
 {
 };
 struct ReflectionProbeBlendInfo
@@ -135,9 +125,6 @@ struct GUIStyle : NativeBacked<::GUIStyle>
 struct GUISkin : ScriptableObject
 {
 };
-struct TextGenerator : Managed::ObjectHeader
-{
-};
 struct Event : Managed::ObjectHeader
 {
 };
@@ -150,9 +137,6 @@ struct ISerializationCallbackReceiver : Managed::ObjectHeader
 // Static classes whose methods the engine calls (SetupCoroutine, AttributeHelperEngine and
 // GUIUtility have their own file, ScriptHelperClasses).
 struct GUI : Managed::ObjectHeader
-{
-};
-struct SendMouseEvents : Managed::ObjectHeader
 {
 };
 
@@ -263,7 +247,7 @@ void RegisterPlainClasses()
                              .Done();
     SetScriptGUIStyleFunctions(&kGUIStyleFunctions);
     ClassRecord* skin = Shell<GUISkin>(kEngine, "GUISkin", ClassOf<ScriptableObject>(), kSealed);
-    Shell<TextGenerator>(kEngine, "TextGenerator", nullptr, kSealed);
+    ClassOf<TextGenerator>();
     ClassOf<AnimationCurve>();
     ClassOf<Gradient>();
     ClassOf<AnimationEvent>();
@@ -281,10 +265,7 @@ void RegisterPlainClasses()
                             FloatType(), FloatType(), &style->m_Type},
                            VoidType())
         .Done();
-    ClassBuilder<SendMouseEvents>(kEngineAssemblyFileName, kEngine, "SendMouseEvents", nullptr, kSealed)
-        .MethodDeclaration("DoSendMouseEvents", kPrivateStaticMethod, false, {IntType(), IntType()},
-                           VoidType())
-        .Done();
+    ClassOf<SendMouseEvents>();
 }
 
 void RegisterAttributes()
@@ -325,16 +306,16 @@ void RegisterValueTypes()
     ClassOf<LogType>();
     Shell<Particle>(kEngine, "Particle", nullptr, kSealed);
     ClassOf<Rendering::SphericalHarmonicsL2>();
-    Shell<CharacterInfo>(kEngine, "CharacterInfo", nullptr, kSealed);
+    ClassOf<CharacterInfo>();
     Shell<CacheIndex>(kEngine, "CacheIndex", nullptr, kSealed);
     ClassOf<AnimatorStateInfo>();
     ClassOf<AnimatorTransitionInfo>();
     ClassOf<AnimatorClipInfo>();
     Shell<SkeletonBone>(kEngine, "SkeletonBone", nullptr, kSealed);
     Shell<HumanBone>(kEngine, "HumanBone", nullptr, kSealed);
-    Shell<UIVertex>(kEngine, "UIVertex", nullptr, kSealed);
-    Shell<UICharInfo>(kEngine, "UICharInfo", nullptr, kSealed);
-    Shell<UILineInfo>(kEngine, "UILineInfo", nullptr, kSealed);
+    ClassOf<UIVertex>();
+    ClassOf<UICharInfo>();
+    ClassOf<UILineInfo>();
     Shell<ReflectionProbeBlendInfo>(kRendering, "ReflectionProbeBlendInfo", nullptr, kSealed);
     ClassOf<GcScoreData>();
     ClassOf<GcAchievementData>();

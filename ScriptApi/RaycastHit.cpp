@@ -2,7 +2,7 @@
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
-#include "ScriptApi/Component.h"
+#include "ScriptApi/Physics.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <cstddef>

@@ -12,7 +12,7 @@
 
 namespace OrvexEngine
 {
-struct Component;
+struct Collider;
 
 struct RaycastHit
 {
@@ -21,15 +21,14 @@ struct RaycastHit
     int32_t m_FaceID; // the source triangle of a mesh collider, else -1
     float m_Distance;
     Vector2 m_UV;
-    // Typed as a component until the scripting API has the physics component classes.
-    Ref<Component> m_Collider;
+    Ref<Collider> m_Collider;
 
     Vector3 get_point() const { return m_Point; }
     Vector3 get_normal() const { return m_Normal; }
     float get_distance() const { return m_Distance; }
     int32_t get_triangleIndex() const { return m_FaceID; }
     Vector2 get_barycentricCoordinate() const { return m_UV; }
-    Ref<Component> get_collider() const { return m_Collider; }
+    Ref<Collider> get_collider() const { return m_Collider; }
 
     static void RegisterManagedClass();
 };

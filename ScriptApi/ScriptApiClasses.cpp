@@ -5,6 +5,9 @@
 #include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/Application.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/RectTransformUtility.h"
+#include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/Collision.h"
@@ -19,6 +22,7 @@
 #include "ScriptApi/Internal/EngineShells.h"
 #include "ScriptApi/Light.h"
 #include "ScriptApi/MaterialPropertyBlock.h"
+#include "ScriptApi/Physics.h"
 #include "ScriptApi/Ping.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Random.h"
@@ -88,6 +92,19 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Shader>();
     ClassOf<OrvexEngine::MaterialPropertyBlock>();
     ClassOf<OrvexEngine::Font>();
+    // Rect transforms' helpers, text layout and the canvas wrappers.
+    ClassOf<OrvexEngine::RectTransformUtility>();
+    ClassOf<OrvexEngine::DrivenTransformProperties>();
+    ClassOf<OrvexEngine::DrivenRectTransformTracker>();
+    ClassOf<OrvexEngine::FontStyle>();
+    ClassOf<OrvexEngine::TextAnchor>();
+    ClassOf<OrvexEngine::VerticalWrapMode>();
+    ClassOf<OrvexEngine::HorizontalWrapMode>();
+    ClassOf<OrvexEngine::TextGenerationSettings>();
+    ClassOf<OrvexEngine::Canvas>();
+    ClassOf<OrvexEngine::ICanvasRaycastFilter>();
+    ClassOf<OrvexEngine::CanvasGroup>();
+    ClassOf<OrvexEngine::CanvasRenderer>();
     ClassOf<OrvexEngine::Animator>();
     ClassOf<OrvexEngine::Animation>();
     ClassOf<OrvexEngine::AnimationState>();
@@ -119,6 +136,14 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Collision>();
     ClassOf<OrvexEngine::ControllerColliderHit>();
     ClassOf<OrvexEngine::RaycastHit>();
+    ClassOf<OrvexEngine::CollisionDetectionMode>();
+    ClassOf<OrvexEngine::Physics>();
+    ClassOf<OrvexEngine::BoxCollider>();
+    ClassOf<OrvexEngine::CapsuleCollider>();
+    ClassOf<OrvexEngine::SphereCollider>();
+    ClassOf<OrvexEngine::Rigidbody>();
+    ClassOf<OrvexEngine::Physics2D>();
+    ClassOf<OrvexEngine::RaycastHit2D>();
     ClassOf<OrvexEngine::WWW>();
     ClassOf<OrvexEngine::WWWForm>();
     ClassOf<OrvexEngine::WWWTranscoder>();

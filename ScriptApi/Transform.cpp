@@ -6,7 +6,10 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
+#include "Runtime/PlatformServices/Math/Rect.h"
+#include "Runtime/PlatformServices/Math/Vector2.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Internal/DebugSlots.h"
 #include "ScriptApi/InternalCallSlot.h"
@@ -59,6 +62,24 @@ V3Call s_InverseTransformPoint{
 InternalCallSlot<void(TransformArg, Vector3f*, Vector3f*)> s_LookAt{
     "OrvexEngine.Transform::INTERNAL_CALL_LookAt(OrvexEngine.Transform,OrvexEngine.Vector3&,OrvexEngine.Vector3&)"};
 
+using V2 = InternalCallSlot<void(TransformArg, Vector2f*)>;
+InternalCallSlot<void(TransformArg, Rectf*)> s_GetRect{"OrvexEngine.RectTransform::INTERNAL_get_rect(OrvexEngine.Rect&)"};
+V2 s_GetAnchorMin{"OrvexEngine.RectTransform::INTERNAL_get_anchorMin(OrvexEngine.Vector2&)"};
+V2 s_SetAnchorMin{"OrvexEngine.RectTransform::INTERNAL_set_anchorMin(OrvexEngine.Vector2&)"};
+V2 s_GetAnchorMax{"OrvexEngine.RectTransform::INTERNAL_get_anchorMax(OrvexEngine.Vector2&)"};
+V2 s_SetAnchorMax{"OrvexEngine.RectTransform::INTERNAL_set_anchorMax(OrvexEngine.Vector2&)"};
+V2 s_GetAnchoredPosition{"OrvexEngine.RectTransform::INTERNAL_get_anchoredPosition(OrvexEngine.Vector2&)"};
+V2 s_SetAnchoredPosition{"OrvexEngine.RectTransform::INTERNAL_set_anchoredPosition(OrvexEngine.Vector2&)"};
+V2 s_GetSizeDelta{"OrvexEngine.RectTransform::INTERNAL_get_sizeDelta(OrvexEngine.Vector2&)"};
+V2 s_SetSizeDelta{"OrvexEngine.RectTransform::INTERNAL_set_sizeDelta(OrvexEngine.Vector2&)"};
+V2 s_GetPivot{"OrvexEngine.RectTransform::INTERNAL_get_pivot(OrvexEngine.Vector2&)"};
+V2 s_SetPivot{"OrvexEngine.RectTransform::INTERNAL_set_pivot(OrvexEngine.Vector2&)"};
+
+constexpr const char* kLocalCornersError =
+    "Calling GetLocalCorners with an array that is null or has less than 4 elements.";
+constexpr const char* kWorldCornersError =
+    "Calling GetWorldCorners with an array that is null or has less than 4 elements.";
+
 constexpr const char* kRectTransformParentWarning =
     "Parent of RectTransform is being set with parent property. Consider using the SetParent method instead, with the "
     "worldPositionStays argument set to false. This will retain local orientation and scale rather than world "
@@ -78,6 +99,10 @@ Quaternionf* Native(Quaternion* q)
 {
     return reinterpret_cast<Quaternionf*>(q);
 }
+Vector2f* Native(Vector2* v)
+{
+    return reinterpret_cast<Vector2f*>(v);
+}
 
 Vector3 Read(V3& slot, const Transform* t)
 {
@@ -96,6 +121,16 @@ Quaternion Read(Q& slot, const Transform* t)
     return value;
 }
 void Write(Q& slot, Transform* t, Quaternion value)
+{
+    slot(t, Native(&value));
+}
+Vector2 Read(V2& slot, const Transform* t)
+{
+    Vector2 value{};
+    slot(TransformSelf(t), Native(&value));
+    return value;
+}
+void Write(V2& slot, Transform* t, Vector2 value)
 {
     slot(t, Native(&value));
 }
@@ -307,10 +342,216 @@ void Transform::RegisterManagedClass()
         .Done();
 }
 
+static_assert(sizeof(Vector2) == sizeof(Vector2f) && sizeof(Rect) == sizeof(Rectf));
+
+ReapplyDrivenProperties* ReapplyDrivenProperties::New(Managed::ObjectHeader* target, const Managed::MethodRecord* method)
+{
+    return static_cast<ReapplyDrivenProperties*>(
+        Managed::DelegateNew(Managed::ClassOf<ReapplyDrivenProperties>(), target, method));
+}
+
+void ReapplyDrivenProperties::Invoke(RectTransform* driven)
+{
+    void* args[1] = {driven};
+    Managed::ExceptionObject* exception = nullptr;
+    Managed::DelegateInvoke(this, args, &exception);
+    if (exception != nullptr)
+        Managed::Raise(exception);
+}
+
+void ReapplyDrivenProperties::RegisterManagedClass()
+{
+    Managed::ClassBuilder<ReapplyDrivenProperties>(kEngineAssemblyFileName, kEngine,
+                                                   "RectTransform/ReapplyDrivenProperties",
+                                                   Managed::Corlib().m_MulticastDelegate, kSealed)
+        .Done();
+}
+
+void RegisterManagedClass(RectTransform::Edge*)
+{
+    Managed::ClassBuilder<RectTransform::Edge>(kEngineAssemblyFileName, kEngine, "RectTransform/Edge", nullptr, kSealed)
+        .Done();
+}
+
+void RegisterManagedClass(RectTransform::Axis*)
+{
+    Managed::ClassBuilder<RectTransform::Axis>(kEngineAssemblyFileName, kEngine, "RectTransform/Axis", nullptr, kSealed)
+        .Done();
+}
+
+void RectTransform::add_reapplyDrivenProperties(ReapplyDrivenProperties* value)
+{
+    Managed::DelegateObject* combined = Managed::DelegateCombine(reapplyDrivenProperties, value);
+    reapplyDrivenProperties = static_cast<ReapplyDrivenProperties*>(
+        Managed::ObjectCastChecked(combined, Managed::ClassOf<ReapplyDrivenProperties>()));
+}
+
+void RectTransform::remove_reapplyDrivenProperties(ReapplyDrivenProperties* value)
+{
+    Managed::DelegateObject* left = Managed::DelegateRemove(reapplyDrivenProperties, value);
+    reapplyDrivenProperties = static_cast<ReapplyDrivenProperties*>(
+        Managed::ObjectCastChecked(left, Managed::ClassOf<ReapplyDrivenProperties>()));
+}
+
+void RectTransform::SendReapplyDrivenProperties(RectTransform* driven)
+{
+    if (reapplyDrivenProperties != nullptr)
+        reapplyDrivenProperties->Invoke(driven);
+}
+
+Rect RectTransform::get_rect() const
+{
+    Rect value{};
+    s_GetRect(TransformSelf(this), reinterpret_cast<Rectf*>(&value));
+    return value;
+}
+
+Vector2 RectTransform::get_anchorMin() const { return Read(s_GetAnchorMin, this); }
+void RectTransform::set_anchorMin(Vector2 value) { Write(s_SetAnchorMin, this, value); }
+Vector2 RectTransform::get_anchorMax() const { return Read(s_GetAnchorMax, this); }
+void RectTransform::set_anchorMax(Vector2 value) { Write(s_SetAnchorMax, this, value); }
+Vector2 RectTransform::get_anchoredPosition() const { return Read(s_GetAnchoredPosition, this); }
+void RectTransform::set_anchoredPosition(Vector2 value) { Write(s_SetAnchoredPosition, this, value); }
+Vector2 RectTransform::get_sizeDelta() const { return Read(s_GetSizeDelta, this); }
+void RectTransform::set_sizeDelta(Vector2 value) { Write(s_SetSizeDelta, this, value); }
+Vector2 RectTransform::get_pivot() const { return Read(s_GetPivot, this); }
+void RectTransform::set_pivot(Vector2 value) { Write(s_SetPivot, this, value); }
+
+// Every property read below is a fresh native call, in the order the edits rely on.
+Vector2 RectTransform::get_offsetMin() const
+{
+    const Vector2 anchored = get_anchoredPosition();
+    const Vector2 size = get_sizeDelta();
+    return anchored - Vector2::Scale(size, get_pivot());
+}
+
+Vector2 RectTransform::get_offsetMax() const
+{
+    const Vector2 anchored = get_anchoredPosition();
+    const Vector2 size = get_sizeDelta();
+    return anchored + Vector2::Scale(size, Vector2::get_one() - get_pivot());
+}
+
+void RectTransform::set_offsetMin(Vector2 value)
+{
+    const Vector2 offset = value - get_offsetMin();
+    set_sizeDelta(get_sizeDelta() - offset);
+    const Vector2 anchored = get_anchoredPosition();
+    set_anchoredPosition(anchored + Vector2::Scale(offset, Vector2::get_one() - get_pivot()));
+}
+
+void RectTransform::set_offsetMax(Vector2 value)
+{
+    const Vector2 offset = value - get_offsetMax();
+    set_sizeDelta(get_sizeDelta() + offset);
+    const Vector2 anchored = get_anchoredPosition();
+    set_anchoredPosition(anchored + Vector2::Scale(offset, get_pivot()));
+}
+
+void RectTransform::GetLocalCorners(Managed::Array<Vector3>* fourCornersArray) const
+{
+    if (fourCornersArray == nullptr || fourCornersArray->m_Length < 4)
+    {
+        DebugSlots::s_InternalLog(2, Managed::StringNew(kLocalCornersError), nullptr); // as Debug.LogError
+        return;
+    }
+    const Rect r = get_rect();
+    const float x = r.get_x(), y = r.get_y(), xMax = r.get_xMax(), yMax = r.get_yMax();
+    Managed::Array<Vector3>& corners = *fourCornersArray;
+    corners[0] = Vector3(x, y, 0.0f);
+    corners[1] = Vector3(x, yMax, 0.0f);
+    corners[2] = Vector3(xMax, yMax, 0.0f);
+    corners[3] = Vector3(xMax, y, 0.0f);
+}
+
+void RectTransform::GetWorldCorners(Managed::Array<Vector3>* fourCornersArray) const
+{
+    if (fourCornersArray == nullptr || fourCornersArray->m_Length < 4)
+    {
+        DebugSlots::s_InternalLog(2, Managed::StringNew(kWorldCornersError), nullptr); // as Debug.LogError
+        return;
+    }
+    GetLocalCorners(fourCornersArray);
+    for (int i = 0; i < 4; ++i)
+        (*fourCornersArray)[i] = TransformPoint((*fourCornersArray)[i]);
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size)
+{
+    const int32_t axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
+    const bool end = edge == Edge::Top || edge == Edge::Right;
+    const float anchorValue = end ? 1.0f : 0.0f;
+
+    Vector2 anchor = get_anchorMin();
+    anchor.set_Item(axis, anchorValue);
+    set_anchorMin(anchor);
+    anchor = get_anchorMax();
+    anchor.set_Item(axis, anchorValue);
+    set_anchorMax(anchor);
+
+    Vector2 sizeDelta = get_sizeDelta();
+    sizeDelta.set_Item(axis, size);
+    set_sizeDelta(sizeDelta);
+
+    Vector2 anchored = get_anchoredPosition();
+    const float pivot = get_pivot().get_Item(axis);
+    anchored.set_Item(axis, end ? -inset - size * (1.0f - pivot) : inset + size * pivot);
+    set_anchoredPosition(anchored);
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
+{
+    const int32_t index = static_cast<int32_t>(axis);
+    Vector2 sizeDelta = get_sizeDelta();
+    const float parent = GetParentSize().get_Item(index);
+    const float anchorMax = get_anchorMax().get_Item(index);
+    const float anchorMin = get_anchorMin().get_Item(index);
+    sizeDelta.set_Item(index, size - parent * (anchorMax - anchorMin));
+    set_sizeDelta(sizeDelta);
+}
+
+Vector2 RectTransform::GetParentSize() const
+{
+    Ref<Transform> parent = get_parent();
+    auto* rectParent = static_cast<RectTransform*>(Managed::ObjectIsInstance(parent.Get(), Managed::ClassOf<RectTransform>()));
+    if (!Ref<RectTransform>(rectParent))
+        return Vector2::get_zero();
+    return rectParent->get_rect().get_size();
+}
+
 void RectTransform::RegisterManagedClass()
 {
-    Managed::ClassBuilder<RectTransform>(kEngineAssemblyFileName, kEngine, "RectTransform", Managed::ClassOf<Transform>(),
-                                         kSealed)
+    using namespace Managed;
+    using T = RectTransform;
+    ClassBuilder<T>(kEngineAssemblyFileName, kEngine, "RectTransform", ClassOf<Transform>(), kSealed)
+        .StaticField("reapplyDrivenProperties", &T::reapplyDrivenProperties, kFieldPrivate)
+        .Method<&T::add_reapplyDrivenProperties>("add_reapplyDrivenProperties")
+        .Method<&T::remove_reapplyDrivenProperties>("remove_reapplyDrivenProperties")
+        // The engine invokes this by name (internal to the scripting API).
+        .Method<&T::SendReapplyDrivenProperties>("SendReapplyDrivenProperties", kMethodPrivate)
+        .Method<&T::get_rect>("get_rect")
+        .Method<&T::get_anchorMin>("get_anchorMin")
+        .Method<&T::set_anchorMin>("set_anchorMin")
+        .Method<&T::get_anchorMax>("get_anchorMax")
+        .Method<&T::set_anchorMax>("set_anchorMax")
+        .Method<&T::get_anchoredPosition>("get_anchoredPosition")
+        .Method<&T::set_anchoredPosition>("set_anchoredPosition")
+        .Method<&T::get_sizeDelta>("get_sizeDelta")
+        .Method<&T::set_sizeDelta>("set_sizeDelta")
+        .Method<&T::get_pivot>("get_pivot")
+        .Method<&T::set_pivot>("set_pivot")
+        .Method<&T::get_offsetMin>("get_offsetMin")
+        .Method<&T::set_offsetMin>("set_offsetMin")
+        .Method<&T::get_offsetMax>("get_offsetMax")
+        .Method<&T::set_offsetMax>("set_offsetMax")
+        .Method<&T::GetLocalCorners>("GetLocalCorners")
+        .Method<&T::GetWorldCorners>("GetWorldCorners")
+        .Method<&T::SetInsetAndSizeFromParentEdge>("SetInsetAndSizeFromParentEdge")
+        .Method<&T::SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors")
+        .Method<&T::GetParentSize>("GetParentSize", kMethodPrivate)
         .Done();
+    ClassOf<ReapplyDrivenProperties>();
+    ClassOf<Edge>();
+    ClassOf<Axis>();
 }
 } // namespace OrvexEngine

@@ -6,9 +6,12 @@
 //   transform->set_position(transform->get_position() + transform->get_forward() * speed);
 //   for (auto e = transform->GetEnumerator(); e->MoveNext();) Visit(e->get_Current());
 
+#include "Platform/ManagedRuntime/Delegate.h"
 #include "ScriptApi/Component.h"
 #include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Rect.h"
+#include "ScriptApi/Vector2.h"
 #include "ScriptApi/Vector3.h"
 
 #include <cstdint>
@@ -91,9 +94,80 @@ private:
     void set_parentInternal(Ref<Transform> value);
 };
 
-// Registered as its own class so rect transforms get their own wrapper; its members come later.
-struct RectTransform : Transform
+struct RectTransform;
+
+// RectTransform.ReapplyDrivenProperties (RectTransform driven): combined members run earliest first.
+struct ReapplyDrivenProperties : Managed::DelegateObject
 {
+    static ReapplyDrivenProperties* New(Managed::ObjectHeader* target, const Managed::MethodRecord* method);
+    // An exception stops the later members and propagates.
+    void Invoke(RectTransform* driven);
     static void RegisterManagedClass();
 };
+
+// OrvexEngine.RectTransform: the rectangle of a UI element, placed in its parent's rectangle by two
+// anchors, an anchored position, a size delta and a pivot. The five values and the rectangle come
+// from the engine at every read (nothing is cached here); the edge offsets, the corners and the two
+// editing operations compute from them.
+//
+//   rect->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 10.0f, 30.0f);
+struct RectTransform : Transform
+{
+    enum class Edge : int32_t
+    {
+        Left = 0,
+        Right = 1,
+        Top = 2,
+        Bottom = 3,
+    };
+    enum class Axis : int32_t
+    {
+        Horizontal = 0,
+        Vertical = 1,
+    };
+
+    // Null until a script subscribes; the collector scans it.
+    static inline ReapplyDrivenProperties* reapplyDrivenProperties = nullptr;
+    // Combine or remove without a lock (main thread); a result of another class raises
+    // System.InvalidCastException.
+    static void add_reapplyDrivenProperties(ReapplyDrivenProperties* value);
+    static void remove_reapplyDrivenProperties(ReapplyDrivenProperties* value);
+    // Called by the engine with the rectangle whose driven values must be applied again.
+    static void SendReapplyDrivenProperties(RectTransform* driven);
+
+    Rect get_rect() const;
+    Vector2 get_anchorMin() const;
+    void set_anchorMin(Vector2 value);
+    Vector2 get_anchorMax() const;
+    void set_anchorMax(Vector2 value);
+    Vector2 get_anchoredPosition() const;
+    void set_anchoredPosition(Vector2 value);
+    Vector2 get_sizeDelta() const;
+    void set_sizeDelta(Vector2 value);
+    Vector2 get_pivot() const;
+    void set_pivot(Vector2 value);
+
+    // The lower-left and upper-right edges relative to the anchors.
+    Vector2 get_offsetMin() const;
+    void set_offsetMin(Vector2 value);
+    Vector2 get_offsetMax() const;
+    void set_offsetMax(Vector2 value);
+
+    // Lower left, upper left, upper right, lower right into elements 0 to 3; an array that is null
+    // or shorter than 4 is left alone with an error logged.
+    void GetLocalCorners(Managed::Array<Vector3>* fourCornersArray) const;
+    void GetWorldCorners(Managed::Array<Vector3>* fourCornersArray) const;
+    // Anchors both ends of the axis to the parent's edge, `inset` away from it, `size` long.
+    void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+    // Resizes along the axis to `size` keeping the anchors.
+    void SetSizeWithCurrentAnchors(Axis axis, float size);
+
+    static void RegisterManagedClass();
+
+private:
+    // The parent rectangle's size, or (0, 0) without a live RectTransform parent.
+    Vector2 GetParentSize() const;
+};
+void RegisterManagedClass(RectTransform::Edge*);
+void RegisterManagedClass(RectTransform::Axis*);
 } // namespace OrvexEngine

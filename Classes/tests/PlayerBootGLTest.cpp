@@ -16,6 +16,7 @@
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Device.h"
 #include "Platform/UIKit/Touch.h"
+#include "Platform/UIKit/View.h"
 #include "Runtime/AnimationData/Animation.h"
 #include "Runtime/AnimationData/AnimationClip.h"
 #include "Runtime/AnimationData/AnimationState.h"
@@ -52,6 +53,7 @@
 #include "Runtime/TextAndCanvas/CanvasManager.h"
 #include "Runtime/TextAndCanvas/CanvasRenderer.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/IosPlayerGlue/TouchInput.h"
 #include "Runtime/ObjectModel/RectTransform.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
@@ -901,6 +903,71 @@ void CountedPhysics2DFixedStep()
     std::_Exit(problems.empty() ? 0 : 1);
 }
 
+// Boots the bundle in this process on 60 Hz frames and taps the first scene's crate: a finger goes
+// down through the touch table on the crate's screen position (the main camera's view of its
+// centre), stays a frame and lifts. The crate's probe logs "OnMouseDown", "OnMouseUpAsButton" and
+// "OnMouseUp" once each, in that order. Ends the process with status 0 when all holds, else 1.
+[[noreturn]] void BootInProcessAndTapTheCrate(const fs::path& bundle)
+{
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    auto frame = [] {
+        InProcessBootClock() += 1.0 / 60.0;
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    GameObject* cameraObject = FindBootGameObject("Main Camera");
+    Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
+    UIKit::View* view = GetTouchMainView();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (camera == nullptr || view == nullptr || screen == nullptr || view->Bounds().size.width <= 0.0f)
+    {
+        std::fprintf(stderr, "no main camera, touch view or screen to tap on\n%s", InProcessBootConsole().c_str());
+        std::_Exit(1);
+    }
+    // The touch table measures view points from the top left; the screen counts pixels from the
+    // bottom left.
+    const Vector3f onScreen = camera->WorldToScreenPoint(Vector3f(-1.0f, 0.5f, 0.0f));
+    const UIKit::Rect bounds = view->Bounds();
+    UIKit::Touch finger;
+    finger.m_View = view;
+    finger.m_Location = UIKit::Point{onScreen.x / float(screen->GetWidth()) * bounds.size.width,
+                                     (1.0f - onScreen.y / float(screen->GetHeight())) * bounds.size.height};
+    finger.m_PreviousLocation = finger.m_Location;
+    UIKit::TouchSet touches;
+    touches.Add(&finger);
+    for (UIKit::TouchPhase phase : {UIKit::TouchPhase::kBegan, UIKit::TouchPhase::kEnded})
+    {
+        finger.m_Phase = phase;
+        finger.m_Timestamp = InProcessBootClock();
+        TouchSlotUpdate(touches, touches);
+        frame();
+        frame();
+    }
+    const std::string& console = InProcessBootConsole();
+    std::string problems;
+    size_t from = 0;
+    for (const char* line : {"Crate: OnMouseDown\n", "Crate: OnMouseUpAsButton\n", "Crate: OnMouseUp\n"})
+    {
+        const size_t at = console.find(line, from);
+        if (at == std::string::npos)
+            problems += std::string("no \"") + line + "\" after the earlier lines\n";
+        else if (console.find(line, at + 1) != std::string::npos)
+            problems += std::string("\"") + line + "\" more than once\n";
+        else
+            from = at;
+    }
+    char where[96];
+    std::snprintf(where, sizeof(where), "tapped at (%g, %g) pixels\n", double(onScreen.x), double(onScreen.y));
+    if (!problems.empty())
+        problems += where + console;
+    std::fprintf(stderr, "%s", problems.empty() ? "the tap reached the crate\n" : problems.c_str());
+    std::fflush(stderr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
 class PlayerBootTest : public ::testing::Test
 {
 protected:
@@ -1124,6 +1191,14 @@ TEST_F(PlayerBootTest, TheBootProbeLogsTheFirstTouchOnce)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootInProcessAndTapTheScreen(s_SampleBundle), testing::ExitedWithCode(0),
                 "the boot probe heard the tap");
+}
+
+// A recorded tap on the crate reaches its script as the three mouse messages.
+TEST_F(PlayerBootTest, ATapOnTheCrateReachesItsScriptAsMouseDownUpAsButtonAndUp)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessAndTapTheCrate(s_SampleBundle), testing::ExitedWithCode(0), "the tap reached the crate");
 }
 
 // The first scene's boot canvas follows the screen once loaded.

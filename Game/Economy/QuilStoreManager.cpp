@@ -419,6 +419,9 @@ void cQuilStoreManager::ResetForTesting()
     m_PopuplateQueue.clear();
     m_PopulateSecondPassQueue.clear();
     m_QueuedOrders = nullptr;
+    m_PurchaseItem = nullptr;
+    m_StandingOrders = nullptr;
+    m_QueuedLevelUpActions = nullptr;
     OnCantAffordVirtualItem.Clear();
     OnGiveCurrencyForFree.Clear();
     OnGiveItemForFree.Clear();
@@ -437,6 +440,12 @@ void cQuilStoreManager::RegisterManagedClass()
     using ByGood = int32_t (M::*)(VirtualGood*);
     using AffordGood = bool (M::*)(VirtualGood*);
     using AffordAmount = bool (M::*)(StringObject*, int32_t);
+    using GiveItem = void (M::*)(VirtualItem*, int32_t, StringObject*);
+    using GiveById = void (M::*)(StringObject*, int32_t, StringObject*);
+    using TakeGood = void (M::*)(VirtualGood*, int32_t, StringObject*);
+    using TakeById = void (M::*)(StringObject*, int32_t, StringObject*);
+    using DoLevelAction = void (M::*)(eLevelUpAction, StringObject*);
+    using DoScoreAction = void (M::*)(eLevelUpAction, StringObject*, StringObject*, int32_t);
     const uint16_t hidden = kFieldPrivate | kFieldNotSerialized;
     ClassRecord* record =
         ClassBuilder<M>(kGameAssemblyFileName, "Quillon", "cQuilStoreManager", ClassOf<OrvexEngine::MonoBehaviour>())
@@ -452,6 +461,9 @@ void cQuilStoreManager::RegisterManagedClass()
             .Field("m_UseKestroProfile", &M::m_UseKestroProfile, hidden)
             .StaticField("m_Instance", &M::m_Instance, kFieldPrivate)
             .StaticField("m_QueuedOrders", &M::m_QueuedOrders, kFieldPrivate)
+            .StaticField("m_PurchaseItem", &M::m_PurchaseItem, kFieldPrivate)
+            .StaticField("m_StandingOrders", &M::m_StandingOrders, kFieldPrivate)
+            .StaticField("m_QueuedLevelUpActions", &M::m_QueuedLevelUpActions, kFieldPrivate)
             .Method<&M::Update>("Update", kMethodPrivate)
             .Method<&M::GetInstance>("GetInstance")
             .Method<&M::HasKestroBeenInitialised>("HasKestroBeenInitialised")
@@ -482,7 +494,44 @@ void cQuilStoreManager::RegisterManagedClass()
             .Method<&M::ShowWaitPopup>("ShowWaitPopup")
             .Method<&M::CloseWaitPopup>("CloseWaitPopup")
             .Method<&M::ForceSyncMessage>("ForceSyncMessage")
+            .Method<static_cast<GiveItem>(&M::GiveItemForFree)>("GiveItemForFree")
+            .Method<static_cast<GiveById>(&M::GiveItemForFree)>("GiveItemForFree")
+            .Method<&M::GiveCurrencyForFree>("GiveCurrencyForFree", kMethodPrivate)
+            .Method<&M::GiveItemForFreeIfNotOwned>("GiveItemForFreeIfNotOwned")
+            .Method<&M::GiveAmountForFreeIfHigherThanCurrent>("GiveAmountForFreeIfHigherThanCurrent")
+            .Method<&M::InvokeIfItemIsOwned>("InvokeIfItemIsOwned")
+            .Method<&M::InvokeIfItemIsNotOwned>("InvokeIfItemIsNotOwned")
+            .Method<&M::EquipItem>("EquipItem")
+            .Method<&M::UnEquipItem>("UnEquipItem")
+            .Method<static_cast<TakeGood>(&M::TakeItem)>("TakeItem")
+            .Method<static_cast<TakeById>(&M::TakeItem)>("TakeItem")
+            .Method<&M::UpgradeVirtualGoodToLevel>("UpgradeVirtualGoodToLevel")
+            .Method<&M::FullyUpgradeVirtualGood>("FullyUpgradeVirtualGood")
+            .Method<&M::StartPurchaseItem>("StartPurchaseItem")
+            .Method<&M::QuickPurchaseItem>("QuickPurchaseItem")
+            .Method<&M::HandleCantAffordItem>("HandleCantAffordItem")
+            .Method<&M::ProcessPurchase>("ProcessPurchase")
+            .Method<&M::beginStoreAction>("beginStoreAction", kMethodPrivate)
+            .Method<&M::SetWaitingForKestroToSyncMeta>("SetWaitingForKestroToSyncMeta")
+            .Method<&M::SetWaitingForKestroToSyncState>("SetWaitingForKestroToSyncState")
+            .Method<&M::onKestroSyncStart>("onKestroSyncStart", kMethodPrivate)
+            .Method<&M::onKestroSyncStop>("onKestroSyncStop", kMethodPrivate)
+            .Method<&M::WaitAfterSyncFinishedByName>("WaitAfterSyncFinished", kMethodPrivate)
+            .Method<&M::AddRule_alwaysHaveItem>("AddRule_alwaysHaveItem")
+            .Method<&M::KestroHasBeenInitialised>("KestroHasBeenInitialised")
+            .Method<&M::applyAllRules>("applyAllRules", kMethodPrivate)
+            .Method<&M::LevelUpStartLevel>("LevelUpStartLevel")
+            .Method<&M::LevelUpPauseLevel>("LevelUpPauseLevel")
+            .Method<&M::LevelUpEndLevel>("LevelUpEndLevel")
+            .Method<&M::LevelUpCompleteLevel>("LevelUpCompleteLevel")
+            .Method<&M::LevelUpIncScore>("LevelUpIncScore")
+            .Method<static_cast<DoLevelAction>(&M::LevelUpDoAction)>("LevelUpDoAction", kMethodPrivate)
+            .Method<static_cast<DoScoreAction>(&M::LevelUpDoAction)>("LevelUpDoAction", kMethodPrivate)
             .Done();
+    // StartCoroutine by name starts only a method declared to return IEnumerator.
+    for (MethodRecord* method : record->m_Methods)
+        if (std::string_view(method->m_Name) == "WaitAfterSyncFinished")
+            method->m_ReturnType = &Corlib().m_IEnumerator->m_Type;
     s_GetItemCostSlot = Internal::DeclaredMethod(record, "GetItemCost");
     s_GetItemCostAsDoubleSlot = Internal::DeclaredMethod(record, "GetItemCostAsDouble");
 }

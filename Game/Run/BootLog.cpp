@@ -38,8 +38,12 @@ enum LoggedBit : uint32_t
     kLoggedParticleCollision = 1u << 11,
     kLoggedPostRender = 1u << 24,
     kLoggedDisplay = 1u << 25,
-    kLoggedFirstTouch = 1u << 30,
+    kLoggedFirstTouch = 1u << 31,
     kLoggedMusicPlaying = 1u << 12,
+    // The mouse-event messages.
+    kLoggedMouseDown = 1u << 28,
+    kLoggedMouseUpAsButton = 1u << 29,
+    kLoggedMouseUp = 1u << 30,
 };
 
 // The game object's name, "null" for none (or a destroyed one).
@@ -273,6 +277,10 @@ void cBootLog::OnParticleCollision(OrvexEngine::GameObject* other)
     LogOnce(kLoggedParticleCollision, ("OnParticleCollision " + NameOf(OrvexEngine::Ref<OrvexEngine::GameObject>(other))).c_str());
 }
 
+void cBootLog::OnMouseDown() { LogOnce(kLoggedMouseDown, "OnMouseDown"); }
+void cBootLog::OnMouseUpAsButton() { LogOnce(kLoggedMouseUpAsButton, "OnMouseUpAsButton"); }
+void cBootLog::OnMouseUp() { LogOnce(kLoggedMouseUp, "OnMouseUp"); }
+
 void cBootLog::RegisterManagedClass()
 {
     Managed::ClassBuilder<cBootLog>(kGameAssemblyFileName, "", "cBootLog", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
@@ -302,6 +310,9 @@ void cBootLog::RegisterManagedClass()
         .Method<&cBootLog::OnParticleCollision>("OnParticleCollision", Managed::kMethodPrivate)
         .Method<&cBootLog::OnLogMessage>("OnLogMessage", Managed::kMethodPrivate)
         .Method<&cBootLog::OnCameraPostRender>("OnCameraPostRender", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnMouseDown>("OnMouseDown", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnMouseUpAsButton>("OnMouseUpAsButton", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnMouseUp>("OnMouseUp", Managed::kMethodPrivate)
         .Method<&cBootLog::Say>("Say")
         .Method<&cBootLog::LogEvent>("LogEvent")
         .Done();

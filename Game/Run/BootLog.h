@@ -24,6 +24,8 @@
 // whole pixels ("Boot: touch Began 320,480").
 // Once the music source named by m_MusicSource plays, it logs "Boot: music playing" (asked at
 // Start and then each Update until it does).
+// The first "OnMouseDown", "OnMouseUpAsButton" and "OnMouseUp" it hears are logged once each
+// ("Crate: OnMouseDown"): on the sample's crate they show a tap reaching its object.
 
 #include "Platform/ManagedRuntime/Coroutine.h"
 #include "ScriptApi/Application.h"
@@ -80,6 +82,10 @@ struct cBootLog : OrvexEngine::MonoBehaviour
     void OnCollisionEnter(OrvexEngine::Collision* collision);
     // `other` is the particle system's or the hit collider's game object.
     void OnParticleCollision(OrvexEngine::GameObject* other);
+    // The mouse-event messages, each logged the first time.
+    void OnMouseDown();
+    void OnMouseUpAsButton();
+    void OnMouseUp();
     // Logs the text (the started event's persistent call).
     void Say(Managed::StringObject* text);
     // An animation event's receiver: logs its text the first time only ("Gem: Spin half").

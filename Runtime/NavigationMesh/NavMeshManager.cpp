@@ -6,11 +6,11 @@
 #include "Runtime/NavigationMesh/Core/NavMeshTileFormat.h"
 #include "Runtime/NavigationMesh/CrowdManager.h"
 #include "Runtime/NavigationMesh/HeightMeshQuery.h"
+#include "Runtime/NavigationMesh/NavMeshAgent.h"
 #include "Runtime/NavigationMesh/NavMeshData.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
-#include "Runtime/PlayerAndLoading/TimeManager.h"
 
 #include <cmath>
 #include <cstdio>
@@ -56,7 +56,10 @@ void PreUpdateEntry()
 void PostUpdateEntry()
 {
     if (s_Manager != nullptr)
+    {
         s_Manager->UpdateObstacles();
+        s_Manager->UpdateCarving();
+    }
 }
 
 bool Differs(float a, float b)
@@ -117,6 +120,7 @@ NavMeshManager::NavMeshManager() = default;
 NavMeshManager::~NavMeshManager()
 {
     Cleanup();
+    ForgetRegisteredComponents();
     if (m_Crowd != nullptr)
         ORVEX_DELETE(m_Crowd, kMemAI);
     m_Crowd = nullptr;
@@ -148,6 +152,9 @@ int32_t NavMeshManager::LoadData(const NavMeshData& asset)
             Cleanup();
         return 0;
     }
+    // Registered agents outside the crowd (no mesh when they were enabled) join it now.
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->EnsureInCrowd();
     return surfaceId;
 }
 
@@ -312,6 +319,8 @@ void NavMeshManager::CollectLoadedAssets(std::set<int32_t>& instanceIDs) const
 
 void NavMeshManager::Cleanup()
 {
+    if (m_Mesh != nullptr)
+        NotifyMeshCleared();
     // The crowd stays; its queries are bound to the next mesh before it runs again.
     if (m_HeightQuery != nullptr)
         ORVEX_DELETE(m_HeightQuery, kMemAI);
@@ -447,25 +456,4 @@ bool NavMeshManager::GetOffMeshConnectionInfo(NavPolyRef ref, float* start, floa
     std::memcpy(end, connection->endPoints[1].pos, sizeof(float) * 3);
     *radius = connection->radius;
     return true;
-}
-
-void NavMeshManager::Update()
-{
-    if (m_Query == nullptr)
-        return;
-    const TimeManager* time = GetTimeManagerPtr();
-    Update(time != nullptr ? time->GetDeltaTime() : 0.0f);
-}
-
-void NavMeshManager::Update(float deltaTime)
-{
-    if (m_Query == nullptr)
-        return;
-    // Links, agents on links, the crowd step and the write-back run for registered components,
-    // which come with the components themselves: no agent is registered yet, so the crowd stands.
-    (void)deltaTime;
-}
-
-void NavMeshManager::UpdateObstacles()
-{
 }

@@ -3,7 +3,9 @@
 // first loaded NavMeshData (its bake parameters), adds the tiles, height data and automatic links
 // of further assets under their own surfaceIds, and tears the mesh down when the last goes. Owns
 // the mesh, its query, the height query and the crowd (made with the first mesh, kept until the
-// manager goes). Created and destroyed by NavMeshSettings' class callbacks; main thread only.
+// manager goes), and keeps the registries of enabled agents, obstacles and off-mesh links, which
+// its two per-frame entries drive (NavMeshManagerUpdate.cpp). Created and destroyed by
+// NavMeshSettings' class callbacks; main thread only.
 
 #include "Runtime/NavigationMesh/Core/NavMeshTypes.h"
 
@@ -16,8 +18,30 @@ class CrowdManager;
 class dtNavMesh;
 class dtNavMeshQuery;
 class HeightMeshQuery;
+class NavMeshAgent;
 class NavMeshData;
+class NavMeshObstacle;
+class OffMeshLink;
+class Transform;
 struct NavMeshTileData;
+
+// An obstacle's registry entry: its carving and crowd-obstacle handles, -1 for none.
+struct NavMeshObstacleRecord
+{
+    NavMeshObstacle* obstacle;
+    int32_t carvingHandle;
+    int32_t crowdHandle;
+};
+
+// One slice of the agents' transform write-back: agents firstAgent .. firstAgent + agentCount - 1
+// of the list the jobs write; each result goes to the agent's registry slot.
+struct NavMeshAgentJob
+{
+    int32_t firstAgent;
+    int32_t agentCount;
+    float deltaTime;
+};
+constexpr int kNavMeshMaxAgentJobs = 16;
 
 // What one loaded asset put into the mesh.
 struct NavMeshLoadedData
@@ -71,12 +95,35 @@ public:
     void SetOffMeshConnectionCostModifier(NavPolyRef ref, float cost);
     bool GetOffMeshConnectionInfo(NavPolyRef ref, float* start, float* end, float* radius) const;
 
-    // The per-frame entries: before the behaviours' update (the time manager's delta time;
-    // Update(dt) takes it given), and the obstacles after it. Without a mesh the first returns at
-    // once. The crowd is stepped only for registered agents, which come with the agent component.
+    // Registries: a component's slot is its index; a removal moves the last entry into the gap.
+    int RegisterAgent(NavMeshAgent& agent);
+    void UnregisterAgent(int& slot);
+    int RegisterObstacle(NavMeshObstacle& obstacle);
+    void UnregisterObstacle(int& slot);
+    int RegisterOffMeshLink(OffMeshLink& link);
+    void UnregisterOffMeshLink(int& slot);
+    // The mesh is going: agents leave the crowd, links drop their connections.
+    void NotifyMeshCleared();
+
+    // The per-frame entries. Update (before the behaviours' update; the time manager's delta
+    // time, Update(dt) takes it given): links, agents on re-made links, the crowd and the
+    // write-back; nothing without a mesh. UpdateObstacles then UpdateCarving after it (the time
+    // manager's delta time for the stationary timers).
     void Update();
     void Update(float deltaTime);
     void UpdateObstacles();
+    void UpdateObstacles(float deltaTime);
+    void UpdateCarving();
+    void UpdateOffMeshLinks();
+    void UpdateCrowd(float deltaTime);
+
+    const std::vector<NavMeshAgent*>& GetAgents() const { return m_Agents; }
+    const std::vector<NavMeshObstacleRecord>& GetObstacles() const { return m_Obstacles; }
+    const std::vector<OffMeshLink*>& GetOffMeshLinks() const { return m_Links; }
+    // The write-back slices of the last crowd step (agent counts), and how many agents it wrote on
+    // the main thread afterwards (those below another agent).
+    std::vector<int> GetLastAgentJobSizes() const;
+    int GetLastNestedAgentCount() const { return int(m_NestedAgents.size()); }
 
     dtNavMesh* GetInternalNavMesh() const { return m_Mesh; }
     dtNavMeshQuery* GetInternalNavMeshQuery() const { return m_Query; }
@@ -96,6 +143,9 @@ private:
     bool InitializeCrowd(float referenceLength);
     int32_t LoadTiles(const NavMeshData& asset);
     void ReportCreationError(const char* stage);
+    static void RunAgentJob(void* data, uint32_t index);
+    // At the manager's end: every registered component leaves the crowd and forgets its slot.
+    void ForgetRegisteredComponents();
 
     NavMeshParams m_Params;
     float m_PredictionTime = 2.0f;
@@ -106,6 +156,19 @@ private:
     HeightMeshQuery* m_HeightQuery = nullptr;
     int32_t m_NextSurfaceId = 0;
     std::map<int32_t, NavMeshLoadedData> m_LoadedData;
+
+    std::vector<NavMeshAgent*> m_Agents;
+    std::vector<NavMeshObstacleRecord> m_Obstacles;
+    std::vector<OffMeshLink*> m_Links;
+    // Per crowd step: the agents the jobs write, those below another agent (written after the
+    // jobs, parents first), and what each write-back gave.
+    NavMeshAgentJob m_AgentJobs[kNavMeshMaxAgentJobs];
+    int m_AgentJobCount = 0;
+    std::vector<int> m_JobAgents;
+    std::vector<std::pair<int, int>> m_NestedAgents; // (depth below other agents, slot)
+    std::vector<Transform*> m_SyncTransforms;
+    std::vector<int> m_SyncMasks;
+    std::vector<std::pair<int, uint32_t>> m_LinkTraversals;
 };
 
 // The global manager; null before InitializeNavMeshManager and after CleanupNavMeshManager.

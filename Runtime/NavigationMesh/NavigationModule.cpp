@@ -1,7 +1,10 @@
 #include "Runtime/NavigationMesh/NavigationModule.h"
 
+#include "Runtime/NavigationMesh/NavMeshAgent.h"
 #include "Runtime/NavigationMesh/NavMeshData.h"
+#include "Runtime/NavigationMesh/NavMeshObstacle.h"
 #include "Runtime/NavigationMesh/NavMeshSettings.h"
+#include "Runtime/NavigationMesh/OffMeshLink.h"
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
@@ -28,8 +31,8 @@ void StartNavigationModule()
 
 void EmptyNavigationFunction() {}
 
-// The class table's lines 194 and 196 are placeholders in the object model, which cannot see
-// these classes (126 and 238 provide theirs beside their classes).
+// The class table's lines 191, 194, 195, 196 and 208 are placeholders in the object model, which
+// cannot see these classes (126 and 238 provide theirs beside their classes).
 const bool s_NavigationClassesProvided = []
 {
     RegisterNavigationClasses();
@@ -42,9 +45,14 @@ const bool s_NavigationModuleProvided = ProvideStaticModuleRegistration("Navigat
 void RegisterNavigationClasses()
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(NavMeshObsolete));
+    ProvideEngineClassRegistration(ClassRegistration{NavMeshAgent::kClassID, &NavMeshAgent::RegisterClass,
+                                                     &NavMeshAgent::InitializeClass, nullptr, nullptr});
     ProvideEngineClassRegistration(ClassRegistration{NavMeshSettings::kClassID, &NavMeshSettings::RegisterClass,
                                                      &NavMeshSettings::InitializeClass, nullptr,
                                                      &NavMeshSettings::CleanupClass});
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(OffMeshLink));
+    ProvideEngineClassRegistration(ClassRegistration{NavMeshObstacle::kClassID, &NavMeshObstacle::RegisterClass,
+                                                     &NavMeshObstacle::InitializeClass, nullptr, nullptr});
 }
 
 void InitializeNavigationModule()

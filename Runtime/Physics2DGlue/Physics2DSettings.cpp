@@ -13,6 +13,7 @@
 #include "Runtime/Physics2DGlue/EdgeCollider2D.h"
 #include "Runtime/Physics2DGlue/Internal/Box2DAdapter.h"
 #include "Runtime/Physics2DGlue/Physics2DManager.h"
+#include "Runtime/Physics2DGlue/Physics2DScriptCalls.h"
 #include "Runtime/Physics2DGlue/Physics2DWorld.h"
 #include "Runtime/Physics2DGlue/PhysicsMaterial2D.h"
 #include "Runtime/Physics2DGlue/PolygonCollider2D.h"
@@ -240,6 +241,7 @@ void Physics2DSettings::InitializeClass()
     CallbackArray<>& unload = GlobalCallbacks::Get().didUnloadScene;
     if (!unload.IsRegistered(&RecreateWorldIfEmpty) && !unload.Register(&RecreateWorldIfEmpty))
         ErrorString("Physics2D: the scene-unload callback list is full; the 2D world is not re-created after a level load");
+    RegisterPhysics2DInternalCalls();
     InitPhysics2D();
 }
 

@@ -16,7 +16,8 @@
 
 #include <memory>
 
-namespace
+// Named: the using-directive of an unnamed one would reach every batched benchmark after it.
+namespace AnimatorWrapperBenchSupport
 {
 using namespace BindingTest;
 
@@ -83,4 +84,4 @@ void BM_AnimatorSetFloatDirect(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AnimatorSetFloatDirect);
-} // namespace
+} // namespace AnimatorWrapperBenchSupport

@@ -20,6 +20,8 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
+#include "Runtime/Physics2DGlue/Physics2DScriptCalls.h"
+#include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
@@ -54,6 +56,7 @@
 #include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/Vector3.h"
 #include "ScriptApi/tests/InternalCallTestSupport.h"
+#include "ScriptApi/tests/TextAndCanvasStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,9 @@ bool IsProbeSlot(const InternalCallSlotBase* slot)
 
 void RegisterBindingCalls()
 {
+    // The text and canvas modules' natives are not in this program: their stand-ins, with the
+    // C++ types the wrappers resolve.
+    TextAndCanvasStandIns::Register();
     RegisterObjectInternalCalls();
     RegisterGameObjectInternalCalls();
     RegisterBehaviourInternalCalls();
@@ -137,6 +143,9 @@ void RegisterBindingCalls()
     RegisterAnimatorInternalCalls();
     RegisterAudioInternalCalls();
     RegisterGradientInternalCalls();
+    // The physics wrappers' natives.
+    RegisterPhysicsInternalCalls();
+    RegisterPhysics2DInternalCalls();
 }
 
 TEST(InternalCallSlots, ResolveOnceThroughTheCutAndNameWhatIsMissing)

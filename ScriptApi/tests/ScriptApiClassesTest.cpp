@@ -216,6 +216,11 @@ TEST_F(ScriptApiClassesTest, EngineClassesDeriveAsScriptsExpect)
         {"Animator", "Behaviour"},
         {"WaitForSeconds", "YieldInstruction"},
         {"ResourceRequest", "AsyncOperation"},
+        {"RectTransform", "Transform"},
+        {"Font", "Object"},
+        {"Canvas", "Behaviour"},
+        {"CanvasGroup", "Behaviour"},
+        {"CanvasRenderer", "Component"},
     };
     for (const Derivation& d : kDerivations)
     {
@@ -230,6 +235,8 @@ TEST_F(ScriptApiClassesTest, EngineClassesDeriveAsScriptsExpect)
     EXPECT_TRUE(ClassIsSubclassOf(Find("OrvexEngine", "OrvexException"), Corlib().m_Exception));
     EXPECT_TRUE(ClassIsSubclassOf(Find("OrvexEngine", "SerializeField"), Corlib().m_Attribute));
     EXPECT_EQ(Find("OrvexEngine", "ISerializationCallbackReceiver")->m_Kind, ClassKind::Interface);
+    EXPECT_EQ(Find("OrvexEngine", "ICanvasRaycastFilter")->m_Kind, ClassKind::Interface);
+    EXPECT_TRUE(ClassIsSubclassOf(Find("OrvexEngine", "CanvasGroup"), Find("OrvexEngine", "ICanvasRaycastFilter")));
 }
 
 TEST_F(ScriptApiClassesTest, PlainValueTypesHaveTheirNativeSize)

@@ -5,6 +5,8 @@
 
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
+#include "Runtime/Physics2DGlue/Physics2DScriptCalls.h"
+#include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
@@ -50,6 +52,10 @@ const std::vector<WrapperFamily>& WrapperFamilies()
          {&RegisterCameraInternalCalls, &RegisterScreenInternalCalls, &RegisterGUILayerInternalCalls},
          {"OrvexEngine.Camera::", "OrvexEngine.Screen::", "OrvexEngine.GUILayer::"}},
         {"Display", {&RegisterDisplayInternalCalls}, {"OrvexEngine.Display::"}},
+        {"Physics and 2D physics",
+         {&RegisterPhysicsInternalCalls, &RegisterPhysics2DInternalCalls},
+         {"OrvexEngine.Physics::", "OrvexEngine.Rigidbody::", "OrvexEngine.Collider::", "OrvexEngine.BoxCollider::",
+          "OrvexEngine.CapsuleCollider::", "OrvexEngine.Physics2D::", "OrvexEngine.Collider2D::"}},
         {"Graphics and GL", {&RegisterGraphicsInternalCalls}, {"OrvexEngine.Graphics::", "OrvexEngine.GL::"}},
         {"Input and on-screen keyboard", {&RegisterInputInternalCalls, &RegisterTouchScreenKeyboardInternalCalls},
          {"OrvexEngine.Input::", "OrvexEngine.TouchScreenKeyboard::"}},

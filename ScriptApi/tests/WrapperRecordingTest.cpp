@@ -118,6 +118,10 @@ template <typename F> InternalCallFunction Fn(F* f)
 TEST_F(WrapperRecordingTest, ShorterOverloadsPassTheirDefaultArguments)
 {
     using namespace OrvexEngine;
+    // The scripting API's, also where a batched neighbour has the engine's in scope.
+    using OrvexEngine::Texture2D;
+    using OrvexEngine::TextureFormat;
+    using OrvexEngine::RenderTextureFormat;
     const DefaultArgumentCase cases[] = {
         {"Texture2D(w, h)",
          "OrvexEngine.Texture2D::Internal_Create(OrvexEngine.Texture2D,System.Int32,System.Int32,"

@@ -182,7 +182,7 @@ TEST_F(QuilStoreManagerTest, CategoriesArePopulatedOnePerFrameOnceTheKitIsInitia
     // Not before the kit says it is initialised.
     Step(10);
     EXPECT_TRUE(Made().empty());
-    m_Manager->m_KestroInitialised = true;
+    m_Manager->KestroHasBeenInitialised();
     Step();
     EXPECT_EQ(Made(), (Strings{"Weapons:equip_silenced_gun", "Weapons:item_262"}));
     Made().clear();

@@ -173,7 +173,8 @@ TEST_F(DataBuilderSampleDataTest, TheManagersHoldTheRunsSettings)
     auto* build = Only<BuildSettings>(*mainData);
     ASSERT_NE(build, nullptr);
     EXPECT_EQ(build->m_Version, "5.0.2f1");
-    EXPECT_FALSE(build->usesOnMouseEvents);
+    // The crate's probe hears the mouse messages.
+    EXPECT_TRUE(build->usesOnMouseEvents);
     EXPECT_FALSE(build->isDebugBuild);
     ASSERT_EQ(build->levels.size(), 2u);
     EXPECT_EQ(build->GetLevelIndexByName("MainScene"), 0);
@@ -1220,10 +1221,11 @@ protected:
         Only<MonoManager>(*m_MainData)->AfterLoad(0);
         for (Object* script : OfClass(*m_Shared, MonoScript::kClassID))
             static_cast<MonoScript*>(script)->Rebuild();
-        // The camera's boot probe; the drop box, the pickup zone, the gem, the swing and the fountain
-        // carry probes of their own; the managers object its save-data manager, components and save
-        // trigger; "CoreEvents" the store kit's start; "StoreEvents" the store's event object.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 12u);
+        // The camera's boot probe; the crate, the drop box, the pickup zone, the gem, the swing and
+        // the fountain carry probes of their own; the managers object its save-data manager,
+        // components and save trigger; "CoreEvents" the store kit's start; "StoreEvents" the
+        // store's event object.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 13u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);

@@ -126,7 +126,7 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     // the camera's probe whose started event calls the save trigger; camera, its transform, its
     // script component, its Camera; then Crate, Ramp and Ground, each a
     // game object with its transform, mesh filter and mesh renderer, the crate and the ground with a
-    // box collider, then the ramp's mesh collider (path ID 245); the off-camera drop floor with its
+    // box collider (the crate also with its probe script), then the ramp's mesh collider (path ID 245); the off-camera drop floor with its
     // box, the drop box with its body, box and probe script, the pickup zone with its trigger box and
     // probe script; the sun with its transform and light; the pool light likewise; the blob shadow
     // with its transform and projector; the ramp's light probes, path ID 320; the scene's lightmap;
@@ -141,7 +141,7 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     // runner with its transform and animator, then its hips and spine, each with its transform;
     // the boot canvas and its panel; the managers' game object, path ID 480).
     const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
-                                       29,  104, 127, 157, 196, 4, 114, 114, 114, 114, 1, 4, 114, 20, 1, 4, 33, 23, 65, 1, 4, 33, 23, 1, 4, 33,
+                                       29,  104, 127, 157, 196, 4, 114, 114, 114, 114, 1, 4, 114, 20, 1, 4, 33, 23, 65, 114, 1, 4, 33, 23, 1, 4, 33,
                                        23,  65,  64, 1,   4,   65,  1, 4, 54, 65, 114, 1, 4, 65, 114, 1, 4, 108, 1, 4,
                                        108, 1,   4,   119, 258, 28, 1, 4, 33, 23, 1, 4, 33, 23, 1, 4, 41, 1, 4, 33, 23,
                                        1,   4,   54,  59,  1, 4, 54, 65, 75, 1, 4, 65, 1, 4, 82, 81,

@@ -1,13 +1,16 @@
 // The canvas entries of the player loop's hook table against the recording player: the scripts'
-// will-render method runs once a frame after the second behaviour pass, and once more for a camera
-// rendered outside the frame's pass.
+// will-render method (the scripting API's Canvas, raising its subscribers) runs once a frame after
+// the second behaviour pass, and once more for a camera rendered outside the frame's pass.
 
 #include "Runtime/PlayerAndLoading/Player/tests/PlayerLoopTestSupport.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/TextAndCanvas/CanvasManager.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/ScriptApiClasses.h"
 
 #include <algorithm>
 #include <iterator>
@@ -16,14 +19,15 @@ namespace
 {
 using namespace PlayerLoopTestSupport;
 
-// The engine assembly's Canvas as far as the hook needs it.
-struct CanvasScript : Managed::ObjectHeader
+// A subscriber of the scripting API's Canvas.willRenderCanvases, which the hook raises through
+// Canvas.SendWillRenderCanvases.
+struct WillRenderProbe : Managed::ObjectHeader
 {
-    static void SendWillRenderCanvases() { Record("Canvas.SendWillRenderCanvases"); }
+    static void WillRender() { Record("Canvas.SendWillRenderCanvases"); }
     static void RegisterManagedClass()
     {
-        Managed::ClassBuilder<CanvasScript>("OrvexEngine.dll", "OrvexEngine", "Canvas")
-            .Method<&CanvasScript::SendWillRenderCanvases>("SendWillRenderCanvases")
+        Managed::ClassBuilder<WillRenderProbe>("CanvasFrameHooksProbe.dll", "", "WillRenderProbe")
+            .Method<&WillRenderProbe::WillRender>("WillRender")
             .Done();
     }
 };
@@ -34,7 +38,9 @@ protected:
     void SetUp() override
     {
         PlayerLoopFixture::SetUp();
-        Managed::ClassOf<CanvasScript>();
+        RegisterScriptApiClasses();
+        OrvexEngine::Canvas::willRenderCanvases = OrvexEngine::WillRenderCanvases::New(
+            nullptr, ScriptingClassFindMethod(Managed::ClassOf<WillRenderProbe>(), "WillRender", 0));
         m_OwnManager = UI::GetCanvasManagerPtr() == nullptr;
         if (m_OwnManager)
             UI::CreateCanvasManager();
@@ -43,6 +49,7 @@ protected:
     }
     void TearDown() override
     {
+        OrvexEngine::Canvas::willRenderCanvases = nullptr;
         UI::ResetWillRenderCanvasesLookup();
         if (m_OwnManager)
             UI::DestroyCanvasManager();
