@@ -12,6 +12,17 @@
 
 #include <cassert>
 
+Collision2DSide PickCollision2DSide(const ContactRecord2D& record)
+{
+    const bool flipped = record.flipped != 0;
+    const float sign = flipped ? -1.0f : 1.0f;
+    return Collision2DSide{flipped ? record.rigidbodyB : record.rigidbodyA,
+                           flipped ? record.colliderB : record.colliderA,
+                           flipped ? record.colliderA : record.colliderB,
+                           Vector2f(record.normal.x * sign, record.normal.y * sign),
+                           Vector2f(record.relativeVelocity.x * sign, record.relativeVelocity.y * sign)};
+}
+
 ScriptingObjectPtr ConvertCollision2DToScript(const ContactRecord2D& record)
 {
     const MonoManager* manager = GetMonoManagerPtr();
@@ -31,18 +42,12 @@ ScriptingObjectPtr ConvertCollision2DToScript(const ContactRecord2D& record, Scr
 {
     if (collisionClass == nullptr || contactPointClass == nullptr)
         return nullptr;
-    // The object describes the other party: A's receivers (flipped) get B's side.
-    const bool flipped = record.flipped != 0;
-    Rigidbody2D* rigidbody = flipped ? record.rigidbodyB : record.rigidbodyA;
-    Collider2D* collider = flipped ? record.colliderB : record.colliderA;
-    Collider2D* other = flipped ? record.colliderA : record.colliderB;
-    const float sign = flipped ? -1.0f : 1.0f;
-    const Vector2f velocity(record.relativeVelocity.x * sign, record.relativeVelocity.y * sign);
-    const Vector2f normal(record.normal.x * sign, record.normal.y * sign);
-
-    const ScriptingObjectPtr rigidbodyObject = ScriptingWrapperFor(rigidbody);
-    const ScriptingObjectPtr colliderObject = ScriptingWrapperFor(collider);
-    const ScriptingObjectPtr otherObject = ScriptingWrapperFor(other);
+    const Collision2DSide side = PickCollision2DSide(record);
+    const Vector2f velocity = side.relativeVelocity;
+    const Vector2f normal = side.normal;
+    const ScriptingObjectPtr rigidbodyObject = ScriptingWrapperFor(side.rigidbody);
+    const ScriptingObjectPtr colliderObject = ScriptingWrapperFor(side.collider);
+    const ScriptingObjectPtr otherObject = ScriptingWrapperFor(side.otherCollider);
 
     const int count = record.pointCount < 0 ? 0 : (record.pointCount > 2 ? 2 : record.pointCount);
     ScriptingArrayPtr contacts = ScriptingArrayNew(contactPointClass, count);

@@ -9,7 +9,22 @@
 
 #include <cstdint>
 
+class Collider2D;
+class Rigidbody2D;
 struct ContactRecord2D;
+
+// The side a "Collision2D" describes: the other party of the receiver the record's flipped flag
+// names (A's receivers, flipped, get B), the normal from the other party toward the receiver and
+// the receiver's velocity minus the other's.
+struct Collision2DSide
+{
+    Rigidbody2D* rigidbody;
+    Collider2D* collider;
+    Collider2D* otherCollider;
+    Vector2f normal;
+    Vector2f relativeVelocity;
+};
+Collision2DSide PickCollision2DSide(const ContactRecord2D& record);
 
 // The fields of a "Collision2D" object after the object header, in declaration order.
 struct ScriptingCollision2DFields
