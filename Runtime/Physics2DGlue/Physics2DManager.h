@@ -40,7 +40,8 @@ public:
     // Queries. Each collider is seen at most once (its nearest hit), only when its object's layer
     // is in the mask, its world z in [minDepth, maxDepth] (the bounds may come in either order;
     // infinities become the float range), and it is not a trigger unless the settings let rays
-    // hit triggers. Hits come by ascending fraction; each returns the number of hits.
+    // hit triggers. Hits come by ascending fraction into emptied arrays; each returns the number of
+    // hits.
     int Linecast(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
                  std::vector<RaycastHit2D>& results);
     // At most `capacity` hits into the buffer. A distance of +infinity casts 100000 far and gives

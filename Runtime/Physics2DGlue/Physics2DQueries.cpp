@@ -171,6 +171,8 @@ Vector2f NormalizedOrZero(const Vector2f& v)
 int Physics2DManager::Linecast(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth,
                                float maxDepth, std::vector<RaycastHit2D>& results)
 {
+    // A reused array's old hits would pass for this query's.
+    results.clear();
     NormalizeDepth(minDepth, maxDepth);
     Raycast2DQuery query(layerMask, minDepth, maxDepth, start, end, results);
     return RunRaycastQuery(*this, query);
@@ -179,6 +181,7 @@ int Physics2DManager::Linecast(const Vector2f& start, const Vector2f& end, int l
 int Physics2DManager::RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask,
                                  float minDepth, float maxDepth, std::vector<RaycastHit2D>& results)
 {
+    results.clear();
     const Vector2f unit = NormalizedOrZero(direction);
     const bool infinite = distance == std::numeric_limits<float>::infinity();
     const float d = infinite ? kInfiniteCast : distance;
