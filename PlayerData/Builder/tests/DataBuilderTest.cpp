@@ -167,8 +167,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 114,
                                        // "StoreEvents" with its transform and the store's event object
                                        1, 4, 114,
-                                       // the off-camera 2D body with its transform and Rigidbody2D
-                                       1, 4, 50,
+                                       // the off-camera 2D body with its transform, Rigidbody2D,
+                                       // box and probe script; its floor and its trigger zone,
+                                       // each with a transform and a box
+                                       1, 4, 50, 61, 114, 1, 4, 61, 1, 4, 61,
                                        // the off-camera swing with its animator and probe script,
                                        // its arm and the arm's lamp (path IDs 4700 to 4707)
                                        1, 4, 95, 114, 1, 4, 1, 4,

@@ -207,7 +207,9 @@ const ContactRecord2D* CollisionListener2D::FindRecord(Collider2D* a, Collider2D
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
 {
-    // The effectors' contact lists join with the effectors.
+    // The effectors' contact lists join with the effectors. The library reuses contact memory:
+    // a new contact carries no old mark.
+    m_DisabledUntilEnd.erase(contact);
     Collider2D* a = ColliderOf(contact->GetFixtureA());
     Collider2D* b = ColliderOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
