@@ -158,6 +158,17 @@ void Collider2D::Deactivate(int mode)
     }
 }
 
+void Collider2D::PrepareForDestroy()
+{
+    DestroyFixtures(false);
+    if (Physics2DManager* manager = GetPhysics2DManager())
+    {
+        manager->RemoveColliderContacts(this);
+        manager->RemoveIgnoredPairs(this);
+    }
+    Super::PrepareForDestroy();
+}
+
 void Collider2D::Recreate(bool rebuilt, const Rigidbody2D* excluded)
 {
     GameObject* gameObject = GetGameObjectPtr();

@@ -35,6 +35,8 @@ public:
     void AfterLoad(int mode) override;
     void Reset() override;
     void Deactivate(int mode) override;
+    // Leaves the world before the memory goes (the library would keep this collider as user data).
+    void PrepareForDestroy() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 

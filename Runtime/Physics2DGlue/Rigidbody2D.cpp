@@ -162,6 +162,11 @@ void Rigidbody2D::DestroyBody()
 {
     if (m_Body == nullptr)
         return;
+    // Colliders still on the body let go of their fixtures first, so none keeps a freed one.
+    std::vector<Collider2D*> colliders;
+    GetAttachedColliders(colliders);
+    for (Collider2D* collider : colliders)
+        collider->DestroyFixtures(false);
     if (b2World* world = GetWorld())
         world->DestroyBody(m_Body);
     m_Body = nullptr;

@@ -448,3 +448,16 @@ TEST_F(Collider2DTest, PathsStoredAsPolyLoadIntoThePoints)
     ASSERT_EQ(polygon->GetPolygon().GetPath(0).size(), 3u);
     EXPECT_EQ(polygon->GetPolygon().GetPath(0)[1], Vector2f(3.0f, 0.0f));
 }
+
+TEST_F(Collider2DTest, ABodyDestroyedUnderItsCollidersLeavesNoneHoldingAFreedFixture)
+{
+    GameObject& gameObject = MakeGameObject("Doomed body");
+    auto& body = static_cast<Rigidbody2D&>(AddComponent(gameObject, Rigidbody2D::kClassID));
+    auto& box = AddCollider<BoxCollider2D>(gameObject);
+    Activate(gameObject);
+    ASSERT_EQ(box.GetAttachedRigidbody(), &body);
+    body.PrepareForDestroy();
+    EXPECT_TRUE(box.GetFixtures().empty());
+    EXPECT_EQ(box.GetBody(), nullptr);
+    EXPECT_FALSE(box.OverlapPoint(Vector2f(0.0f, 0.0f)));
+}
