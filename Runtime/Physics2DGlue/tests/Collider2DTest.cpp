@@ -461,3 +461,25 @@ TEST_F(Collider2DTest, ABodyDestroyedUnderItsCollidersLeavesNoneHoldingAFreedFix
     EXPECT_EQ(box.GetBody(), nullptr);
     EXPECT_FALSE(box.OverlapPoint(Vector2f(0.0f, 0.0f)));
 }
+
+TEST_F(Collider2DTest, ABodyAddedFromCodeTakesTheCollidersOfItsObjectAndItsChildren)
+{
+    GameObject& parent = MakeGameObject("Later body");
+    auto& own = AddCollider<BoxCollider2D>(parent);
+    GameObject& child = MakeGameObject("Child");
+    Attach(child, parent);
+    auto& childBox = AddCollider<BoxCollider2D>(child);
+    Activate(child);
+    Activate(parent);
+    ASSERT_EQ(own.GetBody(), GetGroundBody());
+    ASSERT_EQ(childBox.GetBody(), GetGroundBody());
+    auto& body = static_cast<Rigidbody2D&>(AddComponent(parent, Rigidbody2D::kClassID));
+    // The mode scripts' AddComponent uses: added from code.
+    body.AfterLoad(4);
+    EXPECT_EQ(own.GetAttachedRigidbody(), &body);
+    EXPECT_EQ(childBox.GetAttachedRigidbody(), &body);
+    std::vector<Collider2D*> attached;
+    EXPECT_EQ(body.GetAttachedColliders(attached), 2);
+    EXPECT_EQ(attached[0]->GetInstanceID() < attached[1]->GetInstanceID(), true);
+    EXPECT_EQ(GetGroundBody()->GetFixtureList(), nullptr);
+}
