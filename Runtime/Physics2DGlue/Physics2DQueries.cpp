@@ -36,11 +36,15 @@ float DepthOf(const Collider2D& collider)
     return collider.GetTransform().GetPosition().z;
 }
 
-// The filter every query applies to a fixture: its collider, when it passes.
-Collider2D* SeenCollider(const b2Fixture& fixture, int layerMask, float minDepth, float maxDepth)
+bool QueriesHitTriggers()
 {
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
-    const bool hitTriggers = settings == nullptr || settings->GetRaycastsHitTriggers();
+    return settings == nullptr || settings->GetRaycastsHitTriggers();
+}
+
+// The filter every query applies to a fixture: its collider, when it passes.
+Collider2D* SeenCollider(const b2Fixture& fixture, bool hitTriggers, int layerMask, float minDepth, float maxDepth)
+{
     if (fixture.IsSensor() && !hitTriggers)
         return nullptr;
     Collider2D* collider = Box2DAdapter::GetUserPointer<Collider2D>(fixture);
@@ -48,6 +52,9 @@ Collider2D* SeenCollider(const b2Fixture& fixture, int layerMask, float minDepth
         return nullptr;
     if ((collider->GetGameObject().GetLayerMask() & uint32_t(layerMask)) == 0)
         return nullptr;
+    // Unbounded depths pass every z (a NaN one too): no need to ask the Transform.
+    if (minDepth == -kFloatMax && maxDepth == kFloatMax)
+        return collider;
     const float z = DepthOf(*collider);
     if (z < minDepth || z > maxDepth)
         return nullptr;
@@ -60,21 +67,24 @@ public:
     Raycast2DQuery(int layerMask, float minDepth, float maxDepth, const Vector2f& start, const Vector2f& end,
                    std::vector<RaycastHit2D>& results)
         : m_LayerMask(layerMask), m_MinDepth(minDepth), m_MaxDepth(maxDepth), m_Start(start), m_End(end),
-          m_Results(results)
+          m_Results(results), m_HitTriggers(QueriesHitTriggers())
     {
     }
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
     {
-        Collider2D* collider = SeenCollider(*fixture, m_LayerMask, m_MinDepth, m_MaxDepth);
+        Collider2D* collider = SeenCollider(*fixture, m_HitTriggers, m_LayerMask, m_MinDepth, m_MaxDepth);
         if (collider == nullptr)
             return -1.0f;
         const Vector2f p(point.x, point.y);
         const Vector2f d = p - m_Start;
         const float distance = fraction > 0.0f ? std::sqrt(d.x * d.x + d.y * d.y) : 0.0f;
-        // Each collider keeps its nearest hit (the older one on a tie).
+        // Each collider keeps its nearest hit (the older one on a tie); only a collider of several
+        // fixtures can be met twice.
         for (RaycastHit2D& hit : m_Results)
         {
+            if (collider->GetFixtures().size() < 2)
+                break;
             if (hit.collider != collider)
                 continue;
             if (hit.fraction > fraction)
@@ -99,6 +109,8 @@ private:
     Vector2f m_Start;
     Vector2f m_End;
     std::vector<RaycastHit2D>& m_Results;
+    // Read once per query, not per fixture.
+    bool m_HitTriggers;
 };
 
 class OverlapPointQuery2D : public b2QueryCallback
@@ -106,13 +118,14 @@ class OverlapPointQuery2D : public b2QueryCallback
 public:
     OverlapPointQuery2D(const Vector2f& point, int layerMask, float minDepth, float maxDepth,
                         std::vector<Collider2D*>& results)
-        : m_Point(point), m_LayerMask(layerMask), m_MinDepth(minDepth), m_MaxDepth(maxDepth), m_Results(results)
+        : m_Point(point), m_LayerMask(layerMask), m_MinDepth(minDepth), m_MaxDepth(maxDepth), m_Results(results),
+          m_HitTriggers(QueriesHitTriggers())
     {
     }
 
     bool ReportFixture(b2Fixture* fixture) override
     {
-        Collider2D* collider = SeenCollider(*fixture, m_LayerMask, m_MinDepth, m_MaxDepth);
+        Collider2D* collider = SeenCollider(*fixture, m_HitTriggers, m_LayerMask, m_MinDepth, m_MaxDepth);
         if (collider == nullptr || std::find(m_Results.begin(), m_Results.end(), collider) != m_Results.end())
             return true;
         if (fixture->GetShape()->TestPoint(fixture->GetBody()->GetTransform(), b2Vec2(m_Point.x, m_Point.y)))
@@ -126,6 +139,7 @@ private:
     float m_MinDepth;
     float m_MaxDepth;
     std::vector<Collider2D*>& m_Results;
+    bool m_HitTriggers;
 };
 
 int RunRaycastQuery(Physics2DManager& manager, Raycast2DQuery& query)
@@ -206,7 +220,8 @@ int Physics2DManager::Raycast(const Vector2f& origin, const Vector2f& direction,
     std::vector<RaycastHit2D> all;
     RaycastAll(origin, direction, distance, layerMask, minDepth, maxDepth, all);
     const int count = std::min(capacity, int(all.size()));
-    std::copy(all.begin(), all.begin() + count, hits);
+    for (int i = 0; i < count; ++i)
+        hits[i] = all[size_t(i)];
     return count;
 }
 
@@ -275,7 +290,8 @@ int Physics2DManager::GetRayIntersection(const Vector3f& origin, const Vector3f&
     std::vector<RaycastHit2D> all;
     GetRayIntersectionAll(origin, direction, distance, layerMask, all);
     const int count = std::min(capacity, int(all.size()));
-    std::copy(all.begin(), all.begin() + count, hits);
+    for (int i = 0; i < count; ++i)
+        hits[i] = all[size_t(i)];
     return count;
 }
 

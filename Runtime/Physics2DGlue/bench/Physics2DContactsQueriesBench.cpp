@@ -146,6 +146,34 @@ void BM_Box2DWorldRayCastBare(benchmark::State& state)
 }
 BENCHMARK(BM_Box2DWorldRayCastBare)->Unit(benchmark::kMicrosecond);
 
+// The same ray told every fixture along it, as the engine's query asks the library.
+struct EveryHit : b2RayCastCallback
+{
+    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float) override
+    {
+        last = fixture;
+        ++count;
+        return 1.0f;
+    }
+    b2Fixture* last = nullptr;
+    int count = 0;
+};
+
+void BM_Box2DWorldRayCastBareWholeRay(benchmark::State& state)
+{
+    ContactsQueries();
+    b2World& world = *GetWorld();
+    int row = 0;
+    for (auto _ : state)
+    {
+        EveryHit callback;
+        const float y = float(row++ % kQueryRows) * 2.0f;
+        world.RayCast(&callback, b2Vec2(-5.0f, y), b2Vec2(295.0f, y));
+        benchmark::DoNotOptimize(callback.count);
+    }
+}
+BENCHMARK(BM_Box2DWorldRayCastBareWholeRay)->Unit(benchmark::kMicrosecond);
+
 void BM_ReportContactsStayingPairs(benchmark::State& state)
 {
     ContactsQueries();
