@@ -316,7 +316,9 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 
 void CollisionListener2D::ReportContacts()
 {
+    // One allocation for the report rather than a doubling series; freed again at the end.
     m_Pending.clear();
+    m_Pending.reserve(m_Map.GetCount());
     for (size_t i = 0; i < m_Map.GetBucketCount(); ++i)
     {
         if (!m_Map.IsUsed(i))
