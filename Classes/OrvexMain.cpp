@@ -29,8 +29,10 @@
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
+#include "Runtime/TextAndCanvas/UIInternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
+#include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
@@ -48,6 +50,7 @@
 #include "ScriptApi/ShaderInternalCalls.h"
 #include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/UiLibrary/UiLibrary.h"
 #include "ScriptApi/SpriteInternalCalls.h"
 #include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/Texture2DImageFileInternalCalls.h"
@@ -128,6 +131,8 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterAnimationInternalCalls,
     &RegisterParticleSystemInternalCalls,
     &RegisterAnimatorInternalCalls,
+    &RegisterTextGeneratorInternalCalls,
+    &RegisterUIInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);
@@ -444,6 +449,8 @@ int OrvexMain(int argc, char** argv)
     CreateScriptingRootDomain();
     // The engine assembly's classes, before anything looks them up (the script manager at load).
     RegisterScriptApiClasses();
+    // The UI library's image, which the game's pages build on.
+    RegisterUiLibraryClasses();
     // Then the game's image, before the script manager names it at load.
     RegisterGameClasses();
     Foundation::SystemLog("-> registered mono modules %p\n", static_cast<const void*>(kProgramConstantBlock));

@@ -13,6 +13,7 @@
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/CanvasProbe.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/StateLog.h"
 #include "Game/Run/Tweakables.h"
@@ -52,6 +53,7 @@ void RegisterGameClasses()
     RegisterScriptApiClasses();
     Managed::ClassOf<cBootLog>();
     Managed::ClassOf<cStateLog>();
+    Managed::ClassOf<cCanvasProbe>();
     Managed::ClassOf<cGameManager>();
     Managed::ClassOf<cBoostsManager>();
     Managed::ClassOf<cTweakables>();

@@ -199,8 +199,11 @@ function(orvex_add_test_program name label)
     # LeakSanitizer's thread walk.
     set(environment "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};MESA_SHADER_CACHE_DISABLE=true")
     # The GL driver's own leaks (cmake/lsan.supp) reach the tests and the players they start.
+    # The sanitizer's record of dynamically loaded libraries' thread-local blocks goes stale on
+    # this C library (the leak check's thread walk then reads a bogus range and dies at exit), so
+    # it is not kept: those blocks belong to the GL driver, whose leaks are suppressed anyway.
     if(ORVEX_SANITIZERS MATCHES "address")
-      list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
+      list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0")
     endif()
     set_tests_properties(${test_name} PROPERTIES LABELS ${label} COST ${cost} ENVIRONMENT "${environment}")
   endforeach()

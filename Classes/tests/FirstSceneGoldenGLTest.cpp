@@ -4,7 +4,7 @@
 // channel within 6, at most 1% of the pixels beyond), and, so that a wrong golden image cannot
 // pass, at probe pixels whose colours follow from the scene's data alone (the clear, the crate's
 // three lit faces, two ground squares), found by projecting points of the scene through the
-// camera.
+// camera, and the boot text's box.
 //
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frame as the new golden image (look
 // at it before committing it). A frame that does not match is kept beside the test program.
@@ -238,9 +238,11 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
             failed = true;
         }
     }
-    // Two neighbouring checker squares' centres: one light, one dark, whichever way the squares run.
-    const auto [nearX, nearY] = ProjectThroughTheGoldenCamera({-0.625, 0.0, -1.875});
-    const auto [farX, farY] = ProjectThroughTheGoldenCamera({-0.625, 0.0, -3.125});
+    // Two neighbouring checker squares, side by side: one light, one dark, whichever way the squares
+    // run. The canvas probe's bar covers the bottom 60 rows, so both sit on the row of squares above
+    // it; the left one's centre is off the screen, so its point lies 0.2 inside its right edge.
+    const auto [nearX, nearY] = ProjectThroughTheGoldenCamera({-1.45, 0.0, -1.875});
+    const auto [farX, farY] = ProjectThroughTheGoldenCamera({-0.625, 0.0, -1.875});
     const std::array<int, 3> light = {163, 158, 143}, dark = {98, 95, 86};
     const std::array<int, 3> nearColor = s_Frame.At(nearX, nearY), farColor = s_Frame.At(farX, farY);
     if (!(GoldenColorNear(nearColor, light) && GoldenColorNear(farColor, dark)) &&
@@ -275,7 +277,64 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
         ADD_FAILURE() << "the bent skinned bar at (" << barX << ", " << barY << ") is " << GoldenColorText(bar);
         failed = true;
     }
+    // The canvas probe's overlay quads, drawn after the cameras: the dark bar 60 pixels high across
+    // the bottom (here under the right half) and the lighter square centred in its left half, 10
+    // pixels above the bottom edge and 40 pixels wide.
+    const struct
+    {
+        const char* what;
+        int x, y;
+        std::array<int, 3> color;
+    } overlays[] = {
+        {"the canvas bar", kGoldenFrameWidth * 3 / 4, kGoldenFrameHeight - 5, {34, 38, 46}},
+        {"the canvas bar's top row", kGoldenFrameWidth - 4, kGoldenFrameHeight - 59, {34, 38, 46}},
+        {"the canvas square", kGoldenFrameWidth / 4, kGoldenFrameHeight - 30, {214, 222, 232}},
+    };
+    for (const auto& overlay : overlays)
+        if (!GoldenColorNear(s_Frame.At(overlay.x, overlay.y), overlay.color))
+        {
+            ADD_FAILURE() << overlay.what << " at (" << overlay.x << ", " << overlay.y << ") is "
+                          << GoldenColorText(s_Frame.At(overlay.x, overlay.y)) << ", not "
+                          << GoldenColorText(overlay.color);
+            failed = true;
+        }
+    // Just above the bar the scene shows again.
+    if (GoldenColorNear(s_Frame.At(kGoldenFrameWidth - 4, kGoldenFrameHeight - 62), {34, 38, 46}))
+    {
+        ADD_FAILURE() << "the canvas bar reaches above 60 pixels";
+        failed = true;
+    }
     if (failed)
         ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
+}
+
+// "Boot Text": the word ORVEX in white on the built-in font, centred on (0, 1.9, -3.5) in front of
+// the wall, about 0.55 wide and 0.15 high. Inside its box the glyphs' pixels are near white, which
+// nothing behind it is (the wall is salmon, the side walls grey); outside the box none are.
+TEST_F(FirstSceneGoldenTest, TheBootTextLightsItsBox)
+{
+    const auto [left, top] = ProjectThroughTheGoldenCamera({-0.32, 2.02, -3.5});
+    const auto [right, bottom] = ProjectThroughTheGoldenCamera({0.32, 1.78, -3.5});
+    ASSERT_TRUE(left >= 0 && right < kGoldenFrameWidth && top >= 0 && bottom < kGoldenFrameHeight);
+    auto nearWhite = [&](int x, int y)
+    {
+        const std::array<int, 3> c = s_Frame.At(x, y);
+        return c[0] >= 200 && c[1] >= 200 && c[2] >= 200;
+    };
+    int inside = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            inside += nearWhite(x, y);
+    // The strokes of five letters a few pixels high cover a fair share of the box, not all of it.
+    const int area = (right - left + 1) * (bottom - top + 1);
+    EXPECT_GE(inside, 20) << "in (" << left << ", " << top << ")-(" << right << ", " << bottom
+                          << "); the frame is kept at " << KeepTheFrame();
+    EXPECT_LT(inside, area * 3 / 4);
+    // Just above and below the box the wall shows.
+    for (int x = left; x <= right; ++x)
+    {
+        EXPECT_FALSE(nearWhite(x, top - 3)) << x;
+        EXPECT_FALSE(nearWhite(x, bottom + 3)) << x;
+    }
 }
 } // namespace

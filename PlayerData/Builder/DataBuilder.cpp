@@ -36,6 +36,8 @@
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/TextAndCanvas/Font.h"
 #include "Runtime/TextAndCanvas/FontRasterizer.h"
+#include "Runtime/TextAndCanvas/GUIText.h"
+#include "Runtime/TextAndCanvas/TextMesh.h"
 #include "Runtime/SceneLighting/LightProbes.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
@@ -580,6 +582,12 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(LightmapSettings));
         ProvideEngineClassRegistration(ClassRegistration{Font::kClassID, &Font::RegisterClass, &InitFontRasterizer,
                                                          nullptr, &ShutdownFontRasterizer});
+        // The text components (TextMesh with its message handler) and the GUI element base.
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(GUIElement));
+        ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(TextRenderingPrivate::GUIText));
+        ProvideEngineClassRegistration(ClassRegistration{
+            TextRenderingPrivate::TextMesh::kClassID, &TextRenderingPrivate::TextMesh::RegisterClass,
+            &TextRenderingPrivate::TextMesh::InitializeClass, nullptr, &TextRenderingPrivate::TextMesh::CleanupClass});
         // With its class start: the stored field renames and the name tables.
         ProvideEngineClassRegistration(ClassRegistration{Animator::kClassID, &Animator::RegisterClass,
                                                          &Animator::InitializeClass, nullptr,

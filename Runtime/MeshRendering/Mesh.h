@@ -146,6 +146,8 @@ public:
     uint32_t GetIndexCount() const { return uint32_t(m_SharedData->m_IndexBuffer.size() / 2); }
     // Null when the sub-mesh's first byte lies outside the index buffer.
     const uint16_t* GetSubMeshIndexPointer(uint32_t subMesh) const;
+    // First vertex and vertex count of a sub-mesh from its indices (after writing them in place).
+    void RecalculateSubMeshVertexRange(uint32_t subMesh) { RecalculateSubMeshRange(subMesh); }
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     // Appends one sub-mesh's triangles; false (and a message) for a bad index or topology.

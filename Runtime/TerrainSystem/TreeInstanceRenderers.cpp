@@ -86,9 +86,14 @@ PPtr<Material> LODTreeInstanceRenderer::GetMaterial(int index) const
 // ---- billboard ----
 
 BillboardTreeInstanceRenderer::BillboardTreeInstanceRenderer(TreeRenderer& owner, uint32_t instance,
-                                                             Mesh* mesh)
-    : TreeIntermediateRenderer(kTreeRendererBillboard, owner, instance, mesh)
+                                                             Mesh* mesh, int32_t assetID)
+    : TreeIntermediateRenderer(kTreeRendererBillboard, owner, instance, mesh), m_AssetID(assetID)
 {
+}
+
+IBatchMesh* BillboardTreeInstanceRenderer::GetCustomMesh() const
+{
+    return m_Mesh;
 }
 
 void BillboardTreeInstanceRenderer::SetMaterial(Material* material)
@@ -96,19 +101,49 @@ void BillboardTreeInstanceRenderer::SetMaterial(Material* material)
     m_BatchMaterial = material != nullptr ? PPtr<Material>(material->GetInstanceID()) : PPtr<Material>();
 }
 
+namespace
+{
+void ApplyTreeBillboardCameraBlock(GfxDevice& device, const MaterialPropertyBlock* own)
+{
+    BillboardBatchManager* manager = GetBillboardBatchManagerPtr();
+    if (manager != nullptr)
+        device.SetMaterialProperties(manager->GetCameraBlock());
+    if (own != nullptr && (manager == nullptr || own != &manager->GetCameraBlock()))
+        device.SetMaterialProperties(*own);
+}
+
+const BillboardTreeInstanceRenderer* TreeBillboardOfItem(const BatchInstanceData& item)
+{
+    return item.node != nullptr && item.node->GetRendererKind() == kRenderNodeTreeBillboard
+               ? static_cast<const BillboardTreeInstanceRenderer*>(item.node)
+               : nullptr;
+}
+
+TreeBillboardMeshSize TreeBillboardSizeOf(const BillboardTreeInstanceRenderer* renderer)
+{
+    TreeBillboardMeshSize size;
+    const Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
+    if (mesh != nullptr)
+    {
+        size.vertices = uint32_t(mesh->GetVertexCount());
+        size.indices = mesh->GetSubMeshCount() > 0 ? uint32_t(mesh->GetSubMeshFull(0).indexCount) : 0u;
+    }
+    return size;
+}
+} // namespace
+
 void BillboardTreeInstanceRenderer::Render(int, const VertexChannelBindings& channels)
 {
     if (m_Mesh == nullptr)
         return;
-    GfxDevice& device = GetGfxDevice();
-    if (BillboardBatchManager* manager = GetBillboardBatchManagerPtr())
-    {
-        device.SetMaterialProperties(manager->GetCameraBlock());
-        if (m_PropertyBlock != nullptr && m_PropertyBlock != &manager->GetCameraBlock())
-            device.SetMaterialProperties(*m_PropertyBlock);
-    }
-    else if (m_PropertyBlock != nullptr)
-        device.SetMaterialProperties(*m_PropertyBlock);
+    ApplyTreeBillboardCameraBlock(GetGfxDevice(), m_PropertyBlock);
+    RenderSingle(channels);
+}
+
+void BillboardTreeInstanceRenderer::RenderSingle(const VertexChannelBindings& channels)
+{
+    if (m_Mesh == nullptr)
+        return;
     static const FastPropertyName s_InstanceData("_InstanceData");
     float instance[4] = {1.0f, 1.0f, 0.0f, windValue};
     const TreeDatabase* database = m_Owner.GetDatabase();
@@ -122,8 +157,89 @@ void BillboardTreeInstanceRenderer::Render(int, const VertexChannelBindings& cha
     MaterialPropertyBlock block;
     block.AddPropertyVector(s_InstanceData.index, instance);
     block.ComputeHash();
-    device.SetMaterialProperties(block);
+    GetGfxDevice().SetMaterialProperties(block);
     DrawMeshWithChannels(channels, *m_Mesh, 0);
+}
+
+void BillboardTreeInstanceRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count,
+                                                   const VertexChannelBindings& channels, bool dynamicBatchingAllowed)
+{
+    if (count == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const BillboardTreeInstanceRenderer* first = TreeBillboardOfItem(instances[0]);
+    ApplyTreeBillboardCameraBlock(device, first != nullptr ? first->GetPropertyBlock() : nullptr);
+    std::vector<TreeBillboardMeshSize> sizes(count);
+    for (size_t i = 0; i < count; ++i)
+        sizes[i] = TreeBillboardSizeOf(TreeBillboardOfItem(instances[i]));
+    const TreeDatabase* database = m_Owner.GetDatabase();
+    BillboardBatchManager* manager = GetBillboardBatchManagerPtr();
+    size_t start = 0;
+    for (size_t length : SplitTreeBillboardRuns(sizes, dynamicBatchingAllowed))
+    {
+        const BatchInstanceData* run = instances + start;
+        start += length;
+        if (length == 1)
+        {
+            if (const BillboardTreeInstanceRenderer* renderer = TreeBillboardOfItem(run[0]))
+            {
+                device.SetWorldMatrixAndType(run[0].worldMatrix, uint32_t(run[0].transformType));
+                const_cast<BillboardTreeInstanceRenderer*>(renderer)->RenderSingle(channels);
+            }
+            continue;
+        }
+        const BillboardTreeInstanceRenderer* lead = TreeBillboardOfItem(run[0]);
+        Material* material = lead != nullptr ? DereferenceAs<Material>(lead->m_BatchMaterial.GetInstanceID()) : nullptr;
+        // A batch whose material is gone draws nothing rather than a wrong batch.
+        if (manager == nullptr || !manager->BeginBatch(material, channels))
+            continue;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const BillboardTreeInstanceRenderer* renderer = TreeBillboardOfItem(run[i]);
+            if (renderer == nullptr)
+                continue;
+            float widthScale = 1.0f, heightScale = 1.0f, rotation = 0.0f;
+            if (database != nullptr && renderer->m_Instance < database->GetInstances().size())
+            {
+                const TreeInstance& tree = database->GetInstances()[renderer->m_Instance];
+                widthScale = tree.widthScale;
+                heightScale = tree.heightScale;
+                rotation = tree.rotation;
+            }
+            manager->AddInstance(renderer->m_AssetID, run[i].worldMatrix.GetPosition(), widthScale, heightScale,
+                                 rotation, renderer->windValue);
+        }
+        manager->FlushBatch();
+    }
+}
+
+std::vector<size_t> SplitTreeBillboardRuns(const std::vector<TreeBillboardMeshSize>& entries, bool batching)
+{
+    std::vector<size_t> runs;
+    if (!batching)
+    {
+        runs.assign(entries.size(), 1);
+        return runs;
+    }
+    size_t length = 0;
+    uint64_t vertices = 0, indices = 0;
+    for (const TreeBillboardMeshSize& entry : entries)
+    {
+        if (length > 0 && (vertices + entry.vertices > kTreeBillboardBatchMaxVertices ||
+                           indices + entry.indices > kTreeBillboardBatchMaxIndices))
+        {
+            runs.push_back(length);
+            length = 0;
+            vertices = 0;
+            indices = 0;
+        }
+        ++length;
+        vertices += entry.vertices;
+        indices += entry.indices;
+    }
+    if (length > 0)
+        runs.push_back(length);
+    return runs;
 }
 
 int32_t GetLoadedLightProbeCount()

@@ -4,9 +4,12 @@
 // get one LegacyTreeInstanceRenderer, whose property block (bend, colour, scale, squash, wind) and
 // shadow flags change per frame; LOD-group trees get one LODTreeInstanceRenderer per mesh renderer
 // of each mesh level and one BillboardTreeInstanceRenderer for the billboard level, whose wind
-// blocks are set after culling for the visible ones.
+// blocks are set after culling for the visible ones. Billboards of LOD-group trees batch: runs of
+// them go out through the billboard batch manager, a run cut where its meshes would pass the
+// limits of one dynamic batch.
 
 #include "Runtime/CameraRendering/IntermediateRenderer.h"
+#include "Runtime/MeshRendering/BatchMeshInterfaces.h"
 
 #include <cstdint>
 #include <vector>
@@ -94,25 +97,55 @@ private:
     std::vector<PPtr<Material>> m_Materials;
 };
 
-class BillboardTreeInstanceRenderer : public TreeIntermediateRenderer
+// The render-node kind of tree billboards, so that a run's items name their renderers.
+constexpr uint8_t kRenderNodeTreeBillboard = kRenderNodeFirstCustomMesh + 9;
+// A billboard batch's limits, summed over the first sub-mesh of each entry's mesh.
+constexpr uint32_t kTreeBillboardBatchMaxVertices = 65535;
+constexpr uint32_t kTreeBillboardBatchMaxIndices = 32000;
+
+class BillboardTreeInstanceRenderer : public TreeIntermediateRenderer, public IBatchRenderNode
 {
 public:
-    BillboardTreeInstanceRenderer(TreeRenderer& owner, uint32_t instance, Mesh* mesh);
+    BillboardTreeInstanceRenderer(TreeRenderer& owner, uint32_t instance, Mesh* mesh, int32_t assetID);
 
     // The batch manager's camera block, the renderer's block when there is one, then the single
     // billboard with its instance vector (widthScale, heightScale, rotation, wind value).
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
-    // Drawn one by one.
-    bool SupportsBatching() const override { return false; }
+    bool SupportsBatching() const override { return m_Mesh != nullptr; }
+    // The camera block and the first entry's own block, then batch by batch (SplitTreeBillboardRuns):
+    // one entry drawn singly at its matrix, more through the batch manager.
+    void RenderMultiple(const BatchInstanceData* instances, size_t count, const VertexChannelBindings& channels,
+                        bool dynamicBatchingAllowed) override;
+    const IBatchRenderNode* GetBatchRenderNode() const override { return this; }
     void SetWindBlock(MaterialPropertyBlock* block) { m_PropertyBlock = block; }
     PPtr<Material> GetMaterial(int) const override { return m_BatchMaterial; }
     void SetMaterial(Material* material);
+    int32_t GetAssetID() const { return m_AssetID; }
+
+    // IBatchRenderNode.
+    uint8_t GetRendererKind() const override { return kRenderNodeTreeBillboard; }
+    IBatchMesh* GetCustomMesh() const override;
+    const MaterialPropertyBlock* GetCustomProperties() const override { return m_PropertyBlock; }
 
     float windValue = 0.0f;
 
 private:
+    // The instance vector, then the mesh (world matrix already set).
+    void RenderSingle(const VertexChannelBindings& channels);
+
     PPtr<Material> m_BatchMaterial;
+    int32_t m_AssetID;
 };
+
+// The batches of a run of billboard entries, as entry counts in order: without batching one
+// entry each; otherwise entries join while the running vertex and index sums stay within the
+// limits, and the entry that would pass either starts the next batch.
+struct TreeBillboardMeshSize
+{
+    uint32_t vertices = 0;
+    uint32_t indices = 0;
+};
+std::vector<size_t> SplitTreeBillboardRuns(const std::vector<TreeBillboardMeshSize>& entries, bool batching);
 
 // Probes in the loaded light-probe data (0 without).
 int32_t GetLoadedLightProbeCount();

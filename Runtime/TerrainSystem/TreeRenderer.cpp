@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace
@@ -98,6 +99,34 @@ Material* FirstMaterial(const Renderer& renderer)
 {
     return renderer.GetMaterialCount() > 0 ? DereferenceAs<Material>(renderer.GetMaterial(0).GetInstanceID())
                                            : nullptr;
+}
+
+// A mesh tree's block: the bend matrix, four vectors and a float.
+constexpr size_t kMeshTreeBlockWords = 33;
+
+// How a mesh tree's block stands against the words it must hold: the same words, the mesh-tree
+// layout (its six properties in order) with the same bend, or anything else.
+enum class MeshTreeBlockState
+{
+    kSame,
+    kSameLayoutAndBend,
+    kOther,
+};
+
+MeshTreeBlockState CompareMeshTreeBlock(const MaterialPropertyBlock& block, const float* words)
+{
+    const TreeProperties& p = TreeShaderProperties();
+    const int32_t names[6] = {p.bendTree.index,    p.instanceColor.index, p.instanceScale.index,
+                              p.squashNormal.index, p.squashAmount.index,  p.wind.index};
+    if (block.GetPropertyCount() != 6 || block.GetValueCount() != kMeshTreeBlockWords)
+        return MeshTreeBlockState::kOther;
+    for (size_t i = 0; i < 6; ++i)
+        if (block.GetProperties()[i].nameIndex != names[i])
+            return MeshTreeBlockState::kOther;
+    if (std::memcmp(block.GetValues(), words, kMeshTreeBlockWords * sizeof(float)) == 0)
+        return MeshTreeBlockState::kSame;
+    return std::memcmp(block.GetValues(), words, 16 * sizeof(float)) == 0 ? MeshTreeBlockState::kSameLayoutAndBend
+                                                                          : MeshTreeBlockState::kOther;
 }
 
 Shader* FindTreeShader(const char* name)
@@ -445,7 +474,8 @@ void TreeRenderer::CreateLODInstanceRenderers(size_t i)
         translation.SetTranslate(position);
         const Vector3f scale(instance.widthScale, instance.heightScale, instance.widthScale);
         const AABB local(Scale(prototype.bounds.GetCenter(), scale), Scale(prototype.bounds.GetExtent(), scale));
-        auto renderer = std::make_unique<BillboardTreeInstanceRenderer>(*this, uint32_t(i), billboardAsset->mesh);
+        auto renderer = std::make_unique<BillboardTreeInstanceRenderer>(*this, uint32_t(i), billboardAsset->mesh,
+                                                                        billboardAsset->assetID);
         renderer->SetMatrixAndBounds(translation, local, PPtr<Material>(), layer,
                                      prototype.billboardRenderer->GetCastShadows(),
                                      prototype.billboardRenderer->GetReceiveShadows());
@@ -811,7 +841,10 @@ void TreeRenderer::DrawBillboardMesh(Mesh& mesh, Camera& camera)
         CreateMeshIntermediateRenderer(identity, &mesh, mesh.GetLocalAABB(),
                                        PPtr<Material>(m_BillboardMaterial->GetInstanceID()), m_Layer, 1, true, 0, &camera);
     if (renderer != nullptr)
+    {
         renderer->GetInlinePropertyBlock() = m_BillboardProperties;
+        renderer->UseInlinePropertyBlock();
+    }
 }
 
 void TreeRenderer::UpdateMeshTrees(const Camera&)
@@ -849,19 +882,45 @@ void TreeRenderer::UpdateMeshTrees(const Camera&)
         const float squash = fade + (1.0f - fade) * 0.04f;
         const Matrix4x4f bend = ComputeBendMatrix(position, wind, fade, prototype.bendFactor, t);
 
-        MaterialPropertyBlock& block = renderer.GetInlinePropertyBlock();
-        block.Clear();
-        block.AddPropertyMatrix(p.bendTree.index, bend.GetPtr());
-        block.AddPropertyVector(p.instanceColor.index, colour);
+        // The block's words in the order they are added: bend, colour, scale, squash plane,
+        // squash amount, wind.
+        float words[kMeshTreeBlockWords];
+        std::copy(bend.GetPtr(), bend.GetPtr() + 16, words);
+        std::copy(colour, colour + 4, words + 16);
         const float scale[4] = {instance.widthScale, instance.heightScale, instance.widthScale, 1.0f};
-        block.AddPropertyVector(p.instanceScale.index, scale);
+        std::copy(scale, scale + 4, words + 20);
         const float squashNormal[4] = {m_CameraForward.x, m_CameraForward.y, m_CameraForward.z,
                                        0.5f * prototype.treeWidth * instance.widthScale * factor};
-        block.AddPropertyVector(p.squashNormal.index, squashNormal);
-        block.AddPropertyFloat(p.squashAmount.index, squash);
+        std::copy(squashNormal, squashNormal + 4, words + 24);
+        words[28] = squash;
         const float windValue[4] = {wind.x, wind.y, wind.z, wind.w};
-        block.AddPropertyVector(p.wind.index, windValue);
-        block.ComputeHash();
+        std::copy(windValue, windValue + 4, words + 29);
+
+        MaterialPropertyBlock& block = renderer.GetInlinePropertyBlock();
+        // A still camera without wind leaves most trees as they were: the block, and so its hash,
+        // already holds these values. A turning one changes the squash plane alone: the block
+        // keeps its layout and takes the new values in place.
+        const MeshTreeBlockState state = CompareMeshTreeBlock(block, words);
+        if (state == MeshTreeBlockState::kSameLayoutAndBend)
+        {
+            block.SetVector(p.instanceColor.index, words + 16);
+            block.SetVector(p.instanceScale.index, words + 20);
+            block.SetVector(p.squashNormal.index, words + 24);
+            block.SetFloat(p.squashAmount.index, words[28]);
+            block.SetVector(p.wind.index, words + 29);
+            block.ComputeHash();
+        }
+        else if (state == MeshTreeBlockState::kOther)
+        {
+            block.Clear();
+            block.AddPropertyMatrix(p.bendTree.index, words);
+            block.AddPropertyVector(p.instanceColor.index, words + 16);
+            block.AddPropertyVector(p.instanceScale.index, words + 20);
+            block.AddPropertyVector(p.squashNormal.index, words + 24);
+            block.AddPropertyFloat(p.squashAmount.index, words[28]);
+            block.AddPropertyVector(p.wind.index, words + 29);
+            block.ComputeHash();
+        }
         renderer.UseInlinePropertyBlock();
         renderer.SetCastShadows(fade >= 1.0f ? 1 : 0);
         renderer.SetReceiveShadows(fade >= 1.0f);

@@ -12,10 +12,12 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Math/FloatConversion.h"
 #include "Runtime/PlayerAndLoading/Serialize/TransferBackends.h"
+#include "Runtime/TextAndCanvas/CanvasDrawing.h"
 #include "Runtime/TextAndCanvas/CanvasGroup.h"
 #include "Runtime/TextAndCanvas/CanvasManager.h"
 #include "Runtime/TextAndCanvas/CanvasRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -105,6 +107,7 @@ void Canvas::InitializeClass()
 
 void Canvas::CleanupClass()
 {
+    RemoveCanvasDrawingHooks();
     DestroyCanvasManager();
 }
 
@@ -356,6 +359,22 @@ void Canvas::RemoveFromNested(Canvas& child)
         }
 }
 
+void Canvas::SortNestedCanvases()
+{
+    // A merge sort: the comparison mixes modes, so it need not be a strict weak order.
+    std::stable_sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->GetRenderMode() != ScreenSpaceOverlay && a->m_SortingLayerIndex != b->m_SortingLayerIndex)
+            return a->m_SortingLayerIndex < b->m_SortingLayerIndex;
+        if (a->m_SortingOrder != b->m_SortingOrder)
+            return a->m_SortingOrder < b->m_SortingOrder;
+        if (a->m_NestedOrderIndex == -1.0f)
+            return false;
+        if (b->m_NestedOrderIndex == -1.0f)
+            return true;
+        return a->m_NestedOrderIndex < b->m_NestedOrderIndex;
+    });
+}
+
 void Canvas::SetBoundsDirtyUpwards()
 {
     for (Canvas* canvas = this; canvas != nullptr; canvas = canvas->m_ParentCanvas)
@@ -461,6 +480,7 @@ void Canvas::RemoveFromManager()
     }
     BroadcastHierarchyChanged();
     m_ParentCanvas = nullptr;
+    EmptyCanvasBatches(m_BatchMeshes);
     ClearCanvasRenderData(m_RenderData);
 }
 
@@ -508,6 +528,7 @@ void Canvas::PrepareForDestroy()
     }
     m_NestedCanvases.clear();
     m_ParentCanvas = nullptr;
+    EmptyCanvasBatches(m_BatchMeshes);
     ClearCanvasRenderData(m_RenderData);
     Behaviour::PrepareForDestroy();
 }

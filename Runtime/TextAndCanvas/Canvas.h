@@ -10,6 +10,7 @@
 #include "Runtime/PlatformServices/Math/Rect.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
+#include "Runtime/TextAndCanvas/CanvasBatching.h"
 #include "Runtime/TextAndCanvas/CanvasRenderData.h"
 
 #include <cstdint>
@@ -98,6 +99,26 @@ public:
     float GetNestedOrderIndex() const { return m_NestedOrderIndex; }
     void SetNestedOrderIndex(float index) { m_NestedOrderIndex = index; }
     int16_t GetSortingLayerIndex() const { return m_SortingLayerIndex; }
+    void SetSortingLayerIndex(int16_t index) { m_SortingLayerIndex = index; }
+
+    // The batch meshes built from the element list.
+    CanvasBatchMap& GetBatchMeshes() { return m_BatchMeshes; }
+    const CanvasBatchMap& GetBatchMeshes() const { return m_BatchMeshes; }
+    // Sorts the nested list: sorting layer (not for overlays), sorting order, then nested order
+    // index (-1 last).
+    void SortNestedCanvases();
+    // The stored union of this canvas's and its nested canvases' batch bounds (root space).
+    void GetStoredBounds(Vector3f& min, Vector3f& max) const
+    {
+        min = m_BoundsMin;
+        max = m_BoundsMax;
+    }
+    void StoreBounds(const Vector3f& min, const Vector3f& max)
+    {
+        m_BoundsMin = min;
+        m_BoundsMax = max;
+        m_BoundsDirty = false;
+    }
 
     // Serialized.
     int32_t m_RenderMode = WorldSpace;
@@ -123,6 +144,7 @@ private:
     float m_NestedOrderIndex = 0.0f;
     int16_t m_SortingLayerIndex = 0;
     CanvasRenderData m_RenderData;
+    CanvasBatchMap m_BatchMeshes;
     Vector3f m_BoundsMin;
     Vector3f m_BoundsMax;
     bool m_BoundsDirty = true;

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/TextAndCanvas/Canvas.h"
+#include "Runtime/TextAndCanvas/CanvasDrawing.h"
 #include "Runtime/TextAndCanvas/CanvasRenderer.h"
 
 #include <algorithm>
@@ -241,5 +242,6 @@ void InstallCanvasPlayerLoopHooks()
     PlayerLoopHooks.CanvasFrameStart = &CanvasFrameStartHook;
     PlayerLoopHooks.CanvasPreRender1 = &CanvasPlacementHook;
     PlayerLoopHooks.CanvasPreRender2 = &CanvasWillRenderHook;
+    InstallCanvasDrawingHooks();
 }
 } // namespace UI

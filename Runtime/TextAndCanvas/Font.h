@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/NamedObject.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
+#include "Runtime/TextAndCanvas/RichTextMarkup.h"
 
 #include <cstdint>
 #include <map>
@@ -75,18 +76,6 @@ struct FontPackPoint
     {
         return x + y != o.x + o.y ? x + y < o.x + o.y : x < o.x;
     }
-};
-
-// One parsed rich-text tag, as character requests use it: where it starts in the text, how many
-// characters of markup it spans, and its effect on the format stack (a closing tag pops; any
-// other pushes the top with its style bits or-ed in and its size when it carries one).
-struct FormatChange
-{
-    int startIndex = 0;
-    int length = 0;
-    bool closing = false;
-    unsigned style = 0;
-    int size = -1; // -1: the tag carries no size
 };
 
 using KerningPair = std::pair<UInt16, UInt16>;

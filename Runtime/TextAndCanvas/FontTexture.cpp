@@ -323,10 +323,10 @@ bool Font::EnsureCharacters(const UInt16* characters, int length, int size, unsi
         {
             if (formatChanges != nullptr)
             {
-                while (nextChange < formatChanges->size() && (*formatChanges)[nextChange].startIndex <= i)
+                while (nextChange < formatChanges->size() && (*formatChanges)[nextChange].position <= i)
                 {
                     const FormatChange& change = (*formatChanges)[nextChange++];
-                    if (change.closing)
+                    if (change.IsClosing())
                     {
                         if (stack.size() > 1)
                             stack.pop_back();
@@ -334,8 +334,8 @@ bool Font::EnsureCharacters(const UInt16* characters, int length, int size, unsi
                     else
                     {
                         FormatEntry top = stack.back();
-                        top.style |= change.style & 3u;
-                        if (change.size >= 0)
+                        top.style |= change.flags & unsigned(kFormatBold | kFormatItalic);
+                        if ((change.flags & kFormatSize) != 0)
                             top.size = change.size;
                         stack.push_back(top);
                     }

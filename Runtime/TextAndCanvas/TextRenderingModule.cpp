@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/ModuleCallbackTable.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/TextAndCanvas/Font.h"
+#include "Runtime/TextAndCanvas/TextMeshCache.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ void SetTextMeshCacheOperations(const TextMeshCacheOperations& operations)
     s_CacheOperations = operations;
 }
 
-TextMeshEntry* TextRenderingModule::GetTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment,
+TextMeshCacheEntry* TextRenderingModule::GetTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment,
                                                 float width, float tabSize, float lineSpacing, bool richText,
                                                 bool pixelCorrect, ColorRGBA32 color, int fontSize, int fontStyle)
 {
@@ -35,13 +36,13 @@ TextMeshEntry* TextRenderingModule::GetTextMesh(const uint16_t* text, int length
                                          pixelCorrect, color, fontSize, fontStyle);
 }
 
-Vector2f TextRenderingModule::GetCursorPosition(TextMeshEntry* entry, const Rectf& rect, int index)
+Vector2f TextRenderingModule::GetCursorPosition(TextMeshCacheEntry* entry, const Rectf& rect, int index)
 {
     return s_CacheOperations.getCursorPosition != nullptr ? s_CacheOperations.getCursorPosition(entry, rect, index)
                                                           : Vector2f(0.0f, 0.0f);
 }
 
-int TextRenderingModule::GetCursorIndex(TextMeshEntry* entry, const Rectf& rect, const Vector2f& point)
+int TextRenderingModule::GetCursorIndex(TextMeshCacheEntry* entry, const Rectf& rect, const Vector2f& point)
 {
     return s_CacheOperations.getCursorIndex != nullptr ? s_CacheOperations.getCursorIndex(entry, rect, point) : 0;
 }
@@ -67,6 +68,7 @@ void CreateTextRenderingModule()
     SetTextRenderingModule(ORVEX_NEW(TextRenderingModule, kMemFont));
     // A font read before the device existed gets its texture when graphics start.
     GlobalCallbacks::Get().didInitializeGraphics.Register(&RebuildAllDynamicFonts);
+    InstallTextMeshCache();
 }
 
 void DestroyTextRenderingModule()
@@ -76,7 +78,7 @@ void DestroyTextRenderingModule()
     SetTextRenderingModule(nullptr);
     if (module != nullptr)
         ORVEX_DELETE(module, kMemFont);
-    FlushCacheHook();
+    RemoveTextMeshCache();
 }
 
 void RegisterTextRenderingModuleCallbacks()

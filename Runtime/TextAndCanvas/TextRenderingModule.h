@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class Font;
-struct TextMeshEntry; // an entry of the text mesh cache
+struct TextMeshCacheEntry;
 
 namespace TextRendering
 {
@@ -18,26 +18,26 @@ class ITextRendering
 public:
     virtual ~ITextRendering() = default;
     // The cached text mesh of a text, font and settings (made when missing).
-    virtual TextMeshEntry* GetTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment,
+    virtual TextMeshCacheEntry* GetTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment,
                                        float width, float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
                                        ColorRGBA32 color, int fontSize, int fontStyle) = 0;
-    virtual Vector2f GetCursorPosition(TextMeshEntry* entry, const Rectf& rect, int index) = 0;
-    virtual int GetCursorIndex(TextMeshEntry* entry, const Rectf& rect, const Vector2f& point) = 0;
+    virtual Vector2f GetCursorPosition(TextMeshCacheEntry* entry, const Rectf& rect, int index) = 0;
+    virtual int GetCursorIndex(TextMeshCacheEntry* entry, const Rectf& rect, const Vector2f& point) = 0;
     virtual void FlushTextMeshCache() = 0;
     virtual int CountCharactersThatFit(Font* font, const uint16_t* text, int length, float width, int size,
                                        unsigned style) = 0;
 };
 } // namespace TextRendering
 
-// The text mesh cache's operations, installed by the text components when they land; until then
-// the module answers null, zero and nothing.
+// The text mesh cache's operations (TextMeshCache.h), installed by the module's set-up; without
+// them the module answers null, zero and nothing.
 struct TextMeshCacheOperations
 {
-    TextMeshEntry* (*getTextMesh)(const uint16_t* text, int length, Font* font, int anchor, int alignment, float width,
+    TextMeshCacheEntry* (*getTextMesh)(const uint16_t* text, int length, Font* font, int anchor, int alignment, float width,
                                   float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
                                   ColorRGBA32 color, int fontSize, int fontStyle) = nullptr;
-    Vector2f (*getCursorPosition)(TextMeshEntry* entry, const Rectf& rect, int index) = nullptr;
-    int (*getCursorIndex)(TextMeshEntry* entry, const Rectf& rect, const Vector2f& point) = nullptr;
+    Vector2f (*getCursorPosition)(TextMeshCacheEntry* entry, const Rectf& rect, int index) = nullptr;
+    int (*getCursorIndex)(TextMeshCacheEntry* entry, const Rectf& rect, const Vector2f& point) = nullptr;
     void (*flushTextMeshCache)() = nullptr;
 };
 void SetTextMeshCacheOperations(const TextMeshCacheOperations& operations);
@@ -45,11 +45,11 @@ void SetTextMeshCacheOperations(const TextMeshCacheOperations& operations);
 class TextRenderingModule : public TextRendering::ITextRendering
 {
 public:
-    TextMeshEntry* GetTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment, float width,
+    TextMeshCacheEntry* GetTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment, float width,
                                float tabSize, float lineSpacing, bool richText, bool pixelCorrect, ColorRGBA32 color,
                                int fontSize, int fontStyle) override;
-    Vector2f GetCursorPosition(TextMeshEntry* entry, const Rectf& rect, int index) override;
-    int GetCursorIndex(TextMeshEntry* entry, const Rectf& rect, const Vector2f& point) override;
+    Vector2f GetCursorPosition(TextMeshCacheEntry* entry, const Rectf& rect, int index) override;
+    int GetCursorIndex(TextMeshCacheEntry* entry, const Rectf& rect, const Vector2f& point) override;
     void FlushTextMeshCache() override;
     int CountCharactersThatFit(Font* font, const uint16_t* text, int length, float width, int size,
                                unsigned style) override;

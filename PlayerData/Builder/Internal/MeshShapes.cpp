@@ -73,6 +73,30 @@ void Box(ShapeBuilder& b, const Vector3f& size)
     b.Face({{-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}}, uv, {0, -1, 0});
 }
 
+// A trunk box (a fifth of the width, the lower two fifths) under a crown box (the full width, the
+// upper three fifths), pivot at the bottom: sub-mesh 0 the trunk, 1 the crown.
+void TreeShape(Mesh& mesh, const Vector3f& size, bool secondUVs)
+{
+    ShapeBuilder b;
+    Box(b, Vector3f(size.x * 0.2f, size.y * 0.4f, size.z * 0.2f));
+    for (Vector3f& p : b.positions)
+        p.y += size.y * 0.2f;
+    const size_t trunkVertices = b.positions.size();
+    const size_t trunkIndices = b.indices.size();
+    Box(b, Vector3f(size.x, size.y * 0.6f, size.z));
+    for (size_t v = trunkVertices; v < b.positions.size(); ++v)
+        b.positions[v].y += size.y * 0.7f;
+    mesh.SetVertices(b.positions.data(), uint32_t(b.positions.size()));
+    mesh.SetNormals(b.normals.data(), uint32_t(b.normals.size()));
+    mesh.SetUVs(0, b.uvs.data(), uint32_t(b.uvs.size()));
+    if (secondUVs)
+        mesh.SetUVs(1, b.uvs.data(), uint32_t(b.uvs.size()));
+    mesh.SetSubMeshCount(2, true);
+    mesh.SetTrianglesInt(0, b.indices.data(), uint32_t(trunkIndices));
+    mesh.SetTrianglesInt(1, b.indices.data() + trunkIndices, uint32_t(b.indices.size() - trunkIndices));
+    mesh.RecalculateBounds();
+}
+
 void Ramp(ShapeBuilder& b, const Vector3f& size)
 {
     const float x = size.x * 0.5f, y = size.y, z = size.z * 0.5f;
@@ -361,10 +385,15 @@ bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, s
         Grid(mesh, size);
         return true;
     }
+    else if (shape == "tree")
+    {
+        TreeShape(mesh, size, secondUVs);
+        return true;
+    }
     else
     {
         why = "\"make\": \"shape\" is \"box\", \"ramp\", \"plane\", \"sphere\", \"icosahedron\", "
-              "\"icosphere\", \"pyramid\", \"skinnedBar\" or \"grid\"";
+              "\"icosphere\", \"pyramid\", \"skinnedBar\", \"grid\" or \"tree\"";
         return false;
     }
     builder.Fill(mesh, secondUVs);

@@ -11,7 +11,9 @@ class Mesh;
 // shape "box": centred, 24 vertices, 36 indices; "ramp": a wedge on y 0, centred in x and z,
 // rising towards +Z, 18 vertices, 24 indices; "plane": centred on y 0, facing +Y, 4 vertices;
 // "sphere": centred, the size its diameters, 16 segments by 12 rings; "grid": a cloth's sheet of
-// 10 x 10 vertices over size.x by size.z, centred, level on y 0, facing +Y.
+// 10 x 10 vertices over size.x by size.z, centred, level on y 0, facing +Y; "tree": a trunk box
+// (sub-mesh 0, a fifth of x and z, the lower two fifths of y) under a crown box (sub-mesh 1, the
+// upper three fifths), standing on y 0.
 // Normals point out of each face; UV0 runs 0..1 over each face. False (with why) for another shape.
 // With secondUVs the shape also gets UV1 (lightmap coordinates), equal to UV0.
 // The light volumes, flat-shaded with zero UVs: "icosahedron" (20 faces) and "icosphere" (the

@@ -1,8 +1,10 @@
 #include "PlayerData/Builder/Internal/TerrainMaking.h"
 
 #include "PlayerData/Builder/Internal/JsonValue.h"
+#include "Runtime/PlatformServices/Math/Random.h"
 #include "Runtime/PlatformServices/PerlinNoise.h"
 #include "Runtime/TerrainSystem/TerrainData.h"
+#include "Runtime/TerrainSystem/TreeDatabase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,48 @@ float CoarseHeight(const Heightmap& map, int x0, int z0, int skip, int sx, int s
     const float h01 = map.GetHeight(ax, az + skip);
     return h00 + tx * (h11 - h01) + tz * (h01 - h00);
 }
+
+// Appends one group's trees at seeded places on the surface; false (with why) for a bad group.
+bool PlantTrees(TerrainData& terrain, const JsonValue& group, std::string& why)
+{
+    const JsonValue* prototype = group.Find("prototype");
+    const JsonValue* count = group.Find("count");
+    const JsonValue* seed = group.Find("seed");
+    const JsonValue* scale = group.Find("scale");
+    const size_t members = 3u + (scale != nullptr ? 1u : 0u);
+    const int64_t prototypes = int64_t(terrain.GetTreeDatabase().GetTreePrototypes().size());
+    if (!group.IsObject() || group.Size() != members || prototype == nullptr || !prototype->IsInteger() ||
+        count == nullptr || !count->IsInteger() || seed == nullptr || !seed->IsInteger() ||
+        (scale != nullptr && !scale->IsNumber()) || prototype->AsInt64() < 0 ||
+        prototype->AsInt64() >= prototypes || count->AsInt64() < 0 || count->AsInt64() > 100000)
+    {
+        why = "a \"trees\" group is {\"prototype\": index of m_TreePrototypes, \"count\": 0..100000, \"seed\": an "
+              "integer} with an optional \"scale\"";
+        return false;
+    }
+    const float size = float(scale != nullptr ? scale->AsDouble() : 1.0);
+    RandomState random;
+    random.SetSeed(uint32_t(seed->AsInt64()));
+    // A margin of a twentieth keeps every tree's crown over the terrain.
+    auto place = [&random] { return 0.05f + 0.9f * float(random.Get() & 0xFFFFFFu) / float(0x1000000); };
+    const Heightmap& map = terrain.GetHeightmap();
+    const float top = map.GetSize().y;
+    std::vector<TreeInstance>& instances = terrain.GetTreeDatabase().GetInstances();
+    for (int64_t i = 0; i < count->AsInt64(); ++i)
+    {
+        TreeInstance tree;
+        tree.position.x = place();
+        tree.position.z = place();
+        tree.position.y = top > 0.0f ? map.GetInterpolatedHeight(tree.position.x, tree.position.z) / top : 0.0f;
+        tree.widthScale = size;
+        tree.heightScale = size;
+        tree.color = ColorRGBA32(255, 255, 255, 255);
+        tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+        tree.index = int32_t(prototype->AsInt64());
+        instances.push_back(tree);
+    }
+    return true;
+}
 } // namespace
 
 bool MakeTerrainData(TerrainData& terrain, const JsonValue& make, std::string& why)
@@ -38,12 +82,15 @@ bool MakeTerrainData(TerrainData& terrain, const JsonValue& make, std::string& w
     const JsonValue* kind = make.Find("heights");
     const JsonValue* height = make.Find("height");
     const JsonValue* seed = make.Find("seed");
-    const size_t members = 2u + (height != nullptr ? 1u : 0u) + (seed != nullptr ? 1u : 0u);
+    const JsonValue* trees = make.Find("trees");
+    const size_t members =
+        2u + (height != nullptr ? 1u : 0u) + (seed != nullptr ? 1u : 0u) + (trees != nullptr ? 1u : 0u);
     if (size == nullptr || !size->IsInteger() || kind == nullptr || !kind->IsString() || make.Size() != members ||
-        (height != nullptr && !height->IsNumber()) || (seed != nullptr && !seed->IsInteger()))
+        (height != nullptr && !height->IsNumber()) || (seed != nullptr && !seed->IsInteger()) ||
+        (trees != nullptr && !trees->IsArray()))
     {
         why = "\"make\" is {\"size\": 33 | 129 | 513, \"heights\": \"flat\" | \"ramp\" | \"hills\"} with an optional "
-              "\"height\" (0..1) and \"seed\" (an integer)";
+              "\"height\" (0..1), \"seed\" (an integer) and \"trees\" (an array of groups)";
         return false;
     }
     const int64_t side = size->AsInt64();
@@ -115,6 +162,10 @@ bool MakeTerrainData(TerrainData& terrain, const JsonValue& make, std::string& w
                 minMax.push_back(float(hi) / kSampleDivisor);
             }
     }
+    if (trees != nullptr)
+        for (size_t g = 0; g < trees->Size(); ++g)
+            if (!PlantTrees(terrain, (*trees)[g], why))
+                return false;
     if (!terrain.CheckLoadedLayout())
     {
         why = "the terrain's detail patches do not match its patch layout";

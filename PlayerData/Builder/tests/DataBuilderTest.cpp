@@ -139,7 +139,7 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     // object with its transform; the coin sprite and the sky line, each with its transform; the
     // off-camera gem with its animation and probe script, and its spinning child; the off-camera
     // runner with its transform and animator, then its hips and spine, each with its transform;
-    // the boot canvas and its panel; the managers' game object, path ID 480).
+    // the boot canvas and its panel with its canvas probe; the managers' game object, path ID 480).
     const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
                                        29,  104, 127, 157, 196, 4, 114, 114, 114, 114, 1, 4, 114, 20, 1, 4, 33, 23, 65, 114, 1, 4, 33, 23, 1, 4, 33,
                                        23,  65,  64, 1,   4,   65,  1, 4, 54, 65, 114, 1, 4, 65, 114, 1, 4, 108, 1, 4,
@@ -153,8 +153,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 33, 23, 1, 4, 215, 48, 48, 1, 4, 137, 1, 4, 1, 4, 1, 4, 212, 1, 4, 120, 1,
                                        4, 111, 114, 1, 4, 1, 4, 95, 1, 4, 1, 4,
                                        // the boot canvas with its rect, canvas and group, and
-                                       // its panel with its rect and canvas renderer
-                                       1, 224, 223, 225, 1, 224, 222,
+                                       // its panel with its rect, canvas renderer and canvas probe
+                                       1, 224, 223, 225, 1, 224, 222, 114,
                                        // the managers object, whose parts come before the camera
                                        1,
                                        // the legacy puff with its emitter, animator and renderer,
@@ -171,6 +171,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // box and probe script; its floor and its trigger zone,
                                        // each with a transform and a box
                                        1, 4, 50, 61, 114, 1, 4, 61, 1, 4, 61,
+                                       // the boot text with its transform, mesh renderer and text
+                                       // mesh (path IDs 2300 to 2303)
+                                       1, 4, 23, 102,
                                        // the off-camera swing with its animator and probe script,
                                        // its arm and the arm's lamp (path IDs 4700 to 4707)
                                        1, 4, 95, 114, 1, 4, 1, 4,

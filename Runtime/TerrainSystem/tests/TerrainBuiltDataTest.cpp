@@ -6,6 +6,7 @@
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/TerrainSystem/tests/TerrainTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -165,4 +166,132 @@ TEST(TerrainBuiltDataTest, TheFixtureLoadsWithEveryRecord)
     DestroyObject(grass);
     EXPECT_TRUE(LogLines().empty()) << LogLines().front();
     terrain->PrepareForDestroy();
+}
+
+namespace
+{
+// The fixture with its terrain's "make" replaced by the given text; built, or the builder's error.
+bool BuildTreeFixture(const std::string& make, std::vector<UInt8>& bytes, std::string& error)
+{
+    std::string json = FixtureJson();
+    const std::string original = R"("make": {"size": 129, "heights": "hills", "seed": 7, "height": 0.5})";
+    json.replace(json.find(original), original.size(), "\"make\": " + make);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orvex_terrain_trees_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "TreeBillboard.shader") << kBillboardShader;
+    std::ofstream(folder / "Tree.shader") << kTreeShader;
+    DataBuildOptions options;
+    options.sourceFolder = folder.string();
+    const bool built = BuildSerializedFileFromJson(json, "terrainFixture.json", options, bytes, error);
+    std::filesystem::remove_all(folder);
+    return built;
+}
+} // namespace
+
+// The builder plants trees after the heights: per group, seeded places within the middle nine
+// tenths, on the surface, white, of the group's scale; the same seed plants the same trees.
+TEST(TerrainBuiltDataTest, PlantedTreesStandOnTheSurfaceAtSeededPlaces)
+{
+    EnsureClasses();
+    const std::string make = R"({"size": 129, "heights": "hills", "seed": 7, "height": 0.5,
+        "trees": [{"prototype": 0, "count": 30, "seed": 5}, {"prototype": 0, "count": 10, "seed": 6, "scale": 2}]})";
+    std::vector<UInt8> bytes, again;
+    std::string error;
+    ASSERT_TRUE(BuildTreeFixture(make, bytes, error)) << error;
+    ASSERT_TRUE(BuildTreeFixture(make, again, error)) << error;
+    EXPECT_EQ(bytes, again);
+    LoadedFile file(bytes);
+    ASSERT_TRUE(file.Ok());
+    auto* terrain = dynamic_cast<TerrainData*>(file.At(20));
+    ASSERT_NE(terrain, nullptr);
+    const auto& trees = terrain->GetTreeDatabase().GetInstances();
+    // The one tree the fields give, then the planted ones.
+    ASSERT_EQ(trees.size(), 41u);
+    const Heightmap& map = terrain->GetHeightmap();
+    float lowest = 1.0f, highest = 0.0f;
+    for (size_t i = 1; i < trees.size(); ++i)
+    {
+        const TreeInstance& tree = trees[i];
+        EXPECT_GE(tree.position.x, 0.05f);
+        EXPECT_LE(tree.position.x, 0.95f);
+        EXPECT_GE(tree.position.z, 0.05f);
+        EXPECT_LE(tree.position.z, 0.95f);
+        EXPECT_NEAR(tree.position.y * map.GetSize().y, map.GetInterpolatedHeight(tree.position.x, tree.position.z),
+                    1e-3f);
+        EXPECT_FLOAT_EQ(tree.widthScale, i <= 30 ? 1.0f : 2.0f);
+        EXPECT_FLOAT_EQ(tree.heightScale, tree.widthScale);
+        EXPECT_EQ(tree.color, ColorRGBA32(255, 255, 255, 255));
+        EXPECT_EQ(tree.lightmapColor, ColorRGBA32(255, 255, 255, 255));
+        EXPECT_EQ(tree.index, 0);
+        lowest = std::min(lowest, tree.position.x);
+        highest = std::max(highest, tree.position.x);
+    }
+    // Spread over the terrain, not piled in one place.
+    EXPECT_GT(highest - lowest, 0.5f);
+    EXPECT_NE(trees[1].position, trees[31].position);
+    terrain->PrepareForDestroy();
+}
+
+TEST(TerrainBuiltDataTest, BadTreeGroupsFailTheBuild)
+{
+    EnsureClasses();
+    const char* const groups[] = {
+        R"({"prototype": 1, "count": 3, "seed": 1})",                  // no such prototype
+        R"({"prototype": -1, "count": 3, "seed": 1})",
+        R"({"prototype": 0, "count": -2, "seed": 1})",
+        R"({"prototype": 0, "count": 3})",                             // no seed
+        R"({"prototype": 0, "count": 3, "seed": 1, "height": 2})",     // an unknown member
+        R"({"prototype": 0, "count": 1.5, "seed": 1})",
+        R"({"prototype": 0, "count": 3, "seed": 1, "scale": "big"})",
+    };
+    for (const char* group : groups)
+    {
+        std::vector<UInt8> bytes;
+        std::string error;
+        const std::string make =
+            std::string(R"({"size": 129, "heights": "hills", "seed": 7, "height": 0.5, "trees": [)") + group + "]}";
+        EXPECT_FALSE(BuildTreeFixture(make, bytes, error)) << group;
+        EXPECT_NE(error.find("\"trees\" group"), std::string::npos) << group << ": " << error;
+    }
+    std::vector<UInt8> bytes;
+    std::string error;
+    EXPECT_FALSE(BuildTreeFixture(R"({"size": 129, "heights": "hills", "trees": {}})", bytes, error));
+}
+
+// The builder's tree mesh: a trunk box (sub-mesh 0) under a crown box (sub-mesh 1), standing on
+// y 0; a legacy prototype takes its height from it.
+TEST(TerrainBuiltDataTest, TheTreeShapeIsATrunkUnderACrown)
+{
+    EnsureClasses();
+    std::string json = FixtureJson();
+    const std::string box = R"("make": {"shape": "box", "size": [1, 4, 1]})";
+    json.replace(json.find(box), box.size(), R"("make": {"shape": "tree", "size": [2, 5, 2]})");
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orvex_terrain_tree_mesh_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "TreeBillboard.shader") << kBillboardShader;
+    std::ofstream(folder / "Tree.shader") << kTreeShader;
+    DataBuildOptions options;
+    options.sourceFolder = folder.string();
+    std::vector<UInt8> bytes;
+    std::string error;
+    const bool built = BuildSerializedFileFromJson(json, "terrainFixture.json", options, bytes, error);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(built) << error;
+    LoadedFile file(bytes);
+    ASSERT_TRUE(file.Ok());
+    auto* mesh = dynamic_cast<Mesh*>(file.At(9));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetSubMeshCount(), 2);
+    EXPECT_EQ(mesh->GetSubMeshFull(0).indexCount, 36u);
+    EXPECT_EQ(mesh->GetSubMeshFull(1).indexCount, 36u);
+    const AABB& bounds = mesh->GetLocalAABB();
+    EXPECT_NEAR(bounds.GetMin().y, 0.0f, 1e-5f);
+    EXPECT_NEAR(bounds.GetMax().y, 5.0f, 1e-5f);
+    EXPECT_NEAR(bounds.GetExtent().x, 1.0f, 1e-5f);
+    // The trunk's own sub-mesh is a fifth of the width and reaches two fifths up.
+    EXPECT_NEAR(mesh->GetSubMeshFull(0).localAABB.GetExtent().x, 0.2f, 1e-5f);
+    EXPECT_NEAR(mesh->GetSubMeshFull(0).localAABB.GetMax().y, 2.0f, 1e-5f);
+    EXPECT_NEAR(mesh->GetSubMeshFull(1).localAABB.GetMin().y, 2.0f, 1e-5f);
 }

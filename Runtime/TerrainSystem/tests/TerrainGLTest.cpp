@@ -9,250 +9,37 @@
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the ES 3 frame as the new golden image
 // (look at it before committing it). A frame that does not match is kept beside the test program.
 
-#include "PlayerData/Builder/DataBuilder.h"
-#include "PlayerData/Builder/tests/BuiltLevelTestSupport.h"
-#include "Runtime/CameraRendering/Camera.h"
-#include "Runtime/CameraRendering/RenderManager.h"
-#include "Runtime/CameraRendering/tests/CameraGLTestSupport.h"
-#include "Runtime/GraphicsDevice/GfxDevice.h"
-#include "Runtime/GraphicsDevice/GraphicsCaps.h"
-#include "Runtime/GraphicsDevice/GraphicsStartup.h"
-#include "Runtime/GraphicsResources/BuiltinTextures.h"
+#include "Runtime/TerrainSystem/TerrainRenderer.h"
+#include "Runtime/TerrainSystem/tests/TerrainLevelGLFixture.h"
+#include "Runtime/TerrainSystem/tests/TerrainTestSupport.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/GraphicsResources/ImageFiles.h"
 #include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
-#include "Runtime/GraphicsResources/RenderTargetHooks.h"
-#include "Runtime/GraphicsResources/Renderers/RendererScene.h"
-#include "Runtime/GraphicsResources/Texture2D.h"
-#include "Runtime/ObjectModel/AfterLoadQueue.h"
-#include "Runtime/ObjectModel/ManagerContext.h"
-#include "Runtime/ObjectModel/ModuleInterfaces.h"
-#include "Runtime/ObjectModel/Transform.h"
-#include "Runtime/PlatformServices/Math/ColorSpace.h"
-#include "Runtime/SceneLighting/Light.h"
-#include "Runtime/SceneLighting/RenderSettings.h"
-#include "Runtime/ShadersAndMaterials/ScriptMapper.h"
-#include "Runtime/ShadersAndMaterials/Shader.h"
-#include "Runtime/TerrainSystem/Terrain.h"
-#include "Runtime/TerrainSystem/TerrainData.h"
-#include "Runtime/TerrainSystem/TerrainManager.h"
 #include "Runtime/TerrainSystem/TerrainMaterials.h"
-#include "Runtime/TerrainSystem/TerrainRenderer.h"
-#include "Runtime/TerrainSystem/tests/TerrainTestSupport.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
+
+using namespace TerrainTest;
 
 namespace
 {
 constexpr int kTerrainGLWidth = 128;
 constexpr int kTerrainGLHeight = 96;
-// The level's terrain data and its one terrain component.
-constexpr int64_t kTerrainDataPath = 20;
 
-using TerrainGLPixel = std::array<int, 3>;
+using TerrainGLPixel = TerrainPixel;
 
-std::filesystem::path TerrainGLRepositoryRoot()
-{
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-}
-
-std::string ReadTerrainGLFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Text(const TerrainGLPixel& p)
-{
-    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
-}
-
-class TerrainGLTest : public CameraGLFixture
+// The terrain alone: its trees are TerrainTreesGLTest's.
+class TerrainGLTest : public TerrainLevelGLFixture
 {
 protected:
-    TerrainGLTest() : CameraGLFixture(kTerrainGLWidth, kTerrainGLHeight) {}
-
-    void SetUp() override
-    {
-        // the builder's registration first, so that the fixture's finds the classes there
-        EnsureDataBuilderClassesRegistered();
-        // the folder's test environment leaves its recording device installed; the real one
-        // starts on its own
-        ResetGfxDeviceGlobals();
-        CameraGLFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_SavedCaps = GetGraphicsCaps();
-        FinishGraphicsCaps();
-        Shader::CreateStaticTables();
-        // the camera's image-effect target takes the camera's pixel size from the render manager
-        InstallRenderTargetHooks();
-        SetActiveColorSpaceSource(+[] { return 0; });
-        BuiltinTextures::Create();
-        if (GetTerrainManager() == nullptr)
-        {
-            InitializeTerrainModule();
-            m_OwnsTerrainModule = true;
-        }
-        m_Ready = true;
-        LoadLevel();
-    }
-
-    void TearDown() override
-    {
-        if (m_Ready)
-        {
-            // the level's game objects leave the terrain manager and the render manager first
-            if (m_Level != nullptr)
-                for (const auto& [pathID, object] : m_Level->Objects())
-                    if (auto* gameObject = dynamic_cast<GameObject*>(object))
-                        gameObject->Deactivate();
-            GetRendererScene().ClearIntermediateRenderers();
-            if (m_TerrainData != nullptr)
-                m_TerrainData->PrepareForDestroy();
-            m_Level.reset();
-            SetManagerPtrByIndex(kManagerIndexScriptMapper, nullptr);
-            SetManagerPtrByIndex(kManagerIndexRenderSettings, m_PreviousRenderSettings);
-            if (m_Mapper != nullptr)
-                DestroySingleObject(m_Mapper);
-            if (m_OwnsTerrainModule)
-                CleanupTerrainModule();
-            BuiltinTextures::DestroyForTests();
-            GetRenderManager().Reset();
-            SetActiveColorSpaceSource(nullptr);
-            SetRenderTargetHooks(nullptr);
-            GetGraphicsCaps() = m_SavedCaps;
-        }
-        CameraGLFixture::TearDown();
-    }
-
-    // The level as the data builder makes it, read and woken as the player loads a level: the
-    // terrain's base map built as on the loading thread, then the shaders, then the rest.
-    void LoadLevel()
-    {
-        const std::filesystem::path root = TerrainGLRepositoryRoot();
-        std::string error;
-        m_Level = BuildLevelFromJson(
-            root, root / "Runtime" / "TerrainSystem" / "tests" / "data" / "TerrainLevel.json", error);
-        ASSERT_NE(m_Level, nullptr) << error;
-        m_Mapper = static_cast<ScriptMapper*>(
-            Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrByIndex(kManagerIndexScriptMapper, m_Mapper);
-        m_PreviousRenderSettings = ManagerPtrByIndex(kManagerIndexRenderSettings);
-        for (const auto& [pathID, object] : m_Level->Objects())
-        {
-            if (object == nullptr)
-                continue;
-            // the file's assets are persistent, as the persistent manager makes them
-            if (dynamic_cast<GameObject*>(object) == nullptr && dynamic_cast<Component*>(object) == nullptr)
-                Object::SetPersistentFlag(object, true);
-            if (auto* render = dynamic_cast<RenderSettings*>(object))
-                SetManagerPtrByIndex(kManagerIndexRenderSettings, render);
-        }
-        m_TerrainData = dynamic_cast<TerrainData*>(m_Level->At(kTerrainDataPath));
-        ASSERT_NE(m_TerrainData, nullptr);
-        m_TerrainData->AfterLoadOnLoadingThread();
-        AwakeLevelShadersFirst(*m_Level,
-                               [this]
-                               {
-                                   for (const auto& [pathID, object] : m_Level->Objects())
-                                       if (auto* shader = dynamic_cast<Shader*>(object))
-                                           m_Mapper->AddShader(PPtr<Shader>(shader->GetInstanceID()),
-                                                               shader->GetParsedName());
-                               });
-        static_cast<RenderSettings*>(ManagerPtrByIndex(kManagerIndexRenderSettings))->SetOptionAndApply(false);
-        for (const auto& [pathID, object] : m_Level->Objects())
-        {
-            if (auto* terrain = dynamic_cast<Terrain*>(object))
-                m_Terrain = terrain;
-            if (auto* camera = dynamic_cast<Camera*>(object))
-                m_Camera = camera;
-            if (auto* light = dynamic_cast<Light*>(object))
-                m_Sun = light;
-        }
-        ASSERT_TRUE(m_Terrain != nullptr && m_Camera != nullptr && m_Sun != nullptr);
-        ASSERT_EQ(GetTerrainManager()->GetActiveTerrains().size(), 1u);
-    }
-
-    void RenderFrame()
-    {
-        UpdateAllRenderers();
-        m_Device->BeginFrame();
-        GetRenderManager().RenderCameras();
-        m_Device->EndFrame();
-        m_Frame = m_Context->ReadBackBuffer();
-        for (size_t i = 3; i < m_Frame.size(); i += 4)
-            m_Frame[i] = 255;
-    }
-
-    // The terrain's surface at (x, z) of the terrain, in world space.
-    Vector3f Surface(float x, float z) const
-    {
-        const Vector3f size = m_TerrainData->GetHeightmap().GetSize();
-        const float height = m_TerrainData->GetHeightmap().GetInterpolatedHeight(x / size.x, z / size.z);
-        return m_Terrain->GetPosition() + Vector3f(x, height, z);
-    }
-
-    // Where a world point lands in the back buffer: column, and row from the bottom as glReadPixels
-    // counts them; false when it is off screen.
-    bool Project(const Vector3f& world, int& x, int& y) const
-    {
-        Vector3f clip;
-        if (!m_Camera->GetWorldToClipMatrix().PerspectiveMultiplyPoint3(world, clip))
-            return false;
-        x = int(std::floor((clip.x + 1.0f) * 0.5f * kTerrainGLWidth));
-        y = int(std::floor((clip.y + 1.0f) * 0.5f * kTerrainGLHeight));
-        return x >= 1 && y >= 1 && x < kTerrainGLWidth - 1 && y < kTerrainGLHeight - 1;
-    }
-
-    TerrainGLPixel PixelAt(int x, int y) const
-    {
-        const uint8_t* p = &m_Frame[(size_t(y) * kTerrainGLWidth + size_t(x)) * 4];
-        return {p[0], p[1], p[2]};
-    }
-
-    // The frame beside the test program, for a look.
-    std::string KeepFrame()
-    {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        name = name.substr(0, name.find('/'));
-        const std::string kept =
-            std::filesystem::absolute("TerrainGLTest-" + name + "-es" + std::to_string(GetParam()) + ".png").string();
-        const ImageReference image(kTerrainGLWidth, kTerrainGLHeight, kTerrainGLWidth * 4, kTexFormatRGBA32,
-                                   m_Frame.data());
-        WriteImageAsPNGFile(image, kept);
-        return kept;
-    }
-
-    // How much the sun lights a surface normal (N.L with the direction towards the light).
-    float Lighting(const Vector3f& normal) const
-    {
-        const Vector3f towards = -m_Sun->GetGameObject().GetTransform().TransformDirection(Vector3f(0, 0, 1));
-        return std::max(0.0f, Dot(normal, towards));
-    }
-
-    GraphicsCaps m_SavedCaps;
-    std::unique_ptr<LoadedFile> m_Level;
-    ScriptMapper* m_Mapper = nullptr;
-    Object* m_PreviousRenderSettings = nullptr;
-    TerrainData* m_TerrainData = nullptr;
-    Terrain* m_Terrain = nullptr;
-    Camera* m_Camera = nullptr;
-    Light* m_Sun = nullptr;
-    std::vector<uint8_t> m_Frame;
-    bool m_OwnsTerrainModule = false;
-    bool m_Ready = false;
+    TerrainGLTest() : TerrainLevelGLFixture(kTerrainGLWidth, kTerrainGLHeight, "TerrainGLTest", false, __FILE__) {}
 };
 
 // The near patches blend the green layer (nine tenths) and the brown one; beyond the base-map

@@ -328,3 +328,45 @@ TEST_F(TreeLODRendererTest, CameraLODSelectionEvaluatesTheTreesLODSet)
     DestroyObjectChecked(terrainObject, false);
     SetTerrainManager(nullptr);
 }
+
+// Billboard runs: one batch while both sums stay within a dynamic batch's limits, the entry that
+// would pass either starts the next with the sums counted afresh; without batching one each.
+TEST(TreeBillboardRunTest, RunsSplitWhereTheVertexOrIndexSumWouldPassItsLimit)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<TreeBillboardMeshSize> entries;
+        bool batching;
+        std::vector<size_t> runs;
+    };
+    const Case cases[] = {
+        {"quads batch", {{4, 6}, {4, 6}, {4, 6}}, true, {3}},
+        {"not allowed", {{4, 6}, {4, 6}, {4, 6}}, false, {1, 1, 1}},
+        {"vertices at the limit join", {{65531, 6}, {4, 6}}, true, {2}},
+        {"vertices past the limit", {{65532, 6}, {4, 6}, {4, 6}}, true, {1, 2}},
+        {"indices past the limit", {{4, 16000}, {4, 16000}, {4, 6}}, true, {2, 1}},
+        {"an entry alone over both limits", {{70000, 40000}, {4, 6}}, true, {1, 1}},
+        {"none", {}, true, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitTreeBillboardRuns(c.entries, c.batching), c.runs) << c.name;
+}
+
+// A billboard tree draws batched: its node names it, so that a run's first renderer finds the
+// others, and it has a mesh.
+TEST_F(TreeLODRendererTest, BillboardTreesBatchThroughTheirOwnRenderNode)
+{
+    Plant(20, 30);
+    TreeRenderer renderer(*m_Data, Vector3f(0, 0, 0));
+    ASSERT_EQ(renderer.GetLODRendererCount(), 3u);
+    auto& billboard = static_cast<BillboardTreeInstanceRenderer&>(*renderer.GetLODRenderer(2));
+    ASSERT_EQ(billboard.GetKind(), kTreeRendererBillboard);
+    EXPECT_EQ(billboard.GetAssetID(), m_Asset->GetInstanceID());
+    const IBatchRenderNode* node = billboard.GetBatchRenderNode();
+    ASSERT_EQ(node, static_cast<const IBatchRenderNode*>(&billboard));
+    EXPECT_EQ(node->GetRendererKind(), kRenderNodeTreeBillboard);
+    EXPECT_EQ(billboard.SupportsBatching(), billboard.GetMesh() != nullptr);
+    // The mesh levels do not join billboard runs.
+    EXPECT_NE(renderer.GetLODRenderer(0)->GetBatchRenderNode(), static_cast<const IBatchRenderNode*>(&billboard));
+}

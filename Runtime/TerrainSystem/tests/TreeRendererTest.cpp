@@ -13,6 +13,9 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
 #include "Runtime/PlatformServices/Math/Vector4.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/SceneLighting/LightProbes.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/TerrainSystem/ImposterRenderTexture.h"
 #include "Runtime/TerrainSystem/TreeInstanceTree.h"
 #include "Runtime/TerrainSystem/TreeDatabase.h"
@@ -234,6 +237,14 @@ TEST_F(TreeRendererTest, WithRenderTexturesFarTreesBecomeBillboardsAndTheBandFad
         renderer.GetBillboardProperties().GetVector(FastPropertyName("_TreeBillboardDistances").index);
     ASSERT_NE(distances, nullptr);
     EXPECT_FLOAT_EQ(distances[0], 100.0f * 100.0f);
+    // The dynamic billboard mesh is queued for this camera with the billboard properties, which
+    // its renderer hands to the device when it draws.
+    IntermediateRenderers& queued = m_Camera->GetIntermediateRenderers();
+    ASSERT_EQ(queued.GetCount(), 1);
+    auto* billboards = static_cast<IntermediateRenderer*>(queued.GetNodes()[0].renderer);
+    ASSERT_NE(billboards->GetPropertyBlock(), nullptr);
+    EXPECT_EQ(billboards->GetPropertyBlock()->GetPropertyCount(), 5u);
+    EXPECT_NE(billboards->GetPropertyBlock()->GetVector(FastPropertyName("_TreeBillboardCameraUp").index), nullptr);
 
     LegacyTreeInstanceRenderer* whole = renderer.GetInstanceRenderer(0);
     LegacyTreeInstanceRenderer* fading = renderer.GetInstanceRenderer(1);
@@ -273,4 +284,97 @@ TEST_F(TreeRendererTest, FarLeavesKeepABillboardMeshWhileInView)
     EXPECT_TRUE(renderer.GetUsedCells().empty());
     EXPECT_EQ(far->billboardMesh, nullptr);
     EXPECT_EQ(far->meshUse, 0);
+}
+
+// With four probes loaded, a tree takes probe first + i (mode 2) only while i < count and the range
+// ends within the loaded probes; otherwise the ordinary probes (mode 1, index -1).
+TEST_F(TreeRendererTest, LightProbeRangeAgainstLoadedProbes)
+{
+    Object* savedSettings = ManagerPtrByIndex(kManagerIndexLightmapSettings);
+    auto* settings = static_cast<LightmapSettings*>(
+        Object::Produce(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    settings->Reset();
+    SetManagerPtrByIndex(kManagerIndexLightmapSettings, settings);
+    auto* probes =
+        static_cast<LightProbes*>(Object::Produce(LightProbes::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    LightProbeData data;
+    for (int i = 0; i < 4; ++i)
+        data.m_Positions.push_back(Vector3f(float(i), 0, 0));
+    dynamic_array<SphericalHarmonicsL2> records;
+    records.resize_initialized(4, SphericalHarmonicsL2());
+    probes->SetData(data, records);
+    settings->SetLightProbesID(probes->GetInstanceID());
+    ASSERT_EQ(GetLoadedLightProbeCount(), 4);
+
+    Plant(0, 10);
+    Plant(0, 20);
+    Plant(0, 30);
+    TreeRenderer renderer(*m_Data, Vector3f(0, 0, 0));
+    struct Case
+    {
+        int32_t first, count;
+        int32_t index[3]; // per tree; -1 the ordinary probes
+    };
+    const Case cases[] = {
+        {1, 3, {1, 2, 3}},
+        {1, 2, {1, 2, -1}},   // the third tree is at the count
+        {2, 3, {-1, -1, -1}}, // the range runs past the loaded probes
+        {-1, 0, {-1, -1, -1}},
+        {0, 3, {0, 1, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        renderer.SetLightProbeRange(c.first, c.count);
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            const LegacyTreeInstanceRenderer* tree = renderer.GetInstanceRenderer(i);
+            EXPECT_EQ(tree->lightProbeIndex, c.index[i]) << c.first << ", " << c.count << " tree " << i;
+            EXPECT_EQ(tree->lightProbeMode, c.index[i] >= 0 ? 2 : 1) << c.first << ", " << c.count << " tree " << i;
+        }
+    }
+    SetManagerPtrByIndex(kManagerIndexLightmapSettings, savedSettings);
+    DestroySingleObject(settings);
+    DestroySingleObject(probes);
+}
+
+// A mesh tree's block kept from an earlier frame ends as a fresh one would: the same properties
+// in the same order, the same values and hash, whether the camera stood still or turned.
+TEST_F(TreeRendererTest, AKeptBlockMatchesOneBuiltAfresh)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    Plant(0, 10);
+    Plant(0, 43); // in the cross-fade band
+    TreeRenderer kept(*m_Data, Vector3f(0, 0, 0));
+    kept.Render(*m_Camera, {}, 100.0f, 40.0f, 5.0f, 50, 0);
+    kept.Render(*m_Camera, {}, 100.0f, 40.0f, 5.0f, 50, 0); // still
+    m_CameraObject->GetTransform().SetLocalRotation(EulerToQuaternion(Vector3f(0.3f, 0.2f, 0.0f)));
+    m_CameraObject->GetTransform().SetLocalPosition(Vector3f(0.5f, 5, 1));
+    kept.Render(*m_Camera, {}, 100.0f, 40.0f, 5.0f, 50, 0); // turned and moved
+    TreeRenderer fresh(*m_Data, Vector3f(0, 0, 0));
+    fresh.Render(*m_Camera, {}, 100.0f, 40.0f, 5.0f, 50, 0);
+    ASSERT_EQ(kept.GetMeshList(), fresh.GetMeshList());
+    ASSERT_EQ(kept.GetMeshList().size(), 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        const MaterialPropertyBlock& a = kept.GetInstanceRenderer(i)->GetInlinePropertyBlock();
+        const MaterialPropertyBlock& b = fresh.GetInstanceRenderer(i)->GetInlinePropertyBlock();
+        ASSERT_EQ(a.GetPropertyCount(), 6u) << i;
+        ASSERT_EQ(b.GetPropertyCount(), 6u) << i;
+        for (size_t k = 0; k < 6; ++k)
+        {
+            EXPECT_EQ(a.GetProperties()[k].nameIndex, b.GetProperties()[k].nameIndex) << i << " " << k;
+            EXPECT_EQ(a.GetProperties()[k].offset, b.GetProperties()[k].offset) << i << " " << k;
+        }
+        ASSERT_EQ(a.GetValueCount(), b.GetValueCount()) << i;
+        for (size_t w = 0; w < a.GetValueCount(); ++w)
+            EXPECT_EQ(a.GetValues()[w], b.GetValues()[w]) << i << " word " << w;
+        EXPECT_EQ(a.GetHash(), b.GetHash()) << i;
+    }
+    // The turn reached the squash plane.
+    const float* normal =
+        kept.GetInstanceRenderer(0)->GetInlinePropertyBlock().GetVector(FastPropertyName("_SquashPlaneNormal").index);
+    ASSERT_NE(normal, nullptr);
+    const Vector3f forward = m_CameraObject->GetTransform().TransformDirection(Vector3f(0, 0, 1));
+    EXPECT_NEAR(normal[0], forward.x, 1e-5f);
+    EXPECT_NEAR(normal[2], forward.z, 1e-5f);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The canvas tests' world: the builder's classes registered once (the canvas classes among them,
 // with their message handlers and the canvas manager), game objects with RectTransforms made on
-// request and destroyed with the world, and a screen of a chosen size. No gtest here.
+// request and destroyed with the world, and a screen of a chosen size.
 
 #include "PlayerData/Builder/DataBuilder.h"
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
@@ -21,6 +21,9 @@
 #include "Runtime/TextAndCanvas/CanvasManager.h"
 #include "Runtime/TextAndCanvas/CanvasRenderer.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,16 @@ inline void EnsureClassesRegistered()
     }();
     (void)s_Registered;
 }
+
+// The probe's line must be in the class table before anything registers the builder's classes
+// (a font test of the same program may run first): the program's set-up does it.
+class CanvasClassesEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { EnsureClassesRegistered(); }
+};
+inline ::testing::Environment* const g_CanvasClassesEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CanvasClassesEnvironment);
 
 // A shader with the stencil properties of the UI shaders ("_StencilOp" only when asked), its
 // "_Stencil" default given.
@@ -154,8 +167,11 @@ private:
 class CanvasWorld
 {
 public:
-    explicit CanvasWorld(int screenWidth = 320, int screenHeight = 480)
+    // Without the recording device the active device stays (the GL tests draw on Mesa).
+    explicit CanvasWorld(int screenWidth = 320, int screenHeight = 480, bool recordingDevice = true)
     {
+        if (recordingDevice)
+            m_DeviceScope = std::make_unique<DeviceScope>();
         EnsureClassesRegistered();
         SetScreenManager(new TestScreen(screenWidth, screenHeight));
         ReceivedMessages().clear();
@@ -234,6 +250,6 @@ private:
 
     // By instance ID: a test may move one root below another.
     std::vector<int32_t> m_Roots;
-    DeviceScope m_DeviceScope;
+    std::unique_ptr<DeviceScope> m_DeviceScope;
 };
 } // namespace CanvasTest

@@ -336,13 +336,13 @@ TEST_F(FontTextureTest, FormatChangesSetSizesAndStylesAndSkipTheirMarkup)
     // "a<b>b</b>c": the tag spans 3 characters at 1, the closing one 4 at 5.
     const std::vector<UInt16> text = Text("a<b>b</b>c");
     std::vector<FormatChange> changes(2);
-    changes[0].startIndex = 1;
+    changes[0].position = 1;
     changes[0].length = 3;
-    changes[0].style = kStyleBold;
+    changes[0].flags = kFormatBold | kFormatSize; // as a test's record: bold with a size
     changes[0].size = 24;
-    changes[1].startIndex = 5;
+    changes[1].position = 5;
     changes[1].length = 4;
-    changes[1].closing = true;
+    changes[1].flags = kFormatClosing | kFormatBold | kFormatSize;
     ASSERT_TRUE(font->EnsureCharacters(text.data(), int(text.size()), 0, 0, &changes));
     EXPECT_TRUE(font->LookUpCachedCharacter('a', 0, 0));
     EXPECT_TRUE(font->LookUpCachedCharacter('b', 24, kStyleBold));

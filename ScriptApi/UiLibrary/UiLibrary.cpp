@@ -1,0 +1,9 @@
+#include "ScriptApi/UiLibrary/UiLibrary.h"
+
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/UiLibrary/UI/FontData.h"
+
+void RegisterUiLibraryClasses()
+{
+    Managed::ClassOf<OrvexEngine::UI::FontData>();
+}

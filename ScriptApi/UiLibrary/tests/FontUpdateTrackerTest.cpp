@@ -1,0 +1,129 @@
+// FontUpdateTracker over test texts: one entry per text, rebuilds reach only the rebuilt font's
+// texts in order, untracking and texts that untrack themselves while told.
+
+#include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Runtime/Mono/tests/BridgeTestEnvironment.h"
+#include "ScriptApi/ScriptApiClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace OrvexEngine;
+using OrvexEngine::UI::FontUpdateTracker;
+
+std::vector<std::string> s_Told;
+
+struct TestTextObject : Managed::ObjectHeader
+{
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<TestTextObject>("Tests.dll", "Tests", "TestText").Done();
+    }
+};
+
+class TestText : public UI::IFontTrackedText
+{
+public:
+    TestText(const char* name, Ref<Font> font)
+        : m_Name(name), m_Font(font), m_Object(Managed::ObjectNew(Managed::ClassOf<TestTextObject>()))
+    {
+    }
+    Managed::ObjectHeader* GetTrackedObject() override { return m_Object; }
+    Ref<Font> GetTrackedFont() override { return m_Font; }
+    void FontTextureChanged() override
+    {
+        s_Told.push_back(m_Name);
+        if (m_UntrackWhenTold)
+            FontUpdateTracker::UntrackText(this);
+    }
+    std::string m_Name;
+    Ref<Font> m_Font;
+    Managed::ObjectHeader* m_Object;
+    bool m_UntrackWhenTold = false;
+};
+
+class FontUpdateTrackerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterScriptApiClasses();
+        FontUpdateTracker::ClearForTests();
+        s_Told.clear();
+    }
+    void TearDown() override { FontUpdateTracker::ClearForTests(); }
+    // A font wrapper standing for a live engine font of that instance ID.
+    Font* MakeFont(int instanceID)
+    {
+        auto* font = static_cast<Font*>(Managed::ObjectNew(Managed::ClassOf<Font>()));
+        auto* wrapper = reinterpret_cast<Managed::WrapperObject*>(font);
+        wrapper->m_InstanceID = instanceID;
+        wrapper->m_CachedPtr = &m_NativeStandIn;
+        return font;
+    }
+    int m_NativeStandIn = 0;
+};
+
+TEST_F(FontUpdateTrackerTest, ATextTrackedTwiceIsListedOnce)
+{
+    Font* a = MakeFont(100);
+    TestText text("one", a);
+    FontUpdateTracker::TrackText(&text);
+    FontUpdateTracker::TrackText(&text);
+    EXPECT_EQ(FontUpdateTracker::TrackedCount(a), 1u);
+    // Another wrapper of the same font is the same entry.
+    EXPECT_EQ(FontUpdateTracker::TrackedCount(MakeFont(100)), 1u);
+}
+
+TEST_F(FontUpdateTrackerTest, ARebuildReachesOnlyItsFontsTexts)
+{
+    Font* a = MakeFont(100);
+    Font* b = MakeFont(200);
+    TestText a1("a1", a), a2("a2", a), b1("b1", b);
+    FontUpdateTracker::TrackText(&a1);
+    FontUpdateTracker::TrackText(&b1);
+    FontUpdateTracker::TrackText(&a2);
+    FontUpdateTracker::RebuildForFont(a);
+    EXPECT_EQ(s_Told, (std::vector<std::string>{"a1", "a2"}));
+    s_Told.clear();
+    FontUpdateTracker::RebuildForFont(MakeFont(300)); // never entered
+    EXPECT_TRUE(s_Told.empty());
+    EXPECT_EQ(FontUpdateTracker::FontCount(), 2u);
+}
+
+TEST_F(FontUpdateTrackerTest, UntrackingAndNullFonts)
+{
+    Font* a = MakeFont(100);
+    TestText a1("a1", a), a2("a2", a), none("none", nullptr);
+    FontUpdateTracker::TrackText(&none);
+    EXPECT_EQ(FontUpdateTracker::FontCount(), 0u);
+    FontUpdateTracker::TrackText(&a1);
+    FontUpdateTracker::TrackText(&a2);
+    FontUpdateTracker::UntrackText(&a1);
+    FontUpdateTracker::RebuildForFont(a);
+    EXPECT_EQ(s_Told, (std::vector<std::string>{"a2"}));
+
+    // A text that leaves while it is told does not stop the others; its font stays entered.
+    s_Told.clear();
+    FontUpdateTracker::TrackText(&a1);
+    a2.m_UntrackWhenTold = true;
+    FontUpdateTracker::RebuildForFont(a);
+    EXPECT_EQ(s_Told, (std::vector<std::string>{"a2", "a1"}));
+    EXPECT_EQ(FontUpdateTracker::TrackedCount(a), 1u);
+    FontUpdateTracker::UntrackText(&a1);
+    EXPECT_EQ(FontUpdateTracker::TrackedCount(a), 0u);
+    EXPECT_EQ(FontUpdateTracker::FontCount(), 1u);
+
+    // A destroyed font is skipped like a null one.
+    Font* gone = MakeFont(400);
+    reinterpret_cast<Managed::WrapperObject*>(gone)->m_CachedPtr = nullptr;
+    TestText orphan("orphan", gone);
+    FontUpdateTracker::TrackText(&orphan);
+    EXPECT_EQ(FontUpdateTracker::FontCount(), 1u);
+}
+} // namespace
