@@ -11,6 +11,7 @@
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/Collision.h"
+#include "ScriptApi/Collision2D.h"
 #include "ScriptApi/ControllerColliderHit.h"
 #include "ScriptApi/RaycastHit.h"
 #include "ScriptApi/Display.h"
@@ -144,6 +145,8 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Rigidbody>();
     ClassOf<OrvexEngine::Physics2D>();
     ClassOf<OrvexEngine::RaycastHit2D>();
+    ClassOf<OrvexEngine::ContactPoint2D>();
+    ClassOf<OrvexEngine::Collision2D>();
     ClassOf<OrvexEngine::WWW>();
     ClassOf<OrvexEngine::WWWForm>();
     ClassOf<OrvexEngine::WWWTranscoder>();

@@ -311,7 +311,7 @@ public:
 
 // After 180 frames (the default run's 3 s) the off-camera "Drop Box" has fallen through the
 // "Pickup Zone" onto the "Drop Floor", the probes logged each trigger and collision message once,
-// and the box rests on the floor.
+// and the box rests on the floor; the off-camera "Body 2D" rests on the "Floor 2D" at y = 1.
 class DropCheck final : public RunCheck
 {
 public:
@@ -328,6 +328,15 @@ public:
                 Fail(std::string("\"") + line + "\" logged " + std::to_string(CountOf(console, line)) + " times");
         if (CountOf(console, "Drop: OnTriggerExit Pickup Zone") != 1)
             Fail("the box did not leave the zone");
+        // The off-camera 2D body fell through its trigger zone and rests on its floor.
+        if (GameObject* body2D = FindBootGameObject("Body 2D"))
+        {
+            const float y = body2D->GetTransform().GetPosition().y;
+            if (std::abs(y - 1.0f) > 0.03f)
+                Fail("the Body 2D ends at y " + std::to_string(y) + ", not resting on the Floor 2D");
+        }
+        else
+            Fail("no \"Body 2D\"");
         GameObject* box = FindBootGameObject("Drop Box");
         if (box == nullptr)
             Fail("no \"Drop Box\"");
@@ -809,7 +818,7 @@ void CountedPhysics2DFixedStep()
 }
 
 // Boots the bundle in this process on frames of 5 ms (at most one fixed step each) until 20 2D
-// fixed steps ran: the off-camera "Body 2D" (a Rigidbody2D without a collider at (30, 5, 2)) fell
+// fixed steps ran: the off-camera "Body 2D" (a Rigidbody2D with a 1 x 1 box at (30, 5, 2), above its zone) fell
 // as the step integrates the loaded gravity, y = 5 - 9.81 dt^2 n (n + 1) / 2 at the sample's
 // fixed step dt, x and z untouched. Ends the process with status 0 when all holds, else 1.
 [[noreturn]] void BootInProcessAndCheckTheBody2D(const fs::path& bundle)
@@ -1231,7 +1240,8 @@ TEST_F(PlayerBootTest, TheDefaultRunLogsTheDropOnce)
     EXPECT_EQ(run.status, 0) << run.output;
     for (const char* line : {"Zone: OnTriggerEnter Drop Box", "Drop: OnTriggerEnter Pickup Zone",
                              "Zone: OnTriggerExit Drop Box", "Drop: OnCollisionEnter Drop Floor",
-                             "Fountain: OnParticleCollision Ground"})
+                             "Fountain: OnParticleCollision Ground", "Body2D: OnTriggerEnter2D Zone 2D",
+                             "Body2D: OnTriggerExit2D Zone 2D", "Body2D: OnCollisionEnter2D Floor 2D"})
         EXPECT_EQ(CountOf(run.output, line), 1) << line << "\n" << run.output;
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/Collision.h"
+#include "ScriptApi/Collision2D.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Events/OrvexEvent.h"
@@ -44,6 +45,10 @@ enum LoggedBit : uint32_t
     kLoggedMouseDown = 1u << 28,
     kLoggedMouseUpAsButton = 1u << 29,
     kLoggedMouseUp = 1u << 30,
+    // The 2D trigger and collision messages.
+    kLoggedTriggerEnter2D = 1u << 21,
+    kLoggedTriggerExit2D = 1u << 22,
+    kLoggedCollisionEnter2D = 1u << 23,
 };
 
 // The game object's name, "null" for none (or a destroyed one).
@@ -272,6 +277,22 @@ void cBootLog::OnCollisionEnter(OrvexEngine::Collision* collision)
     LogOnce(kLoggedCollisionEnter, ("OnCollisionEnter " + name).c_str());
 }
 
+void cBootLog::OnTriggerEnter2D(OrvexEngine::Component* other)
+{
+    LogOnce(kLoggedTriggerEnter2D, ("OnTriggerEnter2D " + GameObjectNameOf(other)).c_str());
+}
+
+void cBootLog::OnTriggerExit2D(OrvexEngine::Component* other)
+{
+    LogOnce(kLoggedTriggerExit2D, ("OnTriggerExit2D " + GameObjectNameOf(other)).c_str());
+}
+
+void cBootLog::OnCollisionEnter2D(OrvexEngine::Collision2D* collision)
+{
+    const std::string name = collision != nullptr ? NameOf(collision->get_gameObject()) : std::string("null");
+    LogOnce(kLoggedCollisionEnter2D, ("OnCollisionEnter2D " + name).c_str());
+}
+
 void cBootLog::OnParticleCollision(OrvexEngine::GameObject* other)
 {
     LogOnce(kLoggedParticleCollision, ("OnParticleCollision " + NameOf(OrvexEngine::Ref<OrvexEngine::GameObject>(other))).c_str());
@@ -308,6 +329,9 @@ void cBootLog::RegisterManagedClass()
         .Method<&cBootLog::OnTriggerExit>("OnTriggerExit", Managed::kMethodPrivate)
         .Method<&cBootLog::OnCollisionEnter>("OnCollisionEnter", Managed::kMethodPrivate)
         .Method<&cBootLog::OnParticleCollision>("OnParticleCollision", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnTriggerEnter2D>("OnTriggerEnter2D", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnTriggerExit2D>("OnTriggerExit2D", Managed::kMethodPrivate)
+        .Method<&cBootLog::OnCollisionEnter2D>("OnCollisionEnter2D", Managed::kMethodPrivate)
         .Method<&cBootLog::OnLogMessage>("OnLogMessage", Managed::kMethodPrivate)
         .Method<&cBootLog::OnCameraPostRender>("OnCameraPostRender", Managed::kMethodPrivate)
         .Method<&cBootLog::OnMouseDown>("OnMouseDown", Managed::kMethodPrivate)

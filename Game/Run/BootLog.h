@@ -42,6 +42,7 @@ namespace OrvexEngine
 {
 struct AudioSource;
 struct Collision;
+struct Collision2D;
 struct Component;
 struct GameObject;
 } // namespace OrvexEngine
@@ -82,6 +83,11 @@ struct cBootLog : OrvexEngine::MonoBehaviour
     void OnCollisionEnter(OrvexEngine::Collision* collision);
     // `other` is the particle system's or the hit collider's game object.
     void OnParticleCollision(OrvexEngine::GameObject* other);
+    // The first 2D trigger enter and exit and the first 2D collision enter, with the other game
+    // object's name ("Body2D: OnTriggerEnter2D Zone 2D", "Body2D: OnCollisionEnter2D Floor 2D").
+    void OnTriggerEnter2D(OrvexEngine::Component* other);
+    void OnTriggerExit2D(OrvexEngine::Component* other);
+    void OnCollisionEnter2D(OrvexEngine::Collision2D* collision);
     // The mouse-event messages, each logged the first time.
     void OnMouseDown();
     void OnMouseUpAsButton();

@@ -568,6 +568,7 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ClassRegistration{Rigidbody2D::kClassID, &Rigidbody2D::RegisterClass,
                                                          &Rigidbody2D::InitializeClass, nullptr,
                                                          &Rigidbody2D::CleanupClass});
+        RegisterCollider2DClasses();
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PhysicsMaterial2D));
         ProvideEngineClassRegistration(ClassRegistration{GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass,
                                                          &GraphicsSettings::InitializeClass, nullptr,

@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/MessageHandler.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/Physics2DGlue/Collision2DToScript.h"
 #include "Runtime/Physics2DGlue/Internal/Box2DAdapter.h"
 #include "Runtime/Physics2DGlue/Internal/CollisionListener2D.h"
 #include "Runtime/Physics2DGlue/Physics2DSettings.h"
@@ -75,6 +76,11 @@ Physics2DManager::~Physics2DManager()
         m_InterpolationList.next->Unlink();
 }
 
+Managed::ObjectHeader* Physics2DManager::CreateCollision2D(const ContactRecord2D& record)
+{
+    return ConvertCollision2DToScript(record);
+}
+
 void Physics2DManager::SetTransformMessageEnabled(bool enabled)
 {
     for (int32_t classID : m_ColliderClasses)
@@ -99,7 +105,7 @@ void Physics2DManager::RemoveRigidbody(Rigidbody2D& body)
     m_InterpolationListDirty = true;
 }
 
-void Physics2DManager::InvalidateColliderContacts(Collider2D* collider, bool state)
+void Physics2DManager::InvalidateColliderContacts(Collider2D* collider, int state)
 {
     GetCollisionListener2D().InvalidateColliderContacts(collider, state);
 }

@@ -6,7 +6,9 @@
 // ordered by address, so the same calls give the same step. Main thread only.
 
 #include "Runtime/ObjectModel/Physics2DModuleInterface.h"
+#include "Runtime/Physics2DGlue/ContactRecord2D.h"
 #include "Runtime/Physics2DGlue/Rigidbody2D.h"
+#include "Runtime/PlatformServices/Math/Vector3.h"
 
 #include <cstdint>
 #include <vector>
@@ -31,6 +33,32 @@ public:
     void FixedStep() override;
     // Interpolated or extrapolated poses of the listed bodies; nothing with an empty list.
     void InterpolateBodies() override;
+    Managed::ObjectHeader* CreateCollision2D(const ContactRecord2D& record) override;
+    bool RayIntersectFirst(const Ray& ray, float distance, int layerMask, RaycastHit2D& hit) override;
+    GameObject* GetHitGameObject(const RaycastHit2D& hit) override;
+
+    // Queries. Each collider is seen at most once (its nearest hit), only when its object's layer
+    // is in the mask, its world z in [minDepth, maxDepth] (the bounds may come in either order;
+    // infinities become the float range), and it is not a trigger unless the settings let rays
+    // hit triggers. Hits come by ascending fraction into emptied arrays; each returns the number of
+    // hits.
+    int Linecast(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
+                 std::vector<RaycastHit2D>& results);
+    // At most `capacity` hits into the buffer. A distance of +infinity casts 100000 far and gives
+    // fractions as distances along the unit direction.
+    int Raycast(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                float maxDepth, RaycastHit2D* hits, int capacity);
+    int RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask,
+                   float minDepth, float maxDepth, std::vector<RaycastHit2D>& results);
+    // A 3D ray against the colliders' planes z = their Transform's z, nearest plane first along
+    // the ray.
+    int GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                              std::vector<RaycastHit2D>& results);
+    int GetRayIntersection(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                           RaycastHit2D* hits, int capacity);
+    // The colliders containing the point, by ascending world z.
+    int OverlapPoint(const Vector2f& point, int layerMask, float minDepth, float maxDepth,
+                     std::vector<Collider2D*>& results);
 
     // The collider classes' "OnTransformChanged" bits, and the flag colliders read.
     void SetTransformMessageEnabled(bool enabled);
@@ -40,8 +68,8 @@ public:
     bool AddRigidbody(Rigidbody2D& body);
     void RemoveRigidbody(Rigidbody2D& body);
 
-    // Forwards to the contact listener (they record nothing yet).
-    void InvalidateColliderContacts(Collider2D* collider, bool state);
+    // Forwards to the contact listener.
+    void InvalidateColliderContacts(Collider2D* collider, int state);
     void RemoveColliderContacts(Collider2D* collider);
     void RemoveRigidbodyContacts(Rigidbody2D* body);
     // No operation fills the ignored-pair set: always false.

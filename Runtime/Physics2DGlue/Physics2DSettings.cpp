@@ -7,11 +7,16 @@
 #include "Runtime/ObjectModel/ModuleCallbackTable.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/Physics2DGlue/BoxCollider2D.h"
+#include "Runtime/Physics2DGlue/CircleCollider2D.h"
+#include "Runtime/Physics2DGlue/Collision2DToScript.h"
+#include "Runtime/Physics2DGlue/EdgeCollider2D.h"
 #include "Runtime/Physics2DGlue/Internal/Box2DAdapter.h"
 #include "Runtime/Physics2DGlue/Physics2DManager.h"
 #include "Runtime/Physics2DGlue/Physics2DScriptCalls.h"
 #include "Runtime/Physics2DGlue/Physics2DWorld.h"
 #include "Runtime/Physics2DGlue/PhysicsMaterial2D.h"
+#include "Runtime/Physics2DGlue/PolygonCollider2D.h"
 #include "Runtime/Physics2DGlue/Rigidbody2D.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
@@ -48,10 +53,26 @@ const bool s_Physics2DClassesProvided = [] {
                                                      &Rigidbody2D::InitializeClass, nullptr,
                                                      &Rigidbody2D::CleanupClass});
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PhysicsMaterial2D));
+    RegisterCollider2DClasses();
     return true;
 }();
 
 void EmptyPhysics2DModuleFunction() {}
+} // namespace
+
+void RegisterCollider2DClasses()
+{
+    ProvideEngineClassRegistration(ClassRegistration{Collider2D::kClassID, &Collider2D::RegisterClass,
+                                                     &Collider2D::InitializeClass, nullptr, &Collider2D::CleanupClass});
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(BoxCollider2D));
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(CircleCollider2D));
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(EdgeCollider2D));
+    ProvideEngineClassRegistration(ClassRegistration{PolygonCollider2D::kClassID, &PolygonCollider2D::RegisterClass,
+                                                     &PolygonCollider2D::InitializeClass, nullptr, nullptr});
+}
+
+namespace
+{
 
 const bool s_Physics2DModuleProvided = ProvideStaticModuleRegistration("Physics2D", &RegisterPhysics2DModule);
 } // namespace
@@ -243,6 +264,7 @@ void CreatePhysics2DModule()
     auto* module = ORVEX_NEW(Physics2DManager, kMemPhysics2D);
     SetPhysics2DModule(module);
     SetWorldModule(module);
+    InstallCollision2DHook(true);
 }
 
 void DestroyPhysics2DModule()
@@ -253,6 +275,7 @@ void DestroyPhysics2DModule()
     if (module != nullptr)
         ORVEX_DELETE(module, kMemPhysics2D);
     SetPhysics2DModule(nullptr);
+    InstallCollision2DHook(false);
 }
 
 void RegisterPhysics2DModule()

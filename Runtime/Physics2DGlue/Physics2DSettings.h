@@ -71,6 +71,9 @@ public:
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
     bool GetRaycastsStartInColliders() const { return m_RaycastsStartInColliders; }
     bool GetChangeStopsCallbacks() const { return m_ChangeStopsCallbacks; }
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
+    void SetRaycastsStartInColliders(bool start) { m_RaycastsStartInColliders = start; }
+    void SetChangeStopsCallbacks(bool stops) { m_ChangeStopsCallbacks = stops; }
     PPtr<PhysicsMaterial2D> GetDefaultMaterial() const { return m_DefaultMaterial; }
     void SetDefaultMaterial(PPtr<PhysicsMaterial2D> material) { m_DefaultMaterial = material; }
     dynamic_array<UInt32>& GetLayerCollisionMatrix() { return m_LayerCollisionMatrix; }
@@ -112,3 +115,5 @@ Physics2DSettings* GetPhysics2DSettingsPtr();
 void CreatePhysics2DModule();
 void DestroyPhysics2DModule();
 void RegisterPhysics2DModule();
+// The collider classes' lines of the class table (53, 58, 60, 61, 68).
+void RegisterCollider2DClasses();

@@ -47,6 +47,8 @@ void DestroyWorld()
     s_World.ground = nullptr;
     delete s_World.world;
     s_World.world = nullptr;
+    // The library reuses contact memory: nothing recorded may outlive the world.
+    s_World.listener.Clear();
 }
 
 void RecreateWorldIfEmpty()

@@ -2,9 +2,11 @@
 
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/GameObjectQueries.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/ObjectModel/RootMotionData.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/Physics2DGlue/Collider2D.h"
 #include "Runtime/Physics2DGlue/Internal/Box2DAdapter.h"
 #include "Runtime/Physics2DGlue/Physics2DManager.h"
 #include "Runtime/Physics2DGlue/Physics2DSettings.h"
@@ -160,6 +162,11 @@ void Rigidbody2D::DestroyBody()
 {
     if (m_Body == nullptr)
         return;
+    // Colliders still on the body let go of their fixtures first, so none keeps a freed one.
+    std::vector<Collider2D*> colliders;
+    GetAttachedColliders(colliders);
+    for (Collider2D* collider : colliders)
+        collider->DestroyFixtures(false);
     if (b2World* world = GetWorld())
         world->DestroyBody(m_Body);
     m_Body = nullptr;
@@ -201,7 +208,21 @@ void Rigidbody2D::Deactivate(int mode)
 {
     if (m_Body != nullptr)
     {
-        // Colliders move to the next body up, joints let go: both land with their classes.
+        // Colliders move to the next body up or the ground; joints let go when they land.
+        if (m_Body->GetFixtureList() != nullptr)
+        {
+            std::vector<Collider2D*> colliders;
+            GetAttachedColliders(colliders);
+            GameObject* gameObject = GetGameObjectPtr();
+            const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy();
+            for (Collider2D* collider : colliders)
+            {
+                if (active)
+                    collider->Recreate(false, this);
+                else
+                    collider->DestroyFixtures(false);
+            }
+        }
         if (Physics2DManager* manager = GetPhysics2DManager())
             manager->RemoveRigidbodyContacts(this);
         DestroyBody();
@@ -438,7 +459,32 @@ void Rigidbody2D::RecreateJoints()
 
 void Rigidbody2D::RecreateAttachedColliders()
 {
-    // No collider class yet: nothing sits on the ground body that should move here.
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    dynamic_array<Component*> colliders(kMemTempAlloc);
+    GetComponentsInChildren(*gameObject, false, Collider2D::kClassID, colliders);
+    for (Component* component : colliders)
+    {
+        auto* collider = static_cast<Collider2D*>(component);
+        if (collider->GetEnabled())
+            collider->Recreate(false, nullptr);
+    }
+}
+
+int Rigidbody2D::GetAttachedColliders(std::vector<Collider2D*>& out) const
+{
+    if (m_Body == nullptr)
+        return 0;
+    std::vector<Collider2D*> owners;
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        if (Collider2D* collider = Box2DAdapter::GetUserPointer<Collider2D>(*fixture))
+            owners.push_back(collider);
+    std::sort(owners.begin(), owners.end(),
+              [](const Collider2D* a, const Collider2D* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
+    out.insert(out.end(), owners.begin(), owners.end());
+    return int(owners.size());
 }
 
 // ---- messages

@@ -10,8 +10,10 @@
 #include "Runtime/PlatformServices/Math/Vector3.h"
 
 #include <cstdint>
+#include <vector>
 
 class b2Body;
+class Collider2D;
 class GameObject;
 class Rigidbody2D;
 struct RootMotionData;
@@ -130,8 +132,12 @@ public:
     void RestoreAngularMotion();
     void ResetBodyPose();
     void RecreateJoints();
-    // Puts the colliders of the object and its descendants on this body (no colliders yet).
+    // Rebuilds the enabled colliders of the object and its active descendants (they move onto
+    // this body).
     void RecreateAttachedColliders();
+    // Appends each collider owning a fixture of the body once, by ascending instance ID (the same
+    // order every run); the number appended.
+    int GetAttachedColliders(std::vector<Collider2D*>& out) const;
 
     // Message handlers.
     void TransformChanged(int mask);

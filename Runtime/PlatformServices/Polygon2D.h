@@ -36,6 +36,13 @@ public:
     // exactly zero).
     void GenerateFromSprite(AppendSpritePaths generate, void* sprite, const Vector2f& offset);
 
+    // Stored as "Polygon2D" { "m_Paths" }.
+    static const char* GetTypeString() { return "Polygon2D"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Paths, "m_Paths");
+    }
+
 private:
     Paths m_Paths;
 };

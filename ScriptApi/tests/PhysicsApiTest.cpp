@@ -21,7 +21,11 @@
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/Physics2DGlue/BoxCollider2D.h"
 #include "Runtime/Physics2DGlue/Physics2DScriptCalls.h"
+#include "Runtime/Physics2DGlue/Physics2DSettings.h"
+#include "Runtime/Physics2DGlue/Physics2DWorld.h"
+#include "Runtime/Physics2DGlue/Rigidbody2D.h"
 #include "Runtime/Physics3DGlue/BoxCollider.h"
 #include "Runtime/Physics3DGlue/MeshCollider.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
@@ -68,6 +72,11 @@ ScriptingClassPtr PhysicsApiClassForClassID(int classID)
         return Managed::ClassOf<OrvexEngine::Collider>();
     case Component::kClassID:
         return Managed::ClassOf<OrvexEngine::Component>();
+    case Rigidbody2D::kClassID:
+        return Managed::ClassOf<OrvexEngine::Rigidbody2D>();
+    case BoxCollider2D::kClassID:
+    case Collider2D::kClassID:
+        return Managed::ClassOf<OrvexEngine::Collider2D>();
     default:
         return nullptr;
     }
@@ -200,6 +209,47 @@ TEST_F(PhysicsApiTest, TwoDimensionalRaysFindNothingYet)
     Managed::Array<OrvexEngine::RaycastHit2D>* all = OrvexEngine::Physics2D::RaycastAll({0, 0}, {1, 0}, 10.0f, -1);
     if (all != nullptr)
         EXPECT_EQ(all->m_Length, 0);
+}
+
+// With the 2D world running the natives answer from it: the nearest hit with the collider's
+// script object, every hit in order, and the collider's body (null without one).
+TEST_F(PhysicsApiTest, TwoDimensionalRaysAndBodiesAnswerFromTheWorld)
+{
+    CreatePhysics2DModule();
+    Physics2DSettings::InitializeClass();
+    GameObject* near = CreateGameObject("Near 2D", 1, 0, "Transform", "Rigidbody2D", "BoxCollider2D", nullptr);
+    GameObject* far = CreateGameObject("Far 2D", 1, 0, "Transform", "BoxCollider2D", nullptr);
+    m_Roots.push_back(near->GetInstanceID());
+    m_Roots.push_back(far->GetInstanceID());
+    near->GetComponent<Transform>().SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    far->GetComponent<Transform>().SetPosition(Vector3f(6.0f, 0.0f, 0.0f));
+    auto* nearCollider = near->QueryComponent<BoxCollider2D>();
+    auto* farCollider = far->QueryComponent<BoxCollider2D>();
+    ASSERT_NE(nearCollider, nullptr);
+    ASSERT_FALSE(nearCollider->GetFixtures().empty());
+
+    OrvexEngine::RaycastHit2D hit = OrvexEngine::Physics2D::Raycast({0, 0}, {1, 0}, 10.0f, -1);
+    EXPECT_EQ(hit.get_collider().Get(), ScriptingWrapperFor(nearCollider));
+    EXPECT_NEAR(hit.get_fraction(), 0.25f, 1e-5f);
+    // The array takes its class from the script manager, which this fixture does not load.
+    if (Managed::Array<OrvexEngine::RaycastHit2D>* all =
+            OrvexEngine::Physics2D::RaycastAll({0, 0}, {1, 0}, 10.0f, -1))
+    {
+        ASSERT_EQ(all->m_Length, 2);
+        EXPECT_EQ((*all)[0].get_collider().Get(), ScriptingWrapperFor(nearCollider));
+        EXPECT_EQ((*all)[1].get_collider().Get(), ScriptingWrapperFor(farCollider));
+    }
+
+    EXPECT_EQ(Wrap<OrvexEngine::Collider2D>(*nearCollider)->get_attachedRigidbody().Get(),
+              ScriptingWrapperFor(near->QueryComponent<Rigidbody2D>()));
+    EXPECT_EQ(Wrap<OrvexEngine::Collider2D>(*farCollider)->get_attachedRigidbody().Get(), nullptr);
+
+    for (int32_t id : m_Roots)
+        if (Object* object = InstanceIDExists(id) ? PPtrDereference(id) : nullptr)
+            DestroyObjectChecked(object, false);
+    m_Roots.clear();
+    Physics2DSettings::CleanupClass();
+    DestroyPhysics2DModule();
 }
 
 // The attached-body native answers what the test sets, so the record's choices show.

@@ -1221,11 +1221,11 @@ protected:
         Only<MonoManager>(*m_MainData)->AfterLoad(0);
         for (Object* script : OfClass(*m_Shared, MonoScript::kClassID))
             static_cast<MonoScript*>(script)->Rebuild();
-        // The camera's boot probe; the crate, the drop box, the pickup zone, the gem, the swing and
-        // the fountain carry probes of their own; the managers object its save-data manager,
-        // components and save trigger; "CoreEvents" the store kit's start; "StoreEvents" the
-        // store's event object; the boot panel its canvas probe.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 14u);
+        // The camera's boot probe; the crate, the drop box, the pickup zone, the gem, the swing,
+        // the fountain and the 2D body carry probes of their own; the managers object its
+        // save-data manager, components and save trigger; "CoreEvents" the store kit's start;
+        // "StoreEvents" the store's event object; the boot panel its canvas probe.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 15u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);

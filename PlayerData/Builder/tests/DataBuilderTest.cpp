@@ -167,8 +167,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 114,
                                        // "StoreEvents" with its transform and the store's event object
                                        1, 4, 114,
-                                       // the off-camera 2D body with its transform and Rigidbody2D
-                                       1, 4, 50,
+                                       // the off-camera 2D body with its transform, Rigidbody2D,
+                                       // box and probe script; its floor and its trigger zone,
+                                       // each with a transform and a box
+                                       1, 4, 50, 61, 114, 1, 4, 61, 1, 4, 61,
                                        // the boot text with its transform, mesh renderer and text
                                        // mesh (path IDs 2300 to 2303)
                                        1, 4, 23, 102,

@@ -22,7 +22,7 @@ class Physics2DLifecycleTest : public Physics2DFixture
 void FillerCallback() {}
 } // namespace
 
-TEST_F(Physics2DLifecycleTest, TheModuleListsItsClassesInOrderAndProvidesTheFirstThree)
+TEST_F(Physics2DLifecycleTest, TheModuleListsItsClassesInOrderAndProvidesTheBuiltOnes)
 {
     std::vector<int> ids;
     for (int i = 0; i < kEngineClassLineCount; ++i)
@@ -34,7 +34,10 @@ TEST_F(Physics2DLifecycleTest, TheModuleListsItsClassesInOrderAndProvidesTheFirs
     EXPECT_FALSE(IsPlaceholderClass(Physics2DSettings::kClassID));
     EXPECT_FALSE(IsPlaceholderClass(Rigidbody2D::kClassID));
     EXPECT_FALSE(IsPlaceholderClass(PhysicsMaterial2D::kClassID));
-    EXPECT_TRUE(IsPlaceholderClass(58));
+    // The colliders are provided here too; the joints and effectors are not yet.
+    for (int id : {53, 58, 60, 61, 68})
+        EXPECT_FALSE(IsPlaceholderClass(id)) << id;
+    EXPECT_TRUE(IsPlaceholderClass(230));
     EXPECT_NE(dynamic_cast<Physics2DSettings*>(m_Settings), nullptr);
 }
 
