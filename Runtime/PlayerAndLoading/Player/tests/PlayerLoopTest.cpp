@@ -1,6 +1,8 @@
 // One frame of the player loop against a recording player: the order of every call, the fixed
 // steps, stopped time, re-entry, a lost device, the frame statistics and the target frame rate.
 #include "Runtime/PlayerAndLoading/Player/tests/PlayerLoopTestSupport.h"
+#include "ScriptApi/CameraInternalCalls.h"
+#include "ScriptApi/CoreServicesInternalCalls.h"
 
 #include <algorithm>
 
@@ -104,6 +106,11 @@ TEST_F(PlayerLoopTest, FrameRunsEveryStepInItsOrder)
 TEST_F(PlayerLoopTest, MouseEventsWithoutTheEngineScriptMethodDoNothing)
 {
     m_Settings->usesOnMouseEvents = true;
+    // An earlier test of this program may have registered the engine assembly, whose dispatch then
+    // runs and reads the mouse and the cameras through these natives: with no camera it sends
+    // nothing either.
+    RegisterInputInternalCalls();
+    RegisterCameraInternalCalls();
     WarmUp();
     m_Input->SetMousePosition(Vector2f(320.0f, 480.0f));
     EXPECT_EQ(Normalized(Frame(0.02)), kFrameWithOneFixedStep);
