@@ -27,6 +27,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdarg>
+#include <mutex>
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(NetworkManager)
 
@@ -99,6 +100,11 @@ void RunPingOnNetworkManager(Ping* record)
     else
         Ping::Release(record);
 }
+
+// Managers alive that installed the runner (tests hold a server and its clients at once); the
+// count and the install or removal change together.
+std::mutex s_PingRunnerHoldersMutex;
+int s_PingRunnerHolders = 0;
 } // namespace
 
 double NetworkRealTime()
@@ -116,11 +122,17 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode
     Disconnect(0, true);
     SetAddressDefaults();
     m_PingThread.SetName("Ping");
-    SetPingRunner(&RunPingOnNetworkManager);
+    {
+        std::lock_guard<std::mutex> lock(s_PingRunnerHoldersMutex);
+        ++s_PingRunnerHolders;
+        m_HoldsPingRunner = true;
+        SetPingRunner(&RunPingOnNetworkManager);
+    }
 }
 
 NetworkManager::~NetworkManager()
 {
+    ReleasePingRunner();
     StopPingThread();
     // The peer outlives the plugin member otherwise and would tell a freed plugin it is detached.
     DetachNatPlugin();
@@ -136,8 +148,20 @@ template <class TransferFunction> void NetworkManager::Transfer(TransferFunction
 }
 ORVEX_IMPLEMENT_TRANSFER(NetworkManager)
 
+void NetworkManager::ReleasePingRunner()
+{
+    std::lock_guard<std::mutex> lock(s_PingRunnerHoldersMutex);
+    if (!m_HoldsPingRunner)
+        return;
+    m_HoldsPingRunner = false;
+    // Pings queued later wait for the next runner instead of being dropped by a stale one.
+    if (--s_PingRunnerHolders == 0)
+        RemovePingRunner(&RunPingOnNetworkManager);
+}
+
 void NetworkManager::PrepareForDestroy()
 {
+    ReleasePingRunner();
     StopPingThread();
     for (Ping* record : m_PingQueue)
         Ping::Release(record);

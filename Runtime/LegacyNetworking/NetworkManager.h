@@ -274,6 +274,8 @@ private:
     bool ConnectToFacilitator();
     void StartPingThread(Ping* record);
     void StopPingThread();
+    // The ping runner goes with the last manager that installed it (once per manager).
+    void ReleasePingRunner();
 
     // Serialized.
     int32_t m_DebugLevel = 0;
@@ -322,6 +324,7 @@ private:
     // The ping thread and the records waiting for it (main thread only).
     Thread m_PingThread;
     std::deque<Ping*> m_PingQueue;
+    bool m_HoldsPingRunner = false;
 };
 
 NetworkManager* GetNetworkManagerPtr();

@@ -26,6 +26,13 @@ void SetPingRunner(PingRunner runner)
         runner(record);
 }
 
+void RemovePingRunner(PingRunner runner)
+{
+    std::lock_guard<std::mutex> lock(g_PingQueueMutex);
+    if (g_PingRunner == runner)
+        g_PingRunner = nullptr;
+}
+
 void QueuePing(Ping* record)
 {
     if (record == nullptr)

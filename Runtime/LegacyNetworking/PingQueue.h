@@ -13,6 +13,8 @@ using PingRunner = void (*)(Ping* record);
 
 // Installs the runner (null removes it); records already waiting go to the new runner.
 void SetPingRunner(PingRunner runner);
+// Removes the runner only while it is the installed one: a runner installed since stays.
+void RemovePingRunner(PingRunner runner);
 void QueuePing(Ping* record);
 // Records waiting for a runner.
 size_t WaitingPingCount();

@@ -473,6 +473,10 @@ int Shader::GetGlobalMaximumLOD()
 template <class TransferFunction> void Shader::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    // A source just read is not built yet, whatever form the shader holds: a shader of the same
+    // file that wakes first and names this one must build it on demand to find it by name.
+    if (transfer.IsReading())
+        m_NotParsed = true;
     transfer.Transfer(m_Dependencies, "m_Dependencies");
     if constexpr (std::is_same_v<TransferFunction, StreamWriteTransfer>)
     {

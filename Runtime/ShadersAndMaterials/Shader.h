@@ -43,7 +43,7 @@ public:
 
     // Builds the text (the shader's own form is destroyed first; a failure takes the error form).
     void Parse(const char* text, size_t length);
-    // Parses a shader whose form was unloaded or never built.
+    // Parses a shader whose form was unloaded or never built, or whose source was read since.
     void EnsureParsed();
 
     // The run-time form: the shader's own, the shared error form, or null before any error shader.

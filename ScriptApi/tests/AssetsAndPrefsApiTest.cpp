@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/PlatformServices/PreferencesStore.h"
 #include "Runtime/PlayerAndLoading/Player/AssetBundle.h"
+#include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/PlayerAndLoading/tests/ManagerStreamTestSupport.h"
 #include "ScriptApi/AssetBundle.h"
@@ -75,6 +76,9 @@ protected:
     }
     void TearDown() override
     {
+        // A load a request queued goes with the test: there is no player loop here to run it, and
+        // the objects it names go below.
+        DestroyPreloadManager();
         SetManagerPtrByIndex(kResourceManagerIndex, m_Previous);
         DestroySingleObject(m_Manager);
         DestroySingleObject(m_Text);

@@ -22,7 +22,6 @@
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
-#include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
@@ -116,10 +115,6 @@ protected:
     void SetUp() override
     {
         MouseProbeClass();
-        // The frames run the preload step: a load another test queued and never ran (it had no
-        // player loop) would run there without the persistent manager it needs.
-        if (PreloadManager* preload = GetPreloadManagerPtr(); preload != nullptr && preload->IsLoadingOrQueued())
-            DestroyPreloadManager();
         m_World = std::make_unique<RecordingWorld>();
         ScriptComponentTest::EnsureLoadedManager();
         RegisterInputInternalCalls();

@@ -9,7 +9,6 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
-#include "Runtime/LegacyNetworking/PingQueue.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
@@ -445,7 +444,5 @@ TEST_F(PhysicsApiTest, RaycastAllDownThroughTheFirstScenesRampHitsTheRampAndTheG
         rampMesh->PrepareForDestroy();
     SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Manager);
     SetManagerPtrByIndex(kManagerIndexMonoManager, previousScripts);
-    // The sample's network manager installed itself as the ping runner; it goes with the file.
-    SetPingRunner(nullptr);
 }
 } // namespace PhysicsApiTesting

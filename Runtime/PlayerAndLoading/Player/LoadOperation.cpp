@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/Memory/MemoryHooks.h"
 #include "Runtime/ObjectModel/Object.h"
+#include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/TimeUnits.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
@@ -98,7 +99,17 @@ void LoadOperation::Perform()
     if (hooks.beginProceduralLoad != nullptr)
         hooks.beginProceduralLoad();
 
-    PersistentManager& manager = GetPersistentManager();
+    // The manager went away after the load was queued (a shut-down player, a test that dropped
+    // it): the load finishes empty, its objects unread, and says so.
+    PersistentManager* found = GetPersistentManagerInstance();
+    if (found == nullptr)
+    {
+        ErrorString("An asynchronous load ran without a persistent manager: nothing was loaded");
+        m_InstanceIDs.clear();
+        m_Progress = 1.0f;
+        return;
+    }
+    PersistentManager& manager = *found;
     manager.Lock();
     LoadProgress progress;
     m_ThreadProgress = 0.0f;

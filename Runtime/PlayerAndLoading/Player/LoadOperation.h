@@ -52,6 +52,7 @@ public:
 
     // Preload thread: loads every ID under the persistent manager's lock; progress grows to 0.9,
     // then 1.0. IDs of loaded objects that need the main thread, then every pending ID, are queued.
+    // Without a persistent manager nothing is loaded: an error is logged and progress is 1.0.
     void Perform() override;
     // Main thread, once a frame: integrates queued objects while less than timeSliceMs has passed.
     // True once the queue was found empty (and procedural work, if any, is done); false while IDs

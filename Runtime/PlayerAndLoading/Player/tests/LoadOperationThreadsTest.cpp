@@ -1,6 +1,9 @@
 // The load operation's two halves as the preload manager drives them: Perform on another thread,
-// IntegrateStep on this one with the slice passed as a value.
+// IntegrateStep on this one with the slice passed as a value; a load whose persistent manager went
+// away before it ran.
 #include "Runtime/PlayerAndLoading/Player/LoadOperation.h"
+#include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
+#include "Runtime/PlayerAndLoading/Player/tests/PreloadFrames.h"
 #include "Runtime/PlayerAndLoading/tests/PersistentManagerTestSupport.h"
 
 #include <atomic>
@@ -117,6 +120,28 @@ TEST_F(LoadOperationThreadsTest, StepIsFalseWhileIDsAreQueuedOrThePendingLockIsH
     EXPECT_TRUE(operation->IntegrateStep(kGenerousSliceMs));
     ExpectEachIntegratedOnce(ids);
     operation->IntegrateMainThread();
+    operation->Release();
+}
+
+// Queued while the manager was there, run on the preload thread after it went: the load finishes
+// with nothing read and an error, instead of stopping the process.
+TEST_F(LoadOperationThreadsTest, ALoadWhosePersistentManagerWentAwayFinishesEmptyWithAnError)
+{
+    const std::vector<int32_t> ids = WriteLevel();
+    LoadOperation* operation = new LoadOperation();
+    operation->GetInstanceIDs().assign(ids.data(), ids.data() + ids.size());
+    GetPreloadManager().AddToQueue(operation);
+    DestroyPersistentManager();
+
+    EXPECT_TRUE(RunPreloadFramesUntil([&] { return operation->GetState() == AsyncOperation::kDone; }));
+    DestroyPreloadManager();
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
+    EXPECT_TRUE(operation->GetInstanceIDs().empty());
+    EXPECT_EQ(operation->GetQueuedCount(), 0u);
+    EXPECT_EQ(CountLogged("An asynchronous load ran without a persistent manager: nothing was loaded"), 1);
+    for (int32_t id : ids)
+        EXPECT_EQ(FindObjectInMemory(id), nullptr) << id;
+    EXPECT_TRUE(AfterLoadOrder().empty());
     operation->Release();
 }
 
