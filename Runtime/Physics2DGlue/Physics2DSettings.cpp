@@ -20,6 +20,7 @@
 #include "Runtime/Physics2DGlue/Rigidbody2D.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
+#include "Runtime/Physics2DGlue/AnchoredJoints2D.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ const bool s_Physics2DClassesProvided = [] {
                                                      &Rigidbody2D::CleanupClass});
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PhysicsMaterial2D));
     RegisterCollider2DClasses();
+    RegisterJoint2DClasses();
     return true;
 }();
 
