@@ -21,6 +21,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
 #include "Runtime/Physics2DGlue/AnchoredJoints2D.h"
+#include "Runtime/Physics2DGlue/ConstantForce2D.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
 
 #include <algorithm>
@@ -56,6 +57,8 @@ const bool s_Physics2DClassesProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PhysicsMaterial2D));
     RegisterCollider2DClasses();
     RegisterJoint2DClasses();
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PhysicsUpdateBehaviour2D));
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ConstantForce2D));
     return true;
 }();
 
