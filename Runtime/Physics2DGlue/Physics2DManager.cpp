@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics2DGlue/Collision2DToScript.h"
+#include "Runtime/Physics2DGlue/Effector2D.h"
 #include "Runtime/Physics2DGlue/Joint2D.h"
 #include "Runtime/Physics2DGlue/Internal/Box2DAdapter.h"
 #include "Runtime/Physics2DGlue/Internal/CollisionListener2D.h"
@@ -152,7 +153,10 @@ void Physics2DManager::RemoveEffector(Effector2D& effector)
 
 void Physics2DManager::UpdateEffectorsAndSprings(float dt)
 {
-    (void)dt;
+    // By index: an effector's work does not change the list, and a copy would cost every step.
+    for (size_t i = 0; i < m_Effectors.size(); ++i)
+        if (!m_Effectors[i]->GetContacts().empty())
+            m_Effectors[i]->UpdateEffector(dt);
     for (size_t i = 0; i < m_SpringJoints.size(); ++i)
         m_SpringJoints[i]->UpdateSpring();
 }

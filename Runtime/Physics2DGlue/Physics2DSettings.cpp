@@ -22,6 +22,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
 #include "Runtime/Physics2DGlue/AnchoredJoints2D.h"
 #include "Runtime/Physics2DGlue/ConstantForce2D.h"
+#include "Runtime/Physics2DGlue/Effectors2D.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
 
 #include <algorithm>
@@ -59,6 +60,7 @@ const bool s_Physics2DClassesProvided = [] {
     RegisterJoint2DClasses();
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PhysicsUpdateBehaviour2D));
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ConstantForce2D));
+    RegisterEffector2DClasses();
     return true;
 }();
 

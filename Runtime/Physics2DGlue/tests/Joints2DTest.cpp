@@ -1,14 +1,12 @@
 // The 2D joints: the library definitions each kind builds (recorded at the adapter), anchors and
 // bodies, the kept reference angle, the stored forms, and springs on real steps.
 #include "Runtime/Physics2DGlue/tests/Physics2DTestSupport.h"
+#include "Runtime/Physics2DGlue/tests/StoredForms2D.h"
 
 #include "Runtime/Physics2DGlue/AnchoredJoints2D.h"
 #include "Runtime/Physics2DGlue/Internal/Box2DAdapter.h"
 #include "Runtime/PlatformServices/tests/ThreadLogCapture.h"
-#include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
-#include "Runtime/PlayerAndLoading/Serialize/SafeReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
-#include "Runtime/PlayerAndLoading/Serialize/tests/SafeReadTestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -393,18 +391,6 @@ TEST_F(Joints2DTest, DestroyingABodyReleasesItsJoints)
 
 // ---- stored forms
 
-template <class Layout, class T> void SafeReadInto(Layout& old, T& object)
-{
-    SafeReadTest::StoredObject stored = SafeReadTest::Store(old, false);
-    std::vector<uint8_t> copy(stored.bytes);
-    copy.resize(stored.bytes.size() + 1);
-    uint8_t* block = copy.data();
-    MemoryCacherReadBlocks cacher(&block, stored.bytes.size(), copy.size());
-    SafeReadTransfer transfer;
-    transfer.SetupReadObject(cacher, stored.tree.Root(), 0, stored.bytes.size(), 0u);
-    object.TransferSafeRead(transfer);
-    transfer.EndReadObject();
-}
 
 struct OldSlider
 {
@@ -457,7 +443,7 @@ TEST_F(Joints2DTest, OlderStoredFormsLoadIntoTheNewFields)
 {
     SliderJoint2D& slider = static_cast<SliderJoint2D&>(MakeComponent(SliderJoint2D::kClassID));
     OldSlider oldSlider;
-    SafeReadInto(oldSlider, slider);
+    SafeReadStoredForm(oldSlider, slider);
     EXPECT_EQ(slider.m_Angle, 90.0f);
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -476,7 +462,7 @@ TEST_F(Joints2DTest, OlderStoredFormsLoadIntoTheNewFields)
         OldWheel old;
         old.suspension.axis = c.axis;
         old.suspension.hasAxis = c.present;
-        SafeReadInto(old, wheel);
+        SafeReadStoredForm(old, wheel);
         EXPECT_NEAR(wheel.m_Suspension.m_Angle, c.angle, 1e-4f);
         EXPECT_EQ(wheel.m_Suspension.m_Frequency, 3.0f);
     }
@@ -484,7 +470,7 @@ TEST_F(Joints2DTest, OlderStoredFormsLoadIntoTheNewFields)
     Joint2D::InitializeClass();
     HingeJoint2D& hinge = static_cast<HingeJoint2D&>(MakeComponent(HingeJoint2D::kClassID));
     OldCollide collide;
-    SafeReadInto(collide, hinge);
+    SafeReadStoredForm(collide, hinge);
     EXPECT_TRUE(hinge.GetEnableCollision());
 }
 
