@@ -79,6 +79,8 @@ public:
     void RefilterColliders();
 
     const std::vector<EffectorContact>& GetContacts() const { return m_Contacts; }
+    // The world is going and takes its contacts with it.
+    void ClearContacts() { m_Contacts.clear(); }
     bool GetUseColliderMask() const { return m_UseColliderMask; }
     uint32_t GetColliderMask() const { return m_ColliderMask.m_Bits; }
 

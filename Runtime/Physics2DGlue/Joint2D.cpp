@@ -100,6 +100,13 @@ void Joint2D::DestroyJoint(bool)
     m_Joint = nullptr;
 }
 
+void Joint2D::ForgetJoint()
+{
+    if (Physics2DManager* manager = GetPhysics2DManager())
+        manager->RemoveSpringJoint(*this);
+    m_Joint = nullptr;
+}
+
 void Joint2D::ReCreate(bool forget)
 {
     DestroyJoint(forget);

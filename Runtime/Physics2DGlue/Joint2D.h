@@ -52,6 +52,8 @@ public:
     void CreateFromDefinition(b2JointDef& def);
 
     b2Joint* GetJoint() const { return m_Joint; }
+    // The world is going and takes the library joint with it.
+    void ForgetJoint();
     // The connected Rigidbody2D, or null (the ground body).
     Rigidbody2D* GetConnectedRigidbody() const;
     void SetConnectedRigidbody(PPtr<Rigidbody2D> body) { m_ConnectedRigidBody = body; }
