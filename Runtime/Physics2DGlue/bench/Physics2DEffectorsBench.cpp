@@ -137,4 +137,17 @@ void BM_Box2DWorldStepEffectorsDisabled(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (kAreaBodies + kSurfaceBodies));
 }
 BENCHMARK(BM_Box2DWorldStepEffectorsDisabled)->Unit(benchmark::kMicrosecond);
+
+// The manager's own share: the same step with the effectors disabled.
+void BM_Physics2DFixedStepEffectorsDisabled(benchmark::State& state)
+{
+    EffectorBenchWorld& world = EffectorWorld();
+    world.area->SetEnabled(false);
+    world.surface->SetEnabled(false);
+    Physics2DManager& manager = *GetPhysics2DManager();
+    for (auto _ : state)
+        manager.FixedStep();
+    state.SetItemsProcessed(state.iterations() * (kAreaBodies + kSurfaceBodies));
+}
+BENCHMARK(BM_Physics2DFixedStepEffectorsDisabled)->Unit(benchmark::kMicrosecond);
 } // namespace
