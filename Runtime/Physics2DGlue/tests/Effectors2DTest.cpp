@@ -134,6 +134,31 @@ TEST_F(Effectors2DTest, AreaVariationGivesOneMagnitudePerStepForEveryBody)
     EXPECT_EQ(first.body->GetBody()->GetLinearVelocity().x, second.body->GetBody()->GetLinearVelocity().x);
 }
 
+TEST_F(Effectors2DTest, ADisabledEffectorKeepsRecordingAndResumesWhenEnabled)
+{
+    Made area = MakeBox("Area", Vector3f(0, 0, 0), Vector2f(4, 4), kNoBody, true, AreaEffector2D::kClassID,
+                        [](Effector2D& e) {
+                            static_cast<AreaEffector2D&>(e).m_UseGlobalAngle = true;
+                            e.SetEnabled(false);
+                        });
+    auto& effector = EffectorOf<AreaEffector2D>(area);
+    Made ball = MakeBox("Ball", Vector3f(0, 0, 0), Vector2f(1, 1), kDynamic);
+    Steps(2);
+    ASSERT_EQ(effector.GetContacts().size(), 1u);
+    EXPECT_EQ(ball.body->GetBody()->GetLinearVelocity().x, 0.0f);
+    EXPECT_TRUE(Manager().GetEffectors().empty());
+
+    effector.SetEnabled(true);
+    ASSERT_EQ(Manager().GetEffectors().size(), 1u);
+    Steps(1);
+    EXPECT_GT(ball.body->GetBody()->GetLinearVelocity().x, 0.0f);
+
+    // Leaving the area ends the contact and its record.
+    ball.body->GetBody()->SetTransform(b2Vec2(50, 0), 0.0f);
+    Steps(2);
+    EXPECT_TRUE(effector.GetContacts().empty());
+}
+
 TEST_F(Effectors2DTest, DragSlowsAKinematicBodyThatGetsNoForce)
 {
     // The library pairs a kinematic body only with a dynamic one: the area rides on a weightless body.
