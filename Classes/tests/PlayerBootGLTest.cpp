@@ -862,6 +862,70 @@ void CountedPhysics2DFixedStep()
     std::_Exit(problems.empty() ? 0 : 1);
 }
 
+// The pendulum's record while the in-process boot steps: its distance to the hinge's world point
+// after every 2D fixed step, and its lowest height.
+struct PendulumRecord
+{
+    Transform* transform = nullptr;
+    int steps = 0;
+    float worstDistanceError = 0.0f;
+    float lowest = 1e9f;
+};
+PendulumRecord& Pendulum()
+{
+    static PendulumRecord record;
+    return record;
+}
+void PendulumPhysics2DFixedStep()
+{
+    Physics2DFixedStepHook();
+    PendulumRecord& record = Pendulum();
+    const Vector3f p = record.transform->GetPosition();
+    record.worstDistanceError = std::max(record.worstDistanceError, std::abs(std::hypot(p.x - 34.0f, p.y - 6.0f) - 2.0f));
+    record.lowest = std::min(record.lowest, p.y);
+    ++record.steps;
+}
+
+// Boots the bundle in this process on frames of one fixed step until 200 2D fixed steps ran: the
+// off-camera "Pendulum 2D" (a circle at (36, 6, 2) on a hinge about the world point (34, 6)) stays
+// 2 from that point after every step and swings below y 4.1. Ends the process with status 0 when
+// all holds, else 1.
+[[noreturn]] void BootInProcessAndFollowThePendulum(const fs::path& bundle)
+{
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    std::vector<Object*> gameObjects;
+    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    for (Object* object : gameObjects)
+        if (std::string(static_cast<GameObject*>(object)->GetName()) == "Pendulum 2D")
+            Pendulum().transform = &static_cast<GameObject*>(object)->GetTransform();
+    if (Pendulum().transform == nullptr)
+    {
+        std::fprintf(stderr, "no \"Pendulum 2D\" after the load\n%s", InProcessBootConsole().c_str());
+        std::_Exit(1);
+    }
+    PlayerLoopHooks.Physics2DFixedStep = &PendulumPhysics2DFixedStep;
+    const double frame = double(GetTimeManager().GetFixedDeltaTime());
+    for (int i = 0; i < 1000 && Pendulum().steps < 200; ++i)
+    {
+        InProcessBootClock() += frame;
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+    }
+    const PendulumRecord& record = Pendulum();
+    std::string problems;
+    if (record.steps < 200 || record.worstDistanceError > 0.01f || !(record.lowest < 4.1f))
+    {
+        char text[200];
+        std::snprintf(text, sizeof(text), "after %d steps the pendulum strayed %.7g from its length, lowest y %.7g\n",
+                      record.steps, record.worstDistanceError, record.lowest);
+        problems = std::string(text) + InProcessBootConsole();
+    }
+    std::fprintf(stderr, "%s", problems.empty() ? "the pendulum swung on its hinge\n" : problems.c_str());
+    std::fflush(stderr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
 // Boots the bundle in this process, runs a few frames, then plays a recorded tap (down and up
 // between two frames) at the main view's centre into the touch table and runs on: the boot probe
 // logs the touch once, as Began at its screen pixels. Ends the process with status 0 when it did.
@@ -1191,6 +1255,15 @@ TEST_F(PlayerBootTest, TheBody2DFallsUnderTheLoadedGravity)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootInProcessAndCheckTheBody2D(s_SampleBundle), testing::ExitedWithCode(0),
                 "the 2D body fell under the loaded gravity");
+}
+
+// The first scene's off-camera pendulum swings on its hinge about (34, 6) at its length.
+TEST_F(PlayerBootTest, ThePendulum2DSwingsOnItsHinge)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessAndFollowThePendulum(s_SampleBundle), testing::ExitedWithCode(0),
+                "the pendulum swung on its hinge");
 }
 
 // A recorded tap through the touch table reaches the scripts: the boot probe logs it once.

@@ -87,6 +87,7 @@
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/Physics3DGlue/PhysicsModule.h"
+#include "Runtime/Physics2DGlue/AnchoredJoints2D.h"
 #include "Runtime/Physics2DGlue/Physics2DSettings.h"
 #include "Runtime/Physics2DGlue/PhysicsMaterial2D.h"
 #include "Runtime/Physics2DGlue/Rigidbody2D.h"
@@ -569,6 +570,7 @@ void EnsureDataBuilderClassesRegistered()
                                                          &Rigidbody2D::InitializeClass, nullptr,
                                                          &Rigidbody2D::CleanupClass});
         RegisterCollider2DClasses();
+        RegisterJoint2DClasses();
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PhysicsMaterial2D));
         ProvideEngineClassRegistration(ClassRegistration{GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass,
                                                          &GraphicsSettings::InitializeClass, nullptr,

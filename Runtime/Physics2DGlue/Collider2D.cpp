@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/Physics2DGlue/Effector2D.h"
 #include "Runtime/Physics2DGlue/Internal/Box2DAdapter.h"
 #include "Runtime/Physics2DGlue/Physics2DManager.h"
 #include "Runtime/Physics2DGlue/Physics2DSettings.h"
@@ -130,7 +131,7 @@ void Collider2D::AfterLoad(int mode)
     {
         if (pair.component != nullptr && pair.component->IsDerivedFromClassID(kEffector2DClassID))
         {
-            m_Effector = static_cast<Behaviour*>(pair.component);
+            m_Effector = static_cast<Effector2D*>(pair.component);
             break;
         }
     }
@@ -358,7 +359,7 @@ void Collider2D::TransformChanged(int mask)
 void Collider2D::ComponentAdded(Component* component)
 {
     if (component != nullptr && component->IsDerivedFromClassID(kEffector2DClassID))
-        m_Effector = static_cast<Behaviour*>(component);
+        m_Effector = static_cast<Effector2D*>(component);
 }
 
 void Collider2D::ComponentRemoved(Component* component)

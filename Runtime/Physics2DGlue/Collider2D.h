@@ -17,6 +17,7 @@
 class b2Body;
 class b2Fixture;
 class b2Shape;
+class Effector2D;
 class PhysicsMaterial2D;
 class Rigidbody2D;
 struct b2FixtureDef;
@@ -70,7 +71,7 @@ public:
     const std::vector<b2Fixture*>& GetFixtures() const { return m_Fixtures; }
     const Matrix4x4f& GetRelativeMatrix() const { return m_RelativeMatrix; }
     const Vector3f& GetReferenceScale() const { return m_ReferenceScale; }
-    Behaviour* GetEffector() const { return m_Effector; }
+    Effector2D* GetEffector() const { return m_Effector; }
 
     PPtr<PhysicsMaterial2D> GetMaterial() const { return m_Material; }
     void SetMaterial(PPtr<PhysicsMaterial2D> material) { m_Material = material; }
@@ -98,7 +99,7 @@ private:
     std::vector<b2Fixture*> m_Fixtures;
     Matrix4x4f m_RelativeMatrix;
     Vector3f m_ReferenceScale{0.0f, 0.0f, 0.0f};
-    Behaviour* m_Effector = nullptr;
+    Effector2D* m_Effector = nullptr;
 };
 
 // The engine's acceptance test for convex polygons handed to the library: 3 to 8 points that,

@@ -5,6 +5,8 @@
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics2DGlue/Collision2DToScript.h"
+#include "Runtime/Physics2DGlue/Effector2D.h"
+#include "Runtime/Physics2DGlue/Joint2D.h"
 #include "Runtime/Physics2DGlue/Internal/Box2DAdapter.h"
 #include "Runtime/Physics2DGlue/Internal/CollisionListener2D.h"
 #include "Runtime/Physics2DGlue/Physics2DSettings.h"
@@ -127,6 +129,38 @@ bool Physics2DManager::IsIgnoringCollision(const Collider2D*, const Collider2D*)
 
 void Physics2DManager::RemoveIgnoredPairs(Collider2D*) {}
 
+void Physics2DManager::AddSpringJoint(Joint2D& joint)
+{
+    RemoveSpringJoint(joint);
+    m_SpringJoints.push_back(&joint);
+}
+
+void Physics2DManager::RemoveSpringJoint(Joint2D& joint)
+{
+    m_SpringJoints.erase(std::remove(m_SpringJoints.begin(), m_SpringJoints.end(), &joint), m_SpringJoints.end());
+}
+
+void Physics2DManager::AddEffector(Effector2D& effector)
+{
+    RemoveEffector(effector);
+    m_Effectors.push_back(&effector);
+}
+
+void Physics2DManager::RemoveEffector(Effector2D& effector)
+{
+    m_Effectors.erase(std::remove(m_Effectors.begin(), m_Effectors.end(), &effector), m_Effectors.end());
+}
+
+void Physics2DManager::UpdateEffectorsAndSprings(float dt)
+{
+    // By index: an effector's work does not change the list, and a copy would cost every step.
+    for (size_t i = 0; i < m_Effectors.size(); ++i)
+        if (!m_Effectors[i]->GetContacts().empty())
+            m_Effectors[i]->UpdateEffector(dt);
+    for (size_t i = 0; i < m_SpringJoints.size(); ++i)
+        m_SpringJoints[i]->UpdateSpring();
+}
+
 void Physics2DManager::FixedStep()
 {
     b2World* world = GetWorld();
@@ -134,6 +168,7 @@ void Physics2DManager::FixedStep()
     if (world == nullptr || time == nullptr)
         return;
     const float dt = time->GetFixedDeltaTime();
+    UpdateEffectorsAndSprings(dt);
 
     for (Rigidbody2DListNode* node = m_InterpolationList.next; node != &m_InterpolationList; node = node->next)
     {

@@ -14,6 +14,8 @@
 #include <vector>
 
 class Collider2D;
+class Effector2D;
+class Joint2D;
 
 // How far a frame lies between the last two fixed steps: elapsed / fixed delta, in [0, 1].
 float InterpolationFraction(float elapsed, float fixedDeltaTime);
@@ -28,7 +30,7 @@ public:
     Physics2DManager(const Physics2DManager&) = delete;
     Physics2DManager& operator=(const Physics2DManager&) = delete;
 
-    // Previous poses, the world step with the settings' iterations, the write-back parent before
+    // The effectors and springs, previous poses, the world step with the settings' iterations, the write-back parent before
     // child, then the contact messages with immediate destruction deferred.
     void FixedStep() override;
     // Interpolated or extrapolated poses of the listed bodies; nothing with an empty list.
@@ -76,6 +78,16 @@ public:
     bool IsIgnoringCollision(const Collider2D* a, const Collider2D* b) const;
     void RemoveIgnoredPairs(Collider2D* collider);
 
+    // Springs and suspensions whose stiffness follows the effective mass, in build order.
+    void AddSpringJoint(Joint2D& joint);
+    void RemoveSpringJoint(Joint2D& joint);
+    // The enabled effectors that keep contact lists, stepped in list order.
+    void AddEffector(Effector2D& effector);
+    void RemoveEffector(Effector2D& effector);
+    const std::vector<Effector2D*>& GetEffectors() const { return m_Effectors; }
+    // The per-step work before the world step: the effectors, then the springs.
+    void UpdateEffectorsAndSprings(float dt);
+
     Rigidbody2DListNode& GetDepthList(int depth) { return m_DepthLists[depth]; }
     Rigidbody2DListNode& GetInterpolationList() { return m_InterpolationList; }
     bool IsInterpolationListDirty() const { return m_InterpolationListDirty; }
@@ -85,6 +97,8 @@ private:
     Rigidbody2DListNode m_DepthLists[kDepthListCount];
     Rigidbody2DListNode m_InterpolationList;
     std::vector<int32_t> m_ColliderClasses;
+    std::vector<Joint2D*> m_SpringJoints;
+    std::vector<Effector2D*> m_Effectors;
     bool m_TransformMessageEnabled = true;
     bool m_InterpolationListDirty = true;
 };

@@ -20,6 +20,9 @@
 #include "Runtime/Physics2DGlue/Rigidbody2D.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
+#include "Runtime/Physics2DGlue/AnchoredJoints2D.h"
+#include "Runtime/Physics2DGlue/ConstantForce2D.h"
+#include "Runtime/Physics2DGlue/Effectors2D.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
 
 #include <algorithm>
@@ -54,6 +57,10 @@ const bool s_Physics2DClassesProvided = [] {
                                                      &Rigidbody2D::CleanupClass});
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PhysicsMaterial2D));
     RegisterCollider2DClasses();
+    RegisterJoint2DClasses();
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PhysicsUpdateBehaviour2D));
+    ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ConstantForce2D));
+    RegisterEffector2DClasses();
     return true;
 }();
 

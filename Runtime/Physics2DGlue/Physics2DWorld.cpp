@@ -2,7 +2,10 @@
 
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Object.h"
+#include "Runtime/Physics2DGlue/Collider2D.h"
+#include "Runtime/Physics2DGlue/Effector2D.h"
 #include "Runtime/Physics2DGlue/Internal/Box2DAdapter.h"
+#include "Runtime/Physics2DGlue/Joint2D.h"
 #include "Runtime/Physics2DGlue/Internal/CollisionListener2D.h"
 #include "Runtime/Physics2DGlue/Physics2DManager.h"
 #include "Runtime/Physics2DGlue/Physics2DSettings.h"
@@ -42,6 +45,15 @@ void DestroyWorld()
 {
     if (s_World.world == nullptr)
         return;
+    // The joints and contacts go with the world: no component may keep one.
+    for (b2Joint* joint = s_World.world->GetJointList(); joint != nullptr; joint = joint->GetNext())
+        if (Joint2D* component = Box2DAdapter::GetUserPointer<Joint2D>(*joint))
+            component->ForgetJoint();
+    for (b2Body* body = s_World.world->GetBodyList(); body != nullptr; body = body->GetNext())
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            if (Collider2D* collider = Box2DAdapter::GetUserPointer<Collider2D>(*fixture))
+                if (Effector2D* effector = collider->GetEffector())
+                    effector->ClearContacts();
     if (s_World.ground != nullptr)
         s_World.world->DestroyBody(s_World.ground);
     s_World.ground = nullptr;

@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics2DGlue/Collider2D.h"
 #include "Runtime/Physics2DGlue/Internal/Box2DAdapter.h"
+#include "Runtime/Physics2DGlue/Joint2D.h"
 #include "Runtime/Physics2DGlue/Physics2DManager.h"
 #include "Runtime/Physics2DGlue/Physics2DSettings.h"
 #include "Runtime/Physics2DGlue/Physics2DWorld.h"
@@ -167,6 +168,8 @@ void Rigidbody2D::DestroyBody()
     GetAttachedColliders(colliders);
     for (Collider2D* collider : colliders)
         collider->DestroyFixtures(false);
+    // The library destroys the body's joints with it; their components must not keep them.
+    DestroyAttachedJoints(false);
     if (b2World* world = GetWorld())
         world->DestroyBody(m_Body);
     m_Body = nullptr;
@@ -225,6 +228,7 @@ void Rigidbody2D::Deactivate(int mode)
         }
         if (Physics2DManager* manager = GetPhysics2DManager())
             manager->RemoveRigidbodyContacts(this);
+        DestroyAttachedJoints(mode == 1 || mode == 2);
         DestroyBody();
     }
     Super::Deactivate(mode);
@@ -452,9 +456,33 @@ void Rigidbody2D::ResetBodyPose()
     RecreateJoints();
 }
 
+namespace
+{
+// The joint components on the body's joint list, collected first: rebuilding or destroying one
+// changes the list.
+std::vector<Joint2D*> AttachedJoints(b2Body* body)
+{
+    std::vector<Joint2D*> joints;
+    if (body == nullptr)
+        return joints;
+    for (b2JointEdge* edge = body->GetJointList(); edge != nullptr; edge = edge->next)
+        if (Joint2D* joint = Box2DAdapter::GetUserPointer<Joint2D>(*edge->joint))
+            joints.push_back(joint);
+    return joints;
+}
+} // namespace
+
 void Rigidbody2D::RecreateJoints()
 {
-    // The body's joint list stays empty until the joints land.
+    const bool forget = !IsWorldPlaying();
+    for (Joint2D* joint : AttachedJoints(m_Body))
+        joint->ReCreate(forget);
+}
+
+void Rigidbody2D::DestroyAttachedJoints(bool forget)
+{
+    for (Joint2D* joint : AttachedJoints(m_Body))
+        joint->DestroyJoint(forget);
 }
 
 void Rigidbody2D::RecreateAttachedColliders()

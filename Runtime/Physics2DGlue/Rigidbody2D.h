@@ -161,6 +161,8 @@ private:
 
     void ApplyMass();
     void DestroyBody();
+    // Every joint on the body lets go of it (forget: the joints drop their reference angles).
+    void DestroyAttachedJoints(bool forget);
 
     b2Body* m_Body = nullptr;
     Rigidbody2DListNode m_DepthNode{this};

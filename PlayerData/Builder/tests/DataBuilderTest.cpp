@@ -179,7 +179,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 95, 114, 1, 4, 1, 4,
                                        // the off-camera cart's floor with its box, the cart with
                                        // its body and box, and its four wheels (4720 to 4738)
-                                       1, 4, 65, 1, 4, 54, 65, 1, 4, 146, 1, 4, 146, 1, 4, 146, 1, 4, 146};
+                                       1, 4, 65, 1, 4, 54, 65, 1, 4, 146, 1, 4, 146, 1, 4, 146, 1, 4, 146,
+                                       // the off-camera 2D pendulum with its body, circle and
+                                       // hinge (4790 to 4794)
+                                       1, 4, 50, 58, 233};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

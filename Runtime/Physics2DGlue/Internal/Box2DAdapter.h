@@ -21,6 +21,10 @@ template <class T> inline void SetUserPointer(b2BodyDef& def, T* pointer)
 {
     def.userData.pointer = reinterpret_cast<uintptr_t>(pointer);
 }
+template <class T> inline void SetUserPointer(b2JointDef& def, T* pointer)
+{
+    def.userData.pointer = reinterpret_cast<uintptr_t>(pointer);
+}
 template <class T> inline T* GetUserPointer(const b2Body& body)
 {
     return reinterpret_cast<T*>(const_cast<b2Body&>(body).GetUserData().pointer);
@@ -61,4 +65,19 @@ void ApplySkinRadius(b2Shape& shape);
 float GetRestitutionThreshold();
 // Gives every fixture of the world the current restitution threshold.
 void ApplyRestitutionThreshold(b2World& world);
+
+// Joints. Every joint the engine builds goes through CreateJoint, which hands the definition to
+// an installed recorder first (tests read what was asked of the library).
+using JointDefinitionRecorder = void (*)(const b2JointDef& def);
+void SetJointDefinitionRecorder(JointDefinitionRecorder recorder);
+b2Joint* CreateJoint(b2World& world, const b2JointDef& def);
+
+// The library takes a spring's stiffness and damping where the engine gives a frequency (hertz)
+// and a damping ratio: k = m * w^2 and c = 2 * m * ratio * w with w = 2 * pi * hz, m the
+// effective mass along the axis between the world anchors (both inverse masses and each inverse
+// inertia times its squared lever arm). Called before each step, so a spring follows mass and
+// pose changes.
+void ApplySpringFrequency(b2DistanceJoint& joint, float frequency, float dampingRatio);
+// The same along the wheel's suspension axis.
+void ApplySuspensionFrequency(b2WheelJoint& joint, float frequency, float dampingRatio);
 } // namespace Box2DAdapter

@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/MessageIdentifier.h"
 #include "Runtime/Physics2DGlue/Collider2D.h"
+#include "Runtime/Physics2DGlue/Effector2D.h"
 #include "Runtime/Physics2DGlue/Internal/Box2DAdapter.h"
 #include "Runtime/Physics2DGlue/Physics2DManager.h"
 #include "Runtime/Physics2DGlue/Physics2DSettings.h"
@@ -207,9 +208,9 @@ const ContactRecord2D* CollisionListener2D::FindRecord(Collider2D* a, Collider2D
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
 {
-    // The effectors' contact lists join with the effectors. The library reuses contact memory:
-    // a new contact carries no old mark.
+    // The library reuses contact memory: a new contact carries no old mark.
     m_DisabledUntilEnd.erase(contact);
+    NotifyEffectorsContactBegin(contact);
     Collider2D* a = ColliderOf(contact->GetFixtureA());
     Collider2D* b = ColliderOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
@@ -245,6 +246,7 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
 
 void CollisionListener2D::EndContact(b2Contact* contact)
 {
+    RemoveEffectorContacts(contact);
     m_DisabledUntilEnd.erase(contact);
     contact->SetEnabled(true);
     Collider2D* a = ColliderOf(contact->GetFixtureA());
@@ -284,10 +286,12 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     uint32_t hash = 0;
     const ColliderPair2D key = MakePair(a, b, hash);
     ContactRecord2D* record = m_Map.Find(key, hash);
-    if (record == nullptr)
-        return;
     if (IsDisabledUntilEnd(contact))
         contact->SetEnabled(false);
+    else
+        NotifyEffectorsPreSolve(contact);
+    if (record == nullptr)
+        return;
     record->enabled = contact->IsEnabled() ? 1 : 0;
     if (record->state != kContactEntered && record->state != kContactStaying && record->state != kContactRebuilt)
         return;
@@ -482,11 +486,16 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
     Collider2D* b = ColliderOf(fixtureB);
     if (a == nullptr || b == nullptr || !a->GetEnabled() || !b->GetEnabled())
         return false;
-    // The effectors' collider masks join with the effectors; until then the layer matrix decides.
+    // An effector's collider mask replaces the layer matrix for its colliders' pairs.
     const GameObject* objectA = a->GetGameObjectPtr();
     const GameObject* objectB = b->GetGameObjectPtr();
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
-    if (settings != nullptr && objectA != nullptr && objectB != nullptr &&
+    if (UsesEffectorMask(*a, *b))
+    {
+        if (!EffectorAllowsContact(*a, *b))
+            return false;
+    }
+    else if (settings != nullptr && objectA != nullptr && objectB != nullptr &&
         settings->GetIgnoreLayerCollision(int(objectA->GetLayer()), int(objectB->GetLayer())))
         return false;
     const Physics2DManager* manager = GetPhysics2DManager();

@@ -34,10 +34,9 @@ TEST_F(Physics2DLifecycleTest, TheModuleListsItsClassesInOrderAndProvidesTheBuil
     EXPECT_FALSE(IsPlaceholderClass(Physics2DSettings::kClassID));
     EXPECT_FALSE(IsPlaceholderClass(Rigidbody2D::kClassID));
     EXPECT_FALSE(IsPlaceholderClass(PhysicsMaterial2D::kClassID));
-    // The colliders are provided here too; the joints and effectors are not yet.
-    for (int id : {53, 58, 60, 61, 68})
+    // The colliders, joints, constant force and effectors are provided here too.
+    for (int id : {53, 58, 60, 61, 68, 229, 230, 231, 232, 233, 234, 235, 246, 247, 248, 249, 250, 251, 252})
         EXPECT_FALSE(IsPlaceholderClass(id)) << id;
-    EXPECT_TRUE(IsPlaceholderClass(230));
     EXPECT_NE(dynamic_cast<Physics2DSettings*>(m_Settings), nullptr);
 }
 

@@ -1,11 +1,13 @@
 // The sample's first scene as the player loads it, for its 2D part: "mainData"'s settings carry
 // the layer matrix row in which layer 8 ignores layer 9, and the off-camera "Body 2D" falls under
-// the loaded gravity at the sample's fixed step, its x and z untouched.
+// the loaded gravity at the sample's fixed step, its x and z untouched; the off-camera
+// "Pendulum 2D" swings on its hinge about the world point (34, 6), the same way every run.
 #include "Runtime/Physics2DGlue/tests/Physics2DTestSupport.h"
 
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
+#include "Runtime/Physics2DGlue/AnchoredJoints2D.h"
 
 #include <filesystem>
 #include <fstream>
@@ -85,4 +87,62 @@ TEST_F(Physics2DSampleSceneTest, TheBody2DFallsUnderTheLoadedGravityAtTheSamples
     SetManagerPtrByIndex(kManagerIndexPhysics2DSettings, m_Settings);
     SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
     m_Settings->AfterLoad(0);
+}
+
+TEST_F(Physics2DSampleSceneTest, ThePendulumSwingsOnItsHingeTheSameWayEveryRun)
+{
+    EnsureDataBuilderClassesRegistered();
+    const std::vector<UInt8> bytes = BuildSampleMainData();
+    ASSERT_FALSE(bytes.empty());
+    std::vector<std::vector<b2Vec2>> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        LoadedFile mainData(bytes);
+        ASSERT_TRUE(mainData.Ok());
+        auto* settings = dynamic_cast<Physics2DSettings*>(mainData.At(16));
+        auto* time = dynamic_cast<TimeManager*>(mainData.At(7));
+        ASSERT_NE(settings, nullptr);
+        ASSERT_NE(time, nullptr);
+        time->AfterLoad(3);
+        SetManagerPtrByIndex(kManagerIndexTimeManager, time);
+        SetManagerPtrByIndex(kManagerIndexPhysics2DSettings, settings);
+        settings->AfterLoad(3);
+
+        AfterLoadQueue queue(kMemBaseObject);
+        for (SInt64 path = 4790; path <= 4794; ++path)
+        {
+            ASSERT_NE(mainData.At(path), nullptr) << path;
+            queue.Add(*mainData.At(path));
+        }
+        queue.AfterLoadAllSorted();
+        auto* body = dynamic_cast<Rigidbody2D*>(mainData.At(4792));
+        auto* hinge = dynamic_cast<HingeJoint2D*>(mainData.At(4794));
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(hinge, nullptr);
+        ASSERT_NE(hinge->GetJoint(), nullptr);
+        EXPECT_EQ(hinge->GetJoint()->GetBodyB(), GetGroundBody());
+
+        std::vector<b2Vec2> poses;
+        float lowest = 6.0f;
+        for (int i = 0; i < 200; ++i)
+        {
+            Manager().FixedStep();
+            const Vector3f p = body->GetTransform().GetPosition();
+            EXPECT_NEAR(std::hypot(p.x - 34.0f, p.y - 6.0f), 2.0f, 0.01f) << "step " << i;
+            lowest = std::min(lowest, p.y);
+            poses.push_back(b2Vec2(p.x, p.y));
+        }
+        EXPECT_LT(lowest, 4.1f);
+        runs.push_back(poses);
+
+        static_cast<GameObject*>(mainData.At(4790))->Deactivate(0);
+        EXPECT_EQ(hinge->GetJoint(), nullptr);
+        SetManagerPtrByIndex(kManagerIndexPhysics2DSettings, m_Settings);
+        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
+        m_Settings->AfterLoad(0);
+    }
+    ASSERT_EQ(runs.size(), 2u);
+    for (size_t i = 0; i < runs[0].size(); ++i)
+        ASSERT_TRUE(runs[0][i] == runs[1][i]) << "step " << i;
 }
