@@ -4,6 +4,8 @@
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
+#include "Runtime/Mono/tests/RecordingScripts.h"
+#include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <gtest/gtest.h>
