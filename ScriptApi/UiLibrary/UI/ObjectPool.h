@@ -19,10 +19,10 @@ namespace UI
 namespace Detail
 {
 template <typename T>
-T* PoolNewObject()
+T* PoolNewObject(int32_t capacity)
 {
     if constexpr (Managed::Detail::IsListView<T>::value)
-        return static_cast<T*>(Managed::ListNew(Managed::ClassOf<T>(), 0));
+        return static_cast<T*>(Managed::ListNew(Managed::ClassOf<T>(), capacity));
     else
         return static_cast<T*>(Managed::ObjectNew(Managed::ClassOf<T>()));
 }
@@ -34,8 +34,9 @@ class ObjectPool
 public:
     using Action = void (*)(T*);
 
-    explicit ObjectPool(Action actionOnGet = nullptr, Action actionOnRelease = nullptr)
-        : m_ActionOnGet(actionOnGet), m_ActionOnRelease(actionOnRelease)
+    // `initialCapacity`: of the lists the pool creates.
+    explicit ObjectPool(Action actionOnGet = nullptr, Action actionOnRelease = nullptr, int32_t initialCapacity = 0)
+        : m_ActionOnGet(actionOnGet), m_ActionOnRelease(actionOnRelease), m_InitialCapacity(initialCapacity)
     {
     }
 
@@ -44,7 +45,7 @@ public:
         T* element;
         if (m_Stack.empty())
         {
-            element = Detail::PoolNewObject<T>();
+            element = Detail::PoolNewObject<T>(m_InitialCapacity);
             ++m_CountAll;
         }
         else
@@ -77,6 +78,7 @@ private:
     TracedVector<T*> m_Stack;
     Action m_ActionOnGet;
     Action m_ActionOnRelease;
+    int32_t m_InitialCapacity;
     int32_t m_CountAll = 0;
 };
 
