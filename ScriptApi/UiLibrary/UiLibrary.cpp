@@ -6,6 +6,8 @@
 #include "ScriptApi/UiLibrary/EventSystems/EventData.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventInterfaces.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventSystem.h"
+#include "ScriptApi/UiLibrary/EventSystems/StandaloneInputModule.h"
+#include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/UIBehaviour.h"
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
@@ -52,4 +54,8 @@ void RegisterUiLibraryClasses()
     ClassOf<RaycasterManager>();
     ClassOf<BaseInputModule>();
     ClassOf<EventSystem>();
+    ClassOf<PointerInputModule>();
+    ClassOf<StandaloneInputModule::InputMode>();
+    ClassOf<StandaloneInputModule>();
+    ClassOf<TouchInputModule>();
 }
