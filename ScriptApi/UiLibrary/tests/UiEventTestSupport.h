@@ -57,10 +57,21 @@ inline void Record(Managed::StringObject* label, const char* operation)
         hook->second();
 }
 
+// The pointer data of the last pointer event a probe received.
+inline PointerEventData*& LastPointerData()
+{
+    static PointerEventData* data = nullptr;
+    return data;
+}
+
 struct HandlerProbe : OrvexEngine::MonoBehaviour
 {
     Managed::StringObject* m_Label;
-    void OnPointerClick(PointerEventData*) { Record(m_Label, "OnPointerClick"); }
+    void OnPointerClick(PointerEventData* data)
+    {
+        LastPointerData() = data;
+        Record(m_Label, "OnPointerClick");
+    }
     void OnPointerDown(PointerEventData*) { Record(m_Label, "OnPointerDown"); }
     void OnPointerUp(PointerEventData*) { Record(m_Label, "OnPointerUp"); }
     void OnPointerEnter(PointerEventData*) { Record(m_Label, "OnPointerEnter"); }
