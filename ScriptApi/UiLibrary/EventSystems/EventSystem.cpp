@@ -1,6 +1,7 @@
 #include "ScriptApi/UiLibrary/EventSystems/EventSystem.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/Attributes.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "ScriptApi/Camera.h"
@@ -250,14 +251,15 @@ void EventSystem::Update()
 void EventSystem::RegisterManagedClass()
 {
     using namespace Managed;
+    ClassRecord* stored = ClassOf<SerializeField>();
     using E = EventSystem;
     const uint16_t callback = kMethodProtected | kMethodVirtual;
     ClassBuilder<E>(kUiAssemblyFileName, kEventSystemsNamespace, "EventSystem", ClassOf<UIBehaviour>())
         .Field("m_SystemInputModules", &E::m_SystemInputModules, kFieldPrivate | kFieldNotSerialized)
         .Field("m_CurrentInputModule", &E::m_CurrentInputModule, kFieldPrivate | kFieldNotSerialized)
-        .Field("m_FirstSelected", &E::m_FirstSelected, kFieldPrivate, {}, {"m_Selected"})
-        .Field("m_sendNavigationEvents", &E::m_sendNavigationEvents, kFieldPrivate)
-        .Field("m_DragThreshold", &E::m_DragThreshold, kFieldPrivate)
+        .Field("m_FirstSelected", &E::m_FirstSelected, kFieldPrivate, {stored}, {"m_Selected"})
+        .Field("m_sendNavigationEvents", &E::m_sendNavigationEvents, kFieldPrivate, {stored})
+        .Field("m_DragThreshold", &E::m_DragThreshold, kFieldPrivate, {stored})
         .Field("m_CurrentSelected", &E::m_CurrentSelected, kFieldPrivate | kFieldNotSerialized)
         .Field("m_LastSelected", &E::m_LastSelected, kFieldPrivate | kFieldNotSerialized)
         .Field("m_SelectionGuard", &E::m_SelectionGuard, kFieldPrivate | kFieldNotSerialized)

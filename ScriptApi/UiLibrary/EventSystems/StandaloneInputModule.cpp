@@ -1,6 +1,7 @@
 #include "ScriptApi/UiLibrary/EventSystems/StandaloneInputModule.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/Attributes.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/Time.h"
@@ -208,6 +209,7 @@ void StandaloneInputModule::ProcessMousePress(MouseButtonEventData* data)
 void StandaloneInputModule::RegisterManagedClass()
 {
     using namespace Managed;
+    ClassRecord* stored = ClassOf<SerializeField>();
     using S = StandaloneInputModule;
     const uint16_t v = kMethodPublic | kMethodVirtual;
     const uint16_t ns = kFieldPrivate | kFieldNotSerialized;
@@ -216,12 +218,12 @@ void StandaloneInputModule::RegisterManagedClass()
         .Field("m_NextAction", &S::m_NextAction, ns)
         .Field("m_LastMousePosition", &S::m_LastMousePosition, ns)
         .Field("m_MousePosition", &S::m_MousePosition, ns)
-        .Field("m_HorizontalAxis", &S::m_HorizontalAxis, kFieldPrivate)
-        .Field("m_VerticalAxis", &S::m_VerticalAxis, kFieldPrivate)
-        .Field("m_SubmitButton", &S::m_SubmitButton, kFieldPrivate)
-        .Field("m_CancelButton", &S::m_CancelButton, kFieldPrivate)
-        .Field("m_InputActionsPerSecond", &S::m_InputActionsPerSecond, kFieldPrivate)
-        .Field("m_AllowActivationOnMobileDevice", &S::m_AllowActivationOnMobileDevice, kFieldPrivate)
+        .Field("m_HorizontalAxis", &S::m_HorizontalAxis, kFieldPrivate, {stored})
+        .Field("m_VerticalAxis", &S::m_VerticalAxis, kFieldPrivate, {stored})
+        .Field("m_SubmitButton", &S::m_SubmitButton, kFieldPrivate, {stored})
+        .Field("m_CancelButton", &S::m_CancelButton, kFieldPrivate, {stored})
+        .Field("m_InputActionsPerSecond", &S::m_InputActionsPerSecond, kFieldPrivate, {stored})
+        .Field("m_AllowActivationOnMobileDevice", &S::m_AllowActivationOnMobileDevice, kFieldPrivate, {stored})
         // Obsolete: "Mode is no longer needed on input module as it handles both mouse and keyboard
         // simultaneously."
         .Method<&S::get_inputMode>("get_inputMode")

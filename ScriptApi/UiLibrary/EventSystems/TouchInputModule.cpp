@@ -1,6 +1,7 @@
 #include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/Attributes.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventSystem.h"
@@ -133,13 +134,13 @@ Managed::StringObject* TouchInputModule::ToString()
 void TouchInputModule::RegisterManagedClass()
 {
     using namespace Managed;
+    ClassRecord* stored = ClassOf<SerializeField>();
     using T = TouchInputModule;
     const uint16_t v = kMethodPublic | kMethodVirtual;
     ClassBuilder<T>(kUiAssemblyFileName, kEventSystemsNamespace, "TouchInputModule", ClassOf<PointerInputModule>())
         .Field("m_LastMousePosition", &T::m_LastMousePosition, kFieldPrivate | kFieldNotSerialized)
         .Field("m_MousePosition", &T::m_MousePosition, kFieldPrivate | kFieldNotSerialized)
-        .Field("m_AllowActivationOnStandalone", &T::m_AllowActivationOnStandalone, kFieldPrivate, {},
-               {"m_AllowActivationOnStandalone"})
+        .Field("m_AllowActivationOnStandalone", &T::m_AllowActivationOnStandalone, kFieldPrivate, {stored})
         .Method<&T::get_allowActivationOnStandalone>("get_allowActivationOnStandalone")
         .Method<&T::set_allowActivationOnStandalone>("set_allowActivationOnStandalone")
         .Method<&T::UpdateModule>("UpdateModule", v)
