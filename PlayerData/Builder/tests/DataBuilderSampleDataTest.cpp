@@ -1225,8 +1225,8 @@ protected:
         // the fountain carry probes of their own; the managers object its save-data manager,
         // components and save trigger; "CoreEvents" the store kit's start; "StoreEvents" the
         // store's event object; the boot panel its canvas probe; "EventSystem" its event system
-        // and two input modules.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 17u);
+        // and standalone input module.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 16u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);

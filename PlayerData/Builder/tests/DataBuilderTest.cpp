@@ -178,9 +178,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // the off-camera cart's floor with its box, the cart with
                                        // its body and box, and its four wheels (4720 to 4738)
                                        1, 4, 65, 1, 4, 54, 65, 1, 4, 146, 1, 4, 146, 1, 4, 146, 1, 4, 146,
-                                       // "EventSystem" with its transform, event system, touch
-                                       // input module and standalone input module (4900 to 4904)
-                                       1, 4, 114, 114, 114};
+                                       // "EventSystem" with its transform, event system and
+                                       // standalone input module (4900 to 4904)
+                                       1, 4, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 namespace OrvexEngine
 {
@@ -133,7 +134,9 @@ private:
     }
 
     TracedVector<T*> m_List;
-    TracedPointerMap<T*, int32_t> m_Dictionary;
+    // Keys are the list's own references, which the traced list keeps alive: the index map needs no
+    // scanning and takes the plain allocator.
+    std::unordered_map<T*, int32_t> m_Dictionary;
 };
 } // namespace Collections
 } // namespace UI
