@@ -6,6 +6,7 @@
 #include "ScriptApi/UiLibrary/EventSystems/EventData.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventInterfaces.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventSystem.h"
+#include "ScriptApi/UiLibrary/EventSystems/PhysicsRaycaster.h"
 #include "ScriptApi/UiLibrary/EventSystems/StandaloneInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/UIBehaviour.h"
@@ -58,4 +59,6 @@ void RegisterUiLibraryClasses()
     ClassOf<StandaloneInputModule::InputMode>();
     ClassOf<StandaloneInputModule>();
     ClassOf<TouchInputModule>();
+    ClassOf<PhysicsRaycaster>();
+    ClassOf<Physics2DRaycaster>();
 }

@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
