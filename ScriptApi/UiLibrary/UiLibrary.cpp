@@ -6,6 +6,7 @@
 #include "ScriptApi/UiLibrary/EventSystems/EventData.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventInterfaces.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventSystem.h"
+#include "ScriptApi/UiLibrary/EventSystems/EventTrigger.h"
 #include "ScriptApi/UiLibrary/EventSystems/PhysicsRaycaster.h"
 #include "ScriptApi/UiLibrary/EventSystems/StandaloneInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
@@ -55,6 +56,9 @@ void RegisterUiLibraryClasses()
     ClassOf<RaycasterManager>();
     ClassOf<BaseInputModule>();
     ClassOf<EventSystem>();
+    ClassOf<EventTriggerType>();
+    ClassOf<EventTriggerEntry>();
+    ClassOf<EventTrigger>();
     ClassOf<PointerInputModule>();
     ClassOf<StandaloneInputModule::InputMode>();
     ClassOf<StandaloneInputModule>();
