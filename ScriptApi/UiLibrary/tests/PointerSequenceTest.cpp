@@ -69,6 +69,8 @@ protected:
     void SetUp() override
     {
         TouchTest::SetUp();
+        // The world first: it sets up the process's classes, the time manager's among them.
+        m_Ui = std::make_unique<UiWorld>();
         ClockNow() = 1000.0;
         TimeManager::SetRealTimeFunction(&Clock);
         m_Time = static_cast<TimeManager*>(
@@ -76,7 +78,6 @@ protected:
         m_Time->Reset();
         m_PreviousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
         SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
-        m_Ui = std::make_unique<UiWorld>();
         Managed::ClassOf<HalvesRaycaster>();
         RegisterInputInternalCalls();
         RegisterTimeInternalCalls();
@@ -117,13 +118,16 @@ protected:
     }
 
     // One player frame `seconds` after the last: the clock, the input step, the event system.
-    void Frame(double seconds)
+    void Frame(double seconds, const std::function<void(InputManager&)>& input = {})
     {
         ClockNow() += seconds;
         m_Time->Update();
         m_Input->ClearFrameInput();
         GetInputEventQueue().Clear();
         UpdateTouchPhases();
+        if (input)
+            input(*m_Input);
+        m_Input->ProcessInputWithDeltaTime(float(seconds));
         if (m_Standalone != nullptr)
         {
             StandaloneInputModule::CallUpdateModule(m_Standalone);
@@ -241,5 +245,74 @@ TEST_F(PointerSequenceTest, AStillMouseProducesNoPointerEventsInTheStandaloneMod
     StandaloneInputModule::CallProcess(standalone);
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(standalone->m_InputActionsPerSecond, 10.0f);
+}
+
+// --- Standalone navigation -----------------------------------------------------------------------
+
+class NavigationTest : public PointerSequenceTest
+{
+protected:
+    void SetUp() override
+    {
+        PointerSequenceTest::SetUp();
+        m_Standalone = m_Ui->Add<StandaloneInputModule>(*m_Host);
+        m_Standalone->m_AllowActivationOnMobileDevice = true;
+        m_System->SetSelectedGameObject(UiWorld::Wrap(*m_Left));
+        Frame(0.5);
+        Calls().clear();
+    }
+    static constexpr int32_t kReturn = 13;
+    static constexpr int32_t kEscape = 27;
+};
+
+TEST_F(NavigationTest, AHeldAxisMovesAtOnceThenAtTheFirstFrameMoreThanATenthLater)
+{
+    std::vector<double> movedAt;
+    double now = 0.0;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        const size_t before = Only("OnMove").size();
+        if (frame == 0)
+            Frame(0.2, [](InputManager& input) { input.SetJoystickPosition(1, 0, 1.0f); });
+        else
+            Frame(0.04);
+        now += frame == 0 ? 0.0 : 0.04;
+        if (Only("OnMove").size() > before)
+            movedAt.push_back(now);
+    }
+    // Frames 0.04 s apart: at 0, then at 0.12 (more than 0.1 after 0), then at 0.24.
+    ASSERT_GE(movedAt.size(), 3u);
+    EXPECT_NEAR(movedAt[0], 0.0, 1e-9);
+    EXPECT_NEAR(movedAt[1], 0.12, 1e-9);
+    EXPECT_NEAR(movedAt[2], 0.24, 1e-9);
+    EXPECT_EQ(Only("OnMove")[0], "C.OnMove:Right");
+}
+
+TEST_F(NavigationTest, AnAxisAtHalfDeflectionMovesWithDirectionNone)
+{
+    Frame(0.2, [](InputManager& input) { input.SetJoystickPosition(1, 0, 0.5f); });
+    Frame(0.2);
+    ASSERT_FALSE(Only("OnMove").empty());
+    EXPECT_EQ(Only("OnMove").back(), "C.OnMove:None");
+}
+
+TEST_F(NavigationTest, SubmitAndCancelInOneFrameGoOutSubmitFirst)
+{
+    Frame(0.2, [](InputManager& input) {
+        input.SetJoystickState(kReturn, true);
+        input.SetJoystickState(kEscape, true);
+    });
+    EXPECT_EQ(Calls(), (Strings{"C.OnSubmit", "C.OnCancel"}));
+}
+
+TEST_F(NavigationTest, AMoveHandlerThatUsesTheEventStopsSubmitAndCancelThatFrame)
+{
+    Hooks()["C.OnMove:Right"] = [] { LastAxisData()->Use(); };
+    Frame(0.2, [](InputManager& input) {
+        input.SetJoystickPosition(1, 0, 1.0f);
+        input.SetJoystickState(kReturn, true);
+        input.SetJoystickState(kEscape, true);
+    });
+    EXPECT_EQ(Calls(), (Strings{"C.OnMove:Right"}));
 }
 } // namespace

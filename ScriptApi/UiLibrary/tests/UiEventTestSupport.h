@@ -65,6 +65,12 @@ inline PointerEventData*& LastPointerData()
     return data;
 }
 
+inline AxisEventData*& LastAxisData()
+{
+    static AxisEventData* data = nullptr;
+    return data;
+}
+
 struct HandlerProbe : OrvexEngine::MonoBehaviour
 {
     Managed::StringObject* m_Label;
@@ -78,6 +84,14 @@ struct HandlerProbe : OrvexEngine::MonoBehaviour
     void OnPointerEnter(PointerEventData*) { Record(m_Label, "OnPointerEnter"); }
     void OnPointerExit(PointerEventData*) { Record(m_Label, "OnPointerExit"); }
     void OnSelect(BaseEventData*) { Record(m_Label, "OnSelect"); }
+    void OnMove(AxisEventData* data)
+    {
+        LastAxisData() = data;
+        const char* names[] = {"Left", "Up", "Right", "Down", "None"};
+        Record(m_Label, (std::string("OnMove:") + names[static_cast<int>(data->m_MoveDir)]).c_str());
+    }
+    void OnSubmit(BaseEventData*) { Record(m_Label, "OnSubmit"); }
+    void OnCancel(BaseEventData*) { Record(m_Label, "OnCancel"); }
     void OnDeselect(BaseEventData*) { Record(m_Label, "OnDeselect"); }
 
     static void RegisterManagedClass()
@@ -93,6 +107,9 @@ struct HandlerProbe : OrvexEngine::MonoBehaviour
             .Interface(ClassOf<IPointerExitHandler>())
             .Interface(ClassOf<ISelectHandler>())
             .Interface(ClassOf<IDeselectHandler>())
+            .Interface(ClassOf<IMoveHandler>())
+            .Interface(ClassOf<ISubmitHandler>())
+            .Interface(ClassOf<ICancelHandler>())
             .Field("m_Label", &HandlerProbe::m_Label, kFieldPrivate)
             .Method<&HandlerProbe::OnPointerClick>("OnPointerClick", v)
             .Method<&HandlerProbe::OnPointerDown>("OnPointerDown", v)
@@ -101,6 +118,9 @@ struct HandlerProbe : OrvexEngine::MonoBehaviour
             .Method<&HandlerProbe::OnPointerExit>("OnPointerExit", v)
             .Method<&HandlerProbe::OnSelect>("OnSelect", v)
             .Method<&HandlerProbe::OnDeselect>("OnDeselect", v)
+            .Method<&HandlerProbe::OnMove>("OnMove", v)
+            .Method<&HandlerProbe::OnSubmit>("OnSubmit", v)
+            .Method<&HandlerProbe::OnCancel>("OnCancel", v)
             .Done();
     }
 };
