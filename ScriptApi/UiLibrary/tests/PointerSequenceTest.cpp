@@ -53,6 +53,27 @@ struct HalvesRaycaster : BaseRaycaster
     }
 };
 
+// A drag target that records its drag events.
+struct DragProbe : OrvexEngine::MonoBehaviour
+{
+    void OnInitializePotentialDrag(PointerEventData*) { Calls().push_back("InitializePotentialDrag"); }
+    void OnBeginDrag(PointerEventData*) { Calls().push_back("BeginDrag"); }
+    void OnDrag(PointerEventData*) { Calls().push_back("Drag"); }
+    static void RegisterManagedClass()
+    {
+        using namespace Managed;
+        const uint16_t v = kMethodPublic | kMethodVirtual;
+        ClassBuilder<DragProbe>(RecordingScripts::kRecordingImage, "", "UiDragProbe", ClassOf<OrvexEngine::MonoBehaviour>())
+            .Interface(ClassOf<IInitializePotentialDragHandler>())
+            .Interface(ClassOf<IBeginDragHandler>())
+            .Interface(ClassOf<IDragHandler>())
+            .Method<&DragProbe::OnInitializePotentialDrag>("OnInitializePotentialDrag", v)
+            .Method<&DragProbe::OnBeginDrag>("OnBeginDrag", v)
+            .Method<&DragProbe::OnDrag>("OnDrag", v)
+            .Done();
+    }
+};
+
 double& ClockNow()
 {
     static double now = 0.0;
@@ -79,6 +100,7 @@ protected:
         m_PreviousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
         SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
         Managed::ClassOf<HalvesRaycaster>();
+        Managed::ClassOf<DragProbe>();
         RegisterInputInternalCalls();
         RegisterTimeInternalCalls();
         m_Input = std::make_unique<InputManager>(kMemBaseObject, kCreateObjectDefault);
@@ -245,6 +267,49 @@ TEST_F(PointerSequenceTest, AStillMouseProducesNoPointerEventsInTheStandaloneMod
     StandaloneInputModule::CallProcess(standalone);
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(standalone->m_InputActionsPerSecond, 10.0f);
+}
+
+struct DragCase
+{
+    float points; // 2 pixels a point
+    bool starts;
+};
+
+class DragThresholdTest : public PointerSequenceTest, public ::testing::WithParamInterface<DragCase>
+{
+};
+
+TEST_P(DragThresholdTest, ADragStartsAtTheThresholdAndAStillFrameSendsNoDrag)
+{
+    m_Ui->Add<DragProbe>(*m_Left);
+    Began(0, 50.0f, 100.0f);
+    Frame(0.02);
+    EXPECT_EQ(Only("Drag"), (Strings{"InitializePotentialDrag"}));
+    Calls().clear();
+    Moved(0, 50.0f + GetParam().points, 100.0f);
+    Frame(0.02);
+    EXPECT_EQ(Only("Drag"), GetParam().starts ? (Strings{"BeginDrag", "Drag"}) : Strings{});
+    // The finger stays where it is: no drag event this frame.
+    Calls().clear();
+    Frame(0.02);
+    EXPECT_TRUE(Only("Drag").empty());
+}
+
+// 5 pixels is the default threshold; 4.99 pixels stays below it.
+INSTANTIATE_TEST_SUITE_P(Threshold, DragThresholdTest, ::testing::Values(DragCase{2.5f, true}, DragCase{2.495f, false}));
+
+TEST_F(PointerSequenceTest, ATouchFirstSeenEndedIsPressedReleasedAndClicks)
+{
+    // The module is switched off and on: the frame of the touch's start only chooses it again.
+    m_System->OnDisable();
+    m_System->OnEnable();
+    Began(0, 50.0f, 100.0f);
+    Frame(0.02);
+    EXPECT_TRUE(Only("OnPointerDown").empty());
+    Ended(0);
+    Frame(0.02);
+    EXPECT_EQ(Only("OnPointerClick"), (Strings{"C.OnPointerClick"}));
+    EXPECT_EQ(Only("OnPointerDown"), (Strings{"C.OnPointerDown"}));
 }
 
 // --- Standalone navigation -----------------------------------------------------------------------
