@@ -18,6 +18,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +81,7 @@ private:
         PlayerParseCommandLine(3, argv);
         CreateScriptingRootDomain();
         RegisterScriptApiClasses();
+        RegisterUiLibraryClasses();
         RegisterGameClasses();
         RegisterOrvexAppControllerClass();
         m_Application = UIKit::CreateSharedApplication(kOrvexAppControllerClassName);

@@ -56,6 +56,7 @@
 #include "Runtime/IosPlayerGlue/TouchInput.h"
 #include "Runtime/ObjectModel/RectTransform.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,7 @@ void StartInProcessBoot(const fs::path& bundle)
     InstallPlayerInternalCallRegistrations();
     CreateScriptingRootDomain();
     RegisterScriptApiClasses();
+    RegisterUiLibraryClasses();
     RegisterGameClasses();
     RegisterOrvexAppControllerClass();
     UIKit::Application* application = UIKit::CreateSharedApplication(kOrvexAppControllerClassName);

@@ -96,6 +96,7 @@
 #include "Runtime/ShadersAndMaterials/ShaderErrors.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -612,9 +613,10 @@ void EnsureDataBuilderClassesRegistered()
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(WorldParticleCollider));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MeshParticleEmitter));
         ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ParticleEmitter));
-        // The script classes are the registration table of the managed images: the engine's and
-        // the game's.
+        // The script classes are the registration table of the managed images: the engine's, the
+        // UI library's and the game's.
         RegisterScriptApiClasses();
+        RegisterUiLibraryClasses();
         RegisterGameClasses();
         // Scriptable objects reach the engine from their constructor, as in the player.
         RegisterObjectInternalCalls();

@@ -1,9 +1,68 @@
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/UiLibrary/EventSystems/BaseInputModule.h"
+#include "ScriptApi/UiLibrary/EventSystems/BaseRaycaster.h"
+#include "ScriptApi/UiLibrary/EventSystems/EventData.h"
+#include "ScriptApi/UiLibrary/EventSystems/EventInterfaces.h"
+#include "ScriptApi/UiLibrary/EventSystems/EventSystem.h"
+#include "ScriptApi/UiLibrary/EventSystems/EventTrigger.h"
+#include "ScriptApi/UiLibrary/EventSystems/PhysicsRaycaster.h"
+#include "ScriptApi/UiLibrary/EventSystems/StandaloneInputModule.h"
+#include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
+#include "ScriptApi/UiLibrary/EventSystems/UIBehaviour.h"
+#include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
+#include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
 
 void RegisterUiLibraryClasses()
 {
-    Managed::ClassOf<OrvexEngine::UI::FontData>();
+    using namespace OrvexEngine::UI;
+    using namespace OrvexEngine::EventSystems;
+    using Managed::ClassOf;
+    ClassOf<FontData>();
+    ClassOf<CanvasUpdate>();
+    ClassOf<ICanvasElement>();
+    ClassOf<CanvasUpdateRegistry>();
+    FontUpdateTracker::ListenToFontRebuilds();
+
+    ClassOf<MoveDirection>();
+    ClassOf<PointerEventData::InputButton>();
+    ClassOf<PointerEventData::FramePressState>();
+    ClassOf<RaycastResult>();
+    ClassOf<BaseEventData>();
+    ClassOf<AxisEventData>();
+    ClassOf<PointerEventData>();
+    ClassOf<IEventSystemHandler>();
+    ClassOf<IPointerEnterHandler>();
+    ClassOf<IPointerExitHandler>();
+    ClassOf<IPointerDownHandler>();
+    ClassOf<IPointerUpHandler>();
+    ClassOf<IPointerClickHandler>();
+    ClassOf<IInitializePotentialDragHandler>();
+    ClassOf<IBeginDragHandler>();
+    ClassOf<IDragHandler>();
+    ClassOf<IEndDragHandler>();
+    ClassOf<IDropHandler>();
+    ClassOf<IScrollHandler>();
+    ClassOf<IUpdateSelectedHandler>();
+    ClassOf<ISelectHandler>();
+    ClassOf<IDeselectHandler>();
+    ClassOf<IMoveHandler>();
+    ClassOf<ISubmitHandler>();
+    ClassOf<ICancelHandler>();
+    ClassOf<UIBehaviour>();
+    ClassOf<BaseRaycaster>();
+    ClassOf<RaycasterManager>();
+    ClassOf<BaseInputModule>();
+    ClassOf<EventSystem>();
+    ClassOf<EventTriggerType>();
+    ClassOf<EventTriggerEntry>();
+    ClassOf<EventTrigger>();
+    ClassOf<PointerInputModule>();
+    ClassOf<StandaloneInputModule::InputMode>();
+    ClassOf<StandaloneInputModule>();
+    ClassOf<TouchInputModule>();
+    ClassOf<PhysicsRaycaster>();
+    ClassOf<Physics2DRaycaster>();
 }

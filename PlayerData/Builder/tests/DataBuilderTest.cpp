@@ -182,7 +182,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 65, 1, 4, 54, 65, 1, 4, 146, 1, 4, 146, 1, 4, 146, 1, 4, 146,
                                        // the off-camera 2D pendulum with its body, circle and
                                        // hinge (4790 to 4794)
-                                       1, 4, 50, 58, 233};
+                                       1, 4, 50, 58, 233,
+                                       // "EventSystem" with its transform, event system and
+                                       // standalone input module (4900 to 4904)
+                                       1, 4, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

@@ -1,6 +1,11 @@
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
 
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/Delegate.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+#include "ScriptApi/Events/InvokableCall.h"
+#include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
+#include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <algorithm>
 #include <map>
@@ -31,10 +36,22 @@ int FontKey(const Ref<Font>& font)
 }
 } // namespace
 
+void FontUpdateTracker::ListenToFontRebuilds()
+{
+    static bool s_Listening = false;
+    if (s_Listening)
+        return;
+    s_Listening = true;
+    Managed::ClassRecord* klass = Managed::ClassOf<FontUpdateTracker>();
+    Font::add_textureRebuilt(
+        Managed::DelegateNew(Events::OrvexActionClass(1), nullptr, DeclaredMethod(klass, "RebuildForFont")));
+}
+
 void FontUpdateTracker::TrackText(IFontTrackedText* text)
 {
     if (text == nullptr)
         return;
+    ListenToFontRebuilds();
     Ref<Font> font = text->GetTrackedFont();
     if (!font)
         return;
@@ -103,6 +120,14 @@ void FontUpdateTracker::ClearForTests()
             if (entry.handle != 0)
                 ScriptingGCHandleFree(entry.handle);
     Tracked().clear();
+}
+void FontUpdateTracker::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<FontUpdateTracker>(kUiAssemblyFileName, kUiNamespace, "FontUpdateTracker", nullptr,
+                                    kTypeAttrPublic | kTypeAttrAbstract | kTypeAttrSealed)
+        .Method<&FontUpdateTracker::RebuildForFont>("RebuildForFont", kMethodPrivate)
+        .Done();
 }
 } // namespace UI
 } // namespace OrvexEngine

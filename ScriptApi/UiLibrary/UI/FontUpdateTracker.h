@@ -27,7 +27,7 @@ protected:
     ~IFontTrackedText() = default;
 };
 
-struct FontUpdateTracker
+struct FontUpdateTracker : Managed::ObjectHeader
 {
     // Enters the text under its font (nothing for a null or destroyed font; once per text).
     static void TrackText(IFontTrackedText* text);
@@ -35,11 +35,16 @@ struct FontUpdateTracker
     // Every text of the font, in list order, is told of the rebuild (the handler of the font's
     // texture-rebuilt event); a font never entered does nothing.
     static void RebuildForFont(Ref<Font> font);
+    // Subscribes RebuildForFont to the scripts' Font.textureRebuilt, once for the run (at library
+    // registration and when the first text is tracked).
+    static void ListenToFontRebuilds();
     // How many texts the font lists, and how many fonts were entered (tests).
     static size_t TrackedCount(Ref<Font> font);
     static size_t FontCount();
     // Tests: forgets every font and text.
     static void ClearForTests();
+
+    static void RegisterManagedClass();
 };
 } // namespace UI
 } // namespace OrvexEngine

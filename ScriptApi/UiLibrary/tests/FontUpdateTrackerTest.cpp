@@ -4,7 +4,10 @@
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
+#include "Runtime/Mono/tests/RecordingScripts.h"
+#include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -125,5 +128,24 @@ TEST_F(FontUpdateTrackerTest, UntrackingAndNullFonts)
     TestText orphan("orphan", gone);
     FontUpdateTracker::TrackText(&orphan);
     EXPECT_EQ(FontUpdateTracker::FontCount(), 1u);
+}
+
+// The engine raises a dynamic font's rebuild through the scripts' Font.textureRebuilt: the tracker
+// listens there from its first tracked text on, beside any script's own subscriber.
+TEST_F(FontUpdateTrackerTest, AFontRebuildRaisedByTheEngineReachesTheTrackedTexts)
+{
+    Font* a = MakeFont(500);
+    Font* b = MakeFont(501);
+    TestText a1("a1", a);
+    TestText b1("b1", b);
+    FontUpdateTracker::TrackText(&a1);
+    FontUpdateTracker::TrackText(&b1);
+    Font::InvokeTextureRebuilt_Internal(a);
+    EXPECT_EQ(s_Told, (std::vector<std::string>{"a1"}));
+    // Registering the library again does not subscribe twice.
+    RegisterUiLibraryClasses();
+    s_Told.clear();
+    Font::InvokeTextureRebuilt_Internal(b);
+    EXPECT_EQ(s_Told, (std::vector<std::string>{"b1"}));
 }
 } // namespace
