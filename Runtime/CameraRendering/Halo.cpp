@@ -100,9 +100,11 @@ int WriteHaloVertices(const HaloRecord* records, int count, const Matrix4x4f& wo
 
 Material* GetHaloMaterial()
 {
+    // Made again when its shader has gone (an unloaded set of built-in resources).
     if (s_HaloMaterialID != 0)
         if (Material* material = DereferenceAs<Material>(s_HaloMaterialID))
-            return material;
+            if (material->GetOwnShader() != nullptr)
+                return material;
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Halo") : nullptr;
     if (shader == nullptr)
@@ -194,13 +196,21 @@ void HaloManager::RenderHalos(CullResults& results, GlobalShaderState& passConte
     DynamicVBO* vbo = device.GetDynamicVBO();
     void* vertices = nullptr;
     uint16_t* indices = nullptr;
-    if (vbo == nullptr || !vbo->GetChunk(sizeof(HaloVertex), uint32_t(n * kHaloVertexCount), 0,
-                                         kPrimitiveTriangleStrip, &vertices, &indices))
+    // The strip goes through an index list of its own vertices: the device's dynamic buffer draws
+    // index-less chunks from the wrong place.
+    const uint32_t maxVertices = uint32_t(n * kHaloVertexCount);
+    if (vbo == nullptr ||
+        !vbo->GetChunk(sizeof(HaloVertex), maxVertices, maxVertices, kPrimitiveTriangleStrip, &vertices, &indices))
         return;
     const int written = WriteHaloVertices(m_Halos.data(), n, camera->GetWorldToCameraMatrix(),
                                           camera->GetCullingMask(), PlayerSettingsValue() == kLinearColorSpace,
                                           static_cast<HaloVertex*>(vertices));
-    vbo->ReleaseChunk(uint32_t(written * kHaloVertexCount), 0);
+    const uint32_t used = uint32_t(written * kHaloVertexCount);
+    for (uint32_t i = 0; i < used; ++i)
+        indices[i] = uint16_t(i);
+    vbo->ReleaseChunk(used, used);
+    if (used == 0)
+        return;
 
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();

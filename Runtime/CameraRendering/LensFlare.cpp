@@ -213,9 +213,11 @@ void Flare::BuildVertices(const Vector3f& p, float brightness, const ColorRGBAf&
 
 Material* GetFlareMaterial()
 {
+    // Made again when its shader has gone (an unloaded set of built-in resources).
     if (s_FlareMaterialID != 0)
         if (Material* material = DereferenceAs<Material>(s_FlareMaterialID))
-            return material;
+            if (material->GetOwnShader() != nullptr)
+                return material;
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Flare") : nullptr;
     if (shader == nullptr)
@@ -408,11 +410,21 @@ void FlareManager::RenderFlares()
         void* vertices = nullptr;
         uint16_t* indices = nullptr;
         if (channels == nullptr || vbo == nullptr || count == 0 ||
-            !vbo->GetChunk(sizeof(FlareVertex), count, 0, kPrimitiveQuads, &vertices, &indices))
+            !vbo->GetChunk(sizeof(FlareVertex), count, count / 4u * 6u, kPrimitiveTriangles, &vertices, &indices))
             continue;
         flare->BuildVertices(P, b, record.color, flare->m_HalfTexel.x, flare->m_HalfTexel.y, linear,
                              static_cast<FlareVertex*>(vertices));
-        vbo->ReleaseChunk(count, 0);
+        // Each quad as two triangles of its corners in order: the device's dynamic buffer draws
+        // index-less chunks from the wrong place.
+        for (uint32_t q = 0; q < count / 4u; ++q)
+        {
+            const uint16_t base = uint16_t(4u * q);
+            const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
+                                      base, uint16_t(base + 2), uint16_t(base + 3)};
+            for (int k = 0; k < 6; ++k)
+                indices[6 * q + uint32_t(k)] = quad[k];
+        }
+        vbo->ReleaseChunk(count, count / 4u * 6u);
         VertexFormat* format = VertexFormat::GetLazy(s_Format);
         vbo->DrawChunk(*channels, format != nullptr ? format->GetVertexDeclaration(channels->channelMask, nullptr)
                                                     : nullptr);
