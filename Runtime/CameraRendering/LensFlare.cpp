@@ -227,15 +227,23 @@ Material* GetFlareMaterial()
     return material;
 }
 
-FlareManager& GetFlareManager()
+namespace
 {
-    GetFlareMaterial();
+FlareManager& EnsureFlareManager()
+{
     if (s_FlareManager == nullptr)
     {
         s_FlareManager = new FlareManager();
         SetFlareManagerInterface(s_FlareManager);
     }
     return *s_FlareManager;
+}
+} // namespace
+
+FlareManager& GetFlareManager()
+{
+    GetFlareMaterial();
+    return EnsureFlareManager();
 }
 
 int FlareManager::AddFlare()
@@ -441,6 +449,8 @@ LensFlare::~LensFlare() = default;
 
 void LensFlare::InitializeClass()
 {
+    // Lights of the first scene find the flare interface before any flare layer has asked for it.
+    EnsureFlareManager();
     RegisterMessageHandler(kClassID, kTransformChanged, &HandleLensFlareTransformChanged, kMessageParameterInt);
 }
 
