@@ -125,7 +125,7 @@ struct Screen : Managed::ObjectHeader
     static void RegisterManagedClass();
 };
 
-// The legacy overlays' elements; nothing in this player makes one yet.
+// The legacy overlays' elements (GUIText, GUITexture).
 struct GUIElement : Behaviour
 {
     static void RegisterManagedClass();

@@ -57,18 +57,17 @@ void Graphics_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPt
     BlitWithMaterial(GraphicsOptionalNative<Texture>(source), GraphicsOptionalNative<RenderTexture>(destination),
                      *native, pass, setRenderTarget, -1);
 }
-// The least form of the GUI texture draw: the textured, tinted quad over the screen rectangle with
-// the built-in GUI texture shader. Borders, the source rectangle and a material of its own come
-// with the full GUI texture element.
+// The engine's screen-rectangle texture draw; null wrappers pass no texture (which logs) or the
+// shared material.
 void Graphics_DrawTexture(OrvexEngine::InternalDrawTextureArguments* arguments)
 {
-    Texture* texture = GraphicsOptionalNative<Texture>(arguments->texture);
-    if (texture == nullptr)
-        return;
     const OrvexEngine::Rect& r = arguments->screenRect;
+    const OrvexEngine::Rect& s = arguments->sourceRect;
     const OrvexEngine::Color32& c = arguments->color;
-    GUITexture::DrawTextureRect(Rectf(r.m_XMin, r.m_YMin, r.m_Width, r.m_Height), *texture,
-                                ColorRGBA32(c.r, c.g, c.b, c.a));
+    DrawGUITexture(Rectf(r.m_XMin, r.m_YMin, r.m_Width, r.m_Height), GraphicsOptionalNative<Texture>(arguments->texture),
+                   Rectf(s.m_XMin, s.m_YMin, s.m_Width, s.m_Height), arguments->leftBorder, arguments->rightBorder,
+                   arguments->topBorder, arguments->bottomBorder, ColorRGBA32(c.r, c.g, c.b, c.a),
+                   GraphicsOptionalNative<Material>(arguments->mat));
 }
 
 void GL_Vertex3(float x, float y, float z)

@@ -4,6 +4,8 @@
 // realtime GI and shadows arrive with their own subsystems; their steps are marked below.
 
 #include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/GUILayer.h"
+#include "Runtime/CameraRendering/LensFlare.h"
 
 #include "Runtime/CameraRendering/CommandBuffer.h"
 #include "Runtime/CameraRendering/ImageFilters.h"
@@ -224,18 +226,29 @@ void Camera::Render(CullResults& results, GlobalShaderState& passContext, uint32
     const bool explicitOrEnabled = (renderFlags & kRenderFlagExplicitRender) != 0 || IsEnabled();
     if (explicitOrEnabled)
     {
-        // (Lens flares draw here once they exist.)
         if (results.replacementShader == nullptr)
+        {
+            FlareLayer* flares = QueryComponent<FlareLayer>();
+            if (flares != nullptr && flares->GetEnabled())
+                GetFlareManager().RenderFlares();
             GetRenderManager().CallRenderObjectCallbacks();
+        }
         RenderImageEffects(*m_RenderLoop, DereferenceAs<RenderTexture>(m_TargetTexture.GetInstanceID()), false);
     }
 
     m_CurrentTargetTexture = DereferenceAs<RenderTexture>(m_TargetTexture.GetInstanceID());
     m_IsRendering = false;
 
-    // (With explicitOrEnabled the GUI layer draws here once it exists.)
     if (explicitOrEnabled)
+    {
+        if ((renderFlags & kRenderFlagDontRestoreRenderState) == 0)
+        {
+            GUILayer* layer = QueryComponent<GUILayer>();
+            if (layer != nullptr && layer->GetEnabled())
+                layer->RenderGUILayer();
+        }
         ExecuteCommandBuffers(kCameraEventAfterEverything, passContext);
+    }
     // the culling jobs that may still run (light assignment) are done before the clean-up
     results.lightAssignmentFence.Sync();
     if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)

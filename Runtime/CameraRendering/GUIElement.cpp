@@ -1,5 +1,6 @@
 #include "Runtime/CameraRendering/GUIElement.h"
 
+#include "Runtime/CameraRendering/GUILayer.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(GUIElement)
@@ -19,6 +20,20 @@ GUIElement::GUIElement(MemLabelIdentifier label, ObjectCreationMode mode) : Beha
 
 GUIElement::~GUIElement() = default;
 
-void GUIElement::AddToManager() {}
+void GUIElement::AddToManager()
+{
+    if (GUIElementRegistry* registry = GetGUIElementRegistry())
+        registry->QueueChange(true, GetInstanceID());
+}
 
-void GUIElement::RemoveFromManager() {}
+void GUIElement::RemoveFromManager()
+{
+    if (GUIElementRegistry* registry = GetGUIElementRegistry())
+        registry->QueueChange(false, GetInstanceID());
+}
+
+bool GUIElement::HitTest(const Vector2f& point, const Rectf& cameraRect)
+{
+    const Rectf r = GetScreenRect(cameraRect);
+    return r.x <= point.x && point.x < r.x + r.width && r.y <= point.y && point.y < r.y + r.height;
+}

@@ -1,11 +1,11 @@
 #pragma once
 // GUIElement (class 133): the abstract base of the screen elements a camera's GUI layer draws after
-// the scene (GUIText). Its least form: enabled at construction and the four operations the GUI
-// layer calls; the GUI manager that registers enabled elements, the layer's drawing walk and its
-// hit test come with the legacy overlays.
+// the scene (GUIText, GUITexture). While enabled on an active game object an element is queued
+// into the GUI layer's registry, which applies the queue at the start of each GUI layer render.
 
 #include "Runtime/ObjectModel/Behaviour.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
+#include "Runtime/PlatformServices/Math/Vector2.h"
 
 class GUIElement : public Behaviour
 {
@@ -14,11 +14,14 @@ public:
     GUIElement(MemLabelIdentifier label, ObjectCreationMode mode);
     ~GUIElement() override;
 
-    // Joining and leaving the GUI manager (nothing to join until it exists).
+    // Queue an add or a remove of the element's instance ID in the registry.
     void AddToManager() override;
     void RemoveFromManager() override;
     // Draws the element for a camera whose pixel rectangle is `cameraRect`.
     virtual void RenderGUIElement(const Rectf& cameraRect) = 0;
-    // The pixels the element covers, for the hit test.
-    virtual Rectf GetScreenRect() = 0;
+    // The pixels the element covers for a camera whose pixel rectangle is `cameraRect`, relative
+    // to that rectangle's origin, y upwards.
+    virtual Rectf GetScreenRect(const Rectf& cameraRect) = 0;
+    // Left and bottom edges inside, right and top edges outside.
+    bool HitTest(const Vector2f& point, const Rectf& cameraRect);
 };

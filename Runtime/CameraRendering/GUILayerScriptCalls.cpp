@@ -1,14 +1,23 @@
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
 
+#include "Runtime/CameraRendering/GUIElement.h"
+#include "Runtime/CameraRendering/GUILayer.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "Runtime/PlatformServices/Math/Vector3.h"
 
 namespace
 {
-ScriptingObjectPtr GUILayer_INTERNAL_CALL_HitTest(ScriptingObjectPtr, Vector3f*)
+ScriptingObjectPtr GUILayer_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, Vector3f* screenPosition)
 {
-    return nullptr;
+    Object* object = GetNativeOrThrow<Object>(&self);
+    if (!object->IsDerivedFromClassID(GUILayer::kClassID))
+        RaiseNullReferenceException();
+    GUIElement* element =
+        static_cast<GUILayer*>(object)->HitTest(Vector2f(screenPosition->x, screenPosition->y));
+    return element != nullptr ? ScriptingWrapperFor(element) : nullptr;
 }
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
-// The GUI layer's hit test in its least form: this player has no legacy overlay elements yet, so
-// the test finds none and answers null.
+// The scripts' GUILayer.HitTest: the topmost registered GUI element under a screen position, as
+// its managed wrapper, or null; a destroyed layer raises the null-reference exception.
 
 // Adds "OrvexEngine.GUILayer::INTERNAL_CALL_HitTest" to the internal-call table.
 void RegisterGUILayerInternalCalls();

@@ -235,14 +235,14 @@ void Light::ReleaseHaloAndFlare()
 {
     if (m_HaloHandle != 0)
     {
-        if (HaloManager* halos = GetHaloManager())
+        if (IHaloManager* halos = GetHaloManagerInterface())
             halos->RemoveHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
     // The entry is released, not only hidden: a hidden entry stays taken for ever.
     if (m_FlareHandle != -1)
     {
-        if (FlareManager* flares = GetFlareManager())
+        if (IFlareManager* flares = GetFlareManagerInterface())
             flares->DeleteFlare(m_FlareHandle);
         m_FlareHandle = -1;
     }
@@ -442,13 +442,13 @@ void Light::SetupHalo()
     {
         if (m_HaloHandle != 0)
         {
-            if (HaloManager* halos = GetHaloManager())
+            if (IHaloManager* halos = GetHaloManagerInterface())
                 halos->RemoveHalo(m_HaloHandle);
             m_HaloHandle = 0;
         }
         return;
     }
-    HaloManager* halos = GetHaloManager();
+    IHaloManager* halos = GetHaloManagerInterface();
     if (halos == nullptr)
         return;
     const float strength = SceneHaloStrength();
@@ -474,13 +474,13 @@ void Light::SetupFlare()
         // The entry is released, not only hidden: a hidden entry stays taken for ever.
         if (m_FlareHandle != -1)
         {
-            if (FlareManager* flares = GetFlareManager())
+            if (IFlareManager* flares = GetFlareManagerInterface())
                 flares->DeleteFlare(m_FlareHandle);
             m_FlareHandle = -1;
         }
         return;
     }
-    FlareManager* flares = GetFlareManager();
+    IFlareManager* flares = GetFlareManagerInterface();
     if (flares == nullptr)
         return;
     const bool directional = m_Type == kLightDirectional;

@@ -2,26 +2,26 @@
 
 namespace
 {
-HaloManager* s_HaloManager = nullptr;
-FlareManager* s_FlareManager = nullptr;
+IHaloManager* s_HaloManager = nullptr;
+IFlareManager* s_FlareManager = nullptr;
 } // namespace
 
-HaloManager* GetHaloManager()
+IHaloManager* GetHaloManagerInterface()
 {
     return s_HaloManager;
 }
 
-FlareManager* GetFlareManager()
+IFlareManager* GetFlareManagerInterface()
 {
     return s_FlareManager;
 }
 
-void SetHaloManager(HaloManager* manager)
+void SetHaloManagerInterface(IHaloManager* manager)
 {
     s_HaloManager = manager;
 }
 
-void SetFlareManager(FlareManager* manager)
+void SetFlareManagerInterface(IFlareManager* manager)
 {
     s_FlareManager = manager;
 }

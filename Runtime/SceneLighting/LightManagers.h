@@ -16,20 +16,20 @@ template <> struct PPtrClassName<Flare>
     static const char* Get() { return "Flare"; }
 };
 
-class HaloManager
+class IHaloManager
 {
 public:
-    virtual ~HaloManager() = default;
+    virtual ~IHaloManager() = default;
     // A new halo entry; 0 when refused.
     virtual int AddHalo() = 0;
     virtual void UpdateHalo(int handle, const Vector3f& position, ColorRGBA32 color, float size, uint32_t layerMask) = 0;
     virtual void RemoveHalo(int handle) = 0;
 };
 
-class FlareManager
+class IFlareManager
 {
 public:
-    virtual ~FlareManager() = default;
+    virtual ~IFlareManager() = default;
     // A new flare entry, reusing a free one first; -1 when refused.
     virtual int AddFlare() = 0;
     // `positionOrDirection` is a world position, or a direction when `directional` is set.
@@ -41,8 +41,8 @@ public:
 };
 
 // Null until installed.
-HaloManager* GetHaloManager();
-FlareManager* GetFlareManager();
+IHaloManager* GetHaloManagerInterface();
+IFlareManager* GetFlareManagerInterface();
 // Installs a manager (null removes it); the caller keeps ownership.
-void SetHaloManager(HaloManager* manager);
-void SetFlareManager(FlareManager* manager);
+void SetHaloManagerInterface(IHaloManager* manager);
+void SetFlareManagerInterface(IFlareManager* manager);

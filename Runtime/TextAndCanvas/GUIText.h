@@ -31,7 +31,9 @@ public:
     // missing ones); both null when there is nothing to draw with.
     void GetFontAndMaterial(Font*& font, Material*& material);
     void RenderGUIElement(const Rectf& cameraRect) override;
-    Rectf GetScreenRect() override;
+    // In the render manager's window pixels, whatever the camera's rectangle.
+    Rectf GetScreenRect();
+    Rectf GetScreenRect(const Rectf& /*cameraRect*/) override { return GetScreenRect(); }
 
     std::string m_Text;
     SInt16 m_Anchor = 0;

@@ -332,6 +332,8 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
     const Expected expected[] = {{resources.get(), 17, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader"},
                                  {resources.get(), 68, "Internal-Clear.shader", "Hidden/InternalClear"},
                                  {resources.get(), 9002, "Internal-GUITexture.shader", "Hidden/Internal-GUITexture"},
+                                 {resources.get(), 102, "Internal-Flare.shader", "Hidden/Internal-Flare"},
+                                 {resources.get(), 105, "Internal-Halo.shader", "Hidden/Internal-Halo"},
                                  {shared.get(), 1600, "Sample-Unlit.shader", "Sample/Unlit"},
                                  {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"},
                                  {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"},

@@ -674,7 +674,7 @@ TEST_F(LightTest, RefusedOrMissingHaloManagerLeavesNoHalo)
     light->SetDrawHalo(true);
     EXPECT_EQ(light->GetHaloHandle(), 0);
     EXPECT_TRUE(m_Halos.updates.empty());
-    SetHaloManager(nullptr);
+    SetHaloManagerInterface(nullptr);
     light->SetRange(3.0f);
     EXPECT_EQ(light->GetHaloHandle(), 0);
 }

@@ -77,8 +77,8 @@ void LightTestBase::SetUp()
     EnsureLightTestClasses();
     s_LightTestErrors.clear();
     SetLogCallback(&RecordLightTestLog, true);
-    SetHaloManager(&m_Halos);
-    SetFlareManager(&m_Flares);
+    SetHaloManagerInterface(&m_Halos);
+    SetFlareManagerInterface(&m_Flares);
 }
 
 void LightTestBase::TearDown()
@@ -89,8 +89,8 @@ void LightTestBase::TearDown()
     for (Object* object : m_Objects)
         DestroySingleObject(object);
     m_Objects.clear();
-    SetHaloManager(nullptr);
-    SetFlareManager(nullptr);
+    SetHaloManagerInterface(nullptr);
+    SetFlareManagerInterface(nullptr);
     SetLogCallback(nullptr, true);
 }
 

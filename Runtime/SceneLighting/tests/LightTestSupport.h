@@ -16,7 +16,7 @@ class WindZone;
 struct Quaternionf;
 class Cubemap;
 
-struct RecordingHaloManager : HaloManager
+struct RecordingHaloManager : IHaloManager
 {
     struct Update
     {
@@ -37,7 +37,7 @@ struct RecordingHaloManager : HaloManager
     std::vector<Update> updates;
 };
 
-struct RecordingFlareManager : FlareManager
+struct RecordingFlareManager : IFlareManager
 {
     struct Update
     {

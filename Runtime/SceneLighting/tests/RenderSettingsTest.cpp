@@ -790,7 +790,7 @@ TEST_F(RenderSettingsTest, AfterLoadSetsTheTexturesTheFogTheDeviceAndTheDefaultR
 }
 
 // Counts what lights ask of the halo manager.
-class RenderSettingsHaloCounter : public HaloManager
+class RenderSettingsHaloCounter : public IHaloManager
 {
 public:
     int AddHalo() override { return ++m_Added; }
@@ -809,7 +809,7 @@ public:
 TEST_F(RenderSettingsTest, RefreshLightsCallsTheStepsOfItsMode)
 {
     RenderSettingsHaloCounter halos;
-    SetHaloManager(&halos);
+    SetHaloManagerInterface(&halos);
     Light& light = MakeLight("Spot", kLightSpot, 1.0f);
     light.SetDrawHalo(true);
     Texture2D* cookie = Make<Texture2D>();
@@ -837,7 +837,7 @@ TEST_F(RenderSettingsTest, RefreshLightsCallsTheStepsOfItsMode)
     for (GameObject* gameObject : m_GameObjects)
         DestroyObjectChecked(gameObject, false);
     m_GameObjects.clear();
-    SetHaloManager(nullptr);
+    SetHaloManagerInterface(nullptr);
 }
 
 TEST_F(RenderSettingsTest, ResetKeepsTheSceneReferencesAndTheBakedProbes)

@@ -6,6 +6,7 @@
 // drawn over the same camera starts at its anchor point and keeps within its screen rectangle.
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltLevelTestSupport.h"
+#include "Runtime/CameraRendering/GUILayer.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/CameraRendering/tests/CameraGLTestSupport.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -271,6 +272,60 @@ TEST_P(TextMeshGLTest, APixelCorrectGUITextDrawsFromItsAnchorPoint)
     EXPECT_LE(minX, 66) << kept; // the O's side bearing
     EXPECT_LE(float(maxX + 1), rect.x + rect.width) << kept;
     EXPECT_LE(float(maxY - minY + 1), rect.height) << kept;
+}
+
+// The same kind of text drawn by the scene camera's GUI layer: "T" stands upright in the camera's
+// output, its bar in the top rows of its screen rectangle (y upwards, the back buffer's bottom row
+// first), and its glyph pixels inside that rectangle's rows.
+TEST_P(TextMeshGLTest, TheGUILayerDrawsAGUITextUpright)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    auto* font = dynamic_cast<Font*>(m_Scene->At(10102));
+    ASSERT_NE(font, nullptr);
+    dynamic_cast<GameObject*>(m_Scene->At(440))->Deactivate();
+    Camera* camera = nullptr;
+    for (const auto& [pathID, object] : m_Scene->Objects())
+        if (object != nullptr && object->GetClassID() == Camera::kClassID)
+            camera = static_cast<Camera*>(object);
+    ASSERT_NE(camera, nullptr);
+    if (GetGUIElementRegistry() == nullptr)
+        GUILayer::InitializeClass();
+    auto* layer = static_cast<GUILayer*>(Add(*camera->GetGameObjectPtr(), GUILayer::kClassID));
+    ASSERT_NE(layer, nullptr);
+    GameObject& go = MakeGameObject("GUI Text", Vector3f(0.5f, 0.5f, 0.0f), Quaternionf(0, 0, 0, 1));
+    auto* gui = static_cast<TextRenderingPrivate::GUIText*>(Add(go, TextRenderingPrivate::GUIText::kClassID));
+    ASSERT_NE(gui, nullptr);
+    gui->m_Text = "T";
+    gui->m_Font = PPtr<Font>(font->GetInstanceID());
+    gui->m_FontSize = 24;
+    UpdateAllRenderers();
+    m_Device->BeginFrame();
+    GetRenderManager().RenderCameras();
+    m_Device->EndFrame();
+    std::vector<uint8_t> frame = m_Context->ReadBackBuffer();
+    for (size_t i = 3; i < frame.size(); i += 4)
+        frame[i] = 255;
+    const std::string kept = KeepFrame(frame);
+    const Rectf rect = gui->GetScreenRect();
+    std::vector<int> rowCounts(kTextGLHeight, 0);
+    int minY = kTextGLHeight, maxY = -1;
+    for (int y = 0; y < kTextGLHeight; ++y)
+        for (int x = 0; x < kTextGLWidth; ++x)
+        {
+            const size_t i = (size_t(y) * kTextGLWidth + size_t(x)) * 4;
+            if (frame[i] > 150 && frame[i + 1] > 150 && frame[i + 2] > 150)
+            {
+                ++rowCounts[size_t(y)];
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    ASSERT_GE(maxY, minY) << kept;
+    const int widest = int(std::max_element(rowCounts.begin(), rowCounts.end()) - rowCounts.begin());
+    // the bar is the widest row, above the stem's middle
+    EXPECT_GT(widest, (minY + maxY) / 2) << kept;
+    EXPECT_GE(float(minY), rect.y - 1.0f) << kept;
+    EXPECT_LE(float(maxY), rect.y + rect.height + 1.0f) << kept;
 }
 
 INSTANTIATE_TEST_SUITE_P(Apis, TextMeshGLTest, ::testing::Values(2, 3));
