@@ -45,14 +45,4 @@ template <class Writer, class Reader, class T> std::vector<uint8_t> StreamedRoun
 
 // An older layout's stored bytes read into `object` through the layout's own type tree.
 template <class Old, class T> void SafeReadOlderLayout(Old& old, T& object)
-{
-    SafeReadTest::StoredObject stored = SafeReadTest::Store(old, false);
-    std::vector<uint8_t> copy(stored.bytes);
-    copy.resize(stored.bytes.size() + 1);
-    uint8_t* block = copy.data();
-    MemoryCacherReadBlocks cacher(&block, stored.bytes.size(), copy.size());
-    SafeReadTransfer transfer;
-    transfer.SetupReadObject(cacher, stored.tree.Root(), 0, stored.bytes.size(), 0u);
-    object.TransferSafeRead(transfer);
-    transfer.EndReadObject();
-}
+{ SafeReadTest::ReadOlderLayoutInto(old, object); }

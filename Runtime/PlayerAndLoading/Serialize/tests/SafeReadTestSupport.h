@@ -75,6 +75,21 @@ template <class T> uint64_t ReadInto(const StoredObject& stored, T& object)
     return ReadInto(stored.tree.Root(), stored.bytes, stored.bigEndian, object);
 }
 
+// An older layout's stored bytes, with their own type tree, read into an engine object through
+// its converting read (as loading stored data of another form does).
+template <class Old, class T> void ReadOlderLayoutInto(Old& old, T& object)
+{
+    StoredObject stored = Store(old, false);
+    std::vector<uint8_t> copy(stored.bytes);
+    copy.resize(stored.bytes.size() + 1);
+    uint8_t* block = copy.data();
+    MemoryCacherReadBlocks cacher(&block, stored.bytes.size(), copy.size());
+    SafeReadTransfer transfer;
+    transfer.SetupReadObject(cacher, stored.tree.Root(), 0, stored.bytes.size(), 0u);
+    object.TransferSafeRead(transfer);
+    transfer.EndReadObject();
+}
+
 // Collects error entries while alive.
 class LogCapture
 {
