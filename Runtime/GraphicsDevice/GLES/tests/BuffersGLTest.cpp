@@ -1,6 +1,6 @@
 // The OpenGL ES device's buffers and draws on Mesa: indexed static buffers with a model-view-
 // projection and a colour uniform colour the centre and leave the corners cleared; geometry written
-// into the dynamic VBO each frame draws the same; for both renderers.
+// into the dynamic VBO each frame, with or without an index list, draws the same; for both renderers.
 
 #include "Runtime/GraphicsDevice/DynamicVBO.h"
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
@@ -150,6 +150,61 @@ TEST_P(BuffersGLTest, DynamicVBOChunksDrawEachFrame)
         ExpectCentreAndCorner(expected, "dynamic");
         m_Device->EndFrame();
     }
+}
+
+// Chunks without an index list (lines, trails, strips) draw straight from their vertices: the
+// same full-screen quad as a strip, as two triangles and as a quad, two chunks a frame.
+TEST_P(BuffersGLTest, DynamicVBOChunksWithoutIndicesDrawEachFrame)
+{
+    struct Case
+    {
+        const char* what;
+        GfxPrimitiveType type;
+        QuadVertex vertices[6];
+        uint32_t count;
+    };
+    const QuadVertex& a = kBufferQuad[0];
+    const QuadVertex& b = kBufferQuad[1];
+    const QuadVertex& c = kBufferQuad[2];
+    const QuadVertex& d = kBufferQuad[3];
+    const Case cases[] = {
+        {"strip", kPrimitiveTriangleStrip, {a, b, d, c}, 4},
+        {"triangles", kPrimitiveTriangles, {a, b, c, a, c, d}, 6},
+        {"quads", kPrimitiveQuads, {a, b, c, d}, 4},
+    };
+    DynamicVBO* vbo = m_Device->GetDynamicVBO();
+    ASSERT_NE(vbo, nullptr);
+    const float white[4] = {1, 1, 1, 1};
+    const uint8_t expected[4] = {255, 255, 255, 255};
+    for (const Case& test : cases)
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            m_Device->BeginFrame();
+            const float black[4] = {0, 0, 0, 1};
+            m_Device->Clear(kGfxClearAll, black, 1.0f, 0);
+            SetQuadColor(white);
+            for (int chunk = 0; chunk < 2; ++chunk)
+            {
+                void* v = nullptr;
+                uint16_t* i = nullptr;
+                ASSERT_TRUE(vbo->GetChunk(sizeof(QuadVertex), test.count, 0, test.type, &v, &i)) << test.what;
+                EXPECT_EQ(i, nullptr) << test.what;
+                std::memcpy(v, test.vertices, sizeof(QuadVertex) * test.count);
+                vbo->ReleaseChunk(test.count, 0);
+                vbo->DrawChunk(m_Channels, m_Device->GetVertexDeclaration(m_Layout));
+            }
+            EXPECT_EQ(GLESEntryPoints.glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << test.what;
+            ExpectCentreAndCorner(expected, test.what);
+            // every quarter of the quad: a strip or triangle list read from the wrong vertex
+            // leaves one half, or all of it, uncovered
+            const int w = m_Context->GetWidth(), h = m_Context->GetHeight();
+            const int probes[4][2] = {{w * 3 / 8, h * 3 / 8}, {w * 5 / 8, h * 3 / 8},
+                                      {w * 3 / 8, h * 5 / 8}, {w * 5 / 8, h * 5 / 8}};
+            for (const auto& probe : probes)
+                EXPECT_EQ(m_Context->ReadBackBufferPixel(probe[0], probe[1])[0], 255)
+                    << test.what << " at " << probe[0] << ", " << probe[1];
+            m_Device->EndFrame();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(APIs, BuffersGLTest, ::testing::Values(2, 3));
