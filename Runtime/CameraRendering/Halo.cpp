@@ -195,20 +195,14 @@ void HaloManager::RenderHalos(CullResults& results, GlobalShaderState& passConte
     GfxDevice& device = GetGfxDevice();
     DynamicVBO* vbo = device.GetDynamicVBO();
     void* vertices = nullptr;
-    uint16_t* indices = nullptr;
-    // The strip goes through an index list of its own vertices: the device's dynamic buffer draws
-    // index-less chunks from the wrong place.
     const uint32_t maxVertices = uint32_t(n * kHaloVertexCount);
-    if (vbo == nullptr ||
-        !vbo->GetChunk(sizeof(HaloVertex), maxVertices, maxVertices, kPrimitiveTriangleStrip, &vertices, &indices))
+    if (vbo == nullptr || !vbo->GetChunk(sizeof(HaloVertex), maxVertices, 0, kPrimitiveTriangleStrip, &vertices, nullptr))
         return;
     const int written = WriteHaloVertices(m_Halos.data(), n, camera->GetWorldToCameraMatrix(),
                                           camera->GetCullingMask(), PlayerSettingsValue() == kLinearColorSpace,
                                           static_cast<HaloVertex*>(vertices));
     const uint32_t used = uint32_t(written * kHaloVertexCount);
-    for (uint32_t i = 0; i < used; ++i)
-        indices[i] = uint16_t(i);
-    vbo->ReleaseChunk(used, used);
+    vbo->ReleaseChunk(used, 0);
     if (used == 0)
         return;
 

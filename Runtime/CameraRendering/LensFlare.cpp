@@ -416,23 +416,12 @@ void FlareManager::RenderFlares()
         }
         const uint32_t count = uint32_t(flare->m_Elements.size()) * 4u;
         void* vertices = nullptr;
-        uint16_t* indices = nullptr;
         if (channels == nullptr || vbo == nullptr || count == 0 ||
-            !vbo->GetChunk(sizeof(FlareVertex), count, count / 4u * 6u, kPrimitiveTriangles, &vertices, &indices))
+            !vbo->GetChunk(sizeof(FlareVertex), count, 0, kPrimitiveQuads, &vertices, nullptr))
             continue;
         flare->BuildVertices(P, b, record.color, flare->m_HalfTexel.x, flare->m_HalfTexel.y, linear,
                              static_cast<FlareVertex*>(vertices));
-        // Each quad as two triangles of its corners in order: the device's dynamic buffer draws
-        // index-less chunks from the wrong place.
-        for (uint32_t q = 0; q < count / 4u; ++q)
-        {
-            const uint16_t base = uint16_t(4u * q);
-            const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                                      base, uint16_t(base + 2), uint16_t(base + 3)};
-            for (int k = 0; k < 6; ++k)
-                indices[6 * q + uint32_t(k)] = quad[k];
-        }
-        vbo->ReleaseChunk(count, count / 4u * 6u);
+        vbo->ReleaseChunk(count, 0);
         VertexFormat* format = VertexFormat::GetLazy(s_Format);
         vbo->DrawChunk(*channels, format != nullptr ? format->GetVertexDeclaration(channels->channelMask, nullptr)
                                                     : nullptr);
