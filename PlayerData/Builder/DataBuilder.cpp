@@ -1181,7 +1181,8 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (source.fileID != 0)
             continue;
         SInt32 script = 0;
-        if (options.typeTrees && source.classID == MonoBehaviour::kClassID)
+        // Negative type IDs exist from format 13 on; older files keep one type per class.
+        if (options.typeTrees && options.formatVersion >= 13 && source.classID == MonoBehaviour::kClassID)
         {
             const auto* behaviour = static_cast<const MonoBehaviour*>(source.object);
             if (behaviour->GetInstance() != nullptr)
