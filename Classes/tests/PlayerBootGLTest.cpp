@@ -56,6 +56,10 @@
 #include "Runtime/IosPlayerGlue/TouchInput.h"
 #include "Runtime/ObjectModel/RectTransform.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedClass.h"
+#include "ScriptApi/UiLibrary/EventSystems/EventSystem.h"
+#include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <gtest/gtest.h>
@@ -598,6 +602,35 @@ public:
     }
 };
 
+// After three frames the first scene's "EventSystem" is the current event system and, the player
+// being a phone whose input reports touch support, its touch module (listed before the standalone
+// one) is its current input module.
+class EventSystemCheck final : public RunCheck
+{
+public:
+    const char* Name() const override { return "event-system"; }
+    int LastFrame() const override { return 3; }
+    void AfterFrame(int frame) override
+    {
+        if (frame < LastFrame())
+            return;
+        OrvexEngine::EventSystems::EventSystem* system = OrvexEngine::EventSystems::EventSystem::s_Current;
+        if (system == nullptr)
+        {
+            Fail("no current event system");
+            return;
+        }
+        auto* module = system->get_currentInputModule().Get();
+        const Managed::ClassRecord* klass =
+            module != nullptr ? Managed::ObjectGetClass(module) : nullptr;
+        if (klass != Managed::ClassOf<OrvexEngine::EventSystems::TouchInputModule>())
+            Fail(std::string("the current input module is ") +
+                 (klass != nullptr && klass->m_Name != nullptr ? klass->m_Name : "none"));
+        if (!m_Problems.empty())
+            m_Problems += InProcessBootConsole();
+    }
+};
+
 // Over the default run's 180 frames the off-camera "Pendulum" (hinged 1 below (25, 3, 0), started
 // 30 degrees out) swings through the vertical and never beyond 31 degrees; the "Pusher", pushed
 // along x, rests against its "Stop" with its centre at x = 20.75.
@@ -686,6 +719,7 @@ public:
     checks.push_back(std::make_unique<GemCheck>());
     checks.push_back(std::make_unique<SwingCheck>());
     checks.push_back(std::make_unique<CanvasCheck>());
+    checks.push_back(std::make_unique<EventSystemCheck>());
     checks.push_back(std::make_unique<PendulumAndPusherCheck>());
     checks.push_back(std::make_unique<CartCheck>());
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
@@ -1290,6 +1324,13 @@ TEST_F(PlayerBootTest, TheBootCanvasCoversTheScreen)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
     EXPECT_EQ("", FixedClockRunProblems("canvas"));
+}
+
+// The first scene's event system takes its touch module as the current input module.
+TEST_F(PlayerBootTest, TheTouchModuleBecomesTheCurrentInputModule)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    EXPECT_EQ("", FixedClockRunProblems("event-system"));
 }
 
 // The Gem spins with the clip and its event reaches its script once.

@@ -100,6 +100,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1170,19 +1171,45 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
     writer.SetHasTypeTrees(options.typeTrees);
     writer.SetObjectAlignment(8);
     std::vector<std::unique_ptr<TypeTree>> trees;
-    std::vector<int> typed;
+    // One type per class, keyed {class ID, 0}; with stored layouts, each script's behaviours have
+    // a type of their own (negative IDs, keyed {114, script}), since a behaviour's layout holds its
+    // script's fields and one read with another script's layout loses or overruns them.
+    std::vector<std::pair<std::pair<int, SInt32>, SInt32>> typed;
+    SInt32 nextScriptTypeID = -1;
     for (const SourceObject& source : sources)
     {
         if (source.fileID != 0)
             continue;
-        if (std::find(typed.begin(), typed.end(), source.classID) == typed.end())
+        SInt32 script = 0;
+        // Negative type IDs exist from format 13 on; older files keep one type per class.
+        if (options.typeTrees && options.formatVersion >= 13 && source.classID == MonoBehaviour::kClassID)
         {
-            typed.push_back(source.classID);
+            const auto* behaviour = static_cast<const MonoBehaviour*>(source.object);
+            if (behaviour->GetInstance() != nullptr)
+                script = behaviour->GetScriptInstanceID();
+        }
+        const std::pair<int, SInt32> key{source.classID, script};
+        auto found = std::find_if(typed.begin(), typed.end(), [&](const auto& entry) { return entry.first == key; });
+        if (found == typed.end())
+        {
+            SerializedFileWriterType type;
+            type.typeID = script != 0 ? nextScriptTypeID-- : source.classID;
+            if (script != 0)
+                if (const MonoScript* asset = static_cast<const MonoBehaviour*>(source.object)->GetScript())
+                    std::memcpy(type.scriptIdentifierHash, asset->GetPropertiesHash().hashData.u32,
+                                sizeof(type.scriptIdentifierHash));
             trees.push_back(std::make_unique<TypeTree>());
             GenerateTypeTree(*source.object, *trees.back(), kFileFlags);
-            writer.AddType(source.classID, trees.back().get());
+            type.tree = trees.back().get();
+            writer.AddType(type);
+            found = typed.insert(typed.end(), {key, type.typeID});
         }
-        writer.AddObject(source.pathID, SInt16(source.classID), source.bytes);
+        SerializedFileWriterObject object;
+        object.pathID = source.pathID;
+        object.typeID = found->second;
+        object.classID = SInt16(source.classID);
+        object.bytes = source.bytes;
+        writer.AddObject(object);
     }
     for (const std::string& path : externals)
         writer.AddExternalReference({path, {0, 0, 0, 0}, 0, ""});

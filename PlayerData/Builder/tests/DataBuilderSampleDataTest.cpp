@@ -1227,8 +1227,8 @@ protected:
         // the fountain and the 2D body carry probes of their own; the managers object its
         // save-data manager, components and save trigger; "CoreEvents" the store kit's start;
         // "StoreEvents" the store's event object; the boot panel its canvas probe; "EventSystem"
-        // its event system and standalone input module.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 17u);
+        // its event system, touch and standalone input modules.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 18u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);

@@ -183,9 +183,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // the off-camera 2D pendulum with its body, circle and
                                        // hinge (4790 to 4794)
                                        1, 4, 50, 58, 233,
-                                       // "EventSystem" with its transform, event system and
-                                       // standalone input module (4900 to 4904)
-                                       1, 4, 114, 114};
+                                       // "EventSystem" with its transform, event system, touch
+                                       // and standalone input modules (4900 to 4904)
+                                       1, 4, 114, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
