@@ -21,7 +21,7 @@ using namespace CameraTest;
 
 namespace
 {
-struct ElementSpec
+struct ElementCase
 {
     Rectf inset;
     float z;
@@ -31,7 +31,7 @@ struct ElementSpec
 struct OverlayCase
 {
     const char* name;
-    std::vector<ElementSpec> elements;
+    std::vector<ElementCase> elements;
     uint32_t cullingMask;
     Rectf viewport;
     Vector2f point;
@@ -72,19 +72,19 @@ protected:
     }
 
     // An element whose screen rectangle is its inset (position 0, scale 0).
-    GUITexture& MakeElement(const ElementSpec& spec)
+    GUITexture& MakeElement(const ElementCase& wanted)
     {
         m_GameObjects.push_back(CreateGameObject("Element", 1, 0, "Transform", nullptr));
         GameObject& gameObject = *m_GameObjects.back();
-        gameObject.SetLayer(spec.layer);
+        gameObject.SetLayer(wanted.layer);
         Transform& transform = *gameObject.QueryComponent<Transform>();
         transform.SetLocalScale(Vector3f(0.0f, 0.0f, 0.0f));
-        transform.SetLocalPosition(Vector3f(0.0f, 0.0f, spec.z));
+        transform.SetLocalPosition(Vector3f(0.0f, 0.0f, wanted.z));
         std::string error;
         auto* element =
             static_cast<GUITexture*>(AddComponentChecked(gameObject, GUITexture::kClassID, nullptr, nullptr, &error));
         EXPECT_NE(element, nullptr) << error;
-        element->SetPixelInset(spec.inset);
+        element->SetPixelInset(wanted.inset);
         return *element;
     }
 };
@@ -98,8 +98,8 @@ TEST_P(OverlayRegistryTest, DrawsInDepthOrderAndHitsTheTopmost)
     const OverlayCase& c = GetParam();
     GUILayer& layer = MakeLayerCamera(c.cullingMask, c.viewport);
     std::vector<GUIElement*> elements;
-    for (const ElementSpec& spec : c.elements)
-        elements.push_back(&MakeElement(spec));
+    for (const ElementCase& element : c.elements)
+        elements.push_back(&MakeElement(element));
 
     Rectf cameraRect;
     const std::vector<GUIElement*> drawn = layer.PrepareElementsToDraw(cameraRect);
