@@ -14,6 +14,10 @@
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
+#include "ScriptApi/UiLibrary/UI/LayoutElement.h"
+#include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
+#include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
+#include "ScriptApi/UiLibrary/UI/LayoutUtility.h"
 
 void RegisterUiLibraryClasses()
 {
@@ -25,6 +29,13 @@ void RegisterUiLibraryClasses()
     ClassOf<ICanvasElement>();
     ClassOf<CanvasUpdateRegistry>();
     FontUpdateTracker::ListenToFontRebuilds();
+    ClassOf<ILayoutElement>();
+    ClassOf<ILayoutController>();
+    ClassOf<ILayoutGroup>();
+    ClassOf<ILayoutSelfController>();
+    ClassOf<ILayoutIgnorer>();
+    ClassOf<LayoutUtility>();
+    ClassOf<LayoutRebuilder>();
 
     ClassOf<MoveDirection>();
     ClassOf<PointerEventData::InputButton>();
@@ -52,6 +63,7 @@ void RegisterUiLibraryClasses()
     ClassOf<ISubmitHandler>();
     ClassOf<ICancelHandler>();
     ClassOf<UIBehaviour>();
+    ClassOf<LayoutElement>();
     ClassOf<BaseRaycaster>();
     ClassOf<RaycasterManager>();
     ClassOf<BaseInputModule>();

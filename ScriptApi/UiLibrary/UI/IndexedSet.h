@@ -1,12 +1,15 @@
 #pragma once
 // OrvexEngine.UI.Collections.IndexedSet<T>: a list without duplicates with constant-time Add (its
 // duplicate check included), Contains and Remove. Removal moves the last element into the freed
-// place, so the order is not kept. Elements are managed references compared by identity (one
-// wrapper stands for one engine object). Callers iterate by index and Count: enumeration and
-// Insert raise, as the set keeps no order an insertion could honour. Main thread only.
+// place, so the order is not kept. Elements are managed references compared by their own Equals
+// and GetHashCode (identity unless the class overrides them; a boxed request value compares by what
+// it refers to), so the hash of a stored element must not change while it is stored. Callers iterate by index
+// and Count: enumeration and Insert raise, as the set keeps no order an insertion could honour. Main thread
+// only.
 
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
+#include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "ScriptApi/UiLibrary/UI/TracedContainers.h"
 
 #include <algorithm>
@@ -19,8 +22,7 @@ namespace UI
 {
 namespace Collections
 {
-template <typename T>
-class IndexedSet
+template <typename T> class IndexedSet
 {
 public:
     void Add(T* item)
@@ -44,7 +46,7 @@ public:
     {
         CheckIndex(index);
         T* item = m_List[static_cast<size_t>(index)];
-        m_Dictionary.erase(item);
+        EraseKeyOf(item, index);
         const int32_t last = get_Count() - 1;
         if (index != last)
         {
@@ -86,30 +88,31 @@ public:
         m_Dictionary[value] = index;
     }
 
-    void CopyTo(T** array, int32_t arrayIndex) const { std::copy(m_List.begin(), m_List.end(), array + arrayIndex); }
+    void CopyTo(T** array, int32_t arrayIndex) const
+    {
+        std::copy(m_List.begin(), m_List.end(), array + arrayIndex);
+    }
 
     // Removes every element the predicate holds for; the element moved into a freed place is
     // tested next.
-    template <typename Predicate>
-    void RemoveAll(Predicate match)
+    template <typename Predicate> void RemoveAll(Predicate match)
     {
         int32_t i = 0;
         while (i < get_Count())
         {
             T* item = m_List[static_cast<size_t>(i)];
             if (match(item))
-                Remove(item);
+                RemoveAt(i);
             else
                 ++i;
         }
     }
 
-    // `comparison` returns negative, zero or positive, as a list sort's comparison does; the sort
-    // is not stable.
-    template <typename Comparison>
-    void Sort(Comparison comparison)
+    // `comparison` returns negative, zero or positive, as a list sort's comparison does; elements
+    // that compare equal keep their order, so a pass over the sorted set is deterministic.
+    template <typename Comparison> void Sort(Comparison comparison)
     {
-        std::sort(m_List.begin(), m_List.end(), [&](T* a, T* b) { return comparison(a, b) < 0; });
+        std::stable_sort(m_List.begin(), m_List.end(), [&](T* a, T* b) { return comparison(a, b) < 0; });
         for (size_t i = 0; i < m_List.size(); ++i)
             m_Dictionary[m_List[i]] = static_cast<int32_t>(i);
     }
@@ -127,6 +130,20 @@ public:
     }
 
 private:
+    // An element whose hash changed while stored (a destroyed engine object may answer another
+    // hash) is still found by its index.
+    void EraseKeyOf(T* item, int32_t index)
+    {
+        if (m_Dictionary.erase(item) != 0)
+            return;
+        for (auto it = m_Dictionary.begin(); it != m_Dictionary.end(); ++it)
+            if (it->second == index)
+            {
+                m_Dictionary.erase(it);
+                return;
+            }
+    }
+
     void CheckIndex(int32_t index) const
     {
         if (index < 0 || index >= get_Count())
@@ -134,9 +151,22 @@ private:
     }
 
     TracedVector<T*> m_List;
+    struct ManagedHash
+    {
+        size_t operator()(T* item) const
+        {
+            return item != nullptr
+                       ? static_cast<size_t>(static_cast<uint32_t>(Managed::ObjectGetHashCode(item)))
+                       : 0u;
+        }
+    };
+    struct ManagedEqual
+    {
+        bool operator()(T* a, T* b) const { return Managed::ObjectStaticEquals(a, b); }
+    };
     // Keys are the list's own references, which the traced list keeps alive: the index map needs no
     // scanning and takes the plain allocator.
-    std::unordered_map<T*, int32_t> m_Dictionary;
+    std::unordered_map<T*, int32_t, ManagedHash, ManagedEqual> m_Dictionary;
 };
 } // namespace Collections
 } // namespace UI
