@@ -237,7 +237,7 @@ enum class Kind
     Element, // a LayoutElement (priority 1)
     Probe,   // a priority-0 element
 };
-struct ElementSpec
+struct ElementCase
 {
     Kind kind;
     float min;
@@ -253,7 +253,7 @@ enum class Query
 struct UtilityCase
 {
     const char* name;
-    std::vector<ElementSpec> elements;
+    std::vector<ElementCase> elements;
     Query query;
     float expected;
     int source; // index into elements, -1 for none
@@ -314,22 +314,22 @@ TEST_P(LayoutUtilityTest, AnswersByPriorityThenSize)
     const UtilityCase& c = GetParam();
     RectTransform* rect = Rect("Rect", nullptr, !c.inactiveObject);
     std::vector<Managed::ObjectHeader*> made;
-    for (const ElementSpec& spec : c.elements)
+    for (const ElementCase& wanted : c.elements)
     {
-        if (spec.kind == Kind::Element)
+        if (wanted.kind == Kind::Element)
         {
-            auto* element = Add<LayoutElement>(rect, "", spec.enabled);
-            element->set_minWidth(spec.min);
-            element->set_preferredWidth(spec.preferred);
-            element->set_flexibleWidth(spec.flexible);
+            auto* element = Add<LayoutElement>(rect, "", wanted.enabled);
+            element->set_minWidth(wanted.min);
+            element->set_preferredWidth(wanted.preferred);
+            element->set_flexibleWidth(wanted.flexible);
             made.push_back(element);
         }
         else
         {
-            auto* probe = Add<ProbeElement>(rect, "P", spec.enabled);
-            probe->m_Min = spec.min;
-            probe->m_Preferred = spec.preferred;
-            probe->m_Flexible = spec.flexible;
+            auto* probe = Add<ProbeElement>(rect, "P", wanted.enabled);
+            probe->m_Min = wanted.min;
+            probe->m_Preferred = wanted.preferred;
+            probe->m_Flexible = wanted.flexible;
             made.push_back(probe);
         }
     }
