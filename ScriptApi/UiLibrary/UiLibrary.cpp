@@ -16,6 +16,7 @@
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
 #include "ScriptApi/UiLibrary/UI/Graphic.h"
 #include "ScriptApi/UiLibrary/UI/GraphicInterfaces.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
@@ -88,4 +89,6 @@ void RegisterUiLibraryClasses()
     ClassOf<GraphicRegistry>();
     ClassOf<Graphic>();
     ClassOf<MaskableGraphic>();
+    ClassOf<GraphicRaycaster::BlockingObjects>();
+    ClassOf<GraphicRaycaster>();
 }
