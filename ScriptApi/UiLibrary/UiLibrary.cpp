@@ -11,7 +11,12 @@
 #include "ScriptApi/UiLibrary/EventSystems/StandaloneInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/UIBehaviour.h"
+#include "ScriptApi/UiLibrary/UI/AnimationTriggers.h"
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
+#include "ScriptApi/UiLibrary/UI/ColorBlock.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/ColorTween.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/ITweenValue.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/TweenRunner.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
@@ -77,4 +82,12 @@ void RegisterUiLibraryClasses()
     ClassOf<TouchInputModule>();
     ClassOf<PhysicsRaycaster>();
     ClassOf<Physics2DRaycaster>();
+
+    ClassOf<CoroutineTween::ITweenValue>();
+    ClassOf<CoroutineTween::ColorTween::ColorTweenMode>();
+    ClassOf<CoroutineTween::ColorTween::ColorTweenCallback>();
+    ClassOf<CoroutineTween::ColorTween>();
+    ClassOf<CoroutineTween::TweenRunner<CoroutineTween::ColorTween>>();
+    ClassOf<ColorBlock>();
+    ClassOf<AnimationTriggers>();
 }

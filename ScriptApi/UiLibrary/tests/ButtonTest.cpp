@@ -1,0 +1,298 @@
+// Colour tweens, the colour block and the button. Time is the time manager's over a clock the test
+// sets, coroutines step in the recording world's frames, and presses come through the touch table
+// and the touch module.
+
+#include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
+
+#include "Platform/ManagedRuntime/Coroutine.h"
+#include "Runtime/IosPlayerGlue/tests/TouchTestSupport.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/PlayerAndLoading/InputManager.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/Events/OrvexEvent.h"
+#include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
+#include "ScriptApi/UiLibrary/UI/ColorBlock.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/ColorTween.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/TweenRunner.h"
+#include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace UiEventTest;
+using OrvexEngine::Color;
+using OrvexEngine::UI::ColorBlock;
+using OrvexEngine::UI::CoroutineTween::ColorTween;
+using ColorRunner = OrvexEngine::UI::CoroutineTween::TweenRunner<ColorTween>;
+using Mode = ColorTween::ColorTweenMode;
+
+std::vector<Color>& Heard()
+{
+    static std::vector<Color> heard;
+    return heard;
+}
+
+// A colour listener.
+struct ColorProbe : Managed::ObjectHeader
+{
+    void OnColor(Color color) { Heard().push_back(color); }
+
+    static Managed::DelegateObject* NewListener()
+    {
+        auto* probe = static_cast<ColorProbe*>(Managed::ObjectNewConstructed(Managed::ClassOf<ColorProbe>()));
+        return OrvexEngine::Events::NewOrvexAction(
+            1, probe, OrvexEngine::UI::DeclaredMethod(Managed::ClassOf<ColorProbe>(), "OnColor"));
+    }
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<ColorProbe>(RecordingScripts::kRecordingImage, "", "UiColorProbe")
+            .Method<&ColorProbe::OnColor>("OnColor")
+            .Done();
+    }
+};
+
+double& UiFrameClockNow()
+{
+    static double now = 0.0;
+    return now;
+}
+double UiFrameClock()
+{
+    return UiFrameClockNow();
+}
+
+::testing::AssertionResult ColorNear(const Color& got, const Color& want, float tolerance = 1e-4f)
+{
+    if (std::fabs(got.r - want.r) <= tolerance && std::fabs(got.g - want.g) <= tolerance &&
+        std::fabs(got.b - want.b) <= tolerance && std::fabs(got.a - want.a) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << got.r << ", " << got.g << ", " << got.b << ", " << got.a
+                                         << ") is not (" << want.r << ", " << want.g << ", " << want.b << ", "
+                                         << want.a << ")";
+}
+
+ColorTween TweenOf(Color start, Color target, Mode mode, float duration = 0.1f)
+{
+    ColorTween tween;
+    tween.m_StartColor = start;
+    tween.m_TargetColor = target;
+    tween.m_TweenMode = mode;
+    tween.m_Duration = duration;
+    tween.m_IgnoreTimeScale = true;
+    return tween;
+}
+
+// A world whose frames advance the time manager's clock, the input step and the recording world's
+// frame (behaviour updates, the event system's among them, then the coroutines).
+class UiFrameTest : public TouchTest
+{
+protected:
+    void SetUp() override
+    {
+        TouchTest::SetUp();
+        // The world first: it sets up the process's classes, the time manager's among them.
+        m_Ui = std::make_unique<UiWorld>();
+        Managed::ClassOf<ColorProbe>();
+        UiFrameClockNow() = 1000.0;
+        TimeManager::SetRealTimeFunction(&UiFrameClock);
+        m_Time = static_cast<TimeManager*>(
+            ::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time->Reset();
+        m_PreviousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
+        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
+        RegisterInputInternalCalls();
+        RegisterTimeInternalCalls();
+        RegisterCoroutineInternalCalls();
+        m_Input = std::make_unique<InputManager>(kMemBaseObject, kCreateObjectDefault);
+        m_PreviousInput = ManagerPtrByIndex(kManagerIndexInputManager);
+        SetManagerPtrByIndex(kManagerIndexInputManager, m_Input.get());
+        Heard().clear();
+        Frame(0.0);
+    }
+
+    void TearDown() override
+    {
+        EventSystem::set_current(nullptr);
+        m_Ui.reset();
+        SetManagerPtrByIndex(kManagerIndexInputManager, m_PreviousInput);
+        m_Input.reset();
+        SetManagerPtrByIndex(kManagerIndexTimeManager, m_PreviousTime);
+        DestroySingleObject(m_Time);
+        TimeManager::SetRealTimeFunction(nullptr);
+        Heard().clear();
+        TouchTest::TearDown();
+    }
+
+    void Frame(double seconds)
+    {
+        UiFrameClockNow() += seconds;
+        m_Time->Update();
+        m_Input->ClearFrameInput();
+        GetInputEventQueue().Clear();
+        UpdateTouchPhases();
+        m_Input->ProcessInputWithDeltaTime(float(seconds));
+        m_Ui->World().Driver().RunFrame();
+    }
+
+    std::unique_ptr<UiWorld> m_Ui;
+    TimeManager* m_Time = nullptr;
+    ::Object* m_PreviousTime = nullptr;
+    std::unique_ptr<InputManager> m_Input;
+    ::Object* m_PreviousInput = nullptr;
+};
+
+// --- The colour tween and its runner -------------------------------------------------------------
+
+struct TweenValueCase
+{
+    const char* name;
+    Mode mode;
+    float percentage;
+    Color expected;
+};
+
+class ColorTweenValueTest : public UiFrameTest, public ::testing::WithParamInterface<TweenValueCase>
+{
+};
+
+TEST_P(ColorTweenValueTest, TheModeKeepsTheStartChannelsItDoesNotMove)
+{
+    const TweenValueCase& c = GetParam();
+    ColorTween tween = TweenOf({0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, c.mode);
+    tween.AddOnChangedCallback(ColorProbe::NewListener());
+    tween.TweenValue(c.percentage);
+    ASSERT_EQ(Heard().size(), 1u);
+    EXPECT_TRUE(ColorNear(Heard()[0], c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ColorTweenValueTest,
+    ::testing::Values(TweenValueCase{"All", Mode::All, 0.5f, {0.5f, 0.5f, 0.5f, 0.5f}},
+                      TweenValueCase{"RGB", Mode::RGB, 0.5f, {0.5f, 0.5f, 0.5f, 0.0f}},
+                      TweenValueCase{"Alpha", Mode::Alpha, 0.5f, {0.0f, 0.0f, 0.0f, 0.5f}},
+                      TweenValueCase{"PastTheEnd", Mode::All, 1.5f, {1.0f, 1.0f, 1.0f, 1.0f}},
+                      TweenValueCase{"BeforeTheStart", Mode::All, -0.5f, {0.0f, 0.0f, 0.0f, 0.0f}}),
+    [](const ::testing::TestParamInfo<TweenValueCase>& info) { return std::string(info.param.name); });
+
+TEST_F(UiFrameTest, ATweenWithoutCallbackHasNoTargetAndStepsToNothing)
+{
+    ColorTween tween = TweenOf({0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, Mode::All);
+    EXPECT_FALSE(tween.ValidTarget());
+    tween.TweenValue(0.5f);
+    tween.AddOnChangedCallback(ColorProbe::NewListener());
+    EXPECT_TRUE(tween.ValidTarget());
+    EXPECT_TRUE(Heard().empty());
+}
+
+TEST_F(UiFrameTest, StartingBeforeInitWarnsAndChangesNothing)
+{
+    ColorRunner* runner = ColorRunner::New();
+    ColorTween tween = TweenOf({0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, Mode::All);
+    tween.AddOnChangedCallback(ColorProbe::NewListener());
+    RecordingScripts::LogCapture log;
+    runner->StartTween(tween);
+    EXPECT_EQ(RecordingScripts::LogCapture::Messages(kLogTypeWarning),
+              (std::vector<std::string>{"Coroutine container not configured... did you forget to call Init?"}));
+    EXPECT_TRUE(Heard().empty());
+    EXPECT_EQ(runner->m_Tween, nullptr);
+}
+
+TEST_F(UiFrameTest, AContainerOnAnInactiveObjectTakesTheTargetAtOnce)
+{
+    ::GameObject& host = m_Ui->Native("Host");
+    HandlerProbe* container = m_Ui->Add<HandlerProbe>(host);
+    host.Deactivate();
+    ColorRunner* runner = ColorRunner::New();
+    runner->Init(container);
+    ColorTween tween = TweenOf({0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 0.25f, 1.0f}, Mode::All);
+    tween.AddOnChangedCallback(ColorProbe::NewListener());
+    runner->StartTween(tween);
+    ASSERT_EQ(Heard().size(), 1u);
+    EXPECT_TRUE(ColorNear(Heard()[0], {1.0f, 0.5f, 0.25f, 1.0f}));
+    EXPECT_EQ(runner->m_Tween, nullptr);
+}
+
+// Each step adds the frame's unscaled time; the last call passes exactly 1.
+TEST_F(UiFrameTest, ARunningTweenStepsWithUnscaledTimeAndEndsOnExactlyTheTarget)
+{
+    HandlerProbe* container = m_Ui->Add<HandlerProbe>(m_Ui->Native("Host"));
+    ColorRunner* runner = ColorRunner::New();
+    runner->Init(container);
+    m_Time->SetTimeScale(0.0f); // scaled time stands still; the tween ignores it
+    Frame(0.04);
+    ColorTween tween = TweenOf({0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, Mode::Alpha);
+    tween.AddOnChangedCallback(ColorProbe::NewListener());
+    runner->StartTween(tween);
+    for (int i = 0; i < 4; ++i)
+        Frame(0.04);
+    ASSERT_EQ(Heard().size(), 4u);
+    const float expected[] = {0.4f, 0.8f, 1.0f, 1.0f};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(ColorNear(Heard()[i], {0.0f, 0.0f, 0.0f, expected[i]}, 1e-3f)) << "step " << i;
+    EXPECT_EQ(Heard().back().a, 1.0f);
+}
+
+TEST_F(UiFrameTest, ANewTweenStopsTheRunningOne)
+{
+    HandlerProbe* container = m_Ui->Add<HandlerProbe>(m_Ui->Native("Host"));
+    ColorRunner* runner = ColorRunner::New();
+    runner->Init(container);
+    Frame(0.02);
+    ColorTween first = TweenOf({0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, Mode::All, 1.0f);
+    first.AddOnChangedCallback(ColorProbe::NewListener());
+    runner->StartTween(first);
+    ColorTween second = TweenOf({0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 1.0f}, Mode::All, 0.0f);
+    second.AddOnChangedCallback(ColorProbe::NewListener());
+    runner->StartTween(second);
+    Heard().clear();
+    Frame(0.02);
+    Frame(0.02);
+    // Only the second tween's end remains; the first one never steps again.
+    EXPECT_TRUE(Heard().empty());
+    Heard().clear();
+    runner->StartTween(second);
+    ASSERT_EQ(Heard().size(), 1u) << "a duration of 0 applies the end in the first step";
+    EXPECT_TRUE(ColorNear(Heard()[0], {0.0f, 0.0f, 1.0f, 1.0f}));
+}
+
+TEST_F(UiFrameTest, TheTweenCoroutineCannotBeReset)
+{
+    ColorTween tween = TweenOf({0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, Mode::All);
+    Managed::Enumerator routine = ColorRunner::Start(tween);
+    const Managed::MethodRecord* reset = OrvexEngine::UI::DeclaredMethod(Managed::Corlib().m_IEnumerator, "Reset");
+    ASSERT_NE(reset, nullptr);
+    Managed::ExceptionObject* exception = nullptr;
+    OrvexEngine::UI::CallOverride(routine.Object(), reset, nullptr, &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(Managed::ObjectGetClass(exception), Managed::Corlib().m_NotSupportedException);
+    routine.Object()->Dispose();
+}
+
+// --- The colour block ----------------------------------------------------------------------------
+
+TEST(ColorBlock, TheDefaultsAreByteColoursAndAPlainBlockIsZero)
+{
+    const ColorBlock block = ColorBlock::get_defaultColorBlock();
+    EXPECT_TRUE(ColorNear(block.m_NormalColor, {1.0f, 1.0f, 1.0f, 1.0f}, 0.0f));
+    EXPECT_TRUE(ColorNear(block.m_HighlightedColor, {245.0f / 255.0f, 245.0f / 255.0f, 245.0f / 255.0f, 1.0f}, 0.0f));
+    EXPECT_TRUE(ColorNear(block.m_PressedColor, {200.0f / 255.0f, 200.0f / 255.0f, 200.0f / 255.0f, 1.0f}, 0.0f));
+    EXPECT_EQ(block.m_DisabledColor.a, 128.0f / 255.0f);
+    EXPECT_NE(block.m_DisabledColor.a, 0.5f);
+    EXPECT_EQ(block.m_ColorMultiplier, 1.0f);
+    EXPECT_EQ(block.m_FadeDuration, 0.1f);
+
+    const ColorBlock plain;
+    EXPECT_TRUE(ColorNear(plain.m_NormalColor, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f));
+    EXPECT_EQ(plain.m_FadeDuration, 0.0f);
+    EXPECT_FALSE(plain == block);
+    EXPECT_TRUE(ColorBlock::get_defaultColorBlock() == block);
+}
+} // namespace
