@@ -12,6 +12,7 @@
 #include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/UIBehaviour.h"
 #include "ScriptApi/UiLibrary/UI/AnimationTriggers.h"
+#include "ScriptApi/UiLibrary/UI/Button.h"
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UiLibrary/UI/ColorBlock.h"
 #include "ScriptApi/UiLibrary/UI/CoroutineTween/ColorTween.h"
@@ -19,10 +20,15 @@
 #include "ScriptApi/UiLibrary/UI/CoroutineTween/TweenRunner.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
+#include "ScriptApi/UiLibrary/UI/Graphic.h"
+#include "ScriptApi/UiLibrary/UI/GraphicInterfaces.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
 #include "ScriptApi/UiLibrary/UI/LayoutUtility.h"
+#include "ScriptApi/UiLibrary/UI/MaskableGraphic.h"
+#include "ScriptApi/UiLibrary/UI/Selectable.h"
 
 void RegisterUiLibraryClasses()
 {
@@ -90,4 +96,13 @@ void RegisterUiLibraryClasses()
     ClassOf<CoroutineTween::TweenRunner<CoroutineTween::ColorTween>>();
     ClassOf<ColorBlock>();
     ClassOf<AnimationTriggers>();
+
+    ClassOf<IMaterialModifier>();
+    ClassOf<IVertexModifier>();
+    ClassOf<IGraphicEnabledDisabled>();
+    ClassOf<GraphicRegistry>();
+    ClassOf<Graphic>();
+    ClassOf<MaskableGraphic>();
+    ClassOf<Selectable>();
+    ClassOf<Button>();
 }

@@ -12,9 +12,15 @@
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
+#include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/TextAndCanvas/UIInternalCalls.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/UiLibrary/UI/Button.h"
 #include "ScriptApi/UiLibrary/UI/ColorBlock.h"
 #include "ScriptApi/UiLibrary/UI/CoroutineTween/ColorTween.h"
 #include "ScriptApi/UiLibrary/UI/CoroutineTween/TweenRunner.h"
+#include "ScriptApi/UiLibrary/UI/Graphic.h"
 #include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 
 #include <gtest/gtest.h>
@@ -294,5 +300,214 @@ TEST(ColorBlock, TheDefaultsAreByteColoursAndAPlainBlockIsZero)
     EXPECT_EQ(plain.m_FadeDuration, 0.0f);
     EXPECT_FALSE(plain == block);
     EXPECT_TRUE(ColorBlock::get_defaultColorBlock() == block);
+}
+// --- The button ----------------------------------------------------------------------------------
+
+using OrvexEngine::UI::Button;
+using OrvexEngine::UI::Graphic;
+
+// A graphic that draws nothing: the button's tint lands in its canvas renderer.
+struct TintProbe : Graphic
+{
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<TintProbe>(RecordingScripts::kRecordingImage, "", "UiTintProbe", Managed::ClassOf<Graphic>())
+            .Done();
+    }
+};
+
+// Counts the clicks; `m_Disable` clears the button's own interactable flag in the listener.
+struct ClickProbe : Managed::ObjectHeader
+{
+    Button* m_Disable = nullptr;
+    void Clicked()
+    {
+        Calls().push_back("Clicked");
+        if (m_Disable != nullptr)
+            m_Disable->m_Interactable = false;
+    }
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<ClickProbe>(RecordingScripts::kRecordingImage, "", "UiClickProbe")
+            .Method<&ClickProbe::Clicked>("Clicked")
+            .Done();
+    }
+};
+
+// Everything on the screen is the button.
+OrvexEngine::GameObject*& ButtonUnderThePointer()
+{
+    static OrvexEngine::GameObject* hit = nullptr;
+    return hit;
+}
+
+struct ButtonTestRaycaster : BaseRaycaster
+{
+    Ref<OrvexEngine::Camera> get_eventCamera() { return nullptr; }
+    void Raycast(PointerEventData*, RaycastResultList* resultAppendList)
+    {
+        if (ButtonUnderThePointer() == nullptr)
+            return;
+        RaycastResult result{};
+        result.m_GameObject = ButtonUnderThePointer();
+        result.module = this;
+        result.distance = 1.0f;
+        result.index = float(resultAppendList->m_Size);
+        Managed::ListAdd(resultAppendList, &result);
+    }
+    static void RegisterManagedClass()
+    {
+        using namespace Managed;
+        const uint16_t v = kMethodPublic | kMethodVirtual;
+        ClassBuilder<ButtonTestRaycaster>(RecordingScripts::kRecordingImage, "", "UiButtonTestRaycaster",
+                                          ClassOf<BaseRaycaster>())
+            .Method<&ButtonTestRaycaster::get_eventCamera>("get_eventCamera", v)
+            .Method<&ButtonTestRaycaster::Raycast>("Raycast", v)
+            .Done();
+    }
+};
+
+const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const Color kPressed{200.0f / 255.0f, 200.0f / 255.0f, 200.0f / 255.0f, 1.0f};
+
+// A button over a tint graphic on one object (rect transform and canvas renderer), an event system
+// with the touch module, and a raycaster that hits the button wherever the finger is.
+class ButtonTest : public UiFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        UiFrameTest::SetUp();
+        RegisterUIInternalCalls();
+        Managed::ClassOf<TintProbe>();
+        Managed::ClassOf<ClickProbe>();
+        Managed::ClassOf<ButtonTestRaycaster>();
+        ::GameObject& host = m_Ui->Native("EventSystem");
+        m_System = m_Ui->Add<EventSystem>(host);
+        m_Ui->Add<OrvexEngine::EventSystems::TouchInputModule>(host);
+        m_Ui->Add<ButtonTestRaycaster>(m_Ui->Native("Raycaster"));
+        m_Object = CreateGameObject("Button", 1, 0, "RectTransform", "CanvasRenderer", nullptr);
+        m_Graphic = m_Ui->Add<TintProbe>(*m_Object);
+        m_Button = m_Ui->Add<Button>(*m_Object);
+        m_Renderer = m_Graphic->get_canvasRenderer();
+        ButtonUnderThePointer() = UiWorld::Wrap(*m_Object);
+        m_Clicks = static_cast<ClickProbe*>(Managed::ObjectNewConstructed(Managed::ClassOf<ClickProbe>()));
+        m_Button->m_OnClick->AddCall(OrvexEngine::Events::InvokableCall::New(
+            m_Clicks, OrvexEngine::UI::DeclaredMethod(Managed::ClassOf<ClickProbe>(), "Clicked")));
+        Frame(0.04);
+        Calls().clear();
+    }
+    void TearDown() override
+    {
+        ButtonUnderThePointer() = nullptr;
+        if (m_Object != nullptr)
+            DestroyObjectChecked(m_Object, false);
+        UiFrameTest::TearDown();
+    }
+
+    int Clicks() const { return int(std::count(Calls().begin(), Calls().end(), std::string("Clicked"))); }
+    Color Tint() const { return m_Renderer->GetColor(); }
+    static BaseEventData* SubmitData()
+    {
+        return static_cast<BaseEventData*>(Managed::ObjectNew(Managed::ClassOf<BaseEventData>()));
+    }
+
+    EventSystem* m_System = nullptr;
+    ::GameObject* m_Object = nullptr;
+    TintProbe* m_Graphic = nullptr;
+    Button* m_Button = nullptr;
+    Ref<OrvexEngine::CanvasRenderer> m_Renderer;
+    ClickProbe* m_Clicks = nullptr;
+};
+
+TEST_F(ButtonTest, AwakeTakesTheGraphicOnItsObjectAsTarget)
+{
+    EXPECT_TRUE(m_Button->m_TargetGraphic == Ref<Graphic>(m_Graphic));
+    EXPECT_TRUE(m_Button->IsInteractable());
+    EXPECT_EQ(m_Button->m_Transition, OrvexEngine::UI::Selectable::Transition::ColorTint);
+}
+
+TEST_F(ButtonTest, ATapThroughTheTouchTableClicksOnce)
+{
+    Began(0, 100.0f, 100.0f);
+    Frame(0.04);
+    EXPECT_EQ(Clicks(), 0) << "a press alone does not click";
+    Ended(0);
+    Frame(0.04);
+    EXPECT_EQ(Clicks(), 1);
+}
+
+struct ClickCase
+{
+    const char* name;
+    PointerEventData::InputButton button;
+    bool interactable;
+    int clicks;
+};
+
+class ButtonClickTest : public ButtonTest, public ::testing::WithParamInterface<ClickCase>
+{
+};
+
+TEST_P(ButtonClickTest, OnlyALeftClickOnAnInteractableButtonInvokes)
+{
+    m_Button->m_Interactable = GetParam().interactable;
+    auto* data = static_cast<PointerEventData*>(Managed::ObjectNew(Managed::ClassOf<PointerEventData>()));
+    data->button = GetParam().button;
+    m_Button->OnPointerClick(data);
+    EXPECT_EQ(Clicks(), GetParam().clicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ButtonClickTest,
+    ::testing::Values(ClickCase{"Left", PointerEventData::InputButton::Left, true, 1},
+                      ClickCase{"Right", PointerEventData::InputButton::Right, true, 0},
+                      ClickCase{"Middle", PointerEventData::InputButton::Middle, true, 0},
+                      ClickCase{"LeftNotInteractable", PointerEventData::InputButton::Left, false, 0}),
+    [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+// The flash counts unscaled time: the time scale is 0 here. Frames of 0.04 s: the tween to the
+// pressed tint and the flash both pass 0.1 s in the second frame; the flash then fades back.
+TEST_F(ButtonTest, ASubmitClicksOnceFlashesPressedAndRestoresAfterTheFadeTime)
+{
+    m_Time->SetTimeScale(0.0f);
+    ASSERT_TRUE(ColorNear(Tint(), kWhite));
+    m_Button->OnSubmit(SubmitData());
+    EXPECT_EQ(Clicks(), 1);
+    Frame(0.04);
+    Frame(0.04);
+    EXPECT_TRUE(ColorNear(Tint(), kPressed)) << "pressed, 200/255 of white";
+    Frame(0.04); // 0.12 s: the flash ends and the fade back starts
+    EXPECT_FALSE(ColorNear(Tint(), kPressed, 1e-3f));
+    EXPECT_FALSE(ColorNear(Tint(), kWhite, 1e-3f));
+    for (int i = 0; i < 4; ++i)
+        Frame(0.04);
+    EXPECT_TRUE(ColorNear(Tint(), kWhite));
+    EXPECT_EQ(Clicks(), 1);
+}
+
+TEST_F(ButtonTest, AListenerThatClearsInteractableRunsAndNoFlashStarts)
+{
+    m_Clicks->m_Disable = m_Button;
+    m_Button->OnSubmit(SubmitData());
+    EXPECT_EQ(Clicks(), 1);
+    Frame(0.04);
+    Frame(0.04);
+    EXPECT_TRUE(ColorNear(Tint(), kWhite)) << "no pressed tint";
+    m_Button->OnSubmit(SubmitData());
+    EXPECT_EQ(Clicks(), 1) << "not interactable any more";
+}
+
+// The cross-fade compares the renderer's colour with black of the requested alpha.
+TEST_F(ButtonTest, CrossFadeAlphaStartsUnlessTheRendererIsBlackWithThatAlpha)
+{
+    m_Renderer->SetColor({0.0f, 0.0f, 0.0f, 0.5f});
+    m_Graphic->CrossFadeAlpha(0.5f, 1.0f, true);
+    EXPECT_EQ(m_Graphic->m_ColorTweenRunner->m_Tween, nullptr);
+    m_Renderer->SetColor({1.0f, 1.0f, 1.0f, 0.5f});
+    m_Graphic->CrossFadeAlpha(0.5f, 1.0f, true);
+    EXPECT_NE(m_Graphic->m_ColorTweenRunner->m_Tween, nullptr);
+    m_Graphic->CrossFadeAlpha(0.25f, 0.0f, true);
+    EXPECT_TRUE(ColorNear(Tint(), {1.0f, 1.0f, 1.0f, 0.25f})) << "the alpha alone moves";
 }
 } // namespace
