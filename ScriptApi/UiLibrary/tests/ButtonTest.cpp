@@ -2,20 +2,15 @@
 // sets, coroutines step in the recording world's frames, and presses come through the touch table
 // and the touch module.
 
-#include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
+#include "ScriptApi/UiLibrary/tests/UiFrameTestSupport.h"
 
 #include "Platform/ManagedRuntime/Coroutine.h"
-#include "Runtime/IosPlayerGlue/tests/TouchTestSupport.h"
-#include "Runtime/ObjectModel/ManagerContext.h"
-#include "Runtime/PlayerAndLoading/InputManager.h"
-#include "Runtime/PlayerAndLoading/TimeManager.h"
-#include "ScriptApi/CoroutineClasses.h"
-#include "ScriptApi/Events/OrvexEvent.h"
-#include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/TextAndCanvas/UIInternalCalls.h"
 #include "ScriptApi/Canvas.h"
+#include "ScriptApi/Events/OrvexEvent.h"
+#include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
 #include "ScriptApi/UiLibrary/UI/ColorBlock.h"
 #include "ScriptApi/UiLibrary/UI/CoroutineTween/ColorTween.h"
@@ -25,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -53,6 +49,7 @@ struct ColorProbe : Managed::ObjectHeader
 
     static Managed::DelegateObject* NewListener()
     {
+        Managed::ClassOf<ColorProbe>();
         auto* probe = static_cast<ColorProbe*>(Managed::ObjectNewConstructed(Managed::ClassOf<ColorProbe>()));
         return OrvexEngine::Events::NewOrvexAction(
             1, probe, OrvexEngine::UI::DeclaredMethod(Managed::ClassOf<ColorProbe>(), "OnColor"));
@@ -64,16 +61,6 @@ struct ColorProbe : Managed::ObjectHeader
             .Done();
     }
 };
-
-double& UiFrameClockNow()
-{
-    static double now = 0.0;
-    return now;
-}
-double UiFrameClock()
-{
-    return UiFrameClockNow();
-}
 
 ::testing::AssertionResult ColorNear(const Color& got, const Color& want, float tolerance = 1e-4f)
 {
@@ -96,66 +83,22 @@ ColorTween TweenOf(Color start, Color target, Mode mode, float duration = 0.1f)
     return tween;
 }
 
-// A world whose frames advance the time manager's clock, the input step and the recording world's
-// frame (behaviour updates, the event system's among them, then the coroutines).
-class UiFrameTest : public TouchTest
+// --- The colour tween and its runner -------------------------------------------------------------
+
+class TweenTest : public UiFrameTest
 {
 protected:
     void SetUp() override
     {
-        TouchTest::SetUp();
-        // The world first: it sets up the process's classes, the time manager's among them.
-        m_Ui = std::make_unique<UiWorld>();
-        Managed::ClassOf<ColorProbe>();
-        UiFrameClockNow() = 1000.0;
-        TimeManager::SetRealTimeFunction(&UiFrameClock);
-        m_Time = static_cast<TimeManager*>(
-            ::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_PreviousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
-        RegisterInputInternalCalls();
-        RegisterTimeInternalCalls();
-        RegisterCoroutineInternalCalls();
-        m_Input = std::make_unique<InputManager>(kMemBaseObject, kCreateObjectDefault);
-        m_PreviousInput = ManagerPtrByIndex(kManagerIndexInputManager);
-        SetManagerPtrByIndex(kManagerIndexInputManager, m_Input.get());
+        UiFrameTest::SetUp();
         Heard().clear();
-        Frame(0.0);
     }
-
     void TearDown() override
     {
-        EventSystem::set_current(nullptr);
-        m_Ui.reset();
-        SetManagerPtrByIndex(kManagerIndexInputManager, m_PreviousInput);
-        m_Input.reset();
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_PreviousTime);
-        DestroySingleObject(m_Time);
-        TimeManager::SetRealTimeFunction(nullptr);
         Heard().clear();
-        TouchTest::TearDown();
+        UiFrameTest::TearDown();
     }
-
-    void Frame(double seconds)
-    {
-        UiFrameClockNow() += seconds;
-        m_Time->Update();
-        m_Input->ClearFrameInput();
-        GetInputEventQueue().Clear();
-        UpdateTouchPhases();
-        m_Input->ProcessInputWithDeltaTime(float(seconds));
-        m_Ui->World().Driver().RunFrame();
-    }
-
-    std::unique_ptr<UiWorld> m_Ui;
-    TimeManager* m_Time = nullptr;
-    ::Object* m_PreviousTime = nullptr;
-    std::unique_ptr<InputManager> m_Input;
-    ::Object* m_PreviousInput = nullptr;
 };
-
-// --- The colour tween and its runner -------------------------------------------------------------
 
 struct TweenValueCase
 {
@@ -165,7 +108,7 @@ struct TweenValueCase
     Color expected;
 };
 
-class ColorTweenValueTest : public UiFrameTest, public ::testing::WithParamInterface<TweenValueCase>
+class ColorTweenValueTest : public TweenTest, public ::testing::WithParamInterface<TweenValueCase>
 {
 };
 
@@ -188,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TweenValueCase{"BeforeTheStart", Mode::All, -0.5f, {0.0f, 0.0f, 0.0f, 0.0f}}),
     [](const ::testing::TestParamInfo<TweenValueCase>& info) { return std::string(info.param.name); });
 
-TEST_F(UiFrameTest, ATweenWithoutCallbackHasNoTargetAndStepsToNothing)
+TEST_F(TweenTest, ATweenWithoutCallbackHasNoTargetAndStepsToNothing)
 {
     ColorTween tween = TweenOf({0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, Mode::All);
     EXPECT_FALSE(tween.ValidTarget());
@@ -198,7 +141,7 @@ TEST_F(UiFrameTest, ATweenWithoutCallbackHasNoTargetAndStepsToNothing)
     EXPECT_TRUE(Heard().empty());
 }
 
-TEST_F(UiFrameTest, StartingBeforeInitWarnsAndChangesNothing)
+TEST_F(TweenTest, StartingBeforeInitWarnsAndChangesNothing)
 {
     ColorRunner* runner = ColorRunner::New();
     ColorTween tween = TweenOf({0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, Mode::All);
@@ -211,7 +154,7 @@ TEST_F(UiFrameTest, StartingBeforeInitWarnsAndChangesNothing)
     EXPECT_EQ(runner->m_Tween, nullptr);
 }
 
-TEST_F(UiFrameTest, AContainerOnAnInactiveObjectTakesTheTargetAtOnce)
+TEST_F(TweenTest, AContainerOnAnInactiveObjectTakesTheTargetAtOnce)
 {
     ::GameObject& host = m_Ui->Native("Host");
     HandlerProbe* container = m_Ui->Add<HandlerProbe>(host);
@@ -227,7 +170,7 @@ TEST_F(UiFrameTest, AContainerOnAnInactiveObjectTakesTheTargetAtOnce)
 }
 
 // Each step adds the frame's unscaled time; the last call passes exactly 1.
-TEST_F(UiFrameTest, ARunningTweenStepsWithUnscaledTimeAndEndsOnExactlyTheTarget)
+TEST_F(TweenTest, ARunningTweenStepsWithUnscaledTimeAndEndsOnExactlyTheTarget)
 {
     HandlerProbe* container = m_Ui->Add<HandlerProbe>(m_Ui->Native("Host"));
     ColorRunner* runner = ColorRunner::New();
@@ -246,7 +189,7 @@ TEST_F(UiFrameTest, ARunningTweenStepsWithUnscaledTimeAndEndsOnExactlyTheTarget)
     EXPECT_EQ(Heard().back().a, 1.0f);
 }
 
-TEST_F(UiFrameTest, ANewTweenStopsTheRunningOne)
+TEST_F(TweenTest, ANewTweenStopsTheRunningOne)
 {
     HandlerProbe* container = m_Ui->Add<HandlerProbe>(m_Ui->Native("Host"));
     ColorRunner* runner = ColorRunner::New();
@@ -269,7 +212,7 @@ TEST_F(UiFrameTest, ANewTweenStopsTheRunningOne)
     EXPECT_TRUE(ColorNear(Heard()[0], {0.0f, 0.0f, 1.0f, 1.0f}));
 }
 
-TEST_F(UiFrameTest, TheTweenCoroutineCannotBeReset)
+TEST_F(TweenTest, TheTweenCoroutineCannotBeReset)
 {
     ColorTween tween = TweenOf({0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, Mode::All);
     Managed::Enumerator routine = ColorRunner::Start(tween);
