@@ -86,12 +86,14 @@ SpriteShape Bordered(float w, float h, Vector4 border)
     s.border = border;
     return s;
 }
-ImageShape Shape(ImageType type, Rect rect, Vector2 pivot = {0.5f, 0.5f})
+// The pivot follows from the rect's place about the rect transform's origin.
+ImageShape Shape(ImageType type, Rect rect)
 {
     ImageShape shape;
     shape.type = type;
     shape.rect = rect;
-    shape.pivot = pivot;
+    shape.pivot = Vector2(rect.get_width() != 0 ? -rect.get_x() / rect.get_width() : 0.0f,
+                          rect.get_height() != 0 ? -rect.get_y() / rect.get_height() : 0.0f);
     return shape;
 }
 ImageShape WithAspect(ImageShape shape)
@@ -117,18 +119,18 @@ const GeometryCase kGeometryCases[] = {
          ExpectQuad(v, 0, {-50, -25}, {50, 25}, {0, 0}, {1, 1});
      }},
     {"PreserveAspectWithPivotYZeroSitsAtTheBottom", Plain(200, 100),
-     WithAspect(Shape(ImageType::Simple, {0, 0, 100, 100}, {0.5f, 0.0f})),
+     WithAspect(Shape(ImageType::Simple, {-50, 0, 100, 100})),
      [](const std::vector<UIVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
-         ExpectQuad(v, 0, {0, 0}, {100, 50}, {0, 0}, {1, 1});
+         ExpectQuad(v, 0, {-50, 0}, {50, 50}, {0, 0}, {1, 1});
      }},
     {"PreserveAspectOfATallSpriteUsesPivotX", Plain(50, 100),
-     WithAspect(Shape(ImageType::Simple, {0, 0, 100, 100}, {1.0f, 0.5f})),
+     WithAspect(Shape(ImageType::Simple, {-100, -50, 100, 100})),
      [](const std::vector<UIVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
-         ExpectQuad(v, 0, {50, 0}, {100, 100}, {0, 0}, {1, 1});
+         ExpectQuad(v, 0, {-50, -50}, {0, 50}, {0, 0}, {1, 1});
      }},
     {"PackingPaddingInsetsTheQuadByItsFractions",
      [] {
@@ -168,13 +170,13 @@ const GeometryCase kGeometryCases[] = {
                             {kLines[x + 1], kLines[y + 1]});
      }},
     {"SlicedOfZeroWidthWithZeroSideBordersStaysUnscaled", Bordered(32, 32, {0, 8, 0, 8}),
-     Shape(ImageType::Sliced, {3, 0, 0, 40}),
+     Shape(ImageType::Sliced, {0, 0, 0, 40}),
      [](const std::vector<UIVertex>& v)
      {
          ASSERT_EQ(v.size(), 36u);
          for (const UIVertex& vertex : v)
          {
-             EXPECT_EQ(vertex.position.x, 3.0f);
+             EXPECT_EQ(vertex.position.x, 0.0f);
              EXPECT_TRUE(std::isfinite(vertex.position.y));
          }
          EXPECT_NEAR(v[4].position.y, 8.0f, kNear); // the middle row starts above the bottom border
