@@ -2,11 +2,13 @@
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "ScriptApi/Attributes.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/UiLibrary/UI/Graphic.h"
+#include "ScriptApi/UiLibrary/UI/Image.h"
 #include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
@@ -45,6 +47,8 @@ void Selectable::Awake()
 void Selectable::DoStateTransition(SelectionState state, bool instant)
 {
     Color tintColor;
+    // Normal shows the image's own sprite; the other states' sprites are the sprite state's.
+    Ref<Sprite> transitionSprite;
     Managed::StringObject* triggerName;
     switch (state)
     {
@@ -76,6 +80,9 @@ void Selectable::DoStateTransition(SelectionState state, bool instant)
     case Transition::ColorTint:
         StartColorTween(tintColor * m_Colors.m_ColorMultiplier, instant);
         break;
+    case Transition::SpriteSwap:
+        DoSpriteSwap(transitionSprite);
+        break;
     case Transition::Animation:
         TriggerAnimation(triggerName);
         break;
@@ -89,6 +96,16 @@ void Selectable::StartColorTween(Color targetColor, bool instant)
     if (!m_TargetGraphic)
         return;
     m_TargetGraphic->CrossFadeColor(targetColor, instant ? 0.0f : m_Colors.m_FadeDuration, true, true);
+}
+
+void Selectable::DoSpriteSwap(Ref<Sprite> newSprite)
+{
+    if (!m_TargetGraphic)
+        return;
+    auto* image = static_cast<Image*>(Managed::ObjectIsInstance(m_TargetGraphic.Get(), Managed::ClassOf<Image>()));
+    if (image == nullptr)
+        return;
+    image->set_overrideSprite(newSprite);
 }
 
 void Selectable::TriggerAnimation(Managed::StringObject* triggerName)
@@ -160,6 +177,7 @@ void Selectable::RegisterManagedClass()
             .Method<&S::IsInteractable>("IsInteractable", kMethodPublic | kMethodVirtual)
             .Method<&S::DoStateTransition>("DoStateTransition", callback)
             .Method<&S::StartColorTween>("StartColorTween", kMethodPrivate)
+            .Method<&S::DoSpriteSwap>("DoSpriteSwap", kMethodPrivate)
             .Method<&S::TriggerAnimation>("TriggerAnimation", kMethodPrivate)
             .Done();
     s_IsInteractable = DeclaredMethod(record, "IsInteractable");
