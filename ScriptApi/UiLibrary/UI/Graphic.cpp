@@ -10,6 +10,8 @@
 #include "ScriptApi/RectTransformUtility.h"
 #include "ScriptApi/RenderingClasses.h"
 #include "ScriptApi/Transform.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/ColorTween.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/TweenRunner.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
 #include "ScriptApi/UiLibrary/UI/ListPools.h"
@@ -411,12 +413,26 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
 
 void Graphic::CreateColorTweenRunner()
 {
-    // Filled in with the colour tween runner.
+    if (m_ColorTweenRunner == nullptr)
+        m_ColorTweenRunner = CoroutineTween::TweenRunner<CoroutineTween::ColorTween>::New();
+    m_ColorTweenRunner->Init(this);
 }
 
-void Graphic::StartColorTween(Color, Color, float, int32_t, bool)
+void Graphic::StartColorTween(Color startColor, Color targetColor, float duration, int32_t tweenMode,
+                              bool ignoreTimeScale)
 {
-    // Filled in with the colour tween runner.
+    using CoroutineTween::ColorTween;
+    ColorTween colorTween;
+    colorTween.m_Duration = duration;
+    colorTween.m_StartColor = startColor;
+    colorTween.m_TargetColor = targetColor;
+    // Each step goes to the renderer's colour.
+    static const Managed::MethodRecord* const s_SetRendererColor =
+        DeclaredMethod(Managed::ClassOf<CanvasRenderer>(), "SetColor");
+    colorTween.AddOnChangedCallback(Events::NewOrvexAction(1, get_canvasRenderer().Get(), s_SetRendererColor));
+    colorTween.m_IgnoreTimeScale = ignoreTimeScale;
+    colorTween.m_TweenMode = static_cast<ColorTween::ColorTweenMode>(tweenMode);
+    m_ColorTweenRunner->StartTween(colorTween);
 }
 
 void Graphic::RegisterDirtyLayoutCallback(Managed::DelegateObject* action)
