@@ -1,10 +1,12 @@
 // Graphics over the engine's canvases and canvas renderers: what marks a graphic dirty, that a
 // frame rebuilds it once into its renderer (the base quad, then the vertex modifiers), that
-// disabling clears the renderer, the material modifiers' chain, the sibling notices, and the
-// graphic registry as graphics move between canvases.
+// disabling clears the renderer, the material modifiers' chain, the sibling notices, the
+// graphic registry as graphics move between canvases, and the cross-fade's modes.
 
 #include "ScriptApi/UiLibrary/tests/GraphicTestSupport.h"
 
+#include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/TweenRunner.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
 #include "ScriptApi/UiLibrary/UI/SetPropertyUtility.h"
 
@@ -268,4 +270,55 @@ TEST_F(GraphicTest, TheRegistryIgnoresNullCanvases)
     EXPECT_EQ(Lib::GraphicRegistry::GetGraphicsForCanvas(nullptr).get_Count(), 0);
     EXPECT_TRUE(Registered(canvas, graphic));
 }
+} // namespace
+
+// --- cross-fades ---------------------------------------------------------------------------
+
+namespace
+{
+struct CrossFadeCase
+{
+    const char* name;
+    Color target;
+    bool useAlpha;
+    bool useRGB;
+    bool starts;
+    Color shown; // the renderer's colour once the (instant) fade ran
+};
+const Color kRendererStart(0.2f, 0.4f, 0.6f, 0.8f);
+const CrossFadeCase kCrossFadeCases[] = {
+    {"AllChannels", {1.0f, 0.0f, 0.0f, 0.5f}, true, true, true, {1.0f, 0.0f, 0.0f, 0.5f}},
+    {"ColourOnlyKeepsTheAlpha", {1.0f, 0.0f, 0.0f, 0.5f}, false, true, true, {1.0f, 0.0f, 0.0f, 0.8f}},
+    {"AlphaOnlyKeepsTheColour", {1.0f, 0.0f, 0.0f, 0.5f}, true, false, true, {0.2f, 0.4f, 0.6f, 0.5f}},
+    {"NeitherDoesNothing", {1.0f, 0.0f, 0.0f, 0.5f}, false, false, false, kRendererStart},
+    {"TheRenderersOwnColourDoesNothing", kRendererStart, true, true, false, kRendererStart},
+};
+
+class GraphicCrossFadeTest : public GraphicTest, public ::testing::WithParamInterface<CrossFadeCase>
+{
+protected:
+    void SetUp() override { RegisterCoroutineInternalCalls(); }
+};
+
+TEST_P(GraphicCrossFadeTest, FadesTheRenderersColourOnly)
+{
+    const CrossFadeCase& c = GetParam();
+    ::GameObject& canvas = m_World.CanvasObject("Canvas");
+    QuadGraphic* graphic = m_World.Graphic("G", &canvas);
+    m_World.Frame();
+    graphic->get_canvasRenderer()->SetColor(kRendererStart);
+    graphic->CrossFadeColor(c.target, 0.0f, true, c.useAlpha, c.useRGB);
+    EXPECT_EQ(graphic->m_ColorTweenRunner->m_Tween != nullptr, c.starts);
+    const Color shown = graphic->get_canvasRenderer()->GetColor();
+    EXPECT_FLOAT_EQ(shown.r, c.shown.r);
+    EXPECT_FLOAT_EQ(shown.g, c.shown.g);
+    EXPECT_FLOAT_EQ(shown.b, c.shown.b);
+    EXPECT_FLOAT_EQ(shown.a, c.shown.a);
+    // The graphic's own colour, and so its vertices, stay.
+    EXPECT_FLOAT_EQ(graphic->get_color().r, 1.0f);
+    EXPECT_FALSE(graphic->m_VertsDirty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GraphicCrossFadeTest, ::testing::ValuesIn(kCrossFadeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace
