@@ -6,6 +6,8 @@
 #include "ScriptApi/UiLibrary/tests/GraphicTestSupport.h"
 
 #include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/Events/InvokableCall.h"
+#include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 #include "ScriptApi/UiLibrary/UI/CoroutineTween/TweenRunner.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
 #include "ScriptApi/UiLibrary/UI/SetPropertyUtility.h"
@@ -232,6 +234,48 @@ TEST_F(GraphicTest, SiblingsHearTheGraphicBeingEnabledAndDisabled)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Mask.OnSiblingGraphicEnabledDisabled"}));
     graphic->set_enabled(false);
     EXPECT_EQ(Calls().size(), 2u);
+}
+
+TEST_F(GraphicTest, ADirtyCallbackAddedTwiceIsCalledTwice)
+{
+    ::GameObject& canvas = m_World.CanvasObject("Canvas");
+    ::GameObject& element = m_World.Element("G", &canvas);
+    auto* listener = m_World.Add<EnabledDisabledProbe>(element, "L");
+    auto* graphic = m_World.Add<QuadGraphic>(element, "G");
+    m_World.Frame();
+    const Managed::MethodRecord* heard = Lib::DeclaredMethod(Managed::ClassOf<EnabledDisabledProbe>(), "Heard");
+    Managed::DelegateObject* action = OrvexEngine::Events::NewOrvexAction(0, listener, heard);
+    graphic->RegisterDirtyVerticesCallback(action);
+    graphic->RegisterDirtyVerticesCallback(action);
+    Calls().clear();
+    Lib::Graphic::CallSetVerticesDirty(graphic);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"L.Heard", "L.Heard"}));
+    graphic->UnregisterDirtyVerticesCallback(action);
+    Calls().clear();
+    Lib::Graphic::CallSetMaterialDirty(graphic);
+    Lib::Graphic::CallSetVerticesDirty(graphic);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"L.Heard"}));
+    // Not told while marking is refused.
+    graphic->set_enabled(false);
+    Calls().clear();
+    Lib::Graphic::CallSetVerticesDirty(graphic);
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(GraphicTest, AMaskableGraphicStartsMaskableAndToBeWorkedOut)
+{
+    ::GameObject& canvas = m_World.CanvasObject("Canvas");
+    QuadGraphic* graphic = m_World.Graphic("G", &canvas);
+    EXPECT_TRUE(graphic->m_Maskable);
+    EXPECT_TRUE(graphic->m_ShouldRecalculate);
+    EXPECT_FALSE(graphic->m_IncludeForMasking);
+    EXPECT_EQ(graphic->m_StencilValue, 0);
+    EXPECT_EQ(graphic->m_MaskMaterial.Get(), nullptr);
+    // Its material hooks forward to the graphic's.
+    OrvexEngine::Material* material = m_World.Material();
+    Lib::Graphic::CallSetMaterial(graphic, material);
+    EXPECT_TRUE(graphic->m_MaterialDirty);
+    EXPECT_EQ(Lib::Graphic::CallGetMaterial(graphic).Get(), material);
 }
 
 // --- registry ------------------------------------------------------------------------------
