@@ -11,13 +11,26 @@
 #include "ScriptApi/UiLibrary/EventSystems/StandaloneInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/UIBehaviour.h"
+#include "ScriptApi/UiLibrary/UI/AnimationTriggers.h"
+#include "ScriptApi/UiLibrary/UI/Button.h"
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
+#include "ScriptApi/UiLibrary/UI/ColorBlock.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/ColorTween.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/ITweenValue.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/TweenRunner.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
+#include "ScriptApi/UiLibrary/UI/Graphic.h"
+#include "ScriptApi/UiLibrary/UI/GraphicInterfaces.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
+#include "ScriptApi/UiLibrary/UI/Image.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
 #include "ScriptApi/UiLibrary/UI/LayoutUtility.h"
+#include "ScriptApi/UiLibrary/UI/MaskableGraphic.h"
+#include "ScriptApi/UiLibrary/UI/Selectable.h"
 
 void RegisterUiLibraryClasses()
 {
@@ -77,4 +90,31 @@ void RegisterUiLibraryClasses()
     ClassOf<TouchInputModule>();
     ClassOf<PhysicsRaycaster>();
     ClassOf<Physics2DRaycaster>();
+
+    ClassOf<CoroutineTween::ITweenValue>();
+    ClassOf<CoroutineTween::ColorTween::ColorTweenMode>();
+    ClassOf<CoroutineTween::ColorTween::ColorTweenCallback>();
+    ClassOf<CoroutineTween::ColorTween>();
+    ClassOf<CoroutineTween::TweenRunner<CoroutineTween::ColorTween>>();
+    ClassOf<ColorBlock>();
+    ClassOf<AnimationTriggers>();
+
+    ClassOf<IMaterialModifier>();
+    ClassOf<IVertexModifier>();
+    ClassOf<IGraphicEnabledDisabled>();
+    ClassOf<GraphicRegistry>();
+    ClassOf<Graphic>();
+    ClassOf<MaskableGraphic>();
+    ClassOf<Image::Type>();
+    ClassOf<Image::FillMethod>();
+    ClassOf<Image::OriginHorizontal>();
+    ClassOf<Image::OriginVertical>();
+    ClassOf<Image::Origin90>();
+    ClassOf<Image::Origin180>();
+    ClassOf<Image::Origin360>();
+    ClassOf<Image>();
+    ClassOf<Selectable>();
+    ClassOf<Button>();
+    ClassOf<GraphicRaycaster::BlockingObjects>();
+    ClassOf<GraphicRaycaster>();
 }
