@@ -54,6 +54,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/SceneLighting/ActiveLightList.h"
 #include "Runtime/SceneLighting/Light.h"
@@ -1333,6 +1334,29 @@ TEST_F(DataBuilderSampleScriptTest, TheBootButtonCallsTheProbesSayWithItsText)
     EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
     EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "Button clicked");
     EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(m_Script));
+}
+
+TEST_F(DataBuilderSampleScriptTest, TheBootCanvasCarriesAGraphicRaycasterWithItsFields)
+{
+    auto* canvas = dynamic_cast<GameObject*>(m_MainData->At(470));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(4915));
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetGameObjectPtr(), canvas);
+    auto* script = dynamic_cast<MonoScript*>(PPtrDereference(behaviour->GetScriptInstanceID()));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->GetScriptClassName(), "GraphicRaycaster");
+    EXPECT_EQ(script->GetNameSpace(), "OrvexEngine.UI");
+    behaviour->SetScript(0);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    m_MainData->File().ReadObject(4915, 1, false, nullptr, nullptr, *behaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* raycaster = reinterpret_cast<OrvexEngine::UI::GraphicRaycaster*>(behaviour->GetInstance());
+    ASSERT_NE(raycaster, nullptr);
+    EXPECT_TRUE(raycaster->m_IgnoreReversedGraphics);
+    EXPECT_EQ(raycaster->m_BlockingObjects, OrvexEngine::UI::GraphicRaycaster::BlockingObjects::None);
+    EXPECT_EQ(raycaster->m_BlockingMask.m_Mask, -1);
 }
 
 TEST_F(DataBuilderSampleScriptTest, WithKeepRunningTheScriptClearsTheQuitRequest)
