@@ -66,6 +66,8 @@
 #include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "ScriptApi/Events/OrvexEvent.h"
+#include "ScriptApi/UiLibrary/UI/Button.h"
+#include "ScriptApi/UiLibrary/UI/Graphic.h"
 
 #include <gtest/gtest.h>
 
@@ -1228,9 +1230,10 @@ protected:
         // The camera's boot probe; the crate, the drop box, the pickup zone, the gem, the swing,
         // the fountain and the 2D body carry probes of their own; the managers object its
         // save-data manager, components and save trigger; "CoreEvents" the store kit's start;
-        // "StoreEvents" the store's event object; the boot panel its canvas probe, the boot canvas
-        // its graphic raycaster; "EventSystem" its event system, touch and standalone input modules.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 19u);
+        // "StoreEvents" the store's event object; the boot canvas its graphic raycaster; the boot
+        // panel and bar their images; the boot button its image and button; "EventSystem" its event
+        // system, touch and standalone input modules.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 22u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1296,10 +1299,47 @@ TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
     EXPECT_EQ(text->GetScript(), "Hello from the resources");
 }
 
+// The boot button, read back with its script: the default colour tint over its own image, and a
+// click event whose one persistent call is the camera probe's Say with "Button clicked".
+TEST_F(DataBuilderSampleScriptTest, TheBootButtonCallsTheProbesSayWithItsText)
+{
+    // The image first: the button's target graphic is its script instance.
+    auto* image = dynamic_cast<MonoBehaviour*>(m_MainData->At(4913));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(4914));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(behaviour, nullptr);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    for (auto [pathID, read] : {std::pair<SInt64, MonoBehaviour*>{4913, image}, {4914, behaviour}})
+    {
+        read->SetScript(0);
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *read);
+    }
+    SetInstanceIDRemapHook(previous);
+    auto* button = reinterpret_cast<OrvexEngine::UI::Button*>(behaviour->GetInstance());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Managed::ObjectGetClass(button), Managed::ClassOf<OrvexEngine::UI::Button>());
+    EXPECT_EQ(button->m_Transition, OrvexEngine::UI::Selectable::Transition::ColorTint);
+    EXPECT_TRUE(button->m_Colors == OrvexEngine::UI::ColorBlock::get_defaultColorBlock());
+    EXPECT_TRUE(button->m_Interactable);
+    ASSERT_NE(button->m_AnimationTriggers, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(button->m_AnimationTriggers->m_PressedTrigger), "Pressed");
+    ASSERT_NE(button->m_TargetGraphic.Get(), nullptr);
+    EXPECT_EQ(static_cast<Managed::WrapperObject*>(button->m_TargetGraphic.Get())->m_CachedPtr, image);
+    ASSERT_NE(button->m_OnClick, nullptr);
+    auto* calls = button->m_OnClick->m_PersistentCalls->m_Calls;
+    ASSERT_EQ(calls->m_Size, 1);
+    auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
+    EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "Say");
+    EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
+    EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "Button clicked");
+    EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(m_Script));
+}
+
 TEST_F(DataBuilderSampleScriptTest, TheBootCanvasCarriesAGraphicRaycasterWithItsFields)
 {
     auto* canvas = dynamic_cast<GameObject*>(m_MainData->At(470));
-    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(479));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(4915));
     ASSERT_NE(canvas, nullptr);
     ASSERT_NE(behaviour, nullptr);
     EXPECT_EQ(behaviour->GetGameObjectPtr(), canvas);
@@ -1310,7 +1350,7 @@ TEST_F(DataBuilderSampleScriptTest, TheBootCanvasCarriesAGraphicRaycasterWithIts
     behaviour->SetScript(0);
     InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
     SetInstanceIDRemapHook(&m_MainData->References());
-    m_MainData->File().ReadObject(479, 1, false, nullptr, nullptr, *behaviour);
+    m_MainData->File().ReadObject(4915, 1, false, nullptr, nullptr, *behaviour);
     SetInstanceIDRemapHook(previous);
     auto* raycaster = reinterpret_cast<OrvexEngine::UI::GraphicRaycaster*>(behaviour->GetInstance());
     ASSERT_NE(raycaster, nullptr);
@@ -1415,11 +1455,12 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
     SetGfxDevice(previous);
 }
 
-// The UI's sprites: "UI Panel" a 32 x 32 nine-slice with borders of 8 whose pixels are white inside
-// a darker 8-pixel frame, "UI Fill" a plain 16 x 16 white one; both at 100 pixels per unit.
-TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheUiSprites)
+// The UI's sprites, beside the first scene's images that name them: "UI Panel" a 32 x 32 nine-slice
+// with borders of 8 whose pixels are white inside a darker 8-pixel frame, "UI Fill" a plain 16 x 16
+// white one; both at 100 pixels per unit.
+TEST_F(DataBuilderSampleDataTest, TheFirstSceneHoldsTheUiSprites)
 {
-    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    std::unique_ptr<LoadedFile> shared = Load("mainData");
     ASSERT_TRUE(shared->Ok());
     struct Wanted
     {
@@ -1427,7 +1468,7 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheUiSprites)
         SInt64 texture;
         int size;
         float border;
-    } const wanted[] = {{561, 560, 32, 8.0f}, {563, 562, 16, 0.0f}};
+    } const wanted[] = {{484, 483, 32, 8.0f}, {486, 485, 16, 0.0f}};
     for (const Wanted& w : wanted)
     {
         auto* sprite = dynamic_cast<Sprite*>(shared->At(w.sprite));
