@@ -14,10 +14,14 @@
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
+#include "ScriptApi/UiLibrary/UI/HorizontalLayoutGroup.h"
+#include "ScriptApi/UiLibrary/UI/HorizontalOrVerticalLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
+#include "ScriptApi/UiLibrary/UI/LayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
 #include "ScriptApi/UiLibrary/UI/LayoutUtility.h"
+#include "ScriptApi/UiLibrary/UI/VerticalLayoutGroup.h"
 
 void RegisterUiLibraryClasses()
 {
@@ -64,6 +68,10 @@ void RegisterUiLibraryClasses()
     ClassOf<ICancelHandler>();
     ClassOf<UIBehaviour>();
     ClassOf<LayoutElement>();
+    ClassOf<LayoutGroup>();
+    ClassOf<HorizontalOrVerticalLayoutGroup>();
+    ClassOf<HorizontalLayoutGroup>();
+    ClassOf<VerticalLayoutGroup>();
     ClassOf<BaseRaycaster>();
     ClassOf<RaycasterManager>();
     ClassOf<BaseInputModule>();
