@@ -14,6 +14,7 @@
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
+#include "ScriptApi/UiLibrary/UI/GridLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/HorizontalLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/HorizontalOrVerticalLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
@@ -72,6 +73,10 @@ void RegisterUiLibraryClasses()
     ClassOf<HorizontalOrVerticalLayoutGroup>();
     ClassOf<HorizontalLayoutGroup>();
     ClassOf<VerticalLayoutGroup>();
+    ClassOf<GridLayoutGroup::Corner>();
+    ClassOf<GridLayoutGroup::Axis>();
+    ClassOf<GridLayoutGroup::Constraint>();
+    ClassOf<GridLayoutGroup>();
     ClassOf<BaseRaycaster>();
     ClassOf<RaycasterManager>();
     ClassOf<BaseInputModule>();

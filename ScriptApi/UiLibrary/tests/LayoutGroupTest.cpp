@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <optional>
 #include <vector>
 
@@ -115,6 +116,11 @@ const GroupCase kGroupCases[] = {
     {"AnEmptyVerticalGroupReportsItsPaddingSums", true, 100, 100, 10, true, true, kUL, {3, 5, 7, 11}, {}, {},
      Totals{8, 8, 0, 18, 18, 0}},
 };
+
+void PrintTo(const GroupCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LayoutGroupTest : public LayoutTest, public ::testing::WithParamInterface<GroupCase>
 {
