@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/Invoker.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -59,9 +60,33 @@ std::unordered_map<Managed::InvokerFunction, DirectCall>& DirectCalls()
     return *s_Calls;
 }
 
+// A small direct-mapped table in front of the map: a pass asks about the same few pairs in turn.
+struct RecentOverride
+{
+    OverrideKey key{nullptr, nullptr};
+    const ResolvedOverride* resolved = nullptr;
+};
+RecentOverride s_Recent[64];
+
+const ResolvedOverride& ResolveSlow(const Managed::ClassRecord* klass, const Managed::MethodRecord* declaration);
+
 const ResolvedOverride& Resolve(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration)
 {
     const Managed::ClassRecord* klass = Managed::ObjectGetClass(self);
+    const uint64_t mixed = (reinterpret_cast<uintptr_t>(klass) ^ (reinterpret_cast<uintptr_t>(declaration) << 7)) *
+                           0x9E3779B97F4A7C15ull;
+    RecentOverride& recent = s_Recent[mixed >> 58];
+    if (recent.key.klass == klass && recent.key.declaration == declaration &&
+        recent.resolved->methodCount == klass->m_Methods.size())
+        return *recent.resolved;
+    const ResolvedOverride& resolved = ResolveSlow(klass, declaration);
+    recent.key = {klass, declaration};
+    recent.resolved = &resolved;
+    return resolved;
+}
+
+const ResolvedOverride& ResolveSlow(const Managed::ClassRecord* klass, const Managed::MethodRecord* declaration)
+{
     auto& cache = OverrideCache();
     auto found = cache.find({klass, declaration});
     if (found != cache.end() && found->second.methodCount == klass->m_Methods.size())
@@ -86,6 +111,8 @@ void RegisterDirectCall(Managed::InvokerFunction invoker, DirectCall call)
 {
     DirectCalls()[invoker] = call;
     // Resolutions made before the registration keep no stale answer.
+    for (RecentOverride& recent : s_Recent)
+        recent = RecentOverride{};
     OverrideCache().clear();
 }
 
