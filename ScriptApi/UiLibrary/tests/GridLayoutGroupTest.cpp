@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cmath>
+#include <ostream>
 #include <utility>
 #include <vector>
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -206,6 +206,9 @@ TEST_F(LayoutTest, AGroupDirtiesOnANewPaddingObjectButNotOnTheSameSpacing)
     Update();
     group->set_padding(same);
     EXPECT_TRUE(QueuedRoots().empty());
+
+    Rect("Added", root); // a new child changes the group's children
+    EXPECT_EQ(QueuedRoots(), (std::vector<OrvexEngine::Transform*>{root}));
 }
 
 TEST_F(LayoutTest, ANestedGroupResizedRequestsNothingARootGroupDoes)
