@@ -25,12 +25,17 @@
 #include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
 #include "ScriptApi/UiLibrary/UI/Image.h"
+#include "ScriptApi/UiLibrary/UI/GridLayoutGroup.h"
+#include "ScriptApi/UiLibrary/UI/HorizontalLayoutGroup.h"
+#include "ScriptApi/UiLibrary/UI/HorizontalOrVerticalLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
+#include "ScriptApi/UiLibrary/UI/LayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
 #include "ScriptApi/UiLibrary/UI/LayoutUtility.h"
 #include "ScriptApi/UiLibrary/UI/MaskableGraphic.h"
 #include "ScriptApi/UiLibrary/UI/Selectable.h"
+#include "ScriptApi/UiLibrary/UI/VerticalLayoutGroup.h"
 
 void RegisterUiLibraryClasses()
 {
@@ -77,6 +82,14 @@ void RegisterUiLibraryClasses()
     ClassOf<ICancelHandler>();
     ClassOf<UIBehaviour>();
     ClassOf<LayoutElement>();
+    ClassOf<LayoutGroup>();
+    ClassOf<HorizontalOrVerticalLayoutGroup>();
+    ClassOf<HorizontalLayoutGroup>();
+    ClassOf<VerticalLayoutGroup>();
+    ClassOf<GridLayoutGroup::Corner>();
+    ClassOf<GridLayoutGroup::Axis>();
+    ClassOf<GridLayoutGroup::Constraint>();
+    ClassOf<GridLayoutGroup>();
     ClassOf<BaseRaycaster>();
     ClassOf<RaycasterManager>();
     ClassOf<BaseInputModule>();
