@@ -14,10 +14,14 @@
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
+#include "ScriptApi/UiLibrary/UI/Graphic.h"
+#include "ScriptApi/UiLibrary/UI/GraphicInterfaces.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
 #include "ScriptApi/UiLibrary/UI/LayoutUtility.h"
+#include "ScriptApi/UiLibrary/UI/MaskableGraphic.h"
 
 void RegisterUiLibraryClasses()
 {
@@ -77,4 +81,11 @@ void RegisterUiLibraryClasses()
     ClassOf<TouchInputModule>();
     ClassOf<PhysicsRaycaster>();
     ClassOf<Physics2DRaycaster>();
+
+    ClassOf<IMaterialModifier>();
+    ClassOf<IVertexModifier>();
+    ClassOf<IGraphicEnabledDisabled>();
+    ClassOf<GraphicRegistry>();
+    ClassOf<Graphic>();
+    ClassOf<MaskableGraphic>();
 }

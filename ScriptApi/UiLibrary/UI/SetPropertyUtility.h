@@ -3,6 +3,7 @@
 // follow-up work (visual state, layout dirtying) only when the stored value really changed.
 
 #include "Platform/ManagedRuntime/ObjectMethods.h"
+#include "ScriptApi/Color.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Ref.h"
 
@@ -15,6 +16,16 @@ namespace UI
 {
 struct SetPropertyUtility
 {
+    // Exact comparison of the four channels; true when it stored.
+    static bool SetColor(Color& currentValue, Color newValue)
+    {
+        if (currentValue.r == newValue.r && currentValue.g == newValue.g && currentValue.b == newValue.b &&
+            currentValue.a == newValue.a)
+            return false;
+        currentValue = newValue;
+        return true;
+    }
+
     // Stores `newValue` unless it equals the stored value by T's own equality (byte-wise field
     // comparison for a struct without one); true when it stored.
     template <typename T>
