@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/TextComponents/FontStyles.h"
 #include "Platform/TextComponents/TextMeshPro.h"
+#include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
 namespace TMPro
@@ -20,5 +21,8 @@ void RegisterTextComponentsClasses()
     RegisterUiLibraryClasses();
     using Managed::ClassOf;
     ClassOf<TMPro::FontStyles>();
+    ClassOf<TMPro::LineInfo>();
+    ClassOf<TMPro::TextInfo>();
+    ClassOf<TMPro::TextMeshProUGUI>();
     ClassOf<TMPro::TextMeshPro>();
 }

@@ -22,6 +22,7 @@
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
 #include "ScriptApi/UiLibrary/UI/LayoutUtility.h"
 #include "ScriptApi/UiLibrary/UI/MaskableGraphic.h"
+#include "ScriptApi/UiLibrary/UI/Text.h"
 
 void RegisterUiLibraryClasses()
 {
@@ -88,4 +89,5 @@ void RegisterUiLibraryClasses()
     ClassOf<GraphicRegistry>();
     ClassOf<Graphic>();
     ClassOf<MaskableGraphic>();
+    ClassOf<Text>();
 }
