@@ -233,9 +233,11 @@ void TextMeshPro::UpdateMesh()
     const int32_t length = m_Text != nullptr ? m_Text->m_Length : 0;
     const auto* units = length > 0 ? reinterpret_cast<const uint16_t*>(m_Text->Chars()) : nullptr;
     // The world text has no rectangle to wrap in: m_WordWrapping is kept for the model only.
-    TextMeshCacheEntry* entry =
-        GetTextMesh(units, length, font, anchor, alignment, 0.0f, 4.0f, 1.0f, true, false,
-                    ColorRGBA32(color.r, color.g, color.b, color.a), m_FontSize, static_cast<int>(m_FontStyle));
+    // A bitmap font has its own size and style only.
+    const bool dynamic = font != nullptr && font->IsDynamic();
+    TextMeshCacheEntry* entry = GetTextMesh(units, length, font, anchor, alignment, 0.0f, 4.0f, 1.0f, true, false,
+                                            ColorRGBA32(color.r, color.g, color.b, color.a), dynamic ? m_FontSize : 0,
+                                            dynamic ? static_cast<int>(m_FontStyle) & 3 : 0);
     const float w = entry->bounds.width;
     const float h = entry->bounds.height;
     Vector2f o = GetTextAnchorOffset(*entry, Rectf(0.0f, 0.0f, -w, 2.0f * h));
