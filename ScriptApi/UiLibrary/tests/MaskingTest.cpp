@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace
@@ -280,6 +281,12 @@ const StencilScene kStencilScenes[] = {
          EXPECT_FALSE(Graphic::CallRaycast(graphic, Vector2(160.0f, 120.0f), nullptr));
      }},
 };
+
+// Failures name the row.
+void PrintTo(const StencilScene& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class StencilMaskingTest : public ::testing::TestWithParam<StencilScene>
 {

@@ -10,6 +10,7 @@
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/GraphicsResources/BuiltinTextures.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
@@ -111,6 +112,8 @@ public:
         RegisterUIInternalCalls();
         m_Scripts = std::make_unique<RecordingScripts::RecordingWorld>();
         OrvexEngine::UI::CanvasUpdateRegistry::get_instance();
+        // The graphics' white texture (once a device exists).
+        BuiltinTextures::Create();
         Logged().clear();
         SetLogMessageHook(&RecordLogged);
         SetPrintConsoleHook([](int, const char*, va_list) { return 0; });
