@@ -112,8 +112,10 @@ public:
         RegisterUIInternalCalls();
         m_Scripts = std::make_unique<RecordingScripts::RecordingWorld>();
         OrvexEngine::UI::CanvasUpdateRegistry::get_instance();
-        // The graphics' white texture (once a device exists).
-        BuiltinTextures::Create();
+        // The graphics' white texture, on the recording device (once per process: a GL test
+        // gives every graphic a texture of its own instead).
+        if (recordingDevice)
+            BuiltinTextures::Create();
         Logged().clear();
         SetLogMessageHook(&RecordLogged);
         SetPrintConsoleHook([](int, const char*, va_list) { return 0; });
@@ -196,6 +198,14 @@ public:
             m_Shaders.push_back({shaderName, shader});
             m_Natives.push_back(shader->GetInstanceID());
         }
+        ::Material* material = ::Material::CreateMaterial(shader, 0);
+        material->SetName(name);
+        m_Natives.push_back(material->GetInstanceID());
+        return static_cast<OrvexEngine::Material*>(ScriptingWrapperFor(material));
+    }
+    // A material of the caller's shader (a GL test's "UI/Default"), named as given.
+    OrvexEngine::Material* MaterialOf(::Shader* shader, const char* name)
+    {
         ::Material* material = ::Material::CreateMaterial(shader, 0);
         material->SetName(name);
         m_Natives.push_back(material->GetInstanceID());
