@@ -68,7 +68,7 @@ protected:
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
         m_World = std::make_unique<GraphicWorld>(kSize, kSize, false);
 
-        const fs::path root = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+        const fs::path root = ORVEX_UI_TEST_SOURCE_ROOT;
         const std::string source =
             ReadMaskingGLTestFile(root / "PlayerData" / "Sources" / "Shaders" / "UI-Default.shader");
         ASSERT_FALSE(source.empty());
