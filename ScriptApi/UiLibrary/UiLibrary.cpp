@@ -21,7 +21,14 @@
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
 #include "ScriptApi/UiLibrary/UI/LayoutUtility.h"
+#include "ScriptApi/UiLibrary/UI/Mask.h"
+#include "ScriptApi/UiLibrary/UI/MaskInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/MaskableGraphic.h"
+#include "ScriptApi/UiLibrary/UI/Misc.h"
+#include "ScriptApi/UiLibrary/UI/PositionAsUV1.h"
+#include "ScriptApi/UiLibrary/UI/RawImage.h"
+#include "ScriptApi/UiLibrary/UI/Shadow.h"
+#include "ScriptApi/UiLibrary/UI/StencilMaterial.h"
 #include "ScriptApi/UiLibrary/UI/Text.h"
 
 void RegisterUiLibraryClasses()
@@ -90,4 +97,16 @@ void RegisterUiLibraryClasses()
     ClassOf<Graphic>();
     ClassOf<MaskableGraphic>();
     ClassOf<Text>();
+
+    ClassOf<Misc>();
+    ClassOf<StencilMaterial::MatEntry>();
+    ClassOf<StencilMaterial>();
+    ClassOf<IMask>();
+    ClassOf<IMaskable>();
+    ClassOf<Mask>();
+    ClassOf<RawImage>();
+    ClassOf<BaseVertexEffect>();
+    ClassOf<Shadow>();
+    ClassOf<Outline>();
+    ClassOf<PositionAsUV1>();
 }
