@@ -1,7 +1,7 @@
 // The UI library's masks, raw images and shadows drawn on the OpenGL ES devices (Mesa), 160 x 160,
 // through an overlay canvas with the project's "UI/Default" shader: a red image clipped by a mask
 // whose own graphic is hidden, the left half of a red-and-blue texture shown by its uv rectangle,
-// and a shadow darkening the background beside a white image. Pixels are read with the origin at
+// a shadow darkening the background beside a white image, and a label in the builder's sample font. Pixels are read with the origin at
 // the bottom left; the overlay's origin is the screen's centre.
 
 #include "ScriptApi/UiLibrary/tests/UiGraphicTestSupport.h"
@@ -13,6 +13,13 @@
 #include "ScriptApi/UiLibrary/UI/Mask.h"
 #include "ScriptApi/UiLibrary/UI/RawImage.h"
 #include "ScriptApi/UiLibrary/UI/Shadow.h"
+#include "ScriptApi/UiLibrary/UI/Text.h"
+
+#include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "Runtime/GraphicsDevice/FastPropertyName.h"
+#include "Runtime/TextAndCanvas/Font.h"
+#include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +207,72 @@ TEST_P(MaskingTextGLTest, AShadowDarkensTheBackgroundBesideItsImage)
     ExpectNear(At(116, 80), {200, 200, 200}, "6 pixels right of the image");
     ExpectNear(At(80, 48), {100, 100, 100}, "2 pixels below the image");
     ExpectNear(At(48, 80), {200, 200, 200}, "left of the image");
+}
+
+// The builder's sample font (DejaVu Sans, dynamic) with its glyph texture, drawn through a material
+// of the "UI/Default Font" shader that samples that texture.
+const char* const kSampleFontJson = R"({"file": "fonts", "objects": [
+  {"name": "Font Texture", "class": "Texture2D", "pathID": 2,
+   "make": {"pixels": "solid", "size": [256, 256], "format": 1, "color": [0, 0, 0, 0]},
+   "fields": {"m_Name": "Font Texture"}},
+  {"class": "Font", "pathID": 1, "make": {"ttf": "DejaVuSans.ttf"},
+   "fields": {"m_Name": "Sample", "m_ConvertCase": -2, "m_FontNames": ["Sample"], "m_FontSize": 16,
+              "m_CharacterSpacing": 1, "m_CharacterPadding": 1, "m_Texture": 2}}]})";
+
+TEST_P(MaskingTextGLTest, ALabelLightsPixelsInsideItsRectangleOnly)
+{
+    RegisterTextGeneratorInternalCalls();
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildSerializedFileFromJson(kSampleFontJson, "fonts.json", DataBuildOptions{}, bytes, error)) << error;
+    LoadedFile fonts(bytes);
+    ASSERT_TRUE(fonts.Ok());
+    auto* font = dynamic_cast<::Font*>(fonts.At(1));
+    ASSERT_NE(font, nullptr);
+    font->AfterLoad(1);
+    font->RebuildGlyphTexture();
+
+    const fs::path root = ORVEX_UI_TEST_SOURCE_ROOT;
+    ::Shader* fontShader = CanvasTest::MakeShaderFromText(
+        ReadMaskingGLTestFile(root / "PlayerData" / "Sources" / "Shaders" / "UI-DefaultFont.shader"));
+    ASSERT_TRUE(fontShader->IsSupported());
+    OrvexEngine::Material* material = m_World->MaterialOf(fontShader, "Sample Text");
+    auto* nativeMaterial = static_cast<::Material*>(material->m_CachedPtr);
+    nativeMaterial->SetTexture(FastPropertyName("_MainTex").index, font->GetTexture());
+    font->m_DefaultMaterial = PPtr<::Material>(nativeMaterial->GetInstanceID());
+
+    // A 120 x 40 rect in the middle: pixels 20..140 across, 60..100 up.
+    ::GameObject& object = m_World->Rect("Label", *m_Canvas, 120.0f, 40.0f);
+    auto* label = m_World->Add<OrvexEngine::UI::Text>(object);
+    label->set_font(static_cast<OrvexEngine::Font*>(ScriptingWrapperFor(font)));
+    OrvexEngine::UI::Graphic::CallSetMaterial(label, material);
+    label->set_fontSize(32);
+    label->set_alignment(OrvexEngine::TextAnchor::MiddleCenter);
+    label->set_color(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    label->set_text(Managed::StringNew("Orvex"));
+    DrawFrame(kBlack);
+
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Pixel p = At(x, y);
+            if (p[0] + p[1] + p[2] <= 3 * 40)
+                continue;
+            const bool in = x >= 20 && x < 140 && y >= 60 && y < 100;
+            ++(in ? inside : outside);
+        }
+    // Five glyphs of a 32-pixel font: hundreds of lit pixels, none beyond the rectangle.
+    EXPECT_GT(inside, 300);
+    EXPECT_EQ(outside, 0);
+    // Glyph shapes, not boxes: the rectangle also keeps dark pixels between the strokes.
+    int dark = 0;
+    for (int x = 20; x < 140; ++x)
+        dark += At(x, 80)[0] < 40 ? 1 : 0;
+    EXPECT_GT(dark, 10);
+
+    m_World.reset();
+    DestroySingleObject(fontShader);
 }
 
 INSTANTIATE_TEST_SUITE_P(Api, MaskingTextGLTest, ::testing::Values(2, 3));
