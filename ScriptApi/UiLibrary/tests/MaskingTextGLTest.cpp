@@ -1,8 +1,8 @@
 // The UI library's masks, raw images and shadows drawn on the OpenGL ES devices (Mesa), 160 x 160,
 // through an overlay canvas with the project's "UI/Default" shader: a red image clipped by a mask
 // whose own graphic is hidden, the left half of a red-and-blue texture shown by its uv rectangle,
-// a shadow darkening the background beside a white image, and a label in the builder's sample font. Pixels are read with the origin at
-// the bottom left; the overlay's origin is the screen's centre.
+// a shadow darkening the background beside a white image, and a label in the builder's sample font.
+// Pixels are read with the origin at the bottom left; the overlay's origin is the screen's centre.
 
 #include "ScriptApi/UiLibrary/tests/UiGraphicTestSupport.h"
 
