@@ -135,7 +135,8 @@ void TextMeshPro::OnEnable()
 void TextMeshPro::OnDisable()
 {
     UI::FontUpdateTracker::UntrackText(&m_Tracking);
-    if (!UI::CanvasUpdateRegistry::IsRebuildingGraphics())
+    // Removals are refused while a pass walks its queue; the queued rebuild then only redraws.
+    if (!UI::CanvasUpdateRegistry::IsRebuildingGraphics() && !UI::CanvasUpdateRegistry::IsRebuildingLayout())
         UI::CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(AsCanvasElement(this));
 }
 
