@@ -196,7 +196,8 @@ void TextMeshPro::SetDirty()
 {
     if (::Mesh* mesh = GetMesh())
         return mesh;
-    auto* mesh = static_cast<::Mesh*>(::Object::Produce(::Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* mesh =
+        static_cast<::Mesh*>(::Object::Produce(::Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (mesh == nullptr)
         return nullptr;
     mesh->Reset();
@@ -216,7 +217,8 @@ void TextMeshPro::SetupMeshRenderer()
         return;
     if (::Mesh* mesh = GetOrMakeMesh())
         renderer->SetSharedMesh(PPtr<::Mesh>(mesh->GetInstanceID()));
-    if (renderer->GetMaterialCount() > 0 && DereferenceAs<::Material>(renderer->GetMaterial(0).GetInstanceID()) == nullptr)
+    if (renderer->GetMaterialCount() > 0 &&
+        DereferenceAs<::Material>(renderer->GetMaterial(0).GetInstanceID()) == nullptr)
         if (::Font* font = NativeFont(m_Font))
             renderer->SetMaterial(font->m_DefaultMaterial, 0);
 }
@@ -236,9 +238,10 @@ void TextMeshPro::UpdateMesh()
     // The world text has no rectangle to wrap in: m_WordWrapping is kept for the model only.
     // A bitmap font has its own size and style only.
     const bool dynamic = font != nullptr && font->IsDynamic();
-    TextMeshCacheEntry* entry = GetTextMesh(units, length, font, anchor, alignment, 0.0f, 4.0f, 1.0f, true, false,
-                                            ColorRGBA32(color.r, color.g, color.b, color.a), dynamic ? m_FontSize : 0,
-                                            dynamic ? static_cast<int>(m_FontStyle) & 3 : 0);
+    TextMeshCacheEntry* entry =
+        GetTextMesh(units, length, font, anchor, alignment, 0.0f, 4.0f, 1.0f, true, false,
+                    ColorRGBA32(color.r, color.g, color.b, color.a), dynamic ? m_FontSize : 0,
+                    dynamic ? static_cast<int>(m_FontStyle) & 3 : 0);
     const float w = entry->bounds.width;
     const float h = entry->bounds.height;
     Vector2f o = GetTextAnchorOffset(*entry, Rectf(0.0f, 0.0f, -w, 2.0f * h));
@@ -270,7 +273,8 @@ void TextMeshPro::RegisterManagedClass()
     ClassRecord* stored = ClassOf<OrvexEngine::SerializeField>();
     const uint16_t member = kMethodPublic | kMethodVirtual;
     const uint16_t callback = kMethodPrivate;
-    ClassBuilder<T>(kTextComponentsAssemblyFileName, kTextComponentsNamespace, "TextMeshPro", ClassOf<OrvexEngine::MonoBehaviour>())
+    ClassBuilder<T>(kTextComponentsAssemblyFileName, kTextComponentsNamespace, "TextMeshPro",
+                    ClassOf<OrvexEngine::MonoBehaviour>())
         .Interface(ClassOf<UI::ICanvasElement>())
         .Field("m_Text", &T::m_Text, kFieldPrivate, {stored})
         .Field("m_Font", &T::m_Font, kFieldPrivate, {stored})

@@ -39,8 +39,8 @@ Managed::StringObject* OrEmpty(Managed::StringObject* text)
 
 void LineInfo::RegisterManagedClass()
 {
-    Managed::ClassBuilder<LineInfo>(kTextComponentsAssemblyFileName, kTextComponentsNamespace, "LineInfo", nullptr,
-                                    Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
+    Managed::ClassBuilder<LineInfo>(kTextComponentsAssemblyFileName, kTextComponentsNamespace, "LineInfo",
+                                    nullptr, Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
         .Field("length", &LineInfo::length)
         .Done();
 }
@@ -135,8 +135,8 @@ UI::FontData* TextMeshProUGUI::GetTypography()
     data->m_BestFit = false;
     data->m_Alignment = m_Alignment;
     data->m_RichText = true;
-    data->m_HorizontalOverflow = static_cast<int32_t>(m_WordWrapping ? OrvexEngine::HorizontalWrapMode::Wrap
-                                                                     : OrvexEngine::HorizontalWrapMode::Overflow);
+    data->m_HorizontalOverflow = static_cast<int32_t>(
+        m_WordWrapping ? OrvexEngine::HorizontalWrapMode::Wrap : OrvexEngine::HorizontalWrapMode::Overflow);
     data->m_VerticalOverflow = static_cast<int32_t>(OrvexEngine::VerticalWrapMode::Overflow);
     data->m_LineSpacing = 1.0f;
     return data;
@@ -147,7 +147,8 @@ OrvexEngine::TextGenerator* TextMeshProUGUI::get_cachedTextGenerator()
     if (m_TextCache == nullptr)
     {
         const int32_t length = m_Text != nullptr ? m_Text->m_Length : 0;
-        m_TextCache = length != 0 ? OrvexEngine::TextGenerator::New(length) : OrvexEngine::TextGenerator::New();
+        m_TextCache =
+            length != 0 ? OrvexEngine::TextGenerator::New(length) : OrvexEngine::TextGenerator::New();
     }
     return m_TextCache;
 }
@@ -182,11 +183,13 @@ TextInfo* TextMeshProUGUI::GetTextInfo(Managed::StringObject* text)
         const int32_t charCount = std::min(characters != nullptr ? characters->m_Size : 0, text->m_Length);
         for (int32_t line = 0; line < lineCount; ++line)
         {
-            const auto* lineRecord = static_cast<OrvexEngine::UILineInfo*>(Managed::ListElementAddress(lines, line));
+            const auto* lineRecord =
+                static_cast<OrvexEngine::UILineInfo*>(Managed::ListElementAddress(lines, line));
             const int32_t start = lineRecord->startCharIdx;
             const int32_t end =
                 line + 1 < lineCount
-                    ? static_cast<OrvexEngine::UILineInfo*>(Managed::ListElementAddress(lines, line + 1))->startCharIdx
+                    ? static_cast<OrvexEngine::UILineInfo*>(Managed::ListElementAddress(lines, line + 1))
+                          ->startCharIdx
                     : charCount;
             float left = 0.0f, right = 0.0f;
             bool any = false;
@@ -194,7 +197,8 @@ TextInfo* TextMeshProUGUI::GetTextInfo(Managed::StringObject* text)
             {
                 if (text->Chars()[c] == u'\n')
                     continue;
-                const auto* ch = static_cast<OrvexEngine::UICharInfo*>(Managed::ListElementAddress(characters, c));
+                const auto* ch =
+                    static_cast<OrvexEngine::UICharInfo*>(Managed::ListElementAddress(characters, c));
                 const float x0 = ch->cursorPos.x;
                 const float x1 = ch->cursorPos.x + ch->charWidth;
                 left = any ? std::min(left, x0) : x0;
@@ -294,12 +298,14 @@ void TextMeshProUGUI::OnDisable()
 
 float TextMeshProUGUI::get_preferredWidth()
 {
-    return UI::Text::PreferredWidthFor(this, GetTypography(), OrEmpty(m_Text), get_cachedTextGeneratorForLayout());
+    return UI::Text::PreferredWidthFor(this, GetTypography(), OrEmpty(m_Text),
+                                       get_cachedTextGeneratorForLayout());
 }
 
 float TextMeshProUGUI::get_preferredHeight()
 {
-    return UI::Text::PreferredHeightFor(this, GetTypography(), OrEmpty(m_Text), get_cachedTextGeneratorForLayout());
+    return UI::Text::PreferredHeightFor(this, GetTypography(), OrEmpty(m_Text),
+                                        get_cachedTextGeneratorForLayout());
 }
 
 void TextMeshProUGUI::RegisterManagedClass()

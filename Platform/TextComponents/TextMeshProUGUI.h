@@ -75,7 +75,10 @@ struct TextMeshProUGUI : OrvexEngine::UI::MaskableGraphic
     void set_fontSize(int32_t value);
     FontStyles get_fontStyle() const { return m_FontStyle; }
     void set_fontStyle(FontStyles value);
-    OrvexEngine::TextAnchor get_alignment() const { return static_cast<OrvexEngine::TextAnchor>(m_Alignment); }
+    OrvexEngine::TextAnchor get_alignment() const
+    {
+        return static_cast<OrvexEngine::TextAnchor>(m_Alignment);
+    }
     void set_alignment(OrvexEngine::TextAnchor value);
     bool get_enableWordWrapping() const { return m_WordWrapping; }
     void set_enableWordWrapping(bool value);

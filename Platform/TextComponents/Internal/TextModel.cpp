@@ -40,8 +40,8 @@ bool SameText(const Managed::StringObject* left, const Managed::StringObject* ri
     const int32_t rightLength = right != nullptr ? right->m_Length : 0;
     if (leftLength != rightLength)
         return false;
-    return leftLength == 0 ||
-           std::memcmp(left->Chars(), right->Chars(), static_cast<size_t>(leftLength) * sizeof(char16_t)) == 0;
+    return leftLength == 0 || std::memcmp(left->Chars(), right->Chars(),
+                                          static_cast<size_t>(leftLength) * sizeof(char16_t)) == 0;
 }
 
 void ChangeLatch::Latch()

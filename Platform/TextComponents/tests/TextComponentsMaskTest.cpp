@@ -58,7 +58,8 @@ TEST(TextComponentsMaskTest, AMaskClipsAKitTextAndATextAlike)
     GraphicWorld::Update();
     EXPECT_EQ(DrawnWith(textObject), "Stencil 1 (M)");
     EXPECT_EQ(DrawnWith(labelObject), "Stencil 1 (M)");
-    EXPECT_EQ(GraphicWorld::RendererOf(textObject).GetMaterial(), GraphicWorld::RendererOf(labelObject).GetMaterial());
+    EXPECT_EQ(GraphicWorld::RendererOf(textObject).GetMaterial(),
+              GraphicWorld::RendererOf(labelObject).GetMaterial());
     EXPECT_EQ(label->m_StencilValue, 1);
     EXPECT_GT(GraphicWorld::RendererOf(labelObject).GetVertexCount(), 0u);
 

@@ -3,8 +3,8 @@
 // as a Text of the same settings, font rebuilds reaching the kit's texts, and the world text's
 // mesh on its MeshRenderer.
 
-#include "Platform/TextComponents/Internal/TextModel.h"
 #include "Platform/TextComponents/TextComponents.h"
+#include "Platform/TextComponents/Internal/TextModel.h"
 #include "Platform/TextComponents/TextMeshPro.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "ScriptApi/UiLibrary/tests/TextTestSupport.h"
@@ -45,7 +45,8 @@ public:
         RegisterTextComponentsClasses();
         MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
         std::vector<std::string> names = manager.GetAssemblyNames();
-        if (std::find(names.begin(), names.end(), std::string(kTextComponentsAssemblyFileName)) == names.end())
+        if (std::find(names.begin(), names.end(), std::string(kTextComponentsAssemblyFileName)) ==
+            names.end())
         {
             names.push_back(kTextComponentsAssemblyFileName);
             manager.SetAssemblyNames(names);
@@ -259,7 +260,8 @@ TEST_F(TextComponentsTest, AKitTextDrawsAndSizesAsATextOfTheSameSettings)
         EXPECT_EQ(label->get_pixelsPerUnit(), text->get_pixelsPerUnit());
         // The kit's style flags are the generator's styles.
         label->set_fontStyle(static_cast<TMPro::FontStyles>(3));
-        EXPECT_EQ(Lib::Text::GenerationSettingsFor(label, label->GetTypography(), OrvexEngine::Vector2(1, 1)).fontStyle,
+        EXPECT_EQ(Lib::Text::GenerationSettingsFor(label, label->GetTypography(), OrvexEngine::Vector2(1, 1))
+                      .fontStyle,
                   OrvexEngine::FontStyle::BoldAndItalic);
         // Without word wrapping the line overflows the rect.
         label->set_enableWordWrapping(false);
@@ -274,7 +276,8 @@ TEST_F(TextComponentsTest, AFontRebuildReachesTheKitsTextsAndText)
     ::GameObject& canvas = m_World.CanvasObject("Canvas");
     Lib::Text* text = m_World.Text("Text", &canvas, font.get(), "Hub");
     TextMeshProUGUI* label = m_World.Label("Label", &canvas, font.get(), "Hub");
-    ::GameObject* pointsObject = CreateGameObject("Points", 1, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    ::GameObject* pointsObject =
+        CreateGameObject("Points", 1, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
     auto* points = m_World.Add<TextMeshPro>(*pointsObject, "Points");
     points->set_font(font.Wrapper());
     points->set_text(Str("+5"));
@@ -298,7 +301,8 @@ TEST_F(TextComponentsTest, AFontRebuildReachesTheKitsTextsAndText)
 TEST_F(TextComponentsTest, TheWorldTextDrawsItsTextThroughItsMeshRenderer)
 {
     ::Font* font = MakeFixedMetricFont();
-    ::GameObject* object = CreateGameObject("Points", 1, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    ::GameObject* object =
+        CreateGameObject("Points", 1, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
     auto* points = m_World.Add<TextMeshPro>(*object, "Points");
     points->set_font(WrapperOf(font));
     points->SetText(Str("+{0}"), 200);

@@ -139,6 +139,7 @@ TEST_P(DataBuilderUiTextTest, TheTextsFieldsAreWrittenAndLoadBack)
 
 INSTANTIATE_TEST_SUITE_P(StoredLayouts, DataBuilderUiTextTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("WithTypeTrees") : std::string("WithoutTypeTrees");
+                             return info.param ? std::string("WithTypeTrees")
+                                               : std::string("WithoutTypeTrees");
                          });
 } // namespace

@@ -155,15 +155,24 @@ Vector2 Text::GetTextAnchorPivot(TextAnchor anchor)
 {
     switch (anchor)
     {
-    case TextAnchor::UpperLeft: return {0.0f, 1.0f};
-    case TextAnchor::UpperCenter: return {0.5f, 1.0f};
-    case TextAnchor::UpperRight: return {1.0f, 1.0f};
-    case TextAnchor::MiddleLeft: return {0.0f, 0.5f};
-    case TextAnchor::MiddleCenter: return {0.5f, 0.5f};
-    case TextAnchor::MiddleRight: return {1.0f, 0.5f};
-    case TextAnchor::LowerLeft: return {0.0f, 0.0f};
-    case TextAnchor::LowerCenter: return {0.5f, 0.0f};
-    case TextAnchor::LowerRight: return {1.0f, 0.0f};
+    case TextAnchor::UpperLeft:
+        return {0.0f, 1.0f};
+    case TextAnchor::UpperCenter:
+        return {0.5f, 1.0f};
+    case TextAnchor::UpperRight:
+        return {1.0f, 1.0f};
+    case TextAnchor::MiddleLeft:
+        return {0.0f, 0.5f};
+    case TextAnchor::MiddleCenter:
+        return {0.5f, 0.5f};
+    case TextAnchor::MiddleRight:
+        return {1.0f, 0.5f};
+    case TextAnchor::LowerLeft:
+        return {0.0f, 0.0f};
+    case TextAnchor::LowerCenter:
+        return {0.5f, 0.0f};
+    case TextAnchor::LowerRight:
+        return {1.0f, 0.0f};
     }
     return {0.0f, 0.0f};
 }
@@ -286,8 +295,8 @@ TextGenerationSettings Text::GenerationSettingsFor(Graphic* graphic, const FontD
     return settings;
 }
 
-void Text::FillFor(Graphic* graphic, const FontData* data, Managed::StringObject* text, TextGenerator* generator,
-                   VertexList* vbo, bool* filling)
+void Text::FillFor(Graphic* graphic, const FontData* data, Managed::StringObject* text,
+                   TextGenerator* generator, VertexList* vbo, bool* filling)
 {
     if (!data->m_Font)
         return;

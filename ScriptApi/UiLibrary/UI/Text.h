@@ -68,7 +68,10 @@ struct Text : MaskableGraphic
         return static_cast<HorizontalWrapMode>(m_FontData->m_HorizontalOverflow);
     }
     void set_horizontalOverflow(HorizontalWrapMode value);
-    VerticalWrapMode get_verticalOverflow() const { return static_cast<VerticalWrapMode>(m_FontData->m_VerticalOverflow); }
+    VerticalWrapMode get_verticalOverflow() const
+    {
+        return static_cast<VerticalWrapMode>(m_FontData->m_VerticalOverflow);
+    }
     void set_verticalOverflow(VerticalWrapMode value);
     float get_lineSpacing() const { return m_FontData->m_LineSpacing; }
     void set_lineSpacing(float value);
@@ -76,7 +79,10 @@ struct Text : MaskableGraphic
     void set_fontStyle(FontStyle value);
 
     float get_pixelsPerUnit() { return PixelsPerUnitFor(this, m_FontData); }
-    TextGenerationSettings GetGenerationSettings(Vector2 extents) { return GenerationSettingsFor(this, m_FontData, extents); }
+    TextGenerationSettings GetGenerationSettings(Vector2 extents)
+    {
+        return GenerationSettingsFor(this, m_FontData, extents);
+    }
     static Vector2 GetTextAnchorPivot(TextAnchor anchor);
 
     // The tracker's notice: untracks a destroyed text; otherwise, unless the text is filling,
@@ -106,11 +112,12 @@ struct Text : MaskableGraphic
     // 1 without a canvas; the canvas's scale for no font or a dynamic one; a bitmap font's native
     // size over the requested size (1 when either is not above 0).
     static float PixelsPerUnitFor(Graphic* graphic, const FontData* data);
-    static TextGenerationSettings GenerationSettingsFor(Graphic* graphic, const FontData* data, Vector2 extents);
+    static TextGenerationSettings GenerationSettingsFor(Graphic* graphic, const FontData* data,
+                                                        Vector2 extents);
     // Lays `text` out over the graphic's rect with `generator` and appends the vertices, in canvas
     // units and snapped, to vbo; nothing without a font. `filling` is set while the layout runs.
-    static void FillFor(Graphic* graphic, const FontData* data, Managed::StringObject* text, TextGenerator* generator,
-                        VertexList* vbo, bool* filling);
+    static void FillFor(Graphic* graphic, const FontData* data, Managed::StringObject* text,
+                        TextGenerator* generator, VertexList* vbo, bool* filling);
     // Preferred sizes in canvas units: the width laid out in extents (0, 0), the height in the
     // rect's current width and 0.
     static float PreferredWidthFor(Graphic* graphic, const FontData* data, Managed::StringObject* text,

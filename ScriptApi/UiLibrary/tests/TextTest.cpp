@@ -62,7 +62,8 @@ Snap SnapOf(TextWorld& world, OrvexEngine::TextAnchor anchor)
     if (!drawn.empty())
     {
         const OrvexEngine::UIVertex generated = GeneratedVertex(text->get_cachedTextGenerator(), 0);
-        snap.shift = Vector2(drawn[0].position.x - generated.position.x, drawn[0].position.y - generated.position.y);
+        snap.shift =
+            Vector2(drawn[0].position.x - generated.position.x, drawn[0].position.y - generated.position.y);
     }
     DestroySingleObject(font);
     return snap;
@@ -76,7 +77,8 @@ void ExpectNear(Vector2 actual, Vector2 expected)
 
 const TextCase kTextCases[] = {
     {"ADynamicFontAtCanvasScale2IsGeneratedAtDoubleSizeAndHalvedBack",
-     [](TextWorld& world) {
+     [](TextWorld& world)
+     {
          BoxFont font;
          ::GameObject& canvas = world.CanvasObject("Canvas");
          GraphicWorld::CanvasOf(canvas).SetScaleFactor(2.0f);
@@ -99,7 +101,8 @@ const TextCase kTextCases[] = {
          }
      }},
     {"BestFitAt50TimesScaleGivesTheGeneratorItsRangeCappedAt1000",
-     [](TextWorld& world) {
+     [](TextWorld& world)
+     {
          BoxFont font;
          ::GameObject& canvas = world.CanvasObject("Canvas");
          GraphicWorld::CanvasOf(canvas).SetScaleFactor(50.0f);
@@ -114,7 +117,8 @@ const TextCase kTextCases[] = {
          EXPECT_FLOAT_EQ(s.generationExtents.y, 1000.0001f);
      }},
     {"ABitmapFontOfSize32ShownAt16HasTwoPixelsPerUnitAndNoSizes",
-     [](TextWorld& world) {
+     [](TextWorld& world)
+     {
          ::Font* font = MakeFixedMetricFont(32);
          ::GameObject& canvas = world.CanvasObject("Canvas");
          GraphicWorld::CanvasOf(canvas).SetScaleFactor(3.0f);
@@ -135,26 +139,30 @@ const TextCase kTextCases[] = {
          DestroySingleObject(font);
      }},
     {"WithoutACanvasThereIsOnePixelPerUnit",
-     [](TextWorld& world) {
+     [](TextWorld& world)
+     {
          BoxFont font;
          Lib::Text* text = world.Text("T", nullptr, font.get(), "Hub");
          EXPECT_FALSE(text->get_canvas());
          EXPECT_FLOAT_EQ(text->get_pixelsPerUnit(), 1.0f);
      }},
     {"MiddleCenterSnapsFromTheLeftAndTopEdges",
-     [](TextWorld& world) {
+     [](TextWorld& world)
+     {
          const Snap snap = SnapOf(world, OrvexEngine::TextAnchor::MiddleCenter);
          ASSERT_TRUE(snap.leftTop != snap.rightBottom);
          ExpectNear(snap.shift, snap.leftTop);
      }},
     {"LowerRightSnapsFromTheRightAndBottomEdges",
-     [](TextWorld& world) {
+     [](TextWorld& world)
+     {
          const Snap snap = SnapOf(world, OrvexEngine::TextAnchor::LowerRight);
          ASSERT_TRUE(snap.leftTop != snap.rightBottom);
          ExpectNear(snap.shift, snap.rightBottom);
      }},
     {"NullOnATextStoresTheEmptyStringAndMarksOnlyTheVertices",
-     [](TextWorld& world) {
+     [](TextWorld& world)
+     {
          ::Font* font = MakeFixedMetricFont();
          ::GameObject& canvas = world.CanvasObject("Canvas");
          Lib::Text* text = world.Text("T", &canvas, font, "Run");
@@ -177,7 +185,8 @@ const TextCase kTextCases[] = {
          DestroySingleObject(font);
      }},
     {"AnIdenticalTypographyValueRebuildsNothingAndAnotherMarksVerticesAndLayout",
-     [](TextWorld& world) {
+     [](TextWorld& world)
+     {
          BoxFont boxes;
          ::Font* font = boxes.get();
          ::GameObject& canvas = world.CanvasObject("Canvas");
@@ -189,16 +198,34 @@ const TextCase kTextCases[] = {
              std::function<void(Lib::Text*, bool)> set; // false: the current value, true: another
          };
          const Setter setters[] = {
-             {"supportRichText", [](Lib::Text* t, bool o) { t->set_supportRichText(o ? !t->get_supportRichText() : t->get_supportRichText()); }},
-             {"resizeTextForBestFit", [](Lib::Text* t, bool o) { t->set_resizeTextForBestFit(o ? !t->get_resizeTextForBestFit() : t->get_resizeTextForBestFit()); }},
-             {"resizeTextMinSize", [](Lib::Text* t, bool o) { t->set_resizeTextMinSize(t->get_resizeTextMinSize() + (o ? 1 : 0)); }},
-             {"resizeTextMaxSize", [](Lib::Text* t, bool o) { t->set_resizeTextMaxSize(t->get_resizeTextMaxSize() + (o ? 1 : 0)); }},
-             {"alignment", [](Lib::Text* t, bool o) { t->set_alignment(o ? OrvexEngine::TextAnchor::LowerRight : t->get_alignment()); }},
+             {"supportRichText", [](Lib::Text* t, bool o)
+              { t->set_supportRichText(o ? !t->get_supportRichText() : t->get_supportRichText()); }},
+             {"resizeTextForBestFit",
+              [](Lib::Text* t, bool o) {
+                  t->set_resizeTextForBestFit(o ? !t->get_resizeTextForBestFit()
+                                                : t->get_resizeTextForBestFit());
+              }},
+             {"resizeTextMinSize", [](Lib::Text* t, bool o)
+              { t->set_resizeTextMinSize(t->get_resizeTextMinSize() + (o ? 1 : 0)); }},
+             {"resizeTextMaxSize", [](Lib::Text* t, bool o)
+              { t->set_resizeTextMaxSize(t->get_resizeTextMaxSize() + (o ? 1 : 0)); }},
+             {"alignment", [](Lib::Text* t, bool o)
+              { t->set_alignment(o ? OrvexEngine::TextAnchor::LowerRight : t->get_alignment()); }},
              {"fontSize", [](Lib::Text* t, bool o) { t->set_fontSize(t->get_fontSize() + (o ? 1 : 0)); }},
-             {"horizontalOverflow", [](Lib::Text* t, bool o) { t->set_horizontalOverflow(o ? OrvexEngine::HorizontalWrapMode::Overflow : t->get_horizontalOverflow()); }},
-             {"verticalOverflow", [](Lib::Text* t, bool o) { t->set_verticalOverflow(o ? OrvexEngine::VerticalWrapMode::Overflow : t->get_verticalOverflow()); }},
-             {"lineSpacing", [](Lib::Text* t, bool o) { t->set_lineSpacing(t->get_lineSpacing() + (o ? 0.5f : 0.0f)); }},
-             {"fontStyle", [](Lib::Text* t, bool o) { t->set_fontStyle(o ? OrvexEngine::FontStyle::Italic : t->get_fontStyle()); }},
+             {"horizontalOverflow",
+              [](Lib::Text* t, bool o) {
+                  t->set_horizontalOverflow(o ? OrvexEngine::HorizontalWrapMode::Overflow
+                                              : t->get_horizontalOverflow());
+              }},
+             {"verticalOverflow",
+              [](Lib::Text* t, bool o) {
+                  t->set_verticalOverflow(o ? OrvexEngine::VerticalWrapMode::Overflow
+                                            : t->get_verticalOverflow());
+              }},
+             {"lineSpacing",
+              [](Lib::Text* t, bool o) { t->set_lineSpacing(t->get_lineSpacing() + (o ? 0.5f : 0.0f)); }},
+             {"fontStyle", [](Lib::Text* t, bool o)
+              { t->set_fontStyle(o ? OrvexEngine::FontStyle::Italic : t->get_fontStyle()); }},
              {"font", [font](Lib::Text* t, bool o) { t->set_font(o ? nullptr : WrapperOf(font)); }},
          };
          DirtyCounter::Watch(text);
@@ -217,7 +244,8 @@ const TextCase kTextCases[] = {
          }
      }},
     {"PreferredWidthIsAskedInNoExtentsAndHeightInTheCurrentWidth",
-     [](TextWorld& world) {
+     [](TextWorld& world)
+     {
          ::Font* font = MakeFixedMetricFont();
          ::GameObject& canvas = world.CanvasObject("Canvas");
          Lib::Text* text = world.Text("T", &canvas, font, "ABC", 200.0f, 50.0f);
@@ -256,8 +284,8 @@ TEST(TextAnchorPivot, EveryAnchorAndAnUnknownOne)
     {
         int anchor;
         float x, y;
-    } cases[] = {{0, 0, 1}, {1, 0.5f, 1}, {2, 1, 1}, {3, 0, 0.5f}, {4, 0.5f, 0.5f},
-                 {5, 1, 0.5f}, {6, 0, 0}, {7, 0.5f, 0}, {8, 1, 0}, {9, 0, 0}};
+    } cases[] = {{0, 0, 1},    {1, 0.5f, 1}, {2, 1, 1},    {3, 0, 0.5f}, {4, 0.5f, 0.5f},
+                 {5, 1, 0.5f}, {6, 0, 0},    {7, 0.5f, 0}, {8, 1, 0},    {9, 0, 0}};
     for (const auto& c : cases)
     {
         const Vector2 pivot = Lib::Text::GetTextAnchorPivot(static_cast<OrvexEngine::TextAnchor>(c.anchor));
@@ -339,7 +367,8 @@ TEST_F(TextFontChangesTest, ARebuildInsideTheGraphicPassRebuildsTheTextAtOnce)
     Managed::ClassOf<RebuildRaiser>();
     auto* raiser = m_World.Add<RebuildRaiser>(m_World.Object("Raiser"));
     raiser->m_Font = font.Wrapper();
-    Lib::CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(reinterpret_cast<Lib::ICanvasElement*>(raiser));
+    Lib::CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(
+        reinterpret_cast<Lib::ICanvasElement*>(raiser));
     s_Logged.clear();
     SetLogCallback(&RecordLog, false);
     m_World.Frame({&canvas});

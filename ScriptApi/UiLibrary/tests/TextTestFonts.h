@@ -18,7 +18,8 @@ namespace TextTestFonts
 // line spacing 20, ascent 10; `nativeSize` is its own font size (0: none).
 inline ::Font* MakeFixedMetricFont(int nativeSize = 0)
 {
-    auto* font = static_cast<::Font*>(::Object::Produce(::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* font =
+        static_cast<::Font*>(::Object::Produce(::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     font->Reset();
     font->SetName("Fixed");
     font->m_LineSpacing = 20.0f;
@@ -43,8 +44,8 @@ inline int& GlyphBoxSize()
     static int size = 12;
     return size;
 }
-inline const uint8_t* RenderGlyphBox(::Font&, int, int, unsigned, int& width, int& height, int& pitch, Rectf& vert,
-                                     float& advance)
+inline const uint8_t* RenderGlyphBox(::Font&, int, int, unsigned, int& width, int& height, int& pitch,
+                                     Rectf& vert, float& advance)
 {
     static std::vector<uint8_t> pixels;
     const int s = GlyphBoxSize();
@@ -65,13 +66,15 @@ public:
         // Room to grow: without a device the caps give none.
         GetGraphicsCaps().maxTextureSize = 4096;
         SetFontGlyphSourceForTests(&RenderGlyphBox);
-        m_Font = static_cast<::Font*>(::Object::Produce(::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Font = static_cast<::Font*>(
+            ::Object::Produce(::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Font->Reset();
         m_Font->SetName("Boxes");
         m_Font->m_FontSize = 16;
         m_Font->m_ConvertCase = kDynamicFontConvertCase;
         m_Font->m_FontNames = {"Boxes"};
-        m_Texture = static_cast<Texture2D*>(::Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Texture = static_cast<Texture2D*>(
+            ::Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Texture->Reset();
         m_Font->m_Texture = PPtr<Texture>(m_Texture->GetInstanceID());
         m_Font->RebuildGlyphTexture();
@@ -86,7 +89,10 @@ public:
     BoxFont(const BoxFont&) = delete;
     BoxFont& operator=(const BoxFont&) = delete;
     ::Font* get() const { return m_Font; }
-    OrvexEngine::Font* Wrapper() const { return static_cast<OrvexEngine::Font*>(ScriptingWrapperFor(m_Font)); }
+    OrvexEngine::Font* Wrapper() const
+    {
+        return static_cast<OrvexEngine::Font*>(ScriptingWrapperFor(m_Font));
+    }
 
 private:
     int m_SavedMaxTextureSize;
