@@ -51,6 +51,7 @@
 #include "ScriptApi/ShaderInternalCalls.h"
 #include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "Platform/TextComponents/TextComponents.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 #include "ScriptApi/SpriteInternalCalls.h"
 #include "ScriptApi/TextureInternalCalls.h"
@@ -453,6 +454,8 @@ int OrvexMain(int argc, char** argv)
     RegisterScriptApiClasses();
     // The UI library's image, which the game's pages build on.
     RegisterUiLibraryClasses();
+    // The text-components kit's image, a UI graphic the game's pages use.
+    RegisterTextComponentsClasses();
     // Then the game's image, before the script manager names it at load.
     RegisterGameClasses();
     Foundation::SystemLog("-> registered mono modules %p\n", static_cast<const void*>(kProgramConstantBlock));

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "Platform/TextComponents/TextComponents.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <benchmark/benchmark.h>
@@ -82,6 +83,7 @@ private:
         CreateScriptingRootDomain();
         RegisterScriptApiClasses();
         RegisterUiLibraryClasses();
+        RegisterTextComponentsClasses();
         RegisterGameClasses();
         RegisterOrvexAppControllerClass();
         m_Application = UIKit::CreateSharedApplication(kOrvexAppControllerClassName);

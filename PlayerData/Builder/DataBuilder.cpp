@@ -96,6 +96,7 @@
 #include "Runtime/ShadersAndMaterials/ShaderErrors.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "Platform/TextComponents/TextComponents.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <algorithm>
@@ -618,6 +619,7 @@ void EnsureDataBuilderClassesRegistered()
         // UI library's and the game's.
         RegisterScriptApiClasses();
         RegisterUiLibraryClasses();
+        RegisterTextComponentsClasses();
         RegisterGameClasses();
         // Scriptable objects reach the engine from their constructor, as in the player.
         RegisterObjectInternalCalls();

@@ -33,9 +33,17 @@
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
 #include "ScriptApi/UiLibrary/UI/LayoutUtility.h"
+#include "ScriptApi/UiLibrary/UI/Mask.h"
+#include "ScriptApi/UiLibrary/UI/MaskInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/MaskableGraphic.h"
 #include "ScriptApi/UiLibrary/UI/Selectable.h"
 #include "ScriptApi/UiLibrary/UI/VerticalLayoutGroup.h"
+#include "ScriptApi/UiLibrary/UI/Misc.h"
+#include "ScriptApi/UiLibrary/UI/PositionAsUV1.h"
+#include "ScriptApi/UiLibrary/UI/RawImage.h"
+#include "ScriptApi/UiLibrary/UI/Shadow.h"
+#include "ScriptApi/UiLibrary/UI/StencilMaterial.h"
+#include "ScriptApi/UiLibrary/UI/Text.h"
 
 void RegisterUiLibraryClasses()
 {
@@ -130,4 +138,17 @@ void RegisterUiLibraryClasses()
     ClassOf<Button>();
     ClassOf<GraphicRaycaster::BlockingObjects>();
     ClassOf<GraphicRaycaster>();
+    ClassOf<Text>();
+
+    ClassOf<Misc>();
+    ClassOf<StencilMaterial::MatEntry>();
+    ClassOf<StencilMaterial>();
+    ClassOf<IMask>();
+    ClassOf<IMaskable>();
+    ClassOf<Mask>();
+    ClassOf<RawImage>();
+    ClassOf<BaseVertexEffect>();
+    ClassOf<Shadow>();
+    ClassOf<Outline>();
+    ClassOf<PositionAsUV1>();
 }

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
+#include "ScriptApi/Attributes.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
@@ -51,21 +52,23 @@ void FontData::RegisterManagedClass()
         receiver = ClassFromName(ImageFind(kEngineAssemblyFileName), "OrvexEngine",
                                  "ISerializationCallbackReceiver");
     }
+    // Private fields that the scene data holds: each carries the serialize-field attribute.
+    ClassRecord* stored = ClassOf<SerializeField>();
     ClassBuilder<FontData> builder(kUiAssemblyFileName, kUiNamespace, "FontData", nullptr,
                                    kTypeAttrPublic | kTypeAttrSerializable);
     if (receiver != nullptr)
         builder.Interface(receiver);
-    builder.Field("m_Font", &FontData::m_Font, kFieldPrivate, {}, {"font"})
-        .Field("m_FontSize", &FontData::m_FontSize, kFieldPrivate, {}, {"fontSize"})
-        .Field("m_FontStyle", &FontData::m_FontStyle, kFieldPrivate, {}, {"fontStyle"})
-        .Field("m_BestFit", &FontData::m_BestFit, kFieldPrivate)
-        .Field("m_MinSize", &FontData::m_MinSize, kFieldPrivate)
-        .Field("m_MaxSize", &FontData::m_MaxSize, kFieldPrivate)
-        .Field("m_Alignment", &FontData::m_Alignment, kFieldPrivate, {}, {"alignment"})
-        .Field("m_RichText", &FontData::m_RichText, kFieldPrivate, {}, {"richText"})
-        .Field("m_HorizontalOverflow", &FontData::m_HorizontalOverflow, kFieldPrivate)
-        .Field("m_VerticalOverflow", &FontData::m_VerticalOverflow, kFieldPrivate)
-        .Field("m_LineSpacing", &FontData::m_LineSpacing, kFieldPrivate)
+    builder.Field("m_Font", &FontData::m_Font, kFieldPrivate, {stored}, {"font"})
+        .Field("m_FontSize", &FontData::m_FontSize, kFieldPrivate, {stored}, {"fontSize"})
+        .Field("m_FontStyle", &FontData::m_FontStyle, kFieldPrivate, {stored}, {"fontStyle"})
+        .Field("m_BestFit", &FontData::m_BestFit, kFieldPrivate, {stored})
+        .Field("m_MinSize", &FontData::m_MinSize, kFieldPrivate, {stored})
+        .Field("m_MaxSize", &FontData::m_MaxSize, kFieldPrivate, {stored})
+        .Field("m_Alignment", &FontData::m_Alignment, kFieldPrivate, {stored}, {"alignment"})
+        .Field("m_RichText", &FontData::m_RichText, kFieldPrivate, {stored}, {"richText"})
+        .Field("m_HorizontalOverflow", &FontData::m_HorizontalOverflow, kFieldPrivate, {stored})
+        .Field("m_VerticalOverflow", &FontData::m_VerticalOverflow, kFieldPrivate, {stored})
+        .Field("m_LineSpacing", &FontData::m_LineSpacing, kFieldPrivate, {stored})
         .Method<&FontData::get_defaultFontData>("get_defaultFontData")
         .Method<&FontData::get_font>("get_font")
         .Method<&FontData::set_font>("set_font")

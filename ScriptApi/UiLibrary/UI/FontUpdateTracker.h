@@ -27,6 +27,20 @@ protected:
     ~IFontTrackedText() = default;
 };
 
+// How a managed text implements the interface: a member of the text whose owner the text's
+// constructor binds; it forwards to the owner's get_font and FontTextureChanged.
+template <typename Owner> class FontTrackedTextLink final : public IFontTrackedText
+{
+public:
+    void Bind(Owner* owner) { m_Owner = owner; }
+    Managed::ObjectHeader* GetTrackedObject() override { return m_Owner; }
+    Ref<Font> GetTrackedFont() override { return m_Owner->get_font(); }
+    void FontTextureChanged() override { m_Owner->FontTextureChanged(); }
+
+private:
+    Owner* m_Owner = nullptr;
+};
+
 struct FontUpdateTracker : Managed::ObjectHeader
 {
     // Enters the text under its font (nothing for a null or destroyed font; once per text).

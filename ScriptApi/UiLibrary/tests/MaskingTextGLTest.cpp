@@ -1,0 +1,279 @@
+// The UI library's masks, raw images and shadows drawn on the OpenGL ES devices (Mesa), 160 x 160,
+// through an overlay canvas with the project's "UI/Default" shader: a red image clipped by a mask
+// whose own graphic is hidden, the left half of a red-and-blue texture shown by its uv rectangle,
+// a shadow darkening the background beside a white image, and a label in the builder's sample font.
+// Pixels are read with the origin at the bottom left; the overlay's origin is the screen's centre.
+
+#include "ScriptApi/UiLibrary/tests/UiGraphicTestSupport.h"
+
+#include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/GraphicsDevice/GLES/tests/GLESTestDevice.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
+#include "Runtime/TextAndCanvas/CanvasDrawing.h"
+#include "ScriptApi/UiLibrary/UI/Mask.h"
+#include "ScriptApi/UiLibrary/UI/RawImage.h"
+#include "ScriptApi/UiLibrary/UI/Shadow.h"
+#include "ScriptApi/UiLibrary/UI/Text.h"
+
+#include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "Runtime/GraphicsDevice/FastPropertyName.h"
+#include "Runtime/TextAndCanvas/Font.h"
+#include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+using OrvexEngine::Color;
+using OrvexEngine::Rect;
+using OrvexEngine::Vector2;
+using OrvexEngine::UI::Mask;
+using OrvexEngine::UI::RawImage;
+using OrvexEngine::UI::Shadow;
+using UiGraphicTest::GraphicWorld;
+
+constexpr int kSize = 160;
+using Pixel = std::array<int, 3>;
+
+std::string ReadMaskingGLTestFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class MaskingTextGLTest : public GLESContextDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Context = std::make_unique<GLESTestContext>(GetParam(), kSize, kSize);
+        if (!m_Context->IsValid())
+            GTEST_SKIP() << "no EGL context for API " << GetParam();
+        m_Device = CreateGLESTestDevice(*m_Context);
+        ASSERT_NE(m_Device, nullptr);
+        GetGlobalShaderState();
+        ShaderLab::InstallShaderDeviceHooks();
+        Shader::CreateStaticTables();
+        if (!JobSchedulerExists())
+        {
+            CreateJobScheduler(0);
+            m_MadeJobScheduler = true;
+        }
+        GetRenderManager().Reset();
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
+        m_World = std::make_unique<GraphicWorld>(kSize, kSize, false);
+
+        const fs::path root = ORVEX_UI_TEST_SOURCE_ROOT;
+        const std::string source =
+            ReadMaskingGLTestFile(root / "PlayerData" / "Sources" / "Shaders" / "UI-Default.shader");
+        ASSERT_FALSE(source.empty());
+        m_Shader = CanvasTest::MakeShaderFromText(source);
+        ASSERT_TRUE(m_Shader->IsSupported());
+        m_Canvas = &m_World->Canvas();
+    }
+
+    void TearDown() override
+    {
+        m_World.reset();
+        if (m_Shader != nullptr)
+            DestroySingleObject(m_Shader);
+        m_Shader = nullptr;
+        GetRenderManager().Reset();
+        if (m_MadeJobScheduler)
+            DestroyJobScheduler();
+        m_MadeJobScheduler = false;
+        GLESContextDeviceTest::TearDown();
+    }
+
+    // A raw image of a white texture (or the one given) in the colour, on a new rect.
+    RawImage* Image(const char* name, ::GameObject& parent, float width, float height, Color color,
+                    OrvexEngine::Texture2D* texture = nullptr)
+    {
+        ::GameObject& object = m_World->Rect(name, parent, width, height);
+        auto* image = m_World->Add<RawImage>(object);
+        OrvexEngine::UI::Graphic::CallSetMaterial(image, m_World->MaterialOf(m_Shader, name));
+        image->set_texture(texture != nullptr ? texture : m_World->MakeTexture(2, 2));
+        image->set_color(color);
+        return image;
+    }
+
+    // The canvas update, then the frame as the player draws overlays, on the clear colour.
+    void DrawFrame(const float clear[4])
+    {
+        GraphicWorld::Update();
+        m_Device->BeginFrame();
+        m_Device->SetViewport(std::array<int32_t, 4>{0, 0, kSize, kSize}.data());
+        m_Device->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, clear, 1.0f, 0);
+        UI::DrawOverlayCanvases();
+        m_Device->EndFrame();
+    }
+
+    Pixel At(int x, int y) const
+    {
+        const std::array<uint8_t, 4> p = m_Context->ReadBackBufferPixel(x, y);
+        return {p[0], p[1], p[2]};
+    }
+
+    static void ExpectNear(const Pixel& got, const Pixel& want, const std::string& what)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_LE(std::abs(got[c] - want[c]), 2)
+                << what << " channel " << c << ": " << got[c] << " for " << want[c];
+    }
+
+    static ::GameObject& ObjectOf(RawImage* image)
+    {
+        return *static_cast<::Component*>(image->m_CachedPtr)->GetGameObjectPtr();
+    }
+
+    std::unique_ptr<GraphicWorld> m_World;
+    ::Shader* m_Shader = nullptr;
+    ::GameObject* m_Canvas = nullptr;
+    bool m_MadeJobScheduler = false;
+};
+
+const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+TEST_P(MaskingTextGLTest, AHiddenMaskShowsItsChildInsideItsRectOnly)
+{
+    // The mask covers pixels 30..130 on both axes; its red child is twice as large.
+    RawImage* maskGraphic = Image("Mask", *m_Canvas, 100.0f, 100.0f, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    ::GameObject& maskObject = ObjectOf(maskGraphic);
+    m_World->Add<Mask>(maskObject)->set_showMaskGraphic(false);
+    Image("Red", maskObject, 200.0f, 200.0f, Color(1.0f, 0.0f, 0.0f, 1.0f));
+    DrawFrame(kBlack);
+
+    for (const auto& [x, y] : {std::pair{80, 80}, {32, 32}, {127, 127}, {32, 127}, {127, 32}})
+        ExpectNear(At(x, y), {255, 0, 0},
+                   "inside the mask at " + std::to_string(x) + ", " + std::to_string(y));
+    for (const auto& [x, y] : {std::pair{27, 80}, {133, 80}, {80, 27}, {80, 133}, {5, 5}, {155, 155}})
+        ExpectNear(At(x, y), {0, 0, 0},
+                   "outside the mask at " + std::to_string(x) + ", " + std::to_string(y));
+}
+
+TEST_P(MaskingTextGLTest, ARawImagesUvRectangleShowsItsPartOfTheTexture)
+{
+    // Red on the left half, blue on the right, sampled at the nearest texel.
+    OrvexEngine::Texture2D* texture = m_World->MakeTexture(64, 8, ColorRGBA32(255, 0, 0, 255));
+    auto* native = static_cast<Texture2D*>(texture->m_CachedPtr);
+    auto* texels = reinterpret_cast<ColorRGBA32*>(native->GetRawImageData());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 32; x < 64; ++x)
+            texels[y * 64 + x] = ColorRGBA32(0, 0, 255, 255);
+    native->SetFilterMode(0);
+    native->Apply(false, false);
+
+    RawImage* image = Image("Half", *m_Canvas, 100.0f, 100.0f, Color(1.0f, 1.0f, 1.0f, 1.0f), texture);
+    image->set_uvRect(Rect(0.0f, 0.0f, 0.5f, 1.0f));
+    DrawFrame(kBlack);
+
+    // The quad covers pixels 30..130; every one of its pixels is red.
+    int blue = 0;
+    for (int y = 31; y < 130; y += 7)
+        for (int x = 30; x < 130; ++x)
+        {
+            const Pixel p = At(x, y);
+            if (p[2] > 2 || p[0] < 253)
+                ++blue;
+        }
+    EXPECT_EQ(blue, 0);
+    ExpectNear(At(80, 80), {255, 0, 0}, "the middle");
+    ExpectNear(At(135, 80), {0, 0, 0}, "right of the quad");
+}
+
+TEST_P(MaskingTextGLTest, AShadowDarkensTheBackgroundBesideItsImage)
+{
+    // The white image covers pixels 50..110; its shadow lies 4 pixels right and 4 down.
+    RawImage* image = Image("White", *m_Canvas, 60.0f, 60.0f, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    m_World->Add<Shadow>(ObjectOf(image))->set_effectDistance(Vector2(4.0f, -4.0f));
+    const float grey[4] = {200.0f / 255.0f, 200.0f / 255.0f, 200.0f / 255.0f, 1.0f};
+    DrawFrame(grey);
+
+    ExpectNear(At(80, 80), {255, 255, 255}, "the image");
+    // Half-black shadow (alpha 127) over the grey background: 200 * 128 / 255.
+    ExpectNear(At(112, 80), {100, 100, 100}, "2 pixels right of the image");
+    ExpectNear(At(116, 80), {200, 200, 200}, "6 pixels right of the image");
+    ExpectNear(At(80, 48), {100, 100, 100}, "2 pixels below the image");
+    ExpectNear(At(48, 80), {200, 200, 200}, "left of the image");
+}
+
+// The builder's sample font (DejaVu Sans, dynamic) with its glyph texture, drawn through a material
+// of the "UI/Default Font" shader that samples that texture.
+const char* const kSampleFontJson = R"({"file": "fonts", "objects": [
+  {"name": "Font Texture", "class": "Texture2D", "pathID": 2,
+   "make": {"pixels": "solid", "size": [256, 256], "format": 1, "color": [0, 0, 0, 0]},
+   "fields": {"m_Name": "Font Texture"}},
+  {"class": "Font", "pathID": 1, "make": {"ttf": "DejaVuSans.ttf"},
+   "fields": {"m_Name": "Sample", "m_ConvertCase": -2, "m_FontNames": ["Sample"], "m_FontSize": 16,
+              "m_CharacterSpacing": 1, "m_CharacterPadding": 1, "m_Texture": 2}}]})";
+
+TEST_P(MaskingTextGLTest, ALabelLightsPixelsInsideItsRectangleOnly)
+{
+    RegisterTextGeneratorInternalCalls();
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildSerializedFileFromJson(kSampleFontJson, "fonts.json", DataBuildOptions{}, bytes, error)) << error;
+    LoadedFile fonts(bytes);
+    ASSERT_TRUE(fonts.Ok());
+    auto* font = dynamic_cast<::Font*>(fonts.At(1));
+    ASSERT_NE(font, nullptr);
+    font->AfterLoad(1);
+    font->RebuildGlyphTexture();
+
+    const fs::path root = ORVEX_UI_TEST_SOURCE_ROOT;
+    ::Shader* fontShader = CanvasTest::MakeShaderFromText(
+        ReadMaskingGLTestFile(root / "PlayerData" / "Sources" / "Shaders" / "UI-DefaultFont.shader"));
+    ASSERT_TRUE(fontShader->IsSupported());
+    OrvexEngine::Material* material = m_World->MaterialOf(fontShader, "Sample Text");
+    auto* nativeMaterial = static_cast<::Material*>(material->m_CachedPtr);
+    nativeMaterial->SetTexture(FastPropertyName("_MainTex").index, font->GetTexture());
+    font->m_DefaultMaterial = PPtr<::Material>(nativeMaterial->GetInstanceID());
+
+    // A 120 x 40 rect in the middle: pixels 20..140 across, 60..100 up.
+    ::GameObject& object = m_World->Rect("Label", *m_Canvas, 120.0f, 40.0f);
+    auto* label = m_World->Add<OrvexEngine::UI::Text>(object);
+    label->set_font(static_cast<OrvexEngine::Font*>(ScriptingWrapperFor(font)));
+    OrvexEngine::UI::Graphic::CallSetMaterial(label, material);
+    label->set_fontSize(32);
+    label->set_alignment(OrvexEngine::TextAnchor::MiddleCenter);
+    label->set_color(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    label->set_text(Managed::StringNew("Orvex"));
+    DrawFrame(kBlack);
+
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Pixel p = At(x, y);
+            if (p[0] + p[1] + p[2] <= 3 * 40)
+                continue;
+            const bool in = x >= 20 && x < 140 && y >= 60 && y < 100;
+            ++(in ? inside : outside);
+        }
+    // Five glyphs of a 32-pixel font: hundreds of lit pixels, none beyond the rectangle.
+    EXPECT_GT(inside, 300);
+    EXPECT_EQ(outside, 0);
+    // Glyph shapes, not boxes: the rectangle also keeps dark pixels between the strokes.
+    int dark = 0;
+    for (int x = 20; x < 140; ++x)
+        dark += At(x, 80)[0] < 40 ? 1 : 0;
+    EXPECT_GT(dark, 10);
+
+    m_World.reset();
+    DestroySingleObject(fontShader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Api, MaskingTextGLTest, ::testing::Values(2, 3));
+} // namespace
