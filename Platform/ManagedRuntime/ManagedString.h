@@ -19,4 +19,9 @@ std::string StringToUTF8(const StringObject* s);
 // returns the bytes written.
 size_t UTF16ToUTF8(const char16_t* chars, int length, char* out);
 bool StringEquals(const StringObject* a, const StringObject* b);
+// String.IsNullOrEmpty.
+inline bool IsNullOrEmpty(const StringObject* s)
+{
+    return s == nullptr || s->m_Length == 0;
+}
 } // namespace Managed

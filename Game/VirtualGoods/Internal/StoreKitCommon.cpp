@@ -69,11 +69,6 @@ Managed::StringObject* NewString(const std::string& text)
     return Managed::StringNewLength(text.data(), static_cast<int>(text.size()));
 }
 
-bool IsNullOrEmpty(const Managed::StringObject* text)
-{
-    return text == nullptr || text->m_Length == 0;
-}
-
 const JSONObject& RequiredField(const JSONObject& record, const char* key)
 {
     const JSONObject& value = record.GetField(key);

@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 
 #include <string>
 
@@ -34,7 +35,7 @@ std::string ToUTF8(const Managed::StringObject* text); // "" for null
 // The item id of a catalogue entity; null raises System.NullReferenceException.
 std::string ItemIdOf(Managed::ObjectHeader* entity);
 Managed::StringObject* NewString(const std::string& text);
-bool IsNullOrEmpty(const Managed::StringObject* text);
+using Managed::IsNullOrEmpty;
 
 // Record readers: a required key that is missing raises System.NullReferenceException naming
 // it; a value of the wrong type raises System.InvalidCastException.

@@ -20,11 +20,6 @@ namespace
 {
 const Managed::MethodRecord* s_IsInteractable = nullptr;
 const Managed::MethodRecord* s_DoStateTransition = nullptr;
-
-bool IsNullOrEmpty(Managed::StringObject* text)
-{
-    return text == nullptr || text->m_Length == 0;
-}
 } // namespace
 
 Managed::List<CanvasGroup*>* Selectable::NewCanvasGroupList()
@@ -112,7 +107,7 @@ void Selectable::TriggerAnimation(Managed::StringObject* triggerName)
 {
     Ref<Animator> animator = get_animator();
     if (!animator || !animator->get_enabled() || !animator->get_isActiveAndEnabled() ||
-        !Ref<Object>(animator->get_runtimeAnimatorController()) || IsNullOrEmpty(triggerName))
+        !Ref<Object>(animator->get_runtimeAnimatorController()) || Managed::IsNullOrEmpty(triggerName))
         return;
     animator->ResetTrigger(m_AnimationTriggers->m_NormalTrigger);
     animator->ResetTrigger(m_AnimationTriggers->m_PressedTrigger);

@@ -30,11 +30,6 @@ int32_t ScaledSize(int32_t size, float ppu)
     return std::min(static_cast<int32_t>(std::floor(static_cast<float>(size) * ppu)), kMaxGeneratedFontSize);
 }
 
-bool IsNullOrEmpty(const Managed::StringObject* s)
-{
-    return s == nullptr || s->m_Length == 0;
-}
-
 template <typename T> bool StoreIfChanged(T& field, T value)
 {
     if (field == value)
@@ -79,9 +74,9 @@ void Text::set_font(Ref<Font> value)
 
 void Text::set_text(Managed::StringObject* value)
 {
-    if (IsNullOrEmpty(value))
+    if (Managed::IsNullOrEmpty(value))
     {
-        if (IsNullOrEmpty(m_Text))
+        if (Managed::IsNullOrEmpty(m_Text))
             return;
         m_Text = Managed::StringNew("");
         CallSetVerticesDirty(this);

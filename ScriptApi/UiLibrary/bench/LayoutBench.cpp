@@ -24,7 +24,7 @@ World& TheWorld(); // starts the managed runtime once for the program
 
 namespace LayoutBench
 {
-using OrvexEngine::RectTransform;
+using UiRect = OrvexEngine::RectTransform;
 using namespace OrvexEngine::UI;
 
 constexpr int kRows = 50;
@@ -32,14 +32,14 @@ constexpr int kColumns = 10;
 
 struct Placed
 {
-    RectTransform* rect;
+    UiRect* rect;
     float x, y, width, height;
 };
 
 struct Scene : LayoutTestSupport::LayoutScene
 {
-    RectTransform* m_Root = nullptr;
-    std::vector<RectTransform*> m_Children;
+    UiRect* m_Root = nullptr;
+    std::vector<UiRect*> m_Children;
     std::vector<Placed> m_Placements;
 
     Scene()
@@ -50,12 +50,12 @@ struct Scene : LayoutTestSupport::LayoutScene
         column->set_spacing(4.0f);
         for (int row = 0; row < kRows; ++row)
         {
-            RectTransform* rowRect = Rect("Row", m_Root);
+            UiRect* rowRect = Rect("Row", m_Root);
             auto* group = Add<HorizontalLayoutGroup>(rowRect);
             group->set_spacing(2.0f);
             for (int column = 0; column < kColumns; ++column)
             {
-                RectTransform* child = Rect("Cell", rowRect);
+                UiRect* child = Rect("Cell", rowRect);
                 auto* element = Add<LayoutElement>(child);
                 element->set_minWidth(20.0f);
                 element->set_preferredWidth(60.0f + float(column));
@@ -65,7 +65,7 @@ struct Scene : LayoutTestSupport::LayoutScene
         }
         LayoutRebuilder::MarkLayoutForRebuild(m_Root);
         Update();
-        for (RectTransform* child : m_Children)
+        for (UiRect* child : m_Children)
         {
             const LayoutTestSupport::Placement p = PlacementOf(child);
             m_Placements.push_back({child, p.x, p.y, p.width, p.height});
@@ -106,8 +106,8 @@ void BM_SetTheSamePlacementsDirectly(benchmark::State& state)
     for (auto _ : state)
         for (const Placed& p : scene.m_Placements)
         {
-            p.rect->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Left, p.x, p.width);
-            p.rect->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, p.y, p.height);
+            p.rect->SetInsetAndSizeFromParentEdge(UiRect::Edge::Left, p.x, p.width);
+            p.rect->SetInsetAndSizeFromParentEdge(UiRect::Edge::Top, p.y, p.height);
         }
 }
 BENCHMARK(BM_SetTheSamePlacementsDirectly)->Unit(benchmark::kMicrosecond);

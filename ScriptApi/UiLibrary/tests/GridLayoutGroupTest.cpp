@@ -16,7 +16,7 @@
 
 namespace
 {
-using OrvexEngine::RectTransform;
+using UiRect = OrvexEngine::RectTransform;
 using OrvexEngine::Vector2;
 using namespace OrvexEngine::UI;
 using namespace LayoutTestSupport;
@@ -75,7 +75,7 @@ class GridLayoutGroupTest : public LayoutTest, public ::testing::WithParamInterf
 TEST_P(GridLayoutGroupTest, CountsCellsAndPlacesEachChild)
 {
     const GridCase& c = GetParam();
-    RectTransform* root = Rect("Grid");
+    UiRect* root = Rect("Grid");
     Size(root, c.width, c.height);
     auto* grid = Add<GridLayoutGroup>(root);
     grid->set_constraint(c.constraint);
@@ -84,7 +84,7 @@ TEST_P(GridLayoutGroupTest, CountsCellsAndPlacesEachChild)
     grid->set_startAxis(c.startAxis);
     grid->set_cellSize(c.cellSize);
     EXPECT_EQ(grid->get_constraintCount(), c.constraintCount); // stored as given
-    std::vector<RectTransform*> children;
+    std::vector<UiRect*> children;
     for (int i = 0; i < c.children; ++i)
         children.push_back(Rect("Cell", root));
     LayoutRebuilder::MarkLayoutForRebuild(root);

@@ -42,7 +42,7 @@
 namespace
 {
 using OrvexEngine::Color32;
-using OrvexEngine::RectTransform;
+using UiRect = OrvexEngine::RectTransform;
 using OrvexEngine::Ref;
 using OrvexEngine::UIVertex;
 using OrvexEngine::Vector2;
@@ -74,7 +74,7 @@ struct LayoutQuadProbe : OrvexEngine::MonoBehaviour
 
     void Draw(OrvexEngine::Material* material, OrvexEngine::Texture* texture)
     {
-        auto* rect = static_cast<RectTransform*>(get_transform().Get());
+        auto* rect = static_cast<UiRect*>(get_transform().Get());
         const OrvexEngine::Rect r = rect->get_rect();
         auto* vertices = static_cast<Managed::Array<UIVertex>*>(
             Managed::ArrayNew(Managed::ClassOf<UIVertex>(), 4));
@@ -175,9 +175,9 @@ protected:
     }
 
     // The overlay canvas: it follows the 400 x 300 screen, its origin the screen's centre.
-    RectTransform* Overlay()
+    UiRect* Overlay()
     {
-        RectTransform* root = m_Scene->Rect("Overlay");
+        UiRect* root = m_Scene->Rect("Overlay");
         auto* canvas = static_cast<::UI::Canvas*>(
             Object::Produce(::UI::Canvas::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         canvas->Reset();
@@ -188,9 +188,9 @@ protected:
     }
 
     // A child with a canvas renderer and a quad probe of the colour.
-    LayoutQuadProbe* QuadChild(RectTransform* parent, Color32 color)
+    LayoutQuadProbe* QuadChild(UiRect* parent, Color32 color)
     {
-        RectTransform* child = m_Scene->Rect("Quad", parent);
+        UiRect* child = m_Scene->Rect("Quad", parent);
         auto* renderer = static_cast<::UI::CanvasRenderer*>(
             Object::Produce(::UI::CanvasRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         renderer->Reset();
@@ -243,8 +243,8 @@ const Color32 kQuadBlue(0, 0, 255, 255);
 
 TEST_P(LayoutGLTest, AForceExpandingRowShowsThreeThirdsWithTheGapsBetween)
 {
-    RectTransform* overlay = Overlay();
-    RectTransform* row = m_Scene->Rect("Row", overlay);
+    UiRect* overlay = Overlay();
+    UiRect* row = m_Scene->Rect("Row", overlay);
     row->set_anchorMin({0.0f, 0.0f});
     row->set_anchorMax({1.0f, 1.0f});
     row->set_sizeDelta({0.0f, 0.0f});
@@ -264,8 +264,8 @@ TEST_P(LayoutGLTest, AForceExpandingRowShowsThreeThirdsWithTheGapsBetween)
 
 TEST_P(LayoutGLTest, AGridOfFiveCellsShowsItsFifthInTheSecondRow)
 {
-    RectTransform* overlay = Overlay();
-    RectTransform* grid = m_Scene->Rect("Grid", overlay);
+    UiRect* overlay = Overlay();
+    UiRect* grid = m_Scene->Rect("Grid", overlay);
     // The top-left 300 x 300 of the screen.
     grid->set_anchorMin({0.0f, 1.0f});
     grid->set_anchorMax({0.0f, 1.0f});

@@ -20,7 +20,7 @@
 namespace
 {
 using OrvexEngine::RectOffset;
-using OrvexEngine::RectTransform;
+using UiRect = OrvexEngine::RectTransform;
 using OrvexEngine::TextAnchor;
 using namespace OrvexEngine::UI;
 using namespace LayoutTestSupport;
@@ -129,7 +129,7 @@ class LayoutGroupTest : public LayoutTest, public ::testing::WithParamInterface<
 TEST_P(LayoutGroupTest, PlacesItsChildrenAndReportsItsTotals)
 {
     const GroupCase& c = GetParam();
-    RectTransform* root = Rect("Group");
+    UiRect* root = Rect("Group");
     Size(root, c.width, c.height);
     HorizontalOrVerticalLayoutGroup* group = c.vertical
                                                  ? static_cast<HorizontalOrVerticalLayoutGroup*>(
@@ -145,10 +145,10 @@ TEST_P(LayoutGroupTest, PlacesItsChildrenAndReportsItsTotals)
     padding->set_top(c.padding[2]);
     padding->set_bottom(c.padding[3]);
 
-    std::vector<RectTransform*> children;
+    std::vector<UiRect*> children;
     for (const ChildSpec& spec : c.children)
     {
-        RectTransform* child = Rect("Child", root, spec.active);
+        UiRect* child = Rect("Child", root, spec.active);
         Size(child, 10, 10);
         auto* element = Add<LayoutElement>(child, "", spec.elementEnabled);
         element->set_minWidth(spec.minWidth);
@@ -160,7 +160,7 @@ TEST_P(LayoutGroupTest, PlacesItsChildrenAndReportsItsTotals)
         children.push_back(child);
     }
     std::vector<Placement> before;
-    for (RectTransform* child : children)
+    for (UiRect* child : children)
         before.push_back(PlacementOf(child));
     LayoutRebuilder::MarkLayoutForRebuild(root);
     Update();
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayoutGroupTest, ::testing::ValuesIn(kGroupCases
 
 TEST_F(LayoutTest, AGroupDirtiesOnANewPaddingObjectButNotOnTheSameSpacing)
 {
-    RectTransform* root = Rect("Group");
+    UiRect* root = Rect("Group");
     auto* group = Add<HorizontalLayoutGroup>(root);
     group->set_spacing(4.0f);
     Update();
@@ -213,8 +213,8 @@ TEST_F(LayoutTest, AGroupDirtiesOnANewPaddingObjectButNotOnTheSameSpacing)
 
 TEST_F(LayoutTest, ANestedGroupResizedRequestsNothingARootGroupDoes)
 {
-    RectTransform* outer = Rect("Outer");
-    RectTransform* inner = Rect("Inner", outer);
+    UiRect* outer = Rect("Outer");
+    UiRect* inner = Rect("Inner", outer);
     Size(outer, 200, 200);
     Add<VerticalLayoutGroup>(outer);
     Add<HorizontalLayoutGroup>(inner);

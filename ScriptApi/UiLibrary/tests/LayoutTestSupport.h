@@ -33,7 +33,7 @@
 
 namespace LayoutTestSupport
 {
-using OrvexEngine::RectTransform;
+using UiRect = OrvexEngine::RectTransform;
 using OrvexEngine::Ref;
 using namespace OrvexEngine::UI;
 
@@ -192,24 +192,24 @@ public:
     LayoutScene(const LayoutScene&) = delete;
     LayoutScene& operator=(const LayoutScene&) = delete;
 
-    RectTransform* Rect(const char* name, RectTransform* parent = nullptr, bool active = true)
+    UiRect* Rect(const char* name, UiRect* parent = nullptr, bool active = true)
     {
         ::GameObject* made = CreateGameObject(name, active ? 1 : 0, 0, "RectTransform", nullptr);
         m_Made.push_back(made->GetInstanceID());
         if (parent != nullptr)
             made->GetTransform().SetParent(&NativeOf(parent)->GetTransform());
-        auto* rect = static_cast<RectTransform*>(ScriptingWrapperFor(&made->GetTransform()));
+        auto* rect = static_cast<UiRect*>(ScriptingWrapperFor(&made->GetTransform()));
         m_Rects.push_back({rect, made});
         return rect;
     }
-    ::GameObject* NativeOf(RectTransform* rect) const
+    ::GameObject* NativeOf(UiRect* rect) const
     {
         for (const auto& [wrapper, gameObject] : m_Rects)
             if (wrapper == rect)
                 return gameObject;
         return nullptr;
     }
-    template <typename T> T* Add(RectTransform* rect, const char* label = "", bool enabled = true)
+    template <typename T> T* Add(UiRect* rect, const char* label = "", bool enabled = true)
     {
         ::MonoBehaviour& native = m_World->AddBehaviour(*NativeOf(rect), Managed::ClassOf<T>(), "", enabled);
         auto* made = static_cast<T*>(ScriptingWrapperFor(&native));
@@ -220,11 +220,11 @@ public:
 
     static void Update() { OrvexEngine::Canvas::ForceUpdateCanvases(); }
     // A rect without a rect parent (or with meeting anchors) is as large as its size delta.
-    static void Size(RectTransform* rect, float width, float height) { rect->set_sizeDelta({width, height}); }
+    static void Size(UiRect* rect, float width, float height) { rect->set_sizeDelta({width, height}); }
     // A child's rectangle measured from its parent's left and top edges rightwards and downwards.
-    static Placement PlacementOf(RectTransform* child)
+    static Placement PlacementOf(UiRect* child)
     {
-        auto* parent = static_cast<RectTransform*>(child->get_parent().Get());
+        auto* parent = static_cast<UiRect*>(child->get_parent().Get());
         const OrvexEngine::Rect r = child->get_rect();
         const OrvexEngine::Rect p = parent->get_rect();
         const OrvexEngine::Vector3 local = child->get_localPosition();
@@ -247,7 +247,7 @@ public:
 protected:
     std::unique_ptr<RecordingScripts::RecordingWorld> m_World;
     std::vector<int> m_Made;
-    std::vector<std::pair<RectTransform*, ::GameObject*>> m_Rects;
+    std::vector<std::pair<UiRect*, ::GameObject*>> m_Rects;
 };
 
 class LayoutTest : public ::testing::Test, public LayoutScene
