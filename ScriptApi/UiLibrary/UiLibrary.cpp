@@ -11,7 +11,10 @@
 #include "ScriptApi/UiLibrary/EventSystems/StandaloneInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/UIBehaviour.h"
+#include "ScriptApi/UiLibrary/UI/AspectRatioFitter.h"
+#include "ScriptApi/UiLibrary/UI/CanvasScaler.h"
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
+#include "ScriptApi/UiLibrary/UI/ContentSizeFitter.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
@@ -64,6 +67,14 @@ void RegisterUiLibraryClasses()
     ClassOf<ICancelHandler>();
     ClassOf<UIBehaviour>();
     ClassOf<LayoutElement>();
+    ClassOf<ContentSizeFitter::FitMode>();
+    ClassOf<ContentSizeFitter>();
+    ClassOf<AspectRatioFitter::AspectMode>();
+    ClassOf<AspectRatioFitter>();
+    ClassOf<CanvasScaler::ScaleMode>();
+    ClassOf<CanvasScaler::ScreenMatchMode>();
+    ClassOf<CanvasScaler::Unit>();
+    ClassOf<CanvasScaler>();
     ClassOf<BaseRaycaster>();
     ClassOf<RaycasterManager>();
     ClassOf<BaseInputModule>();
