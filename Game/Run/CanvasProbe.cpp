@@ -39,15 +39,19 @@ void cCanvasProbe::Start()
     OrvexEngine::Ref<OrvexEngine::CanvasRenderer> renderer = GetComponent<OrvexEngine::CanvasRenderer>();
     if (!renderer)
         return;
-    // The panel stretches over its overlay canvas, which covers the screen at scale 1.
-    const float width = float(OrvexEngine::Screen::get_width());
-    const float height = float(OrvexEngine::Screen::get_height());
+    // The panel stretches over its overlay canvas, which covers the screen; one canvas unit is
+    // the canvas's scale factor of pixels (its scaler sets it), so the pixel sizes are divided by it.
+    OrvexEngine::Ref<OrvexEngine::Canvas> canvas = GetComponentInParent<OrvexEngine::Canvas>();
+    const float unitsPerPixel = canvas ? 1.0f / canvas->get_scaleFactor() : 1.0f;
+    const float width = float(OrvexEngine::Screen::get_width()) * unitsPerPixel;
+    const float height = float(OrvexEngine::Screen::get_height()) * unitsPerPixel;
     const float left = -width * 0.5f, bottom = -height * 0.5f;
     auto* vertices = static_cast<Managed::List<UIVertex>*>(
         Managed::ListNew(Managed::ClassOf<Managed::List<UIVertex>>(), 8));
-    AddQuad(vertices, left, bottom, width, kBarHeight, kBarColour);
-    const float square = kBarHeight - 20.0f;
-    AddQuad(vertices, left + width * 0.25f - square * 0.5f, bottom + 10.0f, square, square, kSquareColour);
+    AddQuad(vertices, left, bottom, width, kBarHeight * unitsPerPixel, kBarColour);
+    const float square = (kBarHeight - 20.0f) * unitsPerPixel;
+    AddQuad(vertices, left + width * 0.25f - square * 0.5f, bottom + 10.0f * unitsPerPixel, square, square,
+            kSquareColour);
     renderer->SetMaterial(OrvexEngine::Canvas::GetDefaultCanvasMaterial(),
                           OrvexEngine::Texture2D::get_whiteTexture());
     renderer->SetVertices(vertices);
