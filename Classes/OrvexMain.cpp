@@ -18,6 +18,7 @@
 #include "Platform/UIKit/Device.h"
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
@@ -133,6 +134,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterAnimatorInternalCalls,
     &RegisterTextGeneratorInternalCalls,
     &RegisterUIInternalCalls,
+    &RegisterRectOffsetInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

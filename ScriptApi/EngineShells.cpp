@@ -21,6 +21,7 @@
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Gizmos.h"
 #include "ScriptApi/Gradient.h"
+#include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/LayerMask.h"
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/Matrix4x4.h"
@@ -29,6 +30,7 @@
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Ray.h"
 #include "ScriptApi/Rect.h"
+#include "ScriptApi/RectOffset.h"
 #include "ScriptApi/SphericalHarmonicsL2.h"
 #include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/TrackedReference.h"
@@ -114,9 +116,6 @@ template <class Record> struct NativeBacked : Managed::ObjectHeader
     ~NativeBacked() { ORVEX_DELETE(static_cast<Record*>(m_Ptr), kMemScriptManager); }
     void* m_Ptr; // an IntPtr to scripts
 };
-struct RectOffset : NativeBacked<::RectOffset>
-{
-};
 struct GUIStyle : NativeBacked<::GUIStyle>
 {
     // Nothing to refresh until the immediate-mode GUI caches anything of a style.
@@ -165,14 +164,94 @@ void RegisterManagedClass(GradientAlphaKey*)
         .Done();
 }
 
+// --- RectOffset ----------------------------------------------------------------------------------
+
 namespace
 {
-template <class T> void RegisterNativeBacked(const char* name)
+using OffsetPtr = ScriptingObjectPtr;
+InternalCallSlot<int32_t(OffsetPtr)> s_GetLeft{"OrvexEngine.RectOffset::get_left()"};
+InternalCallSlot<void(OffsetPtr, int32_t)> s_SetLeft{"OrvexEngine.RectOffset::set_left(System.Int32)"};
+InternalCallSlot<int32_t(OffsetPtr)> s_GetRight{"OrvexEngine.RectOffset::get_right()"};
+InternalCallSlot<void(OffsetPtr, int32_t)> s_SetRight{"OrvexEngine.RectOffset::set_right(System.Int32)"};
+InternalCallSlot<int32_t(OffsetPtr)> s_GetTop{"OrvexEngine.RectOffset::get_top()"};
+InternalCallSlot<void(OffsetPtr, int32_t)> s_SetTop{"OrvexEngine.RectOffset::set_top(System.Int32)"};
+InternalCallSlot<int32_t(OffsetPtr)> s_GetBottom{"OrvexEngine.RectOffset::get_bottom()"};
+InternalCallSlot<void(OffsetPtr, int32_t)> s_SetBottom{"OrvexEngine.RectOffset::set_bottom(System.Int32)"};
+InternalCallSlot<int32_t(OffsetPtr)> s_GetHorizontal{"OrvexEngine.RectOffset::get_horizontal()"};
+InternalCallSlot<int32_t(OffsetPtr)> s_GetVertical{"OrvexEngine.RectOffset::get_vertical()"};
+} // namespace
+
+// The record is plain data owned by nothing else, so freeing it on the finalizer thread is safe.
+RectOffset::RectOffset() : m_Ptr(ORVEX_NEW(::RectOffset, kMemScriptManager)) {}
+RectOffset::~RectOffset()
 {
-    ClassBuilder<T>(kEngineAssemblyFileName, kEngine, name, nullptr, kSealed)
-        .Field("m_Ptr", &T::m_Ptr, Managed::kFieldPrivate)
+    ORVEX_DELETE(static_cast<::RectOffset*>(m_Ptr), kMemScriptManager);
+}
+RectOffset* RectOffset::New()
+{
+    return static_cast<RectOffset*>(Managed::ObjectNewConstructed(ClassOf<RectOffset>()));
+}
+int32_t RectOffset::get_left()
+{
+    return s_GetLeft(this);
+}
+void RectOffset::set_left(int32_t value)
+{
+    s_SetLeft(this, value);
+}
+int32_t RectOffset::get_right()
+{
+    return s_GetRight(this);
+}
+void RectOffset::set_right(int32_t value)
+{
+    s_SetRight(this, value);
+}
+int32_t RectOffset::get_top()
+{
+    return s_GetTop(this);
+}
+void RectOffset::set_top(int32_t value)
+{
+    s_SetTop(this, value);
+}
+int32_t RectOffset::get_bottom()
+{
+    return s_GetBottom(this);
+}
+void RectOffset::set_bottom(int32_t value)
+{
+    s_SetBottom(this, value);
+}
+int32_t RectOffset::get_horizontal()
+{
+    return s_GetHorizontal(this);
+}
+int32_t RectOffset::get_vertical()
+{
+    return s_GetVertical(this);
+}
+
+void RectOffset::RegisterManagedClass()
+{
+    using R = RectOffset;
+    ClassBuilder<R>(kEngineAssemblyFileName, kEngine, "RectOffset", nullptr, kSealed)
+        .Field("m_Ptr", &R::m_Ptr, Managed::kFieldPrivate)
+        .Method<&R::get_left>("get_left")
+        .Method<&R::set_left>("set_left")
+        .Method<&R::get_right>("get_right")
+        .Method<&R::set_right>("set_right")
+        .Method<&R::get_top>("get_top")
+        .Method<&R::set_top>("set_top")
+        .Method<&R::get_bottom>("get_bottom")
+        .Method<&R::set_bottom>("set_bottom")
+        .Method<&R::get_horizontal>("get_horizontal")
+        .Method<&R::get_vertical>("get_vertical")
         .Done();
 }
+
+namespace
+{
 
 // The script serializer's view of a native GUI style record.
 void StyleToData(const void* record, ScriptGUIStyleData& out)
@@ -239,7 +318,7 @@ void RegisterPlainClasses()
     ClassOf<TrackedReference>();
     ClassOf<OrvexString>();
     ClassOf<Gizmos>();
-    RegisterNativeBacked<RectOffset>("RectOffset");
+    ClassOf<RectOffset>();
     ClassRecord* style = ClassBuilder<GUIStyle>(kEngineAssemblyFileName, kEngine, "GUIStyle", nullptr, kSealed)
                              .Field("m_Ptr", &GUIStyle::m_Ptr, Managed::kFieldPrivate)
                              .Method<&GUIStyle::InternalOnAfterDeserialize>("InternalOnAfterDeserialize",

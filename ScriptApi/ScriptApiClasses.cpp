@@ -1,6 +1,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/Gradient.h"
@@ -161,4 +162,6 @@ void RegisterScriptApiClasses()
     // The serializer constructs these two wherever their classes exist: their natives come along.
     RegisterAnimationCurveInternalCalls();
     RegisterGradientInternalCalls();
+    // Layout groups read their padding wherever the class exists (the immediate-mode GUI's natives).
+    RegisterRectOffsetInternalCalls();
 }

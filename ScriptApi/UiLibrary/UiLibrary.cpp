@@ -17,10 +17,15 @@
 #include "ScriptApi/UiLibrary/UI/ContentSizeFitter.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
+#include "ScriptApi/UiLibrary/UI/GridLayoutGroup.h"
+#include "ScriptApi/UiLibrary/UI/HorizontalLayoutGroup.h"
+#include "ScriptApi/UiLibrary/UI/HorizontalOrVerticalLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
+#include "ScriptApi/UiLibrary/UI/LayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
 #include "ScriptApi/UiLibrary/UI/LayoutUtility.h"
+#include "ScriptApi/UiLibrary/UI/VerticalLayoutGroup.h"
 
 void RegisterUiLibraryClasses()
 {
@@ -67,6 +72,14 @@ void RegisterUiLibraryClasses()
     ClassOf<ICancelHandler>();
     ClassOf<UIBehaviour>();
     ClassOf<LayoutElement>();
+    ClassOf<LayoutGroup>();
+    ClassOf<HorizontalOrVerticalLayoutGroup>();
+    ClassOf<HorizontalLayoutGroup>();
+    ClassOf<VerticalLayoutGroup>();
+    ClassOf<GridLayoutGroup::Corner>();
+    ClassOf<GridLayoutGroup::Axis>();
+    ClassOf<GridLayoutGroup::Constraint>();
+    ClassOf<GridLayoutGroup>();
     ClassOf<ContentSizeFitter::FitMode>();
     ClassOf<ContentSizeFitter>();
     ClassOf<AspectRatioFitter::AspectMode>();

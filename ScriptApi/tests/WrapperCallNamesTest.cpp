@@ -4,6 +4,7 @@
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
+#include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
 #include "Runtime/Physics2DGlue/Physics2DScriptCalls.h"
 #include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
@@ -52,6 +53,7 @@ const std::vector<WrapperFamily>& WrapperFamilies()
          {&RegisterCameraInternalCalls, &RegisterScreenInternalCalls, &RegisterGUILayerInternalCalls},
          {"OrvexEngine.Camera::", "OrvexEngine.Screen::", "OrvexEngine.GUILayer::"}},
         {"Display", {&RegisterDisplayInternalCalls}, {"OrvexEngine.Display::"}},
+        {"RectOffset", {&RegisterRectOffsetInternalCalls}, {"OrvexEngine.RectOffset::"}},
         {"Physics and 2D physics",
          {&RegisterPhysicsInternalCalls, &RegisterPhysics2DInternalCalls},
          {"OrvexEngine.Physics::", "OrvexEngine.Rigidbody::", "OrvexEngine.Collider::", "OrvexEngine.BoxCollider::",

@@ -27,7 +27,7 @@ protected:
     {
         RectTransform* rect = Rect("Canvas");
         m_Canvas = AddCanvas(rect, renderMode);
-        return Add<CanvasScaler>(rect, false);
+        return Add<CanvasScaler>(rect, "", false);
     }
     void Screen(int width, int height, float dpi = 0.0f)
     {
@@ -139,14 +139,14 @@ TEST_F(CanvasScalerTest, ANestedCanvasAndARectWithoutCanvasAreNotWritten)
     RectTransform* nested = Rect("Nested", root);
     OrvexEngine::Canvas* nestedCanvas = AddCanvas(nested, kOverlay);
     ASSERT_FALSE(nestedCanvas->get_isRootCanvas());
-    CanvasScaler* scaler = Add<CanvasScaler>(nested, false);
+    CanvasScaler* scaler = Add<CanvasScaler>(nested, "", false);
     scaler->set_scaleFactor(3.0f);
     SetEnabled(scaler, true);
     m_World->Driver().RunFrame();
     // A nested canvas's writes would land on the root.
     EXPECT_FLOAT_EQ(rootCanvas->get_scaleFactor(), 1.0f);
 
-    CanvasScaler* alone = Add<CanvasScaler>(Rect("No Canvas"), false);
+    CanvasScaler* alone = Add<CanvasScaler>(Rect("No Canvas"), "", false);
     alone->set_scaleFactor(3.0f);
     SetEnabled(alone, true);
     m_World->Driver().RunFrame();

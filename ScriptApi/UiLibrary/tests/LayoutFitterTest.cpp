@@ -1,10 +1,13 @@
 // The content size fitter inside the layout pass and the aspect ratio fitter applying itself at
-// once, over rect trees built in code. Layout elements give the sizes the fitted rects answer.
+// once, over rect trees built in code. Layout elements and groups give the sizes the fitted rects
+// answer.
 
 #include "ScriptApi/UiLibrary/UI/AspectRatioFitter.h"
 #include "ScriptApi/UiLibrary/UI/ContentSizeFitter.h"
+#include "ScriptApi/UiLibrary/UI/HorizontalLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
+#include "ScriptApi/UiLibrary/UI/VerticalLayoutGroup.h"
 #include "ScriptApi/UiLibrary/tests/UiRectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +20,9 @@ using OrvexEngine::RectTransform;
 using OrvexEngine::Vector2;
 using OrvexEngine::UI::AspectRatioFitter;
 using OrvexEngine::UI::ContentSizeFitter;
+using OrvexEngine::UI::HorizontalLayoutGroup;
 using OrvexEngine::UI::LayoutElement;
+using OrvexEngine::UI::VerticalLayoutGroup;
 using FitMode = ContentSizeFitter::FitMode;
 using AspectMode = AspectRatioFitter::AspectMode;
 
@@ -70,6 +75,44 @@ TEST_P(ContentSizeFitterTest, SizesTheRectFromItsOwnElementsInThePass)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentSizeFitterTest, ::testing::ValuesIn(kContentCases),
                          [](const ::testing::TestParamInfo<ContentCase>& info) { return info.param.name; });
+
+TEST_F(LayoutFitterTest, APreferredFitterOverAGroupTakesTheGroupsTotalInTheSamePass)
+{
+    RectTransform* rect = SizedRect("List", 200, 10);
+    auto* group = Add<VerticalLayoutGroup>(rect);
+    group->set_spacing(5.0f);
+    auto* fitter = Add<ContentSizeFitter>(rect);
+    fitter->set_verticalFit(FitMode::PreferredSize);
+    std::vector<RectTransform*> rows;
+    for (const char* name : {"A", "B", "C"})
+    {
+        rows.push_back(Rect(name, rect));
+        Add<LayoutElement>(rows.back())->set_preferredHeight(30.0f);
+    }
+    Update();
+    EXPECT_FLOAT_EQ(rect->get_rect().get_height(), 100.0f);
+    // The group placed its rows in the fitted height within the same pass.
+    EXPECT_FLOAT_EQ(PlacementOf(rows[2]).y, 70.0f);
+    EXPECT_FLOAT_EQ(PlacementOf(rows[2]).height, 30.0f);
+    EXPECT_TRUE(QueuedRoots().empty());
+}
+
+TEST_F(LayoutFitterTest, DisablingAFitterHandsItsRectBackToTheParentGroup)
+{
+    RectTransform* parent = SizedRect("Parent", 200, 200);
+    Add<VerticalLayoutGroup>(parent);
+    RectTransform* child = Rect("Child", parent);
+    Add<LayoutElement>(child)->set_preferredHeight(50.0f);
+    auto* fitter = Add<ContentSizeFitter>(child);
+    fitter->set_verticalFit(FitMode::PreferredSize);
+    Update();
+    // The group expands the child over its height, then the child's own fitter sets it.
+    EXPECT_FLOAT_EQ(child->get_rect().get_height(), 50.0f);
+    SetEnabled(fitter, false);
+    EXPECT_EQ(QueuedRoots(), (std::vector<OrvexEngine::Transform*>{parent}));
+    Update();
+    EXPECT_FLOAT_EQ(child->get_rect().get_height(), 200.0f);
+}
 
 TEST_F(LayoutFitterTest, AnUnconstrainedFitterChangesNothingYetQueuesItsRect)
 {
@@ -133,7 +176,7 @@ TEST_P(AspectRatioFitterTest, AppliesTheRatioAtOnce)
     const AspectCase& c = GetParam();
     RectTransform* parent = c.withParent ? SizedRect("Parent", 400, 200) : nullptr;
     RectTransform* rect = SizedRect("Fitted", c.width, c.height, parent);
-    auto* fitter = Add<AspectRatioFitter>(rect, false);
+    auto* fitter = Add<AspectRatioFitter>(rect, "", false);
     fitter->set_aspectMode(c.mode);
     fitter->set_aspectRatio(c.ratio);
     SetEnabled(fitter, true);
@@ -164,7 +207,7 @@ TEST_F(LayoutFitterTest, WidthControlsHeightFollowsANewWidthAtOnce)
     rect->set_anchorMin({0.0f, 0.5f});
     rect->set_anchorMax({1.0f, 0.5f});
     rect->set_sizeDelta({0.0f, 10.0f});
-    auto* fitter = Add<AspectRatioFitter>(rect, false);
+    auto* fitter = Add<AspectRatioFitter>(rect, "", false);
     fitter->set_aspectMode(AspectMode::WidthControlsHeight);
     fitter->set_aspectRatio(2.0f);
     SetEnabled(fitter, true);
@@ -174,10 +217,28 @@ TEST_F(LayoutFitterTest, WidthControlsHeightFollowsANewWidthAtOnce)
     EXPECT_FLOAT_EQ(rect->get_rect().get_height(), 250.0f);
 }
 
+TEST_F(LayoutFitterTest, WidthControlsHeightFollowsAParentGroupsNewWidthInItsPass)
+{
+    RectTransform* parent = SizedRect("Row", 300, 400);
+    Add<HorizontalLayoutGroup>(parent);
+    RectTransform* rect = Rect("Fitted", parent);
+    auto* fitter = Add<AspectRatioFitter>(rect, "", false);
+    fitter->set_aspectMode(AspectMode::WidthControlsHeight);
+    fitter->set_aspectRatio(2.0f);
+    SetEnabled(fitter, true);
+    Update();
+    EXPECT_FLOAT_EQ(rect->get_rect().get_width(), 300.0f);
+    EXPECT_FLOAT_EQ(rect->get_rect().get_height(), 150.0f);
+    parent->set_sizeDelta({500.0f, 400.0f});
+    Update();
+    EXPECT_FLOAT_EQ(rect->get_rect().get_width(), 500.0f);
+    EXPECT_FLOAT_EQ(rect->get_rect().get_height(), 250.0f);
+}
+
 TEST_F(LayoutFitterTest, ARatioSetWhileDisabledIsStoredAndAppliedOnEnable)
 {
     RectTransform* rect = SizedRect("Fitted", 300, 10);
-    auto* fitter = Add<AspectRatioFitter>(rect, false);
+    auto* fitter = Add<AspectRatioFitter>(rect, "", false);
     fitter->set_aspectMode(AspectMode::WidthControlsHeight);
     fitter->set_aspectRatio(2.0f);
     EXPECT_FLOAT_EQ(rect->get_rect().get_height(), 10.0f);

@@ -1,9 +1,10 @@
-// The native side of the rect world: kept out of the test files, whose unity build the engine's
-// own UI namespace would confuse.
-
-#include "ScriptApi/UiLibrary/tests/UiRectTestSupport.h"
+// The native side of the rect world (UiRectTestSupport.h): kept out of the test files, whose
+// unity build the engine's own UI namespace would confuse, and light for the benchmark that
+// compiles it too.
 
 #include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "ScriptApi/Canvas.h"
 #include "Runtime/TextAndCanvas/Canvas.h"
 #include "Runtime/TextAndCanvas/UIInternalCalls.h"
 
