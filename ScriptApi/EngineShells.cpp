@@ -43,7 +43,11 @@
 #include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/SocialPlatforms/GameCenterPlatform.h"
 
+#include <gc/gc.h>
+
+#include <cassert>
 #include <cstdint>
+#include <new>
 
 namespace OrvexEngine
 {
@@ -181,11 +185,13 @@ InternalCallSlot<int32_t(OffsetPtr)> s_GetHorizontal{"OrvexEngine.RectOffset::ge
 InternalCallSlot<int32_t(OffsetPtr)> s_GetVertical{"OrvexEngine.RectOffset::get_vertical()"};
 } // namespace
 
-// The record is plain data owned by nothing else, so freeing it on the finalizer thread is safe.
-RectOffset::RectOffset() : m_Ptr(ORVEX_NEW(::RectOffset, kMemScriptManager)) {}
-RectOffset::~RectOffset()
+// The record is plain data in the collected heap, kept alive by m_Ptr alone: it goes with the
+// object, without a finalizer (objects still alive at exit are never finalized).
+RectOffset::RectOffset()
 {
-    ORVEX_DELETE(static_cast<::RectOffset*>(m_Ptr), kMemScriptManager);
+    void* memory = GC_MALLOC_ATOMIC(sizeof(::RectOffset));
+    assert(memory != nullptr && "out of collected memory");
+    m_Ptr = new (memory)::RectOffset();
 }
 RectOffset* RectOffset::New()
 {

@@ -1,7 +1,8 @@
 #pragma once
 // OrvexEngine.RectOffset: four int sides (left, right, top, bottom) kept in a native record that the
-// object owns from construction to finalization (m_Ptr; the script serializer fills it). The sides
-// are read and written through the immediate-mode GUI's natives. Equality is identity.
+// object makes at construction (m_Ptr; the script serializer fills it). The record lives in the
+// collected heap and goes with the object. The sides are read and written through the
+// immediate-mode GUI's natives. Equality is identity.
 
 #include "Platform/ManagedRuntime/ManagedObject.h"
 
@@ -16,7 +17,6 @@ struct RectOffset : Managed::ObjectHeader
     RectOffset();
     RectOffset(const RectOffset&) = delete;
     RectOffset& operator=(const RectOffset&) = delete;
-    ~RectOffset();
 
     // A new offset with all four sides 0.
     static RectOffset* New();

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gc/gc.h>
+
 #include <cstring>
 
 namespace
@@ -63,12 +65,18 @@ TEST_F(SerializableClassesTest, NativeBackedClassesOwnARecordFromConstruction)
     {
         ClassRecord* klass = LookUpEngineClass(name);
         ASSERT_NE(klass, nullptr) << name;
-        EXPECT_NE(klass->m_Finalizer, nullptr) << name; // frees the record
         ASSERT_FALSE(klass->m_Fields.empty()) << name;
         EXPECT_EQ(klass->m_Fields[0]->m_Offset, int32_t(kObjectHeaderSize)) << name;
         EXPECT_STREQ(klass->m_Fields[0]->m_Type->m_Class->m_Name, "IntPtr") << name;
         ObjectHeader* object = ObjectNewConstructed(klass);
-        EXPECT_NE(RecordOf(object), nullptr) << name;
+        void* record = RecordOf(object);
+        EXPECT_NE(record, nullptr) << name;
+        // The record goes with the object: freed by its finalizer, or (RectOffset, which every layout
+        // group makes) held in the collected heap.
+        if (std::strcmp(name, "RectOffset") == 0)
+            EXPECT_NE(GC_base(record), nullptr) << name;
+        else
+            EXPECT_NE(klass->m_Finalizer, nullptr) << name;
     }
     const AnimationCurve& curve = *static_cast<AnimationCurve*>(RecordOf(ObjectNewConstructed(LookUpEngineClass("AnimationCurve"))));
     EXPECT_EQ(curve.GetKeyCount(), 0);

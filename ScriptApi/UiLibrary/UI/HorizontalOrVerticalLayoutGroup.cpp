@@ -15,9 +15,7 @@ namespace UI
 void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int32_t axis, float& min,
                                                     float& preferred, float& flexible) const
 {
-    min = LayoutUtility::GetMinSize(child, axis);
-    preferred = LayoutUtility::GetPreferredSize(child, axis);
-    flexible = LayoutUtility::GetFlexibleSize(child, axis);
+    LayoutUtility::GetLayoutSizes(child, axis, min, preferred, flexible);
     if (axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight)
         flexible = std::max(flexible, 1.0f);
 }

@@ -6,6 +6,7 @@
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
+#include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 #include "ScriptApi/UiLibrary/UI/SetPropertyUtility.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
@@ -114,6 +115,14 @@ void LayoutElement::RegisterManagedClass()
         .Method<&E::get_layoutPriority>("get_layoutPriority", member)
         .Method<&E::SetDirty>("SetDirty", EventSystems::kMethodProtected)
         .Done();
+    RegisterDirectGetter<&E::get_ignoreLayout>();
+    RegisterDirectGetter<&E::get_minWidth>();
+    RegisterDirectGetter<&E::get_minHeight>();
+    RegisterDirectGetter<&E::get_preferredWidth>();
+    RegisterDirectGetter<&E::get_preferredHeight>();
+    RegisterDirectGetter<&E::get_flexibleWidth>();
+    RegisterDirectGetter<&E::get_flexibleHeight>();
+    RegisterDirectGetter<&E::get_layoutPriority>();
 }
 } // namespace UI
 } // namespace OrvexEngine

@@ -6,6 +6,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
+#include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
 namespace OrvexEngine
@@ -204,6 +205,13 @@ void LayoutGroup::RegisterManagedClass()
         .Method<&G::get_isRootLayoutGroup>("get_isRootLayoutGroup", kMethodPrivate)
         .Method<&G::SetDirty>("SetDirty", EventSystems::kMethodProtected)
         .Done();
+    RegisterDirectGetter<&G::get_minWidth>();
+    RegisterDirectGetter<&G::get_preferredWidth>();
+    RegisterDirectGetter<&G::get_flexibleWidth>();
+    RegisterDirectGetter<&G::get_minHeight>();
+    RegisterDirectGetter<&G::get_preferredHeight>();
+    RegisterDirectGetter<&G::get_flexibleHeight>();
+    RegisterDirectGetter<&G::get_layoutPriority>();
 }
 } // namespace UI
 } // namespace OrvexEngine

@@ -51,6 +51,10 @@ Managed::ObjectHeader* CallElement(ILayoutElement* element, ElementMember member
 
 float ElementFloat(ILayoutElement* element, ElementMember member)
 {
+    Managed::ClassOf<ILayoutElement>();
+    const DirectCall direct = FindDirectOverride(element, s_ElementMembers[member]);
+    if (direct.m_Result == DirectResult::Float)
+        return reinterpret_cast<float (*)(Managed::ObjectHeader*)>(direct.m_Function)(element);
     Managed::ObjectHeader* boxed = CallElement(element, member);
     return boxed != nullptr ? Managed::UnboxAs<float>(boxed) : 0.0f;
 }
@@ -90,6 +94,10 @@ float ILayoutElement::get_flexibleHeight(ILayoutElement* element)
 }
 int32_t ILayoutElement::get_layoutPriority(ILayoutElement* element)
 {
+    Managed::ClassOf<ILayoutElement>();
+    const DirectCall direct = FindDirectOverride(element, s_ElementMembers[kLayoutPriority]);
+    if (direct.m_Result == DirectResult::Int32)
+        return reinterpret_cast<int32_t (*)(Managed::ObjectHeader*)>(direct.m_Function)(element);
     Managed::ObjectHeader* boxed = CallElement(element, kLayoutPriority);
     return boxed != nullptr ? Managed::UnboxAs<int32_t>(boxed) : 0;
 }
@@ -157,6 +165,9 @@ void ILayoutSelfController::RegisterManagedClass()
 bool ILayoutIgnorer::get_ignoreLayout(ILayoutIgnorer* ignorer)
 {
     Managed::ClassOf<ILayoutIgnorer>();
+    const DirectCall direct = FindDirectOverride(ignorer, s_IgnoreLayout);
+    if (direct.m_Result == DirectResult::Bool)
+        return reinterpret_cast<bool (*)(Managed::ObjectHeader*)>(direct.m_Function)(ignorer);
     Managed::ObjectHeader* boxed = CallOverrideOrRaise(ignorer, s_IgnoreLayout, nullptr);
     return boxed != nullptr && Managed::UnboxAs<bool>(boxed);
 }

@@ -109,6 +109,64 @@ float LayoutUtility::GetLayoutProperty(Ref<RectTransform> rect, Property propert
     return result;
 }
 
+namespace
+{
+// One property's running answer, by the rules of GetLayoutProperty.
+struct PropertyAnswer
+{
+    float result = 0.0f;
+    int32_t bestPriority = std::numeric_limits<int32_t>::min();
+
+    void Offer(int32_t priority, float value)
+    {
+        if (priority < bestPriority || value < 0.0f)
+            return;
+        if (priority > bestPriority)
+        {
+            result = value;
+            bestPriority = priority;
+        }
+        else if (value > result)
+            result = value;
+    }
+};
+} // namespace
+
+void LayoutUtility::GetLayoutSizes(Ref<RectTransform> rect, int32_t axis, float& min, float& preferred,
+                                   float& flexible)
+{
+    min = preferred = flexible = 0.0f;
+    if (!rect)
+        return;
+    PropertyAnswer minAnswer, preferredAnswer, flexibleAnswer;
+    ComponentListPool::ListType* components = ComponentListPool::Get();
+    rect->GetComponents(Binding::TypeOfClass(Managed::ClassOf<ILayoutElement>()), components);
+    for (int32_t i = 0; i < components->m_Size; ++i)
+    {
+        Component* component = *static_cast<Component**>(Managed::ListElementAddress(components, i));
+        if (!EnabledIfBehaviour(component))
+            continue;
+        auto* element = reinterpret_cast<ILayoutElement*>(component);
+        const int32_t priority = ILayoutElement::get_layoutPriority(element);
+        if (axis == 0)
+        {
+            minAnswer.Offer(priority, ILayoutElement::get_minWidth(element));
+            preferredAnswer.Offer(priority, ILayoutElement::get_preferredWidth(element));
+            flexibleAnswer.Offer(priority, ILayoutElement::get_flexibleWidth(element));
+        }
+        else
+        {
+            minAnswer.Offer(priority, ILayoutElement::get_minHeight(element));
+            preferredAnswer.Offer(priority, ILayoutElement::get_preferredHeight(element));
+            flexibleAnswer.Offer(priority, ILayoutElement::get_flexibleHeight(element));
+        }
+    }
+    ComponentListPool::Release(components);
+    min = minAnswer.result;
+    preferred = std::max(minAnswer.result, preferredAnswer.result);
+    flexible = flexibleAnswer.result;
+}
+
 void LayoutUtility::RegisterManagedClass()
 {
     using namespace Managed;

@@ -29,6 +29,9 @@ struct LayoutUtility
     static float GetMinHeight(Ref<RectTransform> rect);
     static float GetPreferredHeight(Ref<RectTransform> rect);
     static float GetFlexibleHeight(Ref<RectTransform> rect);
+    // GetMinSize, GetPreferredSize and GetFlexibleSize of one axis from one walk over the elements
+    // (what a group asks of each child); the same answers as the three calls.
+    static void GetLayoutSizes(Ref<RectTransform> rect, int32_t axis, float& min, float& preferred, float& flexible);
     static float GetLayoutProperty(Ref<RectTransform> rect, Property property, float defaultValue);
     // A null or destroyed rect answers 0 (not defaultValue) and no source.
     static float GetLayoutProperty(Ref<RectTransform> rect, Property property, float defaultValue,

@@ -1,9 +1,14 @@
 #pragma once
 // Calls of interface methods on the UI library's managed objects: the implementing method is found
-// by virtual dispatch on the object's class; a managed exception comes back to the caller.
+// by virtual dispatch on the object's class (resolved once per class and method, then cached; main
+// thread); a managed exception comes back to the caller.
 
+#include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"
+
+#include <cstdint>
+#include <type_traits>
 
 namespace OrvexEngine
 {
@@ -18,5 +23,49 @@ Managed::ObjectHeader* CallOverride(Managed::ObjectHeader* self, const Managed::
 // The same, raising the exception.
 Managed::ObjectHeader* CallOverrideOrRaise(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration,
                                            void** args);
+
+// Getters of plain values that layout passes call per child and axis: an override registered here
+// is called as C++, without boxing its result (so the pass allocates nothing). Overrides not
+// registered go through CallOverrideOrRaise.
+enum class DirectResult : uint8_t
+{
+    None,
+    Float,
+    Int32,
+    Bool,
+};
+struct DirectCall
+{
+    DirectResult m_Result = DirectResult::None;
+    void* m_Function = nullptr;
+};
+// The direct form of the override of `declaration` on `self`'s class (None when it has none).
+DirectCall FindDirectOverride(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration);
+void RegisterDirectCall(Managed::InvokerFunction invoker, DirectCall call);
+
+namespace Detail
+{
+template <auto F> struct GetterTraits;
+template <typename C, typename R, R (C::*F)() const> struct GetterTraits<F>
+{
+    using Result = R;
+    static R Call(Managed::ObjectHeader* self) { return (static_cast<const C*>(self)->*F)(); }
+};
+} // namespace Detail
+
+// Registers the getter F (float, int32 or bool, no arguments, const) that a class registered with
+// .Method<F>: calls of its override through FindDirectOverride skip the boxed result.
+template <auto F> void RegisterDirectGetter()
+{
+    using R = typename Detail::GetterTraits<F>::Result;
+    DirectCall call;
+    call.m_Result = std::is_same_v<R, float>     ? DirectResult::Float
+                    : std::is_same_v<R, int32_t> ? DirectResult::Int32
+                                                 : DirectResult::Bool;
+    static_assert(std::is_same_v<R, float> || std::is_same_v<R, int32_t> || std::is_same_v<R, bool>);
+    R (*function)(Managed::ObjectHeader*) = &Detail::GetterTraits<F>::Call;
+    call.m_Function = reinterpret_cast<void*>(function);
+    RegisterDirectCall(Managed::InvokerFor<F>(), call);
+}
 } // namespace UI
 } // namespace OrvexEngine

@@ -37,12 +37,9 @@ using OrvexEngine::RectTransform;
 using OrvexEngine::Ref;
 using namespace OrvexEngine::UI;
 
-inline std::vector<std::string> s_Calls;
-
-inline void RecordCall(Managed::StringObject* label, const char* what)
-{
-    s_Calls.push_back((label != nullptr ? Managed::StringToUTF8(label) : std::string("?")) + "." + what);
-}
+// The calls the probes record, as "label.call".
+extern std::vector<std::string> s_Calls;
+void RecordCall(Managed::StringObject* label, const char* what);
 
 // A graphic-like element of priority 0 with settable answers (negative: no opinion).
 struct ProbeElement : OrvexEngine::MonoBehaviour
@@ -151,10 +148,13 @@ struct Placement
     float x, y, width, height;
 };
 
-class LayoutTest : public ::testing::Test
+// The scripting world of the layout tests (and the layout benchmark): the library's classes and the
+// natives the layout code calls, a recording world to hold script components, and the rects made,
+// destroyed with the scene.
+class LayoutScene
 {
-protected:
-    void SetUp() override
+public:
+    LayoutScene()
     {
         RegisterUiLibraryClasses();
         Managed::ClassOf<ProbeElement>();
@@ -181,14 +181,16 @@ protected:
         Update(); // requests that earlier teardowns made (a destroyed parent re-drives its children)
         s_Calls.clear();
     }
-    void TearDown() override
+    ~LayoutScene()
     {
-        Update(); // nothing stays queued for the next test
+        Update(); // nothing stays queued for the next scene
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             if (::Object* object = FindObjectInMemory(*it))
                 DestroyObjectChecked(object, false);
         m_World.reset();
     }
+    LayoutScene(const LayoutScene&) = delete;
+    LayoutScene& operator=(const LayoutScene&) = delete;
 
     RectTransform* Rect(const char* name, RectTransform* parent = nullptr, bool active = true)
     {
@@ -242,9 +244,14 @@ protected:
         return roots;
     }
 
+protected:
     std::unique_ptr<RecordingScripts::RecordingWorld> m_World;
     std::vector<int> m_Made;
     std::vector<std::pair<RectTransform*, ::GameObject*>> m_Rects;
+};
+
+class LayoutTest : public ::testing::Test, public LayoutScene
+{
 };
 
 } // namespace LayoutTestSupport
