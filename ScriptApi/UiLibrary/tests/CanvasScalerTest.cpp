@@ -114,6 +114,7 @@ TEST_F(CanvasScalerTest, AScreenChangeShowsAtTheNextFrame)
     EXPECT_FLOAT_EQ(m_Canvas->get_scaleFactor(), 2.0f);
     Screen(2400, 1800);
     scaler->set_referencePixelsPerUnit(50.0f);
+    scaler->set_scaleFactor(5.0f); // the constant mode's factor: no effect in this mode
     EXPECT_FLOAT_EQ(m_Canvas->get_scaleFactor(), 2.0f);
     m_World->Driver().RunFrame();
     EXPECT_FLOAT_EQ(m_Canvas->get_scaleFactor(), 3.0f);
