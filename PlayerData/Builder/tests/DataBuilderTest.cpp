@@ -139,8 +139,7 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     // object with its transform; the coin sprite and the sky line, each with its transform; the
     // off-camera gem with its animation and probe script, and its spinning child; the off-camera
     // runner with its transform and animator, then its hips and spine, each with its transform;
-    // the boot canvas and its panel with its canvas probe, then the canvas's scaler; the managers'
-    // game object, path ID 480).
+    // the boot canvas and its panel with its canvas probe; the managers' game object, path ID 480).
     const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
                                        29,  104, 127, 157, 196, 4, 114, 114, 114, 114, 1, 4, 114, 20, 1, 4, 33, 23, 65, 114, 1, 4, 33, 23, 1, 4, 33,
                                        23,  65,  64, 1,   4,   65,  1, 4, 54, 65, 114, 1, 4, 65, 114, 1, 4, 108, 1, 4,
@@ -153,10 +152,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // the runner with its animator, its hips and spine
                                        1, 4, 33, 23, 1, 4, 215, 48, 48, 1, 4, 137, 1, 4, 1, 4, 1, 4, 212, 1, 4, 120, 1,
                                        4, 111, 114, 1, 4, 1, 4, 95, 1, 4, 1, 4,
-                                       // the boot canvas with its rect, canvas and group, its
-                                       // panel with its rect, canvas renderer and canvas probe,
-                                       // and the canvas's scaler (path ID 478)
-                                       1, 224, 223, 225, 1, 224, 222, 114, 114,
+                                       // the boot canvas with its rect, canvas and group, and
+                                       // its panel with its rect, canvas renderer and canvas probe
+                                       1, 224, 223, 225, 1, 224, 222, 114,
                                        // the managers object, whose parts come before the camera
                                        1,
                                        // the legacy puff with its emitter, animator and renderer,
@@ -187,7 +185,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 50, 58, 233,
                                        // "EventSystem" with its transform, event system, touch
                                        // and standalone input modules (4900 to 4904)
-                                       1, 4, 114, 114, 114};
+                                       1, 4, 114, 114, 114,
+                                       // the boot canvas's scaler (4920)
+                                       114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

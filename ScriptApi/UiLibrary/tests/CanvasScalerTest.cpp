@@ -9,7 +9,9 @@
 
 namespace
 {
-using OrvexEngine::RectTransform;
+// Aliased: a using-declaration of the name would clash with the engine's RectTransform in a
+// batched build that includes its header later.
+using UiRect = OrvexEngine::RectTransform;
 using OrvexEngine::Vector2;
 using OrvexEngine::UI::CanvasScaler;
 using ScaleMode = CanvasScaler::ScaleMode;
@@ -25,7 +27,7 @@ protected:
     // A root overlay canvas (unless another mode is asked) with a disabled scaler on it.
     CanvasScaler* ScaledCanvas(int renderMode = kOverlay)
     {
-        RectTransform* rect = Rect("Canvas");
+        UiRect* rect = Rect("Canvas");
         m_Canvas = AddCanvas(rect, renderMode);
         return Add<CanvasScaler>(rect, "", false);
     }
@@ -135,9 +137,9 @@ TEST_F(CanvasScalerTest, AWorldSpaceCanvasGetsTheDynamicPixelsPerUnitWhateverThe
 
 TEST_F(CanvasScalerTest, ANestedCanvasAndARectWithoutCanvasAreNotWritten)
 {
-    RectTransform* root = Rect("Root");
+    UiRect* root = Rect("Root");
     OrvexEngine::Canvas* rootCanvas = AddCanvas(root, kOverlay);
-    RectTransform* nested = Rect("Nested", root);
+    UiRect* nested = Rect("Nested", root);
     OrvexEngine::Canvas* nestedCanvas = AddCanvas(nested, kOverlay);
     ASSERT_FALSE(nestedCanvas->get_isRootCanvas());
     CanvasScaler* scaler = Add<CanvasScaler>(nested, "", false);

@@ -16,7 +16,9 @@
 
 namespace
 {
-using OrvexEngine::RectTransform;
+// Aliased: a using-declaration of the name would clash with the engine's RectTransform in a
+// batched build that includes its header later.
+using UiRect = OrvexEngine::RectTransform;
 using OrvexEngine::Vector2;
 using OrvexEngine::UI::AspectRatioFitter;
 using OrvexEngine::UI::ContentSizeFitter;
@@ -58,7 +60,7 @@ class ContentSizeFitterTest : public LayoutFitterTest, public ::testing::WithPar
 TEST_P(ContentSizeFitterTest, SizesTheRectFromItsOwnElementsInThePass)
 {
     const ContentCase& c = GetParam();
-    RectTransform* rect = SizedRect("Fitted", 100, 100);
+    UiRect* rect = SizedRect("Fitted", 100, 100);
     auto* element = Add<LayoutElement>(rect);
     element->set_minWidth(c.minWidth);
     element->set_preferredWidth(c.preferredWidth);
@@ -78,12 +80,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContentSizeFitterTest, ::testing::ValuesIn(kCont
 
 TEST_F(LayoutFitterTest, APreferredFitterOverAGroupTakesTheGroupsTotalInTheSamePass)
 {
-    RectTransform* rect = SizedRect("List", 200, 10);
+    UiRect* rect = SizedRect("List", 200, 10);
     auto* group = Add<VerticalLayoutGroup>(rect);
     group->set_spacing(5.0f);
     auto* fitter = Add<ContentSizeFitter>(rect);
     fitter->set_verticalFit(FitMode::PreferredSize);
-    std::vector<RectTransform*> rows;
+    std::vector<UiRect*> rows;
     for (const char* name : {"A", "B", "C"})
     {
         rows.push_back(Rect(name, rect));
@@ -99,9 +101,9 @@ TEST_F(LayoutFitterTest, APreferredFitterOverAGroupTakesTheGroupsTotalInTheSameP
 
 TEST_F(LayoutFitterTest, DisablingAFitterHandsItsRectBackToTheParentGroup)
 {
-    RectTransform* parent = SizedRect("Parent", 200, 200);
+    UiRect* parent = SizedRect("Parent", 200, 200);
     Add<VerticalLayoutGroup>(parent);
-    RectTransform* child = Rect("Child", parent);
+    UiRect* child = Rect("Child", parent);
     Add<LayoutElement>(child)->set_preferredHeight(50.0f);
     auto* fitter = Add<ContentSizeFitter>(child);
     fitter->set_verticalFit(FitMode::PreferredSize);
@@ -116,7 +118,7 @@ TEST_F(LayoutFitterTest, DisablingAFitterHandsItsRectBackToTheParentGroup)
 
 TEST_F(LayoutFitterTest, AnUnconstrainedFitterChangesNothingYetQueuesItsRect)
 {
-    RectTransform* rect = SizedRect("Fitted", 100, 60);
+    UiRect* rect = SizedRect("Fitted", 100, 60);
     auto* element = Add<LayoutElement>(rect);
     element->set_preferredWidth(300.0f);
     Add<ContentSizeFitter>(rect);
@@ -128,7 +130,7 @@ TEST_F(LayoutFitterTest, AnUnconstrainedFitterChangesNothingYetQueuesItsRect)
 
 TEST_F(LayoutFitterTest, AFitSetterDirtiesOnlyOnAChangeAndOnlyWhileActive)
 {
-    RectTransform* rect = SizedRect("Fitted", 100, 60);
+    UiRect* rect = SizedRect("Fitted", 100, 60);
     auto* fitter = Add<ContentSizeFitter>(rect);
     Update();
     fitter->set_verticalFit(FitMode::Unconstrained);
@@ -174,8 +176,8 @@ class AspectRatioFitterTest : public LayoutFitterTest, public ::testing::WithPar
 TEST_P(AspectRatioFitterTest, AppliesTheRatioAtOnce)
 {
     const AspectCase& c = GetParam();
-    RectTransform* parent = c.withParent ? SizedRect("Parent", 400, 200) : nullptr;
-    RectTransform* rect = SizedRect("Fitted", c.width, c.height, parent);
+    UiRect* parent = c.withParent ? SizedRect("Parent", 400, 200) : nullptr;
+    UiRect* rect = SizedRect("Fitted", c.width, c.height, parent);
     auto* fitter = Add<AspectRatioFitter>(rect, "", false);
     fitter->set_aspectMode(c.mode);
     fitter->set_aspectRatio(c.ratio);
@@ -201,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AspectRatioFitterTest, ::testing::ValuesIn(kAspe
 
 TEST_F(LayoutFitterTest, WidthControlsHeightFollowsANewWidthAtOnce)
 {
-    RectTransform* parent = SizedRect("Parent", 300, 400);
-    RectTransform* rect = Rect("Fitted", parent);
+    UiRect* parent = SizedRect("Parent", 300, 400);
+    UiRect* rect = Rect("Fitted", parent);
     // Stretched across the parent's width, so the parent's width is the rect's.
     rect->set_anchorMin({0.0f, 0.5f});
     rect->set_anchorMax({1.0f, 0.5f});
@@ -219,9 +221,9 @@ TEST_F(LayoutFitterTest, WidthControlsHeightFollowsANewWidthAtOnce)
 
 TEST_F(LayoutFitterTest, WidthControlsHeightFollowsAParentGroupsNewWidthInItsPass)
 {
-    RectTransform* parent = SizedRect("Row", 300, 400);
+    UiRect* parent = SizedRect("Row", 300, 400);
     Add<HorizontalLayoutGroup>(parent);
-    RectTransform* rect = Rect("Fitted", parent);
+    UiRect* rect = Rect("Fitted", parent);
     auto* fitter = Add<AspectRatioFitter>(rect, "", false);
     fitter->set_aspectMode(AspectMode::WidthControlsHeight);
     fitter->set_aspectRatio(2.0f);
@@ -237,7 +239,7 @@ TEST_F(LayoutFitterTest, WidthControlsHeightFollowsAParentGroupsNewWidthInItsPas
 
 TEST_F(LayoutFitterTest, ARatioSetWhileDisabledIsStoredAndAppliedOnEnable)
 {
-    RectTransform* rect = SizedRect("Fitted", 300, 10);
+    UiRect* rect = SizedRect("Fitted", 300, 10);
     auto* fitter = Add<AspectRatioFitter>(rect, "", false);
     fitter->set_aspectMode(AspectMode::WidthControlsHeight);
     fitter->set_aspectRatio(2.0f);
