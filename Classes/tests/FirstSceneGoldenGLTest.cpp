@@ -277,9 +277,10 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
         ADD_FAILURE() << "the bent skinned bar at (" << barX << ", " << barY << ") is " << GoldenColorText(bar);
         failed = true;
     }
-    // The boot canvas, drawn after the cameras. "Boot Panel": the sliced "UI Panel" (white inside a
-    // frame of (120, 128, 140), borders of 8 at one sprite pixel per canvas pixel) tinted (0.5,
-    // 0.58, 0.7), 60 pixels high across the bottom. "Boot Bar": the white "UI Fill" tinted (0.2,
+    // The boot canvas, drawn after the cameras; its scaler fits 750 units to the frame's 160 pixels,
+    // so the sizes below are the scene's units times 160 / 750. "Boot Panel": the sliced "UI Panel"
+    // (white inside a frame of (120, 128, 140), borders of 8 at one sprite pixel per frame pixel)
+    // tinted (0.5, 0.58, 0.7), 60 pixels high across the bottom. "Boot Bar": the white "UI Fill" tinted (0.2,
     // 0.8, 0.3), 90 x 16 from 12 pixels in, vertically centred on the panel (rows 202 to 217 from
     // the top), filled horizontally from the left to 0.6, so it ends at 12 + 54 = 66. "Boot Button":
     // the sliced "UI Panel" again, tinted (1, 0.7, 0.25) and in its normal state (the colour tint's

@@ -163,13 +163,24 @@ template <class Fail> void CheckTheFirstScenesLightRecords(Fail& fail)
 }
 
 // Starts the shell and engine on the bundle in this process, as the player does (OpenGL ES on
-// Mesa, stepped display link, the console captured); the first scene is loaded on return.
-void StartInProcessBoot(const fs::path& bundle)
+// Mesa, stepped display link, the console captured); the first scene is loaded on return. The
+// device is the small phone, or the one a device settings file describes, as the player's -device
+// option reads it.
+void StartInProcessBoot(const fs::path& bundle, const fs::path& deviceFile = {})
 {
-    UIKit::DeviceFacts facts = UIKit::Device::Current().Facts();
-    facts.m_ScreenWidth = kSmallScreenWidth;
-    facts.m_ScreenHeight = kSmallScreenHeight;
-    UIKit::Device::Current().SetFacts(facts);
+    if (deviceFile.empty())
+    {
+        UIKit::DeviceFacts facts = UIKit::Device::Current().Facts();
+        facts.m_ScreenWidth = kSmallScreenWidth;
+        facts.m_ScreenHeight = kSmallScreenHeight;
+        UIKit::Device::Current().SetFacts(facts);
+    }
+    else if (std::string error; !UIKit::Device::Current().LoadSettings(deviceFile.c_str(), &error))
+    {
+        std::fprintf(stderr, "the device file was refused: %s\n", error.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
     SetPlayerEngineEntries(RealPlayerEngineEntries());
     QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kStepped);
     QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kEGL);
@@ -551,8 +562,9 @@ private:
 };
 
 // After three frames the first scene's "Boot Canvas" is a root overlay canvas (order 0, its group
-// at alpha 1) whose rectangle is the screen's, and its "Boot Panel", 60 high across the bottom of
-// it, belongs to it through its canvas renderer.
+// at alpha 1) whose rectangle is the screen's in UI units: its scaler matches the screen's width
+// to 750 units. Its "Boot Panel", 281.25 units high across the bottom (60 pixels of a screen 160
+// pixels wide), belongs to it through its canvas renderer.
 class CanvasCheck final : public RunCheck
 {
 public:
@@ -572,19 +584,30 @@ public:
             Fail("no \"Boot Canvas\" with a canvas and a group, or no \"Boot Panel\" renderer");
             return;
         }
-        const float width = float(GetScreenManager().GetWidth());
-        const float height = float(GetScreenManager().GetHeight());
+        const float screenWidth = float(GetScreenManager().GetWidth());
+        const float screenHeight = float(GetScreenManager().GetHeight());
         char text[240];
+        const float scale = canvas->GetScaleFactor();
+        if (std::fabs(scale - screenWidth / 750.0f) > 1e-4f)
+        {
+            std::snprintf(text, sizeof(text), "the scale factor is %g on a screen %g pixels wide", double(scale),
+                          double(screenWidth));
+            Fail(text);
+        }
+        const float width = screenWidth / scale;
+        const float height = screenHeight / scale;
+        auto near = [](float a, float b) { return std::fabs(a - b) <= 1e-3f * std::fabs(b); };
         const Rectf rect = CastToRectTransform(canvasObject->QueryTransform())->GetRect();
-        if (width <= 0.0f || rect != Rectf(-0.5f * width, -0.5f * height, width, height))
+        if (width <= 0.0f || !near(rect.x, -0.5f * width) || !near(rect.y, -0.5f * height) ||
+            !near(rect.width, width) || !near(rect.height, height))
         {
             std::snprintf(text, sizeof(text), "the canvas rectangle is (%g, %g, %g, %g) on a %g x %g screen",
-                          double(rect.x), double(rect.y), double(rect.width), double(rect.height), double(width),
-                          double(height));
+                          double(rect.x), double(rect.y), double(rect.width), double(rect.height),
+                          double(screenWidth), double(screenHeight));
             Fail(text);
         }
         const Rectf panel = CastToRectTransform(panelObject->QueryTransform())->GetRect();
-        if (panel.width != width || panel.height != 60.0f)
+        if (!near(panel.width, width) || !near(panel.height, 281.25f))
         {
             std::snprintf(text, sizeof(text), "the panel is %g x %g", double(panel.width), double(panel.height));
             Fail(text);
@@ -1021,6 +1044,43 @@ void PendulumPhysics2DFixedStep()
     std::_Exit(problems.empty() ? 0 : 1);
 }
 
+// Boots the bundle in this process on the phone the device file describes (750 x 1334 points at
+// scale 2: 1500 x 2668 pixels) for two frames: the "Boot Canvas"'s scaler, matching the screen's
+// width to 750 units, gives the canvas scale factor 2, so its rectangle is 750 x 1334 units. Ends
+// the process with status 0 when all holds, else 1.
+[[noreturn]] void BootInProcessOnTheLargePhoneAndReadTheCanvasScale(const fs::path& bundle, const fs::path& deviceFile)
+{
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle, deviceFile);
+    for (int i = 0; i < 2; ++i)
+    {
+        InProcessBootClock() += 1.0 / 60.0;
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+    }
+    std::string problems;
+    GameObject* canvasObject = FindBootGameObject("Boot Canvas");
+    auto* canvas = canvasObject != nullptr ? canvasObject->QueryComponent<UI::Canvas>() : nullptr;
+    char text[200];
+    if (canvas == nullptr)
+        problems = "no \"Boot Canvas\" with a canvas\n";
+    else
+    {
+        const Rectf rect = CastToRectTransform(canvasObject->QueryTransform())->GetRect();
+        if (GetScreenManager().GetWidth() != 1500 || GetScreenManager().GetHeight() != 2668 ||
+            canvas->GetScaleFactor() != 2.0f || rect.width != 750.0f || rect.height != 1334.0f)
+        {
+            std::snprintf(text, sizeof(text), "on a %d x %d screen the scale factor is %g and the canvas %g x %g\n",
+                          GetScreenManager().GetWidth(), GetScreenManager().GetHeight(),
+                          double(canvas->GetScaleFactor()), double(rect.width), double(rect.height));
+            problems = text + InProcessBootConsole();
+        }
+    }
+    std::fprintf(stderr, "%s", problems.empty() ? "the canvas scales by 2\n" : problems.c_str());
+    std::fflush(stderr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
 // Boots the bundle in this process on 60 Hz frames and taps the first scene's crate: a finger goes
 // down through the touch table on the crate's screen position (the main camera's view of its
 // centre), stays a frame and lifts. The crate's probe logs "OnMouseDown", "OnMouseUpAsButton" and
@@ -1401,6 +1461,17 @@ TEST_F(PlayerBootTest, TheBootCanvasCoversTheScreen)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
     EXPECT_EQ("", FixedClockRunProblems("canvas"));
+}
+
+// On a phone of 750 x 1334 points at scale 2 the first scene's canvas scaler gives scale 2.
+TEST_F(PlayerBootTest, TheBootCanvasScalesWithTheScreensWidth)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    const fs::path device = s_Root / "large-device.txt";
+    std::ofstream(device, std::ios::binary) << "screenWidth = 750\nscreenHeight = 1334\nscreenScale = 2\n";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessOnTheLargePhoneAndReadTheCanvasScale(s_SampleBundle, device),
+                testing::ExitedWithCode(0), "the canvas scales by 2");
 }
 
 // The first scene's event system takes its touch module as the current input module.

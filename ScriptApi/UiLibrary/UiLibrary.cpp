@@ -18,6 +18,9 @@
 #include "ScriptApi/UiLibrary/UI/CoroutineTween/ColorTween.h"
 #include "ScriptApi/UiLibrary/UI/CoroutineTween/ITweenValue.h"
 #include "ScriptApi/UiLibrary/UI/CoroutineTween/TweenRunner.h"
+#include "ScriptApi/UiLibrary/UI/AspectRatioFitter.h"
+#include "ScriptApi/UiLibrary/UI/CanvasScaler.h"
+#include "ScriptApi/UiLibrary/UI/ContentSizeFitter.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
 #include "ScriptApi/UiLibrary/UI/Graphic.h"
@@ -98,6 +101,14 @@ void RegisterUiLibraryClasses()
     ClassOf<GridLayoutGroup::Axis>();
     ClassOf<GridLayoutGroup::Constraint>();
     ClassOf<GridLayoutGroup>();
+    ClassOf<ContentSizeFitter::FitMode>();
+    ClassOf<ContentSizeFitter>();
+    ClassOf<AspectRatioFitter::AspectMode>();
+    ClassOf<AspectRatioFitter>();
+    ClassOf<CanvasScaler::ScaleMode>();
+    ClassOf<CanvasScaler::ScreenMatchMode>();
+    ClassOf<CanvasScaler::Unit>();
+    ClassOf<CanvasScaler>();
     ClassOf<BaseRaycaster>();
     ClassOf<RaycasterManager>();
     ClassOf<BaseInputModule>();

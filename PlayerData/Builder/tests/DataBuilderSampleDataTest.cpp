@@ -1230,10 +1230,10 @@ protected:
         // The camera's boot probe; the crate, the drop box, the pickup zone, the gem, the swing,
         // the fountain and the 2D body carry probes of their own; the managers object its
         // save-data manager, components and save trigger; "CoreEvents" the store kit's start;
-        // "StoreEvents" the store's event object; the boot canvas its graphic raycaster; the boot
-        // panel and bar their images; the boot button its image and button; "EventSystem" its event
-        // system, touch and standalone input modules.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 22u);
+        // "StoreEvents" the store's event object; the boot canvas its graphic raycaster and canvas
+        // scaler; the boot panel and bar their images; the boot button its image and button;
+        // "EventSystem" its event system, touch and standalone input modules.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 23u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1457,7 +1457,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
 
 // The UI's sprites, beside the first scene's images that name them: "UI Panel" a 32 x 32 nine-slice
 // with borders of 8 whose pixels are white inside a darker 8-pixel frame, "UI Fill" a plain 16 x 16
-// white one; both at 100 pixels per unit.
+// white one. The panel's 21.333334 pixels per unit make its borders 37.5 canvas units, one sprite pixel
+// per screen pixel on a screen 160 pixels wide under the boot canvas's scaler (750 units wide);
+// the fill keeps 100.
 TEST_F(DataBuilderSampleDataTest, TheFirstSceneHoldsTheUiSprites)
 {
     std::unique_ptr<LoadedFile> shared = Load("mainData");
@@ -1468,7 +1470,8 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneHoldsTheUiSprites)
         SInt64 texture;
         int size;
         float border;
-    } const wanted[] = {{484, 483, 32, 8.0f}, {486, 485, 16, 0.0f}};
+        float pixelsToUnits;
+    } const wanted[] = {{484, 483, 32, 8.0f, 21.333334f}, {486, 485, 16, 0.0f, 100.0f}};
     for (const Wanted& w : wanted)
     {
         auto* sprite = dynamic_cast<Sprite*>(shared->At(w.sprite));
@@ -1477,7 +1480,7 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneHoldsTheUiSprites)
         ASSERT_NE(texture, nullptr) << w.texture;
         EXPECT_EQ(sprite->GetRect(), Rectf(0, 0, float(w.size), float(w.size)));
         EXPECT_EQ(sprite->GetBorder(), Vector4f(w.border, w.border, w.border, w.border));
-        EXPECT_EQ(sprite->GetPixelsToUnits(), 100.0f);
+        EXPECT_EQ(sprite->GetPixelsToUnits(), w.pixelsToUnits);
         EXPECT_EQ(sprite->GetRenderData().texture.GetInstanceID(), texture->GetInstanceID());
         std::vector<ColorRGBA32> pixels(size_t(w.size * w.size));
         ASSERT_TRUE(texture->GetPixels32(0, pixels.data(), int(pixels.size())));

@@ -191,7 +191,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // the boot button with its rect, canvas renderer, image
                                        // and button, and the boot canvas's graphic raycaster
                                        // (4910 to 4915)
-                                       1, 224, 222, 114, 114, 114};
+                                       1, 224, 222, 114, 114, 114,
+                                       // the boot canvas's scaler (4920)
+                                       114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

@@ -1,4 +1,5 @@
 #include "ScriptApi/UiLibrary/EventSystems/EventData.h"
+#include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
@@ -46,27 +47,26 @@ T* NewConstructed()
     return static_cast<T*>(Managed::ObjectNewConstructed(Managed::ClassOf<T>()));
 }
 
-constexpr uint32_t kSealedEnum = Managed::kTypeAttrPublic | Managed::kTypeAttrSealed;
 } // namespace
 
 void RegisterManagedClass(MoveDirection*)
 {
     Managed::ClassBuilder<MoveDirection>(kUiAssemblyFileName, kEventSystemsNamespace, "MoveDirection", nullptr,
-                                         kSealedEnum)
+                                         UI::kSealedEnum)
         .Done();
 }
 
 void RegisterManagedClass(PointerEventData::InputButton*)
 {
     Managed::ClassBuilder<PointerEventData::InputButton>(kUiAssemblyFileName, kEventSystemsNamespace,
-                                                         "PointerEventData/InputButton", nullptr, kSealedEnum)
+                                                         "PointerEventData/InputButton", nullptr, UI::kSealedEnum)
         .Done();
 }
 
 void RegisterManagedClass(PointerEventData::FramePressState*)
 {
     Managed::ClassBuilder<PointerEventData::FramePressState>(kUiAssemblyFileName, kEventSystemsNamespace,
-                                                             "PointerEventData/FramePressState", nullptr, kSealedEnum)
+                                                             "PointerEventData/FramePressState", nullptr, UI::kSealedEnum)
         .Done();
 }
 

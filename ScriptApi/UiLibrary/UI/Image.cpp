@@ -1,4 +1,5 @@
 #include "ScriptApi/UiLibrary/UI/Image.h"
+#include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
@@ -24,7 +25,6 @@ namespace UI
 {
 namespace
 {
-constexpr uint32_t kSealedEnum = Managed::kTypeAttrPublic | Managed::kTypeAttrSealed;
 
 template <typename T> void SetAndMarkVertices(Image* image, T& field, T value)
 {

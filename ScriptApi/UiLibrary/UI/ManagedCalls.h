@@ -14,6 +14,9 @@ namespace OrvexEngine
 {
 namespace UI
 {
+// The type attributes of the library's enums.
+constexpr uint32_t kSealedEnum = Managed::kTypeAttrPublic | Managed::kTypeAttrSealed;
+
 // The method `name` declared by `klass` itself (null when there is none).
 const Managed::MethodRecord* DeclaredMethod(const Managed::ClassRecord* klass, const char* name);
 // Runs the override of `declaration` on `self` (not null). A managed exception (a missing method
