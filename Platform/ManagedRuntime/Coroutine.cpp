@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/Internal/GCConfig.h"
 #include "Platform/ManagedRuntime/Internal/RuntimeCore.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedThread.h"
 
 #include <cassert>
@@ -58,6 +59,11 @@ bool EnumeratorObject::MoveNext()
     if (error)
         std::rethrow_exception(error);
     return false;
+}
+
+void EnumeratorObject::Reset()
+{
+    Raise(ExceptionNew(Corlib().m_NotSupportedException, "Specified method is not supported."));
 }
 
 void EnumeratorObject::Dispose()

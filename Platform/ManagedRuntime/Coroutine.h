@@ -4,7 +4,8 @@
 // collector scans (it holds managed references) and never holds its own enumerator; MoveNext
 // moves each yield into the enumerator object for get_Current. A frame is destroyed when it
 // ends, when stopped, or, if its enumerator is dropped unfinished, by the enumerator's finalizer
-// through the main-thread release queue. An exception leaving the body comes out of MoveNext.
+// through the main-thread release queue. An exception leaving the body comes out of MoveNext; Reset
+// raises System.NotSupportedException, as an iterator's does.
 
 #include "Platform/ManagedRuntime/ManagedObject.h"
 
@@ -25,6 +26,8 @@ struct EnumeratorObject : ObjectHeader
     // (after the frame was destroyed).
     bool MoveNext();
     ObjectHeader* get_Current() { return m_Current; }
+    // A coroutine cannot be restarted: raises System.NotSupportedException.
+    [[noreturn]] void Reset();
     // Destroys the frame now (the coroutine was stopped); main thread.
     void Dispose();
 };

@@ -11,12 +11,20 @@
 #include "ScriptApi/UiLibrary/EventSystems/StandaloneInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/UIBehaviour.h"
+#include "ScriptApi/UiLibrary/UI/AnimationTriggers.h"
+#include "ScriptApi/UiLibrary/UI/Button.h"
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
+#include "ScriptApi/UiLibrary/UI/ColorBlock.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/ColorTween.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/ITweenValue.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/TweenRunner.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
 #include "ScriptApi/UiLibrary/UI/Graphic.h"
 #include "ScriptApi/UiLibrary/UI/GraphicInterfaces.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
+#include "ScriptApi/UiLibrary/UI/Image.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
@@ -27,6 +35,7 @@
 #include "ScriptApi/UiLibrary/UI/Misc.h"
 #include "ScriptApi/UiLibrary/UI/PositionAsUV1.h"
 #include "ScriptApi/UiLibrary/UI/RawImage.h"
+#include "ScriptApi/UiLibrary/UI/Selectable.h"
 #include "ScriptApi/UiLibrary/UI/Shadow.h"
 #include "ScriptApi/UiLibrary/UI/StencilMaterial.h"
 
@@ -89,12 +98,32 @@ void RegisterUiLibraryClasses()
     ClassOf<PhysicsRaycaster>();
     ClassOf<Physics2DRaycaster>();
 
+    ClassOf<CoroutineTween::ITweenValue>();
+    ClassOf<CoroutineTween::ColorTween::ColorTweenMode>();
+    ClassOf<CoroutineTween::ColorTween::ColorTweenCallback>();
+    ClassOf<CoroutineTween::ColorTween>();
+    ClassOf<CoroutineTween::TweenRunner<CoroutineTween::ColorTween>>();
+    ClassOf<ColorBlock>();
+    ClassOf<AnimationTriggers>();
+
     ClassOf<IMaterialModifier>();
     ClassOf<IVertexModifier>();
     ClassOf<IGraphicEnabledDisabled>();
     ClassOf<GraphicRegistry>();
     ClassOf<Graphic>();
     ClassOf<MaskableGraphic>();
+    ClassOf<Image::Type>();
+    ClassOf<Image::FillMethod>();
+    ClassOf<Image::OriginHorizontal>();
+    ClassOf<Image::OriginVertical>();
+    ClassOf<Image::Origin90>();
+    ClassOf<Image::Origin180>();
+    ClassOf<Image::Origin360>();
+    ClassOf<Image>();
+    ClassOf<Selectable>();
+    ClassOf<Button>();
+    ClassOf<GraphicRaycaster::BlockingObjects>();
+    ClassOf<GraphicRaycaster>();
 
     ClassOf<Misc>();
     ClassOf<StencilMaterial::MatEntry>();

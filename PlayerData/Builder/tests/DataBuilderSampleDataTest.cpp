@@ -22,6 +22,7 @@
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
+#include "Runtime/GraphicsResources/Sprite.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -53,6 +54,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/SceneLighting/ActiveLightList.h"
 #include "Runtime/SceneLighting/Light.h"
@@ -1226,9 +1228,9 @@ protected:
         // The camera's boot probe; the crate, the drop box, the pickup zone, the gem, the swing,
         // the fountain and the 2D body carry probes of their own; the managers object its
         // save-data manager, components and save trigger; "CoreEvents" the store kit's start;
-        // "StoreEvents" the store's event object; the boot panel its canvas probe; "EventSystem"
-        // its event system, touch and standalone input modules.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 18u);
+        // "StoreEvents" the store's event object; the boot panel its canvas probe, the boot canvas
+        // its graphic raycaster; "EventSystem" its event system, touch and standalone input modules.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 19u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1292,6 +1294,29 @@ TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
     auto* text = dynamic_cast<TextAsset*>(PPtrDereference(greeting.first->second.GetInstanceID()));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetScript(), "Hello from the resources");
+}
+
+TEST_F(DataBuilderSampleScriptTest, TheBootCanvasCarriesAGraphicRaycasterWithItsFields)
+{
+    auto* canvas = dynamic_cast<GameObject*>(m_MainData->At(470));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(479));
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetGameObjectPtr(), canvas);
+    auto* script = dynamic_cast<MonoScript*>(PPtrDereference(behaviour->GetScriptInstanceID()));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->GetScriptClassName(), "GraphicRaycaster");
+    EXPECT_EQ(script->GetNameSpace(), "OrvexEngine.UI");
+    behaviour->SetScript(0);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    m_MainData->File().ReadObject(479, 1, false, nullptr, nullptr, *behaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* raycaster = reinterpret_cast<OrvexEngine::UI::GraphicRaycaster*>(behaviour->GetInstance());
+    ASSERT_NE(raycaster, nullptr);
+    EXPECT_TRUE(raycaster->m_IgnoreReversedGraphics);
+    EXPECT_EQ(raycaster->m_BlockingObjects, OrvexEngine::UI::GraphicRaycaster::BlockingObjects::None);
+    EXPECT_EQ(raycaster->m_BlockingMask.m_Mask, -1);
 }
 
 TEST_F(DataBuilderSampleScriptTest, WithKeepRunningTheScriptClearsTheQuitRequest)
@@ -1388,4 +1413,39 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
     }
     GetGraphicsCaps() = saved;
     SetGfxDevice(previous);
+}
+
+// The UI's sprites: "UI Panel" a 32 x 32 nine-slice with borders of 8 whose pixels are white inside
+// a darker 8-pixel frame, "UI Fill" a plain 16 x 16 white one; both at 100 pixels per unit.
+TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheUiSprites)
+{
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    ASSERT_TRUE(shared->Ok());
+    struct Wanted
+    {
+        SInt64 sprite;
+        SInt64 texture;
+        int size;
+        float border;
+    } const wanted[] = {{561, 560, 32, 8.0f}, {563, 562, 16, 0.0f}};
+    for (const Wanted& w : wanted)
+    {
+        auto* sprite = dynamic_cast<Sprite*>(shared->At(w.sprite));
+        auto* texture = dynamic_cast<Texture2D*>(shared->At(w.texture));
+        ASSERT_NE(sprite, nullptr) << w.sprite;
+        ASSERT_NE(texture, nullptr) << w.texture;
+        EXPECT_EQ(sprite->GetRect(), Rectf(0, 0, float(w.size), float(w.size)));
+        EXPECT_EQ(sprite->GetBorder(), Vector4f(w.border, w.border, w.border, w.border));
+        EXPECT_EQ(sprite->GetPixelsToUnits(), 100.0f);
+        EXPECT_EQ(sprite->GetRenderData().texture.GetInstanceID(), texture->GetInstanceID());
+        std::vector<ColorRGBA32> pixels(size_t(w.size * w.size));
+        ASSERT_TRUE(texture->GetPixels32(0, pixels.data(), int(pixels.size())));
+        const ColorRGBA32 white(255, 255, 255, 255), frame(120, 128, 140, 255);
+        for (int y = 0; y < w.size; ++y)
+            for (int x = 0; x < w.size; ++x)
+            {
+                const bool inFrame = w.border > 0.0f && (x < 8 || y < 8 || x >= w.size - 8 || y >= w.size - 8);
+                EXPECT_EQ(pixels[size_t(y * w.size + x)], inFrame ? frame : white) << x << ", " << y;
+            }
+    }
 }

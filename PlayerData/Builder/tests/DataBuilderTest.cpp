@@ -153,8 +153,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 33, 23, 1, 4, 215, 48, 48, 1, 4, 137, 1, 4, 1, 4, 1, 4, 212, 1, 4, 120, 1,
                                        4, 111, 114, 1, 4, 1, 4, 95, 1, 4, 1, 4,
                                        // the boot canvas with its rect, canvas and group, and
-                                       // its panel with its rect, canvas renderer and canvas probe
-                                       1, 224, 223, 225, 1, 224, 222, 114,
+                                       // its panel with its rect, canvas renderer and canvas
+                                       // probe; the canvas's graphic raycaster (path ID 479)
+                                       1, 224, 223, 225, 1, 224, 222, 114, 114,
                                        // the managers object, whose parts come before the camera
                                        1,
                                        // the legacy puff with its emitter, animator and renderer,

@@ -10,6 +10,8 @@
 #include "ScriptApi/RectTransformUtility.h"
 #include "ScriptApi/RenderingClasses.h"
 #include "ScriptApi/Transform.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/ColorTween.h"
+#include "ScriptApi/UiLibrary/UI/CoroutineTween/TweenRunner.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
 #include "ScriptApi/UiLibrary/UI/ListPools.h"
@@ -75,6 +77,17 @@ void InvokeDirtyCallback(Managed::DelegateObject* callback)
     Managed::DelegateInvoke(callback, nullptr, &exception);
     if (exception != nullptr)
         Managed::Raise(exception);
+}
+
+// IsActive by virtual dispatch, answered without boxing when the class keeps the base body (the
+// rebuild asks it for every material update).
+bool GraphicIsActive(Graphic* graphic)
+{
+    static const Managed::MethodRecord* const s_BaseIsActive =
+        DeclaredMethod(Managed::ClassOf<EventSystems::UIBehaviour>(), "IsActive");
+    if (Managed::ClassResolveVirtual(Managed::ObjectGetClass(graphic), s_BaseIsActive) == s_BaseIsActive)
+        return graphic->UIBehaviour::IsActive();
+    return EventSystems::UIBehaviour::CallIsActive(graphic);
 }
 
 bool SameColor(Color a, Color b)
@@ -154,7 +167,7 @@ void Graphic::SetAllDirty()
 
 void Graphic::SetLayoutDirty()
 {
-    if (!CallIsActive(this))
+    if (!GraphicIsActive(this))
         return;
     LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
     InvokeDirtyCallback(m_OnDirtyLayoutCallback);
@@ -162,7 +175,7 @@ void Graphic::SetLayoutDirty()
 
 void Graphic::SetVerticesDirty()
 {
-    if (!CallIsActive(this))
+    if (!GraphicIsActive(this))
         return;
     m_VertsDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(reinterpret_cast<ICanvasElement*>(this));
@@ -171,7 +184,7 @@ void Graphic::SetVerticesDirty()
 
 void Graphic::SetMaterialDirty()
 {
-    if (!CallIsActive(this))
+    if (!GraphicIsActive(this))
         return;
     m_MaterialDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(reinterpret_cast<ICanvasElement*>(this));
@@ -249,7 +262,7 @@ void Graphic::UpdateGeometry()
 
 void Graphic::UpdateMaterial()
 {
-    if (!CallIsActive(this))
+    if (!GraphicIsActive(this))
         return;
     get_canvasRenderer()->SetMaterial(CallGetMaterialForRendering(this), CallGetMainTexture(this));
 }
@@ -367,7 +380,7 @@ void Graphic::OnBeforeTransformParentChanged()
 
 void Graphic::OnTransformParentChanged()
 {
-    if (!CallIsActive(this))
+    if (!GraphicIsActive(this))
         return;
     CacheCanvas();
     GraphicRegistry::RegisterGraphicForCanvas(get_canvas(), this);
@@ -411,12 +424,26 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
 
 void Graphic::CreateColorTweenRunner()
 {
-    // Filled in with the colour tween runner.
+    if (m_ColorTweenRunner == nullptr)
+        m_ColorTweenRunner = CoroutineTween::TweenRunner<CoroutineTween::ColorTween>::New();
+    m_ColorTweenRunner->Init(this);
 }
 
-void Graphic::StartColorTween(Color, Color, float, int32_t, bool)
+void Graphic::StartColorTween(Color startColor, Color targetColor, float duration, int32_t tweenMode,
+                              bool ignoreTimeScale)
 {
-    // Filled in with the colour tween runner.
+    using CoroutineTween::ColorTween;
+    ColorTween colorTween;
+    colorTween.m_Duration = duration;
+    colorTween.m_StartColor = startColor;
+    colorTween.m_TargetColor = targetColor;
+    // Each step goes to the renderer's colour.
+    static const Managed::MethodRecord* const s_SetRendererColor =
+        DeclaredMethod(Managed::ClassOf<CanvasRenderer>(), "SetColor");
+    colorTween.AddOnChangedCallback(Events::NewOrvexAction(1, get_canvasRenderer().Get(), s_SetRendererColor));
+    colorTween.m_IgnoreTimeScale = ignoreTimeScale;
+    colorTween.m_TweenMode = static_cast<ColorTween::ColorTweenMode>(tweenMode);
+    m_ColorTweenRunner->StartTween(colorTween);
 }
 
 void Graphic::RegisterDirtyLayoutCallback(Managed::DelegateObject* action)

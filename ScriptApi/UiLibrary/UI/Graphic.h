@@ -35,6 +35,12 @@ struct Transform;
 
 namespace UI
 {
+namespace CoroutineTween
+{
+struct ColorTween;
+template <typename T> struct TweenRunner;
+} // namespace CoroutineTween
+
 struct Graphic : EventSystems::UIBehaviour
 {
     // The smallest capacity of a pooled vertex list.
@@ -52,9 +58,9 @@ struct Graphic : EventSystems::UIBehaviour
     Managed::DelegateObject* m_OnDirtyLayoutCallback = nullptr;
     Managed::DelegateObject* m_OnDirtyVertsCallback = nullptr;
     Managed::DelegateObject* m_OnDirtyMaterialCallback = nullptr;
-    // The cross-fade's runner (a TweenRunner of ColorTween bound to this graphic); made by the
-    // constructor through CreateColorTweenRunner.
-    Managed::ObjectHeader* m_ColorTweenRunner = nullptr;
+    // The cross-fade's runner, bound to this graphic; made by the constructor through
+    // CreateColorTweenRunner.
+    CoroutineTween::TweenRunner<CoroutineTween::ColorTween>* m_ColorTweenRunner = nullptr;
 
     static inline Ref<Material> s_DefaultUI;
     static inline Ref<Texture2D> s_WhiteTexture;

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/Invoker.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
+#include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
 
 #include <cstring>
 #include <string>
@@ -41,6 +42,13 @@ Managed::ObjectHeader* CallOverrideOrRaise(Managed::ObjectHeader* self, const Ma
     if (exception != nullptr)
         Managed::Raise(exception);
     return result;
+}
+
+void RegisterFormerFieldNames(const Managed::ClassRecord* klass)
+{
+    for (const Managed::FieldRecord* field : klass->m_Fields)
+        for (const char* former : field->m_FormerNames)
+            RegisterFieldRename(klass->m_Name, former, field->m_Name);
 }
 } // namespace UI
 } // namespace OrvexEngine

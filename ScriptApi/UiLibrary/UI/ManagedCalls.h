@@ -18,5 +18,9 @@ Managed::ObjectHeader* CallOverride(Managed::ObjectHeader* self, const Managed::
 // The same, raising the exception.
 Managed::ObjectHeader* CallOverrideOrRaise(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration,
                                            void** args);
+
+// Lets the converting read find the fields of `klass` under the former names their records give,
+// in data stored under the class's name.
+void RegisterFormerFieldNames(const Managed::ClassRecord* klass);
 } // namespace UI
 } // namespace OrvexEngine
