@@ -76,8 +76,12 @@ int StencilValueFromFloat(float value)
 
 unsigned StencilBitFor(int stencil)
 {
-    // Negative counts and counts of 32 or more would be undefined shifts: no bit.
-    return stencil >= 0 && stencil < 32 ? 1u << unsigned(stencil) : 0u;
+    // A mask's graphic draws with the reference of the masks above it (one bit each, 2^depth - 1);
+    // its own shape goes into the lowest bit still clear. A negative value has no bit.
+    if (stencil < 0)
+        return 0u;
+    const unsigned value = unsigned(stencil);
+    return ~value & (value + 1u);
 }
 
 void CreateStencilMaterials(CanvasRenderer& renderer)

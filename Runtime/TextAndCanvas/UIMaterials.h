@@ -21,8 +21,9 @@ Material* GetDefaultCanvasTextMaterial();
 void CreateStencilMaterials(CanvasRenderer& renderer);
 // Destroys the two that still resolve; both IDs become 0.
 void DestroyStencilMaterials(CanvasRenderer& renderer);
-// The bit a mask adds for a "_Stencil" value: 1 << s for 0 <= s < 32, else 0; s is the value with
-// its fraction dropped, 0 for a value that is not a number, clamped to the int range.
+// The bit a mask adds for a "_Stencil" value s: the lowest bit clear in s (so 2^d for the 2^d - 1
+// a mask under d others draws with), 0 for a negative s; s is the value with its fraction dropped,
+// 0 for a value that is not a number, clamped to the int range.
 int StencilValueFromFloat(float value);
 unsigned StencilBitFor(int stencil);
 } // namespace UI

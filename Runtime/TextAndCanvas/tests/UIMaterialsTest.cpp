@@ -1,6 +1,6 @@
-// The UI's own materials: the stencil pair of a mask for each "_Stencil" value (out-of-range
-// values give no bit), a source without a stencil operation, and the default materials found
-// through the script mapper.
+// The UI's own materials: the stencil pair of a mask for each "_Stencil" value (the mask's bit is
+// the lowest one clear; negative values give none), a source without a stencil operation, and the
+// default materials found through the script mapper.
 
 #include "Runtime/TextAndCanvas/tests/CanvasTestSupport.h"
 
@@ -86,17 +86,21 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(StencilValues, UIStencilTest,
                          ::testing::Values(StencilCase{0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
                                            StencilCase{1.0f, 1.0f, 2.0f, 3.0f, 3.0f, 2.0f, 3.0f},
-                                           StencilCase{2.75f, 2.0f, 4.0f, 6.0f, 6.0f, 4.0f, 6.0f},
-                                           // No bit below 0 or from 32 on; a non-number is 0.
+                                           // Nested masks: the third and fourth levels take bits 4
+                                           // and 8 above the references 3 and 7 they draw under.
+                                           StencilCase{3.0f, 3.0f, 4.0f, 7.0f, 7.0f, 4.0f, 7.0f},
+                                           StencilCase{7.0f, 7.0f, 8.0f, 15.0f, 15.0f, 8.0f, 15.0f},
+                                           StencilCase{2.75f, 2.0f, 1.0f, 3.0f, 3.0f, 1.0f, 3.0f},
+                                           // No bit below 0; a non-number is 0.
                                            StencilCase{-1.0f, -1.0f, 0.0f, -1.0f, -1.0f, 0.0f, -1.0f},
-                                           StencilCase{40.0f, 40.0f, 0.0f, 40.0f, 40.0f, 0.0f, 40.0f},
+                                           StencilCase{40.0f, 40.0f, 1.0f, 41.0f, 41.0f, 1.0f, 41.0f},
                                            StencilCase{kNaN, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}));
 
 TEST(UIStencilBits, ShiftsStayDefined)
 {
     EXPECT_EQ(UI::StencilBitFor(0), 1u);
-    EXPECT_EQ(UI::StencilBitFor(31), 0x80000000u);
-    EXPECT_EQ(UI::StencilBitFor(32), 0u);
+    EXPECT_EQ(UI::StencilBitFor(255), 256u);
+    EXPECT_EQ(UI::StencilBitFor(INT32_MAX), 0x80000000u);
     EXPECT_EQ(UI::StencilBitFor(-1), 0u);
     EXPECT_EQ(UI::StencilBitFor(INT32_MIN), 0u);
     EXPECT_EQ(UI::StencilValueFromFloat(3.9f), 3);

@@ -1,6 +1,7 @@
 #include "ScriptApi/UiLibrary/UI/Shadow.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "ScriptApi/Attributes.h"
 #include "ScriptApi/UiLibrary/UI/Internal/ManagedListEdits.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
@@ -33,26 +34,31 @@ void Shadow::set_useGraphicAlpha(bool value)
     SetGraphicVerticesDirty();
 }
 
-void Shadow::ApplyShadow(Managed::List<UIVertex>* verts, Color32 color, int32_t start, int32_t end, float x,
-                         float y)
+void Shadow::ApplyShadow(Managed::List<UIVertex>* verts, Color32 color, int32_t start, int32_t end, float x, float y)
 {
-    const int32_t needed = verts->m_Size * 2;
-    if (ListCapacity(verts) < needed)
-        ListReserve(verts, needed);
+    const int32_t count = verts->m_Size;
+    if (start < 0 || (start < end && end > count))
+        Managed::RaiseFromName("System", "ArgumentOutOfRangeException",
+                               "Index was out of range. Must be non-negative and less than the size of the collection.");
+    if (ListCapacity(verts) < count * 2)
+        ListReserve(verts, count * 2);
+    // At most `count` appends after the raise: they fit, so the items stay where they are.
+    auto* items = reinterpret_cast<UIVertex*>(verts->m_Items->Data());
+    int32_t size = count;
     for (int32_t i = start; i < end; ++i)
     {
-        auto* at = static_cast<UIVertex*>(Managed::ListElementAddress(verts, i));
-        UIVertex vt = *at;
-        Managed::ListAdd(verts, &vt);
+        UIVertex vt = items[i];
+        items[size++] = vt;
         vt.position.x += x;
         vt.position.y += y;
         Color32 shadowColor = color;
         if (m_UseGraphicAlpha)
             shadowColor.a = uint8_t((int32_t(shadowColor.a) * int32_t(vt.color.a)) / 255);
         vt.color = shadowColor;
-        // The add may have moved the items.
-        *static_cast<UIVertex*>(Managed::ListElementAddress(verts, i)) = vt;
+        items[i] = vt;
     }
+    verts->m_Version += size - count;
+    verts->m_Size = size;
 }
 
 void Shadow::ModifyVertices(Managed::List<UIVertex>* verts)

@@ -1,13 +1,15 @@
 // Stencil masking over graphics built in code under a canvas (recording device): the depth a
 // graphic counts and the reference it draws with, the sharing and release of the cached variants,
 // the materials' names and stencil settings, the warnings of bases without the properties, the
-// mask's own colour-mask copy and renderer flag, and hits outside a mask. One table of scenes.
+// mask's own colour-mask copy and renderer flag, and hits outside a mask (one table of scenes);
+// the cache's own range checks and Misc's deferred destructions.
 
 #include "ScriptApi/UiLibrary/tests/UiGraphicTestSupport.h"
 
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "ScriptApi/UiLibrary/UI/Mask.h"
 #include "ScriptApi/UiLibrary/UI/MaskableGraphic.h"
+#include "ScriptApi/UiLibrary/UI/Misc.h"
 #include "ScriptApi/UiLibrary/UI/RawImage.h"
 #include "ScriptApi/UiLibrary/UI/StencilMaterial.h"
 
@@ -328,5 +330,31 @@ TEST(StencilMaterialTest, AddAndRemoveOutsideTheirRangeDoNothing)
     StencilMaterial::Remove(one);
     StencilMaterial::Remove(three);
     EXPECT_EQ(EntryCount(), before);
+}
+} // namespace
+
+namespace
+{
+TEST(MiscTest, ThePlayersDestructionsAreDeferredAndAGameObjectLeavesItsParentFirst)
+{
+    GraphicWorld world;
+    ::GameObject& parent = world.Rect("Parent", world.Canvas());
+    ::GameObject& child = world.Rect("Child", parent);
+    const int32_t childID = child.GetInstanceID();
+    OrvexEngine::Material* material = world.MakeMaterial("M");
+    const int32_t materialID = NativeOf(material)->GetInstanceID();
+
+    OrvexEngine::UI::Misc::Destroy(GraphicWorld::Wrap(child));
+    ASSERT_NE(FindObjectInMemory(childID), nullptr) << "deferred while playing";
+    EXPECT_EQ(child.QueryTransform()->GetParent(), nullptr);
+    OrvexEngine::UI::Misc::DestroyImmediate(material);
+    EXPECT_NE(FindObjectInMemory(materialID), nullptr) << "the player defers it too";
+    OrvexEngine::UI::Misc::Destroy(nullptr);
+    OrvexEngine::UI::Misc::DestroyImmediate(nullptr);
+
+    world.RunFrame();
+    EXPECT_EQ(FindObjectInMemory(childID), nullptr);
+    EXPECT_EQ(FindObjectInMemory(materialID), nullptr);
+    EXPECT_EQ(parent.QueryTransform()->GetChildrenCount(), 0u);
 }
 } // namespace

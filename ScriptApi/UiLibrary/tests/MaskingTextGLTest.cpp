@@ -163,6 +163,29 @@ TEST_P(MaskingTextGLTest, AHiddenMaskShowsItsChildInsideItsRectOnly)
                    "outside the mask at " + std::to_string(x) + ", " + std::to_string(y));
 }
 
+// Four hidden masks nested inside each other, each smaller than the one above: the red child of
+// the innermost shows inside it (pixels 40..120) and nowhere else. Each level writes the next
+// stencil bit; a level that took a bit already in use hid everything under it.
+TEST_P(MaskingTextGLTest, FourNestedMasksShowTheirChildInsideTheInnermost)
+{
+    ::GameObject* parent = m_Canvas;
+    for (float size : {140.0f, 120.0f, 100.0f, 80.0f})
+    {
+        RawImage* maskGraphic = Image("Mask", *parent, size, size, Color(1.0f, 1.0f, 1.0f, 1.0f));
+        parent = &ObjectOf(maskGraphic);
+        m_World->Add<Mask>(*parent)->set_showMaskGraphic(false);
+    }
+    Image("Red", *parent, 200.0f, 200.0f, Color(1.0f, 0.0f, 0.0f, 1.0f));
+    DrawFrame(kBlack);
+
+    for (const auto& [x, y] : {std::pair{80, 80}, {42, 42}, {117, 117}})
+        ExpectNear(At(x, y), {255, 0, 0},
+                   "inside the innermost mask at " + std::to_string(x) + ", " + std::to_string(y));
+    for (const auto& [x, y] : {std::pair{35, 80}, {125, 80}, {80, 15}, {5, 5}})
+        ExpectNear(At(x, y), {0, 0, 0},
+                   "outside the innermost mask at " + std::to_string(x) + ", " + std::to_string(y));
+}
+
 TEST_P(MaskingTextGLTest, ARawImagesUvRectangleShowsItsPartOfTheTexture)
 {
     // Red on the left half, blue on the right, sampled at the nearest texel.
