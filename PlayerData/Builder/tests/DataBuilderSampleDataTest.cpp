@@ -1227,9 +1227,9 @@ protected:
         // The camera's boot probe; the crate, the drop box, the pickup zone, the gem, the swing,
         // the fountain and the 2D body carry probes of their own; the managers object its
         // save-data manager, components and save trigger; "CoreEvents" the store kit's start;
-        // "StoreEvents" the store's event object; the boot panel its canvas probe; "EventSystem"
-        // its event system, touch and standalone input modules.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 18u);
+        // "StoreEvents" the store's event object; the boot panel and its bar their images;
+        // "EventSystem" its event system, touch and standalone input modules.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 19u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);

@@ -139,7 +139,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     // object with its transform; the coin sprite and the sky line, each with its transform; the
     // off-camera gem with its animation and probe script, and its spinning child; the off-camera
     // runner with its transform and animator, then its hips and spine, each with its transform;
-    // the boot canvas and its panel with its canvas probe; the managers' game object, path ID 480).
+    // the boot canvas, its panel with its image, and the panel's bar; the managers' game object,
+    // path ID 480; the bar's renderer and image, and the two UI sprites with their textures).
     const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
                                        29,  104, 127, 157, 196, 4, 114, 114, 114, 114, 1, 4, 114, 20, 1, 4, 33, 23, 65, 114, 1, 4, 33, 23, 1, 4, 33,
                                        23,  65,  64, 1,   4,   65,  1, 4, 54, 65, 114, 1, 4, 65, 114, 1, 4, 108, 1, 4,
@@ -152,11 +153,15 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // the runner with its animator, its hips and spine
                                        1, 4, 33, 23, 1, 4, 215, 48, 48, 1, 4, 137, 1, 4, 1, 4, 1, 4, 212, 1, 4, 120, 1,
                                        4, 111, 114, 1, 4, 1, 4, 95, 1, 4, 1, 4,
-                                       // the boot canvas with its rect, canvas and group, and
-                                       // its panel with its rect, canvas renderer and canvas probe
-                                       1, 224, 223, 225, 1, 224, 222, 114,
+                                       // the boot canvas with its rect, canvas and group, its
+                                       // panel with its rect, canvas renderer and image, and the
+                                       // bar's game object and rect (path IDs 470 to 479)
+                                       1, 224, 223, 225, 1, 224, 222, 114, 1, 224,
                                        // the managers object, whose parts come before the camera
                                        1,
+                                       // the bar's canvas renderer and image, then "UI Panel" and
+                                       // "UI Fill", each a texture and its sprite (481 to 486)
+                                       222, 114, 28, 213, 28, 213,
                                        // the legacy puff with its emitter, animator and renderer,
                                        // and the legacy burst with its mesh filter, emitter and animator
                                        1, 4, 15, 12, 26, 1, 4, 33, 87, 12,
