@@ -1,6 +1,8 @@
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
+#include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/UiLibrary/EventSystems/BaseInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/BaseRaycaster.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventData.h"
@@ -47,6 +49,27 @@
 #include "ScriptApi/UiLibrary/UI/Shadow.h"
 #include "ScriptApi/UiLibrary/UI/StencilMaterial.h"
 #include "ScriptApi/UiLibrary/UI/Text.h"
+
+namespace
+{
+// The former names of the library's serialized fields, for the converting read of older data:
+// stored data holds a behaviour's fields in its "MonoBehaviour" and a serializable class's in a
+// node of the class's own name.
+void RegisterFormerFieldNames()
+{
+    Managed::ImageRecord* image = Managed::ImageFind(kUiAssemblyFileName);
+    Managed::ClassRecord* behaviour = Managed::ClassOf<OrvexEngine::MonoBehaviour>();
+    if (image == nullptr)
+        return;
+    for (const Managed::ClassRecord* klass : image->m_Classes)
+    {
+        const char* stored = Managed::ClassIsSubclassOf(klass, behaviour) ? "MonoBehaviour" : klass->m_Name;
+        for (const Managed::FieldRecord* field : klass->m_Fields)
+            for (const char* former : field->m_FormerNames)
+                RegisterFieldRename(stored, former, field->m_Name);
+    }
+}
+} // namespace
 
 void RegisterUiLibraryClasses()
 {
@@ -162,4 +185,6 @@ void RegisterUiLibraryClasses()
     ClassOf<Shadow>();
     ClassOf<Outline>();
     ClassOf<PositionAsUV1>();
+
+    RegisterFormerFieldNames();
 }

@@ -14,15 +14,16 @@ namespace UI
 {
 Button::ButtonClickedEvent* Button::ButtonClickedEvent::New()
 {
-    return static_cast<ButtonClickedEvent*>(Managed::ObjectNewConstructed(Managed::ClassOf<ButtonClickedEvent>()));
+    return static_cast<ButtonClickedEvent*>(
+        Managed::ObjectNewConstructed(Managed::ClassOf<ButtonClickedEvent>()));
 }
 
 void Button::ButtonClickedEvent::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassRecord* record = ClassBuilder<ButtonClickedEvent>(kUiAssemblyFileName, kUiNamespace,
-                                                           "Button/ButtonClickedEvent", ClassOf<Events::OrvexEvent>(),
-                                                           kTypeAttrPublic | kTypeAttrSerializable)
+    ClassRecord* record = ClassBuilder<ButtonClickedEvent>(
+                              kUiAssemblyFileName, kUiNamespace, "Button/ButtonClickedEvent",
+                              ClassOf<Events::OrvexEvent>(), kTypeAttrPublic | kTypeAttrSerializable)
                               .Done();
     Events::RegisterEventClass(record);
 }
@@ -70,17 +71,16 @@ void Button::RegisterManagedClass()
     ClassRecord* stored = ClassOf<SerializeField>();
     const uint16_t handler = kMethodPublic | kMethodVirtual;
     ClassOf<ButtonClickedEvent>();
-    ClassRecord* record = ClassBuilder<B>(kUiAssemblyFileName, kUiNamespace, "Button", ClassOf<Selectable>())
-                              .Interface(ClassOf<EventSystems::IPointerClickHandler>())
-                              .Interface(ClassOf<EventSystems::ISubmitHandler>())
-                              .Field("m_OnClick", &B::m_OnClick, kFieldPrivate, {stored}, {"onClick"})
-                              .Method<&B::get_onClick>("get_onClick")
-                              .Method<&B::set_onClick>("set_onClick")
-                              .Method<&B::OnPointerClick>("OnPointerClick", handler)
-                              .Method<&B::OnSubmit>("OnSubmit", handler)
-                              .Method<&B::Press>("Press", kMethodPrivate)
-                              .Done();
-    RegisterFormerFieldNames(record);
+    ClassBuilder<B>(kUiAssemblyFileName, kUiNamespace, "Button", ClassOf<Selectable>())
+        .Interface(ClassOf<EventSystems::IPointerClickHandler>())
+        .Interface(ClassOf<EventSystems::ISubmitHandler>())
+        .Field("m_OnClick", &B::m_OnClick, kFieldPrivate, {stored}, {"onClick"})
+        .Method<&B::get_onClick>("get_onClick")
+        .Method<&B::set_onClick>("set_onClick")
+        .Method<&B::OnPointerClick>("OnPointerClick", handler)
+        .Method<&B::OnSubmit>("OnSubmit", handler)
+        .Method<&B::Press>("Press", kMethodPrivate)
+        .Done();
 }
 } // namespace UI
 } // namespace OrvexEngine

@@ -34,10 +34,11 @@ void ColorBlock::RegisterManagedClass()
     using namespace Managed;
     using B = ColorBlock;
     ClassRecord* stored = ClassOf<SerializeField>();
-    ClassRecord* record = ClassBuilder<B>(kUiAssemblyFileName, kUiNamespace, "ColorBlock", nullptr,
+    ClassBuilder<B>(kUiAssemblyFileName, kUiNamespace, "ColorBlock", nullptr,
                     kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable)
         .Field("m_NormalColor", &B::m_NormalColor, kFieldPrivate, {stored}, {"normalColor"})
-        .Field("m_HighlightedColor", &B::m_HighlightedColor, kFieldPrivate, {stored}, {"highlightedColor", "m_SelectedColor"})
+        .Field("m_HighlightedColor", &B::m_HighlightedColor, kFieldPrivate, {stored},
+               {"highlightedColor", "m_SelectedColor"})
         .Field("m_PressedColor", &B::m_PressedColor, kFieldPrivate, {stored}, {"pressedColor"})
         .Field("m_DisabledColor", &B::m_DisabledColor, kFieldPrivate, {stored}, {"disabledColor"})
         .Field("m_ColorMultiplier", &B::m_ColorMultiplier, kFieldPrivate, {stored})
@@ -56,7 +57,6 @@ void ColorBlock::RegisterManagedClass()
         .Method<&B::set_fadeDuration>("set_fadeDuration")
         .Method<&B::get_defaultColorBlock>("get_defaultColorBlock")
         .Done();
-    RegisterFormerFieldNames(record);
 }
 } // namespace UI
 } // namespace OrvexEngine

@@ -140,12 +140,5 @@ Managed::ObjectHeader* CallOverrideOrRaise(Managed::ObjectHeader* self, const Ma
         Managed::Raise(exception);
     return result;
 }
-
-void RegisterFormerFieldNames(const Managed::ClassRecord* klass)
-{
-    for (const Managed::FieldRecord* field : klass->m_Fields)
-        for (const char* former : field->m_FormerNames)
-            RegisterFieldRename(klass->m_Name, former, field->m_Name);
-}
 } // namespace UI
 } // namespace OrvexEngine

@@ -27,9 +27,6 @@ Managed::ObjectHeader* CallOverride(Managed::ObjectHeader* self, const Managed::
 Managed::ObjectHeader* CallOverrideOrRaise(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration,
                                            void** args);
 
-// Lets the converting read find the fields of `klass` under the former names their records give,
-// in data stored under the class's name.
-void RegisterFormerFieldNames(const Managed::ClassRecord* klass);
 // Getters of plain values that layout passes call per child and axis: an override registered here
 // is called as C++, without boxing its result (so the pass allocates nothing). Overrides not
 // registered go through CallOverrideOrRaise.

@@ -5,6 +5,15 @@
 #include "ScriptApi/UiLibrary/tests/ImageTestSupport.h"
 
 #include "Platform/ManagedRuntime/ManagedClass.h"
+#include "Runtime/Mono/ScriptSerializer.h"
+#include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/PlayerAndLoading/Serialize/SafeReadTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/tests/ValueTypeRoundTripSupport.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
 #include "ScriptApi/RectTransformUtility.h"
 #include "ScriptApi/RenderingClasses.h"
 #include "ScriptApi/Transform.h"
@@ -71,6 +80,101 @@ TEST_P(ImageLoadTest, AfterDeserializeBringsTheFillIntoRange)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageLoadTest, ::testing::ValuesIn(kLoadCases),
                          [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+
+// An image as older data stored it: the sprite under "m_Frame", the material under "m_Mat".
+struct StoredImage : Managed::ObjectHeader
+{
+    Ref<OrvexEngine::Material> m_Mat;
+    OrvexEngine::Color m_Color{1, 1, 1, 1};
+    Ref<OrvexEngine::Sprite> m_Frame;
+    int32_t m_Type = 0;
+    bool m_PreserveAspect = false;
+    bool m_FillCenter = true;
+    int32_t m_FillMethod = 4;
+    float m_FillAmount = 1.0f;
+    bool m_FillClockwise = true;
+    int32_t m_FillOrigin = 0;
+
+    static void RegisterManagedClass()
+    {
+        using S = StoredImage;
+        Managed::ClassBuilder<S>(RecordingScripts::kRecordingImage, "Stored", "Image", nullptr,
+                                 Managed::kTypeAttrPublic | Managed::kTypeAttrSerializable)
+            .Field("m_Mat", &S::m_Mat)
+            .Field("m_Color", &S::m_Color)
+            .Field("m_Frame", &S::m_Frame)
+            .Field("m_Type", &S::m_Type)
+            .Field("m_PreserveAspect", &S::m_PreserveAspect)
+            .Field("m_FillCenter", &S::m_FillCenter)
+            .Field("m_FillMethod", &S::m_FillMethod)
+            .Field("m_FillAmount", &S::m_FillAmount)
+            .Field("m_FillClockwise", &S::m_FillClockwise)
+            .Field("m_FillOrigin", &S::m_FillOrigin)
+            .Done();
+    }
+};
+
+// The stored image's bytes, in a behaviour's node as stored data holds them, read into `image`
+// against the stored layout, as a load of older data does (the serializer then calls
+// OnAfterDeserialize).
+void LoadStored(StoredImage* stored, Image* image)
+{
+    TypeTree tree;
+    {
+        TypeTreeTransfer generate(tree, 0);
+        generate.BeginField("Base", "MonoBehaviour", nullptr, kNoTransferFlags);
+        ScriptSerializer::TransferObject(generate, stored, stored->m_Class, nullptr, nullptr);
+        generate.EndField();
+    }
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    StreamWriteTransfer write;
+    write.SetupWrite(writer);
+    ScriptSerializer::TransferObject(write, stored, stored->m_Class, nullptr, nullptr);
+    write.CompleteWriting();
+    std::vector<uint8_t> bytes(writer.FileLength());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = writer.GetBlocks()[i / BlockMemoryCacheWriter::kBlockSize][i % BlockMemoryCacheWriter::kBlockSize];
+    ValueTypeRoundTrip::Blocks blocks(bytes);
+    MemoryCacherReadBlocks cacher = blocks.Cacher();
+    SafeReadTransfer read;
+    read.SetupReadObject(cacher, tree.Root(), 0, bytes.size(), 0);
+    TypeConverterFunction converter = nullptr;
+    ASSERT_NE(SafeReadTransfer::kFieldAbsent, read.BeginField("Base", "MonoBehaviour", &converter, true));
+    ScriptSerializer::TransferObject(read, image, image->m_Class, nullptr, nullptr);
+    read.EndField();
+    read.EndReadObject();
+}
+
+TEST_F(ImageFixture, OlderDataLoadsItsFormerNamesAndIsBroughtIntoRange)
+{
+    Managed::ClassOf<StoredImage>();
+    ScriptComponentTest::EnsureLoadedManager(); // the stored class joins the manager's tables
+    ::Sprite* sprite = MakeSprite({});
+    auto* material = Track(static_cast<::Material*>(
+        Object::Produce(::Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+    material->Reset();
+
+    auto* stored = static_cast<StoredImage*>(Managed::ObjectNewConstructed(Managed::ClassOf<StoredImage>()));
+    stored->m_Mat = static_cast<OrvexEngine::Material*>(ScriptingWrapperFor(material));
+    stored->m_Frame = Wrapped(sprite);
+    stored->m_FillMethod = int32_t(ImageFillMethod::Vertical);
+    stored->m_FillOrigin = 3;
+    stored->m_FillAmount = 1.5f;
+    Image* image = MakeImage({}, nullptr);
+    LoadStored(stored, image);
+    EXPECT_EQ(image->m_Sprite.Get(), Wrapped(sprite));
+    EXPECT_EQ(image->m_Material.Get(), ScriptingWrapperFor(material));
+    EXPECT_EQ(image->m_FillMethod, ImageFillMethod::Vertical);
+    EXPECT_EQ(image->m_FillOrigin, 0);
+    EXPECT_EQ(image->m_FillAmount, 1.0f);
+
+    stored->m_FillMethod = int32_t(ImageFillMethod::Radial360);
+    stored->m_FillAmount = 0.25f;
+    Image* radial = MakeImage({}, nullptr);
+    LoadStored(stored, radial);
+    EXPECT_EQ(radial->m_FillOrigin, 3);
+    EXPECT_EQ(radial->m_FillAmount, 0.25f);
+}
 
 TEST_F(ImageFixture, TheSpriteAndTheMaterialAreAlsoReadUnderTheirFormerNames)
 {
