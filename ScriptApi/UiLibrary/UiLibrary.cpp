@@ -23,6 +23,7 @@
 #include "ScriptApi/UiLibrary/UI/Graphic.h"
 #include "ScriptApi/UiLibrary/UI/GraphicInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
+#include "ScriptApi/UiLibrary/UI/Image.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
@@ -105,4 +106,12 @@ void RegisterUiLibraryClasses()
     ClassOf<MaskableGraphic>();
     ClassOf<Selectable>();
     ClassOf<Button>();
+    ClassOf<Image::Type>();
+    ClassOf<Image::FillMethod>();
+    ClassOf<Image::OriginHorizontal>();
+    ClassOf<Image::OriginVertical>();
+    ClassOf<Image::Origin90>();
+    ClassOf<Image::Origin180>();
+    ClassOf<Image::Origin360>();
+    ClassOf<Image>();
 }

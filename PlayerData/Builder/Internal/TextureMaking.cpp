@@ -101,6 +101,9 @@ float ShadeFactor(const MadeShade& shade, int x, int y)
     return 1.0f - shade.darkness * t * t * (3.0f - 2.0f * t);
 }
 
+// The width of the "frame" kind's border, in pixels.
+constexpr int kMadeFrameWidth = 8;
+
 void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color, const MadeColor& second,
                    const MadeShade& shade)
 {
@@ -110,6 +113,10 @@ void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color
             uint8_t* pixel = image.GetRowPtr(y) + size_t(x) * 4;
             MadeColor value = color;
             if (kind == "checker" && ((x / 8 + y / 8) & 1) != 0)
+                value = second;
+            else if (kind == "frame" && (x < kMadeFrameWidth || y < kMadeFrameWidth ||
+                                         x >= image.GetWidth() - kMadeFrameWidth ||
+                                         y >= image.GetHeight() - kMadeFrameWidth))
                 value = second;
             else if (kind == "ramp")
                 value = {uint8_t(x * 255 / std::max(1, image.GetWidth() - 1)),
@@ -160,9 +167,10 @@ bool MakeTexturePixels(Texture2D& texture, bool cubemap, const JsonValue& make, 
     const int width = int((*size)[0].AsInt64()), height = int((*size)[1].AsInt64());
     const int textureFormat = int(format->AsInt64());
     const bool compressed = IsValidTextureFormat(textureFormat) && IsCompressedTextureFormat(textureFormat);
-    if (kind != "solid" && kind != "checker" && kind != "ramp" && kind != "disc" && kind != "blocks")
+    if (kind != "solid" && kind != "checker" && kind != "frame" && kind != "ramp" && kind != "disc" &&
+        kind != "blocks")
     {
-        why = "unknown pixels \"" + kind + "\" (solid, checker, ramp, disc or blocks)";
+        why = "unknown pixels \"" + kind + "\" (solid, checker, frame, ramp, disc or blocks)";
         return false;
     }
     if ((kind == "blocks") != compressed)

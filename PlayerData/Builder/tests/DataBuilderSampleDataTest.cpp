@@ -22,6 +22,7 @@
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
+#include "Runtime/GraphicsResources/Sprite.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -1388,4 +1389,39 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
     }
     GetGraphicsCaps() = saved;
     SetGfxDevice(previous);
+}
+
+// The UI's sprites: "UI Panel" a 32 x 32 nine-slice with borders of 8 whose pixels are white inside
+// a darker 8-pixel frame, "UI Fill" a plain 16 x 16 white one; both at 100 pixels per unit.
+TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheUiSprites)
+{
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    ASSERT_TRUE(shared->Ok());
+    struct Wanted
+    {
+        SInt64 sprite;
+        SInt64 texture;
+        int size;
+        float border;
+    } const wanted[] = {{561, 560, 32, 8.0f}, {563, 562, 16, 0.0f}};
+    for (const Wanted& w : wanted)
+    {
+        auto* sprite = dynamic_cast<Sprite*>(shared->At(w.sprite));
+        auto* texture = dynamic_cast<Texture2D*>(shared->At(w.texture));
+        ASSERT_NE(sprite, nullptr) << w.sprite;
+        ASSERT_NE(texture, nullptr) << w.texture;
+        EXPECT_EQ(sprite->GetRect(), Rectf(0, 0, float(w.size), float(w.size)));
+        EXPECT_EQ(sprite->GetBorder(), Vector4f(w.border, w.border, w.border, w.border));
+        EXPECT_EQ(sprite->GetPixelsToUnits(), 100.0f);
+        EXPECT_EQ(sprite->GetRenderData().texture.GetInstanceID(), texture->GetInstanceID());
+        std::vector<ColorRGBA32> pixels(size_t(w.size * w.size));
+        ASSERT_TRUE(texture->GetPixels32(0, pixels.data(), int(pixels.size())));
+        const ColorRGBA32 white(255, 255, 255, 255), frame(120, 128, 140, 255);
+        for (int y = 0; y < w.size; ++y)
+            for (int x = 0; x < w.size; ++x)
+            {
+                const bool inFrame = w.border > 0.0f && (x < 8 || y < 8 || x >= w.size - 8 || y >= w.size - 8);
+                EXPECT_EQ(pixels[size_t(y * w.size + x)], inFrame ? frame : white) << x << ", " << y;
+            }
+    }
 }

@@ -16,7 +16,8 @@
 
 namespace
 {
-using namespace OrvexEngine;
+using OrvexEngine::Font;
+using OrvexEngine::Ref;
 using OrvexEngine::UI::FontUpdateTracker;
 
 std::vector<std::string> s_Told;
@@ -29,7 +30,7 @@ struct TestTextObject : Managed::ObjectHeader
     }
 };
 
-class TestText : public UI::IFontTrackedText
+class TestText : public OrvexEngine::UI::IFontTrackedText
 {
 public:
     TestText(const char* name, Ref<Font> font)
