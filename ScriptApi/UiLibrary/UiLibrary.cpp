@@ -29,7 +29,11 @@
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"
 #include "ScriptApi/UiLibrary/UI/LayoutUtility.h"
 #include "ScriptApi/UiLibrary/UI/MaskableGraphic.h"
+#include "ScriptApi/UiLibrary/UI/Navigation.h"
+#include "ScriptApi/UiLibrary/UI/ScrollRect.h"
+#include "ScriptApi/UiLibrary/UI/Scrollbar.h"
 #include "ScriptApi/UiLibrary/UI/Selectable.h"
+#include "ScriptApi/UiLibrary/UI/SpriteState.h"
 
 void RegisterUiLibraryClasses()
 {
@@ -114,4 +118,13 @@ void RegisterUiLibraryClasses()
     ClassOf<Image::Origin180>();
     ClassOf<Image::Origin360>();
     ClassOf<Image>();
+    ClassOf<Navigation::Mode>();
+    ClassOf<Navigation>();
+    ClassOf<SpriteState>();
+    ClassOf<Scrollbar::Direction>();
+    ClassOf<Scrollbar::ScrollEvent>();
+    ClassOf<Scrollbar>();
+    ClassOf<ScrollRect::MovementType>();
+    ClassOf<ScrollRect::ScrollRectEvent>();
+    ClassOf<ScrollRect>();
 }

@@ -35,7 +35,7 @@
 
 namespace
 {
-using OrvexEngine::RectTransform;
+using LayoutRect = OrvexEngine::RectTransform;
 using OrvexEngine::Ref;
 using namespace OrvexEngine::UI;
 
@@ -185,24 +185,24 @@ protected:
         m_World.reset();
     }
 
-    RectTransform* Rect(const char* name, RectTransform* parent = nullptr, bool active = true)
+    LayoutRect* Rect(const char* name, LayoutRect* parent = nullptr, bool active = true)
     {
         ::GameObject* made = CreateGameObject(name, active ? 1 : 0, 0, "RectTransform", nullptr);
         m_Made.push_back(made->GetInstanceID());
         if (parent != nullptr)
             made->GetTransform().SetParent(&NativeOf(parent)->GetTransform());
-        auto* rect = static_cast<RectTransform*>(ScriptingWrapperFor(&made->GetTransform()));
+        auto* rect = static_cast<LayoutRect*>(ScriptingWrapperFor(&made->GetTransform()));
         m_Rects.push_back({rect, made});
         return rect;
     }
-    ::GameObject* NativeOf(RectTransform* rect) const
+    ::GameObject* NativeOf(LayoutRect* rect) const
     {
         for (const auto& [wrapper, gameObject] : m_Rects)
             if (wrapper == rect)
                 return gameObject;
         return nullptr;
     }
-    template <typename T> T* Add(RectTransform* rect, const char* label = "", bool enabled = true)
+    template <typename T> T* Add(LayoutRect* rect, const char* label = "", bool enabled = true)
     {
         ::MonoBehaviour& native = m_World->AddBehaviour(*NativeOf(rect), Managed::ClassOf<T>(), "", enabled);
         auto* made = static_cast<T*>(ScriptingWrapperFor(&native));
@@ -227,7 +227,7 @@ protected:
 
     std::unique_ptr<RecordingScripts::RecordingWorld> m_World;
     std::vector<int> m_Made;
-    std::vector<std::pair<RectTransform*, ::GameObject*>> m_Rects;
+    std::vector<std::pair<LayoutRect*, ::GameObject*>> m_Rects;
 };
 
 // --- LayoutUtility -------------------------------------------------------------------------
@@ -312,7 +312,7 @@ class LayoutUtilityTest : public LayoutTest, public ::testing::WithParamInterfac
 TEST_P(LayoutUtilityTest, AnswersByPriorityThenSize)
 {
     const UtilityCase& c = GetParam();
-    RectTransform* rect = Rect("Rect", nullptr, !c.inactiveObject);
+    LayoutRect* rect = Rect("Rect", nullptr, !c.inactiveObject);
     std::vector<Managed::ObjectHeader*> made;
     for (const ElementCase& wanted : c.elements)
     {
@@ -357,9 +357,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayoutUtilityTest, ::testing::ValuesIn(kUtilityC
 
 TEST_F(LayoutTest, TheRootIsTheTopOfTheUnbrokenChainOfEnabledGroups)
 {
-    RectTransform* grandparent = Rect("Grandparent");
-    RectTransform* parent = Rect("Parent", grandparent);
-    RectTransform* child = Rect("Child", parent);
+    LayoutRect* grandparent = Rect("Grandparent");
+    LayoutRect* parent = Rect("Parent", grandparent);
+    LayoutRect* child = Rect("Child", parent);
     Add<ProbeGroup>(grandparent, "G");
     Add<ProbeGroup>(parent, "P");
     LayoutRebuilder::MarkLayoutForRebuild(child);
@@ -368,9 +368,9 @@ TEST_F(LayoutTest, TheRootIsTheTopOfTheUnbrokenChainOfEnabledGroups)
     EXPECT_EQ(text.rfind("(Layout Rebuilder for) ", 0), 0u) << text;
     Update();
 
-    RectTransform* top = Rect("Top");
-    RectTransform* middle = Rect("Middle", top);
-    RectTransform* leaf = Rect("Leaf", middle);
+    LayoutRect* top = Rect("Top");
+    LayoutRect* middle = Rect("Middle", top);
+    LayoutRect* leaf = Rect("Leaf", middle);
     Add<ProbeGroup>(middle, "M");
     LayoutRebuilder::MarkLayoutForRebuild(leaf);
     EXPECT_EQ(QueuedRoots(), (std::vector<OrvexEngine::Transform*>{middle}));
@@ -378,8 +378,8 @@ TEST_F(LayoutTest, TheRootIsTheTopOfTheUnbrokenChainOfEnabledGroups)
 
 TEST_F(LayoutTest, ADisabledGroupOnTheParentEndsTheClimb)
 {
-    RectTransform* parent = Rect("Parent");
-    RectTransform* child = Rect("Child", parent);
+    LayoutRect* parent = Rect("Parent");
+    LayoutRect* child = Rect("Child", parent);
     Add<ProbeGroup>(parent, "P", false);
     LayoutRebuilder::MarkLayoutForRebuild(child);
     EXPECT_TRUE(QueuedRoots().empty());
@@ -391,8 +391,8 @@ TEST_F(LayoutTest, ADisabledGroupOnTheParentEndsTheClimb)
 
 TEST_F(LayoutTest, ARectWithoutControllerOrGroupAboveQueuesNothing)
 {
-    RectTransform* parent = Rect("Parent");
-    RectTransform* child = Rect("Child", parent);
+    LayoutRect* parent = Rect("Parent");
+    LayoutRect* child = Rect("Child", parent);
     Add<ProbeElement>(parent, "E");
     LayoutRebuilder::MarkLayoutForRebuild(child);
     LayoutRebuilder::MarkLayoutForRebuild(nullptr);
@@ -401,9 +401,9 @@ TEST_F(LayoutTest, ARectWithoutControllerOrGroupAboveQueuesNothing)
 
 TEST_F(LayoutTest, ManyMarksUnderOneRootRunOnePass)
 {
-    RectTransform* group = Rect("Group");
-    RectTransform* a = Rect("A", group);
-    RectTransform* b = Rect("B", group);
+    LayoutRect* group = Rect("Group");
+    LayoutRect* a = Rect("A", group);
+    LayoutRect* b = Rect("B", group);
     Add<ProbeGroup>(group, "G");
     LayoutRebuilder::MarkLayoutForRebuild(a);
     LayoutRebuilder::MarkLayoutForRebuild(b);
@@ -415,8 +415,8 @@ TEST_F(LayoutTest, ManyMarksUnderOneRootRunOnePass)
 
 TEST_F(LayoutTest, ALayoutElementDirtiesOnlyOnARealChange)
 {
-    RectTransform* group = Rect("Group");
-    RectTransform* child = Rect("Child", group);
+    LayoutRect* group = Rect("Group");
+    LayoutRect* child = Rect("Child", group);
     Add<ProbeGroup>(group, "G");
     auto* element = Add<LayoutElement>(child);
     Update(); // the enabling's request
@@ -428,7 +428,7 @@ TEST_F(LayoutTest, ALayoutElementDirtiesOnlyOnARealChange)
 
 TEST_F(LayoutTest, ASelfControllerIsSetBeforeAGroupOnTheSameRect)
 {
-    RectTransform* rect = Rect("Rect");
+    LayoutRect* rect = Rect("Rect");
     Add<ProbeGroup>(rect, "Group");
     Add<ProbeSelfController>(rect, "Fitter");
     LayoutRebuilder::MarkLayoutForRebuild(rect);
@@ -439,10 +439,10 @@ TEST_F(LayoutTest, ASelfControllerIsSetBeforeAGroupOnTheSameRect)
 
 TEST_F(LayoutTest, ChildrenAreCalculatedBeforeTheirParentAndControlledAfterIt)
 {
-    RectTransform* root = Rect("Root");
-    RectTransform* inner = Rect("Inner", root);
-    RectTransform* second = Rect("Second", root);
-    RectTransform* leaf = Rect("Leaf", inner);
+    LayoutRect* root = Rect("Root");
+    LayoutRect* inner = Rect("Inner", root);
+    LayoutRect* second = Rect("Second", root);
+    LayoutRect* leaf = Rect("Leaf", inner);
     Add<ProbeGroup>(root, "R");
     Add<ProbeGroup>(inner, "I");
     Add<ProbeSelfController>(second, "S");
@@ -457,8 +457,8 @@ TEST_F(LayoutTest, ChildrenAreCalculatedBeforeTheirParentAndControlledAfterIt)
 
 TEST_F(LayoutTest, ARootDestroyedBeforeTheStageGetsNoCall)
 {
-    RectTransform* root = Rect("Root");
-    RectTransform* child = Rect("Child", root);
+    LayoutRect* root = Rect("Root");
+    LayoutRect* child = Rect("Child", root);
     Add<ProbeGroup>(root, "R");
     Add<ProbeGroup>(child, "C");
     LayoutRebuilder::MarkLayoutForRebuild(child);
