@@ -33,7 +33,10 @@
 #include "ScriptApi/UiLibrary/UI/ScrollRect.h"
 #include "ScriptApi/UiLibrary/UI/Scrollbar.h"
 #include "ScriptApi/UiLibrary/UI/Selectable.h"
+#include "ScriptApi/UiLibrary/UI/Slider.h"
 #include "ScriptApi/UiLibrary/UI/SpriteState.h"
+#include "ScriptApi/UiLibrary/UI/Toggle.h"
+#include "ScriptApi/UiLibrary/UI/ToggleGroup.h"
 
 void RegisterUiLibraryClasses()
 {
@@ -127,4 +130,11 @@ void RegisterUiLibraryClasses()
     ClassOf<ScrollRect::MovementType>();
     ClassOf<ScrollRect::ScrollRectEvent>();
     ClassOf<ScrollRect>();
+    ClassOf<Slider::Direction>();
+    ClassOf<Slider::SliderEvent>();
+    ClassOf<Slider>();
+    ClassOf<Toggle::ToggleTransition>();
+    ClassOf<Toggle::ToggleEvent>();
+    ClassOf<Toggle>();
+    ClassOf<ToggleGroup>();
 }

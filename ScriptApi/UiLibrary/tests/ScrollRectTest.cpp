@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-namespace
+namespace ScrollRectCases
 {
 using namespace ControlsTest;
 using OrvexEngine::UI::ScrollRect;
@@ -242,4 +242,4 @@ TEST_F(ScrollRectTest, ItDrivesBothScrollbarsAndTheyMoveIt)
     m_Scroll->set_horizontalScrollbar(horizontal);
     EXPECT_EQ(horizontal->get_onValueChanged()->m_Calls->RuntimeCount(), 1);
 }
-} // namespace
+} // namespace ScrollRectCases
