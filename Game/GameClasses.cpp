@@ -13,7 +13,6 @@
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/BootLog.h"
-#include "Game/Run/CanvasProbe.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/StateLog.h"
 #include "Game/Run/Tweakables.h"
@@ -53,7 +52,6 @@ void RegisterGameClasses()
     RegisterScriptApiClasses();
     Managed::ClassOf<cBootLog>();
     Managed::ClassOf<cStateLog>();
-    Managed::ClassOf<cCanvasProbe>();
     Managed::ClassOf<cGameManager>();
     Managed::ClassOf<cBoostsManager>();
     Managed::ClassOf<cTweakables>();

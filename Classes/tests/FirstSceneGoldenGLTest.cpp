@@ -4,7 +4,7 @@
 // channel within 6, at most 1% of the pixels beyond), and, so that a wrong golden image cannot
 // pass, at probe pixels whose colours follow from the scene's data alone (the clear, the crate's
 // three lit faces, two ground squares), found by projecting points of the scene through the
-// camera, and the boot text's box.
+// camera, the boot text's box, and the panel and bar images of the boot canvas.
 //
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frame as the new golden image (look
 // at it before committing it). A frame that does not match is kept beside the test program.
@@ -239,8 +239,8 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
         }
     }
     // Two neighbouring checker squares, side by side: one light, one dark, whichever way the squares
-    // run. The canvas probe's bar covers the bottom 60 rows, so both sit on the row of squares above
-    // it; the left one's centre is off the screen, so its point lies 0.2 inside its right edge.
+    // run. The boot panel covers the bottom 60 rows, so both sit on the row of squares above it; the
+    // left one's centre is off the screen, so its point lies 0.2 inside its right edge.
     const auto [nearX, nearY] = ProjectThroughTheGoldenCamera({-1.45, 0.0, -1.875});
     const auto [farX, farY] = ProjectThroughTheGoldenCamera({-0.625, 0.0, -1.875});
     const std::array<int, 3> light = {163, 158, 143}, dark = {98, 95, 86};
@@ -277,18 +277,29 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
         ADD_FAILURE() << "the bent skinned bar at (" << barX << ", " << barY << ") is " << GoldenColorText(bar);
         failed = true;
     }
-    // The canvas probe's overlay quads, drawn after the cameras: the dark bar 60 pixels high across
-    // the bottom (here under the right half) and the lighter square centred in its left half, 10
-    // pixels above the bottom edge and 40 pixels wide.
+    // The boot canvas, drawn after the cameras. "Boot Panel": the sliced "UI Panel" (white inside a
+    // frame of (120, 128, 140), borders of 8 at one sprite pixel per canvas pixel) tinted (0.5,
+    // 0.58, 0.7), 60 pixels high across the bottom. "Boot Bar": the white "UI Fill" tinted (0.2,
+    // 0.8, 0.3), 90 x 16 from 12 pixels in, vertically centred on the panel (rows 202 to 217 from
+    // the top), filled horizontally from the left to 0.6, so it ends at 12 + 54 = 66.
+    const std::array<int, 3> frame = {60, 74, 98}, inside = {128, 148, 179}, green = {51, 204, 77};
     const struct
     {
         const char* what;
         int x, y;
         std::array<int, 3> color;
     } overlays[] = {
-        {"the canvas bar", kGoldenFrameWidth * 3 / 4, kGoldenFrameHeight - 5, {34, 38, 46}},
-        {"the canvas bar's top row", kGoldenFrameWidth - 4, kGoldenFrameHeight - 59, {34, 38, 46}},
-        {"the canvas square", kGoldenFrameWidth / 4, kGoldenFrameHeight - 30, {214, 222, 232}},
+        {"the panel's left frame", 3, kGoldenFrameHeight - 30, frame},
+        {"the panel's bottom frame", kGoldenFrameWidth / 2, kGoldenFrameHeight - 4, frame},
+        {"the panel's top frame", kGoldenFrameWidth - 30, kGoldenFrameHeight - 57, frame},
+        {"the panel's right frame", kGoldenFrameWidth - 4, kGoldenFrameHeight - 30, frame},
+        // Inside, off the frame's edge, which the sampling blends over a texel (9 pixels here).
+        {"the panel inside its frame", 20, kGoldenFrameHeight - 45, inside},
+        {"the panel below the bar", 84, kGoldenFrameHeight - 15, inside},
+        {"the bar's start", 14, 210, green},
+        {"the bar just before its end at 60%", 64, 210, green},
+        {"the panel just after the bar's end", 68, 210, inside},
+        {"the panel above the bar", 40, 199, inside},
     };
     for (const auto& overlay : overlays)
         if (!GoldenColorNear(s_Frame.At(overlay.x, overlay.y), overlay.color))
@@ -298,10 +309,10 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
                           << GoldenColorText(overlay.color);
             failed = true;
         }
-    // Just above the bar the scene shows again.
-    if (GoldenColorNear(s_Frame.At(kGoldenFrameWidth - 4, kGoldenFrameHeight - 62), {34, 38, 46}))
+    // Just above the panel the scene shows again.
+    if (GoldenColorNear(s_Frame.At(kGoldenFrameWidth - 30, kGoldenFrameHeight - 62), frame))
     {
-        ADD_FAILURE() << "the canvas bar reaches above 60 pixels";
+        ADD_FAILURE() << "the boot panel reaches above 60 pixels";
         failed = true;
     }
     if (failed)

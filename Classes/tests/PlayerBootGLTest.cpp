@@ -551,8 +551,8 @@ private:
 };
 
 // After three frames the first scene's "Boot Canvas" is a root overlay canvas (order 0, its group
-// at alpha 1) whose rectangle is the screen's, and its "Boot Panel", stretched over it, belongs to
-// it through its canvas renderer. Nothing is drawn yet.
+// at alpha 1) whose rectangle is the screen's, and its "Boot Panel", 60 high across the bottom of
+// it, belongs to it through its canvas renderer.
 class CanvasCheck final : public RunCheck
 {
 public:
@@ -584,9 +584,18 @@ public:
             Fail(text);
         }
         const Rectf panel = CastToRectTransform(panelObject->QueryTransform())->GetRect();
-        if (panel.width != width || panel.height != height)
+        if (panel.width != width || panel.height != 60.0f)
         {
             std::snprintf(text, sizeof(text), "the panel is %g x %g", double(panel.width), double(panel.height));
+            Fail(text);
+        }
+        // The panel's image is sliced, nine quads; the bar's is filled, one quad.
+        GameObject* barObject = FindBootGameObject("Boot Bar");
+        auto* barRenderer = barObject != nullptr ? barObject->QueryComponent<UI::CanvasRenderer>() : nullptr;
+        if (renderer->GetVertexCount() != 36 || barRenderer == nullptr || barRenderer->GetVertexCount() != 4)
+        {
+            std::snprintf(text, sizeof(text), "the panel holds %zu vertices and the bar %zu",
+                          renderer->GetVertexCount(), barRenderer != nullptr ? barRenderer->GetVertexCount() : 0u);
             Fail(text);
         }
         const auto& roots = UI::GetCanvasManager().GetRootCanvases();

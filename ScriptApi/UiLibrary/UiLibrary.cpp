@@ -22,6 +22,7 @@
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
 #include "ScriptApi/UiLibrary/UI/Graphic.h"
 #include "ScriptApi/UiLibrary/UI/GraphicInterfaces.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
 #include "ScriptApi/UiLibrary/UI/Image.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
@@ -137,4 +138,6 @@ void RegisterUiLibraryClasses()
     ClassOf<Toggle::ToggleEvent>();
     ClassOf<Toggle>();
     ClassOf<ToggleGroup>();
+    ClassOf<GraphicRaycaster::BlockingObjects>();
+    ClassOf<GraphicRaycaster>();
 }

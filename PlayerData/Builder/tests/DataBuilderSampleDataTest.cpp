@@ -1391,11 +1391,12 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
     SetGfxDevice(previous);
 }
 
-// The UI's sprites: "UI Panel" a 32 x 32 nine-slice with borders of 8 whose pixels are white inside
-// a darker 8-pixel frame, "UI Fill" a plain 16 x 16 white one; both at 100 pixels per unit.
-TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheUiSprites)
+// The UI's sprites, beside the first scene's images that name them: "UI Panel" a 32 x 32 nine-slice
+// with borders of 8 whose pixels are white inside a darker 8-pixel frame, "UI Fill" a plain 16 x 16
+// white one; both at 100 pixels per unit.
+TEST_F(DataBuilderSampleDataTest, TheFirstSceneHoldsTheUiSprites)
 {
-    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    std::unique_ptr<LoadedFile> shared = Load("mainData");
     ASSERT_TRUE(shared->Ok());
     struct Wanted
     {
@@ -1403,7 +1404,7 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheUiSprites)
         SInt64 texture;
         int size;
         float border;
-    } const wanted[] = {{561, 560, 32, 8.0f}, {563, 562, 16, 0.0f}};
+    } const wanted[] = {{484, 483, 32, 8.0f}, {486, 485, 16, 0.0f}};
     for (const Wanted& w : wanted)
     {
         auto* sprite = dynamic_cast<Sprite*>(shared->At(w.sprite));

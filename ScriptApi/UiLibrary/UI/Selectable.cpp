@@ -2,6 +2,7 @@
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "ScriptApi/Attributes.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/EngineObjects.h"
@@ -64,6 +65,7 @@ void Selectable::Awake()
 void Selectable::DoStateTransition(SelectionState state, bool instant)
 {
     Color tintColor;
+    // Normal shows the image's own sprite; the other states' sprites are the sprite state's.
     Ref<Sprite> transitionSprite;
     Managed::StringObject* triggerName;
     switch (state)
@@ -133,19 +135,21 @@ void Selectable::InstantClearState()
     }
 }
 
-void Selectable::DoSpriteSwap(Ref<Sprite> newSprite)
-{
-    Ref<Image> image = get_image();
-    if (!image)
-        return;
-    image->set_overrideSprite(newSprite);
-}
-
 void Selectable::StartColorTween(Color targetColor, bool instant)
 {
     if (!m_TargetGraphic)
         return;
     m_TargetGraphic->CrossFadeColor(targetColor, instant ? 0.0f : m_Colors.m_FadeDuration, true, true);
+}
+
+void Selectable::DoSpriteSwap(Ref<Sprite> newSprite)
+{
+    if (!m_TargetGraphic)
+        return;
+    auto* image = static_cast<Image*>(Managed::ObjectIsInstance(m_TargetGraphic.Get(), Managed::ClassOf<Image>()));
+    if (image == nullptr)
+        return;
+    image->set_overrideSprite(newSprite);
 }
 
 void Selectable::TriggerAnimation(Managed::StringObject* triggerName)

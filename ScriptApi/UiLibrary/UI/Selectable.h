@@ -161,7 +161,8 @@ private:
     static Managed::List<CanvasGroup*>* NewCanvasGroupList();
     // Cross-fades the target graphic to `targetColor`: at once when instant, else over the fade time.
     void StartColorTween(Color targetColor, bool instant);
-    // Sets the target image's override sprite; nothing unless the target graphic is an Image.
+    // Shows `newSprite` instead of the target image's own sprite (absent: its own again); nothing
+    // when the target graphic is not an Image.
     void DoSpriteSwap(Ref<Sprite> newSprite);
     // Resets the four state triggers, then sets `triggerName`; nothing without an enabled animator
     // that has a controller, or for an empty name.

@@ -287,9 +287,12 @@ public:
         return *static_cast<::GameObject*>(static_cast<OrvexEngine::Component*>(component)->get_gameObject().Get()->m_CachedPtr);
     }
 
-    // The frame's UI work: the update registry's passes, then each canvas's preparation.
+    // The frame's UI work: the canvases' rects (an overlay covers the screen), the update
+    // registry's passes, then each canvas's preparation, which gives its renderers their depths.
     void Frame(std::initializer_list<::GameObject*> canvases = {})
     {
+        for (::GameObject* canvas : canvases)
+            CanvasOf(*canvas).UpdateCanvasRect(true);
         OrvexEngine::Canvas::ForceUpdateCanvases();
         for (::GameObject* canvas : canvases)
             UI::PrepareForRendering(CanvasOf(*canvas));

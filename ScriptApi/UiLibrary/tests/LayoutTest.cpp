@@ -35,7 +35,9 @@
 
 namespace
 {
-using LayoutRect = OrvexEngine::RectTransform;
+// Aliased: a using-declaration of the name would clash with the engine's RectTransform in a
+// batched build that includes its header later.
+using UiRect = OrvexEngine::RectTransform;
 using OrvexEngine::Ref;
 using namespace OrvexEngine::UI;
 
@@ -185,24 +187,24 @@ protected:
         m_World.reset();
     }
 
-    LayoutRect* Rect(const char* name, LayoutRect* parent = nullptr, bool active = true)
+    UiRect* Rect(const char* name, UiRect* parent = nullptr, bool active = true)
     {
         ::GameObject* made = CreateGameObject(name, active ? 1 : 0, 0, "RectTransform", nullptr);
         m_Made.push_back(made->GetInstanceID());
         if (parent != nullptr)
             made->GetTransform().SetParent(&NativeOf(parent)->GetTransform());
-        auto* rect = static_cast<LayoutRect*>(ScriptingWrapperFor(&made->GetTransform()));
+        auto* rect = static_cast<UiRect*>(ScriptingWrapperFor(&made->GetTransform()));
         m_Rects.push_back({rect, made});
         return rect;
     }
-    ::GameObject* NativeOf(LayoutRect* rect) const
+    ::GameObject* NativeOf(UiRect* rect) const
     {
         for (const auto& [wrapper, gameObject] : m_Rects)
             if (wrapper == rect)
                 return gameObject;
         return nullptr;
     }
-    template <typename T> T* Add(LayoutRect* rect, const char* label = "", bool enabled = true)
+    template <typename T> T* Add(UiRect* rect, const char* label = "", bool enabled = true)
     {
         ::MonoBehaviour& native = m_World->AddBehaviour(*NativeOf(rect), Managed::ClassOf<T>(), "", enabled);
         auto* made = static_cast<T*>(ScriptingWrapperFor(&native));
@@ -227,7 +229,7 @@ protected:
 
     std::unique_ptr<RecordingScripts::RecordingWorld> m_World;
     std::vector<int> m_Made;
-    std::vector<std::pair<LayoutRect*, ::GameObject*>> m_Rects;
+    std::vector<std::pair<UiRect*, ::GameObject*>> m_Rects;
 };
 
 // --- LayoutUtility -------------------------------------------------------------------------
@@ -312,7 +314,7 @@ class LayoutUtilityTest : public LayoutTest, public ::testing::WithParamInterfac
 TEST_P(LayoutUtilityTest, AnswersByPriorityThenSize)
 {
     const UtilityCase& c = GetParam();
-    LayoutRect* rect = Rect("Rect", nullptr, !c.inactiveObject);
+    UiRect* rect = Rect("Rect", nullptr, !c.inactiveObject);
     std::vector<Managed::ObjectHeader*> made;
     for (const ElementCase& wanted : c.elements)
     {
@@ -357,9 +359,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayoutUtilityTest, ::testing::ValuesIn(kUtilityC
 
 TEST_F(LayoutTest, TheRootIsTheTopOfTheUnbrokenChainOfEnabledGroups)
 {
-    LayoutRect* grandparent = Rect("Grandparent");
-    LayoutRect* parent = Rect("Parent", grandparent);
-    LayoutRect* child = Rect("Child", parent);
+    UiRect* grandparent = Rect("Grandparent");
+    UiRect* parent = Rect("Parent", grandparent);
+    UiRect* child = Rect("Child", parent);
     Add<ProbeGroup>(grandparent, "G");
     Add<ProbeGroup>(parent, "P");
     LayoutRebuilder::MarkLayoutForRebuild(child);
@@ -368,9 +370,9 @@ TEST_F(LayoutTest, TheRootIsTheTopOfTheUnbrokenChainOfEnabledGroups)
     EXPECT_EQ(text.rfind("(Layout Rebuilder for) ", 0), 0u) << text;
     Update();
 
-    LayoutRect* top = Rect("Top");
-    LayoutRect* middle = Rect("Middle", top);
-    LayoutRect* leaf = Rect("Leaf", middle);
+    UiRect* top = Rect("Top");
+    UiRect* middle = Rect("Middle", top);
+    UiRect* leaf = Rect("Leaf", middle);
     Add<ProbeGroup>(middle, "M");
     LayoutRebuilder::MarkLayoutForRebuild(leaf);
     EXPECT_EQ(QueuedRoots(), (std::vector<OrvexEngine::Transform*>{middle}));
@@ -378,8 +380,8 @@ TEST_F(LayoutTest, TheRootIsTheTopOfTheUnbrokenChainOfEnabledGroups)
 
 TEST_F(LayoutTest, ADisabledGroupOnTheParentEndsTheClimb)
 {
-    LayoutRect* parent = Rect("Parent");
-    LayoutRect* child = Rect("Child", parent);
+    UiRect* parent = Rect("Parent");
+    UiRect* child = Rect("Child", parent);
     Add<ProbeGroup>(parent, "P", false);
     LayoutRebuilder::MarkLayoutForRebuild(child);
     EXPECT_TRUE(QueuedRoots().empty());
@@ -391,8 +393,8 @@ TEST_F(LayoutTest, ADisabledGroupOnTheParentEndsTheClimb)
 
 TEST_F(LayoutTest, ARectWithoutControllerOrGroupAboveQueuesNothing)
 {
-    LayoutRect* parent = Rect("Parent");
-    LayoutRect* child = Rect("Child", parent);
+    UiRect* parent = Rect("Parent");
+    UiRect* child = Rect("Child", parent);
     Add<ProbeElement>(parent, "E");
     LayoutRebuilder::MarkLayoutForRebuild(child);
     LayoutRebuilder::MarkLayoutForRebuild(nullptr);
@@ -401,9 +403,9 @@ TEST_F(LayoutTest, ARectWithoutControllerOrGroupAboveQueuesNothing)
 
 TEST_F(LayoutTest, ManyMarksUnderOneRootRunOnePass)
 {
-    LayoutRect* group = Rect("Group");
-    LayoutRect* a = Rect("A", group);
-    LayoutRect* b = Rect("B", group);
+    UiRect* group = Rect("Group");
+    UiRect* a = Rect("A", group);
+    UiRect* b = Rect("B", group);
     Add<ProbeGroup>(group, "G");
     LayoutRebuilder::MarkLayoutForRebuild(a);
     LayoutRebuilder::MarkLayoutForRebuild(b);
@@ -415,8 +417,8 @@ TEST_F(LayoutTest, ManyMarksUnderOneRootRunOnePass)
 
 TEST_F(LayoutTest, ALayoutElementDirtiesOnlyOnARealChange)
 {
-    LayoutRect* group = Rect("Group");
-    LayoutRect* child = Rect("Child", group);
+    UiRect* group = Rect("Group");
+    UiRect* child = Rect("Child", group);
     Add<ProbeGroup>(group, "G");
     auto* element = Add<LayoutElement>(child);
     Update(); // the enabling's request
@@ -428,7 +430,7 @@ TEST_F(LayoutTest, ALayoutElementDirtiesOnlyOnARealChange)
 
 TEST_F(LayoutTest, ASelfControllerIsSetBeforeAGroupOnTheSameRect)
 {
-    LayoutRect* rect = Rect("Rect");
+    UiRect* rect = Rect("Rect");
     Add<ProbeGroup>(rect, "Group");
     Add<ProbeSelfController>(rect, "Fitter");
     LayoutRebuilder::MarkLayoutForRebuild(rect);
@@ -439,10 +441,10 @@ TEST_F(LayoutTest, ASelfControllerIsSetBeforeAGroupOnTheSameRect)
 
 TEST_F(LayoutTest, ChildrenAreCalculatedBeforeTheirParentAndControlledAfterIt)
 {
-    LayoutRect* root = Rect("Root");
-    LayoutRect* inner = Rect("Inner", root);
-    LayoutRect* second = Rect("Second", root);
-    LayoutRect* leaf = Rect("Leaf", inner);
+    UiRect* root = Rect("Root");
+    UiRect* inner = Rect("Inner", root);
+    UiRect* second = Rect("Second", root);
+    UiRect* leaf = Rect("Leaf", inner);
     Add<ProbeGroup>(root, "R");
     Add<ProbeGroup>(inner, "I");
     Add<ProbeSelfController>(second, "S");
@@ -457,8 +459,8 @@ TEST_F(LayoutTest, ChildrenAreCalculatedBeforeTheirParentAndControlledAfterIt)
 
 TEST_F(LayoutTest, ARootDestroyedBeforeTheStageGetsNoCall)
 {
-    LayoutRect* root = Rect("Root");
-    LayoutRect* child = Rect("Child", root);
+    UiRect* root = Rect("Root");
+    UiRect* child = Rect("Child", root);
     Add<ProbeGroup>(root, "R");
     Add<ProbeGroup>(child, "C");
     LayoutRebuilder::MarkLayoutForRebuild(child);
