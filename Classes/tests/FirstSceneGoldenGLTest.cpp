@@ -281,8 +281,12 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
     // frame of (120, 128, 140), borders of 8 at one sprite pixel per canvas pixel) tinted (0.5,
     // 0.58, 0.7), 60 pixels high across the bottom. "Boot Bar": the white "UI Fill" tinted (0.2,
     // 0.8, 0.3), 90 x 16 from 12 pixels in, vertically centred on the panel (rows 202 to 217 from
-    // the top), filled horizontally from the left to 0.6, so it ends at 12 + 54 = 66.
+    // the top), filled horizontally from the left to 0.6, so it ends at 12 + 54 = 66. "Boot Button":
+    // the sliced "UI Panel" again, tinted (1, 0.7, 0.25) and in its normal state (the colour tint's
+    // white), 40 x 32 ending 10 pixels before the panel's right edge (columns 110 to 149, rows 194
+    // to 225).
     const std::array<int, 3> frame = {60, 74, 98}, inside = {128, 148, 179}, green = {51, 204, 77};
+    const std::array<int, 3> buttonInside = {255, 179, 64}, buttonFrame = {120, 90, 35};
     const struct
     {
         const char* what;
@@ -300,6 +304,10 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
         {"the bar just before its end at 60%", 64, 210, green},
         {"the panel just after the bar's end", 68, 210, inside},
         {"the panel above the bar", 40, 199, inside},
+        {"the panel between the bar and the button", 104, 210, inside},
+        {"the button inside its frame", 130, 210, buttonInside},
+        {"the button's left frame", 113, 210, buttonFrame},
+        {"the button's top frame", 130, 197, buttonFrame},
     };
     for (const auto& overlay : overlays)
         if (!GoldenColorNear(s_Frame.At(overlay.x, overlay.y), overlay.color))

@@ -1086,6 +1086,65 @@ void PendulumPhysics2DFixedStep()
     std::_Exit(problems.empty() ? 0 : 1);
 }
 
+// Boots the bundle in this process on 60 Hz frames and taps the first scene's "Boot Button": a
+// finger goes down through the touch table on the button's centre (an overlay canvas places its
+// rects in screen pixels), stays two frames and lifts. The touch module and the graphic raycaster
+// take it to the button, whose persistent click calls the camera probe's Say: "Boot: Button
+// clicked" is logged once. Ends the process with status 0 when it is, else 1.
+[[noreturn]] void BootInProcessAndTapTheButton(const fs::path& bundle)
+{
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    auto frame = [] {
+        InProcessBootClock() += 1.0 / 60.0;
+        QuartzCore::StepDisplayLinks();
+        Foundation::RunLoop::Main().RunOnce();
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    GameObject* buttonObject = FindBootGameObject("Boot Button");
+    UIKit::View* view = GetTouchMainView();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (buttonObject == nullptr || view == nullptr || screen == nullptr || view->Bounds().size.width <= 0.0f)
+    {
+        std::fprintf(stderr, "no boot button, touch view or screen to tap on\n%s", InProcessBootConsole().c_str());
+        std::_Exit(1);
+    }
+    RectTransform* rect = CastToRectTransform(buttonObject->QueryTransform());
+    const Rectf local = rect->GetRect();
+    const Vector3f onScreen =
+        rect->TransformPoint(Vector3f(local.x + local.width * 0.5f, local.y + local.height * 0.5f, 0.0f));
+    // The touch table measures view points from the top left; the screen counts pixels from the
+    // bottom left.
+    const UIKit::Rect bounds = view->Bounds();
+    UIKit::Touch finger;
+    finger.m_View = view;
+    finger.m_Location = UIKit::Point{onScreen.x / float(screen->GetWidth()) * bounds.size.width,
+                                     (1.0f - onScreen.y / float(screen->GetHeight())) * bounds.size.height};
+    finger.m_PreviousLocation = finger.m_Location;
+    UIKit::TouchSet touches;
+    touches.Add(&finger);
+    for (UIKit::TouchPhase phase : {UIKit::TouchPhase::kBegan, UIKit::TouchPhase::kEnded})
+    {
+        finger.m_Phase = phase;
+        finger.m_Timestamp = InProcessBootClock();
+        TouchSlotUpdate(touches, touches);
+        frame();
+        frame();
+    }
+    const std::string& console = InProcessBootConsole();
+    std::string problems;
+    if (CountOf(console, "Boot: Button clicked") != 1)
+    {
+        char where[96];
+        std::snprintf(where, sizeof(where), "tapped at (%g, %g) pixels\n", double(onScreen.x), double(onScreen.y));
+        problems = std::string("\"Boot: Button clicked\" is not logged once; ") + where + console;
+    }
+    std::fprintf(stderr, "%s", problems.empty() ? "the tap clicked the boot button\n" : problems.c_str());
+    std::fflush(stderr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
 class PlayerBootTest : public ::testing::Test
 {
 protected:
@@ -1326,6 +1385,15 @@ TEST_F(PlayerBootTest, ATapOnTheCrateReachesItsScriptAsMouseDownUpAsButtonAndUp)
     ASSERT_FALSE(s_SampleBundle.empty());
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootInProcessAndTapTheCrate(s_SampleBundle), testing::ExitedWithCode(0), "the tap reached the crate");
+}
+
+// A recorded tap on the boot button clicks it: its persistent call logs through the boot probe.
+TEST_F(PlayerBootTest, ATapOnTheBootButtonClicksIt)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootInProcessAndTapTheButton(s_SampleBundle), testing::ExitedWithCode(0),
+                "the tap clicked the boot button");
 }
 
 // The first scene's boot canvas follows the screen once loaded.

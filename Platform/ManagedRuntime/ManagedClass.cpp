@@ -8,6 +8,8 @@
 #include "Platform/ManagedRuntime/ManagedList.h"
 
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -45,6 +47,38 @@ struct SystemTypeObject : ObjectHeader
 {
     ClassRecord* m_TypeClass;
 };
+
+// Resolved overrides by (class, declared method): the walk compares names and parameters of every
+// method up the chain, and the UI passes dispatch per element per frame. A method added to any
+// class, or a class completed, empties it (registration only; an override is never taken away).
+struct VirtualKey
+{
+    const ClassRecord* klass;
+    const MethodRecord* method;
+    bool operator==(const VirtualKey& other) const { return klass == other.klass && method == other.method; }
+};
+struct VirtualKeyHash
+{
+    size_t operator()(const VirtualKey& key) const
+    {
+        return std::hash<const void*>()(key.klass) * 31u + std::hash<const void*>()(key.method);
+    }
+};
+std::mutex& VirtualCacheMutex()
+{
+    static std::mutex s_Mutex;
+    return s_Mutex;
+}
+std::unordered_map<VirtualKey, const MethodRecord*, VirtualKeyHash>& VirtualCache()
+{
+    static std::unordered_map<VirtualKey, const MethodRecord*, VirtualKeyHash> s_Cache;
+    return s_Cache;
+}
+void ForgetResolvedVirtuals()
+{
+    std::lock_guard<std::mutex> lock(VirtualCacheMutex());
+    VirtualCache().clear();
+}
 
 bool SameSignature(const MethodRecord* a, const MethodRecord* b)
 {
@@ -225,11 +259,24 @@ const MethodRecord* ClassResolveVirtual(const ClassRecord* klass, const MethodRe
 {
     if (!(method->m_Flags & kMethodVirtual) || (method->m_Flags & kMethodFinal))
         return method;
-    for (const ClassRecord* c = klass; c && c != method->m_Parent; c = c->m_Parent)
+    const VirtualKey key{klass, method};
+    {
+        std::lock_guard<std::mutex> lock(VirtualCacheMutex());
+        auto found = VirtualCache().find(key);
+        if (found != VirtualCache().end())
+            return found->second;
+    }
+    const MethodRecord* resolved = method;
+    for (const ClassRecord* c = klass; c && c != method->m_Parent && resolved == method; c = c->m_Parent)
         for (const MethodRecord* m : c->m_Methods)
             if (m->m_Invoker && !m->IsStatic() && SameSignature(m, method))
-                return m;
-    return method;
+            {
+                resolved = m;
+                break;
+            }
+    std::lock_guard<std::mutex> lock(VirtualCacheMutex());
+    VirtualCache()[key] = resolved;
+    return resolved;
 }
 
 void TypeGetFullName(const TypeRecord* type, std::string& out)
@@ -339,6 +386,7 @@ MethodRecord* AddMethod(ClassRecord* klass, const char* name, uint16_t flags, In
     m->m_Flags = flags;
     m->m_Invoker = invoker;
     klass->m_Methods.push_back(m);
+    ForgetResolvedVirtuals();
     return m;
 }
 
@@ -349,6 +397,8 @@ static bool IsReferenceClass(const ClassRecord* c)
 
 void ClassEnd(ClassRecord* klass, void (*finalizer)(ObjectHeader*))
 {
+    // Its methods' parameter types are set now.
+    ForgetResolvedVirtuals();
     klass->m_ReferenceOffsets.clear();
     if (klass->m_Parent && IsReferenceClass(klass) && klass->m_Kind != ClassKind::Array)
         klass->m_ReferenceOffsets = klass->m_Parent->m_ReferenceOffsets;

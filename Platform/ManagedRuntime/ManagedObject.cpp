@@ -1,5 +1,7 @@
 #include "Platform/ManagedRuntime/ManagedObject.h"
 
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/Internal/GCConfig.h"
 #include "Platform/ManagedRuntime/Internal/RuntimeCore.h"
 #include "Platform/ManagedRuntime/Invoker.h"
@@ -42,8 +44,34 @@ ObjectHeader* ObjectNewConstructed(ClassRecord* klass)
     return o;
 }
 
+namespace
+{
+// One box per boolean value, kept for the process: nothing writes through a boxed bool, and the
+// bool results of managed calls (per element, per frame in the UI passes) would otherwise each be
+// garbage.
+ObjectHeader* SharedBooleanBox(ClassRecord* boolean, bool value)
+{
+    static ObjectHeader* const s_Boxes[2] = {
+        [boolean] {
+            ObjectHeader* o = ObjectNew(boolean);
+            *static_cast<bool*>(Unbox(o)) = false;
+            GCHandleNew(o);
+            return o;
+        }(),
+        [boolean] {
+            ObjectHeader* o = ObjectNew(boolean);
+            *static_cast<bool*>(Unbox(o)) = true;
+            GCHandleNew(o);
+            return o;
+        }()};
+    return s_Boxes[value ? 1 : 0];
+}
+} // namespace
+
 ObjectHeader* Box(ClassRecord* klass, const void* value)
 {
+    if (klass != nullptr && klass == Corlib().m_Boolean)
+        return SharedBooleanBox(klass, *static_cast<const uint8_t*>(value) != 0);
     ObjectHeader* o = ObjectNew(klass);
     assert(o);
     std::memcpy(Unbox(o), value, static_cast<size_t>(klass->m_ValueSize));

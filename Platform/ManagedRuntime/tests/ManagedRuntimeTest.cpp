@@ -54,6 +54,44 @@ TEST(ManagedClass, RegistrationRecordsFieldsAndMethods)
     EXPECT_NE(ClassFromName(GetCorlib(), "System.Collections", "IEnumerator"), nullptr);
 }
 
+namespace
+{
+struct Speaker : ObjectHeader
+{
+    int32_t Speak() { return 1; }
+    static void RegisterManagedClass()
+    {
+        ClassBuilder<Speaker>("Tests.dll", "Tests", "Speaker")
+            .Method<&Speaker::Speak>("Speak", kMethodPublic | kMethodVirtual)
+            .Done();
+    }
+};
+struct QuietSpeaker : Speaker
+{
+    int32_t SpeakUp() { return 2; }
+    static void RegisterManagedClass()
+    {
+        ClassBuilder<QuietSpeaker>("Tests.dll", "Tests", "QuietSpeaker", ClassOf<Speaker>()).Done();
+    }
+};
+} // namespace
+
+// Overrides are resolved once per class and method; a method added to a class later (as a class
+// completed in parts does) is found by the next resolution, not hidden by the earlier answer.
+TEST(ManagedClass, AnOverrideAddedAfterAResolutionIsFound)
+{
+    const MethodRecord* speak = ClassOf<Speaker>()->m_Methods.back();
+    ASSERT_STREQ(speak->m_Name, "Speak");
+    ClassRecord* quiet = ClassOf<QuietSpeaker>();
+    EXPECT_EQ(ClassResolveVirtual(quiet, speak), speak);
+    EXPECT_EQ(ClassResolveVirtual(quiet, speak), speak);
+    MethodRecord* added = Detail::AddMethod(quiet, "Speak", kMethodPublic | kMethodVirtual,
+                                            &Detail::Thunk<&QuietSpeaker::SpeakUp>::Invoke);
+    added->m_ReturnType = speak->m_ReturnType;
+    EXPECT_EQ(ClassResolveVirtual(quiet, speak), added);
+    EXPECT_EQ(ClassResolveVirtual(ClassOf<Speaker>(), speak), speak);
+}
+
 TEST(ManagedInvoker, ArgumentPointersBoxedResultAndException)
 {
     Holder* h = static_cast<Holder*>(ObjectNew(ClassOf<Holder>()));

@@ -121,6 +121,20 @@ TEST(ObjectMethods, BoxedPrimitives)
     EXPECT_EQ(Managed::ObjectGetHashCode(Managed::StringNew("ab")), Managed::ObjectGetHashCode(Managed::StringNew("ab")));
 }
 
+// A boxed bool is one of two shared boxes: boxing allocates nothing, and each reads back its value.
+TEST(ObjectMethods, BoxedBooleansAreShared)
+{
+    const bool yes = true, no = false;
+    Managed::ObjectHeader* first = Managed::Box(Managed::Corlib().m_Boolean, &yes);
+    EXPECT_EQ(Managed::Box(Managed::Corlib().m_Boolean, &yes), first);
+    EXPECT_NE(Managed::Box(Managed::Corlib().m_Boolean, &no), first);
+    EXPECT_TRUE(Managed::UnboxAs<bool>(first));
+    EXPECT_FALSE(Managed::UnboxAs<bool>(Managed::Box(Managed::Corlib().m_Boolean, &no)));
+    EXPECT_EQ(Text(Managed::ObjectToString(first)), "True");
+    EXPECT_TRUE(Managed::ObjectEquals(Boxed(false), Boxed(false)));
+    EXPECT_FALSE(Managed::ObjectEquals(Boxed(false), Boxed(true)));
+}
+
 TEST(ObjectMethods, NonThrowingAndCheckedCasts)
 {
     Managed::ObjectHeader* item = Managed::ObjectNew(Managed::ClassOf<TestTypes::Item>());

@@ -54,6 +54,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/SceneLighting/ActiveLightList.h"
 #include "Runtime/SceneLighting/Light.h"
@@ -65,6 +66,8 @@
 #include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "ScriptApi/Events/OrvexEvent.h"
+#include "ScriptApi/UiLibrary/UI/Button.h"
+#include "ScriptApi/UiLibrary/UI/Graphic.h"
 
 #include <gtest/gtest.h>
 
@@ -1227,9 +1230,10 @@ protected:
         // The camera's boot probe; the crate, the drop box, the pickup zone, the gem, the swing,
         // the fountain and the 2D body carry probes of their own; the managers object its
         // save-data manager, components and save trigger; "CoreEvents" the store kit's start;
-        // "StoreEvents" the store's event object; the boot panel its canvas probe; "EventSystem"
-        // its event system, touch and standalone input modules.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 18u);
+        // "StoreEvents" the store's event object; the boot canvas its graphic raycaster; the boot
+        // panel and bar their images; the boot button its image and button; "EventSystem" its event
+        // system, touch and standalone input modules.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 22u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1293,6 +1297,66 @@ TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
     auto* text = dynamic_cast<TextAsset*>(PPtrDereference(greeting.first->second.GetInstanceID()));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetScript(), "Hello from the resources");
+}
+
+// The boot button, read back with its script: the default colour tint over its own image, and a
+// click event whose one persistent call is the camera probe's Say with "Button clicked".
+TEST_F(DataBuilderSampleScriptTest, TheBootButtonCallsTheProbesSayWithItsText)
+{
+    // The image first: the button's target graphic is its script instance.
+    auto* image = dynamic_cast<MonoBehaviour*>(m_MainData->At(4913));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(4914));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(behaviour, nullptr);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    for (auto [pathID, read] : {std::pair<SInt64, MonoBehaviour*>{4913, image}, {4914, behaviour}})
+    {
+        read->SetScript(0);
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *read);
+    }
+    SetInstanceIDRemapHook(previous);
+    auto* button = reinterpret_cast<OrvexEngine::UI::Button*>(behaviour->GetInstance());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Managed::ObjectGetClass(button), Managed::ClassOf<OrvexEngine::UI::Button>());
+    EXPECT_EQ(button->m_Transition, OrvexEngine::UI::Selectable::Transition::ColorTint);
+    EXPECT_TRUE(button->m_Colors == OrvexEngine::UI::ColorBlock::get_defaultColorBlock());
+    EXPECT_TRUE(button->m_Interactable);
+    ASSERT_NE(button->m_AnimationTriggers, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(button->m_AnimationTriggers->m_PressedTrigger), "Pressed");
+    ASSERT_NE(button->m_TargetGraphic.Get(), nullptr);
+    EXPECT_EQ(static_cast<Managed::WrapperObject*>(button->m_TargetGraphic.Get())->m_CachedPtr, image);
+    ASSERT_NE(button->m_OnClick, nullptr);
+    auto* calls = button->m_OnClick->m_PersistentCalls->m_Calls;
+    ASSERT_EQ(calls->m_Size, 1);
+    auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
+    EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "Say");
+    EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
+    EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "Button clicked");
+    EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(m_Script));
+}
+
+TEST_F(DataBuilderSampleScriptTest, TheBootCanvasCarriesAGraphicRaycasterWithItsFields)
+{
+    auto* canvas = dynamic_cast<GameObject*>(m_MainData->At(470));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(4915));
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetGameObjectPtr(), canvas);
+    auto* script = dynamic_cast<MonoScript*>(PPtrDereference(behaviour->GetScriptInstanceID()));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->GetScriptClassName(), "GraphicRaycaster");
+    EXPECT_EQ(script->GetNameSpace(), "OrvexEngine.UI");
+    behaviour->SetScript(0);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    m_MainData->File().ReadObject(4915, 1, false, nullptr, nullptr, *behaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* raycaster = reinterpret_cast<OrvexEngine::UI::GraphicRaycaster*>(behaviour->GetInstance());
+    ASSERT_NE(raycaster, nullptr);
+    EXPECT_TRUE(raycaster->m_IgnoreReversedGraphics);
+    EXPECT_EQ(raycaster->m_BlockingObjects, OrvexEngine::UI::GraphicRaycaster::BlockingObjects::None);
+    EXPECT_EQ(raycaster->m_BlockingMask.m_Mask, -1);
 }
 
 TEST_F(DataBuilderSampleScriptTest, WithKeepRunningTheScriptClearsTheQuitRequest)

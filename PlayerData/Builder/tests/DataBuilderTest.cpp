@@ -139,7 +139,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     // object with its transform; the coin sprite and the sky line, each with its transform; the
     // off-camera gem with its animation and probe script, and its spinning child; the off-camera
     // runner with its transform and animator, then its hips and spine, each with its transform;
-    // the boot canvas and its panel with its canvas probe; the managers' game object, path ID 480).
+    // the boot canvas, its panel and bar and the UI sprites, with the managers' game object, path
+    // ID 480, among them).
     const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
                                        29,  104, 127, 157, 196, 4, 114, 114, 114, 114, 1, 4, 114, 20, 1, 4, 33, 23, 65, 114, 1, 4, 33, 23, 1, 4, 33,
                                        23,  65,  64, 1,   4,   65,  1, 4, 54, 65, 114, 1, 4, 65, 114, 1, 4, 108, 1, 4,
@@ -153,10 +154,11 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 33, 23, 1, 4, 215, 48, 48, 1, 4, 137, 1, 4, 1, 4, 1, 4, 212, 1, 4, 120, 1,
                                        4, 111, 114, 1, 4, 1, 4, 95, 1, 4, 1, 4,
                                        // the boot canvas with its rect, canvas and group, and
-                                       // its panel with its rect, canvas renderer and canvas probe
-                                       1, 224, 223, 225, 1, 224, 222, 114,
-                                       // the managers object, whose parts come before the camera
-                                       1,
+                                       // its panel with its rect, canvas renderer and image; the
+                                       // bar's object and rect, then the managers object (480, whose
+                                       // parts come before the camera), the bar's canvas renderer
+                                       // and image; the two UI sprites, each after its texture
+                                       1, 224, 223, 225, 1, 224, 222, 114, 1, 224, 1, 222, 114, 28, 213, 28, 213,
                                        // the legacy puff with its emitter, animator and renderer,
                                        // and the legacy burst with its mesh filter, emitter and animator
                                        1, 4, 15, 12, 26, 1, 4, 33, 87, 12,
@@ -185,7 +187,11 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 4, 50, 58, 233,
                                        // "EventSystem" with its transform, event system, touch
                                        // and standalone input modules (4900 to 4904)
-                                       1, 4, 114, 114, 114};
+                                       1, 4, 114, 114, 114,
+                                       // the boot button with its rect, canvas renderer, image
+                                       // and button, and the boot canvas's graphic raycaster
+                                       // (4910 to 4915)
+                                       1, 224, 222, 114, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

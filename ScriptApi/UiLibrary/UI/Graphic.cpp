@@ -79,6 +79,17 @@ void InvokeDirtyCallback(Managed::DelegateObject* callback)
         Managed::Raise(exception);
 }
 
+// IsActive by virtual dispatch, answered without boxing when the class keeps the base body (the
+// rebuild asks it for every material update).
+bool GraphicIsActive(Graphic* graphic)
+{
+    static const Managed::MethodRecord* const s_BaseIsActive =
+        DeclaredMethod(Managed::ClassOf<EventSystems::UIBehaviour>(), "IsActive");
+    if (Managed::ClassResolveVirtual(Managed::ObjectGetClass(graphic), s_BaseIsActive) == s_BaseIsActive)
+        return graphic->UIBehaviour::IsActive();
+    return EventSystems::UIBehaviour::CallIsActive(graphic);
+}
+
 bool SameColor(Color a, Color b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -156,7 +167,7 @@ void Graphic::SetAllDirty()
 
 void Graphic::SetLayoutDirty()
 {
-    if (!CallIsActive(this))
+    if (!GraphicIsActive(this))
         return;
     LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
     InvokeDirtyCallback(m_OnDirtyLayoutCallback);
@@ -164,7 +175,7 @@ void Graphic::SetLayoutDirty()
 
 void Graphic::SetVerticesDirty()
 {
-    if (!CallIsActive(this))
+    if (!GraphicIsActive(this))
         return;
     m_VertsDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(reinterpret_cast<ICanvasElement*>(this));
@@ -173,7 +184,7 @@ void Graphic::SetVerticesDirty()
 
 void Graphic::SetMaterialDirty()
 {
-    if (!CallIsActive(this))
+    if (!GraphicIsActive(this))
         return;
     m_MaterialDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(reinterpret_cast<ICanvasElement*>(this));
@@ -251,7 +262,7 @@ void Graphic::UpdateGeometry()
 
 void Graphic::UpdateMaterial()
 {
-    if (!CallIsActive(this))
+    if (!GraphicIsActive(this))
         return;
     get_canvasRenderer()->SetMaterial(CallGetMaterialForRendering(this), CallGetMainTexture(this));
 }
@@ -369,7 +380,7 @@ void Graphic::OnBeforeTransformParentChanged()
 
 void Graphic::OnTransformParentChanged()
 {
-    if (!CallIsActive(this))
+    if (!GraphicIsActive(this))
         return;
     CacheCanvas();
     GraphicRegistry::RegisterGraphicForCanvas(get_canvas(), this);

@@ -133,12 +133,19 @@ void GraphicRaycaster::Raycast(EventSystems::PointerEventData* eventData,
         {
             const Vector2 origin(ray.m_Origin.x, ray.m_Origin.y);
             const Vector2 direction(ray.m_Direction.x, ray.m_Direction.y);
-            const RaycastHit2D hit = s_Raycast2D != nullptr
-                                         ? s_Raycast2D(origin, direction, dist, m_BlockingMask.m_Mask)
-                                         : Physics2D::Raycast(origin, direction, dist, m_BlockingMask.m_Mask);
+            float fraction = 0.0f;
+            bool hitSomething;
+            if (s_Raycast2D != nullptr)
+                hitSomething = s_Raycast2D(origin, direction, dist, m_BlockingMask.m_Mask, fraction);
+            else
+            {
+                const RaycastHit2D hit = Physics2D::Raycast(origin, direction, dist, m_BlockingMask.m_Mask);
+                hitSomething = static_cast<bool>(hit.m_Collider);
+                fraction = hit.m_Fraction;
+            }
             // With All this replaces the 3D distance, nearer or not.
-            if (hit.m_Collider)
-                hitDistance = hit.m_Fraction * dist;
+            if (hitSomething)
+                hitDistance = fraction * dist;
         }
     }
 

@@ -37,7 +37,8 @@ struct GraphicRaycaster : EventSystems::BaseRaycaster
 
     using Query3D = bool (*)(Ray ray, RaycastHit& hit, float maxDistance, int32_t layerMask);
     static inline Query3D s_Raycast3D = nullptr; // null: Physics.Raycast
-    using Query2D = RaycastHit2D (*)(Vector2 origin, Vector2 direction, float distance, int32_t layerMask);
+    // True when a collider is hit; `fraction` is the hit's fraction of `distance`.
+    using Query2D = bool (*)(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float& fraction);
     static inline Query2D s_Raycast2D = nullptr; // null: Physics2D.Raycast
 
     bool m_IgnoreReversedGraphics = true;

@@ -221,7 +221,8 @@ bool Image::IsRaycastLocationValid(Vector2 screenPoint, Ref<Camera> eventCamera)
     local = MapCoordinate(local, rect);
 
     const Rect textureRect = sprite->get_textureRect();
-    Texture2D* texture = sprite->get_texture();
+    // A sprite without a texture raises the null reference, as a script's access would.
+    Ref<Texture2D> texture = sprite->get_texture();
     const float u = Mathf::Lerp(textureRect.get_x(), textureRect.get_xMax(), local.x / textureRect.get_width()) /
                     float(texture->get_width());
     const float v = Mathf::Lerp(textureRect.get_y(), textureRect.get_yMax(), local.y / textureRect.get_height()) /

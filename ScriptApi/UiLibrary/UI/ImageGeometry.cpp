@@ -60,33 +60,51 @@ bool GoesOn(float start, float next, float end)
 }
 } // namespace
 
+namespace
+{
+// Appends a quad's four vertices: in place while the list has room (a pooled list has 300), else
+// through ListAdd, which grows it.
+void AppendQuad(Managed::List<UIVertex>* vbo, const UIVertex* quad)
+{
+    Managed::ArrayObject* items = vbo->m_Items;
+    if (items != nullptr && vbo->m_Size + 4 <= items->m_Length)
+    {
+        auto* at = static_cast<UIVertex*>(items->ElementAddress(vbo->m_Size, int(sizeof(UIVertex))));
+        for (int i = 0; i < 4; ++i)
+            at[i] = quad[i];
+        vbo->m_Size += 4;
+        vbo->m_Version += 4;
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        Managed::ListAdd(vbo, &quad[i]);
+}
+} // namespace
+
 void ImageGeometry::AddQuad(Managed::List<UIVertex>* vbo, const UIVertex& v, Vector2 posMin, Vector2 posMax,
                             Vector2 uvMin, Vector2 uvMax)
 {
-    UIVertex vertex = v;
-    vertex.position = Vector3(posMin.x, posMin.y, 0.0f);
-    vertex.uv0 = Vector2(uvMin.x, uvMin.y);
-    Managed::ListAdd(vbo, &vertex);
-    vertex.position = Vector3(posMin.x, posMax.y, 0.0f);
-    vertex.uv0 = Vector2(uvMin.x, uvMax.y);
-    Managed::ListAdd(vbo, &vertex);
-    vertex.position = Vector3(posMax.x, posMax.y, 0.0f);
-    vertex.uv0 = Vector2(uvMax.x, uvMax.y);
-    Managed::ListAdd(vbo, &vertex);
-    vertex.position = Vector3(posMax.x, posMin.y, 0.0f);
-    vertex.uv0 = Vector2(uvMax.x, uvMin.y);
-    Managed::ListAdd(vbo, &vertex);
+    UIVertex quad[4] = {v, v, v, v};
+    quad[0].position = Vector3(posMin.x, posMin.y, 0.0f);
+    quad[0].uv0 = Vector2(uvMin.x, uvMin.y);
+    quad[1].position = Vector3(posMin.x, posMax.y, 0.0f);
+    quad[1].uv0 = Vector2(uvMin.x, uvMax.y);
+    quad[2].position = Vector3(posMax.x, posMax.y, 0.0f);
+    quad[2].uv0 = Vector2(uvMax.x, uvMax.y);
+    quad[3].position = Vector3(posMax.x, posMin.y, 0.0f);
+    quad[3].uv0 = Vector2(uvMax.x, uvMin.y);
+    AppendQuad(vbo, quad);
 }
 
 void ImageGeometry::AddQuad(Managed::List<UIVertex>* vbo, const UIVertex& v, const Vector2* xy, const Vector2* uv)
 {
-    UIVertex vertex = v;
+    UIVertex quad[4] = {v, v, v, v};
     for (int i = 0; i < 4; ++i)
     {
-        vertex.position = Vector3(xy[i].x, xy[i].y, 0.0f);
-        vertex.uv0 = uv[i];
-        Managed::ListAdd(vbo, &vertex);
+        quad[i].position = Vector3(xy[i].x, xy[i].y, 0.0f);
+        quad[i].uv0 = uv[i];
     }
+    AppendQuad(vbo, quad);
 }
 
 void ImageGeometry::Generate(const ImageMeshSettings& settings, const ImageSpriteData& sprite,

@@ -26,6 +26,7 @@
 
 #include <gc.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,9 +80,12 @@ struct World
         MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
         // The library's image beside the engine's and the recording one, as the player lists it.
         std::vector<std::string> names = manager.GetAssemblyNames();
-        names.push_back(kUiAssemblyFileName);
-        manager.SetAssemblyNames(names);
-        manager.AfterLoad(0);
+        if (std::find(names.begin(), names.end(), std::string(kUiAssemblyFileName)) == names.end())
+        {
+            names.push_back(kUiAssemblyFileName);
+            manager.SetAssemblyNames(names);
+            manager.AfterLoad(0);
+        }
         RegisterObjectInternalCalls();
         RegisterGameObjectInternalCalls();
         RegisterBehaviourInternalCalls();

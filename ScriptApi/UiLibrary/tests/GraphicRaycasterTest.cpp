@@ -1,6 +1,6 @@
 // The graphic raycaster over the engine's canvases: results topmost first with their depth and
 // index, the viewport bounds, undrawn and reversed graphics, the canvas-group walk, and blocking
-// by colliders on a world canvas (a stand-in scene answers the physics query by layer).
+// by 3D and 2D colliders on a world canvas (stand-in scenes answer the physics queries by layer).
 
 #include "ScriptApi/UiLibrary/tests/GraphicTestSupport.h"
 
@@ -55,6 +55,27 @@ bool StandInRaycast(OrvexEngine::Ray, OrvexEngine::RaycastHit& hit, float maxDis
     return found;
 }
 
+// The 2D stand-in: one collider of the layer at a fraction of the query's length (none when
+// negative).
+struct Blocker2D
+{
+    int layer = 0;
+    float fraction = -1.0f;
+};
+Blocker2D& Blocker2DInScene()
+{
+    static Blocker2D blocker;
+    return blocker;
+}
+bool StandInRaycast2D(OrvexEngine::Vector2, OrvexEngine::Vector2, float, int32_t layerMask, float& fraction)
+{
+    const Blocker2D& blocker = Blocker2DInScene();
+    if (blocker.fraction < 0.0f || (layerMask & (1 << blocker.layer)) == 0)
+        return false;
+    fraction = blocker.fraction;
+    return true;
+}
+
 class GraphicRaycasterTest : public ::testing::Test
 {
 protected:
@@ -63,7 +84,9 @@ protected:
         RegisterCameraInternalCalls();
         RegisterScreenInternalCallsOnce();
         GraphicRaycaster::s_Raycast3D = &StandInRaycast;
+        GraphicRaycaster::s_Raycast2D = &StandInRaycast2D;
         Blockers().clear();
+        Blocker2DInScene() = Blocker2D{};
         QueriedDistances().clear();
         m_Results = static_cast<RaycastResultList*>(
             Managed::ListNew(Managed::ClassOf<RaycastResultList>(), 0));
@@ -75,6 +98,7 @@ protected:
     void TearDown() override
     {
         GraphicRaycaster::s_Raycast3D = nullptr;
+        GraphicRaycaster::s_Raycast2D = nullptr;
         GetRenderManager().SetWindowRect(m_PreviousWindow);
         m_Results = nullptr;
         m_EventData = nullptr;
@@ -275,6 +299,8 @@ struct BlockingCase
     int32_t mask;
     Blocker blocker;
     bool hit;
+    bool has2D = false;
+    Blocker blocker2D = {}; // its distance an offset too
 };
 constexpr int kBlockerLayer = 8;
 // Blocker distances are offsets from the graphic's own distance along the ray.
@@ -286,7 +312,21 @@ const BlockingCase kBlockingCases[] = {
      {kBlockerLayer, 10.0f}, true},
     {"AColliderAtTheGraphicsDistanceBlocks", GraphicRaycaster::BlockingObjects::ThreeD, -1,
      {kBlockerLayer, 0.0f}, false},
-    {"WithoutBlockingNothingIsAsked", GraphicRaycaster::BlockingObjects::None, -1, {kBlockerLayer, -5.0f}, true},
+    {"WithoutBlockingNothingIsAsked", GraphicRaycaster::BlockingObjects::None, -1, {kBlockerLayer, -5.0f}, true,
+     true, {kBlockerLayer, -5.0f}},
+    {"ThreeDIgnoresA2DCollider", GraphicRaycaster::BlockingObjects::ThreeD, -1, {kBlockerLayer, 10.0f}, true, true,
+     {kBlockerLayer, -5.0f}},
+    {"ANearer2DColliderBlocks", GraphicRaycaster::BlockingObjects::TwoD, -1, {kBlockerLayer, -5.0f}, false, true,
+     {kBlockerLayer, -5.0f}},
+    {"A2DColliderBehindDoesNotBlock", GraphicRaycaster::BlockingObjects::TwoD, -1, {kBlockerLayer, -5.0f}, true, true,
+     {kBlockerLayer, 10.0f}},
+    {"A2DColliderOutsideTheMaskDoesNotBlock", GraphicRaycaster::BlockingObjects::TwoD, ~(1 << kBlockerLayer),
+     {kBlockerLayer, -5.0f}, true, true, {kBlockerLayer, -5.0f}},
+    {"WithAllANearer3DColliderBlocks", GraphicRaycaster::BlockingObjects::All, -1, {kBlockerLayer, -5.0f}, false},
+    {"WithAllA2DHitReplacesANearer3DOne", GraphicRaycaster::BlockingObjects::All, -1, {kBlockerLayer, -5.0f}, true,
+     true, {kBlockerLayer, 10.0f}},
+    {"WithAllANearer2DColliderBlocks", GraphicRaycaster::BlockingObjects::All, -1, {kBlockerLayer, 10.0f}, false, true,
+     {kBlockerLayer, -5.0f}},
 };
 
 class GraphicRaycasterBlockingTest : public GraphicRaycasterTest,
@@ -318,9 +358,13 @@ TEST_P(GraphicRaycasterBlockingTest, CollidersNearerThanTheGraphicBlockIt)
     m_Raycaster->set_blockingObjects(c.blocking);
     m_Raycaster->m_BlockingMask = OrvexEngine::LayerMask(c.mask);
     Blockers().push_back({c.blocker.layer, graphicDistance + c.blocker.distance});
+    // The 2D hit's distance is its fraction of the query's length, near to far clip plane.
+    const float length = camera.GetFar() - camera.GetNear();
+    if (c.has2D)
+        Blocker2DInScene() = {c.blocker2D.layer, (graphicDistance + c.blocker2D.distance) / length};
     EXPECT_EQ(Cast(160.0f, 240.0f).size(), c.hit ? 1u : 0u);
-    // The query reaches from the near to the far clip plane.
-    if (c.blocking != GraphicRaycaster::BlockingObjects::None)
+    // The 3D query reaches from the near to the far clip plane.
+    if (c.blocking == GraphicRaycaster::BlockingObjects::ThreeD || c.blocking == GraphicRaycaster::BlockingObjects::All)
     {
         ASSERT_EQ(QueriedDistances().size(), 1u);
         EXPECT_FLOAT_EQ(QueriedDistances()[0], camera.GetFar() - camera.GetNear());

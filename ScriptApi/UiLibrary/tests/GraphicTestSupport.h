@@ -144,6 +144,8 @@ struct EnabledDisabledProbe : OrvexEngine::MonoBehaviour
 {
     Managed::StringObject* m_Label;
     void OnSiblingGraphicEnabledDisabled() { Record(m_Label, "OnSiblingGraphicEnabledDisabled"); }
+    // A listener for the graphic's dirty callbacks.
+    void Heard() { Record(m_Label, "Heard"); }
 
     static void RegisterManagedClass()
     {
@@ -154,6 +156,7 @@ struct EnabledDisabledProbe : OrvexEngine::MonoBehaviour
             .Field("m_Label", &EnabledDisabledProbe::m_Label, kFieldPrivate)
             .Method<&EnabledDisabledProbe::OnSiblingGraphicEnabledDisabled>("OnSiblingGraphicEnabledDisabled",
                                                                             kMethodPublic | kMethodVirtual)
+            .Method<&EnabledDisabledProbe::Heard>("Heard")
             .Done();
     }
 };
