@@ -17,6 +17,7 @@
 
 namespace
 {
+// Aliased: the graphic tests' world of the same name shares the batch.
 using UiGraphicWorld = UiGraphicTest::GraphicWorld;
 namespace Lib = OrvexEngine::UI;
 

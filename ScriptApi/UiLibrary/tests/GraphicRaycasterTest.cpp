@@ -266,7 +266,8 @@ const RaycastGroupCase kRaycastGroupCases[] = {
     {"ANearerGroupIgnoringParentsStillRefusesItself", true, true, false, true, false},
 };
 
-class GraphicRaycasterGroupTest : public GraphicRaycasterTest, public ::testing::WithParamInterface<RaycastGroupCase>
+class GraphicRaycasterGroupTest : public GraphicRaycasterTest,
+                                  public ::testing::WithParamInterface<RaycastGroupCase>
 {
 };
 

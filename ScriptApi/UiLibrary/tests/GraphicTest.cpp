@@ -156,7 +156,8 @@ TEST_F(GraphicTest, ANegativeWidthGivesNoQuadButTheVertexModifiersStillRun)
     m_World.Frame();
     EXPECT_EQ(graphic->m_Fills, 0);
     // In component order, each on the list the one before left.
-    EXPECT_EQ(GraphicCalls(), (std::vector<std::string>{"First.ModifyVertices:0", "Second.ModifyVertices:1"}));
+    EXPECT_EQ(GraphicCalls(),
+              (std::vector<std::string>{"First.ModifyVertices:0", "Second.ModifyVertices:1"}));
     UI::CanvasRenderer& renderer = GraphicWorld::RendererOf(element);
     ASSERT_EQ(renderer.GetVertexCount(), 2u);
     EXPECT_EQ(renderer.GetVertices()[0].position.x, 7.0f);
@@ -167,7 +168,8 @@ TEST_F(GraphicTest, ANegativeWidthGivesNoQuadButTheVertexModifiersStillRun)
     GraphicCalls().clear();
     m_World.Frame();
     EXPECT_EQ(graphic->m_Fills, 1);
-    EXPECT_EQ(GraphicCalls(), (std::vector<std::string>{"First.ModifyVertices:4", "Second.ModifyVertices:5"}));
+    EXPECT_EQ(GraphicCalls(),
+              (std::vector<std::string>{"First.ModifyVertices:4", "Second.ModifyVertices:5"}));
 }
 
 TEST_F(GraphicTest, OnlyThePreRenderStageRebuilds)
@@ -205,7 +207,8 @@ TEST_F(GraphicTest, TheMaterialForRenderingPassesThroughEveryModifierInComponent
     EXPECT_EQ(Lib::Graphic::CallGetMaterialForRendering(graphic).Get(), swapped);
     EXPECT_EQ(first->m_Seen, base);
     EXPECT_EQ(second->m_Seen, swapped);
-    EXPECT_EQ(GraphicCalls(), (std::vector<std::string>{"First.GetModifiedMaterial", "Second.GetModifiedMaterial"}));
+    EXPECT_EQ(GraphicCalls(),
+              (std::vector<std::string>{"First.GetModifiedMaterial", "Second.GetModifiedMaterial"}));
     // The graphic's own material is what it was set to.
     EXPECT_EQ(Lib::Graphic::CallGetMaterial(graphic).Get(), base);
 }

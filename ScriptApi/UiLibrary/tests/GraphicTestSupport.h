@@ -54,7 +54,8 @@ inline std::vector<std::string>& GraphicCalls()
 }
 inline void Record(Managed::StringObject* label, const std::string& what)
 {
-    GraphicCalls().push_back((label != nullptr ? Managed::StringToUTF8(label) : std::string("?")) + "." + what);
+    GraphicCalls().push_back((label != nullptr ? Managed::StringToUTF8(label) : std::string("?")) + "." +
+                             what);
 }
 
 // The base quad, counted.

@@ -23,6 +23,7 @@ namespace
 {
 using namespace OrvexEngine::UI;
 using OrvexEngine::Vector2;
+// Aliased: the graphic tests' world of the same name shares the batch.
 using UiGraphicWorld = UiGraphicTest::GraphicWorld;
 
 // The native material of a wrapper (null when gone).
@@ -71,8 +72,9 @@ struct Masked
     RawImage* graphic;
     Mask* mask;
 };
-Masked MaskRect(UiGraphicWorld& world, const char* name, ::GameObject& parent, OrvexEngine::Material* material,
-                bool withMask = true, bool maskEnabled = true, float size = 100.0f)
+Masked MaskRect(UiGraphicWorld& world, const char* name, ::GameObject& parent,
+                OrvexEngine::Material* material, bool withMask = true, bool maskEnabled = true,
+                float size = 100.0f)
 {
     ::GameObject& object = world.Rect(name, parent, size, size);
     auto* graphic = world.Add<RawImage>(object);

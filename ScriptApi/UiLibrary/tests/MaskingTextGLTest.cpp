@@ -40,6 +40,7 @@ using OrvexEngine::Vector2;
 using OrvexEngine::UI::Mask;
 using OrvexEngine::UI::RawImage;
 using OrvexEngine::UI::Shadow;
+// Aliased: the graphic tests' world of the same name shares the batch.
 using UiGraphicWorld = UiGraphicTest::GraphicWorld;
 
 constexpr int kSize = 160;

@@ -17,6 +17,7 @@ namespace
 using OrvexEngine::Rect;
 using OrvexEngine::Vector2;
 using OrvexEngine::UI::RawImage;
+// Aliased: the graphic tests' world of the same name shares the batch.
 using UiGraphicWorld = UiGraphicTest::GraphicWorld;
 
 struct QuadCase

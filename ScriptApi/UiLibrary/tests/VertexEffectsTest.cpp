@@ -23,6 +23,7 @@ using OrvexEngine::UI::Outline;
 using OrvexEngine::UI::PositionAsUV1;
 using OrvexEngine::UI::RawImage;
 using OrvexEngine::UI::Shadow;
+// Aliased: the graphic tests' world of the same name shares the batch.
 using UiGraphicWorld = UiGraphicTest::GraphicWorld;
 
 // A block of 4 vertices: the quad moved by (dx, dy) in the colour given.
