@@ -17,18 +17,19 @@
 
 namespace
 {
-using UiGraphicTest::GraphicWorld;
+// Aliased: the graphic tests' world of the same name shares the batch.
+using UiGraphicWorld = UiGraphicTest::GraphicWorld;
 namespace Lib = OrvexEngine::UI;
 
 std::string DrawnWith(::GameObject& gameObject)
 {
-    ::Material* material = GraphicWorld::RendererOf(gameObject).GetMaterial();
+    ::Material* material = UiGraphicWorld::RendererOf(gameObject).GetMaterial();
     return material != nullptr ? std::string(material->GetName()) : std::string("(none)");
 }
 
 TEST(TextComponentsMaskTest, AMaskClipsAKitTextAndATextAlike)
 {
-    GraphicWorld world;
+    UiGraphicWorld world;
     RegisterTextComponentsClasses();
     RegisterTextGeneratorInternalCalls();
     MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
@@ -55,16 +56,16 @@ TEST(TextComponentsMaskTest, AMaskClipsAKitTextAndATextAlike)
     label->set_font(TextTestFonts::WrapperOf(font));
     text->set_text(Managed::StringNew("Hub"));
     label->set_text(Managed::StringNew("Hub"));
-    GraphicWorld::Update();
+    UiGraphicWorld::Update();
     EXPECT_EQ(DrawnWith(textObject), "Stencil 1 (M)");
     EXPECT_EQ(DrawnWith(labelObject), "Stencil 1 (M)");
-    EXPECT_EQ(GraphicWorld::RendererOf(textObject).GetMaterial(),
-              GraphicWorld::RendererOf(labelObject).GetMaterial());
+    EXPECT_EQ(UiGraphicWorld::RendererOf(textObject).GetMaterial(),
+              UiGraphicWorld::RendererOf(labelObject).GetMaterial());
     EXPECT_EQ(label->m_StencilValue, 1);
-    EXPECT_GT(GraphicWorld::RendererOf(labelObject).GetVertexCount(), 0u);
+    EXPECT_GT(UiGraphicWorld::RendererOf(labelObject).GetVertexCount(), 0u);
 
     mask->set_enabled(false);
-    GraphicWorld::Update();
+    UiGraphicWorld::Update();
     EXPECT_EQ(DrawnWith(textObject), "M");
     EXPECT_EQ(DrawnWith(labelObject), "M");
     DestroySingleObject(font);

@@ -16,7 +16,8 @@
 
 namespace
 {
-using OrvexEngine::Font;
+// Aliased: the name would clash with the engine's Font in a batch.
+using UiFont = OrvexEngine::Font;
 using OrvexEngine::Ref;
 using OrvexEngine::UI::FontUpdateTracker;
 
@@ -33,12 +34,12 @@ struct TestTextObject : Managed::ObjectHeader
 class TestText : public OrvexEngine::UI::IFontTrackedText
 {
 public:
-    TestText(const char* name, Ref<Font> font)
+    TestText(const char* name, Ref<UiFont> font)
         : m_Name(name), m_Font(font), m_Object(Managed::ObjectNew(Managed::ClassOf<TestTextObject>()))
     {
     }
     Managed::ObjectHeader* GetTrackedObject() override { return m_Object; }
-    Ref<Font> GetTrackedFont() override { return m_Font; }
+    Ref<UiFont> GetTrackedFont() override { return m_Font; }
     void FontTextureChanged() override
     {
         s_Told.push_back(m_Name);
@@ -46,7 +47,7 @@ public:
             FontUpdateTracker::UntrackText(this);
     }
     std::string m_Name;
-    Ref<Font> m_Font;
+    Ref<UiFont> m_Font;
     Managed::ObjectHeader* m_Object;
     bool m_UntrackWhenTold = false;
 };
@@ -62,9 +63,9 @@ protected:
     }
     void TearDown() override { FontUpdateTracker::ClearForTests(); }
     // A font wrapper standing for a live engine font of that instance ID.
-    Font* MakeFont(int instanceID)
+    UiFont* MakeFont(int instanceID)
     {
-        auto* font = static_cast<Font*>(Managed::ObjectNew(Managed::ClassOf<Font>()));
+        auto* font = static_cast<UiFont*>(Managed::ObjectNew(Managed::ClassOf<UiFont>()));
         auto* wrapper = reinterpret_cast<Managed::WrapperObject*>(font);
         wrapper->m_InstanceID = instanceID;
         wrapper->m_CachedPtr = &m_NativeStandIn;
@@ -75,7 +76,7 @@ protected:
 
 TEST_F(FontUpdateTrackerTest, ATextTrackedTwiceIsListedOnce)
 {
-    Font* a = MakeFont(100);
+    UiFont* a = MakeFont(100);
     TestText text("one", a);
     FontUpdateTracker::TrackText(&text);
     FontUpdateTracker::TrackText(&text);
@@ -86,8 +87,8 @@ TEST_F(FontUpdateTrackerTest, ATextTrackedTwiceIsListedOnce)
 
 TEST_F(FontUpdateTrackerTest, ARebuildReachesOnlyItsFontsTexts)
 {
-    Font* a = MakeFont(100);
-    Font* b = MakeFont(200);
+    UiFont* a = MakeFont(100);
+    UiFont* b = MakeFont(200);
     TestText a1("a1", a), a2("a2", a), b1("b1", b);
     FontUpdateTracker::TrackText(&a1);
     FontUpdateTracker::TrackText(&b1);
@@ -102,7 +103,7 @@ TEST_F(FontUpdateTrackerTest, ARebuildReachesOnlyItsFontsTexts)
 
 TEST_F(FontUpdateTrackerTest, UntrackingAndNullFonts)
 {
-    Font* a = MakeFont(100);
+    UiFont* a = MakeFont(100);
     TestText a1("a1", a), a2("a2", a), none("none", nullptr);
     FontUpdateTracker::TrackText(&none);
     EXPECT_EQ(FontUpdateTracker::FontCount(), 0u);
@@ -124,7 +125,7 @@ TEST_F(FontUpdateTrackerTest, UntrackingAndNullFonts)
     EXPECT_EQ(FontUpdateTracker::FontCount(), 1u);
 
     // A destroyed font is skipped like a null one.
-    Font* gone = MakeFont(400);
+    UiFont* gone = MakeFont(400);
     reinterpret_cast<Managed::WrapperObject*>(gone)->m_CachedPtr = nullptr;
     TestText orphan("orphan", gone);
     FontUpdateTracker::TrackText(&orphan);
@@ -135,18 +136,18 @@ TEST_F(FontUpdateTrackerTest, UntrackingAndNullFonts)
 // listens there from its first tracked text on, beside any script's own subscriber.
 TEST_F(FontUpdateTrackerTest, AFontRebuildRaisedByTheEngineReachesTheTrackedTexts)
 {
-    Font* a = MakeFont(500);
-    Font* b = MakeFont(501);
+    UiFont* a = MakeFont(500);
+    UiFont* b = MakeFont(501);
     TestText a1("a1", a);
     TestText b1("b1", b);
     FontUpdateTracker::TrackText(&a1);
     FontUpdateTracker::TrackText(&b1);
-    Font::InvokeTextureRebuilt_Internal(a);
+    UiFont::InvokeTextureRebuilt_Internal(a);
     EXPECT_EQ(s_Told, (std::vector<std::string>{"a1"}));
     // Registering the library again does not subscribe twice.
     RegisterUiLibraryClasses();
     s_Told.clear();
-    Font::InvokeTextureRebuilt_Internal(b);
+    UiFont::InvokeTextureRebuilt_Internal(b);
     EXPECT_EQ(s_Told, (std::vector<std::string>{"b1"}));
 }
 } // namespace

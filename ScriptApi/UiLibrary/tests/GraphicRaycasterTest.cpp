@@ -249,7 +249,7 @@ TEST_F(GraphicRaycasterTest, ADisabledGraphicIsNoLongerHit)
 
 // --- canvas groups -------------------------------------------------------------------------
 
-struct GroupCase
+struct RaycastGroupCase
 {
     const char* name;
     bool outerBlocks;
@@ -258,7 +258,7 @@ struct GroupCase
     bool innerIgnoresParents;
     bool hit;
 };
-const GroupCase kGroupCases[] = {
+const RaycastGroupCase kRaycastGroupCases[] = {
     {"AGroupThatBlocksLetsThrough", true, false, false, false, true},
     {"AGroupThatDoesNotBlockRefuses", false, false, false, false, false},
     {"ANearerGroupDoesNotShieldWithoutIgnoringParents", false, true, true, false, false},
@@ -266,13 +266,14 @@ const GroupCase kGroupCases[] = {
     {"ANearerGroupIgnoringParentsStillRefusesItself", true, true, false, true, false},
 };
 
-class GraphicRaycasterGroupTest : public GraphicRaycasterTest, public ::testing::WithParamInterface<GroupCase>
+class GraphicRaycasterGroupTest : public GraphicRaycasterTest,
+                                  public ::testing::WithParamInterface<RaycastGroupCase>
 {
 };
 
 TEST_P(GraphicRaycasterGroupTest, TheGroupsAboveTheGraphicMustAgree)
 {
-    const GroupCase& c = GetParam();
+    const RaycastGroupCase& c = GetParam();
     ::GameObject& canvas = OverlayCanvas();
     ::GameObject& outer = m_World.Object("Outer", &canvas);
     m_World.AddGroup(outer, c.outerBlocks);
@@ -287,7 +288,7 @@ TEST_P(GraphicRaycasterGroupTest, TheGroupsAboveTheGraphicMustAgree)
     EXPECT_EQ(Cast(160.0f, 240.0f).size(), c.hit ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, GraphicRaycasterGroupTest, ::testing::ValuesIn(kGroupCases),
+INSTANTIATE_TEST_SUITE_P(Groups, GraphicRaycasterGroupTest, ::testing::ValuesIn(kRaycastGroupCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- blocking on a world canvas ------------------------------------------------------------

@@ -152,11 +152,12 @@ TEST_F(GraphicTest, ANegativeWidthGivesNoQuadButTheVertexModifiersStillRun)
     auto* second = m_World.Add<VertexModifierProbe>(element, "Second");
     first->m_AddX = 7.0f;
     second->m_AddX = 9.0f;
-    Calls().clear();
+    GraphicCalls().clear();
     m_World.Frame();
     EXPECT_EQ(graphic->m_Fills, 0);
     // In component order, each on the list the one before left.
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"First.ModifyVertices:0", "Second.ModifyVertices:1"}));
+    EXPECT_EQ(GraphicCalls(),
+              (std::vector<std::string>{"First.ModifyVertices:0", "Second.ModifyVertices:1"}));
     UI::CanvasRenderer& renderer = GraphicWorld::RendererOf(element);
     ASSERT_EQ(renderer.GetVertexCount(), 2u);
     EXPECT_EQ(renderer.GetVertices()[0].position.x, 7.0f);
@@ -164,10 +165,11 @@ TEST_F(GraphicTest, ANegativeWidthGivesNoQuadButTheVertexModifiersStillRun)
 
     // A zero width still draws the (empty) quad.
     static_cast<::RectTransform*>(element.QueryTransform())->SetSizeDelta(Vector2f(0.0f, 50.0f));
-    Calls().clear();
+    GraphicCalls().clear();
     m_World.Frame();
     EXPECT_EQ(graphic->m_Fills, 1);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"First.ModifyVertices:4", "Second.ModifyVertices:5"}));
+    EXPECT_EQ(GraphicCalls(),
+              (std::vector<std::string>{"First.ModifyVertices:4", "Second.ModifyVertices:5"}));
 }
 
 TEST_F(GraphicTest, OnlyThePreRenderStageRebuilds)
@@ -201,11 +203,12 @@ TEST_F(GraphicTest, TheMaterialForRenderingPassesThroughEveryModifierInComponent
     auto* swapped = m_World.Material();
     graphic->set_material(base);
     first->m_Result = swapped;
-    Calls().clear();
+    GraphicCalls().clear();
     EXPECT_EQ(Lib::Graphic::CallGetMaterialForRendering(graphic).Get(), swapped);
     EXPECT_EQ(first->m_Seen, base);
     EXPECT_EQ(second->m_Seen, swapped);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"First.GetModifiedMaterial", "Second.GetModifiedMaterial"}));
+    EXPECT_EQ(GraphicCalls(),
+              (std::vector<std::string>{"First.GetModifiedMaterial", "Second.GetModifiedMaterial"}));
     // The graphic's own material is what it was set to.
     EXPECT_EQ(Lib::Graphic::CallGetMaterial(graphic).Get(), base);
 }
@@ -231,9 +234,9 @@ TEST_F(GraphicTest, SiblingsHearTheGraphicBeingEnabledAndDisabled)
     ::GameObject& element = m_World.Element("G", &canvas);
     m_World.Add<EnabledDisabledProbe>(element, "Mask");
     auto* graphic = m_World.Add<QuadGraphic>(element, "G");
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Mask.OnSiblingGraphicEnabledDisabled"}));
+    EXPECT_EQ(GraphicCalls(), (std::vector<std::string>{"Mask.OnSiblingGraphicEnabledDisabled"}));
     graphic->set_enabled(false);
-    EXPECT_EQ(Calls().size(), 2u);
+    EXPECT_EQ(GraphicCalls().size(), 2u);
 }
 
 TEST_F(GraphicTest, ADirtyCallbackAddedTwiceIsCalledTwice)
@@ -247,19 +250,19 @@ TEST_F(GraphicTest, ADirtyCallbackAddedTwiceIsCalledTwice)
     Managed::DelegateObject* action = OrvexEngine::Events::NewOrvexAction(0, listener, heard);
     graphic->RegisterDirtyVerticesCallback(action);
     graphic->RegisterDirtyVerticesCallback(action);
-    Calls().clear();
+    GraphicCalls().clear();
     Lib::Graphic::CallSetVerticesDirty(graphic);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"L.Heard", "L.Heard"}));
+    EXPECT_EQ(GraphicCalls(), (std::vector<std::string>{"L.Heard", "L.Heard"}));
     graphic->UnregisterDirtyVerticesCallback(action);
-    Calls().clear();
+    GraphicCalls().clear();
     Lib::Graphic::CallSetMaterialDirty(graphic);
     Lib::Graphic::CallSetVerticesDirty(graphic);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"L.Heard"}));
+    EXPECT_EQ(GraphicCalls(), (std::vector<std::string>{"L.Heard"}));
     // Not told while marking is refused.
     graphic->set_enabled(false);
-    Calls().clear();
+    GraphicCalls().clear();
     Lib::Graphic::CallSetVerticesDirty(graphic);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(GraphicCalls().empty());
 }
 
 TEST_F(GraphicTest, AMaskableGraphicStartsMaskableAndToBeWorkedOut)

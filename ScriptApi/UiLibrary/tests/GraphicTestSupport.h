@@ -47,14 +47,15 @@ namespace GraphicTest
 {
 using OrvexEngine::Ref;
 
-inline std::vector<std::string>& Calls()
+inline std::vector<std::string>& GraphicCalls()
 {
     static std::vector<std::string> calls;
     return calls;
 }
 inline void Record(Managed::StringObject* label, const std::string& what)
 {
-    Calls().push_back((label != nullptr ? Managed::StringToUTF8(label) : std::string("?")) + "." + what);
+    GraphicCalls().push_back((label != nullptr ? Managed::StringToUTF8(label) : std::string("?")) + "." +
+                             what);
 }
 
 // The base quad, counted.
@@ -206,7 +207,7 @@ public:
         m_World = std::make_unique<RecordingScripts::RecordingWorld>();
         OrvexEngine::UI::CanvasUpdateRegistry::get_instance();
         OrvexEngine::Canvas::ForceUpdateCanvases(); // what earlier tests left queued
-        Calls().clear();
+        GraphicCalls().clear();
     }
     ~GraphicWorld()
     {
@@ -216,7 +217,7 @@ public:
                 DestroyObjectChecked(object, false);
         m_World.reset();
         SetScreenManager(m_PreviousScreen);
-        Calls().clear();
+        GraphicCalls().clear();
     }
     GraphicWorld(const GraphicWorld&) = delete;
     GraphicWorld& operator=(const GraphicWorld&) = delete;

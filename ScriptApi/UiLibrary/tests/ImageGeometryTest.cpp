@@ -15,7 +15,8 @@ namespace
 {
 using namespace ImageTest;
 using OrvexEngine::Rect;
-using OrvexEngine::UIVertex;
+// Aliased: the name would clash with the engine's UIVertex in a batch.
+using UiVertex = OrvexEngine::UIVertex;
 using OrvexEngine::Vector2;
 using OrvexEngine::Vector4;
 using OrvexEngine::UI::ImageFillMethod;
@@ -23,7 +24,7 @@ using OrvexEngine::UI::ImageType;
 
 constexpr float kNear = 1e-4f;
 
-void ExpectQuad(const std::vector<UIVertex>& v, size_t quad, Vector2 posMin, Vector2 posMax, Vector2 uvMin,
+void ExpectQuad(const std::vector<UiVertex>& v, size_t quad, Vector2 posMin, Vector2 posMax, Vector2 uvMin,
                 Vector2 uvMax)
 {
     ASSERT_GE(v.size(), quad * 4 + 4) << "quad " << quad;
@@ -31,7 +32,7 @@ void ExpectQuad(const std::vector<UIVertex>& v, size_t quad, Vector2 posMin, Vec
     const Vector2 uvs[4] = {uvMin, {uvMin.x, uvMax.y}, uvMax, {uvMax.x, uvMin.y}};
     for (size_t i = 0; i < 4; ++i)
     {
-        const UIVertex& vertex = v[quad * 4 + i];
+        const UiVertex& vertex = v[quad * 4 + i];
         EXPECT_NEAR(vertex.position.x, corners[i].x, kNear) << "quad " << quad << " corner " << i;
         EXPECT_NEAR(vertex.position.y, corners[i].y, kNear) << "quad " << quad << " corner " << i;
         EXPECT_EQ(vertex.position.z, 0.0f);
@@ -40,7 +41,7 @@ void ExpectQuad(const std::vector<UIVertex>& v, size_t quad, Vector2 posMin, Vec
     }
 }
 
-void ExpectPositions(const std::vector<UIVertex>& v, size_t quad, std::vector<Vector2> corners)
+void ExpectPositions(const std::vector<UiVertex>& v, size_t quad, std::vector<Vector2> corners)
 {
     ASSERT_GE(v.size(), quad * 4 + 4) << "quad " << quad;
     for (size_t i = 0; i < 4; ++i)
@@ -51,7 +52,7 @@ void ExpectPositions(const std::vector<UIVertex>& v, size_t quad, std::vector<Ve
 }
 
 // The quad's area (shoelace; the cut quads keep their corner order).
-float Area(const std::vector<UIVertex>& v, size_t quad)
+float Area(const std::vector<UiVertex>& v, size_t quad)
 {
     float twice = 0.0f;
     for (size_t i = 0; i < 4; ++i)
@@ -70,7 +71,7 @@ struct GeometryCase
     const char* name;
     SpriteShape sprite;
     ImageShape image;
-    std::function<void(const std::vector<UIVertex>&)> expect;
+    std::function<void(const std::vector<UiVertex>&)> expect;
 };
 
 SpriteShape Plain(float w, float h)
@@ -113,21 +114,21 @@ const float kLines[4] = {0.0f, 0.25f, 0.75f, 1.0f};
 const GeometryCase kGeometryCases[] = {
     {"PreserveAspectCentresAHalfHeightQuad", Plain(200, 100),
      WithAspect(Shape(ImageType::Simple, {-50, -50, 100, 100})),
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {-50, -25}, {50, 25}, {0, 0}, {1, 1});
      }},
     {"PreserveAspectWithPivotYZeroSitsAtTheBottom", Plain(200, 100),
      WithAspect(Shape(ImageType::Simple, {-50, 0, 100, 100})),
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {-50, 0}, {50, 50}, {0, 0}, {1, 1});
      }},
     {"PreserveAspectOfATallSpriteUsesPivotX", Plain(50, 100),
      WithAspect(Shape(ImageType::Simple, {-100, -50, 100, 100})),
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {-50, -50}, {0, 50}, {0, 0}, {1, 1});
@@ -139,14 +140,14 @@ const GeometryCase kGeometryCases[] = {
          return s;
      }(),
      Shape(ImageType::Simple, {0, 0, 200, 200}),
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {20, 40}, {140, 120}, {0, 0}, {1, 1});
      }},
     {"SlicedDrawsNineQuadsColumnByColumn", Bordered(32, 32, {8, 8, 8, 8}),
      Shape(ImageType::Sliced, {-50, -20, 100, 40}),
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 36u);
          const float xs[4] = {-50, -42, 42, 50}, ys[4] = {-20, -12, 12, 20};
@@ -158,7 +159,7 @@ const GeometryCase kGeometryCases[] = {
      }},
     {"SlicedNarrowerThanItsBordersScalesThemToMeet", Bordered(32, 32, {8, 8, 8, 8}),
      Shape(ImageType::Sliced, {0, 0, 10, 40}),
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 36u);
          // Left and right borders 5 each: the middle column has no width, nothing overlaps.
@@ -171,10 +172,10 @@ const GeometryCase kGeometryCases[] = {
      }},
     {"SlicedOfZeroWidthWithZeroSideBordersStaysUnscaled", Bordered(32, 32, {0, 8, 0, 8}),
      Shape(ImageType::Sliced, {0, 0, 0, 40}),
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 36u);
-         for (const UIVertex& vertex : v)
+         for (const UiVertex& vertex : v)
          {
              EXPECT_EQ(vertex.position.x, 0.0f);
              EXPECT_TRUE(std::isfinite(vertex.position.y));
@@ -183,7 +184,7 @@ const GeometryCase kGeometryCases[] = {
      }},
     {"SlicedWithoutCentreKeepsEdgesAndCorners", Bordered(32, 32, {8, 8, 8, 8}),
      WithoutCentre(Shape(ImageType::Sliced, {0, 0, 100, 40})),
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 32u);
          const float xs[4] = {0, 8, 92, 100}, ys[4] = {0, 8, 32, 40};
@@ -196,7 +197,7 @@ const GeometryCase kGeometryCases[] = {
      }},
     {"TiledRegionOf1000WithAUnitTileDraws100TilesOf10", Plain(1, 1),
      Shape(ImageType::Tiled, {0, 0, 1000, 50}),
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          // The limit sets both tile sizes together: 100 columns of 10 and 100 rows of 0.5.
          ASSERT_EQ(v.size(), 100u * 100u * 4u);
@@ -209,7 +210,7 @@ const GeometryCase kGeometryCases[] = {
      }},
     {"TiledLastTileIsCutWithItsUVs", Plain(30, 30),
      Shape(ImageType::Tiled, {-5, 0, 100, 30}),
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          // Tiles of 30 units: three whole, the fourth 10 wide.
          ASSERT_EQ(v.size(), 16u);
@@ -219,7 +220,7 @@ const GeometryCase kGeometryCases[] = {
      }},
     {"TiledWithBordersAddsEdgesThenCorners", Bordered(32, 32, {8, 8, 8, 8}),
      Shape(ImageType::Tiled, {0, 0, 48, 24}),
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          // Tile 16 x 16 inside borders 8: the centre 32 x 8 is two tiles of a cut row; one row of
          // side edges, two columns of bottom and top edges, four corners.
@@ -235,7 +236,7 @@ const GeometryCase kGeometryCases[] = {
      }},
     {"TiledWithoutCentreDrawsOnlyEdgesAndCorners", Bordered(32, 32, {8, 8, 8, 8}),
      WithoutCentre(Shape(ImageType::Tiled, {0, 0, 48, 24})),
-     [](const std::vector<UIVertex>& v) { ASSERT_EQ(v.size(), (2u + 4u + 4u) * 4u); }},
+     [](const std::vector<UiVertex>& v) { ASSERT_EQ(v.size(), (2u + 4u + 4u) * 4u); }},
 };
 
 class ImageGeometryTest : public ImageFixture, public ::testing::WithParamInterface<GeometryCase>
@@ -245,9 +246,9 @@ class ImageGeometryTest : public ImageFixture, public ::testing::WithParamInterf
 TEST_P(ImageGeometryTest, DrawsItsQuads)
 {
     const GeometryCase& c = GetParam();
-    const std::vector<UIVertex> vertices = Draw(c.sprite, c.image);
+    const std::vector<UiVertex> vertices = Draw(c.sprite, c.image);
     c.expect(vertices);
-    for (const UIVertex& vertex : vertices)
+    for (const UiVertex& vertex : vertices)
     {
         EXPECT_EQ(vertex.color.r, 255);
         EXPECT_EQ(vertex.normal.z, -1.0f);
@@ -263,7 +264,7 @@ TEST_F(ImageFixture, SlicedWithoutBordersDrawsAsSimpleWithoutAspect)
     ImageShape simple = Shape(ImageType::Simple, {-30, -10, 60, 20});
     SpriteShape sprite = Plain(64, 32);
     sprite.padding = {4, 0, 0, 2};
-    const std::vector<UIVertex> a = Draw(sprite, sliced), b = Draw(sprite, simple);
+    const std::vector<UiVertex> a = Draw(sprite, sliced), b = Draw(sprite, simple);
     ASSERT_EQ(a.size(), 4u);
     ASSERT_EQ(b.size(), 4u);
     for (size_t i = 0; i < 4; ++i)
@@ -284,51 +285,51 @@ struct FillCase
     int32_t origin;
     float amount;
     bool clockwise;
-    std::function<void(const std::vector<UIVertex>&)> expect;
+    std::function<void(const std::vector<UiVertex>&)> expect;
 };
 
 // Fills of a 100 x 100 rect at (0, 0) with a whole-texture sprite.
 const FillCase kFillCases[] = {
     {"HorizontalFromTheLeft", ImageFillMethod::Horizontal, 0, 0.25f, true,
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {0, 0}, {25, 100}, {0, 0}, {0.25f, 1});
      }},
     {"HorizontalFromTheRight", ImageFillMethod::Horizontal, 1, 0.25f, true,
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {75, 0}, {100, 100}, {0.75f, 0}, {1, 1});
      }},
     {"VerticalFromTheTop", ImageFillMethod::Vertical, 1, 0.6f, true,
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {0, 40}, {100, 100}, {0, 0.4f}, {1, 1});
      }},
     {"AnAmountBelowAThousandthDrawsNothing", ImageFillMethod::Horizontal, 0, 0.0005f, true,
-     [](const std::vector<UIVertex>& v) { EXPECT_TRUE(v.empty()); }},
+     [](const std::vector<UiVertex>& v) { EXPECT_TRUE(v.empty()); }},
     {"Radial90FullIsTheWholeQuad", ImageFillMethod::Radial90, 2, 1.0f, true,
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {0, 0}, {100, 100}, {0, 0}, {1, 1});
      }},
     {"Radial180FullIsTheWholeQuad", ImageFillMethod::Radial180, 1, 1.0f, false,
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {0, 0}, {100, 100}, {0, 0}, {1, 1});
      }},
     {"Radial360FullIsTheWholeQuad", ImageFillMethod::Radial360, 3, 1.0f, true,
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {0, 0}, {100, 100}, {0, 0}, {1, 1});
      }},
     {"Radial90HalfClockwiseIsTheTriangleLeftOfTheDiagonal", ImageFillMethod::Radial90, 0, 0.5f, true,
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          // The lower right corner moves onto the upper right one.
@@ -337,21 +338,21 @@ const FillCase kFillCases[] = {
          EXPECT_NEAR(v[3].uv0.y, 1.0f, kNear);
      }},
     {"Radial90HalfCounterClockwiseMirrorsIt", ImageFillMethod::Radial90, 0, 0.5f, false,
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          // Mirrored about the diagonal through the origin: the triangle below it.
          ExpectPositions(v, 0, {{0, 0}, {100, 100}, {100, 100}, {100, 0}});
      }},
     {"Radial360QuarterIsOneWholeQuadrant", ImageFillMethod::Radial360, 0, 0.25f, true,
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          // The bottom origin sweeps clockwise into the lower left quadrant first.
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {0, 0}, {50, 50}, {0, 0}, {0.5f, 0.5f});
      }},
     {"Radial360ThreeTenthsAddsAPartialWedge", ImageFillMethod::Radial360, 0, 0.3f, true,
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 8u);
          ExpectQuad(v, 0, {0, 0}, {50, 50}, {0, 0}, {0.5f, 0.5f});
@@ -366,27 +367,27 @@ const FillCase kFillCases[] = {
          }
      }},
     {"Radial360QuarterCounterClockwiseTakesTheOtherQuadrant", ImageFillMethod::Radial360, 0, 0.25f, false,
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {50, 0}, {100, 50}, {0.5f, 0}, {1, 0.5f});
      }},
     {"Radial180HalfIsOneWholeHalf", ImageFillMethod::Radial180, 0, 0.5f, true,
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {0, 0}, {50, 100}, {0, 0}, {0.5f, 1});
      }},
     {"Radial180HalfCounterClockwiseIsTheOtherHalf", ImageFillMethod::Radial180, 0, 0.5f, false,
-     [](const std::vector<UIVertex>& v)
+     [](const std::vector<UiVertex>& v)
      {
          ASSERT_EQ(v.size(), 4u);
          ExpectQuad(v, 0, {50, 0}, {100, 100}, {0.5f, 0}, {1, 1});
      }},
     {"Radial90WithOriginSevenDrawsNothing", ImageFillMethod::Radial90, 7, 0.5f, true,
-     [](const std::vector<UIVertex>& v) { EXPECT_TRUE(v.empty()); }},
+     [](const std::vector<UiVertex>& v) { EXPECT_TRUE(v.empty()); }},
     {"Radial180WithANegativeOriginDrawsNothing", ImageFillMethod::Radial180, -2, 0.5f, true,
-     [](const std::vector<UIVertex>& v) { EXPECT_TRUE(v.empty()); }},
+     [](const std::vector<UiVertex>& v) { EXPECT_TRUE(v.empty()); }},
 };
 
 class ImageFillTest : public ImageFixture, public ::testing::WithParamInterface<FillCase>
@@ -423,7 +424,7 @@ TEST_F(ImageFixture, RadialFillsCoverTheirAmountOfTheRect)
                     shape.fillOrigin = origin;
                     shape.fillAmount = amount;
                     shape.fillClockwise = clockwise;
-                    const std::vector<UIVertex> v = Draw(Plain(64, 64), shape);
+                    const std::vector<UiVertex> v = Draw(Plain(64, 64), shape);
                     float area = 0.0f;
                     for (size_t quad = 0; quad < v.size() / 4; ++quad)
                         area += Area(v, quad);

@@ -263,7 +263,7 @@ TEST_F(ImageFixture, WithoutASpriteTheImageIsThePlainQuadInItsColour)
     Image* image = MakeImage(shape, nullptr);
     image->set_color(OrvexEngine::Color(1.0f, 0.0f, 0.0f, 1.0f));
     Update();
-    const std::vector<UIVertex> v = RendererVertices(image);
+    const std::vector<UiVertex> v = RendererVertices(image);
     ASSERT_EQ(v.size(), 4u);
     EXPECT_EQ(v[0].position.x, -10.0f);
     EXPECT_EQ(v[2].position.y, 5.0f);

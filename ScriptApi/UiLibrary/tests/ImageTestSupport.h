@@ -44,7 +44,8 @@
 namespace ImageTest
 {
 using OrvexEngine::Rect;
-using OrvexEngine::UIVertex;
+// Aliased: the name would clash with the engine's UIVertex in a batch.
+using UiVertex = OrvexEngine::UIVertex;
 using OrvexEngine::Vector2;
 using OrvexEngine::Vector4;
 using OrvexEngine::UI::Image;
@@ -210,17 +211,17 @@ protected:
     }
 
     // What the image's canvas renderer holds now.
-    std::vector<UIVertex> RendererVertices(Image* image)
+    std::vector<UiVertex> RendererVertices(Image* image)
     {
         auto* renderer = NativeOf(image).QueryComponent<UI::CanvasRenderer>();
-        std::vector<UIVertex> vertices(renderer->GetVertexCount());
+        std::vector<UiVertex> vertices(renderer->GetVertexCount());
         if (!vertices.empty())
-            std::memcpy(vertices.data(), renderer->GetVertices(), vertices.size() * sizeof(UIVertex));
+            std::memcpy(vertices.data(), renderer->GetVertices(), vertices.size() * sizeof(UiVertex));
         return vertices;
     }
 
     // The image drawn: made, the canvas updated, the renderer's vertices read.
-    std::vector<UIVertex> Draw(const SpriteShape& sprite, const ImageShape& image)
+    std::vector<UiVertex> Draw(const SpriteShape& sprite, const ImageShape& image)
     {
         Image* made = MakeImage(image, MakeSprite(sprite));
         Update();

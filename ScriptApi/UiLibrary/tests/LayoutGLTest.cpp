@@ -44,7 +44,8 @@ namespace
 using OrvexEngine::Color32;
 using UiRect = OrvexEngine::RectTransform;
 using OrvexEngine::Ref;
-using OrvexEngine::UIVertex;
+// Aliased: the name would clash with the engine's UIVertex in a batch.
+using UiVertex = OrvexEngine::UIVertex;
 using OrvexEngine::Vector2;
 using OrvexEngine::Vector3;
 using namespace OrvexEngine::UI;
@@ -76,15 +77,15 @@ struct LayoutQuadProbe : OrvexEngine::MonoBehaviour
     {
         auto* rect = static_cast<UiRect*>(get_transform().Get());
         const OrvexEngine::Rect r = rect->get_rect();
-        auto* vertices = static_cast<Managed::Array<UIVertex>*>(
-            Managed::ArrayNew(Managed::ClassOf<UIVertex>(), 4));
+        auto* vertices = static_cast<Managed::Array<UiVertex>*>(
+            Managed::ArrayNew(Managed::ClassOf<UiVertex>(), 4));
         const Vector2 corners[4] = {{r.get_xMin(), r.get_yMin()},
                                     {r.get_xMin(), r.get_yMax()},
                                     {r.get_xMax(), r.get_yMax()},
                                     {r.get_xMax(), r.get_yMin()}};
         for (int i = 0; i < 4; ++i)
         {
-            UIVertex v = UIVertex::simpleVert;
+            UiVertex v = UiVertex::simpleVert;
             v.position = Vector3(corners[i].x, corners[i].y, 0.0f);
             v.color = m_Color;
             (*vertices)[i] = v;

@@ -23,7 +23,8 @@ namespace
 {
 using namespace OrvexEngine::UI;
 using OrvexEngine::Vector2;
-using UiGraphicTest::GraphicWorld;
+// Aliased: the graphic tests' world of the same name shares the batch.
+using UiGraphicWorld = UiGraphicTest::GraphicWorld;
 
 // The native material of a wrapper (null when gone).
 ::Material* NativeOf(OrvexEngine::Material* material)
@@ -39,7 +40,7 @@ float FloatOf(::Material* material, const char* property)
 // The material a graphic's renderer draws with.
 ::Material* DrawnWith(::GameObject& gameObject)
 {
-    return GraphicWorld::RendererOf(gameObject).GetMaterial();
+    return UiGraphicWorld::RendererOf(gameObject).GetMaterial();
 }
 
 std::string NameOf(::Material* material)
@@ -71,8 +72,9 @@ struct Masked
     RawImage* graphic;
     Mask* mask;
 };
-Masked MaskRect(GraphicWorld& world, const char* name, ::GameObject& parent, OrvexEngine::Material* material,
-                bool withMask = true, bool maskEnabled = true, float size = 100.0f)
+Masked MaskRect(UiGraphicWorld& world, const char* name, ::GameObject& parent,
+                OrvexEngine::Material* material, bool withMask = true, bool maskEnabled = true,
+                float size = 100.0f)
 {
     ::GameObject& object = world.Rect(name, parent, size, size);
     auto* graphic = world.Add<RawImage>(object);
@@ -84,12 +86,12 @@ Masked MaskRect(GraphicWorld& world, const char* name, ::GameObject& parent, Orv
 struct StencilScene
 {
     const char* name;
-    std::function<void(GraphicWorld&)> run;
+    std::function<void(UiGraphicWorld&)> run;
 };
 
 const StencilScene kStencilScenes[] = {
     {"NineNestedMasksCountEightAsEightDo",
-     [](GraphicWorld& world)
+     [](UiGraphicWorld& world)
      {
          auto* m = world.MakeMaterial("M");
          ::GameObject* parent = &world.Canvas();
@@ -105,7 +107,7 @@ const StencilScene kStencilScenes[] = {
          Graphic::CallSetMaterial(nine, m);
          auto* eight = world.Add<RawImage>(*underEight);
          Graphic::CallSetMaterial(eight, m);
-         GraphicWorld::Update();
+         UiGraphicWorld::Update();
          EXPECT_EQ(nine->m_StencilValue, 8);
          EXPECT_EQ(eight->m_StencilValue, 8);
          EXPECT_EQ(NameOf(DrawnWith(under9)), "Stencil 255 (M)");
@@ -113,7 +115,7 @@ const StencilScene kStencilScenes[] = {
          EXPECT_EQ(DrawnWith(under9), DrawnWith(*underEight));
      }},
     {"TwoGraphicsOfOneMaterialShareAVariantUntilBothLetGo",
-     [](GraphicWorld& world)
+     [](UiGraphicWorld& world)
      {
          auto* m = world.MakeMaterial("M");
          Masked mask = MaskRect(world, "Mask", world.Canvas(), world.MakeMaterial("Panel"));
@@ -123,7 +125,7 @@ const StencilScene kStencilScenes[] = {
          auto* gb = world.Add<RawImage>(b);
          Graphic::CallSetMaterial(ga, m);
          Graphic::CallSetMaterial(gb, m);
-         GraphicWorld::Update();
+         UiGraphicWorld::Update();
          ::Material* variant = DrawnWith(a);
          ASSERT_NE(variant, nullptr);
          EXPECT_EQ(DrawnWith(b), variant);
@@ -144,7 +146,7 @@ const StencilScene kStencilScenes[] = {
          EXPECT_EQ(FindObjectInMemory(variantID), nullptr);
      }},
     {"UnderADisabledMaskOnlyTheOwnMaterial",
-     [](GraphicWorld& world)
+     [](UiGraphicWorld& world)
      {
          auto* m = world.MakeMaterial("M");
          Masked mask = MaskRect(world, "Mask", world.Canvas(), m, true, false);
@@ -152,23 +154,23 @@ const StencilScene kStencilScenes[] = {
          auto* graphic = world.Add<RawImage>(child);
          Graphic::CallSetMaterial(graphic, m);
          const int before = EntryCount();
-         GraphicWorld::Update();
+         UiGraphicWorld::Update();
          EXPECT_TRUE(graphic->m_IncludeForMasking);
          EXPECT_EQ(graphic->m_StencilValue, 0);
          EXPECT_EQ(graphic->m_MaskMaterial.Get(), nullptr);
          EXPECT_EQ(DrawnWith(child), NativeOf(m));
          EXPECT_EQ(EntryCount(), before);
-         EXPECT_FALSE(GraphicWorld::RendererOf(*mask.object).GetMaskFlag());
+         EXPECT_FALSE(UiGraphicWorld::RendererOf(*mask.object).GetMaskFlag());
      }},
     {"VariantsCarryTheReferenceInTheirNameAndCompareEqual",
-     [](GraphicWorld& world)
+     [](UiGraphicWorld& world)
      {
          auto* m = world.MakeMaterial("M");
          Masked outer = MaskRect(world, "Outer", world.Canvas(), m);
          Masked inner = MaskRect(world, "Inner", *outer.object, m);
          ::GameObject& deep = world.Rect("Deep", *inner.object);
          Graphic::CallSetMaterial(world.Add<RawImage>(deep), m);
-         GraphicWorld::Update();
+         UiGraphicWorld::Update();
          // The inner mask's graphic is at depth 1, the deep graphic at depth 2.
          ::Material* one = DrawnWith(*inner.object);
          ::Material* three = DrawnWith(deep);
@@ -192,14 +194,14 @@ const StencilScene kStencilScenes[] = {
          EXPECT_TRUE(named);
      }},
     {"ABaseWithoutStencilIsWarnedAndDrawsUnmasked",
-     [](GraphicWorld& world)
+     [](UiGraphicWorld& world)
      {
          auto* plain = world.MakeMaterial("Plain", false, false, true);
          Masked mask = MaskRect(world, "Mask", world.Canvas(), world.MakeMaterial("Panel"));
          ::GameObject& child = world.Rect("Child", *mask.object);
          auto* graphic = world.Add<RawImage>(child);
          Graphic::CallSetMaterial(graphic, plain);
-         GraphicWorld::Update();
+         UiGraphicWorld::Update();
          const std::string warning = "Material Plain doesn't have stencil properties";
          EXPECT_EQ(UiGraphicTest::CountLogged(warning), 1);
          for (const UiGraphicTest::LoggedLine& line : UiGraphicTest::Logged())
@@ -211,52 +213,52 @@ const StencilScene kStencilScenes[] = {
          EXPECT_EQ(UiGraphicTest::CountLogged(warning), 2);
      }},
     {"AVariantOfABaseWithoutComparisonKeepsTheBasesComparison",
-     [](GraphicWorld& world)
+     [](UiGraphicWorld& world)
      {
          auto* noComp = world.MakeMaterial("NoComp", true, false, true);
          Masked mask = MaskRect(world, "Mask", world.Canvas(), world.MakeMaterial("Panel"));
          ::GameObject& child = world.Rect("Child", *mask.object);
          Graphic::CallSetMaterial(world.Add<RawImage>(child), noComp);
-         GraphicWorld::Update();
+         UiGraphicWorld::Update();
          EXPECT_EQ(NameOf(DrawnWith(child)), "Stencil 1 (NoComp)");
          EXPECT_FALSE(DrawnWith(child)->HasProperty(FastPropertyName("_StencilComp").index));
          EXPECT_EQ(FloatOf(DrawnWith(child), "_Stencil"), 1.0f);
      }},
     {"AHiddenMaskGraphicWritesNoColourAShownOneAll",
-     [](GraphicWorld& world)
+     [](UiGraphicWorld& world)
      {
          Masked mask = MaskRect(world, "Mask", world.Canvas(), world.MakeMaterial("Panel"));
-         GraphicWorld::Update();
-         EXPECT_TRUE(GraphicWorld::RendererOf(*mask.object).GetMaskFlag());
+         UiGraphicWorld::Update();
+         EXPECT_TRUE(UiGraphicWorld::RendererOf(*mask.object).GetMaskFlag());
          EXPECT_EQ(NameOf(DrawnWith(*mask.object)), "Mask  (Panel)");
          EXPECT_EQ(FloatOf(DrawnWith(*mask.object), "_ColorMask"), 15.0f);
          const int32_t shownCopy = DrawnWith(*mask.object)->GetInstanceID();
 
          mask.mask->set_showMaskGraphic(false);
-         GraphicWorld::Update();
+         UiGraphicWorld::Update();
          EXPECT_EQ(FloatOf(DrawnWith(*mask.object), "_ColorMask"), 0.0f);
-         EXPECT_TRUE(GraphicWorld::RendererOf(*mask.object).GetMaskFlag());
+         EXPECT_TRUE(UiGraphicWorld::RendererOf(*mask.object).GetMaskFlag());
          world.RunFrame();
          EXPECT_EQ(FindObjectInMemory(shownCopy), nullptr) << "the replaced copy is released";
 
          mask.mask->set_enabled(false);
-         GraphicWorld::Update();
-         EXPECT_FALSE(GraphicWorld::RendererOf(*mask.object).GetMaskFlag());
+         UiGraphicWorld::Update();
+         EXPECT_FALSE(UiGraphicWorld::RendererOf(*mask.object).GetMaskFlag());
          EXPECT_EQ(NameOf(DrawnWith(*mask.object)), "Panel");
      }},
     {"AMaskMaterialWithoutColourMaskIsWarnedAndUsedAsCopied",
-     [](GraphicWorld& world)
+     [](UiGraphicWorld& world)
      {
          auto* bare = world.MakeMaterial("Bare", true, true, false);
          Masked mask = MaskRect(world, "Mask", world.Canvas(), bare);
          mask.mask->set_showMaskGraphic(false);
-         GraphicWorld::Update();
+         UiGraphicWorld::Update();
          EXPECT_GE(UiGraphicTest::CountLogged("Material Bare (OrvexEngine.Material) doesn't have color mask"),
                    1);
          EXPECT_EQ(NameOf(DrawnWith(*mask.object)), "Mask  (Bare)");
      }},
     {"AMaskWithoutAGraphicAddsNoDepth",
-     [](GraphicWorld& world)
+     [](UiGraphicWorld& world)
      {
          auto* m = world.MakeMaterial("M");
          Masked outer = MaskRect(world, "Outer", world.Canvas(), m);
@@ -265,18 +267,18 @@ const StencilScene kStencilScenes[] = {
          ::GameObject& child = world.Rect("Child", bare);
          auto* graphic = world.Add<RawImage>(child);
          Graphic::CallSetMaterial(graphic, m);
-         GraphicWorld::Update();
+         UiGraphicWorld::Update();
          EXPECT_EQ(graphic->m_StencilValue, 1);
          EXPECT_EQ(NameOf(DrawnWith(child)), "Stencil 1 (M)");
      }},
     {"AHitOnAMaskedChildOutsideTheMaskIsRejected",
-     [](GraphicWorld& world)
+     [](UiGraphicWorld& world)
      {
          // Screen 320 x 480: the mask covers 110..210 x 190..290, its child 10..310 x 90..390.
          Masked mask = MaskRect(world, "Mask", world.Canvas(), world.MakeMaterial("Panel"));
          ::GameObject& child = world.Rect("Child", *mask.object, 300.0f, 300.0f);
          auto* graphic = world.Add<RawImage>(child);
-         GraphicWorld::Update();
+         UiGraphicWorld::Update();
          EXPECT_TRUE(Graphic::CallRaycast(graphic, Vector2(160.0f, 240.0f), nullptr));
          EXPECT_TRUE(Graphic::CallRaycast(graphic, Vector2(200.0f, 280.0f), nullptr));
          EXPECT_FALSE(Graphic::CallRaycast(graphic, Vector2(260.0f, 240.0f), nullptr));
@@ -298,7 +300,7 @@ TEST_P(StencilMaskingTest, Scene)
 {
     const int entriesBefore = EntryCount();
     {
-        GraphicWorld world;
+        UiGraphicWorld world;
         GetParam().run(world);
     }
     // Every graphic gave its variant back when its hierarchy went.
@@ -310,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, StencilMaskingTest, ::testing::ValuesIn(kStenci
 
 TEST(StencilMaterialTest, AddAndRemoveOutsideTheirRangeDoNothing)
 {
-    GraphicWorld world;
+    UiGraphicWorld world;
     auto* m = world.MakeMaterial("M");
     const int before = EntryCount();
     EXPECT_EQ(StencilMaterial::Add(m, 0).Get(), nullptr);
@@ -337,14 +339,14 @@ namespace
 {
 TEST(MiscTest, ThePlayersDestructionsAreDeferredAndAGameObjectLeavesItsParentFirst)
 {
-    GraphicWorld world;
+    UiGraphicWorld world;
     ::GameObject& parent = world.Rect("Parent", world.Canvas());
     ::GameObject& child = world.Rect("Child", parent);
     const int32_t childID = child.GetInstanceID();
     OrvexEngine::Material* material = world.MakeMaterial("M");
     const int32_t materialID = NativeOf(material)->GetInstanceID();
 
-    OrvexEngine::UI::Misc::Destroy(GraphicWorld::Wrap(child));
+    OrvexEngine::UI::Misc::Destroy(UiGraphicWorld::Wrap(child));
     ASSERT_NE(FindObjectInMemory(childID), nullptr) << "deferred while playing";
     EXPECT_EQ(child.QueryTransform()->GetParent(), nullptr);
     OrvexEngine::UI::Misc::DestroyImmediate(material);

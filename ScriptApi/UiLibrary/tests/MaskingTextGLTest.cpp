@@ -40,7 +40,8 @@ using OrvexEngine::Vector2;
 using OrvexEngine::UI::Mask;
 using OrvexEngine::UI::RawImage;
 using OrvexEngine::UI::Shadow;
-using UiGraphicTest::GraphicWorld;
+// Aliased: the graphic tests' world of the same name shares the batch.
+using UiGraphicWorld = UiGraphicTest::GraphicWorld;
 
 constexpr int kSize = 160;
 using Pixel = std::array<int, 3>;
@@ -73,7 +74,7 @@ protected:
         }
         GetRenderManager().Reset();
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
-        m_World = std::make_unique<GraphicWorld>(kSize, kSize, false);
+        m_World = std::make_unique<UiGraphicWorld>(kSize, kSize, false);
 
         const fs::path root = ORVEX_UI_TEST_SOURCE_ROOT;
         const std::string source =
@@ -112,7 +113,7 @@ protected:
     // The canvas update, then the frame as the player draws overlays, on the clear colour.
     void DrawFrame(const float clear[4])
     {
-        GraphicWorld::Update();
+        UiGraphicWorld::Update();
         m_Device->BeginFrame();
         m_Device->SetViewport(std::array<int32_t, 4>{0, 0, kSize, kSize}.data());
         m_Device->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, clear, 1.0f, 0);
@@ -138,7 +139,7 @@ protected:
         return *static_cast<::Component*>(image->m_CachedPtr)->GetGameObjectPtr();
     }
 
-    std::unique_ptr<GraphicWorld> m_World;
+    std::unique_ptr<UiGraphicWorld> m_World;
     ::Shader* m_Shader = nullptr;
     ::GameObject* m_Canvas = nullptr;
     bool m_MadeJobScheduler = false;

@@ -17,7 +17,8 @@ namespace
 using OrvexEngine::Rect;
 using OrvexEngine::Vector2;
 using OrvexEngine::UI::RawImage;
-using UiGraphicTest::GraphicWorld;
+// Aliased: the graphic tests' world of the same name shares the batch.
+using UiGraphicWorld = UiGraphicTest::GraphicWorld;
 
 struct QuadCase
 {
@@ -54,15 +55,15 @@ class RawImageQuadTest : public ::testing::TestWithParam<QuadCase>
 TEST_P(RawImageQuadTest, TheQuadAndItsTextureCoordinates)
 {
     const QuadCase& c = GetParam();
-    GraphicWorld world;
+    UiGraphicWorld world;
     ::GameObject& object = world.Rect("Raw", world.Canvas(), 100.0f, 100.0f);
     auto* image = world.Add<RawImage>(object);
     image->set_texture(world.MakeTexture(c.textureWidth, c.textureHeight));
     image->set_uvRect(c.uv);
     image->set_color(OrvexEngine::Color(1.0f, 0.5f, 0.0f, 1.0f));
-    GraphicWorld::Update();
+    UiGraphicWorld::Update();
 
-    UI::CanvasRenderer& renderer = GraphicWorld::RendererOf(object);
+    UI::CanvasRenderer& renderer = UiGraphicWorld::RendererOf(object);
     ASSERT_EQ(renderer.GetVertexCount(), 4u);
     const UIVertex* v = renderer.GetVertices();
     for (int i = 0; i < 4; ++i)
@@ -90,13 +91,13 @@ INSTANTIATE_TEST_SUITE_P(Quads, RawImageQuadTest, ::testing::ValuesIn(kQuadCases
 
 TEST(RawImageTest, TheSameTextureOrRectangleAgainRebuildsNothing)
 {
-    GraphicWorld world;
+    UiGraphicWorld world;
     ::GameObject& object = world.Rect("Raw", world.Canvas());
     auto* image = world.Add<RawImage>(object);
     OrvexEngine::Texture2D* texture = world.MakeTexture(8, 8);
     image->set_texture(texture);
     image->set_uvRect(Rect(0.0f, 0.0f, 0.5f, 0.5f));
-    GraphicWorld::Update();
+    UiGraphicWorld::Update();
     ASSERT_FALSE(image->m_VertsDirty);
     ASSERT_FALSE(image->m_MaterialDirty);
 
@@ -108,7 +109,7 @@ TEST(RawImageTest, TheSameTextureOrRectangleAgainRebuildsNothing)
     image->set_uvRect(Rect(0.0f, 0.0f, 1.0f, 0.5f));
     EXPECT_TRUE(image->m_VertsDirty);
     EXPECT_FALSE(image->m_MaterialDirty);
-    GraphicWorld::Update();
+    UiGraphicWorld::Update();
     image->set_texture(world.MakeTexture(8, 8));
     EXPECT_TRUE(image->m_VertsDirty);
     EXPECT_TRUE(image->m_MaterialDirty);
@@ -116,9 +117,9 @@ TEST(RawImageTest, TheSameTextureOrRectangleAgainRebuildsNothing)
 
 TEST(RawImageTest, SetNativeSizeCollapsesStretchedAnchorsToTheMinimum)
 {
-    GraphicWorld world;
+    UiGraphicWorld world;
     ::GameObject& object = world.Rect("Raw", world.Canvas());
-    OrvexEngine::RectTransform* rect = GraphicWorld::RectOf(object);
+    OrvexEngine::RectTransform* rect = UiGraphicWorld::RectOf(object);
     rect->set_anchorMin(Vector2(0.2f, 0.1f));
     rect->set_anchorMax(Vector2(0.8f, 0.9f));
     auto* image = world.Add<RawImage>(object);
@@ -133,12 +134,12 @@ TEST(RawImageTest, SetNativeSizeCollapsesStretchedAnchorsToTheMinimum)
 
 TEST(RawImageTest, WithoutATextureAWhiteQuadOfItsColour)
 {
-    GraphicWorld world;
+    UiGraphicWorld world;
     ::GameObject& object = world.Rect("Raw", world.Canvas(), 40.0f, 20.0f);
     auto* image = world.Add<RawImage>(object);
     image->set_color(OrvexEngine::Color(1.0f, 0.0f, 0.0f, 0.5f));
-    GraphicWorld::Update();
-    UI::CanvasRenderer& renderer = GraphicWorld::RendererOf(object);
+    UiGraphicWorld::Update();
+    UI::CanvasRenderer& renderer = UiGraphicWorld::RendererOf(object);
     ASSERT_NE(GetWhiteTexture(), nullptr);
     EXPECT_EQ(renderer.GetTextureInstanceID(), GetWhiteTexture()->GetInstanceID());
     ASSERT_EQ(renderer.GetVertexCount(), 4u);
@@ -147,7 +148,7 @@ TEST(RawImageTest, WithoutATextureAWhiteQuadOfItsColour)
     EXPECT_FLOAT_EQ(renderer.GetVertices()[2].position.y, 10.0f);
     // Sized to the white texture's texels.
     image->SetNativeSize();
-    EXPECT_EQ(GraphicWorld::RectOf(object)->get_sizeDelta(),
+    EXPECT_EQ(UiGraphicWorld::RectOf(object)->get_sizeDelta(),
               Vector2(float(GetWhiteTexture()->GetDataWidth()), float(GetWhiteTexture()->GetDataHeight())));
 }
 } // namespace

@@ -420,13 +420,13 @@ TEST_F(TextFontChangesTest, TheTextsOwnLayoutIgnoresTheRebuildItCausesWhileOther
     filler->set_text(Str("ACDEFGHIJKLMNOPQRSTUVWXYZabcdef"));
     s_RebuildsSeen = 0;
     SetFontRebuildObserverForTests(&CountRebuild);
-    Calls().clear();
+    GraphicCalls().clear();
     m_World.Frame({&canvas});
     SetFontRebuildObserverForTests(nullptr);
     GlyphBoxSize() = 12;
     ASSERT_GE(s_RebuildsSeen, 1);
     // The filling text built its vertices once; the other text rebuilt inside the pass.
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Probe.ModifyVertices:128"}));
+    EXPECT_EQ(GraphicCalls(), (std::vector<std::string>{"Probe.ModifyVertices:128"}));
     EXPECT_EQ(TextWorld::VerticesOf(other).size(), 8u);
     EXPECT_FALSE(filler->m_DisableFontTextureRebuiltCallback);
 }

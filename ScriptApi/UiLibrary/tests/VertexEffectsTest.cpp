@@ -23,10 +23,11 @@ using OrvexEngine::UI::Outline;
 using OrvexEngine::UI::PositionAsUV1;
 using OrvexEngine::UI::RawImage;
 using OrvexEngine::UI::Shadow;
-using UiGraphicTest::GraphicWorld;
+// Aliased: the graphic tests' world of the same name shares the batch.
+using UiGraphicWorld = UiGraphicTest::GraphicWorld;
 
 // A block of 4 vertices: the quad moved by (dx, dy) in the colour given.
-struct Block
+struct EffectBlock
 {
     float dx, dy;
     ColorRGBA32 color;
@@ -36,8 +37,8 @@ struct EffectCase
 {
     const char* name;
     // Adds the effects to the raw image's object.
-    std::function<void(GraphicWorld&, ::GameObject&)> add;
-    std::vector<Block> blocks;
+    std::function<void(UiGraphicWorld&, ::GameObject&)> add;
+    std::vector<EffectBlock> blocks;
 };
 
 // The raw image's quad: a 100 x 60 rect, its colour alpha 0.5 (127).
@@ -48,13 +49,13 @@ const ColorRGBA32 kPlainShadow(0, 0, 0, 127);
 
 const EffectCase kEffectCases[] = {
     {"ADefaultShadowComesFirstTheQuadLast",
-     [](GraphicWorld& w, ::GameObject& o) { w.Add<Shadow>(o); },
+     [](UiGraphicWorld& w, ::GameObject& o) { w.Add<Shadow>(o); },
      {{1, -1, kScaledShadow}, {0, 0, kQuadColor}}},
     {"WithoutTheGraphicsAlphaTheEffectAlphaAlone",
-     [](GraphicWorld& w, ::GameObject& o) { w.Add<Shadow>(o)->set_useGraphicAlpha(false); },
+     [](UiGraphicWorld& w, ::GameObject& o) { w.Add<Shadow>(o)->set_useGraphicAlpha(false); },
      {{1, -1, kPlainShadow}, {0, 0, kQuadColor}}},
     {"AShadowsColourReplacesTheVertexColour",
-     [](GraphicWorld& w, ::GameObject& o)
+     [](UiGraphicWorld& w, ::GameObject& o)
      {
          auto* shadow = w.Add<Shadow>(o);
          shadow->set_effectColor(Color(1.0f, 0.5f, 0.25f, 1.0f));
@@ -62,14 +63,14 @@ const EffectCase kEffectCases[] = {
      },
      {{4, -4, ColorRGBA32(255, 127, 63, 127)}, {0, 0, kQuadColor}}},
     {"AnOutlineDrawsTowardsEachDiagonal",
-     [](GraphicWorld& w, ::GameObject& o) { w.Add<Outline>(o); },
+     [](UiGraphicWorld& w, ::GameObject& o) { w.Add<Outline>(o); },
      {{1, -1, kScaledShadow},
       {1, 1, kScaledShadow},
       {-1, -1, kScaledShadow},
       {-1, 1, kScaledShadow},
       {0, 0, kQuadColor}}},
     {"AnOutlineAfterAShadowOutlinesTheShadowToo",
-     [](GraphicWorld& w, ::GameObject& o)
+     [](UiGraphicWorld& w, ::GameObject& o)
      {
          w.Add<Shadow>(o)->set_effectDistance(Vector2(3.0f, -3.0f));
          w.Add<Outline>(o)->set_useGraphicAlpha(false);
@@ -85,7 +86,7 @@ const EffectCase kEffectCases[] = {
       {3, -3, ColorRGBA32(0, 0, 0, 63)},
       {0, 0, kQuadColor}}},
     {"ADisabledEffectLeavesTheQuad",
-     [](GraphicWorld& w, ::GameObject& o)
+     [](UiGraphicWorld& w, ::GameObject& o)
      {
          w.Add<Shadow>(o, false);
          w.Add<Outline>(o)->set_enabled(false);
@@ -106,16 +107,16 @@ class VertexEffectTest : public ::testing::TestWithParam<EffectCase>
 TEST_P(VertexEffectTest, TheVerticesTheRendererGets)
 {
     const EffectCase& c = GetParam();
-    GraphicWorld world;
+    UiGraphicWorld world;
     ::GameObject& object = world.Rect("Quad", world.Canvas(), 100.0f, 60.0f);
     auto* image = world.Add<RawImage>(object);
     image->set_color(Color(1.0f, 1.0f, 1.0f, 0.5f));
     c.add(world, object);
-    GraphicWorld::Update();
+    UiGraphicWorld::Update();
 
     const float xs[4] = {-50, -50, 50, 50};
     const float ys[4] = {-30, 30, 30, -30};
-    UI::CanvasRenderer& renderer = GraphicWorld::RendererOf(object);
+    UI::CanvasRenderer& renderer = UiGraphicWorld::RendererOf(object);
     ASSERT_EQ(renderer.GetVertexCount(), 4 * c.blocks.size());
     const UIVertex* v = renderer.GetVertices();
     for (size_t b = 0; b < c.blocks.size(); ++b)
@@ -134,16 +135,16 @@ INSTANTIATE_TEST_SUITE_P(Effects, VertexEffectTest, ::testing::ValuesIn(kEffectC
 
 TEST(VertexEffectsTest, PositionAsUV1ChangesOnlyTheSecondCoordinates)
 {
-    GraphicWorld world;
+    UiGraphicWorld world;
     ::GameObject& object = world.Rect("Quad", world.Canvas(), 100.0f, 60.0f);
     world.Add<RawImage>(object);
-    GraphicWorld::Update();
-    UI::CanvasRenderer& renderer = GraphicWorld::RendererOf(object);
+    UiGraphicWorld::Update();
+    UI::CanvasRenderer& renderer = UiGraphicWorld::RendererOf(object);
     ASSERT_EQ(renderer.GetVertexCount(), 4u);
     const std::vector<UIVertex> before(renderer.GetVertices(), renderer.GetVertices() + 4);
 
     world.Add<PositionAsUV1>(object);
-    GraphicWorld::Update();
+    UiGraphicWorld::Update();
     ASSERT_EQ(renderer.GetVertexCount(), 4u);
     for (size_t i = 0; i < 4; ++i)
     {
@@ -159,33 +160,33 @@ TEST(VertexEffectsTest, PositionAsUV1ChangesOnlyTheSecondCoordinates)
 
 TEST(VertexEffectsTest, WhichChangesDirtyTheGraphic)
 {
-    GraphicWorld world;
+    UiGraphicWorld world;
     ::GameObject& object = world.Rect("Quad", world.Canvas());
     auto* image = world.Add<RawImage>(object);
     auto* shadow = world.Add<Shadow>(object);
-    GraphicWorld::Update();
+    UiGraphicWorld::Update();
     ASSERT_FALSE(image->m_VertsDirty);
 
     shadow->set_effectDistance(Vector2(1000.0f, -1000.0f));
     EXPECT_EQ(shadow->get_effectDistance(), Vector2(600.0f, -600.0f));
     EXPECT_TRUE(image->m_VertsDirty);
-    GraphicWorld::Update();
+    UiGraphicWorld::Update();
     shadow->set_effectDistance(Vector2(600.0f, -600.0f));
     EXPECT_FALSE(image->m_VertsDirty) << "its own distance dirties nothing";
     shadow->set_effectColor(shadow->get_effectColor());
     EXPECT_TRUE(image->m_VertsDirty) << "any colour dirties";
-    GraphicWorld::Update();
+    UiGraphicWorld::Update();
     shadow->set_useGraphicAlpha(true);
     EXPECT_TRUE(image->m_VertsDirty) << "any alpha switch dirties";
-    GraphicWorld::Update();
+    UiGraphicWorld::Update();
 
     shadow->set_enabled(false);
     EXPECT_TRUE(image->m_VertsDirty) << "disabling";
-    GraphicWorld::Update();
-    EXPECT_EQ(GraphicWorld::RendererOf(object).GetVertexCount(), 4u);
+    UiGraphicWorld::Update();
+    EXPECT_EQ(UiGraphicWorld::RendererOf(object).GetVertexCount(), 4u);
     shadow->set_enabled(true);
     EXPECT_TRUE(image->m_VertsDirty) << "enabling";
-    GraphicWorld::Update();
-    EXPECT_EQ(GraphicWorld::RendererOf(object).GetVertexCount(), 8u);
+    UiGraphicWorld::Update();
+    EXPECT_EQ(UiGraphicWorld::RendererOf(object).GetVertexCount(), 8u);
 }
 } // namespace
