@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace
 {
@@ -136,7 +137,8 @@ protected:
         m_Manager->AfterLoad(0);
         ASSERT_TRUE(m_Manager->IsAudioUp());
 
-        m_Folder = std::filesystem::temp_directory_path() / "orvex_audio_api_test";
+        m_Folder =
+            std::filesystem::temp_directory_path() / ("orvex_audio_api_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(m_Folder);
         WriteAudioApiWav((m_Folder / "clip.resource").string());
         m_Clip = static_cast<AudioClip*>(

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <unistd.h>
 
 namespace
 {
@@ -56,7 +57,9 @@ protected:
         AudioKitControl::SetCallLogEnabled(false);
         m_Manager->AfterLoad(0);
         ASSERT_TRUE(m_Manager->IsAudioUp());
-        m_Folder = (std::filesystem::temp_directory_path() / "orvex_audio_background_clip").string();
+        m_Folder = (std::filesystem::temp_directory_path() /
+                    ("orvex_audio_background_clip_" + std::to_string(getpid())))
+                       .string();
         std::filesystem::create_directories(m_Folder);
     }
     void TearDown() override

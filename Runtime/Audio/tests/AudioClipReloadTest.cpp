@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace
 {
@@ -80,7 +81,9 @@ protected:
             AudioClip::RegisterClass();
             RegisterAllClasses(); // the class derivation table
         }
-        m_Root = (std::filesystem::temp_directory_path() / "orvex_audio_clip_reload").string();
+        m_Root =
+            (std::filesystem::temp_directory_path() / ("orvex_audio_clip_reload_" + std::to_string(getpid())))
+                .string();
         std::filesystem::remove_all(m_Root);
         std::filesystem::create_directories(m_Root);
         WriteReloadToneWav(m_Root + "/clips.assets.resource");

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+#include <unistd.h>
+#include <string>
 
 // Kit memory types 1..8 over the four audio labels; any other type is the general one.
 TEST(AudioKitMemoryLabelTest, TypesMapOntoTheAudioLabels)
@@ -25,7 +27,8 @@ TEST(AudioKitMemoryLabelTest, TypesMapOntoTheAudioLabels)
 
 TEST(AudioFileCallbackTest, TheKitReadsFilesThroughTheEngine)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "orvex_audio_file_callbacks.bin";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("orvex_audio_file_callbacks_" + std::to_string(getpid()) + ".bin");
     std::ofstream(path, std::ios::binary) << "0123456789";
     // Names resolve through the engine's file-system registry, as in the player.
     const bool ownRegistry = GetFileSystem() == nullptr;
