@@ -45,6 +45,9 @@ struct DirectCall
 // The direct form of the override of `declaration` on `self`'s class (None when it has none).
 DirectCall FindDirectOverride(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration);
 void RegisterDirectCall(Managed::InvokerFunction invoker, DirectCall call);
+// Managed::ObjectGetHashCode of `self` (not null), the engine objects' instance-ID hash called as
+// C++: the update queues hash every marked element, and a boxed result would allocate per mark.
+int32_t ManagedHashCode(Managed::ObjectHeader* self);
 
 namespace Detail
 {
