@@ -8,6 +8,8 @@
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/Transform.h"
 
+#include <cstdint>
+
 namespace OrvexEngine
 {
 namespace
@@ -43,7 +45,24 @@ namespace Binding
 {
 Managed::ObjectHeader* TypeOfClass(Managed::ClassRecord* klass)
 {
-    return Managed::ClassGetSystemType(klass);
+    // Component queries ask for the same few types thousands of times a pass, and the runtime's
+    // answer takes the class records' lock. A class's System.Type is made once and held by the
+    // class's handle for good (the collector does not move objects), so a remembered one stays right.
+    struct Remembered
+    {
+        Managed::ClassRecord* klass;
+        Managed::ObjectHeader* type;
+    };
+    thread_local Remembered t_Recent[16] = {};
+    Remembered& slot = t_Recent[(reinterpret_cast<uintptr_t>(klass) >> 4) & 15u];
+    if (klass == nullptr || slot.klass != klass)
+    {
+        Managed::ObjectHeader* type = Managed::ClassGetSystemType(klass);
+        if (klass == nullptr)
+            return type;
+        slot = {klass, type};
+    }
+    return slot.type;
 }
 } // namespace Binding
 

@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Transform.h"
 
+#include <atomic>
 #include <cassert>
 
 namespace
@@ -169,10 +170,13 @@ ScriptingClassPtr ComponentScriptingClass()
     return manager != nullptr ? manager->GetCommonClasses().component : nullptr;
 }
 
+ScriptingClassPtr ResultElementClass(const ComponentQuery& query)
+{
+    return query.typedResult ? ScriptingClassFromSystemType(query.type) : ComponentScriptingClass();
+}
+
 ScriptingObjectPtr FillResult(const ComponentQuery& query, const ComponentList& matches)
 {
-    ScriptingClassPtr elementClass =
-        query.typedResult ? ScriptingClassFromSystemType(query.type) : ComponentScriptingClass();
     const int count = int(matches.size());
     if (query.resultList != nullptr)
     {
@@ -181,7 +185,7 @@ ScriptingObjectPtr FillResult(const ComponentQuery& query, const ComponentList& 
         // A long enough items array is refilled in place, so repeated queries allocate nothing.
         if (ScriptingArrayLength(items) < count)
         {
-            items = ScriptingArrayNew(elementClass, count);
+            items = ScriptingArrayNew(ResultElementClass(query), count);
             list->m_Items = items;
         }
         const int length = ScriptingArrayLength(items);
@@ -193,18 +197,55 @@ ScriptingObjectPtr FillResult(const ComponentQuery& query, const ComponentList& 
         list->m_Version += 1;
         return nullptr;
     }
-    ScriptingArrayPtr array = ScriptingArrayNew(elementClass, count);
+    ScriptingArrayPtr array = ScriptingArrayNew(ResultElementClass(query), count);
     for (int i = 0; i < count; ++i)
         ScriptingArraySetElement(array, i, ScriptingWrapperFor(matches[size_t(i)]));
     return reinterpret_cast<ScriptingObjectPtr>(array);
 }
+
+// The matches of one query. Layout passes run thousands of queries a frame, so the first caller
+// at a time reuses one long-lived buffer; a nested or concurrent query takes a temporary one.
+class MatchBuffer
+{
+public:
+    MatchBuffer() : m_Shared(!InUse().exchange(true, std::memory_order_acquire)), m_Local(kMemTempAlloc)
+    {
+        if (m_Shared)
+            Shared().resize_uninitialized(0); // keeps the storage, unlike clear()
+    }
+    ~MatchBuffer()
+    {
+        if (m_Shared)
+            InUse().store(false, std::memory_order_release);
+    }
+    MatchBuffer(const MatchBuffer&) = delete;
+    MatchBuffer& operator=(const MatchBuffer&) = delete;
+
+    ComponentList& Get() { return m_Shared ? Shared() : m_Local; }
+
+private:
+    static std::atomic<bool>& InUse()
+    {
+        static std::atomic<bool> s_InUse{false};
+        return s_InUse;
+    }
+    static ComponentList& Shared()
+    {
+        static ComponentList* const s_Matches = new ComponentList(kMemDynamicArray);
+        return *s_Matches;
+    }
+
+    bool m_Shared;
+    ComponentList m_Local;
+};
 } // namespace
 
 ComponentQueryType ClassifyComponentQueryType(ScriptingObjectPtr systemType)
 {
     ComponentQueryType result;
     ScriptingClassPtr klass = ScriptingClassFromSystemType(systemType);
-    const int classID = klass != nullptr ? ScriptingClassToClassID(klass) : -1;
+    // No engine class is an interface: those skip the manager's class table.
+    const int classID = klass != nullptr && !ScriptingClassIsInterface(klass) ? ScriptingClassToClassID(klass) : -1;
     if (classID >= 0)
     {
         result.kind = 0;
@@ -225,7 +266,8 @@ ScriptingObjectPtr GetComponentsImplementation(const ComponentQuery& query)
     assert(query.gameObject != nullptr);
 
     const ComponentQueryType type = ClassifyComponentQueryType(query.type);
-    ComponentList matches(kMemTempAlloc);
+    MatchBuffer buffer;
+    ComponentList& matches = buffer.Get();
     if (!query.firstOnly)
         matches.reserve(kInitialMatchReserve);
     Component* first = nullptr;

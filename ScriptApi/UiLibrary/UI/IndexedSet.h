@@ -10,6 +10,7 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
+#include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 #include "ScriptApi/UiLibrary/UI/TracedContainers.h"
 
 #include <algorithm>
@@ -156,7 +157,7 @@ private:
         size_t operator()(T* item) const
         {
             return item != nullptr
-                       ? static_cast<size_t>(static_cast<uint32_t>(Managed::ObjectGetHashCode(item)))
+                       ? static_cast<size_t>(static_cast<uint32_t>(ManagedHashCode(item)))
                        : 0u;
         }
     };

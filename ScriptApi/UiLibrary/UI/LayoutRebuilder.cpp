@@ -142,7 +142,7 @@ void LayoutRebuilder::StripDisabledBehavioursFromList(ComponentListPool::ListTyp
     for (int32_t i = 0; i < components->m_Size; ++i)
     {
         Component* component = ComponentAt(components, i);
-        if (Managed::ObjectIsInstance(component, Managed::ClassOf<Behaviour>()) != nullptr)
+        if (IsInstanceOfClass(component, Managed::ClassOf<Behaviour>()))
         {
             auto* behaviour = static_cast<Behaviour*>(component);
             if (!behaviour->get_enabled() || !behaviour->get_isActiveAndEnabled())

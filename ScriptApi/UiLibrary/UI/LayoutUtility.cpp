@@ -6,6 +6,7 @@
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/ListPools.h"
+#include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace
 {
 bool EnabledIfBehaviour(Component* component)
 {
-    if (Managed::ObjectIsInstance(component, Managed::ClassOf<Behaviour>()) == nullptr)
+    if (!IsInstanceOfClass(component, Managed::ClassOf<Behaviour>()))
         return true;
     auto* behaviour = static_cast<Behaviour*>(component);
     return behaviour->get_enabled() && behaviour->get_isActiveAndEnabled();

@@ -3,7 +3,9 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/Invoker.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
+#include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
+#include "ScriptApi/Object.h"
 
 #include <cstdint>
 #include <cstring>
@@ -115,6 +117,22 @@ void RegisterDirectCall(Managed::InvokerFunction invoker, DirectCall call)
     for (RecentOverride& recent : s_Recent)
         recent = RecentOverride{};
     OverrideCache().clear();
+}
+
+int32_t ManagedHashCode(Managed::ObjectHeader* self)
+{
+    static const Managed::MethodRecord* const s_Root = []
+    {
+        RegisterDirectGetter<&Object::GetHashCode>();
+        return DeclaredMethod(Managed::Corlib().m_Object, "GetHashCode");
+    }();
+    if (s_Root != nullptr)
+    {
+        const DirectCall direct = FindDirectOverride(self, s_Root);
+        if (direct.m_Result == DirectResult::Int32)
+            return reinterpret_cast<int32_t (*)(Managed::ObjectHeader*)>(direct.m_Function)(self);
+    }
+    return Managed::ObjectGetHashCode(self);
 }
 
 Managed::ObjectHeader* CallOverride(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration,

@@ -45,6 +45,21 @@ struct DirectCall
 // The direct form of the override of `declaration` on `self`'s class (None when it has none).
 DirectCall FindDirectOverride(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration);
 void RegisterDirectCall(Managed::InvokerFunction invoker, DirectCall call);
+// Managed::ObjectIsInstance(o, base) != null for a `base` that is a class: no interface equals a
+// class, so only the parent chain can match and the interfaces need no walk (layout passes ask
+// "is it a behaviour?" of every component they query).
+inline bool IsInstanceOfClass(const Managed::ObjectHeader* o, const Managed::ClassRecord* base)
+{
+    if (o == nullptr)
+        return false;
+    for (const Managed::ClassRecord* c = o->m_Class; c != nullptr; c = c->m_Parent)
+        if (c == base)
+            return true;
+    return false;
+}
+// Managed::ObjectGetHashCode of `self` (not null), the engine objects' instance-ID hash called as
+// C++: the update queues hash every marked element, and a boxed result would allocate per mark.
+int32_t ManagedHashCode(Managed::ObjectHeader* self);
 
 namespace Detail
 {

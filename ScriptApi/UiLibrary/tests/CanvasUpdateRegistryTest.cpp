@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
+#include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
@@ -19,9 +20,11 @@
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/TransformInternalCalls.h"
+#include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 #include "ScriptApi/ValueTypeInternalCalls.h"
 
+#include <gc/gc.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -141,6 +144,36 @@ TEST_F(CanvasUpdateRegistryTest, AGraphicMarkedDirtyThreeTimesRebuildsOncePerSta
         CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(graphic->AsElement());
     Update();
     EXPECT_EQ(s_Rebuilds, (std::vector<std::string>{"A.PreRender", "A.LatePreRender"}));
+}
+
+// The queues hash an engine object by its instance ID, read without a boxed result: once the
+// queues have grown, marking allocates nothing on the collected heap.
+TEST_F(CanvasUpdateRegistryTest, MarkingHashesByTheInstanceIDAndAllocatesNothingOnceWarm)
+{
+    std::vector<RegistryTestElement*> graphics;
+    for (const char* label : {"A", "B", "C", "D"})
+        graphics.push_back(Make(label));
+    for (RegistryTestElement* graphic : graphics)
+    {
+        EXPECT_EQ(OrvexEngine::UI::ManagedHashCode(graphic), Managed::ObjectGetHashCode(graphic));
+        EXPECT_EQ(OrvexEngine::UI::ManagedHashCode(graphic), graphic->GetInstanceID());
+    }
+    auto markAll = [&]
+    {
+        for (RegistryTestElement* graphic : graphics)
+        {
+            CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(graphic->AsElement());
+            CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(graphic->AsElement());
+        }
+    };
+    markAll();
+    Update();
+    s_Rebuilds.clear();
+    const size_t before = GC_get_total_bytes();
+    markAll();
+    EXPECT_EQ(GC_get_total_bytes() - before, 0u);
+    Update();
+    EXPECT_EQ(s_Rebuilds.size(), 2u * graphics.size());
 }
 
 TEST_F(CanvasUpdateRegistryTest, AThrowingLayoutIsLoggedAndTheElementStillGetsPostLayout)
