@@ -485,8 +485,18 @@ void OrvexEvent1<T>::Invoke(T value)
 {
     if constexpr (std::is_same_v<T, ObjectHeader*>)
         *m_InvokeArray->ReferenceAt(0) = value;
+    else if constexpr (std::is_same_v<T, bool>)
+        *m_InvokeArray->ReferenceAt(0) = Managed::Box(ClassOf<T>(), &value); // the two shared boxes
     else
-        *m_InvokeArray->ReferenceAt(0) = Managed::Box(ClassOf<T>(), &value);
+    {
+        // The listeners take the value unboxed, so one box of the event serves every raise (a
+        // control raising once a frame allocates nothing). Only a box this event made is written.
+        ObjectHeader*& slot = *m_InvokeArray->ReferenceAt(0);
+        if (slot != nullptr && Managed::ObjectGetClass(slot) == ClassOf<T>())
+            *static_cast<T*>(Managed::Unbox(slot)) = value;
+        else
+            slot = Managed::Box(ClassOf<T>(), &value);
+    }
     OrvexEventBase::Invoke(m_InvokeArray);
 }
 

@@ -39,6 +39,9 @@
 #include "ScriptApi/UiLibrary/UI/Mask.h"
 #include "ScriptApi/UiLibrary/UI/MaskInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/MaskableGraphic.h"
+#include "ScriptApi/UiLibrary/UI/Navigation.h"
+#include "ScriptApi/UiLibrary/UI/ScrollRect.h"
+#include "ScriptApi/UiLibrary/UI/Scrollbar.h"
 #include "ScriptApi/UiLibrary/UI/Selectable.h"
 #include "ScriptApi/UiLibrary/UI/VerticalLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/Misc.h"
@@ -47,6 +50,10 @@
 #include "ScriptApi/UiLibrary/UI/Shadow.h"
 #include "ScriptApi/UiLibrary/UI/StencilMaterial.h"
 #include "ScriptApi/UiLibrary/UI/Text.h"
+#include "ScriptApi/UiLibrary/UI/Slider.h"
+#include "ScriptApi/UiLibrary/UI/SpriteState.h"
+#include "ScriptApi/UiLibrary/UI/Toggle.h"
+#include "ScriptApi/UiLibrary/UI/ToggleGroup.h"
 
 void RegisterUiLibraryClasses()
 {
@@ -137,6 +144,8 @@ void RegisterUiLibraryClasses()
     ClassOf<GraphicRegistry>();
     ClassOf<Graphic>();
     ClassOf<MaskableGraphic>();
+    ClassOf<Selectable>();
+    ClassOf<Button>();
     ClassOf<Image::Type>();
     ClassOf<Image::FillMethod>();
     ClassOf<Image::OriginHorizontal>();
@@ -145,8 +154,22 @@ void RegisterUiLibraryClasses()
     ClassOf<Image::Origin180>();
     ClassOf<Image::Origin360>();
     ClassOf<Image>();
-    ClassOf<Selectable>();
-    ClassOf<Button>();
+    ClassOf<Navigation::Mode>();
+    ClassOf<Navigation>();
+    ClassOf<SpriteState>();
+    ClassOf<Scrollbar::Direction>();
+    ClassOf<Scrollbar::ScrollEvent>();
+    ClassOf<Scrollbar>();
+    ClassOf<ScrollRect::MovementType>();
+    ClassOf<ScrollRect::ScrollRectEvent>();
+    ClassOf<ScrollRect>();
+    ClassOf<Slider::Direction>();
+    ClassOf<Slider::SliderEvent>();
+    ClassOf<Slider>();
+    ClassOf<Toggle::ToggleTransition>();
+    ClassOf<Toggle::ToggleEvent>();
+    ClassOf<Toggle>();
+    ClassOf<ToggleGroup>();
     ClassOf<GraphicRaycaster::BlockingObjects>();
     ClassOf<GraphicRaycaster>();
     ClassOf<Text>();

@@ -390,6 +390,27 @@ TEST_F(TypedEventsTest, OneArgumentEventPassesItsValueToRuntimeAndEventDefinedLi
     EXPECT_EQ("NullReferenceException", raised.className);
 }
 
+// A value-type event reuses its box from raise to raise; a boolean one keeps to the shared boxes,
+// which every boxed boolean is, and never writes into them.
+TEST_F(TypedEventsTest, RepeatedRaisesPassEachValueAndLeaveTheSharedBooleanBoxesAlone)
+{
+    EventProbe* probe = MakeProbe();
+    Ev::OrvexEvent1<float>* event = Ev::OrvexEvent1<float>::New();
+    event->AddListener(Ev::NewOrvexAction(1, probe, ProbeMethod("TakeFloat")));
+    EventTrace().clear();
+    event->Invoke(1.5f);
+    event->Invoke(2.5f);
+    EXPECT_EQ((Trace{"Float 1.5", "Float 2.5"}), EventTrace());
+
+    bool yes = true;
+    Managed::ObjectHeader* boxedTrue = Managed::Box(Managed::ClassOf<bool>(), &yes);
+    Ev::OrvexEvent1<bool>* flags = Ev::OrvexEvent1<bool>::New();
+    flags->Invoke(true);
+    flags->Invoke(false);
+    EXPECT_TRUE(Managed::UnboxAs<bool>(boxedTrue));
+    EXPECT_TRUE(Managed::UnboxAs<bool>(Managed::Box(Managed::ClassOf<bool>(), &yes)));
+}
+
 // --- The stored form under the former names ------------------------------------------------------
 
 struct LegacyArguments : Managed::ObjectHeader

@@ -3,6 +3,8 @@
 // (a handler list, a component list and a transform chain per event) from the pools against new
 // lists per call, reported as bytes of the collected heap per iteration.
 
+#include "ScriptApi/UiLibrary/bench/UiBenchSupport.h"
+
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
@@ -32,9 +34,7 @@ struct World
     std::vector<Element*> m_Elements;
     World()
     {
-        InitializeMainThreadAllocators();
-        CreateScriptingRootDomain();
-        RegisterUiLibraryClasses();
+        EnsureUiBenchStarted();
         for (int i = 0; i < kCount; ++i)
         {
             auto* element = static_cast<Element*>(Managed::ObjectNew(Managed::ClassOf<Element>()));

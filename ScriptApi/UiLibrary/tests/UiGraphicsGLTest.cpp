@@ -370,7 +370,9 @@ TEST_P(UiGraphicsGLTest, ImagesButtonAndTheWholeScreen)
         const std::vector<std::string> said = RecordingScripts::LogCapture::Messages(kLogTypeLog);
         EXPECT_EQ(std::count(said.begin(), said.end(), std::string("Button clicked")), 1);
     }
-    // Let the tap's highlight and release transitions settle before the submit.
+    // The tap left the button selected, so highlighted: taking the selection away shows it normal
+    // again. Let the transitions settle before the submit.
+    m_System->SetSelectedGameObject(nullptr);
     for (int i = 0; i < 10; ++i)
         Frame(0.02);
 
