@@ -28,6 +28,7 @@
 #include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
 #include "ScriptApi/UiLibrary/UI/Image.h"
+#include "ScriptApi/UiLibrary/UI/InputField.h"
 #include "ScriptApi/UiLibrary/UI/GridLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/HorizontalLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/HorizontalOrVerticalLayoutGroup.h"
@@ -173,6 +174,15 @@ void RegisterUiLibraryClasses()
     ClassOf<GraphicRaycaster::BlockingObjects>();
     ClassOf<GraphicRaycaster>();
     ClassOf<Text>();
+    ClassOf<InputField::ContentType>();
+    ClassOf<InputField::InputType>();
+    ClassOf<InputField::CharacterValidation>();
+    ClassOf<InputField::LineType>();
+    ClassOf<InputField::EditState>();
+    ClassOf<InputField::SubmitEvent>();
+    ClassOf<InputField::OnChangeEvent>();
+    ClassOf<InputField::OnValidateInput>();
+    ClassOf<InputField>();
 
     ClassOf<Misc>();
     ClassOf<StencilMaterial::MatEntry>();
