@@ -466,8 +466,11 @@ void InputField::Append(char16_t input)
 
 void InputField::Insert(char16_t c)
 {
+    // The limit counts the value as it was before the selection gave way: a full field with a
+    // selection loses the selection and takes nothing.
+    const bool full = m_CharacterLimit > 0 && Length(get_text()) >= m_CharacterLimit;
     Delete();
-    if (m_CharacterLimit > 0 && Length(get_text()) >= m_CharacterLimit)
+    if (full)
         return;
     std::u16string value = FieldU16(get_text());
     value.insert(static_cast<size_t>(std::min<int32_t>(m_CaretPosition, static_cast<int32_t>(value.size()))), 1, c);
@@ -1284,7 +1287,11 @@ Managed::Enumerator InputField::MouseDragOutsideRect(PointerEventData* eventData
                 MoveRight(true, false);
         }
         UpdateLabel();
-        co_yield WaitForSeconds::New(get_multiLine() ? kVScrollSpeed : kHScrollSpeed);
+        // The step waits in real time, as the caret blinks, so a paused game still scrolls.
+        const float due = Time::get_unscaledTime() + (get_multiLine() ? kVScrollSpeed : kHScrollSpeed);
+        do
+            co_yield nullptr;
+        while (Time::get_unscaledTime() < due);
     }
     m_DragCoroutine = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "Platform/UIKit/View.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/InputEvent.h"
+#include "Runtime/TextAndCanvas/Canvas.h"
 #include "Runtime/IosPlayerGlue/KeyboardDelegate.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
 #include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
@@ -21,6 +22,7 @@
 #include "ScriptApi/GUIText.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/MaterialInternalCalls.h"
+#include "ScriptApi/UiLibrary/EventSystems/ExecuteEvents.h"
 #include "ScriptApi/UiLibrary/UI/InputField.h"
 #include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 #include "ScriptApi/UiLibrary/UI/Text.h"
@@ -92,6 +94,13 @@ Managed::StringObject* S(const char* s)
     return Managed::StringNew(s);
 }
 
+struct Key
+{
+    uint16_t keyCode;
+    uint16_t character;
+    int32_t modifiers;
+};
+
 class InputFieldTest : public ControlsFixture
 {
 protected:
@@ -121,6 +130,7 @@ protected:
         Field::m_Keyboard = nullptr;
         m_Font = TextTestFonts::MakeFixedMetricFont();
         m_Canvas = Rect("Canvas", nullptr, Vector2(0, 0), Vector2(640, 960), "Canvas");
+        NativeOf(m_Canvas)->QueryComponent<::UI::Canvas>()->m_RenderMode = ::UI::ScreenSpaceOverlay;
     }
 
     void TearDown() override
@@ -181,12 +191,6 @@ protected:
         Frame(0.02);
     }
 
-    struct Key
-    {
-        uint16_t keyCode;
-        uint16_t character;
-        int32_t modifiers;
-    };
     // One frame with these key-down events in the queue, as the platform layer posts them.
     void Keys(std::vector<Key> keys)
     {
@@ -205,6 +209,12 @@ protected:
         }
         UpdateTouchPhases();
         m_Input->ProcessInputWithDeltaTime(0.02f);
+        // The selected object's per-frame update, as the standalone module sends it (the touch
+        // module sends none).
+        if (Ref<OrvexEngine::GameObject> selected = m_System->get_currentSelectedGameObject())
+            OrvexEngine::EventSystems::ExecuteEvents::Execute<OrvexEngine::EventSystems::IUpdateSelectedHandler>(
+                selected, OrvexEngine::EventSystems::BaseEventData::New(m_System),
+                OrvexEngine::EventSystems::ExecuteEvents::get_updateSelectedHandler());
         m_Ui->World().Driver().RunFrame();
         OrvexEngine::Canvas::ForceUpdateCanvases();
     }
@@ -539,5 +549,175 @@ TEST_F(KeyboardFieldTest, APressWithoutAnOpenKeyboardSelectsTheFieldAndPlacesNoC
     EXPECT_NE(nullptr, Field::m_Keyboard);
     // The keyboard edits: no caret object is made while the mobile input shows.
     EXPECT_FALSE(field->m_CachedInputRenderer);
+}
+// --- Editing in place (platform 13, or 1 for the Command rows) ---------------------------------
+
+class InPlaceFieldTest : public InputFieldTest
+{
+protected:
+    Field* Focused(const char* value)
+    {
+        Field* field = MakeField(value);
+        Focus(field);
+        Calls().clear();
+        return field;
+    }
+    static std::pair<int32_t, int32_t> Caret(Field* field)
+    {
+        return {field->m_CaretPosition, field->m_CaretSelectPosition};
+    }
+};
+
+TEST_F(InPlaceFieldTest, ActivationSelectsAllAndATypedCharacterReplacesIt)
+{
+    Field* field = Focused("hello");
+    ASSERT_TRUE(field->get_isFocused());
+    EXPECT_EQ(std::make_pair(5, 0), Caret(field));
+    EXPECT_EQ(nullptr, Field::m_Keyboard);
+    Type("x");
+    EXPECT_EQ("x", Utf8(field->m_Text));
+    EXPECT_EQ("x", Utf8(m_Label->get_text()));
+    EXPECT_EQ((std::vector<std::string>{"change:x"}), Calls());
+}
+
+TEST_F(InPlaceFieldTest, AtTheLimitAKeyDeletesTheSelectionInsertsNothingAndRaisesNothing)
+{
+    Field* field = MakeField("abc");
+    field->set_characterLimit(3);
+    Focus(field);
+    Calls().clear();
+    Type("d");
+    EXPECT_EQ("", Utf8(field->m_Text));
+    EXPECT_TRUE(Calls().empty());
+}
+
+struct KeyCase
+{
+    const char* name;
+    std::vector<std::vector<Key>> frames;
+    const char* value;
+    int32_t caret, select;
+    std::vector<std::string> calls;
+};
+
+TEST_F(InPlaceFieldTest, KeysMoveTheCaretAndEditTheValue)
+{
+    using K = Key;
+    const KeyCase cases[] = {
+        {"ctrl right from 0", {{{kHome, 0, 0}}, {{kRight, 0, kControl}}}, "abc def", 4, 4, {}},
+        {"ctrl left from 7", {{{kEnd, 0, 0}}, {{kLeft, 0, kControl}}}, "abc def", 4, 4, {}},
+        {"shift left selects the character before", {{{kEnd, 0, 0}}, {{kLeft, 0, kShift}}}, "abc def", 7, 6, {}},
+        {"left collapses to the left end", {{{kEnd, 0, 0}}, {{kLeft, 0, kShift}}, {{kLeft, 0, 0}}}, "abc def", 6, 6,
+         {}},
+        {"backspace at 0", {{{kHome, 0, 0}}, {{kBackspace, 0, 0}}}, "abc def", 0, 0, {}},
+        {"backspace", {{{kEnd, 0, 0}, {kBackspace, 0, 0}}}, "abc de", 6, 6, {"change:abc de"}},
+        {"delete at the end", {{{kEnd, 0, 0}, {kDelete, 0, 0}}}, "abc def", 7, 7, {}},
+        {"delete", {{{kHome, 0, 0}, {kDelete, 0, 0}}}, "bc def", 0, 0, {"change:bc def"}},
+        {"a tab in a single-line field", {{{kHome, 0, 0}, {9, u'\t', 0}}}, "abc def", 0, 0, {}},
+        {"ctrl x without a selection", {{{kHome, 0, 0}, {120, u'x', kControl}}}, "abc def", 0, 0,
+         {"change:abc def"}},
+        {"return ends the edit", {{{kEnd, 0, 0}}, {{kReturn, u'\r', 0}, K{'z', u'z', 0}}}, "abc def", 0, 0,
+         {"end:abc def"}},
+        {"escape restores the value",
+         {{{'x', u'x', 0}}, {{kEscape, 0, 0}}},
+         "abc def",
+         0,
+         0,
+         {"change:x", "change:abc def", "end:abc def:canceled"}},
+    };
+    for (const KeyCase& c : cases)
+    {
+        Field* field = Focused("abc def");
+        GUICopyBuffer() = "kept";
+        for (const auto& frame : c.frames)
+            Keys(frame);
+        EXPECT_EQ(c.value, Utf8(field->m_Text)) << c.name;
+        EXPECT_EQ(std::make_pair(c.caret, c.select), Caret(field)) << c.name;
+        EXPECT_EQ(c.calls, Calls()) << c.name;
+        EXPECT_EQ("kept", GUICopyBuffer()) << c.name;
+        m_System->SetSelectedGameObject(nullptr);
+        Calls().clear();
+    }
+}
+
+TEST_F(InPlaceFieldTest, ReturnInsertsALineFeedInAMultiLineNewlineField)
+{
+    Field* field = MakeField("ab");
+    field->set_lineType(LineType::MultiLineNewline);
+    Focus(field);
+    Calls().clear();
+    Keys({{kEnd, 0, 0}, {kReturn, u'\r', 0}, {9, u'\t', 0}});
+    EXPECT_TRUE(field->get_isFocused());
+    EXPECT_EQ("ab\n\t", Utf8(field->m_Text));
+    EXPECT_EQ((std::vector<std::string>{"change:ab\n", "change:ab\n\t"}), Calls());
+}
+
+TEST_F(InPlaceFieldTest, CopyAndPasteGoThroughTheSingleLineCopyBuffer)
+{
+    Field* field = Focused("abc def");
+    Keys({{99, u'c', kControl}});
+    EXPECT_EQ("abc def", GUICopyBuffer());
+    Keys({{kEnd, 0, 0}});
+    GUICopyBuffer() = "a\tb\tc";
+    Keys({{118, u'v', kControl}});
+    EXPECT_EQ("abc defabc", Utf8(field->m_Text));
+    GUICopyBuffer() = "a\nb";
+    Keys({{118, u'v', kControl}});
+    EXPECT_EQ("abc defabca b", Utf8(field->m_Text));
+    Keys({{kHome, 0, 0}, {kRight, 0, kShift}, {kRight, 0, kShift}, {120, u'x', kControl}});
+    EXPECT_EQ("ab", GUICopyBuffer());
+    EXPECT_EQ("c defabca b", Utf8(field->m_Text));
+}
+
+TEST_F(InPlaceFieldTest, OnTheDesktopPlatformCommandIsTheControlKey)
+{
+    TestPlatform() = 1;
+    Field* field = Focused("abc def");
+    Keys({{kHome, 0, 0}, {97, u'a', kCommand}});
+    EXPECT_EQ(std::make_pair(7, 0), Caret(field));
+    Keys({{kEnd, 0, 0}, {97, u'a', kControl}});
+    EXPECT_EQ("abc defa", Utf8(field->m_Text));
+}
+
+TEST_F(InPlaceFieldTest, ADragPastTheRightEdgeExtendsTheSelectionOneCharacterPerStep)
+{
+    // 36 characters of 10 units in a 200-unit field.
+    Field* field = Focused("abcdefghijklmnopqrstuvwxyz0123456789");
+    Keys({{kHome, 0, 0}});
+    Press(112, 420); // nearer the left edge of the second character than its right edge
+    Frame(0.02);
+    Release();
+    Frame(0.02);
+    ASSERT_TRUE(field->get_isFocused());
+    EXPECT_EQ(std::make_pair(1, 1), Caret(field));
+    Press(112, 420);
+    Frame(0.02);
+    MoveTo(200, 420);
+    Frame(0.02);
+    MoveTo(400, 420); // beyond the right edge (300)
+    Frame(0.02);
+    const int32_t first = field->m_CaretSelectPosition;
+    EXPECT_EQ(21, first); // the line's end, then the first step at once
+    // A step once 0.05 s of real time have passed: one a frame at 0.06 s, one every other frame at
+    // 0.03 s.
+    std::vector<int32_t> steps;
+    for (int i = 0; i < 4; ++i)
+    {
+        Frame(0.06);
+        steps.push_back(field->m_CaretSelectPosition - first);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        Frame(0.03);
+        steps.push_back(field->m_CaretSelectPosition - first);
+    }
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 3, 4, 4, 5, 5, 6}), steps);
+    EXPECT_EQ(field->m_DrawEnd, field->m_CaretSelectPosition); // the window follows the moving end
+    EXPECT_EQ(1, field->m_CaretPosition);
+    Release();
+    Frame(0.05);
+    const int32_t released = field->m_CaretSelectPosition;
+    Frame(0.05);
+    EXPECT_EQ(released, field->m_CaretSelectPosition);
 }
 } // namespace InputFieldCases
