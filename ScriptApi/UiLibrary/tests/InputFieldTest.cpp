@@ -22,8 +22,12 @@
 #include "ScriptApi/GUIText.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/MaterialInternalCalls.h"
+#include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/UiLibrary/EventSystems/ExecuteEvents.h"
 #include "ScriptApi/UiLibrary/UI/InputField.h"
+#include "ScriptApi/UiLibrary/UI/LayoutElement.h"
+#include "Runtime/TextAndCanvas/CanvasRenderer.h"
+#include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 #include "ScriptApi/UiLibrary/UI/Text.h"
 
@@ -112,6 +116,7 @@ protected:
         RegisterMaterialInternalCalls();
         RegisterGUIScriptInternalCalls();
         RegisterTouchScreenKeyboardInternalCalls();
+        RegisterScreenInternalCalls();
         GUICopyBuffer().clear();
         // The program answers the platform itself.
         for (InternalCallSlotBase* slot = InternalCallSlotBase::First(); slot != nullptr; slot = slot->Next())
@@ -719,5 +724,127 @@ TEST_F(InPlaceFieldTest, ADragPastTheRightEdgeExtendsTheSelectionOneCharacterPer
     const int32_t released = field->m_CaretSelectPosition;
     Frame(0.05);
     EXPECT_EQ(released, field->m_CaretSelectPosition);
+}
+// --- The display (fixed font: 10 units a character, 20 a line) --------------------------------
+
+class DisplayFieldTest : public InPlaceFieldTest
+{
+protected:
+    std::string Shown() const { return Utf8(m_Label->get_text()); }
+    static const ::UI::CanvasRenderer& CaretRenderer(Field* field)
+    {
+        return *static_cast<::UI::CanvasRenderer*>(
+            static_cast<Managed::WrapperObject*>(field->m_CachedInputRenderer.Get())->m_CachedPtr);
+    }
+};
+
+constexpr const char* kLong = "abcdefghijklmnopqrstuvwxyz0123456789"; // 360 units in a 200-unit field
+
+TEST_F(DisplayFieldTest, ASingleLineWindowFollowsTheCaretOnlyWhenItLeaves)
+{
+    Field* field = Focused(kLong);
+    Keys({{kEnd, 0, 0}});
+    EXPECT_EQ(16, field->m_DrawStart);
+    EXPECT_EQ(36, field->m_DrawEnd);
+    EXPECT_EQ("qrstuvwxyz0123456789", Shown());
+    Keys({{kLeft, 0, 0}, {kLeft, 0, 0}});
+    EXPECT_EQ(16, field->m_DrawStart) << "inside the window nothing scrolls";
+    std::vector<Key> lefts(19, Key{kLeft, 0, 0});
+    Keys(lefts);
+    EXPECT_EQ(15, field->m_CaretPosition);
+    EXPECT_EQ(15, field->m_DrawStart) << "left of the window it starts at the caret";
+    EXPECT_EQ("pqrstuvwxyz012345678", Shown());
+}
+
+TEST_F(DisplayFieldTest, AnUnfocusedFieldShowsItsStartAndNoCaret)
+{
+    Field* field = MakeField(kLong);
+    field->UpdateLabel();
+    Frame(0.02);
+    EXPECT_EQ("abcdefghijklmnopqrst", Shown());
+    if (field->m_CachedInputRenderer)
+        EXPECT_EQ(0u, CaretRenderer(field).GetVertexCount());
+}
+
+TEST_F(DisplayFieldTest, APasswordShowsOneMaskACharacter)
+{
+    Field* field = MakeField("");
+    field->set_contentType(ContentType::Password);
+    field->set_text(S("abcde"));
+    EXPECT_EQ("*****", Shown());
+    EXPECT_EQ("abcde", Utf8(field->get_text()));
+}
+
+TEST_F(DisplayFieldTest, AMultiLineWindowShowsWholeLinesEndingWithTheCaretsLine)
+{
+    Field* field = MakeField("l1\nl2\nl3\nl4");
+    field->set_lineType(LineType::MultiLineNewline);
+    Focus(field);
+    Keys({{kEnd, 0, 0}});
+    EXPECT_EQ(6, field->m_DrawStart);
+    EXPECT_EQ("l3\nl4", Shown());
+}
+
+TEST_F(DisplayFieldTest, TheCaretObjectSitsBehindTheTextAndOutOfLayout)
+{
+    Field* field = Focused("abc");
+    ASSERT_TRUE(field->m_CachedInputRenderer);
+    Ref<OrvexEngine::GameObject> caret = field->caretRectTrans->get_gameObject();
+    EXPECT_EQ("Field Input Caret", Utf8(caret->get_name()));
+    EXPECT_EQ(field->caretRectTrans.Get(),
+              field->get_transform()->GetChild(0).Get()) << "the first sibling of the label";
+    Ref<OrvexEngine::UI::LayoutElement> element = caret->GetComponent<OrvexEngine::UI::LayoutElement>();
+    ASSERT_TRUE(element);
+    EXPECT_TRUE(element->get_ignoreLayout());
+    EXPECT_EQ(m_Label->get_rectTransform()->get_sizeDelta(), field->caretRectTrans->get_sizeDelta());
+}
+
+TEST_F(DisplayFieldTest, ACaretWithoutACharacterRecordStandsAtZero)
+{
+    Field* field = Focused("");
+    Managed::List<OrvexEngine::UIVertex>* vbo = field->m_Vbo;
+    Managed::ListClear(vbo);
+    field->OnFillVBO(vbo);
+    ASSERT_EQ(4, vbo->m_Size);
+    EXPECT_NEAR(-100.0f, reinterpret_cast<const OrvexEngine::UIVertex*>(vbo->m_Items->Data())[0].position.x, 1e-3f)
+        << "an empty label's end record stands at its left edge";
+    Managed::ListClear(vbo);
+    // A shown generator that has laid nothing out yet has no record to read: x is 0.
+    m_Label->m_TextCache = OrvexEngine::TextGenerator::New();
+    field->OnFillVBO(vbo);
+    ASSERT_EQ(4, vbo->m_Size);
+    const auto* v = reinterpret_cast<const OrvexEngine::UIVertex*>(vbo->m_Items->Data());
+    EXPECT_FLOAT_EQ(0.0f, v[0].position.x);
+    EXPECT_FLOAT_EQ(1.0f, v[1].position.x);
+    EXPECT_FLOAT_EQ(20.0f, v[2].position.y); // the rect's top
+    EXPECT_FLOAT_EQ(10.0f, v[2].position.y - v[1].position.y); // as high as the font size
+    Managed::ListClear(vbo);
+}
+
+TEST_F(DisplayFieldTest, TheCaretBlinksInRealTimeAndRateZeroKeepsItOn)
+{
+    m_Time->SetTimeScale(0.0f);
+    Field* field = Focused("abc");
+    Keys({{kEnd, 0, 0}});
+    ASSERT_TRUE(field->m_CachedInputRenderer);
+    EXPECT_NE(nullptr, field->m_BlickCoroutine);
+    EXPECT_EQ(4u, CaretRenderer(field).GetVertexCount());
+    OrvexEngine::TextGenerator* label = m_Label->get_cachedTextGenerator();
+    Managed::StringObject* laidOut = label->m_LastString;
+    Frames(5, 0.1); // 0.5 s: within 1 / 1.7 s
+    EXPECT_TRUE(field->m_CaretVisible);
+    Frames(1, 0.1);
+    EXPECT_FALSE(field->m_CaretVisible);
+    EXPECT_EQ(0u, CaretRenderer(field).GetVertexCount());
+    Frames(6, 0.1);
+    EXPECT_TRUE(field->m_CaretVisible);
+    EXPECT_EQ(4u, CaretRenderer(field).GetVertexCount());
+    EXPECT_EQ(laidOut, label->m_LastString) << "a flip lays nothing out again";
+
+    field->set_caretBlinkRate(0.0f);
+    Frames(2, 0.02);
+    EXPECT_EQ(nullptr, field->m_BlickCoroutine);
+    Frames(20, 0.1);
+    EXPECT_TRUE(field->m_CaretVisible);
 }
 } // namespace InputFieldCases
