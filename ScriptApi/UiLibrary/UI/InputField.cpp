@@ -505,34 +505,42 @@ void InputField::UpdateLabel()
 {
     if (!m_TextComponent || !Ref<Object>(m_TextComponent->get_font()))
         return;
-    std::u16string full = FieldU16(get_text());
-    const std::u16string composition = FieldU16(Input::get_compositionString());
-    if (!composition.empty())
-        full.insert(static_cast<size_t>(std::min<int32_t>(m_CaretPosition, static_cast<int32_t>(full.size()))),
-                    composition);
-    std::u16string processed =
-        m_InputType == InputType::Password ? std::u16string(full.size(), m_AsteriskChar) : full;
+    Managed::StringObject* full = get_text();
+    Managed::StringObject* composition = Input::get_compositionString();
+    if (Length(composition) > 0)
+    {
+        std::u16string spliced = FieldU16(full);
+        spliced.insert(static_cast<size_t>(std::clamp<int32_t>(m_CaretPosition, 0, Length(full))),
+                       FieldU16(composition));
+        full = FieldStr(spliced);
+    }
+    const int32_t length = Length(full);
+    // The value itself is laid out when nothing is masked or spliced in: no copy of a long value.
+    Managed::StringObject* processed =
+        m_InputType == InputType::Password ? FieldStr(std::u16string(static_cast<size_t>(length), m_AsteriskChar))
+                                           : (full != nullptr ? full : EmptyString());
     if (m_Placeholder)
-        m_Placeholder->set_enabled(full.empty());
+        m_Placeholder->set_enabled(length == 0);
     if (!m_AllowInput)
     {
         m_DrawStart = 0;
         m_DrawEnd = Length(m_Text);
     }
-    if (!full.empty())
+    if (length > 0)
     {
         const Vector2 extents = m_TextComponent->get_rectTransform()->get_rect().get_size();
         TextGenerationSettings settings = m_TextComponent->GetGenerationSettings(extents);
         settings.generateOutOfBounds = true;
         TextGenerator* generator = get_cachedInputTextGenerator();
-        generator->Populate(FieldStr(processed), settings);
+        generator->Populate(processed, settings);
         SetDrawRangeToContainCaretPosition(generator, get_caretSelectPos(), m_DrawStart, m_DrawEnd);
-        const int32_t start = std::min<int32_t>(m_DrawStart, static_cast<int32_t>(processed.size()));
-        const int32_t end = std::min<int32_t>(m_DrawEnd, static_cast<int32_t>(processed.size()));
-        processed = processed.substr(static_cast<size_t>(start), static_cast<size_t>(std::max(0, end - start)));
+        const int32_t start = std::clamp<int32_t>(m_DrawStart, 0, length);
+        const int32_t end = std::clamp<int32_t>(m_DrawEnd, start, length);
+        if (start > 0 || end < length)
+            processed = Managed::StringNewUTF16(processed->Chars() + start, end - start);
         SetCaretVisible();
     }
-    m_TextComponent->set_text(FieldStr(processed));
+    m_TextComponent->set_text(processed);
     MarkGeometryAsDirty();
 }
 
