@@ -90,7 +90,8 @@ std::string ControlsSource()
         {"@ScrollRectEvent", ScrollRect::ScrollRectEvent::New()},
     };
     for (const auto& [marker, event] : events)
-        source.replace(source.find(marker), std::string(marker).size(), ScriptingStringToCpp(event->m_TypeName));
+        source.replace(source.find(marker), std::string(marker).size(),
+                       ScriptingStringToCpp(event->m_TypeName));
     return source;
 }
 
@@ -105,7 +106,8 @@ TEST_P(DataBuilderControlsTest, TheControlsFieldsAreWrittenAndReadBack)
     options.typeTrees = GetParam();
     std::vector<UInt8> bytes;
     std::string error;
-    ASSERT_TRUE(BuildSerializedFileFromJson(ControlsSource(), "controls.json", options, bytes, error)) << error;
+    ASSERT_TRUE(BuildSerializedFileFromJson(ControlsSource(), "controls.json", options, bytes, error))
+        << error;
 
     LoadedFile file(bytes);
     ASSERT_TRUE(file.Ok());
@@ -153,9 +155,9 @@ TEST_P(DataBuilderControlsTest, TheControlsFieldsAreWrittenAndReadBack)
     auto* calls = toggle->onValueChanged->m_PersistentCalls->m_Calls;
     ASSERT_NE(calls, nullptr);
     ASSERT_EQ(calls->m_Size, 1);
-    auto* call =
-        *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
-    EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), static_cast<Managed::ObjectHeader*>(slider));
+    auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
+    EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target),
+              static_cast<Managed::ObjectHeader*>(slider));
     EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "set_value");
     EXPECT_EQ(call->m_Arguments->m_FloatArgument, 0.5f);
 
@@ -184,11 +186,13 @@ TEST_P(DataBuilderControlsTest, TheControlsFieldsAreWrittenAndReadBack)
     ASSERT_NE(scroll->m_OnValueChanged, nullptr);
 
     EXPECT_TRUE(group->m_AllowSwitchOff);
-    EXPECT_EQ(ScriptingStringToCpp(toggle->onValueChanged->m_TypeName), "OrvexEngine.UI.Toggle/ToggleEvent, OrvexEngine.UI");
+    EXPECT_EQ(ScriptingStringToCpp(toggle->onValueChanged->m_TypeName),
+              "OrvexEngine.UI.Toggle/ToggleEvent, OrvexEngine.UI");
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredLayouts, DataBuilderControlsTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("WithTypeTrees") : std::string("WithoutTypeTrees");
+                             return info.param ? std::string("WithTypeTrees")
+                                               : std::string("WithoutTypeTrees");
                          });
 } // namespace

@@ -12,7 +12,8 @@ namespace UI
 {
 namespace
 {
-constexpr uint32_t kStoredValue = Managed::kTypeAttrPublic | Managed::kTypeAttrSealed | Managed::kTypeAttrSerializable;
+constexpr uint32_t kStoredValue =
+    Managed::kTypeAttrPublic | Managed::kTypeAttrSealed | Managed::kTypeAttrSerializable;
 }
 
 void RegisterManagedClass(Navigation::Mode*)

@@ -51,7 +51,8 @@ void RegisterManagedClass(Navigation::Mode*);
 inline bool operator==(const Navigation& a, const Navigation& b)
 {
     return a.m_Mode == b.m_Mode && a.m_SelectOnUp.Get() == b.m_SelectOnUp.Get() &&
-           a.m_SelectOnDown.Get() == b.m_SelectOnDown.Get() && a.m_SelectOnLeft.Get() == b.m_SelectOnLeft.Get() &&
+           a.m_SelectOnDown.Get() == b.m_SelectOnDown.Get() &&
+           a.m_SelectOnLeft.Get() == b.m_SelectOnLeft.Get() &&
            a.m_SelectOnRight.Get() == b.m_SelectOnRight.Get();
 }
 } // namespace UI

@@ -42,8 +42,9 @@ bool IsLeft(const PointerEventData* eventData)
 
 void RegisterManagedClass(ScrollRect::MovementType*)
 {
-    Managed::ClassBuilder<ScrollRect::MovementType>(kUiAssemblyFileName, kUiNamespace, "ScrollRect/MovementType",
-                                                    nullptr, Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
+    Managed::ClassBuilder<ScrollRect::MovementType>(kUiAssemblyFileName, kUiNamespace,
+                                                    "ScrollRect/MovementType", nullptr,
+                                                    Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
         .Done();
 }
 
@@ -57,7 +58,8 @@ void ScrollRect::ScrollRectEvent::RegisterManagedClass()
     using namespace Managed;
     ClassRecord* record =
         ClassBuilder<ScrollRectEvent>(kUiAssemblyFileName, kUiNamespace, "ScrollRect/ScrollRectEvent",
-                                      ClassOf<Events::OrvexEvent1<Vector2>>(), kTypeAttrPublic | kTypeAttrSerializable)
+                                      ClassOf<Events::OrvexEvent1<Vector2>>(),
+                                      kTypeAttrPublic | kTypeAttrSerializable)
             .Done();
     Events::RegisterEventClass(record);
 }
@@ -184,9 +186,8 @@ void ScrollRect::OnBeginDrag(PointerEventData* eventData)
     UpdateBounds();
     m_PointerStartLocalCursor = Vector2::get_zero();
     // A failed projection leaves the start at (0, 0).
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(get_viewRect(), eventData->position,
-                                                             eventData->get_pressEventCamera(),
-                                                             m_PointerStartLocalCursor);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        get_viewRect(), eventData->position, eventData->get_pressEventCamera(), m_PointerStartLocalCursor);
     m_ContentStartPosition = m_Content->get_anchoredPosition();
     m_Dragging = true;
 }
@@ -203,8 +204,8 @@ void ScrollRect::OnDrag(PointerEventData* eventData)
     if (!IsLeft(eventData) || !CallIsActive(this))
         return;
     Vector2 localCursor;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(get_viewRect(), eventData->position,
-                                                                  eventData->get_pressEventCamera(), localCursor))
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            get_viewRect(), eventData->position, eventData->get_pressEventCamera(), localCursor))
         return;
     UpdateBounds();
     Vector2 position = m_ContentStartPosition + (localCursor - m_PointerStartLocalCursor);
@@ -260,8 +261,8 @@ void ScrollRect::LateUpdate()
             if (m_MovementType == MovementType::Elastic && axisOffset != 0.0f)
             {
                 float speed = velocity;
-                const float current = axis == 0 ? m_Content->get_anchoredPosition().x
-                                                : m_Content->get_anchoredPosition().y;
+                const float current =
+                    axis == 0 ? m_Content->get_anchoredPosition().x : m_Content->get_anchoredPosition().y;
                 at = Mathf::SmoothDamp(current, current + axisOffset, speed, m_Elasticity,
                                        std::numeric_limits<float>::infinity(), deltaTime);
                 velocity = speed;
@@ -314,16 +315,18 @@ void ScrollRect::UpdateScrollbars(Vector2 offset)
     {
         const float contentWidth = m_ContentBounds.get_size().x;
         m_HorizontalScrollbar->set_size(
-            contentWidth > 0.0f ? Mathf::Clamp01((m_ViewBounds.get_size().x - std::fabs(offset.x)) / contentWidth)
-                                : 1.0f);
+            contentWidth > 0.0f
+                ? Mathf::Clamp01((m_ViewBounds.get_size().x - std::fabs(offset.x)) / contentWidth)
+                : 1.0f);
         m_HorizontalScrollbar->Set(get_horizontalNormalizedPosition(), true);
     }
     if (m_VerticalScrollbar)
     {
         const float contentHeight = m_ContentBounds.get_size().y;
         m_VerticalScrollbar->set_size(
-            contentHeight > 0.0f ? Mathf::Clamp01((m_ViewBounds.get_size().y - std::fabs(offset.y)) / contentHeight)
-                                 : 1.0f);
+            contentHeight > 0.0f
+                ? Mathf::Clamp01((m_ViewBounds.get_size().y - std::fabs(offset.y)) / contentHeight)
+                : 1.0f);
         m_VerticalScrollbar->Set(get_verticalNormalizedPosition(), true);
     }
 }
@@ -367,7 +370,8 @@ void ScrollRect::SetNormalizedPosition(float value, int32_t axis)
         return;
     EnsureLayoutHasRebuilt();
     UpdateBounds();
-    const float hidden = AlongAxis(m_ContentBounds.get_size(), axis) - AlongAxis(m_ViewBounds.get_size(), axis);
+    const float hidden =
+        AlongAxis(m_ContentBounds.get_size(), axis) - AlongAxis(m_ViewBounds.get_size(), axis);
     const float contentMin = AlongAxis(m_ViewBounds.get_min(), axis) - value * hidden;
     Vector3 local = m_Content->get_localPosition();
     float& at = axis == 0 ? local.x : local.y;

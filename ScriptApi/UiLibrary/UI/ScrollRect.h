@@ -8,10 +8,10 @@
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/Ref.h"
-#include "ScriptApi/Vector2.h"
-#include "ScriptApi/Vector3.h"
 #include "ScriptApi/UiLibrary/EventSystems/UIBehaviour.h"
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
+#include "ScriptApi/Vector2.h"
+#include "ScriptApi/Vector3.h"
 
 #include <cstdint>
 

@@ -35,14 +35,15 @@ Ref<RectTransform> ParentRect(Ref<RectTransform> child)
     Ref<Transform> parent = child->get_parent();
     if (!parent)
         return nullptr;
-    return static_cast<RectTransform*>(Managed::ObjectIsInstance(parent.Get(), Managed::ClassOf<RectTransform>()));
+    return static_cast<RectTransform*>(
+        Managed::ObjectIsInstance(parent.Get(), Managed::ClassOf<RectTransform>()));
 }
 } // namespace
 
 void RegisterManagedClass(Scrollbar::Direction*)
 {
-    Managed::ClassBuilder<Scrollbar::Direction>(kUiAssemblyFileName, kUiNamespace, "Scrollbar/Direction", nullptr,
-                                                Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
+    Managed::ClassBuilder<Scrollbar::Direction>(kUiAssemblyFileName, kUiNamespace, "Scrollbar/Direction",
+                                                nullptr, Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
         .Done();
 }
 
@@ -61,10 +62,10 @@ Scrollbar::ScrollEvent* Scrollbar::ScrollEvent::New()
 void Scrollbar::ScrollEvent::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassRecord* record =
-        ClassBuilder<ScrollEvent>(kUiAssemblyFileName, kUiNamespace, "Scrollbar/ScrollEvent",
-                                  ClassOf<Events::OrvexEvent1<float>>(), kTypeAttrPublic | kTypeAttrSerializable)
-            .Done();
+    ClassRecord* record = ClassBuilder<ScrollEvent>(
+                              kUiAssemblyFileName, kUiNamespace, "Scrollbar/ScrollEvent",
+                              ClassOf<Events::OrvexEvent1<float>>(), kTypeAttrPublic | kTypeAttrSerializable)
+                              .Done();
     Events::RegisterEventClass(record);
 }
 
@@ -123,8 +124,8 @@ void Scrollbar::SetDirection(Direction direction, bool includeRectLayouts)
     set_direction(direction);
     if (!includeRectLayouts)
         return;
-    Ref<RectTransform> own =
-        static_cast<RectTransform*>(Managed::ObjectIsInstance(get_transform().Get(), Managed::ClassOf<RectTransform>()));
+    Ref<RectTransform> own = static_cast<RectTransform*>(
+        Managed::ObjectIsInstance(get_transform().Get(), Managed::ClassOf<RectTransform>()));
     if (get_axis() != oldAxis)
         RectTransformUtility::FlipLayoutAxes(own, true, true);
     if (get_reverseValue() != oldReverse)
@@ -195,9 +196,9 @@ Managed::Enumerator Scrollbar::ClickRepeat(PointerEventData* eventData)
     {
         Vector2 local;
         if (!RectTransformUtility::RectangleContainsScreenPoint(m_HandleRect, eventData->position,
-                                                                 eventData->get_enterEventCamera()) &&
-            RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, eventData->position,
-                                                                     eventData->get_pressEventCamera(), local))
+                                                                eventData->get_enterEventCamera()) &&
+            RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                m_HandleRect, eventData->position, eventData->get_pressEventCamera(), local))
         {
             // A page towards the pointer: on the reversed directions a growing value moves the
             // handle the other way, so the sign turns with it.
@@ -254,10 +255,18 @@ void Scrollbar::UpdateDrag(PointerEventData* eventData)
         return;
     switch (m_Direction)
     {
-    case Direction::LeftToRight: Set(handleCorner.x / remaining); break;
-    case Direction::RightToLeft: Set(1.0f - handleCorner.x / remaining); break;
-    case Direction::BottomToTop: Set(handleCorner.y / remaining); break;
-    case Direction::TopToBottom: Set(1.0f - handleCorner.y / remaining); break;
+    case Direction::LeftToRight:
+        Set(handleCorner.x / remaining);
+        break;
+    case Direction::RightToLeft:
+        Set(1.0f - handleCorner.x / remaining);
+        break;
+    case Direction::BottomToTop:
+        Set(handleCorner.y / remaining);
+        break;
+    case Direction::TopToBottom:
+        Set(1.0f - handleCorner.y / remaining);
+        break;
     }
 }
 
@@ -297,7 +306,8 @@ void Scrollbar::OnMove(AxisEventData* eventData)
         else
             Selectable::OnMove(eventData);
         break;
-    case MoveDirection::None: break;
+    case MoveDirection::None:
+        break;
     }
 }
 

@@ -7,10 +7,10 @@
 
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/RectTransformUtility.h"
-#include "ScriptApi/Vector2.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventData.h"
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UiLibrary/UI/Selectable.h"
+#include "ScriptApi/Vector2.h"
 
 #include "Platform/ManagedRuntime/Coroutine.h"
 
@@ -73,8 +73,9 @@ struct Scrollbar : Selectable
     float get_stepSize() const { return m_NumberOfSteps > 1 ? 1.0f / float(m_NumberOfSteps - 1) : 0.1f; }
     Axis get_axis() const
     {
-        return m_Direction == Direction::LeftToRight || m_Direction == Direction::RightToLeft ? Axis::Horizontal
-                                                                                              : Axis::Vertical;
+        return m_Direction == Direction::LeftToRight || m_Direction == Direction::RightToLeft
+                   ? Axis::Horizontal
+                   : Axis::Vertical;
     }
     bool get_reverseValue() const
     {
@@ -98,7 +99,10 @@ struct Scrollbar : Selectable
     void OnPointerUp(EventSystems::PointerEventData* eventData);
     void OnBeginDrag(EventSystems::PointerEventData* eventData);
     void OnDrag(EventSystems::PointerEventData* eventData);
-    void OnInitializePotentialDrag(EventSystems::PointerEventData* eventData) { eventData->useDragThreshold = false; }
+    void OnInitializePotentialDrag(EventSystems::PointerEventData* eventData)
+    {
+        eventData->useDragThreshold = false;
+    }
     void OnMove(EventSystems::AxisEventData* eventData);
     Ref<Selectable> FindSelectableOnLeft();
     Ref<Selectable> FindSelectableOnRight();

@@ -25,7 +25,8 @@ namespace
 {
 RectTransform* NavigationRectOf(Ref<Transform> transform)
 {
-    return static_cast<RectTransform*>(Managed::ObjectIsInstance(transform.Get(), Managed::ClassOf<RectTransform>()));
+    return static_cast<RectTransform*>(
+        Managed::ObjectIsInstance(transform.Get(), Managed::ClassOf<RectTransform>()));
 }
 
 bool Allows(Navigation::Mode mode, Navigation::Mode flag)
@@ -50,7 +51,8 @@ Ref<Selectable> Selectable::FindSelectable(Vector3 dir)
     dir = dir.get_normalized();
     Ref<Transform> own = get_transform();
     const Vector3 localDir = Quaternion::Inverse(own->get_rotation()) * dir;
-    const Vector3 pos = own->TransformPoint(GetPointOnRectEdge(NavigationRectOf(own), Vector2(localDir.x, localDir.y)));
+    const Vector3 pos =
+        own->TransformPoint(GetPointOnRectEdge(NavigationRectOf(own), Vector2(localDir.x, localDir.y)));
     float maxScore = -std::numeric_limits<float>::infinity();
     Ref<Selectable> best;
     Managed::List<Selectable*>* list = get_allSelectables();
@@ -63,7 +65,8 @@ Ref<Selectable> Selectable::FindSelectable(Vector3 dir)
             continue;
         Ref<Transform> selTransform = sel->get_transform();
         RectTransform* selRect = NavigationRectOf(selTransform);
-        const Vector3 center = selRect != nullptr ? Vector3(selRect->get_rect().get_center()) : Vector3::get_zero();
+        const Vector3 center =
+            selRect != nullptr ? Vector3(selRect->get_rect().get_center()) : Vector3::get_zero();
         const Vector3 v = selTransform->TransformPoint(center) - pos;
         const float dot = Vector3::Dot(dir, v);
         if (dot <= 0.0f)
@@ -124,11 +127,20 @@ void Selectable::OnMove(AxisEventData* eventData)
 {
     switch (eventData->get_moveDir())
     {
-    case MoveDirection::Right: Navigate(eventData, CallFindSelectableOnRight(this)); break;
-    case MoveDirection::Up: Navigate(eventData, CallFindSelectableOnUp(this)); break;
-    case MoveDirection::Left: Navigate(eventData, CallFindSelectableOnLeft(this)); break;
-    case MoveDirection::Down: Navigate(eventData, CallFindSelectableOnDown(this)); break;
-    case MoveDirection::None: break;
+    case MoveDirection::Right:
+        Navigate(eventData, CallFindSelectableOnRight(this));
+        break;
+    case MoveDirection::Up:
+        Navigate(eventData, CallFindSelectableOnUp(this));
+        break;
+    case MoveDirection::Left:
+        Navigate(eventData, CallFindSelectableOnLeft(this));
+        break;
+    case MoveDirection::Down:
+        Navigate(eventData, CallFindSelectableOnDown(this));
+        break;
+    case MoveDirection::None:
+        break;
     }
 }
 } // namespace UI

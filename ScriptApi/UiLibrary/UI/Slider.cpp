@@ -36,7 +36,8 @@ Ref<RectTransform> ParentRectOf(Ref<Transform> child)
     Ref<Transform> parent = child->get_parent();
     if (!parent)
         return nullptr;
-    return static_cast<RectTransform*>(Managed::ObjectIsInstance(parent.Get(), Managed::ClassOf<RectTransform>()));
+    return static_cast<RectTransform*>(
+        Managed::ObjectIsInstance(parent.Get(), Managed::ClassOf<RectTransform>()));
 }
 } // namespace
 
@@ -62,10 +63,10 @@ Slider::SliderEvent* Slider::SliderEvent::New()
 void Slider::SliderEvent::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassRecord* record =
-        ClassBuilder<SliderEvent>(kUiAssemblyFileName, kUiNamespace, "Slider/SliderEvent",
-                                  ClassOf<Events::OrvexEvent1<float>>(), kTypeAttrPublic | kTypeAttrSerializable)
-            .Done();
+    ClassRecord* record = ClassBuilder<SliderEvent>(kUiAssemblyFileName, kUiNamespace, "Slider/SliderEvent",
+                                                    ClassOf<Events::OrvexEvent1<float>>(),
+                                                    kTypeAttrPublic | kTypeAttrSerializable)
+                              .Done();
     Events::RegisterEventClass(record);
 }
 
@@ -152,8 +153,8 @@ void Slider::SetDirection(Direction direction, bool includeRectLayouts)
     set_direction(direction);
     if (!includeRectLayouts)
         return;
-    Ref<RectTransform> own =
-        static_cast<RectTransform*>(Managed::ObjectIsInstance(get_transform().Get(), Managed::ClassOf<RectTransform>()));
+    Ref<RectTransform> own = static_cast<RectTransform*>(
+        Managed::ObjectIsInstance(get_transform().Get(), Managed::ClassOf<RectTransform>()));
     if (get_axis() != oldAxis)
         RectTransformUtility::FlipLayoutAxes(own, true, true);
     if (get_reverseValue() != oldReverse)
@@ -232,7 +233,8 @@ void Slider::UpdateVisuals()
 
 bool Slider::MayDrag(PointerEventData* eventData)
 {
-    return CallIsActive(this) && CallIsInteractable(this) && eventData->button == PointerEventData::InputButton::Left;
+    return CallIsActive(this) && CallIsInteractable(this) &&
+           eventData->button == PointerEventData::InputButton::Left;
 }
 
 void Slider::OnPointerDown(PointerEventData* eventData)
@@ -246,8 +248,8 @@ void Slider::OnPointerDown(PointerEventData* eventData)
     {
         // The handle was grabbed: the value stays, and later drags keep the grab point.
         Vector2 local;
-        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, eventData->position,
-                                                                     eventData->get_pressEventCamera(), local))
+        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                m_HandleRect, eventData->position, eventData->get_pressEventCamera(), local))
             m_Offset = local;
     }
     else
@@ -263,7 +265,8 @@ void Slider::OnDrag(PointerEventData* eventData)
 void Slider::UpdateDrag(PointerEventData* eventData, Ref<Camera> cam)
 {
     // A plain reference test: a destroyed handle container still stands in for the fill's.
-    Ref<RectTransform> clickRect = m_HandleContainerRect.Get() != nullptr ? m_HandleContainerRect : m_FillContainerRect;
+    Ref<RectTransform> clickRect =
+        m_HandleContainerRect.Get() != nullptr ? m_HandleContainerRect : m_FillContainerRect;
     if (!clickRect)
         return;
     const Rect rect = clickRect->get_rect();
@@ -315,7 +318,8 @@ void Slider::OnMove(AxisEventData* eventData)
         else
             Selectable::OnMove(eventData);
         break;
-    case MoveDirection::None: break;
+    case MoveDirection::None:
+        break;
     }
 }
 

@@ -6,10 +6,10 @@
 
 #include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/RectTransformUtility.h"
-#include "ScriptApi/Vector2.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventData.h"
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UiLibrary/UI/Selectable.h"
+#include "ScriptApi/Vector2.h"
 
 #include <cstdint>
 
@@ -83,8 +83,9 @@ struct Slider : Selectable
     float get_stepSize() const { return m_WholeNumbers ? 1.0f : (m_MaxValue - m_MinValue) * 0.1f; }
     Axis get_axis() const
     {
-        return m_Direction == Direction::LeftToRight || m_Direction == Direction::RightToLeft ? Axis::Horizontal
-                                                                                              : Axis::Vertical;
+        return m_Direction == Direction::LeftToRight || m_Direction == Direction::RightToLeft
+                   ? Axis::Horizontal
+                   : Axis::Vertical;
     }
     bool get_reverseValue() const
     {
@@ -106,7 +107,10 @@ struct Slider : Selectable
     bool MayDrag(EventSystems::PointerEventData* eventData);
     void OnPointerDown(EventSystems::PointerEventData* eventData);
     void OnDrag(EventSystems::PointerEventData* eventData);
-    void OnInitializePotentialDrag(EventSystems::PointerEventData* eventData) { eventData->useDragThreshold = false; }
+    void OnInitializePotentialDrag(EventSystems::PointerEventData* eventData)
+    {
+        eventData->useDragThreshold = false;
+    }
     void OnMove(EventSystems::AxisEventData* eventData);
     Ref<Selectable> FindSelectableOnLeft();
     Ref<Selectable> FindSelectableOnRight();

@@ -29,7 +29,8 @@ struct SpriteState
 inline bool operator==(const SpriteState& a, const SpriteState& b)
 {
     return a.m_HighlightedSprite.Get() == b.m_HighlightedSprite.Get() &&
-           a.m_PressedSprite.Get() == b.m_PressedSprite.Get() && a.m_DisabledSprite.Get() == b.m_DisabledSprite.Get();
+           a.m_PressedSprite.Get() == b.m_PressedSprite.Get() &&
+           a.m_DisabledSprite.Get() == b.m_DisabledSprite.Get();
 }
 } // namespace UI
 } // namespace OrvexEngine

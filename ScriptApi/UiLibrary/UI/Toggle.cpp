@@ -24,8 +24,9 @@ using EventSystems::PointerEventData;
 
 void RegisterManagedClass(Toggle::ToggleTransition*)
 {
-    Managed::ClassBuilder<Toggle::ToggleTransition>(kUiAssemblyFileName, kUiNamespace, "Toggle/ToggleTransition",
-                                                    nullptr, Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
+    Managed::ClassBuilder<Toggle::ToggleTransition>(kUiAssemblyFileName, kUiNamespace,
+                                                    "Toggle/ToggleTransition", nullptr,
+                                                    Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
         .Done();
 }
 
@@ -37,10 +38,10 @@ Toggle::ToggleEvent* Toggle::ToggleEvent::New()
 void Toggle::ToggleEvent::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassRecord* record =
-        ClassBuilder<ToggleEvent>(kUiAssemblyFileName, kUiNamespace, "Toggle/ToggleEvent",
-                                  ClassOf<Events::OrvexEvent1<bool>>(), kTypeAttrPublic | kTypeAttrSerializable)
-            .Done();
+    ClassRecord* record = ClassBuilder<ToggleEvent>(kUiAssemblyFileName, kUiNamespace, "Toggle/ToggleEvent",
+                                                    ClassOf<Events::OrvexEvent1<bool>>(),
+                                                    kTypeAttrPublic | kTypeAttrSerializable)
+                              .Done();
     Events::RegisterEventClass(record);
 }
 
@@ -162,7 +163,8 @@ void Toggle::RegisterManagedClass()
 
 Managed::List<Toggle*>* ToggleGroup::NewToggleList()
 {
-    return static_cast<Managed::List<Toggle*>*>(Managed::ListNew(Managed::ClassOf<Managed::List<Toggle*>>(), 0));
+    return static_cast<Managed::List<Toggle*>*>(
+        Managed::ListNew(Managed::ClassOf<Managed::List<Toggle*>>(), 0));
 }
 
 void ToggleGroup::ValidateToggleIsInGroup(Toggle* toggle)
@@ -171,8 +173,8 @@ void ToggleGroup::ValidateToggleIsInGroup(Toggle* toggle)
         return;
     // A null toggle formats as empty text, as the composite format does.
     const std::string named = toggle != nullptr ? Managed::StringToUTF8(Managed::ObjectToString(toggle)) : "";
-    const std::string message = "Toggle " + named +
-                                " is not part of ToggleGroup " + Managed::StringToUTF8(Managed::ObjectToString(this));
+    const std::string message = "Toggle " + named + " is not part of ToggleGroup " +
+                                Managed::StringToUTF8(Managed::ObjectToString(this));
     Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_ArgumentException, message.c_str()));
 }
 

@@ -10,8 +10,8 @@
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
-#include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/TextAndCanvas/UIInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
@@ -34,8 +34,8 @@ namespace ControlsBench
 {
 using OrvexEngine::RectTransform;
 using OrvexEngine::Vector2;
-using OrvexEngine::UI::ScrollRect;
 using OrvexEngine::UI::Scrollbar;
+using OrvexEngine::UI::ScrollRect;
 
 constexpr int kViews = 50;
 
@@ -53,7 +53,8 @@ struct View
     RectTransform* verticalHandle;
 };
 
-RectTransform* MakeRect(const char* name, RectTransform* parent, Vector2 at, Vector2 size, ::GameObject** made)
+RectTransform* MakeRect(const char* name, RectTransform* parent, Vector2 at, Vector2 size,
+                        ::GameObject** made)
 {
     ::GameObject* object = CreateGameObject(name, 1, 0, "RectTransform", nullptr);
     if (parent != nullptr)
@@ -104,10 +105,12 @@ struct World
         for (int i = 0; i < kViews; ++i)
         {
             ::GameObject* viewObject = nullptr;
-            RectTransform* viewRect = MakeRect("View", canvas, Vector2(10, 10), Vector2(200, 200), &viewObject);
+            RectTransform* viewRect =
+                MakeRect("View", canvas, Vector2(10, 10), Vector2(200, 200), &viewObject);
             View view{};
             view.content = MakeRect("Content", viewRect, Vector2(-900, -900), Vector2(2000, 2000), nullptr);
-            auto bar = [&](Vector2 at, Vector2 size, RectTransform*& handle) {
+            auto bar = [&](Vector2 at, Vector2 size, RectTransform*& handle)
+            {
                 ::GameObject* trackObject = nullptr;
                 RectTransform* track = MakeRect("Track", canvas, at, size, &trackObject);
                 handle = MakeRect("Handle", track, Vector2(0, 0), Vector2(0, 0), nullptr);
@@ -120,7 +123,8 @@ struct World
             Scrollbar* horizontal = bar(Vector2(10, 0), Vector2(200, 10), view.horizontalHandle);
             Scrollbar* vertical = bar(Vector2(210, 10), Vector2(10, 200), view.verticalHandle);
             vertical->set_direction(Scrollbar::Direction::BottomToTop);
-            ::MonoBehaviour& native = m_Recording->AddBehaviour(*viewObject, Managed::ClassOf<ScrollRect>(), "", true);
+            ::MonoBehaviour& native =
+                m_Recording->AddBehaviour(*viewObject, Managed::ClassOf<ScrollRect>(), "", true);
             view.scroll = static_cast<ScrollRect*>(ScriptingWrapperFor(&native));
             view.scroll->set_content(view.content);
             view.scroll->set_horizontalScrollbar(horizontal);

@@ -26,11 +26,11 @@
 #include "Runtime/TextAndCanvas/CanvasDrawing.h"
 #include "Runtime/TextAndCanvas/UIInternalCalls.h"
 #include "Runtime/TextAndCanvas/UIMaterials.h"
-#include "ScriptApi/Canvas.h"
 #include "ScriptApi/CameraInternalCalls.h"
-#include "ScriptApi/RenderTextureInternalCalls.h"
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Events/InvokableCall.h"
+#include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/SpriteInternalCalls.h"
 #include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/TexturePixelInternalCalls.h"
@@ -57,10 +57,10 @@ namespace ControlsGLCases
 namespace fs = std::filesystem;
 using namespace UiEventTest;
 using OrvexEngine::UI::Image;
-using OrvexEngine::UI::Slider;
-using OrvexEngine::UI::Toggle;
 using OrvexEngine::UI::ImageFillMethod;
 using OrvexEngine::UI::ImageType;
+using OrvexEngine::UI::Slider;
+using OrvexEngine::UI::Toggle;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 480;
@@ -108,17 +108,19 @@ protected:
         RegisterTextureInternalCalls();
         RegisterTexturePixelInternalCalls();
         RegisterCameraInternalCalls();
-        static const bool s_Screen = [] {
+        static const bool s_Screen = []
+        {
             RegisterScreenInternalCalls(); // once: its slots are bound for the process
             return true;
         }();
         (void)s_Screen;
 
         // The default UI material comes from the script mapper's "UI/Default".
-        const std::string source =
-            ReadControlsGLTestFile(ControlsGLTestRoot() / "PlayerData" / "Sources" / "Shaders" / "UI-Default.shader");
+        const std::string source = ReadControlsGLTestFile(ControlsGLTestRoot() / "PlayerData" / "Sources" /
+                                                          "Shaders" / "UI-Default.shader");
         ASSERT_FALSE(source.empty());
-        m_Shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Shader =
+            static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Shader->Reset();
         m_Shader->SetScriptText(source.c_str());
         ASSERT_TRUE(m_Shader->IsSupported());
@@ -198,11 +200,12 @@ protected:
     // pixels (left, bottom, right, top).
     OrvexEngine::Sprite* MakeSprite(::Texture2D* texture, Vector4f border)
     {
-        auto* sprite =
-            Track(static_cast<::Sprite*>(Object::Produce(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+        auto* sprite = Track(static_cast<::Sprite*>(
+            Object::Produce(::Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
         sprite->Reset();
         const Rectf rect(0, 0, float(texture->GetDataWidth()), float(texture->GetDataHeight()));
-        EXPECT_TRUE(sprite->Initialize(texture, rect, Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshFullRect, border));
+        EXPECT_TRUE(
+            sprite->Initialize(texture, rect, Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshFullRect, border));
         return static_cast<OrvexEngine::Sprite*>(ScriptingWrapperFor(sprite));
     }
 
@@ -287,7 +290,8 @@ constexpr OrvexEngine::Color kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr OrvexEngine::Color kBlue{0.2f, 0.3f, 0.8f, 1.0f};
 Pixel PixelOf(const OrvexEngine::Color& c, float tint = 1.0f)
 {
-    return {int(c.r * tint * 255.0f + 0.5f), int(c.g * tint * 255.0f + 0.5f), int(c.b * tint * 255.0f + 0.5f)};
+    return {int(c.r * tint * 255.0f + 0.5f), int(c.g * tint * 255.0f + 0.5f),
+            int(c.b * tint * 255.0f + 0.5f)};
 }
 
 TEST_P(ControlsGLTest, ASliderAtAQuarterShowsItsFillThenItsTrack)
@@ -300,7 +304,8 @@ TEST_P(ControlsGLTest, ASliderAtAQuarterShowsItsFillThenItsTrack)
     Image* fill = MakeImage("Fill", 0, 0, 0, 0, WhiteSprite(), &fillObject, sliderObject);
     fill->set_color(kRed);
     auto* slider = AddTo<Slider>(*sliderObject);
-    slider->set_fillRect(static_cast<OrvexEngine::RectTransform*>(ScriptingWrapperFor(&fillObject->GetTransform())));
+    slider->set_fillRect(
+        static_cast<OrvexEngine::RectTransform*>(ScriptingWrapperFor(&fillObject->GetTransform())));
     slider->set_value(0.25f);
     Draw();
     ExpectNear(At(40 + 25, 110), PixelOf(kRed), "the fill at x 25");
@@ -318,7 +323,8 @@ TEST_P(ControlsGLTest, ADragMovesAnUnrestrictedScrollViewsContentWithThePointer)
     Image* content = MakeImage("Content", 0, 0, 50, 50, WhiteSprite(), &contentObject, viewObject);
     content->set_color(kGreen);
     auto* scroll = AddTo<OrvexEngine::UI::ScrollRect>(*viewObject);
-    scroll->set_content(static_cast<OrvexEngine::RectTransform*>(ScriptingWrapperFor(&contentObject->GetTransform())));
+    scroll->set_content(
+        static_cast<OrvexEngine::RectTransform*>(ScriptingWrapperFor(&contentObject->GetTransform())));
     scroll->set_movementType(OrvexEngine::UI::ScrollRect::MovementType::Unrestricted);
     m_Ui->Add<OrvexEngine::UI::GraphicRaycaster>(*m_Canvas);
     Frame(0.02);

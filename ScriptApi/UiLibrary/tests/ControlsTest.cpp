@@ -52,8 +52,14 @@ struct ControlsTint : Graphic
 struct ValueProbe : Managed::ObjectHeader
 {
     Managed::StringObject* m_Label;
-    void OnBool(bool value) { Calls().push_back(Managed::StringToUTF8(m_Label) + (value ? ":true" : ":false")); }
-    void OnFloat(float value) { Calls().push_back(Managed::StringToUTF8(m_Label) + ":" + std::to_string(value)); }
+    void OnBool(bool value)
+    {
+        Calls().push_back(Managed::StringToUTF8(m_Label) + (value ? ":true" : ":false"));
+    }
+    void OnFloat(float value)
+    {
+        Calls().push_back(Managed::StringToUTF8(m_Label) + ":" + std::to_string(value));
+    }
     static void RegisterManagedClass()
     {
         Managed::ClassBuilder<ValueProbe>(RecordingScripts::kRecordingImage, "", "ControlsValueProbe")
@@ -92,7 +98,8 @@ protected:
     }
 
     // A rect centred at `centre`.
-    UiRect* Centred(const char* name, UiRect* parent, Vector2 centre, Vector2 size, const char* component = nullptr)
+    UiRect* Centred(const char* name, UiRect* parent, Vector2 centre, Vector2 size,
+                    const char* component = nullptr)
     {
         return Rect(name, parent, centre - size * 0.5f, size, component);
     }
@@ -105,7 +112,8 @@ protected:
     }
     static Color Tint(Selectable* control)
     {
-        return Managed::ObjectIsInstance(control->m_TargetGraphic.Get(), Managed::ClassOf<Graphic>()) != nullptr
+        return Managed::ObjectIsInstance(control->m_TargetGraphic.Get(), Managed::ClassOf<Graphic>()) !=
+                       nullptr
                    ? control->m_TargetGraphic->get_canvasRenderer()->GetColor()
                    : Color{};
     }
@@ -121,15 +129,13 @@ protected:
                                     OrvexEngine::UI::DeclaredMethod(Managed::ClassOf<ValueProbe>(), method));
     }
     // The engine's canvas group on `rect`'s object.
-    ::UI::CanvasGroup* Group(UiRect* rect)
-    {
-        return NativeOf(rect)->QueryComponent<::UI::CanvasGroup>();
-    }
+    ::UI::CanvasGroup* Group(UiRect* rect) { return NativeOf(rect)->QueryComponent<::UI::CanvasGroup>(); }
     void Move(Selectable* target, MoveDirection direction)
     {
         auto* data = AxisEventData::New(m_System);
         data->set_moveDir(direction);
-        ExecuteEvents::Execute<IMoveHandler>(target->get_gameObject(), data, ExecuteEvents::get_moveHandler());
+        ExecuteEvents::Execute<IMoveHandler>(target->get_gameObject(), data,
+                                             ExecuteEvents::get_moveHandler());
     }
 
     UiRect* m_Canvas = nullptr;
@@ -139,16 +145,16 @@ protected:
 
 enum class Action
 {
-    HoldPress,   // a press that stays down
-    Tap,         // press and release
-    RightPress,  // a right-button press sent as its event data
+    HoldPress,  // a press that stays down
+    Tap,        // press and release
+    RightPress, // a right-button press sent as its event data
 };
 enum class Groups
 {
     None,
     ParentNotInteractable,
-    ChildIgnoresParents,       // the control's parent ignores a non-interactable grandparent
-    SameLevelNotInteractable,  // the group that ignores its parents is not interactable
+    ChildIgnoresParents,      // the control's parent ignores a non-interactable grandparent
+    SameLevelNotInteractable, // the group that ignores its parents is not interactable
 };
 struct StateCase
 {
@@ -162,7 +168,10 @@ struct StateCase
 };
 
 const StateCase kStateCases[] = {
-    {"APressShowsPressed", Action::HoldPress, {kControlPressed, kControlPressed, kControlPressed, 1.0f}, State::Pressed},
+    {"APressShowsPressed",
+     Action::HoldPress,
+     {kControlPressed, kControlPressed, kControlPressed, 1.0f},
+     State::Pressed},
     {"TheReleaseOverTheControlShowsHighlightedWhileSelected",
      Action::Tap,
      {kControlHighlighted, kControlHighlighted, kControlHighlighted, 1.0f},
@@ -174,12 +183,17 @@ const StateCase kStateCases[] = {
      State::Pressed,
      false,
      2.0f},
-    {"ANonInteractableParentGroupShowsDisabled", Action::HoldPress, kControlDisabled, State::Pressed, false, 1.0f,
-     Groups::ParentNotInteractable},
-    {"AChildGroupIgnoringItsParentsShields", Action::HoldPress, {kControlPressed, kControlPressed, kControlPressed, 1.0f}, State::Pressed,
-     false, 1.0f, Groups::ChildIgnoresParents},
-    {"ANonInteractableGroupOnTheSameLevelStillDisables", Action::HoldPress, kControlDisabled, State::Pressed, false, 1.0f,
-     Groups::SameLevelNotInteractable},
+    {"ANonInteractableParentGroupShowsDisabled", Action::HoldPress, kControlDisabled, State::Pressed, false,
+     1.0f, Groups::ParentNotInteractable},
+    {"AChildGroupIgnoringItsParentsShields",
+     Action::HoldPress,
+     {kControlPressed, kControlPressed, kControlPressed, 1.0f},
+     State::Pressed,
+     false,
+     1.0f,
+     Groups::ChildIgnoresParents},
+    {"ANonInteractableGroupOnTheSameLevelStillDisables", Action::HoldPress, kControlDisabled, State::Pressed,
+     false, 1.0f, Groups::SameLevelNotInteractable},
     {"ARightButtonPressChangesNothing", Action::RightPress, kControlWhite, State::Normal},
 };
 
@@ -205,8 +219,11 @@ TEST_P(SelectableStateTest, ShowsTheStateByTint)
     control->set_colors(colors);
     switch (c.groups)
     {
-    case Groups::None: break;
-    case Groups::ParentNotInteractable: Group(outer)->SetInteractable(false); break;
+    case Groups::None:
+        break;
+    case Groups::ParentNotInteractable:
+        Group(outer)->SetInteractable(false);
+        break;
     case Groups::ChildIgnoresParents:
         Group(inner)->m_IgnoreParentGroups = true;
         Group(outer)->SetInteractable(false);
@@ -319,7 +336,7 @@ TEST_F(SelectableNavigationTest, TheBestScoreOfDotOverSquaredDistanceWins)
 {
     Selectable* from = At("From", Vector2(0, 0));
     Selectable* near = At("Near", Vector2(200, 100)); // 150 / 32500 = 0.0046
-    At("Far", Vector2(300, 0));                        // 250 / 62500 = 0.004
+    At("Far", Vector2(300, 0));                       // 250 / 62500 = 0.004
     EXPECT_EQ(from->FindSelectableOnRight().Get(), near);
     m_System->SetSelectedGameObject(from->get_gameObject());
     Move(from, MoveDirection::Right);
@@ -512,7 +529,8 @@ TEST_F(ToggleTest, ANonInteractableToggleIgnoresClicksAndSubmitsButTakesCode)
     EXPECT_FALSE(t->get_isOn());
     auto* right = PointerEventData::New(m_System);
     right->button = PointerEventData::InputButton::Right;
-    ExecuteEvents::Execute<IPointerClickHandler>(t->get_gameObject(), right, ExecuteEvents::get_pointerClickHandler());
+    ExecuteEvents::Execute<IPointerClickHandler>(t->get_gameObject(), right,
+                                                 ExecuteEvents::get_pointerClickHandler());
     EXPECT_FALSE(t->get_isOn());
 }
 

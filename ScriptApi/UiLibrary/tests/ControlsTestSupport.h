@@ -47,7 +47,8 @@ struct RectRaycaster : BaseRaycaster
             if (!target->get_activeInHierarchy())
                 continue;
             auto* rect = static_cast<UiRect*>(target->get_transform().Get());
-            if (!OrvexEngine::RectTransformUtility::RectangleContainsScreenPoint(rect, eventData->position, nullptr))
+            if (!OrvexEngine::RectTransformUtility::RectangleContainsScreenPoint(rect, eventData->position,
+                                                                                 nullptr))
                 continue;
             RaycastResult result{};
             result.m_GameObject = target;
@@ -131,8 +132,7 @@ protected:
 
     // A rect of `size` whose lower-left corner sits at `at` in its parent's rect (screen pixels at
     // the top), pivot at its centre; extra engine components by name.
-    UiRect* Rect(const char* name, UiRect* parent, Vector2 at, Vector2 size,
-                        const char* component = nullptr)
+    UiRect* Rect(const char* name, UiRect* parent, Vector2 at, Vector2 size, const char* component = nullptr)
     {
         ::GameObject* made = CreateGameObject(name, 1, 0, "RectTransform", component, nullptr);
         m_Made.push_back(made->GetInstanceID());
@@ -159,7 +159,8 @@ protected:
     }
     template <typename T> T* Add(UiRect* rect, bool enabled = true)
     {
-        ::MonoBehaviour& native = m_Ui->World().AddBehaviour(*NativeOf(rect), Managed::ClassOf<T>(), "", enabled);
+        ::MonoBehaviour& native =
+            m_Ui->World().AddBehaviour(*NativeOf(rect), Managed::ClassOf<T>(), "", enabled);
         return static_cast<T*>(ScriptingWrapperFor(&native));
     }
     // The object of `rect` takes pointer hits (later calls lie below earlier ones).

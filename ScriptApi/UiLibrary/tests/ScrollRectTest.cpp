@@ -15,8 +15,8 @@
 namespace ScrollRectCases
 {
 using namespace ControlsTest;
-using OrvexEngine::UI::ScrollRect;
 using OrvexEngine::UI::Scrollbar;
+using OrvexEngine::UI::ScrollRect;
 using MovementType = ScrollRect::MovementType;
 
 // Counts the scroll view's change events and keeps the last position.
