@@ -49,7 +49,8 @@ void ReplaceAll(std::u16string& text, const std::u16string& from)
 
 void RegisterManagedClass(EventModifiers*)
 {
-    Managed::ClassBuilder<EventModifiers>(kEngineAssemblyFileName, kEngine, "EventModifiers", nullptr, kSealed)
+    Managed::ClassBuilder<EventModifiers>(kEngineAssemblyFileName, kEngine, "EventModifiers", nullptr,
+                                          kSealed)
         .Done();
 }
 
@@ -57,8 +58,8 @@ void RegisterManagedClass(EventModifiers*)
 
 Event::~Event()
 {
-    RunFinalizerOnCollectorThread([](Managed::ObjectHeader* event) { static_cast<Event*>(event)->Finalize(); },
-                                  this);
+    RunFinalizerOnCollectorThread(
+        [](Managed::ObjectHeader* event) { static_cast<Event*>(event)->Finalize(); }, this);
 }
 
 void Event::Finalize()
@@ -66,7 +67,10 @@ void Event::Finalize()
     FinalizeProtected(this, [this] { Cleanup(); });
 }
 
-void Event::Construct() { Init(); }
+void Event::Construct()
+{
+    Init();
+}
 
 Event* Event::New()
 {
@@ -75,13 +79,34 @@ Event* Event::New()
     return event;
 }
 
-void Event::Init() { s_EventInit(this); }
-void Event::Cleanup() { s_EventCleanup(this); }
-int32_t Event::get_rawType() { return s_EventRawType(this); }
-int32_t Event::get_modifiers() { return s_EventModifiers(this); }
-char16_t Event::get_character() { return static_cast<char16_t>(s_EventCharacter(this)); }
-int32_t Event::get_keyCode() { return s_EventKeyCode(this); }
-bool Event::PopEvent(Event* outEvent) { return s_EventPopEvent(outEvent); }
+void Event::Init()
+{
+    s_EventInit(this);
+}
+void Event::Cleanup()
+{
+    s_EventCleanup(this);
+}
+int32_t Event::get_rawType()
+{
+    return s_EventRawType(this);
+}
+int32_t Event::get_modifiers()
+{
+    return s_EventModifiers(this);
+}
+char16_t Event::get_character()
+{
+    return static_cast<char16_t>(s_EventCharacter(this));
+}
+int32_t Event::get_keyCode()
+{
+    return s_EventKeyCode(this);
+}
+bool Event::PopEvent(Event* outEvent)
+{
+    return s_EventPopEvent(outEvent);
+}
 
 void Event::RegisterManagedClass()
 {
@@ -97,7 +122,8 @@ void Event::RegisterManagedClass()
         .Method<&E::get_character>("get_character")
         .Method<&E::get_keyCode>("get_keyCode")
         .Method<&E::PopEvent>("PopEvent", kMethodPublic | kMethodStatic)
-        .MethodDeclaration("Internal_MakeMasterEventCurrent", kMethodPrivate | kMethodStatic, false, {}, VoidType())
+        .MethodDeclaration("Internal_MakeMasterEventCurrent", kMethodPrivate | kMethodStatic, false, {},
+                           VoidType())
         .Done();
 }
 
@@ -126,7 +152,8 @@ void GUIContent::RegisterManagedClass()
 {
     using namespace Managed;
     using C = GUIContent;
-    ClassBuilder<C>(kEngineAssemblyFileName, kEngine, "GUIContent", nullptr, kTypeAttrPublic | kTypeAttrSerializable)
+    ClassBuilder<C>(kEngineAssemblyFileName, kEngine, "GUIContent", nullptr,
+                    kTypeAttrPublic | kTypeAttrSerializable)
         .Field("m_Text", &C::m_Text, kFieldPrivate, {ClassOf<SerializeField>()})
         .Field("m_Image", &C::m_Image, kFieldPrivate, {ClassOf<SerializeField>()})
         .Field("m_Tooltip", &C::m_Tooltip, kFieldPrivate, {ClassOf<SerializeField>()})
@@ -220,7 +247,8 @@ void TextEditor::Copy()
     const int32_t length = static_cast<int32_t>(text.size());
     const int32_t from = std::clamp(std::min(pos, selectPos), 0, length);
     const int32_t to = std::clamp(std::max(pos, selectPos), 0, length);
-    GUIUtility::set_systemCopyBuffer(GuiTextStr(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from))));
+    GUIUtility::set_systemCopyBuffer(
+        GuiTextStr(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from))));
 }
 
 bool TextEditor::Paste()

@@ -49,7 +49,8 @@ std::string FieldSource()
         {"@OnChangeEvent", InputField::OnChangeEvent::New()},
     };
     for (const auto& [marker, event] : events)
-        source.replace(source.find(marker), std::string(marker).size(), ScriptingStringToCpp(event->m_TypeName));
+        source.replace(source.find(marker), std::string(marker).size(),
+                       ScriptingStringToCpp(event->m_TypeName));
     return source;
 }
 
@@ -107,6 +108,7 @@ TEST_P(DataBuilderInputFieldTest, TheFieldsSettingsAreWrittenAndReadBack)
 
 INSTANTIATE_TEST_SUITE_P(StoredLayouts, DataBuilderInputFieldTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("WithTypeTrees") : std::string("WithoutTypeTrees");
+                             return info.param ? std::string("WithTypeTrees")
+                                               : std::string("WithoutTypeTrees");
                          });
 } // namespace

@@ -7,19 +7,19 @@
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "ScriptApi/Application.h"
-#include "ScriptApi/CoroutineClasses.h"
-#include "ScriptApi/GameObject.h"
-#include "ScriptApi/GUIText.h"
-#include "ScriptApi/HideFlags.h"
-#include "ScriptApi/Camera.h"
-#include "ScriptApi/Transform.h"
-#include "ScriptApi/RectTransformUtility.h"
 #include "ScriptApi/Attributes.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Events/InvokableCall.h"
+#include "ScriptApi/GUIText.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/HideFlags.h"
 #include "ScriptApi/Input.h"
+#include "ScriptApi/RectTransformUtility.h"
 #include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/Time.h"
+#include "ScriptApi/Transform.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventData.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventInterfaces.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventSystem.h"
@@ -97,14 +97,26 @@ template <typename E> void RegisterEnum(const char* name)
 }
 } // namespace
 
-void RegisterManagedClass(InputField::ContentType*) { RegisterEnum<InputField::ContentType>("InputField/ContentType"); }
-void RegisterManagedClass(InputField::InputType*) { RegisterEnum<InputField::InputType>("InputField/InputType"); }
+void RegisterManagedClass(InputField::ContentType*)
+{
+    RegisterEnum<InputField::ContentType>("InputField/ContentType");
+}
+void RegisterManagedClass(InputField::InputType*)
+{
+    RegisterEnum<InputField::InputType>("InputField/InputType");
+}
 void RegisterManagedClass(InputField::CharacterValidation*)
 {
     RegisterEnum<InputField::CharacterValidation>("InputField/CharacterValidation");
 }
-void RegisterManagedClass(InputField::LineType*) { RegisterEnum<InputField::LineType>("InputField/LineType"); }
-void RegisterManagedClass(InputField::EditState*) { RegisterEnum<InputField::EditState>("InputField/EditState"); }
+void RegisterManagedClass(InputField::LineType*)
+{
+    RegisterEnum<InputField::LineType>("InputField/LineType");
+}
+void RegisterManagedClass(InputField::EditState*)
+{
+    RegisterEnum<InputField::EditState>("InputField/EditState");
+}
 
 InputField::SubmitEvent* InputField::SubmitEvent::New()
 {
@@ -114,11 +126,11 @@ InputField::SubmitEvent* InputField::SubmitEvent::New()
 void InputField::SubmitEvent::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassRecord* record = ClassBuilder<SubmitEvent>(
-                              kUiAssemblyFileName, kUiNamespace, "InputField/SubmitEvent",
-                              Events::OrvexEvent1<ObjectHeader*>::ClassFor(Corlib().m_String),
-                              kTypeAttrPublic | kTypeAttrSerializable)
-                              .Done();
+    ClassRecord* record =
+        ClassBuilder<SubmitEvent>(kUiAssemblyFileName, kUiNamespace, "InputField/SubmitEvent",
+                                  Events::OrvexEvent1<ObjectHeader*>::ClassFor(Corlib().m_String),
+                                  kTypeAttrPublic | kTypeAttrSerializable)
+            .Done();
     Events::RegisterEventClass(record);
 }
 
@@ -130,15 +142,16 @@ InputField::OnChangeEvent* InputField::OnChangeEvent::New()
 void InputField::OnChangeEvent::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassRecord* record = ClassBuilder<OnChangeEvent>(
-                              kUiAssemblyFileName, kUiNamespace, "InputField/OnChangeEvent",
-                              Events::OrvexEvent1<ObjectHeader*>::ClassFor(Corlib().m_String),
-                              kTypeAttrPublic | kTypeAttrSerializable)
-                              .Done();
+    ClassRecord* record =
+        ClassBuilder<OnChangeEvent>(kUiAssemblyFileName, kUiNamespace, "InputField/OnChangeEvent",
+                                    Events::OrvexEvent1<ObjectHeader*>::ClassFor(Corlib().m_String),
+                                    kTypeAttrPublic | kTypeAttrSerializable)
+            .Done();
     Events::RegisterEventClass(record);
 }
 
-char16_t InputField::OnValidateInput::Invoke(Managed::StringObject* text, int32_t charIndex, char16_t addedChar)
+char16_t InputField::OnValidateInput::Invoke(Managed::StringObject* text, int32_t charIndex,
+                                             char16_t addedChar)
 {
     void* args[3] = {text, &charIndex, &addedChar};
     Managed::ExceptionObject* exception = nullptr;
@@ -164,7 +177,8 @@ Managed::StringObject* InputField::EmptyString()
 
 Managed::List<UIVertex>* InputField::NewVertexList()
 {
-    return static_cast<Managed::List<UIVertex>*>(Managed::ListNew(Managed::ClassOf<Managed::List<UIVertex>>(), 0));
+    return static_cast<Managed::List<UIVertex>*>(
+        Managed::ListNew(Managed::ClassOf<Managed::List<UIVertex>>(), 0));
 }
 
 // --- The model -------------------------------------------------------------------------------
@@ -323,7 +337,8 @@ bool InputField::InPlaceEditing()
 void InputField::EnforceContentType()
 {
     using K = TouchScreenKeyboardType;
-    auto set = [this](InputType input, K keyboard, CharacterValidation validation, bool singleLine) {
+    auto set = [this](InputType input, K keyboard, CharacterValidation validation, bool singleLine)
+    {
         if (singleLine)
             m_LineType = LineType::SingleLine;
         m_InputType = input;
@@ -332,7 +347,9 @@ void InputField::EnforceContentType()
     };
     switch (m_ContentType)
     {
-    case ContentType::Standard: set(InputType::Standard, K::Default, CharacterValidation::None, false); break;
+    case ContentType::Standard:
+        set(InputType::Standard, K::Default, CharacterValidation::None, false);
+        break;
     case ContentType::Autocorrected:
         set(InputType::AutoCorrect, K::Default, CharacterValidation::None, false);
         break;
@@ -345,13 +362,20 @@ void InputField::EnforceContentType()
     case ContentType::Alphanumeric:
         set(InputType::Standard, K::ASCIICapable, CharacterValidation::Alphanumeric, true);
         break;
-    case ContentType::Name: set(InputType::Standard, K::Default, CharacterValidation::Name, true); break;
+    case ContentType::Name:
+        set(InputType::Standard, K::Default, CharacterValidation::Name, true);
+        break;
     case ContentType::EmailAddress:
         set(InputType::Standard, K::EmailAddress, CharacterValidation::EmailAddress, true);
         break;
-    case ContentType::Password: set(InputType::Password, K::Default, CharacterValidation::None, true); break;
-    case ContentType::Pin: set(InputType::Password, K::NumberPad, CharacterValidation::Integer, true); break;
-    default: break; // Custom (and values out of range) leave the settings as they are
+    case ContentType::Password:
+        set(InputType::Password, K::Default, CharacterValidation::None, true);
+        break;
+    case ContentType::Pin:
+        set(InputType::Password, K::NumberPad, CharacterValidation::Integer, true);
+        break;
+    default:
+        break; // Custom (and values out of range) leave the settings as they are
     }
 }
 
@@ -428,7 +452,8 @@ char16_t InputField::Validate(Managed::StringObject* text, int32_t pos, char16_t
         }
         return 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -473,7 +498,8 @@ void InputField::Insert(char16_t c)
     if (full)
         return;
     std::u16string value = FieldU16(get_text());
-    value.insert(static_cast<size_t>(std::min<int32_t>(m_CaretPosition, static_cast<int32_t>(value.size()))), 1, c);
+    value.insert(static_cast<size_t>(std::min<int32_t>(m_CaretPosition, static_cast<int32_t>(value.size()))),
+                 1, c);
     m_Text = FieldStr(value);
     const int32_t next = get_caretPosition() + 1;
     set_caretSelectPos(next);
@@ -517,8 +543,9 @@ void InputField::UpdateLabel()
     const int32_t length = Length(full);
     // The value itself is laid out when nothing is masked or spliced in: no copy of a long value.
     Managed::StringObject* processed =
-        m_InputType == InputType::Password ? FieldStr(std::u16string(static_cast<size_t>(length), m_AsteriskChar))
-                                           : (full != nullptr ? full : EmptyString());
+        m_InputType == InputType::Password
+            ? FieldStr(std::u16string(static_cast<size_t>(length), m_AsteriskChar))
+            : (full != nullptr ? full : EmptyString());
     if (m_Placeholder)
         m_Placeholder->set_enabled(length == 0);
     if (!m_AllowInput)
@@ -697,9 +724,11 @@ void InputField::OnEnable()
     if (m_TextComponent)
     {
         m_TextComponent->RegisterDirtyVerticesCallback(
-            Managed::DelegateNew(Events::OrvexActionClass(0), this, DeclaredMethod(Managed::ClassOf<InputField>(), "MarkGeometryAsDirty")));
+            Managed::DelegateNew(Events::OrvexActionClass(0), this,
+                                 DeclaredMethod(Managed::ClassOf<InputField>(), "MarkGeometryAsDirty")));
         m_TextComponent->RegisterDirtyVerticesCallback(
-            Managed::DelegateNew(Events::OrvexActionClass(0), this, DeclaredMethod(Managed::ClassOf<InputField>(), "UpdateLabel")));
+            Managed::DelegateNew(Events::OrvexActionClass(0), this,
+                                 DeclaredMethod(Managed::ClassOf<InputField>(), "UpdateLabel")));
         UpdateLabel();
     }
 }
@@ -710,9 +739,11 @@ void InputField::OnDisable()
     if (m_TextComponent)
     {
         m_TextComponent->UnregisterDirtyVerticesCallback(
-            Managed::DelegateNew(Events::OrvexActionClass(0), this, DeclaredMethod(Managed::ClassOf<InputField>(), "MarkGeometryAsDirty")));
+            Managed::DelegateNew(Events::OrvexActionClass(0), this,
+                                 DeclaredMethod(Managed::ClassOf<InputField>(), "MarkGeometryAsDirty")));
         m_TextComponent->UnregisterDirtyVerticesCallback(
-            Managed::DelegateNew(Events::OrvexActionClass(0), this, DeclaredMethod(Managed::ClassOf<InputField>(), "UpdateLabel")));
+            Managed::DelegateNew(Events::OrvexActionClass(0), this,
+                                 DeclaredMethod(Managed::ClassOf<InputField>(), "UpdateLabel")));
     }
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(reinterpret_cast<ICanvasElement*>(this));
     if (m_CachedInputRenderer)
@@ -888,7 +919,8 @@ void InputField::SelectAll()
 bool InputField::MayDrag(PointerEventData* eventData)
 {
     return CallIsActive(this) && CallIsInteractable(this) &&
-           eventData->button == PointerEventData::InputButton::Left && m_TextComponent && m_Keyboard == nullptr;
+           eventData->button == PointerEventData::InputButton::Left && m_TextComponent &&
+           m_Keyboard == nullptr;
 }
 
 void InputField::OnPointerDown(PointerEventData* eventData)
@@ -967,10 +999,18 @@ InputField::EditState InputField::KeyPressed(Event* evt)
     const bool shift = (modifiers & int32_t(EventModifiers::Shift)) != 0;
     switch (evt->get_keyCode())
     {
-    case 8: Backspace(); return EditState::Continue;
-    case 127: ForwardSpace(); return EditState::Continue;
-    case 278: MoveTextStart(shift); return EditState::Continue;
-    case 279: MoveTextEnd(shift); return EditState::Continue;
+    case 8:
+        Backspace();
+        return EditState::Continue;
+    case 127:
+        ForwardSpace();
+        return EditState::Continue;
+    case 278:
+        MoveTextStart(shift);
+        return EditState::Continue;
+    case 279:
+        MoveTextEnd(shift);
+        return EditState::Continue;
     case 97:
         if (ctrl)
         {
@@ -1002,17 +1042,28 @@ InputField::EditState InputField::KeyPressed(Event* evt)
             return EditState::Continue;
         }
         break;
-    case 276: MoveLeft(shift, ctrl); return EditState::Continue;
-    case 275: MoveRight(shift, ctrl); return EditState::Continue;
-    case 273: MoveUp(shift, true); return EditState::Continue;
-    case 274: MoveDown(shift, true); return EditState::Continue;
+    case 276:
+        MoveLeft(shift, ctrl);
+        return EditState::Continue;
+    case 275:
+        MoveRight(shift, ctrl);
+        return EditState::Continue;
+    case 273:
+        MoveUp(shift, true);
+        return EditState::Continue;
+    case 274:
+        MoveDown(shift, true);
+        return EditState::Continue;
     case 13:
     case 271:
         if (m_LineType != LineType::MultiLineNewline)
             return EditState::Finish;
         break;
-    case 27: m_WasCanceled = true; return EditState::Finish;
-    default: break;
+    case 27:
+        m_WasCanceled = true;
+        return EditState::Finish;
+    default:
+        break;
     }
     char16_t c = evt->get_character();
     if (!get_multiLine() && c == u'\t')
@@ -1264,8 +1315,8 @@ void InputField::OnDrag(PointerEventData* eventData)
                                                              eventData->get_pressEventCamera(), local);
     set_caretSelectPos(GetCharacterIndexFromPosition(local) + m_DrawStart);
     MarkGeometryAsDirty();
-    m_DragPositionOutOfBounds =
-        !RectTransformUtility::RectangleContainsScreenPoint(rect, eventData->position, eventData->get_pressEventCamera());
+    m_DragPositionOutOfBounds = !RectTransformUtility::RectangleContainsScreenPoint(
+        rect, eventData->position, eventData->get_pressEventCamera());
     if (m_DragPositionOutOfBounds && m_DragCoroutine == nullptr)
         m_DragCoroutine = StartCoroutine(MouseDragOutsideRect(eventData));
     eventData->Use();
@@ -1342,8 +1393,8 @@ void InputField::AssignPositioningIfNeeded()
     Ref<RectTransform> caret = caretRectTrans;
     if (caret->get_localPosition() != text->get_localPosition() ||
         caret->get_localRotation() != text->get_localRotation() ||
-        caret->get_localScale() != text->get_localScale() || caret->get_anchorMin() != text->get_anchorMin() ||
-        caret->get_anchorMax() != text->get_anchorMax() ||
+        caret->get_localScale() != text->get_localScale() ||
+        caret->get_anchorMin() != text->get_anchorMin() || caret->get_anchorMax() != text->get_anchorMax() ||
         caret->get_anchoredPosition() != text->get_anchoredPosition() ||
         caret->get_sizeDelta() != text->get_sizeDelta() || caret->get_pivot() != text->get_pivot())
     {
@@ -1378,7 +1429,8 @@ void InputField::OnFillVBO(Managed::List<UIVertex>* vbo)
 
 void InputField::CreateCursorVerts()
 {
-    m_CursorVerts = static_cast<Managed::Array<UIVertex>*>(Managed::ArrayNew(Managed::ClassOf<UIVertex>(), 4));
+    m_CursorVerts =
+        static_cast<Managed::Array<UIVertex>*>(Managed::ArrayNew(Managed::ClassOf<UIVertex>(), 4));
     for (int32_t i = 0; i < 4; ++i)
     {
         UIVertex vertex = UIVertex::simpleVert;
@@ -1578,9 +1630,8 @@ int32_t InputField::GetCharacterIndexFromPosition(Vector2 pos)
     Managed::List<UICharInfo>* characters = gen->get_characters();
     const int32_t startCharIndex = At(gen->get_lines(), line).startCharIdx;
     const int32_t endCharIndex = GetLineEndPosition(gen, line);
-    for (int32_t i = startCharIndex; i < endCharIndex && i < gen->get_characterCountVisible() &&
-                                     i < characters->m_Size;
-         ++i)
+    for (int32_t i = startCharIndex;
+         i < endCharIndex && i < gen->get_characterCountVisible() && i < characters->m_Size; ++i)
     {
         const UICharInfo& info = At(characters, i);
         const float cx = info.cursorPos.x / pixelsPerUnit;

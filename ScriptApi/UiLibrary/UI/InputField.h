@@ -172,7 +172,10 @@ struct InputField : Selectable
     void set_keyboardType(TouchScreenKeyboardType value);
     CharacterValidation get_characterValidation() const { return m_CharacterValidation; }
     void set_characterValidation(CharacterValidation value);
-    bool get_multiLine() const { return m_LineType == LineType::MultiLineSubmit || m_LineType == LineType::MultiLineNewline; }
+    bool get_multiLine() const
+    {
+        return m_LineType == LineType::MultiLineSubmit || m_LineType == LineType::MultiLineNewline;
+    }
     bool get_wasCanceled() const { return m_WasCanceled; }
     // Plus the length of the input method's unfinished composition.
     int32_t get_caretPosition();

@@ -71,18 +71,21 @@ struct World
         SetManagerPtrByIndex(kManagerIndexInputManager, m_Input);
 
         ::Font* font = TextTestFonts::MakeFixedMetricFont();
-        ::GameObject* fieldObject = CreateGameObject("Field", 1, 0, "RectTransform", "CanvasRenderer", nullptr);
-        ::GameObject* labelObject = CreateGameObject("Label", 1, 0, "RectTransform", "CanvasRenderer", nullptr);
+        ::GameObject* fieldObject =
+            CreateGameObject("Field", 1, 0, "RectTransform", "CanvasRenderer", nullptr);
+        ::GameObject* labelObject =
+            CreateGameObject("Label", 1, 0, "RectTransform", "CanvasRenderer", nullptr);
         labelObject->GetTransform().SetParent(&fieldObject->GetTransform());
-        auto* rect = static_cast<OrvexEngine::RectTransform*>(ScriptingWrapperFor(&labelObject->GetTransform()));
+        auto* rect =
+            static_cast<OrvexEngine::RectTransform*>(ScriptingWrapperFor(&labelObject->GetTransform()));
         rect->set_sizeDelta(OrvexEngine::Vector2(200.0f, 40.0f));
         m_Label = static_cast<OrvexEngine::UI::Text*>(ScriptingWrapperFor(
             &m_World->AddBehaviour(*labelObject, Managed::ClassOf<OrvexEngine::UI::Text>(), "", true)));
         m_Label->set_font(TextTestFonts::WrapperOf(font));
         m_Label->set_fontSize(10);
         m_Label->set_horizontalOverflow(OrvexEngine::HorizontalWrapMode::Overflow);
-        m_Field = static_cast<InputField*>(
-            ScriptingWrapperFor(&m_World->AddBehaviour(*fieldObject, Managed::ClassOf<InputField>(), "", false)));
+        m_Field = static_cast<InputField*>(ScriptingWrapperFor(
+            &m_World->AddBehaviour(*fieldObject, Managed::ClassOf<InputField>(), "", false)));
         m_Field->m_TextComponent = m_Label;
         std::string value;
         for (int i = 0; i < kLength; ++i)

@@ -162,18 +162,21 @@ TEST_P(InputFieldGLTest, SelectionCaretAndPlaceholderShowBehindAndInPlaceOfTheTe
         if (std::strcmp(slot->GetText(), "OrvexEngine.Application::get_platform()") == 0)
             platform = slot;
     ASSERT_NE(nullptr, platform);
-    const InternalCallFunction realPlatform = platform->Exchange(reinterpret_cast<InternalCallFunction>(&LinuxPlatform));
+    const InternalCallFunction realPlatform =
+        platform->Exchange(reinterpret_cast<InternalCallFunction>(&LinuxPlatform));
     // The input method's composition is read from the input manager.
     InputManager input(kMemBaseObject, kCreateObjectDefault);
     ::Object* previousInput = ManagerPtrByIndex(kManagerIndexInputManager);
     SetManagerPtrByIndex(kManagerIndexInputManager, &input);
-    auto* time = static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* time = static_cast<TimeManager*>(
+        ::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     time->Reset();
     ::Object* previousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
     SetManagerPtrByIndex(kManagerIndexTimeManager, time);
     std::vector<UInt8> bytes;
     std::string error;
-    ASSERT_TRUE(BuildSerializedFileFromJson(kSampleFontJson, "fonts.json", DataBuildOptions{}, bytes, error)) << error;
+    ASSERT_TRUE(BuildSerializedFileFromJson(kSampleFontJson, "fonts.json", DataBuildOptions{}, bytes, error))
+        << error;
     LoadedFile fonts(bytes);
     ASSERT_TRUE(fonts.Ok());
     auto* font = dynamic_cast<::Font*>(fonts.At(1));
@@ -210,22 +213,26 @@ TEST_P(InputFieldGLTest, SelectionCaretAndPlaceholderShowBehindAndInPlaceOfTheTe
     field->m_Text = Managed::StringNew("Orvex");
     field->set_selectionColor(Color(0.0f, 0.0f, 1.0f, 0.5f));
     field->set_caretBlinkRate(0.0f);
-    const Raised raised = CatchRaise([&] {
-        field->set_enabled(true);
-        field->ActivateInputFieldInternal(); // everything selected
-        field->UpdateGeometry();
-    });
+    const Raised raised = CatchRaise(
+        [&]
+        {
+            field->set_enabled(true);
+            field->ActivateInputFieldInternal(); // everything selected
+            field->UpdateGeometry();
+        });
     ASSERT_FALSE(raised.raised) << raised.className << ": " << raised.message;
     ASSERT_TRUE(field->m_CachedInputRenderer);
     // The caret object draws with the UI shader here (the canvas default needs the player's).
-    field->m_CachedInputRenderer->SetMaterial(m_World->MaterialOf(m_Shader, "Caret"), m_World->MakeTexture(2, 2));
+    field->m_CachedInputRenderer->SetMaterial(m_World->MaterialOf(m_Shader, "Caret"),
+                                              m_World->MakeTexture(2, 2));
     field->MarkGeometryAsDirty();
     DrawFrame(kBlack);
 
     // Half-blue highlight over black between the glyphs, white strokes on it.
     OrvexEngine::TextGenerator* shown = label->get_cachedTextGenerator();
-    const float endX = static_cast<const OrvexEngine::UICharInfo*>(
-                           Managed::ListElementAddress(shown->get_characters(), 5))->cursorPos.x;
+    const float endX =
+        static_cast<const OrvexEngine::UICharInfo*>(Managed::ListElementAddress(shown->get_characters(), 5))
+            ->cursorPos.x;
     const int endPixel = 80 + static_cast<int>(std::lround(endX));
     int blue = 0;
     for (int x = 21; x < endPixel - 1; ++x)

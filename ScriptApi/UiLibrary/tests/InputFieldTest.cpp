@@ -14,20 +14,20 @@
 #include "Platform/UIKit/View.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/InputEvent.h"
-#include "Runtime/TextAndCanvas/Canvas.h"
 #include "Runtime/IosPlayerGlue/KeyboardDelegate.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
+#include "Runtime/TextAndCanvas/Canvas.h"
+#include "Runtime/TextAndCanvas/CanvasRenderer.h"
 #include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/GUIText.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/MaterialInternalCalls.h"
 #include "ScriptApi/RenderTextureInternalCalls.h"
+#include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/UiLibrary/EventSystems/ExecuteEvents.h"
 #include "ScriptApi/UiLibrary/UI/InputField.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
-#include "Runtime/TextAndCanvas/CanvasRenderer.h"
-#include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 #include "ScriptApi/UiLibrary/UI/Text.h"
 
@@ -123,7 +123,8 @@ protected:
             if (std::strcmp(slot->GetText(), "OrvexEngine.Application::get_platform()") == 0)
                 m_PlatformSlot = slot;
         ASSERT_NE(nullptr, m_PlatformSlot);
-        m_RealPlatform = m_PlatformSlot->Exchange(reinterpret_cast<InternalCallFunction>(&TestPlatformAnswer));
+        m_RealPlatform =
+            m_PlatformSlot->Exchange(reinterpret_cast<InternalCallFunction>(&TestPlatformAnswer));
         TestPlatform() = 13;
         // A clean shell keyboard with a main view to show on.
         KeyboardDelegate::DestroyInstanceForTesting();
@@ -186,7 +187,8 @@ protected:
     }
     static Managed::DelegateObject* Listener(FieldProbe* probe, const char* method)
     {
-        return Managed::DelegateNew(nullptr, probe, OrvexEngine::UI::DeclaredMethod(Managed::ClassOf<FieldProbe>(), method));
+        return Managed::DelegateNew(nullptr, probe,
+                                    OrvexEngine::UI::DeclaredMethod(Managed::ClassOf<FieldProbe>(), method));
     }
 
     // Selects the field through the event system; the next late update activates it.
@@ -217,7 +219,8 @@ protected:
         // The selected object's per-frame update, as the standalone module sends it (the touch
         // module sends none).
         if (Ref<OrvexEngine::GameObject> selected = m_System->get_currentSelectedGameObject())
-            OrvexEngine::EventSystems::ExecuteEvents::Execute<OrvexEngine::EventSystems::IUpdateSelectedHandler>(
+            OrvexEngine::EventSystems::ExecuteEvents::Execute<
+                OrvexEngine::EventSystems::IUpdateSelectedHandler>(
                 selected, OrvexEngine::EventSystems::BaseEventData::New(m_System),
                 OrvexEngine::EventSystems::ExecuteEvents::get_updateSelectedHandler());
         m_Ui->World().Driver().RunFrame();
@@ -247,8 +250,8 @@ protected:
     Field* m_Field = nullptr;
 };
 
-constexpr uint16_t kBackspace = 8, kReturn = 13, kEscape = 27, kDelete = 127, kRight = 275, kLeft = 276, kHome = 278,
-                   kEnd = 279;
+constexpr uint16_t kBackspace = 8, kReturn = 13, kEscape = 27, kDelete = 127, kRight = 275, kLeft = 276,
+                   kHome = 278, kEnd = 279;
 constexpr int32_t kShift = 1, kControl = 2, kCommand = 8;
 
 // --- The model -------------------------------------------------------------------------------
@@ -285,53 +288,63 @@ struct PresetCase
 TEST_F(InputFieldTest, PresetsAndTheirFourSettingsStayConsistent)
 {
     const PresetCase cases[] = {
-        {"new", [](Field*) {}, ContentType::Standard, LineType::SingleLine, InputType::Standard, KeyboardType::Default,
-         Validation::None},
-        {"pin", [](Field* f) { f->set_contentType(ContentType::Pin); }, ContentType::Pin, LineType::SingleLine,
-         InputType::Password, KeyboardType::NumberPad, Validation::Integer},
+        {"new", [](Field*) {}, ContentType::Standard, LineType::SingleLine, InputType::Standard,
+         KeyboardType::Default, Validation::None},
+        {"pin", [](Field* f) { f->set_contentType(ContentType::Pin); }, ContentType::Pin,
+         LineType::SingleLine, InputType::Password, KeyboardType::NumberPad, Validation::Integer},
         {"email", [](Field* f) { f->set_contentType(ContentType::EmailAddress); }, ContentType::EmailAddress,
          LineType::SingleLine, InputType::Standard, KeyboardType::EmailAddress, Validation::EmailAddress},
-        {"multi-line standard",
-         [](Field* f) { f->set_lineType(LineType::MultiLineNewline); }, ContentType::Standard,
-         LineType::MultiLineNewline, InputType::Standard, KeyboardType::Default, Validation::None},
+        {"multi-line standard", [](Field* f) { f->set_lineType(LineType::MultiLineNewline); },
+         ContentType::Standard, LineType::MultiLineNewline, InputType::Standard, KeyboardType::Default,
+         Validation::None},
         {"multi-line autocorrected",
-         [](Field* f) {
+         [](Field* f)
+         {
              f->set_contentType(ContentType::Autocorrected);
              f->set_lineType(LineType::MultiLineNewline);
          },
-         ContentType::Autocorrected, LineType::MultiLineNewline, InputType::AutoCorrect, KeyboardType::Default,
-         Validation::None},
+         ContentType::Autocorrected, LineType::MultiLineNewline, InputType::AutoCorrect,
+         KeyboardType::Default, Validation::None},
         {"multi-line integer",
-         [](Field* f) {
+         [](Field* f)
+         {
              f->set_contentType(ContentType::IntegerNumber);
              f->set_lineType(LineType::MultiLineNewline);
          },
          ContentType::Custom, LineType::MultiLineNewline, InputType::Standard, KeyboardType::NumberPad,
          Validation::Integer},
         {"a preset keeps a multi-line field's line type only where it allows any",
-         [](Field* f) {
+         [](Field* f)
+         {
              f->set_lineType(LineType::MultiLineSubmit);
              f->set_contentType(ContentType::Name);
          },
-         ContentType::Name, LineType::SingleLine, InputType::Standard, KeyboardType::Default, Validation::Name},
+         ContentType::Name, LineType::SingleLine, InputType::Standard, KeyboardType::Default,
+         Validation::Name},
         {"input type to its own value",
-         [](Field* f) {
+         [](Field* f)
+         {
              f->set_contentType(ContentType::Name);
              f->set_inputType(InputType::Standard);
          },
-         ContentType::Name, LineType::SingleLine, InputType::Standard, KeyboardType::Default, Validation::Name},
+         ContentType::Name, LineType::SingleLine, InputType::Standard, KeyboardType::Default,
+         Validation::Name},
         {"input type changed by hand",
-         [](Field* f) {
+         [](Field* f)
+         {
              f->set_contentType(ContentType::Name);
              f->set_inputType(InputType::Password);
          },
-         ContentType::Custom, LineType::SingleLine, InputType::Password, KeyboardType::Default, Validation::Name},
+         ContentType::Custom, LineType::SingleLine, InputType::Password, KeyboardType::Default,
+         Validation::Name},
         {"custom keeps the settings",
-         [](Field* f) {
+         [](Field* f)
+         {
              f->set_contentType(ContentType::Pin);
              f->set_contentType(ContentType::Custom);
          },
-         ContentType::Custom, LineType::SingleLine, InputType::Password, KeyboardType::NumberPad, Validation::Integer},
+         ContentType::Custom, LineType::SingleLine, InputType::Password, KeyboardType::NumberPad,
+         Validation::Integer},
     };
     for (const PresetCase& c : cases)
     {
@@ -370,34 +383,20 @@ struct RuleCase
 TEST_F(InputFieldTest, EachRuleAcceptsChangesOrRejectsTheCharacter)
 {
     const RuleCase cases[] = {
-        {Validation::Integer, "", 0, u'-', u'-'},
-        {Validation::Integer, "12", 1, u'-', 0},
-        {Validation::Integer, "-12", 0, u'3', 0},
-        {Validation::Integer, "-12", 3, u'3', u'3'},
-        {Validation::Integer, "12", 2, u'.', 0},
-        {Validation::Integer, "12", 2, u'a', 0},
-        {Validation::Decimal, "1", 1, u'.', u'.'},
-        {Validation::Decimal, "1.5", 3, u'.', 0},
-        {Validation::Decimal, "1.5", 0, u'.', 0},
-        {Validation::Alphanumeric, "a", 1, u'Z', u'Z'},
-        {Validation::Alphanumeric, "a", 1, u'_', 0},
-        {Validation::Name, "", 0, u'j', u'J'},
-        {Validation::Name, "Jo", 2, u'H', u'h'},
-        {Validation::Name, "John ", 5, u'O', u'O'},
-        {Validation::Name, "O'", 2, u'N', u'N'},
-        {Validation::Name, "John", 4, u' ', u' '},
-        {Validation::Name, "John ", 5, u' ', 0},
-        {Validation::Name, "O'n", 3, u'\'', 0},
-        {Validation::Name, "John", 4, u'1', 0},
-        {Validation::Name, "Jos", 3, u'\u00c9', u'\u00e9'},
-        {Validation::Name, "", 0, u'\u00e9', u'\u00c9'},
-        {Validation::EmailAddress, "a@b", 3, u'@', 0},
-        {Validation::EmailAddress, "a", 1, u'@', u'@'},
-        {Validation::EmailAddress, "a.", 2, u'.', 0},
-        {Validation::EmailAddress, "ab", 2, u'.', u'.'},
-        {Validation::EmailAddress, "a", 1, u'!', u'!'},
-        {Validation::EmailAddress, "a", 1, u'~', u'~'},
-        {Validation::EmailAddress, "a", 1, u' ', 0},
+        {Validation::Integer, "", 0, u'-', u'-'},        {Validation::Integer, "12", 1, u'-', 0},
+        {Validation::Integer, "-12", 0, u'3', 0},        {Validation::Integer, "-12", 3, u'3', u'3'},
+        {Validation::Integer, "12", 2, u'.', 0},         {Validation::Integer, "12", 2, u'a', 0},
+        {Validation::Decimal, "1", 1, u'.', u'.'},       {Validation::Decimal, "1.5", 3, u'.', 0},
+        {Validation::Decimal, "1.5", 0, u'.', 0},        {Validation::Alphanumeric, "a", 1, u'Z', u'Z'},
+        {Validation::Alphanumeric, "a", 1, u'_', 0},     {Validation::Name, "", 0, u'j', u'J'},
+        {Validation::Name, "Jo", 2, u'H', u'h'},         {Validation::Name, "John ", 5, u'O', u'O'},
+        {Validation::Name, "O'", 2, u'N', u'N'},         {Validation::Name, "John", 4, u' ', u' '},
+        {Validation::Name, "John ", 5, u' ', 0},         {Validation::Name, "O'n", 3, u'\'', 0},
+        {Validation::Name, "John", 4, u'1', 0},          {Validation::Name, "Jos", 3, u'\u00c9', u'\u00e9'},
+        {Validation::Name, "", 0, u'\u00e9', u'\u00c9'}, {Validation::EmailAddress, "a@b", 3, u'@', 0},
+        {Validation::EmailAddress, "a", 1, u'@', u'@'},  {Validation::EmailAddress, "a.", 2, u'.', 0},
+        {Validation::EmailAddress, "ab", 2, u'.', u'.'}, {Validation::EmailAddress, "a", 1, u'!', u'!'},
+        {Validation::EmailAddress, "a", 1, u'~', u'~'},  {Validation::EmailAddress, "a", 1, u' ', 0},
     };
     Field* field = MakeField("", false);
     for (const RuleCase& c : cases)
@@ -457,7 +456,10 @@ protected:
         Settle();
         Calls().clear();
     }
-    static const NativeTouchScreenKeyboard* Native() { return static_cast<const NativeTouchScreenKeyboard*>(Field::m_Keyboard->m_Ptr); }
+    static const NativeTouchScreenKeyboard* Native()
+    {
+        return static_cast<const NativeTouchScreenKeyboard*>(Field::m_Keyboard->m_Ptr);
+    }
 };
 
 TEST_F(KeyboardFieldTest, ActivationOpensTheKeyboardWithTheFieldsSettings)
@@ -611,17 +613,34 @@ TEST_F(InPlaceFieldTest, KeysMoveTheCaretAndEditTheValue)
     const KeyCase cases[] = {
         {"ctrl right from 0", {{{kHome, 0, 0}}, {{kRight, 0, kControl}}}, "abc def", 4, 4, {}},
         {"ctrl left from 7", {{{kEnd, 0, 0}}, {{kLeft, 0, kControl}}}, "abc def", 4, 4, {}},
-        {"shift left selects the character before", {{{kEnd, 0, 0}}, {{kLeft, 0, kShift}}}, "abc def", 7, 6, {}},
-        {"left collapses to the left end", {{{kEnd, 0, 0}}, {{kLeft, 0, kShift}}, {{kLeft, 0, 0}}}, "abc def", 6, 6,
+        {"shift left selects the character before",
+         {{{kEnd, 0, 0}}, {{kLeft, 0, kShift}}},
+         "abc def",
+         7,
+         6,
+         {}},
+        {"left collapses to the left end",
+         {{{kEnd, 0, 0}}, {{kLeft, 0, kShift}}, {{kLeft, 0, 0}}},
+         "abc def",
+         6,
+         6,
          {}},
         {"backspace at 0", {{{kHome, 0, 0}}, {{kBackspace, 0, 0}}}, "abc def", 0, 0, {}},
         {"backspace", {{{kEnd, 0, 0}, {kBackspace, 0, 0}}}, "abc de", 6, 6, {"change:abc de"}},
         {"delete at the end", {{{kEnd, 0, 0}, {kDelete, 0, 0}}}, "abc def", 7, 7, {}},
         {"delete", {{{kHome, 0, 0}, {kDelete, 0, 0}}}, "bc def", 0, 0, {"change:bc def"}},
         {"a tab in a single-line field", {{{kHome, 0, 0}, {9, u'\t', 0}}}, "abc def", 0, 0, {}},
-        {"ctrl x without a selection", {{{kHome, 0, 0}, {120, u'x', kControl}}}, "abc def", 0, 0,
+        {"ctrl x without a selection",
+         {{{kHome, 0, 0}, {120, u'x', kControl}}},
+         "abc def",
+         0,
+         0,
          {"change:abc def"}},
-        {"return ends the edit", {{{kEnd, 0, 0}}, {{kReturn, u'\r', 0}, K{'z', u'z', 0}}}, "abc def", 0, 0,
+        {"return ends the edit",
+         {{{kEnd, 0, 0}}, {{kReturn, u'\r', 0}, K{'z', u'z', 0}}},
+         "abc def",
+         0,
+         0,
          {"end:abc def"}},
         {"escape restores the value",
          {{{'x', u'x', 0}}, {{kEscape, 0, 0}}},
@@ -791,8 +810,8 @@ TEST_F(DisplayFieldTest, TheCaretObjectSitsBehindTheTextAndOutOfLayout)
     ASSERT_TRUE(field->m_CachedInputRenderer);
     Ref<OrvexEngine::GameObject> caret = field->caretRectTrans->get_gameObject();
     EXPECT_EQ("Field Input Caret", Utf8(caret->get_name()));
-    EXPECT_EQ(field->caretRectTrans.Get(),
-              field->get_transform()->GetChild(0).Get()) << "the first sibling of the label";
+    EXPECT_EQ(field->caretRectTrans.Get(), field->get_transform()->GetChild(0).Get())
+        << "the first sibling of the label";
     Ref<OrvexEngine::UI::LayoutElement> element = caret->GetComponent<OrvexEngine::UI::LayoutElement>();
     ASSERT_TRUE(element);
     EXPECT_TRUE(element->get_ignoreLayout());
@@ -806,7 +825,8 @@ TEST_F(DisplayFieldTest, ACaretWithoutACharacterRecordStandsAtZero)
     Managed::ListClear(vbo);
     field->OnFillVBO(vbo);
     ASSERT_EQ(4, vbo->m_Size);
-    EXPECT_NEAR(-100.0f, reinterpret_cast<const OrvexEngine::UIVertex*>(vbo->m_Items->Data())[0].position.x, 1e-3f)
+    EXPECT_NEAR(-100.0f, reinterpret_cast<const OrvexEngine::UIVertex*>(vbo->m_Items->Data())[0].position.x,
+                1e-3f)
         << "an empty label's end record stands at its left edge";
     Managed::ListClear(vbo);
     // A shown generator that has laid nothing out yet has no record to read: x is 0.
@@ -816,7 +836,7 @@ TEST_F(DisplayFieldTest, ACaretWithoutACharacterRecordStandsAtZero)
     const auto* v = reinterpret_cast<const OrvexEngine::UIVertex*>(vbo->m_Items->Data());
     EXPECT_FLOAT_EQ(0.0f, v[0].position.x);
     EXPECT_FLOAT_EQ(1.0f, v[1].position.x);
-    EXPECT_FLOAT_EQ(20.0f, v[2].position.y); // the rect's top
+    EXPECT_FLOAT_EQ(20.0f, v[2].position.y);                   // the rect's top
     EXPECT_FLOAT_EQ(10.0f, v[2].position.y - v[1].position.y); // as high as the font size
     Managed::ListClear(vbo);
 }
