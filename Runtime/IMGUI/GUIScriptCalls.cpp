@@ -7,7 +7,10 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 
+#include <gc/gc.h>
+
 #include <cstdint>
+#include <new>
 
 namespace
 {
@@ -41,8 +44,10 @@ void Event_Init(ScriptingObjectPtr self)
     InputEvent** field = EventPointerField(self);
     if (field == nullptr)
         RaiseNullReferenceException();
+    // The record lives in the collector's heap, not the process heap: it is freed by Cleanup when
+    // the event is finalized, and an event still alive at exit is the collector's, not a leak.
     if (*field == nullptr)
-        *field = new InputEvent();
+        *field = new (GC_MALLOC_UNCOLLECTABLE(sizeof(InputEvent))) InputEvent();
 }
 
 void Event_Cleanup(ScriptingObjectPtr self)
@@ -50,7 +55,10 @@ void Event_Cleanup(ScriptingObjectPtr self)
     InputEvent** field = EventPointerField(self);
     if (field == nullptr)
         return;
-    delete *field;
+    if (*field == nullptr)
+        return;
+    (*field)->~InputEvent();
+    GC_FREE(*field);
     *field = nullptr;
 }
 
