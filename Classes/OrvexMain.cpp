@@ -18,6 +18,7 @@
 #include "Platform/UIKit/Device.h"
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
@@ -136,6 +137,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterTextGeneratorInternalCalls,
     &RegisterUIInternalCalls,
     &RegisterRectOffsetInternalCalls,
+    &RegisterGUIScriptInternalCalls,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

@@ -20,6 +20,7 @@
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Gizmos.h"
+#include "ScriptApi/GUIText.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/LayerMask.h"
@@ -126,9 +127,6 @@ struct GUIStyle : NativeBacked<::GUIStyle>
     void InternalOnAfterDeserialize() {}
 };
 struct GUISkin : ScriptableObject
-{
-};
-struct Event : Managed::ObjectHeader
 {
 };
 
@@ -338,9 +336,10 @@ void RegisterPlainClasses()
     ClassOf<AnimationEvent>();
     SocialPlatforms::RegisterSocialPlatforms();
 
-    ClassBuilder<Event>(kEngineAssemblyFileName, kEngine, "Event", nullptr, kSealed)
-        .MethodDeclaration("Internal_MakeMasterEventCurrent", kPrivateStaticMethod, false, {}, VoidType())
-        .Done();
+    ClassOf<Event>();
+    ClassOf<EventModifiers>();
+    ClassOf<GUIContent>();
+    ClassOf<TextEditor>();
     ClassOf<Display>();
 
     ClassOf<Application>();

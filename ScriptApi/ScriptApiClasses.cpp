@@ -1,6 +1,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AudioClasses.h"
@@ -164,4 +165,6 @@ void RegisterScriptApiClasses()
     RegisterGradientInternalCalls();
     // Layout groups read their padding wherever the class exists (the immediate-mode GUI's natives).
     RegisterRectOffsetInternalCalls();
+    // The UI library's input field makes an event for its key input wherever the class exists.
+    RegisterGUIScriptInternalCalls();
 }

@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/Invoker.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <cstring>
@@ -343,6 +344,23 @@ bool GUIUtility::EndGUIFromException(Managed::ExceptionObject* exception)
     return IsExitGUIException(exception) || IsExitGUIException(exception->m_InnerException);
 }
 
+namespace
+{
+InternalCallSlot<Managed::StringObject*()> s_GetSystemCopyBuffer{"OrvexEngine.GUIUtility::get_systemCopyBuffer()"};
+InternalCallSlot<void(Managed::StringObject*)> s_SetSystemCopyBuffer{
+    "OrvexEngine.GUIUtility::set_systemCopyBuffer(System.String)"};
+} // namespace
+
+Managed::StringObject* GUIUtility::get_systemCopyBuffer()
+{
+    return s_GetSystemCopyBuffer();
+}
+
+void GUIUtility::set_systemCopyBuffer(Managed::StringObject* value)
+{
+    s_SetSystemCopyBuffer(value);
+}
+
 void GUIUtility::RegisterManagedClass()
 {
     using namespace Managed;
@@ -352,6 +370,8 @@ void GUIUtility::RegisterManagedClass()
         .Method<&GUIUtility::BeginGUI>("BeginGUI", kPrivateStaticMethod)
         .Method<&GUIUtility::EndGUI>("EndGUI", kPrivateStaticMethod)
         .Method<&GUIUtility::EndGUIFromException>("EndGUIFromException", kPrivateStaticMethod)
+        .Method<&GUIUtility::get_systemCopyBuffer>("get_systemCopyBuffer", kMethodPublic | kMethodStatic)
+        .Method<&GUIUtility::set_systemCopyBuffer>("set_systemCopyBuffer", kMethodPublic | kMethodStatic)
         .Done();
 }
 

@@ -38,6 +38,9 @@ struct GUIUtility : Managed::ObjectHeader
     // Closes a call that threw: true (the exception is not to be logged) when the exception or
     // its inner exception is an ExitGUIException; false for anything else and for null.
     static bool EndGUIFromException(Managed::ExceptionObject* exception);
+    // The engine's one copy buffer (not the system's clipboard); empty at start.
+    static Managed::StringObject* get_systemCopyBuffer();
+    static void set_systemCopyBuffer(Managed::StringObject* value);
 
     // The arguments of the last BeginGUI.
     static inline int32_t s_SkinMode = 0;

@@ -14,25 +14,26 @@
 #include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "ScriptApi/UiLibrary/EventSystems/UIBehaviour.h"
 #include "ScriptApi/UiLibrary/UI/AnimationTriggers.h"
+#include "ScriptApi/UiLibrary/UI/AspectRatioFitter.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
+#include "ScriptApi/UiLibrary/UI/CanvasScaler.h"
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
 #include "ScriptApi/UiLibrary/UI/ColorBlock.h"
+#include "ScriptApi/UiLibrary/UI/ContentSizeFitter.h"
 #include "ScriptApi/UiLibrary/UI/CoroutineTween/ColorTween.h"
 #include "ScriptApi/UiLibrary/UI/CoroutineTween/ITweenValue.h"
 #include "ScriptApi/UiLibrary/UI/CoroutineTween/TweenRunner.h"
-#include "ScriptApi/UiLibrary/UI/AspectRatioFitter.h"
-#include "ScriptApi/UiLibrary/UI/CanvasScaler.h"
-#include "ScriptApi/UiLibrary/UI/ContentSizeFitter.h"
 #include "ScriptApi/UiLibrary/UI/FontData.h"
 #include "ScriptApi/UiLibrary/UI/FontUpdateTracker.h"
 #include "ScriptApi/UiLibrary/UI/Graphic.h"
 #include "ScriptApi/UiLibrary/UI/GraphicInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRegistry.h"
-#include "ScriptApi/UiLibrary/UI/Image.h"
 #include "ScriptApi/UiLibrary/UI/GridLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/HorizontalLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/HorizontalOrVerticalLayoutGroup.h"
+#include "ScriptApi/UiLibrary/UI/Image.h"
+#include "ScriptApi/UiLibrary/UI/InputField.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
 #include "ScriptApi/UiLibrary/UI/LayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
@@ -41,17 +42,21 @@
 #include "ScriptApi/UiLibrary/UI/Mask.h"
 #include "ScriptApi/UiLibrary/UI/MaskInterfaces.h"
 #include "ScriptApi/UiLibrary/UI/MaskableGraphic.h"
+#include "ScriptApi/UiLibrary/UI/Misc.h"
 #include "ScriptApi/UiLibrary/UI/Navigation.h"
+#include "ScriptApi/UiLibrary/UI/PositionAsUV1.h"
+#include "ScriptApi/UiLibrary/UI/RawImage.h"
 #include "ScriptApi/UiLibrary/UI/ScrollRect.h"
 #include "ScriptApi/UiLibrary/UI/Scrollbar.h"
 #include "ScriptApi/UiLibrary/UI/Selectable.h"
-#include "ScriptApi/UiLibrary/UI/VerticalLayoutGroup.h"
-#include "ScriptApi/UiLibrary/UI/Misc.h"
-#include "ScriptApi/UiLibrary/UI/PositionAsUV1.h"
-#include "ScriptApi/UiLibrary/UI/RawImage.h"
 #include "ScriptApi/UiLibrary/UI/Shadow.h"
+#include "ScriptApi/UiLibrary/UI/Slider.h"
+#include "ScriptApi/UiLibrary/UI/SpriteState.h"
 #include "ScriptApi/UiLibrary/UI/StencilMaterial.h"
 #include "ScriptApi/UiLibrary/UI/Text.h"
+#include "ScriptApi/UiLibrary/UI/Toggle.h"
+#include "ScriptApi/UiLibrary/UI/ToggleGroup.h"
+#include "ScriptApi/UiLibrary/UI/VerticalLayoutGroup.h"
 
 namespace
 {
@@ -73,10 +78,6 @@ void RegisterFormerFieldNames()
     }
 }
 } // namespace
-#include "ScriptApi/UiLibrary/UI/Slider.h"
-#include "ScriptApi/UiLibrary/UI/SpriteState.h"
-#include "ScriptApi/UiLibrary/UI/Toggle.h"
-#include "ScriptApi/UiLibrary/UI/ToggleGroup.h"
 
 void RegisterUiLibraryClasses()
 {
@@ -196,6 +197,15 @@ void RegisterUiLibraryClasses()
     ClassOf<GraphicRaycaster::BlockingObjects>();
     ClassOf<GraphicRaycaster>();
     ClassOf<Text>();
+    ClassOf<InputField::ContentType>();
+    ClassOf<InputField::InputType>();
+    ClassOf<InputField::CharacterValidation>();
+    ClassOf<InputField::LineType>();
+    ClassOf<InputField::EditState>();
+    ClassOf<InputField::SubmitEvent>();
+    ClassOf<InputField::OnChangeEvent>();
+    ClassOf<InputField::OnValidateInput>();
+    ClassOf<InputField>();
 
     ClassOf<Misc>();
     ClassOf<StencilMaterial::MatEntry>();

@@ -2,18 +2,55 @@
 // zone, the string-to-object dictionary, Convert.ToInt32 of what a JSON decoder hands over, and
 // the process environment.
 
+#include "Platform/ManagedRuntime/CharClasses.h"
 #include "Platform/ManagedRuntime/Convert.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/tests/TestTypes.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
 namespace
 {
+// Char's letter and case tests per UTF-16 unit, whatever locale the process has set.
+TEST(CharClassesTest, LettersAndCasesFollowTheUnicodeClassesInAnyLocale)
+{
+    struct Row
+    {
+        char16_t c;
+        bool letter, upper, lower;
+        char16_t toUpper, toLower;
+    };
+    const Row rows[] = {
+        {u'a', true, false, true, u'A', u'a'},
+        {u'Z', true, true, false, u'Z', u'z'},
+        {u'1', false, false, false, u'1', u'1'},
+        {u'\'', false, false, false, u'\'', u'\''},
+        {u'\u00e9', true, false, true, u'\u00c9', u'\u00e9'},
+        {u'\u0416', true, true, false, u'\u0416', u'\u0436'},
+        {u'\u00df', true, false, true, u'\u00df', u'\u00df'}, // its upper case is two letters
+        {char16_t(0xD83D), false, false, false, char16_t(0xD83D), char16_t(0xD83D)}, // half a pair is no letter
+    };
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    for (const char* locale : {"C", "C.UTF-8"})
+    {
+        std::setlocale(LC_CTYPE, locale);
+        for (const Row& row : rows)
+        {
+            EXPECT_EQ(row.letter, Managed::CharIsLetter(row.c)) << int(row.c) << " " << locale;
+            EXPECT_EQ(row.upper, Managed::CharIsUpper(row.c)) << int(row.c) << " " << locale;
+            EXPECT_EQ(row.lower, Managed::CharIsLower(row.c)) << int(row.c) << " " << locale;
+            EXPECT_EQ(int(row.toUpper), int(Managed::CharToUpper(row.c))) << int(row.c) << " " << locale;
+            EXPECT_EQ(int(row.toLower), int(Managed::CharToLower(row.c))) << int(row.c) << " " << locale;
+        }
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+}
+
 // Sets TZ for one test and puts the old value back.
 class FixedZone
 {

@@ -4,100 +4,29 @@
 // a shadow darkening the background beside a white image, and a label in the builder's sample font.
 // Pixels are read with the origin at the bottom left; the overlay's origin is the screen's centre.
 
-#include "ScriptApi/UiLibrary/tests/UiGraphicTestSupport.h"
+#include "ScriptApi/UiLibrary/tests/UiOverlayGLTestSupport.h"
 
-#include "Runtime/CameraRendering/RenderManager.h"
-#include "Runtime/GraphicsDevice/GLES/tests/GLESTestDevice.h"
-#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
-#include "Runtime/TextAndCanvas/CanvasDrawing.h"
 #include "ScriptApi/UiLibrary/UI/Mask.h"
 #include "ScriptApi/UiLibrary/UI/RawImage.h"
 #include "ScriptApi/UiLibrary/UI/Shadow.h"
 #include "ScriptApi/UiLibrary/UI/Text.h"
 
-#include "PlayerData/Builder/DataBuilder.h"
-#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
-#include "Runtime/GraphicsDevice/FastPropertyName.h"
-#include "Runtime/TextAndCanvas/Font.h"
-#include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
-
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 
 namespace
 {
-namespace fs = std::filesystem;
 using OrvexEngine::Color;
 using OrvexEngine::Rect;
 using OrvexEngine::Vector2;
 using OrvexEngine::UI::Mask;
 using OrvexEngine::UI::RawImage;
 using OrvexEngine::UI::Shadow;
-// Aliased: the graphic tests' world of the same name shares the batch.
-using UiGraphicWorld = UiGraphicTest::GraphicWorld;
 
-constexpr int kSize = 160;
-using Pixel = std::array<int, 3>;
-
-std::string ReadMaskingGLTestFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class MaskingTextGLTest : public GLESContextDeviceTest
+class MaskingTextGLTest : public UiOverlayGLTestSupport::UiOverlayGLTest
 {
 protected:
-    void SetUp() override
-    {
-        m_Context = std::make_unique<GLESTestContext>(GetParam(), kSize, kSize);
-        if (!m_Context->IsValid())
-            GTEST_SKIP() << "no EGL context for API " << GetParam();
-        m_Device = CreateGLESTestDevice(*m_Context);
-        ASSERT_NE(m_Device, nullptr);
-        GetGlobalShaderState();
-        ShaderLab::InstallShaderDeviceHooks();
-        Shader::CreateStaticTables();
-        if (!JobSchedulerExists())
-        {
-            CreateJobScheduler(0);
-            m_MadeJobScheduler = true;
-        }
-        GetRenderManager().Reset();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(kSize), float(kSize)));
-        m_World = std::make_unique<UiGraphicWorld>(kSize, kSize, false);
-
-        const fs::path root = ORVEX_UI_TEST_SOURCE_ROOT;
-        const std::string source =
-            ReadMaskingGLTestFile(root / "PlayerData" / "Sources" / "Shaders" / "UI-Default.shader");
-        ASSERT_FALSE(source.empty());
-        m_Shader = CanvasTest::MakeShaderFromText(source);
-        ASSERT_TRUE(m_Shader->IsSupported());
-        m_Canvas = &m_World->Canvas();
-    }
-
-    void TearDown() override
-    {
-        m_World.reset();
-        if (m_Shader != nullptr)
-            DestroySingleObject(m_Shader);
-        m_Shader = nullptr;
-        GetRenderManager().Reset();
-        if (m_MadeJobScheduler)
-            DestroyJobScheduler();
-        m_MadeJobScheduler = false;
-        GLESContextDeviceTest::TearDown();
-    }
-
     // A raw image of a white texture (or the one given) in the colour, on a new rect.
     RawImage* Image(const char* name, ::GameObject& parent, float width, float height, Color color,
                     OrvexEngine::Texture2D* texture = nullptr)
@@ -110,42 +39,11 @@ protected:
         return image;
     }
 
-    // The canvas update, then the frame as the player draws overlays, on the clear colour.
-    void DrawFrame(const float clear[4])
-    {
-        UiGraphicWorld::Update();
-        m_Device->BeginFrame();
-        m_Device->SetViewport(std::array<int32_t, 4>{0, 0, kSize, kSize}.data());
-        m_Device->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, clear, 1.0f, 0);
-        UI::DrawOverlayCanvases();
-        m_Device->EndFrame();
-    }
-
-    Pixel At(int x, int y) const
-    {
-        const std::array<uint8_t, 4> p = m_Context->ReadBackBufferPixel(x, y);
-        return {p[0], p[1], p[2]};
-    }
-
-    static void ExpectNear(const Pixel& got, const Pixel& want, const std::string& what)
-    {
-        for (size_t c = 0; c < 3; ++c)
-            EXPECT_LE(std::abs(got[c] - want[c]), 2)
-                << what << " channel " << c << ": " << got[c] << " for " << want[c];
-    }
-
     static ::GameObject& ObjectOf(RawImage* image)
     {
         return *static_cast<::Component*>(image->m_CachedPtr)->GetGameObjectPtr();
     }
-
-    std::unique_ptr<UiGraphicWorld> m_World;
-    ::Shader* m_Shader = nullptr;
-    ::GameObject* m_Canvas = nullptr;
-    bool m_MadeJobScheduler = false;
 };
-
-const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 TEST_P(MaskingTextGLTest, AHiddenMaskShowsItsChildInsideItsRectOnly)
 {
@@ -233,37 +131,13 @@ TEST_P(MaskingTextGLTest, AShadowDarkensTheBackgroundBesideItsImage)
     ExpectNear(At(48, 80), {200, 200, 200}, "left of the image");
 }
 
-// The builder's sample font (DejaVu Sans, dynamic) with its glyph texture, drawn through a material
-// of the "UI/Default Font" shader that samples that texture.
-const char* const kSampleFontJson = R"({"file": "fonts", "objects": [
-  {"name": "Font Texture", "class": "Texture2D", "pathID": 2,
-   "make": {"pixels": "solid", "size": [256, 256], "format": 1, "color": [0, 0, 0, 0]},
-   "fields": {"m_Name": "Font Texture"}},
-  {"class": "Font", "pathID": 1, "make": {"ttf": "DejaVuSans.ttf"},
-   "fields": {"m_Name": "Sample", "m_ConvertCase": -2, "m_FontNames": ["Sample"], "m_FontSize": 16,
-              "m_CharacterSpacing": 1, "m_CharacterPadding": 1, "m_Texture": 2}}]})";
-
 TEST_P(MaskingTextGLTest, ALabelLightsPixelsInsideItsRectangleOnly)
 {
-    RegisterTextGeneratorInternalCalls();
-    std::vector<UInt8> bytes;
-    std::string error;
-    ASSERT_TRUE(BuildSerializedFileFromJson(kSampleFontJson, "fonts.json", DataBuildOptions{}, bytes, error)) << error;
-    LoadedFile fonts(bytes);
-    ASSERT_TRUE(fonts.Ok());
-    auto* font = dynamic_cast<::Font*>(fonts.At(1));
-    ASSERT_NE(font, nullptr);
-    font->AfterLoad(1);
-    font->RebuildGlyphTexture();
-
-    const fs::path root = ORVEX_UI_TEST_SOURCE_ROOT;
-    ::Shader* fontShader = CanvasTest::MakeShaderFromText(
-        ReadMaskingGLTestFile(root / "PlayerData" / "Sources" / "Shaders" / "UI-DefaultFont.shader"));
-    ASSERT_TRUE(fontShader->IsSupported());
-    OrvexEngine::Material* material = m_World->MaterialOf(fontShader, "Sample Text");
-    auto* nativeMaterial = static_cast<::Material*>(material->m_CachedPtr);
-    nativeMaterial->SetTexture(FastPropertyName("_MainTex").index, font->GetTexture());
-    font->m_DefaultMaterial = PPtr<::Material>(nativeMaterial->GetInstanceID());
+    SampleFont sample;
+    LoadSampleFont(sample);
+    ASSERT_NE(sample.material, nullptr);
+    ::Font* font = sample.font;
+    OrvexEngine::Material* material = sample.material;
 
     // A 120 x 40 rect in the middle: pixels 20..140 across, 60..100 up.
     ::GameObject& object = m_World->Rect("Label", *m_Canvas, 120.0f, 40.0f);
@@ -296,7 +170,7 @@ TEST_P(MaskingTextGLTest, ALabelLightsPixelsInsideItsRectangleOnly)
     EXPECT_GT(dark, 10);
 
     m_World.reset();
-    DestroySingleObject(fontShader);
+    DestroySingleObject(sample.shader);
 }
 
 INSTANTIATE_TEST_SUITE_P(Api, MaskingTextGLTest, ::testing::Values(2, 3));
