@@ -13,6 +13,7 @@
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/StateLog.h"
 #include "Game/Run/Tweakables.h"
@@ -27,6 +28,9 @@
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
+#include "Game/UI/UIManager.h"
+#include "Game/UI/UIPage.h"
+#include "Game/UI/UIPageGroup.h"
 #include "Game/VirtualGoods/CoreEvents.h"
 #include "Game/VirtualGoods/CoreSettings.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
@@ -62,6 +66,12 @@ void RegisterGameClasses()
     Managed::ClassOf<cGameManager>();
     Managed::ClassOf<cBoostsManager>();
     Managed::ClassOf<cTweakables>();
+    Managed::ClassOf<cGameInit>();
+    // The page framework.
+    Managed::ClassOf<cUIPage>();
+    Managed::ClassOf<cUIPageGroup>();
+    Managed::ClassOf<cUIPageGroup_MultiClose>();
+    Managed::ClassOf<cUIManager>();
     Managed::ClassOf<cSocialPlayer>();
     Managed::ClassOf<cSocialPlayerManager>();
     Managed::ClassOf<cQVDatabaseController>();
