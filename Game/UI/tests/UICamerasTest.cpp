@@ -1,10 +1,11 @@
 // The UI's cameras and blur: the blur control's entry points against a real Blur behaviour (fades
 // that ignore a repeat, instant changes that leave the state alone), the camera manager's
-// singleton, the 3D view's rectangle from a UI area, and the layer helper's bits in the UI
-// camera's culling mask through the UI manager.
+// singleton, the 3D view's rectangle from a UI area, the layer helper's bits in the UI camera's
+// culling mask through the UI manager, and the small helpers (forced text style, the iOS choices).
 
 #include "Game/GameClasses.h"
 #include "Game/UI/UICameraManager.h"
+#include "Game/UI/UIHelpers.h"
 #include "Game/UI/UIManager.h"
 #include "Game/World/Blur.h"
 #include "Game/World/CameraBlurControl.h"
@@ -20,8 +21,10 @@
 #include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
+#include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/TransformInternalCalls.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
+#include "Platform/TextComponents/TextComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +50,7 @@ protected:
         ASSERT_NE(manager, nullptr);
         std::vector<std::string> names = manager->GetAssemblyNames();
         bool added = false;
-        for (const char* image : {kUiAssemblyFileName, kGameAssemblyFileName})
+        for (const char* image : {kUiAssemblyFileName, kTextComponentsAssemblyFileName, kGameAssemblyFileName})
             if (std::find(names.begin(), names.end(), std::string(image)) == names.end())
             {
                 names.push_back(image);
@@ -64,6 +67,7 @@ protected:
         RegisterTransformInternalCalls();
         RegisterCameraInternalCalls();
         RegisterValueTypeInternalCalls();
+        RegisterApplicationInternalCalls();
         cUICameraManager::m_Instance = nullptr;
         cUIManager::m_Instance = nullptr;
         // The built-in layer names ("UI" is 5).
@@ -312,4 +316,46 @@ TEST_F(UICamerasTest, SetupOf3DCameraNeedsBothCameras)
     EXPECT_FLOAT_EQ(camera3D->get_pixelRect().get_width(), 50.0f);
     EXPECT_FLOAT_EQ(camera3D->get_pixelRect().get_height(), 100.0f);
 }
+TEST_F(UICamerasTest, TheForcedStyleReachesTheTextOnItsObjectAtStart)
+{
+    // Asleep: the text is not drawn, only its style is read.
+    ::GameObject& title = m_World->MakeGameObject("Title", false);
+    auto* text = static_cast<TMPro::TextMeshProUGUI*>(
+        ScriptingWrapperFor(&m_World->AddBehaviour(title, Managed::ClassOf<TMPro::TextMeshProUGUI>())));
+    auto* style = static_cast<cTextMeshProForceFontStyle*>(
+        ScriptingWrapperFor(&m_World->AddBehaviour(title, Managed::ClassOf<cTextMeshProForceFontStyle>())));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(style, nullptr);
+    style->m_ForceFontStyle = TMPro::FontStyles::Bold;
+    style->Start();
+    EXPECT_EQ(style->m_TextMeshComponent.Get(), text);
+    EXPECT_EQ(text->get_fontStyle(), TMPro::FontStyles::Bold);
+    // Without a text on the object nothing happens.
+    ::GameObject& bare = m_World->MakeGameObject("Bare", false);
+    auto* alone = static_cast<cTextMeshProForceFontStyle*>(
+        ScriptingWrapperFor(&m_World->AddBehaviour(bare, Managed::ClassOf<cTextMeshProForceFontStyle>())));
+    ASSERT_NE(alone, nullptr);
+    alone->Start();
+    EXPECT_FALSE(alone->m_TextMeshComponent);
+}
+
+// This player is an iOS player: only the iOS switch counts.
+TEST_F(UICamerasTest, APlatformSwitchOffForIOSSwitchesItsObjectOff)
+{
+    const struct
+    {
+        bool forIOS, forAndroid, staysActive;
+    } cases[] = {{true, true, true}, {false, true, false}, {true, false, true}};
+    for (const auto& c : cases)
+    {
+        ::GameObject& object = m_World->MakeGameObject("Platform", false);
+        auto* choice = static_cast<cPlatformDependentEnable*>(
+            ScriptingWrapperFor(&m_World->AddBehaviour(object, Managed::ClassOf<cPlatformDependentEnable>())));
+        choice->m_EnableFor_iOS = c.forIOS;
+        choice->m_EnableFor_Android = c.forAndroid;
+        object.Activate();
+        EXPECT_EQ(object.IsActive(), c.staysActive) << c.forIOS << c.forAndroid;
+    }
+}
+
 } // namespace
