@@ -18,6 +18,10 @@
 #include "Game/Run/StateLog.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Services/RemoteDataManager.h"
+#include "Game/UI/UICameraManager.h"
+#include "Game/UI/UIHelpers.h"
+#include "Game/World/Blur.h"
+#include "Game/World/CameraBlurControl.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
@@ -43,6 +47,7 @@
 #include "Game/VirtualGoods/VirtualGoods.h"
 #include "Game/VirtualGoods/VirtualGoodsStorage.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/TextComponents/TextComponents.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 void RegisterGameClasses()
@@ -54,6 +59,8 @@ void RegisterGameClasses()
     s_Registered = true;
 
     RegisterScriptApiClasses();
+    // The UI's scripts build on the UI library and the text-components kit.
+    RegisterTextComponentsClasses();
     Managed::ClassOf<cBootLog>();
     Managed::ClassOf<cStateLog>();
     Managed::ClassOf<cGameManager>();
@@ -127,4 +134,14 @@ void RegisterGameClasses()
     Managed::ClassOf<cSingleUseStoreItemManager>();
     Managed::ClassOf<cOpenTwitterLink>();
     Managed::ClassOf<cOpenURL>();
+    // The world's blur effect and its control.
+    Managed::ClassOf<Blur>();
+    Managed::ClassOf<cCameraBlurControl>();
+    // The UI's cameras and small helpers.
+    Managed::ClassOf<cUICameraManager>();
+    Managed::ClassOf<c3DUICameraSetup>();
+    Managed::ClassOf<cUIImageFromResources>();
+    Managed::ClassOf<cTextMeshProForceFontStyle>();
+    Managed::ClassOf<cPlatformDependentEnable>();
+    Managed::ClassOf<cPlatformDependentSprite>();
 }

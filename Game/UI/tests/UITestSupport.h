@@ -9,6 +9,7 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Run/GameInit.h"
+#include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
 #include "Game/UI/UIPageGroup.h"
@@ -131,6 +132,7 @@ protected:
     static void ResetStatics()
     {
         cUIManager::m_Instance = nullptr;
+        cUICameraManager::m_Instance = nullptr;
         cGameInit::m_Instance = nullptr;
         cUIPage::OnPageEnterAction.Clear();
         cUIPage::OnPageExitAction.Clear();

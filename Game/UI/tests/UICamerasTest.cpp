@@ -1,0 +1,217 @@
+// The UI's cameras and blur: the blur control's entry points against a real Blur behaviour (fades
+// that ignore a repeat, instant changes that leave the state alone), the camera manager's
+// singleton and its 3D camera rectangle, and the 3D view's rectangle from a UI area.
+
+#include "Game/GameClasses.h"
+#include "Game/UI/UICameraManager.h"
+#include "Game/World/Blur.h"
+#include "Game/World/CameraBlurControl.h"
+
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/tests/RecordingScripts.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "ScriptApi/CameraInternalCalls.h"
+#include "ScriptApi/CoreObjectInternalCalls.h"
+#include "ScriptApi/TransformInternalCalls.h"
+#include "ScriptApi/UiLibrary/UiLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using OrvexEngine::Rect;
+
+// Script components on game objects of a recording world, with the game's image loaded beside the
+// engine's, as the player lists it.
+class UICamerasTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterGameClasses();
+        m_World = std::make_unique<RecordingScripts::RecordingWorld>();
+        MonoManager* manager = GetMonoManagerPtr();
+        ASSERT_NE(manager, nullptr);
+        std::vector<std::string> names = manager->GetAssemblyNames();
+        bool added = false;
+        for (const char* image : {kUiAssemblyFileName, kGameAssemblyFileName})
+            if (std::find(names.begin(), names.end(), std::string(image)) == names.end())
+            {
+                names.push_back(image);
+                added = true;
+            }
+        if (added)
+        {
+            manager->SetAssemblyNames(names);
+            manager->AfterLoad(0);
+        }
+        RegisterObjectInternalCalls();
+        RegisterGameObjectInternalCalls();
+        RegisterBehaviourInternalCalls();
+        RegisterTransformInternalCalls();
+        RegisterCameraInternalCalls();
+        cUICameraManager::m_Instance = nullptr;
+    }
+    void TearDown() override
+    {
+        cUICameraManager::m_Instance = nullptr;
+        m_World.reset();
+    }
+
+    template <typename T> T* Add(::GameObject& gameObject, bool enabled = true)
+    {
+        ::MonoBehaviour& native = m_World->AddBehaviour(gameObject, Managed::ClassOf<T>(), "", enabled);
+        return static_cast<T*>(ScriptingWrapperFor(&native));
+    }
+    static bool Enabled(Managed::ObjectHeader* wrapper)
+    {
+        return static_cast<::Behaviour*>(static_cast<Managed::WrapperObject*>(wrapper)->m_CachedPtr)->GetEnabled();
+    }
+    // A blur control beside an enabled Blur whose size starts at 3.
+    cCameraBlurControl* BlurredCamera()
+    {
+        ::GameObject& camera = m_World->MakeGameObject("UI Camera");
+        m_Blur = Add<Blur>(camera);
+        cCameraBlurControl* control = Add<cCameraBlurControl>(camera);
+        control->m_BlurComponent = m_Blur;
+        return control;
+    }
+
+    std::unique_ptr<RecordingScripts::RecordingWorld> m_World;
+    Blur* m_Blur = nullptr;
+};
+
+TEST_F(UICamerasTest, StartingAFadeInAgainDoesNotRestartIt)
+{
+    cCameraBlurControl* control = BlurredCamera();
+    m_Blur->set_enabled(false);
+    control->StartBlur(false);
+    EXPECT_EQ(control->m_State, cCameraBlurControl::BLUR_IN);
+    EXPECT_TRUE(Enabled(m_Blur));
+    EXPECT_FLOAT_EQ(m_Blur->blurSize, 0.0f);
+    // Half-way through the fade.
+    control->m_Timer = 1.0f;
+    m_Blur->blurSize = 1.5f;
+    control->StartBlur(false);
+    EXPECT_FLOAT_EQ(control->m_Timer, 1.0f);
+    EXPECT_FLOAT_EQ(m_Blur->blurSize, 1.5f);
+    // Even an instant start is ignored while fading in.
+    control->StartBlur(true);
+    EXPECT_FLOAT_EQ(m_Blur->blurSize, 1.5f);
+}
+
+TEST_F(UICamerasTest, EndingAtOnceDuringAFadeInDisablesTheEffectButKeepsTheState)
+{
+    cCameraBlurControl* control = BlurredCamera();
+    control->StartBlur(false);
+    control->m_Timer = 0.5f;
+    m_Blur->blurSize = 0.75f;
+    control->EndBlur(true);
+    EXPECT_FALSE(Enabled(m_Blur));
+    EXPECT_FLOAT_EQ(m_Blur->blurSize, 0.0f);
+    EXPECT_EQ(control->m_State, cCameraBlurControl::BLUR_IN);
+    EXPECT_FLOAT_EQ(control->m_Timer, 0.5f);
+}
+
+TEST_F(UICamerasTest, AFadeReversesWithItsTimerReset)
+{
+    cCameraBlurControl* control = BlurredCamera();
+    control->StartBlur(false);
+    control->m_Timer = 1.2f;
+    control->EndBlur(false);
+    EXPECT_EQ(control->m_State, cCameraBlurControl::BLUR_OUT);
+    EXPECT_FLOAT_EQ(control->m_Timer, 0.0f);
+    // The fade out leaves the effect on until the update has lowered the size.
+    EXPECT_TRUE(Enabled(m_Blur));
+    control->m_Timer = 0.3f;
+    control->EndBlur(false);
+    EXPECT_FLOAT_EQ(control->m_Timer, 0.3f);
+    // An instant start while fading out shows full blur and leaves the fade out running.
+    control->StartBlur(true);
+    EXPECT_EQ(control->m_State, cCameraBlurControl::BLUR_OUT);
+    EXPECT_FLOAT_EQ(m_Blur->blurSize, control->m_BlurSizeTarget);
+    EXPECT_FLOAT_EQ(control->m_Timer, 0.3f);
+    control->StartBlur(false);
+    EXPECT_EQ(control->m_State, cCameraBlurControl::BLUR_IN);
+    EXPECT_FLOAT_EQ(control->m_Timer, 0.0f);
+    EXPECT_FLOAT_EQ(m_Blur->blurSize, 0.0f);
+}
+
+TEST_F(UICamerasTest, WithoutABlurComponentTheEntryPointsDoNothing)
+{
+    ::GameObject& camera = m_World->MakeGameObject("UI Camera");
+    cCameraBlurControl* control = Add<cCameraBlurControl>(camera);
+    control->StartBlur(false);
+    EXPECT_EQ(control->m_State, cCameraBlurControl::IDLE);
+    control->EndBlur(false);
+    EXPECT_EQ(control->m_State, cCameraBlurControl::IDLE);
+    control->StartBlur(true);
+    control->EndBlur(true);
+    EXPECT_EQ(control->m_State, cCameraBlurControl::IDLE);
+}
+
+TEST_F(UICamerasTest, TheBlurSettingsKeepTheirDefaults)
+{
+    cCameraBlurControl* control = BlurredCamera();
+    EXPECT_TRUE(control->m_DisabledOnStartup);
+    EXPECT_FLOAT_EQ(control->m_BlurSizeTarget, 3.0f);
+    EXPECT_FLOAT_EQ(control->m_TimeToReachFullBlur, 2.0f);
+    EXPECT_FLOAT_EQ(control->m_TimeToRemoveBlur, 0.75f);
+    EXPECT_FLOAT_EQ(m_Blur->blurSize, 3.0f);
+}
+
+struct ViewportCase
+{
+    const char* name;
+    Rect area;
+    Rect canvas;
+    float scale;
+    float adjust;
+    Rect expected;
+};
+
+// x = canvas width / 2 - scale x (area right - adjust / 2), width = scale x (area right + adjust).
+const ViewportCase kViewportCases[] = {
+    {"ScaleOne", Rect(-300, -100, 500, 200), Rect(0, 0, 1024, 768), 1.0f, -10.0f, Rect(307, 0, 190, 768)},
+    {"ScaleTwo", Rect(-300, -100, 500, 200), Rect(0, 0, 2048, 1536), 2.0f, -10.0f, Rect(614, 0, 380, 1536)},
+    {"NoAdjustment", Rect(0, 0, 100, 50), Rect(0, 0, 640, 960), 1.0f, 0.0f, Rect(220, 0, 100, 960)},
+};
+
+class ViewportTest : public ::testing::TestWithParam<ViewportCase>
+{
+};
+
+TEST_P(ViewportTest, TheViewEndsAtTheAreasRightEdgeOverTheWholeHeight)
+{
+    const ViewportCase& c = GetParam();
+    const Rect got = c3DUICameraSetup::ViewportFor(c.area, c.canvas, c.scale, c.adjust);
+    EXPECT_FLOAT_EQ(got.get_x(), c.expected.get_x());
+    EXPECT_FLOAT_EQ(got.get_y(), c.expected.get_y());
+    EXPECT_FLOAT_EQ(got.get_width(), c.expected.get_width());
+    EXPECT_FLOAT_EQ(got.get_height(), c.expected.get_height());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewportTest, ::testing::ValuesIn(kViewportCases),
+                         [](const ::testing::TestParamInfo<ViewportCase>& info) { return info.param.name; });
+
+TEST_F(UICamerasTest, TheFirstCameraManagerIsTheInstanceAndALaterOneGoes)
+{
+    ::GameObject& first = m_World->MakeGameObject("UI");
+    cUICameraManager* manager = Add<cUICameraManager>(first);
+    EXPECT_EQ(cUICameraManager::GetInstance(), manager);
+    ::GameObject& second = m_World->MakeGameObject("UI copy");
+    const int secondID = second.GetInstanceID();
+    Add<cUICameraManager>(second);
+    EXPECT_EQ(cUICameraManager::GetInstance(), manager);
+    // Destroyed at the end of the frame.
+    m_World->Driver().RunFrame();
+    EXPECT_EQ(FindObjectInMemory(secondID), nullptr);
+    EXPECT_NE(FindObjectInMemory(first.GetInstanceID()), nullptr);
+}
+} // namespace
