@@ -3,7 +3,14 @@
 // pages, the multi-close back button, and the manager's set-up frames and progress.
 #include "Game/UI/tests/UITestSupport.h"
 
+#include "Game/World/Blur.h"
+#include "Game/World/CameraBlurControl.h"
+#include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/ObjectModel/TagManager.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 
 #include <sstream>
 
@@ -463,5 +470,62 @@ TEST_F(UIPageTest, AnEmptyGroupEntryIsReportedByTheNameLookup)
     EXPECT_EQ(manager->GetPageGroupByName(Str("only")), group);
     EXPECT_EQ(Errors(), (std::vector<std::string>{"cUIManager - GetGroupByPageName - Group is null, should this be so?"}));
     EXPECT_EQ(manager->GetPageGroupByName(Str("none")), nullptr);
+}
+} // namespace UITest
+
+namespace UITest
+{
+// The manager's camera side: the camera manager's UI camera when none is set, its blur control,
+// the layer bits and the raycaster switch; a second manager goes at once.
+TEST_F(UIPageTest, TheManagerTakesTheCameraManagersCameraAndDrivesItsLayersBlurAndRaycaster)
+{
+    RegisterCameraInternalCalls();
+    ::GameObject* cameraObject = CreateGameObject("UI Camera", 1, 0, "Transform", "Camera", nullptr);
+    m_Made.push_back(cameraObject->GetInstanceID());
+    auto* camera = static_cast<OrvexEngine::Camera*>(ScriptingWrapperFor(cameraObject->QueryComponent<::Camera>()));
+    camera->set_cullingMask(0);
+    Blur* blur = Add<Blur>(*cameraObject);
+    cCameraBlurControl* control = Add<cCameraBlurControl>(*cameraObject);
+    control->m_BlurComponent = blur;
+    cUICameraManager* cameras = Add<cUICameraManager>(Made("Cameras"));
+    cameras->m_UICamera = camera;
+    ::GameObject& raycasterObject = Made("Raycasting", m_Canvas);
+    auto* raycaster = Add<OrvexEngine::UI::GraphicRaycaster>(raycasterObject);
+
+    cUIManager* manager = MakeManager();
+    manager->m_GraphicsRaycasting = raycaster;
+    const int32_t managerObject = NativeObject(manager).GetInstanceID();
+    ::GameObject& copyObject = Made("UI copy");
+    const int32_t copyID = copyObject.GetInstanceID();
+    m_Ui->World().AddBehaviour(copyObject, Managed::ClassOf<cUIManager>()); // gone before a wrapper is asked for
+    EXPECT_EQ(FindObjectInMemory(copyID), nullptr) << "a second manager destroys its object in Awake";
+    EXPECT_EQ(cUIManager::GetInstance(), manager);
+    Frame();
+    ASSERT_NE(FindObjectInMemory(managerObject), nullptr);
+    EXPECT_EQ(manager->m_UICamera.Get(), camera);
+    EXPECT_EQ(manager->m_CameraBlurControl.Get(), control);
+
+    ::Object* previousTags = ManagerPtrByIndex(kManagerIndexTagManager);
+    auto* tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    tags->ResetDefaults(); // "UI" is layer 5
+    SetManagerPtrByIndex(kManagerIndexTagManager, tags);
+    manager->UICameraShowLayer(Str("UI"));
+    EXPECT_EQ(camera->get_cullingMask(), 1 << 5);
+    manager->UICameraShowLayer(Str("No such layer"));
+    EXPECT_EQ(static_cast<uint32_t>(camera->get_cullingMask()), (1u << 31) | (1u << 5)) << "index -1 is bit 31";
+    manager->UICameraHideLayer(Str("UI"));
+    EXPECT_EQ(static_cast<uint32_t>(camera->get_cullingMask()), 1u << 31);
+    SetManagerPtrByIndex(kManagerIndexTagManager, previousTags);
+    DestroySingleObject(tags);
+
+    manager->StartBlur(false);
+    EXPECT_EQ(control->m_State, cCameraBlurControl::BLUR_IN);
+    manager->EndBlur(false);
+    EXPECT_EQ(control->m_State, cCameraBlurControl::BLUR_OUT);
+
+    manager->EnableGraphicsRaycasting(false);
+    EXPECT_FALSE(raycaster->get_enabled());
+    manager->EnableGraphicsRaycasting(true);
+    EXPECT_TRUE(raycaster->get_enabled());
 }
 } // namespace UITest
