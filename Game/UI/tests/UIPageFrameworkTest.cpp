@@ -529,3 +529,37 @@ TEST_F(UIPageTest, TheManagerTakesTheCameraManagersCameraAndDrivesItsLayersBlurA
     EXPECT_TRUE(raycaster->get_enabled());
 }
 } // namespace UITest
+
+namespace UITest
+{
+TEST_F(UIPageTest, APageInitialisedAtStartupRunsOneFrameAndIsOffAgain)
+{
+    MakeManager();
+    cUIPageGroup* group = MakeGroup("Group", GROUP_TYPE_OVERLAY, {"Warm", "Cold"});
+    group->m_InitialiseAtStartup = Names({"Warm", "Nowhere"});
+    cUIPage* warm = (*group->m_PageList)[0];
+    cUIPage* cold = (*group->m_PageList)[1];
+    Frame(); // Start switches both off, the first Update switches Warm back on
+    EXPECT_TRUE(ObjectActive(warm));
+    EXPECT_FALSE(ObjectActive(cold));
+    Frame();
+    EXPECT_FALSE(ObjectActive(warm)) << "off one frame after the first update";
+    Frame(3);
+    EXPECT_FALSE(ObjectActive(warm));
+    EXPECT_TRUE(group->m_FirstFrame);
+}
+
+TEST_F(UIManagerRulesTest, ClosingViaTheBackButtonClosesTheTopMostGroupWhateverThePagesGroup)
+{
+    BuildUi();
+    ASSERT_TRUE(m_Manager->TryShowPage(Str("A1"), true));
+    Frame();
+    cUIPage::OnPageClosedViaBackButton.Add(nullptr, [](Managed::ObjectHeader*) { Heard().push_back("closed"); });
+    // Hub belongs to the root group; the overlay on top is what closes.
+    m_Manager->FindGroup(Str("Hub"))->GetPage(Str("Hub"))->CloseGroupViaBackButton();
+    EXPECT_EQ(ActiveGroups(m_Manager), (std::vector<std::string>{"Root"}));
+    EXPECT_TRUE(m_Manager->IsPageHidden(Str("A1")));
+    EXPECT_TRUE(m_Manager->IsPageVisible(Str("Hub")));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"closed"}));
+}
+} // namespace UITest
