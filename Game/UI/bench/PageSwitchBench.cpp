@@ -14,6 +14,7 @@
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
