@@ -140,6 +140,8 @@ void RegisterGameClasses()
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();
     Managed::ClassOf<c3DUICameraSetup>();
+    Managed::ClassOf<cUICameraLayerHelper>();
+    Managed::ClassOf<cUIOpenPage>();
     Managed::ClassOf<cUIImageFromResources>();
     Managed::ClassOf<cTextMeshProForceFontStyle>();
     Managed::ClassOf<cPlatformDependentEnable>();

@@ -1,7 +1,9 @@
 #include "Game/UI/UICameraManager.h"
 
 #include "Game/GameClasses.h"
+#include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/RectTransformUtility.h"
 
 using OrvexEngine::Rect;
@@ -82,5 +84,30 @@ void c3DUICameraSetup::RegisterManagedClass()
         .Field("m_AdjustWidth", &S::m_AdjustWidth)
         .Method<&S::OnEnable>("OnEnable", kMethodPrivate)
         .Method<&S::OnDisable>("OnDisable", kMethodPrivate)
+        .Done();
+}
+
+cUICameraLayerHelper::cUICameraLayerHelper() : m_LayerName(Managed::StringNew("")) {}
+
+void cUICameraLayerHelper::OnEnable()
+{
+    if (cUIManager* manager = cUIManager::GetInstance())
+        manager->UICameraShowLayer(m_LayerName);
+}
+
+void cUICameraLayerHelper::OnDisable()
+{
+    if (cUIManager* manager = cUIManager::GetInstance())
+        manager->UICameraHideLayer(m_LayerName);
+}
+
+void cUICameraLayerHelper::RegisterManagedClass()
+{
+    using namespace Managed;
+    using H = cUICameraLayerHelper;
+    ClassBuilder<H>(kGameAssemblyFileName, "", "cUICameraLayerHelper", ClassOf<OrvexEngine::MonoBehaviour>())
+        .Field("m_LayerName", &H::m_LayerName)
+        .Method<&H::OnEnable>("OnEnable", kMethodPrivate)
+        .Method<&H::OnDisable>("OnDisable", kMethodPrivate)
         .Done();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The UI's three cameras, which live as long as the app: cUICameraManager holds them (the pages'
 // camera, the camera of 3D content inside pages, the popups' camera) and is how every other script
-// finds them; c3DUICameraSetup fits the 3D UI camera's viewport to a UI rectangle while enabled.
+// finds them; c3DUICameraSetup fits the 3D UI camera's viewport to a UI rectangle while enabled;
+// cUICameraLayerHelper makes the UI camera render a layer only while its object is enabled.
 
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/EngineObjects.h"
@@ -39,6 +40,18 @@ struct c3DUICameraSetup : OrvexEngine::MonoBehaviour
     // canvas scales it (adjusted by adjustWidth), measured from the canvas's centre.
     static OrvexEngine::Rect ViewportFor(OrvexEngine::Rect area, OrvexEngine::Rect canvasPixels, float scaleFactor,
                                          float adjustWidth);
+
+    void OnEnable();
+    void OnDisable();
+
+    static void RegisterManagedClass();
+};
+
+struct cUICameraLayerHelper : OrvexEngine::MonoBehaviour
+{
+    Managed::StringObject* m_LayerName = nullptr; // "" once constructed
+
+    cUICameraLayerHelper();
 
     void OnEnable();
     void OnDisable();

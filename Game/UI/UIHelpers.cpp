@@ -1,6 +1,7 @@
 #include "Game/UI/UIHelpers.h"
 
 #include "Game/GameClasses.h"
+#include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/Application.h"
@@ -14,6 +15,20 @@ bool RunningOnIOS()
     return OrvexEngine::Application::get_platform() == OrvexEngine::RuntimePlatform::IPhonePlayer;
 }
 } // namespace
+
+void cUIOpenPage::OpenPage(Managed::StringObject* pageName)
+{
+    cUIManager* manager = cUIManager::GetInstance();
+    if (manager != nullptr && !Managed::IsNullOrEmpty(pageName))
+        manager->TryShowPage(pageName, true);
+}
+
+void cUIOpenPage::RegisterManagedClass()
+{
+    Managed::ClassBuilder<cUIOpenPage>(kGameAssemblyFileName, "", "cUIOpenPage", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+        .Method<&cUIOpenPage::OpenPage>("OpenPage")
+        .Done();
+}
 
 cUIImageFromResources::cUIImageFromResources() : m_ResourcePath(Managed::StringNew("")) {}
 

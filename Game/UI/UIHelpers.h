@@ -1,5 +1,5 @@
 #pragma once
-// Small components that the UI's scene objects carry: a raw image that holds a texture from the
+// Small components that the UI's scene objects carry: a button's page opener, a raw image that holds a texture from the
 // game's resources only while enabled, a forced text style, and the objects and sprites that
 // depend on the platform (this player reports iOS, so the iOS choices apply).
 
@@ -10,6 +10,15 @@
 #include "ScriptApi/UiLibrary/UI/RawImage.h"
 
 #include <cstdint>
+
+struct cUIOpenPage : OrvexEngine::MonoBehaviour
+{
+    // Wired to a button: tries the page through the UI manager (the result is dropped); an empty
+    // name does nothing.
+    void OpenPage(Managed::StringObject* pageName);
+
+    static void RegisterManagedClass();
+};
 
 struct cUIImageFromResources : OrvexEngine::MonoBehaviour
 {

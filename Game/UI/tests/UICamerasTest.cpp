@@ -1,16 +1,23 @@
 // The UI's cameras and blur: the blur control's entry points against a real Blur behaviour (fades
 // that ignore a repeat, instant changes that leave the state alone), the camera manager's
-// singleton and its 3D camera rectangle, and the 3D view's rectangle from a UI area.
+// singleton, the 3D view's rectangle from a UI area, and the layer helper's bits in the UI
+// camera's culling mask through the UI manager.
 
 #include "Game/GameClasses.h"
 #include "Game/UI/UICameraManager.h"
+#include "Game/UI/UIManager.h"
 #include "Game/World/Blur.h"
 #include "Game/World/CameraBlurControl.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/TagManager.h"
+#include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/TransformInternalCalls.h"
@@ -56,12 +63,34 @@ protected:
         RegisterBehaviourInternalCalls();
         RegisterTransformInternalCalls();
         RegisterCameraInternalCalls();
+        RegisterValueTypeInternalCalls();
         cUICameraManager::m_Instance = nullptr;
+        cUIManager::m_Instance = nullptr;
+        // The built-in layer names ("UI" is 5).
+        m_PreviousTags = ManagerPtrByIndex(kManagerIndexTagManager);
+        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Tags->ResetDefaults();
+        SetManagerPtrByIndex(kManagerIndexTagManager, m_Tags);
     }
     void TearDown() override
     {
         cUICameraManager::m_Instance = nullptr;
+        cUIManager::m_Instance = nullptr;
         m_World.reset();
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (::Object* object = FindObjectInMemory(*it))
+                DestroyObjectChecked(object, false);
+        SetManagerPtrByIndex(kManagerIndexTagManager, m_PreviousTags);
+        DestroySingleObject(m_Tags);
+    }
+    // A camera rendering no layer, on its own game object.
+    OrvexEngine::Camera* MakeCamera(const char* name)
+    {
+        ::GameObject* made = CreateGameObject(name, 1, 0, "Transform", "Camera", nullptr); // class 20: Camera
+        m_Made.push_back(made->GetInstanceID());
+        auto* camera = static_cast<OrvexEngine::Camera*>(ScriptingWrapperFor(made->QueryComponentByClassID(20)));
+        camera->set_cullingMask(0);
+        return camera;
     }
 
     template <typename T> T* Add(::GameObject& gameObject, bool enabled = true)
@@ -85,6 +114,9 @@ protected:
 
     std::unique_ptr<RecordingScripts::RecordingWorld> m_World;
     Blur* m_Blur = nullptr;
+    ::Object* m_PreviousTags = nullptr;
+    TagManager* m_Tags = nullptr;
+    std::vector<int> m_Made;
 };
 
 TEST_F(UICamerasTest, StartingAFadeInAgainDoesNotRestartIt)
@@ -213,5 +245,71 @@ TEST_F(UICamerasTest, TheFirstCameraManagerIsTheInstanceAndALaterOneGoes)
     m_World->Driver().RunFrame();
     EXPECT_EQ(FindObjectInMemory(secondID), nullptr);
     EXPECT_NE(FindObjectInMemory(first.GetInstanceID()), nullptr);
+}
+struct LayerCase
+{
+    const char* name;
+    const char* layer;
+    uint32_t bit;
+};
+
+// An unknown name is layer -1, taken modulo 32 as an unsigned shift: bit 31.
+const LayerCase kLayerCases[] = {
+    {"UI", "UI", 1u << 5},
+    {"Default", "Default", 1u << 0},
+    {"Unknown", "No Such Layer", 1u << 31},
+};
+
+TEST_F(UICamerasTest, TheLayerHelperShowsItsLayerWhileEnabledOnly)
+{
+    // Asleep, so that its start-up does not run; the instance is set by hand.
+    ::GameObject& ui = m_World->MakeGameObject("UI", false);
+    cUIManager* manager = Add<cUIManager>(ui);
+    cUIManager::m_Instance = manager;
+    for (const LayerCase& c : kLayerCases)
+    {
+        SCOPED_TRACE(c.name);
+        OrvexEngine::Camera* camera = MakeCamera("UI Camera");
+        // A layer the camera renders already stays.
+        camera->set_cullingMask(int32_t(1u << 12));
+        manager->m_UICamera = camera;
+        ::GameObject& element = m_World->MakeGameObject("Element", false);
+        auto* helper = static_cast<cUICameraLayerHelper*>(
+            ScriptingWrapperFor(&m_World->AddBehaviour(element, Managed::ClassOf<cUICameraLayerHelper>())));
+        helper->m_LayerName = Managed::StringNew(c.layer);
+        element.Activate();
+        EXPECT_EQ(uint32_t(camera->get_cullingMask()), c.bit | (1u << 12));
+        element.Deactivate();
+        EXPECT_EQ(uint32_t(camera->get_cullingMask()), 1u << 12);
+    }
+}
+
+TEST_F(UICamerasTest, WithoutAUIManagerTheHelperChangesNoCamera)
+{
+    OrvexEngine::Camera* camera = MakeCamera("UI Camera");
+    ::GameObject& element = m_World->MakeGameObject("Element", false);
+    auto* helper = static_cast<cUICameraLayerHelper*>(
+        ScriptingWrapperFor(&m_World->AddBehaviour(element, Managed::ClassOf<cUICameraLayerHelper>())));
+    helper->m_LayerName = Managed::StringNew("UI");
+    element.Activate();
+    EXPECT_EQ(camera->get_cullingMask(), 0);
+}
+
+// Inside the test screen's pixels, which a camera's rectangle is kept within.
+TEST_F(UICamerasTest, SetupOf3DCameraNeedsBothCameras)
+{
+    ::GameObject& ui = m_World->MakeGameObject("UI");
+    cUICameraManager* manager = Add<cUICameraManager>(ui);
+    OrvexEngine::Camera* camera3D = MakeCamera("3D UI Camera");
+    manager->m_3DUICamera = camera3D;
+    const Rect before = camera3D->get_pixelRect();
+    manager->Setup3DCamera(Rect(10, 0, 50, 100));
+    EXPECT_FLOAT_EQ(camera3D->get_pixelRect().get_x(), before.get_x());
+    EXPECT_FLOAT_EQ(camera3D->get_pixelRect().get_width(), before.get_width());
+    manager->m_UICamera = MakeCamera("UI Camera");
+    manager->Setup3DCamera(Rect(10, 0, 50, 100));
+    EXPECT_FLOAT_EQ(camera3D->get_pixelRect().get_x(), 10.0f);
+    EXPECT_FLOAT_EQ(camera3D->get_pixelRect().get_width(), 50.0f);
+    EXPECT_FLOAT_EQ(camera3D->get_pixelRect().get_height(), 100.0f);
 }
 } // namespace
