@@ -2,7 +2,9 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Run/GameInit.h"
+#include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIPage.h"
+#include "Game/World/CameraBlurControl.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
@@ -88,6 +90,11 @@ void cUIManager::Awake()
 
 void cUIManager::Start()
 {
+    if (!m_UICamera)
+        if (cUICameraManager* cameras = cUICameraManager::GetInstance())
+            m_UICamera = cameras->GetCamera();
+    if (m_UICamera)
+        m_CameraBlurControl = m_UICamera->GetComponent<cCameraBlurControl>();
     StartCoroutine(ShowPageNextFrame(m_DefaultPage));
 }
 
@@ -358,12 +365,16 @@ void cUIManager::UICameraHideLayer(Managed::StringObject* layerName)
         m_UICamera->set_cullingMask(m_UICamera->get_cullingMask() & ~LayerBit(layerName));
 }
 
-void cUIManager::StartBlur(bool)
+void cUIManager::StartBlur(bool instant)
 {
+    if (m_UICamera && m_CameraBlurControl)
+        m_CameraBlurControl->StartBlur(instant);
 }
 
-void cUIManager::EndBlur(bool)
+void cUIManager::EndBlur(bool instant)
 {
+    if (m_UICamera && m_CameraBlurControl)
+        m_CameraBlurControl->EndBlur(instant);
 }
 
 void cUIManager::EnableGraphicsRaycasting(bool enable)
@@ -379,6 +390,7 @@ void cUIManager::RegisterManagedClass()
     const uint16_t state = kFieldPrivate | kFieldNotSerialized;
     ClassBuilder<U>(kGameAssemblyFileName, "", "cUIManager", ClassOf<OrvexEngine::MonoBehaviour>())
         .StaticField("m_Instance", &U::m_Instance, kFieldPrivate)
+        .Field("m_CameraBlurControl", &U::m_CameraBlurControl, state)
         .Field("m_PageGroups", &U::m_PageGroups, state)
         .Field("m_ActivePageGroup", &U::m_ActivePageGroup, state)
         .Field("m_UICamera", &U::m_UICamera)

@@ -30,6 +30,7 @@ struct GraphicRaycaster;
 }
 } // namespace OrvexEngine
 
+struct cCameraBlurControl;
 struct cUIPage;
 
 struct cUIManager : OrvexEngine::MonoBehaviour
@@ -42,6 +43,7 @@ struct cUIManager : OrvexEngine::MonoBehaviour
     OrvexEngine::Ref<OrvexEngine::UI::GraphicRaycaster> m_GraphicsRaycasting;
 
     // Run-time state.
+    OrvexEngine::Ref<cCameraBlurControl> m_CameraBlurControl; // on the UI camera's object, if any
     Managed::DictionaryObject* m_PageGroups;                // page name -> owning group
     Managed::List<cUIPageGroup*>* m_ActivePageGroup;        // bottom first; a group may repeat
     bool m_bLoaded = false;

@@ -67,7 +67,7 @@ bool cUIPage::HidePage(bool instant, bool force)
         return false;
     SetupAnimation();
     SetState(instant || !m_Animation ? PAGE_STATE_HIDDEN : PAGE_STATE_HIDING);
-    OnPageHide.Raise(m_PageName);
+    OnPageHide.Raise(GetPageName());
     return true;
 }
 
@@ -76,9 +76,11 @@ void cUIPage::ForceHide()
     if ((m_State == PAGE_STATE_HIDDEN || m_State == PAGE_STATE_HIDING) && !get_gameObject()->get_activeSelf())
         return;
     SetState(PAGE_STATE_HIDDEN);
-    OnPageHide.Raise(m_PageName);
+    OnPageHide.Raise(GetPageName());
 }
 
+// The events name the page through GetPageName: a page shown for the first time is switched on by
+// its group in the same call, before its own Start has taken the name.
 void cUIPage::SetState(ePageState state)
 {
     m_State = state;
@@ -87,7 +89,7 @@ void cUIPage::SetState(ePageState state)
     case PAGE_STATE_HIDDEN:
         m_OnPageExitFinished->Invoke();
         ActivatePage(false);
-        OnPageExitAction.Raise(m_PageName);
+        OnPageExitAction.Raise(GetPageName());
         break;
     case PAGE_STATE_HIDING:
         m_PlayingAnimation = m_PageGroup ? m_PageGroup->GetAnimationOutName() : nullptr;
@@ -103,7 +105,7 @@ void cUIPage::SetState(ePageState state)
         if (m_RectTransform)
             m_RectTransform->set_sizeDelta(m_OriginalSizeDelta);
         m_OnPageEnterFinished->Invoke();
-        OnPageEnterAction.Raise(m_PageName);
+        OnPageEnterAction.Raise(GetPageName());
         break;
     case PAGE_STATE_SHOWING:
         m_PlayingAnimation = m_PageGroup ? m_PageGroup->GetAnimationInName() : nullptr;
