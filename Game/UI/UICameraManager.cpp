@@ -14,7 +14,7 @@ void cUICameraManager::Awake()
 {
     if (m_Instance != nullptr && m_Instance != this)
     {
-        OrvexEngine::Object::Destroy(get_gameObject());
+        OrvexEngine::Object::DestroyImmediate(get_gameObject());
         return;
     }
     m_Instance = this;

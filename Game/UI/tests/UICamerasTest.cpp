@@ -243,10 +243,9 @@ TEST_F(UICamerasTest, TheFirstCameraManagerIsTheInstanceAndALaterOneGoes)
     EXPECT_EQ(cUICameraManager::GetInstance(), manager);
     ::GameObject& second = m_World->MakeGameObject("UI copy");
     const int secondID = second.GetInstanceID();
-    Add<cUICameraManager>(second);
+    m_World->AddBehaviour(second, Managed::ClassOf<cUICameraManager>()); // gone before it returns
     EXPECT_EQ(cUICameraManager::GetInstance(), manager);
-    // Destroyed at the end of the frame.
-    m_World->Driver().RunFrame();
+    // Destroyed at once, in its Awake.
     EXPECT_EQ(FindObjectInMemory(secondID), nullptr);
     EXPECT_NE(FindObjectInMemory(first.GetInstanceID()), nullptr);
 }
