@@ -1,12 +1,13 @@
 // The first scene's look, as the player draws it on Mesa: the data builder writes the sample
 // bundle, the player runs it as a child process on an 80 x 120 point screen at scale 2 for three
-// frames, and its 160 x 240 screenshot is checked against the committed golden image (each
-// channel within 6, at most 1% of the pixels beyond). The game's UI opens its hub over the whole
-// frame by then, so, that a wrong golden image cannot pass, the probes run on a second frame of
-// the same data with the "UI" object switched off: probe pixels whose colours follow from the
-// scene's data alone (the clear, the crate's three lit faces, two ground squares), found by
-// projecting points of the scene through the camera, the boot text's box, and the panel and bar
-// images of the boot canvas, which is drawn over the hub in the first frame as well.
+// frames, and its 160 x 240 screenshot is checked twice: against the committed golden image (each
+// channel within 6, at most 1% of the pixels beyond), and, so that a wrong golden image cannot
+// pass, at probe pixels whose colours follow from the scene's data alone (the clear, the crate's
+// three lit faces, two ground squares), found by projecting points of the scene through the
+// camera, the boot text's box, and the panel and bar images of the boot canvas. The game's UI
+// slides its hub over the whole frame in those frames, and how far it is on the third depends on
+// the free-running frames' times; so the frame checked is that of the same data with the "UI"
+// object switched off (the hub itself is GameUIGLTest's).
 //
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frame as the new golden image (look
 // at it before committing it). A frame that does not match is kept beside the test program.
@@ -123,27 +124,8 @@ protected:
         s_Root = fs::temp_directory_path() / ("orvex_first_scene_" + std::to_string(getpid()));
         fs::remove_all(s_Root);
         fs::create_directories(s_Root);
-        const fs::path bundle = s_Root / "bundle";
-        const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, bundle);
-        if (built.status != 0)
-        {
-            s_Problem = "the data builder failed:\n" + built.output;
-            return;
-        }
         const fs::path device = s_Root / "device.txt";
         std::ofstream(device, std::ios::binary) << "screenWidth = 80\nscreenHeight = 120\nscreenScale = 2\n";
-        const fs::path output = s_Root / "output";
-        const PlayerRunResult run = RunHeadlessPlayer(bundle, output,
-                                                      "-device " + ShellQuote(device.string()) +
-                                                          " -frames 3 -screenshot first-scene.png");
-        s_Shot = output / "first-scene.png";
-        if (run.status != 0 || !ReadGoldenPNG(s_Shot, s_Frame))
-        {
-            s_Problem = "the player's run gave no screenshot (status " + std::to_string(run.status) + "):\n" +
-                        run.output;
-            return;
-        }
-
         // The same sources with the UI's root object inactive: the scene behind the hub.
         const fs::path sources = s_Root / "sources";
         fs::copy(ORVEX_SAMPLE_SOURCES, sources, fs::copy_options::recursive);
@@ -162,21 +144,21 @@ protected:
         }
         text.replace(at, active.size(), "\"m_Name\": \"UI\", \"m_Tag\": 0, \"m_IsActive\": false");
         std::ofstream(mainData, std::ios::binary | std::ios::trunc) << text;
-        const fs::path sceneBundle = s_Root / "scene-bundle";
-        const PlayerRunResult sceneBuilt = RunDataBuilder(sources, sceneBundle);
-        if (sceneBuilt.status != 0)
+        const fs::path bundle = s_Root / "bundle";
+        const PlayerRunResult built = RunDataBuilder(sources, bundle);
+        if (built.status != 0)
         {
-            s_Problem = "the data builder failed on the sources without UI:\n" + sceneBuilt.output;
+            s_Problem = "the data builder failed:\n" + built.output;
             return;
         }
-        const fs::path sceneOutput = s_Root / "scene-output";
-        const PlayerRunResult sceneRun = RunHeadlessPlayer(sceneBundle, sceneOutput,
-                                                           "-device " + ShellQuote(device.string()) +
-                                                               " -frames 3 -screenshot first-scene.png");
-        s_SceneShot = sceneOutput / "first-scene.png";
-        if (sceneRun.status != 0 || !ReadGoldenPNG(s_SceneShot, s_SceneFrame))
-            s_Problem = "the player's run without UI gave no screenshot (status " + std::to_string(sceneRun.status) +
-                        "):\n" + sceneRun.output;
+        const fs::path output = s_Root / "output";
+        const PlayerRunResult run = RunHeadlessPlayer(bundle, output,
+                                                      "-device " + ShellQuote(device.string()) +
+                                                          " -frames 3 -screenshot first-scene.png");
+        s_Shot = output / "first-scene.png";
+        if (run.status != 0 || !ReadGoldenPNG(s_Shot, s_Frame))
+            s_Problem = "the player's run gave no screenshot (status " + std::to_string(run.status) + "):\n" +
+                        run.output;
     }
 
     static void TearDownTestSuite() { fs::remove_all(s_Root); }
@@ -186,8 +168,6 @@ protected:
         ASSERT_TRUE(s_Problem.empty()) << s_Problem;
         ASSERT_EQ(s_Frame.width, kGoldenFrameWidth);
         ASSERT_EQ(s_Frame.height, kGoldenFrameHeight);
-        ASSERT_EQ(s_SceneFrame.width, kGoldenFrameWidth);
-        ASSERT_EQ(s_SceneFrame.height, kGoldenFrameHeight);
     }
 
     // Copies the frame beside the test program, for a look at what went wrong.
@@ -198,20 +178,10 @@ protected:
         fs::copy_file(s_Shot, kept, fs::copy_options::overwrite_existing, error);
         return kept;
     }
-    // The same for the frame without UI.
-    static fs::path KeepTheSceneFrame()
-    {
-        const fs::path kept = fs::absolute("FirstSceneGoldenGLTest-scene-frame.png");
-        std::error_code error;
-        fs::copy_file(s_SceneShot, kept, fs::copy_options::overwrite_existing, error);
-        return kept;
-    }
 
     static inline fs::path s_Root;
     static inline fs::path s_Shot;
-    static inline GoldenFrame s_Frame;
-    static inline fs::path s_SceneShot;
-    static inline GoldenFrame s_SceneFrame; // the "UI" object switched off
+    static inline GoldenFrame s_Frame; // the "UI" object switched off
     static inline std::string s_Problem;
 };
 
@@ -244,28 +214,6 @@ TEST_F(FirstSceneGoldenTest, TheFrameMatchesTheGoldenImage)
                                << firstBeyond << "the frame is kept at " << KeepTheFrame();
 }
 
-// In the frame as shipped the hub's flat panel covers the scene and its top bar the top rows,
-// under the boot canvas, an overlay drawn after every camera.
-TEST_F(FirstSceneGoldenTest, TheHubCoversTheSceneUnderTheBootCanvas)
-{
-    const struct
-    {
-        const char* what;
-        int x, y;
-        std::array<int, 3> color;
-    } probes[] = {
-        {"the hub panel over the crate", 45, 99, {40, 60, 110}},
-        {"the hub panel at the centre", kGoldenFrameWidth / 2, kGoldenFrameHeight / 2, {40, 60, 110}},
-        {"the top bar over the sky", 97, 10, {230, 180, 40}},
-        {"the boot panel inside its frame", 20, kGoldenFrameHeight - 45, {128, 148, 179}},
-        {"the boot bar's start", 14, 210, {51, 204, 77}},
-    };
-    for (const auto& probe : probes)
-        EXPECT_TRUE(GoldenColorNear(s_Frame.At(probe.x, probe.y), probe.color))
-            << probe.what << " at (" << probe.x << ", " << probe.y << ") is "
-            << GoldenColorText(s_Frame.At(probe.x, probe.y)) << "; the frame is kept at " << KeepTheFrame();
-}
-
 // Colours from the data alone: albedo x (ambient 0.25 + sun colour (1, 0.96, 0.84) x N.L), the sun
 // turned 45 degrees about y after 50 degrees about x (it shines toward +x, +z and down).
 TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckeredGround)
@@ -294,7 +242,7 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
         {"the shiny sphere's mirrored sky", {0.2, 0.45, -2.5}, {90, 120, 230}},
     };
     bool failed = false;
-    const std::array<int, 3> clear = s_SceneFrame.At(4, 4);
+    const std::array<int, 3> clear = s_Frame.At(4, 4);
     // The sky's +Z face: the camera looks along +Z over the wall.
     if (clear != std::array<int, 3>{230, 120, 90})
     {
@@ -305,10 +253,10 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
     {
         const auto [x, y] = ProjectThroughTheGoldenCamera(probe.world);
         ASSERT_TRUE(x >= 0 && x < kGoldenFrameWidth && y >= 0 && y < kGoldenFrameHeight) << probe.what;
-        if (!GoldenColorNear(s_SceneFrame.At(x, y), probe.color))
+        if (!GoldenColorNear(s_Frame.At(x, y), probe.color))
         {
             ADD_FAILURE() << probe.what << " at (" << x << ", " << y << ") is "
-                          << GoldenColorText(s_SceneFrame.At(x, y)) << ", not " << GoldenColorText(probe.color);
+                          << GoldenColorText(s_Frame.At(x, y)) << ", not " << GoldenColorText(probe.color);
             failed = true;
         }
     }
@@ -318,7 +266,7 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
     const auto [nearX, nearY] = ProjectThroughTheGoldenCamera({-1.45, 0.0, -1.875});
     const auto [farX, farY] = ProjectThroughTheGoldenCamera({-0.625, 0.0, -1.875});
     const std::array<int, 3> light = {163, 158, 143}, dark = {98, 95, 86};
-    const std::array<int, 3> nearColor = s_SceneFrame.At(nearX, nearY), farColor = s_SceneFrame.At(farX, farY);
+    const std::array<int, 3> nearColor = s_Frame.At(nearX, nearY), farColor = s_Frame.At(farX, farY);
     if (!(GoldenColorNear(nearColor, light) && GoldenColorNear(farColor, dark)) &&
         !(GoldenColorNear(nearColor, dark) && GoldenColorNear(farColor, light)))
     {
@@ -333,7 +281,7 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
     // only the ambient of the lit one's light (0.25 of about 1), so it is less than half as bright.
     const auto [shadowX, shadowY] = ProjectThroughTheGoldenCamera({-0.2, 0.0, 0.2});
     const auto [litX, litY] = ProjectThroughTheGoldenCamera({-0.2, 0.0, 1.1});
-    const std::array<int, 3> shadowed = s_SceneFrame.At(shadowX, shadowY), lit = s_SceneFrame.At(litX, litY);
+    const std::array<int, 3> shadowed = s_Frame.At(shadowX, shadowY), lit = s_Frame.At(litX, litY);
     if (!(2 * shadowed[0] < lit[0] && 2 * shadowed[1] < lit[1] && 2 * shadowed[2] < lit[2]))
     {
         ADD_FAILURE() << "the crate's shadow at (" << shadowX << ", " << shadowY << ") is "
@@ -345,7 +293,7 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
     // is on it only when the bar is bent (straight, the wall is there). Its faces are shaded, so
     // the probe asks for its orange-red, not for one colour.
     const auto [barX, barY] = ProjectThroughTheGoldenCamera({-2.3, 1.32, 1.5});
-    const std::array<int, 3> bar = s_SceneFrame.At(barX, barY);
+    const std::array<int, 3> bar = s_Frame.At(barX, barY);
     if (!(bar[0] > 2 * bar[1] && bar[0] > 3 * bar[2] && bar[0] > 60))
     {
         ADD_FAILURE() << "the bent skinned bar at (" << barX << ", " << barY << ") is " << GoldenColorText(bar);
@@ -385,21 +333,21 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
         {"the button's top frame", 130, 197, buttonFrame},
     };
     for (const auto& overlay : overlays)
-        if (!GoldenColorNear(s_SceneFrame.At(overlay.x, overlay.y), overlay.color))
+        if (!GoldenColorNear(s_Frame.At(overlay.x, overlay.y), overlay.color))
         {
             ADD_FAILURE() << overlay.what << " at (" << overlay.x << ", " << overlay.y << ") is "
-                          << GoldenColorText(s_SceneFrame.At(overlay.x, overlay.y)) << ", not "
+                          << GoldenColorText(s_Frame.At(overlay.x, overlay.y)) << ", not "
                           << GoldenColorText(overlay.color);
             failed = true;
         }
     // Just above the panel the scene shows again.
-    if (GoldenColorNear(s_SceneFrame.At(kGoldenFrameWidth - 30, kGoldenFrameHeight - 62), frame))
+    if (GoldenColorNear(s_Frame.At(kGoldenFrameWidth - 30, kGoldenFrameHeight - 62), frame))
     {
         ADD_FAILURE() << "the boot panel reaches above 60 pixels";
         failed = true;
     }
     if (failed)
-        ADD_FAILURE() << "the frame is kept at " << KeepTheSceneFrame();
+        ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
 }
 
 // "Boot Text": the word ORVEX in white on the built-in font, centred on (0, 1.9, -3.5) in front of
@@ -412,7 +360,7 @@ TEST_F(FirstSceneGoldenTest, TheBootTextLightsItsBox)
     ASSERT_TRUE(left >= 0 && right < kGoldenFrameWidth && top >= 0 && bottom < kGoldenFrameHeight);
     auto nearWhite = [&](int x, int y)
     {
-        const std::array<int, 3> c = s_SceneFrame.At(x, y);
+        const std::array<int, 3> c = s_Frame.At(x, y);
         return c[0] >= 200 && c[1] >= 200 && c[2] >= 200;
     };
     int inside = 0;
@@ -422,7 +370,7 @@ TEST_F(FirstSceneGoldenTest, TheBootTextLightsItsBox)
     // The strokes of five letters a few pixels high cover a fair share of the box, not all of it.
     const int area = (right - left + 1) * (bottom - top + 1);
     EXPECT_GE(inside, 20) << "in (" << left << ", " << top << ")-(" << right << ", " << bottom
-                          << "); the frame is kept at " << KeepTheSceneFrame();
+                          << "); the frame is kept at " << KeepTheFrame();
     EXPECT_LT(inside, area * 3 / 4);
     // Just above and below the box the wall shows.
     for (int x = left; x <= right; ++x)
