@@ -13,16 +13,24 @@
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/StateLog.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Services/RemoteDataManager.h"
+#include "Game/UI/UICameraManager.h"
+#include "Game/UI/UIHelpers.h"
+#include "Game/World/Blur.h"
+#include "Game/World/CameraBlurControl.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
+#include "Game/UI/UIManager.h"
+#include "Game/UI/UIPage.h"
+#include "Game/UI/UIPageGroup.h"
 #include "Game/VirtualGoods/CoreEvents.h"
 #include "Game/VirtualGoods/CoreSettings.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
@@ -39,6 +47,7 @@
 #include "Game/VirtualGoods/VirtualGoods.h"
 #include "Game/VirtualGoods/VirtualGoodsStorage.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/TextComponents/TextComponents.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 void RegisterGameClasses()
@@ -50,11 +59,19 @@ void RegisterGameClasses()
     s_Registered = true;
 
     RegisterScriptApiClasses();
+    // The UI's scripts build on the UI library and the text-components kit.
+    RegisterTextComponentsClasses();
     Managed::ClassOf<cBootLog>();
     Managed::ClassOf<cStateLog>();
     Managed::ClassOf<cGameManager>();
     Managed::ClassOf<cBoostsManager>();
     Managed::ClassOf<cTweakables>();
+    Managed::ClassOf<cGameInit>();
+    // The page framework.
+    Managed::ClassOf<cUIPage>();
+    Managed::ClassOf<cUIPageGroup>();
+    Managed::ClassOf<cUIPageGroup_MultiClose>();
+    Managed::ClassOf<cUIManager>();
     Managed::ClassOf<cSocialPlayer>();
     Managed::ClassOf<cSocialPlayerManager>();
     Managed::ClassOf<cQVDatabaseController>();
@@ -117,4 +134,16 @@ void RegisterGameClasses()
     Managed::ClassOf<cSingleUseStoreItemManager>();
     Managed::ClassOf<cOpenTwitterLink>();
     Managed::ClassOf<cOpenURL>();
+    // The world's blur effect and its control.
+    Managed::ClassOf<Blur>();
+    Managed::ClassOf<cCameraBlurControl>();
+    // The UI's cameras and small helpers.
+    Managed::ClassOf<cUICameraManager>();
+    Managed::ClassOf<c3DUICameraSetup>();
+    Managed::ClassOf<cUICameraLayerHelper>();
+    Managed::ClassOf<cUIOpenPage>();
+    Managed::ClassOf<cUIImageFromResources>();
+    Managed::ClassOf<cTextMeshProForceFontStyle>();
+    Managed::ClassOf<cPlatformDependentEnable>();
+    Managed::ClassOf<cPlatformDependentSprite>();
 }

@@ -4,7 +4,10 @@
 // channel within 6, at most 1% of the pixels beyond), and, so that a wrong golden image cannot
 // pass, at probe pixels whose colours follow from the scene's data alone (the clear, the crate's
 // three lit faces, two ground squares), found by projecting points of the scene through the
-// camera, the boot text's box, and the panel and bar images of the boot canvas.
+// camera, the boot text's box, and the panel and bar images of the boot canvas. The game's UI
+// slides its hub over the whole frame in those frames, and how far it is on the third depends on
+// the free-running frames' times; so the frame checked is that of the same data with the "UI"
+// object switched off (the hub itself is GameUIGLTest's).
 //
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frame as the new golden image (look
 // at it before committing it). A frame that does not match is kept beside the test program.
@@ -23,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -120,15 +124,33 @@ protected:
         s_Root = fs::temp_directory_path() / ("orvex_first_scene_" + std::to_string(getpid()));
         fs::remove_all(s_Root);
         fs::create_directories(s_Root);
+        const fs::path device = s_Root / "device.txt";
+        std::ofstream(device, std::ios::binary) << "screenWidth = 80\nscreenHeight = 120\nscreenScale = 2\n";
+        // The same sources with the UI's root object inactive: the scene behind the hub.
+        const fs::path sources = s_Root / "sources";
+        fs::copy(ORVEX_SAMPLE_SOURCES, sources, fs::copy_options::recursive);
+        const fs::path mainData = sources / "mainData.json";
+        std::string text;
+        {
+            std::ifstream in(mainData, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::string active = "\"m_Name\": \"UI\", \"m_Tag\": 0, \"m_IsActive\": true";
+        const size_t at = text.find(active);
+        if (at == std::string::npos || text.find(active, at + 1) != std::string::npos)
+        {
+            s_Problem = "the sample's \"UI\" object is not written as the test expects";
+            return;
+        }
+        text.replace(at, active.size(), "\"m_Name\": \"UI\", \"m_Tag\": 0, \"m_IsActive\": false");
+        std::ofstream(mainData, std::ios::binary | std::ios::trunc) << text;
         const fs::path bundle = s_Root / "bundle";
-        const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, bundle);
+        const PlayerRunResult built = RunDataBuilder(sources, bundle);
         if (built.status != 0)
         {
             s_Problem = "the data builder failed:\n" + built.output;
             return;
         }
-        const fs::path device = s_Root / "device.txt";
-        std::ofstream(device, std::ios::binary) << "screenWidth = 80\nscreenHeight = 120\nscreenScale = 2\n";
         const fs::path output = s_Root / "output";
         const PlayerRunResult run = RunHeadlessPlayer(bundle, output,
                                                       "-device " + ShellQuote(device.string()) +
@@ -159,7 +181,7 @@ protected:
 
     static inline fs::path s_Root;
     static inline fs::path s_Shot;
-    static inline GoldenFrame s_Frame;
+    static inline GoldenFrame s_Frame; // the "UI" object switched off
     static inline std::string s_Problem;
 };
 

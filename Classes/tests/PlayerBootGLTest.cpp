@@ -136,11 +136,16 @@ int CaptureInProcessBootConsole(int, const char* format, va_list args)
 // then the pool light on screen.
 template <class Fail> void CheckTheFirstScenesLightRecords(Fail& fail)
 {
-    RenderManagerCamera* current = GetRenderManager().GetCurrentCamera();
-    Camera* camera = dynamic_cast<Camera*>(current);
+    // The UI's cameras render after it, so the Main Camera is found by name.
+    Camera* camera = nullptr;
+    std::vector<Object*> cameras;
+    FindObjectsOfType(Camera::kClassID, &cameras, false);
+    for (Object* object : cameras)
+        if (std::string(static_cast<Camera*>(object)->GetGameObject().GetName()) == "Main Camera")
+            camera = static_cast<Camera*>(object);
     if (camera == nullptr)
     {
-        fail("no current camera after the first frame");
+        fail("no Main Camera after the first frame");
         return;
     }
     CullResults results;
@@ -301,13 +306,14 @@ public:
                 }
         }
         // "Main Camera" culls and renders the frame itself (its clear, not the render manager's
-        // stand-in for a frame without cameras).
+        // stand-in for a frame without cameras), then the UI's "UI Camera" and "Popup Camera" (the
+        // "3D UI Camera" is off until a page asks for it), the popups' one last by its depth.
         const int32_t camerasRendered = GetRenderManager().GetOnscreenCamerasRenderedLastPass();
-        if (camerasRendered != 1)
-            Fail("the last frame rendered " + std::to_string(camerasRendered) + " on-screen cameras, not 1");
+        if (camerasRendered != 3)
+            Fail("the last frame rendered " + std::to_string(camerasRendered) + " on-screen cameras, not 3");
         RenderManagerCamera* current = GetRenderManager().GetCurrentCamera();
-        if (current == nullptr || static_cast<Camera*>(current)->GetGameObject().GetName() != std::string("Main Camera"))
-            Fail("the current camera is not the Main Camera's");
+        if (current == nullptr || static_cast<Camera*>(current)->GetGameObject().GetName() != std::string("Popup Camera"))
+            Fail("the current camera is not the Popup Camera's");
         // The engine logged nothing: every entry with a source position is the probe's Debug.Log.
         // Entries end with "(Filename: <file> Line: <n>)" and a line break.
         const std::string& console = InProcessBootConsole();
@@ -416,9 +422,11 @@ public:
     {
         std::vector<Object*> gameObjects;
         FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+        // The UI's pages hold legacy Animations of their own.
         for (Object* object : gameObjects)
             if (auto* found = static_cast<GameObject*>(object)->QueryComponent<Animation>())
-                m_Animation = found;
+                if (found->GetState("Gem Spin") != nullptr)
+                    m_Animation = found;
         m_State = m_Animation != nullptr ? m_Animation->GetState("Gem Spin") : nullptr;
         if (m_State == nullptr)
             Fail("no Animation playing \"Gem Spin\"");
@@ -621,9 +629,17 @@ public:
                           renderer->GetVertexCount(), barRenderer != nullptr ? barRenderer->GetVertexCount() : 0u);
             Fail(text);
         }
+        // The UI's canvas is the other root, drawn by the UI camera.
         const auto& roots = UI::GetCanvasManager().GetRootCanvases();
-        if (canvas->GetRenderMode() != UI::ScreenSpaceOverlay || canvas->m_SortingOrder != 0 || roots.size() != 1 ||
-            roots[0] != canvas)
+        int overlays = 0;
+        bool listed = false;
+        for (UI::Canvas* root : roots)
+        {
+            overlays += root->GetRenderMode() == UI::ScreenSpaceOverlay;
+            listed = listed || root == canvas;
+        }
+        if (canvas->GetRenderMode() != UI::ScreenSpaceOverlay || canvas->m_SortingOrder != 0 || roots.size() != 2 ||
+            !listed || overlays != 1)
             Fail("the canvas is not the one root overlay canvas");
         // The renderer takes its canvas when the canvas builds its element list; it is the canvas above.
         if (UI::FindCanvasInParents(renderer->GetGameObjectPtr()) != canvas || group->GetAlpha() != 1.0f ||
@@ -799,6 +815,9 @@ PortalCullRecord& PortalCulling()
 
 void RecordPortalCulling(SceneCullingParameters& parameters, CullResults& results)
 {
+    // The Main Camera's culling only: the UI's cameras see none of the default layer.
+    if ((parameters.cullingMask & 1u) == 0)
+        return;
     PortalCullRecord& record = PortalCulling();
     record.visible = 0;
     record.watchedVisible = false;

@@ -9,6 +9,7 @@
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
+#include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "ScriptApi/Application.h"
@@ -30,10 +31,10 @@ namespace
 class GameTestEnvironment : public ::testing::Environment
 {
 public:
+    // The runtime itself is started (and ended) by the bridge's environment, set up before this one:
+    // the UI tests share the UI library's scripting world, which includes it.
     void SetUp() override
     {
-        InitializeMainThreadAllocators();
-        CreateScriptingRootDomain();
         RegisterGameClasses();
         // The probe's text form comes from the engine's ToString.
         RegisterObjectInternalCalls();
@@ -43,7 +44,6 @@ public:
         // Start reads a resource by path (none here: no resource manager).
         RegisterResourcesInternalCalls();
     }
-    void TearDown() override { CleanupScriptingRuntime(); }
 };
 ::testing::Environment* const g_GameTestEnvironment = ::testing::AddGlobalTestEnvironment(new GameTestEnvironment);
 

@@ -82,6 +82,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 namespace
@@ -763,7 +764,23 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    ASSERT_EQ(clips.size(), 4u);
+    ASSERT_EQ(clips.size(), 6u);
+
+    // The UI pages' slides: legacy, a quarter second along x of the page's own rect.
+    for (const auto& [name, from, to] : {std::make_tuple("PageIn", 750.0f, 0.0f), std::make_tuple("PageOut", 0.0f, -750.0f)})
+    {
+        SCOPED_TRACE(name);
+        AnimationClip* slide = clips[name];
+        ASSERT_NE(slide, nullptr);
+        EXPECT_TRUE(slide->IsLegacy());
+        ASSERT_EQ(slide->m_PositionCurves.size(), 1u);
+        EXPECT_EQ(slide->m_PositionCurves[0].path, "");
+        const auto& curve = slide->m_PositionCurves[0].curve;
+        ASSERT_EQ(curve.GetKeyCount(), 2);
+        EXPECT_FLOAT_EQ(curve.GetKey(0).value.x, from);
+        EXPECT_FLOAT_EQ(curve.GetKey(1).time, 0.25f);
+        EXPECT_FLOAT_EQ(curve.GetKey(1).value.x, to);
+    }
 
     AnimationClip* gem = clips["Gem Spin"];
     ASSERT_NE(gem, nullptr);
@@ -1232,8 +1249,11 @@ protected:
         // save-data manager, components and save trigger; "CoreEvents" the store kit's start;
         // "StoreEvents" the store's event object; the boot canvas its graphic raycaster and canvas
         // scaler; the boot panel and bar their images; the boot button its image and button;
-        // "EventSystem" its event system, touch and standalone input modules.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 23u);
+        // "EventSystem" its event system, touch and standalone input modules; "UI" its manager and
+        // camera manager, the UI camera its blur and blur control, the UI canvas its raycaster
+        // and scaler, the three page groups theirs, their pages theirs, the hub and the settings
+        // their images, the hub's title its text and style, the top bar its image.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 40u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);

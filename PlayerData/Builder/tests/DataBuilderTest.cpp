@@ -193,7 +193,19 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // (4910 to 4915)
                                        1, 224, 222, 114, 114, 114,
                                        // the boot canvas's scaler (4920)
-                                       114};
+                                       114,
+                                       // the UI's font with its texture and material, then "UI"
+                                       // with its manager and camera manager, its three cameras
+                                       // (the UI camera with its blur and blur control), its
+                                       // canvas with its raycaster and scaler, and the three page
+                                       // groups, each with its page (rect, page script, animation,
+                                       // the hub's and the settings' images and the hub's title
+                                       // with its text and style; the top bar's bar) (5000 to 5056)
+                                       28, 21, 128, 1, 4, 114, 114, 1, 4, 20, 114, 114, 1, 4, 20, 1, 4, 20,
+                                       1, 224, 223, 114, 114,
+                                       1, 224, 114, 1, 224, 114, 111, 222, 114, 1, 224, 222, 114, 114,
+                                       1, 224, 114, 1, 224, 114, 111, 1, 224, 222, 114,
+                                       1, 224, 114, 1, 224, 114, 111, 222, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

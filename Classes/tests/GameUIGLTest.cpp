@@ -1,0 +1,161 @@
+// The game's UI in the sample data, as the player draws it on Mesa: the data builder writes the
+// sample bundle, the player runs it for 30 frames on an 80 x 120 point screen at scale 2, and the
+// 160 x 240 screenshot shows the hub that the UI manager opens at start: the top bar's flat colour
+// near the top edge and the hub panel's at the centre.
+
+#include "Classes/tests/PlayerProcessTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr int kHubFrameWidth = 160;
+constexpr int kHubFrameHeight = 240;
+constexpr int kHubChannelTolerance = 2;
+
+struct HubFrame
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    std::array<int, 3> At(int x, int y) const
+    {
+        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
+        return {rgba[at], rgba[at + 1], rgba[at + 2]};
+    }
+};
+
+bool ReadHubPNG(const fs::path& path, HubFrame& frame)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    frame.width = int(image.width);
+    frame.height = int(image.height);
+    frame.rgba.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, frame.rgba.data(), 0, nullptr))
+    {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+std::string HubColorText(const std::array<int, 3>& color)
+{
+    return "(" + std::to_string(color[0]) + ", " + std::to_string(color[1]) + ", " + std::to_string(color[2]) + ")";
+}
+
+class GameUIGLTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Root = fs::temp_directory_path() / ("orvex_game_ui_" + std::to_string(getpid()));
+        fs::remove_all(s_Root);
+        fs::create_directories(s_Root);
+        const fs::path bundle = s_Root / "bundle";
+        const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, bundle);
+        if (built.status != 0)
+        {
+            s_Problem = "the data builder failed:\n" + built.output;
+            return;
+        }
+        const fs::path device = s_Root / "device.txt";
+        std::ofstream(device, std::ios::binary) << "screenWidth = 80\nscreenHeight = 120\nscreenScale = 2\n";
+        const fs::path output = s_Root / "output";
+        const PlayerRunResult run = RunHeadlessPlayer(
+            bundle, output, "-device " + ShellQuote(device.string()) + " -frames 30 -screenshot hub.png");
+        s_Shot = output / "hub.png";
+        s_Output = run.output;
+        if (run.status != 0 || !ReadHubPNG(s_Shot, s_Frame))
+            s_Problem = "the player's run gave no screenshot (status " + std::to_string(run.status) + "):\n" + run.output;
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_Root); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_Problem.empty()) << s_Problem;
+        ASSERT_EQ(s_Frame.width, kHubFrameWidth);
+        ASSERT_EQ(s_Frame.height, kHubFrameHeight);
+    }
+
+    // Copies the frame beside the test program, for a look at what went wrong.
+    static fs::path KeepTheFrame()
+    {
+        const fs::path kept = fs::absolute("GameUIGLTest-frame.png");
+        std::error_code error;
+        fs::copy_file(s_Shot, kept, fs::copy_options::overwrite_existing, error);
+        return kept;
+    }
+
+    static inline fs::path s_Root;
+    static inline fs::path s_Shot;
+    static inline HubFrame s_Frame;
+    static inline std::string s_Problem;
+    static inline std::string s_Output;
+};
+
+// The UI canvas's scaler fits 750 units to the frame's 160 pixels: the top bar's 150 units are 32
+// rows; the title sits from about row 42 to 68; the boot canvas covers the bottom 60 rows.
+TEST_F(GameUIGLTest, TheHubShowsItsTopBarAndItsPanel)
+{
+    const struct
+    {
+        const char* what;
+        int x, y;
+        std::array<int, 3> color;
+    } probes[] = {
+        {"the top bar near the top edge, left", 6, 4, {230, 180, 40}},
+        {"the top bar near the top edge, middle", kHubFrameWidth / 2, 8, {230, 180, 40}},
+        {"the top bar near the top edge, right", kHubFrameWidth - 6, 28, {230, 180, 40}},
+        {"the hub panel at the centre", kHubFrameWidth / 2, kHubFrameHeight / 2, {40, 60, 110}},
+        {"the hub panel below the bar", 10, 36, {40, 60, 110}},
+        {"the hub panel above the boot panel", kHubFrameWidth - 10, 170, {40, 60, 110}},
+    };
+    bool failed = false;
+    for (const auto& probe : probes)
+    {
+        const std::array<int, 3> got = s_Frame.At(probe.x, probe.y);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(got[size_t(c)] - probe.color[size_t(c)]) > kHubChannelTolerance)
+            {
+                ADD_FAILURE() << probe.what << " at (" << probe.x << ", " << probe.y << ") is " << HubColorText(got)
+                              << ", not " << HubColorText(probe.color);
+                failed = true;
+                break;
+            }
+    }
+    if (failed)
+        ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
+}
+
+// The title's glyphs are near white on the panel inside its box, which nothing else there is.
+TEST_F(GameUIGLTest, TheHubTitleIsDrawnOverThePanel)
+{
+    int light = 0;
+    for (int y = 36; y < 76; ++y)
+        for (int x = 20; x < kHubFrameWidth - 20; ++x)
+        {
+            const std::array<int, 3> c = s_Frame.At(x, y);
+            light += c[0] >= 200 && c[1] >= 200 && c[2] >= 200;
+        }
+    EXPECT_GE(light, 20) << "the frame is kept at " << KeepTheFrame();
+}
+} // namespace
