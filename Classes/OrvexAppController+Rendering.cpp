@@ -14,6 +14,7 @@
 #include "Platform/UIKit/Application.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/ShellListener.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
 
 #include <cstdlib>
 #include <string>
@@ -33,6 +34,14 @@ long s_DrivenFrameLimit = -1;
 std::string s_DrivenScreenshot;
 int s_DrivenScreenshotFactor = 1;
 bool s_EmptyRunEnded = false;
+double s_DrivenFrameTime = 0.0;
+
+// With a fixed frame time the engine's clock is the driven frames times that time, so a run's game
+// time does not depend on how fast the machine draws.
+double DrivenClockNow()
+{
+    return double(s_DrivenFrames) * s_DrivenFrameTime;
+}
 
 struct RenderingCandidate
 {
@@ -301,6 +310,22 @@ long GetDrivenFrameCount()
 void SetDrivenFrameLimit(long frames)
 {
     s_DrivenFrameLimit = frames;
+}
+
+void SetDrivenFrameTime(double seconds)
+{
+    const bool wasFixed = s_DrivenFrameTime > 0.0;
+    s_DrivenFrameTime = seconds > 0.0 ? seconds : 0.0;
+    // Back to the wall clock only from our own clock: a test may have installed one of its own.
+    if (s_DrivenFrameTime > 0.0)
+        TimeManager::SetRealTimeFunction(&DrivenClockNow);
+    else if (wasFixed)
+        TimeManager::SetRealTimeFunction(nullptr);
+}
+
+double GetDrivenFrameTime()
+{
+    return s_DrivenFrameTime;
 }
 
 void SetDrivenScreenshot(const char* fileName, int factor)

@@ -191,6 +191,10 @@ long GetDrivenFrameCount();
 // last of them the automated run's screenshot is queued and the quit is requested, so the
 // engine's own quit path ends the process; the termination remains for a script that refuses.
 void SetDrivenFrameLimit(long frames);
+// A fixed frame time in seconds: the engine's clock advances by it with each driven frame instead
+// of following the wall clock (0: the wall clock).
+void SetDrivenFrameTime(double seconds);
+double GetDrivenFrameTime();
 // The automated run's screenshot: a file name in the documents folder (empty: none) and its size
 // factor.
 void SetDrivenScreenshot(const char* fileName, int factor);

@@ -167,6 +167,16 @@ bool ParseFrameCount(const char* text, long& out)
     out = value;
     return true;
 }
+
+bool ParseFrameTime(const char* text, double& out)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value > 0.0 && value <= 1.0))
+        return false;
+    out = value;
+    return true;
+}
 } // namespace
 
 void SetOSVersionFlags(const char* systemVersion)
@@ -264,6 +274,8 @@ void PrintPlayerUsage(FILE* out)
                  "                               parent holds the built-in resources' \"Data\" folder\n"
                  "  -device <file>               device facts from a settings file\n"
                  "  -frames <count>              run that many frames, free running (no waiting for refreshes)\n"
+                 "  -frame-time <seconds>        each frame advances the engine's clock by that much (more than\n"
+                 "                               0, at most 1), whatever the wall clock says\n"
                  "  -screenshot <file>           the screenshot's file name in the output folder\n"
                  "                               (default \"%s\"; \"\" takes none)\n"
                  "  -screenshot-factor <n>       its size as a multiple of the screen, 1..16 (default 1)\n"
@@ -300,8 +312,8 @@ bool ApplyPlayerOptions(int argc, char** argv)
     long factor = 1;
     bool window = false;
     bool framesGiven = false;
-    static const char* const kValueOptions[] = {"-bundle", "-device", "-frames", "-screenshot", "-screenshot-factor",
-                                                "-output", "-data", "-audio-output"};
+    static const char* const kValueOptions[] = {"-bundle", "-device", "-frames", "-frame-time", "-screenshot",
+                                                "-screenshot-factor", "-output", "-data", "-audio-output"};
     for (int i = 1; i < argc; ++i)
     {
         const char* option = argv[i];
@@ -363,6 +375,16 @@ bool ApplyPlayerOptions(int argc, char** argv)
             QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kFreeRunning);
             SetDrivenFrameLimit(frames);
             framesGiven = true;
+        }
+        else if (std::strcmp(option, "-frame-time") == 0)
+        {
+            double seconds = 0.0;
+            if (!ParseFrameTime(value, seconds))
+            {
+                std::fprintf(stderr, "-frame-time takes seconds above 0 and at most 1, not '%s'\n", value);
+                return false;
+            }
+            SetDrivenFrameTime(seconds);
         }
         else if (std::strcmp(option, "-screenshot") == 0)
         {

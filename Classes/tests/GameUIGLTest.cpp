@@ -1,5 +1,6 @@
 // The game's UI in the sample data, as the player draws it on Mesa: the data builder writes the
-// sample bundle, the player runs it for 30 frames on an 80 x 120 point screen at scale 2, and the
+// sample bundle, the player runs it for 30 frames of 0.02 s (so the 0.25 s slide of the hub ends
+// whatever the machine's speed) on an 80 x 120 point screen at scale 2, and the
 // 160 x 240 screenshot shows the hub that the UI manager opens at start: the top bar's flat colour
 // near the top edge and the hub panel's at the centre.
 
@@ -81,7 +82,7 @@ protected:
         std::ofstream(device, std::ios::binary) << "screenWidth = 80\nscreenHeight = 120\nscreenScale = 2\n";
         const fs::path output = s_Root / "output";
         const PlayerRunResult run = RunHeadlessPlayer(
-            bundle, output, "-device " + ShellQuote(device.string()) + " -frames 30 -screenshot hub.png");
+            bundle, output, "-device " + ShellQuote(device.string()) + " -frame-time 0.02 -frames 30 -screenshot hub.png");
         s_Shot = output / "hub.png";
         s_Output = run.output;
         if (run.status != 0 || !ReadHubPNG(s_Shot, s_Frame))

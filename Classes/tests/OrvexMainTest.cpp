@@ -187,3 +187,23 @@ TEST(PlayerOptionsTest, TheWindowOptionOpensTheDeskWindowAndTakesNoValue)
     QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kRealTime);
     ResetShellStateForTesting();
 }
+
+// A fixed frame time (the engine's clock then advances by it with each driven frame); values that
+// are not a time above 0 and at most 1 second are refused.
+TEST(PlayerOptionsTest, AFixedFrameTimeDrivesTheEnginesClock)
+{
+    char program[] = "orvex_player";
+    char option[] = "-frame-time";
+    for (const char* bad : {"0", "-0.5", "1.5", "abc", "0.02s", ""})
+    {
+        std::string text = bad;
+        char* args[] = {program, option, text.data()};
+        EXPECT_FALSE(ApplyPlayerOptions(3, args)) << bad;
+    }
+    char seconds[] = "0.02";
+    char* args[] = {program, option, seconds};
+    ASSERT_TRUE(ApplyPlayerOptions(3, args));
+    EXPECT_EQ(GetDrivenFrameTime(), 0.02);
+    SetDrivenFrameTime(0.0);
+    ResetShellStateForTesting();
+}

@@ -1683,7 +1683,8 @@ TEST_F(PlayerBootTest, HelpListsThePlayersOptions)
 {
     const PlayerRunResult run = RunShellCommand(ShellQuote(ORVEX_PLAYER) + " --help");
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"-frames", "-screenshot", "-screenshot-factor", "-output", "-data", "-audio-output"})
+    for (const char* option :
+         {"-frames", "-frame-time", "-screenshot", "-screenshot-factor", "-output", "-data", "-audio-output"})
         EXPECT_NE(run.output.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

@@ -31,16 +31,19 @@ TEST(CameraSampleDataTest, TheMainCameraClearsToTheDefaultBackground)
     ASSERT_TRUE(mainData.Ok());
     EXPECT_FALSE(mainData.AnyConverted());
 
+    // The UI's cameras are there too; the scene's is the one on "Main Camera".
     Camera* camera = nullptr;
     for (const auto& [pathID, object] : mainData.Objects())
         if (object != nullptr && object->GetClassID() == Camera::kClassID)
         {
-            EXPECT_EQ(camera, nullptr) << "one camera";
-            camera = static_cast<Camera*>(object);
+            auto* candidate = static_cast<Camera*>(object);
+            ASSERT_NE(candidate->GetGameObjectPtr(), nullptr);
+            if (std::strcmp(candidate->GetGameObjectPtr()->GetName(), "Main Camera") != 0)
+                continue;
+            EXPECT_EQ(camera, nullptr) << "one camera on \"Main Camera\"";
+            camera = candidate;
         }
     ASSERT_NE(camera, nullptr);
-    ASSERT_NE(camera->GetGameObjectPtr(), nullptr);
-    EXPECT_STREQ(camera->GetGameObjectPtr()->GetName(), "Main Camera");
     EXPECT_TRUE(camera->GetEnabled());
     // The sky material of the render settings draws behind the scene.
     EXPECT_EQ(camera->GetClearFlags(), uint32_t(kCameraClearSkybox));
