@@ -28,7 +28,7 @@ using namespace LayoutTestSupport;
 constexpr float kTolerance = 0.01f;
 
 // A child rect with a LayoutElement (negative sizes: no opinion).
-struct ChildSpec
+struct ChildRow
 {
     float minWidth = -1, preferredWidth = -1, flexibleWidth = -1;
     float minHeight = -1, preferredHeight = -1;
@@ -51,28 +51,28 @@ struct GroupCase
     bool forceExpandWidth, forceExpandHeight;
     TextAnchor alignment;
     int32_t padding[4]; // left, right, top, bottom
-    std::vector<ChildSpec> children;
+    std::vector<ChildRow> children;
     // One per child, from the group's top-left; nullopt: the child is not moved at all.
     std::vector<std::optional<Placement>> expected;
     std::optional<Totals> totals = std::nullopt;
 };
 
-ChildSpec Wide(float preferred, float min = -1)
+ChildRow Wide(float preferred, float min = -1)
 {
-    ChildSpec c;
+    ChildRow c;
     c.minWidth = min;
     c.preferredWidth = preferred;
     return c;
 }
-ChildSpec Tall(float preferred)
+ChildRow Tall(float preferred)
 {
-    ChildSpec c;
+    ChildRow c;
     c.preferredHeight = preferred;
     return c;
 }
-ChildSpec Excluded(bool active, bool ignoreLayout, bool elementEnabled)
+ChildRow Excluded(bool active, bool ignoreLayout, bool elementEnabled)
 {
-    ChildSpec c = Wide(100);
+    ChildRow c = Wide(100);
     c.active = active;
     c.ignoreLayout = ignoreLayout;
     c.elementEnabled = elementEnabled;
@@ -146,17 +146,17 @@ TEST_P(LayoutGroupTest, PlacesItsChildrenAndReportsItsTotals)
     padding->set_bottom(c.padding[3]);
 
     std::vector<UiRect*> children;
-    for (const ChildSpec& spec : c.children)
+    for (const ChildRow& row : c.children)
     {
-        UiRect* child = Rect("Child", root, spec.active);
+        UiRect* child = Rect("Child", root, row.active);
         Size(child, 10, 10);
-        auto* element = Add<LayoutElement>(child, "", spec.elementEnabled);
-        element->set_minWidth(spec.minWidth);
-        element->set_preferredWidth(spec.preferredWidth);
-        element->set_flexibleWidth(spec.flexibleWidth);
-        element->set_minHeight(spec.minHeight);
-        element->set_preferredHeight(spec.preferredHeight);
-        element->set_ignoreLayout(spec.ignoreLayout);
+        auto* element = Add<LayoutElement>(child, "", row.elementEnabled);
+        element->set_minWidth(row.minWidth);
+        element->set_preferredWidth(row.preferredWidth);
+        element->set_flexibleWidth(row.flexibleWidth);
+        element->set_minHeight(row.minHeight);
+        element->set_preferredHeight(row.preferredHeight);
+        element->set_ignoreLayout(row.ignoreLayout);
         children.push_back(child);
     }
     std::vector<Placement> before;
