@@ -5,7 +5,7 @@
 // the builder sets the components up in source order.
 
 #include "PlayerData/Builder/DataBuilder.h"
-#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "PlayerData/Builder/tests/ScriptInstanceTestSupport.h"
 
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -111,26 +111,10 @@ TEST_P(DataBuilderControlsTest, TheControlsFieldsAreWrittenAndReadBack)
 
     LoadedFile file(bytes);
     ASSERT_TRUE(file.Ok());
-    for (const auto& [pathID, object] : file.Objects())
-        if (dynamic_cast<MonoManager*>(object) != nullptr)
-            object->AfterLoad(0);
-    for (const auto& [pathID, object] : file.Objects())
-        if (auto* script = dynamic_cast<MonoScript*>(object))
-            script->Rebuild();
-    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
-    SetInstanceIDRemapHook(&file.References());
-    std::map<SInt64, void*> instances;
     // In source order: a typed reference resolves once its target has its script instance.
-    for (SInt64 pathID : {SInt64(3), SInt64(6), SInt64(5), SInt64(4), SInt64(7)})
-    {
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(file.At(pathID));
-        ASSERT_NE(behaviour, nullptr) << pathID;
-        behaviour->SetScript(0);
-        file.File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
-        ASSERT_NE(behaviour->GetInstance(), nullptr) << pathID;
-        instances[pathID] = behaviour->GetInstance();
-    }
-    SetInstanceIDRemapHook(previous);
+    std::map<SInt64, void*> instances = ReadScriptInstances(file, {SInt64(3), SInt64(6), SInt64(5), SInt64(4), SInt64(7)});
+    for (const auto& [pathID, instance] : instances)
+        ASSERT_NE(instance, nullptr) << pathID;
 
     auto* slider = reinterpret_cast<Slider*>(instances[3]);
     auto* toggle = reinterpret_cast<Toggle*>(instances[4]);

@@ -3,7 +3,7 @@
 // the built file, with and without stored layouts.
 
 #include "PlayerData/Builder/DataBuilder.h"
-#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "PlayerData/Builder/tests/ScriptInstanceTestSupport.h"
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -69,21 +69,9 @@ TEST_P(DataBuilderInputFieldTest, TheFieldsSettingsAreWrittenAndReadBack)
 
     LoadedFile file(bytes);
     ASSERT_TRUE(file.Ok());
-    for (const auto& [pathID, object] : file.Objects())
-        if (dynamic_cast<MonoManager*>(object) != nullptr)
-            object->AfterLoad(0);
-    for (const auto& [pathID, object] : file.Objects())
-        if (auto* script = dynamic_cast<MonoScript*>(object))
-            script->Rebuild();
-    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
-    SetInstanceIDRemapHook(&file.References());
-    auto* behaviour = dynamic_cast<MonoBehaviour*>(file.At(3));
-    ASSERT_NE(behaviour, nullptr);
-    behaviour->SetScript(0);
-    file.File().ReadObject(3, 1, false, nullptr, nullptr, *behaviour);
-    SetInstanceIDRemapHook(previous);
-    ASSERT_NE(behaviour->GetInstance(), nullptr);
-    auto* field = reinterpret_cast<InputField*>(behaviour->GetInstance());
+    void* instance = ReadScriptInstances(file, {3})[3];
+    ASSERT_NE(instance, nullptr);
+    auto* field = reinterpret_cast<InputField*>(instance);
 
     EXPECT_EQ(field->m_ContentType, InputField::ContentType::Custom);
     EXPECT_EQ(field->m_InputType, InputField::InputType::Password);

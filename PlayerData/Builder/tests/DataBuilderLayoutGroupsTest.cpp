@@ -3,7 +3,7 @@
 // and read back into behaviours of the same scripts.
 
 #include "PlayerData/Builder/DataBuilder.h"
-#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "PlayerData/Builder/tests/ScriptInstanceTestSupport.h"
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -64,25 +64,9 @@ TEST_P(DataBuilderLayoutGroupsTest, TheGroupsFieldsAreWrittenAndReadBack)
 
     LoadedFile file(bytes);
     ASSERT_TRUE(file.Ok());
-    for (const auto& [pathID, object] : file.Objects())
-        if (dynamic_cast<MonoManager*>(object) != nullptr)
-            object->AfterLoad(0);
-    for (const auto& [pathID, object] : file.Objects())
-        if (auto* script = dynamic_cast<MonoScript*>(object))
-            script->Rebuild();
-    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
-    SetInstanceIDRemapHook(&file.References());
-    std::map<SInt64, void*> instances;
-    for (SInt64 pathID : {SInt64(100), SInt64(101), SInt64(102)})
-    {
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(file.At(pathID));
-        ASSERT_NE(behaviour, nullptr) << pathID;
-        behaviour->SetScript(0);
-        file.File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
-        ASSERT_NE(behaviour->GetInstance(), nullptr) << pathID;
-        instances[pathID] = behaviour->GetInstance();
-    }
-    SetInstanceIDRemapHook(previous);
+    std::map<SInt64, void*> instances = ReadScriptInstances(file, {SInt64(100), SInt64(101), SInt64(102)});
+    for (const auto& [pathID, instance] : instances)
+        ASSERT_NE(instance, nullptr) << pathID;
 
     auto* row = reinterpret_cast<HorizontalLayoutGroup*>(instances[100]);
     ScriptRectOffsetData padding = PaddingOf(row);

@@ -3,7 +3,7 @@
 // The run-time fields (the masking state, the caches) are not stored.
 
 #include "PlayerData/Builder/DataBuilder.h"
-#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "PlayerData/Builder/tests/ScriptInstanceTestSupport.h"
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -66,26 +66,9 @@ TEST_P(DataBuilderMaskAndEffectsTest, TheStoredFieldsReadBack)
 
     LoadedFile file(bytes);
     ASSERT_TRUE(file.Ok());
-    for (const auto& [pathID, object] : file.Objects())
-        if (dynamic_cast<MonoManager*>(object) != nullptr)
-            object->AfterLoad(0);
-    for (const auto& [pathID, object] : file.Objects())
-        if (auto* script = dynamic_cast<MonoScript*>(object))
-            script->Rebuild();
-    // The behaviours again, now that their scripts name classes.
-    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
-    SetInstanceIDRemapHook(&file.References());
-    std::map<SInt64, void*> instances;
-    for (SInt64 pathID : {SInt64(20), SInt64(21), SInt64(22), SInt64(23), SInt64(24)})
-    {
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(file.At(pathID));
-        ASSERT_NE(behaviour, nullptr) << pathID;
-        behaviour->SetScript(0);
-        file.File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
-        ASSERT_NE(behaviour->GetInstance(), nullptr) << pathID;
-        instances[pathID] = behaviour->GetInstance();
-    }
-    SetInstanceIDRemapHook(previous);
+    std::map<SInt64, void*> instances = ReadScriptInstances(file, {SInt64(20), SInt64(21), SInt64(22), SInt64(23), SInt64(24)});
+    for (const auto& [pathID, instance] : instances)
+        ASSERT_NE(instance, nullptr) << pathID;
 
     auto* raw = reinterpret_cast<OrvexEngine::UI::RawImage*>(instances[20]);
     EXPECT_EQ(raw->m_Color.r, 0.5f);

@@ -3,7 +3,7 @@
 // hold every value, with and without stored layouts.
 
 #include "PlayerData/Builder/DataBuilder.h"
-#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "PlayerData/Builder/tests/ScriptInstanceTestSupport.h"
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -56,26 +56,11 @@ TEST_P(DataBuilderUiLayoutTest, FittersAndTheScalerReadBackEveryField)
 
     LoadedFile file(bytes);
     ASSERT_TRUE(file.Ok());
-    for (const auto& [pathID, object] : file.Objects())
-        if (dynamic_cast<MonoManager*>(object) != nullptr)
-            object->AfterLoad(0);
-    for (const auto& [pathID, object] : file.Objects())
-        if (auto* script = dynamic_cast<MonoScript*>(object))
-            script->Rebuild();
     // The behaviours again, now that their scripts name their classes.
-    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
-    SetInstanceIDRemapHook(&file.References());
-    void* instances[3] = {};
+    std::map<SInt64, void*> read = ReadScriptInstances(file, {100, 101, 102});
+    void* instances[3] = {read[100], read[101], read[102]};
     for (SInt64 pathID = 100; pathID <= 102; ++pathID)
-    {
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(file.At(pathID));
-        ASSERT_NE(behaviour, nullptr) << pathID;
-        behaviour->SetScript(0);
-        file.File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
-        instances[pathID - 100] = behaviour->GetInstance();
         ASSERT_NE(instances[pathID - 100], nullptr) << pathID;
-    }
-    SetInstanceIDRemapHook(previous);
 
     auto* content = static_cast<ContentSizeFitter*>(instances[0]);
     EXPECT_EQ(content->m_HorizontalFit, ContentSizeFitter::FitMode::MinSize);

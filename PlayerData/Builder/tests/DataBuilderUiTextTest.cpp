@@ -3,7 +3,7 @@
 // field, its font reference resolved. (Sizes outside 0..300 are refused: loading would clamp them.)
 
 #include "PlayerData/Builder/DataBuilder.h"
-#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "PlayerData/Builder/tests/ScriptInstanceTestSupport.h"
 
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/TextComponents/TextMeshPro.h"
@@ -77,25 +77,9 @@ TEST_P(DataBuilderUiTextTest, TheTextsFieldsAreWrittenAndLoadBack)
     ASSERT_TRUE(file.Ok());
     // As a load does: the manager fills its table, the scripts find their classes and the
     // behaviours are read again with them.
-    for (const auto& [pathID, object] : file.Objects())
-        if (dynamic_cast<MonoManager*>(object) != nullptr)
-            object->AfterLoad(0);
-    for (const auto& [pathID, object] : file.Objects())
-        if (auto* script = dynamic_cast<MonoScript*>(object))
-            script->Rebuild();
-    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
-    SetInstanceIDRemapHook(&file.References());
-    std::map<SInt64, void*> instances;
-    for (SInt64 pathID : {SInt64(20), SInt64(21), SInt64(22)})
-    {
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(file.At(pathID));
-        ASSERT_NE(behaviour, nullptr) << pathID;
-        behaviour->SetScript(0);
-        file.File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
-        ASSERT_NE(behaviour->GetInstance(), nullptr) << pathID;
-        instances[pathID] = behaviour->GetInstance();
-    }
-    SetInstanceIDRemapHook(previous);
+    std::map<SInt64, void*> instances = ReadScriptInstances(file, {SInt64(20), SInt64(21), SInt64(22)});
+    for (const auto& [pathID, instance] : instances)
+        ASSERT_NE(instance, nullptr) << pathID;
     const int font = file.IDOf(10);
     ASSERT_NE(font, 0);
 
