@@ -13,10 +13,10 @@
 // at it before committing it). A frame that does not match is kept beside the test program.
 
 #include "Classes/tests/PlayerProcessTestSupport.h"
+#include "Classes/tests/PngFrameTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <unistd.h>
 
 #include <array>
@@ -37,40 +37,6 @@ namespace
 constexpr int kGoldenFrameWidth = 160;
 constexpr int kGoldenFrameHeight = 240;
 constexpr int kGoldenChannelTolerance = 6;
-
-// An RGBA frame, top row first, as the PNG holds it.
-struct GoldenFrame
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-
-    std::array<int, 3> At(int x, int y) const
-    {
-        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
-        return {rgba[at], rgba[at + 1], rgba[at + 2]};
-    }
-};
-
-// Reads a PNG with libpng's simplified reader, whatever its colour type, as RGBA; false when it
-// is missing or not a PNG.
-bool ReadGoldenPNG(const fs::path& path, GoldenFrame& frame)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    frame.width = int(image.width);
-    frame.height = int(image.height);
-    frame.rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, frame.rgba.data(), 0, nullptr))
-    {
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
 
 struct GoldenVector
 {
@@ -108,12 +74,6 @@ bool GoldenColorNear(const std::array<int, 3>& got, const std::array<int, 3>& wa
         if (std::abs(got[size_t(c)] - want[size_t(c)]) > kGoldenChannelTolerance)
             return false;
     return true;
-}
-
-std::string GoldenColorText(const std::array<int, 3>& color)
-{
-    return "(" + std::to_string(color[0]) + ", " + std::to_string(color[1]) + ", " +
-           std::to_string(color[2]) + ")";
 }
 
 class FirstSceneGoldenTest : public ::testing::Test
@@ -156,7 +116,7 @@ protected:
                                                       "-device " + ShellQuote(device.string()) +
                                                           " -frames 3 -screenshot first-scene.png");
         s_Shot = output / "first-scene.png";
-        if (run.status != 0 || !ReadGoldenPNG(s_Shot, s_Frame))
+        if (run.status != 0 || !PngFrameTest::ReadPng(s_Shot, s_Frame))
             s_Problem = "the player's run gave no screenshot (status " + std::to_string(run.status) + "):\n" +
                         run.output;
     }
@@ -181,7 +141,7 @@ protected:
 
     static inline fs::path s_Root;
     static inline fs::path s_Shot;
-    static inline GoldenFrame s_Frame; // the "UI" object switched off
+    static inline PngFrameTest::RgbaFrame s_Frame; // the "UI" object switched off
     static inline std::string s_Problem;
 };
 
@@ -194,8 +154,8 @@ TEST_F(FirstSceneGoldenTest, TheFrameMatchesTheGoldenImage)
         fs::create_directories(golden.parent_path());
         fs::copy_file(s_Shot, golden, fs::copy_options::overwrite_existing);
     }
-    GoldenFrame expected;
-    ASSERT_TRUE(ReadGoldenPNG(golden, expected))
+    PngFrameTest::RgbaFrame expected;
+    ASSERT_TRUE(PngFrameTest::ReadPng(golden, expected))
         << "no golden image at " << golden << "; the frame is kept at " << KeepTheFrame();
     ASSERT_EQ(expected.width, kGoldenFrameWidth);
     ASSERT_EQ(expected.height, kGoldenFrameHeight);
@@ -206,8 +166,8 @@ TEST_F(FirstSceneGoldenTest, TheFrameMatchesTheGoldenImage)
         for (int x = 0; x < kGoldenFrameWidth; ++x)
             if (!GoldenColorNear(s_Frame.At(x, y), expected.At(x, y)) && beyond++ < 5)
                 firstBeyond += "  (" + std::to_string(x) + ", " + std::to_string(y) +
-                               "): " + GoldenColorText(s_Frame.At(x, y)) + " against " +
-                               GoldenColorText(expected.At(x, y)) + "\n";
+                               "): " + PngFrameTest::ColorText(s_Frame.At(x, y)) + " against " +
+                               PngFrameTest::ColorText(expected.At(x, y)) + "\n";
     const int allowed = kGoldenFrameWidth * kGoldenFrameHeight / 100;
     EXPECT_LE(beyond, allowed) << beyond << " pixels differ by more than " << kGoldenChannelTolerance
                                << " in a channel, for example\n"
@@ -246,7 +206,7 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
     // The sky's +Z face: the camera looks along +Z over the wall.
     if (clear != std::array<int, 3>{230, 120, 90})
     {
-        ADD_FAILURE() << "the clear at (4, 4) is " << GoldenColorText(clear);
+        ADD_FAILURE() << "the clear at (4, 4) is " << PngFrameTest::ColorText(clear);
         failed = true;
     }
     for (const Probe& probe : probes)
@@ -256,7 +216,7 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
         if (!GoldenColorNear(s_Frame.At(x, y), probe.color))
         {
             ADD_FAILURE() << probe.what << " at (" << x << ", " << y << ") is "
-                          << GoldenColorText(s_Frame.At(x, y)) << ", not " << GoldenColorText(probe.color);
+                          << PngFrameTest::ColorText(s_Frame.At(x, y)) << ", not " << PngFrameTest::ColorText(probe.color);
             failed = true;
         }
     }
@@ -271,9 +231,9 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
         !(GoldenColorNear(nearColor, dark) && GoldenColorNear(farColor, light)))
     {
         ADD_FAILURE() << "the ground squares at (" << nearX << ", " << nearY << ") and (" << farX << ", "
-                      << farY << ") are " << GoldenColorText(nearColor) << " and "
-                      << GoldenColorText(farColor) << ", not " << GoldenColorText(light) << " and "
-                      << GoldenColorText(dark);
+                      << farY << ") are " << PngFrameTest::ColorText(nearColor) << " and "
+                      << PngFrameTest::ColorText(farColor) << ", not " << PngFrameTest::ColorText(light) << " and "
+                      << PngFrameTest::ColorText(dark);
         failed = true;
     }
     // The crate's shadow on the ground beside it: the sun's ray from (-0.2, 0, 0.2) meets the crate,
@@ -285,8 +245,8 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
     if (!(2 * shadowed[0] < lit[0] && 2 * shadowed[1] < lit[1] && 2 * shadowed[2] < lit[2]))
     {
         ADD_FAILURE() << "the crate's shadow at (" << shadowX << ", " << shadowY << ") is "
-                      << GoldenColorText(shadowed) << " beside the lit ground at (" << litX << ", " << litY
-                      << ") " << GoldenColorText(lit);
+                      << PngFrameTest::ColorText(shadowed) << " beside the lit ground at (" << litX << ", " << litY
+                      << ") " << PngFrameTest::ColorText(lit);
         failed = true;
     }
     // The skinned bar's upper half, turned 30 degrees about z at its bone (-2, 0.8, 1.5): this point
@@ -296,7 +256,7 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
     const std::array<int, 3> bar = s_Frame.At(barX, barY);
     if (!(bar[0] > 2 * bar[1] && bar[0] > 3 * bar[2] && bar[0] > 60))
     {
-        ADD_FAILURE() << "the bent skinned bar at (" << barX << ", " << barY << ") is " << GoldenColorText(bar);
+        ADD_FAILURE() << "the bent skinned bar at (" << barX << ", " << barY << ") is " << PngFrameTest::ColorText(bar);
         failed = true;
     }
     // The boot canvas, drawn after the cameras; its scaler fits 750 units to the frame's 160 pixels,
@@ -336,8 +296,8 @@ TEST_F(FirstSceneGoldenTest, TheProbePixelsShowTheClearTheLitCrateAndTheCheckere
         if (!GoldenColorNear(s_Frame.At(overlay.x, overlay.y), overlay.color))
         {
             ADD_FAILURE() << overlay.what << " at (" << overlay.x << ", " << overlay.y << ") is "
-                          << GoldenColorText(s_Frame.At(overlay.x, overlay.y)) << ", not "
-                          << GoldenColorText(overlay.color);
+                          << PngFrameTest::ColorText(s_Frame.At(overlay.x, overlay.y)) << ", not "
+                          << PngFrameTest::ColorText(overlay.color);
             failed = true;
         }
     // Just above the panel the scene shows again.

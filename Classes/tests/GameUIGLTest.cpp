@@ -5,10 +5,10 @@
 // near the top edge and the hub panel's at the centre.
 
 #include "Classes/tests/PlayerProcessTestSupport.h"
+#include "Classes/tests/PngFrameTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <unistd.h>
 
 #include <array>
@@ -26,42 +26,6 @@ namespace fs = std::filesystem;
 constexpr int kHubFrameWidth = 160;
 constexpr int kHubFrameHeight = 240;
 constexpr int kHubChannelTolerance = 2;
-
-struct HubFrame
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-
-    std::array<int, 3> At(int x, int y) const
-    {
-        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
-        return {rgba[at], rgba[at + 1], rgba[at + 2]};
-    }
-};
-
-bool ReadHubPNG(const fs::path& path, HubFrame& frame)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    frame.width = int(image.width);
-    frame.height = int(image.height);
-    frame.rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, frame.rgba.data(), 0, nullptr))
-    {
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
-
-std::string HubColorText(const std::array<int, 3>& color)
-{
-    return "(" + std::to_string(color[0]) + ", " + std::to_string(color[1]) + ", " + std::to_string(color[2]) + ")";
-}
 
 class GameUIGLTest : public ::testing::Test
 {
@@ -81,12 +45,14 @@ protected:
         const fs::path device = s_Root / "device.txt";
         std::ofstream(device, std::ios::binary) << "screenWidth = 80\nscreenHeight = 120\nscreenScale = 2\n";
         const fs::path output = s_Root / "output";
-        const PlayerRunResult run = RunHeadlessPlayer(
-            bundle, output, "-device " + ShellQuote(device.string()) + " -frame-time 0.02 -frames 30 -screenshot hub.png");
+        const PlayerRunResult run = RunHeadlessPlayer(bundle, output,
+                                                      "-device " + ShellQuote(device.string()) +
+                                                          " -frame-time 0.02 -frames 30 -screenshot hub.png");
         s_Shot = output / "hub.png";
         s_Output = run.output;
-        if (run.status != 0 || !ReadHubPNG(s_Shot, s_Frame))
-            s_Problem = "the player's run gave no screenshot (status " + std::to_string(run.status) + "):\n" + run.output;
+        if (run.status != 0 || !PngFrameTest::ReadPng(s_Shot, s_Frame))
+            s_Problem = "the player's run gave no screenshot (status " + std::to_string(run.status) + "):\n" +
+                        run.output;
     }
     static void TearDownTestSuite() { fs::remove_all(s_Root); }
 
@@ -108,7 +74,7 @@ protected:
 
     static inline fs::path s_Root;
     static inline fs::path s_Shot;
-    static inline HubFrame s_Frame;
+    static inline PngFrameTest::RgbaFrame s_Frame;
     static inline std::string s_Problem;
     static inline std::string s_Output;
 };
@@ -137,8 +103,9 @@ TEST_F(GameUIGLTest, TheHubShowsItsTopBarAndItsPanel)
         for (int c = 0; c < 3; ++c)
             if (std::abs(got[size_t(c)] - probe.color[size_t(c)]) > kHubChannelTolerance)
             {
-                ADD_FAILURE() << probe.what << " at (" << probe.x << ", " << probe.y << ") is " << HubColorText(got)
-                              << ", not " << HubColorText(probe.color);
+                ADD_FAILURE() << probe.what << " at (" << probe.x << ", " << probe.y << ") is "
+                              << PngFrameTest::ColorText(got) << ", not "
+                              << PngFrameTest::ColorText(probe.color);
                 failed = true;
                 break;
             }
