@@ -6,6 +6,7 @@
 // the modifier probes record what they see.
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/UiLibrary/tests/UiScriptTestSupport.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
@@ -185,21 +186,8 @@ public:
         Managed::ClassOf<VertexModifierProbe>();
         Managed::ClassOf<MaterialModifierProbe>();
         Managed::ClassOf<EnabledDisabledProbe>();
-        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        // The library's image beside the engine's and the recording one, as the player lists it.
-        std::vector<std::string> names = manager.GetAssemblyNames();
-        if (std::find(names.begin(), names.end(), std::string(kUiAssemblyFileName)) == names.end())
-        {
-            names.push_back(kUiAssemblyFileName);
-            manager.SetAssemblyNames(names);
-        }
+        MonoManager& manager = LoadUiLibraryScripts();
         manager.AfterLoad(0);
-        RegisterObjectInternalCalls();
-        RegisterGameObjectInternalCalls();
-        RegisterBehaviourInternalCalls();
-        RegisterTransformInternalCalls();
-        RegisterDebugInternalCalls();
-        RegisterValueTypeInternalCalls();
         RegisterTexturePixelInternalCalls();
         RegisterUIInternalCalls();
         m_PreviousScreen = GetScreenManagerPtr();

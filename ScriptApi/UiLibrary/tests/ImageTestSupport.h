@@ -5,6 +5,7 @@
 // vertices the image hands to its canvas renderer after a canvas update.
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/UiLibrary/tests/UiScriptTestSupport.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/Sprite.h"
@@ -85,22 +86,7 @@ protected:
         m_SavedCaps = GetGraphicsCaps();
         GetGraphicsCaps().npotSupport = 2;
         GetGraphicsCaps().maxTextureSize = 4096;
-        RegisterUiLibraryClasses();
-        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        // The library's image beside the engine's and the recording one, as the player lists it.
-        std::vector<std::string> names = manager.GetAssemblyNames();
-        if (std::find(names.begin(), names.end(), std::string(kUiAssemblyFileName)) == names.end())
-        {
-            names.push_back(kUiAssemblyFileName);
-            manager.SetAssemblyNames(names);
-            manager.AfterLoad(0);
-        }
-        RegisterObjectInternalCalls();
-        RegisterGameObjectInternalCalls();
-        RegisterBehaviourInternalCalls();
-        RegisterTransformInternalCalls();
-        RegisterDebugInternalCalls();
-        RegisterValueTypeInternalCalls();
+        LoadUiLibraryScripts();
         RegisterUIInternalCalls();
         RegisterSpriteInternalCalls();
         RegisterTextureInternalCalls();

@@ -4,6 +4,7 @@
 // for the graphics that answer sizes; recording group and self-controller probes show pass order.
 
 #include "ScriptApi/UiLibrary/UI/CanvasUpdateRegistry.h"
+#include "ScriptApi/UiLibrary/tests/UiScriptTestSupport.h"
 #include "ScriptApi/UiLibrary/UI/LayoutInterfaces.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
@@ -160,21 +161,7 @@ public:
         Managed::ClassOf<ProbeElement>();
         Managed::ClassOf<ProbeGroup>();
         Managed::ClassOf<ProbeSelfController>();
-        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        // The library's image beside the engine's and the recording one, as the player lists it.
-        std::vector<std::string> names = manager.GetAssemblyNames();
-        if (std::find(names.begin(), names.end(), std::string(kUiAssemblyFileName)) == names.end())
-        {
-            names.push_back(kUiAssemblyFileName);
-            manager.SetAssemblyNames(names);
-            manager.AfterLoad(0);
-        }
-        RegisterObjectInternalCalls();
-        RegisterGameObjectInternalCalls();
-        RegisterBehaviourInternalCalls();
-        RegisterTransformInternalCalls();
-        RegisterDebugInternalCalls();
-        RegisterValueTypeInternalCalls();
+        LoadUiLibraryScripts();
         RegisterRectOffsetInternalCalls();
         m_World = std::make_unique<RecordingScripts::RecordingWorld>();
         CanvasUpdateRegistry::get_instance();

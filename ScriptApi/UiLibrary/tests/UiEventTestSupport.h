@@ -3,6 +3,7 @@
 // module and a raycaster whose answers the test sets, on game objects of a recording world.
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/UiLibrary/tests/UiScriptTestSupport.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
@@ -184,21 +185,7 @@ public:
         Managed::ClassOf<HandlerProbe>();
         Managed::ClassOf<ModuleProbe>();
         Managed::ClassOf<RaycasterProbe>();
-        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        // The library's image beside the engine's and the recording one, as the player lists it.
-        std::vector<std::string> names = manager.GetAssemblyNames();
-        if (std::find(names.begin(), names.end(), std::string(kUiAssemblyFileName)) == names.end())
-        {
-            names.push_back(kUiAssemblyFileName);
-            manager.SetAssemblyNames(names);
-            manager.AfterLoad(0);
-        }
-        RegisterObjectInternalCalls();
-        RegisterGameObjectInternalCalls();
-        RegisterBehaviourInternalCalls();
-        RegisterTransformInternalCalls();
-        RegisterDebugInternalCalls();
-        RegisterValueTypeInternalCalls();
+        LoadUiLibraryScripts();
         m_World = std::make_unique<RecordingScripts::RecordingWorld>();
         Calls().clear();
         Hooks().clear();

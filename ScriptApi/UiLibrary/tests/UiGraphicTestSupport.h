@@ -7,6 +7,7 @@
 // instance ID of their context object.
 
 #include "Runtime/TextAndCanvas/tests/CanvasTestSupport.h"
+#include "ScriptApi/UiLibrary/tests/UiScriptTestSupport.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
@@ -88,23 +89,8 @@ public:
     explicit GraphicWorld(int screenWidth = 320, int screenHeight = 480, bool recordingDevice = true)
     {
         m_Canvases = std::make_unique<CanvasTest::CanvasWorld>(screenWidth, screenHeight, recordingDevice);
-        RegisterUiLibraryClasses();
-        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        // The library's image beside the engine's and the recording one, as the player lists it.
-        std::vector<std::string> names = manager.GetAssemblyNames();
-        if (std::find(names.begin(), names.end(), std::string(kUiAssemblyFileName)) == names.end())
-        {
-            names.push_back(kUiAssemblyFileName);
-            manager.SetAssemblyNames(names);
-            manager.AfterLoad(0);
-        }
-        RegisterObjectInternalCalls();
-        RegisterGameObjectInternalCalls();
-        RegisterBehaviourInternalCalls();
-        RegisterTransformInternalCalls();
-        RegisterDebugInternalCalls();
+        LoadUiLibraryScripts();
         RegisterApplicationInternalCalls();
-        RegisterValueTypeInternalCalls();
         RegisterMaterialInternalCalls();
         RegisterShaderInternalCalls();
         RegisterTextureInternalCalls();
