@@ -112,13 +112,11 @@ protected:
             return;
         }
         const fs::path output = s_Root / "output";
-        const PlayerRunResult run = RunHeadlessPlayer(bundle, output,
-                                                      "-device " + ShellQuote(device.string()) +
-                                                          " -frames 3 -screenshot first-scene.png");
         s_Shot = output / "first-scene.png";
-        if (run.status != 0 || !PngFrameTest::ReadPng(s_Shot, s_Frame))
-            s_Problem = "the player's run gave no screenshot (status " + std::to_string(run.status) + "):\n" +
-                        run.output;
+        s_Problem = PngFrameTest::RunPlayerToFrame(bundle, output,
+                                                   "-device " + ShellQuote(device.string()) +
+                                                       " -frames 3 -screenshot first-scene.png",
+                                                   "first-scene.png", s_Frame);
     }
 
     static void TearDownTestSuite() { fs::remove_all(s_Root); }
@@ -133,10 +131,7 @@ protected:
     // Copies the frame beside the test program, for a look at what went wrong.
     static fs::path KeepTheFrame()
     {
-        const fs::path kept = fs::absolute("FirstSceneGoldenGLTest-frame.png");
-        std::error_code error;
-        fs::copy_file(s_Shot, kept, fs::copy_options::overwrite_existing, error);
-        return kept;
+        return PngFrameTest::KeepFrame(s_Shot, "FirstSceneGoldenGLTest-frame.png");
     }
 
     static inline fs::path s_Root;

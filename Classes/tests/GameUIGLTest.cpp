@@ -45,14 +45,11 @@ protected:
         const fs::path device = s_Root / "device.txt";
         std::ofstream(device, std::ios::binary) << "screenWidth = 80\nscreenHeight = 120\nscreenScale = 2\n";
         const fs::path output = s_Root / "output";
-        const PlayerRunResult run = RunHeadlessPlayer(bundle, output,
-                                                      "-device " + ShellQuote(device.string()) +
-                                                          " -frame-time 0.02 -frames 30 -screenshot hub.png");
         s_Shot = output / "hub.png";
-        s_Output = run.output;
-        if (run.status != 0 || !PngFrameTest::ReadPng(s_Shot, s_Frame))
-            s_Problem = "the player's run gave no screenshot (status " + std::to_string(run.status) + "):\n" +
-                        run.output;
+        s_Problem = PngFrameTest::RunPlayerToFrame(bundle, output,
+                                                   "-device " + ShellQuote(device.string()) +
+                                                       " -frame-time 0.02 -frames 30 -screenshot hub.png",
+                                                   "hub.png", s_Frame);
     }
     static void TearDownTestSuite() { fs::remove_all(s_Root); }
 
@@ -63,20 +60,12 @@ protected:
         ASSERT_EQ(s_Frame.height, kHubFrameHeight);
     }
 
-    // Copies the frame beside the test program, for a look at what went wrong.
-    static fs::path KeepTheFrame()
-    {
-        const fs::path kept = fs::absolute("GameUIGLTest-frame.png");
-        std::error_code error;
-        fs::copy_file(s_Shot, kept, fs::copy_options::overwrite_existing, error);
-        return kept;
-    }
+    static fs::path KeepTheFrame() { return PngFrameTest::KeepFrame(s_Shot, "GameUIGLTest-frame.png"); }
 
     static inline fs::path s_Root;
     static inline fs::path s_Shot;
     static inline PngFrameTest::RgbaFrame s_Frame;
     static inline std::string s_Problem;
-    static inline std::string s_Output;
 };
 
 // The UI canvas's scaler fits 750 units to the frame's 160 pixels: the top bar's 150 units are 32

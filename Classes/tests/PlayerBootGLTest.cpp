@@ -1100,6 +1100,36 @@ void PendulumPhysics2DFixedStep()
     std::_Exit(problems.empty() ? 0 : 1);
 }
 
+// One 60 Hz frame of the in-process boot.
+void StepInProcessBootFrame()
+{
+    InProcessBootClock() += 1.0 / 60.0;
+    QuartzCore::StepDisplayLinks();
+    Foundation::RunLoop::Main().RunOnce();
+}
+
+// A finger down through the touch table at `onScreen` (screen pixels from the bottom left; the
+// table measures view points from the top left), held two frames, lifted, and two frames more.
+void TapInProcessBoot(UIKit::View& view, const ScreenManager& screen, Vector3f onScreen)
+{
+    const UIKit::Rect bounds = view.Bounds();
+    UIKit::Touch finger;
+    finger.m_View = &view;
+    finger.m_Location = UIKit::Point{onScreen.x / float(screen.GetWidth()) * bounds.size.width,
+                                     (1.0f - onScreen.y / float(screen.GetHeight())) * bounds.size.height};
+    finger.m_PreviousLocation = finger.m_Location;
+    UIKit::TouchSet touches;
+    touches.Add(&finger);
+    for (UIKit::TouchPhase phase : {UIKit::TouchPhase::kBegan, UIKit::TouchPhase::kEnded})
+    {
+        finger.m_Phase = phase;
+        finger.m_Timestamp = InProcessBootClock();
+        TouchSlotUpdate(touches, touches);
+        StepInProcessBootFrame();
+        StepInProcessBootFrame();
+    }
+}
+
 // Boots the bundle in this process on 60 Hz frames and taps the first scene's crate: a finger goes
 // down through the touch table on the crate's screen position (the main camera's view of its
 // centre), stays a frame and lifts. The crate's probe logs "OnMouseDown", "OnMouseUpAsButton" and
@@ -1108,13 +1138,8 @@ void PendulumPhysics2DFixedStep()
 {
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
     StartInProcessBoot(bundle);
-    auto frame = [] {
-        InProcessBootClock() += 1.0 / 60.0;
-        QuartzCore::StepDisplayLinks();
-        Foundation::RunLoop::Main().RunOnce();
-    };
     for (int i = 0; i < 3; ++i)
-        frame();
+        StepInProcessBootFrame();
     GameObject* cameraObject = FindBootGameObject("Main Camera");
     Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
     UIKit::View* view = GetTouchMainView();
@@ -1124,25 +1149,8 @@ void PendulumPhysics2DFixedStep()
         std::fprintf(stderr, "no main camera, touch view or screen to tap on\n%s", InProcessBootConsole().c_str());
         std::_Exit(1);
     }
-    // The touch table measures view points from the top left; the screen counts pixels from the
-    // bottom left.
     const Vector3f onScreen = camera->WorldToScreenPoint(Vector3f(-1.0f, 0.5f, 0.0f));
-    const UIKit::Rect bounds = view->Bounds();
-    UIKit::Touch finger;
-    finger.m_View = view;
-    finger.m_Location = UIKit::Point{onScreen.x / float(screen->GetWidth()) * bounds.size.width,
-                                     (1.0f - onScreen.y / float(screen->GetHeight())) * bounds.size.height};
-    finger.m_PreviousLocation = finger.m_Location;
-    UIKit::TouchSet touches;
-    touches.Add(&finger);
-    for (UIKit::TouchPhase phase : {UIKit::TouchPhase::kBegan, UIKit::TouchPhase::kEnded})
-    {
-        finger.m_Phase = phase;
-        finger.m_Timestamp = InProcessBootClock();
-        TouchSlotUpdate(touches, touches);
-        frame();
-        frame();
-    }
+    TapInProcessBoot(*view, *screen, onScreen);
     const std::string& console = InProcessBootConsole();
     std::string problems;
     size_t from = 0;
@@ -1174,13 +1182,8 @@ void PendulumPhysics2DFixedStep()
 {
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
     StartInProcessBoot(bundle);
-    auto frame = [] {
-        InProcessBootClock() += 1.0 / 60.0;
-        QuartzCore::StepDisplayLinks();
-        Foundation::RunLoop::Main().RunOnce();
-    };
     for (int i = 0; i < 3; ++i)
-        frame();
+        StepInProcessBootFrame();
     GameObject* buttonObject = FindBootGameObject("Boot Button");
     UIKit::View* view = GetTouchMainView();
     const ScreenManager* screen = GetScreenManagerPtr();
@@ -1193,24 +1196,7 @@ void PendulumPhysics2DFixedStep()
     const Rectf local = rect->GetRect();
     const Vector3f onScreen =
         rect->TransformPoint(Vector3f(local.x + local.width * 0.5f, local.y + local.height * 0.5f, 0.0f));
-    // The touch table measures view points from the top left; the screen counts pixels from the
-    // bottom left.
-    const UIKit::Rect bounds = view->Bounds();
-    UIKit::Touch finger;
-    finger.m_View = view;
-    finger.m_Location = UIKit::Point{onScreen.x / float(screen->GetWidth()) * bounds.size.width,
-                                     (1.0f - onScreen.y / float(screen->GetHeight())) * bounds.size.height};
-    finger.m_PreviousLocation = finger.m_Location;
-    UIKit::TouchSet touches;
-    touches.Add(&finger);
-    for (UIKit::TouchPhase phase : {UIKit::TouchPhase::kBegan, UIKit::TouchPhase::kEnded})
-    {
-        finger.m_Phase = phase;
-        finger.m_Timestamp = InProcessBootClock();
-        TouchSlotUpdate(touches, touches);
-        frame();
-        frame();
-    }
+    TapInProcessBoot(*view, *screen, onScreen);
     const std::string& console = InProcessBootConsole();
     std::string problems;
     if (CountOf(console, "Boot: Button clicked") != 1)

@@ -2,6 +2,8 @@
 // A player's screenshot read back for pixel probes: an RGBA frame, top row first, as the PNG
 // holds it, read with libpng's simplified reader whatever its colour type.
 
+#include "Classes/tests/PlayerProcessTestSupport.h"
+
 #include <png.h>
 
 #include <array>
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace PngFrameTest
@@ -50,5 +53,26 @@ inline std::string ColorText(const std::array<int, 3>& color)
 {
     return "(" + std::to_string(color[0]) + ", " + std::to_string(color[1]) + ", " +
            std::to_string(color[2]) + ")";
+}
+
+// Runs the headless player on `bundle` with `options` (which name the screenshot `shotName`) and
+// reads the shot from `output`; the problem's text, or "" once the frame is read.
+inline std::string RunPlayerToFrame(const std::filesystem::path& bundle, const std::filesystem::path& output,
+                                    const std::string& options, const char* shotName, RgbaFrame& frame)
+{
+    const PlayerRunResult run = RunHeadlessPlayer(bundle, output, options);
+    if (run.status != 0 || !ReadPng(output / shotName, frame))
+        return "the player's run gave no screenshot (status " + std::to_string(run.status) + "):\n" +
+               run.output;
+    return "";
+}
+
+// Copies a frame beside the test program as `name`, for a look at what went wrong; its path.
+inline std::filesystem::path KeepFrame(const std::filesystem::path& shot, const char* name)
+{
+    const std::filesystem::path kept = std::filesystem::absolute(name);
+    std::error_code error;
+    std::filesystem::copy_file(shot, kept, std::filesystem::copy_options::overwrite_existing, error);
+    return kept;
 }
 } // namespace PngFrameTest
