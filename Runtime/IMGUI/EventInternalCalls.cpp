@@ -1,11 +1,13 @@
 #include "Runtime/IMGUI/EventInternalCalls.h"
 
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/IMGUI/InputEventQueue.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+#include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Math/Vector2.h"
 
 #include <gc/gc.h>
@@ -61,9 +63,27 @@ void Event_Cleanup(ScriptingObjectPtr self)
     *field = nullptr;
 }
 
+// The state lives from the engine's start to its end; a script call outside that gets an
+// exception rather than a crash.
+GUIState& GUIStateOrThrow()
+{
+    GUIState* state = GetGUIStatePtr();
+    if (state == nullptr)
+        RaiseNullReferenceExceptionFormat("The GUI state does not exist");
+    return *state;
+}
+
 int32_t Event_get_rawType(ScriptingObjectPtr self)
 {
     return EventRecordOrThrow(self).type;
+}
+
+int32_t Event_get_type(ScriptingObjectPtr self)
+{
+    const InputEvent& record = EventRecordOrThrow(self);
+    // Without a GUI state nothing filters the type.
+    const GUIState* state = GetGUIStatePtr();
+    return state != nullptr ? state->GetEventType(record) : record.type;
 }
 
 void Event_Internal_GetMousePosition(ScriptingObjectPtr self, Vector2f* value)
@@ -104,6 +124,61 @@ bool Event_PopEvent(ScriptingObjectPtr outEvent)
     InputEvent& record = EventRecordOrThrow(outEvent);
     return GetInputEventQueue().Pop(record);
 }
+
+void Event_Internal_SetNativeEvent(void* record)
+{
+    GUIStateOrThrow().SetNativeEvent(static_cast<InputEvent*>(record));
+}
+
+void GUI_INTERNAL_get_color(ColorRGBAf* value)
+{
+    *value = GUIStateOrThrow().color;
+}
+
+void GUI_INTERNAL_set_color(ColorRGBAf* value)
+{
+    GUIStateOrThrow().color = *value;
+}
+
+void GUI_set_changed(bool value)
+{
+    GUIStateOrThrow().changed = value ? 1 : 0;
+}
+
+void GUI_set_enabled(bool value)
+{
+    GUIStateOrThrow().enabled = value ? 1 : 0;
+}
+
+int32_t GUIUtility_GetControlID(int32_t hint, int32_t focusType)
+{
+    return GUIStateOrThrow().GetControlID(hint, focusType);
+}
+
+void GUIUtility_Internal_SetHotControl(int32_t id)
+{
+    GUIStateOrThrow().shared->hotControl = id;
+}
+
+int32_t GUIUtility_get_keyboardControl()
+{
+    return GUIStateOrThrow().keyboardControl;
+}
+
+void GUIUtility_set_keyboardControl(int32_t id)
+{
+    GUIStateOrThrow().keyboardControl = id;
+}
+
+// Leaving the GUI keeps no native state: the script side throws and the caller ends the call.
+void GUIUtility_Internal_ExitGUI()
+{
+}
+
+int32_t GUIUtility_Internal_GetGUIDepth()
+{
+    return GUIStateOrThrow().guiDepth;
+}
 } // namespace
 
 void RegisterEventInternalCalls()
@@ -111,6 +186,7 @@ void RegisterEventInternalCalls()
     AddInternalCall("OrvexEngine.Event::Init", &Event_Init);
     AddInternalCall("OrvexEngine.Event::Cleanup", &Event_Cleanup);
     AddInternalCall("OrvexEngine.Event::get_rawType", &Event_get_rawType);
+    AddInternalCall("OrvexEngine.Event::get_type", &Event_get_type);
     AddInternalCall("OrvexEngine.Event::Internal_GetMousePosition", &Event_Internal_GetMousePosition);
     AddInternalCall("OrvexEngine.Event::get_modifiers", &Event_get_modifiers);
     AddInternalCall("OrvexEngine.Event::get_character", &Event_get_character);
@@ -118,4 +194,15 @@ void RegisterEventInternalCalls()
     AddInternalCall("OrvexEngine.Event::get_keyCode", &Event_get_keyCode);
     AddInternalCall("OrvexEngine.Event::Use", &Event_Use);
     AddInternalCall("OrvexEngine.Event::PopEvent", &Event_PopEvent);
+    AddInternalCall("OrvexEngine.Event::Internal_SetNativeEvent", &Event_Internal_SetNativeEvent);
+    AddInternalCall("OrvexEngine.GUI::INTERNAL_get_color", &GUI_INTERNAL_get_color);
+    AddInternalCall("OrvexEngine.GUI::INTERNAL_set_color", &GUI_INTERNAL_set_color);
+    AddInternalCall("OrvexEngine.GUI::set_changed", &GUI_set_changed);
+    AddInternalCall("OrvexEngine.GUI::set_enabled", &GUI_set_enabled);
+    AddInternalCall("OrvexEngine.GUIUtility::GetControlID", &GUIUtility_GetControlID);
+    AddInternalCall("OrvexEngine.GUIUtility::Internal_SetHotControl", &GUIUtility_Internal_SetHotControl);
+    AddInternalCall("OrvexEngine.GUIUtility::get_keyboardControl", &GUIUtility_get_keyboardControl);
+    AddInternalCall("OrvexEngine.GUIUtility::set_keyboardControl", &GUIUtility_set_keyboardControl);
+    AddInternalCall("OrvexEngine.GUIUtility::Internal_ExitGUI", &GUIUtility_Internal_ExitGUI);
+    AddInternalCall("OrvexEngine.GUIUtility::Internal_GetGUIDepth", &GUIUtility_Internal_GetGUIDepth);
 }

@@ -5,9 +5,11 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/IMGUI/EventInternalCalls.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/IMGUI/InputEventQueue.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
+#include "Runtime/PlatformServices/Math/Color.h"
 #include "ScriptApi/Event.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/tests/InternalCallTestSupport.h"
@@ -50,8 +52,22 @@ protected:
         (void)ready;
         RegisterEventInternalCalls();
         GetInputEventQueue().Clear();
+        m_MadeState = GetGUIStatePtr() == nullptr;
+        if (m_MadeState)
+            CreateGUIState();
+        // Outside OnGUI, enabled, the mouse inside the clip.
+        State().enabled = 1;
+        State().clipState.mouseInClip = 1;
     }
-    void TearDown() override { GetInputEventQueue().Clear(); }
+    void TearDown() override
+    {
+        GetInputEventQueue().Clear();
+        State().SetNativeEvent(nullptr);
+        if (m_MadeState)
+            DestroyGUIState();
+    }
+
+    GUIState& State() { return GetGUIState(); }
 
     Event* MakeEvent(int32_t type, int32_t modifiers = 0)
     {
@@ -74,6 +90,8 @@ protected:
         RecordOf(event).mousePosition[1] = y;
         return event;
     }
+
+    bool m_MadeState = false;
 };
 
 TEST_F(EventApiTest, ANewEventReadsItsOwnIgnoredRecord)
@@ -146,6 +164,176 @@ TEST_F(EventApiTest, AnEventWithoutItsRecordRaisesGetRef)
         EXPECT_EQ(raised.className, "NullReferenceException") << name;
         EXPECT_EQ(raised.message, "GetRef") << name;
     }
+}
+
+// The filtered type: what the record holds, unless the GUI is disabled or the press is outside the
+// current clip. The row's modifiers show the hash of an Ignore (37 | modifiers).
+struct TypeFilterCase
+{
+    const char* name;
+    int32_t rawType;
+    int32_t enabled;
+    int32_t mouseInClip;
+    int32_t type;
+};
+
+class EventTypeFilterTest : public EventApiTest, public ::testing::WithParamInterface<TypeFilterCase>
+{
+};
+
+TEST_P(EventTypeFilterTest, ReadsTheTypeGUICodeMustSee)
+{
+    const TypeFilterCase& c = GetParam();
+    State().enabled = c.enabled;
+    State().clipState.mouseInClip = c.mouseInClip;
+    Event* event = Key(c.rawType, kKeyCodeA, u'a', kShift);
+    EXPECT_EQ(event->get_type(), c.type);
+    EXPECT_EQ(event->get_rawType(), c.rawType);
+    if (c.type == static_cast<int32_t>(EventType::Ignore))
+    {
+        EXPECT_FALSE(event->get_isKey());
+        EXPECT_FALSE(event->get_isMouse());
+        EXPECT_EQ(event->GetHashCode(), 37 | kShift);
+    }
+}
+
+constexpr int32_t kIgnore = static_cast<int32_t>(EventType::Ignore);
+INSTANTIATE_TEST_SUITE_P(
+    Filter, EventTypeFilterTest,
+    ::testing::Values(TypeFilterCase{"KeyDownWhileDisabled", 4, 0, 1, kIgnore},
+                      TypeFilterCase{"MouseDownWhileDisabled", 0, 0, 1, kIgnore},
+                      TypeFilterCase{"RepaintWhileDisabled", 7, 0, 1, 7},
+                      TypeFilterCase{"LayoutWhileDisabled", 8, 0, 0, 8},
+                      TypeFilterCase{"UsedWhileDisabled", 12, 0, 1, 12},
+                      TypeFilterCase{"MouseDownOutsideTheClip", 0, 1, 0, kIgnore},
+                      TypeFilterCase{"MouseUpOutsideTheClip", 1, 1, 0, kIgnore},
+                      TypeFilterCase{"ContextClickOutsideTheClip", 16, 1, 0, kIgnore},
+                      TypeFilterCase{"MouseDragOutsideTheClip", 3, 1, 0, 3},
+                      TypeFilterCase{"KeyDownOutsideTheClip", 4, 1, 0, 4},
+                      TypeFilterCase{"MouseDownInside", 0, 1, 1, 0}),
+    [](const ::testing::TestParamInfo<TypeFilterCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EventApiTest, HashesTheKeyOrThePositionWithTheModifiers)
+{
+    EXPECT_EQ(Key(static_cast<int32_t>(EventType::KeyDown), kKeyCodeA, u'a', kControl)->GetHashCode(), 3591);
+    EXPECT_EQ(MakeEvent(static_cast<int32_t>(EventType::Repaint))->GetHashCode(), 37);
+    // The key code as an unsigned 16-bit number, the product wrapping in 32 bits.
+    EXPECT_EQ(Key(static_cast<int32_t>(EventType::KeyUp), 509, 0)->GetHashCode(), 509 * 37);
+    Event* mouse = Mouse(static_cast<int32_t>(EventType::MouseDrag), 1.5f, -2.0f, kShift);
+    const uint32_t positionHash = static_cast<uint32_t>(mouse->get_mousePosition().GetHashCode());
+    EXPECT_EQ(mouse->GetHashCode(), static_cast<int32_t>((positionHash * 37u) | 1u));
+}
+
+TEST_F(EventApiTest, EqualityComparesTypeModifiersButCapsLockAndTheKeyOrPosition)
+{
+    const int32_t keyDown = static_cast<int32_t>(EventType::KeyDown);
+    const int32_t mouseDown = static_cast<int32_t>(EventType::MouseDown);
+    Event* key = Key(keyDown, kKeyCodeA, u'a');
+    EXPECT_TRUE(key->Equals(key));
+    EXPECT_FALSE(key->Equals(nullptr));
+    EXPECT_FALSE(key->Equals(Managed::StringNew("KeyDown")));
+    EXPECT_TRUE(key->Equals(Key(keyDown, kKeyCodeA, u'A', kCapsLock)));
+    EXPECT_FALSE(key->Equals(Key(keyDown, kKeyCodeA, u'A', kShift)));
+    EXPECT_FALSE(key->Equals(Key(keyDown, kKeyCodeA + 1, u'b')));
+    EXPECT_FALSE(key->Equals(Key(static_cast<int32_t>(EventType::KeyUp), kKeyCodeA, u'a')));
+
+    Event* mouse = Mouse(mouseDown, 10.0f, 10.0f);
+    EXPECT_TRUE(mouse->Equals(Mouse(mouseDown, 10.000001f, 10.0f)));
+    EXPECT_FALSE(mouse->Equals(Mouse(mouseDown, 10.01f, 10.0f)));
+
+    // Any other type: two records alike are still two events.
+    Event* repaint = MakeEvent(static_cast<int32_t>(EventType::Repaint));
+    EXPECT_TRUE(repaint->Equals(repaint));
+    EXPECT_FALSE(repaint->Equals(MakeEvent(static_cast<int32_t>(EventType::Repaint))));
+}
+
+struct EventTextCase
+{
+    const char* name;
+    int32_t type;
+    uint16_t keyCode;
+    char16_t character;
+    int32_t modifiers;
+    const char* command;
+    const char* text;
+};
+
+class EventTextTest : public EventApiTest, public ::testing::WithParamInterface<EventTextCase>
+{
+};
+
+TEST_P(EventTextTest, PrintsTheTemplateOfItsKind)
+{
+    const EventTextCase& c = GetParam();
+    Event* event = Key(c.type, c.keyCode, c.character, c.modifiers);
+    RecordOf(event).mousePosition[0] = 12.0f;
+    RecordOf(event).mousePosition[1] = 3.5f;
+    RecordOf(event).SetCommandName(c.command);
+    EXPECT_EQ(Text(event->ToString()), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EventTextTest,
+    ::testing::Values(
+        EventTextCase{"KeyWithCharacter", 4, 97, u'a', 0, nullptr,
+                      "Event:KeyDown   Character:97   Modifiers:None   KeyCode:A"},
+        EventTextCase{"KeyWithoutCharacter", 5, 273, 0, 3, nullptr,
+                      "Event:KeyUp   Character:\\0   Modifiers:Shift, Control   KeyCode:UpArrow"},
+        EventTextCase{"Mouse", 0, 0, 0, 8, nullptr, "Event: MouseDown   Position: (12.0, 3.5) Modifiers: Command"},
+        EventTextCase{"ExecuteCommand", 14, 0, 0, 0, "Copy", "Event: ExecuteCommand  \"Copy\""},
+        EventTextCase{"ValidateCommandWithoutName", 13, 0, 0, 0, nullptr, "Event: ValidateCommand  \"\""},
+        EventTextCase{"Repaint", 7, 0, 0, 2, nullptr, "Repaint"},
+        EventTextCase{"Used", 12, 97, u'a', 0, nullptr, "Used"}),
+    [](const ::testing::TestParamInfo<EventTextCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EventApiTest, TheMasterEventIsMadeOnceAndBecomesTheStatesCurrentRecord)
+{
+    Event::Internal_MakeMasterEventCurrent();
+    Event* master = Event::get_current();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(State().currentEvent, master->m_Ptr);
+    // A script event's record can be made current, and the master again after it.
+    Event* other = Event::New();
+    Event::Internal_SetNativeEvent(other->m_Ptr);
+    EXPECT_EQ(State().currentEvent, other->m_Ptr);
+    Event::Internal_MakeMasterEventCurrent();
+    EXPECT_EQ(Event::get_current(), master);
+    EXPECT_EQ(State().currentEvent, master->m_Ptr);
+}
+
+// GUI's and GUIUtility's natives over the state's words.
+TEST_F(EventApiTest, TheGUIStateNativesReadAndWriteItsWords)
+{
+    auto* setColor = ResolveInternalCall<void(ColorRGBAf*)>("OrvexEngine.GUI::INTERNAL_set_color");
+    auto* getColor = ResolveInternalCall<void(ColorRGBAf*)>("OrvexEngine.GUI::INTERNAL_get_color");
+    ColorRGBAf red{1.0f, 0.0f, 0.0f, 0.5f};
+    setColor(&red);
+    ColorRGBAf read{};
+    getColor(&read);
+    EXPECT_EQ(read.r, 1.0f);
+    EXPECT_EQ(read.g, 0.0f);
+    EXPECT_EQ(read.a, 0.5f);
+
+    ResolveInternalCall<void(bool)>("OrvexEngine.GUI::set_changed")(true);
+    EXPECT_EQ(State().changed, 1);
+    ResolveInternalCall<void(bool)>("OrvexEngine.GUI::set_enabled")(false);
+    EXPECT_EQ(State().enabled, 0);
+    State().enabled = 1;
+
+    ResolveInternalCall<void(int32_t)>("OrvexEngine.GUIUtility::set_keyboardControl")(42);
+    EXPECT_EQ(State().keyboardControl, 42);
+    EXPECT_EQ(ResolveInternalCall<int32_t()>("OrvexEngine.GUIUtility::get_keyboardControl")(), 42);
+    State().keyboardControl = 0;
+    ResolveInternalCall<void(int32_t)>("OrvexEngine.GUIUtility::Internal_SetHotControl")(7);
+    EXPECT_EQ(State().shared->hotControl, 7);
+    State().shared->hotControl = 0;
+    EXPECT_EQ(ResolveInternalCall<int32_t()>("OrvexEngine.GUIUtility::Internal_GetGUIDepth")(), State().guiDepth);
+    ResolveInternalCall<void()>("OrvexEngine.GUIUtility::Internal_ExitGUI")();
+
+    // Outside OnGUI every request is a fresh ID.
+    auto* getControlID = ResolveInternalCall<int32_t(int32_t, int32_t)>("OrvexEngine.GUIUtility::GetControlID");
+    const int32_t first = getControlID(5, kGUIFocusKeyboard);
+    EXPECT_EQ(getControlID(5, kGUIFocusKeyboard), first + 1);
 }
 
 // The text forms' names: the upper-case ones, the bit set's flags in value order, numbers for
