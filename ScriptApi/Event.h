@@ -5,7 +5,7 @@
 // the master event current by name before it runs GUI code, and fills the master event's record.
 // Outside GUI passes the UI library makes an event of its own and drains the frame's input event
 // queue into it with PopEvent. Every getter but `current`, `isKey`, `isMouse` and the three object
-// methods is an internal call (Runtime/IMGUI/GUIScriptCalls.h, EventInternalCalls.h); a getter on
+// methods is an internal call (Runtime/IMGUI/EventInternalCalls.h); a getter on
 // an event without a record raises System.NullReferenceException "GetRef".
 // Main thread only.
 

@@ -3,7 +3,7 @@
 // (beside Event.h's Event, included for it):
 // - GUIContent with its text, TextEditor's focus, selection, copy and paste over GUIUtility's
 //   copy buffer (ScriptHelperClasses.h), one engine text, not the system's clipboard.
-// The natives are Runtime/IMGUI/GUIScriptCalls.h's.
+// The copy buffer's natives are Runtime/IMGUI/GUIScriptCalls.h's.
 
 #include "Platform/ManagedRuntime/ManagedObject.h"
 #include "ScriptApi/Event.h"
