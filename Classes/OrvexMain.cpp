@@ -19,6 +19,7 @@
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IMGUI/EventInternalCalls.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
@@ -140,6 +141,8 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterRectOffsetInternalCalls,
     &RegisterGUIScriptInternalCalls,
     &RegisterEventInternalCalls,
+    // Not internal calls: the GUI event manager's start-up, loop and OnGUI hooks.
+    &InstallGUIEventManager,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);
