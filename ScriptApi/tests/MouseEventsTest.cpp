@@ -27,6 +27,8 @@
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
+#include "Runtime/PlayerAndLoading/EngineInitialization.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
@@ -366,6 +368,8 @@ protected:
     {
         m_SavedLoop = GetPlayerLoopNeighbours();
         m_SavedScriptHooks = GetScriptingModuleHooks();
+        m_SavedEngineHooks = GetEngineInitializationHooks();
+        m_SavedShutdown = GetPlayerShutdownSteps();
         InstallGUIEventManager();
         GUIEventManager::Create();
         RegisterEventInternalCalls();
@@ -404,6 +408,8 @@ protected:
         SetAction("OnGUI", nullptr);
         GUIEventManager::Destroy();
         SetScriptingModuleHooks(&m_SavedScriptHooks);
+        SetEngineInitializationHooks(&m_SavedEngineHooks);
+        GetPlayerShutdownSteps() = m_SavedShutdown;
         GetPlayerLoopNeighbours() = m_SavedLoop;
     }
 
@@ -431,6 +437,8 @@ protected:
     static inline Rectf s_Button;
     PlayerLoopNeighbours m_SavedLoop;
     ScriptingModuleHooks m_SavedScriptHooks;
+    EngineInitializationHooks m_SavedEngineHooks;
+    PlayerShutdownSteps m_SavedShutdown;
 };
 
 TEST_F(GUIOverTheSceneTest, APressInsideTheRectangleIsTheFirstBehavioursAndNotTheScenes)
