@@ -19,7 +19,7 @@
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IMGUI/EventInternalCalls.h"
-#include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
