@@ -21,6 +21,9 @@
 #include "Game/UI/PopupBackground.h"
 #include "Game/UI/PopupBase.h"
 #include "Game/UI/PopupManager.h"
+#include "Game/UI/MysteryBoxInfoBox.h"
+#include "Game/UI/PopupUnlockedMessage.h"
+#include "Game/UI/PopupWait.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/World/Blur.h"
@@ -32,9 +35,13 @@
 #include "Game/Social/ShareAction.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
+#include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
+#include "Game/StoreFront/UnlockedItemManager.h"
+#include "Game/StoreFront/Upgrade3DObject.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
 #include "Game/UI/UIPageGroup.h"
@@ -135,6 +142,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cDroneStoreItem>();
     Managed::ClassOf<cMysteryBoxStoreItem>();
     Managed::ClassOf<cMysteryBoxManager>();
+    Managed::ClassOf<c3DMenuCharacter>();
+    Managed::ClassOf<cUpgrade3DObject>();
+    Managed::ClassOf<sUnlockInfo>();
+    Managed::ClassOf<cUnlockedItemManager>();
+    Managed::ClassOf<cPopupNotEnoughGems>();
     Managed::ClassOf<Quillon::QuilStore>();
     Managed::ClassOf<Quillon::cCurrencyIcons>();
     Managed::ClassOf<Quillon::sQueuedOrders>();
@@ -163,4 +175,9 @@ void RegisterGameClasses()
     Managed::ClassOf<cPopupManager>();
     Managed::ClassOf<cPopupBackground>();
     Managed::ClassOf<cPopupCameraLayerHelper>();
+    // The common popups.
+    Managed::ClassOf<cPopupWait>();
+    Managed::ClassOf<cPopupSync>();
+    Managed::ClassOf<cPopupUnlockedMessage>();
+    Managed::ClassOf<cMysteryBoxInfoBox>();
 }
