@@ -21,17 +21,27 @@
 #include "Game/UI/PopupBackground.h"
 #include "Game/UI/PopupBase.h"
 #include "Game/UI/PopupManager.h"
+#include "Game/UI/MysteryBoxInfoBox.h"
+#include "Game/UI/PopupUnlockedMessage.h"
+#include "Game/UI/PopupWait.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/World/Blur.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraBlurControl.h"
+#include "Game/Social/FacebookManager.h"
+#include "Game/Social/GameCenterManager.h"
 #include "Game/Social/QVDatabaseController.h"
+#include "Game/Social/ShareAction.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
+#include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
+#include "Game/StoreFront/UnlockedItemManager.h"
+#include "Game/StoreFront/Upgrade3DObject.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
 #include "Game/UI/UIPageGroup.h"
@@ -79,6 +89,10 @@ void RegisterGameClasses()
     Managed::ClassOf<cSocialPlayer>();
     Managed::ClassOf<cSocialPlayerManager>();
     Managed::ClassOf<cQVDatabaseController>();
+    Managed::ClassOf<cFacebookManager>();
+    Managed::ClassOf<cShareAction>();
+    Managed::ClassOf<cGameCenterWrapper>();
+    Managed::ClassOf<cGameCenterManager>();
     Managed::ClassOf<cCharacterManager>();
     Managed::ClassOf<cRemoteData>();
     Managed::ClassOf<cRemoteDataManager>();
@@ -128,6 +142,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cDroneStoreItem>();
     Managed::ClassOf<cMysteryBoxStoreItem>();
     Managed::ClassOf<cMysteryBoxManager>();
+    Managed::ClassOf<c3DMenuCharacter>();
+    Managed::ClassOf<cUpgrade3DObject>();
+    Managed::ClassOf<sUnlockInfo>();
+    Managed::ClassOf<cUnlockedItemManager>();
+    Managed::ClassOf<cPopupNotEnoughGems>();
     Managed::ClassOf<Quillon::QuilStore>();
     Managed::ClassOf<Quillon::cCurrencyIcons>();
     Managed::ClassOf<Quillon::sQueuedOrders>();
@@ -156,4 +175,9 @@ void RegisterGameClasses()
     Managed::ClassOf<cPopupManager>();
     Managed::ClassOf<cPopupBackground>();
     Managed::ClassOf<cPopupCameraLayerHelper>();
+    // The common popups.
+    Managed::ClassOf<cPopupWait>();
+    Managed::ClassOf<cPopupSync>();
+    Managed::ClassOf<cPopupUnlockedMessage>();
+    Managed::ClassOf<cMysteryBoxInfoBox>();
 }
