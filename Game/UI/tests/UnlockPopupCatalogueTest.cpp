@@ -9,6 +9,9 @@
 #include "Game/StoreFront/UnlockedItemManager.h"
 #include "Game/StoreFront/Upgrade3DObject.h"
 #include "Game/UI/PopupUnlockedMessage.h"
+#include "Platform/TextComponents/TextComponents.h"
+
+#include <algorithm>
 
 class UnlockPopupCatalogueTest : public EconomyTest
 {
@@ -19,6 +22,22 @@ protected:
         cUnlockedItemManager::m_Instance = nullptr;
         cCharacterManager::s_Instance = nullptr;
         StartQuilStore();
+        // The texts' image beside the game's.
+        MonoManager* manager = GetMonoManagerPtr();
+        ASSERT_NE(manager, nullptr);
+        std::vector<std::string> names = manager->GetAssemblyNames();
+        bool added = false;
+        for (const char* image : {kUiAssemblyFileName, kTextComponentsAssemblyFileName, kGameAssemblyFileName})
+            if (std::find(names.begin(), names.end(), std::string(image)) == names.end())
+            {
+                names.push_back(image);
+                added = true;
+            }
+        if (added)
+        {
+            manager->SetAssemblyNames(names);
+            manager->AfterLoad(0);
+        }
         m_Unlocks = Make<cUnlockedItemManager>("Unlocks");
         if (cUnlockedItemManager::GetInstance() == nullptr)
             m_Unlocks->Awake();
@@ -30,6 +49,9 @@ protected:
         m_Popup->m_3DMenuCharacter = m_Character;
         m_Popup->m_Upgrade3DGadgetComponent = m_Gadget;
         m_Popup->m_ShareAction = m_Share;
+        m_Popup->m_MessageText = Make<TMPro::TextMeshProUGUI>("Message");
+        m_Popup->m_UnlockedText = Make<TMPro::TextMeshProUGUI>("Unlocked");
+        ASSERT_TRUE(m_Popup->m_MessageText);
     }
     void TearDown() override
     {
@@ -58,6 +80,8 @@ TEST_F(UnlockPopupCatalogueTest, ACharacterRewardShowsThatCharacterAndPreparesIt
     m_Unlocks->SetRewardToShow(CHARACTER, S("Character_Rezur"));
     m_Popup->UpdateContents();
     EXPECT_EQ(m_Popup->m_ItemType, CHARACTER);
+    EXPECT_EQ(T(m_Popup->m_MessageText->get_text()), "You unlocked");
+    EXPECT_EQ(T(m_Popup->m_UnlockedText->get_text()), "Rezur");
     EXPECT_TRUE(m_Share->m_ShareCharacterUnlock);
     EXPECT_EQ(T(m_Share->m_CharacterName), "Rezur");
     EXPECT_EQ(T(m_Share->m_CharacterKestroID), "Character_Rezur");
@@ -73,6 +97,8 @@ TEST_F(UnlockPopupCatalogueTest, AGadgetRewardSetsUpItsModelAndNoShare)
     m_Unlocks->SetRewardToShow(GADGET, S("Upgrade_Magnet"));
     m_Popup->UpdateContents();
     EXPECT_EQ(m_Popup->m_ItemType, GADGET);
+    EXPECT_EQ(T(m_Popup->m_MessageText->get_text()), "You unlocked");
+    EXPECT_EQ(T(m_Popup->m_UnlockedText->get_text()), "Magnet");
     EXPECT_TRUE(m_Gadget->get_enabled());
     EXPECT_EQ(T(m_Gadget->m_UnlockScreenStoreName), "Upgrade_Magnet");
     EXPECT_TRUE(m_Gadget->m_UnlockScreenForced);
