@@ -53,7 +53,7 @@ struct cPopupManager : OrvexEngine::MonoBehaviour
     OrvexEngine::Ref<OrvexEngine::Canvas> m_PopupUICanvas;
     OrvexEngine::Ref<OrvexEngine::UI::GraphicRaycaster> m_GraphicRaycaster;
     // Set in the scene.
-    OrvexEngine::Ref<cPopupBackground> m_PopupBackground; // may be absent
+    cPopupBackground* m_PopupBackground = nullptr; // may be absent
     OrvexEngine::Events::OrvexEvent* m_OnPopupShow;
     OrvexEngine::Events::OrvexEvent* m_OnPopupHide;
     // Run-time state.

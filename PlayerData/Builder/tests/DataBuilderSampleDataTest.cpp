@@ -764,7 +764,24 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    ASSERT_EQ(clips.size(), 6u);
+    ASSERT_EQ(clips.size(), 8u);
+
+    // The popup background's in and out: legacy, a quarter second from nothing to full size and back.
+    for (const auto& [name, from, to] :
+         {std::make_tuple("PopupBackgroundIn", 0.0f, 1.0f), std::make_tuple("PopupBackgroundOut", 1.0f, 0.0f)})
+    {
+        SCOPED_TRACE(name);
+        AnimationClip* scale = clips[name];
+        ASSERT_NE(scale, nullptr);
+        EXPECT_TRUE(scale->IsLegacy());
+        ASSERT_EQ(scale->m_ScaleCurves.size(), 1u);
+        EXPECT_EQ(scale->m_ScaleCurves[0].path, "");
+        const auto& curve = scale->m_ScaleCurves[0].curve;
+        ASSERT_EQ(curve.GetKeyCount(), 2);
+        EXPECT_FLOAT_EQ(curve.GetKey(0).value.y, from);
+        EXPECT_FLOAT_EQ(curve.GetKey(1).time, 0.25f);
+        EXPECT_FLOAT_EQ(curve.GetKey(1).value.y, to);
+    }
 
     // The UI pages' slides: legacy, a quarter second along x of the page's own rect.
     for (const auto& [name, from, to] : {std::make_tuple("PageIn", 750.0f, 0.0f), std::make_tuple("PageOut", 0.0f, -750.0f)})
@@ -1252,8 +1269,10 @@ protected:
         // "EventSystem" its event system, touch and standalone input modules; "UI" its manager and
         // camera manager, the UI camera its blur and blur control, the UI canvas its raycaster
         // and scaler, the three page groups theirs, their pages theirs, the hub and the settings
-        // their images, the hub's title its text and style, the top bar its image.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 40u);
+        // their images, the hub's title its text and style, the top bar its image; the popup
+        // canvas its raycaster, scaler and popup manager, the popup background its image and
+        // background.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 45u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);

@@ -205,7 +205,12 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 224, 223, 114, 114,
                                        1, 224, 114, 1, 224, 114, 111, 222, 114, 1, 224, 222, 114, 114,
                                        1, 224, 114, 1, 224, 114, 111, 1, 224, 222, 114,
-                                       1, 224, 114, 1, 224, 114, 111, 222, 114};
+                                       1, 224, 114, 1, 224, 114, 111, 222, 114,
+                                       // the popup canvas with its rect, canvas, raycaster, scaler
+                                       // and popup manager, and the popup background with its
+                                       // rect, canvas renderer, image, animation and background
+                                       // script (5100 to 5111)
+                                       1, 224, 223, 114, 114, 114, 1, 224, 222, 114, 111, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
