@@ -764,7 +764,24 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    ASSERT_EQ(clips.size(), 8u);
+    ASSERT_EQ(clips.size(), 10u);
+
+    // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
+    for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
+    {
+        SCOPED_TRACE(name);
+        AnimationClip* scale = clips[name];
+        ASSERT_NE(scale, nullptr);
+        EXPECT_TRUE(scale->IsLegacy());
+        ASSERT_EQ(scale->m_ScaleCurves.size(), 1u);
+        EXPECT_EQ(scale->m_ScaleCurves[0].path, "");
+        const auto& curve = scale->m_ScaleCurves[0].curve;
+        ASSERT_EQ(curve.GetKeyCount(), 2);
+        EXPECT_FLOAT_EQ(curve.GetKey(0).value.x, from);
+        EXPECT_FLOAT_EQ(curve.GetKey(1).time, 0.2f);
+        EXPECT_FLOAT_EQ(curve.GetKey(1).value.x, to);
+        EXPECT_FLOAT_EQ(curve.GetKey(1).value.z, 1.0f);
+    }
 
     // The popup background's in and out: legacy, a quarter second from nothing to full size and back.
     for (const auto& [name, from, to] :
@@ -1271,8 +1288,9 @@ protected:
         // and scaler, the three page groups theirs, their pages theirs, the hub and the settings
         // their images, the hub's title its text and style, the top bar its image; the popup
         // canvas its raycaster, scaler and popup manager, the popup background its image and
-        // background.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 45u);
+        // background; the wait, sync and unlock popups their images and popups, their texts
+        // (two, two and three) theirs.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 58u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);

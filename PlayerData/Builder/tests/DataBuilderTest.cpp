@@ -210,7 +210,14 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // and popup manager, and the popup background with its
                                        // rect, canvas renderer, image, animation and background
                                        // script (5100 to 5111)
-                                       1, 224, 223, 114, 114, 114, 1, 224, 222, 114, 111, 114};
+                                       1, 224, 223, 114, 114, 114, 1, 224, 222, 114, 111, 114,
+                                       // the wait, sync and unlock popups, each after its texts
+                                       // (object, rect, canvas renderer and text): the popup with
+                                       // its rect, canvas renderer, image, animation and popup
+                                       // script (5601 to 5646)
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 111, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 111, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 111, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
