@@ -8,6 +8,8 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Run/BootLog.h"
+#include "Game/UI/PopupUnlockedMessage.h"
+#include "Game/UI/PopupWait.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/AnimationData/AnimationClip.h"
@@ -1391,6 +1393,64 @@ TEST_F(DataBuilderSampleScriptTest, TheBootButtonCallsTheProbesSayWithItsText)
     EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
     EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "Button clicked");
     EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(m_Script));
+}
+
+// The three store and unlock popups: inactive children of the popup canvas, each read back with
+// its script and the fields the popup manager and the popups rely on.
+TEST_F(DataBuilderSampleScriptTest, ThePopupCanvasHoldsTheWaitSyncAndUnlockPopups)
+{
+    const struct
+    {
+        SInt64 object, rect, behaviour;
+        const char* name;
+        Managed::ClassRecord* klass;
+    } popups[] = {{5609, 5610, 5614, "popup_wait", Managed::ClassOf<cPopupWait>()},
+                  {5623, 5624, 5628, "popup_sync", Managed::ClassOf<cPopupSync>()},
+                  {5641, 5642, 5646, "popup_unlocked_message", Managed::ClassOf<cPopupUnlockedMessage>()}};
+    auto* canvas = dynamic_cast<Transform*>(m_MainData->At(5101));
+    ASSERT_NE(canvas, nullptr);
+    for (const auto& popup : popups)
+    {
+        SCOPED_TRACE(popup.name);
+        auto* object = dynamic_cast<GameObject*>(m_MainData->At(popup.object));
+        auto* rect = dynamic_cast<Transform*>(m_MainData->At(popup.rect));
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(popup.behaviour));
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(rect, nullptr);
+        ASSERT_NE(behaviour, nullptr);
+        EXPECT_EQ(std::string(object->GetName()), popup.name) << "the manager registers it by this name";
+        EXPECT_FALSE(object->IsActive());
+        EXPECT_EQ(rect->GetParent(), canvas);
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_MainData->References());
+        behaviour->SetScript(0);
+        m_MainData->File().ReadObject(popup.behaviour, 1, false, nullptr, nullptr, *behaviour);
+        SetInstanceIDRemapHook(previous);
+        auto* base = reinterpret_cast<cPopupBase*>(behaviour->GetInstance());
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(Managed::ObjectGetClass(base), popup.klass);
+        EXPECT_EQ(ScriptingStringToCpp(base->m_OpenAnimationName), "PopupIn");
+        EXPECT_EQ(ScriptingStringToCpp(base->m_CloseAnimationName), "PopupOut");
+        EXPECT_FALSE(base->m_ShowOverOtherPopups);
+        if (popup.klass == Managed::ClassOf<cPopupWait>())
+            EXPECT_FLOAT_EQ(reinterpret_cast<cPopupWait*>(base)->m_Timeout, 60.0f);
+        if (popup.klass == Managed::ClassOf<cPopupSync>())
+        {
+            EXPECT_FLOAT_EQ(reinterpret_cast<cPopupSync*>(base)->m_Timeout, 60.0f);
+            EXPECT_FLOAT_EQ(reinterpret_cast<cPopupSync*>(base)->m_RecheckTime, 7.0f);
+        }
+        if (popup.klass == Managed::ClassOf<cPopupUnlockedMessage>())
+        {
+            auto* unlock = reinterpret_cast<cPopupUnlockedMessage*>(base);
+            EXPECT_TRUE(base->m_AllowMultipleQueueItems) << "unlocks in a row queue one popup each";
+            EXPECT_EQ(ScriptingStringToCpp(unlock->m_UnlockedMessageDisplayText), "You unlocked");
+            EXPECT_EQ(ScriptingStringToCpp(unlock->m_NewHighscoreMessageText), "You got a");
+        }
+        else
+        {
+            EXPECT_FALSE(base->m_AllowMultipleQueueItems);
+        }
+    }
 }
 
 TEST_F(DataBuilderSampleScriptTest, TheBootCanvasCarriesAGraphicRaycasterWithItsFields)
