@@ -24,6 +24,9 @@
 #include "Game/World/AudioManager.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Time.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/CameraInternalCalls.h"
+#include "Runtime/TextAndCanvas/UIInternalCalls.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 
 #include <functional>
@@ -455,5 +458,35 @@ TEST_F(UnlockPopupTest, ATapClosesItAndBringsTheMusicBackWhenEnabled)
         Step(2);
         EXPECT_EQ(m_Popup->GetPopupState(), POPUP_INACTIVE);
     }
+}
+
+// A tap on the share button is the button's; any other tap closes the popup.
+TEST_F(UnlockPopupTest, ATapOnTheShareButtonLeavesThePopupOpen)
+{
+    RegisterCameraInternalCalls();
+    RegisterUIInternalCalls();
+    ::GameObject* cameraObject = CreateGameObject("Popup Camera", 1, 0, "Transform", "Camera", nullptr);
+    m_Made.push_back(cameraObject->GetInstanceID());
+    auto* camera = static_cast<OrvexEngine::Camera*>(ScriptingWrapperFor(cameraObject->QueryComponentByClassID(20)));
+    ::GameObject& cameras = Made("Cameras");
+    cUICameraManager* cameraManager = Add<cUICameraManager>(cameras);
+    cUICameraManager::m_Instance = cameraManager;
+    cameraManager->m_PopupCamera = camera;
+    // The share button straight ahead of the camera: the screen's centre falls on it.
+    auto* shareRect = static_cast<OrvexEngine::RectTransform*>(m_Share->get_transform().Get());
+    shareRect->set_sizeDelta(OrvexEngine::Vector2(50.0f, 50.0f));
+    shareRect->set_position(OrvexEngine::Vector3(0.0f, 0.0f, 100.0f));
+
+    m_Unlocks->ShowRewardPopup(HIGHSCORE, Str("100"));
+    Step();
+    ASSERT_EQ(m_Popup->GetPopupState(), POPUP_SHOWN);
+    ASSERT_EQ(m_Popup->m_ShareButtonRect.Get(), shareRect);
+    ASSERT_EQ(m_Popup->m_PopupCamera.Get(), camera);
+    const OrvexEngine::Rect pixels = camera->get_pixelRect();
+    const OrvexEngine::Vector2 centre(pixels.get_x() + pixels.get_width() / 2, pixels.get_y() + pixels.get_height() / 2);
+    m_Popup->ProcessInput(centre);
+    EXPECT_EQ(m_Popup->GetPopupState(), POPUP_SHOWN) << "the share button's tap";
+    m_Popup->ProcessInput(OrvexEngine::Vector2(pixels.get_x() + 5.0f, pixels.get_y() + 5.0f));
+    EXPECT_EQ(m_Popup->GetPopupState(), POPUP_CLOSING);
 }
 } // namespace UITest
