@@ -65,8 +65,9 @@ std::string WritePopupTestSources(const fs::path& sources)
     fs::copy(ORVEX_SAMPLE_SOURCES, sources, fs::copy_options::recursive);
     std::string main = ReadPopupSource(sources / "mainData.json");
     std::string shared = ReadPopupSource(sources / "sharedassets0.assets.json");
-    if (!ReplacePopupSource(main, R"("m_Children": ["PopupBackground Rect"])",
-                            R"("m_Children": ["PopupBackground Rect", "popup_test Rect"])") ||
+    // The canvas's other popups stay after the background.
+    if (!ReplacePopupSource(main, R"("m_Children": ["PopupBackground Rect")",
+                            R"("m_Children": ["PopupBackground Rect", "popup_test Rect")") ||
         !ReplacePopupSource(main, R"({"first": 114, "second": "Popups Manager"}])",
                             R"({"first": 114, "second": "Popups Manager"}, {"first": 111, "second": "Popups Opener Animation"}])") ||
         !ReplacePopupSource(main, R"(    {"name": "UI Manager", "class": "MonoBehaviour")",
