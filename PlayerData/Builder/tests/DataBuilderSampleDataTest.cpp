@@ -7,6 +7,7 @@
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Progression/AchievementManager.h"
 #include "Game/Run/BootLog.h"
 #include "Game/UI/PopupUnlockedMessage.h"
 #include "Game/UI/PopupWait.h"
@@ -766,7 +767,7 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    ASSERT_EQ(clips.size(), 10u);
+    ASSERT_EQ(clips.size(), 11u);
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
@@ -801,6 +802,15 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
         EXPECT_FLOAT_EQ(curve.GetKey(1).time, 0.25f);
         EXPECT_FLOAT_EQ(curve.GetKey(1).value.y, to);
     }
+
+    // The toasts' default clip: legacy, 1.5 s, the banner's panel drops in, stays and goes back up.
+    AnimationClip* toast = clips["NotificationShow"];
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->IsLegacy());
+    ASSERT_EQ(toast->m_PositionCurves.size(), 1u);
+    EXPECT_EQ(toast->m_PositionCurves[0].path, "Panel");
+    ASSERT_EQ(toast->m_PositionCurves[0].curve.GetKeyCount(), 4);
+    EXPECT_FLOAT_EQ(toast->m_PositionCurves[0].curve.GetKey(3).time, 1.5f);
 
     // The UI pages' slides: legacy, a quarter second along x of the page's own rect.
     for (const auto& [name, from, to] : {std::make_tuple("PageIn", 750.0f, 0.0f), std::make_tuple("PageOut", 0.0f, -750.0f)})
@@ -1291,8 +1301,9 @@ protected:
         // their images, the hub's title its text and style, the top bar its image; the popup
         // canvas its raycaster, scaler and popup manager, the popup background its image and
         // background; the wait, sync and unlock popups their images and popups, their texts
-        // (two, two and three) theirs.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 58u);
+        // (two, two and three) theirs; the managers their achievement and notification managers,
+        // the six banners theirs and their texts theirs.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 76u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1609,4 +1620,33 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneHoldsTheUiSprites)
                 EXPECT_EQ(pixels[size_t(y * w.size + x)], inFrame ? frame : white) << x << ", " << y;
             }
     }
+}
+
+// The managers' achievement component (its save key names "qvsvg01_achievements.qvg") and the
+// toasts' manager, read back with their scripts: the manager names its six banners.
+TEST_F(DataBuilderSampleScriptTest, TheManagersHoldTheAchievementsAndTheToasts)
+{
+    auto* managers = dynamic_cast<GameObject*>(m_MainData->At(480));
+    auto* achievements = dynamic_cast<MonoBehaviour*>(m_MainData->At(6300));
+    auto* notifications = dynamic_cast<MonoBehaviour*>(m_MainData->At(6380));
+    ASSERT_NE(managers, nullptr);
+    ASSERT_NE(achievements, nullptr);
+    ASSERT_NE(notifications, nullptr);
+    EXPECT_EQ(achievements->GetGameObjectPtr(), managers);
+    EXPECT_EQ(notifications->GetGameObjectPtr(), managers);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    achievements->SetScript(0);
+    m_MainData->File().ReadObject(6300, 1, false, nullptr, nullptr, *achievements);
+    SetInstanceIDRemapHook(previous);
+    auto* manager = reinterpret_cast<cAchievementManager*>(achievements->GetInstance());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(Managed::ObjectGetClass(manager), Managed::ClassOf<cAchievementManager>());
+    EXPECT_EQ(ScriptingStringToCpp(manager->m_SaveKey), "achievements");
+    EXPECT_EQ(ScriptingStringToCpp(manager->m_DBSyncKey), "achievements");
+    EXPECT_EQ(manager->m_DataSyncType, SERIALIZE_WHOLE_CLASS);
+    EXPECT_EQ(manager->m_DataSyncReceivedAction, IGNORE);
+    auto* script = dynamic_cast<MonoScript*>(PPtrDereference(notifications->GetScriptInstanceID()));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->GetScriptClassName(), "cNotificationManager");
 }
