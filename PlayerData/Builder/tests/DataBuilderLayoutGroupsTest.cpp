@@ -25,17 +25,17 @@ using namespace OrvexEngine::UI;
 constexpr const char* kLayoutGroupsSource = R"({
   "scriptManager": 1000,
   "objects": [
-    { "class": "MonoBehaviour", "pathID": 2000,
+    { "class": "MonoBehaviour", "pathID": 100,
       "fields": { "m_Script": "script:OrvexEngine.UI.HorizontalLayoutGroup", "m_Name": "Row",
                   "m_Padding": { "m_Left": 1, "m_Right": 2, "m_Top": 3, "m_Bottom": 4 },
                   "m_ChildAlignment": 4, "m_Spacing": 10.5,
                   "m_ChildForceExpandWidth": false, "m_ChildForceExpandHeight": true } },
-    { "class": "MonoBehaviour", "pathID": 2001,
+    { "class": "MonoBehaviour", "pathID": 101,
       "fields": { "m_Script": "script:OrvexEngine.UI.VerticalLayoutGroup", "m_Name": "Column",
                   "m_Padding": { "m_Left": 5, "m_Right": 6, "m_Top": 7, "m_Bottom": 8 },
                   "m_ChildAlignment": 8, "m_Spacing": 2,
                   "m_ChildForceExpandWidth": true, "m_ChildForceExpandHeight": false } },
-    { "class": "MonoBehaviour", "pathID": 2002,
+    { "class": "MonoBehaviour", "pathID": 102,
       "fields": { "m_Script": "script:OrvexEngine.UI.GridLayoutGroup", "m_Name": "Grid",
                   "m_Padding": { "m_Left": 9, "m_Right": 0, "m_Top": 0, "m_Bottom": 11 },
                   "m_ChildAlignment": 2, "m_StartCorner": 3, "m_StartAxis": 1,
@@ -64,11 +64,11 @@ TEST_P(DataBuilderLayoutGroupsTest, TheGroupsFieldsAreWrittenAndReadBack)
 
     LoadedFile file(bytes);
     ASSERT_TRUE(file.Ok());
-    std::map<SInt64, void*> instances = ReadScriptInstances(file, {SInt64(2000), SInt64(2001), SInt64(2002)});
+    std::map<SInt64, void*> instances = ReadScriptInstances(file, {SInt64(100), SInt64(101), SInt64(102)});
     for (const auto& [pathID, instance] : instances)
         ASSERT_NE(instance, nullptr) << pathID;
 
-    auto* row = reinterpret_cast<HorizontalLayoutGroup*>(instances[2000]);
+    auto* row = reinterpret_cast<HorizontalLayoutGroup*>(instances[100]);
     ScriptRectOffsetData padding = PaddingOf(row);
     EXPECT_EQ(padding.m_Left, 1);
     EXPECT_EQ(padding.m_Right, 2);
@@ -79,7 +79,7 @@ TEST_P(DataBuilderLayoutGroupsTest, TheGroupsFieldsAreWrittenAndReadBack)
     EXPECT_FALSE(row->m_ChildForceExpandWidth);
     EXPECT_TRUE(row->m_ChildForceExpandHeight);
 
-    auto* column = reinterpret_cast<VerticalLayoutGroup*>(instances[2001]);
+    auto* column = reinterpret_cast<VerticalLayoutGroup*>(instances[101]);
     padding = PaddingOf(column);
     EXPECT_EQ(padding.m_Left, 5);
     EXPECT_EQ(padding.m_Bottom, 8);
@@ -88,7 +88,7 @@ TEST_P(DataBuilderLayoutGroupsTest, TheGroupsFieldsAreWrittenAndReadBack)
     EXPECT_TRUE(column->m_ChildForceExpandWidth);
     EXPECT_FALSE(column->m_ChildForceExpandHeight);
 
-    auto* grid = reinterpret_cast<GridLayoutGroup*>(instances[2002]);
+    auto* grid = reinterpret_cast<GridLayoutGroup*>(instances[102]);
     padding = PaddingOf(grid);
     EXPECT_EQ(padding.m_Left, 9);
     EXPECT_EQ(padding.m_Bottom, 11);

@@ -142,15 +142,15 @@ struct BuilderFlagCountScript : OrvexEngine::MonoBehaviour
 constexpr const char* kMixedSource = R"({
   "scriptManager": 1000,
   "objects": [
-    { "class": "MonoBehaviour", "pathID": 2000,
+    { "class": "MonoBehaviour", "pathID": 100,
       "fields": { "m_Script": "script:BuilderFieldsScript", "m_Name": "Fields",
                   "m_Health": 7, "m_Speed": 2.5, "m_Alive": 1, "m_Title": "hero", "m_Scores": [1, 2, 3],
                   "m_Position": { "x": 1, "y": 2, "z": 3 }, "m_Path": [] } },
-    { "class": "MonoBehaviour", "pathID": 2001,
+    { "class": "MonoBehaviour", "pathID": 101,
       "fields": { "m_Script": "script:BuilderFlagScript", "m_Name": "Flag", "m_Flag": true } },
-    { "class": "MonoBehaviour", "pathID": 2002,
+    { "class": "MonoBehaviour", "pathID": 102,
       "fields": { "m_Script": "script:BuilderFlagCountScript", "m_Name": "FlagCount", "m_Flag": true, "m_Count": 42 } },
-    { "class": "MonoBehaviour", "pathID": 2003,
+    { "class": "MonoBehaviour", "pathID": 103,
       "fields": { "m_Script": "script:BuilderFlagScript", "m_Name": "Flag2", "m_Flag": true } }
   ]
 })";
@@ -184,7 +184,7 @@ TEST_P(DataBuilderMixedScriptsTest, EachBehaviourReadsBackWithItsOwnScriptsField
     InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
     SetInstanceIDRemapHook(&file.References());
     std::map<SInt64, void*> instances;
-    for (SInt64 pathID : {SInt64(2000), SInt64(2001), SInt64(2002), SInt64(2003)})
+    for (SInt64 pathID : {SInt64(100), SInt64(101), SInt64(102), SInt64(103)})
     {
         auto* behaviour = dynamic_cast<MonoBehaviour*>(file.At(pathID));
         ASSERT_NE(behaviour, nullptr) << pathID;
@@ -194,23 +194,23 @@ TEST_P(DataBuilderMixedScriptsTest, EachBehaviourReadsBackWithItsOwnScriptsField
         instances[pathID] = behaviour->GetInstance();
     }
     SetInstanceIDRemapHook(previous);
-    EXPECT_TRUE(reinterpret_cast<BuilderFlagScript*>(instances[2001])->m_Flag);
-    EXPECT_TRUE(reinterpret_cast<BuilderFlagScript*>(instances[2003])->m_Flag);
-    auto* flagCount = reinterpret_cast<BuilderFlagCountScript*>(instances[2002]);
+    EXPECT_TRUE(reinterpret_cast<BuilderFlagScript*>(instances[101])->m_Flag);
+    EXPECT_TRUE(reinterpret_cast<BuilderFlagScript*>(instances[103])->m_Flag);
+    auto* flagCount = reinterpret_cast<BuilderFlagCountScript*>(instances[102]);
     EXPECT_TRUE(flagCount->m_Flag);
     EXPECT_EQ(flagCount->m_Count, 42);
-    auto* fields = reinterpret_cast<BuilderFieldsScript*>(instances[2000]);
+    auto* fields = reinterpret_cast<BuilderFieldsScript*>(instances[100]);
     EXPECT_EQ(fields->m_Health, 7);
     EXPECT_EQ(fields->m_Speed, 2.5f);
     EXPECT_EQ(ScriptingStringToCpp(fields->m_Title), "hero");
     if (GetParam())
     {
         // One stored layout per script, shared by the behaviours of one script.
-        const TypeTree* flag = file.File().GetStoredTypeTree(2001);
+        const TypeTree* flag = file.File().GetStoredTypeTree(101);
         ASSERT_NE(flag, nullptr);
-        EXPECT_EQ(flag, file.File().GetStoredTypeTree(2003));
-        EXPECT_NE(flag, file.File().GetStoredTypeTree(2000));
-        EXPECT_NE(flag, file.File().GetStoredTypeTree(2002));
+        EXPECT_EQ(flag, file.File().GetStoredTypeTree(103));
+        EXPECT_NE(flag, file.File().GetStoredTypeTree(100));
+        EXPECT_NE(flag, file.File().GetStoredTypeTree(102));
         EXPECT_FALSE(FindTypeTreeNodeByPath(flag->Root(), "m_Flag").IsNull());
         EXPECT_TRUE(FindTypeTreeNodeByPath(flag->Root(), "m_Count").IsNull());
     }

@@ -26,13 +26,13 @@ using OrvexEngine::UI::ContentSizeFitter;
 constexpr const char* kUiLayoutSource = R"({
   "scriptManager": 1000,
   "objects": [
-    { "class": "MonoBehaviour", "pathID": 2000,
+    { "class": "MonoBehaviour", "pathID": 100,
       "fields": { "m_Script": "script:OrvexEngine.UI.ContentSizeFitter", "m_Name": "", "m_Enabled": true,
                   "m_HorizontalFit": 1, "m_VerticalFit": 2 } },
-    { "class": "MonoBehaviour", "pathID": 2001,
+    { "class": "MonoBehaviour", "pathID": 101,
       "fields": { "m_Script": "script:OrvexEngine.UI.AspectRatioFitter", "m_Name": "", "m_Enabled": true,
                   "m_AspectMode": 4, "m_AspectRatio": 0.5 } },
-    { "class": "MonoBehaviour", "pathID": 2002,
+    { "class": "MonoBehaviour", "pathID": 102,
       "fields": { "m_Script": "script:OrvexEngine.UI.CanvasScaler", "m_Name": "", "m_Enabled": true,
                   "m_UiScaleMode": 2, "m_ReferencePixelsPerUnit": 64, "m_ScaleFactor": 1.5,
                   "m_ReferenceResolution": { "x": 750, "y": 1334 }, "m_ScreenMatchMode": 1,
@@ -57,10 +57,10 @@ TEST_P(DataBuilderUiLayoutTest, FittersAndTheScalerReadBackEveryField)
     LoadedFile file(bytes);
     ASSERT_TRUE(file.Ok());
     // The behaviours again, now that their scripts name their classes.
-    std::map<SInt64, void*> read = ReadScriptInstances(file, {2000, 2001, 2002});
-    void* instances[3] = {read[2000], read[2001], read[2002]};
-    for (SInt64 pathID = 2000; pathID <= 2002; ++pathID)
-        ASSERT_NE(instances[pathID - 2000], nullptr) << pathID;
+    std::map<SInt64, void*> read = ReadScriptInstances(file, {100, 101, 102});
+    void* instances[3] = {read[100], read[101], read[102]};
+    for (SInt64 pathID = 100; pathID <= 102; ++pathID)
+        ASSERT_NE(instances[pathID - 100], nullptr) << pathID;
 
     auto* content = static_cast<ContentSizeFitter*>(instances[0]);
     EXPECT_EQ(content->m_HorizontalFit, ContentSizeFitter::FitMode::MinSize);
