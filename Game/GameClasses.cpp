@@ -5,7 +5,11 @@
 #include "Game/Economy/QuilStore.h"
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/Economy/SingleUseStoreItemManager.h"
+#include "Game/Progression/AchievementManager.h"
+#include "Game/Progression/Achievements.h"
+#include "Game/Progression/DailyChallengeLettersDisplay.h"
 #include "Game/Progression/SaveData.h"
+#include "Game/Progression/SaveDataAchievements.h"
 #include "Game/Progression/SaveDataComponent.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataComponentStats.h"
@@ -18,16 +22,31 @@
 #include "Game/Run/StateLog.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Services/RemoteDataManager.h"
+#include "Game/UI/PopupBackground.h"
+#include "Game/UI/PopupBase.h"
+#include "Game/UI/PopupManager.h"
+#include "Game/UI/MysteryBoxInfoBox.h"
+#include "Game/UI/PopupUnlockedMessage.h"
+#include "Game/UI/PopupWait.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/World/Blur.h"
+#include "Game/World/AudioManager.h"
 #include "Game/World/CameraBlurControl.h"
+#include "Game/Social/FacebookManager.h"
+#include "Game/Social/GameCenterManager.h"
 #include "Game/Social/QVDatabaseController.h"
+#include "Game/Social/ShareAction.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
+#include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
+#include "Game/StoreFront/UnlockedItemManager.h"
+#include "Game/StoreFront/Upgrade3DObject.h"
+#include "Game/UI/NotificationManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
 #include "Game/UI/UIPageGroup.h"
@@ -75,6 +94,10 @@ void RegisterGameClasses()
     Managed::ClassOf<cSocialPlayer>();
     Managed::ClassOf<cSocialPlayerManager>();
     Managed::ClassOf<cQVDatabaseController>();
+    Managed::ClassOf<cFacebookManager>();
+    Managed::ClassOf<cShareAction>();
+    Managed::ClassOf<cGameCenterWrapper>();
+    Managed::ClassOf<cGameCenterManager>();
     Managed::ClassOf<cCharacterManager>();
     Managed::ClassOf<cRemoteData>();
     Managed::ClassOf<cRemoteDataManager>();
@@ -86,6 +109,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cSaveDataComponent_Stats>();
     Managed::ClassOf<cSaveDataManager>();
     Managed::ClassOf<cSaveGame_Trigger>();
+    // The achievements and the daily challenge's least letters display.
+    Managed::ClassOf<cAchievements>();
+    Managed::ClassOf<cSaveDataAchievements>();
+    Managed::ClassOf<cAchievementManager>();
+    Managed::ClassOf<cDailyChallengeLettersDisplay>();
     // The store kit's script side (namespace Kestro.Store).
     Managed::ClassOf<KestroKit::KestroUtils>();
     Managed::ClassOf<KestroKit::KestroSettingsDictionary>();
@@ -124,6 +152,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cDroneStoreItem>();
     Managed::ClassOf<cMysteryBoxStoreItem>();
     Managed::ClassOf<cMysteryBoxManager>();
+    Managed::ClassOf<c3DMenuCharacter>();
+    Managed::ClassOf<cUpgrade3DObject>();
+    Managed::ClassOf<sUnlockInfo>();
+    Managed::ClassOf<cUnlockedItemManager>();
+    Managed::ClassOf<cPopupNotEnoughGems>();
     Managed::ClassOf<Quillon::QuilStore>();
     Managed::ClassOf<Quillon::cCurrencyIcons>();
     Managed::ClassOf<Quillon::sQueuedOrders>();
@@ -137,6 +170,7 @@ void RegisterGameClasses()
     // The world's blur effect and its control.
     Managed::ClassOf<Blur>();
     Managed::ClassOf<cCameraBlurControl>();
+    Managed::ClassOf<cAudioManager>();
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();
     Managed::ClassOf<c3DUICameraSetup>();
@@ -146,4 +180,23 @@ void RegisterGameClasses()
     Managed::ClassOf<cTextMeshProForceFontStyle>();
     Managed::ClassOf<cPlatformDependentEnable>();
     Managed::ClassOf<cPlatformDependentSprite>();
+    // The popups: base, manager, background and the popup camera's layer helper.
+    Managed::ClassOf<cPopupBase>();
+    Managed::ClassOf<cPopupManager>();
+    Managed::ClassOf<cPopupBackground>();
+    Managed::ClassOf<cPopupCameraLayerHelper>();
+    // The common popups.
+    Managed::ClassOf<cPopupWait>();
+    Managed::ClassOf<cPopupSync>();
+    Managed::ClassOf<cPopupUnlockedMessage>();
+    Managed::ClassOf<cMysteryBoxInfoBox>();
+    // The toasts.
+    Managed::ClassOf<cNotificationBanner>();
+    Managed::ClassOf<cMissionNotification>();
+    Managed::ClassOf<cMissionSetCompleteNotification>();
+    Managed::ClassOf<cAchievementNotification>();
+    Managed::ClassOf<cMoneyRewardNotification>();
+    Managed::ClassOf<cFacebookWelcomeNotification>();
+    Managed::ClassOf<cDailyChallengeNotification>();
+    Managed::ClassOf<cNotificationManager>();
 }

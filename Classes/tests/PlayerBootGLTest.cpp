@@ -1360,11 +1360,12 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     EXPECT_GT(width, 0u);
     EXPECT_EQ(width % 2, 0u);
     EXPECT_EQ(height % 2, 0u);
-    // Beside it the two save files the boot probe's started event saved; nothing half-written.
+    // Beside it the three save files (player, statistics, achievements) the boot probe's started
+    // event saved; nothing half-written.
     std::set<std::string> files;
     for (const auto& entry : fs::directory_iterator(OutputFolder(s_SampleBundle)))
         files.insert(entry.path().filename().string());
-    EXPECT_EQ(files, (std::set<std::string>{"boot.png", "qvsvg01_player.qvg", "qvsvg01_stats.qvg"}));
+    EXPECT_EQ(files, (std::set<std::string>{"boot.png", "qvsvg01_achievements.qvg", "qvsvg01_player.qvg", "qvsvg01_stats.qvg"}));
 }
 
 // A boot links each of the first scene's mesh renderers to its mesh: the "Crate" (at (-1, 0.5, 0),
