@@ -17,6 +17,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/StateLog.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/RemoteDataManager.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
@@ -78,6 +79,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cCharacterManager>();
     Managed::ClassOf<cRemoteData>();
     Managed::ClassOf<cRemoteDataManager>();
+    Managed::ClassOf<cAnalyticsManager>();
     Managed::ClassOf<cSaveData>();
     Managed::ClassOf<cSaveDataPlayer>();
     Managed::ClassOf<cSaveDataStats>();
@@ -120,6 +122,7 @@ void RegisterGameClasses()
     Managed::ClassOf<KestroKit::LevelUp::KestroLevelUp>();
     // The store front's least forms and the economy (namespace Quillon).
     Managed::ClassOf<cStoreCategory>();
+    Managed::ClassOf<cTemporaryTextHolder>();
     Managed::ClassOf<cStoreItem>();
     Managed::ClassOf<cDroneStoreItem>();
     Managed::ClassOf<cMysteryBoxStoreItem>();

@@ -1,6 +1,7 @@
 #pragma once
-// The character manager in its least form so far: the singleton and its scroll list of main
-// characters (state that tests set; the store front fills it later).
+// The character manager in its least form so far: the singleton, its scroll list of main
+// characters (state that tests set; the store front fills it later), the catalogue item id of
+// each character and the ownership and name reads over the store.
 
 #include "Game/StoreFront/eRunner.h"
 #include "ScriptApi/EngineObjects.h"
@@ -10,6 +11,7 @@
 struct cCharacterManager : OrvexEngine::MonoBehaviour
 {
     Managed::Array<int32_t>* m_ScrollCharacters = nullptr; // eRunner values
+    Managed::Array<Managed::StringObject*>* m_CharacterItemIDs = nullptr; // by eRunner
 
     static cCharacterManager* s_Instance;
     static cCharacterManager* GetInstance() { return s_Instance; }
@@ -17,6 +19,17 @@ struct cCharacterManager : OrvexEngine::MonoBehaviour
     int GetScrollCharactersCount() const;
     // The main character of that entry; Brisko (0) outside the list.
     eRunner GetScrollCharacterFromIndex(int index) const;
+
+    // A store balance above 0 of the character's item id; false without a store or an id. A
+    // character outside the id list raises System.IndexOutOfRangeException.
+    bool IsCharacterOwned(eRunner character);
+    // Every main character (of the scroll list) owned.
+    bool AreAllMainCharactersOwned();
+    // Some main character other than Brisko owned.
+    bool IsACharacterOwned();
+    // The catalogue name of the character's item; an unknown id raises the catalogue's
+    // VirtualItemNotFoundException.
+    Managed::StringObject* GetCharacterDisplayName(eRunner character);
 
     static void RegisterManagedClass();
 };
