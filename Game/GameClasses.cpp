@@ -23,7 +23,10 @@
 #include "Game/UI/UIHelpers.h"
 #include "Game/World/Blur.h"
 #include "Game/World/CameraBlurControl.h"
+#include "Game/Social/FacebookManager.h"
+#include "Game/Social/GameCenterManager.h"
 #include "Game/Social/QVDatabaseController.h"
+#include "Game/Social/ShareAction.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
@@ -76,6 +79,10 @@ void RegisterGameClasses()
     Managed::ClassOf<cSocialPlayer>();
     Managed::ClassOf<cSocialPlayerManager>();
     Managed::ClassOf<cQVDatabaseController>();
+    Managed::ClassOf<cFacebookManager>();
+    Managed::ClassOf<cShareAction>();
+    Managed::ClassOf<cGameCenterWrapper>();
+    Managed::ClassOf<cGameCenterManager>();
     Managed::ClassOf<cCharacterManager>();
     Managed::ClassOf<cRemoteData>();
     Managed::ClassOf<cRemoteDataManager>();
