@@ -64,6 +64,7 @@ TEST_F(StoreFrontLeastFormsTest, BriefcasesFoundInARunAreHandedOverOnce)
     for (int i = 0; i < 3; ++i)
         boxes->AddDelayedMysteryBox();
     boxes->ProcessDelayedMysteryBoxes(false, 0.5f);
+    Step();
     EXPECT_EQ(Balance("Mystery_Box"), before + 3);
     for (int period = 0; period < STATPERIOD_COUNT; ++period)
         EXPECT_EQ(stats->GetIntStat(INTSTAT_MYSTERYBOXES_PICKED_UP, static_cast<eStatPeriod>(period)), 3) << period;
@@ -72,6 +73,7 @@ TEST_F(StoreFrontLeastFormsTest, BriefcasesFoundInARunAreHandedOverOnce)
 
     // Nothing counted: nothing given, the delay still set.
     boxes->ProcessDelayedMysteryBoxes(false, 0.1f);
+    Step();
     EXPECT_EQ(Balance("Mystery_Box"), before + 3);
     EXPECT_EQ(stats->GetIntStat(INTSTAT_MYSTERYBOXES_PICKED_UP, STATPERIOD_ALL_TIME), 3);
     EXPECT_EQ(boxes->m_fShowPopupDelay, 0.1f);
