@@ -19,9 +19,13 @@
 #include "Game/Run/Tweakables.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/RemoteDataManager.h"
+#include "Game/UI/PopupBackground.h"
+#include "Game/UI/PopupBase.h"
+#include "Game/UI/PopupManager.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/World/Blur.h"
+#include "Game/World/AudioManager.h"
 #include "Game/World/CameraBlurControl.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/GameCenterManager.h"
@@ -147,6 +151,7 @@ void RegisterGameClasses()
     // The world's blur effect and its control.
     Managed::ClassOf<Blur>();
     Managed::ClassOf<cCameraBlurControl>();
+    Managed::ClassOf<cAudioManager>();
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();
     Managed::ClassOf<c3DUICameraSetup>();
@@ -156,4 +161,9 @@ void RegisterGameClasses()
     Managed::ClassOf<cTextMeshProForceFontStyle>();
     Managed::ClassOf<cPlatformDependentEnable>();
     Managed::ClassOf<cPlatformDependentSprite>();
+    // The popups: base, manager, background and the popup camera's layer helper.
+    Managed::ClassOf<cPopupBase>();
+    Managed::ClassOf<cPopupManager>();
+    Managed::ClassOf<cPopupBackground>();
+    Managed::ClassOf<cPopupCameraLayerHelper>();
 }
