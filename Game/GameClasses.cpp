@@ -5,7 +5,11 @@
 #include "Game/Economy/QuilStore.h"
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/Economy/SingleUseStoreItemManager.h"
+#include "Game/Progression/AchievementManager.h"
+#include "Game/Progression/Achievements.h"
+#include "Game/Progression/DailyChallengeLettersDisplay.h"
 #include "Game/Progression/SaveData.h"
+#include "Game/Progression/SaveDataAchievements.h"
 #include "Game/Progression/SaveDataComponent.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataComponentStats.h"
@@ -36,6 +40,7 @@
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
+#include "Game/UI/NotificationManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
 #include "Game/UI/UIPageGroup.h"
@@ -99,6 +104,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cSaveDataComponent_Stats>();
     Managed::ClassOf<cSaveDataManager>();
     Managed::ClassOf<cSaveGame_Trigger>();
+    // The achievements and the daily challenge's least letters display.
+    Managed::ClassOf<cAchievements>();
+    Managed::ClassOf<cSaveDataAchievements>();
+    Managed::ClassOf<cAchievementManager>();
+    Managed::ClassOf<cDailyChallengeLettersDisplay>();
     // The store kit's script side (namespace Kestro.Store).
     Managed::ClassOf<KestroKit::KestroUtils>();
     Managed::ClassOf<KestroKit::KestroSettingsDictionary>();
@@ -166,4 +176,13 @@ void RegisterGameClasses()
     Managed::ClassOf<cPopupManager>();
     Managed::ClassOf<cPopupBackground>();
     Managed::ClassOf<cPopupCameraLayerHelper>();
+    // The toasts.
+    Managed::ClassOf<cNotificationBanner>();
+    Managed::ClassOf<cMissionNotification>();
+    Managed::ClassOf<cMissionSetCompleteNotification>();
+    Managed::ClassOf<cAchievementNotification>();
+    Managed::ClassOf<cMoneyRewardNotification>();
+    Managed::ClassOf<cFacebookWelcomeNotification>();
+    Managed::ClassOf<cDailyChallengeNotification>();
+    Managed::ClassOf<cNotificationManager>();
 }
