@@ -5,7 +5,11 @@
 #include "Game/Economy/QuilStore.h"
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/Economy/SingleUseStoreItemManager.h"
+#include "Game/Progression/AchievementManager.h"
+#include "Game/Progression/Achievements.h"
+#include "Game/Progression/DailyChallengeLettersDisplay.h"
 #include "Game/Progression/SaveData.h"
+#include "Game/Progression/SaveDataAchievements.h"
 #include "Game/Progression/SaveDataComponent.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataComponentStats.h"
@@ -19,16 +23,24 @@
 #include "Game/Run/Tweakables.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/RemoteDataManager.h"
+#include "Game/UI/PopupBackground.h"
+#include "Game/UI/PopupBase.h"
+#include "Game/UI/PopupManager.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/World/Blur.h"
+#include "Game/World/AudioManager.h"
 #include "Game/World/CameraBlurControl.h"
+#include "Game/Social/FacebookManager.h"
+#include "Game/Social/GameCenterManager.h"
 #include "Game/Social/QVDatabaseController.h"
+#include "Game/Social/ShareAction.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
+#include "Game/UI/NotificationManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
 #include "Game/UI/UIPageGroup.h"
@@ -76,6 +88,10 @@ void RegisterGameClasses()
     Managed::ClassOf<cSocialPlayer>();
     Managed::ClassOf<cSocialPlayerManager>();
     Managed::ClassOf<cQVDatabaseController>();
+    Managed::ClassOf<cFacebookManager>();
+    Managed::ClassOf<cShareAction>();
+    Managed::ClassOf<cGameCenterWrapper>();
+    Managed::ClassOf<cGameCenterManager>();
     Managed::ClassOf<cCharacterManager>();
     Managed::ClassOf<cRemoteData>();
     Managed::ClassOf<cRemoteDataManager>();
@@ -88,6 +104,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cSaveDataComponent_Stats>();
     Managed::ClassOf<cSaveDataManager>();
     Managed::ClassOf<cSaveGame_Trigger>();
+    // The achievements and the daily challenge's least letters display.
+    Managed::ClassOf<cAchievements>();
+    Managed::ClassOf<cSaveDataAchievements>();
+    Managed::ClassOf<cAchievementManager>();
+    Managed::ClassOf<cDailyChallengeLettersDisplay>();
     // The store kit's script side (namespace Kestro.Store).
     Managed::ClassOf<KestroKit::KestroUtils>();
     Managed::ClassOf<KestroKit::KestroSettingsDictionary>();
@@ -140,6 +161,7 @@ void RegisterGameClasses()
     // The world's blur effect and its control.
     Managed::ClassOf<Blur>();
     Managed::ClassOf<cCameraBlurControl>();
+    Managed::ClassOf<cAudioManager>();
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();
     Managed::ClassOf<c3DUICameraSetup>();
@@ -149,4 +171,18 @@ void RegisterGameClasses()
     Managed::ClassOf<cTextMeshProForceFontStyle>();
     Managed::ClassOf<cPlatformDependentEnable>();
     Managed::ClassOf<cPlatformDependentSprite>();
+    // The popups: base, manager, background and the popup camera's layer helper.
+    Managed::ClassOf<cPopupBase>();
+    Managed::ClassOf<cPopupManager>();
+    Managed::ClassOf<cPopupBackground>();
+    Managed::ClassOf<cPopupCameraLayerHelper>();
+    // The toasts.
+    Managed::ClassOf<cNotificationBanner>();
+    Managed::ClassOf<cMissionNotification>();
+    Managed::ClassOf<cMissionSetCompleteNotification>();
+    Managed::ClassOf<cAchievementNotification>();
+    Managed::ClassOf<cMoneyRewardNotification>();
+    Managed::ClassOf<cFacebookWelcomeNotification>();
+    Managed::ClassOf<cDailyChallengeNotification>();
+    Managed::ClassOf<cNotificationManager>();
 }

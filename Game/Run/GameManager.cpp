@@ -2,6 +2,7 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/World/AudioManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 
 cGameManager* cGameManager::s_Instance = nullptr;
@@ -18,6 +19,8 @@ void cGameManager::RegisterManagedClass()
 {
     Managed::ClassBuilder<cGameManager>(kGameAssemblyFileName, "", "cGameManager", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_BoostsManager", &cGameManager::m_BoostsManager)
+        .Field("m_AudioManager", &cGameManager::m_AudioManager)
+        .Field("m_bMusicEnabled", &cGameManager::m_bMusicEnabled)
         .StaticField("m_Instance", &cGameManager::s_Instance, Managed::kFieldPrivate)
         .Done();
 }

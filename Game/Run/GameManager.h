@@ -1,8 +1,11 @@
 #pragma once
 // The run's game manager and its boosts manager, in their least form so far: the singleton, the
-// boosts manager it refers to and which boost runs (state that tests set; nothing drives a run yet).
+// boosts manager and the audio manager it refers to, the music setting and which boost runs (state
+// that tests set; nothing drives a run yet).
 
 #include "ScriptApi/EngineObjects.h"
+
+struct cAudioManager;
 
 enum eBoosts : int
 {
@@ -27,6 +30,8 @@ struct cBoostsManager : OrvexEngine::MonoBehaviour
 struct cGameManager : OrvexEngine::MonoBehaviour
 {
     cBoostsManager* m_BoostsManager = nullptr;
+    cAudioManager* m_AudioManager = nullptr;
+    bool m_bMusicEnabled = true;
 
     static cGameManager* s_Instance;
     static cGameManager* GetInstance() { return s_Instance; }

@@ -4,11 +4,19 @@
 #include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/LayerMask.h"
 #include "ScriptApi/RectTransformUtility.h"
 
 using OrvexEngine::Rect;
 
 cUICameraManager* cUICameraManager::m_Instance = nullptr;
+
+int32_t CameraLayerBit(Managed::StringObject* layerName)
+{
+    const int32_t layer = OrvexEngine::LayerMask::NameToLayer(layerName);
+    return static_cast<int32_t>(1u << (static_cast<uint32_t>(layer) & 31u));
+}
 
 void cUICameraManager::Awake()
 {
@@ -106,6 +114,37 @@ void cUICameraLayerHelper::RegisterManagedClass()
     using namespace Managed;
     using H = cUICameraLayerHelper;
     ClassBuilder<H>(kGameAssemblyFileName, "", "cUICameraLayerHelper", ClassOf<OrvexEngine::MonoBehaviour>())
+        .Field("m_LayerName", &H::m_LayerName)
+        .Method<&H::OnEnable>("OnEnable", kMethodPrivate)
+        .Method<&H::OnDisable>("OnDisable", kMethodPrivate)
+        .Done();
+}
+
+cPopupCameraLayerHelper::cPopupCameraLayerHelper() : m_LayerName(Managed::StringNew("")) {}
+
+void cPopupCameraLayerHelper::OnEnable()
+{
+    cUICameraManager* manager = cUICameraManager::GetInstance();
+    if (manager == nullptr)
+        return;
+    if (OrvexEngine::Ref<OrvexEngine::Camera> camera = manager->GetPopupCamera())
+        camera->set_cullingMask(camera->get_cullingMask() | CameraLayerBit(m_LayerName));
+}
+
+void cPopupCameraLayerHelper::OnDisable()
+{
+    cUICameraManager* manager = cUICameraManager::GetInstance();
+    if (manager == nullptr)
+        return;
+    if (OrvexEngine::Ref<OrvexEngine::Camera> camera = manager->GetPopupCamera())
+        camera->set_cullingMask(camera->get_cullingMask() & ~CameraLayerBit(m_LayerName));
+}
+
+void cPopupCameraLayerHelper::RegisterManagedClass()
+{
+    using namespace Managed;
+    using H = cPopupCameraLayerHelper;
+    ClassBuilder<H>(kGameAssemblyFileName, "", "cPopupCameraLayerHelper", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_LayerName", &H::m_LayerName)
         .Method<&H::OnEnable>("OnEnable", kMethodPrivate)
         .Method<&H::OnDisable>("OnDisable", kMethodPrivate)

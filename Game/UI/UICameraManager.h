@@ -2,12 +2,17 @@
 // The UI's three cameras, which live as long as the app: cUICameraManager holds them (the pages'
 // camera, the camera of 3D content inside pages, the popups' camera) and is how every other script
 // finds them; c3DUICameraSetup fits the 3D UI camera's viewport to a UI rectangle while enabled;
-// cUICameraLayerHelper makes the UI camera render a layer only while its object is enabled.
+// cUICameraLayerHelper makes the UI camera render a layer only while its object is enabled, and
+// cPopupCameraLayerHelper does the same for the popup camera.
 
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/Transform.h"
+
+// A culling-mask bit of the layer named so: bit (layer index mod 32) as an unsigned shift, so an
+// unknown name (index -1) gives bit 31.
+int32_t CameraLayerBit(Managed::StringObject* layerName);
 
 struct cUICameraManager : OrvexEngine::MonoBehaviour
 {
@@ -52,6 +57,18 @@ struct cUICameraLayerHelper : OrvexEngine::MonoBehaviour
     Managed::StringObject* m_LayerName = nullptr; // "" once constructed
 
     cUICameraLayerHelper();
+
+    void OnEnable();
+    void OnDisable();
+
+    static void RegisterManagedClass();
+};
+
+struct cPopupCameraLayerHelper : OrvexEngine::MonoBehaviour
+{
+    Managed::StringObject* m_LayerName = nullptr; // "" once constructed
+
+    cPopupCameraLayerHelper();
 
     void OnEnable();
     void OnDisable();

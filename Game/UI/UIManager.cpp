@@ -56,12 +56,6 @@ bool EqualsIgnoringCase(const Managed::StringObject* a, const Managed::StringObj
     return true;
 }
 
-// Bit (layer index mod 32) as an unsigned shift: an unknown name (-1) gives bit 31.
-int32_t LayerBit(Managed::StringObject* layerName)
-{
-    const int32_t layer = OrvexEngine::LayerMask::NameToLayer(layerName);
-    return static_cast<int32_t>(1u << (static_cast<uint32_t>(layer) & 31u));
-}
 } // namespace
 
 cUIManager* cUIManager::GetInstance()
@@ -356,13 +350,13 @@ bool cUIManager::IsPageHiddenOrBecomingHidden(Managed::StringObject* pageName) c
 void cUIManager::UICameraShowLayer(Managed::StringObject* layerName)
 {
     if (m_UICamera)
-        m_UICamera->set_cullingMask(m_UICamera->get_cullingMask() | LayerBit(layerName));
+        m_UICamera->set_cullingMask(m_UICamera->get_cullingMask() | CameraLayerBit(layerName));
 }
 
 void cUIManager::UICameraHideLayer(Managed::StringObject* layerName)
 {
     if (m_UICamera)
-        m_UICamera->set_cullingMask(m_UICamera->get_cullingMask() & ~LayerBit(layerName));
+        m_UICamera->set_cullingMask(m_UICamera->get_cullingMask() & ~CameraLayerBit(layerName));
 }
 
 void cUIManager::StartBlur(bool instant)
