@@ -192,7 +192,8 @@ void cMission::SetActive(bool active)
 
 bool cMission::Counts(eMissionEventTypes type) const
 {
-    return type == m_MissionType && (m_SaveData->m_bActive || m_bCountWhenInactive);
+    // an invalid mission matches no event, not even the marker itself
+    return type == m_MissionType && m_MissionType != MISSION_EVENT_TYPE_INVALID && (m_SaveData->m_bActive || m_bCountWhenInactive);
 }
 
 void cMission::OnEvent(eMissionEventTypes type, int value, bool add)

@@ -467,7 +467,12 @@ void cMissionManager::CollectCompletedSetMissions()
             stats->ResetToDefault(STATPERIOD_MISSION_STATS);
         MissionManagerResetDistances(game);
         MissionManagerSaveGame();
+        // cleared before the next set activates, so a set already at its goals is collected at
+        // the next chance rather than waiting for another completion
+        m_bCompletedMissions = false;
         ActivateGroup(record->m_CurrentSet);
+        OnMissionsChanged.Raise();
+        return;
     }
     OnMissionsChanged.Raise();
     m_bCompletedMissions = false;
