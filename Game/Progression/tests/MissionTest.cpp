@@ -13,6 +13,7 @@
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Services/AnalyticsManager.h"
+#include "Game/Social/FacebookManager.h"
 #include "Game/UI/NotificationManager.h"
 #include "Platform/ManagedRuntime/XmlDocument.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
@@ -133,6 +134,8 @@ protected:
         cAnalyticsManager::s_Instance = nullptr;
         cAnalyticsManager::LoggedEvents().clear();
         cNotificationManager::m_sInstance = nullptr;
+        // the notification manager's Start listens for the Facebook login
+        cFacebookManager::OnManualFBLoginCall.Clear();
         cGameManager::s_Instance = nullptr;
         Quillon::cQuilStoreManager::OnGiveCurrencyForFree.Clear();
         MissionGifts().clear();
