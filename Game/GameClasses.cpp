@@ -8,12 +8,16 @@
 #include "Game/Progression/AchievementManager.h"
 #include "Game/Progression/Achievements.h"
 #include "Game/Progression/DailyChallengeLettersDisplay.h"
+#include "Game/Progression/Mission.h"
+#include "Game/Progression/MissionForXML.h"
+#include "Game/Progression/MissionManager.h"
 #include "Game/Progression/SaveData.h"
 #include "Game/Progression/SaveDataAchievements.h"
 #include "Game/Progression/SaveDataComponent.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Progression/SaveDataManager.h"
+#include "Game/Progression/SaveDataMissions.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/BootLog.h"
@@ -109,6 +113,14 @@ void RegisterGameClasses()
     Managed::ClassOf<cSaveDataAchievements>();
     Managed::ClassOf<cAchievementManager>();
     Managed::ClassOf<cDailyChallengeLettersDisplay>();
+    // The missions.
+    Managed::ClassOf<cMissionSaveData>();
+    Managed::ClassOf<cSaveDataMissions>();
+    Managed::ClassOf<cMission>();
+    Managed::ClassOf<cMissionTypes>();
+    Managed::ClassOf<MissionItemForXML>();
+    Managed::ClassOf<MissionManagerForXML>();
+    Managed::ClassOf<cMissionManager>();
     // The store kit's script side (namespace Kestro.Store).
     Managed::ClassOf<KestroKit::KestroUtils>();
     Managed::ClassOf<KestroKit::KestroSettingsDictionary>();
