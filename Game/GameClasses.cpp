@@ -11,6 +11,8 @@
 #include "Game/Progression/Mission.h"
 #include "Game/Progression/MissionForXML.h"
 #include "Game/Progression/MissionManager.h"
+#include "Game/Progression/MissionEndGameChecks.h"
+#include "Game/Progression/MissionScreen.h"
 #include "Game/Progression/SaveData.h"
 #include "Game/Progression/SaveDataAchievements.h"
 #include "Game/Progression/SaveDataComponent.h"
@@ -42,6 +44,7 @@
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
+#include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
 #include "Game/UI/NotificationManager.h"
@@ -121,6 +124,13 @@ void RegisterGameClasses()
     Managed::ClassOf<MissionItemForXML>();
     Managed::ClassOf<MissionManagerForXML>();
     Managed::ClassOf<cMissionManager>();
+    // The end-of-run checks and the mission screens.
+    Managed::ClassOf<cMissionEndGameChecks>();
+    Managed::ClassOf<cMissionItem>();
+    Managed::ClassOf<cMissionScreen>();
+    Managed::ClassOf<cMissionTopBar>();
+    Managed::ClassOf<cMissionSuggestedItem>();
+    Managed::ClassOf<cPopupSuggestedPurchase_Mission>();
     // The store kit's script side (namespace Kestro.Store).
     Managed::ClassOf<KestroKit::KestroUtils>();
     Managed::ClassOf<KestroKit::KestroSettingsDictionary>();
