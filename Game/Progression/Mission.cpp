@@ -187,7 +187,7 @@ void cMission::SetActive(bool active)
     m_SaveData->m_bComplete = false;
     m_SaveData->m_iAllTimeStatWhenActivated = -1;
     cGameManager* game = cGameManager::GetInstance();
-    m_bStartedMidGame = game != nullptr && false;
+    m_bStartedMidGame = game != nullptr && game->IsRunnerMode();
 }
 
 bool cMission::Counts(eMissionEventTypes type) const

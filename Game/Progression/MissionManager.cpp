@@ -153,10 +153,10 @@ cSaveDataPlayer* MissionManagerPlayerRecord()
     return player != nullptr ? player->GetSaveData() : nullptr;
 }
 
-// The run's state as the game manager gives it (none without a game manager).
+// The run's pause as the game manager gives it (none without a game manager).
 bool MissionManagerGamePaused(cGameManager* game)
 {
-    return game != nullptr && false;
+    return game != nullptr && game->IsGamePaused();
 }
 
 // The four streaks, as the run closes them when one breaks: gadget, gem, slide, jump.
@@ -164,12 +164,16 @@ void MissionManagerCloseStreaks(cGameManager* game)
 {
     if (game == nullptr)
         return;
+    game->GadgetUsedStats();
+    game->GemCollectedStats();
+    game->SlidStats();
+    game->JumpedStats();
 }
 
 void MissionManagerResetDistances(cGameManager* game)
 {
-    if (game == nullptr)
-        return;
+    if (game != nullptr)
+        game->ResetMissionDistances();
 }
 
 void MissionManagerSaveGame()

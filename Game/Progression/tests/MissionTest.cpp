@@ -632,3 +632,77 @@ TEST_F(MissionTest, TheRecordRoundTripsThroughTheSaveFormat)
     EXPECT_TRUE(copy->GetMissionData(0)->m_bActive);
     EXPECT_EQ(-1, copy->GetMissionData(9)->m_iID);
 }
+
+// ---- the run
+
+// A set completed during a run closes the run's streaks, empties the mission statistics and
+// resets the mission distances; while the game is paused nothing is collected.
+TEST_F(MissionTest, ASetCollectedDuringARunClosesTheStreaksAndWaitsForThePause)
+{
+    auto* game = static_cast<cGameManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<cGameManager>()));
+    m_Handles.push_back(Managed::GCHandleNew(game));
+    cGameManager::s_Instance = game;
+    cGameManager::Calls().clear();
+    game->m_bRunnerMode = true;
+    game->m_bGamePaused = true;
+    cMissionManager* manager = MakeMissions(ThreeSets());
+    m_Stats->IncrementStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME, 7);
+    for (eMissionEventTypes type : {MISSION_EVENT_JUMP, MISSION_EVENT_SLIDE, MISSION_EVENT_SHOOT})
+        manager->OnEvent(type, 10, false);
+    Step(2);
+    EXPECT_EQ(1, manager->GetSaveData()->m_CurrentSet) << "paused";
+    EXPECT_TRUE(cGameManager::Calls().empty());
+    game->m_bGamePaused = false;
+    Step();
+    EXPECT_EQ(2, manager->GetSaveData()->m_CurrentSet);
+    EXPECT_EQ((std::vector<std::string>{"GadgetUsedStats", "GemCollectedStats", "SlidStats", "JumpedStats", "ResetMissionDistances"}),
+              cGameManager::Calls());
+    EXPECT_EQ(0, m_Stats->GetIntStat(INTSTAT_JUMP, STATPERIOD_MISSION_STATS));
+    EXPECT_EQ(7, m_Stats->GetIntStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME));
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_TRUE(manager->GetActiveMission(slot)->m_bStartedMidGame) << slot;
+    cGameManager::Calls().clear();
+}
+
+// A mission counting since its activation that becomes active in the middle of a run counts only
+// the jumps after it, and after the run the all-time total minus its baseline.
+TEST_F(MissionTest, AMissionActivatedMidRunCountsOnlyLaterJumps)
+{
+    auto* game = static_cast<cGameManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<cGameManager>()));
+    m_Handles.push_back(Managed::GCHandleNew(game));
+    cGameManager::s_Instance = game;
+    const std::string sinceActivation =
+        "<ResetCountBetweenGames>false</ResetCountBetweenGames><CountWhenInactive>false</CountWhenInactive>";
+    m_Stats->SetStat(INTSTAT_JUMP, STATPERIOD_ALL_TIME, 100);
+    cMissionManager* manager = MakeMissions(MissionFile({MissionElement(1, 1, "MISSION_EVENT_SHOOT", 1),
+                                                         MissionElement(2, 2, "MISSION_EVENT_JUMP", 50, sinceActivation)}));
+    // the run: 30 jumps, then set 1 completes
+    game->m_bRunnerMode = true;
+    m_Stats->IncrementStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME, 30);
+    manager->OnEvent(MISSION_EVENT_SHOOT, -1, false);
+    Step();
+    cMission* jumps = manager->GetActiveMission(0);
+    ASSERT_NE(nullptr, jumps);
+    ASSERT_EQ(2, jumps->GetID());
+    EXPECT_TRUE(jumps->m_bStartedMidGame);
+    manager->UpdateMissions();
+    EXPECT_EQ(130, jumps->m_SaveData->m_iAllTimeStatWhenActivated);
+    EXPECT_EQ(0, jumps->GetCurrentCount());
+    m_Stats->IncrementStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME, 5);
+    manager->UpdateMissions();
+    EXPECT_EQ(5, jumps->GetCurrentCount());
+
+    // the run ends: its jumps folded into the all-time value, the mission period emptied
+    game->m_bRunnerMode = false;
+    m_Stats->SetStat(INTSTAT_JUMP, STATPERIOD_ALL_TIME, 135);
+    m_Stats->SetStat(INTSTAT_JUMP, STATPERIOD_MISSION_STATS, 0);
+    manager->OnEndGame();
+    EXPECT_FALSE(jumps->m_bStartedMidGame);
+    manager->UpdateMissions();
+    EXPECT_EQ(5, jumps->GetCurrentCount());
+    // the next run's jumps count on top
+    m_Stats->SetStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME, 0);
+    m_Stats->IncrementStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME, 3);
+    manager->UpdateMissions();
+    EXPECT_EQ(8, jumps->GetCurrentCount());
+}
