@@ -107,15 +107,25 @@ XmlNode* XmlWrapAttribute(XmlTree* tree, pugi::xml_attribute attribute, pugi::xm
     return wrapper;
 }
 
+// In document order without recursion: a hostile text may nest elements very deeply.
 void XmlAppendInnerText(pugi::xml_node node, std::string& out)
 {
-    for (pugi::xml_node child : node.children())
+    pugi::xml_node at = node.first_child();
+    while (at)
     {
-        const pugi::xml_node_type type = child.type();
+        const pugi::xml_node_type type = at.type();
         if (type == pugi::node_pcdata || type == pugi::node_cdata)
-            out += child.value();
-        else if (type == pugi::node_element)
-            XmlAppendInnerText(child, out);
+            out += at.value();
+        if (type == pugi::node_element && at.first_child())
+        {
+            at = at.first_child();
+            continue;
+        }
+        while (at && !at.next_sibling() && at != node)
+            at = at.parent();
+        if (!at || at == node)
+            break;
+        at = at.next_sibling();
     }
 }
 
