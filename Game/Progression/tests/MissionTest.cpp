@@ -81,6 +81,8 @@ protected:
     void SetUp() override
     {
         EconomyTest::SetUp();
+        // the random open mission draws from the engine's generator
+        RegisterRandomInternalCalls();
         StartQuilStore();
         m_Store = Make<Quillon::cQuilStoreManager>("Store manager");
         Quillon::cQuilStoreManager::m_Instance = m_Store;
@@ -705,4 +707,55 @@ TEST_F(MissionTest, AMissionActivatedMidRunCountsOnlyLaterJumps)
     m_Stats->IncrementStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME, 3);
     manager->UpdateMissions();
     EXPECT_EQ(8, jumps->GetCurrentCount());
+}
+
+// The run's repeating check: at once, then every 0.5 s on the frame clock, until it is ended.
+TEST_F(MissionTest, TheMissionCheckRepeatsEveryHalfSecondUntilEnded)
+{
+    cMissionManager* manager = MakeMissions(ThreeSets());
+    cMission* jumps = manager->GetActiveMission(0);
+    m_Stats->IncrementStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME, 2);
+    manager->BeginMissionCheck();
+    EXPECT_EQ(2, jumps->GetCurrentCount()) << "the first check runs at once";
+    m_Stats->IncrementStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME, 3);
+    Step(10);
+    EXPECT_EQ(2, jumps->GetCurrentCount()) << "not yet half a second";
+    Step(30);
+    EXPECT_EQ(5, jumps->GetCurrentCount());
+    manager->EndMissionCheck();
+    m_Stats->IncrementStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME, 4);
+    Step(90);
+    EXPECT_EQ(5, jumps->GetCurrentCount());
+}
+
+// A bought mission completes as purchased with its price, and the game is saved; a mission that
+// is in no slot cannot be bought.
+TEST_F(MissionTest, ForceCompletingAMissionInASlotLogsItAsPurchased)
+{
+    cMissionManager* manager = MakeMissions(ThreeSets());
+    manager->ForceCompleteMission(5, 12.0);
+    EXPECT_TRUE(cAnalyticsManager::LoggedEvents().empty()) << "mission 5 is in no slot";
+    EXPECT_EQ(0, g_MissionTestSaves);
+    manager->ForceCompleteMission(2, 12.0);
+    ASSERT_EQ(1u, cAnalyticsManager::LoggedEvents().size());
+    const cAnalyticsManager::sLoggedEvent& event = cAnalyticsManager::LoggedEvents()[0];
+    EXPECT_EQ(12.0, event.m_Amount);
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ((Pairs{{"Type", "Purchased"}, {"Purchased", "2"}, {"Time", "< 15 seconds"}}), event.m_Pairs);
+    EXPECT_TRUE(manager->GetMissionFromID(2)->IsComplete());
+    EXPECT_EQ(1, g_MissionTestSaves);
+    EXPECT_EQ(1, manager->GetActiveMissionsComplete());
+    // the random open mission is never the bought one
+    for (int i = 0; i < 20; ++i)
+    {
+        cMission* open = manager->GetRandomActiveMission();
+        ASSERT_NE(nullptr, open);
+        EXPECT_NE(2, open->GetID());
+    }
+    manager->OnEvent(MISSION_EVENT_JUMP, 10, false);
+    manager->m_bMissionScreenActive = true;
+    manager->OnEvent(MISSION_EVENT_SHOOT, 10, false);
+    EXPECT_EQ(nullptr, manager->GetRandomActiveMission());
+    EXPECT_TRUE(manager->AllActiveMissionsComplete());
+    EXPECT_EQ(3, manager->GetTotalCompletedMissions());
 }
