@@ -5,7 +5,9 @@
 
 #include "Game/Economy/tests/EconomyTestSupport.h"
 
+#include "Game/Progression/AchievementManager.h"
 #include "Game/Progression/Mission.h"
+#include "Game/Progression/SaveDataAchievements.h"
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataManager.h"
@@ -130,6 +132,7 @@ protected:
     {
         cMissionManager::m_sInstance = nullptr;
         cMissionManager::OnMissionsChanged.Clear();
+        cAchievementManager::m_sInstance = nullptr;
         cSaveDataManager::m_Instance = nullptr;
         cSaveDataManager::OnGameDataSaved.Clear();
         cSaveDataComponent_Player::s_Instance = nullptr;
@@ -758,4 +761,38 @@ TEST_F(MissionTest, ForceCompletingAMissionInASlotLogsItAsPurchased)
     EXPECT_EQ(nullptr, manager->GetRandomActiveMission());
     EXPECT_TRUE(manager->AllActiveMissionsComplete());
     EXPECT_EQ(3, manager->GetTotalCompletedMissions());
+}
+
+// The gadget check reads the five upgrade chains: any upgraded marks the first gadget achievement;
+// all at their last level sends the four gadget events, which complete the set's three missions.
+TEST_F(MissionTest, TheGadgetCheckReadsTheFiveUpgradeChains)
+{
+    cAchievementManager* achievements = Make<cAchievementManager>("Achievements");
+    ASSERT_EQ(achievements, cAchievementManager::GetInstance());
+    cMissionManager* manager = MakeMissions(MissionFile({MissionElement(1, 1, "MISSION_EVENT_UPGRADE_A_GADGET", 1),
+                                                         MissionElement(2, 1, "MISSION_EVENT_MAX_UPGRADE_A_GADGET", 1),
+                                                         MissionElement(3, 1, "MISSION_EVENT_UPGRADE_ALL_GADGETS", 1)}));
+    auto progress = [achievements](eAchievements achievement) {
+        return (*achievements->GetSaveData()->m_AchievementProgressData)[achievement];
+    };
+    manager->CheckGadgetMissions();
+    EXPECT_EQ(0.0f, progress(ACHIEVEMENT_TECH_ENHANCEMENT));
+    EXPECT_EQ(0, manager->GetActiveMissionsComplete());
+
+    KestroKit::StoreInventory::GiveItem("Upgrade_Jetpack_001", 1);
+    Step();
+    manager->CheckGadgetMissions();
+    EXPECT_EQ(100.0f, progress(ACHIEVEMENT_TECH_ENHANCEMENT));
+    EXPECT_EQ(0.0f, progress(ACHIEVEMENT_FULLY_EQUIPPED));
+    EXPECT_EQ(0, manager->GetActiveMissionsComplete());
+
+    for (const char* chain : {"Upgrade_Jetpack", "Upgrade_Magnet", "Upgrade_Slowmo", "Upgrade_Cloak", "Upgrade_Multiplier_Gadget"})
+        for (int level = 1; level <= 6; ++level)
+            if (std::string(chain) != "Upgrade_Jetpack" || level > 1)
+                KestroKit::StoreInventory::GiveItem(std::string(chain) + "_00" + std::to_string(level), 1);
+    Step();
+    manager->CheckGadgetMissions();
+    EXPECT_EQ(100.0f, progress(ACHIEVEMENT_FULLY_EQUIPPED));
+    EXPECT_EQ(3, manager->GetActiveMissionsComplete());
+    cAchievementManager::m_sInstance = nullptr;
 }
