@@ -1363,7 +1363,8 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     EXPECT_GT(width, 0u);
     EXPECT_EQ(width % 2, 0u);
     EXPECT_EQ(height % 2, 0u);
-    // Beside it the save files the boot probe's started event saved; nothing half-written.
+    // Beside it the save files (player, statistics, achievements, missions) the boot probe's
+    // started event saved; nothing half-written.
     std::set<std::string> files;
     for (const auto& entry : fs::directory_iterator(OutputFolder(s_SampleBundle)))
         files.insert(entry.path().filename().string());
