@@ -187,12 +187,13 @@ void cMission::SetActive(bool active)
     m_SaveData->m_bComplete = false;
     m_SaveData->m_iAllTimeStatWhenActivated = -1;
     cGameManager* game = cGameManager::GetInstance();
-    m_bStartedMidGame = game != nullptr && false;
+    m_bStartedMidGame = game != nullptr && game->IsRunnerMode();
 }
 
 bool cMission::Counts(eMissionEventTypes type) const
 {
-    return type == m_MissionType && (m_SaveData->m_bActive || m_bCountWhenInactive);
+    // an invalid mission matches no event, not even the marker itself
+    return type == m_MissionType && m_MissionType != MISSION_EVENT_TYPE_INVALID && (m_SaveData->m_bActive || m_bCountWhenInactive);
 }
 
 void cMission::OnEvent(eMissionEventTypes type, int value, bool add)

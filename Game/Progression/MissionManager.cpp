@@ -153,10 +153,10 @@ cSaveDataPlayer* MissionManagerPlayerRecord()
     return player != nullptr ? player->GetSaveData() : nullptr;
 }
 
-// The run's state as the game manager gives it (none without a game manager).
+// The run's pause as the game manager gives it (none without a game manager).
 bool MissionManagerGamePaused(cGameManager* game)
 {
-    return game != nullptr && false;
+    return game != nullptr && game->IsGamePaused();
 }
 
 // The four streaks, as the run closes them when one breaks: gadget, gem, slide, jump.
@@ -164,12 +164,16 @@ void MissionManagerCloseStreaks(cGameManager* game)
 {
     if (game == nullptr)
         return;
+    game->GadgetUsedStats();
+    game->GemCollectedStats();
+    game->SlidStats();
+    game->JumpedStats();
 }
 
 void MissionManagerResetDistances(cGameManager* game)
 {
-    if (game == nullptr)
-        return;
+    if (game != nullptr)
+        game->ResetMissionDistances();
 }
 
 void MissionManagerSaveGame()
@@ -467,7 +471,12 @@ void cMissionManager::CollectCompletedSetMissions()
             stats->ResetToDefault(STATPERIOD_MISSION_STATS);
         MissionManagerResetDistances(game);
         MissionManagerSaveGame();
+        // cleared before the next set activates, so a set already at its goals is collected at
+        // the next chance rather than waiting for another completion
+        m_bCompletedMissions = false;
         ActivateGroup(record->m_CurrentSet);
+        OnMissionsChanged.Raise();
+        return;
     }
     OnMissionsChanged.Raise();
     m_bCompletedMissions = false;

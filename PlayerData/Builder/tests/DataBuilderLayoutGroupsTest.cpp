@@ -23,7 +23,7 @@ namespace
 using namespace OrvexEngine::UI;
 
 constexpr const char* kLayoutGroupsSource = R"({
-  "scriptManager": 1,
+  "scriptManager": 1000,
   "objects": [
     { "class": "MonoBehaviour", "pathID": 100,
       "fields": { "m_Script": "script:OrvexEngine.UI.HorizontalLayoutGroup", "m_Name": "Row",

@@ -764,7 +764,16 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    ASSERT_EQ(clips.size(), 6u);
+    ASSERT_EQ(clips.size(), 7u);
+
+    // The toasts' default clip: legacy, 1.5 s, the banner's panel drops in, stays and goes back up.
+    AnimationClip* toast = clips["NotificationShow"];
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->IsLegacy());
+    ASSERT_EQ(toast->m_PositionCurves.size(), 1u);
+    EXPECT_EQ(toast->m_PositionCurves[0].path, "Panel");
+    ASSERT_EQ(toast->m_PositionCurves[0].curve.GetKeyCount(), 4);
+    EXPECT_FLOAT_EQ(toast->m_PositionCurves[0].curve.GetKey(3).time, 1.5f);
 
     // The UI pages' slides: legacy, a quarter second along x of the page's own rect.
     for (const auto& [name, from, to] : {std::make_tuple("PageIn", 750.0f, 0.0f), std::make_tuple("PageOut", 0.0f, -750.0f)})
@@ -1253,7 +1262,7 @@ protected:
         // camera manager, the UI camera its blur and blur control, the UI canvas its raycaster
         // and scaler, the three page groups theirs, their pages theirs, the hub and the settings
         // their images, the hub's title its text and style, the top bar its image.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 40u);
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 58u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);

@@ -140,7 +140,7 @@ struct BuilderFlagCountScript : OrvexEngine::MonoBehaviour
 // read with its own script's layout. Read with the first behaviour's, the bool-only data ran out
 // of bytes ("Position out of bounds") and the bool-then-int one lost its int.
 constexpr const char* kMixedSource = R"({
-  "scriptManager": 1,
+  "scriptManager": 1000,
   "objects": [
     { "class": "MonoBehaviour", "pathID": 100,
       "fields": { "m_Script": "script:BuilderFieldsScript", "m_Name": "Fields",

@@ -205,7 +205,21 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 224, 223, 114, 114,
                                        1, 224, 114, 1, 224, 114, 111, 222, 114, 1, 224, 222, 114, 114,
                                        1, 224, 114, 1, 224, 114, 111, 1, 224, 222, 114,
-                                       1, 224, 114, 1, 224, 114, 111, 222, 114};
+                                       1, 224, 114, 1, 224, 114, 111, 222, 114,
+                                       // the achievement manager, then the six toast banners, each
+                                       // an object with its rect, canvas, animation and banner
+                                       // script, a panel (object and rect) and its texts (object,
+                                       // rect, canvas renderer, text), the daily challenge's with
+                                       // its letters display; the notification manager last
+                                       // (6300 to 6380)
+                                       114,
+                                       1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114,
+                                       1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114,
+                                       1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114,
+                                       1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114, 114,
+                                       114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

@@ -24,7 +24,7 @@ using OrvexEngine::UI::ContentSizeFitter;
 
 // Every field away from its default.
 constexpr const char* kUiLayoutSource = R"({
-  "scriptManager": 1,
+  "scriptManager": 1000,
   "objects": [
     { "class": "MonoBehaviour", "pathID": 100,
       "fields": { "m_Script": "script:OrvexEngine.UI.ContentSizeFitter", "m_Name": "", "m_Enabled": true,
