@@ -7,6 +7,7 @@
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Progression/AchievementManager.h"
 #include "Game/Run/BootLog.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
@@ -1521,4 +1522,33 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneHoldsTheUiSprites)
                 EXPECT_EQ(pixels[size_t(y * w.size + x)], inFrame ? frame : white) << x << ", " << y;
             }
     }
+}
+
+// The managers' achievement component (its save key names "qvsvg01_achievements.qvg") and the
+// toasts' manager, read back with their scripts: the manager names its six banners.
+TEST_F(DataBuilderSampleScriptTest, TheManagersHoldTheAchievementsAndTheToasts)
+{
+    auto* managers = dynamic_cast<GameObject*>(m_MainData->At(480));
+    auto* achievements = dynamic_cast<MonoBehaviour*>(m_MainData->At(6300));
+    auto* notifications = dynamic_cast<MonoBehaviour*>(m_MainData->At(6380));
+    ASSERT_NE(managers, nullptr);
+    ASSERT_NE(achievements, nullptr);
+    ASSERT_NE(notifications, nullptr);
+    EXPECT_EQ(achievements->GetGameObjectPtr(), managers);
+    EXPECT_EQ(notifications->GetGameObjectPtr(), managers);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    achievements->SetScript(0);
+    m_MainData->File().ReadObject(6300, 1, false, nullptr, nullptr, *achievements);
+    SetInstanceIDRemapHook(previous);
+    auto* manager = reinterpret_cast<cAchievementManager*>(achievements->GetInstance());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(Managed::ObjectGetClass(manager), Managed::ClassOf<cAchievementManager>());
+    EXPECT_EQ(ScriptingStringToCpp(manager->m_SaveKey), "achievements");
+    EXPECT_EQ(ScriptingStringToCpp(manager->m_DBSyncKey), "achievements");
+    EXPECT_EQ(manager->m_DataSyncType, SERIALIZE_WHOLE_CLASS);
+    EXPECT_EQ(manager->m_DataSyncReceivedAction, IGNORE);
+    auto* script = dynamic_cast<MonoScript*>(PPtrDereference(notifications->GetScriptInstanceID()));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->GetScriptClassName(), "cNotificationManager");
 }
