@@ -8,7 +8,10 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Progression/AchievementManager.h"
+#include "Game/Progression/MissionManager.h"
 #include "Game/Run/BootLog.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/XmlDocument.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/AnimationData/AnimationClip.h"
@@ -1263,7 +1266,7 @@ protected:
         // camera manager, the UI camera its blur and blur control, the UI canvas its raycaster
         // and scaler, the three page groups theirs, their pages theirs, the hub and the settings
         // their images, the hub's title its text and style, the top bar its image.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 58u);
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 59u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1327,6 +1330,53 @@ TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
     auto* text = dynamic_cast<TextAsset*>(PPtrDereference(greeting.first->second.GetInstanceID()));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetScript(), "Hello from the resources");
+}
+
+// The mission data file is a text resource: three groups of three missions with ids 1 to 9, each
+// paid in gems; the managers object carries the mission manager with its save and sync settings.
+TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldTheMissionFileAndTheManagersItsManager)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    const ResourceManager::Range file = resources->GetPathRange("missions/missions");
+    ASSERT_EQ(std::distance(file.first, file.second), 1);
+    auto* text = dynamic_cast<TextAsset*>(PPtrDereference(file.first->second.GetInstanceID()));
+    ASSERT_NE(text, nullptr);
+    Managed::XmlDocument* document = Managed::XmlDocumentNew();
+    document->LoadXml(Managed::StringNew(text->GetScript().c_str()));
+    Managed::XmlNode* root = document->SelectSingleNode(Managed::StringNew("Root"));
+    ASSERT_NE(root, nullptr);
+    int id = 0;
+    for (Managed::XmlNode* mission : *root->get_ChildNodes())
+    {
+        if (mission->get_NodeType() != Managed::XmlNodeType::Element)
+            continue;
+        ++id;
+        auto field = [mission](const char* name) {
+            Managed::XmlNode* node = mission->SelectSingleNode(Managed::StringNew(name));
+            return node != nullptr ? Managed::StringToUTF8(node->get_InnerText()) : std::string();
+        };
+        EXPECT_EQ(field("ID"), std::to_string(id));
+        EXPECT_EQ(field("Group"), std::to_string((id - 1) / 3 + 1)) << id;
+        EXPECT_EQ(field("Currency"), "currency_gems") << id;
+        EXPECT_NE(field("Description").find("[ReachCount]"), std::string::npos) << id;
+    }
+    EXPECT_EQ(id, 9);
+
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(6390));
+    ASSERT_NE(behaviour, nullptr);
+    behaviour->SetScript(0);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    m_MainData->File().ReadObject(6390, 1, false, nullptr, nullptr, *behaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* manager = reinterpret_cast<cMissionManager*>(behaviour->GetInstance());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(manager->m_SaveKey), "missions");
+    EXPECT_EQ(ScriptingStringToCpp(manager->m_DBSyncKey), "missions");
+    EXPECT_EQ(manager->m_DataSyncType, SERIALIZE_WHOLE_CLASS);
+    EXPECT_EQ(manager->m_DataSyncReceivedAction, REPLACE_DATA_WHEN_REQUESTED);
+    EXPECT_EQ(manager->m_ScoreMultiplierIncrease, 1.0f);
 }
 
 // The boot button, read back with its script: the default colour tint over its own image, and a

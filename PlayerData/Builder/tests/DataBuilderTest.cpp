@@ -219,6 +219,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114,
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114,
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114, 114,
+                                       114,
+                                       // the mission manager (6390)
                                        114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
