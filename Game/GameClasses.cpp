@@ -32,6 +32,9 @@
 #include "Game/UI/PopupBackground.h"
 #include "Game/UI/PopupBase.h"
 #include "Game/UI/PopupManager.h"
+#include "Game/UI/MysteryBoxInfoBox.h"
+#include "Game/UI/PopupUnlockedMessage.h"
+#include "Game/UI/PopupWait.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/World/Blur.h"
@@ -43,10 +46,14 @@
 #include "Game/Social/ShareAction.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
+#include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
+#include "Game/StoreFront/UnlockedItemManager.h"
+#include "Game/StoreFront/Upgrade3DObject.h"
 #include "Game/UI/NotificationManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
@@ -170,6 +177,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cDroneStoreItem>();
     Managed::ClassOf<cMysteryBoxStoreItem>();
     Managed::ClassOf<cMysteryBoxManager>();
+    Managed::ClassOf<c3DMenuCharacter>();
+    Managed::ClassOf<cUpgrade3DObject>();
+    Managed::ClassOf<sUnlockInfo>();
+    Managed::ClassOf<cUnlockedItemManager>();
+    Managed::ClassOf<cPopupNotEnoughGems>();
     Managed::ClassOf<Quillon::QuilStore>();
     Managed::ClassOf<Quillon::cCurrencyIcons>();
     Managed::ClassOf<Quillon::sQueuedOrders>();
@@ -198,6 +210,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cPopupManager>();
     Managed::ClassOf<cPopupBackground>();
     Managed::ClassOf<cPopupCameraLayerHelper>();
+    // The common popups.
+    Managed::ClassOf<cPopupWait>();
+    Managed::ClassOf<cPopupSync>();
+    Managed::ClassOf<cPopupUnlockedMessage>();
+    Managed::ClassOf<cMysteryBoxInfoBox>();
     // The toasts.
     Managed::ClassOf<cNotificationBanner>();
     Managed::ClassOf<cMissionNotification>();

@@ -7,6 +7,7 @@
 #include "Game/VirtualGoods/VirtualItems.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 
 cCharacterManager* cCharacterManager::s_Instance = nullptr;
 
@@ -75,6 +76,19 @@ Managed::StringObject* cCharacterManager::GetCharacterDisplayName(eRunner charac
     return KestroKit::StoreInfo::GetItemByItemId(itemId)->Name;
 }
 
+eRunner cCharacterManager::GetCharacterFromKestroID(Managed::StringObject* kestroID) const
+{
+    if (kestroID == nullptr || m_CharacterItemIDs == nullptr)
+        return Brisko;
+    for (int i = 0; i < m_CharacterItemIDs->m_Length; ++i)
+    {
+        Managed::StringObject* itemID = (*m_CharacterItemIDs)[i];
+        if (itemID != nullptr && Managed::StringEquals(itemID, kestroID))
+            return static_cast<eRunner>(i);
+    }
+    return Brisko;
+}
+
 void cCharacterManager::RegisterManagedClass()
 {
     Managed::ClassBuilder<cCharacterManager>(kGameAssemblyFileName, "", "cCharacterManager", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
@@ -84,6 +98,7 @@ void cCharacterManager::RegisterManagedClass()
         .Method<&cCharacterManager::AreAllMainCharactersOwned>("AreAllMainCharactersOwned")
         .Method<&cCharacterManager::IsACharacterOwned>("IsACharacterOwned")
         .Method<&cCharacterManager::GetCharacterDisplayName>("GetCharacterDisplayName")
+        .Method<&cCharacterManager::GetCharacterFromKestroID>("GetCharacterFromKestroID")
         .StaticField("m_Instance", &cCharacterManager::s_Instance, Managed::kFieldPrivate)
         .Done();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The character manager in its least form so far: the singleton, its scroll list of main
-// characters (state that tests set; the store front fills it later), the catalogue item id of
-// each character and the ownership and name reads over the store.
+// characters and each character's store item id (state that tests set; the store front fills it
+// later), and the ownership and name reads over the store.
 
 #include "Game/StoreFront/eRunner.h"
 #include "ScriptApi/EngineObjects.h"
@@ -11,7 +11,7 @@
 struct cCharacterManager : OrvexEngine::MonoBehaviour
 {
     Managed::Array<int32_t>* m_ScrollCharacters = nullptr; // eRunner values
-    Managed::Array<Managed::StringObject*>* m_CharacterItemIDs = nullptr; // by eRunner
+    Managed::Array<Managed::StringObject*>* m_CharacterItemIDs = nullptr; // indexed by eRunner; may hold empty ids
 
     static cCharacterManager* s_Instance;
     static cCharacterManager* GetInstance() { return s_Instance; }
@@ -19,6 +19,8 @@ struct cCharacterManager : OrvexEngine::MonoBehaviour
     int GetScrollCharactersCount() const;
     // The main character of that entry; Brisko (0) outside the list.
     eRunner GetScrollCharacterFromIndex(int index) const;
+    // The first character whose item id equals the text (ordinal); Brisko when none does.
+    eRunner GetCharacterFromKestroID(Managed::StringObject* kestroID) const;
 
     // A store balance above 0 of the character's item id; false without a store or an id. A
     // character outside the id list raises System.IndexOutOfRangeException.

@@ -2,11 +2,15 @@
 
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/GameClasses.h"
+#include "Game/Social/FacebookManager.h"
+#include "Game/StoreFront/PopupNotEnoughGems.h"
+#include "Game/StoreFront/StorePopupController.h"
 #include "Game/UI/PopupBackground.h"
 #include "Game/UI/PopupBase.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Events/OrvexEvent.h"
@@ -100,12 +104,33 @@ void cPopupManager::Start()
     m_GraphicRaycaster = GetComponent<OrvexEngine::UI::GraphicRaycaster>();
     if (m_PopupBackground)
         m_PopupBackground->get_gameObject()->SetActive(false);
-    Quillon::cQuilStoreManager::OnCantAffordVirtualItem.Add(
+    using Quillon::cQuilStoreManager;
+    OnPopupAdded.Add(nullptr, [](Managed::ObjectHeader*, Managed::StringObject* name) {
+        cStorePopupController::popupAddedAction(name);
+    });
+    cQuilStoreManager::OnCantAffordVirtualItem.Add(
         this, [](Managed::ObjectHeader* target, Managed::StringObject* itemID, Managed::StringObject* currencyId,
                  int32_t itemCost, int32_t amountNeeded) {
             if (target != nullptr)
                 static_cast<cPopupManager*>(target)->ShowCantAffordItemPopup(itemID, currencyId, itemCost, amountNeeded);
         });
+    cQuilStoreManager::OnStoreAccessDuringSync.Add(nullptr, [](Managed::ObjectHeader*, Managed::StringObject* action,
+                                                               bool bSilent) {
+        cStorePopupController::storeAccessDuringSyncAction(action, bSilent);
+    });
+    cQuilStoreManager::OnKestroSyncStarted.Add(nullptr, [](Managed::ObjectHeader*) { cStorePopupController::startOfSyncAction(); });
+    cQuilStoreManager::OnKestroSyncFinished.Add(nullptr, [](Managed::ObjectHeader*) { cStorePopupController::endOfSyncAction(); });
+    // The store's wait popup: the store manager asks for it around its waits, and without these
+    // two it would never open.
+    cQuilStoreManager::OnStartStoreWait.Add(nullptr, [](Managed::ObjectHeader*) {
+        if (cStorePopupController::g_WaitPopup)
+            cStorePopupController::g_WaitPopup->show();
+    });
+    cQuilStoreManager::OnEndStoreWait.Add(nullptr, [](Managed::ObjectHeader*) {
+        if (cStorePopupController::g_WaitPopup)
+            cStorePopupController::g_WaitPopup->hide();
+    });
+    cFacebookManager::OnManualFBLoginCall.Add(nullptr, [](Managed::ObjectHeader*) { cStorePopupController::manualFBLoginAction(); });
 }
 
 void cPopupManager::EnableGraphicRaycaster(bool enable)
@@ -287,9 +312,10 @@ void cPopupManager::ShowCantAffordItemPopup(Managed::StringObject* itemID, Manag
         return;
     Managed::StringObject* name = Managed::StringNew(popupName);
     OpenPopup(name);
-    (void)itemID;
-    (void)itemCost;
-    (void)amountNeeded;
+    // Set up while still queued, so the options are there when it opens.
+    cPopupBase* popup = GetPopup(name);
+    if (popup != nullptr && Managed::ObjectIsInstance(popup, Managed::ClassOf<cPopupNotEnoughGems>()) != nullptr)
+        static_cast<cPopupNotEnoughGems*>(popup)->SetupPurchaseOptions(itemID, currencyId, itemCost, amountNeeded);
 }
 
 bool cPopupManager::TryOpenHead(cPopupBase* popup, Managed::StringObject* name)

@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/NumberFormat.h"
+#include "Platform/ManagedRuntime/ObjectMethods.h"
 
 namespace KestroKit::LevelUp
 {

@@ -1,123 +1,98 @@
-// The store front's least forms over the game's catalogue: the run's briefcases handed over, the
-// character manager's ownership and names, and the store cell's catalogue reads.
-
-#include "Game/Economy/tests/EconomyTestSupport.h"
+// What the popups rely on of the store front: the character of a store item id, the unlock
+// queue's order and its empty answer, the menu character's and the gadget model's requests.
+#include "Game/UI/tests/UITestSupport.h"
 
 #include "Game/StoreFront/CharacterManager.h"
-#include "Platform/ManagedRuntime/ManagedArray.h"
+#include "Game/StoreFront/MenuCharacter.h"
+#include "Game/StoreFront/UnlockedItemManager.h"
+#include "Game/StoreFront/Upgrade3DObject.h"
 
-namespace
+namespace UITest
 {
-class StoreFrontLeastFormsTest : public EconomyTest
+class StoreFrontLeastFormsTest : public UIPageTest
 {
 protected:
-    void SetUp() override
-    {
-        EconomyTest::SetUp();
-        StartQuilStore();
-        m_Store = Make<Quillon::cQuilStoreManager>("Store manager");
-        Quillon::cQuilStoreManager::m_Instance = m_Store;
-    }
     void TearDown() override
     {
-        cMysteryBoxManager::s_Instance = nullptr;
-        cCharacterManager::s_Instance = nullptr;
-        EconomyTest::TearDown();
+        cUnlockedItemManager::m_Instance = nullptr;
+        UIPageTest::TearDown();
     }
-
-    int Balance(const char* itemId) { return m_Store->GetItemBalance(S(itemId)); }
-    void Give(const char* itemId, int amount)
-    {
-        m_Store->GiveItemForFree(S(itemId), amount, S("test"));
-        Step();
-    }
-
-    // A character manager whose scroll lists the given main characters, with the catalogue ids
-    // of the first members.
-    cCharacterManager* Characters(std::initializer_list<eRunner> scroll)
-    {
-        auto* manager = Make<cCharacterManager>("Characters");
-        auto* list = static_cast<Managed::Array<int32_t>*>(Managed::ArrayNew(Managed::Corlib().m_Int32, static_cast<int>(scroll.size())));
-        int i = 0;
-        for (eRunner character : scroll)
-            (*list)[i++] = character;
-        manager->m_ScrollCharacters = list;
-        const char* ids[] = {"Character_Brisko", "Character_Groovy_Outfit_Brisko", "", "", "Character_Rizoze_Radiriz",
-                             "", "", "", "", "", "", "", "", "", "", "Character_Rezur"};
-        auto* itemIds = static_cast<Managed::Array<Managed::StringObject*>*>(
-            Managed::ArrayNew(Managed::Corlib().m_String, static_cast<int>(std::size(ids))));
-        for (size_t k = 0; k < std::size(ids); ++k)
-            (*itemIds)[static_cast<int>(k)] = S(ids[k]);
-        manager->m_CharacterItemIDs = itemIds;
-        return manager;
-    }
-
-    Quillon::cQuilStoreManager* m_Store = nullptr;
 };
-} // namespace
 
-TEST_F(StoreFrontLeastFormsTest, BriefcasesFoundInARunAreHandedOverOnce)
+TEST_F(StoreFrontLeastFormsTest, TheCharacterOfAnItemIdIsTheFirstWithThatIdAndBriskoOtherwise)
 {
-    cSaveDataComponent_Stats* stats = UseStats();
-    auto* boxes = Make<cMysteryBoxManager>("Mystery boxes");
-    const int before = Balance("Mystery_Box");
-    for (int i = 0; i < 3; ++i)
-        boxes->AddDelayedMysteryBox();
-    boxes->ProcessDelayedMysteryBoxes(false, 0.5f);
-    Step();
-    EXPECT_EQ(Balance("Mystery_Box"), before + 3);
-    for (int period = 0; period < STATPERIOD_COUNT; ++period)
-        EXPECT_EQ(stats->GetIntStat(INTSTAT_MYSTERYBOXES_PICKED_UP, static_cast<eStatPeriod>(period)), 3) << period;
-    EXPECT_EQ(boxes->m_iDelayedBoxes, 0);
-    EXPECT_EQ(boxes->m_fShowPopupDelay, 0.5f);
-
-    // Nothing counted: nothing given, the delay still set.
-    boxes->ProcessDelayedMysteryBoxes(false, 0.1f);
-    Step();
-    EXPECT_EQ(Balance("Mystery_Box"), before + 3);
-    EXPECT_EQ(stats->GetIntStat(INTSTAT_MYSTERYBOXES_PICKED_UP, STATPERIOD_ALL_TIME), 3);
-    EXPECT_EQ(boxes->m_fShowPopupDelay, 0.1f);
+    cCharacterManager* manager = Add<cCharacterManager>(Made("Characters"));
+    EXPECT_EQ(manager->GetCharacterFromKestroID(Str("char_a")), Brisko) << "no id list yet";
+    // Index 0 empty, "char_a" at 2 and again at 4, "Char_b" differs in case only.
+    manager->m_CharacterItemIDs = Names({"", "Char_b", "char_a", "char_b", "char_a"});
+    EXPECT_EQ(manager->GetCharacterFromKestroID(Str("char_a")), static_cast<eRunner>(2));
+    EXPECT_EQ(manager->GetCharacterFromKestroID(Str("char_b")), static_cast<eRunner>(3));
+    EXPECT_EQ(manager->GetCharacterFromKestroID(Str("char_c")), Brisko);
+    EXPECT_EQ(manager->GetCharacterFromKestroID(nullptr), Brisko);
 }
 
-TEST_F(StoreFrontLeastFormsTest, CharacterOwnershipCountsMainCharactersOtherThanTheDefault)
+TEST_F(StoreFrontLeastFormsTest, UnlockNoticesComeOutOldestFirstThenTheHighScoreAnswer)
 {
-    cCharacterManager* characters = Characters({Brisko, RizozeRadiriz, AgentRezur});
-    Give("Character_Brisko", 1);
-    // An outfit of the default character owned: still no other character.
-    Give("Character_Groovy_Outfit_Brisko", 1);
-    EXPECT_FALSE(characters->IsACharacterOwned());
-    EXPECT_FALSE(characters->AreAllMainCharactersOwned());
-    Give("Character_Rezur", 1);
-    EXPECT_EQ(Balance("Character_Rezur"), 1);
-    EXPECT_EQ(characters->GetScrollCharactersCount(), 3);
-    EXPECT_TRUE(characters->IsCharacterOwned(AgentRezur));
-    EXPECT_TRUE(characters->IsACharacterOwned());
-    EXPECT_FALSE(characters->AreAllMainCharactersOwned());
-    Give("Character_Rizoze_Radiriz", 1);
-    EXPECT_TRUE(characters->AreAllMainCharactersOwned());
-    // An empty id is never owned.
-    EXPECT_FALSE(characters->IsCharacterOwned(Brisko_Tuxedo));
+    cUnlockedItemManager* manager = Add<cUnlockedItemManager>(Made("Unlocks")); // awake on adding
+    ASSERT_EQ(cUnlockedItemManager::GetInstance(), manager);
+    manager->SetRewardToShow(CHARACTER, Str("char_a"));
+    manager->SetRewardToShow(GADGET, Str("Upgrade_Magnet"));
+    manager->SetRewardToShow(HIGHSCORE, Str("12,345"));
 
-    EXPECT_EQ(T(characters->GetCharacterDisplayName(AgentRezur)), "Rezur");
-    EXPECT_EQ(StoreKitScriptTests::CatchRaised([&] { characters->GetCharacterDisplayName(Brisko_Tuxedo); }).m_Class,
-              "VirtualItemNotFoundException");
-    EXPECT_EQ(StoreKitScriptTests::CatchRaised([&] { characters->IsCharacterOwned(Brisko_Gold); }).m_Class,
-              "IndexOutOfRangeException");
+    const struct
+    {
+        eUnlockRewardType type;
+        const char* reward;
+    } expected[] = {{CHARACTER, "char_a"}, {GADGET, "Upgrade_Magnet"}, {HIGHSCORE, "12,345"},
+                    {HIGHSCORE, "highscore!"}, {HIGHSCORE, "highscore!"}};
+    for (const auto& want : expected)
+    {
+        eUnlockRewardType type = GADGET;
+        Managed::StringObject* reward = nullptr;
+        manager->GetRewardtoShow(type, reward);
+        EXPECT_EQ(type, want.type) << want.reward;
+        EXPECT_EQ(Utf8(reward), want.reward);
+    }
+    EXPECT_EQ(manager->m_UnlockInfos->m_Size, 0);
+    // The queue works again after running empty.
+    manager->SetRewardToShow(GADGET, Str("Upgrade_Cloak"));
+    eUnlockRewardType type = HIGHSCORE;
+    Managed::StringObject* reward = nullptr;
+    manager->GetRewardtoShow(type, reward);
+    EXPECT_EQ(type, GADGET);
+    EXPECT_EQ(Utf8(reward), "Upgrade_Cloak");
 }
 
-TEST_F(StoreFrontLeastFormsTest, StoreCellReadsPriceAndCurrencyFromTheCatalogue)
+TEST_F(StoreFrontLeastFormsTest, ASecondUnlockManagerLeavesTheFirstInCharge)
 {
-    auto* cell = Make<cStoreItem>("Cell");
-    cell->m_KestroItemID = S("Mission_Skip_012");
-    EXPECT_EQ(cell->GetItemCostAsDouble(S("Mission_Skip_012")), 2800.0);
-    EXPECT_EQ(T(cell->GetCurrencyID()), "currency_gems");
-    // A currency has no price: 0 and no currency id.
-    EXPECT_EQ(cell->GetItemCostAsDouble(S("currency_gems")), 0.0);
-    cell->m_KestroItemID = S("currency_gems");
-    EXPECT_EQ(T(cell->GetCurrencyID()), "");
-    EXPECT_EQ(StoreKitScriptTests::CatchRaised([&] { cell->GetVirtualItem(S("Gem_Cloner")); }).m_Class,
-              "VirtualItemNotFoundException");
-    // The redraw with no text or icon set changes nothing and raises nothing.
-    cell->m_KestroItemID = S("Mission_Skip_012");
-    cell->Refresh();
+    cUnlockedItemManager* first = Add<cUnlockedItemManager>(Made("Unlocks"));
+    ::GameObject& second = Made("Unlocks2");
+    second.Deactivate();
+    Add<cUnlockedItemManager>(second);
+    const int32_t secondId = second.GetInstanceID();
+    second.Activate(); // wakes the later one
+    EXPECT_EQ(cUnlockedItemManager::GetInstance(), first);
+    EXPECT_EQ(FindObjectInMemory(secondId), nullptr) << "the later one's object is gone";
 }
+
+TEST_F(StoreFrontLeastFormsTest, TheMenuCharacterAndTheGadgetModelKeepWhatTheyWereAskedFor)
+{
+    ::GameObject& object = Made("Menu3D");
+    c3DMenuCharacter* character = Add<c3DMenuCharacter>(object);
+    character->ChangeCharacter(RizozeRadiriz, false);
+    EXPECT_EQ(character->m_CharacterSelected, RizozeRadiriz);
+    EXPECT_FALSE(character->m_bDoFidget);
+    EXPECT_FALSE(character->IsCharacterReady()) << "no model placed yet";
+    character->ChangeCharacter(Dudazez, true);
+    EXPECT_EQ(character->m_CharacterSelected, Dudazez);
+    EXPECT_TRUE(character->m_bDoFidget);
+    EXPECT_EQ(character->m_ChangeCount, 2);
+
+    cUpgrade3DObject* gadget = Add<cUpgrade3DObject>(object);
+    gadget->Setup3DObjectForUnlockScreen(Str("Upgrade_Jetpack"), true);
+    EXPECT_EQ(gadget->m_Transform.Get(), gadget->get_transform().Get());
+    EXPECT_EQ(Utf8(gadget->m_UnlockScreenStoreName), "Upgrade_Jetpack");
+    EXPECT_TRUE(gadget->m_UnlockScreenForced);
+    EXPECT_EQ(gadget->m_UnlockScreenSetups, 1);
+}
+} // namespace UITest

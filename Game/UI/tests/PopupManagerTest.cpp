@@ -4,6 +4,7 @@
 // background's refusals and the popup camera's layer helper.
 #include "Game/UI/tests/PopupTestSupport.h"
 
+#include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/ObjectModel/TagManager.h"
 #include "ScriptApi/Camera.h"
@@ -273,6 +274,47 @@ TEST_F(PopupTest, ACantAffordRequestOpensTheCurrencysPopupAndNothingForAnotherCu
     manager->ShowCantAffordItemPopup(Str("item"), Str("currency_microfilms"), 10, 5);
     EXPECT_EQ(NamesOf(manager->m_PopupQueue),
               (std::vector<std::string>{"popup_not_enough_gems", "popup_not_enough_microfilms"}));
+}
+
+TEST_F(PopupTest, TheNotEnoughGemsPopupHoldsItsOptionsBeforeTheUpdateThatOpensIt)
+{
+    cPopupManager* manager = MakePopupManager();
+    auto* gems = Add<cPopupNotEnoughGems>(Made("popup_not_enough_gems", m_Root));
+    Initialise(manager);
+    manager->ShowCantAffordItemPopup(Str("Upgrade_Magnet"), Str("currency_gems"), 30, 12);
+    EXPECT_EQ(NamesOf(manager->m_PopupQueue), (std::vector<std::string>{"popup_not_enough_gems"}));
+    EXPECT_EQ(Utf8(gems->m_DesiredItemID), "Upgrade_Magnet");
+    EXPECT_EQ(Utf8(gems->m_DesiredCurrencyId), "currency_gems");
+}
+
+// Start hands the store manager's and the Facebook manager's events to the store popup controller,
+// the store's waits included.
+TEST_F(PopupTest, StartWiresTheStoresWaitAndSyncPopupsToTheStoreAndLoginEvents)
+{
+    using Quillon::cQuilStoreManager;
+    cPopupManager* manager = MakePopupManager();
+    MakePopup("popup_wait", false, false, false);
+    MakePopup("popup_sync", false, false, false);
+    cStorePopupController::initialise(Str("popup_wait"));
+    manager->AllowPopupsToBeScheduled(true);
+    Frame(); // Start
+    cQuilStoreManager::OnStartStoreWait.Raise(); // before registration: remembered
+    manager->InitialisePopups();
+    EXPECT_EQ(NamesOf(manager->m_PopupQueue), (std::vector<std::string>{"popup_wait"}));
+    cQuilStoreManager::OnEndStoreWait.Raise();
+    EXPECT_FALSE(manager->AreAnyPopupsInQueue());
+
+    cQuilStoreManager::OnStoreAccessDuringSync.Raise(Str("Buy"), true);
+    EXPECT_FALSE(manager->AreAnyPopupsInQueue()) << "a silent access shows nothing";
+    cQuilStoreManager::OnStoreAccessDuringSync.Raise(Str("Buy"), false);
+    EXPECT_EQ(NamesOf(manager->m_PopupQueue), (std::vector<std::string>{"popup_sync"}));
+    Frame();
+    EXPECT_TRUE(manager->IsPopupActive(Str("popup_sync")));
+    cQuilStoreManager::OnKestroSyncFinished.Raise();
+    Frame();
+    EXPECT_FALSE(manager->AreAnyPopupsActive());
+    cFacebookManager::OnManualFBLoginCall.Raise();
+    EXPECT_EQ(NamesOf(manager->m_PopupQueue), (std::vector<std::string>{"popup_sync"}));
 }
 
 TEST_F(PopupTest, WithoutAnAnimationAPopupOpensShownAndLeavesTheListTheFrameAfterItsClose)

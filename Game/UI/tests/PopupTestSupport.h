@@ -10,6 +10,8 @@
 
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Social/FacebookManager.h"
+#include "Game/StoreFront/StorePopupController.h"
 #include "Game/UI/PopupBackground.h"
 #include "Game/UI/PopupBase.h"
 #include "Game/UI/PopupManager.h"
@@ -123,7 +125,16 @@ protected:
         cPopupManager::m_Instance = nullptr;
         cPopupManager::OnPopupAdded.Clear();
         cGameManager::s_Instance = nullptr;
-        Quillon::cQuilStoreManager::OnCantAffordVirtualItem.Clear();
+        using Quillon::cQuilStoreManager;
+        cQuilStoreManager::OnCantAffordVirtualItem.Clear();
+        cQuilStoreManager::OnStoreAccessDuringSync.Clear();
+        cQuilStoreManager::OnKestroSyncStarted.Clear();
+        cQuilStoreManager::OnKestroSyncFinished.Clear();
+        cQuilStoreManager::OnStartStoreWait.Clear();
+        cQuilStoreManager::OnEndStoreWait.Clear();
+        cFacebookManager::OnManualFBLoginCall.Clear();
+        cStorePopupController::g_WaitPopup.reset();
+        cStorePopupController::g_SyncPopup.reset();
     }
 
     // The manager on the popup canvas; with a background (animated: the two clips, named as its

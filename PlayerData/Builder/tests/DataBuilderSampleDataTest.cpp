@@ -8,7 +8,10 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Progression/AchievementManager.h"
+#include "Game/Progression/MissionEndGameChecks.h"
 #include "Game/Progression/MissionManager.h"
+#include "Game/Progression/MissionScreen.h"
+#include "Game/UI/UIPageGroup.h"
 #include "Game/Run/BootLog.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/XmlDocument.h"
@@ -1265,8 +1268,11 @@ protected:
         // "EventSystem" its event system, touch and standalone input modules; "UI" its manager and
         // camera manager, the UI camera its blur and blur control, the UI canvas its raycaster
         // and scaler, the three page groups theirs, their pages theirs, the hub and the settings
-        // their images, the hub's title its text and style, the top bar its image.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 59u);
+        // their images, the hub's title its text and style, the top bar its image; the missions
+        // group (29: its group, its page's page, image and screen, the three items' images,
+        // scripts, markers' images and texts, the title, no-more, share and multiplier texts, the
+        // bar's image, slider and fill image) and the managers' end-of-run checks.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 89u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1377,6 +1383,55 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldTheMissionFileAndTheManagers
     EXPECT_EQ(manager->m_DataSyncType, SERIALIZE_WHOLE_CLASS);
     EXPECT_EQ(manager->m_DataSyncReceivedAction, REPLACE_DATA_WHEN_REQUESTED);
     EXPECT_EQ(manager->m_ScoreMultiplierIncrease, 1.0f);
+}
+
+// The missions overlay group holds the page "Mission_Objectives" with its screen: three items
+// that know the screen, the share and multiplier texts, a progress bar running to 100 and the two
+// list objects; the managers object carries the end-of-run checks.
+TEST_F(DataBuilderSampleScriptTest, TheMissionsGroupHoldsTheMissionScreenAndItsItems)
+{
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    // The items and the bar before the screen, the screen before a second read of the items.
+    std::vector<MonoBehaviour*> read;
+    for (SInt64 pathID : {5402, 5495, 5486, 5490, 5420, 5441, 5462, 5409, 5420, 5500})
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        ASSERT_NE(behaviour, nullptr) << pathID;
+        if (std::find(read.begin(), read.end(), behaviour) == read.end())
+            behaviour->SetScript(0);
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        read.push_back(behaviour);
+    }
+    SetInstanceIDRemapHook(previous);
+    auto* group = reinterpret_cast<cUIPageGroup*>(read[0]->GetInstance());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->m_GroupType, GROUP_TYPE_OVERLAY);
+    EXPECT_EQ(read[0]->GetGameObjectPtr()->GetName(), std::string("Missions"));
+    ASSERT_NE(group->m_PageList, nullptr);
+    ASSERT_EQ(group->m_PageList->m_Length, 1);
+    auto* slider = reinterpret_cast<OrvexEngine::UI::Slider*>(read[1]->GetInstance());
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->get_maxValue(), 100.0f);
+    EXPECT_EQ(slider->get_value(), 0.0f);
+    auto* screen = reinterpret_cast<cMissionScreen*>(read[7]->GetInstance());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(read[7]->GetGameObjectPtr()->GetName(), std::string("Mission_Objectives"));
+    ASSERT_NE(screen->m_MissionItems, nullptr);
+    ASSERT_EQ(screen->m_MissionItems->m_Length, 3);
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(reinterpret_cast<MonoBehaviour*>((*screen->m_MissionItems)[slot]->m_CachedPtr), read[4 + slot]) << slot;
+    EXPECT_EQ(screen->m_ProgressSliderBar.Get(), slider);
+    EXPECT_EQ(screen->m_PercentageComplete.Get(), reinterpret_cast<TMPro::TextMeshProUGUI*>(read[2]->GetInstance()));
+    EXPECT_EQ(screen->m_NextMultiplierText.Get(), reinterpret_cast<TMPro::TextMeshProUGUI*>(read[3]->GetInstance()));
+    EXPECT_NE(screen->m_ItemsObj.Get(), nullptr);
+    EXPECT_NE(screen->m_NoMoreMissionsObj.Get(), nullptr);
+    auto* item = reinterpret_cast<cMissionItem*>(read[8]->GetInstance());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_MissionScreen, screen);
+    EXPECT_NE(item->Incomplete.Get(), nullptr);
+    EXPECT_NE(item->Complete.Get(), nullptr);
+    EXPECT_NE(reinterpret_cast<cMissionEndGameChecks*>(read[9]->GetInstance()), nullptr);
 }
 
 // The boot button, read back with its script: the default colour tint over its own image, and a

@@ -206,6 +206,21 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 224, 114, 1, 224, 114, 111, 222, 114, 1, 224, 222, 114, 114,
                                        1, 224, 114, 1, 224, 114, 111, 1, 224, 222, 114,
                                        1, 224, 114, 1, 224, 114, 111, 222, 114,
+                                       // the missions group (object, rect, group) and its page
+                                       // "Mission_Objectives" (object, rect, animation, canvas
+                                       // renderer, image, page, screen), its title, the items'
+                                       // list, the three items (object, rect, canvas renderer,
+                                       // image, item script, each marker and text an object,
+                                       // rect, canvas renderer and image or text), the no-more,
+                                       // share and multiplier texts, the bar with its slider and
+                                       // its fill; the managers' end-of-run checks (5400 to 5500)
+                                       1, 224, 114, 1, 224, 111, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       114,
                                        // the achievement manager, then the six toast banners, each
                                        // an object with its rect, canvas, animation and banner
                                        // script, a panel (object and rect) and its texts (object,
