@@ -403,7 +403,13 @@ void cQuilStoreManager::BuildCurrencyIconLookup()
         auto* icons = *static_cast<cCurrencyIcons**>(Managed::ListElementAddress(m_CurrencyIcons, i));
         if (icons == nullptr)
             RaiseNullReference();
-        Managed::DictionarySet(m_CurrencyIconLookup, icons->GetCurrencyName(), Managed::Box(Managed::Corlib().m_Int32, &i));
+        Managed::StringObject* name = icons->GetCurrencyName();
+        if (name == nullptr)
+            Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_ArgumentNullException, "Value cannot be null.\nParameter name: key"));
+        // A later entry of the same currency is never handed out.
+        Managed::ObjectHeader* filed = nullptr;
+        if (!Managed::DictionaryTryGetValue(m_CurrencyIconLookup, name, &filed))
+            Managed::DictionarySet(m_CurrencyIconLookup, name, Managed::Box(Managed::Corlib().m_Int32, &i));
     }
 }
 
@@ -464,6 +470,9 @@ void cQuilStoreManager::RegisterManagedClass()
             .StaticField("m_PurchaseItem", &M::m_PurchaseItem, kFieldPrivate)
             .StaticField("m_StandingOrders", &M::m_StandingOrders, kFieldPrivate)
             .StaticField("m_QueuedLevelUpActions", &M::m_QueuedLevelUpActions, kFieldPrivate)
+            .Method<&M::Awake>("Awake", kMethodPrivate)
+            .Method<&M::Start>("Start", kMethodPrivate)
+            .Method<&M::SetupStore>("SetupStore", kMethodPrivate)
             .Method<&M::Update>("Update", kMethodPrivate)
             .Method<&M::GetInstance>("GetInstance")
             .Method<&M::HasKestroBeenInitialised>("HasKestroBeenInitialised")
