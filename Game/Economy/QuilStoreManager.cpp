@@ -1,5 +1,6 @@
 #include "Game/Economy/QuilStoreManager.h"
 
+#include "Game/Economy/StoreEventHandler.h"
 #include "Game/GameClasses.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/VirtualGoods/Internal/StoreKitCommon.h"
@@ -421,6 +422,7 @@ void cQuilStoreManager::ForceSyncMessage()
 void cQuilStoreManager::ResetForTesting()
 {
     m_Instance = nullptr;
+    handler = nullptr;
     m_StoreCategories.clear();
     m_PopuplateQueue.clear();
     m_PopulateSecondPassQueue.clear();
@@ -466,6 +468,7 @@ void cQuilStoreManager::RegisterManagedClass()
             .Field("m_AfterSyncActions", &M::m_AfterSyncActions, hidden)
             .Field("m_UseKestroProfile", &M::m_UseKestroProfile, hidden)
             .StaticField("m_Instance", &M::m_Instance, kFieldPrivate)
+            .StaticField("handler", &M::handler)
             .StaticField("m_QueuedOrders", &M::m_QueuedOrders, kFieldPrivate)
             .StaticField("m_PurchaseItem", &M::m_PurchaseItem, kFieldPrivate)
             .StaticField("m_StandingOrders", &M::m_StandingOrders, kFieldPrivate)

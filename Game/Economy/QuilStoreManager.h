@@ -157,6 +157,8 @@ struct sStandingOrders : Managed::ObjectHeader
     static void RegisterManagedClass();
 };
 
+struct StoreEventHandler;
+
 struct cQuilStoreManager : OrvexEngine::MonoBehaviour
 {
     static constexpr float m_DelayAfterSyncFinished = 0.75f;
@@ -174,6 +176,8 @@ struct cQuilStoreManager : OrvexEngine::MonoBehaviour
     bool m_UseKestroProfile = false;
 
     static inline cQuilStoreManager* m_Instance = nullptr;
+    // The kit's event listener, made by the start-up; kept for the life of the process.
+    static inline StoreEventHandler* handler = nullptr;
     // Keyed by the category's name; the queues hold categories waiting for their first and
     // their second population.
     static inline KestroKit::TracedMap<cStoreCategory*> m_StoreCategories;
