@@ -4,10 +4,13 @@
 #include "Game/Economy/QuilStoreManager.h"
 
 #include "Game/Economy/QuilStore.h"
+#include "Game/Economy/StoreEventHandler.h"
 #include "Game/Run/GameInit.h"
 #include "Game/StoreFront/StorePopupController.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
+#include "Game/VirtualGoods/KestroProfile.h"
 #include "Game/VirtualGoods/KestroStore.h"
+#include "Game/VirtualGoods/KestroSync.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 
 namespace Quillon
@@ -39,7 +42,19 @@ void cQuilStoreManager::Start()
 void cQuilStoreManager::SetupStore()
 {
     using namespace KestroKit::LevelUp;
+    // The handler listens before anything it hears can happen: the store's initialised report
+    // and the syncs' starts come during the calls below.
+    handler = StoreEventHandler::New();
+    if (OrvexEngine::Ref<StoreEventHandler_ConflictResolver> resolver = GetComponent<StoreEventHandler_ConflictResolver>())
+        resolver->RegisterConflictStrategy();
+    KestroKit::Highway::KestroHighway::Initialize();
+    KestroKit::Highway::KestroSync::Initialize(true, true);
     KestroKit::KestroStore::Initialize(QuilStore::New());
+    if (OrvexEngine::Object::FindObjectOfType<KestroKit::Profile::ProfileEvents>())
+    {
+        m_UseKestroProfile = true;
+        KestroKit::Profile::KestroProfile::Initialize();
+    }
 
     World* world = World::New(Managed::StringNew("mainWorld"));
     Level* level = Level::New(Managed::StringNew("mainLevel"));

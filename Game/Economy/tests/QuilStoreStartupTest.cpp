@@ -7,7 +7,10 @@
 #include "Game/Economy/CurrencyIcons.h"
 #include "Game/Run/GameInit.h"
 #include "Game/StoreFront/StorePopupController.h"
+#include "Game/Economy/StoreEventHandler.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
+#include "Game/VirtualGoods/KestroProfile.h"
+#include "Game/VirtualGoods/KestroSync.h"
 
 namespace KestroKit
 {
@@ -23,21 +26,34 @@ std::vector<std::string>& StartupHeard()
     return s_Heard;
 }
 
-// What the level-progress kit holds when the store reports itself initialised.
+// The start-up's order seen from the kit's events: when the meta sync starts the handler exists
+// and the store has not started; then a listener after the handler's hears the store's
+// initialised report, by which the manager knows it and the level world does not exist yet.
 struct StartupProbe : Managed::ObjectHeader
 {
+    static void SyncStarted()
+    {
+        std::string line = "meta sync started";
+        line += cQuilStoreManager::handler != nullptr ? ", handler made" : ", no handler";
+        line += KestroStore::Initialized ? ", store started" : ", store not started";
+        StartupHeard().push_back(line);
+        StoreEvents::OnKestroStoreInitialized = static_cast<Action*>(Managed::DelegateCombine(
+            StoreEvents::OnKestroStoreInitialized,
+            Managed::DelegateNew(nullptr, nullptr, Internal::DeclaredMethod(Managed::ClassOf<StartupProbe>(), "Initialized"))));
+    }
     static void Initialized()
     {
         cQuilStoreManager* manager = cQuilStoreManager::GetInstance();
         std::string line = "initialized";
+        line += manager != nullptr && manager->HasKestroBeenInitialised() ? ", manager initialised" : ", manager not initialised";
         line += KestroLevelUp::s_InitialWorld == nullptr ? ", no level world" : ", a level world";
-        line += manager != nullptr && manager->HasKestroBeenInitialised() ? ", manager initialised" : "";
         StartupHeard().push_back(line);
     }
     static void RegisterManagedClass()
     {
         using namespace Managed;
         ClassBuilder<StartupProbe>(kGameAssemblyFileName, "", "StartupProbe")
+            .Method<&StartupProbe::SyncStarted>("SyncStarted", kMethodPublic | kMethodStatic)
             .Method<&StartupProbe::Initialized>("Initialized", kMethodPublic | kMethodStatic)
             .Done();
     }
@@ -55,19 +71,35 @@ protected:
         cStorePopupController::g_WaitPopup.reset();
         cStorePopupController::g_SyncPopup.reset();
         StartupHeard().clear();
+        ResetKit();
         WithStoreEvents("Store events");
-        StoreEvents::OnKestroStoreInitialized = static_cast<Action*>(Managed::DelegateCombine(
-            StoreEvents::OnKestroStoreInitialized,
-            Managed::DelegateNew(nullptr, nullptr, Internal::DeclaredMethod(Managed::ClassOf<StartupProbe>(), "Initialized"))));
+        using Highway::ZazarovIvuvov;
+        ZazarovIvuvov::OnMetaDataSyncStarted = Managed::DelegateCombine(
+            ZazarovIvuvov::OnMetaDataSyncStarted,
+            Managed::DelegateNew(nullptr, nullptr, Internal::DeclaredMethod(Managed::ClassOf<StartupProbe>(), "SyncStarted")));
+    }
+
+    // The server, sync and profile parts and the resolver's cache as in a new process.
+    static void ResetKit()
+    {
+        Highway::KestroSync::ResetForTesting();
+        Highway::ZazarovIvuvov::ResetForTesting();
+        Profile::ProfileEvents::ResetForTesting();
+        Profile::KestroProfile::ResetForTesting();
+        Quillon::StoreEventHandler_ConflictResolver::ResetForTesting();
     }
 
     void TearDown() override
     {
+        // The sync's frame counter outlives the scene.
+        while (OrvexEngine::Ref<Highway::KestroSyncRunner> runner = OrvexEngine::Object::FindObjectOfType<Highway::KestroSyncRunner>())
+            OrvexEngine::Object::DestroyImmediate(OrvexEngine::Ref<OrvexEngine::Object>(runner->get_gameObject().Get()));
         cGameInit::m_Instance = nullptr;
         cStorePopupController::g_WaitPopup.reset();
         cStorePopupController::g_SyncPopup.reset();
         KestroLevelUp::ResetForTesting();
         EconomyTest::TearDown();
+        ResetKit();
     }
 
     // A script component on a game object that is not active yet, so its fields can be set as the
@@ -77,6 +109,17 @@ protected:
     {
         GameObject* gameObject = CreateGameObject(name, 0, 0, "Transform", nullptr);
         m_Objects.push_back(gameObject->GetInstanceID());
+        return AddAsleep<T>(gameObject);
+    }
+    // A second script component on the object of one made asleep.
+    template <class T>
+    T* AddAsleep(Managed::WrapperObject* beside)
+    {
+        return AddAsleep<T>(&NativeOf(beside)->GetGameObject());
+    }
+    template <class T>
+    T* AddAsleep(GameObject* gameObject)
+    {
         auto* behaviour = static_cast<::MonoBehaviour*>(ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Objects.push_back(behaviour->GetInstanceID());
         behaviour->Reset();
@@ -86,7 +129,8 @@ protected:
         behaviour->SetScript(script->GetInstanceID());
         gameObject->AddComponentEntryQuiet(*behaviour);
         behaviour->AfterLoad(0);
-        m_Asleep.push_back(gameObject);
+        if (std::find(m_Asleep.begin(), m_Asleep.end(), gameObject) == m_Asleep.end())
+            m_Asleep.push_back(gameObject);
         return static_cast<T*>(behaviour->GetInstance());
     }
     void Wake()
@@ -168,9 +212,15 @@ TEST_F(QuilStoreStartupTest, StartStartsTheStoreBeforeTheLevelWorldExistsAndRepo
     EXPECT_FLOAT_EQ(init->m_fLoadingProgress, 2.0f);
     Step();
     EXPECT_FLOAT_EQ(init->m_fLoadingProgress, 6.0f);
-    // The store reported itself initialised inside its start, before the world was built.
-    ASSERT_EQ(StartupHeard().size(), 1u);
-    EXPECT_EQ(StartupHeard()[0].rfind("initialized, no level world", 0), 0u) << StartupHeard()[0];
+    // The handler first, the syncs before the store; the store reported itself initialised
+    // inside its start, the manager heard it before the level world was built.
+    EXPECT_EQ(StartupHeard(), (Strings{"meta sync started, handler made, store not started",
+                                       "initialized, manager initialised, no level world"}));
+    EXPECT_TRUE(manager->HasKestroBeenInitialised());
+    EXPECT_TRUE(Highway::KestroHighway::IsInitialized());
+    EXPECT_TRUE(Highway::KestroSync::s_MetaSyncRunning);
+    EXPECT_TRUE(Highway::KestroSync::s_StateSyncRunning);
+    EXPECT_EQ(manager->m_KestroSyncState, Quillon::META_SYNC | Quillon::STATE_SYNC);
     EXPECT_TRUE(KestroStore::Initialized);
     EXPECT_EQ(T(StoreInfo::GetItemByItemId("currency_gems")->Name), "Diamonds");
     EXPECT_EQ(StoreInfo::Goods()->size(), 184u);
@@ -192,11 +242,19 @@ TEST_F(QuilStoreStartupTest, StartStartsTheStoreBeforeTheLevelWorldExistsAndRepo
     ASSERT_EQ(Managed::ObjectGetClass(gemsScore), Managed::ClassOf<LevelUp::VirtualItemScore>());
     EXPECT_EQ(T(static_cast<LevelUp::VirtualItemScore*>(gemsScore)->AssociatedItemId), "currency_gems");
     EXPECT_EQ(KestroLevelUp::Calls(), WorldBuilt());
+    // Without a profile component in the scene the profile kit stays off; without a resolver
+    // component the kit's own resolver stays.
     EXPECT_FALSE(manager->UsingProfileComponent());
-    // Later frames start nothing again.
-    Step(3);
+    EXPECT_FALSE(Profile::KestroProfile::s_Initialized);
+    EXPECT_EQ(Highway::KestroSync::CurrentStateConflictResolver, Highway::KestroSync::DefaultResolver());
+    // Later frames start nothing again; the first state sync ends by frame 31.
+    int frame = 1;
+    while (!manager->m_HaveCompletedAStateSync && frame < 40)
+        Step(), ++frame;
+    EXPECT_GE(frame, 30);
+    EXPECT_LE(frame, 31);
     EXPECT_FLOAT_EQ(init->m_fLoadingProgress, 6.0f);
-    EXPECT_EQ(StartupHeard().size(), 1u);
+    EXPECT_EQ(StartupHeard().size(), 2u);
     EXPECT_EQ(LinesWith("already initialized"), 0);
 }
 
@@ -211,7 +269,7 @@ TEST_F(QuilStoreStartupTest, ASecondManagerNeitherTakesOverNorStartsTheStoreAgai
     Managed::ListAdd(first->m_CurrencyIcons, &gems);
     Wake();
     Step();
-    ASSERT_EQ(StartupHeard().size(), 1u);
+    ASSERT_EQ(StartupHeard().size(), 2u);
     cQuilStoreManager* second = MakeAsleep<cQuilStoreManager>("Store manager again");
     cCurrencyIcons* other = Icons("currency_gems");
     Managed::ListAdd(second->m_CurrencyIcons, &other);
@@ -220,9 +278,26 @@ TEST_F(QuilStoreStartupTest, ASecondManagerNeitherTakesOverNorStartsTheStoreAgai
     EXPECT_EQ(cQuilStoreManager::GetInstance(), first);
     EXPECT_EQ(cQuilStoreManager::GetInstance()->GetCurrencyIconSmall(S("currency_gems")).Get(), gems->m_IconSmall.Get());
     EXPECT_FLOAT_EQ(init->m_fLoadingProgress, 6.0f);
-    EXPECT_EQ(StartupHeard().size(), 1u);
+    EXPECT_EQ(StartupHeard().size(), 2u);
     EXPECT_EQ(LinesWith("already initialized"), 0);
     EXPECT_EQ(KestroLevelUp::Calls(), WorldBuilt());
+}
+
+// The components beside the manager and in the scene: the resolver's strategy is installed before
+// the syncs start, and a profile events component turns the profile kit on.
+TEST_F(QuilStoreStartupTest, TheResolverBesideTheManagerAndTheProfileComponentTakePart)
+{
+    cQuilStoreManager* manager = MakeAsleep<cQuilStoreManager>("Store manager");
+    auto* resolver = AddAsleep<Quillon::StoreEventHandler_ConflictResolver>(manager);
+    resolver->m_ConflictStrategy = Quillon::NO_SYNCING;
+    MakeAsleep<Profile::ProfileEvents>("Profile Events");
+    Wake();
+    Step();
+    ASSERT_NE(Quillon::StoreEventHandler_ConflictResolver::s_NoSyncingResolver, nullptr);
+    EXPECT_EQ(Highway::KestroSync::CurrentStateConflictResolver, Quillon::StoreEventHandler_ConflictResolver::s_NoSyncingResolver);
+    EXPECT_TRUE(manager->UsingProfileComponent());
+    EXPECT_TRUE(Profile::KestroProfile::s_Initialized);
+    EXPECT_TRUE(manager->HasKestroBeenInitialised());
 }
 
 // An instance the engine has destroyed counts as none: the next manager to wake takes its place.
