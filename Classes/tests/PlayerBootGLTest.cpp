@@ -18,6 +18,7 @@
 #include "Platform/Foundation/UserFolders.h"
 #include "Platform/ManagedRuntime/BinaryFormatter.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/QuartzCore/DisplayLink.h"
@@ -280,8 +281,10 @@ public:
             Fail("no store manager instance after the first frame");
             return;
         }
-        if (!KestroKit::KestroStore::Initialized)
+        if (!KestroKit::KestroStore::Initialized || !manager->HasKestroBeenInitialised())
             Fail("the store did not start in the first frame");
+        if (!manager->UsingProfileComponent())
+            Fail("the store manager does not use the scene's profile component");
         if (KestroKit::LevelUp::KestroLevelUp::s_InitialWorld == nullptr ||
             KestroKit::LevelUp::KestroLevelUp::GetLevel(Managed::StringNew("mainLevel")) == nullptr)
             Fail("no level-progress world with \"mainLevel\"");
@@ -308,6 +311,65 @@ public:
                 Fail(std::string("the user defaults' ") + key + " is not " + std::to_string(expected));
         }
     }
+};
+
+// The store's first syncs on the fixed clock: both run from the first frame, the state sync ends by
+// frame 31, and a level start asked for while they run is applied once, 0.75 s (45 frames) after
+// that end, when the post-sync wait is over.
+class StoreSyncCheck final : public RunCheck
+{
+public:
+    const char* Name() const override { return "store-sync"; }
+    int LastFrame() const override { return 90; }
+    void AfterFrame(int frame) override
+    {
+        Quillon::cQuilStoreManager* manager = Quillon::cQuilStoreManager::GetInstance();
+        if (manager == nullptr)
+        {
+            if (frame == LastFrame())
+                Fail("no store manager instance");
+            return;
+        }
+        KestroKit::LevelUp::Level* level = KestroKit::KestroStore::Initialized && KestroKit::LevelUp::KestroLevelUp::s_InitialWorld
+                                               ? KestroKit::LevelUp::KestroLevelUp::GetLevel(Managed::StringNew("mainLevel"))
+                                               : nullptr;
+        if (frame == 1)
+        {
+            if (!manager->HasKestroBeenInitialised())
+                Fail("the store manager has not heard the store's start in the first frame");
+            if (manager->m_KestroSyncState != (Quillon::META_SYNC | Quillon::STATE_SYNC))
+                Fail("the meta and state syncs are not both running after the first frame");
+            if (level == nullptr)
+            {
+                Fail("no \"mainLevel\" after the first frame");
+                return;
+            }
+            m_PlaysBefore = level->m_TimesPlayed;
+            manager->LevelUpStartLevel(Managed::StringNew("mainLevel"));
+            if (level->m_TimesPlayed != m_PlaysBefore)
+                Fail("the level started while the syncs run");
+        }
+        if (m_SyncEnd == 0 && manager->m_HaveCompletedAStateSync)
+            m_SyncEnd = frame;
+        if (m_Applied == 0 && level != nullptr && level->m_TimesPlayed > m_PlaysBefore)
+            m_Applied = frame;
+        if (frame < LastFrame())
+            return;
+        if (m_SyncEnd == 0 || m_SyncEnd > 31)
+            Fail("the first state sync ended at frame " + std::to_string(m_SyncEnd) + ", not by frame 31");
+        if (m_Applied == 0 || m_Applied - m_SyncEnd < 44 || m_Applied - m_SyncEnd > 46)
+            Fail("the held level start was applied at frame " + std::to_string(m_Applied) + ", the sync ended at frame " +
+                 std::to_string(m_SyncEnd));
+        if (level == nullptr || level->m_TimesPlayed != m_PlaysBefore + 1)
+            Fail("the held level start was not applied once");
+        if (manager->IsWaitingForKestroSync())
+            Fail("the store manager still waits for a sync");
+    }
+
+private:
+    int m_PlaysBefore = 0;
+    int m_SyncEnd = 0;
+    int m_Applied = 0;
 };
 
 // After three frames each of the first scene's mesh renderers draws the mesh of its name's shape:
@@ -829,6 +891,7 @@ public:
     checks.push_back(std::make_unique<PendulumAndPusherCheck>());
     checks.push_back(std::make_unique<CartCheck>());
     checks.push_back(std::make_unique<StoreStartCheck>());
+    checks.push_back(std::make_unique<StoreSyncCheck>());
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
     StartInProcessBoot(bundle);
     int frames = 0;
@@ -1448,6 +1511,13 @@ TEST_F(PlayerBootTest, TheStoreStartsInTheFirstFrameAndStoresItsCatalogue)
     EXPECT_EQ("", FixedClockRunProblems("store"));
 }
 
+// The first syncs end on time and release what they held (see StoreSyncCheck).
+TEST_F(PlayerBootTest, TheFirstStateSyncEndsByFrame31AndReleasesAHeldLevelStart)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    EXPECT_EQ("", FixedClockRunProblems("store-sync"));
+}
+
 // A second run finds the catalogue stored by the first under the same version and keeps it: the
 // database file is not written again (a write transaction alone would change its header), the
 // defaults keep the versions, and neither run logs a store error.
@@ -1469,8 +1539,8 @@ TEST_F(PlayerBootTest, ASecondRunKeepsTheStoredCatalogue)
     EXPECT_EQ(defaults.ObjectForKey("MT_VER").value_or(Foundation::DefaultsValue()).IntValue(), 3);
     EXPECT_EQ(defaults.ObjectForKey("SA_VER_OLD").value_or(Foundation::DefaultsValue()).IntValue(), 9);
     for (const PlayerRunResult* run : {&first, &second})
-        for (const char* line : {"ERROR", "Unexpected Error in Store", "KestroStore is already initialized",
-                                 "store json is not in DB", "Exception"})
+        // The kit writes nothing in a release player unless something went wrong.
+        for (const char* line : {"ERROR", "KESTRO", "Unexpected Error in Store", "Exception"})
             EXPECT_EQ(CountOf(run->output, line), 0) << line << "\n" << run->output;
 }
 
