@@ -134,7 +134,7 @@ void StateDocument::RegisterManagedClass()
 StateDocument* StateConflictResolver::Invoke(StateDocument* remoteState, StateDocument* currentState,
                                              StateDocument* stateDiff)
 {
-    void* args[] = {&remoteState, &currentState, &stateDiff};
+    void* args[] = {remoteState, currentState, stateDiff};
     Managed::ExceptionObject* exception = nullptr;
     Managed::ObjectHeader* chosen = Managed::DelegateInvoke(this, args, &exception);
     if (exception != nullptr)
@@ -157,13 +157,13 @@ void ZazarovIvuvov::RaiseMetaDataSyncStarted()
 
 void ZazarovIvuvov::RaiseMetaDataSyncFailed(MetaDataSyncErrorCode errorCode, Managed::StringObject* message)
 {
-    void* args[] = {&errorCode, &message};
+    void* args[] = {&errorCode, message};
     RaiseSyncEvent(OnMetaDataSyncFailed, args);
 }
 
 void ZazarovIvuvov::RaiseMetaDataSyncFinished(Managed::List<Managed::StringObject*>* changedComponents)
 {
-    void* args[] = {&changedComponents};
+    void* args[] = {changedComponents};
     RaiseSyncEvent(OnMetaDataSyncFinished, args);
 }
 
@@ -174,14 +174,14 @@ void ZazarovIvuvov::RaiseStateSyncStarted()
 
 void ZazarovIvuvov::RaiseStateSyncFailed(StateSyncErrorCode errorCode, Managed::StringObject* message)
 {
-    void* args[] = {&errorCode, &message};
+    void* args[] = {&errorCode, message};
     RaiseSyncEvent(OnStateSyncFailed, args);
 }
 
 void ZazarovIvuvov::RaiseStateSyncFinished(Managed::List<Managed::StringObject*>* changedComponents,
                                            Managed::List<Managed::StringObject*>* failedComponents)
 {
-    void* args[] = {&changedComponents, &failedComponents};
+    void* args[] = {changedComponents, failedComponents};
     RaiseSyncEvent(OnStateSyncFinished, args);
 }
 
