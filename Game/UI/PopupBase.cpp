@@ -40,14 +40,28 @@ const char* const kPopupSlotNames[kPopupSlotCount] = {
 const Managed::MethodRecord* s_PopupSlots[kPopupSlotCount] = {};
 Managed::ClassRecord* s_PopupBaseClass = nullptr;
 
+} // namespace
+
 // True when the popup's class keeps the base body of the slot: it then runs as C++, so the
 // manager's per-frame questions box nothing.
-bool PopupKeepsBaseSlot(cPopupBase* popup, PopupSlot slot)
+static bool PopupKeepsBaseSlot(cPopupBase* popup, int slot)
 {
-    cPopupBase::Class();
-    return Managed::ClassResolveVirtual(Managed::ObjectGetClass(popup), s_PopupSlots[slot]) == s_PopupSlots[slot];
+    if (!popup->m_BaseSlotsKnown)
+    {
+        cPopupBase::Class();
+        const Managed::ClassRecord* klass = Managed::ObjectGetClass(popup);
+        int32_t kept = 0;
+        for (int s = 0; s < kPopupSlotCount; ++s)
+            if (Managed::ClassResolveVirtual(klass, s_PopupSlots[s]) == s_PopupSlots[s])
+                kept |= 1 << s;
+        popup->m_BaseSlots = kept;
+        popup->m_BaseSlotsKnown = true;
+    }
+    return (popup->m_BaseSlots & (1 << slot)) != 0;
 }
 
+namespace
+{
 Managed::ObjectHeader* CallPopupOverride(cPopupBase* popup, PopupSlot slot, void** args = nullptr)
 {
     return OrvexEngine::UI::CallOverrideOrRaise(popup, s_PopupSlots[slot], args);
@@ -259,6 +273,8 @@ void cPopupBase::RegisterManagedClass()
                               .Field("m_CloseButton", &P::m_CloseButton)
                               .Field("m_OnPopupOpen", &P::m_OnPopupOpen)
                               .Field("m_OnPopupClose", &P::m_OnPopupClose)
+                              .Field("m_BaseSlots", &P::m_BaseSlots, state)
+                              .Field("m_BaseSlotsKnown", &P::m_BaseSlotsKnown, state)
                               .Method<&P::UpdatePopupSlot>(kPopupSlotNames[kPopupSlotUpdatePopup], kPopupVirtual)
                               .MethodDeclaration(kPopupSlotNames[kPopupSlotSetupPopup],
                                                  kPopupVirtual | kMethodAbstract, false, {},

@@ -61,6 +61,10 @@ struct cPopupBase : OrvexEngine::MonoBehaviour
     OrvexEngine::Ref<OrvexEngine::UI::Button> m_CloseButton;
     OrvexEngine::Events::OrvexEvent* m_OnPopupOpen;
     OrvexEngine::Events::OrvexEvent* m_OnPopupClose;
+    // Which popup operations the object's class keeps from this base, found on the first call
+    // (a class never changes): the manager asks some every frame.
+    int32_t m_BaseSlots = 0;
+    bool m_BaseSlotsKnown = false;
 
     cPopupBase();
 

@@ -160,6 +160,8 @@ void cPopupManager::HideCanvas()
 void cPopupManager::InitialisePopups()
 {
     m_Popups = Managed::DictionaryNew();
+    m_LookedUpHead = nullptr;
+    m_LookedUpHeadPopup = nullptr;
     Managed::ListClear(m_ActivePopups);
     if (!m_PopupsAttachedTo)
     {
@@ -318,6 +320,17 @@ void cPopupManager::ShowCantAffordItemPopup(Managed::StringObject* itemID, Manag
         static_cast<cPopupNotEnoughGems*>(popup)->SetupPurchaseOptions(itemID, currencyId, itemCost, amountNeeded);
 }
 
+cPopupBase* cPopupManager::HeadPopup(Managed::StringObject* head)
+{
+    // The registered popups change only in InitialisePopups, which forgets this.
+    if (head != m_LookedUpHead)
+    {
+        m_LookedUpHead = head;
+        m_LookedUpHeadPopup = GetPopup(head);
+    }
+    return m_LookedUpHeadPopup;
+}
+
 bool cPopupManager::TryOpenHead(cPopupBase* popup, Managed::StringObject* name)
 {
     Ref<OrvexEngine::GameObject> object = popup->get_gameObject();
@@ -350,7 +363,7 @@ void cPopupManager::Update()
     if (m_PopupQueue->m_Size > 0)
     {
         Managed::StringObject* head = PopupNameAt(m_PopupQueue, 0);
-        cPopupBase* popup = GetPopup(head);
+        cPopupBase* popup = HeadPopup(head);
         if (popup == nullptr)
         {
             RemovePopupNameAt(m_PopupQueue, 0);
@@ -405,6 +418,8 @@ void cPopupManager::RegisterManagedClass()
         .Field("m_PopupsCanBeScheduled", &M::m_PopupsCanBeScheduled, state)
         .Field("m_PopupsInitialised", &M::m_PopupsInitialised, state)
         .Field("m_InitialisationTimer", &M::m_InitialisationTimer, state)
+        .Field("m_LookedUpHead", &M::m_LookedUpHead, state)
+        .Field("m_LookedUpHeadPopup", &M::m_LookedUpHeadPopup, state)
         .Method<&M::GetInstance>("GetInstance", kMethodPublic | kMethodStatic)
         .Method<&M::Awake>("Awake", kMethodPrivate)
         .Method<&M::Start>("Start", kMethodPrivate)

@@ -53,13 +53,16 @@ struct cPopupManager : OrvexEngine::MonoBehaviour
     OrvexEngine::Ref<OrvexEngine::Canvas> m_PopupUICanvas;
     OrvexEngine::Ref<OrvexEngine::UI::GraphicRaycaster> m_GraphicRaycaster;
     // Set in the scene.
-    OrvexEngine::Ref<cPopupBackground> m_PopupBackground; // may be absent
+    cPopupBackground* m_PopupBackground = nullptr; // may be absent
     OrvexEngine::Events::OrvexEvent* m_OnPopupShow;
     OrvexEngine::Events::OrvexEvent* m_OnPopupHide;
     // Run-time state.
     bool m_PopupsCanBeScheduled = false; // while false Update does nothing
     bool m_PopupsInitialised = false;
     float m_InitialisationTimer = 0.0f;
+    // The queue's head as last looked up (the same name object frame after frame while it waits).
+    Managed::StringObject* m_LookedUpHead = nullptr;
+    cPopupBase* m_LookedUpHeadPopup = nullptr;
 
     // Raised with each popup name as it registers.
     static cStaticEvent<Managed::StringObject*> OnPopupAdded;
@@ -104,6 +107,7 @@ struct cPopupManager : OrvexEngine::MonoBehaviour
     static void RegisterManagedClass();
 
 private:
+    cPopupBase* HeadPopup(Managed::StringObject* head);
     // Shows the queue's head; false when it refused (it stays queued).
     bool TryOpenHead(cPopupBase* popup, Managed::StringObject* name);
 };

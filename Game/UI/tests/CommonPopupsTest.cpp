@@ -12,15 +12,22 @@
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Social/ShareAction.h"
+#include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/StorePopupController.h"
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/UnlockedItemManager.h"
 #include "Game/StoreFront/Upgrade3DObject.h"
 #include "Game/UI/MysteryBoxInfoBox.h"
+#include "Game/UI/PopupManager.h"
 #include "Game/UI/PopupUnlockedMessage.h"
 #include "Game/UI/PopupWait.h"
 #include "Game/World/AudioManager.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Time.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/CameraInternalCalls.h"
+#include "Runtime/TextAndCanvas/UIInternalCalls.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 
 #include <functional>
 
@@ -71,6 +78,39 @@ protected:
         cUnlockedItemManager::m_Instance = nullptr;
         cSaveDataComponent_Player::s_Instance = nullptr;
         cUICameraManager::m_Instance = nullptr;
+        cPopupManager::m_Instance = nullptr;
+        cPopupManager::OnPopupAdded.Clear();
+        cStorePopupController::g_WaitPopup.reset();
+        cStorePopupController::g_SyncPopup.reset();
+    }
+
+    // A popup manager on a "Popups" object whose children are popups of the given kinds
+    // (registered at once, scheduling on).
+    template <typename... Popups>
+    cPopupManager* MakeManager(std::initializer_list<const char*> names)
+    {
+        ::GameObject& root = Made("Popups");
+        cPopupManager* manager = Add<cPopupManager>(root);
+        manager->m_PopupsAttachedTo = manager->get_transform();
+        size_t i = 0;
+        (AddPopup<Popups>(root, names.begin()[i++]), ...);
+        return manager;
+    }
+    template <typename T> T* AddPopup(::GameObject& root, const char* name)
+    {
+        return Add<T>(Made(name, &root));
+    }
+    static void Register(cPopupManager* manager)
+    {
+        manager->InitialisePopups();
+        manager->AllowPopupsToBeScheduled(true);
+    }
+    static std::vector<std::string> Queue(cPopupManager* manager)
+    {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < manager->m_PopupQueue->m_Size; ++i)
+            names.push_back(Utf8(*static_cast<Managed::StringObject**>(Managed::ListElementAddress(manager->m_PopupQueue, i))));
+        return names;
     }
 
     void Step(int count = 1)
@@ -103,6 +143,10 @@ protected:
         return text;
     }
 
+    static ::GameObject& NativeObjectOf(OrvexEngine::Component* component)
+    {
+        return *static_cast<::Component*>(static_cast<Managed::WrapperObject*>(component)->m_CachedPtr)->GetGameObjectPtr();
+    }
     static bool Active(OrvexEngine::Component* component) { return component->get_gameObject()->get_activeSelf(); }
 
     // Steps until the popup leaves POPUP_SHOWN (at most `limit` frames); the time the popup's own
@@ -246,5 +290,203 @@ TEST_F(CommonPopupsTest, TheInfoBoxHidesSmallAmountsAndShortensThousands)
     }
     info->ChangeTitle(Str("Gems"));
     EXPECT_FALSE(info->m_TitleText) << "no title text: nothing to write";
+}
+
+TEST_F(CommonPopupsTest, TheWaitPopupTakesThePopupCanvasPointerInputAwayWhileOpen)
+{
+    cPopupManager* manager = MakeManager<cPopupWait>({"popup_wait"});
+    auto* raycaster = Add<OrvexEngine::UI::GraphicRaycaster>(NativeObjectOf(manager));
+    manager->m_GraphicRaycaster = raycaster;
+    Register(manager);
+    manager->OpenPopup(Str("popup_wait"));
+    Step();
+    cPopupBase* popup = manager->GetPopup(Str("popup_wait"));
+    ASSERT_EQ(popup->GetPopupState(), POPUP_SHOWN);
+    EXPECT_FALSE(raycaster->get_enabled());
+    popup->ClosePopup(false);
+    EXPECT_TRUE(raycaster->get_enabled());
+}
+
+// The store's sync popup opens only once the manager has announced it; hiding takes a queued one
+// out of the queue and closes an open one.
+TEST_F(CommonPopupsTest, TheSyncPopupWaitsForItsAnnouncementAndHidesFromTheQueueOrTheScreen)
+{
+    cPopupManager* manager = MakeManager<cPopupWait, cPopupSync>({"popup_store_wait", "popup_sync"});
+    cPopupManager::OnPopupAdded.Add(nullptr, [](Managed::ObjectHeader*, Managed::StringObject* name) {
+        cStorePopupController::popupAddedAction(name);
+    });
+    cStorePopupController::initialise(Str("popup_store_wait"));
+    cStorePopupController::storeAccessDuringSyncAction(Str("StartPurchaseItem"), true);
+    EXPECT_EQ(cStorePopupController::g_SyncPopup->GetFlags(), 0) << "a silent access shows nothing";
+    cStorePopupController::manualFBLoginAction();
+    EXPECT_EQ(cStorePopupController::g_SyncPopup->GetFlags(), Popup::kWanted);
+    EXPECT_TRUE(Queue(manager).empty()) << "not announced yet";
+
+    Register(manager);
+    EXPECT_EQ(Queue(manager), (std::vector<std::string>{"popup_sync"})) << "fulfilled on the announcement";
+    EXPECT_EQ(cStorePopupController::g_WaitPopup->GetFlags(), Popup::kAdded);
+    cStorePopupController::startOfSyncAction();
+    cStorePopupController::endOfSyncAction();
+    EXPECT_TRUE(Queue(manager).empty()) << "hidden while queued: out of the queue";
+    Step();
+    EXPECT_FALSE(manager->IsPopupActive(Str("popup_sync")));
+
+    cStorePopupController::storeAccessDuringSyncAction(Str("StartPurchaseItem"), false);
+    cStorePopupController::storeAccessDuringSyncAction(Str("StartPurchaseItem"), false);
+    EXPECT_EQ(Queue(manager).size(), 1u) << "a second show while wanted asks nothing more";
+    Step();
+    ASSERT_TRUE(manager->IsPopupActive(Str("popup_sync")));
+    cStorePopupController::endOfSyncAction();
+    EXPECT_EQ(manager->GetPopup(Str("popup_sync"))->GetPopupState(), POPUP_CLOSING) << "open: closed";
+    Step();
+    EXPECT_FALSE(manager->IsPopupActive(Str("popup_sync")));
+
+    // A hide before the announcement cancels the request.
+    cStorePopupController::initialise(Str("popup_store_wait"));
+    cStorePopupController::g_WaitPopup->show();
+    cStorePopupController::g_WaitPopup->hide();
+    Register(manager);
+    EXPECT_TRUE(Queue(manager).empty());
+}
+
+// The unlock popup: its contents for a high score (the empty queue's answer), the music and sounds,
+// and the taps that close it.
+class UnlockPopupTest : public CommonPopupsTest
+{
+protected:
+    void SetUp() override
+    {
+        CommonPopupsTest::SetUp();
+        ::GameObject& game = Made("Game");
+        m_Game = Add<cGameManager>(game);
+        cGameManager::s_Instance = m_Game;
+        m_Audio = Add<cAudioManager>(game);
+        m_Game->m_AudioManager = m_Audio;
+        m_Player = Add<cSaveDataComponent_Player>(Made("Player"));
+        ASSERT_EQ(cSaveDataComponent_Player::GetInstance(), m_Player);
+        m_Player->GetSaveData()->m_EquippedCharacter = Dudazez;
+        m_Unlocks = Add<cUnlockedItemManager>(Made("Unlocks"));
+
+        m_Manager = MakeManager<cPopupUnlockedMessage>({"popup_unlocked_message"});
+        m_Popup = static_cast<cPopupUnlockedMessage*>(m_Manager->GetPopup(Str("popup_unlocked_message")));
+        Register(m_Manager);
+        m_Popup = static_cast<cPopupUnlockedMessage*>(m_Manager->GetPopup(Str("popup_unlocked_message")));
+        ASSERT_NE(m_Popup, nullptr);
+        ::GameObject& object = NativeObjectOf(m_Popup);
+        m_Popup->m_UnlockedText = Text(object, "Unlocked", "scene");
+        m_Popup->m_MessageText = Text(object, "Message", "scene");
+        m_Popup->m_HighscoreText = Text(object, "Highscore", "scene");
+        m_Character = Add<c3DMenuCharacter>(Made("Character", &object));
+        m_Gadget = Add<cUpgrade3DObject>(Made("Gadget", &object));
+        m_Share = Add<cShareAction>(Made("Share", &object));
+        m_Popup->m_ShareAction = m_Share;
+    }
+
+    cGameManager* m_Game = nullptr;
+    cAudioManager* m_Audio = nullptr;
+    cSaveDataComponent_Player* m_Player = nullptr;
+    cUnlockedItemManager* m_Unlocks = nullptr;
+    cPopupManager* m_Manager = nullptr;
+    cPopupUnlockedMessage* m_Popup = nullptr;
+    c3DMenuCharacter* m_Character = nullptr;
+    cUpgrade3DObject* m_Gadget = nullptr;
+    cShareAction* m_Share = nullptr;
+};
+
+TEST_F(UnlockPopupTest, ANewHighScoreShowsTheScoreTheEquippedCharacterAndSilencesTheMusic)
+{
+    m_Unlocks->ShowRewardPopup(HIGHSCORE, Str("12,345"));
+    EXPECT_EQ(Queue(m_Manager), (std::vector<std::string>{"popup_unlocked_message"}));
+    Step();
+    ASSERT_EQ(m_Popup->GetPopupState(), POPUP_SHOWN);
+    EXPECT_EQ(Utf8(m_Popup->m_MessageText->get_text()), "You got a");
+    EXPECT_EQ(Utf8(m_Popup->m_UnlockedText->get_text()), "New Highscore!");
+    EXPECT_EQ(Utf8(m_Popup->m_HighscoreText->get_text()), "12,345");
+    EXPECT_TRUE(m_Popup->m_HighscoreText->get_enabled());
+    EXPECT_TRUE(m_Share->m_ShareHighscore);
+    EXPECT_EQ(Utf8(m_Share->m_ScoreToShare), "12,345");
+    EXPECT_EQ(m_Popup->m_3DMenuCharacter.Get(), m_Character) << "found among the children";
+    EXPECT_TRUE(m_Character->get_enabled());
+    EXPECT_EQ(m_Character->m_CharacterSelected, Dudazez);
+    EXPECT_TRUE(m_Character->m_bDoFidget);
+    EXPECT_FALSE(m_Gadget->get_enabled());
+    EXPECT_FALSE(m_Audio->m_bMusicOn);
+    EXPECT_EQ(m_Audio->m_LastSound, UI_TRANSITION) << "the open's sound after the popup's own";
+    EXPECT_EQ(m_Audio->m_SoundsPlayed, 2);
+
+    // The empty queue's answer on the next open.
+    m_Popup->UpdateContents();
+    EXPECT_EQ(Utf8(m_Popup->m_HighscoreText->get_text()), "highscore!");
+    EXPECT_EQ(m_Popup->m_ItemType, HIGHSCORE);
+}
+
+TEST_F(UnlockPopupTest, ATapClosesItAndBringsTheMusicBackWhenEnabled)
+{
+    const struct
+    {
+        bool musicEnabled;
+        bool touch; // else the back key
+    } cases[] = {{true, true}, {false, true}, {true, false}};
+    for (const auto& test : cases)
+    {
+        m_Game->m_bMusicEnabled = test.musicEnabled;
+        m_Audio->m_bMusicOn = true;
+        m_Audio->m_MusicFades = 0;
+        m_Unlocks->ShowRewardPopup(HIGHSCORE, Str("100"));
+        Step();
+        ASSERT_EQ(m_Popup->GetPopupState(), POPUP_SHOWN);
+        Step(3);
+        EXPECT_EQ(m_Popup->GetPopupState(), POPUP_SHOWN) << "no tap, no close";
+        if (test.touch)
+        {
+            Began(0, 10.0f, 10.0f);
+            Step();
+            Ended(0);
+        }
+        else
+        {
+            m_Manager->SendBackButtonEvent();
+        }
+        EXPECT_EQ(m_Popup->GetPopupState(), POPUP_CLOSING) << test.musicEnabled << test.touch;
+        EXPECT_EQ(m_Audio->m_bMusicOn, test.musicEnabled);
+        EXPECT_EQ(m_Audio->m_MusicFades, test.musicEnabled ? 1 : 0);
+        if (test.musicEnabled)
+        {
+            EXPECT_TRUE(m_Audio->m_LastFadeIn);
+            EXPECT_FLOAT_EQ(m_Audio->m_LastFadeLength, 2.0f);
+        }
+        Step(2);
+        EXPECT_EQ(m_Popup->GetPopupState(), POPUP_INACTIVE);
+    }
+}
+
+// A tap on the share button is the button's; any other tap closes the popup.
+TEST_F(UnlockPopupTest, ATapOnTheShareButtonLeavesThePopupOpen)
+{
+    RegisterCameraInternalCalls();
+    RegisterUIInternalCalls();
+    ::GameObject* cameraObject = CreateGameObject("Popup Camera", 1, 0, "Transform", "Camera", nullptr);
+    m_Made.push_back(cameraObject->GetInstanceID());
+    auto* camera = static_cast<OrvexEngine::Camera*>(ScriptingWrapperFor(cameraObject->QueryComponentByClassID(20)));
+    ::GameObject& cameras = Made("Cameras");
+    cUICameraManager* cameraManager = Add<cUICameraManager>(cameras);
+    cUICameraManager::m_Instance = cameraManager;
+    cameraManager->m_PopupCamera = camera;
+    // The share button straight ahead of the camera: the screen's centre falls on it.
+    auto* shareRect = static_cast<OrvexEngine::RectTransform*>(m_Share->get_transform().Get());
+    shareRect->set_sizeDelta(OrvexEngine::Vector2(50.0f, 50.0f));
+    shareRect->set_position(OrvexEngine::Vector3(0.0f, 0.0f, 100.0f));
+
+    m_Unlocks->ShowRewardPopup(HIGHSCORE, Str("100"));
+    Step();
+    ASSERT_EQ(m_Popup->GetPopupState(), POPUP_SHOWN);
+    ASSERT_EQ(m_Popup->m_ShareButtonRect.Get(), shareRect);
+    ASSERT_EQ(m_Popup->m_PopupCamera.Get(), camera);
+    const OrvexEngine::Rect pixels = camera->get_pixelRect();
+    const OrvexEngine::Vector2 centre(pixels.get_x() + pixels.get_width() / 2, pixels.get_y() + pixels.get_height() / 2);
+    m_Popup->ProcessInput(centre);
+    EXPECT_EQ(m_Popup->GetPopupState(), POPUP_SHOWN) << "the share button's tap";
+    m_Popup->ProcessInput(OrvexEngine::Vector2(pixels.get_x() + 5.0f, pixels.get_y() + 5.0f));
+    EXPECT_EQ(m_Popup->GetPopupState(), POPUP_CLOSING);
 }
 } // namespace UITest

@@ -412,6 +412,24 @@ TEST_F(PopupTest, TheBackgroundRefusesAShowWhenVisibleAndAHideWhenHidden)
     EXPECT_FALSE(ObjectActive(background));
 }
 
+TEST_F(PopupTest, ASecondManagerDestroysItsObjectAndSwitchesItsBackgroundOff)
+{
+    cPopupManager* manager = MakePopupManager(true);
+    EXPECT_EQ(cPopupManager::GetInstance(), manager);
+    ::GameObject& copyObject = Made("Popups copy");
+    ::GameObject& copyBackgroundObject = Made("Copy background");
+    auto* copyBackground = Add<cPopupBackground>(copyBackgroundObject);
+    const int32_t copyID = copyObject.GetInstanceID();
+    // Its fields set before its Awake, as loading sets them: the object is off until then.
+    copyObject.Deactivate();
+    auto* copy = Add<cPopupManager>(copyObject);
+    copy->m_PopupBackground = copyBackground;
+    copyObject.Activate();
+    EXPECT_EQ(FindObjectInMemory(copyID), nullptr);
+    EXPECT_FALSE(ObjectActive(copyBackground));
+    EXPECT_EQ(cPopupManager::GetInstance(), manager);
+}
+
 TEST_F(PopupTest, TheRaycasterSwitchFollowsTheManagersObject)
 {
     cPopupManager* manager = MakePopupManager();

@@ -15,6 +15,8 @@
 #include "Game/Run/BootLog.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/XmlDocument.h"
+#include "Game/UI/PopupUnlockedMessage.h"
+#include "Game/UI/PopupWait.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/AnimationData/AnimationClip.h"
@@ -771,7 +773,41 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    ASSERT_EQ(clips.size(), 7u);
+    ASSERT_EQ(clips.size(), 11u);
+
+    // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
+    for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
+    {
+        SCOPED_TRACE(name);
+        AnimationClip* scale = clips[name];
+        ASSERT_NE(scale, nullptr);
+        EXPECT_TRUE(scale->IsLegacy());
+        ASSERT_EQ(scale->m_ScaleCurves.size(), 1u);
+        EXPECT_EQ(scale->m_ScaleCurves[0].path, "");
+        const auto& curve = scale->m_ScaleCurves[0].curve;
+        ASSERT_EQ(curve.GetKeyCount(), 2);
+        EXPECT_FLOAT_EQ(curve.GetKey(0).value.x, from);
+        EXPECT_FLOAT_EQ(curve.GetKey(1).time, 0.2f);
+        EXPECT_FLOAT_EQ(curve.GetKey(1).value.x, to);
+        EXPECT_FLOAT_EQ(curve.GetKey(1).value.z, 1.0f);
+    }
+
+    // The popup background's in and out: legacy, a quarter second from nothing to full size and back.
+    for (const auto& [name, from, to] :
+         {std::make_tuple("PopupBackgroundIn", 0.0f, 1.0f), std::make_tuple("PopupBackgroundOut", 1.0f, 0.0f)})
+    {
+        SCOPED_TRACE(name);
+        AnimationClip* scale = clips[name];
+        ASSERT_NE(scale, nullptr);
+        EXPECT_TRUE(scale->IsLegacy());
+        ASSERT_EQ(scale->m_ScaleCurves.size(), 1u);
+        EXPECT_EQ(scale->m_ScaleCurves[0].path, "");
+        const auto& curve = scale->m_ScaleCurves[0].curve;
+        ASSERT_EQ(curve.GetKeyCount(), 2);
+        EXPECT_FLOAT_EQ(curve.GetKey(0).value.y, from);
+        EXPECT_FLOAT_EQ(curve.GetKey(1).time, 0.25f);
+        EXPECT_FLOAT_EQ(curve.GetKey(1).value.y, to);
+    }
 
     // The toasts' default clip: legacy, 1.5 s, the banner's panel drops in, stays and goes back up.
     AnimationClip* toast = clips["NotificationShow"];
@@ -1268,11 +1304,15 @@ protected:
         // "EventSystem" its event system, touch and standalone input modules; "UI" its manager and
         // camera manager, the UI camera its blur and blur control, the UI canvas its raycaster
         // and scaler, the three page groups theirs, their pages theirs, the hub and the settings
-        // their images, the hub's title its text and style, the top bar its image; the missions
-        // group (29: its group, its page's page, image and screen, the three items' images,
-        // scripts, markers' images and texts, the title, no-more, share and multiplier texts, the
-        // bar's image, slider and fill image) and the managers' end-of-run checks.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 89u);
+        // their images, the hub's title its text and style, the top bar its image; the popup
+        // canvas its raycaster, scaler and popup manager, the popup background its image and
+        // background; the wait, sync and unlock popups their images and popups, their texts
+        // (two, two and three) theirs; the managers their achievement and notification managers,
+        // the six banners theirs and their texts theirs; the missions group (29: its group, its
+        // page's page, image and screen, the three items' images, scripts, markers' images and
+        // texts, the title, no-more, share and multiplier texts, the bar's image, slider and fill
+        // image) and the managers' mission manager and end-of-run checks.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 107u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1469,6 +1509,64 @@ TEST_F(DataBuilderSampleScriptTest, TheBootButtonCallsTheProbesSayWithItsText)
     EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
     EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "Button clicked");
     EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(m_Script));
+}
+
+// The three store and unlock popups: inactive children of the popup canvas, each read back with
+// its script and the fields the popup manager and the popups rely on.
+TEST_F(DataBuilderSampleScriptTest, ThePopupCanvasHoldsTheWaitSyncAndUnlockPopups)
+{
+    const struct
+    {
+        SInt64 object, rect, behaviour;
+        const char* name;
+        Managed::ClassRecord* klass;
+    } popups[] = {{5609, 5610, 5614, "popup_wait", Managed::ClassOf<cPopupWait>()},
+                  {5623, 5624, 5628, "popup_sync", Managed::ClassOf<cPopupSync>()},
+                  {5641, 5642, 5646, "popup_unlocked_message", Managed::ClassOf<cPopupUnlockedMessage>()}};
+    auto* canvas = dynamic_cast<Transform*>(m_MainData->At(5101));
+    ASSERT_NE(canvas, nullptr);
+    for (const auto& popup : popups)
+    {
+        SCOPED_TRACE(popup.name);
+        auto* object = dynamic_cast<GameObject*>(m_MainData->At(popup.object));
+        auto* rect = dynamic_cast<Transform*>(m_MainData->At(popup.rect));
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(popup.behaviour));
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(rect, nullptr);
+        ASSERT_NE(behaviour, nullptr);
+        EXPECT_EQ(std::string(object->GetName()), popup.name) << "the manager registers it by this name";
+        EXPECT_FALSE(object->IsActive());
+        EXPECT_EQ(rect->GetParent(), canvas);
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_MainData->References());
+        behaviour->SetScript(0);
+        m_MainData->File().ReadObject(popup.behaviour, 1, false, nullptr, nullptr, *behaviour);
+        SetInstanceIDRemapHook(previous);
+        auto* base = reinterpret_cast<cPopupBase*>(behaviour->GetInstance());
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(Managed::ObjectGetClass(base), popup.klass);
+        EXPECT_EQ(ScriptingStringToCpp(base->m_OpenAnimationName), "PopupIn");
+        EXPECT_EQ(ScriptingStringToCpp(base->m_CloseAnimationName), "PopupOut");
+        EXPECT_FALSE(base->m_ShowOverOtherPopups);
+        if (popup.klass == Managed::ClassOf<cPopupWait>())
+            EXPECT_FLOAT_EQ(reinterpret_cast<cPopupWait*>(base)->m_Timeout, 60.0f);
+        if (popup.klass == Managed::ClassOf<cPopupSync>())
+        {
+            EXPECT_FLOAT_EQ(reinterpret_cast<cPopupSync*>(base)->m_Timeout, 60.0f);
+            EXPECT_FLOAT_EQ(reinterpret_cast<cPopupSync*>(base)->m_RecheckTime, 7.0f);
+        }
+        if (popup.klass == Managed::ClassOf<cPopupUnlockedMessage>())
+        {
+            auto* unlock = reinterpret_cast<cPopupUnlockedMessage*>(base);
+            EXPECT_TRUE(base->m_AllowMultipleQueueItems) << "unlocks in a row queue one popup each";
+            EXPECT_EQ(ScriptingStringToCpp(unlock->m_UnlockedMessageDisplayText), "You unlocked");
+            EXPECT_EQ(ScriptingStringToCpp(unlock->m_NewHighscoreMessageText), "You got a");
+        }
+        else
+        {
+            EXPECT_FALSE(base->m_AllowMultipleQueueItems);
+        }
+    }
 }
 
 TEST_F(DataBuilderSampleScriptTest, TheBootCanvasCarriesAGraphicRaycasterWithItsFields)

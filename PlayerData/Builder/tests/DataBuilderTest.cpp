@@ -206,6 +206,11 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 224, 114, 1, 224, 114, 111, 222, 114, 1, 224, 222, 114, 114,
                                        1, 224, 114, 1, 224, 114, 111, 1, 224, 222, 114,
                                        1, 224, 114, 1, 224, 114, 111, 222, 114,
+                                       // the popup canvas with its rect, canvas, raycaster, scaler
+                                       // and popup manager, and the popup background with its
+                                       // rect, canvas renderer, image, animation and background
+                                       // script (5100 to 5111)
+                                       1, 224, 223, 114, 114, 114, 1, 224, 222, 114, 111, 114,
                                        // the missions group (object, rect, group) and its page
                                        // "Mission_Objectives" (object, rect, animation, canvas
                                        // renderer, image, page, screen), its title, the items'
@@ -221,6 +226,13 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 114, 1, 224, 222, 114,
                                        114,
+                                       // the wait, sync and unlock popups, each after its texts
+                                       // (object, rect, canvas renderer and text): the popup with
+                                       // its rect, canvas renderer, image, animation and popup
+                                       // script (5601 to 5646)
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 111, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 111, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 111, 114,
                                        // the achievement manager, then the six toast banners, each
                                        // an object with its rect, canvas, animation and banner
                                        // script, a panel (object and rect) and its texts (object,
