@@ -13,10 +13,10 @@
 #include "Game/Progression/MissionScreen.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/BootLog.h"
-#include "Game/UI/PopupUnlockedMessage.h"
-#include "Game/UI/PopupWait.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/XmlDocument.h"
+#include "Game/UI/PopupUnlockedMessage.h"
+#include "Game/UI/PopupWait.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/AnimationData/AnimationClip.h"
@@ -1307,11 +1307,11 @@ protected:
         // their images, the hub's title its text and style, the top bar its image; the popup
         // canvas its raycaster, scaler and popup manager, the popup background its image and
         // background; the wait, sync and unlock popups their images and popups, their texts
-        // (two, two and three) theirs; the missions group (29: its group, its page's page, image
-        // and screen, the three items' images, scripts, markers' images and texts, the title,
-        // no-more, share and multiplier texts, the bar's image, slider and fill image); the
-        // managers their achievement, notification and mission managers and end-of-run checks,
-        // the six banners theirs and their texts theirs.
+        // (two, two and three) theirs; the managers their achievement and notification managers,
+        // the six banners theirs and their texts theirs; the missions group (29: its group, its
+        // page's page, image and screen, the three items' images, scripts, markers' images and
+        // texts, the title, no-more, share and multiplier texts, the bar's image, slider and fill
+        // image) and the managers' mission manager and end-of-run checks.
         EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 107u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
