@@ -390,14 +390,12 @@ void KestroSync::FinishStateSync()
     StateDocument* remoteDocument = StateDocument::New(remote);
     StateDocument* currentDocument = StateDocument::New(current);
     StateDocument* diffDocument = StateDocument::New(DifferenceOf(remote, current));
-    StateDocument* chosen = nullptr;
-    try
-    {
-        StateConflictResolver* resolver =
-            CurrentStateConflictResolver != nullptr ? CurrentStateConflictResolver : DefaultResolver();
-        chosen = resolver->Invoke(remoteDocument, currentDocument, diffDocument);
-    }
-    catch (const Managed::ManagedException&)
+    StateConflictResolver* resolver =
+        CurrentStateConflictResolver != nullptr ? CurrentStateConflictResolver : DefaultResolver();
+    void* args[] = {remoteDocument, currentDocument, diffDocument};
+    Managed::ExceptionObject* exception = nullptr;
+    auto* chosen = static_cast<StateDocument*>(Managed::DelegateInvoke(resolver, args, &exception));
+    if (exception != nullptr)
     {
         FailStateSync(STATE_UPDATE_STATE_ERROR, "The state conflict resolver failed; the device's state stays.");
         return;

@@ -10,6 +10,8 @@
 #include "Game/VirtualGoods/KestroProfile.h"
 #include "Game/VirtualGoods/KestroSync.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Runtime/ObjectModel/BehaviourManager.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +85,10 @@ struct SyncRecorder : Managed::ObjectHeader
     {
         return StateDocument::New(JSONObject::NewObject());
     }
+    static StateDocument* Raises(StateDocument*, StateDocument*, StateDocument*)
+    {
+        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_InvalidOperationException, "no answer"));
+    }
 
     static void RegisterManagedClass()
     {
@@ -96,6 +102,7 @@ struct SyncRecorder : Managed::ObjectHeader
             .Method<&SyncRecorder::StateFinished>("StateFinished")
             .Method<&SyncRecorder::KeepCurrent>("KeepCurrent")
             .Method<&SyncRecorder::NewDocument>("NewDocument")
+            .Method<&SyncRecorder::Raises>("Raises")
             .Done();
     }
 };
@@ -304,6 +311,14 @@ TEST_F(KestroSyncTest, TheDeviceDocumentKeptChangesNothingAndTheResolverSeesBoth
     EXPECT_EQ(Heard(), (Strings{"state finished"}));
     EXPECT_EQ(StoreInventory::GetItemBalance("cur"), 10);
     EXPECT_TRUE(Logged("chose neither document"));
+
+    // A resolver that raises fails the state sync; the sync still ends.
+    Heard().clear();
+    KestroSync::CurrentStateConflictResolver = RecorderResolver("Raises");
+    EndStateSyncWith("cloud.json");
+    EXPECT_EQ(Heard(), (Strings{"state failed 1"}));
+    EXPECT_EQ(StoreInventory::GetItemBalance("cur"), 10);
+    EXPECT_FALSE(KestroSync::IsSyncing());
 }
 
 TEST_F(KestroSyncTest, BadCloudDocumentsFailTheStateSyncAndLeaveTheDevice)
