@@ -421,11 +421,10 @@ void StoreEventHandler_Reporter::onItemPurchased(KestroKit::PurchasableVirtualIt
     }
     else
         return;
-    cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance();
-    if (OrvexEngine::Ref<cSaveDataComponent_Stats>(stats))
+    // The save-data singletons may be made without a game object: tested for null only.
+    if (cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance())
         stats->IncrementStatAllPeriods(stat, price->Amount);
-    cMissionManager* missions = cMissionManager::GetInstance();
-    if (OrvexEngine::Ref<cMissionManager>(missions))
+    if (cMissionManager* missions = cMissionManager::GetInstance())
         missions->CheckMissionsWithStat(missionEvent, stat);
 }
 

@@ -232,7 +232,7 @@ void RererAdOrezuz::RaiseLevelEnded(Level* level)
 {
     if (OnLevelEnded == nullptr)
         return;
-    void* args[] = {&level};
+    void* args[] = {level};
     Managed::ExceptionObject* exception = nullptr;
     Managed::DelegateInvoke(OnLevelEnded, args, &exception);
     if (exception != nullptr)

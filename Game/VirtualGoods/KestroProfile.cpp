@@ -80,31 +80,31 @@ void ProfileEvents::RaiseProfileInitialized()
 
 void ProfileEvents::RaiseLoginFinished(UserProfile* profile, Managed::StringObject* payload)
 {
-    void* args[] = {&profile, &payload};
+    void* args[] = {profile, payload};
     RaiseProfileEvent(OnLoginFinished, args);
 }
 
 void ProfileEvents::RaiseLoginCancelled(Provider* provider, Managed::StringObject* payload)
 {
-    void* args[] = {&provider, &payload};
+    void* args[] = {provider, payload};
     RaiseProfileEvent(OnLoginCancelled, args);
 }
 
 void ProfileEvents::RaiseLoginFailed(Provider* provider, Managed::StringObject* message, Managed::StringObject* payload)
 {
-    void* args[] = {&provider, &message, &payload};
+    void* args[] = {provider, message, payload};
     RaiseProfileEvent(OnLoginFailed, args);
 }
 
 void ProfileEvents::RaiseLogoutFinished(Provider* provider)
 {
-    void* args[] = {&provider};
+    void* args[] = {provider};
     RaiseProfileEvent(OnLogoutFinished, args);
 }
 
 void ProfileEvents::RaiseLogoutFailed(Provider* provider, Managed::StringObject* payload)
 {
-    void* args[] = {&provider, &payload};
+    void* args[] = {provider, payload};
     RaiseProfileEvent(OnLogoutFailed, args);
 }
 

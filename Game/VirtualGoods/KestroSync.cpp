@@ -134,7 +134,7 @@ void StateDocument::RegisterManagedClass()
 StateDocument* StateConflictResolver::Invoke(StateDocument* remoteState, StateDocument* currentState,
                                              StateDocument* stateDiff)
 {
-    void* args[] = {&remoteState, &currentState, &stateDiff};
+    void* args[] = {remoteState, currentState, stateDiff};
     Managed::ExceptionObject* exception = nullptr;
     Managed::ObjectHeader* chosen = Managed::DelegateInvoke(this, args, &exception);
     if (exception != nullptr)
@@ -157,13 +157,13 @@ void ZazarovIvuvov::RaiseMetaDataSyncStarted()
 
 void ZazarovIvuvov::RaiseMetaDataSyncFailed(MetaDataSyncErrorCode errorCode, Managed::StringObject* message)
 {
-    void* args[] = {&errorCode, &message};
+    void* args[] = {&errorCode, message};
     RaiseSyncEvent(OnMetaDataSyncFailed, args);
 }
 
 void ZazarovIvuvov::RaiseMetaDataSyncFinished(Managed::List<Managed::StringObject*>* changedComponents)
 {
-    void* args[] = {&changedComponents};
+    void* args[] = {changedComponents};
     RaiseSyncEvent(OnMetaDataSyncFinished, args);
 }
 
@@ -174,14 +174,14 @@ void ZazarovIvuvov::RaiseStateSyncStarted()
 
 void ZazarovIvuvov::RaiseStateSyncFailed(StateSyncErrorCode errorCode, Managed::StringObject* message)
 {
-    void* args[] = {&errorCode, &message};
+    void* args[] = {&errorCode, message};
     RaiseSyncEvent(OnStateSyncFailed, args);
 }
 
 void ZazarovIvuvov::RaiseStateSyncFinished(Managed::List<Managed::StringObject*>* changedComponents,
                                            Managed::List<Managed::StringObject*>* failedComponents)
 {
-    void* args[] = {&changedComponents, &failedComponents};
+    void* args[] = {changedComponents, failedComponents};
     RaiseSyncEvent(OnStateSyncFinished, args);
 }
 
@@ -390,14 +390,12 @@ void KestroSync::FinishStateSync()
     StateDocument* remoteDocument = StateDocument::New(remote);
     StateDocument* currentDocument = StateDocument::New(current);
     StateDocument* diffDocument = StateDocument::New(DifferenceOf(remote, current));
-    StateDocument* chosen = nullptr;
-    try
-    {
-        StateConflictResolver* resolver =
-            CurrentStateConflictResolver != nullptr ? CurrentStateConflictResolver : DefaultResolver();
-        chosen = resolver->Invoke(remoteDocument, currentDocument, diffDocument);
-    }
-    catch (const Managed::ManagedException&)
+    StateConflictResolver* resolver =
+        CurrentStateConflictResolver != nullptr ? CurrentStateConflictResolver : DefaultResolver();
+    void* args[] = {remoteDocument, currentDocument, diffDocument};
+    Managed::ExceptionObject* exception = nullptr;
+    auto* chosen = static_cast<StateDocument*>(Managed::DelegateInvoke(resolver, args, &exception));
+    if (exception != nullptr)
     {
         FailStateSync(STATE_UPDATE_STATE_ERROR, "The state conflict resolver failed; the device's state stays.");
         return;

@@ -10,6 +10,9 @@
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Progression/SaveDataStats.h"
+#include "Game/VirtualGoods/StoreInfo.h"
+#include "Game/VirtualGoods/VirtualGoods.h"
+#include "Game/VirtualGoods/VirtualItems.h"
 #include "Platform/TextComponents/TextComponents.h"
 
 namespace
@@ -34,6 +37,11 @@ protected:
             manager.SetAssemblyNames(names);
             manager.AfterLoad(0);
         }
+        // A catalogue of two skip items: groups 1 and 3 (group 2 has none).
+        KestroKit::StoreInfo::ResetForTesting();
+        for (auto [id, price] : {std::pair<const char*, int>{"Mission_Skip_001", 1700}, {"Mission_Skip_003", 1900}})
+            (*KestroKit::StoreInfo::VirtualItems())[id] = KestroKit::SingleUseVG::New(
+                Str("Skip"), Str(""), Str(id), KestroKit::PurchaseWithVirtualItem::New(Str("currency_gems"), price));
         cSaveDataComponent_Player::s_Instance = nullptr;
         m_Player = New<cSaveDataComponent_Player>();
         m_Player->Awake();
@@ -53,6 +61,7 @@ protected:
         cSaveDataComponent_Stats::s_Instance = nullptr;
         for (Managed::GCHandle handle : m_Handles)
             Managed::GCHandleFree(handle);
+        KestroKit::StoreInfo::ResetForTesting();
         UIPageTest::TearDown();
     }
 
@@ -88,6 +97,8 @@ protected:
             item->Complete = Wrapped(Made("Complete", &object));
             item->NameText = Text("Name", object);
             item->DescriptionText = Text("Description", object);
+            item->m_PriceText = New<cTemporaryTextHolder>();
+            item->m_PriceText->m_TextMeshPro = Text("Price", object);
             items.push_back(item);
         }
         cMissionScreen* screen = m_Ui->Add<cMissionScreen>(root, nullptr, false);
@@ -115,6 +126,7 @@ protected:
     int CurrentSet() { return m_Missions->GetSaveData()->m_CurrentSet; }
     static std::string Shown(OrvexEngine::Ref<TMPro::TextMeshProUGUI> text) { return Utf8(text->get_text()); }
     static bool Active(OrvexEngine::Ref<OrvexEngine::GameObject> object) { return object->get_activeSelf(); }
+    static std::string T(Managed::StringObject* text) { return Utf8(text); }
     cMissionItem* Item(cMissionScreen* screen, int slot) { return (*screen->m_MissionItems)[slot]; }
 
     cSaveDataComponent_Player* m_Player = nullptr;
@@ -129,6 +141,8 @@ TEST_F(MissionScreenTest, OpenScreenShowsTheSetAndCollectsItWhenTheBarFills)
     MissionFrame();
     EXPECT_TRUE(m_Missions->m_bMissionScreenActive);
     EXPECT_EQ(Shown(Item(screen, 1)->NameText), "Mission 2");
+    EXPECT_EQ(T(Item(screen, 1)->m_KestroItemID), "Mission_Skip_001");
+    EXPECT_EQ(Utf8(Item(screen, 1)->m_PriceText->get_text()), "1,700") << "the skip's price";
     EXPECT_EQ(Shown(Item(screen, 1)->DescriptionText), "Do it 3 times, 3 to go (0 done)");
     EXPECT_EQ(Shown(screen->m_PercentageComplete), "0% Complete");
     EXPECT_EQ(Shown(screen->m_NextMultiplierText), "x2");
@@ -175,6 +189,7 @@ TEST_F(MissionScreenTest, OpenScreenShowsTheSetAndCollectsItWhenTheBarFills)
     EXPECT_EQ(Item(screen, 0)->m_State, MISSIONITEM_STATE_ACTIVE);
     EXPECT_EQ(Item(screen, 1)->m_State, MISSIONITEM_STATE_INACTIVE);
     EXPECT_EQ(Shown(screen->m_NextMultiplierText), "x3");
+    EXPECT_EQ(T(Item(screen, 0)->m_KestroItemID), "Mission_Skip_001") << "group 2 has no skip: the highest that worked";
     MissionFrame();
     EXPECT_EQ(screen->m_ProgressSliderBar->get_value(), 0.0f) << "the new set's share";
 
