@@ -8,12 +8,18 @@
 #include "Game/Progression/AchievementManager.h"
 #include "Game/Progression/Achievements.h"
 #include "Game/Progression/DailyChallengeLettersDisplay.h"
+#include "Game/Progression/Mission.h"
+#include "Game/Progression/MissionForXML.h"
+#include "Game/Progression/MissionManager.h"
+#include "Game/Progression/MissionEndGameChecks.h"
+#include "Game/Progression/MissionScreen.h"
 #include "Game/Progression/SaveData.h"
 #include "Game/Progression/SaveDataAchievements.h"
 #include "Game/Progression/SaveDataComponent.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Progression/SaveDataManager.h"
+#include "Game/Progression/SaveDataMissions.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/BootLog.h"
@@ -21,6 +27,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/StateLog.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/RemoteDataManager.h"
 #include "Game/UI/PopupBackground.h"
 #include "Game/UI/PopupBase.h"
@@ -41,6 +48,7 @@
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
+#include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
 #include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
@@ -101,6 +109,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cCharacterManager>();
     Managed::ClassOf<cRemoteData>();
     Managed::ClassOf<cRemoteDataManager>();
+    Managed::ClassOf<cAnalyticsManager>();
     Managed::ClassOf<cSaveData>();
     Managed::ClassOf<cSaveDataPlayer>();
     Managed::ClassOf<cSaveDataStats>();
@@ -114,6 +123,21 @@ void RegisterGameClasses()
     Managed::ClassOf<cSaveDataAchievements>();
     Managed::ClassOf<cAchievementManager>();
     Managed::ClassOf<cDailyChallengeLettersDisplay>();
+    // The missions.
+    Managed::ClassOf<cMissionSaveData>();
+    Managed::ClassOf<cSaveDataMissions>();
+    Managed::ClassOf<cMission>();
+    Managed::ClassOf<cMissionTypes>();
+    Managed::ClassOf<MissionItemForXML>();
+    Managed::ClassOf<MissionManagerForXML>();
+    Managed::ClassOf<cMissionManager>();
+    // The end-of-run checks and the mission screens.
+    Managed::ClassOf<cMissionEndGameChecks>();
+    Managed::ClassOf<cMissionItem>();
+    Managed::ClassOf<cMissionScreen>();
+    Managed::ClassOf<cMissionTopBar>();
+    Managed::ClassOf<cMissionSuggestedItem>();
+    Managed::ClassOf<cPopupSuggestedPurchase_Mission>();
     // The store kit's script side (namespace Kestro.Store).
     Managed::ClassOf<KestroKit::KestroUtils>();
     Managed::ClassOf<KestroKit::KestroSettingsDictionary>();
@@ -148,6 +172,7 @@ void RegisterGameClasses()
     Managed::ClassOf<KestroKit::LevelUp::KestroLevelUp>();
     // The store front's least forms and the economy (namespace Quillon).
     Managed::ClassOf<cStoreCategory>();
+    Managed::ClassOf<cTemporaryTextHolder>();
     Managed::ClassOf<cStoreItem>();
     Managed::ClassOf<cDroneStoreItem>();
     Managed::ClassOf<cMysteryBoxStoreItem>();

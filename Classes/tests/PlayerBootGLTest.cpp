@@ -9,6 +9,9 @@
 #include "Classes/ShellEntryTable.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 #include "Game/GameClasses.h"
+#include "Game/Progression/SaveDataMissions.h"
+#include "Platform/ManagedRuntime/BinaryFormatter.h"
+#include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/QuartzCore/DisplayLink.h"
@@ -1360,12 +1363,25 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     EXPECT_GT(width, 0u);
     EXPECT_EQ(width % 2, 0u);
     EXPECT_EQ(height % 2, 0u);
-    // Beside it the three save files (player, statistics, achievements) the boot probe's started
-    // event saved; nothing half-written.
+    // Beside it the save files (player, statistics, achievements, missions) the boot probe's
+    // started event saved; nothing half-written.
     std::set<std::string> files;
     for (const auto& entry : fs::directory_iterator(OutputFolder(s_SampleBundle)))
         files.insert(entry.path().filename().string());
-    EXPECT_EQ(files, (std::set<std::string>{"boot.png", "qvsvg01_achievements.qvg", "qvsvg01_player.qvg", "qvsvg01_stats.qvg"}));
+    EXPECT_EQ(files, (std::set<std::string>{"boot.png", "qvsvg01_achievements.qvg", "qvsvg01_missions.qvg", "qvsvg01_player.qvg",
+                                            "qvsvg01_stats.qvg"}));
+    // The missions were loaded from the mission data file: set 1 fills the three slots with 1, 2, 3.
+    Managed::RuntimeEnsureReady();
+    const std::string missions = ReadText(OutputFolder(s_SampleBundle) / "qvsvg01_missions.qvg");
+    std::string error;
+    auto* record = static_cast<cSaveDataMissions*>(Managed::BinaryFormatterDeserialize(
+        reinterpret_cast<const uint8_t*>(missions.data()), missions.size(), Managed::ClassOf<cSaveDataMissions>(),
+        cSaveDataMissions::ArrayLimits(), &error));
+    ASSERT_NE(record, nullptr) << error;
+    EXPECT_EQ(record->m_CurrentSet, 1);
+    EXPECT_EQ((std::vector<int>{record->GetActiveMissionID(0), record->GetActiveMissionID(1), record->GetActiveMissionID(2)}),
+              (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(record->GetMissionData(record->GetActiveMissionIndex(2))->m_bActive);
 }
 
 // A boot links each of the first scene's mesh renderers to its mesh: the "Crate" (at (-1, 0.5, 0),

@@ -69,6 +69,8 @@ void cGameCenterManager::RegisterManagedClass()
                                               Managed::ClassOf<OrvexEngine::MonoBehaviour>())
         .StaticField("m_Instance", &cGameCenterManager::s_Instance, Managed::kFieldPrivate)
         .StaticField("m_Wrapper", &cGameCenterManager::m_Wrapper, Managed::kFieldPrivate)
+        .Field("m_bLoggedIn", &cGameCenterManager::m_bLoggedIn, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
         .Method<&cGameCenterManager::SubmitAchievements>("SubmitAchievements")
+        .Method<&cGameCenterManager::IsLoggedIn>("IsLoggedIn")
         .Done();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The Game Center manager and its wrapper in their least form so far: the singleton, the static
-// wrapper and the achievements' batch submission. The wrapper records every batch as it would
+// wrapper, the sign-in state and the achievements' batch submission. The wrapper records every batch as it would
 // hand it to the plugin (identifiers and percentages joined by ","), since the plugin's batch
 // entry point is not on this side yet.
 
@@ -43,6 +43,12 @@ struct cGameCenterManager : OrvexEngine::MonoBehaviour
     static cGameCenterManager* s_Instance;
     static cGameCenterManager* GetInstance() { return s_Instance; }
     static cGameCenterWrapper* m_Wrapper;
+    // Stands in for the plugin's report that the local player is signed in (tests set it).
+    bool m_bLoggedIn = false;
+
+    bool IsLoggedIn() const { return m_bLoggedIn; }
+    // Connected to the device's own game service: a manager exists and its player is signed in.
+    static bool IsConnectedToDeviceGameService() { return s_Instance != nullptr && s_Instance->IsLoggedIn(); }
 
     // Passes the map and the flag to the wrapper; nothing without a wrapper.
     void SubmitAchievements(Managed::DictionaryObject* achievementProgress, bool showGCNotification);

@@ -24,6 +24,13 @@ int cSocialPlayer::GetHighscore(Managed::StringObject* leaderboardName) const
     return Managed::StringToUTF8(m_HighscoreBoard) == Managed::StringToUTF8(leaderboardName) ? m_Highscore : 0;
 }
 
+int cSocialPlayer::GetScore(Managed::StringObject* leaderboardName, int historyIndex) const
+{
+    if (m_ScoreBoard == nullptr || leaderboardName == nullptr || historyIndex != m_ScoreHistoryIndex)
+        return 0;
+    return Managed::StringToUTF8(m_ScoreBoard) == Managed::StringToUTF8(leaderboardName) ? m_Score : 0;
+}
+
 bool cSocialPlayer::SetHighscore(int score, Managed::StringObject* leaderboardName, int, int)
 {
     if (leaderboardName == nullptr)
@@ -67,7 +74,11 @@ void cSocialPlayer::RegisterManagedClass()
     Managed::ClassBuilder<cSocialPlayer>(kGameAssemblyFileName, "QVSocial", "cSocialPlayer", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_HighscoreBoard", &cSocialPlayer::m_HighscoreBoard, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
         .Field("m_Highscore", &cSocialPlayer::m_Highscore, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
+        .Field("m_ScoreBoard", &cSocialPlayer::m_ScoreBoard, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
+        .Field("m_ScoreHistoryIndex", &cSocialPlayer::m_ScoreHistoryIndex, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
+        .Field("m_Score", &cSocialPlayer::m_Score, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
         .Method<&cSocialPlayer::GetHighscore>("GetHighscore")
+        .Method<&cSocialPlayer::GetScore>("GetScore")
         .Method<&cSocialPlayer::SetHighscore>("SetHighscore")
         .Method<&cSocialPlayer::AddSocialAccount>("AddSocialAccount")
         .Method<&cSocialPlayer::IsConnectedToSocialService>("IsConnectedToSocialService")

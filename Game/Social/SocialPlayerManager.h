@@ -12,6 +12,9 @@ struct cSocialPlayer : OrvexEngine::MonoBehaviour
 {
     Managed::StringObject* m_HighscoreBoard = nullptr; // the one leaderboard with a score
     int32_t m_Highscore = 0;
+    Managed::StringObject* m_ScoreBoard = nullptr; // the one week slot with a score
+    int32_t m_ScoreHistoryIndex = 0;
+    int32_t m_Score = 0;
     // One account per service, by eSocialType; the first account of a service stays.
     bool m_HasAccount[kSocialTypeCount] = {};
     Managed::StringObject* m_FirstNames[kSocialTypeCount] = {};
@@ -20,6 +23,8 @@ struct cSocialPlayer : OrvexEngine::MonoBehaviour
     int GetHighscore(Managed::StringObject* leaderboardName) const;
     // Records the best score; true when it was stored.
     bool SetHighscore(int score, Managed::StringObject* leaderboardName, int additionalData, int nativeRank);
+    // The score in that week slot of the leaderboard; 0 when none.
+    int GetScore(Managed::StringObject* leaderboardName, int historyIndex) const;
 
     // Nothing changes when the player already has an account of that service.
     void AddSocialAccount(eSocialType socialType, Managed::StringObject* id, Managed::StringObject* firstName,

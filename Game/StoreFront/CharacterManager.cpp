@@ -1,7 +1,13 @@
 #include "Game/StoreFront/CharacterManager.h"
 
+#include "Game/Economy/QuilStoreManager.h"
 #include "Game/GameClasses.h"
+#include "Game/VirtualGoods/Internal/StoreKitCommon.h"
+#include "Game/VirtualGoods/StoreInfo.h"
+#include "Game/VirtualGoods/VirtualItems.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedArray.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 
 cCharacterManager* cCharacterManager::s_Instance = nullptr;
 
@@ -15,6 +21,59 @@ eRunner cCharacterManager::GetScrollCharacterFromIndex(int index) const
     if (index < 0 || index >= GetScrollCharactersCount())
         return Brisko;
     return static_cast<eRunner>((*m_ScrollCharacters)[index]);
+}
+
+void RegisterManagedClass(eRunner*)
+{
+    Managed::ClassBuilder<eRunner>(kGameAssemblyFileName, "", "eRunner").Done();
+}
+
+namespace
+{
+Managed::StringObject* CharacterItemIdOf(Managed::Array<Managed::StringObject*>* ids, eRunner character)
+{
+    if (ids == nullptr)
+        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_NullReferenceException,
+                                             "Object reference not set to an instance of an object"));
+    if (character < 0 || character >= ids->m_Length)
+        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_IndexOutOfRangeException,
+                                             "Index was outside the bounds of the array."));
+    return (*ids)[character];
+}
+} // namespace
+
+bool cCharacterManager::IsCharacterOwned(eRunner character)
+{
+    Managed::StringObject* itemId = CharacterItemIdOf(m_CharacterItemIDs, character);
+    Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
+    if (store == nullptr || KestroKit::Internal::IsNullOrEmpty(itemId))
+        return false;
+    return store->GetItemBalance(itemId) > 0;
+}
+
+bool cCharacterManager::AreAllMainCharactersOwned()
+{
+    for (int i = 0; i < GetScrollCharactersCount(); ++i)
+        if (!IsCharacterOwned(GetScrollCharacterFromIndex(i)))
+            return false;
+    return true;
+}
+
+bool cCharacterManager::IsACharacterOwned()
+{
+    for (int i = 0; i < GetScrollCharactersCount(); ++i)
+    {
+        const eRunner character = GetScrollCharacterFromIndex(i);
+        if (character != Brisko && IsCharacterOwned(character))
+            return true;
+    }
+    return false;
+}
+
+Managed::StringObject* cCharacterManager::GetCharacterDisplayName(eRunner character)
+{
+    const std::string itemId = KestroKit::Internal::ToUTF8(CharacterItemIdOf(m_CharacterItemIDs, character));
+    return KestroKit::StoreInfo::GetItemByItemId(itemId)->Name;
 }
 
 eRunner cCharacterManager::GetCharacterFromKestroID(Managed::StringObject* kestroID) const
@@ -35,6 +94,11 @@ void cCharacterManager::RegisterManagedClass()
     Managed::ClassBuilder<cCharacterManager>(kGameAssemblyFileName, "", "cCharacterManager", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_ScrollCharacters", &cCharacterManager::m_ScrollCharacters, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
         .Field("m_CharacterItemIDs", &cCharacterManager::m_CharacterItemIDs)
+        .Method<&cCharacterManager::IsCharacterOwned>("IsCharacterOwned")
+        .Method<&cCharacterManager::AreAllMainCharactersOwned>("AreAllMainCharactersOwned")
+        .Method<&cCharacterManager::IsACharacterOwned>("IsACharacterOwned")
+        .Method<&cCharacterManager::GetCharacterDisplayName>("GetCharacterDisplayName")
+        .Method<&cCharacterManager::GetCharacterFromKestroID>("GetCharacterFromKestroID")
         .StaticField("m_Instance", &cCharacterManager::s_Instance, Managed::kFieldPrivate)
         .Done();
 }

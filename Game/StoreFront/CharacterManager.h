@@ -1,7 +1,7 @@
 #pragma once
 // The character manager in its least form so far: the singleton, its scroll list of main
 // characters and each character's store item id (state that tests set; the store front fills it
-// later).
+// later), and the ownership and name reads over the store.
 
 #include "Game/StoreFront/eRunner.h"
 #include "ScriptApi/EngineObjects.h"
@@ -21,6 +21,17 @@ struct cCharacterManager : OrvexEngine::MonoBehaviour
     eRunner GetScrollCharacterFromIndex(int index) const;
     // The first character whose item id equals the text (ordinal); Brisko when none does.
     eRunner GetCharacterFromKestroID(Managed::StringObject* kestroID) const;
+
+    // A store balance above 0 of the character's item id; false without a store or an id. A
+    // character outside the id list raises System.IndexOutOfRangeException.
+    bool IsCharacterOwned(eRunner character);
+    // Every main character (of the scroll list) owned.
+    bool AreAllMainCharactersOwned();
+    // Some main character other than Brisko owned.
+    bool IsACharacterOwned();
+    // The catalogue name of the character's item; an unknown id raises the catalogue's
+    // VirtualItemNotFoundException.
+    Managed::StringObject* GetCharacterDisplayName(eRunner character);
 
     static void RegisterManagedClass();
 };

@@ -33,3 +33,5 @@ enum eRunner : int
     Dudazez_Formal = 26,
     CHARACTER_COUNT = 27,
 };
+// The managed enumeration "eRunner", for the methods that take or return a character.
+void RegisterManagedClass(eRunner*);

@@ -1086,7 +1086,7 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
     };
     // A script component's script fields are in its tree only once its script names a class, and
     // the scripts may come after it: its other fields first, the scripts set up from theirs, then
-    // each component gets its script instance and takes the whole source.
+    // the components get their script instances and take their whole sources.
     for (SourceObject& source : sources)
         if (!encodeAndRead(source, source.classID == MonoBehaviour::kClassID))
             return false;
@@ -1097,6 +1097,8 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
     for (SourceObject& source : sources)
         if (source.classID == MonoScript::kClassID)
             static_cast<MonoScript*>(source.object)->Rebuild();
+    // Every component gets its script instance before any takes its source, so a reference
+    // between two script components (either way round) finds its target's class.
     for (SourceObject& source : sources)
     {
         if (source.classID != MonoBehaviour::kClassID)
@@ -1105,9 +1107,10 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         const int32_t script = behaviour->GetScriptInstanceID();
         behaviour->SetScript(0);
         behaviour->SetScript(script);
-        if (!encodeAndRead(source, false))
-            return false;
     }
+    for (SourceObject& source : sources)
+        if (source.classID == MonoBehaviour::kClassID && !encodeAndRead(source, false))
+            return false;
     // The class must keep what the source gave it: a value it drops or changes on reading (a
     // reference it cannot hold, say) would silently differ from the source.
     for (SourceObject& source : sources)

@@ -44,7 +44,7 @@ struct RecordingStoreCategory : cStoreCategory
 template <typename Base>
 struct RecordingCell : Base
 {
-    void SetupStoreItemSlot() { Made().push_back("setup " + KestroKit::Internal::ToUTF8(this->m_ItemId)); }
+    void SetupStoreItemSlot() { Made().push_back("setup " + KestroKit::Internal::ToUTF8(this->m_KestroItemID)); }
     static void RegisterManagedClass();
 };
 using RecordingStoreItem = RecordingCell<cStoreItem>;

@@ -42,7 +42,7 @@ protected:
     T* Cell(const char* itemId)
     {
         T* cell = Make<T>(itemId);
-        cell->m_ItemId = S(itemId);
+        cell->m_KestroItemID = S(itemId);
         return cell;
     }
     // A cell with a banner object of its own.
@@ -108,11 +108,11 @@ TEST_F(StoreCellsTest, RefreshRedrawsActiveCellsThatNameAnItem)
     cell->Refresh();
     EXPECT_EQ(Made(), (Strings{"setup 5X_Multiplier"}));
     Made().clear();
-    cell->m_ItemId = S("");
+    cell->m_KestroItemID = S("");
     cell->Refresh();
-    cell->m_ItemId = nullptr;
+    cell->m_KestroItemID = nullptr;
     cell->Refresh();
-    cell->m_ItemId = S("5X_Multiplier");
+    cell->m_KestroItemID = S("5X_Multiplier");
     m_GameObjects.back()->Deactivate();
     cell->Refresh();
     EXPECT_TRUE(Made().empty());

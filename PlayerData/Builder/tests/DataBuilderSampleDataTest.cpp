@@ -8,7 +8,13 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Progression/AchievementManager.h"
+#include "Game/Progression/MissionEndGameChecks.h"
+#include "Game/Progression/MissionManager.h"
+#include "Game/Progression/MissionScreen.h"
+#include "Game/UI/UIPageGroup.h"
 #include "Game/Run/BootLog.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/XmlDocument.h"
 #include "Game/UI/PopupUnlockedMessage.h"
 #include "Game/UI/PopupWait.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
@@ -1302,8 +1308,11 @@ protected:
         // canvas its raycaster, scaler and popup manager, the popup background its image and
         // background; the wait, sync and unlock popups their images and popups, their texts
         // (two, two and three) theirs; the managers their achievement and notification managers,
-        // the six banners theirs and their texts theirs.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 76u);
+        // the six banners theirs and their texts theirs; the missions group (29: its group, its
+        // page's page, image and screen, the three items' images, scripts, markers' images and
+        // texts, the title, no-more, share and multiplier texts, the bar's image, slider and fill
+        // image) and the managers' mission manager and end-of-run checks.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 107u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1367,6 +1376,102 @@ TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
     auto* text = dynamic_cast<TextAsset*>(PPtrDereference(greeting.first->second.GetInstanceID()));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetScript(), "Hello from the resources");
+}
+
+// The mission data file is a text resource: three groups of three missions with ids 1 to 9, each
+// paid in gems; the managers object carries the mission manager with its save and sync settings.
+TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldTheMissionFileAndTheManagersItsManager)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    const ResourceManager::Range file = resources->GetPathRange("missions/missions");
+    ASSERT_EQ(std::distance(file.first, file.second), 1);
+    auto* text = dynamic_cast<TextAsset*>(PPtrDereference(file.first->second.GetInstanceID()));
+    ASSERT_NE(text, nullptr);
+    Managed::XmlDocument* document = Managed::XmlDocumentNew();
+    document->LoadXml(Managed::StringNew(text->GetScript().c_str()));
+    Managed::XmlNode* root = document->SelectSingleNode(Managed::StringNew("Root"));
+    ASSERT_NE(root, nullptr);
+    int id = 0;
+    for (Managed::XmlNode* mission : *root->get_ChildNodes())
+    {
+        if (mission->get_NodeType() != Managed::XmlNodeType::Element)
+            continue;
+        ++id;
+        auto field = [mission](const char* name) {
+            Managed::XmlNode* node = mission->SelectSingleNode(Managed::StringNew(name));
+            return node != nullptr ? Managed::StringToUTF8(node->get_InnerText()) : std::string();
+        };
+        EXPECT_EQ(field("ID"), std::to_string(id));
+        EXPECT_EQ(field("Group"), std::to_string((id - 1) / 3 + 1)) << id;
+        EXPECT_EQ(field("Currency"), "currency_gems") << id;
+        EXPECT_NE(field("Description").find("[ReachCount]"), std::string::npos) << id;
+    }
+    EXPECT_EQ(id, 9);
+
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(6390));
+    ASSERT_NE(behaviour, nullptr);
+    behaviour->SetScript(0);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    m_MainData->File().ReadObject(6390, 1, false, nullptr, nullptr, *behaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* manager = reinterpret_cast<cMissionManager*>(behaviour->GetInstance());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(manager->m_SaveKey), "missions");
+    EXPECT_EQ(ScriptingStringToCpp(manager->m_DBSyncKey), "missions");
+    EXPECT_EQ(manager->m_DataSyncType, SERIALIZE_WHOLE_CLASS);
+    EXPECT_EQ(manager->m_DataSyncReceivedAction, REPLACE_DATA_WHEN_REQUESTED);
+    EXPECT_EQ(manager->m_ScoreMultiplierIncrease, 1.0f);
+}
+
+// The missions overlay group holds the page "Mission_Objectives" with its screen: three items
+// that know the screen, the share and multiplier texts, a progress bar running to 100 and the two
+// list objects; the managers object carries the end-of-run checks.
+TEST_F(DataBuilderSampleScriptTest, TheMissionsGroupHoldsTheMissionScreenAndItsItems)
+{
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    // The items and the bar before the screen, the screen before a second read of the items.
+    std::vector<MonoBehaviour*> read;
+    for (SInt64 pathID : {5402, 5495, 5486, 5490, 5420, 5441, 5462, 5409, 5420, 5500})
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        ASSERT_NE(behaviour, nullptr) << pathID;
+        if (std::find(read.begin(), read.end(), behaviour) == read.end())
+            behaviour->SetScript(0);
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        read.push_back(behaviour);
+    }
+    SetInstanceIDRemapHook(previous);
+    auto* group = reinterpret_cast<cUIPageGroup*>(read[0]->GetInstance());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->m_GroupType, GROUP_TYPE_OVERLAY);
+    EXPECT_EQ(read[0]->GetGameObjectPtr()->GetName(), std::string("Missions"));
+    ASSERT_NE(group->m_PageList, nullptr);
+    ASSERT_EQ(group->m_PageList->m_Length, 1);
+    auto* slider = reinterpret_cast<OrvexEngine::UI::Slider*>(read[1]->GetInstance());
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->get_maxValue(), 100.0f);
+    EXPECT_EQ(slider->get_value(), 0.0f);
+    auto* screen = reinterpret_cast<cMissionScreen*>(read[7]->GetInstance());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(read[7]->GetGameObjectPtr()->GetName(), std::string("Mission_Objectives"));
+    ASSERT_NE(screen->m_MissionItems, nullptr);
+    ASSERT_EQ(screen->m_MissionItems->m_Length, 3);
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(reinterpret_cast<MonoBehaviour*>((*screen->m_MissionItems)[slot]->m_CachedPtr), read[4 + slot]) << slot;
+    EXPECT_EQ(screen->m_ProgressSliderBar.Get(), slider);
+    EXPECT_EQ(screen->m_PercentageComplete.Get(), reinterpret_cast<TMPro::TextMeshProUGUI*>(read[2]->GetInstance()));
+    EXPECT_EQ(screen->m_NextMultiplierText.Get(), reinterpret_cast<TMPro::TextMeshProUGUI*>(read[3]->GetInstance()));
+    EXPECT_NE(screen->m_ItemsObj.Get(), nullptr);
+    EXPECT_NE(screen->m_NoMoreMissionsObj.Get(), nullptr);
+    auto* item = reinterpret_cast<cMissionItem*>(read[8]->GetInstance());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_MissionScreen, screen);
+    EXPECT_NE(item->Incomplete.Get(), nullptr);
+    EXPECT_NE(item->Complete.Get(), nullptr);
+    EXPECT_NE(reinterpret_cast<cMissionEndGameChecks*>(read[9]->GetInstance()), nullptr);
 }
 
 // The boot button, read back with its script: the default colour tint over its own image, and a

@@ -211,6 +211,21 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // rect, canvas renderer, image, animation and background
                                        // script (5100 to 5111)
                                        1, 224, 223, 114, 114, 114, 1, 224, 222, 114, 111, 114,
+                                       // the missions group (object, rect, group) and its page
+                                       // "Mission_Objectives" (object, rect, animation, canvas
+                                       // renderer, image, page, screen), its title, the items'
+                                       // list, the three items (object, rect, canvas renderer,
+                                       // image, item script, each marker and text an object,
+                                       // rect, canvas renderer and image or text), the no-more,
+                                       // share and multiplier texts, the bar with its slider and
+                                       // its fill; the managers' end-of-run checks (5400 to 5500)
+                                       1, 224, 114, 1, 224, 111, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       114,
                                        // the wait, sync and unlock popups, each after its texts
                                        // (object, rect, canvas renderer and text): the popup with
                                        // its rect, canvas renderer, image, animation and popup
@@ -231,6 +246,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114,
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114,
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114, 114,
+                                       114,
+                                       // the mission manager (6390)
                                        114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);

@@ -1,0 +1,221 @@
+// System.Xml's document over pugixml: node kinds, names and inner texts, selection by path, the
+// refusal of malformed texts and the lifetime of nodes across a reload.
+
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/XmlDocument.h"
+#include "Platform/ManagedRuntime/tests/TestTypes.h"
+
+#include <gc/gc.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Managed::XmlNodeType;
+
+std::string XmlTestText(Managed::StringObject* s)
+{
+    return s != nullptr ? Managed::StringToUTF8(s) : std::string("<null>");
+}
+
+Managed::XmlDocument* XmlTestLoad(const char* text)
+{
+    Managed::XmlDocument* document = Managed::XmlDocumentNew();
+    document->LoadXml(Managed::StringNew(text));
+    return document;
+}
+
+Managed::XmlNode* XmlTestSelect(Managed::XmlNode* node, const char* path)
+{
+    return node->SelectSingleNode(Managed::StringNew(path));
+}
+
+TEST(XmlDocumentTest, ChildNodesOfEveryKindWithNamesTypesAndTexts)
+{
+    Managed::XmlDocument* document = XmlTestLoad("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                                 "<!-- missions -->\n"
+                                                 "<!DOCTYPE Root>\n"
+                                                 "<Root>\n"
+                                                 "  <ID> -5 </ID>\n"
+                                                 "  <!-- between -->\n"
+                                                 "  text &amp; more<![CDATA[<raw>]]>\n"
+                                                 "  <?target data?>\n"
+                                                 "  <Name>Jump &#x41;\xC3\xA9</Name>\n"
+                                                 "  <Empty>   </Empty>\n"
+                                                 "</Root>");
+    EXPECT_EQ("#document", XmlTestText(document->get_Name()));
+    EXPECT_EQ(XmlNodeType::Document, document->get_NodeType());
+
+    struct Row
+    {
+        XmlNodeType type;
+        const char* name;
+        const char* innerText;
+    };
+    const Row top[] = {
+        {XmlNodeType::XmlDeclaration, "xml", "version=\"1.0\" encoding=\"utf-8\""},
+        {XmlNodeType::Comment, "#comment", " missions "},
+        {XmlNodeType::DocumentType, "Root", ""},
+        {XmlNodeType::Element, "Root", " -5 \n  text & more<raw>Jump A\xC3\xA9"},
+    };
+    Managed::XmlNodeList* children = document->get_ChildNodes();
+    ASSERT_EQ(4, children->get_Count());
+    for (int i = 0; i < 4; ++i)
+    {
+        Managed::XmlNode* node = children->Item(i);
+        EXPECT_EQ(top[i].type, node->get_NodeType()) << i;
+        EXPECT_EQ(top[i].name, XmlTestText(node->get_Name())) << i;
+        EXPECT_EQ(top[i].innerText, XmlTestText(node->get_InnerText())) << i;
+    }
+    EXPECT_EQ(nullptr, children->Item(4));
+    EXPECT_EQ(nullptr, children->Item(-1));
+
+    // white space alone is no node; text keeps its own spaces
+    const Row inRoot[] = {
+        {XmlNodeType::Element, "ID", " -5 "},
+        {XmlNodeType::Comment, "#comment", " between "},
+        {XmlNodeType::Text, "#text", "\n  text & more"},
+        {XmlNodeType::CDATA, "#cdata-section", "<raw>"},
+        {XmlNodeType::ProcessingInstruction, "target", "data"},
+        {XmlNodeType::Element, "Name", "Jump A\xC3\xA9"},
+        {XmlNodeType::Element, "Empty", ""},
+    };
+    Managed::XmlNode* root = children->Item(3);
+    std::vector<Managed::XmlNode*> nodes;
+    for (Managed::XmlNode* node : *root->get_ChildNodes())
+        nodes.push_back(node);
+    ASSERT_EQ(std::size(inRoot), nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        EXPECT_EQ(inRoot[i].type, nodes[i]->get_NodeType()) << i;
+        EXPECT_EQ(inRoot[i].name, XmlTestText(nodes[i]->get_Name())) << i;
+        EXPECT_EQ(inRoot[i].innerText, XmlTestText(nodes[i]->get_InnerText())) << i;
+    }
+    EXPECT_EQ(0, nodes[6]->get_ChildNodes()->get_Count());
+    EXPECT_EQ(1, nodes[0]->get_ChildNodes()->get_Count());
+    EXPECT_EQ(XmlNodeType::Text, nodes[0]->get_ChildNodes()->Item(0)->get_NodeType());
+}
+
+TEST(XmlDocumentTest, SelectSingleNodeByPath)
+{
+    Managed::XmlDocument* document = XmlTestLoad("<Root version=\"2\"><Mission><ID>1</ID></Mission>"
+                                                 "<!-- c --><Mission><ID>2</ID><Name>b</Name></Mission></Root>");
+    struct Row
+    {
+        const char* path;
+        XmlNodeType type; // None: nothing selected
+        const char* name;
+        const char* innerText;
+    };
+    const Row rows[] = {
+        {"Root", XmlNodeType::Element, "Root", "12b"},
+        {"/Root/Mission", XmlNodeType::Element, "Mission", "1"},
+        {"Root/Mission[2]/ID", XmlNodeType::Element, "ID", "2"},
+        {"//Name", XmlNodeType::Element, "Name", "b"},
+        {"Root/comment()", XmlNodeType::Comment, "#comment", " c "},
+        {"Root/@version", XmlNodeType::Attribute, "version", "2"},
+        {"Mission", XmlNodeType::None, "", ""},
+        {"root", XmlNodeType::None, "", ""},
+        {"Root/Mission[3]", XmlNodeType::None, "", ""},
+    };
+    for (const Row& row : rows)
+    {
+        Managed::XmlNode* node = XmlTestSelect(document, row.path);
+        if (row.type == XmlNodeType::None)
+        {
+            EXPECT_EQ(nullptr, node) << row.path;
+            continue;
+        }
+        ASSERT_NE(nullptr, node) << row.path;
+        EXPECT_EQ(row.type, node->get_NodeType()) << row.path;
+        EXPECT_EQ(row.name, XmlTestText(node->get_Name())) << row.path;
+        EXPECT_EQ(row.innerText, XmlTestText(node->get_InnerText())) << row.path;
+    }
+    // a path relative to a selected node
+    Managed::XmlNode* second = XmlTestSelect(document, "Root/Mission[2]");
+    EXPECT_EQ("b", XmlTestText(XmlTestSelect(second, "Name")->get_InnerText()));
+    EXPECT_EQ(0, XmlTestSelect(document, "Root/@version")->get_ChildNodes()->get_Count());
+
+    EXPECT_THROW(document->SelectSingleNode(nullptr), Managed::ManagedException);
+    try
+    {
+        XmlTestSelect(document, "Root/[");
+        ADD_FAILURE() << "a malformed path was taken";
+    }
+    catch (const Managed::ManagedException& raised)
+    {
+        EXPECT_EQ("XPathException", std::string(raised.Get()->m_Class->m_Name));
+    }
+}
+
+TEST(XmlDocumentTest, MalformedTextsRaiseXmlExceptionAndLeaveTheDocumentEmpty)
+{
+    struct Row
+    {
+        const char* text;
+        const char* messageStart;
+        int line, position;
+    };
+    const Row rows[] = {
+        {"", "Root element is missing.", 1, 1},
+        {"<!-- only -->", "Root element is missing.", 1, 14},
+        {"abc", "Data at the root level is invalid.", 1, 1},
+        {"<Root/>\nx", "Data at the root level is invalid.", 2, 1},
+        {"<Root/><Other/>", "There are multiple root elements.", 1, 9},
+        {" <?xml version=\"1.0\"?><Root/>", "Unexpected XML declaration.", 1, 2},
+        {"<Root><ID>1</Root>", "Start-end tags mismatch.", 1, 14},
+        {"<Root>\n<ID>1</ID>\n", "Start-end tags mismatch.", 2, 11},
+        {"<Root a=1/>", "Error parsing element attribute.", 1, 9},
+        {"<Root><!-- open </Root>", "Error parsing comment.", 1, 11},
+    };
+    for (const Row& row : rows)
+    {
+        Managed::XmlDocument* document = XmlTestLoad("<Root><Kept/></Root>");
+        try
+        {
+            document->LoadXml(Managed::StringNew(row.text));
+            ADD_FAILURE() << "taken: " << row.text;
+            continue;
+        }
+        catch (const Managed::ManagedException& raised)
+        {
+            Managed::ExceptionObject* e = raised.Get();
+            ASSERT_EQ(Managed::ClassOf<Managed::XmlExceptionObject>(), e->m_Class) << row.text;
+            const std::string message = XmlTestText(e->m_Message);
+            EXPECT_EQ(0u, message.rfind(row.messageStart, 0)) << row.text << ": " << message;
+            auto* xml = static_cast<Managed::XmlExceptionObject*>(e);
+            EXPECT_EQ(row.line, xml->get_LineNumber()) << row.text << ": " << message;
+            EXPECT_EQ(row.position, xml->get_LinePosition()) << row.text << ": " << message;
+            EXPECT_NE(std::string::npos, message.find("Line " + std::to_string(row.line) + ", position " +
+                                                      std::to_string(row.position) + "."))
+                << message;
+        }
+        EXPECT_EQ(0, document->get_ChildNodes()->get_Count()) << row.text;
+        EXPECT_EQ(nullptr, XmlTestSelect(document, "Root")) << row.text;
+    }
+    Managed::XmlDocument* document = Managed::XmlDocumentNew();
+    EXPECT_THROW(document->LoadXml(nullptr), Managed::ManagedException);
+}
+
+TEST(XmlDocumentTest, ADocumentNeverLoadedIsEmpty)
+{
+    Managed::XmlDocument* document = Managed::XmlDocumentNew();
+    EXPECT_EQ("#document", XmlTestText(document->get_Name()));
+    EXPECT_EQ(XmlNodeType::Document, document->get_NodeType());
+    EXPECT_EQ("", XmlTestText(document->get_InnerText()));
+    EXPECT_EQ(0, document->get_ChildNodes()->get_Count());
+    EXPECT_EQ(nullptr, XmlTestSelect(document, "Root"));
+}
+
+TEST(XmlDocumentTest, NodesOutliveAReloadOfTheirDocument)
+{
+    Managed::XmlDocument* document = XmlTestLoad("<Root><Name>first</Name></Root>");
+    Managed::XmlNode* name = XmlTestSelect(document, "Root/Name");
+    document->LoadXml(Managed::StringNew("<Root><Name>second</Name></Root>"));
+    for (int i = 0; i < 3; ++i)
+        GC_gcollect();
+    EXPECT_EQ("first", XmlTestText(name->get_InnerText()));
+    EXPECT_EQ("second", XmlTestText(XmlTestSelect(document, "Root/Name")->get_InnerText()));
+}
+} // namespace
