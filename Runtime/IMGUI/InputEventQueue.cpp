@@ -4,12 +4,27 @@
 #include "Runtime/ObjectModel/Memory/stl_allocator.h"
 #include "Runtime/PlatformServices/StaticInitializers.h"
 
+#include <algorithm>
 #include <cassert>
 #include <deque>
 
 struct InputEventQueue::Storage
 {
-    std::deque<InputEvent, stl_allocator<InputEvent, kMemInput>> events;
+    struct InputEventQueueRecord
+    {
+        uint64_t serial;
+        InputEvent event;
+    };
+    // Serials increase from the front to the back.
+    std::deque<InputEventQueueRecord, stl_allocator<InputEventQueueRecord, kMemInput>> events;
+    uint64_t nextSerial = 1;
+
+    auto FirstAfter(uint64_t serial) const
+    {
+        return std::upper_bound(events.begin(), events.end(), serial,
+                                [](uint64_t value, const InputEventQueueRecord& record)
+                                { return value < record.serial; });
+    }
 };
 
 InputEventQueue::InputEventQueue() : m_Storage(std::make_unique<Storage>()) {}
@@ -20,14 +35,14 @@ void InputEventQueue::Post(const InputEvent& event)
 {
     if (event.type == kInputEventIgnore || event.type == kInputEventContextClick)
         return;
-    m_Storage->events.push_back(event);
+    m_Storage->events.push_back(Storage::InputEventQueueRecord{m_Storage->nextSerial++, event});
 }
 
 bool InputEventQueue::Pop(InputEvent& out)
 {
     if (m_Storage->events.empty())
         return false;
-    out.CopyFrom(m_Storage->events.front());
+    out.CopyFrom(m_Storage->events.front().event);
     m_Storage->events.pop_front();
     return true;
 }
@@ -40,7 +55,30 @@ size_t InputEventQueue::Size() const
 InputEvent& InputEventQueue::At(size_t index)
 {
     assert(index < m_Storage->events.size());
-    return m_Storage->events[index];
+    return m_Storage->events[index].event;
+}
+
+uint64_t InputEventQueue::SerialAt(size_t index) const
+{
+    assert(index < m_Storage->events.size());
+    return m_Storage->events[index].serial;
+}
+
+size_t InputEventQueue::FirstIndexAfterSerial(uint64_t serial) const
+{
+    return size_t(m_Storage->FirstAfter(serial) - m_Storage->events.begin());
+}
+
+bool InputEventQueue::EraseSerial(uint64_t serial)
+{
+    auto found = m_Storage->FirstAfter(serial);
+    if (found == m_Storage->events.begin())
+        return false;
+    --found;
+    if (found->serial != serial)
+        return false;
+    m_Storage->events.erase(found);
+    return true;
 }
 
 void InputEventQueue::EraseAt(size_t index)

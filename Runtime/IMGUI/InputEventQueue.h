@@ -6,6 +6,7 @@
 #include "Runtime/IMGUI/InputEvent.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class InputEventQueue
@@ -24,6 +25,13 @@ public:
     // Counted from the front; index must be below Size().
     InputEvent& At(size_t index);
     void EraseAt(size_t index);
+    // Each posted record gets a serial of its own, increasing with every post: it names the record
+    // while others are popped or erased around it.
+    uint64_t SerialAt(size_t index) const;
+    // The index of the first record posted after `serial` (Size() when there is none).
+    size_t FirstIndexAfterSerial(uint64_t serial) const;
+    // False when no record has the serial (popped or erased meanwhile).
+    bool EraseSerial(uint64_t serial);
     // Destroys every record.
     void Clear();
 

@@ -21,6 +21,26 @@ void BehaviourListNode::RemoveFromList()
     m_Next = nullptr;
 }
 
+void BehaviourListNode::InsertBefore(BehaviourListNode& position)
+{
+    RemoveFromList();
+    m_Prev = position.m_Prev;
+    m_Next = &position;
+    position.m_Prev->m_Next = this;
+    position.m_Prev = this;
+}
+
+void BehaviourListNode::MoveListTo(BehaviourListNode& to)
+{
+    if (IsEmptyListHead())
+        return;
+    to.m_Next = m_Next;
+    to.m_Prev = m_Prev;
+    m_Next->m_Prev = &to;
+    m_Prev->m_Next = &to;
+    InitAsListHead();
+}
+
 void BaseBehaviourManager::InitHead(BehaviourListNode& head)
 {
     head.m_Prev = &head;

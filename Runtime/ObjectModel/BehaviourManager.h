@@ -26,6 +26,16 @@ public:
     bool IsInList() const { return m_Next != nullptr; }
     Behaviour* GetOwner() const { return m_Owner; }
 
+    // For lists kept outside the managers. A head links to itself when empty.
+    void InitAsListHead() { m_Prev = m_Next = this; }
+    bool IsEmptyListHead() const { return m_Next == this; }
+    BehaviourListNode* GetNext() const { return m_Next; }
+    // Links this node in just before `position` (at the tail when `position` is a head), unlinking
+    // it first.
+    void InsertBefore(BehaviourListNode& position);
+    // Moves every node of this head's list to the empty head `to`; this list is left empty.
+    void MoveListTo(BehaviourListNode& to);
+
 private:
     friend class BaseBehaviourManager;
     BehaviourListNode* m_Prev = nullptr;

@@ -30,6 +30,11 @@ void SetEngineInitializationHooks(const EngineInitializationHooks* hooks)
     s_Hooks = hooks != nullptr ? *hooks : EngineInitializationHooks{nullptr, nullptr, nullptr};
 }
 
+const EngineInitializationHooks& GetEngineInitializationHooks()
+{
+    return s_Hooks;
+}
+
 bool IsEngineInitialized()
 {
     return s_EngineInitialized;

@@ -17,6 +17,8 @@ struct EngineInitializationHooks
 
 // Installs the hooks (copied); null removes them.
 void SetEngineInitializationHooks(const EngineInitializationHooks* hooks);
+// The installed hooks, so an owner can set its own and keep the others.
+const EngineInitializationHooks& GetEngineInitializationHooks();
 
 // Starts the core services in their fixed order: main thread, the batch-delete thread, class
 // registration and the class table, the asynchronous read manager, the message handlers, the
