@@ -53,6 +53,7 @@ struct GUIManagerRecord
     bool skinTableMade = false;
 };
 GUIManagerRecord s_GUIManager;
+Shader* s_GUIShaderOverrides[kGUIMaterialCount] = {};
 
 void FillGUIClipTexel(uint8_t* texel, int x, int y, int width, int height)
 {
@@ -62,6 +63,8 @@ void FillGUIClipTexel(uint8_t* texel, int x, int y, int width, int height)
 
 Shader* GUIShader(GUIMaterialKind kind)
 {
+    if (s_GUIShaderOverrides[kind] != nullptr)
+        return s_GUIShaderOverrides[kind];
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     if (resources.GetResourceInstanceID(Shader::kClassID, kGUIShaderNames[kind]) == 0)
         return nullptr;
@@ -71,8 +74,10 @@ Shader* GUIShader(GUIMaterialKind kind)
 
 Material* GUIMaterial(GUIMaterialKind kind)
 {
-    if (Material* material = DereferenceAs<Material>(s_GUIManager.materials[kind]))
-        return material;
+    Material* kept = DereferenceAs<Material>(s_GUIManager.materials[kind]);
+    // A test's shader takes a material of its own.
+    if (kept != nullptr && (s_GUIShaderOverrides[kind] == nullptr || kept->GetShader() == s_GUIShaderOverrides[kind]))
+        return kept;
     EnsureGUIClipTexture();
     Shader* shader = GUIShader(kind);
     Material* material = shader != nullptr ? Material::CreateMaterial(shader, kGUIHideFlags) : nullptr;
@@ -270,6 +275,13 @@ void IntersectRect(Rectf& a, const Rectf& b)
     const float w = std::max(0.0f, std::min(a.x + a.width, b.x + b.width) - x);
     const float h = std::max(0.0f, std::min(a.y + a.height, b.y + b.height) - y);
     a = Rectf(x, y, w, h);
+}
+
+void SetGUIShadersForTests(Shader* blit, Shader* blend, Shader* text)
+{
+    s_GUIShaderOverrides[kGUIBlitMaterial] = blit;
+    s_GUIShaderOverrides[kGUIBlendMaterial] = blend;
+    s_GUIShaderOverrides[kGUITextMaterial] = text;
 }
 
 void ResetGUIManagerForTests()

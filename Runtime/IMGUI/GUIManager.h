@@ -15,6 +15,7 @@ class Material;
 class Object;
 class Texture;
 class Texture2D;
+class Shader;
 class GUIStyle;
 struct TextMeshCacheEntry;
 
@@ -68,5 +69,7 @@ Texture* GetFontTexture(Font* font);
 // A = A intersected with B (no negative sizes).
 void IntersectRect(Rectf& a, const Rectf& b);
 
+// Tests: the shaders the three materials use in place of the built-in ones (null: the built-in one).
+void SetGUIShadersForTests(Shader* blit, Shader* blend, Shader* text);
 // Tests: forgets the kept materials, clip texture, fonts and skin (the objects stay with their owners).
 void ResetGUIManagerForTests();
