@@ -18,6 +18,7 @@
 #include "Platform/UIKit/Device.h"
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
@@ -138,6 +139,8 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterUIInternalCalls,
     &RegisterRectOffsetInternalCalls,
     &RegisterGUIScriptInternalCalls,
+    // Not internal calls: the GUI event manager's start-up, loop and OnGUI hooks.
+    &InstallGUIEventManager,
 };
 const InternalCallRegistrationFunction* const kInternalCallRegistrations = kInternalCallRegistrationTable;
 const size_t kInternalCallRegistrationCount = std::size(kInternalCallRegistrationTable);

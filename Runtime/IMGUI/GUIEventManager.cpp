@@ -218,7 +218,9 @@ void GUIEventManager::DispatchEvent(InputEvent& event, bool isInput)
         GUIClip::BeginOnGUI(gui.clipState, current);
         GUIWindowList::EndWindows(gui, !modal);
         GUIClip::EndOnGUI(gui.clipState, current);
-        current.type = type;
+        // A behaviour without layout that used the event left it Used: the layout pass must not
+        // hand it back unused (the queue would keep it for the scripts).
+        current.type = used ? int32_t(kInputEventUsed) : type;
     }
 
     if (isInput)

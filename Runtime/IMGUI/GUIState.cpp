@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 
 #include <cstddef>
 
@@ -73,7 +74,8 @@ void GUIState::SetEvent(const InputEvent& event)
 {
     // The scripts' master event points the state at its own record.
     const CommonScriptingClasses* common = FindCommonScriptingClasses();
-    if (common != nullptr && common->event_MakeMasterEventCurrent)
+    if (common != nullptr && common->event_MakeMasterEventCurrent &&
+        ScriptingMethodHasBody(common->event_MakeMasterEventCurrent.method))
     {
         ScriptingInvocation call(common->event_MakeMasterEventCurrent.method);
         ScriptingExceptionPtr exception = nullptr;
