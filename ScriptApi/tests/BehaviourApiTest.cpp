@@ -4,6 +4,7 @@
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
