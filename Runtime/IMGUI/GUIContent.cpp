@@ -27,12 +27,13 @@ void DecodeGUIContentUTF8(const char* utf8, std::vector<uint16_t>& out)
         uint32_t code = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
         ++p;
         bool bad = extra < 0;
-        for (int i = 0; i < extra && !bad; ++i, ++p)
+        // A byte that does not continue the sequence (the terminator among them) starts the next.
+        for (int i = 0; i < extra && !bad; ++i)
         {
             if ((*p & 0xC0) != 0x80)
                 bad = true;
             else
-                code = (code << 6) | (*p & 0x3F);
+                code = (code << 6) | (*p++ & 0x3F);
         }
         if (bad || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             code = 0xFFFD;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+// Qualified where used: the scripting API has classes of the same names.
 class Font;
 class GUIContent;
 class GUIState;
@@ -92,45 +93,45 @@ public:
 
     // The style's font, else the GUI default font, else the built-in default font; null when even
     // that cannot be loaded.
-    Font* GetFont() const;
+    ::Font* GetFont() const;
 
     // Draws background and content into the rectangle (snapped to pixels, culled vertically
     // against the visible rectangle) in the state that hover, active, on and focus select.
-    void Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool hover, bool active, bool on,
+    void Draw(::GUIState& state, const Rectf& rect, const ::GUIContent& content, bool hover, bool active, bool on,
               bool keyboardFocus) const;
     // Draw with hover, active and focus derived from the GUI state for the control; a hovered
     // control marks the mouse used.
-    void DrawWithControlID(GUIState& state, const Rectf& rect, const GUIContent& content, int controlID,
+    void DrawWithControlID(::GUIState& state, const Rectf& rect, const ::GUIContent& content, int controlID,
                            bool on) const;
 
     // The state whose background and text colour draw: see the .cpp for the rules.
-    const GUIStyleState& SelectState(const GUIState& state, bool hover, bool active, bool on,
+    const GUIStyleState& SelectState(const ::GUIState& state, bool hover, bool active, bool on,
                                      bool keyboardFocus) const;
     // The background nine-sliced into the rectangle grown by m_Overflow; sets the clip texture
     // matrix from the visible rectangle.
-    void DrawBackground(GUIState& state, const Rectf& rect, const GUIStyleState& drawState) const;
+    void DrawBackground(::GUIState& state, const Rectf& rect, const GUIStyleState& drawState) const;
     // The image and text placed in the rectangle less m_Padding, clipped by m_TextClipping.
-    void DrawContent(GUIState& state, const Rectf& rect, const GUIContent& content,
+    void DrawContent(::GUIState& state, const Rectf& rect, const ::GUIContent& content,
                      const GUIStyleState& drawState) const;
     // Places an image of (iw, ih) and a text of (tw, th) in the content rectangle.
     static GUIContentRects CalcContentRects(const Rectf& contentRect, Vector2f imageSize, Vector2f textSize,
                                             int imagePosition, int alignment, Vector2f contentOffset);
 
     // The content's size with padding (or the fixed sizes).
-    Vector2f CalcSize(const GUIState& state, const GUIContent& content) const;
+    Vector2f CalcSize(const ::GUIState& state, const ::GUIContent& content) const;
     // The content's height at a width, with padding.
-    float CalcHeight(const GUIState& state, const GUIContent& content, float width) const;
+    float CalcHeight(const ::GUIState& state, const ::GUIContent& content, float width) const;
     // The narrowest and widest the content can be laid out, with padding; (0, 0) untouched
     // without a text rendering module.
-    void CalcMinMaxWidth(const GUIContent& content, float& minWidth, float& maxWidth) const;
+    void CalcMinMaxWidth(const ::GUIContent& content, float& minWidth, float& maxWidth) const;
     // The font's line spacing scaled to m_FontSize; 0 without a font.
     float GetLineHeight() const;
     // Where the cursor at a code unit index sits in the rectangle; (0, 0) without a layout.
-    Vector2f GetCursorPixelPosition(const GUIState& state, const Rectf& rect, const GUIContent& content,
+    Vector2f GetCursorPixelPosition(const ::GUIState& state, const Rectf& rect, const ::GUIContent& content,
                                     int cursorIndex) const;
     // The content's text laid out in the rectangle less m_Padding with the style's text settings
     // and colour; null without text rendering module (and for word-wrapped image-only content).
-    TextMeshCacheEntry* GetTextLayout(const Rectf& rect, const GUIContent& content, const ColorRGBAf& color) const;
+    ::TextMeshCacheEntry* GetTextLayout(const Rectf& rect, const ::GUIContent& content, const ColorRGBAf& color) const;
     // The text colour measuring lays out with: m_Normal's colour x GUI colour x content colour.
-    ColorRGBAf GetMeasureTextColor(const GUIState& state) const;
+    ColorRGBAf GetMeasureTextColor(const ::GUIState& state) const;
 };

@@ -14,6 +14,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/tests/StreamRecordingDevice.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Object.h"
@@ -43,6 +44,8 @@ struct GUIDraw
     Rectf bounds;
     ColorRGBA32 color;
     Matrix4x4f clip;
+    Matrix4x4f view;
+    uint32_t stride = 0;
     uint32_t vertexCount = 0;
 };
 
@@ -62,6 +65,8 @@ public:
             const RecordedDraw& draw = m_Draws[i];
             GUIDraw out;
             out.clip = GetBuiltinParamValues().GetMatrix(kShaderMatGUIClip);
+            out.view = GetViewMatrix();
+            out.stride = draw.stride;
             if (draw.stride == sizeof(GUITextureVertex) && !draw.vertices.empty())
             {
                 const auto* v = reinterpret_cast<const GUITextureVertex*>(draw.vertices.data());
@@ -78,7 +83,50 @@ public:
             m_GUIDraws.push_back(out);
         }
     }
+    // The state calls in order (the blend, depth, raster and stencil states, the textures bound,
+    // the programs set, the viewport and projection), for checking that draws change nothing else.
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override
+    {
+        m_StateCalls.push_back("blend " + std::to_string(reinterpret_cast<uintptr_t>(state)));
+        StreamRecordingDevice::SetBlendState(state, alphaRef);
+    }
+    void SetDepthState(const DeviceDepthState* state) override
+    {
+        m_StateCalls.push_back("depth " + std::to_string(reinterpret_cast<uintptr_t>(state)));
+        StreamRecordingDevice::SetDepthState(state);
+    }
+    void SetRasterState(const DeviceRasterState* state) override
+    {
+        m_StateCalls.push_back("raster " + std::to_string(reinterpret_cast<uintptr_t>(state)));
+        StreamRecordingDevice::SetRasterState(state);
+    }
+    void SetTexture(ShaderType stage, int32_t unit, int32_t samplerUnit, TextureID texture, TextureDimension dim,
+                    float mipBias) override
+    {
+        m_StateCalls.push_back("texture " + std::to_string(unit) + " " + std::to_string(texture));
+        StreamRecordingDevice::SetTexture(stage, unit, samplerUnit, texture, dim, mipBias);
+    }
+    void SetViewport(const int32_t rect[4]) override
+    {
+        m_StateCalls.push_back("viewport");
+        StreamRecordingDevice::SetViewport(rect);
+    }
+    // Kept, as a real device keeps it (the text draw saves and restores it).
+    void SetViewMatrix(const Matrix4x4f& matrix) override
+    {
+        m_View = matrix;
+        StreamRecordingDevice::SetViewMatrix(matrix);
+    }
+    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override
+    {
+        m_StateCalls.push_back("projection");
+        StreamRecordingDevice::SetProjectionMatrix(matrix);
+    }
+
     std::vector<GUIDraw> m_GUIDraws;
+    std::vector<std::string> m_StateCalls;
+    Matrix4x4f m_View = Matrix4x4f().SetIdentity();
 };
 
 // Lays every text out on one line with glyphs kGlyphWidth wide and kLineHeight high (wrapped
@@ -99,6 +147,8 @@ public:
     };
     // Text width per code unit; tests that need other widths change it.
     float glyphWidth = kGlyphWidth;
+    // The mesh every laid-out text draws (none: texts have nothing to draw).
+    Mesh* mesh = nullptr;
 
     TextMeshCacheEntry* GetTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment, float width,
                                     float, float, bool richText, bool pixelCorrect, ColorRGBA32 color, int fontSize,
@@ -111,6 +161,8 @@ public:
         if (width > 0.0f)
             w = std::min(w, width);
         entry.bounds = Rectf(0.0f, 0.0f, w, kLineHeight);
+        entry.mesh = mesh;
+        entry.meshID = mesh != nullptr ? mesh->GetInstanceID() : 0;
         entry.anchor = anchor;
         entry.alignment = alignment;
         entry.pixelCorrect = pixelCorrect;
@@ -158,6 +210,7 @@ protected:
         EnsureDataBuilderClassesRegistered();
         m_Device.m_GUIDraws.clear();
         m_Device.m_Draws.clear();
+        m_Device.m_StateCalls.clear();
         m_Previous = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
         SetGfxDevice(&m_Device);
         SetRealGfxDevice(&m_Device);
@@ -224,6 +277,21 @@ protected:
         GUIContent content;
         content.m_Image = id;
         return content;
+    }
+    // A quad with colours and UVs for the text module to hand out as every text's mesh.
+    Mesh* MakeTextQuad()
+    {
+        Mesh* mesh = Make<Mesh>();
+        const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(0, 12, 0), Vector3f(10, 12, 0)};
+        const ColorRGBA32 colors[4] = {ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255),
+                                       ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255)};
+        const Vector2f uvs[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        mesh->SetVertices(positions, 4);
+        mesh->SetColors32(colors, 4);
+        mesh->SetUVs(0, uvs, 4);
+        mesh->SetTrianglesUInt16(0, indices, 6);
+        return mesh;
     }
     void SetVisibleRect(const Rectf& rect) { m_State->clipState.visibleRect = rect; }
 

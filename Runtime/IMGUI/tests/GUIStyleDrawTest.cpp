@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -375,5 +376,47 @@ TEST_F(GUIStyleDrawTest, CursorPositionIsInThePaddedRectangleMovedByTheContentOf
     SetTextRenderingModule(nullptr);
     EXPECT_EQ(style.GetCursorPixelPosition(*m_State, Rectf(10.0f, 20.0f, 200.0f, 40.0f), Text("abc"), 2),
               Vector2f(0.0f, 0.0f));
+}
+TEST_F(GUIStyleDrawTest, TextDrawsAtItsAnchorPositionAndTheViewIsRestored)
+{
+    m_Text.mesh = MakeTextQuad();
+    GUIStyle style = FontStyle();
+    style.m_Alignment = 8; // lower right
+    style.Draw(*m_State, Rectf(10.0f, 20.0f, 100.0f, 40.0f), Text("abc"), false, false, false, false);
+    ASSERT_EQ(m_Device.m_GUIDraws.size(), 1u);
+    const GUIDraw& draw = m_Device.m_GUIDraws[0];
+    // The text rectangle is (80, 48, 30, 12): lower right of the 100 x 40 rectangle.
+    EXPECT_EQ(draw.view.Get(0, 3), 110.0f);
+    EXPECT_EQ(draw.view.Get(1, 3), 48.0f);
+    EXPECT_TRUE(m_Device.GetViewMatrix().IsIdentity());
+    // The text material draws white: the colour is in the vertices.
+    EXPECT_EQ(GetGUITextMaterial()->GetColor(FastPropertyName("_Color").index), ColorRGBAf(1, 1, 1, 1));
+    m_Objects.push_back(GetGUITextMaterial()->GetInstanceID());
+    Finish();
+}
+
+// Drawing many controls changes nothing on the device between draws but the clip matrix: every
+// draw's calls are the same.
+TEST_F(GUIStyleDrawTest, BetweenDrawsOnlyTheClipMatrixChanges)
+{
+    m_Text.mesh = MakeTextQuad();
+    const GUIStyle style = WithBackgrounds(kNormal);
+    std::vector<std::vector<std::string>> calls;
+    for (int i = 0; i < 3; ++i)
+    {
+        m_Device.m_StateCalls.clear();
+        SetVisibleRect(Rectf(float(i) * 10.0f, 0.0f, 100.0f + float(i), 100.0f));
+        style.Draw(*m_State, Rectf(float(i) * 5.0f, 10.0f, 30.0f, 20.0f), Text("ab"), false, false, false, false);
+        calls.push_back(m_Device.m_StateCalls);
+    }
+    ASSERT_EQ(m_Device.m_GUIDraws.size(), 6u);
+    ASSERT_FALSE(calls[2].empty());
+    EXPECT_EQ(calls[1], calls[2]);
+    EXPECT_EQ(std::count(calls[2].begin(), calls[2].end(), "projection"), 0);
+    EXPECT_EQ(std::count(calls[2].begin(), calls[2].end(), "viewport"), 0);
+    for (size_t i = 0; i + 1 < m_Device.m_GUIDraws.size(); ++i)
+        EXPECT_NE(m_Device.m_GUIDraws[i].clip.Get(0, 0), 0.0f);
+    m_Objects.push_back(GetGUITextMaterial()->GetInstanceID());
+    Finish();
 }
 } // namespace
