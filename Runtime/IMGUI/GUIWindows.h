@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+// Engine classes are qualified where used: the scripting API has classes of the same names.
 struct GUIWindow
 {
     GUIWindow() = default;
@@ -35,7 +36,7 @@ struct GUIWindow
     int32_t id = 0;
     ObjectGUIState objectState;
     Rectf rect;
-    GUIContent content; // the title, copied at every call
+    ::GUIContent content; // the title, copied at every call
     uint8_t used = 0;     // set by every call, cleared at the start of each Layout pass
     uint8_t keepRect = 0; // set by MoveWindow: the next call keeps rect
     uint8_t forceRectOnLayout = 0;
@@ -62,14 +63,14 @@ public:
     // modal, else by the event and the mouse) gets the event; while modal, mouse presses and
     // scrolls, and mouse releases and moves with no hot control, then reach the layers as Ignore.
     // `clipFrame` frames it in a clip frame of its own.
-    static void BeginWindows(GUIState& state, bool clipFrame, bool noModal);
+    static void BeginWindows(::GUIState& state, bool clipFrame, bool noModal);
     // The Layout and Repaint part, after the layers: a Layout pass closes a modal window it did
     // not name, ends without window focus and lays the modal window out.
-    static void EndWindows(GUIState& state, bool noModal);
+    static void EndWindows(::GUIState& state, bool noModal);
     // Paints the modal window after everything else (on a Repaint).
-    static void RepaintModalWindow(GUIState& state);
+    static void RepaintModalWindow(::GUIState& state);
     // The modal window when the current event's mouse lies inside its rectangle, else null.
-    GUIWindow* FindWindowUnderMouse(const GUIState& state) const;
+    GUIWindow* FindWindowUnderMouse(const ::GUIState& state) const;
     // The window's rectangle; (0, 0, 0, 0) when no window has the ID.
     Rectf GetWindowRect(int32_t id) const;
     // Moves the window: its next call returns `rect` whatever rectangle the script passes.
@@ -86,8 +87,8 @@ public:
 // moved one after MoveWindow. A second modal ID while one is open logs "You cannot show two modal
 // windows at once" and returns `rect`; a call from inside a window function logs and returns
 // (0, 0, 0, 0). `function`, `style` and `skin` are script objects (the style a scripts' GUIStyle).
-Rectf DoWindow(GUIState& state, int32_t id, const Rectf& rect, ScriptingObjectPtr function,
-               const GUIContent& title, ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRectOnLayout);
+Rectf DoWindow(::GUIState& state, int32_t id, const Rectf& rect, ScriptingObjectPtr function,
+               const ::GUIContent& title, ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRectOnLayout);
 
 // Calls a window's function (the window is the list's current window while it runs); returns the
 // exception it threw, or null. The default calls the scripts' GUI.CallWindowDelegate with
