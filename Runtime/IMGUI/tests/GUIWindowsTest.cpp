@@ -9,6 +9,7 @@
 #include "Runtime/IMGUI/InputEventQueue.h"
 #include "Runtime/IMGUI/tests/GUIDrawTestSupport.h"
 #include "Runtime/IMGUI/tests/GUIScriptObjectsTestSupport.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/PlatformServices/tests/ThreadLogCapture.h"
 
@@ -89,12 +90,21 @@ std::function<void(GUIState&, GUIWindow&)>& WindowBody()
     return body;
 }
 
+// Set: the window function throws this after its body.
+const char*& WindowThrows()
+{
+    static const char* message = nullptr;
+    return message;
+}
+
 ScriptingExceptionPtr TestWindowFunction(GUIWindow& window)
 {
     GUIState& gui = GetGUIState();
     Log().push_back("window:" + TypeName(gui.GetCurrentEvent().type));
     if (WindowBody())
         WindowBody()(gui, window);
+    if (WindowThrows() != nullptr)
+        return Managed::ExceptionNewFromName("System", "InvalidOperationException", WindowThrows());
     return nullptr;
 }
 
@@ -129,6 +139,7 @@ protected:
         GetInputEventQueue().Clear();
         Log().clear();
         WindowBody() = nullptr;
+        WindowThrows() = nullptr;
 
         m_WindowStyle = FontStyle();
         m_WindowStyle.m_Normal.m_Background = MakeTexture(4, 4);
@@ -149,6 +160,7 @@ protected:
         m_Layer.node.RemoveFromList();
         SetGUIWindowFunctionCall(nullptr);
         WindowBody() = nullptr;
+        WindowThrows() = nullptr;
         GUIEventManager::Destroy();
         GetInputEventQueue().Clear();
         // Back to what the draw fixture ends.
@@ -376,5 +388,26 @@ TEST_F(GUIWindowsTest, AWindowInsideTheWindowFunctionIsRefused)
                                 "call it in a OnGUI code path.";
     EXPECT_EQ(std::vector<std::string>(2, message), log.Errors());
     EXPECT_EQ(kWindowID, Windows()->modalWindow->id);
+}
+// A script exception out of the window function is logged (the scripts do not claim it here),
+// and the window's GUI call still ends: the layers get the event with the state as it was.
+TEST_F(GUIWindowsTest, AnExceptionFromTheWindowFunctionIsLoggedAndTheCallStillEnds)
+{
+    OpenWindow();
+    WindowThrows() = "the window broke";
+    ThreadLogCapture log;
+    const int32_t depth = m_State->guiDepth;
+    m_State->shared->hotControl = 0;
+    Dispatch(kInputEventKeyDown, 5.0f, 5.0f, 'a');
+    EXPECT_EQ(Expect({"layer:Layout", "window:Layout", "window:KeyDown", "layer:KeyDown"}), Log());
+    // Without the scripting API's stack trace helpers the entry carries no text of its own.
+    int logged = 0;
+    for (const ThreadLogCapture::Entry& entry : log.Taken())
+        if (entry.logType == kLogTypeException)
+            ++logged;
+    EXPECT_EQ(2, logged); // its Layout and its key
+    EXPECT_EQ(depth, m_State->guiDepth);
+    EXPECT_EQ(nullptr, Windows()->currentWindow);
+    EXPECT_EQ(nullptr, m_State->objectGUIState);
 }
 } // namespace GUIWindowsTesting
