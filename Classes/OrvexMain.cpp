@@ -18,7 +18,8 @@
 #include "Platform/UIKit/Device.h"
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
-#include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/IMGUI/EventInternalCalls.h"
+#include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
@@ -139,6 +140,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterUIInternalCalls,
     &RegisterRectOffsetInternalCalls,
     &RegisterGUIScriptInternalCalls,
+    &RegisterEventInternalCalls,
     // Not internal calls: the GUI event manager's start-up, loop and OnGUI hooks.
     &InstallGUIEventManager,
 };

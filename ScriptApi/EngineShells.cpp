@@ -20,6 +20,7 @@
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Gizmos.h"
+#include "ScriptApi/Event.h"
 #include "ScriptApi/GUIText.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/InternalCallSlot.h"
@@ -337,6 +338,7 @@ void RegisterPlainClasses()
     SocialPlatforms::RegisterSocialPlatforms();
 
     ClassOf<Event>();
+    ClassOf<EventType>();
     ClassOf<EventModifiers>();
     ClassOf<GUIContent>();
     ClassOf<TextEditor>();

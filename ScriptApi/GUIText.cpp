@@ -17,15 +17,6 @@ namespace OrvexEngine
 {
 namespace
 {
-using EventSelf = ScriptingObjectPtr;
-InternalCallSlot<void(EventSelf)> s_EventInit{"OrvexEngine.Event::Init()"};
-InternalCallSlot<void(EventSelf)> s_EventCleanup{"OrvexEngine.Event::Cleanup()"};
-InternalCallSlot<int32_t(EventSelf)> s_EventRawType{"OrvexEngine.Event::get_rawType()"};
-InternalCallSlot<int32_t(EventSelf)> s_EventModifiers{"OrvexEngine.Event::get_modifiers()"};
-InternalCallSlot<uint16_t(EventSelf)> s_EventCharacter{"OrvexEngine.Event::get_character()"};
-InternalCallSlot<int32_t(EventSelf)> s_EventKeyCode{"OrvexEngine.Event::get_keyCode()"};
-InternalCallSlot<bool(EventSelf)> s_EventPopEvent{"OrvexEngine.Event::PopEvent(OrvexEngine.Event)"};
-
 std::u16string GuiTextU16(const Managed::StringObject* s)
 {
     return s != nullptr ? std::u16string(s->Chars(), static_cast<size_t>(s->m_Length)) : std::u16string();
@@ -46,86 +37,6 @@ void ReplaceAll(std::u16string& text, const std::u16string& from)
     text.swap(out);
 }
 } // namespace
-
-void RegisterManagedClass(EventModifiers*)
-{
-    Managed::ClassBuilder<EventModifiers>(kEngineAssemblyFileName, kEngine, "EventModifiers", nullptr,
-                                          kSealed)
-        .Done();
-}
-
-// --- Event -----------------------------------------------------------------------------------
-
-Event::~Event()
-{
-    RunFinalizerOnCollectorThread(
-        [](Managed::ObjectHeader* event) { static_cast<Event*>(event)->Finalize(); }, this);
-}
-
-void Event::Finalize()
-{
-    FinalizeProtected(this, [this] { Cleanup(); });
-}
-
-void Event::Construct()
-{
-    Init();
-}
-
-Event* Event::New()
-{
-    auto* event = static_cast<Event*>(Managed::ObjectNew(Managed::ClassOf<Event>()));
-    event->Construct();
-    return event;
-}
-
-void Event::Init()
-{
-    s_EventInit(this);
-}
-void Event::Cleanup()
-{
-    s_EventCleanup(this);
-}
-int32_t Event::get_rawType()
-{
-    return s_EventRawType(this);
-}
-int32_t Event::get_modifiers()
-{
-    return s_EventModifiers(this);
-}
-char16_t Event::get_character()
-{
-    return static_cast<char16_t>(s_EventCharacter(this));
-}
-int32_t Event::get_keyCode()
-{
-    return s_EventKeyCode(this);
-}
-bool Event::PopEvent(Event* outEvent)
-{
-    return s_EventPopEvent(outEvent);
-}
-
-void Event::RegisterManagedClass()
-{
-    using namespace Managed;
-    using E = Event;
-    ClassBuilder<E>(kEngineAssemblyFileName, kEngine, "Event", nullptr, kSealed)
-        .Field("m_Ptr", &E::m_Ptr, kFieldPrivate)
-        .Method<&E::Construct>(".ctor")
-        .Method<&E::Init>("Init", kMethodPrivate)
-        .Method<&E::Cleanup>("Cleanup", kMethodPrivate)
-        .Method<&E::get_rawType>("get_rawType")
-        .Method<&E::get_modifiers>("get_modifiers")
-        .Method<&E::get_character>("get_character")
-        .Method<&E::get_keyCode>("get_keyCode")
-        .Method<&E::PopEvent>("PopEvent", kMethodPublic | kMethodStatic)
-        .MethodDeclaration("Internal_MakeMasterEventCurrent", kMethodPrivate | kMethodStatic, false, {},
-                           VoidType())
-        .Done();
-}
 
 // --- GUIContent ------------------------------------------------------------------------------
 

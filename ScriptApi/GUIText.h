@@ -1,13 +1,12 @@
 #pragma once
-// The least of the immediate-mode GUI's script classes that text input outside GUI passes uses:
-// - Event: one native input event record of its own (made by "Init" in the constructor, freed
-//   by "Cleanup" in the finalizer); its key fields, and PopEvent, which moves the oldest event of
-//   the frame's input event queue into it.
+// The least of the immediate-mode GUI's script classes that text input outside GUI passes uses
+// (beside Event.h's Event, included for it):
 // - GUIContent with its text, TextEditor's focus, selection, copy and paste over GUIUtility's
 //   copy buffer (ScriptHelperClasses.h), one engine text, not the system's clipboard.
-// The natives are Runtime/IMGUI/GUIScriptCalls.h's.
+// The copy buffer's natives are Runtime/IMGUI/GUIScriptCalls.h's.
 
 #include "Platform/ManagedRuntime/ManagedObject.h"
+#include "ScriptApi/Event.h"
 #include "ScriptApi/Ref.h"
 
 #include <cstdint>
@@ -16,44 +15,6 @@ namespace OrvexEngine
 {
 struct Texture;
 struct TouchScreenKeyboard;
-
-enum class EventModifiers : int32_t
-{
-    None = 0,
-    Shift = 1,
-    Control = 2,
-    Alt = 4,
-    Command = 8,
-    Numeric = 16,
-    CapsLock = 32,
-    FunctionKey = 64,
-};
-
-struct Event : Managed::ObjectHeader
-{
-    void* m_Ptr; // the native InputEvent record; an IntPtr to scripts
-
-    Event(const Event&) = delete;
-    // Runs Finalize on the collector's finalizer thread.
-    ~Event();
-    void Finalize();
-    // The managed constructor: a record of type Ignore.
-    void Construct();
-    static Event* New();
-
-    int32_t get_rawType();
-    int32_t get_modifiers();
-    char16_t get_character();
-    int32_t get_keyCode();
-    // False on an empty queue (the event keeps its record's values).
-    static bool PopEvent(Event* outEvent);
-
-    static void RegisterManagedClass();
-
-private:
-    void Init();
-    void Cleanup();
-};
 
 struct GUIContent : Managed::ObjectHeader
 {
@@ -105,5 +66,4 @@ struct TextEditor : Managed::ObjectHeader
     static void RegisterManagedClass();
 };
 
-void RegisterManagedClass(EventModifiers*);
 } // namespace OrvexEngine

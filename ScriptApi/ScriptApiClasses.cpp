@@ -1,6 +1,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Runtime/IMGUI/EventInternalCalls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "ScriptApi/AnimationClasses.h"
@@ -167,4 +168,5 @@ void RegisterScriptApiClasses()
     RegisterRectOffsetInternalCalls();
     // The UI library's input field makes an event for its key input wherever the class exists.
     RegisterGUIScriptInternalCalls();
+    RegisterEventInternalCalls();
 }

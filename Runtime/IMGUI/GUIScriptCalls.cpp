@@ -1,90 +1,10 @@
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 
-#include "Runtime/IMGUI/InputEvent.h"
-#include "Runtime/IMGUI/InputEventQueue.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
-#include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
-#include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
-
-#include <gc/gc.h>
-
-#include <cstdint>
-#include <new>
 
 namespace
 {
-InputEvent** EventPointerField(ScriptingObjectPtr self)
-{
-    if (self == nullptr)
-        return nullptr;
-    // Text input reads several fields per key: the field is looked up once per class.
-    static ScriptingClassPtr s_Class = nullptr;
-    static int s_Offset = -1;
-    ScriptingClassPtr klass = ScriptingObjectGetClass(self);
-    if (klass != s_Class)
-    {
-        ScriptingFieldPtr field = ScriptingClassGetFieldByName(klass, "m_Ptr");
-        s_Offset = field != nullptr ? ScriptingFieldGetOffset(field) : -1;
-        s_Class = klass;
-    }
-    return s_Offset >= 0 ? reinterpret_cast<InputEvent**>(reinterpret_cast<char*>(self) + s_Offset) : nullptr;
-}
-
-InputEvent& EventRecordOrThrow(ScriptingObjectPtr self)
-{
-    InputEvent** field = EventPointerField(self);
-    if (field == nullptr || *field == nullptr)
-        RaiseNullReferenceException();
-    return **field;
-}
-
-void Event_Init(ScriptingObjectPtr self)
-{
-    InputEvent** field = EventPointerField(self);
-    if (field == nullptr)
-        RaiseNullReferenceException();
-    // The record lives in the collector's heap, not the process heap: it is freed by Cleanup when
-    // the event is finalized, and an event still alive at exit is the collector's, not a leak.
-    if (*field == nullptr)
-        *field = new (GC_MALLOC_UNCOLLECTABLE(sizeof(InputEvent))) InputEvent();
-}
-
-void Event_Cleanup(ScriptingObjectPtr self)
-{
-    InputEvent** field = EventPointerField(self);
-    if (field == nullptr)
-        return;
-    if (*field == nullptr)
-        return;
-    (*field)->~InputEvent();
-    GC_FREE(*field);
-    *field = nullptr;
-}
-
-int32_t Event_get_rawType(ScriptingObjectPtr self)
-{
-    return EventRecordOrThrow(self).type;
-}
-int32_t Event_get_modifiers(ScriptingObjectPtr self)
-{
-    return EventRecordOrThrow(self).modifiers;
-}
-uint16_t Event_get_character(ScriptingObjectPtr self)
-{
-    return EventRecordOrThrow(self).character;
-}
-int32_t Event_get_keyCode(ScriptingObjectPtr self)
-{
-    return EventRecordOrThrow(self).keyCode;
-}
-
-bool Event_PopEvent(ScriptingObjectPtr outEvent)
-{
-    InputEvent& record = EventRecordOrThrow(outEvent);
-    return GetInputEventQueue().Pop(record);
-}
-
 ScriptingStringPtr GUIUtility_get_systemCopyBuffer()
 {
     return ScriptingStringNewLength(GUICopyBuffer().data(), static_cast<int>(GUICopyBuffer().size()));
@@ -104,13 +24,6 @@ std::string& GUICopyBuffer()
 
 void RegisterGUIScriptInternalCalls()
 {
-    AddInternalCall("OrvexEngine.Event::Init", &Event_Init);
-    AddInternalCall("OrvexEngine.Event::Cleanup", &Event_Cleanup);
-    AddInternalCall("OrvexEngine.Event::get_rawType", &Event_get_rawType);
-    AddInternalCall("OrvexEngine.Event::get_modifiers", &Event_get_modifiers);
-    AddInternalCall("OrvexEngine.Event::get_character", &Event_get_character);
-    AddInternalCall("OrvexEngine.Event::get_keyCode", &Event_get_keyCode);
-    AddInternalCall("OrvexEngine.Event::PopEvent", &Event_PopEvent);
     AddInternalCall("OrvexEngine.GUIUtility::get_systemCopyBuffer", &GUIUtility_get_systemCopyBuffer);
     AddInternalCall("OrvexEngine.GUIUtility::set_systemCopyBuffer", &GUIUtility_set_systemCopyBuffer);
 }

@@ -10,6 +10,11 @@
 #include "Platform/UIKit/View.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/IMGUI/EventInternalCalls.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
+#include "Runtime/IMGUI/InputEventQueue.h"
+#include "Runtime/Mono/ScriptingModuleHooks.h"
 #include "Runtime/IosPlayerGlue/MouseEmulation.h"
 #include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
 #include "Runtime/IosPlayerGlue/TouchInput.h"
@@ -22,11 +27,15 @@
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
+#include "Runtime/PlayerAndLoading/EngineInitialization.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
+#include "ScriptApi/Event.h"
 #include "ScriptApi/Physics.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/SendMouseEvents.h"
@@ -344,4 +353,110 @@ INSTANTIATE_TEST_SUITE_P(
                       LaterCamera{"SkyboxIntoATexture", 1, true, {"A.OnMouseDrag", "A.OnMouseOver"}},
                       LaterCamera{"SkyboxBesideTheMouse", 1, false, {"A.OnMouseDrag", "A.OnMouseOver"}, true}),
     [](const ::testing::TestParamInfo<LaterCamera>& info) { return std::string(info.param.name); });
+// The immediate-mode GUI over the scene: two behaviours with OnGUI (on the camera, G1 registered
+// before G2) each use a mouse press inside a rectangle around box A. A press used by the GUI reaches
+// only the first, and the scene's mouse messages are told the mouse was used, so box A hears no
+// press; a press outside the rectangle reaches the scene as before.
+Managed::ClassRecord* GUIProbeClass()
+{
+    return MakeRecordingClass("MouseEventsGUIProbe", {{"OnGUI"}});
+}
+
+class GUIOverTheSceneTest : public MouseEventsTest
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedLoop = GetPlayerLoopNeighbours();
+        m_SavedScriptHooks = GetScriptingModuleHooks();
+        m_SavedEngineHooks = GetEngineInitializationHooks();
+        m_SavedShutdown = GetPlayerShutdownSteps();
+        InstallGUIEventManager();
+        GUIEventManager::Create();
+        RegisterEventInternalCalls();
+        // What the player loop hands the scene's mouse messages, frame by frame.
+        s_RealMouseUsed = GetPlayerLoopNeighbours().guiMouseUsed;
+        GetPlayerLoopNeighbours().guiMouseUsed = [] {
+            const bool used = s_RealMouseUsed();
+            MouseUsedLog().push_back(used ? 1 : 0);
+            return used;
+        };
+        MouseEventsTest::SetUp();
+        const Vector3f onScreen = CameraOf("Main").WorldToScreenPoint(
+            m_Objects["A"]->GetComponent<Transform>().GetPosition());
+        // GUI pixels run down from the top.
+        s_Button = Rectf(onScreen.x - 60.0f, kScreenHeight - onScreen.y - 60.0f, 120.0f, 120.0f);
+        SetAction("OnGUI", [](RecordingCall& call) -> Managed::ObjectHeader* {
+            OrvexEngine::Event* current = OrvexEngine::Event::get_current();
+            if (current == nullptr || current->get_type() != static_cast<int32_t>(OrvexEngine::EventType::MouseDown))
+                return nullptr;
+            const OrvexEngine::Vector2 at = current->get_mousePosition();
+            if (at.x < s_Button.x || at.x >= s_Button.GetXMax() || at.y < s_Button.y || at.y >= s_Button.GetYMax())
+                return nullptr;
+            GUIPresses().push_back(call.tag);
+            current->Use();
+            return nullptr;
+        });
+        m_World->AddBehaviour(*m_Objects["Main"], GUIProbeClass(), "G1");
+        m_World->AddBehaviour(*m_Objects["Main"], GUIProbeClass(), "G2");
+        GUIPresses().clear();
+        MouseUsedLog().clear();
+    }
+
+    void TearDown() override
+    {
+        MouseEventsTest::TearDown();
+        SetAction("OnGUI", nullptr);
+        GUIEventManager::Destroy();
+        SetScriptingModuleHooks(&m_SavedScriptHooks);
+        SetEngineInitializationHooks(&m_SavedEngineHooks);
+        GetPlayerShutdownSteps() = m_SavedShutdown;
+        GetPlayerLoopNeighbours() = m_SavedLoop;
+    }
+
+    // The frame's messages without the GUI calls.
+    static Log SceneMessages(const Log& log)
+    {
+        Log scene;
+        for (const std::string& call : log)
+            if (call.find(".OnGUI") == std::string::npos)
+                scene.push_back(call);
+        return scene;
+    }
+    static Log& GUIPresses()
+    {
+        static Log presses;
+        return presses;
+    }
+    static std::vector<int>& MouseUsedLog()
+    {
+        static std::vector<int> used;
+        return used;
+    }
+
+    static inline bool (*s_RealMouseUsed)() = nullptr;
+    static inline Rectf s_Button;
+    PlayerLoopNeighbours m_SavedLoop;
+    ScriptingModuleHooks m_SavedScriptHooks;
+    EngineInitializationHooks m_SavedEngineHooks;
+    PlayerShutdownSteps m_SavedShutdown;
+};
+
+TEST_F(GUIOverTheSceneTest, APressInsideTheRectangleIsTheFirstBehavioursAndNotTheScenes)
+{
+    const Log pressFrame = SceneMessages(Press("A"));
+    EXPECT_EQ(GUIPresses(), Log{"G1"});
+    EXPECT_EQ(MouseUsedLog(), std::vector<int>{1});
+    for (const std::string& call : pressFrame)
+        EXPECT_NE(call, "A.OnMouseDown");
+    // The used press left the queue; nothing is left to pop at the frame's end either.
+    EXPECT_EQ(GetInputEventQueue().Size(), 0u);
+}
+
+TEST_F(GUIOverTheSceneTest, APressOutsideTheRectangleReachesTheScene)
+{
+    EXPECT_EQ(SceneMessages(Press("B")), (Log{"B.OnMouseDown", "B.OnMouseEnter", "B.OnMouseOver"}));
+    EXPECT_EQ(GUIPresses(), Log{});
+    EXPECT_EQ(MouseUsedLog(), std::vector<int>{0});
+}
 } // namespace MouseEventsTesting

@@ -267,12 +267,13 @@ TEST_F(ScriptApiClassesTest, PlainValueTypesHaveTheirNativeSize)
 
 TEST_F(ScriptApiClassesTest, ShellMethodsWithoutBodyRaiseInsteadOfRunning)
 {
-    // Event's member stays a shell until the immediate-mode GUI's events land.
-    ClassRecord* eventClass = Find("OrvexEngine", "Event");
-    MethodRecord* shell = ScriptingClassFindMethod(eventClass, "Internal_MakeMasterEventCurrent", 0);
+    // GUI's window call stays a shell until the immediate-mode GUI's windows land.
+    ClassRecord* guiClass = Find("OrvexEngine", "GUI");
+    MethodRecord* shell = ScriptingClassFindMethod(guiClass, "CallWindowDelegate", 7);
     ASSERT_NE(shell, nullptr);
     ExceptionObject* exception = nullptr;
-    EXPECT_EQ(Invoke(shell, nullptr, nullptr, &exception), nullptr);
+    void* shellArgs[7] = {};
+    EXPECT_EQ(Invoke(shell, nullptr, shellArgs, &exception), nullptr);
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(exception->m_Class, Corlib().m_MissingMethodException);
 

@@ -4,6 +4,7 @@
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
+#include "Runtime/IMGUI/EventInternalCalls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
@@ -55,7 +56,9 @@ const std::vector<WrapperFamily>& WrapperFamilies()
          {"OrvexEngine.Camera::", "OrvexEngine.Screen::", "OrvexEngine.GUILayer::"}},
         {"Display", {&RegisterDisplayInternalCalls}, {"OrvexEngine.Display::"}},
         {"RectOffset", {&RegisterRectOffsetInternalCalls}, {"OrvexEngine.RectOffset::"}},
-        {"Event and copy buffer", {&RegisterGUIScriptInternalCalls}, {"OrvexEngine.Event::", "OrvexEngine.GUIUtility::"}},
+        {"Event, GUI state and copy buffer",
+         {&RegisterGUIScriptInternalCalls, &RegisterEventInternalCalls},
+         {"OrvexEngine.Event::", "OrvexEngine.GUIUtility::"}},
         {"Physics and 2D physics",
          {&RegisterPhysicsInternalCalls, &RegisterPhysics2DInternalCalls},
          {"OrvexEngine.Physics::", "OrvexEngine.Rigidbody::", "OrvexEngine.Collider::", "OrvexEngine.BoxCollider::",

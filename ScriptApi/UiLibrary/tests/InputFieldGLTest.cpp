@@ -18,6 +18,7 @@
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
+#include "Runtime/IMGUI/EventInternalCalls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
@@ -58,6 +59,7 @@ TEST_P(InputFieldGLTest, SelectionCaretAndPlaceholderShowBehindAndInPlaceOfTheTe
 {
     RegisterTextGeneratorInternalCalls();
     RegisterGUIScriptInternalCalls();
+    RegisterEventInternalCalls();
     RegisterInputInternalCalls();
     RegisterTimeInternalCalls();
     RegisterScreenInternalCalls();

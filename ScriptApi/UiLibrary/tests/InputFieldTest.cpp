@@ -12,6 +12,7 @@
 #include "Platform/UIKit/SystemKeyboard.h"
 #include "Platform/UIKit/Toolbar.h"
 #include "Platform/UIKit/View.h"
+#include "Runtime/IMGUI/EventInternalCalls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/IosPlayerGlue/KeyboardDelegate.h"
@@ -115,6 +116,7 @@ protected:
         RegisterTextGeneratorInternalCalls();
         RegisterMaterialInternalCalls();
         RegisterGUIScriptInternalCalls();
+        RegisterEventInternalCalls();
         RegisterTouchScreenKeyboardInternalCalls();
         RegisterScreenInternalCalls();
         GUICopyBuffer().clear();
