@@ -101,8 +101,3 @@ private:
 // Null before Create and after Destroy.
 GUIEventManager* GetGUIEventManagerPtr();
 GUIEventManager& GetGUIEventManager();
-
-// Wires the manager and the GUI state into the engine: start-up and shut-down, the player loop's
-// event, mouse-used and repaint calls, and the script behaviours' OnGUI hooks. A registration
-// function of the player's table.
-void InstallGUIEventManager();

@@ -12,6 +12,7 @@
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/IMGUI/EventInternalCalls.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
 #include "Runtime/IMGUI/InputEventQueue.h"
 #include "Runtime/Mono/ScriptingModuleHooks.h"
 #include "Runtime/IosPlayerGlue/MouseEmulation.h"

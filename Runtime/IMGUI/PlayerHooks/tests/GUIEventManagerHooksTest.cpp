@@ -2,6 +2,7 @@
 // and the four operations that frame a script behaviour's OnGUI.
 
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/InputEventQueue.h"
 #include "Runtime/Mono/ScriptingModuleHooks.h"

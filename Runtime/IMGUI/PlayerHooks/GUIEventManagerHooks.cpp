@@ -3,6 +3,7 @@
 
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/ScriptingModuleHooks.h"
 #include "Runtime/PlayerAndLoading/EngineInitialization.h"
