@@ -3,6 +3,7 @@
 // clicks behind it becoming Ignore, keys reaching it before the layers, its style drawn not on,
 // moving it, closing it by not naming it, and the two misuses.
 
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/IMGUI/GUIInternalCalls.h"
 #include "Runtime/IMGUI/GUIWindows.h"
@@ -409,5 +410,31 @@ TEST_F(GUIWindowsTest, AnExceptionFromTheWindowFunctionIsLoggedAndTheCallStillEn
     EXPECT_EQ(depth, m_State->guiDepth);
     EXPECT_EQ(nullptr, Windows()->currentWindow);
     EXPECT_EQ(nullptr, m_State->objectGUIState);
+}
+// A button in the window function works in the window's own coordinates: pressed and released
+// on it, it clicks once, and the layers behind see the events used.
+TEST_F(GUIWindowsTest, AButtonInTheWindowClicksInTheWindowsCoordinates)
+{
+    GUIStyle buttonStyle;
+    std::vector<bool> clicks;
+    WindowBody() = [&](GUIState& gui, GUIWindow&) {
+        clicks.push_back(DoButton(gui, Rectf(10.0f, 10.0f, 50.0f, 20.0f), GUIContent(), buttonStyle));
+    };
+    OpenWindow();
+    clicks.clear();
+    // (115, 65) is (15, 15) inside the window.
+    EXPECT_EQ(int32_t(kInputEventUsed), Dispatch(kInputEventMouseDown, 115.0f, 65.0f));
+    EXPECT_NE(0, m_State->shared->hotControl);
+    EXPECT_EQ(int32_t(kInputEventUsed), Dispatch(kInputEventMouseUp, 120.0f, 65.0f));
+    EXPECT_EQ(0, m_State->shared->hotControl);
+    EXPECT_EQ(Expect({"layer:Layout", "window:Layout", "window:MouseDown", "layer:Used", "layer:Layout",
+                      "window:Layout", "window:MouseUp", "layer:Used"}),
+              Log());
+    EXPECT_EQ((std::vector<bool>{false, false, false, true}), clicks);
+
+    // The same press in absolute coordinates misses it: (15, 15) is outside the window.
+    clicks.clear();
+    EXPECT_EQ(int32_t(kInputEventIgnore), Dispatch(kInputEventMouseDown, 15.0f, 15.0f));
+    EXPECT_EQ(0, m_State->shared->hotControl);
 }
 } // namespace GUIWindowsTesting
