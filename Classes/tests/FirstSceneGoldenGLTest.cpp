@@ -84,8 +84,6 @@ protected:
         s_Root = fs::temp_directory_path() / ("orvex_first_scene_" + std::to_string(getpid()));
         fs::remove_all(s_Root);
         fs::create_directories(s_Root);
-        const fs::path device = s_Root / "device.txt";
-        std::ofstream(device, std::ios::binary) << "screenWidth = 80\nscreenHeight = 120\nscreenScale = 2\n";
         // The same sources with the UI's root object inactive: the scene behind the hub.
         const fs::path sources = s_Root / "sources";
         fs::copy(ORVEX_SAMPLE_SOURCES, sources, fs::copy_options::recursive);
@@ -104,19 +102,9 @@ protected:
         }
         text.replace(at, active.size(), "\"m_Name\": \"UI\", \"m_Tag\": 0, \"m_IsActive\": false");
         std::ofstream(mainData, std::ios::binary | std::ios::trunc) << text;
-        const fs::path bundle = s_Root / "bundle";
-        const PlayerRunResult built = RunDataBuilder(sources, bundle);
-        if (built.status != 0)
-        {
-            s_Problem = "the data builder failed:\n" + built.output;
-            return;
-        }
-        const fs::path output = s_Root / "output";
-        s_Shot = output / "first-scene.png";
-        s_Problem = PngFrameTest::RunPlayerToFrame(bundle, output,
-                                                   "-device " + ShellQuote(device.string()) +
-                                                       " -frames 3 -screenshot first-scene.png",
-                                                   "first-scene.png", s_Frame);
+        s_Shot = s_Root / "output" / "first-scene.png";
+        s_Problem = PngFrameTest::BuildAndRunOnSmallPhone(s_Root, sources, "-frames 3 -screenshot first-scene.png",
+                                                          "first-scene.png", s_Frame);
     }
 
     static void TearDownTestSuite() { fs::remove_all(s_Root); }

@@ -35,21 +35,10 @@ protected:
         s_Root = fs::temp_directory_path() / ("orvex_game_ui_" + std::to_string(getpid()));
         fs::remove_all(s_Root);
         fs::create_directories(s_Root);
-        const fs::path bundle = s_Root / "bundle";
-        const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, bundle);
-        if (built.status != 0)
-        {
-            s_Problem = "the data builder failed:\n" + built.output;
-            return;
-        }
-        const fs::path device = s_Root / "device.txt";
-        std::ofstream(device, std::ios::binary) << "screenWidth = 80\nscreenHeight = 120\nscreenScale = 2\n";
-        const fs::path output = s_Root / "output";
-        s_Shot = output / "hub.png";
-        s_Problem = PngFrameTest::RunPlayerToFrame(bundle, output,
-                                                   "-device " + ShellQuote(device.string()) +
-                                                       " -frame-time 0.02 -frames 30 -screenshot hub.png",
-                                                   "hub.png", s_Frame);
+        s_Shot = s_Root / "output" / "hub.png";
+        s_Problem = PngFrameTest::BuildAndRunOnSmallPhone(s_Root, ORVEX_SAMPLE_SOURCES,
+                                                          "-frame-time 0.02 -frames 30 -screenshot hub.png",
+                                                          "hub.png", s_Frame);
     }
     static void TearDownTestSuite() { fs::remove_all(s_Root); }
 

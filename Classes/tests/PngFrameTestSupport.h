@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -65,6 +66,22 @@ inline std::string RunPlayerToFrame(const std::filesystem::path& bundle, const s
         return "the player's run gave no screenshot (status " + std::to_string(run.status) + "):\n" +
                run.output;
     return "";
+}
+
+// Builds `sources` into `root`/"bundle" and runs the player there on a phone of 80 x 120 points at
+// scale 2 (a 160 x 240 frame) with `options`, which name the screenshot `shotName`; the shot lands
+// in `root`/"output". The problem's text, or "" once the frame is read.
+inline std::string BuildAndRunOnSmallPhone(const std::filesystem::path& root, const std::filesystem::path& sources,
+                                           const std::string& options, const char* shotName, RgbaFrame& frame)
+{
+    const std::filesystem::path bundle = root / "bundle";
+    const PlayerRunResult built = RunDataBuilder(sources, bundle);
+    if (built.status != 0)
+        return "the data builder failed:\n" + built.output;
+    const std::filesystem::path device = root / "device.txt";
+    std::ofstream(device, std::ios::binary) << "screenWidth = 80\nscreenHeight = 120\nscreenScale = 2\n";
+    return RunPlayerToFrame(bundle, root / "output", "-device " + ShellQuote(device.string()) + " " + options,
+                            shotName, frame);
 }
 
 // Copies a frame beside the test program as `name`, for a look at what went wrong; its path.

@@ -84,21 +84,10 @@ protected:
         s_Problem = WritePopupTestSources(sources);
         if (!s_Problem.empty())
             return;
-        const fs::path bundle = s_Root / "bundle";
-        const PlayerRunResult built = RunDataBuilder(sources, bundle);
-        if (built.status != 0)
-        {
-            s_Problem = "the data builder failed:\n" + built.output;
-            return;
-        }
-        const fs::path device = s_Root / "device.txt";
-        std::ofstream(device, std::ios::binary) << "screenWidth = 80\nscreenHeight = 120\nscreenScale = 2\n";
-        const fs::path output = s_Root / "output";
-        s_Shot = output / "popup.png";
-        s_Problem = PngFrameTest::RunPlayerToFrame(bundle, output,
-                                                   "-device " + ShellQuote(device.string()) +
-                                                       " -frame-time 0.05 -frames 130 -screenshot popup.png",
-                                                   "popup.png", s_Frame);
+        s_Shot = s_Root / "output" / "popup.png";
+        s_Problem = PngFrameTest::BuildAndRunOnSmallPhone(s_Root, sources,
+                                                          "-frame-time 0.05 -frames 130 -screenshot popup.png",
+                                                          "popup.png", s_Frame);
     }
     static void TearDownTestSuite() { fs::remove_all(s_Root); }
 

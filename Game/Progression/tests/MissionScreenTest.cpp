@@ -30,13 +30,7 @@ protected:
         UIPageTest::SetUp();
         // The texts are the text-components kit's.
         MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        std::vector<std::string> names = manager.GetAssemblyNames();
-        if (std::find(names.begin(), names.end(), std::string(kTextComponentsAssemblyFileName)) == names.end())
-        {
-            names.push_back(kTextComponentsAssemblyFileName);
-            manager.SetAssemblyNames(names);
-            manager.AfterLoad(0);
-        }
+        ScriptComponentTest::ListImages(manager, {kTextComponentsAssemblyFileName});
         // A catalogue of two skip items: groups 1 and 3 (group 2 has none).
         KestroKit::StoreInfo::ResetForTesting();
         for (auto [id, price] : {std::pair<const char*, int>{"Mission_Skip_001", 1700}, {"Mission_Skip_003", 1900}})

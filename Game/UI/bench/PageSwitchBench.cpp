@@ -65,12 +65,7 @@ struct World
         RegisterUiLibraryClasses();
         RegisterGameClasses();
         MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        std::vector<std::string> names = manager.GetAssemblyNames();
-        for (const char* image : {kUiAssemblyFileName, kGameAssemblyFileName})
-            if (std::find(names.begin(), names.end(), std::string(image)) == names.end())
-                names.push_back(image);
-        manager.SetAssemblyNames(names);
-        manager.AfterLoad(0);
+        ScriptComponentTest::ListImages(manager, {kUiAssemblyFileName, kGameAssemblyFileName});
         RegisterObjectInternalCalls();
         RegisterGameObjectInternalCalls();
         RegisterBehaviourInternalCalls();

@@ -43,19 +43,7 @@ protected:
         UiFrameTest::SetUp();
         RegisterGameClasses();
         MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        std::vector<std::string> names = manager.GetAssemblyNames();
-        bool added = false;
-        for (const char* image : {kUiAssemblyFileName, kTextComponentsAssemblyFileName, kGameAssemblyFileName})
-            if (std::find(names.begin(), names.end(), std::string(image)) == names.end())
-            {
-                names.push_back(image);
-                added = true;
-            }
-        if (added)
-        {
-            manager.SetAssemblyNames(names);
-            manager.AfterLoad(0);
-        }
+        ScriptComponentTest::ListImages(manager, {kUiAssemblyFileName, kTextComponentsAssemblyFileName, kGameAssemblyFileName});
         ResetStatics();
         m_Log = std::make_unique<RecordingScripts::LogCapture>();
     }

@@ -28,13 +28,7 @@ protected:
     {
         UIPageTest::SetUp();
         MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        std::vector<std::string> names = manager.GetAssemblyNames();
-        if (std::find(names.begin(), names.end(), std::string(kTextComponentsAssemblyFileName)) == names.end())
-        {
-            names.push_back(kTextComponentsAssemblyFileName);
-            manager.SetAssemblyNames(names);
-            manager.AfterLoad(0);
-        }
+        ScriptComponentTest::ListImages(manager, {kTextComponentsAssemblyFileName});
         RegisterTimeInternalCalls();
         // the welcome's timer reads Time.deltaTime: a time manager that is never updated keeps
         // its nominal 0.02 s, the frame driver's step

@@ -99,13 +99,7 @@ protected:
         RegisterGameClasses();
         Managed::ClassOf<UIEventProbe>();
         MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        std::vector<std::string> names = manager.GetAssemblyNames();
-        if (std::find(names.begin(), names.end(), std::string(kGameAssemblyFileName)) == names.end())
-        {
-            names.push_back(kGameAssemblyFileName);
-            manager.SetAssemblyNames(names);
-            manager.AfterLoad(0);
-        }
+        ScriptComponentTest::ListImages(manager, {kGameAssemblyFileName});
         RegisterAnimationInternalCalls();
         RegisterCoroutineInternalCalls();
         ResetStatics();

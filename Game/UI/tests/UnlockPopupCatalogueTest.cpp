@@ -25,19 +25,7 @@ protected:
         // The texts' image beside the game's.
         MonoManager* manager = GetMonoManagerPtr();
         ASSERT_NE(manager, nullptr);
-        std::vector<std::string> names = manager->GetAssemblyNames();
-        bool added = false;
-        for (const char* image : {kUiAssemblyFileName, kTextComponentsAssemblyFileName, kGameAssemblyFileName})
-            if (std::find(names.begin(), names.end(), std::string(image)) == names.end())
-            {
-                names.push_back(image);
-                added = true;
-            }
-        if (added)
-        {
-            manager->SetAssemblyNames(names);
-            manager->AfterLoad(0);
-        }
+        ScriptComponentTest::ListImages(*manager, {kUiAssemblyFileName, kTextComponentsAssemblyFileName, kGameAssemblyFileName});
         m_Unlocks = Make<cUnlockedItemManager>("Unlocks");
         if (cUnlockedItemManager::GetInstance() == nullptr)
             m_Unlocks->Awake();

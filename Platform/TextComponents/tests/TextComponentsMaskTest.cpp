@@ -33,13 +33,7 @@ TEST(TextComponentsMaskTest, AMaskClipsAKitTextAndATextAlike)
     RegisterTextComponentsClasses();
     RegisterTextGeneratorInternalCalls();
     MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-    std::vector<std::string> names = manager.GetAssemblyNames();
-    if (std::find(names.begin(), names.end(), std::string(kTextComponentsAssemblyFileName)) == names.end())
-    {
-        names.push_back(kTextComponentsAssemblyFileName);
-        manager.SetAssemblyNames(names);
-        manager.AfterLoad(0);
-    }
+    ScriptComponentTest::ListImages(manager, {kTextComponentsAssemblyFileName});
     ::Font* font = TextTestFonts::MakeFixedMetricFont();
     OrvexEngine::Material* material = world.MakeMaterial("M");
 

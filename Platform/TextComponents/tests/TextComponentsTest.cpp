@@ -44,14 +44,7 @@ public:
     {
         RegisterTextComponentsClasses();
         MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        std::vector<std::string> names = manager.GetAssemblyNames();
-        if (std::find(names.begin(), names.end(), std::string(kTextComponentsAssemblyFileName)) ==
-            names.end())
-        {
-            names.push_back(kTextComponentsAssemblyFileName);
-            manager.SetAssemblyNames(names);
-            manager.AfterLoad(0);
-        }
+        ScriptComponentTest::ListImages(manager, {kTextComponentsAssemblyFileName});
     }
     TextMeshProUGUI* Label(const char* name, ::GameObject* parent, ::Font* font, const char* text,
                            float width = 200.0f, float height = 50.0f)

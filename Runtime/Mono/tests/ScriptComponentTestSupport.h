@@ -9,6 +9,9 @@
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/SceneScriptingHooks.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace ScriptComponentTest
@@ -31,6 +34,25 @@ inline MonoManager& EnsureLoadedManager()
     // Loading again reinstalls the hooks and rebuilds the class tables (classes registered since).
     manager->AfterLoad(0);
     return *manager;
+}
+
+// Lists `images` (each once) among the manager's assemblies, loading again only when one was new.
+inline MonoManager& ListImages(MonoManager& manager, std::initializer_list<const char*> images)
+{
+    std::vector<std::string> names = manager.GetAssemblyNames();
+    bool added = false;
+    for (const char* image : images)
+        if (std::find(names.begin(), names.end(), std::string(image)) == names.end())
+        {
+            names.emplace_back(image);
+            added = true;
+        }
+    if (added)
+    {
+        manager.SetAssemblyNames(names);
+        manager.AfterLoad(0);
+    }
+    return manager;
 }
 
 // The instance IDs of every live script behaviour (scriptable objects included).

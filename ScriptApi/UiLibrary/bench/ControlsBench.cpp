@@ -80,13 +80,7 @@ struct World
         EnsureUiBenchStarted();
         MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
         // The library's image beside the engine's and the recording one, as the player lists it.
-        std::vector<std::string> names = manager.GetAssemblyNames();
-        if (std::find(names.begin(), names.end(), std::string(kUiAssemblyFileName)) == names.end())
-        {
-            names.push_back(kUiAssemblyFileName);
-            manager.SetAssemblyNames(names);
-            manager.AfterLoad(0);
-        }
+        ScriptComponentTest::ListImages(manager, {kUiAssemblyFileName});
         RegisterObjectInternalCalls();
         RegisterGameObjectInternalCalls();
         RegisterBehaviourInternalCalls();

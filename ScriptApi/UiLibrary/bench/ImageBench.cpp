@@ -55,13 +55,7 @@ struct World
         EnsureBenchRuntime();
         RegisterUiLibraryClasses();
         MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        std::vector<std::string> names = manager.GetAssemblyNames();
-        if (std::find(names.begin(), names.end(), std::string(kUiAssemblyFileName)) == names.end())
-        {
-            names.push_back(kUiAssemblyFileName);
-            manager.SetAssemblyNames(names);
-            manager.AfterLoad(0);
-        }
+        ScriptComponentTest::ListImages(manager, {kUiAssemblyFileName});
         RegisterObjectInternalCalls();
         RegisterGameObjectInternalCalls();
         RegisterBehaviourInternalCalls();
