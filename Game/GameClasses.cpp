@@ -5,6 +5,7 @@
 #include "Game/Economy/QuilStore.h"
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/Economy/SingleUseStoreItemManager.h"
+#include "Game/Economy/StoreEventHandler.h"
 #include "Game/Progression/AchievementManager.h"
 #include "Game/Progression/Achievements.h"
 #include "Game/Progression/DailyChallengeLettersDisplay.h"
@@ -28,6 +29,7 @@
 #include "Game/Run/StateLog.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Services/AnalyticsManager.h"
+#include "Game/Services/QuilApp.h"
 #include "Game/Services/RemoteDataManager.h"
 #include "Game/UI/PopupBackground.h"
 #include "Game/UI/PopupBase.h"
@@ -61,7 +63,9 @@
 #include "Game/VirtualGoods/CoreEvents.h"
 #include "Game/VirtualGoods/CoreSettings.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
+#include "Game/VirtualGoods/KestroProfile.h"
 #include "Game/VirtualGoods/KestroStore.h"
+#include "Game/VirtualGoods/KestroSync.h"
 #include "Game/VirtualGoods/KestroUtils.h"
 #include "Game/VirtualGoods/KeyValueStorage.h"
 #include "Game/VirtualGoods/StoreExceptions.h"
@@ -110,6 +114,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cRemoteData>();
     Managed::ClassOf<cRemoteDataManager>();
     Managed::ClassOf<cAnalyticsManager>();
+    Managed::ClassOf<QuilApp>();
     Managed::ClassOf<cSaveData>();
     Managed::ClassOf<cSaveDataPlayer>();
     Managed::ClassOf<cSaveDataStats>();
@@ -170,6 +175,20 @@ void RegisterGameClasses()
     Managed::ClassOf<KestroKit::LevelUp::VirtualItemScore>();
     Managed::ClassOf<KestroKit::LevelUp::Level>();
     Managed::ClassOf<KestroKit::LevelUp::KestroLevelUp>();
+    Managed::ClassOf<KestroKit::LevelUp::RererAdOrezuz>();
+    // The store kit's server layer and cloud sync (Kestro.Highway) and profile (Kestro.Profile).
+    Managed::ClassOf<KestroKit::Highway::MetaDataSyncErrorCode>();
+    Managed::ClassOf<KestroKit::Highway::StateSyncErrorCode>();
+    Managed::ClassOf<KestroKit::Highway::StateDocument>();
+    Managed::ClassOf<KestroKit::Highway::StateConflictResolver>();
+    Managed::ClassOf<KestroKit::Highway::ZazarovIvuvov>();
+    Managed::ClassOf<KestroKit::Highway::KestroHighway>();
+    Managed::ClassOf<KestroKit::Highway::KestroSync>();
+    Managed::ClassOf<KestroKit::Highway::KestroSyncRunner>();
+    Managed::ClassOf<KestroKit::Profile::Provider>();
+    Managed::ClassOf<KestroKit::Profile::UserProfile>();
+    Managed::ClassOf<KestroKit::Profile::ProfileEvents>();
+    Managed::ClassOf<KestroKit::Profile::KestroProfile>();
     // The store front's least forms and the economy (namespace Quillon).
     Managed::ClassOf<cStoreCategory>();
     Managed::ClassOf<cTemporaryTextHolder>();
@@ -189,6 +208,9 @@ void RegisterGameClasses()
     Managed::ClassOf<Quillon::sQueuedLevelUpActions>();
     Managed::ClassOf<Quillon::sStandingOrders>();
     Managed::ClassOf<Quillon::cQuilStoreManager>();
+    Managed::ClassOf<Quillon::StoreEventHandler>();
+    Managed::ClassOf<Quillon::StoreEventHandler_ConflictResolver>();
+    Managed::ClassOf<Quillon::StoreEventHandler_Reporter>();
     Managed::ClassOf<cSingleUseStoreItemManager>();
     Managed::ClassOf<cOpenTwitterLink>();
     Managed::ClassOf<cOpenURL>();

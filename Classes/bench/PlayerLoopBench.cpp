@@ -9,6 +9,7 @@
 #include "Game/GameClasses.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/UserFolders.h"
 #include "Platform/QuartzCore/DisplayLink.h"
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/UIKit/Application.h"
@@ -74,6 +75,8 @@ private:
         QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kStepped);
         QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kEGL);
         Foundation::Bundle::Main().SetPath(m_Bundle);
+        // The store's database and the preferences beside the bundle, never in the user's folders.
+        Foundation::SetUserFoldersRoot(m_Bundle + "/user");
         InstallShellEntries();
         // The OpenGL ES device, also when another benchmark of this program registered its own.
         RegisterGLESDeviceFactory();

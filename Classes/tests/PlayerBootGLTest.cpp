@@ -8,10 +8,17 @@
 #include "Classes/OrvexMain.h"
 #include "Classes/ShellEntryTable.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
+#include "Game/Economy/QuilStoreManager.h"
 #include "Game/GameClasses.h"
 #include "Game/Progression/SaveDataMissions.h"
+#include "Game/VirtualGoods/KestroLevelUp.h"
+#include "Game/VirtualGoods/KestroStore.h"
+#include "Libraries/Plugins/iOS/KestroiOSCore/data/KeyValueStorage.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Foundation/UserFolders.h"
 #include "Platform/ManagedRuntime/BinaryFormatter.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/QuartzCore/DisplayLink.h"
@@ -189,6 +196,8 @@ void StartInProcessBoot(const fs::path& bundle, const fs::path& deviceFile = {})
         std::fflush(stderr);
         std::_Exit(1);
     }
+    // The user folders (the store's database, the preferences) beside the bundle, never the user's.
+    Foundation::SetUserFoldersRoot(bundle.string() + "-in-process-user");
     SetPlayerEngineEntries(RealPlayerEngineEntries());
     QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kStepped);
     QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kEGL);
@@ -253,6 +262,114 @@ public:
 protected:
     void Fail(const std::string& why) { m_Problems += why + "\n"; }
     std::string m_Problems;
+};
+
+// The store starts in the first frame: the scene's store manager is the instance with its icons
+// (16, 32 and 64 pixels), the store kit has started with the game's catalogue and the level world
+// "mainLevel" exists; the catalogue document is stored in "store.kv.db" in the application-support
+// folder, and the user defaults hold its versions (3 and 9).
+class StoreStartCheck final : public RunCheck
+{
+public:
+    const char* Name() const override { return "store"; }
+    int LastFrame() const override { return 1; }
+    void AfterFrame(int) override
+    {
+        Quillon::cQuilStoreManager* manager = Quillon::cQuilStoreManager::GetInstance();
+        if (manager == nullptr)
+        {
+            Fail("no store manager instance after the first frame");
+            return;
+        }
+        if (!KestroKit::KestroStore::Initialized || !manager->HasKestroBeenInitialised())
+            Fail("the store did not start in the first frame");
+        if (!manager->UsingProfileComponent())
+            Fail("the store manager does not use the scene's profile component");
+        if (KestroKit::LevelUp::KestroLevelUp::s_InitialWorld == nullptr ||
+            KestroKit::LevelUp::KestroLevelUp::GetLevel(Managed::StringNew("mainLevel")) == nullptr)
+            Fail("no level-progress world with \"mainLevel\"");
+        const char* sizes[] = {"small", "medium", "large"};
+        for (const char* currency : {"currency_gems", "currency_microfilms"})
+            for (int size = 0; size < 3; ++size)
+            {
+                OrvexEngine::Ref<OrvexEngine::Texture2D> icon =
+                    manager->GetCurrencyIcon(Managed::StringNew(currency), static_cast<Quillon::eCurrencyIconSizes>(size));
+                if (!icon || icon->get_width() != (16 << size))
+                    Fail(std::string("the ") + sizes[size] + " icon of " + currency + " is not " +
+                         std::to_string(16 << size) + " pixels wide");
+            }
+        const std::string folder = Foundation::GetUserFolderLocation(Foundation::UserFolder::kApplicationSupport);
+        if (!fs::exists(folder + "/store.kv.db"))
+            Fail("no store.kv.db in " + folder);
+        const std::optional<std::string> stored = KeyValueStorage::getValueForKey("meta.storeinfo").m_Value;
+        if (!stored || stored->find("currency_gems") == std::string::npos)
+            Fail("the store's database holds no catalogue under \"meta.storeinfo\"");
+        for (const auto& [key, expected] : {std::pair<const char*, int>{"MT_VER", 3}, {"SA_VER_OLD", 9}})
+        {
+            const std::optional<Foundation::DefaultsValue> value = Foundation::UserDefaults::Standard().ObjectForKey(key);
+            if (!value || value->IntValue() != expected)
+                Fail(std::string("the user defaults' ") + key + " is not " + std::to_string(expected));
+        }
+    }
+};
+
+// The store's first syncs on the fixed clock: both run from the first frame, the state sync ends by
+// frame 31, and a level start asked for while they run is applied once, 0.75 s (45 frames) after
+// that end, when the post-sync wait is over.
+class StoreSyncCheck final : public RunCheck
+{
+public:
+    const char* Name() const override { return "store-sync"; }
+    int LastFrame() const override { return 90; }
+    void AfterFrame(int frame) override
+    {
+        Quillon::cQuilStoreManager* manager = Quillon::cQuilStoreManager::GetInstance();
+        if (manager == nullptr)
+        {
+            if (frame == LastFrame())
+                Fail("no store manager instance");
+            return;
+        }
+        KestroKit::LevelUp::Level* level = KestroKit::KestroStore::Initialized && KestroKit::LevelUp::KestroLevelUp::s_InitialWorld
+                                               ? KestroKit::LevelUp::KestroLevelUp::GetLevel(Managed::StringNew("mainLevel"))
+                                               : nullptr;
+        if (frame == 1)
+        {
+            if (!manager->HasKestroBeenInitialised())
+                Fail("the store manager has not heard the store's start in the first frame");
+            if (manager->m_KestroSyncState != (Quillon::META_SYNC | Quillon::STATE_SYNC))
+                Fail("the meta and state syncs are not both running after the first frame");
+            if (level == nullptr)
+            {
+                Fail("no \"mainLevel\" after the first frame");
+                return;
+            }
+            m_PlaysBefore = level->m_TimesPlayed;
+            manager->LevelUpStartLevel(Managed::StringNew("mainLevel"));
+            if (level->m_TimesPlayed != m_PlaysBefore)
+                Fail("the level started while the syncs run");
+        }
+        if (m_SyncEnd == 0 && manager->m_HaveCompletedAStateSync)
+            m_SyncEnd = frame;
+        if (m_Applied == 0 && level != nullptr && level->m_TimesPlayed > m_PlaysBefore)
+            m_Applied = frame;
+        if (frame < LastFrame())
+            return;
+        if (m_SyncEnd == 0 || m_SyncEnd > 31)
+            Fail("the first state sync ended at frame " + std::to_string(m_SyncEnd) + ", not by frame 31");
+        if (m_Applied == 0 || m_Applied - m_SyncEnd < 44 || m_Applied - m_SyncEnd > 46)
+            Fail("the held level start was applied at frame " + std::to_string(m_Applied) + ", the sync ended at frame " +
+                 std::to_string(m_SyncEnd));
+        if (level == nullptr || level->m_TimesPlayed != m_PlaysBefore + 1)
+            Fail("the held level start was not applied once");
+        if (manager->IsWaitingForKestroSync())
+            Fail("the store manager still waits for a sync");
+    }
+
+private:
+    int m_PlaysBefore = 0;
+    int m_SyncEnd = 0;
+    int m_Applied = 0;
 };
 
 // After three frames each of the first scene's mesh renderers draws the mesh of its name's shape:
@@ -773,6 +890,8 @@ public:
     checks.push_back(std::make_unique<EventSystemCheck>());
     checks.push_back(std::make_unique<PendulumAndPusherCheck>());
     checks.push_back(std::make_unique<CartCheck>());
+    checks.push_back(std::make_unique<StoreStartCheck>());
+    checks.push_back(std::make_unique<StoreSyncCheck>());
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
     StartInProcessBoot(bundle);
     int frames = 0;
@@ -1384,6 +1503,47 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     EXPECT_TRUE(record->GetMissionData(record->GetActiveMissionIndex(2))->m_bActive);
 }
 
+// The scene's store manager starts the store in the first frame, with its catalogue stored in the
+// application-support folder (see StoreStartCheck).
+TEST_F(PlayerBootTest, TheStoreStartsInTheFirstFrameAndStoresItsCatalogue)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    EXPECT_EQ("", FixedClockRunProblems("store"));
+}
+
+// The first syncs end on time and release what they held (see StoreSyncCheck).
+TEST_F(PlayerBootTest, TheFirstStateSyncEndsByFrame31AndReleasesAHeldLevelStart)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    EXPECT_EQ("", FixedClockRunProblems("store-sync"));
+}
+
+// A second run finds the catalogue stored by the first under the same version and keeps it: the
+// database file is not written again (a write transaction alone would change its header), the
+// defaults keep the versions, and neither run logs a store error.
+TEST_F(PlayerBootTest, ASecondRunKeepsTheStoredCatalogue)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    const fs::path output = s_Root / "store-runs-output";
+    const fs::path user = PlayerUserFoldersRoot(output) / "Orvex" / "Container" / "Library";
+    const fs::path database = user / "Application Support" / "store.kv.db";
+    const std::string options = "-frames 3 -screenshot '' -device " + ShellQuote(DeviceFile().string());
+    const PlayerRunResult first = RunHeadlessPlayer(s_SampleBundle, output, options);
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_TRUE(fs::exists(database)) << first.output;
+    const std::string stored = ReadText(database);
+    const PlayerRunResult second = RunHeadlessPlayer(s_SampleBundle, output, options);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_TRUE(ReadText(database) == stored) << "the second run wrote the store's database";
+    Foundation::UserDefaults defaults((user / "Preferences" / "standard.defaults").string());
+    EXPECT_EQ(defaults.ObjectForKey("MT_VER").value_or(Foundation::DefaultsValue()).IntValue(), 3);
+    EXPECT_EQ(defaults.ObjectForKey("SA_VER_OLD").value_or(Foundation::DefaultsValue()).IntValue(), 9);
+    for (const PlayerRunResult* run : {&first, &second})
+        // The kit writes nothing in a release player unless something went wrong.
+        for (const char* line : {"ERROR", "KESTRO", "Unexpected Error in Store", "Exception"})
+            EXPECT_EQ(CountOf(run->output, line), 0) << line << "\n" << run->output;
+}
+
 // A boot links each of the first scene's mesh renderers to its mesh: the "Crate" (at (-1, 0.5, 0),
 // showing the unit "Box") has the world box centre (-1, 0.5, 0), extent (0.5, 0.5, 0.5), and the
 // engine logs no error on the way.
@@ -1642,7 +1802,9 @@ TEST_F(PlayerBootTest, RelativeFoldersOnTheCommandLineWork)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
     const fs::path relative = fs::relative(s_SampleBundle, s_Root);
-    const PlayerRunResult run = RunShellCommand("cd " + ShellQuote(s_Root.string()) + " && " + ShellQuote(ORVEX_PLAYER) +
+    const PlayerRunResult run = RunShellCommand("cd " + ShellQuote(s_Root.string()) + " && XDG_DATA_HOME=" +
+                                                ShellQuote(PlayerUserFoldersRoot(s_Root / "relative-output").string()) + " " +
+                                                ShellQuote(ORVEX_PLAYER) +
                                      " -batchmode automated -bundle " + ShellQuote(relative.string()) +
                                      " -output relative-output -frames 2 -screenshot rel.png -device " +
                                      ShellQuote(DeviceFile().string()));

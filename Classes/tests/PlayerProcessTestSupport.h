@@ -55,11 +55,20 @@ inline PlayerRunResult RunDataBuilder(const std::filesystem::path& sources,
     return built;
 }
 
+// The user folders (application support with the store's database, the preferences) of the
+// players writing into that output folder: beside it, so runs of one output folder share them and
+// nothing reaches the user's own folders.
+inline std::filesystem::path PlayerUserFoldersRoot(const std::filesystem::path& output)
+{
+    return output.string() + "-user";
+}
+
 // The player on a bundle, headless, writing into the output folder.
 inline PlayerRunResult RunHeadlessPlayer(const std::filesystem::path& bundle,
                                          const std::filesystem::path& output, const std::string& options)
 {
-    return RunShellCommand(ShellQuote(ORVEX_PLAYER) + " -batchmode automated -bundle " +
+    return RunShellCommand("XDG_DATA_HOME=" + ShellQuote(PlayerUserFoldersRoot(output).string()) + " " +
+                           ShellQuote(ORVEX_PLAYER) + " -batchmode automated -bundle " +
                            ShellQuote(bundle.string()) + " -output " + ShellQuote(output.string()) + " " +
                            options);
 }

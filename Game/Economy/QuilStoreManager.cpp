@@ -1,5 +1,6 @@
 #include "Game/Economy/QuilStoreManager.h"
 
+#include "Game/Economy/StoreEventHandler.h"
 #include "Game/GameClasses.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/VirtualGoods/Internal/StoreKitCommon.h"
@@ -403,7 +404,13 @@ void cQuilStoreManager::BuildCurrencyIconLookup()
         auto* icons = *static_cast<cCurrencyIcons**>(Managed::ListElementAddress(m_CurrencyIcons, i));
         if (icons == nullptr)
             RaiseNullReference();
-        Managed::DictionarySet(m_CurrencyIconLookup, icons->GetCurrencyName(), Managed::Box(Managed::Corlib().m_Int32, &i));
+        Managed::StringObject* name = icons->GetCurrencyName();
+        if (name == nullptr)
+            Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_ArgumentNullException, "Value cannot be null.\nParameter name: key"));
+        // A later entry of the same currency is never handed out.
+        Managed::ObjectHeader* filed = nullptr;
+        if (!Managed::DictionaryTryGetValue(m_CurrencyIconLookup, name, &filed))
+            Managed::DictionarySet(m_CurrencyIconLookup, name, Managed::Box(Managed::Corlib().m_Int32, &i));
     }
 }
 
@@ -415,6 +422,7 @@ void cQuilStoreManager::ForceSyncMessage()
 void cQuilStoreManager::ResetForTesting()
 {
     m_Instance = nullptr;
+    handler = nullptr;
     m_StoreCategories.clear();
     m_PopuplateQueue.clear();
     m_PopulateSecondPassQueue.clear();
@@ -460,10 +468,14 @@ void cQuilStoreManager::RegisterManagedClass()
             .Field("m_AfterSyncActions", &M::m_AfterSyncActions, hidden)
             .Field("m_UseKestroProfile", &M::m_UseKestroProfile, hidden)
             .StaticField("m_Instance", &M::m_Instance, kFieldPrivate)
+            .StaticField("handler", &M::handler)
             .StaticField("m_QueuedOrders", &M::m_QueuedOrders, kFieldPrivate)
             .StaticField("m_PurchaseItem", &M::m_PurchaseItem, kFieldPrivate)
             .StaticField("m_StandingOrders", &M::m_StandingOrders, kFieldPrivate)
             .StaticField("m_QueuedLevelUpActions", &M::m_QueuedLevelUpActions, kFieldPrivate)
+            .Method<&M::Awake>("Awake", kMethodPrivate)
+            .Method<&M::Start>("Start", kMethodPrivate)
+            .Method<&M::SetupStore>("SetupStore", kMethodPrivate)
             .Method<&M::Update>("Update", kMethodPrivate)
             .Method<&M::GetInstance>("GetInstance")
             .Method<&M::HasKestroBeenInitialised>("HasKestroBeenInitialised")

@@ -8,8 +8,9 @@
 // Every change to the goods is a store action passed through one gate: it runs at once, or while
 // syncing it is held (its expected effect written to m_QueuedOrders) and replayed once the last
 // sync has ended and m_DelayAfterSyncFinished has passed. The always-have rules and the
-// level-progress record of the runs wait for the same moment. Start-up comes with the manager's
-// later part. Main thread.
+// level-progress record of the runs wait for the same moment. Start-up (QuilStoreStartup.cpp):
+// the first manager to wake is the instance and files its icons; its Start starts the store kit
+// with the game's catalogue and builds the level-progress world. Main thread.
 
 #include "Game/StaticEvent.h"
 #include "Game/VirtualGoods/Internal/TraceableContainers.h"
@@ -156,6 +157,8 @@ struct sStandingOrders : Managed::ObjectHeader
     static void RegisterManagedClass();
 };
 
+struct StoreEventHandler;
+
 struct cQuilStoreManager : OrvexEngine::MonoBehaviour
 {
     static constexpr float m_DelayAfterSyncFinished = 0.75f;
@@ -173,6 +176,8 @@ struct cQuilStoreManager : OrvexEngine::MonoBehaviour
     bool m_UseKestroProfile = false;
 
     static inline cQuilStoreManager* m_Instance = nullptr;
+    // The kit's event listener, made by the start-up; kept for the life of the process.
+    static inline StoreEventHandler* handler = nullptr;
     // Keyed by the category's name; the queues hold categories waiting for their first and
     // their second population.
     static inline KestroKit::TracedMap<cStoreCategory*> m_StoreCategories;
@@ -204,6 +209,14 @@ struct cQuilStoreManager : OrvexEngine::MonoBehaviour
     static sPurchaseItem* PurchaseItem();
     static sStandingOrders* StandingOrders();
     static Managed::List<sQueuedLevelUpActions*>* QueuedLevelUpActions();
+
+    // The first manager to wake (or the first after the instance was destroyed) becomes the
+    // instance: it hands its wait popup's name to the store front, reports 2 to the loading
+    // progress and files its currency icons. A later one only survives scene loads.
+    void Awake();
+    // The instance's: SetupStore, then 4 to the loading progress. A later manager's does nothing,
+    // so the store is never started twice.
+    void Start();
 
     // Populates at most one waiting category, first-pass ones first, once the kit is initialised.
     void Update();
@@ -245,7 +258,7 @@ struct cQuilStoreManager : OrvexEngine::MonoBehaviour
     OrvexEngine::Ref<OrvexEngine::Texture2D> GetCurrencyIconSmall(Managed::StringObject* currencyName);
     OrvexEngine::Ref<OrvexEngine::Texture2D> GetCurrencyIconMedium(Managed::StringObject* currencyName);
     OrvexEngine::Ref<OrvexEngine::Texture2D> GetCurrencyIconLarge(Managed::StringObject* currencyName);
-    // Files m_CurrencyIcons by currency id (the start-up's Awake calls it).
+    // Files m_CurrencyIcons by currency id, the first entry of an id winning (Awake calls it).
     void BuildCurrencyIconLookup();
 
     void ShowWaitPopup() { OnStartStoreWait.Raise(); }
@@ -314,6 +327,11 @@ protected:
 
 private:
     struct sStoreActionClosure;
+
+    // In order: the kit's server layer, cloud sync, the store with the game's catalogue (whose
+    // initialised report arrives before the call returns), the profile kit when the scene has
+    // its component, and the level-progress world "mainWorld" with "mainLevel".
+    void SetupStore();
 
     void beginStoreAction(Managed::StringObject* description, KestroKit::Action* action,
                           KestroKit::Action* onDelayAction, bool bSilent);

@@ -5,6 +5,9 @@
 #include "Game/StaticEvent.h"
 #include "ScriptApi/EngineObjects.h"
 
+#include <string>
+#include <vector>
+
 struct cFacebookManager : OrvexEngine::MonoBehaviour
 {
     static cFacebookManager* s_Instance;
@@ -12,6 +15,20 @@ struct cFacebookManager : OrvexEngine::MonoBehaviour
 
     // Raised when the player starts a Facebook login by hand.
     static cStaticEvent<> OnManualFBLoginCall;
+
+    // Whether a Facebook login made through the store kit's profile holds.
+    bool m_bLoggedIn = false;
+    bool m_bInitComplete = false;
+
+    // The social network is ready (fromKestro: the store kit's profile initialised).
+    void OnInitComplete(bool fromKestro);
+    // The results of a login or logout made through the store kit's profile.
+    void FBLoginCallback_Success();
+    void FBLoginCallback_Cancelled();
+    void FBLoginCallback_Failed(Managed::StringObject* error);
+    void FBLogoutCallback();
+    // Each of the five calls above, written down in order ("OnInitComplete True", "FBLogoutCallback").
+    static std::vector<std::string>& Calls();
 
     static void RegisterManagedClass();
 };

@@ -64,6 +64,12 @@ bool cSocialPlayerManager::WaitingForServiceRefresh(eSocialType socialType)
     return socialType >= 0 && socialType < kSocialTypeCount && s_ServiceRefreshPending[socialType];
 }
 
+void cSocialPlayerManager::RequestDatabaseUpload()
+{
+    if (OrvexEngine::Ref<cQVDatabaseController>(cQVDatabaseController::GetInstance()))
+        m_bRequestDatabaseUpload = true;
+}
+
 bool cSocialPlayerManager::IsConnetedToFacebook() const
 {
     return m_Me != nullptr && m_Me->IsConnectedToSocialService(SOCIAL_FACEBOOK);
@@ -96,6 +102,9 @@ void cSocialPlayerManager::RegisterManagedClass()
         .Method<&cSocialPlayerManager::WaitingForServiceRefresh>("WaitingForServiceRefresh")
         .Method<&cSocialPlayerManager::IsWaitingForServiceRefresh>("IsWaitingForServiceRefresh")
         .Method<&cSocialPlayerManager::IsConnetedToFacebook>("IsConnetedToFacebook")
+        .Field("m_bRequestDatabaseUpload", &cSocialPlayerManager::m_bRequestDatabaseUpload,
+               Managed::kFieldPrivate | Managed::kFieldNotSerialized)
+        .Method<&cSocialPlayerManager::RequestDatabaseUpload>("RequestDatabaseUpload")
         .Done();
 }
 

@@ -52,5 +52,10 @@ struct cSocialPlayerManager : OrvexEngine::MonoBehaviour
     // Whether me has a Facebook account (spelled as the callers know it).
     bool IsConnetedToFacebook() const;
 
+    // Asks for the player's document to be uploaded later: sets m_bRequestDatabaseUpload when
+    // the friends-score database client exists, else nothing.
+    bool m_bRequestDatabaseUpload = false;
+    void RequestDatabaseUpload();
+
     static void RegisterManagedClass();
 };

@@ -191,6 +191,7 @@ void Level::End(bool completed)
     m_State = Ended;
     if (completed)
         SetCompleted(true);
+    RererAdOrezuz::RaiseLevelEnded(this);
 }
 
 void Level::SetCompleted(bool completed)
@@ -227,6 +228,25 @@ void Level::RegisterManagedClass()
     s_SetCompletedSlot = Internal::DeclaredMethod(record, "SetCompleted");
 }
 
+void RererAdOrezuz::RaiseLevelEnded(Level* level)
+{
+    if (OnLevelEnded == nullptr)
+        return;
+    void* args[] = {level};
+    Managed::ExceptionObject* exception = nullptr;
+    Managed::DelegateInvoke(OnLevelEnded, args, &exception);
+    if (exception != nullptr)
+        Managed::Raise(exception);
+}
+
+void RererAdOrezuz::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<RererAdOrezuz>(kGameAssemblyFileName, kLevelUpNamespace, "RererAdOrezuz")
+        .StaticField("OnLevelEnded", &RererAdOrezuz::OnLevelEnded)
+        .Done();
+}
+
 void KestroLevelUp::Initialize(World* initialWorld)
 {
     Record("Initialize " + (initialWorld != nullptr ? initialWorld->ID() : std::string("null")));
@@ -258,6 +278,7 @@ std::vector<std::string>& KestroLevelUp::Calls()
 void KestroLevelUp::ResetForTesting()
 {
     s_InitialWorld = nullptr;
+    RererAdOrezuz::ResetForTesting();
     Calls().clear();
 }
 

@@ -5,6 +5,7 @@
 // "IncScore mainLevel gemsScore 5") for the tests and the cloud-sync stand-in to read. Nothing is
 // stored on the device. Main thread.
 
+#include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"
 
@@ -77,13 +78,25 @@ struct Level : World
     bool Start();
     // Running: Paused.
     void Pause();
-    // Running or Paused: Ended, then completed through SetCompleted when asked.
+    // Running or Paused: Ended, then completed through SetCompleted when asked, then the level
+    // events' OnLevelEnded.
     void End(bool completed);
     // The runtime class's SetCompleted slot.
     void SetCompleted(bool completed);
     // The slot: true makes the level Completed (and counts it) whatever its state; false takes a
     // completed level back to Ended.
     void SetCompletedSlot(bool completed);
+    static void RegisterManagedClass();
+};
+
+// The level-progress part's events (a static multicast delegate, null until someone listens).
+struct RererAdOrezuz : Managed::ObjectHeader
+{
+    static inline Managed::DelegateObject* OnLevelEnded = nullptr; // (Level)
+
+    // Calls the listeners in order; a managed raise passes through.
+    static void RaiseLevelEnded(Level* level);
+    static void ResetForTesting() { OnLevelEnded = nullptr; }
     static void RegisterManagedClass();
 };
 

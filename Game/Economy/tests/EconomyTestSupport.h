@@ -40,6 +40,21 @@ struct RecordingStoreCategory : cStoreCategory
     }
 };
 
+// The store manager over a store the test has started itself: its empty Start hides the
+// manager's, which would start the store a second time.
+struct StoreManagerOverStartedStore : Quillon::cQuilStoreManager
+{
+    void Start() {}
+    static void RegisterManagedClass()
+    {
+        using namespace Managed;
+        ClassBuilder<StoreManagerOverStartedStore>(kGameAssemblyFileName, "", "StoreManagerOverStartedStore",
+                                                   ClassOf<Quillon::cQuilStoreManager>())
+            .Method<&StoreManagerOverStartedStore::Start>("Start", kMethodPrivate)
+            .Done();
+    }
+};
+
 // Cells that write down each redraw as "setup <item id>".
 template <typename Base>
 struct RecordingCell : Base
@@ -95,6 +110,12 @@ protected:
         ASSERT_TRUE(KestroKit::KestroStore::Initialize(assets));
         KestroKit::Heard().clear();
         Lines().clear();
+    }
+
+    // The store manager (woken, so the instance) over the store StartQuilStore started.
+    Quillon::cQuilStoreManager* MakeStoreManager(const char* name)
+    {
+        return Make<EconomyTests::StoreManagerOverStartedStore>(name);
     }
 
     // One frame with the behaviour pass.

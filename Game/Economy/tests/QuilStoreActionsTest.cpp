@@ -73,7 +73,7 @@ protected:
         EconomyTest::SetUp();
         KestroLevelUp::ResetForTesting();
         StartQuilStore();
-        m_Manager = Make<cQuilStoreManager>("Store manager");
+        m_Manager = MakeStoreManager("Store manager");
         Manager() = m_Manager;
         ListenToManager();
         BuildWorld();

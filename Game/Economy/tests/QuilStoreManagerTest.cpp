@@ -21,7 +21,7 @@ protected:
         EconomyTest::SetUp();
         Managed::ClassOf<RecordingStoreCategory>();
         StartQuilStore();
-        m_Manager = Make<cQuilStoreManager>("Store manager");
+        m_Manager = MakeStoreManager("Store manager");
     }
 
     RecordingStoreCategory* Category(const char* name)

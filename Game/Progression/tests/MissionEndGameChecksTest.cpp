@@ -36,7 +36,7 @@ protected:
     {
         EconomyTest::SetUp();
         StartQuilStore();
-        m_Store = Make<Quillon::cQuilStoreManager>("Store manager");
+        m_Store = MakeStoreManager("Store manager");
         Quillon::cQuilStoreManager::m_Instance = m_Store;
         m_Stats = UseStats();
         m_Player = New<cSaveDataComponent_Player>();

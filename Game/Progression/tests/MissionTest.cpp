@@ -86,7 +86,7 @@ protected:
         // the random open mission draws from the engine's generator
         RegisterRandomInternalCalls();
         StartQuilStore();
-        m_Store = Make<Quillon::cQuilStoreManager>("Store manager");
+        m_Store = MakeStoreManager("Store manager");
         Quillon::cQuilStoreManager::m_Instance = m_Store;
         ResetMissionStatics();
         m_Stats = UseStats();

@@ -6,6 +6,8 @@
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 
+#include "Game/Economy/QuilStoreManager.h"
+#include "Game/Economy/StoreEventHandler.h"
 #include "Game/GameClasses.h"
 #include "Game/Progression/AchievementManager.h"
 #include "Game/Progression/MissionEndGameChecks.h"
@@ -1313,12 +1315,13 @@ protected:
         // their images, the hub's title its text and style, the top bar its image; the popup
         // canvas its raycaster, scaler and popup manager, the popup background its image and
         // background; the wait, sync and unlock popups their images and popups, their texts
-        // (two, two and three) theirs; the managers their achievement and notification managers,
-        // the six banners theirs and their texts theirs; the missions group (29: its group, its
-        // page's page, image and screen, the three items' images, scripts, markers' images and
-        // texts, the title, no-more, share and multiplier texts, the bar's image, slider and fill
-        // image) and the managers' mission manager and end-of-run checks.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 107u);
+        // (two, two and three) theirs; the missions group (29: its group, its page's page, image
+        // and screen, the three items' images, scripts, markers' images and texts, the title,
+        // no-more, share and multiplier texts, the bar's image, slider and fill image); the
+        // managers their achievement, notification and mission managers and end-of-run checks,
+        // the six banners theirs and their texts theirs; "Store Manager" its store manager,
+        // conflict resolver and reporter, "Profile Events" its events.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 111u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1573,6 +1576,66 @@ TEST_F(DataBuilderSampleScriptTest, ThePopupCanvasHoldsTheWaitSyncAndUnlockPopup
             EXPECT_FALSE(base->m_AllowMultipleQueueItems);
         }
     }
+}
+
+// The first scene's "Store Manager": the store manager with the wait popup's name and the icons
+// of the two currencies (16, 32 and 64 pixels each), the conflict resolver syncing only with a
+// Facebook login, the reporter; "Profile Events" with the profile's events.
+TEST_F(DataBuilderSampleScriptTest, TheStoreManagerCarriesItsIconsResolverAndReporter)
+{
+    auto* object = dynamic_cast<GameObject*>(m_MainData->At(7000));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(std::string(object->GetName()), "Store Manager");
+    EXPECT_TRUE(object->IsActive());
+    auto read = [&](SInt64 pathID) -> Managed::ObjectHeader* {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        if (behaviour == nullptr)
+            return nullptr;
+        EXPECT_EQ(&behaviour->GetGameObject(), dynamic_cast<GameObject*>(m_MainData->At(pathID < 7020 ? 7000 : 7020)));
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_MainData->References());
+        behaviour->SetScript(0);
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        SetInstanceIDRemapHook(previous);
+        return behaviour->GetInstance();
+    };
+    auto* manager = reinterpret_cast<Quillon::cQuilStoreManager*>(read(7002));
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(manager), Managed::ClassOf<Quillon::cQuilStoreManager>());
+    EXPECT_EQ(ScriptingStringToCpp(manager->m_WaitPopupName), "popup_wait");
+    ASSERT_NE(manager->m_CurrencyIcons, nullptr);
+    ASSERT_EQ(manager->m_CurrencyIcons->m_Size, 2);
+    const char* currencies[] = {"currency_gems", "currency_microfilms"};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(currencies[i]);
+        auto* icons = *static_cast<Quillon::cCurrencyIcons**>(Managed::ListElementAddress(manager->m_CurrencyIcons, i));
+        ASSERT_NE(icons, nullptr);
+        EXPECT_EQ(ScriptingStringToCpp(icons->m_CurrencyName), currencies[i]);
+        int size = 16;
+        for (OrvexEngine::Ref<OrvexEngine::Texture2D>* icon : {&icons->m_IconSmall, &icons->m_IconMedium, &icons->m_IconLarge})
+        {
+            ASSERT_TRUE(*icon);
+            auto* texture = dynamic_cast<Texture2D*>(PPtrDereference((*icon)->m_InstanceID));
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->GetDataWidth(), size);
+            EXPECT_EQ(texture->GetDataHeight(), size);
+            size *= 2;
+        }
+    }
+    auto* resolver = reinterpret_cast<Quillon::StoreEventHandler_ConflictResolver*>(read(7003));
+    ASSERT_NE(resolver, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(resolver), Managed::ClassOf<Quillon::StoreEventHandler_ConflictResolver>());
+    EXPECT_EQ(resolver->m_ConflictStrategy, Quillon::SYNC_ONLY_WHEN_CONNECTED_TO_FB);
+    Managed::ObjectHeader* reporter = read(7004);
+    ASSERT_NE(reporter, nullptr);
+    EXPECT_EQ(Managed::ObjectGetClass(reporter), Managed::ClassOf<Quillon::StoreEventHandler_Reporter>());
+    auto* profile = dynamic_cast<GameObject*>(m_MainData->At(7020));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(std::string(profile->GetName()), "Profile Events");
+    Managed::ObjectHeader* events = read(7022);
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(std::string(Managed::ObjectGetClass(events)->m_Name), "ProfileEvents");
 }
 
 TEST_F(DataBuilderSampleScriptTest, TheBootCanvasCarriesAGraphicRaycasterWithItsFields)

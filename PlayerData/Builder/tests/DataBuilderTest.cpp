@@ -248,7 +248,11 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114, 114,
                                        114,
                                        // the mission manager (6390)
-                                       114};
+                                       114,
+                                       // "Store Manager" with its transform, store manager,
+                                       // conflict resolver and reporter; "Profile Events" with its
+                                       // transform and events; the six currency icons (7000 to 7035)
+                                       1, 4, 114, 114, 114, 1, 4, 114, 28, 28, 28, 28, 28, 28};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

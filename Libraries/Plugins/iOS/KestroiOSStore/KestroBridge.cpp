@@ -7,8 +7,11 @@
 #include "Libraries/Plugins/iOS/KestroiOSStore/StorageManager.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/StoreExceptions.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/StoreInfo.h"
+#include "Libraries/Plugins/iOS/KestroiOSStore/StoreInventory.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/SystemLog.h"
+
+#include <json/value.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -203,6 +206,34 @@ int32_t storeInfo_LoadFromDB(void)
 {
     // whether a catalogue was loaded is not passed on
     return RunBridgeEntry("storeInfo_LoadFromDB", "", true, [] { StoreInfo::getInstance().loadFromDB(); });
+}
+
+int32_t kestroSync_GetItemsBalances(char** outStateJson)
+{
+    std::string text;
+    const int32_t result = RunBridgeEntry("kestroSync_GetItemsBalances", "", true, [&] {
+        text = KestroUtils::dictToJsonString(KestroNative::StoreInventory::allItemsBalances()).value_or("{}");
+    });
+    if (result == KESTRO_SUCCESS && outStateJson != nullptr)
+        *outStateJson = MallocCopy(text);
+    return result;
+}
+
+int32_t kestroSync_ResetAllItemsBalances(const char* stateJson, uint8_t* outApplied)
+{
+    bool applied = false;
+    const int32_t result = RunBridgeEntry("kestroSync_ResetAllItemsBalances", "", stateJson != nullptr, [&] {
+        const std::optional<Json::Value> document = KestroUtils::jsonStringToDict(stateJson);
+        if (!document)
+        {
+            ReportBridgeFailure("kestroSync_ResetAllItemsBalances", "the state document is no JSON object.");
+            return;
+        }
+        applied = KestroNative::StoreInventory::resetAllItemsBalances(*document);
+    });
+    if (outApplied != nullptr)
+        *outApplied = applied ? 1 : 0;
+    return result;
 }
 
 void keyValStorage_GetValue(const char* key, char** outValue)

@@ -54,6 +54,14 @@ void keyValStorage_GetValue(const char* key, char** outValue);
 void keyValStorage_SetValue(const char* key, const char* value);
 void keyValStorage_DeleteKeyValue(const char* key);
 
+// The cloud sync's view of the inventory. outStateJson: a malloc'd copy of the state document
+// (allItemsBalances, compact JSON).
+int32_t kestroSync_GetItemsBalances(char** outStateJson);
+// Applies a state document's balances (resetAllItemsBalances). outApplied: 1 when the document
+// was taken, 0 when it was refused (text that is no JSON object, or a document the inventory
+// refuses), the stored state then being as it was.
+int32_t kestroSync_ResetAllItemsBalances(const char* stateJson, uint8_t* outApplied);
+
 // Sets the debug-logging switch, starts the core event relay (once per process) and makes secret
 // the store secret.
 void kestroCore_Init(const char* secret, uint8_t debug);

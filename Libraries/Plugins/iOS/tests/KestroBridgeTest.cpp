@@ -2,6 +2,7 @@
 // hand-over, the core start-up, and failures below them that never cross into the caller.
 
 #include "Libraries/Plugins/iOS/KestroiOSStore/KestroBridge.h"
+#include "Libraries/Plugins/iOS/KestroiOSCore/KestroUtils.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/KestroEventHandler.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/VirtualGoods.h"
 #include "Libraries/Plugins/iOS/tests/StoreKitTestFixture.h"
@@ -190,4 +191,37 @@ TEST_F(KestroBridgeTest, TheCoreStartUpLineNeedsTheSwitchOnBeforeTheCall)
     EXPECT_EQ(&KestroEventHandler::getInstance(), &relay);
     kestroCore_Init("third secret", 1);
     EXPECT_EQ(LogCount(line), 1);
+}
+
+TEST_F(KestroBridgeTest, TheSyncEntriesHandOutAndRestoreTheStateDocument)
+{
+    ASSERT_EQ(storeInfo_SetStoreAssets(SampleCatalogue().c_str(), 2), 0);
+    int32_t balance = -1;
+    ASSERT_EQ(vcStorage_SetBalance("cur", 7, 0, &balance), 0);
+    char* text = nullptr;
+    ASSERT_EQ(kestroSync_GetItemsBalances(&text), 0);
+    const std::optional<std::string> state = TakeBridgeText(text);
+    ASSERT_TRUE(state);
+    const std::optional<Json::Value> document = KestroUtils::jsonStringToDict(*state);
+    ASSERT_TRUE(document) << *state;
+    EXPECT_EQ((*document)["cur"]["balance"], Json::Value(7)) << *state;
+
+    uint8_t applied = 9;
+    EXPECT_EQ(kestroSync_ResetAllItemsBalances(R"({"cur":{"balance":42}})", &applied), 0);
+    EXPECT_EQ(applied, 1);
+    ASSERT_EQ(vcStorage_GetBalance("cur", &balance), 0);
+    EXPECT_EQ(balance, 42);
+
+    // Refused documents change nothing: no JSON, no object, a balance that is no number, none.
+    for (const char* refused : {"{not json", "[1,2]", R"({"cur":{"balance":"lots"}})"})
+    {
+        applied = 9;
+        EXPECT_EQ(kestroSync_ResetAllItemsBalances(refused, &applied), 0) << refused;
+        EXPECT_EQ(applied, 0) << refused;
+        ASSERT_EQ(vcStorage_GetBalance("cur", &balance), 0);
+        EXPECT_EQ(balance, 42) << refused;
+    }
+    applied = 9;
+    EXPECT_EQ(kestroSync_ResetAllItemsBalances(nullptr, &applied), KESTRO_STORAGE_FAILURE);
+    EXPECT_EQ(applied, 0);
 }

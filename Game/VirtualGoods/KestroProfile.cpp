@@ -1,0 +1,170 @@
+#include "Game/VirtualGoods/KestroProfile.h"
+
+#include "Game/GameClasses.h"
+#include "Game/VirtualGoods/KestroSync.h"
+#include "Game/VirtualGoods/KestroUtils.h"
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+
+namespace KestroKit::Profile
+{
+namespace
+{
+constexpr const char* kProfileNamespace = "Kestro.Profile";
+
+void RaiseProfileEvent(Managed::DelegateObject* handlers, void** args)
+{
+    if (handlers == nullptr)
+        return;
+    Managed::ExceptionObject* exception = nullptr;
+    Managed::DelegateInvoke(handlers, args, &exception);
+    if (exception != nullptr)
+        Managed::Raise(exception);
+}
+
+Provider* NewProvider(const char* value)
+{
+    auto* provider = static_cast<Provider*>(Managed::ObjectNewConstructed(Managed::ClassOf<Provider>()));
+    provider->m_Value = Managed::StringNew(value);
+    return provider;
+}
+} // namespace
+
+void Provider::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<Provider>(kGameAssemblyFileName, kProfileNamespace, "Provider", nullptr,
+                           kTypeAttrPublic | kTypeAttrSealed)
+        .Field("m_Value", &Provider::m_Value, kFieldPrivate)
+        .StaticField("FACEBOOK", &Provider::FACEBOOK)
+        .StaticField("GOOGLE", &Provider::GOOGLE)
+        .StaticField("TWITTER", &Provider::TWITTER)
+        .Method<&Provider::ToString>("ToString")
+        .Done();
+    FACEBOOK = NewProvider("facebook");
+    GOOGLE = NewProvider("google");
+    TWITTER = NewProvider("twitter");
+}
+
+UserProfile* UserProfile::New(Provider* provider, Managed::StringObject* profileId, Managed::StringObject* firstName)
+{
+    auto* profile = static_cast<UserProfile*>(Managed::ObjectNewConstructed(Managed::ClassOf<UserProfile>()));
+    profile->m_Provider = provider;
+    profile->m_ProfileId = profileId;
+    profile->m_FirstName = firstName;
+    return profile;
+}
+
+void UserProfile::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<UserProfile>(kGameAssemblyFileName, kProfileNamespace, "UserProfile")
+        .Field("m_Provider", &UserProfile::m_Provider, kFieldPrivate)
+        .Field("m_ProfileId", &UserProfile::m_ProfileId, kFieldPrivate)
+        .Field("m_FirstName", &UserProfile::m_FirstName, kFieldPrivate)
+        .Method<&UserProfile::get_Provider>("get_Provider")
+        .Done();
+}
+
+void ProfileEvents::Awake()
+{
+    if (!OrvexEngine::Ref<ProfileEvents>(Instance))
+        Instance = this;
+}
+
+void ProfileEvents::RaiseProfileInitialized()
+{
+    RaiseProfileEvent(OnKestroProfileInitialized, nullptr);
+}
+
+void ProfileEvents::RaiseLoginFinished(UserProfile* profile, Managed::StringObject* payload)
+{
+    void* args[] = {profile, payload};
+    RaiseProfileEvent(OnLoginFinished, args);
+}
+
+void ProfileEvents::RaiseLoginCancelled(Provider* provider, Managed::StringObject* payload)
+{
+    void* args[] = {provider, payload};
+    RaiseProfileEvent(OnLoginCancelled, args);
+}
+
+void ProfileEvents::RaiseLoginFailed(Provider* provider, Managed::StringObject* message, Managed::StringObject* payload)
+{
+    void* args[] = {provider, message, payload};
+    RaiseProfileEvent(OnLoginFailed, args);
+}
+
+void ProfileEvents::RaiseLogoutFinished(Provider* provider)
+{
+    void* args[] = {provider};
+    RaiseProfileEvent(OnLogoutFinished, args);
+}
+
+void ProfileEvents::RaiseLogoutFailed(Provider* provider, Managed::StringObject* payload)
+{
+    void* args[] = {provider, payload};
+    RaiseProfileEvent(OnLogoutFailed, args);
+}
+
+void ProfileEvents::ResetForTesting()
+{
+    Instance = nullptr;
+    OnKestroProfileInitialized = nullptr;
+    OnLoginFinished = nullptr;
+    OnLoginCancelled = nullptr;
+    OnLoginFailed = nullptr;
+    OnLogoutFinished = nullptr;
+    OnLogoutFailed = nullptr;
+}
+
+void ProfileEvents::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<ProfileEvents>(kGameAssemblyFileName, kProfileNamespace, "ProfileEvents",
+                                ClassOf<OrvexEngine::MonoBehaviour>())
+        .StaticField("Instance", &ProfileEvents::Instance)
+        .StaticField("OnKestroProfileInitialized", &ProfileEvents::OnKestroProfileInitialized)
+        .StaticField("OnLoginFinished", &ProfileEvents::OnLoginFinished)
+        .StaticField("OnLoginCancelled", &ProfileEvents::OnLoginCancelled)
+        .StaticField("OnLoginFailed", &ProfileEvents::OnLoginFailed)
+        .StaticField("OnLogoutFinished", &ProfileEvents::OnLogoutFinished)
+        .StaticField("OnLogoutFailed", &ProfileEvents::OnLogoutFailed)
+        .Method<&ProfileEvents::Awake>("Awake", kMethodPrivate)
+        .Done();
+}
+
+void KestroProfile::Initialize()
+{
+    if (s_Initialized)
+    {
+        KestroUtils::LogError(TAG, "KestroProfile is already initialized.");
+        return;
+    }
+    KestroUtils::LogDebug(TAG, "KestroProfile Initializing ...");
+    s_Initialized = true;
+    s_FacebookLoggedIn = Highway::KestroServicesSettings::Current().facebookLoggedIn;
+    ProfileEvents::RaiseProfileInitialized();
+}
+
+bool KestroProfile::IsLoggedIn(Provider* provider)
+{
+    return provider != nullptr && provider == Provider::FACEBOOK && s_FacebookLoggedIn;
+}
+
+void KestroProfile::ResetForTesting()
+{
+    s_Initialized = false;
+    s_FacebookLoggedIn = false;
+}
+
+void KestroProfile::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<KestroProfile>(kGameAssemblyFileName, kProfileNamespace, "KestroProfile")
+        .Method<&KestroProfile::Initialize>("Initialize", kMethodPublic | kMethodStatic)
+        .Method<&KestroProfile::IsLoggedIn>("IsLoggedIn", kMethodPublic | kMethodStatic)
+        .Done();
+}
+} // namespace KestroKit::Profile
