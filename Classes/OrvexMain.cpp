@@ -20,6 +20,7 @@
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IMGUI/EventInternalCalls.h"
 #include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
+#include "Runtime/IMGUI/GUIInternalCalls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
@@ -141,6 +142,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterRectOffsetInternalCalls,
     &RegisterGUIScriptInternalCalls,
     &RegisterEventInternalCalls,
+    &RegisterGUIInternalCalls,
     // Not internal calls: the GUI event manager's start-up, loop and OnGUI hooks.
     &InstallGUIEventManager,
 };
