@@ -21,7 +21,8 @@
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Gizmos.h"
 #include "ScriptApi/Event.h"
-#include "ScriptApi/GUIText.h"
+#include "ScriptApi/GUI.h"
+#include "ScriptApi/GUIContent.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/LayerMask.h"
@@ -34,6 +35,7 @@
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/RectOffset.h"
 #include "ScriptApi/SphericalHarmonicsL2.h"
+#include "ScriptApi/TextEditor.h"
 #include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/TrackedReference.h"
 #include "ScriptApi/Vector2.h"
@@ -136,11 +138,6 @@ struct ISerializationCallbackReceiver : Managed::ObjectHeader
 {
 };
 
-// Static classes whose methods the engine calls (SetupCoroutine, AttributeHelperEngine and
-// GUIUtility have their own file, ScriptHelperClasses).
-struct GUI : Managed::ObjectHeader
-{
-};
 
 // Found by argument-dependent look-up from ClassOf.
 void RegisterManagedClass(Keyframe*)
@@ -324,13 +321,13 @@ void RegisterPlainClasses()
     ClassOf<OrvexString>();
     ClassOf<Gizmos>();
     ClassOf<RectOffset>();
-    ClassRecord* style = ClassBuilder<GUIStyle>(kEngineAssemblyFileName, kEngine, "GUIStyle", nullptr, kSealed)
+    ClassBuilder<GUIStyle>(kEngineAssemblyFileName, kEngine, "GUIStyle", nullptr, kSealed)
                              .Field("m_Ptr", &GUIStyle::m_Ptr, Managed::kFieldPrivate)
                              .Method<&GUIStyle::InternalOnAfterDeserialize>("InternalOnAfterDeserialize",
                                                                             Managed::kMethodPrivate)
                              .Done();
     SetScriptGUIStyleFunctions(&kGUIStyleFunctions);
-    ClassRecord* skin = Shell<GUISkin>(kEngine, "GUISkin", ClassOf<ScriptableObject>(), kSealed);
+    Shell<GUISkin>(kEngine, "GUISkin", ClassOf<ScriptableObject>(), kSealed);
     ClassOf<TextGenerator>();
     ClassOf<AnimationCurve>();
     ClassOf<Gradient>();
@@ -345,12 +342,7 @@ void RegisterPlainClasses()
     ClassOf<Display>();
 
     ClassOf<Application>();
-    ClassBuilder<GUI>(kEngineAssemblyFileName, kEngine, "GUI", nullptr)
-        .MethodDeclaration("CallWindowDelegate", kPrivateStaticMethod, false,
-                           {&Corlib().m_MulticastDelegate->m_Type, IntType(), &skin->m_Type, IntType(),
-                            FloatType(), FloatType(), &style->m_Type},
-                           VoidType())
-        .Done();
+    ClassOf<GUI>();
     ClassOf<SendMouseEvents>();
 }
 
