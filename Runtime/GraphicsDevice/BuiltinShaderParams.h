@@ -57,6 +57,7 @@ enum BuiltinShaderMatrixParam
     kShaderMatProjector = 10,
     kShaderMatProjectorDistance = 11,
     kShaderMatProjectorClip = 12,
+    kShaderMatGUIClip = 13,
     kShaderMatCameraProjection = 15,
     kShaderMatCameraInvProjection = 16,
 };

@@ -204,14 +204,16 @@ void ClampBuiltin(Texture& texture)
     texture.ApplySettings();
 }
 
-Texture2D* Build2D(BuiltinKind kind, int width, int height, int format, int colorSpace, bool mips,
-                   WrapSetting wrap, const uint8_t* bytes = nullptr)
+// The 2D builder every built-in 2D texture goes through: initialised, named and filled (from
+// `bytes`, or texel by texel through `fill`); false when the texture could not be initialised.
+template <class Fill>
+bool Build2DTexture(Texture2D* texture, const char* name, int width, int height, int format, int colorSpace,
+                          bool mips, const uint8_t* bytes, Fill fill)
 {
-    Texture2D* texture = ProduceBuiltin<Texture2D>(kind);
     if (texture == nullptr || !texture->InitTexture(width, height, format, mips ? kTextureCreateMipMaps : 0, 1, 0))
-        return texture;
+        return false;
     texture->SetStoredColorSpaceNoApply(colorSpace);
-    texture->SetName(kNames[kind]);
+    texture->SetName(name);
     texture->SetAnisoLevel(0);
     uint8_t* pixel = texture->GetTextureData()->GetData();
     if (bytes != nullptr)
@@ -221,19 +223,35 @@ Texture2D* Build2D(BuiltinKind kind, int width, int height, int format, int colo
         const int step = TextureFormatBytesPerPixel(format);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x, pixel += step)
-                FillPixel(kind, format, pixel, x, y, width, height);
+                fill(pixel, x, y, width, height);
     }
+    return true;
+}
+
+void UploadBuilt2D(Texture2D& texture, bool mips, WrapSetting wrap)
+{
+    if (mips)
+        texture.UpdateImageData();
+    else
+        texture.UpdateImageDataDontTouchMipmap();
+    if (wrap == kWrapClamp)
+        ClampBuiltin(texture);
+}
+
+Texture2D* Build2D(BuiltinKind kind, int width, int height, int format, int colorSpace, bool mips,
+                   WrapSetting wrap, const uint8_t* bytes = nullptr)
+{
+    Texture2D* texture = ProduceBuiltin<Texture2D>(kind);
+    if (!Build2DTexture(texture, kNames[kind], width, height, format, colorSpace, mips, bytes,
+                        [kind, format](uint8_t* pixel, int x, int y, int w, int h)
+                        { FillPixel(kind, format, pixel, x, y, w, h); }))
+        return texture;
     if (kind == kDitherMask2D)
     {
         texture->SetFilterMode(0);
         texture->SetAnisoLevel(0);
     }
-    if (mips)
-        texture->UpdateImageData();
-    else
-        texture->UpdateImageDataDontTouchMipmap();
-    if (wrap == kWrapClamp)
-        ClampBuiltin(*texture);
+    UploadBuilt2D(*texture, mips, wrap);
     return texture;
 }
 
@@ -392,4 +410,17 @@ TextureID GetBlackCubeTextureID()
 TextureID GetDefaultTextureID(int dimension)
 {
     return dimension >= 0 && dimension < 6 ? s_Record.defaultTextures[dimension] : TextureID(0);
+}
+
+Texture2D* CreateBuiltinTexture(const char* name, int width, int height, int format, BuiltinTexelFill fill)
+{
+    Object* object = ProduceObject(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    object->Reset();
+    object->SetHideFlags(kBuiltinHideFlags);
+    auto* texture = static_cast<Texture2D*>(object);
+    if (Build2DTexture(texture, name, width, height, format, 0, false, nullptr, fill))
+        UploadBuilt2D(*texture, false, kWrapDefault);
+    return texture;
 }

@@ -7,6 +7,8 @@
 
 #include "Runtime/GraphicsDevice/GfxDeviceTypes.h"
 
+#include <cstdint>
+
 class Texture;
 class Texture2D;
 class Cubemap;
@@ -46,3 +48,9 @@ TextureID GetBlackCubeTextureID();
 // The default texture of a dimension (2 and 5: "OrvexDefault2D", 3: "OrvexDefault3D" where the
 // device has 3D textures, 4: "OrvexDefaultCube"); 0 when there is none.
 TextureID GetDefaultTextureID(int dimension);
+
+// Fills one texel: its bytes (the format's size), its column and row, the texture's size.
+using BuiltinTexelFill = void (*)(uint8_t* texel, int x, int y, int width, int height);
+// A new built-in 2D texture (hide flags 61, one image, no mip maps) named `name`, filled texel by
+// texel, row by row, and uploaded; the caller keeps it. Null when it cannot be made.
+Texture2D* CreateBuiltinTexture(const char* name, int width, int height, int format, BuiltinTexelFill fill);

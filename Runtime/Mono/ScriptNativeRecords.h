@@ -38,7 +38,7 @@ struct ScriptGUIStyleData
     int32_t m_Alignment = 0;
     uint8_t m_WordWrap = 0;
     uint8_t m_RichText = 1;
-    int32_t m_TextClipping = 1; // clip
+    int32_t m_TextClipping = 0; // overflow
     int32_t m_ImagePosition = 0;
     Vector2f m_ContentOffset{0.0f, 0.0f};
     float m_FixedWidth = 0.0f;

@@ -339,7 +339,13 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
     };
     const Expected expected[] = {{resources.get(), 17, "Internal-ErrorShader.shader", "Hidden/InternalErrorShader"},
                                  {resources.get(), 68, "Internal-Clear.shader", "Hidden/InternalClear"},
+                                 {resources.get(), 9000, "Internal-GUITextureClip.shader",
+                                  "Hidden/Internal-GUITextureClip"},
+                                 {resources.get(), 9001, "Internal-GUITextureClipText.shader",
+                                  "Hidden/Internal-GUITextureClipText"},
                                  {resources.get(), 9002, "Internal-GUITexture.shader", "Hidden/Internal-GUITexture"},
+                                 {resources.get(), 9003, "Internal-GUITextureBlit.shader",
+                                  "Hidden/Internal-GUITextureBlit"},
                                  {resources.get(), 102, "Internal-Flare.shader", "Hidden/Internal-Flare"},
                                  {resources.get(), 105, "Internal-Halo.shader", "Hidden/Internal-Halo"},
                                  {shared.get(), 1600, "Sample-Unlit.shader", "Sample/Unlit"},

@@ -14,7 +14,11 @@ TEST(GUIStyleTest, DefaultsGiveEmptyStatesWithOpaqueTextAndNoSpacing)
         EXPECT_EQ(offset->m_Left + offset->m_Right + offset->m_Top + offset->m_Bottom, 0);
     EXPECT_EQ(style.m_FontSize, 0);
     EXPECT_EQ(style.m_WordWrap, 0);
-    EXPECT_EQ(style.m_TextClipping, kGUIStyleTextClip);
+    EXPECT_EQ(style.m_TextClipping, kGUIStyleTextOverflow);
+    EXPECT_EQ(style.m_ImagePosition, kGUIStyleImageLeft);
+    EXPECT_EQ(style.m_RichText, 1);
+    EXPECT_EQ(style.m_StretchWidth, 1);
+    EXPECT_EQ(style.m_StretchHeight, 0);
     EXPECT_TRUE(style.m_Name.empty());
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/GraphicsResources/ScreenManager.h"
 #include "Runtime/GraphicsResources/ScreenOverlays.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
@@ -221,6 +222,18 @@ void InstallRendererSceneHooks()
     SkinnedMeshRenderer::SetGPUSkinningSetting(&PlayerAllowsGPUSkinning);
 }
 
+// The immediate-mode GUI's default font is the built-in one from graphics start.
+void SetGUIDefaultFontToBuiltin()
+{
+    SetDefaultFont(nullptr);
+}
+
+void InstallGUIFontHook()
+{
+    if (GetPlayerLoopNeighbours().setDefaultFontToBuiltin == nullptr)
+        GetPlayerLoopNeighbours().setDefaultFontToBuiltin = &SetGUIDefaultFontToBuiltin;
+}
+
 // The quality level applies again after every load (the loaded textures and LOD groups take it).
 void InstallQualitySettingsHooks()
 {
@@ -287,6 +300,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     InstallQualitySettingsHooks();
     InstallLightmapIntegrationHook();
     InstallGIHooks();
+    InstallGUIFontHook();
 
     if (!s_LifecycleSteps.initializeEngine())
     {
