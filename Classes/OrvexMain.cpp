@@ -19,7 +19,12 @@
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IMGUI/EventInternalCalls.h"
+<<<<<<< HEAD
 #include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
+=======
+#include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/IMGUI/GUIInternalCalls.h"
+>>>>>>> h158w
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
@@ -141,6 +146,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterRectOffsetInternalCalls,
     &RegisterGUIScriptInternalCalls,
     &RegisterEventInternalCalls,
+    &RegisterGUIInternalCalls,
     // Not internal calls: the GUI event manager's start-up, loop and OnGUI hooks.
     &InstallGUIEventManager,
 };

@@ -1,9 +1,69 @@
 #include "Runtime/IMGUI/GUIClip.h"
 
+#include "Runtime/GraphicsDevice/DeviceMatrices.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsResources/RenderTexture.h"
+#include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/GraphicsResources/ViewportRects.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/Math/Matrix4x4.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The render target's size in pixels: the active render texture's, else the screen's; 0 without.
+void GUIClipRenderTargetSize(int& width, int& height)
+{
+    width = height = 0;
+    if (const RenderTexture* target = GetActiveRenderTexture())
+    {
+        width = target->GetWidth();
+        height = target->GetHeight();
+    }
+    else if (const ScreenManager* screen = GetScreenManagerPtr())
+    {
+        width = screen->GetWidth();
+        height = screen->GetHeight();
+    }
+}
+
+// Loads the device for drawing in the entry's local coordinates (Repaint only).
+void GUIClipLoadDevice(const GUIClipState& state, const GUIClipEntry& entry)
+{
+    if (!GfxDeviceExists())
+        return;
+    int width = 0, height = 0;
+    GUIClipRenderTargetSize(width, height);
+    if (width <= 0 || height <= 0)
+        return;
+    const Rectf& r = entry.physicalRect;
+    const float px = std::floor(r.x - entry.renderOffset.x + 0.5f);
+    const float py = std::floor(r.y - entry.renderOffset.y + 0.5f);
+    // A clip without area counts as one pixel wide (high) here: its own width would divide by
+    // zero below, and nothing of it shows anyway (the clip texture masks it all).
+    const float pw = std::max(1.0f, std::floor(r.width + 0.5f));
+    const float ph = std::max(1.0f, std::floor(r.height + 0.5f));
+    const float sx = pw / float(width);
+    const float sy = ph / float(height);
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.Get(0, 0) = sx;
+    matrix.Get(1, 1) = sy;
+    matrix.Get(0, 3) = px * sx;
+    matrix.Get(1, 3) = py * sy;
+
+    GfxDevice& device = GetGfxDevice();
+    SetViewportFromRect(device, Rectf(0.0f, 0.0f, float(width), float(height)));
+    const float left = -entry.scrollOffset.x * sx;
+    const float top = -entry.scrollOffset.y * sy;
+    GUIClip::LoadPixelProjection(left, left + pw, top + ph, top, matrix);
+    SetGUIClipTextureMatrix(state.visibleRect);
+}
+} // namespace
 
 namespace GUIClip
 {
@@ -121,5 +181,22 @@ void Apply(GUIClipState& state, InputEvent& event, const GUIClipEntry& entry)
         event.delta[1] = local.y - previous.y;
     }
     state.visibleRect = Rectf(-entry.scrollOffset.x, -entry.scrollOffset.y, r.width, r.height);
+    if (event.type == kInputEventRepaint)
+        GUIClipLoadDevice(state, entry);
+}
+
+void LoadPixelProjection(float left, float right, float bottom, float top, const Matrix4x4f& matrix)
+{
+    if (!GfxDeviceExists())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f ortho;
+    OrthoFromRect(Rectf(left, bottom, right - left, top - bottom), ortho);
+    Matrix4x4f projection = ortho * matrix;
+    ApplyHalfTexelOffsets(false, projection, device);
+    device.SetProjectionMatrix(projection);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetViewMatrix(identity);
 }
 } // namespace GUIClip

@@ -1,8 +1,9 @@
 #pragma once
 // The clip stack of one GUI call: where the innermost clip rectangle lies on screen, which part of
 // it is visible and how its content is offset. Making an entry current turns the event's mouse
-// position into that entry's local coordinates. All values are GUI pixels, y down from the top.
-// Main thread only.
+// position into that entry's local coordinates and, on a Repaint, loads the graphics device so
+// that drawing in those coordinates lands at the right pixels, masked by the clip texture to the
+// visible part. All values are GUI pixels, y down from the top. Main thread only.
 
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 
 struct InputEvent;
+class Matrix4x4f;
 
 struct GUIClipEntry
 {
@@ -55,6 +57,14 @@ void Push(GUIClipState& state, InputEvent& event, const Rectf& screenRect, Vecto
 void Pop(GUIClipState& state, InputEvent& event);
 // The point in the top entry's local coordinates; (0, 0) on an empty stack.
 Vector2f ClipToLocal(const GUIClipState& state, Vector2f absolute);
-// Makes `entry` current: the event's mouse position and delta, mouseInClip, visibleRect.
+// Makes `entry` current: the event's mouse position and delta, mouseInClip, visibleRect; on a
+// Repaint also the device's viewport (the whole render target), its projection (a point p of the
+// entry's local coordinates lands on pixel p + scrollOffset + physicalRect origin - renderOffset)
+// and the clip texture matrix. The render target is the active render texture, else the screen;
+// without either (or a device) nothing is loaded.
 void Apply(GUIClipState& state, InputEvent& event, const GUIClipEntry& entry);
+// Projection := the orthographic projection of the rectangle with origin (left, bottom), width
+// right - left and height top - bottom (negative for y down), times `matrix`, adjusted for the
+// render target; view := identity.
+void LoadPixelProjection(float left, float right, float bottom, float top, const Matrix4x4f& matrix);
 } // namespace GUIClip

@@ -12,6 +12,7 @@
 #include "Runtime/GraphicsDevice/DeviceMatrices.h"
 #include "Runtime/GraphicsDevice/GLES/tests/GLESTestDevice.h"
 #include "Runtime/GraphicsResources/ImageFiles.h"
+#include "Runtime/GraphicsResources/ScreenManager.h"
 #include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
@@ -20,6 +21,8 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/IMGUI/tests/GUIScriptObjectsTestSupport.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
@@ -313,8 +316,66 @@ TEST_P(IMGUIGLTest, ALabelLightsPixelsInItsTextRectangleOnly)
     EXPECT_EQ(stray, 0);
 }
 
-// The modal-window probe (a modal window's background covers the box it overlaps) joins here
-// with the windows.
+// The window function draws nothing of its own: only the window's background shows.
+ScriptingExceptionPtr IMGUIGLTestEmptyWindowFunction(GUIWindow&)
+{
+    return nullptr;
+}
+
+// The screen the clip stack loads its projection for.
+class IMGUIGLTestScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return kIMGUIFrameWidth; }
+    int GetHeight() const override { return kIMGUIFrameHeight; }
+};
+
+TEST_P(IMGUIGLTest, AModalWindowsBackgroundCoversTheBoxItOverlaps)
+{
+    // A window style whose background is plain green.
+    auto* green =
+        static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    green->Reset();
+    m_Objects.push_back(green->GetInstanceID());
+    ASSERT_TRUE(green->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+    for (int i = 0; i < 16; ++i)
+    {
+        const uint8_t texel[4] = {0, 255, 0, 255};
+        std::memcpy(green->GetRawImageData() + size_t(i) * 4, texel, 4);
+    }
+    green->Apply(false, false);
+    GUIStyle windowStyle;
+    windowStyle.m_Normal.m_Background = green->GetInstanceID();
+
+    BeginFrame();
+    // The clip stack loads the device itself for the screen (the window's clip too).
+    const bool installScreen = GetScreenManagerPtr() == nullptr;
+    if (installScreen)
+        SetScreenManager(new IMGUIGLTestScreen());
+    m_Device->SetProjectionMatrix(Matrix4x4f::identity);
+    GUIClip::BeginOnGUI(m_State->clipState, *m_State->currentEvent);
+    DrawBox(Rectf(20.0f, 20.0f, 60.0f, 40.0f));
+    SetGUIWindowFunctionCall(&IMGUIGLTestEmptyWindowFunction);
+    const Rectf window(50.0f, 30.0f, 60.0f, 40.0f);
+    EXPECT_EQ(window, DoWindow(*m_State, 1, window, GUIScriptTestObjects::NewPlain(), GUIContent(),
+                               GUIScriptTestObjects::NewStyle(&windowStyle), nullptr, true));
+    GUIWindowList::RepaintModalWindow(*m_State);
+    SetGUIWindowFunctionCall(nullptr);
+    if (installScreen)
+        SetScreenManager(nullptr);
+
+    const std::vector<uint8_t> frame = ReadFrame();
+    constexpr std::array<int, 3> kGreen = {0, 255, 0};
+    ExpectPixel(frame, 60, 45, kGreen);  // over the box's red inside
+    ExpectPixel(frame, 50, 30, kGreen);  // the window's corner
+    ExpectPixel(frame, 79, 59, kGreen);  // over the box's border
+    ExpectPixel(frame, 109, 69, kGreen); // the window alone
+    ExpectPixel(frame, 49, 40, kRed);    // the box left of the window
+    ExpectPixel(frame, 60, 20, kWhite);  // the box's top border above it
+    ExpectPixel(frame, 60, 29, kRed);    // the box just above the window
+    ExpectPixel(frame, 110, 45, kClear);
+    ExpectPixel(frame, 60, 70, kClear);
+}
 
 TEST_P(IMGUIGLTest, TheWholeFrameMatchesItsGoldenImage)
 {
