@@ -26,6 +26,7 @@
 #include "Runtime/IMGUI/GUIInternalCalls.h"
 >>>>>>> h158w
 #include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/IMGUI/GUIStyleInternalCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
@@ -144,6 +145,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterTextGeneratorInternalCalls,
     &RegisterUIInternalCalls,
     &RegisterRectOffsetInternalCalls,
+    &RegisterGUIStyleInternalCalls,
     &RegisterGUIScriptInternalCalls,
     &RegisterEventInternalCalls,
     &RegisterGUIInternalCalls,
