@@ -192,7 +192,9 @@ void GUI::set_skin(GUISkin* value)
     if (!Ref<GUISkin>(value))
         value = GUIUtility::GetDefaultSkin();
     s_Skin = value;
-    GUISkinOrRaise(value).MakeCurrent();
+    // Without the built-in skin (data without it) nothing becomes current; the skin reads null.
+    if (value != nullptr)
+        value->MakeCurrent();
 }
 
 Color GUI::get_color()

@@ -14,17 +14,15 @@ GUIContent* GUIContent::s_Text = nullptr;
 GUIContent* GUIContent::s_Image = nullptr;
 GUIContent* GUIContent::s_TextImage = nullptr;
 
-void GUIContent::Construct()
+GUIContent::GUIContent() : m_Text(Managed::StringNew("")), m_Image(nullptr), m_Tooltip(Managed::StringNew(""))
 {
-    m_Text = Managed::StringNew("");
-    m_Image = nullptr;
-    m_Tooltip = Managed::StringNew("");
 }
 
 void GUIContent::Construct(Managed::StringObject* text)
 {
-    Construct();
     m_Text = text;
+    m_Image = nullptr;
+    m_Tooltip = Managed::StringNew("");
 }
 
 void GUIContent::Construct(GUIContent* src)
@@ -38,9 +36,7 @@ void GUIContent::Construct(GUIContent* src)
 
 GUIContent* GUIContent::New()
 {
-    auto* content = static_cast<GUIContent*>(Managed::ObjectNew(Managed::ClassOf<GUIContent>()));
-    content->Construct();
-    return content;
+    return static_cast<GUIContent*>(Managed::ObjectNewConstructed(Managed::ClassOf<GUIContent>()));
 }
 
 GUIContent* GUIContent::New(Managed::StringObject* text)
@@ -98,7 +94,6 @@ void GUIContent::RegisterManagedClass()
         .StaticField("s_Image", &C::s_Image, kFieldPrivate)
         .StaticField("s_TextImage", &C::s_TextImage, kFieldPrivate)
         .StaticField("none", &C::none)
-        .Method<static_cast<void (C::*)()>(&C::Construct)>(".ctor")
         .Method<static_cast<void (C::*)(Managed::StringObject*)>(&C::Construct)>(".ctor")
         .Method<static_cast<void (C::*)(GUIContent*)>(&C::Construct)>(".ctor")
         .Method<&C::get_text>("get_text")

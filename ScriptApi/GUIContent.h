@@ -25,8 +25,10 @@ struct GUIContent : Managed::ObjectHeader
     static GUIContent* s_Image;
     static GUIContent* s_TextImage;
 
-    // Empty text and tooltip, no image.
-    void Construct();
+    // Empty text and tooltip, no image (the managed parameterless constructor).
+    GUIContent();
+    GUIContent(const GUIContent&) = delete;
+    GUIContent& operator=(const GUIContent&) = delete;
     // That text, an empty tooltip.
     void Construct(Managed::StringObject* text);
     // Copies text, image and tooltip; a null `src` raises System.NullReferenceException.

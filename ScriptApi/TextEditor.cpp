@@ -68,7 +68,7 @@ void TextEditorReplaceAll(std::u16string& text, const std::u16string& from)
 
 Managed::ObjectHeader* TextEditor::s_Keyactions = nullptr;
 
-void TextEditor::Construct()
+TextEditor::TextEditor()
 {
     content = GUIContent::New();
     style = GUIStyle::get_none();
@@ -78,9 +78,7 @@ void TextEditor::Construct()
 
 TextEditor* TextEditor::New()
 {
-    auto* editor = static_cast<TextEditor*>(Managed::ObjectNew(Managed::ClassOf<TextEditor>()));
-    editor->Construct();
-    return editor;
+    return static_cast<TextEditor*>(Managed::ObjectNewConstructed(Managed::ClassOf<TextEditor>()));
 }
 
 void TextEditor::ClearCursorPos()
@@ -288,7 +286,6 @@ void TextEditor::RegisterManagedClass()
         .Field("oldPos", &T::oldPos)
         .Field("oldSelectPos", &T::oldSelectPos)
         .StaticField("s_Keyactions", &T::s_Keyactions, kFieldPrivate)
-        .Method<&T::Construct>(".ctor")
         .Method<&T::ClearCursorPos>("ClearCursorPos", kMethodPrivate)
         .Method<&T::OnFocus>("OnFocus")
         .Method<&T::OnLostFocus>("OnLostFocus")

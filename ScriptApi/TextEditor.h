@@ -29,35 +29,37 @@ struct TextEditor : Managed::ObjectHeader
         PARAGRAPHS = 1,
     };
 
-    TouchScreenKeyboard* keyboardOnScreen;
-    int32_t pos;
-    int32_t selectPos;
-    int32_t controlID;
-    GUIContent* content;
-    GUIStyle* style;
-    Rect position;
-    bool multiline;
-    bool hasHorizontalCursorPos;
-    bool isPasswordField;
-    bool m_HasFocus;
-    Vector2 scrollOffset;
-    bool m_TextHeightPotentiallyChanged;
-    Vector2 graphicalCursorPos;
-    Vector2 graphicalSelectCursorPos;
-    bool m_MouseDragSelectsWholeWords;
-    int32_t m_DblClickInitPos;
-    DblClickSnapping m_DblClickSnap;
-    bool m_bJustSelected;
-    int32_t m_iAltCursorPos;
-    Managed::StringObject* oldText;
-    int32_t oldPos;
-    int32_t oldSelectPos;
+    TouchScreenKeyboard* keyboardOnScreen{};
+    int32_t pos{};
+    int32_t selectPos{};
+    int32_t controlID{};
+    GUIContent* content{};
+    GUIStyle* style{};
+    Rect position{};
+    bool multiline{};
+    bool hasHorizontalCursorPos{};
+    bool isPasswordField{};
+    bool m_HasFocus{};
+    Vector2 scrollOffset{};
+    bool m_TextHeightPotentiallyChanged{};
+    Vector2 graphicalCursorPos{};
+    Vector2 graphicalSelectCursorPos{};
+    bool m_MouseDragSelectsWholeWords{};
+    int32_t m_DblClickInitPos{};
+    DblClickSnapping m_DblClickSnap{};
+    bool m_bJustSelected{};
+    int32_t m_iAltCursorPos{};
+    Managed::StringObject* oldText{};
+    int32_t oldPos{};
+    int32_t oldSelectPos{};
 
     // The key map of keyboard editing; stays null.
     static Managed::ObjectHeader* s_Keyactions;
 
-    // A new empty content, GUIStyle.none, no alternative cursor.
-    void Construct();
+    // A new empty content, GUIStyle.none, no alternative cursor (the managed constructor).
+    TextEditor();
+    TextEditor(const TextEditor&) = delete;
+    TextEditor& operator=(const TextEditor&) = delete;
     static TextEditor* New();
 
     void ClearCursorPos();

@@ -15,6 +15,7 @@
 #include "Runtime/IMGUI/EventInternalCalls.h"
 #include "Runtime/IMGUI/GUIInternalCalls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/IMGUI/GUIStyleInternalCalls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/IosPlayerGlue/KeyboardDelegate.h"
@@ -52,7 +53,24 @@
 
 namespace GUIApiTesting
 {
-using namespace OrvexEngine;
+using OrvexEngine::Color;
+using OrvexEngine::Color32;
+using OrvexEngine::Event;
+using OrvexEngine::GUI;
+using OrvexEngine::GUIContent;
+using OrvexEngine::GUISkin;
+using OrvexEngine::GUIStateObjects;
+using OrvexEngine::GUIStyle;
+using OrvexEngine::GUIUtility;
+using OrvexEngine::InternalDrawTextureArguments;
+using OrvexEngine::Material;
+using OrvexEngine::Rect;
+using OrvexEngine::Ref;
+using OrvexEngine::ScaleMode;
+using OrvexEngine::TextEditor;
+using OrvexEngine::Texture;
+using OrvexEngine::TouchScreenKeyboard;
+using OrvexEngine::Vector2;
 
 Managed::StringObject* S(const char* text)
 {
@@ -146,6 +164,10 @@ void StandInCalcSize(void*, ScriptingObjectPtr, Vector2f* out)
 float StandInCalcHeight(void*, ScriptingObjectPtr, float)
 {
     return MeasuredSize().y;
+}
+float StandInLineHeight(void*)
+{
+    return 14.5f;
 }
 void StandInCursorPosition(void*, Rectf*, ScriptingObjectPtr, int32_t, Vector2f* out)
 {
@@ -256,6 +278,7 @@ protected:
         m_Swaps.Swap("OrvexEngine.GUIStyle::Internal_CalcHeight", Fn(&StandInCalcHeight));
         m_Swaps.Swap("OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition",
                      Fn(&StandInCursorPosition));
+        m_Swaps.Swap("OrvexEngine.GUIStyle::Internal_GetLineHeight", Fn(&StandInLineHeight));
         m_Swaps.Swap("OrvexEngine.Graphics::DrawTexture", Fn(&StandInDrawTexture));
         BlendMaterialObject() = Managed::ObjectNew(Managed::ClassOf<MaterialStandIn>());
         BlitMaterialObject() = Managed::ObjectNew(Managed::ClassOf<MaterialStandIn>());
@@ -382,7 +405,7 @@ TEST_F(GUIApiTest, TextEditorEditsByTheTable)
         {"single-line paste", "", 0, 0, false, "a\r\nb\nc\rd", [](TextEditor& e) { return e.Paste(); }, "a b c d", 7,
          7, true, "a\r\nb\nc\rd"},
         {"multi-line paste", "", 0, 0, true, "a\r\nb\nc\rd", [](TextEditor& e) { return e.Paste(); }, "a\r\nb\nc\rd",
-         9, 9, true, "a\r\nb\nc\rd"},
+         8, 8, true, "a\r\nb\nc\rd"},
         {"paste over a selection", "abcde", 0, 2, false, "Z", [](TextEditor& e) { return e.Paste(); }, "Zcde", 1, 1,
          true, "Z"},
         {"empty copy buffer", "abc", 1, 1, false, "", [](TextEditor& e) { return e.Paste(); }, "abc", 1, 1, false,
@@ -457,7 +480,7 @@ TEST_F(GUIApiTest, NegativeIndicesSetByAScriptRaiseWhereTheTextIsCut)
     EXPECT_EQ(U(editor->content->m_Text), "abcde");
     editor->pos = editor->selectPos = -2;
     EXPECT_EQ(CatchRaise([&] { editor->ReplaceSelection(S("x")); }).className, "ArgumentOutOfRangeException");
-    editor->pos = 0;
+    editor->pos = editor->selectPos = 0;
     EXPECT_EQ(CatchRaise([&] { editor->ReplaceSelection(nullptr); }).className, "NullReferenceException");
     editor->content = nullptr;
     EXPECT_EQ(CatchRaise([&] { editor->SelectAll(); }).className, "NullReferenceException");
@@ -492,7 +515,8 @@ TEST_F(GUIApiTest, TheScrollOffsetFollowsTheCursorOnlyWhenTheTextIsWiderThanTheF
     MeasuredSize() = Vector2f(60.0f, 100.0f);
     MeasuredCursor() = Vector2f(0.0f, 50.0f);
     editor->UpdateScrollOffset();
-    EXPECT_EQ(editor->scrollOffset.y, 50.0f - 20.0f + editor->style->get_lineHeight());
+    // The line height of 14.5 reads 15.
+    EXPECT_EQ(editor->scrollOffset.y, 50.0f - 20.0f + 15.0f);
 
     // The flag asks for the update once.
     editor->scrollOffset = Vector2(0.0f, 0.0f);
@@ -659,7 +683,9 @@ protected:
                Managed::StringObject* secureText = nullptr, float x = 50.0f, float y = 30.0f)
     {
         BeginPass(type, x, y);
-        GUI::DoTextField(kField, id, content, false, maxLength, m_Style, secureText, u'*');
+        const Raised raised =
+            CatchRaise([&] { GUI::DoTextField(kField, id, content, false, maxLength, m_Style, secureText, u'*'); });
+        EXPECT_FALSE(raised.raised) << raised.className << ": " << raised.message;
         EndPass();
     }
     void Tap(int32_t id, GUIContent* content, Managed::StringObject* secureText = nullptr)

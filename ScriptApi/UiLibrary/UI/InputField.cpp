@@ -12,6 +12,7 @@
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Events/InvokableCall.h"
+#include "ScriptApi/Event.h"
 #include "ScriptApi/GUIContent.h"
 #include "ScriptApi/TextEditor.h"
 #include "ScriptApi/GameObject.h"
