@@ -19,17 +19,8 @@
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IMGUI/EventInternalCalls.h"
-<<<<<<< HEAD
 #include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
 #include "Runtime/IMGUI/GUIInternalCalls.h"
-=======
-<<<<<<< HEAD
-#include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
-=======
-#include "Runtime/IMGUI/GUIEventManager.h"
-#include "Runtime/IMGUI/GUIInternalCalls.h"
->>>>>>> h158w
->>>>>>> h159s
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/GUIStyleInternalCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"

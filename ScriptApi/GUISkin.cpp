@@ -207,8 +207,10 @@ GUIStyle* GUISkin::GetStyle(Managed::StringObject* styleName)
     Event* current = Event::get_current();
     if (current == nullptr)
         Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_NullReferenceException, nullptr));
+    // A destroyed skin has no name left to read: its warning names none.
+    const std::string skinName = Ref<GUISkin>(this) ? Managed::StringToUTF8(get_name()) : std::string();
     const std::string text = "Unable to find style '" + Managed::StringToUTF8(styleName) + "' in skin '" +
-                             Managed::StringToUTF8(get_name()) + "' " + EventTypeName(current->get_type());
+                             skinName + "' " + EventTypeName(current->get_type());
     Debug::LogWarning(Managed::StringNew(text.c_str()));
     return get_error();
 }
