@@ -3,6 +3,8 @@
 // Graphics.DrawTexture native, the controls over recording natives, and the touch-screen text
 // field typed into through the shell's on-screen keyboard.
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
+#include "Runtime/Mono/tests/RecordingScripts.h"
+#include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
@@ -16,6 +18,7 @@
 #include "Runtime/IMGUI/GUIInternalCalls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/GUIStyleInternalCalls.h"
+#include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/IosPlayerGlue/KeyboardDelegate.h"
@@ -28,6 +31,7 @@
 #include "Runtime/PlatformServices/Math/Rect.h"
 #include "Runtime/PlatformServices/Math/Vector2.h"
 #include "Runtime/PlatformServices/tests/ThreadLogCapture.h"
+#include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Event.h"
@@ -71,6 +75,7 @@ using OrvexEngine::TextEditor;
 using OrvexEngine::Texture;
 using OrvexEngine::TouchScreenKeyboard;
 using OrvexEngine::Vector2;
+using OrvexEngine::WindowFunction;
 
 Managed::StringObject* S(const char* text)
 {
@@ -809,5 +814,248 @@ TEST_F(GUITextFieldTest, OutsideAPassTheFieldRaisesTheArgumentText)
     BeginPass(kInputEventRepaint);
     EXPECT_EQ(CatchRaise([&] { GUI::DoTextField(kField, 5, nullptr, false, 4, m_Style, nullptr, u'*'); }).className,
               "NullReferenceException");
+}
+
+// --- Skins, labels, boxes, buttons and windows ----------------------------------------------------
+
+GUISkin*& DefaultSkinAnswer()
+{
+    static GUISkin* skin = nullptr;
+    return skin;
+}
+ScriptingObjectPtr StandInDefaultSkin(int32_t)
+{
+    return DefaultSkinAnswer();
+}
+
+struct ModalCall
+{
+    int32_t id;
+    Rectf rect;
+    std::string text;
+    ScriptingObjectPtr style;
+    ScriptingObjectPtr skin;
+};
+std::vector<ModalCall>& ModalCalls()
+{
+    static std::vector<ModalCall> calls;
+    return calls;
+}
+Rectf StandInDoModalWindow(int32_t id, Rectf* rect, ScriptingObjectPtr, ScriptingObjectPtr content,
+                           ScriptingObjectPtr style, ScriptingObjectPtr skin)
+{
+    ModalCalls().push_back({id, *rect, ContentText(content), style, skin});
+    return Rectf(rect->x + 1.0f, rect->y, rect->width, rect->height);
+}
+
+// A window function recording the skin it runs under.
+struct WindowProbe : Managed::ObjectHeader
+{
+    static inline std::vector<std::pair<int32_t, GUISkin*>> s_Calls;
+    static inline bool s_Throw = false;
+    void Window(int32_t id)
+    {
+        s_Calls.push_back({id, GUI::s_Skin});
+        if (s_Throw)
+            Managed::RaiseFromName("System", "InvalidOperationException", "window failed");
+    }
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<WindowProbe>(RecordingScripts::kRecordingImage, "", "GUIApiWindowProbe")
+            .Method<&WindowProbe::Window>("Window")
+            .Done();
+    }
+};
+
+class GUIControlsApiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ScriptComponentTest::EnsureLoadedManager();
+        RegisterScriptApiClasses();
+        RegisterObjectInternalCalls();
+        RegisterDebugInternalCalls();
+        RegisterRectOffsetInternalCalls();
+        RegisterGUIStyleInternalCalls();
+        RegisterGUIScriptInternalCalls();
+        RegisterEventInternalCalls();
+        RegisterGUIInternalCalls();
+        m_World = std::make_unique<RecordingScripts::RecordingWorld>();
+        RecordingScripts::RecordingWorld::ScriptFor(Managed::ClassOf<GUISkin>());
+        m_MadeState = GetGUIStatePtr() == nullptr;
+        if (m_MadeState)
+            CreateGUIState();
+        GetGUIState().enabled = 1;
+        GetGUIState().clipState.mouseInClip = 1;
+        StyleDraws().clear();
+        ControlCalls().clear();
+        ModalCalls().clear();
+        WindowProbe::s_Calls.clear();
+        WindowProbe::s_Throw = false;
+        m_Swaps.Swap("OrvexEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", Fn(&StandInDraw2));
+        m_Swaps.Swap("OrvexEngine.GUI::INTERNAL_CALL_DoLabel", Fn(&StandInDoLabel));
+        m_Swaps.Swap("OrvexEngine.GUI::INTERNAL_CALL_DoButton", Fn(&StandInDoButton));
+        m_Swaps.Swap("OrvexEngine.GUI::INTERNAL_CALL_DoModalWindow", Fn(&StandInDoModalWindow));
+        m_Swaps.Swap("OrvexEngine.GUIUtility::Internal_GetDefaultSkin", Fn(&StandInDefaultSkin));
+        m_Default = MakeSkin();
+        DefaultSkinAnswer() = m_Default.Get();
+        m_PreviousSkin = GUISkin::current;
+    }
+    void TearDown() override
+    {
+        while (GetGUIState().guiDepth > 0)
+            GetGUIState().EndOnGUI();
+        GetGUIState().SetNativeEvent(nullptr);
+        GUI::s_Skin = nullptr;
+        GUISkin::current = m_PreviousSkin;
+        DefaultSkinAnswer() = nullptr;
+        for (Ref<GUISkin> skin : m_Skins)
+            if (skin)
+                OrvexEngine::Object::DestroyImmediate(skin);
+        m_World.reset();
+        if (m_MadeState)
+            DestroyGUIState();
+    }
+
+    Ref<GUISkin> MakeSkin()
+    {
+        Ref<GUISkin> skin = OrvexEngine::ScriptableObject::CreateInstance<GUISkin>();
+        m_Skins.push_back(skin);
+        return skin;
+    }
+    // One behaviour's GUI call in an event of `type`, opened as the engine opens it.
+    void BeginPass(int32_t type)
+    {
+        GetGUIState().BeginOnGUI(&m_ObjectState);
+        Event::Internal_MakeMasterEventCurrent();
+        GetGUIState().GetCurrentEvent().type = type;
+        GUIUtility::BeginGUI(0, 1, 0);
+    }
+    void EndPass()
+    {
+        GUIUtility::EndGUI(0);
+        GetGUIState().EndOnGUI();
+    }
+    WindowFunction* NewWindowFunction()
+    {
+        auto* probe = Managed::ObjectNew(Managed::ClassOf<WindowProbe>());
+        const Managed::MethodRecord* method = ScriptingClassFindMethod(Managed::ClassOf<WindowProbe>(), "Window", 1);
+        return WindowFunction::New(probe, method);
+    }
+
+    SlotSwaps m_Swaps;
+    std::unique_ptr<RecordingScripts::RecordingWorld> m_World;
+    std::vector<Ref<GUISkin>> m_Skins;
+    Ref<GUISkin> m_Default;
+    ObjectGUIState m_ObjectState;
+    GUISkin* m_PreviousSkin = nullptr;
+    bool m_MadeState = false;
+};
+
+TEST_F(GUIControlsApiTest, EachPassStartsWithTheDefaultSkinAndANullOrDestroyedSkinSelectsIt)
+{
+    const Raised outside = CatchRaise([] { GUI::get_skin(); });
+    EXPECT_EQ(outside.className, "ArgumentException");
+    EXPECT_EQ(outside.message, "You can only call GUI functions from inside OnGUI.");
+    EXPECT_EQ(CatchRaise([] { GUI::Box(Rect(0, 0, 1, 1), GUIContent::get_none(), nullptr); }).message,
+              "You can only call GUI functions from inside OnGUI.");
+
+    Ref<GUISkin> own = MakeSkin();
+    BeginPass(kInputEventLayout);
+    EXPECT_EQ(GUI::get_skin(), m_Default.Get());
+    EXPECT_EQ(GUISkin::current, m_Default.Get());
+    GUI::set_skin(own.Get());
+    EXPECT_EQ(GUI::get_skin(), own.Get());
+    EXPECT_EQ(GUISkin::current, own.Get());
+    GUI::set_skin(nullptr);
+    EXPECT_EQ(GUI::get_skin(), m_Default.Get());
+    EndPass();
+
+    // The next pass starts over with the default skin.
+    BeginPass(kInputEventLayout);
+    GUI::set_skin(own.Get());
+    EndPass();
+    BeginPass(kInputEventRepaint);
+    EXPECT_EQ(GUI::get_skin(), m_Default.Get());
+    Ref<GUISkin> doomed = MakeSkin();
+    GUISkin* raw = doomed.Get();
+    OrvexEngine::Object::DestroyImmediate(doomed);
+    GUI::set_skin(raw);
+    EXPECT_EQ(GUI::get_skin(), m_Default.Get());
+    EndPass();
+}
+
+TEST_F(GUIControlsApiTest, LabelsAndButtonsUseTheSkinsStylesAndBoxesTakeAnIDInEveryEvent)
+{
+    BeginPass(kInputEventLayout);
+    GUI::Label(Rect(0, 0, 50, 10), GUIContent::Temp(S("plain")));
+    GUI::Label(Rect(0, 0, 50, 10), S("text form"), m_Default->get_box());
+    EXPECT_TRUE(GUI::Button(Rect(0, 10, 50, 10), GUIContent::Temp(S("press"))));
+    EXPECT_EQ(CatchRaise([] { GUI::Label(Rect(0, 0, 1, 1), GUIContent::get_none(), nullptr); }).className,
+              "NullReferenceException");
+    EXPECT_EQ(CatchRaise([] { GUI::Button(Rect(0, 0, 1, 1), GUIContent::get_none(), nullptr); }).className,
+              "NullReferenceException");
+    ASSERT_EQ(ControlCalls().size(), 3u);
+    EXPECT_EQ(ControlCalls()[0].what, "label");
+    EXPECT_EQ(ControlCalls()[0].style, m_Default->get_label()->m_Ptr);
+    EXPECT_EQ(ControlCalls()[0].text, "plain");
+    EXPECT_EQ(ControlCalls()[1].style, m_Default->get_box()->m_Ptr);
+    EXPECT_EQ(ControlCalls()[1].text, "text form");
+    EXPECT_EQ(ControlCalls()[2].what, "button");
+    EXPECT_EQ(ControlCalls()[2].style, m_Default->get_button()->m_Ptr);
+
+    // A box takes its ID in the layout event too, without drawing.
+    GUI::Box(Rect(0, 20, 50, 10), GUIContent::Temp(S("box")), m_Default->get_box());
+    ASSERT_EQ(m_ObjectState.ids.size(), 1u);
+    const int32_t boxID = m_ObjectState.ids[0].id;
+    EXPECT_EQ(m_ObjectState.ids[0].hint, GUI::boxHash);
+    EXPECT_EQ(GUI::boxHash, Managed::ObjectGetHashCode(S("Box")));
+    EXPECT_TRUE(StyleDraws().empty());
+    EndPass();
+
+    BeginPass(kInputEventRepaint);
+    GUI::Box(Rect(0, 20, 50, 10), GUIContent::Temp(S("box")), m_Default->get_box());
+    ASSERT_EQ(StyleDraws().size(), 1u);
+    EXPECT_EQ(StyleDraws()[0].controlID, boxID);
+    EXPECT_EQ(StyleDraws()[0].style, m_Default->get_box()->m_Ptr);
+    EXPECT_EQ(StyleDraws()[0].text, "box");
+    EXPECT_FALSE(StyleDraws()[0].on);
+    EndPass();
+    // The end of the pass cleared the shared content.
+    EXPECT_EQ(GUIContent::s_Text->m_Text, nullptr);
+}
+
+TEST_F(GUIControlsApiTest, WindowsRunUnderTheirOwnSkinAndModalWindowsTakeTheCurrentSkin)
+{
+    Ref<GUISkin> windowSkin = MakeSkin();
+    BeginPass(kInputEventRepaint);
+    GUI::CallWindowDelegate(NewWindowFunction(), 4, windowSkin.Get(), 0, 0.0f, 0.0f, nullptr);
+    GUI::CallWindowDelegate(NewWindowFunction(), 5, nullptr, 1, 10.0f, 10.0f, nullptr);
+    ASSERT_EQ(WindowProbe::s_Calls.size(), 2u);
+    EXPECT_EQ(WindowProbe::s_Calls[0], std::make_pair(4, windowSkin.Get()));
+    EXPECT_EQ(WindowProbe::s_Calls[1], std::make_pair(5, m_Default.Get()));
+    EXPECT_EQ(GUI::get_skin(), m_Default.Get());
+
+    // A throwing function leaves the window's skin in place and the exception to the caller.
+    WindowProbe::s_Throw = true;
+    EXPECT_EQ(CatchRaise([&] { GUI::CallWindowDelegate(NewWindowFunction(), 6, windowSkin.Get(), 0, 0, 0, nullptr); })
+                  .message,
+              "window failed");
+    EXPECT_EQ(GUI::get_skin(), windowSkin.Get());
+    EXPECT_EQ(CatchRaise([&] { GUI::CallWindowDelegate(nullptr, 7, nullptr, 0, 0, 0, nullptr); }).className,
+              "NullReferenceException");
+    GUI::set_skin(nullptr);
+
+    const Rect moved = GUI::ModalWindow(9, Rect(10, 20, 30, 40), NewWindowFunction(), S("Title"));
+    EXPECT_EQ(moved, Rect(11, 20, 30, 40));
+    ASSERT_EQ(ModalCalls().size(), 1u);
+    EXPECT_EQ(ModalCalls()[0].id, 9);
+    EXPECT_EQ(ModalCalls()[0].text, "Title");
+    EXPECT_EQ(ModalCalls()[0].style, m_Default->get_window());
+    EXPECT_EQ(ModalCalls()[0].skin, m_Default.Get());
+    EndPass();
+    EXPECT_EQ(CatchRaise([&] { GUI::ModalWindow(9, Rect(0, 0, 1, 1), NewWindowFunction(), S("x")); }).message,
+              "You can only call GUI functions from inside OnGUI.");
 }
 } // namespace GUIApiTesting
