@@ -158,7 +158,6 @@ protected:
         m_Device = CreateGLESTestDevice(*m_Context);
         ASSERT_NE(m_Device, nullptr);
         ScriptComponentTest::EnsureLoadedManager();
-        EnsureDataBuilderClassesRegistered();
         RegisterScriptApiClasses();
         RegisterObjectInternalCalls();
         RegisterDebugInternalCalls();
