@@ -1,7 +1,8 @@
 // One Repaint of 1,000 labels and 1,000 buttons through the scripts' GUI.Label and GUI.Button
 // (the binding frame, the internal-call slots and the natives' conversion of the script content
 // and style), against the same calls made to the native DoLabel and DoButton directly, in the same
-// run. The styles have no background and the content no text, so both sides measure the controls'
+// run, and against the two internal calls made directly (the natives with the script content's
+// conversion, without the scripts' side). The styles have no background and the content no text, so both sides measure the controls'
 // work (IDs, hot control, state selection) and not the device. The counters give the managed bytes
 // and the native allocations of one pass.
 #include "ScriptApi/bench/CoreCallsBenchSupport.h"
@@ -15,6 +16,8 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIStyleInternalCalls.h"
 #include "Runtime/PlatformServices/BenchSupport/BenchAllocationCounter.h"
+#include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
 #include "ScriptApi/Event.h"
 #include "ScriptApi/GUI.h"
@@ -126,4 +129,34 @@ void BM_GUINativeLabelsAndButtons(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kGUIControlsBenchCount * 2);
 }
 BENCHMARK(BM_GUINativeLabelsAndButtons)->Unit(benchmark::kMicrosecond);
+
+void BM_GUIInternalCallLabelsAndButtons(benchmark::State& state)
+{
+    GUIControlsBenchWorld& world = GetGUIControlsBenchWorld();
+    auto* doLabel = ResolveInternalCall<void(Rectf*, ScriptingObjectPtr, void*)>("OrvexEngine.GUI::INTERNAL_CALL_DoLabel");
+    auto* doButton =
+        ResolveInternalCall<bool(Rectf*, ScriptingObjectPtr, void*)>("OrvexEngine.GUI::INTERNAL_CALL_DoButton");
+    ScriptingObjectPtr none = OrvexEngine::GUIContent::get_none();
+    std::vector<Rectf> rects;
+    for (const OrvexEngine::Rect& rect : world.rects)
+        rects.push_back(Rectf(rect.m_XMin, rect.m_YMin, rect.m_Width, rect.m_Height));
+    size_t managed = GC_get_total_bytes();
+    uint64_t native = BenchAllocationCount();
+    int clicks = 0;
+    for (auto _ : state)
+    {
+        world.NextPass();
+        for (Rectf& rect : rects)
+        {
+            doLabel(&rect, none, world.label->m_Ptr);
+            clicks += doButton(&rect, none, world.button->m_Ptr) ? 1 : 0;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["managedBytes"] = double(GC_get_total_bytes() - managed) / n;
+    state.counters["allocations"] = double(BenchAllocationCount() - native) / n;
+    benchmark::DoNotOptimize(clicks);
+    state.SetItemsProcessed(state.iterations() * kGUIControlsBenchCount * 2);
+}
+BENCHMARK(BM_GUIInternalCallLabelsAndButtons)->Unit(benchmark::kMicrosecond);
 } // namespace
