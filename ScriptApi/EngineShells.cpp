@@ -20,7 +20,8 @@
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Gizmos.h"
 #include "ScriptApi/Event.h"
-#include "ScriptApi/GUIText.h"
+#include "ScriptApi/GUI.h"
+#include "ScriptApi/GUIContent.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/LayerMask.h"
@@ -34,6 +35,7 @@
 #include "ScriptApi/GUISkin.h"
 #include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/SphericalHarmonicsL2.h"
+#include "ScriptApi/TextEditor.h"
 #include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/TrackedReference.h"
 #include "ScriptApi/Vector2.h"
@@ -62,14 +64,6 @@ constexpr const char* kRendering = "OrvexEngine.Rendering";
 TypeRecord* VoidType()
 {
     return &Corlib().m_Void->m_Type;
-}
-TypeRecord* IntType()
-{
-    return &Corlib().m_Int32->m_Type;
-}
-TypeRecord* FloatType()
-{
-    return &Corlib().m_Single->m_Type;
 }
 
 template <typename T>
@@ -112,11 +106,6 @@ struct ISerializationCallbackReceiver : Managed::ObjectHeader
 {
 };
 
-// Static classes whose methods the engine calls (SetupCoroutine, AttributeHelperEngine and
-// GUIUtility have their own file, ScriptHelperClasses).
-struct GUI : Managed::ObjectHeader
-{
-};
 
 // Found by argument-dependent look-up from ClassOf.
 void RegisterManagedClass(Keyframe*)
@@ -214,9 +203,9 @@ void RegisterPlainClasses()
     ClassOf<RectOffset>();
     ClassOf<GUIStyleState>();
     ClassOf<ImagePosition>();
-    ClassRecord* style = ClassOf<GUIStyle>();
+    ClassOf<GUIStyle>();
     SetScriptGUIStyleFunctions(&kGUIStyleFunctions);
-    ClassRecord* skin = ClassOf<GUISkin>();
+    ClassOf<GUISkin>();
     ClassOf<TextGenerator>();
     ClassOf<AnimationCurve>();
     ClassOf<Gradient>();
@@ -231,12 +220,7 @@ void RegisterPlainClasses()
     ClassOf<Display>();
 
     ClassOf<Application>();
-    ClassBuilder<GUI>(kEngineAssemblyFileName, kEngine, "GUI", nullptr)
-        .MethodDeclaration("CallWindowDelegate", kPrivateStaticMethod, false,
-                           {&Corlib().m_MulticastDelegate->m_Type, IntType(), &skin->m_Type, IntType(),
-                            FloatType(), FloatType(), &style->m_Type},
-                           VoidType())
-        .Done();
+    ClassOf<GUI>();
     ClassOf<SendMouseEvents>();
 }
 

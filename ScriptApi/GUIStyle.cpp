@@ -8,7 +8,7 @@
 #include "Runtime/PlatformServices/Math/Vector2.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/EngineObjects.h"
-#include "ScriptApi/GUIText.h"
+#include "ScriptApi/GUIContent.h"
 #include "ScriptApi/Internal/ProtectedFinalizer.h"
 #include "ScriptApi/Internal/ValueTypeSupport.h"
 #include "ScriptApi/InternalCallSlot.h"

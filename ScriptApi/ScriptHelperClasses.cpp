@@ -7,6 +7,8 @@
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "ScriptApi/Event.h"
+#include "ScriptApi/GUI.h"
+#include "ScriptApi/GUIContent.h"
 #include "ScriptApi/GUISkin.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ScriptApiClasses.h"
@@ -357,8 +359,7 @@ void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t)
     // The pass starts with the default skin current (what setting GUI.skin to null does); the
     // layout caches are not selected: this runtime has no automatic layout.
     CheckOnGUI();
-    if (GUISkin* skin = GetDefaultSkin())
-        skin->MakeCurrent();
+    GUI::set_skin(nullptr);
     s_GUIUtilitySetGUIChanged(false);
 }
 
@@ -368,6 +369,7 @@ void GUIUtility::EndGUI(int32_t)
     // native side leaves the GUI whatever it raised.
     try
     {
+        GUIContent::ClearStaticCache();
         if (Event::get_current() == nullptr)
             Managed::Raise(Managed::ExceptionNew(Corlib().m_NullReferenceException, nullptr));
     }

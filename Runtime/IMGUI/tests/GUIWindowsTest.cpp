@@ -3,12 +3,14 @@
 // clicks behind it becoming Ignore, keys reaching it before the layers, its style drawn not on,
 // moving it, closing it by not naming it, and the two misuses.
 
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/IMGUI/GUIInternalCalls.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/InputEventQueue.h"
 #include "Runtime/IMGUI/tests/GUIDrawTestSupport.h"
 #include "Runtime/IMGUI/tests/GUIScriptObjectsTestSupport.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/PlatformServices/tests/ThreadLogCapture.h"
 
@@ -89,12 +91,21 @@ std::function<void(GUIState&, GUIWindow&)>& WindowBody()
     return body;
 }
 
+// Set: the window function throws this after its body.
+const char*& WindowThrows()
+{
+    static const char* message = nullptr;
+    return message;
+}
+
 ScriptingExceptionPtr TestWindowFunction(GUIWindow& window)
 {
     GUIState& gui = GetGUIState();
     Log().push_back("window:" + TypeName(gui.GetCurrentEvent().type));
     if (WindowBody())
         WindowBody()(gui, window);
+    if (WindowThrows() != nullptr)
+        return Managed::ExceptionNewFromName("System", "InvalidOperationException", WindowThrows());
     return nullptr;
 }
 
@@ -129,6 +140,7 @@ protected:
         GetInputEventQueue().Clear();
         Log().clear();
         WindowBody() = nullptr;
+        WindowThrows() = nullptr;
 
         m_WindowStyle = FontStyle();
         m_WindowStyle.m_Normal.m_Background = MakeTexture(4, 4);
@@ -149,6 +161,7 @@ protected:
         m_Layer.node.RemoveFromList();
         SetGUIWindowFunctionCall(nullptr);
         WindowBody() = nullptr;
+        WindowThrows() = nullptr;
         GUIEventManager::Destroy();
         GetInputEventQueue().Clear();
         // Back to what the draw fixture ends.
@@ -376,5 +389,52 @@ TEST_F(GUIWindowsTest, AWindowInsideTheWindowFunctionIsRefused)
                                 "call it in a OnGUI code path.";
     EXPECT_EQ(std::vector<std::string>(2, message), log.Errors());
     EXPECT_EQ(kWindowID, Windows()->modalWindow->id);
+}
+// A script exception out of the window function is logged (the scripts do not claim it here),
+// and the window's GUI call still ends: the layers get the event with the state as it was.
+TEST_F(GUIWindowsTest, AnExceptionFromTheWindowFunctionIsLoggedAndTheCallStillEnds)
+{
+    OpenWindow();
+    WindowThrows() = "the window broke";
+    ThreadLogCapture log;
+    const int32_t depth = m_State->guiDepth;
+    m_State->shared->hotControl = 0;
+    Dispatch(kInputEventKeyDown, 5.0f, 5.0f, 'a');
+    EXPECT_EQ(Expect({"layer:Layout", "window:Layout", "window:KeyDown", "layer:KeyDown"}), Log());
+    // Without the scripting API's stack trace helpers the entry carries no text of its own.
+    int logged = 0;
+    for (const ThreadLogCapture::Entry& entry : log.Taken())
+        if (entry.logType == kLogTypeException)
+            ++logged;
+    EXPECT_EQ(2, logged); // its Layout and its key
+    EXPECT_EQ(depth, m_State->guiDepth);
+    EXPECT_EQ(nullptr, Windows()->currentWindow);
+    EXPECT_EQ(nullptr, m_State->objectGUIState);
+}
+// A button in the window function works in the window's own coordinates: pressed and released
+// on it, it clicks once, and the layers behind see the events used.
+TEST_F(GUIWindowsTest, AButtonInTheWindowClicksInTheWindowsCoordinates)
+{
+    GUIStyle buttonStyle;
+    std::vector<bool> clicks;
+    WindowBody() = [&](GUIState& gui, GUIWindow&) {
+        clicks.push_back(DoButton(gui, Rectf(10.0f, 10.0f, 50.0f, 20.0f), GUIContent(), buttonStyle));
+    };
+    OpenWindow();
+    clicks.clear();
+    // (115, 65) is (15, 15) inside the window.
+    EXPECT_EQ(int32_t(kInputEventUsed), Dispatch(kInputEventMouseDown, 115.0f, 65.0f));
+    EXPECT_NE(0, m_State->shared->hotControl);
+    EXPECT_EQ(int32_t(kInputEventUsed), Dispatch(kInputEventMouseUp, 120.0f, 65.0f));
+    EXPECT_EQ(0, m_State->shared->hotControl);
+    EXPECT_EQ(Expect({"layer:Layout", "window:Layout", "window:MouseDown", "layer:Used", "layer:Layout",
+                      "window:Layout", "window:MouseUp", "layer:Used"}),
+              Log());
+    EXPECT_EQ((std::vector<bool>{false, false, false, true}), clicks);
+
+    // The same press in absolute coordinates misses it: (15, 15) is outside the window.
+    clicks.clear();
+    EXPECT_EQ(int32_t(kInputEventIgnore), Dispatch(kInputEventMouseDown, 15.0f, 15.0f));
+    EXPECT_EQ(0, m_State->shared->hotControl);
 }
 } // namespace GUIWindowsTesting
