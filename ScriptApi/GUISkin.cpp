@@ -5,6 +5,7 @@
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "ScriptApi/Attributes.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Event.h"
 #include "ScriptApi/GUIStyle.h"
@@ -57,12 +58,13 @@ void GUISettings::RegisterManagedClass()
 {
     using namespace Managed;
     using S = GUISettings;
+    ClassRecord* stored = ClassOf<SerializeField>();
     ClassBuilder<S>(kEngineAssemblyFileName, kEngine, "GUISettings", nullptr, kSealed | kTypeAttrSerializable)
-        .Field("m_DoubleClickSelectsWord", &S::m_DoubleClickSelectsWord, kFieldPrivate)
-        .Field("m_TripleClickSelectsLine", &S::m_TripleClickSelectsLine, kFieldPrivate)
-        .Field("m_CursorColor", &S::m_CursorColor, kFieldPrivate)
-        .Field("m_CursorFlashSpeed", &S::m_CursorFlashSpeed, kFieldPrivate)
-        .Field("m_SelectionColor", &S::m_SelectionColor, kFieldPrivate)
+        .Field("m_DoubleClickSelectsWord", &S::m_DoubleClickSelectsWord, kFieldPrivate, {stored})
+        .Field("m_TripleClickSelectsLine", &S::m_TripleClickSelectsLine, kFieldPrivate, {stored})
+        .Field("m_CursorColor", &S::m_CursorColor, kFieldPrivate, {stored})
+        .Field("m_CursorFlashSpeed", &S::m_CursorFlashSpeed, kFieldPrivate, {stored})
+        .Field("m_SelectionColor", &S::m_SelectionColor, kFieldPrivate, {stored})
         .Method<&S::get_doubleClickSelectsWord>("get_doubleClickSelectsWord")
         .Method<&S::get_tripleClickSelectsLine>("get_tripleClickSelectsLine")
         .Method<&S::get_cursorColor>("get_cursorColor")
@@ -243,30 +245,31 @@ void GUISkin::RegisterManagedClass()
     ClassOf<GUIStyle>();
     ClassOf<GUISettings>();
     ClassOf<SkinChangedDelegate>();
+    ClassRecord* stored = ClassOf<SerializeField>();
     ClassBuilder<K>(kEngineAssemblyFileName, kEngine, "GUISkin", ClassOf<ScriptableObject>(), kSealed)
-        .Field("m_Font", &K::m_Font, kFieldPrivate)
-        .Field("m_box", &K::m_box, kFieldPrivate)
-        .Field("m_button", &K::m_button, kFieldPrivate)
-        .Field("m_toggle", &K::m_toggle, kFieldPrivate)
-        .Field("m_label", &K::m_label, kFieldPrivate)
-        .Field("m_textField", &K::m_textField, kFieldPrivate)
-        .Field("m_textArea", &K::m_textArea, kFieldPrivate)
-        .Field("m_window", &K::m_window, kFieldPrivate)
-        .Field("m_horizontalSlider", &K::m_horizontalSlider, kFieldPrivate)
-        .Field("m_horizontalSliderThumb", &K::m_horizontalSliderThumb, kFieldPrivate)
-        .Field("m_verticalSlider", &K::m_verticalSlider, kFieldPrivate)
-        .Field("m_verticalSliderThumb", &K::m_verticalSliderThumb, kFieldPrivate)
-        .Field("m_horizontalScrollbar", &K::m_horizontalScrollbar, kFieldPrivate)
-        .Field("m_horizontalScrollbarThumb", &K::m_horizontalScrollbarThumb, kFieldPrivate)
-        .Field("m_horizontalScrollbarLeftButton", &K::m_horizontalScrollbarLeftButton, kFieldPrivate)
-        .Field("m_horizontalScrollbarRightButton", &K::m_horizontalScrollbarRightButton, kFieldPrivate)
-        .Field("m_verticalScrollbar", &K::m_verticalScrollbar, kFieldPrivate)
-        .Field("m_verticalScrollbarThumb", &K::m_verticalScrollbarThumb, kFieldPrivate)
-        .Field("m_verticalScrollbarUpButton", &K::m_verticalScrollbarUpButton, kFieldPrivate)
-        .Field("m_verticalScrollbarDownButton", &K::m_verticalScrollbarDownButton, kFieldPrivate)
-        .Field("m_ScrollView", &K::m_ScrollView, kFieldPrivate)
-        .Field("m_CustomStyles", &K::m_CustomStyles, kFieldPrivate)
-        .Field("m_Settings", &K::m_Settings, kFieldPrivate)
+        .Field("m_Font", &K::m_Font, kFieldPrivate, {stored})
+        .Field("m_box", &K::m_box, kFieldPrivate, {stored})
+        .Field("m_button", &K::m_button, kFieldPrivate, {stored})
+        .Field("m_toggle", &K::m_toggle, kFieldPrivate, {stored})
+        .Field("m_label", &K::m_label, kFieldPrivate, {stored})
+        .Field("m_textField", &K::m_textField, kFieldPrivate, {stored})
+        .Field("m_textArea", &K::m_textArea, kFieldPrivate, {stored})
+        .Field("m_window", &K::m_window, kFieldPrivate, {stored})
+        .Field("m_horizontalSlider", &K::m_horizontalSlider, kFieldPrivate, {stored})
+        .Field("m_horizontalSliderThumb", &K::m_horizontalSliderThumb, kFieldPrivate, {stored})
+        .Field("m_verticalSlider", &K::m_verticalSlider, kFieldPrivate, {stored})
+        .Field("m_verticalSliderThumb", &K::m_verticalSliderThumb, kFieldPrivate, {stored})
+        .Field("m_horizontalScrollbar", &K::m_horizontalScrollbar, kFieldPrivate, {stored})
+        .Field("m_horizontalScrollbarThumb", &K::m_horizontalScrollbarThumb, kFieldPrivate, {stored})
+        .Field("m_horizontalScrollbarLeftButton", &K::m_horizontalScrollbarLeftButton, kFieldPrivate, {stored})
+        .Field("m_horizontalScrollbarRightButton", &K::m_horizontalScrollbarRightButton, kFieldPrivate, {stored})
+        .Field("m_verticalScrollbar", &K::m_verticalScrollbar, kFieldPrivate, {stored})
+        .Field("m_verticalScrollbarThumb", &K::m_verticalScrollbarThumb, kFieldPrivate, {stored})
+        .Field("m_verticalScrollbarUpButton", &K::m_verticalScrollbarUpButton, kFieldPrivate, {stored})
+        .Field("m_verticalScrollbarDownButton", &K::m_verticalScrollbarDownButton, kFieldPrivate, {stored})
+        .Field("m_ScrollView", &K::m_ScrollView, kFieldPrivate, {stored})
+        .Field("m_CustomStyles", &K::m_CustomStyles, kFieldPrivate, {stored})
+        .Field("m_Settings", &K::m_Settings, kFieldPrivate, {stored})
         .Field("styles", &K::styles, kFieldPrivate | kFieldNotSerialized)
         .StaticField("ms_Error", &K::ms_Error, kFieldPrivate)
         .StaticField("m_SkinChanged", &K::m_SkinChanged, kFieldPrivate)

@@ -365,13 +365,14 @@ void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t)
 
 void GUIUtility::EndGUI(int32_t)
 {
-    // Without automatic layout only the current event's check is left of the protected block; the
-    // native side leaves the GUI whatever it raised.
+    // Without automatic layout the protected block keeps the current event's check (the layout
+    // runs would read it) and clears the pass's scratch contents; the native side leaves the GUI
+    // whatever it raised.
     try
     {
-        GUIContent::ClearStaticCache();
         if (Event::get_current() == nullptr)
             Managed::Raise(Managed::ExceptionNew(Corlib().m_NullReferenceException, nullptr));
+        GUIContent::ClearStaticCache();
     }
     catch (...)
     {

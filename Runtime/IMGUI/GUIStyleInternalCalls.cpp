@@ -11,7 +11,9 @@
 #include "Runtime/PlatformServices/Math/Rect.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace
@@ -42,11 +44,31 @@ template <typename Record> Record& StyleCallsRecord(ScriptingObjectPtr self)
     return **field;
 }
 
+// The records alive, listed where the leak checker looks: a record is held only by a managed
+// object, whose memory it does not scan, and objects still alive at exit are never finalized.
+// Cleanup runs on the collector's thread, hence the lock.
+struct StyleCallsLiveRecords
+{
+    std::mutex lock;
+    std::unordered_set<const void*> records;
+};
+StyleCallsLiveRecords& StyleCallsLive()
+{
+    static StyleCallsLiveRecords* const s_Live = new StyleCallsLiveRecords();
+    return *s_Live;
+}
+
 template <typename Record> void StyleCallsInit(ScriptingObjectPtr self)
 {
     Record** field = StyleCallsPointerField<Record>(self);
-    if (field != nullptr && *field == nullptr)
-        *field = ORVEX_NEW(Record, kMemScriptManager);
+    if (field == nullptr || *field != nullptr)
+        return;
+    Record* record = ORVEX_NEW(Record, kMemScriptManager);
+    {
+        std::lock_guard<std::mutex> guard(StyleCallsLive().lock);
+        StyleCallsLive().records.insert(record);
+    }
+    *field = record;
 }
 
 template <typename Record> void StyleCallsCleanup(ScriptingObjectPtr self)
@@ -54,8 +76,13 @@ template <typename Record> void StyleCallsCleanup(ScriptingObjectPtr self)
     Record** field = StyleCallsPointerField<Record>(self);
     if (field == nullptr || *field == nullptr)
         return;
-    ORVEX_DELETE(*field, kMemScriptManager);
+    Record* record = *field;
     *field = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(StyleCallsLive().lock);
+        StyleCallsLive().records.erase(record);
+    }
+    ORVEX_DELETE(record, kMemScriptManager);
 }
 
 // --- GUIStyle -----------------------------------------------------------------------------------
