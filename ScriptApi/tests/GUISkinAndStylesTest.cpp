@@ -461,6 +461,36 @@ TEST_F(GUISkinAndStylesTest, AFreeStandingStateStartsBlackWithoutBackground)
     EXPECT_EQ(record.m_TextColor, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
 }
 
+TEST_F(GUISkinAndStylesTest, TheRecordNativesMakeOnceFreeOnceAndCheckThePartIndex)
+{
+    InternalCallSlotBase* init = GUIStyleSlotNamed("OrvexEngine.RectOffset::Init()");
+    InternalCallSlotBase* cleanup = GUIStyleSlotNamed("OrvexEngine.RectOffset::Cleanup()");
+    ASSERT_NE(init, nullptr);
+    ASSERT_NE(cleanup, nullptr);
+    using Native = void (*)(ScriptingObjectPtr);
+    OrvexEngine::RectOffset* offset = OrvexEngine::RectOffset::New(1, 2, 3, 4);
+    void* record = offset->m_Ptr;
+    // A second Init keeps the record and its values.
+    reinterpret_cast<Native>(init->GetFunction())(offset);
+    EXPECT_EQ(offset->m_Ptr, record);
+    EXPECT_EQ(offset->get_bottom(), 4);
+    // Cleanup frees and clears the field; a second one does nothing; the readers then raise.
+    reinterpret_cast<Native>(cleanup->GetFunction())(offset);
+    EXPECT_EQ(offset->m_Ptr, nullptr);
+    reinterpret_cast<Native>(cleanup->GetFunction())(offset);
+    EXPECT_EQ(CatchRaise([&] { offset->get_left(); }).className, "NullReferenceException");
+    EXPECT_EQ(CatchRaise([&] { offset->Remove(OrvexEngine::Rect(0.0f, 0.0f, 1.0f, 1.0f)); }).message, "GetRef");
+
+    // The style's parts are reached by index 0 to 7 and 0 to 3 only.
+    InternalCallSlotBase* statePtr = GUIStyleSlotNamed("OrvexEngine.GUIStyle::GetStyleStatePtr(System.Int32)");
+    ASSERT_NE(statePtr, nullptr);
+    using PartNative = void* (*)(ScriptingObjectPtr, int32_t);
+    OrvexEngine::GUIStyle* style = OrvexEngine::GUIStyle::New();
+    EXPECT_EQ(reinterpret_cast<PartNative>(statePtr->GetFunction())(style, 7), &RecordOf(style).m_OnFocused);
+    EXPECT_EQ(CatchRaise([&] { reinterpret_cast<PartNative>(statePtr->GetFunction())(style, 8); }).className,
+              "IndexOutOfRangeException");
+}
+
 namespace
 {
 // Made in a frame of its own, so no register or stack slot of the test keeps the style.
