@@ -10,6 +10,7 @@
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -19,21 +20,32 @@
 namespace
 {
 // The address of self's "m_Ptr" field; the offset is looked up once per class (styles are read
-// several times per control).
+// several times per control). Cleanup also runs on the collector's thread: the cached pair is
+// one atomic word each, and a reader that sees another class looks the field up itself.
+struct StyleCallsFieldCache
+{
+    std::atomic<ScriptingClassPtr> klass{nullptr};
+    std::atomic<int> offset{-1};
+};
+
 template <typename Record> Record** StyleCallsPointerField(ScriptingObjectPtr self)
 {
     if (self == nullptr)
         return nullptr;
-    static ScriptingClassPtr s_Class = nullptr;
-    static int s_Offset = -1;
+    static StyleCallsFieldCache s_Cache;
     ScriptingClassPtr klass = ScriptingObjectGetClass(self);
-    if (klass != s_Class)
+    int offset = -1;
+    // The class is stored after its offset: a reader that sees the class sees that offset.
+    if (klass == s_Cache.klass.load(std::memory_order_acquire))
+        offset = s_Cache.offset.load(std::memory_order_acquire);
+    else
     {
         ScriptingFieldPtr field = ScriptingClassGetFieldByName(klass, "m_Ptr");
-        s_Offset = field != nullptr ? ScriptingFieldGetOffset(field) : -1;
-        s_Class = klass;
+        offset = field != nullptr ? ScriptingFieldGetOffset(field) : -1;
+        s_Cache.offset.store(offset, std::memory_order_release);
+        s_Cache.klass.store(klass, std::memory_order_release);
     }
-    return s_Offset >= 0 ? reinterpret_cast<Record**>(reinterpret_cast<char*>(self) + s_Offset) : nullptr;
+    return offset >= 0 ? reinterpret_cast<Record**>(reinterpret_cast<char*>(self) + offset) : nullptr;
 }
 
 template <typename Record> Record& StyleCallsRecord(ScriptingObjectPtr self)
