@@ -19,9 +19,10 @@
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IMGUI/EventInternalCalls.h"
-#include "Runtime/IMGUI/GUIInternalCalls.h"
 #include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
+#include "Runtime/IMGUI/GUIInternalCalls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/IMGUI/GUIStyleInternalCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
@@ -140,6 +141,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterTextGeneratorInternalCalls,
     &RegisterUIInternalCalls,
     &RegisterRectOffsetInternalCalls,
+    &RegisterGUIStyleInternalCalls,
     &RegisterGUIScriptInternalCalls,
     &RegisterEventInternalCalls,
     &RegisterGUIInternalCalls,

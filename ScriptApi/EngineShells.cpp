@@ -1,15 +1,14 @@
 // Shells of the engine assembly's classes that the engine looks up at load but that nothing runs
 // yet: names, bases, the fields of the simple value types, and method signatures without bodies
 // (calling one raises System.MissingMethodException). Their own classes replace each shell in place.
-// The native-backed classes the script serializer fills (RectOffset, GUIStyle) are complete here:
-// they own their native record (AnimationCurve and Gradient make theirs through natives).
+// The script serializer's view of the native GUI style record is kept here, beside the style
+// classes' registration (GUIStyle.h, GUISkin.h).
 
 #include "Internal/EngineShells.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptNativeRecords.h"
-#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/BoneWeight.h"
@@ -21,7 +20,8 @@
 #include "ScriptApi/Display.h"
 #include "ScriptApi/Gizmos.h"
 #include "ScriptApi/Event.h"
-#include "ScriptApi/GUIText.h"
+#include "ScriptApi/GUI.h"
+#include "ScriptApi/GUIContent.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/LayerMask.h"
@@ -32,8 +32,10 @@
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Ray.h"
 #include "ScriptApi/Rect.h"
-#include "ScriptApi/RectOffset.h"
+#include "ScriptApi/GUISkin.h"
+#include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/SphericalHarmonicsL2.h"
+#include "ScriptApi/TextEditor.h"
 #include "ScriptApi/TextGenerator.h"
 #include "ScriptApi/TrackedReference.h"
 #include "ScriptApi/Vector2.h"
@@ -45,11 +47,7 @@
 #include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/SocialPlatforms/GameCenterPlatform.h"
 
-#include <gc/gc.h>
-
-#include <cassert>
 #include <cstdint>
-#include <new>
 
 namespace OrvexEngine
 {
@@ -66,14 +64,6 @@ constexpr const char* kRendering = "OrvexEngine.Rendering";
 TypeRecord* VoidType()
 {
     return &Corlib().m_Void->m_Type;
-}
-TypeRecord* IntType()
-{
-    return &Corlib().m_Int32->m_Type;
-}
-TypeRecord* FloatType()
-{
-    return &Corlib().m_Single->m_Type;
 }
 
 template <typename T>
@@ -111,36 +101,11 @@ struct HumanBone
 struct ReflectionProbeBlendInfo
 {
 };
-// Reference classes. The two native-backed ones here keep their native record's address as their
-// first field: the constructor makes the record, the finalizer frees it. The records are plain
-// data owned by nothing else, so freeing them on the finalizer thread is safe.
-template <class Record> struct NativeBacked : Managed::ObjectHeader
-{
-    NativeBacked() : m_Ptr(ORVEX_NEW(Record, kMemScriptManager)) {}
-    NativeBacked(const NativeBacked&) = delete;
-    NativeBacked& operator=(const NativeBacked&) = delete;
-    ~NativeBacked() { ORVEX_DELETE(static_cast<Record*>(m_Ptr), kMemScriptManager); }
-    void* m_Ptr; // an IntPtr to scripts
-};
-struct GUIStyle : NativeBacked<::GUIStyle>
-{
-    // Nothing to refresh until the immediate-mode GUI caches anything of a style.
-    void InternalOnAfterDeserialize() {}
-};
-struct GUISkin : ScriptableObject
-{
-};
-
 // The serialization callback interface (the attributes are Attributes.h's).
 struct ISerializationCallbackReceiver : Managed::ObjectHeader
 {
 };
 
-// Static classes whose methods the engine calls (SetupCoroutine, AttributeHelperEngine and
-// GUIUtility have their own file, ScriptHelperClasses).
-struct GUI : Managed::ObjectHeader
-{
-};
 
 // Found by argument-dependent look-up from ClassOf.
 void RegisterManagedClass(Keyframe*)
@@ -164,94 +129,6 @@ void RegisterManagedClass(GradientAlphaKey*)
     ClassBuilder<GradientAlphaKey>(kEngineAssemblyFileName, kEngine, "GradientAlphaKey", nullptr, kSealed)
         .Field("alpha", &GradientAlphaKey::alpha)
         .Field("time", &GradientAlphaKey::time)
-        .Done();
-}
-
-// --- RectOffset ----------------------------------------------------------------------------------
-
-namespace
-{
-using OffsetPtr = ScriptingObjectPtr;
-InternalCallSlot<int32_t(OffsetPtr)> s_GetLeft{"OrvexEngine.RectOffset::get_left()"};
-InternalCallSlot<void(OffsetPtr, int32_t)> s_SetLeft{"OrvexEngine.RectOffset::set_left(System.Int32)"};
-InternalCallSlot<int32_t(OffsetPtr)> s_GetRight{"OrvexEngine.RectOffset::get_right()"};
-InternalCallSlot<void(OffsetPtr, int32_t)> s_SetRight{"OrvexEngine.RectOffset::set_right(System.Int32)"};
-InternalCallSlot<int32_t(OffsetPtr)> s_GetTop{"OrvexEngine.RectOffset::get_top()"};
-InternalCallSlot<void(OffsetPtr, int32_t)> s_SetTop{"OrvexEngine.RectOffset::set_top(System.Int32)"};
-InternalCallSlot<int32_t(OffsetPtr)> s_GetBottom{"OrvexEngine.RectOffset::get_bottom()"};
-InternalCallSlot<void(OffsetPtr, int32_t)> s_SetBottom{"OrvexEngine.RectOffset::set_bottom(System.Int32)"};
-InternalCallSlot<int32_t(OffsetPtr)> s_GetHorizontal{"OrvexEngine.RectOffset::get_horizontal()"};
-InternalCallSlot<int32_t(OffsetPtr)> s_GetVertical{"OrvexEngine.RectOffset::get_vertical()"};
-} // namespace
-
-// The record is plain data in the collected heap, kept alive by m_Ptr alone: it goes with the
-// object, without a finalizer (objects still alive at exit are never finalized).
-RectOffset::RectOffset()
-{
-    void* memory = GC_MALLOC_ATOMIC(sizeof(::RectOffset));
-    assert(memory != nullptr && "out of collected memory");
-    m_Ptr = new (memory)::RectOffset();
-}
-RectOffset* RectOffset::New()
-{
-    return static_cast<RectOffset*>(Managed::ObjectNewConstructed(ClassOf<RectOffset>()));
-}
-int32_t RectOffset::get_left()
-{
-    return s_GetLeft(this);
-}
-void RectOffset::set_left(int32_t value)
-{
-    s_SetLeft(this, value);
-}
-int32_t RectOffset::get_right()
-{
-    return s_GetRight(this);
-}
-void RectOffset::set_right(int32_t value)
-{
-    s_SetRight(this, value);
-}
-int32_t RectOffset::get_top()
-{
-    return s_GetTop(this);
-}
-void RectOffset::set_top(int32_t value)
-{
-    s_SetTop(this, value);
-}
-int32_t RectOffset::get_bottom()
-{
-    return s_GetBottom(this);
-}
-void RectOffset::set_bottom(int32_t value)
-{
-    s_SetBottom(this, value);
-}
-int32_t RectOffset::get_horizontal()
-{
-    return s_GetHorizontal(this);
-}
-int32_t RectOffset::get_vertical()
-{
-    return s_GetVertical(this);
-}
-
-void RectOffset::RegisterManagedClass()
-{
-    using R = RectOffset;
-    ClassBuilder<R>(kEngineAssemblyFileName, kEngine, "RectOffset", nullptr, kSealed)
-        .Field("m_Ptr", &R::m_Ptr, Managed::kFieldPrivate)
-        .Method<&R::get_left>("get_left")
-        .Method<&R::set_left>("set_left")
-        .Method<&R::get_right>("get_right")
-        .Method<&R::set_right>("set_right")
-        .Method<&R::get_top>("get_top")
-        .Method<&R::set_top>("set_top")
-        .Method<&R::get_bottom>("get_bottom")
-        .Method<&R::set_bottom>("set_bottom")
-        .Method<&R::get_horizontal>("get_horizontal")
-        .Method<&R::get_vertical>("get_vertical")
         .Done();
 }
 
@@ -324,13 +201,11 @@ void RegisterPlainClasses()
     ClassOf<OrvexString>();
     ClassOf<Gizmos>();
     ClassOf<RectOffset>();
-    ClassRecord* style = ClassBuilder<GUIStyle>(kEngineAssemblyFileName, kEngine, "GUIStyle", nullptr, kSealed)
-                             .Field("m_Ptr", &GUIStyle::m_Ptr, Managed::kFieldPrivate)
-                             .Method<&GUIStyle::InternalOnAfterDeserialize>("InternalOnAfterDeserialize",
-                                                                            Managed::kMethodPrivate)
-                             .Done();
+    ClassOf<GUIStyleState>();
+    ClassOf<ImagePosition>();
+    ClassOf<GUIStyle>();
     SetScriptGUIStyleFunctions(&kGUIStyleFunctions);
-    ClassRecord* skin = Shell<GUISkin>(kEngine, "GUISkin", ClassOf<ScriptableObject>(), kSealed);
+    ClassOf<GUISkin>();
     ClassOf<TextGenerator>();
     ClassOf<AnimationCurve>();
     ClassOf<Gradient>();
@@ -345,12 +220,7 @@ void RegisterPlainClasses()
     ClassOf<Display>();
 
     ClassOf<Application>();
-    ClassBuilder<GUI>(kEngineAssemblyFileName, kEngine, "GUI", nullptr)
-        .MethodDeclaration("CallWindowDelegate", kPrivateStaticMethod, false,
-                           {&Corlib().m_MulticastDelegate->m_Type, IntType(), &skin->m_Type, IntType(),
-                            FloatType(), FloatType(), &style->m_Type},
-                           VoidType())
-        .Done();
+    ClassOf<GUI>();
     ClassOf<SendMouseEvents>();
 }
 

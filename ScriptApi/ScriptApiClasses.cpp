@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Runtime/IMGUI/EventInternalCalls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/IMGUI/GUIStyleInternalCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AudioClasses.h"
@@ -166,6 +167,9 @@ void RegisterScriptApiClasses()
     RegisterGradientInternalCalls();
     // Layout groups read their padding wherever the class exists (the immediate-mode GUI's natives).
     RegisterRectOffsetInternalCalls();
+    // Styles, their states and offsets make and free their records through natives wherever the
+    // classes exist (the serializer and the layout groups construct them).
+    RegisterGUIStyleInternalCalls();
     // The UI library's input field makes an event for its key input wherever the class exists.
     RegisterGUIScriptInternalCalls();
     RegisterEventInternalCalls();

@@ -5,11 +5,21 @@
 #include "Platform/ManagedRuntime/Invoker.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
+#include "ScriptApi/Event.h"
+#include "ScriptApi/GUI.h"
+#include "ScriptApi/GUIContent.h"
+#include "ScriptApi/GUISkin.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
+#include <gc/gc_allocator.h>
+
 #include <cstring>
+#include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace OrvexEngine
 {
@@ -324,32 +334,63 @@ void ExitGUIException::RegisterManagedClass()
         .Done();
 }
 
+namespace
+{
+InternalCallSlot<Managed::StringObject*()> s_GetSystemCopyBuffer{"OrvexEngine.GUIUtility::get_systemCopyBuffer()"};
+InternalCallSlot<void(Managed::StringObject*)> s_SetSystemCopyBuffer{
+    "OrvexEngine.GUIUtility::set_systemCopyBuffer(System.String)"};
+InternalCallSlot<int32_t(int32_t, int32_t)> s_GUIUtilityGetControlID{
+    "OrvexEngine.GUIUtility::GetControlID(System.Int32,OrvexEngine.FocusType)"};
+InternalCallSlot<void(int32_t)> s_GUIUtilitySetHotControl{"OrvexEngine.GUIUtility::Internal_SetHotControl(System.Int32)"};
+InternalCallSlot<int32_t()> s_GUIUtilityGetKeyboardControl{"OrvexEngine.GUIUtility::get_keyboardControl()"};
+InternalCallSlot<void(int32_t)> s_GUIUtilitySetKeyboardControl{
+    "OrvexEngine.GUIUtility::set_keyboardControl(System.Int32)"};
+InternalCallSlot<ScriptingObjectPtr(int32_t)> s_GUIUtilityGetDefaultSkin{
+    "OrvexEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)"};
+InternalCallSlot<void()> s_GUIUtilityExitGUI{"OrvexEngine.GUIUtility::Internal_ExitGUI()"};
+InternalCallSlot<int32_t()> s_GUIUtilityGetGUIDepth{"OrvexEngine.GUIUtility::Internal_GetGUIDepth()"};
+InternalCallSlot<void(bool)> s_GUIUtilitySetGUIChanged{"OrvexEngine.GUI::set_changed(System.Boolean)"};
+} // namespace
+
 void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t)
 {
-    // The skin and the layout caches join when the GUI classes land; the owner is kept now.
     s_SkinMode = skinMode;
     s_OriginalID = instanceID;
+    // The pass starts with the default skin current (what setting GUI.skin to null does); the
+    // layout caches are not selected: this runtime has no automatic layout.
+    CheckOnGUI();
+    GUI::set_skin(nullptr);
+    s_GUIUtilitySetGUIChanged(false);
 }
 
 void GUIUtility::EndGUI(int32_t)
 {
-    // Layout of the pass runs here once the layout classes exist; leaving the GUI keeps no
-    // native state.
+    // Without automatic layout the protected block keeps the current event's check (the layout
+    // runs would read it) and clears the pass's scratch contents; the native side leaves the GUI
+    // whatever it raised.
+    try
+    {
+        if (Event::get_current() == nullptr)
+            Managed::Raise(Managed::ExceptionNew(Corlib().m_NullReferenceException, nullptr));
+        GUIContent::ClearStaticCache();
+    }
+    catch (...)
+    {
+        Internal_ExitGUI();
+        throw;
+    }
+    Internal_ExitGUI();
 }
 
 bool GUIUtility::EndGUIFromException(Managed::ExceptionObject* exception)
 {
     if (exception == nullptr)
         return false;
-    return IsExitGUIException(exception) || IsExitGUIException(exception->m_InnerException);
+    if (!IsExitGUIException(exception) && !IsExitGUIException(exception->m_InnerException))
+        return false;
+    Internal_ExitGUI();
+    return true;
 }
-
-namespace
-{
-InternalCallSlot<Managed::StringObject*()> s_GetSystemCopyBuffer{"OrvexEngine.GUIUtility::get_systemCopyBuffer()"};
-InternalCallSlot<void(Managed::StringObject*)> s_SetSystemCopyBuffer{
-    "OrvexEngine.GUIUtility::set_systemCopyBuffer(System.String)"};
-} // namespace
 
 Managed::StringObject* GUIUtility::get_systemCopyBuffer()
 {
@@ -361,18 +402,180 @@ void GUIUtility::set_systemCopyBuffer(Managed::StringObject* value)
     s_SetSystemCopyBuffer(value);
 }
 
+int32_t GUIUtility::GetControlID(FocusType focus)
+{
+    return GetControlID(0, focus);
+}
+
+int32_t GUIUtility::GetControlID(int32_t hint, FocusType focus)
+{
+    return s_GUIUtilityGetControlID(hint, static_cast<int32_t>(focus));
+}
+
+void GUIUtility::set_hotControl(int32_t value)
+{
+    Internal_SetHotControl(value);
+}
+
+void GUIUtility::Internal_SetHotControl(int32_t value)
+{
+    s_GUIUtilitySetHotControl(value);
+}
+
+int32_t GUIUtility::get_keyboardControl()
+{
+    return s_GUIUtilityGetKeyboardControl();
+}
+
+void GUIUtility::set_keyboardControl(int32_t value)
+{
+    s_GUIUtilitySetKeyboardControl(value);
+}
+
+GUISkin* GUIUtility::GetDefaultSkin()
+{
+    return Internal_GetDefaultSkin(s_SkinMode);
+}
+
+GUISkin* GUIUtility::Internal_GetDefaultSkin(int32_t skinMode)
+{
+    ScriptingObjectPtr skin = s_GUIUtilityGetDefaultSkin(skinMode);
+    if (skin == nullptr || !Managed::ClassIsSubclassOf(Managed::ObjectGetClass(skin), Managed::ClassOf<GUISkin>()))
+        return nullptr;
+    return static_cast<GUISkin*>(skin);
+}
+
+void GUIUtility::Internal_ExitGUI()
+{
+    s_GUIUtilityExitGUI();
+}
+
+void GUIUtility::CheckOnGUI()
+{
+    if (Internal_GetGUIDepth() <= 0)
+        Managed::Raise(Managed::ExceptionNew(Corlib().m_ArgumentException, "You can only call GUI functions from inside OnGUI."));
+}
+
+int32_t GUIUtility::Internal_GetGUIDepth()
+{
+    return s_GUIUtilityGetGUIDepth();
+}
+
+ObjectHeader* GUIUtility::GetStateObject(ObjectHeader* type, int32_t controlID)
+{
+    return GUIStateObjects::GetStateObject(type, controlID);
+}
+
 void GUIUtility::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassBuilder<GUIUtility>(kEngineAssemblyFileName, kEngine, "GUIUtility", nullptr)
-        .StaticField("s_SkinMode", &GUIUtility::s_SkinMode, kFieldPrivate)
+    const uint16_t publicStatic = kMethodPublic | kMethodStatic;
+    const uint16_t internalStatic = kMethodPublic | kMethodStatic;
+    ClassOf<FocusType>();
+    ClassBuilder<GUIUtility> builder(kEngineAssemblyFileName, kEngine, "GUIUtility", nullptr);
+    builder.StaticField("s_SkinMode", &GUIUtility::s_SkinMode, kFieldPrivate)
         .StaticField("s_OriginalID", &GUIUtility::s_OriginalID, kFieldPrivate)
+        .StaticField("s_EditorScreenPointOffset", &GUIUtility::s_EditorScreenPointOffset, kFieldPrivate)
+        .StaticField("s_HasKeyboardFocus", &GUIUtility::s_HasKeyboardFocus, kFieldPrivate)
         .Method<&GUIUtility::BeginGUI>("BeginGUI", kPrivateStaticMethod)
         .Method<&GUIUtility::EndGUI>("EndGUI", kPrivateStaticMethod)
         .Method<&GUIUtility::EndGUIFromException>("EndGUIFromException", kPrivateStaticMethod)
-        .Method<&GUIUtility::get_systemCopyBuffer>("get_systemCopyBuffer", kMethodPublic | kMethodStatic)
-        .Method<&GUIUtility::set_systemCopyBuffer>("set_systemCopyBuffer", kMethodPublic | kMethodStatic)
-        .Done();
+        .Method<&GUIUtility::get_systemCopyBuffer>("get_systemCopyBuffer", publicStatic)
+        .Method<&GUIUtility::set_systemCopyBuffer>("set_systemCopyBuffer", publicStatic)
+        .Method<static_cast<int32_t (*)(FocusType)>(&GUIUtility::GetControlID)>("GetControlID", publicStatic)
+        .Method<static_cast<int32_t (*)(int32_t, FocusType)>(&GUIUtility::GetControlID)>("GetControlID", publicStatic)
+        .Method<&GUIUtility::set_hotControl>("set_hotControl", publicStatic)
+        .Method<&GUIUtility::Internal_SetHotControl>("Internal_SetHotControl", kPrivateStaticMethod)
+        .Method<&GUIUtility::get_keyboardControl>("get_keyboardControl", publicStatic)
+        .Method<&GUIUtility::set_keyboardControl>("set_keyboardControl", publicStatic)
+        .Method<&GUIUtility::GetDefaultSkin>("GetDefaultSkin", internalStatic)
+        .Method<&GUIUtility::Internal_GetDefaultSkin>("Internal_GetDefaultSkin", kPrivateStaticMethod)
+        .Method<&GUIUtility::Internal_ExitGUI>("Internal_ExitGUI", kPrivateStaticMethod)
+        .Method<&GUIUtility::CheckOnGUI>("CheckOnGUI", internalStatic)
+        .Method<&GUIUtility::Internal_GetGUIDepth>("Internal_GetGUIDepth", internalStatic)
+        .Method<&GUIUtility::GetStateObject>("GetStateObject", publicStatic);
+    SetSignature(builder.Record(), {&Corlib().m_Type->m_Type, &Corlib().m_Int32->m_Type}, nullptr);
+    builder.Done();
+}
+
+void RegisterManagedClass(FocusType*)
+{
+    Managed::ClassBuilder<FocusType>(kEngineAssemblyFileName, kEngine, "FocusType", nullptr, kSealed).Done();
+}
+
+// --- GUIStateObjects -----------------------------------------------------------------------------
+
+namespace
+{
+// Control ID -> state object; the nodes live in memory the collector scans, so the objects stay
+// alive for the rest of the run.
+using GUIStateObjectMap =
+    std::unordered_map<int32_t, ObjectHeader*, std::hash<int32_t>, std::equal_to<int32_t>,
+                       traceable_allocator<std::pair<const int32_t, ObjectHeader*>>>;
+
+GUIStateObjectMap& GUIStateObjectCache()
+{
+    // Never destroyed: finalizers and late GUI code may still look into it at exit.
+    static GUIStateObjectMap* const s_Cache = new GUIStateObjectMap();
+    return *s_Cache;
+}
+
+bool GUIStateObjectsHasParameterlessConstructor(const ClassRecord* klass)
+{
+    for (const MethodRecord* m : klass->m_Methods)
+        if (std::strcmp(m->m_Name, ".ctor") == 0 && m->m_ParamTypes.empty() && !m->IsStatic() && m->m_Invoker)
+            return true;
+    return false;
+}
+
+// What the runtime's activation does: the parameterless constructor of a class, or a zeroed box
+// of a value type.
+ObjectHeader* GUIStateObjectsCreate(ClassRecord* klass)
+{
+    const bool isValue = klass->m_Kind == Managed::ClassKind::ValueType || klass->m_Kind == Managed::ClassKind::Enum;
+    if (!isValue && !GUIStateObjectsHasParameterlessConstructor(klass))
+    {
+        const std::string text = std::string("No parameterless constructor defined for type '") +
+                                 (klass->m_Namespace != nullptr && klass->m_Namespace[0] != '\0'
+                                      ? std::string(klass->m_Namespace) + "."
+                                      : std::string()) +
+                                 klass->m_Name + "'.";
+        Managed::Raise(Managed::ExceptionNew(Corlib().m_MissingMethodException, text.c_str()));
+    }
+    ObjectHeader* made = Managed::ObjectNewConstructed(klass);
+    if (made == nullptr)
+        Managed::Raise(Managed::ExceptionNew(Corlib().m_MissingMethodException, "Cannot create an abstract class."));
+    return made;
+}
+} // namespace
+
+ObjectHeader* GUIStateObjects::GetStateObject(ObjectHeader* type, int32_t controlID)
+{
+    ClassRecord* klass = type != nullptr ? Managed::ClassFromSystemType(type) : nullptr;
+    if (klass == nullptr)
+        Managed::Raise(Managed::ExceptionNew(Corlib().m_ArgumentNullException, "type"));
+    return GetStateObject(klass, controlID);
+}
+
+ObjectHeader* GUIStateObjects::GetStateObject(ClassRecord* klass, int32_t controlID)
+{
+    GUIStateObjectMap& cache = GUIStateObjectCache();
+    const auto found = cache.find(controlID);
+    if (found != cache.end() && found->second != nullptr && Managed::ObjectGetClass(found->second) == klass)
+        return found->second;
+    ObjectHeader* made = GUIStateObjectsCreate(klass);
+    cache[controlID] = made;
+    return made;
+}
+
+void GUIStateObjects::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<GUIStateObjects> builder(kEngineAssemblyFileName, kEngine, "GUIStateObjects", nullptr);
+    builder.Method<static_cast<ObjectHeader* (*)(ObjectHeader*, int32_t)>(&GUIStateObjects::GetStateObject)>(
+        "GetStateObject", kMethodPublic | kMethodStatic);
+    SetSignature(builder.Record(), {&Corlib().m_Type->m_Type, &Corlib().m_Int32->m_Type}, nullptr);
+    builder.Done();
 }
 
 void RegisterScriptHelperClasses()
@@ -380,5 +583,6 @@ void RegisterScriptHelperClasses()
     Managed::ClassOf<SetupCoroutine>();
     Managed::ClassOf<ExitGUIException>();
     Managed::ClassOf<GUIUtility>();
+    Managed::ClassOf<GUIStateObjects>();
 }
 } // namespace OrvexEngine

@@ -1,8 +1,12 @@
 #pragma once
 // The engine assembly's static helpers that the engine calls by name: SetupCoroutine (a call by
-// name whose argument the runtime binds) and GUIUtility's frame around one OnGUI call, with ExitGUIException.
+// name whose argument the runtime binds) and GUIUtility's frame around one OnGUI call, with
+// ExitGUIException; GUIUtility's access to the native GUI state (control IDs, hot and keyboard
+// control, the copy buffer, the default skin, the GUI depth) and the per-control state objects.
 
+#include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"
+#include "ScriptApi/Vector2.h"
 
 #include <cstdint>
 
@@ -29,11 +33,23 @@ struct ExitGUIException : Managed::ExceptionObject
     static void RegisterManagedClass();
 };
 
+enum class FocusType : int32_t
+{
+    Native = 0,
+    Keyboard = 1,
+    Passive = 2,
+};
+void RegisterManagedClass(FocusType*);
+
+struct GUISkin;
+
 struct GUIUtility : Managed::ObjectHeader
 {
-    // Opens one OnGUI call of the behaviour `instanceID` (the native caller frames it).
+    // Opens one OnGUI call of the behaviour `instanceID` (the native caller frames it and raises
+    // the GUI depth first): the default skin becomes current, GUI.changed false. No layout here.
     static void BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout);
-    // Closes a call that returned normally.
+    // Closes a call that returned normally: the temporary contents are cleared, then the native
+    // side leaves the GUI, also when clearing threw.
     static void EndGUI(int32_t layoutType);
     // Closes a call that threw: true (the exception is not to be logged) when the exception or
     // its inner exception is an ExitGUIException; false for anything else and for null.
@@ -42,13 +58,54 @@ struct GUIUtility : Managed::ObjectHeader
     static Managed::StringObject* get_systemCopyBuffer();
     static void set_systemCopyBuffer(Managed::StringObject* value);
 
+    // The next control ID of the current GUI owner.
+    static int32_t GetControlID(FocusType focus);
+    static int32_t GetControlID(int32_t hint, FocusType focus);
+    static void set_hotControl(int32_t value);
+    static void Internal_SetHotControl(int32_t value);
+    static int32_t get_keyboardControl();
+    static void set_keyboardControl(int32_t value);
+    // The built-in skin "GameSkin/GameSkin.guiskin" (whatever the skin mode); null when missing.
+    static GUISkin* GetDefaultSkin();
+    static GUISkin* Internal_GetDefaultSkin(int32_t skinMode);
+    static void Internal_ExitGUI();
+    // Raises System.ArgumentException "You can only call GUI functions from inside OnGUI."
+    // outside a GUI pass.
+    static void CheckOnGUI();
+    // Above 0 while a GUI pass runs.
+    static int32_t Internal_GetGUIDepth();
+    // GUIStateObjects::GetStateObject.
+    static Managed::ObjectHeader* GetStateObject(Managed::ObjectHeader* type, int32_t controlID);
+
     // The arguments of the last BeginGUI.
     static inline int32_t s_SkinMode = 0;
     static inline int32_t s_OriginalID = 0;
+    static inline Vector2 s_EditorScreenPointOffset{0.0f, 0.0f};
+    static inline bool s_HasKeyboardFocus = false;
 
     static void RegisterManagedClass();
 };
 
-// Registers the three classes (AttributeHelperEngine is Attributes.h's) (the engine assembly's registration calls it).
+// One managed object per control ID, kept between events for the rest of the run.
+struct GUIStateObjects : Managed::ObjectHeader
+{
+    // The object under `controlID` when its exact class is that of the System.Type `type`; else
+    // a new one made with the class's parameterless constructor, which replaces what was there.
+    // A class without one raises System.MissingMethodException; a null type
+    // System.ArgumentNullException.
+    static Managed::ObjectHeader* GetStateObject(Managed::ObjectHeader* type, int32_t controlID);
+    // The same for a class record.
+    static Managed::ObjectHeader* GetStateObject(Managed::ClassRecord* klass, int32_t controlID);
+    template <typename T> static T* GetStateObject(int32_t controlID);
+
+    static void RegisterManagedClass();
+};
+
+// Registers the classes (AttributeHelperEngine is Attributes.h's) (the engine assembly's registration calls it).
 void RegisterScriptHelperClasses();
+
+template <typename T> T* GUIStateObjects::GetStateObject(int32_t controlID)
+{
+    return static_cast<T*>(GetStateObject(Managed::ClassOf<T>(), controlID));
+}
 } // namespace OrvexEngine

@@ -14,18 +14,52 @@ namespace Managed
 {
 namespace
 {
-int IndexOf(const DictionaryObject* dictionary, const std::string& key)
+char16_t DictionaryFoldAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+bool DictionaryKeysEqual(int32_t comparison, const char16_t* a, int32_t aLength, const char16_t* b,
+                         int32_t bLength)
+{
+    if (aLength != bLength)
+        return false;
+    if (comparison == static_cast<int32_t>(DictionaryKeyComparison::OrdinalIgnoreCase))
+    {
+        for (int32_t i = 0; i < aLength; ++i)
+            if (DictionaryFoldAscii(a[i]) != DictionaryFoldAscii(b[i]))
+                return false;
+        return true;
+    }
+    return std::memcmp(a, b, sizeof(char16_t) * static_cast<size_t>(aLength)) == 0;
+}
+
+int IndexOf(const DictionaryObject* dictionary, const char16_t* key, int32_t length)
 {
     for (int32_t i = 0; i < dictionary->m_Count; ++i)
-        if (StringToUTF8((*dictionary->m_Keys)[i]) == key)
+    {
+        const StringObject* entry = (*dictionary->m_Keys)[i];
+        if (DictionaryKeysEqual(dictionary->m_Comparison, entry->Chars(), entry->m_Length, key, length))
             return i;
+    }
     return -1;
+}
+
+int IndexOf(const DictionaryObject* dictionary, const StringObject* key)
+{
+    return IndexOf(dictionary, key->Chars(), key->m_Length);
+}
+
+[[noreturn]] void RaiseNullKey()
+{
+    RaiseFromName("System", "ArgumentNullException", "Value cannot be null.\nParameter name: key");
 }
 } // namespace
 
-DictionaryObject* DictionaryNew()
+DictionaryObject* DictionaryNew(DictionaryKeyComparison comparison)
 {
     auto* dictionary = static_cast<DictionaryObject*>(ObjectNew(ClassOf<DictionaryObject>()));
+    dictionary->m_Comparison = static_cast<int32_t>(comparison);
     dictionary->m_Keys = static_cast<Array<StringObject*>*>(ArrayNew(Corlib().m_String, 4));
     dictionary->m_Values = static_cast<Array<ObjectHeader*>*>(ArrayNew(Corlib().m_Object, 4));
     return dictionary;
@@ -34,8 +68,8 @@ DictionaryObject* DictionaryNew()
 void DictionarySet(DictionaryObject* dictionary, StringObject* key, ObjectHeader* value)
 {
     if (key == nullptr)
-        RaiseFromName("System", "ArgumentNullException", "Value cannot be null.\nParameter name: key");
-    const int index = IndexOf(dictionary, StringToUTF8(key));
+        RaiseNullKey();
+    const int index = IndexOf(dictionary, key);
     if (index >= 0)
     {
         (*dictionary->m_Values)[index] = value;
@@ -60,7 +94,10 @@ void DictionarySet(DictionaryObject* dictionary, StringObject* key, ObjectHeader
 
 bool DictionaryTryGetValue(const DictionaryObject* dictionary, const char* key, ObjectHeader** value)
 {
-    const int index = dictionary != nullptr && key != nullptr ? IndexOf(dictionary, key) : -1;
+    if (dictionary == nullptr || key == nullptr)
+        return false;
+    const StringObject* text = StringNew(key);
+    const int index = IndexOf(dictionary, text);
     if (index < 0)
         return false;
     *value = (*dictionary->m_Values)[index];
@@ -69,7 +106,66 @@ bool DictionaryTryGetValue(const DictionaryObject* dictionary, const char* key, 
 
 bool DictionaryTryGetValue(const DictionaryObject* dictionary, const StringObject* key, ObjectHeader** value)
 {
-    return key != nullptr && DictionaryTryGetValue(dictionary, StringToUTF8(key).c_str(), value);
+    const int index = dictionary != nullptr && key != nullptr ? IndexOf(dictionary, key) : -1;
+    if (index < 0)
+        return false;
+    *value = (*dictionary->m_Values)[index];
+    return true;
+}
+
+bool DictionaryTryGetValueChecked(const DictionaryObject* dictionary, const StringObject* key, ObjectHeader** value)
+{
+    if (key == nullptr)
+        RaiseNullKey();
+    return DictionaryTryGetValue(dictionary, key, value);
+}
+
+DictionaryValueEnumerator* DictionaryValueEnumerator::New(DictionaryObject* dictionary)
+{
+    auto* e = static_cast<DictionaryValueEnumerator*>(ObjectNew(ClassOf<DictionaryValueEnumerator>()));
+    e->m_Dictionary = dictionary;
+    e->m_Index = -1;
+    e->m_Version = dictionary != nullptr ? dictionary->m_Version : 0;
+    return e;
+}
+
+bool DictionaryValueEnumerator::MoveNext()
+{
+    if (m_Dictionary == nullptr)
+        return false;
+    if (m_Version != m_Dictionary->m_Version)
+        RaiseFromName("System", "InvalidOperationException",
+                      "Collection was modified; enumeration operation may not execute.");
+    if (m_Index < m_Dictionary->m_Count)
+        ++m_Index;
+    return m_Index < m_Dictionary->m_Count;
+}
+
+ObjectHeader* DictionaryValueEnumerator::get_Current()
+{
+    if (m_Dictionary == nullptr || m_Index < 0 || m_Index >= m_Dictionary->m_Count)
+        return nullptr;
+    return (*m_Dictionary->m_Values)[m_Index];
+}
+
+void DictionaryValueEnumerator::Reset()
+{
+    m_Index = -1;
+}
+
+void DictionaryValueEnumerator::RegisterManagedClass()
+{
+    ClassBuilder<DictionaryValueEnumerator> builder("mscorlib.dll", "System.Collections.Generic",
+                                                    "Dictionary`2/ValueCollection/Enumerator", nullptr,
+                                                    kTypeAttrPublic | kTypeAttrSealed);
+    builder.Record()->m_Interfaces.push_back(Corlib().m_IEnumerator);
+    builder.Field("_dictionary", &DictionaryValueEnumerator::m_Dictionary, kFieldPrivate)
+        .Field("_index", &DictionaryValueEnumerator::m_Index, kFieldPrivate)
+        .Field("_version", &DictionaryValueEnumerator::m_Version, kFieldPrivate)
+        .Method<&DictionaryValueEnumerator::MoveNext>("MoveNext")
+        .Method<&DictionaryValueEnumerator::get_Current>("get_Current")
+        .Method<&DictionaryValueEnumerator::Reset>("Reset")
+        .Done();
 }
 
 void DictionaryObject::RegisterManagedClass()
@@ -82,6 +178,7 @@ void DictionaryObject::RegisterManagedClass()
         .Field("_values", &DictionaryObject::m_Values, kFieldPrivate)
         .Field("_count", &DictionaryObject::m_Count, kFieldPrivate)
         .Field("_version", &DictionaryObject::m_Version, kFieldPrivate)
+        .Field("_comparison", &DictionaryObject::m_Comparison, kFieldPrivate)
         .Done();
 }
 } // namespace Managed

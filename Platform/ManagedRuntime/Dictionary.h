@@ -1,7 +1,9 @@
 #pragma once
 // System.Collections.Generic.Dictionary`2 in its least form: the one instantiation the game's
-// database sync passes around, string keys to object values, in insertion order (nothing is
-// removed). Lookups are linear: the dictionaries hold a handful of entries.
+// database sync and the GUI skins' style caches pass around, string keys to object values, in
+// insertion order (nothing is removed; a replaced value keeps its slot and its first key).
+// Keys compare ordinally, or ordinally ignoring case (ASCII letters folded) for a dictionary made
+// with that comparer. Lookups are linear: the dictionaries hold a few dozen entries at most.
 
 #include "Platform/ManagedRuntime/ManagedObject.h"
 
@@ -9,20 +11,45 @@
 
 namespace Managed
 {
+enum class DictionaryKeyComparison : int32_t
+{
+    Ordinal = 0,
+    OrdinalIgnoreCase = 1,
+};
+
 struct DictionaryObject : ObjectHeader
 {
     Array<StringObject*>* m_Keys;
     Array<ObjectHeader*>* m_Values;
     int32_t m_Count;
     int32_t m_Version;
+    int32_t m_Comparison; // a DictionaryKeyComparison
 
     static void RegisterManagedClass();
 };
 
-DictionaryObject* DictionaryNew();
+// Enumerates a dictionary's values in entry order; raises System.InvalidOperationException when
+// the dictionary changed since the enumerator was made.
+struct DictionaryValueEnumerator : ObjectHeader
+{
+    DictionaryObject* m_Dictionary;
+    int32_t m_Index; // -1 before the first MoveNext
+    int32_t m_Version;
+
+    static DictionaryValueEnumerator* New(DictionaryObject* dictionary);
+    bool MoveNext();
+    ObjectHeader* get_Current();
+    void Reset();
+
+    static void RegisterManagedClass();
+};
+
+DictionaryObject* DictionaryNew(DictionaryKeyComparison comparison = DictionaryKeyComparison::Ordinal);
 // Adds or replaces the entry; a null key raises System.ArgumentNullException.
 void DictionarySet(DictionaryObject* dictionary, StringObject* key, ObjectHeader* value);
 // True with the value when the key is there (compared by characters).
 bool DictionaryTryGetValue(const DictionaryObject* dictionary, const StringObject* key, ObjectHeader** value);
 bool DictionaryTryGetValue(const DictionaryObject* dictionary, const char* key, ObjectHeader** value);
+// As above, but a null key raises System.ArgumentNullException, as the class library's does.
+bool DictionaryTryGetValueChecked(const DictionaryObject* dictionary, const StringObject* key, ObjectHeader** value);
 } // namespace Managed

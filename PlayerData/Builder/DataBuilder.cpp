@@ -1094,6 +1094,27 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
     for (SourceObject& source : sources)
         if (source.classID == MonoManager::kClassID)
             source.object->AfterLoad(0);
+    // A file of assets whose script assets it has no script manager for (the default resources'
+    // skin, a shared assets file's scriptable objects): one over every assembly resolves them
+    // while the file is built, and goes with it.
+    const auto isClass = [&](int classID) {
+        return std::any_of(sources.begin(), sources.end(),
+                           [classID](const SourceObject& source) { return source.classID == classID; });
+    };
+    if (!isClass(MonoManager::kClassID) && isClass(MonoScript::kClassID))
+    {
+        Object* made = Object::Produce(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        if (made == nullptr)
+            return Fail(error, sourceName, "class MonoManager made no object");
+        scope.Own(made);
+        auto* manager = static_cast<MonoManager*>(made);
+        manager->Reset();
+        std::vector<std::string> assemblies{kEngineAssemblyFileName};
+        for (const std::string& assembly : ScanScriptClasses().assemblies)
+            assemblies.push_back(assembly);
+        manager->SetAssemblyNames(assemblies);
+        manager->AfterLoad(0);
+    }
     for (SourceObject& source : sources)
         if (source.classID == MonoScript::kClassID)
             static_cast<MonoScript*>(source.object)->Rebuild();

@@ -12,7 +12,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingManagerHooks.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "ScriptApi/EngineObjects.h"
-#include "ScriptApi/GUIText.h"
+#include "ScriptApi/GUIContent.h"
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <gtest/gtest.h>

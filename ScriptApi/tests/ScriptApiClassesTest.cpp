@@ -267,13 +267,12 @@ TEST_F(ScriptApiClassesTest, PlainValueTypesHaveTheirNativeSize)
 
 TEST_F(ScriptApiClassesTest, ShellMethodsWithoutBodyRaiseInsteadOfRunning)
 {
-    // GUI's window call stays a shell until the immediate-mode GUI's windows land.
-    ClassRecord* guiClass = Find("OrvexEngine", "GUI");
-    MethodRecord* shell = ScriptingClassFindMethod(guiClass, "CallWindowDelegate", 7);
+    // The serialization callback interface declares its two methods without bodies.
+    ClassRecord* receiver = Find("OrvexEngine", "ISerializationCallbackReceiver");
+    MethodRecord* shell = ScriptingClassFindMethod(receiver, "OnBeforeSerialize", 0);
     ASSERT_NE(shell, nullptr);
     ExceptionObject* exception = nullptr;
-    void* shellArgs[7] = {};
-    EXPECT_EQ(Invoke(shell, nullptr, shellArgs, &exception), nullptr);
+    EXPECT_EQ(Invoke(shell, nullptr, nullptr, &exception), nullptr);
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(exception->m_Class, Corlib().m_MissingMethodException);
 

@@ -5,7 +5,11 @@
 #include "Platform/ManagedRuntime/Invoker.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/IMGUI/EventInternalCalls.h"
+#include "Runtime/IMGUI/GUIInternalCalls.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/Event.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/ScriptHelperClasses.h"
 
@@ -233,6 +237,15 @@ TEST_F(ScriptHelperClassesTest, BeginGUIKeepsItsOwnerAndEndGUIRuns)
     const MethodRecord* end = EngineMethod("GUIUtility", "EndGUI");
     ASSERT_NE(nullptr, begin);
     ASSERT_NE(nullptr, end);
+    // Inside a pass as the native caller frames it: the GUI depth raised and a current event.
+    RegisterEventInternalCalls();
+    RegisterGUIInternalCalls();
+    const bool madeState = GetGUIStatePtr() == nullptr;
+    if (madeState)
+        CreateGUIState();
+    GetGUIState().guiDepth = 1;
+    OrvexEngine::Event* previous = OrvexEngine::Event::s_Current;
+    OrvexEngine::Event::s_Current = OrvexEngine::Event::New();
     int32_t skinMode = 1, instanceID = -1234, layout = 1;
     void* beginArgs[3] = {&skinMode, &instanceID, &layout};
     ExceptionObject* thrown = nullptr;
@@ -243,6 +256,10 @@ TEST_F(ScriptHelperClassesTest, BeginGUIKeepsItsOwnerAndEndGUIRuns)
     void* endArgs[1] = {&layout};
     Invoke(end, nullptr, endArgs, &thrown);
     EXPECT_EQ(nullptr, thrown);
+    OrvexEngine::Event::s_Current = previous;
+    GetGUIState().guiDepth = 0;
+    if (madeState)
+        DestroyGUIState();
 }
 
 TEST_F(ScriptHelperClassesTest, GetRequiredComponentsAnswersNullWithoutRaising)

@@ -71,12 +71,8 @@ TEST_F(SerializableClassesTest, NativeBackedClassesOwnARecordFromConstruction)
         ObjectHeader* object = ObjectNewConstructed(klass);
         void* record = RecordOf(object);
         EXPECT_NE(record, nullptr) << name;
-        // The record goes with the object: freed by its finalizer, or (RectOffset, which every layout
-        // group makes) held in the collected heap.
-        if (std::strcmp(name, "RectOffset") == 0)
-            EXPECT_NE(GC_base(record), nullptr) << name;
-        else
-            EXPECT_NE(klass->m_Finalizer, nullptr) << name;
+        // The record goes with the object: freed by its finalizer.
+        EXPECT_NE(klass->m_Finalizer, nullptr) << name;
     }
     const AnimationCurve& curve = *static_cast<AnimationCurve*>(RecordOf(ObjectNewConstructed(LookUpEngineClass("AnimationCurve"))));
     EXPECT_EQ(curve.GetKeyCount(), 0);

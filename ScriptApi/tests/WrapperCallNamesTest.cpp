@@ -5,7 +5,9 @@
 
 #include "Runtime/CameraRendering/GUILayerScriptCalls.h"
 #include "Runtime/IMGUI/EventInternalCalls.h"
+#include "Runtime/IMGUI/GUIInternalCalls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/IMGUI/GUIStyleInternalCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
 #include "Runtime/Physics2DGlue/Physics2DScriptCalls.h"
@@ -55,9 +57,12 @@ const std::vector<WrapperFamily>& WrapperFamilies()
          {&RegisterCameraInternalCalls, &RegisterScreenInternalCalls, &RegisterGUILayerInternalCalls},
          {"OrvexEngine.Camera::", "OrvexEngine.Screen::", "OrvexEngine.GUILayer::"}},
         {"Display", {&RegisterDisplayInternalCalls}, {"OrvexEngine.Display::"}},
-        {"RectOffset", {&RegisterRectOffsetInternalCalls}, {"OrvexEngine.RectOffset::"}},
-        {"Event, GUI state and copy buffer",
-         {&RegisterGUIScriptInternalCalls, &RegisterEventInternalCalls},
+        {"RectOffset", {&RegisterRectOffsetInternalCalls, &RegisterGUIStyleInternalCalls}, {"OrvexEngine.RectOffset::"}},
+        {"GUI styles and their states",
+         {&RegisterGUIStyleInternalCalls, &RegisterGUIInternalCalls},
+         {"OrvexEngine.GUIStyle::", "OrvexEngine.GUIStyleState::"}},
+        {"Event, GUI state, default skin and copy buffer",
+         {&RegisterGUIScriptInternalCalls, &RegisterEventInternalCalls, &RegisterGUIInternalCalls},
          {"OrvexEngine.Event::", "OrvexEngine.GUIUtility::"}},
         {"Physics and 2D physics",
          {&RegisterPhysicsInternalCalls, &RegisterPhysics2DInternalCalls},

@@ -120,6 +120,41 @@ TEST(ClassLibraryTest, DictionaryKeepsInsertionOrderAndReplacesByKey)
     EXPECT_THROW(Managed::DictionarySet(dictionary, nullptr, nullptr), Managed::ManagedException);
 }
 
+TEST(ClassLibraryTest, AnIgnoreCaseDictionaryFoldsAsciiKeepsTheFirstKeyAndEnumeratesItsValues)
+{
+    Managed::DictionaryObject* dictionary =
+        Managed::DictionaryNew(Managed::DictionaryKeyComparison::OrdinalIgnoreCase);
+    Managed::StringObject* first = Managed::StringNew("first");
+    Managed::StringObject* second = Managed::StringNew("second");
+    Managed::StringObject* third = Managed::StringNew("third");
+    Managed::DictionarySet(dictionary, Managed::StringNew("Button"), first);
+    Managed::DictionarySet(dictionary, Managed::StringNew("label"), second);
+    // Another case replaces the value in its slot; the first key stays.
+    Managed::DictionarySet(dictionary, Managed::StringNew("BUTTON"), third);
+    ASSERT_EQ(dictionary->m_Count, 2);
+    EXPECT_EQ(Managed::StringToUTF8((*dictionary->m_Keys)[0]), "Button");
+    Managed::ObjectHeader* value = nullptr;
+    ASSERT_TRUE(Managed::DictionaryTryGetValue(dictionary, "bUtToN", &value));
+    EXPECT_EQ(value, third);
+    // Only ASCII letters fold: "É" and "é" are different keys.
+    Managed::DictionarySet(dictionary, Managed::StringNew("\xC3\x89"), first);
+    EXPECT_FALSE(Managed::DictionaryTryGetValue(dictionary, "\xC3\xA9", &value));
+    EXPECT_THROW(Managed::DictionaryTryGetValueChecked(dictionary, nullptr, &value), Managed::ManagedException);
+
+    std::vector<Managed::ObjectHeader*> values;
+    for (auto* e = Managed::DictionaryValueEnumerator::New(dictionary); e->MoveNext();)
+        values.push_back(e->get_Current());
+    EXPECT_EQ(values, (std::vector<Managed::ObjectHeader*>{third, second, first}));
+    // A change after the enumerator was made stops it.
+    Managed::DictionaryValueEnumerator* stale = Managed::DictionaryValueEnumerator::New(dictionary);
+    Managed::DictionarySet(dictionary, Managed::StringNew("extra"), nullptr);
+    EXPECT_THROW(stale->MoveNext(), Managed::ManagedException);
+    // The ordinal comparer keeps case.
+    Managed::DictionaryObject* ordinal = Managed::DictionaryNew();
+    Managed::DictionarySet(ordinal, Managed::StringNew("Button"), first);
+    EXPECT_FALSE(Managed::DictionaryTryGetValue(ordinal, "button", &value));
+}
+
 TEST(ClassLibraryTest, ToInt32TakesNumbersAndDecimalTexts)
 {
     using Managed::Convert;

@@ -101,11 +101,11 @@ float ShadeFactor(const MadeShade& shade, int x, int y)
     return 1.0f - shade.darkness * t * t * (3.0f - 2.0f * t);
 }
 
-// The width of the "frame" kind's border, in pixels.
+// The width of the "frame" kind's border, in pixels, unless the make gives its "border".
 constexpr int kMadeFrameWidth = 8;
 
 void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color, const MadeColor& second,
-                   const MadeShade& shade)
+                   const MadeShade& shade, int frameWidth)
 {
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x)
@@ -114,9 +114,8 @@ void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color
             MadeColor value = color;
             if (kind == "checker" && ((x / 8 + y / 8) & 1) != 0)
                 value = second;
-            else if (kind == "frame" && (x < kMadeFrameWidth || y < kMadeFrameWidth ||
-                                         x >= image.GetWidth() - kMadeFrameWidth ||
-                                         y >= image.GetHeight() - kMadeFrameWidth))
+            else if (kind == "frame" && (x < frameWidth || y < frameWidth || x >= image.GetWidth() - frameWidth ||
+                                         y >= image.GetHeight() - frameWidth))
                 value = second;
             else if (kind == "ramp")
                 value = {uint8_t(x * 255 / std::max(1, image.GetWidth() - 1)),
@@ -163,6 +162,15 @@ bool MakeTexturePixels(Texture2D& texture, bool cubemap, const JsonValue& make, 
         why = "\"shade\" of a solid texture is [x, y, radius, darkness] with radius above 0 and darkness 0..1";
         return false;
     }
+    // Optional, frames only: "border", the frame's width in pixels (nine-sliced GUI backgrounds).
+    const JsonValue* border = make.Find("border");
+    if (border != nullptr && (!border->IsInteger() || border->AsInt64() < 1 || border->AsInt64() > 64 ||
+                              pixels->AsString() != "frame"))
+    {
+        why = "\"border\" of a frame texture is its width in pixels, 1 to 64";
+        return false;
+    }
+    const int frameWidth = border != nullptr ? int(border->AsInt64()) : kMadeFrameWidth;
     const std::string kind = pixels->AsString();
     const int width = int((*size)[0].AsInt64()), height = int((*size)[1].AsInt64());
     const int textureFormat = int(format->AsInt64());
@@ -199,7 +207,7 @@ bool MakeTexturePixels(Texture2D& texture, bool cubemap, const JsonValue& make, 
         return true;
     }
     Image source(width, height, kTexFormatRGBA32);
-    FillMadeImage(source, kind, color, second, shade);
+    FillMadeImage(source, kind, color, second, shade, frameWidth);
     for (int image = 0; image < data.GetImageCount(); ++image)
     {
         ImageReference level;

@@ -64,7 +64,11 @@
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/GUISkin.h"
+#include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 #include "Runtime/PlayerAndLoading/ResourceManager.h"
 #include "Runtime/SceneLighting/ActiveLightList.h"
@@ -245,6 +249,56 @@ TEST_F(DataBuilderSampleDataTest, TheDefaultResourcesSitAtTheEnginesPathIDs)
         EXPECT_EQ(object->GetClassID(), ClassIDFromName(row.className)) << row.pathID;
         EXPECT_STREQ(object->GetName(), row.name) << row.pathID;
     }
+}
+
+// The built-in GUI skin: a GUISkin script asset with its twenty styles on the built-in font, their
+// backgrounds the 16 x 16 nine-slice textures under the engine's table names.
+TEST_F(DataBuilderSampleDataTest, TheDefaultSkinHoldsItsStylesOverTheGeneratedTextures)
+{
+    std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
+    ASSERT_TRUE(resources->Ok());
+    for (SInt64 path = 11001; path <= 11026; ++path)
+    {
+        auto* texture = dynamic_cast<Texture2D*>(resources->At(path));
+        ASSERT_NE(texture, nullptr) << path;
+        EXPECT_EQ(std::string(texture->GetName()).rfind("GameSkin/", 0), 0u) << path;
+        EXPECT_EQ(texture->GetDataWidth(), 16) << path;
+        EXPECT_EQ(texture->GetDataHeight(), 16) << path;
+    }
+    EXPECT_STREQ(resources->At(11006)->GetName(), "GameSkin/button.png");
+    auto* script = dynamic_cast<MonoScript*>(resources->At(12001));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->GetScriptFullClassName(), "OrvexEngine.GUISkin");
+    auto* skin = dynamic_cast<MonoBehaviour*>(resources->At(11000));
+    ASSERT_NE(skin, nullptr);
+    // Its script class is found through the player's script manager: with the manager loaded, the
+    // skin is read again as the player reads it (its script in memory already).
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get()});
+    Only<MonoManager>(*mainData)->AfterLoad(0);
+    script->Rebuild();
+    skin->SetScript(0);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&resources->References());
+    resources->File().ReadObject(11000, 1, false, nullptr, nullptr, *skin);
+    SetInstanceIDRemapHook(previous);
+    ASSERT_NE(skin->GetInstance(), nullptr);
+    auto* managed = reinterpret_cast<OrvexEngine::GUISkin*>(skin->GetInstance());
+    EXPECT_EQ(managed->m_Font.Get() != nullptr ? ScriptingObjectInstanceID(managed->m_Font.Get()) : 0,
+              resources->At(10102)->GetInstanceID());
+    ASSERT_NE(managed->m_button, nullptr);
+    const ::GUIStyle& button = *static_cast<const ::GUIStyle*>(managed->m_button->m_Ptr);
+    EXPECT_EQ(button.m_Name, "button");
+    EXPECT_EQ(button.m_Normal.m_Background, resources->At(11006)->GetInstanceID());
+    EXPECT_EQ(button.m_Hover.m_Background, resources->At(11003)->GetInstanceID());
+    EXPECT_EQ(button.m_Border.m_Left, 4);
+    EXPECT_EQ(button.m_Alignment, 4);
+    OrvexEngine::GUIStyle* const* fields[] = {&managed->m_box, &managed->m_label, &managed->m_window, &managed->m_textField,
+                                 &managed->m_ScrollView, &managed->m_verticalScrollbarDownButton};
+    for (OrvexEngine::GUIStyle* const* field : fields)
+        EXPECT_NE(*field, nullptr);
+    EXPECT_EQ(static_cast<const ::GUIStyle*>(managed->m_verticalScrollbarDownButton->m_Ptr)->m_Name,
+              "verticalscrollbardownbutton");
 }
 
 // The built-in font is dynamic on DejaVu Sans, with its Alpha8 texture and its text material.

@@ -11,7 +11,11 @@
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
+#include "ScriptApi/Event.h"
+#include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ScriptHelperClasses.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -362,6 +366,19 @@ int FakeGUI::s_EventType = 0;
 GUIObjectState* FakeGUI::s_Current = nullptr;
 int FakeGUI::s_Created = 0;
 
+// The natives the scripts' GUIUtility frame calls, answered without a GUI state: inside a GUI
+// call, no default skin.
+int32_t FakeGUIDepth()
+{
+    return 1;
+}
+ScriptingObjectPtr FakeGUIDefaultSkin(int32_t)
+{
+    return nullptr;
+}
+void FakeGUISetChanged(bool) {}
+void FakeGUIExit() {}
+
 // Installed for the fixture's whole life: declared before the world, so the world's objects give
 // their GUI states back while the fake is still there.
 struct FakeGUIInstall
@@ -372,8 +389,32 @@ struct FakeGUIInstall
         SetScriptingModuleHooks(&hooks);
         FakeGUI::s_EventType = 0;
         FakeGUI::s_Created = 0;
+        Swap("OrvexEngine.GUIUtility::Internal_GetGUIDepth", reinterpret_cast<InternalCallFunction>(&FakeGUIDepth));
+        Swap("OrvexEngine.GUIUtility::Internal_GetDefaultSkin",
+             reinterpret_cast<InternalCallFunction>(&FakeGUIDefaultSkin));
+        Swap("OrvexEngine.GUI::set_changed", reinterpret_cast<InternalCallFunction>(&FakeGUISetChanged));
+        Swap("OrvexEngine.GUIUtility::Internal_ExitGUI", reinterpret_cast<InternalCallFunction>(&FakeGUIExit));
+        // The end of a GUI call reads the current event; a record-less one is enough.
+        m_PreviousEvent = OrvexEngine::Event::s_Current;
+        OrvexEngine::Event::s_Current =
+            static_cast<OrvexEngine::Event*>(Managed::ObjectNew(Managed::ClassOf<OrvexEngine::Event>()));
     }
-    ~FakeGUIInstall() { SetScriptingModuleHooks(nullptr); }
+    ~FakeGUIInstall()
+    {
+        OrvexEngine::Event::s_Current = m_PreviousEvent;
+        for (auto it = m_Saved.rbegin(); it != m_Saved.rend(); ++it)
+            it->first->Exchange(it->second);
+        SetScriptingModuleHooks(nullptr);
+    }
+    void Swap(const char* prefix, InternalCallFunction function)
+    {
+        for (InternalCallSlotBase* slot = InternalCallSlotBase::First(); slot != nullptr; slot = slot->Next())
+            if (std::strncmp(slot->GetText(), prefix, std::strlen(prefix)) == 0)
+                m_Saved.push_back({slot, slot->Exchange(function)});
+    }
+
+    std::vector<std::pair<InternalCallSlotBase*, InternalCallFunction>> m_Saved;
+    OrvexEngine::Event* m_PreviousEvent = nullptr;
 };
 
 class MonoBehaviourGUITest : public ::testing::Test

@@ -9,7 +9,7 @@
 // assigning another offset marks dirty and changing the numbers of the assigned one does not.
 
 #include "Platform/ManagedRuntime/ManagedList.h"
-#include "ScriptApi/RectOffset.h"
+#include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/RectTransformUtility.h"
 #include "ScriptApi/Ref.h"
 #include "ScriptApi/TextGenerator.h"

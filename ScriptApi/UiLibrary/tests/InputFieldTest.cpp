@@ -13,7 +13,10 @@
 #include "Platform/UIKit/Toolbar.h"
 #include "Platform/UIKit/View.h"
 #include "Runtime/IMGUI/EventInternalCalls.h"
+#include "Runtime/IMGUI/GUIInternalCalls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyleInternalCalls.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/IosPlayerGlue/KeyboardDelegate.h"
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
@@ -21,7 +24,8 @@
 #include "Runtime/TextAndCanvas/CanvasRenderer.h"
 #include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
-#include "ScriptApi/GUIText.h"
+#include "ScriptApi/GUIContent.h"
+#include "ScriptApi/TextEditor.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/MaterialInternalCalls.h"
 #include "ScriptApi/RenderTextureInternalCalls.h"
@@ -116,6 +120,12 @@ protected:
         RegisterTextGeneratorInternalCalls();
         RegisterMaterialInternalCalls();
         RegisterGUIScriptInternalCalls();
+        // The clipboard's editor measures through the GUI's style natives, as in the player.
+        RegisterGUIStyleInternalCalls();
+        RegisterGUIInternalCalls();
+        m_MadeGUIState = GetGUIStatePtr() == nullptr;
+        if (m_MadeGUIState)
+            CreateGUIState();
         RegisterEventInternalCalls();
         RegisterTouchScreenKeyboardInternalCalls();
         RegisterScreenInternalCalls();
@@ -154,6 +164,8 @@ protected:
         UIKit::SystemKeyboard::Shared().Reset();
         Foundation::RunLoop::Main().Reset();
         m_PlatformSlot->Exchange(m_RealPlatform);
+        if (m_MadeGUIState)
+            DestroyGUIState();
     }
 
     static UIKit::View*& KeyboardViewSlot()
@@ -245,6 +257,7 @@ protected:
 
     InternalCallSlotBase* m_PlatformSlot = nullptr;
     InternalCallFunction m_RealPlatform = nullptr;
+    bool m_MadeGUIState = false;
     UIKit::View* m_KeyboardView = nullptr;
     ::Font* m_Font = nullptr;
     UiRect* m_Canvas = nullptr;

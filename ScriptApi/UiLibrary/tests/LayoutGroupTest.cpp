@@ -5,7 +5,7 @@
 
 #include "ScriptApi/UiLibrary/tests/LayoutTestSupport.h"
 
-#include "ScriptApi/RectOffset.h"
+#include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/UiLibrary/UI/HorizontalLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/LayoutElement.h"
 #include "ScriptApi/UiLibrary/UI/LayoutRebuilder.h"

@@ -10,6 +10,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
+#include "Runtime/IMGUI/GUIStyleInternalCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
@@ -163,6 +164,7 @@ public:
         Managed::ClassOf<ProbeSelfController>();
         LoadUiLibraryScripts();
         RegisterRectOffsetInternalCalls();
+        RegisterGUIStyleInternalCalls();
         m_World = std::make_unique<RecordingScripts::RecordingWorld>();
         CanvasUpdateRegistry::get_instance();
         Update(); // requests that earlier teardowns made (a destroyed parent re-drives its children)
