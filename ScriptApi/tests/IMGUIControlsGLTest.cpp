@@ -73,8 +73,9 @@ constexpr int kControlsFrameWidth = 160;
 constexpr int kControlsFrameHeight = 120;
 constexpr uint8_t kControlsClearBlue = 64;
 constexpr std::array<int, 3> kControlsClear = {0, 0, kControlsClearBlue};
-constexpr std::array<int, 3> kNormalBlue = {40, 80, 200};
-constexpr std::array<int, 3> kHoverYellow = {230, 200, 30};
+// The inside colours of the built-in skin's "GameSkin/button.png" and "GameSkin/button hover.png".
+constexpr std::array<int, 3> kButtonNormal = {112, 112, 112};
+constexpr std::array<int, 3> kButtonHover = {150, 150, 150};
 constexpr std::array<int, 3> kBoxRed = {200, 30, 30};
 constexpr std::array<int, 3> kPictureGreen = {30, 200, 60};
 
@@ -201,8 +202,9 @@ protected:
         if (m_InstalledScreen)
             SetScreenManager(new ControlsGLTestScreen());
 
-        // The default skin: white text, a red box with a white border, a blue button turning
-        // yellow under the mouse, a grey text field.
+        // The default skin: white text, a red box with a white border, the button over the built-in
+        // skin's nine-sliced button and button-hover textures of the default resources, a grey text
+        // field.
         m_Skin = OrvexEngine::ScriptableObject::CreateInstance<GUISkin>();
         ASSERT_TRUE(static_cast<bool>(m_Skin));
         m_Skin->m_Font = static_cast<OrvexEngine::Font*>(ScriptingWrapperFor(m_Font));
@@ -211,8 +213,18 @@ protected:
         box.m_Normal.m_Background = MakeTexture(16, 16, kBoxRed, 2);
         box.m_Border = ::RectOffset{2, 2, 2, 2};
         ::GUIStyle& button = NativeOf(m_Skin->get_button());
-        button.m_Normal.m_Background = MakeTexture(8, 8, kNormalBlue, 0);
-        button.m_Hover.m_Background = MakeTexture(8, 8, kHoverYellow, 0);
+        Object* buttonTexture = m_Resources->At(11006);
+        Object* hoverTexture = m_Resources->At(11003);
+        ASSERT_NE(buttonTexture, nullptr);
+        ASSERT_NE(hoverTexture, nullptr);
+        ASSERT_STREQ(buttonTexture->GetName(), "GameSkin/button.png");
+        ASSERT_STREQ(hoverTexture->GetName(), "GameSkin/button hover.png");
+        // Loaded as the player loads them: uploaded after the read.
+        buttonTexture->AfterLoad(1);
+        hoverTexture->AfterLoad(1);
+        button.m_Normal.m_Background = buttonTexture->GetInstanceID();
+        button.m_Hover.m_Background = hoverTexture->GetInstanceID();
+        button.m_Border = ::RectOffset{4, 4, 4, 4};
         ::GUIStyle& field = NativeOf(m_Skin->get_textField());
         field.m_Normal.m_Background = MakeTexture(8, 8, {90, 90, 90}, 0);
         field.m_Normal.m_TextColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
@@ -393,7 +405,7 @@ TEST_P(IMGUIControlsGLTest, TheSceneShowsTheSkinsButtonItsHoverTextureAndAFitted
     SaveFrame(away, "IMGUIControlsAway.png");
     const float buttonX = kButtonRect.m_XMin + kButtonRect.m_Width * 0.5f;
     const float buttonY = kButtonRect.m_YMin + kButtonRect.m_Height * 0.5f;
-    ExpectPixel(away, buttonX, buttonY, kNormalBlue);
+    ExpectPixel(away, buttonX, buttonY, kButtonNormal);
     ExpectPixel(away, kBoxRect.m_XMin + 25.0f, kBoxRect.m_YMin + 20.0f, kBoxRed);
     ExpectPixel(away, kBoxRect.m_XMin, kBoxRect.m_YMin, {255, 255, 255});
     // The 2:1 picture fits the square as a band across its middle, the clear colour above and below.
@@ -406,7 +418,7 @@ TEST_P(IMGUIControlsGLTest, TheSceneShowsTheSkinsButtonItsHoverTextureAndAFitted
     SendEvent(kInputEventMouseMove, buttonX, buttonY);
     const std::vector<uint8_t> over = DrawFrame(buttonX, buttonY);
     SaveFrame(over, "IMGUIControlsHover.png");
-    ExpectPixel(over, buttonX, buttonY, kHoverYellow);
+    ExpectPixel(over, buttonX, buttonY, kButtonHover);
     ExpectPixel(over, kBoxRect.m_XMin + 25.0f, kBoxRect.m_YMin + 20.0f, kBoxRed);
 
     // A tap on the button and its release click it once.
