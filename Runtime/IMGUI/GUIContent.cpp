@@ -48,17 +48,27 @@ void DecodeGUIContentUTF8(const char* utf8, std::vector<uint16_t>& out)
     }
 }
 
+// The field offsets of the last class converted (-1: the class has no such field).
 struct GUIContentFieldOffsets
 {
     ScriptingClassPtr klass = nullptr;
     int text = -1;
     int image = -1;
 };
+GUIContentFieldOffsets s_GUIContentOffsets;
 
 int GUIContentFieldOffset(ScriptingClassPtr klass, const char* name)
 {
     ScriptingFieldPtr field = ScriptingClassGetFieldByName(klass, name);
     return field != nullptr ? ScriptingFieldGetOffset(field) : -1;
+}
+
+// Kept out of the conversion's path: it runs once per class.
+[[gnu::noinline, gnu::cold]] void LookUpGUIContentOffsets(ScriptingClassPtr klass)
+{
+    s_GUIContentOffsets.klass = klass;
+    s_GUIContentOffsets.text = GUIContentFieldOffset(klass, "m_Text");
+    s_GUIContentOffsets.image = GUIContentFieldOffset(klass, "m_Image");
 }
 
 GUIContent* s_TempContent = nullptr;
@@ -73,6 +83,14 @@ struct GUIContentTempLifetime
         s_TempContent = nullptr;
     }
 } s_TempContentLifetime;
+
+[[gnu::noinline, gnu::cold]] GUIContent& GUIContentTempFromNull(GUIContent& temp)
+{
+    temp.m_Text.Clear();
+    temp.m_Image = 0;
+    WarningString("GUIContent is null. Use GUIContent.none.");
+    return temp;
+}
 } // namespace
 
 UTF16String::UTF16String(const char* utf8)
@@ -134,36 +152,33 @@ void UTF16String::Clear()
 
 GUIContent& GUIContent::TempFromManaged(ScriptingObjectPtr content)
 {
+    // Controls convert their content on every call, so this path is kept to a few loads and
+    // stores: the field offsets are looked up once per class, the text is a view of the script
+    // string, and the object headers are read in place.
     GUIContent& temp = *s_TempContent;
-    temp.m_Text.Clear();
-    temp.m_Image = 0;
+    if (temp.m_Text.owns)
+        temp.m_Text.Clear();
     if (content == nullptr)
+        return GUIContentTempFromNull(temp);
+    ScriptingClassPtr klass = Managed::ObjectGetClass(content);
+    if (klass != s_GUIContentOffsets.klass)
+        LookUpGUIContentOffsets(klass);
+    const char* base = reinterpret_cast<const char*>(content);
+    ScriptingStringPtr text = nullptr;
+    if (s_GUIContentOffsets.text >= 0)
+        text = *reinterpret_cast<const ScriptingStringPtr*>(base + s_GUIContentOffsets.text);
+    temp.m_Text.text = text != nullptr ? reinterpret_cast<const uint16_t*>(text->Chars()) : nullptr;
+    temp.m_Text.length = text != nullptr ? text->m_Length : 0;
+    int32_t id = 0;
+    if (s_GUIContentOffsets.image >= 0)
     {
-        WarningString("GUIContent is null. Use GUIContent.none.");
-        return temp;
-    }
-    // Controls convert their content every call: the offsets are looked up once per class.
-    static GUIContentFieldOffsets s_Offsets;
-    ScriptingClassPtr klass = ScriptingObjectGetClass(content);
-    if (klass != s_Offsets.klass)
-    {
-        s_Offsets.klass = klass;
-        s_Offsets.text = GUIContentFieldOffset(klass, "m_Text");
-        s_Offsets.image = GUIContentFieldOffset(klass, "m_Image");
-    }
-    char* base = reinterpret_cast<char*>(content);
-    if (s_Offsets.text >= 0)
-    {
-        ScriptingStringPtr text = *reinterpret_cast<ScriptingStringPtr*>(base + s_Offsets.text);
-        if (text != nullptr)
-            temp.m_Text.BorrowString(reinterpret_cast<const uint16_t*>(text->Chars()), text->m_Length);
-    }
-    if (s_Offsets.image >= 0)
-    {
-        ScriptingObjectPtr image = *reinterpret_cast<ScriptingObjectPtr*>(base + s_Offsets.image);
-        const int id = ScriptingObjectInstanceID(image);
+        ScriptingObjectPtr image = *reinterpret_cast<const ScriptingObjectPtr*>(base + s_GUIContentOffsets.image);
+        if (image != nullptr)
+            id = static_cast<const Managed::WrapperObject*>(image)->m_InstanceID;
         // A wrapper whose object is gone gives no image.
-        temp.m_Image = id != 0 && PPtrDereference(id) != nullptr ? id : 0;
+        if (id != 0 && PPtrDereference(id) == nullptr)
+            id = 0;
     }
+    temp.m_Image = id;
     return temp;
 }

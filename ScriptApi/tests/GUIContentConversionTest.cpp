@@ -77,4 +77,29 @@ TEST_F(GUIContentConversionTest, TheTextIsAViewOfTheScriptStringAndTheImageItsTe
     EXPECT_EQ(empty.m_Text.text, nullptr);
     EXPECT_EQ(empty.m_Image, 0);
 }
+
+// The shared content is reused by every conversion: a content whose text changed since the last
+// call shows the new text, and a buffer a caller copied into the shared content is given up.
+TEST_F(GUIContentConversionTest, EachConversionReadsTheContentAgain)
+{
+    OrvexEngine::GUIContent* content = OrvexEngine::GUIContent::New(Managed::StringNew("Play"));
+    const GUIContent& first = GUIContent::TempFromManaged(content);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(first.m_Text.text), size_t(first.m_Text.length)),
+              u"Play");
+
+    content->m_Text = Managed::StringNew("Quit game");
+    const GUIContent& second = GUIContent::TempFromManaged(content);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(second.m_Text.text), size_t(second.m_Text.length)),
+              u"Quit game");
+
+    GUIContent& shared = GUIContent::TempFromManaged(content);
+    const uint16_t units[] = {u'a', u'b'};
+    shared.m_Text.CopyString(units, 2);
+    ASSERT_TRUE(shared.m_Text.owns);
+    content->m_Text = Managed::StringNew("");
+    const GUIContent& third = GUIContent::TempFromManaged(content);
+    EXPECT_FALSE(third.m_Text.owns);
+    EXPECT_EQ(third.m_Text.length, 0);
+    EXPECT_EQ(reinterpret_cast<const void*>(third.m_Text.text), reinterpret_cast<const void*>(content->m_Text->Chars()));
+}
 } // namespace
