@@ -209,7 +209,12 @@ TEST_F(AdWaterfallTest, NoNetworkForANonPremiumVideoReleasesTheGameWithZero)
 TEST_F(AdWaterfallTest, FyberNonPremiumVideoPaysAtCompletionAndTheDeltaOnlyEndsTheSilentWait)
 {
     LoopbackHttpServer server;
-    server.Serve("/vcs", Answer(R"({"delta_of_coins":40,"currency_id":"c","currency_name":"currency_microfilms","latest_transaction_id":"t9"})"));
+    // The answer's body waits for ReleaseHold, so the wait is still on when the test looks,
+    // however quickly the server's thread runs.
+    LoopbackHttpServer::Route answer =
+        Answer(R"({"delta_of_coins":40,"currency_id":"c","currency_name":"currency_microfilms","latest_transaction_id":"t9"})");
+    answer.holdAt = 0;
+    server.Serve("/vcs", answer);
     SetNetworkSettings("fyber.currencyServer = " + server.Url("/vcs") + "\n");
     AdFramework::SetDeltaOfCoinsDelayForTesting(0.0);
     StartFramework(R"({"ads":{"videos":{"networks":["fyber"],"locations":{"Continue":{}},
@@ -228,6 +233,7 @@ TEST_F(AdWaterfallTest, FyberNonPremiumVideoPaysAtCompletionAndTheDeltaOnlyEndsT
     EXPECT_EQ((std::vector<std::string>{"{\"currency_microfilms\":3.00}"}), TextsFor(messages, "OnReward"));
     EXPECT_TRUE(controller.m_bWaitingForVideoReward); // until the server answers
     EXPECT_FALSE(_AdFramework_canShowRewardedVideo("Continue"));
+    server.ReleaseHold();
     WaitForWaiting(false);
     EXPECT_FALSE(controller.m_bWaitingForVideoReward);
     EXPECT_TRUE(Rewards().empty());
