@@ -44,6 +44,21 @@ struct DictionaryValueEnumerator : ObjectHeader
     static void RegisterManagedClass();
 };
 
+// Dictionary`2 of Int32 keys to object values (the GUI layout caches): the same insertion-order
+// entries, nothing removed.
+struct IntDictionaryObject : ObjectHeader
+{
+    Array<int32_t>* m_Keys;
+    Array<ObjectHeader*>* m_Values;
+    int32_t m_Count;
+    int32_t m_Version;
+};
+// The closed class, made on first use.
+ClassRecord* IntDictionaryClass();
+IntDictionaryObject* IntDictionaryNew();
+void IntDictionarySet(IntDictionaryObject* dictionary, int32_t key, ObjectHeader* value);
+bool IntDictionaryTryGetValue(const IntDictionaryObject* dictionary, int32_t key, ObjectHeader** value);
+
 DictionaryObject* DictionaryNew(DictionaryKeyComparison comparison = DictionaryKeyComparison::Ordinal);
 // Adds or replaces the entry; a null key raises System.ArgumentNullException.
 void DictionarySet(DictionaryObject* dictionary, StringObject* key, ObjectHeader* value);
