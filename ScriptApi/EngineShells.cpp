@@ -22,6 +22,8 @@
 #include "ScriptApi/Event.h"
 #include "ScriptApi/GUI.h"
 #include "ScriptApi/GUIContent.h"
+#include "ScriptApi/GUILayoutEntry.h"
+#include "ScriptApi/GUILayoutOption.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/LayerMask.h"
@@ -217,6 +219,11 @@ void RegisterPlainClasses()
     ClassOf<EventModifiers>();
     ClassOf<GUIContent>();
     ClassOf<TextEditor>();
+    ClassOf<GUILayoutOption>();
+    ClassOf<GUILayoutEntry>();
+    ClassOf<GUILayoutGroup>();
+    ClassOf<GUIWordWrapSizer>();
+    ClassOf<GUIScrollGroup>();
     ClassOf<Display>();
 
     ClassOf<Application>();
