@@ -22,6 +22,7 @@
 #include "ScriptApi/Event.h"
 #include "ScriptApi/GUI.h"
 #include "ScriptApi/GUIContent.h"
+#include "ScriptApi/GUILayout.h"
 #include "ScriptApi/GUILayoutEntry.h"
 #include "ScriptApi/GUILayoutOption.h"
 #include "ScriptApi/Gradient.h"
@@ -224,6 +225,7 @@ void RegisterPlainClasses()
     ClassOf<GUILayoutGroup>();
     ClassOf<GUIWordWrapSizer>();
     ClassOf<GUIScrollGroup>();
+    ClassOf<GUILayout>();
     ClassOf<Display>();
 
     ClassOf<Application>();
