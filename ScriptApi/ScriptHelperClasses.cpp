@@ -376,11 +376,12 @@ void GUIUtility::EndGUI(int32_t layoutType)
         Event* current = Event::get_current();
         if (current == nullptr)
             Managed::Raise(Managed::ExceptionNew(Corlib().m_NullReferenceException, nullptr));
-        if (current->get_type() == static_cast<int32_t>(EventType::Layout))
+        // The type is read only when a layout run may follow (reading it has no other effect).
+        if ((layoutType == 1 || layoutType == 2) && current->get_type() == static_cast<int32_t>(EventType::Layout))
         {
             if (layoutType == 1)
                 GUILayoutUtility::Layout();
-            else if (layoutType == 2)
+            else
                 GUILayoutUtility::LayoutFromEditorWindow();
         }
         GUILayoutUtility::SelectIDList(s_OriginalID, false);
