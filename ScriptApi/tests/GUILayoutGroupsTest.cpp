@@ -390,6 +390,27 @@ TEST_F(GUILayoutGroupsTest, ScrollGroupLaysOutOverflowingContentAtItsOwnWidth)
     EXPECT_FALSE(fits->needsHorizontalScrollbar);
     EXPECT_EQ(fits->clientWidth, 200.0f);
     EXPECT_EQ(fits->clientHeight, 100.0f);
+
+    // Content too tall without bar flags: the vertical bar's room is taken from the width and the
+    // width pass re-runs at the narrower client width; the content keeps its full height.
+    GUIScrollGroup* tall = GUIScrollGroup::New();
+    GUILayoutEntry* stretching = GUILayoutEntry::New(50.0f, 50.0f, 500.0f, 500.0f, StretchingStyle());
+    tall->Add(stretching);
+    GUIStyle* verticalBar = GUIStyle::New();
+    static_cast<::GUIStyle*>(verticalBar->m_Ptr)->m_FixedWidth = 15.0f;
+    tall->verticalScrollbar = verticalBar;
+    tall->CalcWidth();
+    tall->SetHorizontal(0.0f, 200.0f);
+    EXPECT_EQ(stretching->rect.get_width(), 200.0f);
+    tall->CalcHeight();
+    EXPECT_EQ(tall->minHeight, 32.0f);
+    tall->SetVertical(0.0f, 100.0f);
+    EXPECT_EQ(tall->clientWidth, 185.0f);
+    EXPECT_EQ(stretching->rect.get_width(), 185.0f);
+    EXPECT_EQ(tall->rect.get_width(), 200.0f);
+    EXPECT_EQ(tall->rect.get_height(), 100.0f);
+    EXPECT_EQ(tall->clientHeight, 500.0f);
+    EXPECT_EQ(stretching->rect.get_height(), 500.0f);
 }
 
 // A caller's own group type overrides a layout operation through the managed slot.
