@@ -25,6 +25,7 @@
 #include "ScriptApi/GUILayout.h"
 #include "ScriptApi/GUILayoutEntry.h"
 #include "ScriptApi/GUILayoutOption.h"
+#include "ScriptApi/GUILayoutUtility.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/LayerMask.h"
@@ -230,6 +231,7 @@ void RegisterPlainClasses()
 
     ClassOf<Application>();
     ClassOf<GUI>();
+    ClassOf<GUILayoutUtility>();
     ClassOf<SendMouseEvents>();
 }
 

@@ -206,6 +206,11 @@ ClassRecord* IntDictionaryClass()
     return c;
 }
 
+void IntDictionaryObject::RegisterManagedClass()
+{
+    ManagedClassSlot<IntDictionaryObject>::s_Record = IntDictionaryClass();
+}
+
 IntDictionaryObject* IntDictionaryNew()
 {
     auto* dictionary = static_cast<IntDictionaryObject*>(ObjectNew(IntDictionaryClass()));

@@ -1,5 +1,5 @@
 #pragma once
-// System.Collections.Generic.Dictionary`2 in its least form: the one instantiation the game's
+// System.Collections.Generic.Dictionary`2 in its least form: the instantiation the game's
 // database sync and the GUI skins' style caches pass around, string keys to object values, in
 // insertion order (nothing is removed; a replaced value keeps its slot and its first key).
 // Keys compare ordinally, or ordinally ignoring case (ASCII letters folded) for a dictionary made
@@ -52,6 +52,8 @@ struct IntDictionaryObject : ObjectHeader
     Array<ObjectHeader*>* m_Values;
     int32_t m_Count;
     int32_t m_Version;
+
+    static void RegisterManagedClass();
 };
 // The closed class, made on first use.
 ClassRecord* IntDictionaryClass();
