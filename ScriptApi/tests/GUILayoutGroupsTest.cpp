@@ -9,7 +9,10 @@
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/IMGUI/EventInternalCalls.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"
+#include "Runtime/IMGUI/InputEvent.h"
+#include "ScriptApi/Event.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIStyleInternalCalls.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
@@ -105,6 +108,7 @@ protected:
         RegisterRectOffsetInternalCalls();
         RegisterGUIStyleInternalCalls();
         RegisterGUIScriptInternalCalls();
+        RegisterEventInternalCalls();
     }
 };
 
@@ -390,6 +394,27 @@ TEST_F(GUILayoutGroupsTest, ScrollGroupLaysOutOverflowingContentAtItsOwnWidth)
     EXPECT_FALSE(fits->needsHorizontalScrollbar);
     EXPECT_EQ(fits->clientWidth, 200.0f);
     EXPECT_EQ(fits->clientHeight, 100.0f);
+
+    // Content too tall without bar flags: the vertical bar's room is taken from the width and the
+    // width pass re-runs at the narrower client width; the content keeps its full height.
+    GUIScrollGroup* tall = GUIScrollGroup::New();
+    GUILayoutEntry* stretching = GUILayoutEntry::New(50.0f, 50.0f, 500.0f, 500.0f, StretchingStyle());
+    tall->Add(stretching);
+    GUIStyle* verticalBar = GUIStyle::New();
+    static_cast<::GUIStyle*>(verticalBar->m_Ptr)->m_FixedWidth = 15.0f;
+    tall->verticalScrollbar = verticalBar;
+    tall->CalcWidth();
+    tall->SetHorizontal(0.0f, 200.0f);
+    EXPECT_EQ(stretching->rect.get_width(), 200.0f);
+    tall->CalcHeight();
+    EXPECT_EQ(tall->minHeight, 32.0f);
+    tall->SetVertical(0.0f, 100.0f);
+    EXPECT_EQ(tall->clientWidth, 185.0f);
+    EXPECT_EQ(stretching->rect.get_width(), 185.0f);
+    EXPECT_EQ(tall->rect.get_width(), 200.0f);
+    EXPECT_EQ(tall->rect.get_height(), 100.0f);
+    EXPECT_EQ(tall->clientHeight, 500.0f);
+    EXPECT_EQ(stretching->rect.get_height(), 500.0f);
 }
 
 // A caller's own group type overrides a layout operation through the managed slot.
@@ -434,5 +459,28 @@ TEST_F(GUILayoutGroupsTest, ACallersGroupTypeOverridesThroughTheSlotAndTextForms
     EXPECT_EQ(text, "OrvexEngine.GUILayoutGroup- (x:0-0, y:0-0)   -   W: 0-0+, H: 0-0 Margins: 100 {\n"
                     "    OrvexEngine.GUILayoutEntry-label (x:0-50, y:0-20)   -   W: 50-50, H: 20-20\n}");
     EXPECT_EQ(GUILayoutEntry::indent, 0);
+}
+// Replay hands the children out in order; one too many raises the overrun text with the event's
+// raw type and leaves the cursor where it was.
+TEST_F(GUILayoutGroupsTest, GetNextPastTheLastChildRaisesTheOverrunText)
+{
+    GUILayoutGroup* group = GUILayoutGroup::New();
+    GUILayoutEntry* first = Fixed(1.0f, 1.0f, MarginStyle(0));
+    GUILayoutEntry* second = Fixed(1.0f, 1.0f, MarginStyle(0));
+    group->Add(first);
+    group->Add(second);
+    OrvexEngine::Event* previous = OrvexEngine::Event::s_Current;
+    OrvexEngine::Event* repaint = OrvexEngine::Event::New();
+    static_cast<InputEvent*>(repaint->m_Ptr)->type = kInputEventRepaint;
+    OrvexEngine::Event::s_Current = repaint;
+    EXPECT_EQ(group->GetNext(), first);
+    EXPECT_EQ(group->GetNext(), second);
+    const Raised raised = CatchRaise([&] { group->GetNext(); });
+    OrvexEngine::Event::s_Current = previous;
+    EXPECT_EQ(raised.className, "ArgumentException");
+    EXPECT_EQ(raised.message, "Getting control 2's position in a group with only 2 controls when doing Repaint\nAborting");
+    EXPECT_EQ(group->cursor, 2);
+    group->ResetCursor();
+    EXPECT_EQ(group->GetNext(), first);
 }
 } // namespace
