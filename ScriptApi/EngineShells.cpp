@@ -22,6 +22,10 @@
 #include "ScriptApi/Event.h"
 #include "ScriptApi/GUI.h"
 #include "ScriptApi/GUIContent.h"
+#include "ScriptApi/GUILayout.h"
+#include "ScriptApi/GUILayoutEntry.h"
+#include "ScriptApi/GUILayoutOption.h"
+#include "ScriptApi/GUILayoutUtility.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/LayerMask.h"
@@ -217,10 +221,17 @@ void RegisterPlainClasses()
     ClassOf<EventModifiers>();
     ClassOf<GUIContent>();
     ClassOf<TextEditor>();
+    ClassOf<GUILayoutOption>();
+    ClassOf<GUILayoutEntry>();
+    ClassOf<GUILayoutGroup>();
+    ClassOf<GUIWordWrapSizer>();
+    ClassOf<GUIScrollGroup>();
+    ClassOf<GUILayout>();
     ClassOf<Display>();
 
     ClassOf<Application>();
     ClassOf<GUI>();
+    ClassOf<GUILayoutUtility>();
     ClassOf<SendMouseEvents>();
 }
 

@@ -1,7 +1,9 @@
 #include "ScriptApi/GUI.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
@@ -15,6 +17,8 @@
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Event.h"
 #include "ScriptApi/GUIContent.h"
+#include "ScriptApi/GUILayoutOption.h"
+#include "ScriptApi/GUILayoutUtility.h"
 #include "ScriptApi/GUISkin.h"
 #include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/Graphics.h"
@@ -444,15 +448,32 @@ Rect GUI::DoModalWindow(int32_t id, Rect clientRect, WindowFunction* func, GUICo
     return Rect(result.x, result.y, result.width, result.height);
 }
 
-void GUI::CallWindowDelegate(WindowFunction* func, int32_t id, GUISkin* _skin, int32_t, float, float, GUIStyle*)
+void GUI::CallWindowDelegate(WindowFunction* func, int32_t id, GUISkin* _skin, int32_t forceRect, float width,
+                             float height, GUIStyle* style)
 {
-    // The layout steps (the window's ID list, its layout group, the layout run) join with the
-    // layout classes; the window's function runs without them.
+    // The window's own layout cache: recorded in Layout against the window style (a forced
+    // rectangle fixes its size), laid out against the window's rectangle after the function.
+    GUILayoutUtility::SelectIDList(id, true);
     GUISkin* saved = get_skin();
+    if (GUIEventTypeOf(GUICurrentEventOrRaise()) == static_cast<int32_t>(EventType::Layout))
+    {
+        GUILayoutUtility::OptionArray* options = nullptr;
+        if (forceRect != 0)
+        {
+            options = static_cast<GUILayoutUtility::OptionArray*>(
+                Managed::ArrayNew(Managed::ClassOf<GUILayoutOption>(), 2));
+            // What GUILayout.Width and GUILayout.Height make.
+            (*options)[0] = GUILayoutOption::New(GUILayoutOption::Type::fixedWidth, Managed::Box(Managed::Corlib().m_Single, &width));
+            (*options)[1] = GUILayoutOption::New(GUILayoutOption::Type::fixedHeight, Managed::Box(Managed::Corlib().m_Single, &height));
+        }
+        GUILayoutUtility::BeginWindow(id, style, options);
+    }
     set_skin(_skin);
     if (func == nullptr)
         RaiseNullReferenceException();
     func->Invoke(id);
+    if (GUIEventTypeOf(GUICurrentEventOrRaise()) == static_cast<int32_t>(EventType::Layout))
+        GUILayoutUtility::Layout();
     set_skin(saved);
 }
 

@@ -4,8 +4,8 @@
 // colour and switches, labels, boxes, buttons, texture draws, the touch-screen text field (its
 // text comes from the platform's on-screen keyboard, through TouchScreenKeyboard) and modal
 // windows. Control IDs, hot and keyboard control, the native label and button, style drawing
-// and windows are the native GUI's (Runtime/IMGUI), reached through internal calls; the
-// layout steps of a window's function are not here yet, so a window runs without layout.
+// and windows are the native GUI's (Runtime/IMGUI), reached through internal calls; a window's
+// function records and lays out in the window's own layout cache.
 // Reading or setting the skin, boxes, text fields and modal windows outside a GUI pass raise
 // System.ArgumentException "You can only call GUI functions from inside OnGUI."; labels, buttons
 // and texture draws do not check. Main thread only.
@@ -129,8 +129,9 @@ struct GUI : Managed::ObjectHeader
     static Rect ModalWindow(int32_t id, Rect clientRect, WindowFunction* func, Managed::StringObject* text);
     static Rect DoModalWindow(int32_t id, Rect clientRect, WindowFunction* func, GUIContent* content,
                               GUIStyle* style, GUISkin* skin);
-    // Run by the native window code: the window's skin around its function (the skin is not
-    // restored when the function throws).
+    // Run by the native window code: the window's layout cache selected, in Layout its root begun
+    // (fixed to `width` x `height` when `forceRect` is set) and laid out after the function; the
+    // window's skin around its function (the skin is not restored when the function throws).
     static void CallWindowDelegate(WindowFunction* func, int32_t id, GUISkin* _skin, int32_t forceRect,
                                    float width, float height, GUIStyle* style);
 

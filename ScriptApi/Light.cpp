@@ -1,6 +1,7 @@
 #include "ScriptApi/Light.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ScriptApiClasses.h"

@@ -9,6 +9,7 @@
 #include "ScriptApi/Event.h"
 #include "ScriptApi/GUI.h"
 #include "ScriptApi/GUIContent.h"
+#include "ScriptApi/GUILayoutUtility.h"
 #include "ScriptApi/GUISkin.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ScriptApiClasses.h"
@@ -352,26 +353,38 @@ InternalCallSlot<int32_t()> s_GUIUtilityGetGUIDepth{"OrvexEngine.GUIUtility::Int
 InternalCallSlot<void(bool)> s_GUIUtilitySetGUIChanged{"OrvexEngine.GUI::set_changed(System.Boolean)"};
 } // namespace
 
-void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t)
+void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout)
 {
     s_SkinMode = skinMode;
     s_OriginalID = instanceID;
-    // The pass starts with the default skin current (what setting GUI.skin to null does); the
-    // layout caches are not selected: this runtime has no automatic layout.
+    // The pass starts with the default skin current (what setting GUI.skin to null does).
     CheckOnGUI();
     GUI::set_skin(nullptr);
+    if (useGUILayout != 0)
+    {
+        GUILayoutUtility::SelectIDList(instanceID, false);
+        GUILayoutUtility::Begin(instanceID);
+    }
     s_GUIUtilitySetGUIChanged(false);
 }
 
-void GUIUtility::EndGUI(int32_t)
+void GUIUtility::EndGUI(int32_t layoutType)
 {
-    // Without automatic layout the protected block keeps the current event's check (the layout
-    // runs would read it) and clears the pass's scratch contents; the native side leaves the GUI
-    // whatever it raised.
+    // The native side leaves the GUI whatever the layout run or the clearing raised.
     try
     {
-        if (Event::get_current() == nullptr)
+        Event* current = Event::get_current();
+        if (current == nullptr)
             Managed::Raise(Managed::ExceptionNew(Corlib().m_NullReferenceException, nullptr));
+        // The type is read only when a layout run may follow (reading it has no other effect).
+        if ((layoutType == 1 || layoutType == 2) && current->get_type() == static_cast<int32_t>(EventType::Layout))
+        {
+            if (layoutType == 1)
+                GUILayoutUtility::Layout();
+            else
+                GUILayoutUtility::LayoutFromEditorWindow();
+        }
+        GUILayoutUtility::SelectIDList(s_OriginalID, false);
         GUIContent::ClearStaticCache();
     }
     catch (...)

@@ -46,10 +46,12 @@ struct GUISkin;
 struct GUIUtility : Managed::ObjectHeader
 {
     // Opens one OnGUI call of the behaviour `instanceID` (the native caller frames it and raises
-    // the GUI depth first): the default skin becomes current, GUI.changed false. No layout here.
+    // the GUI depth first): the default skin becomes current, GUI.changed false; with
+    // `useGUILayout` the behaviour's layout cache is selected and its pass begun.
     static void BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout);
-    // Closes a call that returned normally: the temporary contents are cleared, then the native
-    // side leaves the GUI, also when clearing threw.
+    // Closes a call that returned normally: in a Layout event `layoutType` 1 lays the owner's
+    // tree out (2 against the whole screen, 0 not at all); the owner's cache is selected again
+    // and the temporary contents cleared; then the native side leaves the GUI, also when that threw.
     static void EndGUI(int32_t layoutType);
     // Closes a call that threw: true (the exception is not to be logged) when the exception or
     // its inner exception is an ExitGUIException; false for anything else and for null.

@@ -168,6 +168,102 @@ void DictionaryValueEnumerator::RegisterManagedClass()
         .Done();
 }
 
+ClassRecord* IntDictionaryClass()
+{
+    // Built like the runtime's closed lists: the definition's name and interfaces, this layout.
+    static ClassRecord* s_Class = nullptr;
+    if (s_Class != nullptr)
+        return s_Class;
+    ClassRecord* def = ClassOf<DictionaryObject>();
+    auto* c = new ClassRecord{};
+    c->m_Name = def->m_Name;
+    c->m_Namespace = def->m_Namespace;
+    c->m_Image = def->m_Image;
+    c->m_Parent = Corlib().m_Object;
+    c->m_Flags = def->m_Flags;
+    c->m_Kind = ClassKind::Class;
+    c->m_HasReferences = true;
+    c->m_InstanceSize = sizeof(IntDictionaryObject);
+    c->m_ValueSize = kReferenceSize;
+    c->m_Type = {c, kTypeGenericInstance, false};
+    c->m_ByRefType = {c, kTypeGenericInstance, true};
+    c->m_GenericArguments = {Corlib().m_Int32, Corlib().m_Object};
+    c->m_Interfaces = def->m_Interfaces;
+    Detail::AddField(c, "_keys", &ArrayClassOf(Corlib().m_Int32)->m_Type,
+                     Detail::MemberOffset<IntDictionaryObject>(&IntDictionaryObject::m_Keys), kFieldPrivate, nullptr,
+                     {}, {});
+    Detail::AddField(c, "_values", &ArrayClassOf(Corlib().m_Object)->m_Type,
+                     Detail::MemberOffset<IntDictionaryObject>(&IntDictionaryObject::m_Values), kFieldPrivate,
+                     nullptr, {}, {});
+    Detail::AddField(c, "_count", &Corlib().m_Int32->m_Type,
+                     Detail::MemberOffset<IntDictionaryObject>(&IntDictionaryObject::m_Count), kFieldPrivate,
+                     nullptr, {}, {});
+    Detail::AddField(c, "_version", &Corlib().m_Int32->m_Type,
+                     Detail::MemberOffset<IntDictionaryObject>(&IntDictionaryObject::m_Version), kFieldPrivate,
+                     nullptr, {}, {});
+    Detail::ClassEnd(c, nullptr);
+    s_Class = c;
+    return c;
+}
+
+void IntDictionaryObject::RegisterManagedClass()
+{
+    ManagedClassSlot<IntDictionaryObject>::s_Record = IntDictionaryClass();
+}
+
+IntDictionaryObject* IntDictionaryNew()
+{
+    auto* dictionary = static_cast<IntDictionaryObject*>(ObjectNew(IntDictionaryClass()));
+    dictionary->m_Keys = static_cast<Array<int32_t>*>(ArrayNew(Corlib().m_Int32, 4));
+    dictionary->m_Values = static_cast<Array<ObjectHeader*>*>(ArrayNew(Corlib().m_Object, 4));
+    return dictionary;
+}
+
+namespace
+{
+int IntDictionaryIndexOf(const IntDictionaryObject* dictionary, int32_t key)
+{
+    for (int32_t i = 0; i < dictionary->m_Count; ++i)
+        if ((*dictionary->m_Keys)[i] == key)
+            return i;
+    return -1;
+}
+} // namespace
+
+void IntDictionarySet(IntDictionaryObject* dictionary, int32_t key, ObjectHeader* value)
+{
+    const int index = IntDictionaryIndexOf(dictionary, key);
+    if (index >= 0)
+    {
+        (*dictionary->m_Values)[index] = value;
+        ++dictionary->m_Version;
+        return;
+    }
+    if (dictionary->m_Count == dictionary->m_Keys->m_Length)
+    {
+        const int capacity = dictionary->m_Count * 2;
+        auto* keys = static_cast<Array<int32_t>*>(ArrayNew(Corlib().m_Int32, capacity));
+        auto* values = static_cast<Array<ObjectHeader*>*>(ArrayNew(Corlib().m_Object, capacity));
+        std::memcpy(keys->Elements(), dictionary->m_Keys->Elements(), sizeof(int32_t) * static_cast<size_t>(dictionary->m_Count));
+        std::memcpy(values->Elements(), dictionary->m_Values->Elements(), sizeof(ObjectHeader*) * static_cast<size_t>(dictionary->m_Count));
+        dictionary->m_Keys = keys;
+        dictionary->m_Values = values;
+    }
+    (*dictionary->m_Keys)[dictionary->m_Count] = key;
+    (*dictionary->m_Values)[dictionary->m_Count] = value;
+    ++dictionary->m_Count;
+    ++dictionary->m_Version;
+}
+
+bool IntDictionaryTryGetValue(const IntDictionaryObject* dictionary, int32_t key, ObjectHeader** value)
+{
+    const int index = dictionary != nullptr ? IntDictionaryIndexOf(dictionary, key) : -1;
+    if (index < 0)
+        return false;
+    *value = (*dictionary->m_Values)[index];
+    return true;
+}
+
 void DictionaryObject::RegisterManagedClass()
 {
     ClassBuilder<DictionaryObject> builder("mscorlib.dll", "System.Collections.Generic", "Dictionary`2", nullptr,

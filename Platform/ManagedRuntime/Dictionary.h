@@ -1,5 +1,5 @@
 #pragma once
-// System.Collections.Generic.Dictionary`2 in its least form: the one instantiation the game's
+// System.Collections.Generic.Dictionary`2 in its least form: the instantiation the game's
 // database sync and the GUI skins' style caches pass around, string keys to object values, in
 // insertion order (nothing is removed; a replaced value keeps its slot and its first key).
 // Keys compare ordinally, or ordinally ignoring case (ASCII letters folded) for a dictionary made
@@ -43,6 +43,23 @@ struct DictionaryValueEnumerator : ObjectHeader
 
     static void RegisterManagedClass();
 };
+
+// Dictionary`2 of Int32 keys to object values (the GUI layout caches): the same insertion-order
+// entries, nothing removed.
+struct IntDictionaryObject : ObjectHeader
+{
+    Array<int32_t>* m_Keys;
+    Array<ObjectHeader*>* m_Values;
+    int32_t m_Count;
+    int32_t m_Version;
+
+    static void RegisterManagedClass();
+};
+// The closed class, made on first use.
+ClassRecord* IntDictionaryClass();
+IntDictionaryObject* IntDictionaryNew();
+void IntDictionarySet(IntDictionaryObject* dictionary, int32_t key, ObjectHeader* value);
+bool IntDictionaryTryGetValue(const IntDictionaryObject* dictionary, int32_t key, ObjectHeader** value);
 
 DictionaryObject* DictionaryNew(DictionaryKeyComparison comparison = DictionaryKeyComparison::Ordinal);
 // Adds or replaces the entry; a null key raises System.ArgumentNullException.

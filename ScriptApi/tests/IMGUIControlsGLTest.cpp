@@ -1,11 +1,13 @@
 // A script behaviour's OnGUI on the OpenGL ES device (Mesa): a label, a box, a button, a touch-screen
 // text field and a texture drawn to fit, through the scripts' GUI with the default skin, each event
-// framed as the engine frames a behaviour's GUI call. Probes within 2 of the expected colours.
+// framed as the engine frames a behaviour's GUI call (layout on, a Layout pass before each other
+// event), and a column placed by GUILayout right of them. Probes within 2 of the expected colours.
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/Invoker.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "PlayerData/Builder/DataBuilder.h"
@@ -42,17 +44,21 @@
 #include "ScriptApi/Event.h"
 #include "ScriptApi/GUI.h"
 #include "ScriptApi/GUIContent.h"
+#include "ScriptApi/GUILayout.h"
+#include "ScriptApi/GUILayoutOption.h"
 #include "ScriptApi/GUISkin.h"
 #include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/GraphicsInternalCalls.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/ScriptHelperClasses.h"
 #include "ScriptApi/TextureInternalCalls.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <initializer_list>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -69,7 +75,7 @@ using OrvexEngine::GUISkin;
 using OrvexEngine::Rect;
 using OrvexEngine::Ref;
 
-constexpr int kControlsFrameWidth = 160;
+constexpr int kControlsFrameWidth = 320;
 constexpr int kControlsFrameHeight = 120;
 constexpr uint8_t kControlsClearBlue = 64;
 constexpr std::array<int, 3> kControlsClear = {0, 0, kControlsClearBlue};
@@ -85,6 +91,11 @@ constexpr Rect kBoxRect{8.0f, 24.0f, 50.0f, 40.0f};
 constexpr Rect kButtonRect{66.0f, 24.0f, 50.0f, 40.0f};
 constexpr Rect kFieldRect{8.0f, 72.0f, 70.0f, 20.0f};
 constexpr Rect kPictureRect{96.0f, 70.0f, 40.0f, 40.0f};
+// The automatically placed column, right of a 168-pixel space: a 16-high label, a row of two
+// 40 x 20 buttons with a flexible space between them, a 20-high text field.
+constexpr float kColumnX = 168.0f;
+constexpr float kColumnRowY = 16.0f;
+constexpr float kColumnButtonWidth = 40.0f;
 
 fs::path ControlsGLTestRoot()
 {
@@ -103,6 +114,7 @@ std::string ReadControlsGLTestFile(const fs::path& path)
 struct ControlsScene : Managed::ObjectHeader
 {
     OrvexEngine::GUIContent* m_Field;
+    Managed::StringObject* m_Typed;
     Ref<OrvexEngine::Texture> m_Picture;
     int32_t m_Clicks;
 
@@ -119,11 +131,41 @@ struct ControlsScene : Managed::ObjectHeader
         const int32_t id = GUIUtility::GetControlID(FocusType::Keyboard);
         GUI::DoTextField(kFieldRect, id, m_Field, false, -1, GUI::get_skin()->get_textField(), nullptr, u'*');
         GUI::DrawTexture(kPictureRect, m_Picture, ScaleMode::ScaleToFit, true, 0.0f);
+        DoColumn();
+    }
+    static OrvexEngine::GUILayout::OptionArray* Options(std::initializer_list<OrvexEngine::GUILayoutOption*> options)
+    {
+        auto* array = static_cast<OrvexEngine::GUILayout::OptionArray*>(
+            Managed::ArrayNew(Managed::ClassOf<OrvexEngine::GUILayoutOption>(), static_cast<int>(options.size())));
+        int index = 0;
+        for (OrvexEngine::GUILayoutOption* option : options)
+            (*array)[index++] = option;
+        return array;
+    }
+    void DoColumn()
+    {
+        using OrvexEngine::GUILayout;
+        GUILayout::BeginHorizontal(Options({GUILayout::Width(float(kControlsFrameWidth))}));
+        GUILayout::Space(kColumnX);
+        // The column and its row take the room left of the screen.
+        GUILayout::BeginVertical(Options({GUILayout::ExpandWidth(true)}));
+        GUILayout::Label(Managed::StringNew("Column"), Options({GUILayout::Height(kColumnRowY)}));
+        GUILayout::BeginHorizontal(Options({GUILayout::ExpandWidth(true)}));
+        if (GUILayout::Button(Managed::StringNew(""), Options({GUILayout::Width(kColumnButtonWidth), GUILayout::Height(20)})))
+            ++m_Clicks;
+        GUILayout::FlexibleSpace();
+        if (GUILayout::Button(Managed::StringNew(""), Options({GUILayout::Width(kColumnButtonWidth), GUILayout::Height(20)})))
+            ++m_Clicks;
+        GUILayout::EndHorizontal();
+        m_Typed = GUILayout::TextField(m_Typed, GUI::get_skin()->get_textField(), Options({GUILayout::Height(20)}));
+        GUILayout::EndVertical();
+        GUILayout::EndHorizontal();
     }
     static void RegisterManagedClass()
     {
         Managed::ClassBuilder<ControlsScene>(RecordingScripts::kRecordingImage, "", "IMGUIControlsScene")
             .Field("m_Field", &ControlsScene::m_Field)
+            .Field("m_Typed", &ControlsScene::m_Typed)
             .Field("m_Picture", &ControlsScene::m_Picture)
             .Field("m_Clicks", &ControlsScene::m_Clicks)
             .Method<&ControlsScene::OnGUI>("OnGUI")
@@ -169,6 +211,7 @@ protected:
         RegisterGUIInternalCalls();
         RegisterGraphicsInternalCalls();
         RegisterTextureInternalCalls();
+        RegisterScreenInternalCalls();
         GetGlobalShaderState();
         ShaderLab::InstallShaderDeviceHooks();
         Shader::CreateStaticTables();
@@ -236,6 +279,7 @@ protected:
 
         m_Scene = static_cast<ControlsScene*>(Managed::ObjectNewConstructed(Managed::ClassOf<ControlsScene>()));
         m_Scene->m_Field = OrvexEngine::GUIContent::New(Managed::StringNew("typed"));
+        m_Scene->m_Typed = Managed::StringNew("laid out");
         const int32_t picture = MakeTexture(32, 16, kPictureGreen, 0);
         m_Scene->m_Picture = static_cast<OrvexEngine::Texture*>(ScriptingWrapperFor(PPtrDereference(picture)));
         m_OnGUI = ScriptingClassFindMethod(Managed::ClassOf<ControlsScene>(), "OnGUI", 0);
@@ -322,8 +366,15 @@ protected:
         return texture->GetInstanceID();
     }
 
-    // One event through the behaviour's OnGUI, framed as the engine frames a GUI call.
+    // One event through the behaviour's OnGUI, framed as the engine frames a GUI call; as the
+    // engine does, a Layout pass comes first for any other event.
     void SendEvent(int32_t type, float x, float y)
+    {
+        if (type != kInputEventLayout)
+            SendOneEvent(kInputEventLayout, x, y);
+        SendOneEvent(type, x, y);
+    }
+    void SendOneEvent(int32_t type, float x, float y)
     {
         GUIState& state = GetGUIState();
         state.BeginOnGUI(&m_ObjectState);
@@ -333,11 +384,11 @@ protected:
         event.mousePosition[0] = x;
         event.mousePosition[1] = y;
         GUIClip::BeginOnGUI(state.clipState, event);
-        OrvexEngine::GUIUtility::BeginGUI(0, 1, 0);
+        OrvexEngine::GUIUtility::BeginGUI(0, 1, 1);
         Managed::ExceptionObject* exception = nullptr;
         Managed::Invoke(m_OnGUI, m_Scene, nullptr, &exception);
-        EXPECT_EQ(exception, nullptr);
-        OrvexEngine::GUIUtility::EndGUI(0);
+        EXPECT_EQ(exception, nullptr) << (exception != nullptr ? Managed::StringToUTF8(exception->m_Message) : "");
+        OrvexEngine::GUIUtility::EndGUI(1);
         GUIClip::EndOnGUI(state.clipState, event);
         state.EndOnGUI();
     }
@@ -351,7 +402,6 @@ protected:
         m_Device->Clear(kGfxClearAll, clear, 1.0f, 0);
         m_Device->SetProjectionMatrix(Matrix4x4f::identity);
         m_Device->SetViewMatrix(Matrix4x4f::identity);
-        SendEvent(kInputEventLayout, x, y);
         SendEvent(kInputEventRepaint, x, y);
         const std::vector<uint8_t> bottomUp = m_Context->ReadBackBuffer();
         std::vector<uint8_t> frame(bottomUp.size());
@@ -413,6 +463,13 @@ TEST_P(IMGUIControlsGLTest, TheSceneShowsTheSkinsButtonItsHoverTextureAndAFitted
     ExpectPixel(away, kPictureRect.m_XMin + 20.0f, kPictureRect.m_YMin + 5.0f, kControlsClear);
     ExpectPixel(away, kPictureRect.m_XMin + 20.0f, kPictureRect.m_YMin + 35.0f, kControlsClear);
     ExpectPixel(away, kPictureRect.m_XMin - 2.0f, kPictureRect.m_YMin + 20.0f, kControlsClear);
+    // The column's row: the first button at the column's start, the flexible space pushes the
+    // second to the row's far end (the screen's right edge), nothing between them.
+    const float rowMidY = kColumnRowY + 10.0f;
+    ExpectPixel(away, kColumnX + kColumnButtonWidth * 0.5f, rowMidY, kButtonNormal);
+    ExpectPixel(away, float(kControlsFrameWidth) - kColumnButtonWidth * 0.5f, rowMidY, kButtonNormal);
+    ExpectPixel(away, float(kControlsFrameWidth) - kColumnButtonWidth - 3.0f, rowMidY, kControlsClear);
+    ExpectPixel(away, kColumnX + kColumnButtonWidth + 3.0f, rowMidY, kControlsClear);
 
     // The mouse moves onto the button: the next repaint shows its hover texture there.
     SendEvent(kInputEventMouseMove, buttonX, buttonY);

@@ -155,6 +155,31 @@ TEST(ClassLibraryTest, AnIgnoreCaseDictionaryFoldsAsciiKeepsTheFirstKeyAndEnumer
     EXPECT_FALSE(Managed::DictionaryTryGetValue(ordinal, "button", &value));
 }
 
+TEST(ClassLibraryTest, AnIntKeyedDictionaryGrowsReplacesInPlaceAndNamesItsArguments)
+{
+    Managed::IntDictionaryObject* dictionary = Managed::IntDictionaryNew();
+    std::vector<Managed::ObjectHeader*> values;
+    for (int i = 0; i < 9; ++i)
+    {
+        values.push_back(Managed::StringNew(std::to_string(i).c_str()));
+        Managed::IntDictionarySet(dictionary, i * 7 - 20, values.back());
+    }
+    Managed::IntDictionarySet(dictionary, 1, nullptr);
+    ASSERT_EQ(dictionary->m_Count, 9);
+    EXPECT_EQ((*dictionary->m_Keys)[3], 1);
+    Managed::ObjectHeader* value = reinterpret_cast<Managed::ObjectHeader*>(1);
+    ASSERT_TRUE(Managed::IntDictionaryTryGetValue(dictionary, 1, &value));
+    EXPECT_EQ(value, nullptr);
+    ASSERT_TRUE(Managed::IntDictionaryTryGetValue(dictionary, 36, &value));
+    EXPECT_EQ(value, values[8]);
+    EXPECT_FALSE(Managed::IntDictionaryTryGetValue(dictionary, 2, &value));
+    Managed::ClassRecord* klass = Managed::ObjectGetClass(dictionary);
+    EXPECT_EQ(klass, Managed::IntDictionaryClass());
+    EXPECT_STREQ(klass->m_Name, "Dictionary`2");
+    ASSERT_EQ(klass->m_GenericArguments.size(), 2u);
+    EXPECT_EQ(klass->m_GenericArguments[0], Managed::Corlib().m_Int32);
+}
+
 TEST(ClassLibraryTest, ToInt32TakesNumbersAndDecimalTexts)
 {
     using Managed::Convert;

@@ -468,7 +468,8 @@ TEST_P(GUIThrowTest, OnGUIThrows)
 {
     const GUIThrowCase& c = GetParam();
     MonoBehaviour& behaviour = MakeGUIBehaviour();
-    behaviour.DoGUI(1, 0); // Start out of the way
+    // Layout off: the fixture's current event has no record, whose type the layout steps read.
+    behaviour.DoGUI(0, 0); // Start out of the way
     CallLog().clear();
     FakeGUI::s_EventType = c.eventType;
     const bool exitGUI = c.exitGUI;
@@ -480,7 +481,7 @@ TEST_P(GUIThrowTest, OnGUIThrows)
                           Managed::ExceptionNew(Managed::ClassOf<OrvexEngine::ExitGUIException>(), nullptr));
                   ThrowFromScript("broken GUI");
               });
-    EXPECT_EQ(c.expectedResult, behaviour.DoGUI(1, 0));
+    EXPECT_EQ(c.expectedResult, behaviour.DoGUI(0, 0));
     EXPECT_EQ((Log{"gui.save", "gui.object", "G.OnGUI", "gui.restore(exception)", "gui.clear"}), CallLog());
     EXPECT_EQ(c.expectedLoggedExceptions, LogCapture::Messages(kLogTypeException).size());
     EXPECT_EQ(nullptr, FakeGUI::s_Current);
