@@ -854,21 +854,35 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
         EXPECT_FLOAT_EQ(curve.GetKey(1).value.z, 1.0f);
     }
 
-    // The popup background's in and out: legacy, a quarter second from nothing to full size and back.
-    for (const auto& [name, from, to] :
-         {std::make_tuple("PopupBackgroundIn", 0.0f, 1.0f), std::make_tuple("PopupBackgroundOut", 1.0f, 0.0f)})
+    // Two-key legacy clips of a quarter second on the clip's own object: the popup background's
+    // scale from nothing to full size and back (y), the UI pages' slides along x of their own rect.
+    using CurveList = decltype(AnimationClip::m_PositionCurves);
+    const struct
     {
-        SCOPED_TRACE(name);
-        AnimationClip* scale = clips[name];
-        ASSERT_NE(scale, nullptr);
-        EXPECT_TRUE(scale->IsLegacy());
-        ASSERT_EQ(scale->m_ScaleCurves.size(), 1u);
-        EXPECT_EQ(scale->m_ScaleCurves[0].path, "");
-        const auto& curve = scale->m_ScaleCurves[0].curve;
+        const char* name;
+        CurveList AnimationClip::*curves;
+        bool alongX;
+        float from, to;
+    } quarterSecondClips[] = {
+        {"PopupBackgroundIn", &AnimationClip::m_ScaleCurves, false, 0.0f, 1.0f},
+        {"PopupBackgroundOut", &AnimationClip::m_ScaleCurves, false, 1.0f, 0.0f},
+        {"PageIn", &AnimationClip::m_PositionCurves, true, 750.0f, 0.0f},
+        {"PageOut", &AnimationClip::m_PositionCurves, true, 0.0f, -750.0f},
+    };
+    for (const auto& expected : quarterSecondClips)
+    {
+        SCOPED_TRACE(expected.name);
+        AnimationClip* clip = clips[expected.name];
+        ASSERT_NE(clip, nullptr);
+        EXPECT_TRUE(clip->IsLegacy());
+        const CurveList& curves = clip->*expected.curves;
+        ASSERT_EQ(curves.size(), 1u);
+        EXPECT_EQ(curves[0].path, "");
+        const auto& curve = curves[0].curve;
         ASSERT_EQ(curve.GetKeyCount(), 2);
-        EXPECT_FLOAT_EQ(curve.GetKey(0).value.y, from);
+        EXPECT_FLOAT_EQ(expected.alongX ? curve.GetKey(0).value.x : curve.GetKey(0).value.y, expected.from);
         EXPECT_FLOAT_EQ(curve.GetKey(1).time, 0.25f);
-        EXPECT_FLOAT_EQ(curve.GetKey(1).value.y, to);
+        EXPECT_FLOAT_EQ(expected.alongX ? curve.GetKey(1).value.x : curve.GetKey(1).value.y, expected.to);
     }
 
     // The toasts' default clip: legacy, 1.5 s, the banner's panel drops in, stays and goes back up.
@@ -879,22 +893,6 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     EXPECT_EQ(toast->m_PositionCurves[0].path, "Panel");
     ASSERT_EQ(toast->m_PositionCurves[0].curve.GetKeyCount(), 4);
     EXPECT_FLOAT_EQ(toast->m_PositionCurves[0].curve.GetKey(3).time, 1.5f);
-
-    // The UI pages' slides: legacy, a quarter second along x of the page's own rect.
-    for (const auto& [name, from, to] : {std::make_tuple("PageIn", 750.0f, 0.0f), std::make_tuple("PageOut", 0.0f, -750.0f)})
-    {
-        SCOPED_TRACE(name);
-        AnimationClip* slide = clips[name];
-        ASSERT_NE(slide, nullptr);
-        EXPECT_TRUE(slide->IsLegacy());
-        ASSERT_EQ(slide->m_PositionCurves.size(), 1u);
-        EXPECT_EQ(slide->m_PositionCurves[0].path, "");
-        const auto& curve = slide->m_PositionCurves[0].curve;
-        ASSERT_EQ(curve.GetKeyCount(), 2);
-        EXPECT_FLOAT_EQ(curve.GetKey(0).value.x, from);
-        EXPECT_FLOAT_EQ(curve.GetKey(1).time, 0.25f);
-        EXPECT_FLOAT_EQ(curve.GetKey(1).value.x, to);
-    }
 
     AnimationClip* gem = clips["Gem Spin"];
     ASSERT_NE(gem, nullptr);
