@@ -53,6 +53,12 @@ function(orvex_apply_sanitizers target)
     if(ORVEX_SANITIZERS MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       target_compile_options(${target} PRIVATE -fno-sanitize=function)
     endif()
+    # Stack use after return is found only with a fake stack the runtime option
+    # detect_stack_use_after_return turns on, which no run of ours does; the code clang adds to
+    # every frame for it by default is never used and costs a twentieth of a batch's compile.
+    if(ORVEX_SANITIZERS MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${target} PRIVATE -fsanitize-address-use-after-return=never)
+    endif()
   endif()
 endfunction()
 
@@ -63,6 +69,10 @@ function(orvex_test_code_flags target no_sanitizers)
   # compile than they take to run (under the sanitizers even -O1 doubles a batch's compile); the
   # engine libraries they test keep the preset's level.
   target_compile_options(${target} PRIVATE -O0)
+  # Nor does test code need line tables: a failed assertion prints its own file and line, and a
+  # sanitizer's stack still names the test's functions and gives the lines of the engine code under
+  # them. Without them a test batch compiles a tenth faster.
+  target_compile_options(${target} PRIVATE -g0)
   if(NOT no_sanitizers)
     orvex_apply_sanitizers(${target})
     # The per-access checks (null and alignment of every reference, pointer arithmetic, dynamic
