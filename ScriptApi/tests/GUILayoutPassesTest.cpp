@@ -191,8 +191,8 @@ protected:
 
     void TearDown() override
     {
-        RecordingScripts::SetAction("OnGUI", nullptr);
-        RecordingScripts::SetAction("Window", nullptr);
+        for (const char* key : {"OnGUI", "Window", "Panel.OnGUI", "Other.OnGUI"})
+            RecordingScripts::SetAction(key, nullptr);
         if (m_Panel != nullptr)
             m_Panel->Deactivate(0);
         // The behaviour goes before the game object it sits on.
@@ -344,6 +344,45 @@ INSTANTIATE_TEST_SUITE_P(Screens, GUILayoutPassesScreenTest,
                          ::testing::Values(ScreenCase{"NarrowerThanTheRoot", 320, 320.0f},
                                            ScreenCase{"WiderThanTheRoot", 1200, kPassesStripWidth}),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// A replay that asks for one control more than its Layout pass recorded raises the overrun text:
+// the behaviour's pass ends there and is logged, the GUI state is closed, and the behaviour painted
+// after it still gets its own placed rectangle.
+TEST_F(GUILayoutPassesTest, AReplayOverrunEndsOnlyThatBehavioursPass)
+{
+    static bool s_ReachedEnd = false;
+    s_ReachedEnd = false;
+    RecordingScripts::SetAction("Panel.OnGUI", [](RecordingCall&) -> Managed::ObjectHeader* {
+        const int32_t type = CurrentType();
+        GUILayoutUtility::GetRect(kPassesButtonWidth, kPassesButtonHeight, s_Plain, nullptr);
+        if (type == kInputEventRepaint)
+            GUILayoutUtility::GetRect(kPassesButtonWidth, kPassesButtonHeight, s_Plain, nullptr);
+        s_ReachedEnd = type == kInputEventRepaint;
+        return nullptr;
+    });
+    RecordingScripts::SetAction("Other.OnGUI", [](RecordingCall&) -> Managed::ObjectHeader* {
+        const int32_t type = CurrentType();
+        Rects().push_back({type, GUILayoutUtility::GetRect(30.0f, 10.0f, s_Plain, nullptr)});
+        return nullptr;
+    });
+    // Registered first, so painted after the panel.
+    m_World->AddBehaviour(*m_Panel, PanelClass(), "Other");
+    AddPanelScript();
+
+    RecordingScripts::LogCapture log;
+    GetGUIEventManager().SendRepaint();
+    EXPECT_FALSE(s_ReachedEnd);
+    EXPECT_EQ(GetGUIState().guiDepth, 0);
+    int overruns = 0;
+    for (const RecordingScripts::LogCapture::Entry& entry : RecordingScripts::LogCapture::Entries())
+        if (entry.message.find("Getting control 1's position in a group with only 1 controls when doing "
+                               "Repaint\nAborting") != std::string::npos)
+            ++overruns;
+    EXPECT_EQ(overruns, 1);
+    ASSERT_EQ(Rects().size(), 2u);
+    EXPECT_EQ(Rects()[1].type, kInputEventRepaint);
+    EXPECT_EQ(Rects()[1].rect, Rect(0.0f, 0.0f, 30.0f, 10.0f));
+}
 
 // The panel shows a modal window at (40, 30), 100 x 80, keeping what GUI.ModalWindow returns, as
 // scripts do. The window function lays out one entry `contentWidth` wide; a caller that marks the
