@@ -23,7 +23,6 @@
 #include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "Runtime/Mono/ScriptingModuleHooks.h"
-#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
@@ -46,7 +45,6 @@
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/RenderTextureInternalCalls.h"
 #include "ScriptApi/ScriptApiClasses.h"
-#include "ScriptApi/ScriptHelperClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -160,8 +158,9 @@ protected:
         Fix(m_Skin->get_button(), kPassesButtonWidth, kPassesButtonHeight);
         Fix(m_Skin->get_window(), 0.0f, 0.0f);
         PassesDefaultSkin() = m_Skin.Get();
+        const char* const skinCall = "OrvexEngine.GUIUtility::Internal_GetDefaultSkin";
         for (InternalCallSlotBase* slot = InternalCallSlotBase::First(); slot != nullptr; slot = slot->Next())
-            if (std::strncmp(slot->GetText(), "OrvexEngine.GUIUtility::Internal_GetDefaultSkin", 47) == 0)
+            if (std::strncmp(slot->GetText(), skinCall, std::strlen(skinCall)) == 0)
             {
                 m_SkinSlot = slot;
                 m_RealSkinAnswer = slot->Exchange(reinterpret_cast<InternalCallFunction>(&PassesDefaultSkinAnswer));
