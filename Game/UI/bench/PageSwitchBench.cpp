@@ -4,25 +4,10 @@
 // The collected-heap bytes per switch are reported (expected 0). The group is closed and opened
 // again outside the timing after each 1,000, as its history grows by one entry a switch.
 
-#include "Game/GameClasses.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
 #include "Game/UI/UIPageGroup.h"
-#include "Platform/ManagedRuntime/GCHandle.h"
-#include "Platform/ManagedRuntime/ManagedString.h"
-#include "Runtime/Mono/tests/RecordingScripts.h"
-#include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
-#include "Runtime/ObjectModel/GameObjectUtility.h"
-#include "Runtime/ObjectModel/Memory/MemoryManager.h"
-#include "Runtime/ObjectModel/Transform.h"
-#include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
-#include "Runtime/Mono/ScriptingObjectServices.h"
-#include "ScriptApi/CoreObjectInternalCalls.h"
-#include "ScriptApi/CoreServicesInternalCalls.h"
-#include "ScriptApi/CoroutineClasses.h"
-#include "ScriptApi/TransformInternalCalls.h"
-#include "ScriptApi/UiLibrary/UiLibrary.h"
-#include "ScriptApi/ValueTypeInternalCalls.h"
+#include "Game/UI/bench/UIScriptWorldBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
@@ -37,44 +22,15 @@ namespace PageSwitchBench
 {
 constexpr int kSwitches = 1000;
 
-struct World
+struct World : UIScriptWorldBench::ScriptWorld
 {
-    std::unique_ptr<RecordingScripts::RecordingWorld> m_World;
     cUIManager* m_Manager = nullptr;
     cUIPageGroup* m_Group = nullptr;
     cUIPage* m_Pages[2] = {nullptr, nullptr};
     Managed::StringObject* m_Names[2] = {nullptr, nullptr};
 
-    template <typename T> T* Add(GameObject& gameObject)
-    {
-        ::MonoBehaviour& native = m_World->AddBehaviour(gameObject, Managed::ClassOf<T>());
-        return static_cast<T*>(ScriptingWrapperFor(&native));
-    }
-    GameObject& Made(const char* name, GameObject* parent)
-    {
-        GameObject* made = CreateGameObject(name, 1, 0, "RectTransform", nullptr);
-        if (parent != nullptr)
-            made->GetTransform().SetParent(&parent->GetTransform());
-        return *made;
-    }
-
     World()
     {
-        InitializeMainThreadAllocators();
-        CreateScriptingRootDomain();
-        RegisterUiLibraryClasses();
-        RegisterGameClasses();
-        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        ScriptComponentTest::ListImages(manager, {kUiAssemblyFileName, kGameAssemblyFileName});
-        RegisterObjectInternalCalls();
-        RegisterGameObjectInternalCalls();
-        RegisterBehaviourInternalCalls();
-        RegisterTransformInternalCalls();
-        RegisterDebugInternalCalls();
-        RegisterValueTypeInternalCalls();
-        RegisterCoroutineInternalCalls();
-        m_World = std::make_unique<RecordingScripts::RecordingWorld>();
-
         GameObject& canvas = Made("Canvas", nullptr);
         m_Manager = Add<cUIManager>(Made("UI", nullptr));
         m_Manager->m_DefaultPage = Managed::StringNew("First");
@@ -87,8 +43,7 @@ struct World
         {
             m_Pages[i] = Add<cUIPage>(Made(pageNames[i], &groupObject));
             (*pages)[i] = m_Pages[i];
-            m_Names[i] = Managed::StringNew(pageNames[i]);
-            Managed::GCHandleNew(m_Names[i]);
+            m_Names[i] = Kept(pageNames[i]);
         }
         m_Group->m_PageList = pages;
         // Start, the default page two frames later, the group's wait for it.

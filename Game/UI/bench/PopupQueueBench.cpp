@@ -3,24 +3,9 @@
 // active count directly. Nothing opens, so every frame does the same work; the collected-heap
 // bytes per Update are reported (expected 0).
 
-#include "Game/GameClasses.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/PopupWait.h"
-#include "Platform/ManagedRuntime/GCHandle.h"
-#include "Platform/ManagedRuntime/ManagedString.h"
-#include "Runtime/Mono/tests/RecordingScripts.h"
-#include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
-#include "Runtime/ObjectModel/GameObjectUtility.h"
-#include "Runtime/ObjectModel/Memory/MemoryManager.h"
-#include "Runtime/ObjectModel/Transform.h"
-#include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
-#include "Runtime/Mono/ScriptingObjectServices.h"
-#include "ScriptApi/CoreObjectInternalCalls.h"
-#include "ScriptApi/CoreServicesInternalCalls.h"
-#include "ScriptApi/CoroutineClasses.h"
-#include "ScriptApi/TransformInternalCalls.h"
-#include "ScriptApi/UiLibrary/UiLibrary.h"
-#include "ScriptApi/ValueTypeInternalCalls.h"
+#include "Game/UI/bench/UIScriptWorldBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
@@ -36,47 +21,12 @@ namespace PopupQueueBench
 constexpr int kPopups = 50;
 constexpr int kQueued = 21;
 
-struct World
+struct World : UIScriptWorldBench::ScriptWorld
 {
-    std::unique_ptr<RecordingScripts::RecordingWorld> m_World;
     cPopupManager* m_Manager = nullptr;
-
-    template <typename T> T* Add(GameObject& gameObject)
-    {
-        ::MonoBehaviour& native = m_World->AddBehaviour(gameObject, Managed::ClassOf<T>());
-        return static_cast<T*>(ScriptingWrapperFor(&native));
-    }
-    GameObject& Made(const char* name, GameObject* parent)
-    {
-        GameObject* made = CreateGameObject(name, 1, 0, "RectTransform", nullptr);
-        if (parent != nullptr)
-            made->GetTransform().SetParent(&parent->GetTransform());
-        return *made;
-    }
-    static Managed::StringObject* Kept(const std::string& text)
-    {
-        Managed::StringObject* name = Managed::StringNew(text.c_str());
-        Managed::GCHandleNew(name);
-        return name;
-    }
 
     World()
     {
-        InitializeMainThreadAllocators();
-        CreateScriptingRootDomain();
-        RegisterUiLibraryClasses();
-        RegisterGameClasses();
-        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        ScriptComponentTest::ListImages(manager, {kUiAssemblyFileName, kGameAssemblyFileName});
-        RegisterObjectInternalCalls();
-        RegisterGameObjectInternalCalls();
-        RegisterBehaviourInternalCalls();
-        RegisterTransformInternalCalls();
-        RegisterDebugInternalCalls();
-        RegisterValueTypeInternalCalls();
-        RegisterCoroutineInternalCalls();
-        m_World = std::make_unique<RecordingScripts::RecordingWorld>();
-
         GameObject& canvas = Made("Popups", nullptr);
         m_Manager = Add<cPopupManager>(canvas);
         m_Manager->m_PopupsAttachedTo = static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&canvas))->get_transform();
