@@ -8,6 +8,8 @@
 #include "Platform/ManagedRuntime/ManagedList.h"
 
 #include <cstring>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -74,10 +76,50 @@ std::unordered_map<VirtualKey, const MethodRecord*, VirtualKeyHash>& VirtualCach
     static std::unordered_map<VirtualKey, const MethodRecord*, VirtualKeyHash> s_Cache;
     return s_Cache;
 }
+// Script calls resolve the same few overrides again and again, often from the same thread: each
+// thread keeps its latest answers in a small table of its own, read without the lock. Forgetting
+// the resolutions starts a new generation, and a thread's table of an older one is emptied
+// before it is read.
+std::atomic<uint64_t>& VirtualCacheGeneration()
+{
+    static std::atomic<uint64_t> s_Generation{1};
+    return s_Generation;
+}
+struct ThreadVirtualCache
+{
+    struct Entry
+    {
+        const ClassRecord* klass = nullptr;
+        const MethodRecord* method = nullptr;
+        const MethodRecord* resolved = nullptr;
+    };
+    static constexpr size_t kSize = 256;
+    uint64_t generation = 0;
+    Entry entries[kSize];
+};
+ThreadVirtualCache& ThreadVirtuals()
+{
+    thread_local ThreadVirtualCache s_Cache;
+    return s_Cache;
+}
+ThreadVirtualCache::Entry& ThreadVirtualEntry(const ClassRecord* klass, const MethodRecord* method)
+{
+    ThreadVirtualCache& cache = ThreadVirtuals();
+    const uint64_t generation = VirtualCacheGeneration().load(std::memory_order_acquire);
+    if (cache.generation != generation)
+    {
+        for (ThreadVirtualCache::Entry& entry : cache.entries)
+            entry = {};
+        cache.generation = generation;
+    }
+    const uintptr_t mixed = (reinterpret_cast<uintptr_t>(klass) >> 4) * 0x9E3779B1u ^ (reinterpret_cast<uintptr_t>(method) >> 4);
+    return cache.entries[(mixed ^ (mixed >> 11)) % ThreadVirtualCache::kSize];
+}
 void ForgetResolvedVirtuals()
 {
     std::lock_guard<std::mutex> lock(VirtualCacheMutex());
     VirtualCache().clear();
+    VirtualCacheGeneration().fetch_add(1, std::memory_order_release);
 }
 
 bool SameSignature(const MethodRecord* a, const MethodRecord* b)
@@ -259,12 +301,18 @@ const MethodRecord* ClassResolveVirtual(const ClassRecord* klass, const MethodRe
 {
     if (!(method->m_Flags & kMethodVirtual) || (method->m_Flags & kMethodFinal))
         return method;
+    ThreadVirtualCache::Entry& mine = ThreadVirtualEntry(klass, method);
+    if (mine.klass == klass && mine.method == method)
+        return mine.resolved;
     const VirtualKey key{klass, method};
     {
         std::lock_guard<std::mutex> lock(VirtualCacheMutex());
         auto found = VirtualCache().find(key);
         if (found != VirtualCache().end())
+        {
+            mine = {klass, method, found->second};
             return found->second;
+        }
     }
     const MethodRecord* resolved = method;
     for (const ClassRecord* c = klass; c && c != method->m_Parent && resolved == method; c = c->m_Parent)
@@ -276,6 +324,7 @@ const MethodRecord* ClassResolveVirtual(const ClassRecord* klass, const MethodRe
             }
     std::lock_guard<std::mutex> lock(VirtualCacheMutex());
     VirtualCache()[key] = resolved;
+    mine = {klass, method, resolved};
     return resolved;
 }
 
