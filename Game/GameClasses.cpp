@@ -24,6 +24,7 @@
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/CharacterController.h"
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/StateLog.h"
@@ -98,6 +99,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cBoostsManager>();
     Managed::ClassOf<cTweakables>();
     Managed::ClassOf<cGameInit>();
+    Managed::ClassOf<cCharacterController>();
     // The page framework.
     Managed::ClassOf<cUIPage>();
     Managed::ClassOf<cUIPageGroup>();
