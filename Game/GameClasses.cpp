@@ -43,6 +43,13 @@
 #include "Game/World/Blur.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraBlurControl.h"
+#include "Game/World/CameraFollow.h"
+#include "Game/World/CameraManager.h"
+#include "Game/World/LightmapManager.h"
+#include "Game/World/PoolManager.h"
+#include "Game/World/Section.h"
+#include "Game/World/SectionsManager.h"
+#include "Game/World/WorldEnums.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Game/Social/QVDatabaseController.h"
@@ -220,6 +227,18 @@ void RegisterGameClasses()
     Managed::ClassOf<Blur>();
     Managed::ClassOf<cCameraBlurControl>();
     Managed::ClassOf<cAudioManager>();
+    // The world's least forms the run calls.
+    Managed::ClassOf<eEnvironment>();
+    Managed::ClassOf<eSectionType>();
+    Managed::ClassOf<eLaneBlocked>();
+    Managed::ClassOf<eCamera>();
+    Managed::ClassOf<eMusic>();
+    Managed::ClassOf<cSection>();
+    Managed::ClassOf<cPoolManager>();
+    Managed::ClassOf<cSectionsManager>();
+    Managed::ClassOf<cCameraManager>();
+    Managed::ClassOf<cCameraFollow>();
+    Managed::ClassOf<cLightmapManager>();
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();
     Managed::ClassOf<c3DUICameraSetup>();
