@@ -1,12 +1,10 @@
 #include "Game/Run/GameManager.h"
 
 #include "Game/GameClasses.h"
-#include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 
 cGameManager* cGameManager::s_Instance = nullptr;
-int cTweakables::s_StartingAreaUpdates = 0;
 
 void cBoostsManager::RegisterManagedClass()
 {
@@ -85,11 +83,5 @@ void cGameManager::RegisterManagedClass()
         .Method<&cGameManager::SlidStats>("SlidStats")
         .Method<&cGameManager::JumpedStats>("JumpedStats")
         .Method<&cGameManager::ResetMissionDistances>("ResetMissionDistances")
-        .Done();
-}
-
-void cTweakables::RegisterManagedClass()
-{
-    Managed::ClassBuilder<cTweakables>(kGameAssemblyFileName, "", "cTweakables", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
         .Done();
 }
