@@ -1,7 +1,6 @@
 #include "Game/Run/GameManager.h"
 
 #include "Game/GameClasses.h"
-#include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
@@ -67,7 +66,6 @@ Managed::StringObject* GameManagerResultsPage()
     return s_Page;
 }
 } // namespace
-int cTweakables::s_StartingAreaUpdates = 0;
 
 void RegisterManagedClass(eContinueStage*)
 {
@@ -237,11 +235,6 @@ void cGameManager::RegisterManagedClass()
         .Done();
 }
 
-void cTweakables::RegisterManagedClass()
-{
-    Managed::ClassBuilder<cTweakables>(kGameAssemblyFileName, "", "cTweakables", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
-        .Done();
-}
 
 void cGameManager::UpdateScoreMultiplier()
 {
