@@ -23,10 +23,22 @@
 #include "Game/Progression/SaveDataMissions.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Progression/SaveDataStats.h"
+#include "Game/Run/AnimationController.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/Boost.h"
+#include "Game/Run/CharacterController.h"
+#include "Game/Run/CharacterPerkManager.h"
+#include "Game/Run/Drone.h"
+#include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/InputManager.h"
+#include "Game/Run/LoadingScreen.h"
+#include "Game/Run/Runner.h"
+#include "Game/Run/ShootingManager.h"
+#include "Game/Run/StartCounter.h"
 #include "Game/Run/StateLog.h"
+#include "Game/Run/TutorialManager.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/AnalyticsManager.h"
@@ -106,6 +118,20 @@ void RegisterGameClasses()
     Managed::ClassOf<cBoostsManager>();
     Managed::ClassOf<cTweakables>();
     Managed::ClassOf<cGameInit>();
+    Managed::ClassOf<cCharacterController>();
+    // The run's least forms.
+    Managed::ClassOf<cAnimationController>();
+    Managed::ClassOf<cInputManager>();
+    Managed::ClassOf<cRunner>();
+    Managed::ClassOf<cBoost>();
+    Managed::ClassOf<cDrone>();
+    Managed::ClassOf<cDroneAnimator>();
+    Managed::ClassOf<cCharacterPerkManager>();
+    Managed::ClassOf<cShootingManager>();
+    Managed::ClassOf<cEasyMenu>();
+    Managed::ClassOf<cStartCounter>();
+    Managed::ClassOf<cTutorialManager>();
+    Managed::ClassOf<cLoadingScreen>();
     // The page framework.
     Managed::ClassOf<cUIPage>();
     Managed::ClassOf<cUIPageGroup>();
