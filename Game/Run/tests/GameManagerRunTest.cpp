@@ -337,3 +337,40 @@ TEST_F(GameManagerStartTest, StartFindsTheLevelsObjects)
 }
 } // namespace
 } // namespace RunTests
+
+namespace RunTests
+{
+namespace
+{
+// The level's run from the hub, as a player starts it: 600 fixed frames after StartIntroRun on
+// a track without sections yet (the path keeps the runner's position and heading; the distance,
+// score and speed count; no area does).
+class GameManagerLevelRunTest : public RunTest
+{
+};
+
+TEST_F(GameManagerLevelRunTest, SixHundredFramesFromTheIntroRunForwardWithDistanceScoreAndSpeed)
+{
+    MakeLevel(false);
+    Step(); // Start
+    ASSERT_EQ(cGameManager::GetInstance(), m_Game);
+    m_Game->StartIntroRun();
+    Step(600);
+    EXPECT_TRUE(m_Game->IsRunnerMode());
+    EXPECT_TRUE(m_Game->IsRunnerAlive());
+    EXPECT_GT(m_Game->m_fDistancePerRun, 0.0f);
+    EXPECT_GT(Stat(INTSTAT_POINTS_SCORED), 0);
+    EXPECT_GT(m_Game->m_fCurrentRunnerSpeed, kStartSpeed);
+    EXPECT_LE(m_Game->m_fCurrentRunnerSpeed, kMaximumSpeeds[0]);
+    // No section yet: the path leaves the position and heading as they are; the distance counts.
+    const OrvexEngine::Vector3 position = m_Controller->get_transform()->get_position();
+    const OrvexEngine::Vector3 heading = m_Controller->get_transform()->get_eulerAngles();
+    EXPECT_EQ(position.x, 0.0f);
+    EXPECT_EQ(position.z, 0.0f);
+    EXPECT_EQ(heading.y, 0.0f);
+    EXPECT_EQ(Stat(INTSTAT_DISTANCE_RUN), static_cast<int>(m_Game->m_fDistancePerRun));
+    EXPECT_EQ(Stat(INTSTAT_DISTANCE_RUN_JUNGLE), 0) << "no area without a section";
+    EXPECT_TRUE(Errors().empty()) << AllErrors();
+}
+} // namespace
+} // namespace RunTests
