@@ -19,8 +19,6 @@
 
 #include <string>
 
-using OrvexEngine::Ref;
-
 namespace
 {
 const char* RunLeastFormsBool(bool value)
