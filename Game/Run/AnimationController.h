@@ -49,6 +49,7 @@ struct cAnimationController : OrvexEngine::MonoBehaviour
     void ResetGame();
     void DisableParachute();
     void SetShooting(bool shooting);
+    void SwitchJetpack(bool enable);
     void SetLaneSwitchTime(float time) { m_fLaneSwitchTime = time; }
     void AssignAnimationControler(OrvexEngine::Ref<OrvexEngine::Animator> animator) { m_CharacterAnimator = animator; }
     void AssignCharacterController(OrvexEngine::Ref<cCharacterController> controller) { m_CharacterController = controller; }

@@ -39,6 +39,8 @@ struct cDrone : OrvexEngine::MonoBehaviour
     void Deactivate(eDeactivationType type);
     void MakeMove(OrvexEngine::Vector3 targetPosition) { m_EndPosition = targetPosition; }
     void PlayTurnSound() {}
+    // The drone takes the runner's hit (written down).
+    void ReactToCollision();
 
     static void RegisterManagedClass();
 };

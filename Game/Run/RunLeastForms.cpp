@@ -1,4 +1,4 @@
-// The run's least forms: cAnimationController, cInputManager, cRunner, cBoost, cDrone,
+// The run's least forms: cAnimationController, cInputManager, cBoost, cDrone,
 // cCharacterPerkManager, cShootingManager, cEasyMenu, cStartCounter, cTutorialManager and
 // cLoadingScreen (their issues complete each in its own file).
 #include "Game/GameClasses.h"
@@ -11,7 +11,6 @@
 #include "Game/Run/InputManager.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/RunCallLog.h"
-#include "Game/Run/Runner.h"
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/TutorialManager.h"
@@ -76,6 +75,11 @@ void cAnimationController::SetShooting(bool shooting)
     RunCallLogAdd(std::string("cAnimationController.SetShooting ") + RunLeastFormsBool(shooting));
 }
 
+void cAnimationController::SwitchJetpack(bool enable)
+{
+    RunCallLogAdd(std::string("cAnimationController.SwitchJetpack ") + RunLeastFormsBool(enable));
+}
+
 void cAnimationController::RegisterManagedClass()
 {
     using namespace Managed;
@@ -106,35 +110,6 @@ void cInputManager::RegisterManagedClass()
     ClassBuilder<cInputManager>(kGameAssemblyFileName, "", "cInputManager", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_Resets", &cInputManager::m_Resets, kFieldPrivate | kFieldNotSerialized)
         .Method<&cInputManager::ResetInput>("ResetInput")
-        .Done();
-}
-
-// cRunner
-
-float cRunner::GetDeathAnimationTime(eAnimationTime type) const
-{
-    const int32_t index = static_cast<int32_t>(type);
-    if (type == eAnimationTime::DEATH_LASER)
-        return 2.0f;
-    if (index < 0 || index > static_cast<int32_t>(eAnimationTime::DEATH_LASER) || m_fAnimationTime == nullptr ||
-        index >= m_fAnimationTime->m_Length)
-        return 3.0f;
-    return (*m_fAnimationTime)[index];
-}
-
-void cRunner::RegisterManagedClass()
-{
-    using namespace Managed;
-    using R = cRunner;
-    ClassBuilder<R>(kGameAssemblyFileName, "", "cRunner", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_fAnimationTime", &R::m_fAnimationTime)
-        .Field("m_CharacterMaterials", &R::m_CharacterMaterials)
-        .Field("m_GadgetAttachPoint", &R::m_GadgetAttachPoint)
-        .Field("m_RunnerMesh", &R::m_RunnerMesh)
-        .Field("m_PlayerCollider", &R::m_PlayerCollider)
-        .Field("m_GemMagnetTrigger", &R::m_GemMagnetTrigger)
-        .Field("m_GemJetpackTrigger", &R::m_GemJetpackTrigger)
-        .Method<&R::GetDeathAnimationTime>("GetDeathAnimationTime")
         .Done();
 }
 
@@ -171,6 +146,11 @@ void cDrone::Deactivate(eDeactivationType type)
     m_fDroneActivationCooldown = 0.0f;
 }
 
+void cDrone::ReactToCollision()
+{
+    RunCallLogAdd("cDrone.ReactToCollision");
+}
+
 void cDrone::RegisterManagedClass()
 {
     using namespace Managed;
@@ -181,6 +161,7 @@ void cDrone::RegisterManagedClass()
         .Field("m_Animations", &cDrone::m_Animations, state)
         .Method<&cDrone::Deactivate>("Deactivate")
         .Method<&cDrone::PlayTurnSound>("PlayTurnSound")
+        .Method<&cDrone::ReactToCollision>("ReactToCollision")
         .Done();
 }
 

@@ -95,6 +95,12 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     eEnvironment m_AmbientEnvironment = eEnvironment::NOT_SET;
     int32_t m_ResetGameCalls = 0;
     int32_t m_CharacterSoundReloads = 0;
+    // The runner's own sounds, counted (run-time state).
+    int32_t m_GemSounds = 0;
+    int32_t m_FootstepSounds = 0;
+    int32_t m_CharacterLandSounds = 0;
+    int32_t m_CharacterImpactSounds = 0;
+    int32_t m_CharacterDrowningSounds = 0;
 
     void TryPlaySound(eSound sound, float delay, bool allowDuplicates);
     void StopSound(eSound sound, bool bFadeOut);
@@ -106,6 +112,11 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     void ChangeAmbient(eEnvironment env);
     void ResetGame();
     void ReloadCharacterSounds(bool bKid, bool bMale, eRunner runner);
+    void PlayGemSound() { ++m_GemSounds; }
+    void PlayFootstepSound() { ++m_FootstepSounds; }
+    void PlayCharacterLandSound() { ++m_CharacterLandSounds; }
+    void PlayCharacterImpactSound() { ++m_CharacterImpactSounds; }
+    void PlayCharacterDrowningSound() { ++m_CharacterDrowningSounds; }
 
     static void RegisterManagedClass();
 };
