@@ -29,6 +29,7 @@
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/DailyPlayLetters.h"
+#include "Game/Run/RunnerEffects.h"
 #include "Game/Run/CharacterPerkManager.h"
 #include "Game/Run/Drone.h"
 #include "Game/Run/EasyMenu.h"
@@ -48,6 +49,7 @@
 #include "Game/Run/TutorialManager.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Run/Weapon.h"
+#include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/Services/RemoteDataManager.h"
@@ -127,6 +129,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cTweakables>();
     Managed::ClassOf<cGameInit>();
     Managed::ClassOf<cCharacterController>();
+    Managed::ClassOf<cFootstepEffects>();
     // The run's least forms.
     Managed::ClassOf<cAnimationController>();
     Managed::ClassOf<cInputManager>();
@@ -169,6 +172,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cRemoteDataManager>();
     Managed::ClassOf<cAnalyticsManager>();
     Managed::ClassOf<QuilApp>();
+    Managed::ClassOf<AdFrameworkManager>();
     Managed::ClassOf<cSaveData>();
     Managed::ClassOf<cSaveDataPlayer>();
     Managed::ClassOf<cSaveDataStats>();

@@ -61,6 +61,9 @@ struct cBoostsManager : OrvexEngine::MonoBehaviour
     // down ("cBoostsManager.EnableBoost 1").
     void EnableBoost(eBoosts boost);
     void PickupBoost(eBoosts boost);
+    // The cloak gadget's character shader (both arguments are ignored); none until the gadgets
+    // come.
+    OrvexEngine::Ref<OrvexEngine::Shader> GetCloakShader(int32_t, bool) const { return nullptr; }
 
     static void RegisterManagedClass();
 };

@@ -58,6 +58,7 @@ cRunner::cRunner()
 
 void cRunner::Start()
 {
+    m_FootstepEffects = GetComponent<cFootstepEffects>();
 }
 
 void cRunner::SetGunActive(bool active)
@@ -146,12 +147,14 @@ void cRunner::RegisterManagedClass()
         .Field("m_GadgetScale", &R::m_GadgetScale)
         .Field("m_GadgetOffset", &R::m_GadgetOffset)
         .Field("m_PlayerCollider", &R::m_PlayerCollider)
+        .Field("m_FootstepEffects", &R::m_FootstepEffects)
         .Field("m_GemMagnetTrigger", &R::m_GemMagnetTrigger)
         .Field("m_GemJetpackTrigger", &R::m_GemJetpackTrigger)
         .Field("m_EventsList", &R::m_EventsList, kFieldPublic | kFieldNotSerialized)
         .Method<&R::Awake>("Awake", kMethodPrivate)
         .Method<&R::Start>("Start", kMethodPrivate)
         .Method<&R::SetGunActive>("SetGunActive")
+        .Method<&R::SetFootstepEffects>("SetFootstepEffects")
         .Method<&R::PlayGunAnimation>("PlayGunAnimation")
         .Method<&R::GetDeathAnimationTime>("GetDeathAnimationTime")
         .Method<&R::ExecuteAnimationEvent>("ExecuteAnimationEvent")

@@ -5,6 +5,7 @@
 // events: the sounds of landing and footsteps and the drawing and hiding of the guns.
 
 #include "Game/Run/RunEnums.h"
+#include "Game/Run/RunnerEffects.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Physics.h"
@@ -49,6 +50,7 @@ struct cRunner : OrvexEngine::MonoBehaviour
     Managed::Array<OrvexEngine::Vector3>* m_GadgetScale = nullptr;  // per eBoosts
     Managed::Array<OrvexEngine::Vector3>* m_GadgetOffset = nullptr; // per eBoosts
     OrvexEngine::Ref<OrvexEngine::GameObject> m_PlayerCollider;
+    OrvexEngine::Ref<cFootstepEffects> m_FootstepEffects; // found on the model in Start
     OrvexEngine::Ref<OrvexEngine::SphereCollider> m_GemMagnetTrigger;
     OrvexEngine::Ref<OrvexEngine::BoxCollider> m_GemJetpackTrigger;
     Managed::DictionaryObject* m_EventsList = nullptr; // event name -> boxed eEvent
@@ -57,6 +59,7 @@ struct cRunner : OrvexEngine::MonoBehaviour
 
     void Awake() {}
     void Start();
+    void SetFootstepEffects(bool bEnabled) { m_FootstepEffects->m_bEnabled = bEnabled; }
     // Shows both live guns, or hides the active ones.
     void SetGunActive(bool active);
     // Fires the gun whose turn it is and passes the turn to the other; a missing gun keeps it.
