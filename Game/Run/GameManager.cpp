@@ -245,7 +245,6 @@ void cGameManager::RegisterManagedClass()
         .Done();
 }
 
-
 void cGameManager::UpdateScoreMultiplier()
 {
     m_ScoreMultiplier = GameManagerPlayerRecord()->GetScoreMultiplier(true);

@@ -102,6 +102,8 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     int32_t m_CharacterImpactSounds = 0;
     int32_t m_CharacterDrowningSounds = 0;
 
+    // Registers itself with the game manager.
+    void Start();
     void TryPlaySound(eSound sound, float delay, bool allowDuplicates);
     void StopSound(eSound sound, bool bFadeOut);
     void PlayMusic(eMusic music);
