@@ -111,7 +111,7 @@ sRunnerContactDecision RunnerDecision(eRunnerContactAction action, int32_t value
 
 bool RunnerCollisionsDisabledByTweakables()
 {
-    return false;
+    return cTweakables::m_bRunnerCollisionsDisabled;
 }
 
 bool RunnerJetpackActive(cGameManager& gameManager)
