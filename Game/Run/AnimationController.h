@@ -1,8 +1,8 @@
 #pragma once
 // cAnimationController: the runner's animation, in least form so far: the animators the game
 // manager pauses, the jump and slide flags it reads each frame and the calls of the run, written
-// down (RunCallLog.h). There is no intro animation yet, so StartIntroRun hands the run over at
-// once (the game manager's StartRun), as the intro's end does.
+// down (RunCallLog.h). There is no intro animation yet: the intro reaches the track on the next
+// unpaused frame, which hands the run over (the game manager's StartRun) as the intro's end does.
 
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Ref.h"
@@ -33,9 +33,11 @@ struct cAnimationController : OrvexEngine::MonoBehaviour
     bool m_bSliding = false;
     bool m_bRunnerIdleOnStart = true;
     float m_fLaneSwitchTime = 0.0f;
+    bool m_bIntroRunPending = false;
     OrvexEngine::Ref<cCharacterController> m_CharacterController;
 
     void StartIntroRun();
+    void Update();
     // Per frame from the game manager: nothing to refresh without the animator's states.
     void SetJumping() {}
     void SetSliding() {}

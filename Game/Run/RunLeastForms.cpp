@@ -33,9 +33,18 @@ const char* RunLeastFormsBool(bool value)
 void cAnimationController::StartIntroRun()
 {
     RunCallLogAdd("cAnimationController.StartIntroRun");
-    // No intro animation yet: the intro reaches the track at once.
-    if (cGameManager* game = cGameManager::GetInstance())
-        game->StartRun();
+    m_bIntroRunPending = true;
+}
+
+void cAnimationController::Update()
+{
+    if (!m_bIntroRunPending)
+        return;
+    cGameManager* game = cGameManager::GetInstance();
+    if (game == nullptr || game->IsGamePaused())
+        return;
+    m_bIntroRunPending = false;
+    game->StartRun();
 }
 
 void cAnimationController::TriggerGameStarted(bool instant)
@@ -61,6 +70,7 @@ void cAnimationController::ContinueGame()
 void cAnimationController::ResetGame()
 {
     RunCallLogAdd("cAnimationController.ResetGame");
+    m_bIntroRunPending = false;
     m_bJumping = false;
     m_bSliding = false;
 }
@@ -93,7 +103,9 @@ void cAnimationController::RegisterManagedClass()
         .Field("m_bRunnerIdleOnStart", &A::m_bRunnerIdleOnStart, state)
         .Field("m_fLaneSwitchTime", &A::m_fLaneSwitchTime, state)
         .Field("m_CharacterController", &A::m_CharacterController, state)
+        .Field("m_bIntroRunPending", &A::m_bIntroRunPending, state)
         .Method<&A::StartIntroRun>("StartIntroRun")
+        .Method<&A::Update>("Update", kMethodPrivate)
         .Method<&A::IsJumping>("IsJumping")
         .Method<&A::IsSliding>("IsSliding")
         .Method<&A::TriggerGameStarted>("TriggerGameStarted")
