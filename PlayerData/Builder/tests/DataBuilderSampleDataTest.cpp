@@ -19,6 +19,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/RunnerCollisions.h"
+#include "Game/Run/RunnerEffects.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/SectionsManager.h"
 #include "ScriptApi/AnimationClasses.h"
@@ -70,6 +71,7 @@
 #include "Runtime/Physics3DGlue/BoxCollider.h"
 #include "Runtime/Physics3DGlue/CapsuleCollider.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
+#include "Runtime/Physics3DGlue/SphereCollider.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
@@ -2147,15 +2149,28 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
     ASSERT_NE(trigger, nullptr);
     EXPECT_STREQ(trigger->GetName(), "Brisko Collider");
     EXPECT_EQ(Scripts(*trigger), (std::vector<std::string>{"cRunnerCollisions"}));
-    auto* body = dynamic_cast<Rigidbody*>(m_Shared->At(8112));
+    auto* body = dynamic_cast<Rigidbody*>(m_Shared->At(8122));
     ASSERT_NE(body, nullptr);
     EXPECT_TRUE(body->GetIsKinematic());
-    auto* capsule = dynamic_cast<CapsuleCollider*>(m_Shared->At(8113));
+    auto* capsule = dynamic_cast<CapsuleCollider*>(m_Shared->At(8123));
     ASSERT_NE(capsule, nullptr);
     EXPECT_TRUE(capsule->GetIsTrigger());
-    auto* collisions = Read<cRunnerCollisions>(*m_Shared, 8114);
+    auto* collisions = Read<cRunnerCollisions>(*m_Shared, 8124);
     ASSERT_NE(collisions, nullptr);
     EXPECT_EQ(Native(collisions->m_Collider.Get()), capsule);
     EXPECT_EQ(collisions->m_DefaultPelvisPositionY, 0.8f);
     ASSERT_NE(Native(collisions->m_Pelvis.Get()), nullptr);
+// What the character controller switches on a new model without a test: the gem magnet's trigger
+// (off until a magnet runs) and the footstep effects.
+TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
+{
+    auto* footstepEffects = Read<cFootstepEffects>(*m_Shared, 8115);
+    ASSERT_NE(footstepEffects, nullptr);
+    auto* script = Read<cRunner>(*m_Shared, 8102);
+    ASSERT_NE(script, nullptr);
+    auto* magnet = dynamic_cast<SphereCollider*>(Native(script->m_GemMagnetTrigger.Get()));
+    ASSERT_NE(magnet, nullptr);
+    EXPECT_TRUE(magnet->GetIsTrigger());
+    EXPECT_FALSE(magnet->GetEnabled());
+    EXPECT_EQ(script->m_FootstepEffects.Get(), footstepEffects);
 }
