@@ -2160,6 +2160,8 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
     EXPECT_EQ(Native(collisions->m_Collider.Get()), capsule);
     EXPECT_EQ(collisions->m_DefaultPelvisPositionY, 0.8f);
     ASSERT_NE(Native(collisions->m_Pelvis.Get()), nullptr);
+}
+
 // What the character controller switches on a new model without a test: the gem magnet's trigger
 // (off until a magnet runs) and the footstep effects.
 TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
@@ -2174,3 +2176,4 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
     EXPECT_FALSE(magnet->GetEnabled());
     EXPECT_EQ(script->m_FootstepEffects.Get(), footstepEffects);
 }
+
