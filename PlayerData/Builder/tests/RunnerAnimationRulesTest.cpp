@@ -63,12 +63,14 @@ namespace RunnerAnimationRules
 {
 namespace fs = std::filesystem;
 
-// The built "sharedassets0.assets", read once for the program: the runner's controller and clips.
+// The built "sharedassets0.assets", read once for the program and kept to its end (its objects
+// must not be destroyed after the engine's own statics are gone): the runner's controller and
+// clips, woken.
 LoadedFile* SharedAssets(std::string& error)
 {
-    static std::unique_ptr<LoadedFile> s_File;
+    static LoadedFile* s_File = nullptr;
     static std::string s_Error;
-    if (!s_File && s_Error.empty())
+    if (s_File == nullptr && s_Error.empty())
     {
         const fs::path sources = fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources";
         std::ifstream in(sources / "sharedassets0.assets.json");
@@ -77,24 +79,28 @@ LoadedFile* SharedAssets(std::string& error)
         DataBuildOptions options;
         options.sourceFolder = sources.string();
         std::vector<UInt8> bytes;
-        if (!BuildSerializedFileFromJson(text.str(), "sharedassets0.assets.json", options, bytes, s_Error))
-            return nullptr;
-        s_File = std::make_unique<LoadedFile>(bytes);
-        if (!s_File->Ok())
+        if (BuildSerializedFileFromJson(text.str(), "sharedassets0.assets.json", options, bytes, s_Error))
         {
-            s_Error = "the built file does not read back";
-            s_File.reset();
-            return nullptr;
+            auto* file = new LoadedFile(bytes);
+            if (!file->Ok())
+            {
+                s_Error = "the built file does not read back";
+                delete file;
+            }
+            else
+            {
+                s_File = file;
+                AfterLoadQueue queue(kMemBaseObject);
+                for (const auto& [path, object] : s_File->Objects())
+                    if (object != nullptr && (object->GetClassID() == AnimationClip::kClassID ||
+                                              object->GetClassID() == AnimatorController::kClassID))
+                        queue.Add(*object);
+                queue.AfterLoadAllSorted();
+            }
         }
-        AfterLoadQueue queue(kMemBaseObject);
-        for (const auto& [path, object] : s_File->Objects())
-            if (object != nullptr && (object->GetClassID() == AnimationClip::kClassID ||
-                                      object->GetClassID() == AnimatorController::kClassID))
-                queue.Add(*object);
-        queue.AfterLoadAllSorted();
     }
     error = s_Error;
-    return s_File.get();
+    return s_File;
 }
 
 double& ClockNow()
