@@ -18,10 +18,13 @@
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Runner.h"
+#include "Game/Run/RunnerEffects.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/SectionsManager.h"
 #include "ScriptApi/AnimationClasses.h"
+#include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/ManagedThread.h"
 #include "Platform/ManagedRuntime/XmlDocument.h"
 #include "Game/UI/PopupUnlockedMessage.h"
 #include "Game/UI/PopupWait.h"
@@ -65,6 +68,7 @@
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/Physics3DGlue/BoxCollider.h"
+#include "Runtime/Physics3DGlue/SphereCollider.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
@@ -144,7 +148,23 @@ protected:
         s_Built = BuildDataFolder(sources.string(), s_Folder.string(), {}, error);
         s_Error = error;
     }
-    static void TearDownTestSuite() { fs::remove_all(s_Folder); }
+    static void TearDownTestSuite()
+    {
+        fs::remove_all(s_Folder);
+        CollectScriptObjects();
+    }
+    // Script objects that own native records (a script's animation curves) free them in their
+    // finalizers; the build and the reads leave such objects behind. A conservative collection
+    // may keep one alive a round longer.
+    static void CollectScriptObjects()
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            Managed::GarbageCollect();
+            Managed::WaitForPendingFinalizers();
+            Managed::DrainMainThreadReleases();
+        }
+    }
 
     void SetUp() override { ASSERT_TRUE(s_Built) << s_Error; }
 
@@ -1996,6 +2016,7 @@ protected:
     {
         m_Level.reset();
         DataBuilderSampleScriptTest::TearDown();
+        CollectScriptObjects();
     }
 
     GameObject* Named(SInt64 pathID, const char* name) const
@@ -2159,4 +2180,19 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
     ASSERT_EQ(script->m_GadgetAttachPoint->m_Length, static_cast<int>(eGadgetAttachPoint::COUNT));
     EXPECT_STREQ(reinterpret_cast<GameObject*>((*script->m_GadgetAttachPoint)[static_cast<int>(eGadgetAttachPoint::HIP_POINT)]->m_CachedPtr)->GetName(),
                  "Brisko Hip");
+}
+
+// What the character controller switches on a new model without a test: the gem magnet's trigger
+// (off until a magnet runs) and the footstep effects.
+TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
+{
+    auto* footstepEffects = Read<cFootstepEffects>(*m_Shared, 8115);
+    ASSERT_NE(footstepEffects, nullptr);
+    auto* script = Read<cRunner>(*m_Shared, 8102);
+    ASSERT_NE(script, nullptr);
+    auto* magnet = dynamic_cast<SphereCollider*>(Native(script->m_GemMagnetTrigger.Get()));
+    ASSERT_NE(magnet, nullptr);
+    EXPECT_TRUE(magnet->GetIsTrigger());
+    EXPECT_FALSE(magnet->GetEnabled());
+    EXPECT_EQ(script->m_FootstepEffects.Get(), footstepEffects);
 }
