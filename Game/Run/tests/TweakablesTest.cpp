@@ -125,7 +125,11 @@ TEST_F(TweakablesTest, AMaximumBelowTheStartSpeedStartsAtTheMaximum)
 
 TEST_F(TweakablesTest, TheMaximumSpeedFollowsTheEnvironmentCounterUntilTheTableEnds)
 {
-    cGameManager* game = Add<cGameManager>(Made("Game"));
+    // On an inactive object: only the instance is needed, not the game manager's Awake (which
+    // needs the time manager this world lacks).
+    ::GameObject& holder = Made("Game");
+    holder.Deactivate();
+    cGameManager* game = Add<cGameManager>(holder);
     cGameManager::s_Instance = game;
     cTweakables* tweakables = MakeTweakables();
     for (int32_t i = 0; i < kSpeedPerEnvironmentCount; ++i)
