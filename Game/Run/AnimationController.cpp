@@ -118,6 +118,11 @@ void cAnimationController::Awake()
 void cAnimationController::AssignAnimationControler(Ref<OrvexEngine::Animator> animator)
 {
     m_CharacterAnimator = animator;
+    if (m_ParachuteAnimator)
+        m_ParachuteAnimator->get_gameObject()->SetActive(false);
+    // A model without an Animator: nothing will be set, so nothing is hashed.
+    if (!animator)
+        return;
     m_ID_bSlide = AnimationControllerHash("bSlide");
     m_ID_TriggerJump = AnimationControllerHash("TriggerJump");
     m_ID_fJumpVariation = AnimationControllerHash("fJumpVariation");
@@ -143,8 +148,6 @@ void cAnimationController::AssignAnimationControler(Ref<OrvexEngine::Animator> a
     m_ID_fBaseTransitionVariation = AnimationControllerHash("fBaseTransitionVariation");
     m_ID_TriggerTransitionToBase = AnimationControllerHash("TriggerTransitionToBase");
     m_ID_TriggerParachuteAnimation = AnimationControllerHash("TriggerParachuteAnimation");
-    if (m_ParachuteAnimator)
-        m_ParachuteAnimator->get_gameObject()->SetActive(false);
 }
 
 bool cAnimationController::IsCurrentState(int32_t hash)
