@@ -26,6 +26,7 @@
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/DailyPlayLetters.h"
@@ -132,6 +133,12 @@ void RegisterGameClasses()
     Managed::ClassOf<cFootstepEffects>();
     // The run's least forms.
     Managed::ClassOf<cAnimationController>();
+    Managed::ClassOf<cAnimationController::eType>();
+    Managed::ClassOf<eAnimationVariant>();
+    Managed::ClassOf<cCharacterAnimInstanceVariation>();
+    Managed::ClassOf<cCharacterAnimInstance>();
+    Managed::ClassOf<cCharacterAnimationEvents>();
+    Managed::ClassOf<Extensions>();
     Managed::ClassOf<cInputManager>();
     Managed::ClassOf<cRunner>();
     Managed::ClassOf<cBoost>();

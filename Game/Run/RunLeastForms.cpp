@@ -1,8 +1,7 @@
-// The run's least forms: cAnimationController, cInputManager, cBoost, cDrone,
+// The run's least forms: cInputManager, cBoost, cDrone,
 // cCharacterPerkManager, cShootingManager, cEasyMenu, cStartCounter, cTutorialManager and
 // cLoadingScreen (their issues complete each in its own file).
 #include "Game/GameClasses.h"
-#include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterPerkManager.h"
 #include "Game/Run/Drone.h"
@@ -11,6 +10,7 @@
 #include "Game/Run/InputManager.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/RunCallLog.h"
+#include "Game/Run/Runner.h"
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/TutorialManager.h"
@@ -27,92 +27,6 @@ const char* RunLeastFormsBool(bool value)
     return value ? "true" : "false";
 }
 } // namespace
-
-// cAnimationController
-
-void cAnimationController::StartIntroRun()
-{
-    RunCallLogAdd("cAnimationController.StartIntroRun");
-    m_bIntroRunPending = true;
-}
-
-void cAnimationController::Update()
-{
-    if (!m_bIntroRunPending)
-        return;
-    cGameManager* game = cGameManager::GetInstance();
-    if (game == nullptr || game->IsGamePaused())
-        return;
-    m_bIntroRunPending = false;
-    game->StartRun();
-}
-
-void cAnimationController::TriggerGameStarted(bool instant)
-{
-    RunCallLogAdd(std::string("cAnimationController.TriggerGameStarted ") + RunLeastFormsBool(instant));
-}
-
-void cAnimationController::TriggerCharacterChange(bool instant)
-{
-    RunCallLogAdd(std::string("cAnimationController.TriggerCharacterChange ") + RunLeastFormsBool(instant));
-}
-
-void cAnimationController::TriggerAnimation(eType type)
-{
-    RunCallLogAdd("cAnimationController.TriggerAnimation " + std::to_string(static_cast<int32_t>(type)));
-}
-
-void cAnimationController::ContinueGame()
-{
-    RunCallLogAdd("cAnimationController.ContinueGame");
-}
-
-void cAnimationController::ResetGame()
-{
-    RunCallLogAdd("cAnimationController.ResetGame");
-    m_bIntroRunPending = false;
-    m_bJumping = false;
-    m_bSliding = false;
-}
-
-void cAnimationController::DisableParachute()
-{
-    RunCallLogAdd("cAnimationController.DisableParachute");
-}
-
-void cAnimationController::SetShooting(bool shooting)
-{
-    RunCallLogAdd(std::string("cAnimationController.SetShooting ") + RunLeastFormsBool(shooting));
-}
-
-void cAnimationController::SwitchJetpack(bool enable)
-{
-    RunCallLogAdd(std::string("cAnimationController.SwitchJetpack ") + RunLeastFormsBool(enable));
-}
-
-void cAnimationController::RegisterManagedClass()
-{
-    using namespace Managed;
-    using A = cAnimationController;
-    const uint16_t state = kFieldPublic | kFieldNotSerialized;
-    ClassBuilder<A>(kGameAssemblyFileName, "", "cAnimationController", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_CharacterAnimator", &A::m_CharacterAnimator)
-        .Field("m_ParachuteAnimator", &A::m_ParachuteAnimator)
-        .Field("m_bJumping", &A::m_bJumping, state)
-        .Field("m_bSliding", &A::m_bSliding, state)
-        .Field("m_bRunnerIdleOnStart", &A::m_bRunnerIdleOnStart, state)
-        .Field("m_fLaneSwitchTime", &A::m_fLaneSwitchTime, state)
-        .Field("m_CharacterController", &A::m_CharacterController, state)
-        .Field("m_bIntroRunPending", &A::m_bIntroRunPending, state)
-        .Method<&A::StartIntroRun>("StartIntroRun")
-        .Method<&A::Update>("Update", kMethodPrivate)
-        .Method<&A::IsJumping>("IsJumping")
-        .Method<&A::IsSliding>("IsSliding")
-        .Method<&A::TriggerGameStarted>("TriggerGameStarted")
-        .Method<&A::ContinueGame>("ContinueGame")
-        .Method<&A::ResetGame>("ResetGame")
-        .Done();
-}
 
 // cInputManager
 
