@@ -348,8 +348,7 @@ const WorldCase kWorldCases[] = {
     {"AirDropIgnoresPickups", kMagnet, RUNNER_LAYER_PICKUP, Part::PLAIN, Setup::AIRDROP, nullptr, true, true, 0, 0, 0, 0, 0},
     {"AirDropCollectsGems", -1, RUNNER_LAYER_GEM, Part::GEM, Setup::AIRDROP, nullptr, true, true, 1, 0, 0, 0, 0},
     {"MagnetTaken", kMagnet, RUNNER_LAYER_PICKUP, Part::PLAIN, Setup::NONE, "cBoostsManager.EnableBoost 0", false, true, 0, 0, 0, 0, 0},
-    {"JetpackTaken", kJetpack, RUNNER_LAYER_PICKUP, Part::PLAIN, Setup::NONE, "cAnimationController.SwitchJetpack true", false, true, 0, 0,
-     0, 0, 0},
+    {"JetpackTaken", kJetpack, RUNNER_LAYER_PICKUP, Part::PLAIN, Setup::NONE, "cBoostsManager.EnableBoost 1", false, true, 0, 0, 0, 0, 0},
     {"JetpackWhileFlyingStays", kJetpack, RUNNER_LAYER_PICKUP, Part::PLAIN, Setup::JETPACK, nullptr, true, true, 0, 0, 0, 0, 0},
     {"WaterUnderProtection", -1, RUNNER_LAYER_WATER, Part::PLAIN, Setup::JETPACK, nullptr, true, true, 0, 0, 0, 0, 0},
     {"MysteryBox", -1, RUNNER_LAYER_MYSTERY_BOX, Part::PLAIN, Setup::NONE, nullptr, true, true, 0, 0, 0, 1, 0},
@@ -407,9 +406,6 @@ TEST_P(RunnerCollisionsWorldCaseTest, TheStepsTriggerReportDecidesTheContact)
     for (const std::string& call : RunCallLog())
         if (call.rfind("cAnimationController.", 0) == 0 || call.rfind("cBoostsManager.", 0) == 0 || call.rfind("cDrone.", 0) == 0)
             calls.push_back(call);
-    // A jetpack pickup also enables its boost, first.
-    if (c.call != nullptr && std::string(c.call) == "cAnimationController.SwitchJetpack true")
-        expected.insert(expected.begin(), "cBoostsManager.EnableBoost 1");
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(part.IsActive(), c.partActive);
     EXPECT_EQ(m_Parent->IsActive(), c.parentActive);
