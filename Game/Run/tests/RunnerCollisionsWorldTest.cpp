@@ -493,3 +493,90 @@ TEST_F(RunnerCollisionsWorldTest, TheCapsuleShrinksInTheAirAndSinksBackOnFoot)
     EXPECT_EQ(m_Collisions->m_NewPosition.y, 0.0f);
 }
 } // namespace RunnerCollisionsWorldTesting
+
+namespace RunnerCollisionsWorldTesting
+{
+struct EffectsCase
+{
+    const char* name;
+    int layer;
+    bool runnerMode;
+    eEnvironment environment;
+    eSectionType type;
+    int32_t sectionNumber;
+    int splashes;      // water splashes shown (sound, drowning voice and statistic with each)
+    int32_t statistic; // the statistic counted (-1: none)
+    int lightSwitches;
+};
+
+// The water surface splashes and counts acid, lava or water by the main section; the light
+// switch works also outside the run; other layers and the hub do nothing.
+const EffectsCase kEffectsCases[] = {
+    {"WaterInTown", RUNNER_LAYER_WATER_SURFACE, true, eEnvironment::TOWN, TYPE_STRAIGHT, 9, 1, INTSTAT_DEATHS_BY_WATER, 0},
+    {"AcidAtTheBasesJunction", RUNNER_LAYER_WATER_SURFACE, true, eEnvironment::BASE, TYPE_TURN_BOTH, 2, 1, INTSTAT_DEATHS_BY_ACID, 0},
+    {"LavaInTheBase", RUNNER_LAYER_WATER_SURFACE, true, eEnvironment::BASE, TYPE_STRAIGHT, 11, 1, INTSTAT_DEATHS_BY_LAVA, 0},
+    {"WaterInTheBase", RUNNER_LAYER_WATER_SURFACE, true, eEnvironment::BASE, TYPE_STRAIGHT, 12, 1, INTSTAT_DEATHS_BY_WATER, 0},
+    {"WaterInTheHub", RUNNER_LAYER_WATER_SURFACE, false, eEnvironment::TOWN, TYPE_STRAIGHT, 0, 0, -1, 0},
+    {"LightSwitch", RUNNER_LAYER_LIGHT_SWITCH, true, eEnvironment::TOWN, TYPE_STRAIGHT, 0, 0, -1, 1},
+    {"LightSwitchInTheHub", RUNNER_LAYER_LIGHT_SWITCH, false, eEnvironment::TOWN, TYPE_STRAIGHT, 0, 0, -1, 1},
+    {"DeathWaterIsNotTheSurface", RUNNER_LAYER_WATER, true, eEnvironment::TOWN, TYPE_STRAIGHT, 0, 0, -1, 0},
+};
+
+class RunnerCollisionsEffectsTest : public RunnerCollisionsWorldTest, public testing::WithParamInterface<EffectsCase>
+{
+};
+
+TEST_P(RunnerCollisionsEffectsTest, TheEffectsTriggerSplashesAndSwitchesLights)
+{
+    const EffectsCase& c = GetParam();
+    m_Game->m_bRunnerMode = c.runnerMode;
+    m_Section->m_EnvironmentType = c.environment;
+    m_Section->m_Type = c.type;
+    m_Section->m_SectionNumberFromName = c.sectionNumber;
+    m_Controller->m_GameManager = m_Game;
+    ::GameObject& splash = m_Ui->Native("Water Splash", nullptr, false);
+    ::GameObject& lava = m_Ui->Native("Lava Splash", nullptr, false);
+    ::GameObject& toxic = m_Ui->Native("Toxic Splash", nullptr, false);
+    m_Controller->m_WaterSplash = Wrap(splash);
+    m_Controller->m_LavaSplash = Wrap(lava);
+    m_Controller->m_ToxicSplash = Wrap(toxic);
+    // The main trigger's handler leaves; the effects trigger takes the body's place.
+    Wrap(*m_Runner)->SetActive(false);
+    ::GameObject* effects = CreateGameObject("Effects Trigger", 1, 0, "Transform", "Rigidbody", "SphereCollider", nullptr);
+    m_Made.push_back(effects->GetInstanceID());
+    effects->QueryComponent<::Rigidbody>()->SetIsKinematic(true);
+    effects->QueryComponent<::Rigidbody>()->SetUseGravity(false);
+    effects->QueryComponent<::Collider>()->SetIsTrigger(true);
+    cRunnerCollisionsEffects* handler = Add<cRunnerCollisionsEffects>(*effects);
+    EXPECT_EQ(m_Controller->m_RunnerCollisionForEffects.Get(), handler) << "Awake hands itself to the controller";
+    MakeObstacle(-1, c.layer);
+    const int32_t statistics[] = {INTSTAT_DEATHS_BY_ACID, INTSTAT_DEATHS_BY_WATER, INTSTAT_DEATHS_BY_LAVA};
+
+    for (int step = 0; step < 28; ++step)
+    {
+        m_Physics->Simulate();
+        effects->GetTransform().SetPosition(effects->GetTransform().GetPosition() + Vector3f(0.0f, 0.0f, 0.25f));
+    }
+
+    EXPECT_EQ(m_Sections->m_SwitchMainLightCalls, c.lightSwitches);
+    EXPECT_EQ(m_Audio->m_CharacterDrowningSounds, c.splashes);
+    EXPECT_EQ(m_Audio->m_SoundsPlayed, c.splashes);
+    if (c.splashes > 0)
+        EXPECT_EQ(m_Audio->m_LastSound, WATER_SPLASH);
+    for (int32_t statistic : statistics)
+        EXPECT_EQ(CurrentGameStat(static_cast<eIntStats>(statistic)), statistic == c.statistic ? 1 : 0) << statistic;
+    const bool anySplash = splash.IsActive() || lava.IsActive() || toxic.IsActive();
+    EXPECT_EQ(anySplash, c.splashes > 0);
+    for (::GameObject* shown : {&splash, &lava, &toxic})
+        if (shown->IsActive())
+        {
+            // At the box's bounds, nearest the trigger when it entered: on its near face (z 2.5).
+            EXPECT_NEAR(shown->GetTransform().GetPosition().z, 2.5f, 1e-4f);
+            EXPECT_NEAR(shown->GetTransform().GetPosition().x, 0.0f, 1e-4f);
+        }
+    EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, RunnerCollisionsEffectsTest, testing::ValuesIn(kEffectsCases),
+                         [](const testing::TestParamInfo<EffectsCase>& info) { return std::string(info.param.name); });
+} // namespace RunnerCollisionsWorldTesting
