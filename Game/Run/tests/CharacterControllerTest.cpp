@@ -505,6 +505,26 @@ TEST_F(CharacterControllerRunTest, TheLaneRayReadsTheHitBlockersTag)
     EXPECT_TRUE(m_Controller->IsLaneAvailable(C::DIRECTION_RIGHT, false, false));
 }
 
+TEST_F(CharacterControllerRunTest, SwipesInTheAirOrSlidingSoundWhenThereIsAnAudioManager)
+{
+    Frame();
+    ::GameObject* animated = CreateGameObject("Animated", 1, 0, "Transform", "Animator", nullptr);
+    m_Made.push_back(animated->GetInstanceID());
+    m_Animation->m_CharacterAnimator = WrapComponent<OrvexEngine::Animator>(*animated->GetComponentPtrAtIndex(1));
+    ASSERT_TRUE(m_Animation->m_CharacterAnimator);
+    m_Animation->m_bJumping = true;
+    ASSERT_TRUE(m_Controller->TryMoveRight(true));
+    EXPECT_EQ(m_Audio->m_LastSound, static_cast<int32_t>(SWIPE_IN_AIR));
+    m_Animation->m_bJumping = false;
+    m_Animation->m_bSliding = true;
+    ASSERT_TRUE(m_Controller->TryMoveLeft(true));
+    EXPECT_EQ(m_Audio->m_LastSound, static_cast<int32_t>(SWIPE_IN_SLIDE));
+    // The audio manager is optional: without one the swipe still switches.
+    m_Game->m_AudioManager = nullptr;
+    EXPECT_TRUE(m_Controller->TryMoveLeft(true));
+    EXPECT_EQ(m_Controller->m_TargetLane, LANE_LEFT);
+}
+
 // ---- Track ----
 
 TEST_F(CharacterControllerRunTest, ProgressPastTheSectionsEndWrapsAndChangesTheMainSectionOnce)
