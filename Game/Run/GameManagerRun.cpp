@@ -608,7 +608,9 @@ void cGameManager::OnApplicationPause(bool pauseStatus)
 {
     if (cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance(); stats != nullptr && pauseStatus)
         stats->IncrementStatAllPeriods(INTSTAT_TIMES_APPLICATION_PAUSED, 1);
-    if (GameRunNeed(QuilApp::GetInstance())->IsOtherAudioPlaying())
+    // Without the app plugin nothing else is known to play: a level loaded on its own still
+    // pauses and resumes.
+    if (QuilApp* app = QuilApp::GetInstance(); app != nullptr && app->IsOtherAudioPlaying())
     {
         if (m_bMusicEnabled)
             ToggleMusic();
