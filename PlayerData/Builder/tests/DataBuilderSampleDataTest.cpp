@@ -2069,7 +2069,8 @@ TEST_F(DataBuilderMainSceneTest, TheGameManagerHoldsItsLightmapManagerAndTheTuna
 {
     GameObject* game = Named(100, "Game Manager");
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(Scripts(*game), (std::vector<std::string>{"cGameManager", "cLightmapManager", "cBoostsManager"}));
+    EXPECT_EQ(Scripts(*game),
+              (std::vector<std::string>{"cGameManager", "cLightmapManager", "cBoostsManager", "cCharacterPerkManager"}));
     auto* manager = Read<cGameManager>(*m_Level, 102);
     ASSERT_NE(manager, nullptr);
     GameObject* tweakablesObject = Named(130, "Tweakables");
