@@ -30,6 +30,8 @@
 #include "Game/World/CameraManager.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionsManager.h"
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/AnimationData/AnimationClip.h"
@@ -574,6 +576,181 @@ TEST_F(RunnerAnimationRulesTest, AHitOnFootPlaysTheHitDeath)
     EXPECT_TRUE(m_Game->m_bRunnerDead);
     EXPECT_EQ(m_Audio->m_CharacterImpactSounds, 1);
     EXPECT_TRUE(RunUntil("_death_hit"));
+}
+
+struct DeathCase
+{
+    const char* name;
+    cAnimationController::eType type;
+    bool sliding;
+    bool jumping;
+    const char* state;     // the death state the Animator reaches; null: the runner lives on
+    int32_t camera;        // -1: no camera asked for
+    eAnimationTime death;  // reported to the game manager
+    int impacts, falls;
+};
+
+class RunnerDeathAnimationTest : public RunnerAnimationRulesTest, public ::testing::WithParamInterface<DeathCase>
+{
+};
+
+// Each death kind, on foot, in the air and sliding: the death state (from any state), the camera,
+// the death reported (the death timer reads the runner's table, which holds 10 + the kind) and the
+// voice. A slide turns hits and stumbles into the slide's death and makes the crate harmless.
+TEST_P(RunnerDeathAnimationTest, PlaysItsDeathAndReportsIt)
+{
+    const DeathCase& c = GetParam();
+    auto* times = static_cast<Managed::Array<float>*>(Managed::ArrayNew(Managed::Corlib().m_Single, 8));
+    for (int i = 0; i < 8; ++i)
+        (*times)[i] = 10.0f + float(i);
+    m_Character->m_cRunnerScript->m_fAnimationTime = times;
+    Running();
+    if (c.sliding)
+    {
+        m_Animation->TrySlide();
+        ASSERT_TRUE(RunUntil("_slide_loop"));
+    }
+    if (c.jumping)
+    {
+        m_Animation->TryJump();
+        ASSERT_TRUE(RunUntil("_jump"));
+        Frame();
+    }
+    ASSERT_EQ(m_Animation->IsSliding(), c.sliding);
+    ASSERT_EQ(m_Animation->IsJumping(), c.jumping);
+    m_Camera->m_LastCamera = -1;
+    m_Animation->TriggerAnimation(c.type);
+    EXPECT_EQ(m_Camera->m_LastCamera, c.camera);
+    EXPECT_EQ(m_Game->m_bRunnerDead, c.state != nullptr);
+    if (c.state != nullptr)
+    {
+        EXPECT_FLOAT_EQ(m_Game->m_fDeadTimer, c.death == eAnimationTime::DEATH_LASER ? 2.0f : 10.0f + float(c.death));
+        EXPECT_TRUE(RunUntil(c.state, 20)) << "the death state " << c.state;
+    }
+    EXPECT_EQ(m_Audio->m_CharacterImpactSounds, c.impacts);
+    EXPECT_EQ(m_Audio->m_CharacterFallSounds, c.falls);
+}
+
+using A = cAnimationController;
+INSTANTIATE_TEST_SUITE_P(
+    Deaths, RunnerDeathAnimationTest,
+    ::testing::Values(
+        DeathCase{"HitOnFoot", A::DEATH_HIT, false, false, "_death_hit", CAMERA_DEATH_HIT, eAnimationTime::DEATH_HIT, 1, 0},
+        DeathCase{"HitSliding", A::DEATH_HIT, true, false, "_death_slide", CAMERA_DEATH_SLIDE, eAnimationTime::DEATH_SLIDE, 1, 0},
+        DeathCase{"StumbleOnFoot", A::DEATH_STUMBLE, false, false, "_death_stumble", CAMERA_DEATH_STUMBLE,
+                  eAnimationTime::DEATH_STUMBLE, 1, 0},
+        DeathCase{"StumbleSliding", A::DEATH_STUMBLE, true, false, "_death_slide", CAMERA_DEATH_SLIDE,
+                  eAnimationTime::DEATH_SLIDE, 1, 0},
+        DeathCase{"CrateOnFoot", A::TYPE_DEATH_HIT_CRATE, false, false, "_death_hit", CAMERA_DEATH_HIT,
+                  eAnimationTime::DEATH_HIT, 1, 0},
+        DeathCase{"CrateInTheAir", A::TYPE_DEATH_HIT_CRATE, false, true, "_death_stumble", CAMERA_DEATH_STUMBLE,
+                  eAnimationTime::DEATH_STUMBLE, 1, 0},
+        DeathCase{"CrateSliding", A::TYPE_DEATH_HIT_CRATE, true, false, nullptr, -1, eAnimationTime::COUNT, 0, 0},
+        DeathCase{"IgnoreSlideInTheAir", A::TYPE_DEATH_HIT_IGNORE_SLIDE, false, true, "_death_stumble",
+                  CAMERA_DEATH_STUMBLE, eAnimationTime::DEATH_STUMBLE, 1, 0},
+        DeathCase{"IgnoreSlideSliding", A::TYPE_DEATH_HIT_IGNORE_SLIDE, true, false, nullptr, -1, eAnimationTime::COUNT, 0, 0},
+        DeathCase{"Fall", A::TYPE_DEATH_FALL, false, false, "_death_fall", CAMERA_DEATH_FALL, eAnimationTime::DEATH_FALL, 0, 1},
+        DeathCase{"Water", A::TYPE_DEATH_WATER, false, false, "_death_water", CAMERA_DEATH_FALL, eAnimationTime::DEATH_WATER, 0, 1},
+        DeathCase{"Laser", A::TYPE_DEATH_LASER, false, false, "_run", CAMERA_DEATH_HIT, eAnimationTime::DEATH_LASER, 0, 0}),
+    [](const ::testing::TestParamInfo<DeathCase>& info) { return std::string(info.param.name); });
+
+// A fall counts in the statistics; a value past the table does nothing.
+TEST_F(RunnerAnimationRulesTest, AFallIsCountedAndAnUnknownKindIgnored)
+{
+    Running();
+    m_Animation->TriggerAnimation(static_cast<cAnimationController::eType>(9));
+    EXPECT_FALSE(m_Game->m_bRunnerDead);
+    EXPECT_EQ(m_Camera->m_LastCamera, -1);
+    m_Animation->TriggerAnimation(cAnimationController::TYPE_DEATH_FALL);
+    EXPECT_EQ(Stat(INTSTAT_DEATHS_BY_FALL), 1);
+}
+
+// A continue: the resurrection plays from its start and the controller notes it; in continue mode
+// nothing else of its frame runs (the slide timer stands), and the hand-back waits for the game
+// manager's resurrection stage.
+TEST_F(RunnerAnimationRulesTest, TheResurrectionIsWatchedInContinueMode)
+{
+    Running();
+    m_Animation->TriggerAnimation(cAnimationController::DEATH_HIT);
+    ASSERT_TRUE(RunUntil("_death_hit"));
+    m_Game->m_bContinueMode = true;
+    m_Game->m_ContinueStage = eContinueStage::BEGIN;
+    m_Animation->ContinueGame();
+    EXPECT_FALSE(m_Animation->m_bRessurectionPlayed);
+    m_Animation->m_CharacterAnimator->SetBool(int32_t(mecanim::CRCKey("bSlide")), true);
+    m_Animation->m_fSlideTimer = 0.5f;
+    Frame();
+    EXPECT_TRUE(InState("_resurrection"));
+    Frame();
+    EXPECT_TRUE(m_Animation->m_bRessurectionPlayed);
+    EXPECT_FLOAT_EQ(m_Animation->m_fSlideTimer, 0.5f) << "the slide timer stands in continue mode";
+    m_Animation->m_CharacterAnimator->SetBool(int32_t(mecanim::CRCKey("bSlide")), false);
+    ASSERT_TRUE(RunUntil("_run", 80));
+    Frame(3);
+    EXPECT_TRUE(m_Game->m_bContinueMode) << "not at the resurrection stage: the continue is not ended";
+    EXPECT_EQ(m_Game->m_ContinueStage, eContinueStage::BEGIN);
+    // A new continue clears the note.
+    m_Animation->ResetAnimationTriggers();
+    EXPECT_FALSE(m_Animation->m_bRessurectionPlayed);
+}
+
+// The turn lean moves at 4 a second towards the turn's side while the sections manager blends,
+// and back to 0 once it stops, without crossing; the turn's cameras come with entering and leaving.
+TEST_F(RunnerAnimationRulesTest, TheTurnLeanBlendsAndReturns)
+{
+    Running();
+    m_Animation->SetLeftTurn(true);
+    EXPECT_EQ(m_Camera->m_LastCamera, CAMERA_TURN_LEFT_IN);
+    m_Sections->m_bTurnAnimaitonBlend = true;
+    Frame(5);
+    EXPECT_NEAR(m_Animation->m_fTurnDirection, -0.4f, 1e-5f);
+    Frame(30);
+    EXPECT_FLOAT_EQ(m_Animation->m_fTurnDirection, -1.0f);
+    m_Animation->SetLeftTurn(false);
+    EXPECT_EQ(m_Camera->m_LastCamera, CAMERA_TURN_LEFT_OUT);
+    m_Sections->m_bTurnAnimaitonBlend = false;
+    Frame(5);
+    EXPECT_NEAR(m_Animation->m_fTurnDirection, -0.6f, 1e-5f);
+    Frame(30);
+    EXPECT_EQ(m_Animation->m_fTurnDirection, 0.0f);
+}
+
+// The jetpack flies in its own state; switching it off lands the runner with its end sound.
+TEST_F(RunnerAnimationRulesTest, TheJetpackFliesAndLands)
+{
+    Running();
+    m_Animation->SwitchJetpack(true);
+    EXPECT_EQ(m_Camera->m_LastCamera, CAMERA_JETPACK_ON);
+    EXPECT_EQ(m_Audio->m_LastSound, JETPACK_LOOP);
+    ASSERT_TRUE(RunUntil("_jetpack"));
+    m_Animation->SwitchJetpack(false);
+    EXPECT_EQ(m_Camera->m_LastCamera, CAMERA_JETPACK_OFF);
+    EXPECT_EQ(m_Audio->m_LastStoppedSound, JETPACK_LOOP);
+    EXPECT_EQ(m_Audio->m_LastSound, JETPACK_END);
+    EXPECT_TRUE(RunUntil("_run"));
+}
+
+// A new run: without the tutorial the runner waits in the empty state until the game starts it
+// into the idle; the run's flags and triggers are cleared.
+TEST_F(RunnerAnimationRulesTest, ANewRunWaitsEmptyUntilTheGameStarts)
+{
+    Running();
+    m_Animation->TrySlide();
+    m_Animation->SetShooting(true);
+    m_Animation->ResetGame();
+    EXPECT_FALSE(Parameter("bSlide"));
+    EXPECT_FALSE(Parameter("bShooting"));
+    Frame();
+    EXPECT_TRUE(InState("Initial Empty State"));
+    EXPECT_FALSE(m_Animation->IsRunnerIdleOnStart());
+    m_Animation->TriggerGameStarted(false);
+    EXPECT_TRUE(RunUntil("_idle"));
+    EXPECT_TRUE(m_Animation->IsRunnerIdleOnStart());
+    // With the tutorial the run starts on the track at once.
+    m_Tutorial->m_bTutorialEnabled = true;
+    m_Animation->ResetGame();
+    Frame();
+    EXPECT_TRUE(InState("_run"));
 }
 
 // The effect list logs an effect without a variation and a bone that is not there, and finds the
