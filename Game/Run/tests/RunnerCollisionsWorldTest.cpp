@@ -22,6 +22,7 @@
 #include "Game/Run/RunnerCollisions.h"
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/TutorialManager.h"
+#include "Game/Run/Weapon.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/World/AudioManager.h"
@@ -579,4 +580,71 @@ TEST_P(RunnerCollisionsEffectsTest, TheEffectsTriggerSplashesAndSwitchesLights)
 
 INSTANTIATE_TEST_SUITE_P(Effects, RunnerCollisionsEffectsTest, testing::ValuesIn(kEffectsCases),
                          [](const testing::TestParamInfo<EffectsCase>& info) { return std::string(info.param.name); });
+} // namespace RunnerCollisionsWorldTesting
+
+namespace RunnerCollisionsWorldTesting
+{
+// The model's guns take turns, a missing gun keeps the turn; the clips' gun events act on the
+// controller's current model, whichever model raised them.
+TEST_F(RunnerCollisionsWorldTest, GunsTakeTurnsAndTheGunEventsActOnTheCurrentModel)
+{
+    ::GameObject& left = m_Ui->Native("Left Gun");
+    ::GameObject& right = m_Ui->Native("Right Gun");
+    cWeapon* leftGun = Add<cWeapon>(left);
+    cWeapon* rightGun = Add<cWeapon>(right);
+    m_Model->m_LeftHandGun = leftGun;
+    m_Model->m_RightHandGun = rightGun;
+    m_Model->m_bShootLeftGun = true;
+    m_Model->PlayGunAnimation();
+    m_Model->PlayGunAnimation();
+    m_Model->PlayGunAnimation();
+    EXPECT_EQ(leftGun->m_PlayAnimationCalls, 2);
+    EXPECT_EQ(rightGun->m_PlayAnimationCalls, 1);
+    EXPECT_FALSE(m_Model->m_bShootLeftGun);
+    m_Model->m_RightHandGun = nullptr;
+    m_Model->PlayGunAnimation();
+    EXPECT_FALSE(m_Model->m_bShootLeftGun) << "the missing gun's turn stays";
+    EXPECT_EQ(leftGun->m_PlayAnimationCalls, 2);
+    m_Model->m_RightHandGun = rightGun;
+
+    // Another model's clip raises the events.
+    ::GameObject& other = m_Ui->Native("Other Model", nullptr, false);
+    cRunner* raiser = Add<cRunner>(other);
+    raiser->ExecuteAnimationEvent(Managed::StringNew("Character_Hide_Gun"));
+    EXPECT_FALSE(left.IsActive());
+    EXPECT_FALSE(right.IsActive());
+    raiser->ExecuteAnimationEvent(Managed::StringNew("Character_Footstep"));
+    raiser->ExecuteAnimationEvent(Managed::StringNew("Character_Gun"));
+    EXPECT_FALSE(left.IsActive());
+    raiser->ExecuteAnimationEvent(Managed::StringNew("Character_Draw_Gun"));
+    EXPECT_TRUE(left.IsActive());
+    EXPECT_TRUE(right.IsActive());
+    EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+// Landing plays the area's landing sound and the character's landing voice; footsteps the step.
+TEST_F(RunnerCollisionsWorldTest, LandingSoundsFollowTheMainSectionsArea)
+{
+    const std::pair<eEnvironment, int32_t> cases[] = {{eEnvironment::JUNGLE, DEFUALT_LAND}, {eEnvironment::SNOW, DEFUALT_LAND},
+                                                      {eEnvironment::TOWN, TOWN_LAND},      {eEnvironment::BASE, BASE_LAND},
+                                                      {eEnvironment::NOT_SET, -1}};
+    int lands = 0;
+    for (const auto& [area, sound] : cases)
+    {
+        m_Section->m_EnvironmentType = area;
+        m_Audio->m_LastSound = -1;
+        const int played = m_Audio->m_SoundsPlayed;
+        m_Model->PlaySound(Managed::StringNew("Character_Land"));
+        EXPECT_EQ(m_Audio->m_LastSound, sound) << static_cast<int>(area);
+        EXPECT_EQ(m_Audio->m_SoundsPlayed - played, sound >= 0 ? 1 : 0);
+        if (sound >= 0)
+            EXPECT_TRUE(m_Audio->m_LastSoundAllowedDuplicates);
+        EXPECT_EQ(m_Audio->m_CharacterLandSounds, ++lands);
+    }
+    m_Model->PlaySound(Managed::StringNew("Character_Footstep"));
+    m_Model->PlaySound(Managed::StringNew("Character_Hide_Gun"));
+    EXPECT_EQ(m_Audio->m_FootstepSounds, 1);
+    EXPECT_EQ(m_Audio->m_CharacterLandSounds, lands);
+    EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
 } // namespace RunnerCollisionsWorldTesting
