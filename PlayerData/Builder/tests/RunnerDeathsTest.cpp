@@ -361,6 +361,7 @@ protected:
     void MakeObstacle(int tag, int layer)
     {
         ::GameObject& parent = m_Ui->Native("Obstacle");
+        m_Parent = &parent;
         ::GameObject* part = CreateGameObject("Obstacle Part", 1, 0, "Transform", "BoxCollider", nullptr);
         m_Made.push_back(part->GetInstanceID());
         part->GetTransform().SetParent(&parent.GetTransform());
@@ -446,6 +447,7 @@ protected:
     cDrone* m_Drone = nullptr;
     ::GameObject* m_Trigger = nullptr;
     ::GameObject* m_Mesh = nullptr;
+    ::GameObject* m_Parent = nullptr;
     ::GameObject* m_Hip = nullptr; // the runner's pelvis, which the clips move
 };
 
@@ -498,7 +500,8 @@ TEST_P(RunnerDeathsTest, TheContactEndsInItsDeath)
         if (e.type == kLogTypeError || e.type == kLogTypeAssert || e.type == kLogTypeException)
             problems.push_back(e.message);
     EXPECT_EQ(problems, std::vector<std::string>{});
-    // The drone never takes a crate from a sliding runner.
+    // The drone never takes a crate from a sliding runner: the obstacle stays.
+    EXPECT_TRUE(m_Parent->IsActive());
     EXPECT_EQ(m_Drone->m_bActive, c.drone && !c.dead);
     if (c.pose == Pose::SLIDING && !c.dead)
     {
