@@ -18,8 +18,6 @@
 
 #include <string>
 
-using OrvexEngine::Ref;
-
 namespace
 {
 const char* RunLeastFormsBool(bool value)
