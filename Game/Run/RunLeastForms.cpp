@@ -1,8 +1,7 @@
-// The run's least forms: cAnimationController, cInputManager, cRunner, cBoost, cDrone,
+// The run's least forms: cInputManager, cBoost, cDrone,
 // cCharacterPerkManager, cShootingManager, cEasyMenu, cStartCounter, cTutorialManager and
 // cLoadingScreen (their issues complete each in its own file).
 #include "Game/GameClasses.h"
-#include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterPerkManager.h"
 #include "Game/Run/Drone.h"
@@ -27,87 +26,6 @@ const char* RunLeastFormsBool(bool value)
 }
 } // namespace
 
-// cAnimationController
-
-void cAnimationController::StartIntroRun()
-{
-    RunCallLogAdd("cAnimationController.StartIntroRun");
-    m_bIntroRunPending = true;
-}
-
-void cAnimationController::Update()
-{
-    if (!m_bIntroRunPending)
-        return;
-    cGameManager* game = cGameManager::GetInstance();
-    if (game == nullptr || game->IsGamePaused())
-        return;
-    m_bIntroRunPending = false;
-    game->StartRun();
-}
-
-void cAnimationController::TriggerGameStarted(bool instant)
-{
-    RunCallLogAdd(std::string("cAnimationController.TriggerGameStarted ") + RunLeastFormsBool(instant));
-}
-
-void cAnimationController::TriggerCharacterChange(bool instant)
-{
-    RunCallLogAdd(std::string("cAnimationController.TriggerCharacterChange ") + RunLeastFormsBool(instant));
-}
-
-void cAnimationController::TriggerAnimation(eType type)
-{
-    RunCallLogAdd("cAnimationController.TriggerAnimation " + std::to_string(static_cast<int32_t>(type)));
-}
-
-void cAnimationController::ContinueGame()
-{
-    RunCallLogAdd("cAnimationController.ContinueGame");
-}
-
-void cAnimationController::ResetGame()
-{
-    RunCallLogAdd("cAnimationController.ResetGame");
-    m_bIntroRunPending = false;
-    m_bJumping = false;
-    m_bSliding = false;
-}
-
-void cAnimationController::DisableParachute()
-{
-    RunCallLogAdd("cAnimationController.DisableParachute");
-}
-
-void cAnimationController::SetShooting(bool shooting)
-{
-    RunCallLogAdd(std::string("cAnimationController.SetShooting ") + RunLeastFormsBool(shooting));
-}
-
-void cAnimationController::RegisterManagedClass()
-{
-    using namespace Managed;
-    using A = cAnimationController;
-    const uint16_t state = kFieldPublic | kFieldNotSerialized;
-    ClassBuilder<A>(kGameAssemblyFileName, "", "cAnimationController", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_CharacterAnimator", &A::m_CharacterAnimator)
-        .Field("m_ParachuteAnimator", &A::m_ParachuteAnimator)
-        .Field("m_bJumping", &A::m_bJumping, state)
-        .Field("m_bSliding", &A::m_bSliding, state)
-        .Field("m_bRunnerIdleOnStart", &A::m_bRunnerIdleOnStart, state)
-        .Field("m_fLaneSwitchTime", &A::m_fLaneSwitchTime, state)
-        .Field("m_CharacterController", &A::m_CharacterController, state)
-        .Field("m_bIntroRunPending", &A::m_bIntroRunPending, state)
-        .Method<&A::StartIntroRun>("StartIntroRun")
-        .Method<&A::Update>("Update", kMethodPrivate)
-        .Method<&A::IsJumping>("IsJumping")
-        .Method<&A::IsSliding>("IsSliding")
-        .Method<&A::TriggerGameStarted>("TriggerGameStarted")
-        .Method<&A::ContinueGame>("ContinueGame")
-        .Method<&A::ResetGame>("ResetGame")
-        .Done();
-}
-
 // cInputManager
 
 void cInputManager::RegisterManagedClass()
@@ -116,38 +34,6 @@ void cInputManager::RegisterManagedClass()
     ClassBuilder<cInputManager>(kGameAssemblyFileName, "", "cInputManager", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_Resets", &cInputManager::m_Resets, kFieldPrivate | kFieldNotSerialized)
         .Method<&cInputManager::ResetInput>("ResetInput")
-        .Done();
-}
-
-// cRunner
-
-float cRunner::GetDeathAnimationTime(eAnimationTime type) const
-{
-    const int32_t index = static_cast<int32_t>(type);
-    if (type == eAnimationTime::DEATH_LASER)
-        return 2.0f;
-    if (index < 0 || index > static_cast<int32_t>(eAnimationTime::DEATH_LASER) || m_fAnimationTime == nullptr ||
-        index >= m_fAnimationTime->m_Length)
-        return 3.0f;
-    return (*m_fAnimationTime)[index];
-}
-
-void cRunner::RegisterManagedClass()
-{
-    using namespace Managed;
-    using R = cRunner;
-    ClassBuilder<R>(kGameAssemblyFileName, "", "cRunner", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_fAnimationTime", &R::m_fAnimationTime)
-        .Field("m_CharacterMaterials", &R::m_CharacterMaterials)
-        .Field("m_GadgetAttachPoint", &R::m_GadgetAttachPoint)
-        .Field("m_RunnerMesh", &R::m_RunnerMesh)
-        .Field("m_PlayerCollider", &R::m_PlayerCollider)
-        .Field("m_GemMagnetTrigger", &R::m_GemMagnetTrigger)
-        .Field("m_GemJetpackTrigger", &R::m_GemJetpackTrigger)
-        .Field("m_FootstepEffects", &R::m_FootstepEffects)
-        .Field("m_bGunActive", &R::m_bGunActive, kFieldPrivate | kFieldNotSerialized)
-        .Method<&R::GetDeathAnimationTime>("GetDeathAnimationTime")
-        .Method<&R::SetGunActive>("SetGunActive")
         .Done();
 }
 
@@ -184,6 +70,11 @@ void cDrone::Deactivate(eDeactivationType type)
     m_fDroneActivationCooldown = 0.0f;
 }
 
+void cDrone::ReactToCollision()
+{
+    RunCallLogAdd("cDrone.ReactToCollision");
+}
+
 void cDrone::RegisterManagedClass()
 {
     using namespace Managed;
@@ -194,6 +85,7 @@ void cDrone::RegisterManagedClass()
         .Field("m_Animations", &cDrone::m_Animations, state)
         .Method<&cDrone::Deactivate>("Deactivate")
         .Method<&cDrone::PlayTurnSound>("PlayTurnSound")
+        .Method<&cDrone::ReactToCollision>("ReactToCollision")
         .Done();
 }
 
