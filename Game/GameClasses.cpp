@@ -40,6 +40,7 @@
 #include "Game/Run/StateLog.h"
 #include "Game/Run/TutorialManager.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/Services/RemoteDataManager.h"
@@ -148,6 +149,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cRemoteDataManager>();
     Managed::ClassOf<cAnalyticsManager>();
     Managed::ClassOf<QuilApp>();
+    Managed::ClassOf<AdFrameworkManager>();
     Managed::ClassOf<cSaveData>();
     Managed::ClassOf<cSaveDataPlayer>();
     Managed::ClassOf<cSaveDataStats>();

@@ -1,7 +1,6 @@
 #include "Game/Run/GameManager.h"
 
 #include "Game/GameClasses.h"
-#include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
@@ -23,7 +22,6 @@
 #include "Platform/ManagedRuntime/ManagedString.h"
 
 cGameManager* cGameManager::s_Instance = nullptr;
-int cTweakables::s_StartingAreaUpdates = 0;
 
 void RegisterManagedClass(eContinueStage*)
 {
@@ -214,12 +212,6 @@ void cGameManager::RegisterManagedClass()
         .Method<&G::SlidStats>("SlidStats")
         .Method<&G::JumpedStats>("JumpedStats")
         .Method<&G::ResetMissionDistances>("ResetMissionDistances")
-        .Done();
-}
-
-void cTweakables::RegisterManagedClass()
-{
-    Managed::ClassBuilder<cTweakables>(kGameAssemblyFileName, "", "cTweakables", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
         .Done();
 }
 
