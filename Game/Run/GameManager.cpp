@@ -17,11 +17,55 @@
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/TutorialManager.h"
+#include "Game/Progression/SaveDataComponentStats.h"
+#include "Game/Services/AdFrameworkManager.h"
+#include "Game/UI/UIManager.h"
+#include "Game/UI/UIPage.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/GCHandle.h"
+#include "ScriptApi/Application.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/Debug.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Input.h"
+#include "ScriptApi/Time.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 
 cGameManager* cGameManager::s_Instance = nullptr;
+
+namespace
+{
+// Device generations the device classes are made of.
+constexpr int32_t kGameManagerIPhone4 = 8;
+constexpr int32_t kGameManagerIPad2Gen = 10;
+constexpr int32_t kGameManagerIPhone4S = 11;
+constexpr int32_t kGameManagerIPodTouch5Gen = 14;
+constexpr int32_t kGameManagerIPadMini1Gen = 15;
+
+template <typename T> T* GameManagerNeed(T* pointer)
+{
+    if (pointer == nullptr)
+        OrvexEngine::Binding::RaiseNullReference();
+    return pointer;
+}
+
+cSaveDataPlayer* GameManagerPlayerRecord()
+{
+    return GameManagerNeed(GameManagerNeed(cSaveDataComponent_Player::GetInstance())->GetSaveData());
+}
+
+Managed::StringObject* GameManagerResultsPage()
+{
+    static Managed::StringObject* const s_Page = [] {
+        Managed::StringObject* page = Managed::StringNew("Results_Results");
+        Managed::GCHandleNew(page); // kept for the process
+        return page;
+    }();
+    return s_Page;
+}
+} // namespace
 
 void RegisterManagedClass(eContinueStage*)
 {
@@ -92,30 +136,6 @@ std::vector<std::string>& cGameManager::Calls()
 {
     static std::vector<std::string> s_Calls;
     return s_Calls;
-}
-
-void cGameManager::GadgetUsedStats()
-{
-    Calls().push_back("GadgetUsedStats");
-    m_fDistancePerRunNoGadgets = 0.0f;
-}
-
-void cGameManager::GemCollectedStats()
-{
-    Calls().push_back("GemCollectedStats");
-    m_fDistancePerRunNoGems = 0.0f;
-}
-
-void cGameManager::SlidStats()
-{
-    Calls().push_back("SlidStats");
-    m_fDistancePerRunNoSlide = 0.0f;
-}
-
-void cGameManager::JumpedStats()
-{
-    Calls().push_back("JumpedStats");
-    m_fDistancePerRunNoJump = 0.0f;
 }
 
 void cGameManager::ResetMissionDistances()
@@ -215,33 +235,218 @@ void cGameManager::RegisterManagedClass()
         .Done();
 }
 
+
 void cGameManager::UpdateScoreMultiplier()
 {
-    m_ScoreMultiplier = cSaveDataComponent_Player::GetInstance()->GetSaveData()->GetScoreMultiplier(true);
+    m_ScoreMultiplier = GameManagerPlayerRecord()->GetScoreMultiplier(true);
 }
 
 void cGameManager::UpdateDiamondMultiplier()
 {
-    m_DiamondMultiplier = cSaveDataComponent_Player::GetInstance()->GetSaveData()->GetTemporaryDiamondMultiplier();
+    m_DiamondMultiplier = GameManagerPlayerRecord()->GetTemporaryDiamondMultiplier();
 }
 
-void cGameManager::StartRun()
+eEnvironment cGameManager::GetCurrentStartSection() const
 {
-    m_bIntroRunStarted = false;
-    cEasyMenu::GetInstance()->ShowButton(eButton::INGAME_PAUSE);
-    m_bRunnerMode = true;
-    cMissionManager::GetInstance()->BeginMissionCheck();
-    m_EnvironmentPerRun = 0;
+    return cTweakables::m_StartInEnvironment;
 }
 
-void cGameManager::SetPause(bool bPaused)
+void cGameManager::MysteryBoxCollected()
 {
-    m_bGamePaused = bPaused;
-    const float speed = bPaused ? 0.0f : 1.0f;
-    if (m_AnimationController->m_CharacterAnimator)
-        m_AnimationController->m_CharacterAnimator->set_speed(speed);
-    if (m_AnimationController->m_ParachuteAnimator)
-        m_AnimationController->m_ParachuteAnimator->set_speed(speed);
-    if (m_CameraManager->m_Animator)
-        m_CameraManager->m_Animator->set_speed(speed);
+    m_iMysteryBoxRunCount = cTweakables::m_MysteryBoxCollectedRunWait;
+}
+
+void cGameManager::MysteryBoxSpawned()
+{
+    m_iMysteryBoxRunCount = cTweakables::m_MysteryBoxSpawnedRunWait;
+}
+
+void cGameManager::SetMainCharacterShader()
+{
+    if (m_CharacterController)
+        m_CharacterController->SetMainCharacterShader();
+}
+
+void cGameManager::TryStartTutorial(bool)
+{
+    StartTutorial();
+}
+
+void cGameManager::PlayUIBackSound()
+{
+    GameManagerNeed(m_AudioManager)->TryPlaySound(UI_BACK, cAudioManager::kNoDelay, true);
+}
+
+void cGameManager::PlayTabSound()
+{
+    GameManagerNeed(m_AudioManager)->TryPlaySound(UI_BUTTON_PRESS, cAudioManager::kNoDelay, true);
+}
+
+void cGameManager::Awake()
+{
+    if (s_Instance != nullptr && OrvexEngine::Ref<cGameManager>(s_Instance))
+    {
+        // The game manager is not kept across scene loads: a second one removes itself.
+        DestroyImmediate(get_gameObject());
+        return;
+    }
+    s_Instance = this;
+    if (OrvexEngine::Application::get_platform() == OrvexEngine::RuntimePlatform::IPhonePlayer)
+    {
+        switch (::Device_get_generation())
+        {
+        case kGameManagerIPhone4:
+            m_bIPhone4Quality = true;
+            [[fallthrough]];
+        case kGameManagerIPhone4S:
+            m_bLowQuality = true;
+            MAX_NUMBER_OF_SECTIONS_ON_SCENE = 4;
+            break;
+        case kGameManagerIPadMini1Gen:
+        case kGameManagerIPodTouch5Gen:
+        case kGameManagerIPad2Gen:
+            m_bLowQuality = true;
+            MAX_NUMBER_OF_SECTIONS_ON_SCENE = 5;
+            break;
+        default: MAX_NUMBER_OF_SECTIONS_ON_SCENE = 7; break;
+        }
+    }
+    m_DroneUsesLeftForRun = 0;
+    OrvexEngine::Time::set_timeScale(1.0f);
+    m_bRunnerMode = false;
+    m_LightmapManager = GetComponent<cLightmapManager>();
+    m_pShootingManager = get_gameObject()->AddComponent<cShootingManager>();
+    m_TutorialManager = get_gameObject()->AddComponent<cTutorialManager>();
+    OrvexEngine::Object::Instantiate(m_Tweakables);
+    if (cSaveDataComponent_Player* component = cSaveDataComponent_Player::GetInstance())
+    {
+        cSaveDataPlayer* player = GameManagerNeed(component->GetSaveData());
+        m_bShowTutorialOnGameStart = !player->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL);
+        m_bMusicEnabled = !player->GetPlayerSetting(PLAYER_SETTINGS_MUSIC_DISABLED);
+        m_bSoundEnabled = !player->GetPlayerSetting(PLAYER_SETTINGS_SFX_DISABLED);
+    }
+}
+
+namespace
+{
+void GameManagerOnPageShow(Managed::ObjectHeader* target, Managed::StringObject* pageName)
+{
+    static_cast<cGameManager*>(target)->OnPageShow(pageName);
+}
+
+void GameManagerOnBack(Managed::ObjectHeader* target)
+{
+    static_cast<cGameManager*>(target)->PlayUIBackSound();
+}
+
+// "<game object>: <what> not found!", and Start goes on.
+void GameManagerNotFound(cGameManager* game, const char* what)
+{
+    const std::string text = Managed::StringToUTF8(game->get_gameObject()->ToString()) + ": " + what + " not found!";
+    OrvexEngine::Debug::LogError(Managed::StringNew(text.c_str()));
+}
+} // namespace
+
+void cGameManager::Start()
+{
+    // Both page events play the page sound (the hide handler is the same as the show handler).
+    cUIPage::OnPageHide.Add(this, &GameManagerOnPageShow);
+    cUIPage::OnPageShow.Add(this, &GameManagerOnPageShow);
+    m_fDeadTimer = 5.0f;
+
+    using OrvexEngine::GameObject;
+    m_CharacterController = GameObject::FindGameObjectWithTag(Managed::StringNew("Player"))->GetComponent<cCharacterController>();
+    if (!m_CharacterController)
+        GameManagerNotFound(this, "cCharacterController");
+    m_AnimationController = FindObjectOfType<cAnimationController>();
+    if (!m_AnimationController)
+        GameManagerNotFound(this, "cAnimationController");
+    m_SectionsManager = FindObjectOfType<cSectionsManager>();
+    if (!m_SectionsManager)
+        GameManagerNotFound(this, "cSectionsManager");
+    m_CameraManager = GameManagerNeed(OrvexEngine::Camera::get_main())->GetComponent<cCameraManager>();
+    if (!m_CameraManager)
+        GameManagerNotFound(this, "cCameraManager");
+    m_FullScreenUI = GameObject::FindGameObjectWithTag(Managed::StringNew("FullscreenUI"))->GetComponent<cLoadingScreen>();
+    if (!m_FullScreenUI)
+        GameManagerNotFound(this, "cLoadingScreen");
+
+    m_fNextGadgetPossibleIn = static_cast<float>(cTweakables::m_PickupSpawnDistance);
+    m_fNextDCLetterPossibleIn = static_cast<float>(cTweakables::m_DailyLetterSpawnDistance);
+    RandomiseMysteryBoxDistance();
+    cUIPage::OnPageClosedViaBackButton.Add(this, &GameManagerOnBack);
+    OrvexEngine::Input::set_multiTouchEnabled(false);
+}
+
+void cGameManager::Update()
+{
+    if (m_bAdShowing)
+    {
+        if (GameManagerNeed(AdFrameworkManager::GetInstance())->IsActive())
+            return;
+        m_bAdShowing = false;
+        if (m_bAdMusicWasPlaying)
+        {
+            GameManagerNeed(m_AudioManager)->FadeMusic(true, 0.5f);
+            m_bAdMusicWasPlaying = false;
+        }
+        if (m_bAdSoundWasPlaying)
+        {
+            ToggleSound();
+            m_bAdSoundWasPlaying = false;
+        }
+        SetPause(false);
+        return;
+    }
+    if (m_bGamePaused)
+        return;
+    if (m_bRunnerDead)
+    {
+        if (m_bRunnerMode)
+        {
+            m_fDeadTimer -= OrvexEngine::Time::get_deltaTime();
+            if (m_fDeadTimer < 0.0f)
+            {
+                m_bRunnerMode = false;
+                GameManagerNeed(m_AudioManager)->PlayMusic(eMusic::GAME_OVER);
+            }
+        }
+        else if (GameManagerNeed(cUIManager::GetInstance())->IsPageVisible(GameManagerResultsPage()))
+        {
+            RestartGame();
+            m_AnimationController->TriggerGameStarted(false);
+            GameManagerNeed(m_AudioManager)->PlayMusic(eMusic::RESULTS);
+        }
+    }
+    UpdateStatsTimers();
+    if (m_bRunnerMode)
+    {
+        m_AnimationController->SetJumping();
+        m_AnimationController->SetSliding();
+    }
+}
+
+void cGameManager::UpdateStatsTimers()
+{
+    if (!m_SectionsManager->m_MainSection)
+        return;
+    m_TotalTimer += OrvexEngine::Time::get_deltaTime();
+    if (m_TotalTimer <= 1.0f)
+        return;
+    m_TotalTimer -= 1.0f;
+    cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance();
+    if (stats == nullptr)
+        return;
+    stats->IncrementStat(INTSTAT_TOTAL_TIME_PLAYED, STATPERIOD_ALL_TIME, 1);
+    if (!m_bRunnerMode)
+        return;
+    stats->IncrementStat(INTSTAT_TIME_RUN, STATPERIOD_CURRENT_GAME, 1);
+    switch (m_SectionsManager->m_MainSection->m_EnvironmentType)
+    {
+    case eEnvironment::JUNGLE: stats->IncrementStat(INTSTAT_TIME_RUN_JUNGLE, STATPERIOD_CURRENT_GAME, 1); break;
+    case eEnvironment::TOWN: stats->IncrementStat(INTSTAT_TIME_RUN_TOWN, STATPERIOD_CURRENT_GAME, 1); break;
+    case eEnvironment::SNOW: stats->IncrementStat(INTSTAT_TIME_RUN_SNOW, STATPERIOD_CURRENT_GAME, 1); break;
+    case eEnvironment::BASE: stats->IncrementStat(INTSTAT_TIME_RUN_BASE, STATPERIOD_CURRENT_GAME, 1); break;
+    default: break;
+    }
 }
