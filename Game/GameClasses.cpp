@@ -33,6 +33,7 @@
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/InputManager.h"
+#include "Game/Run/TapToPlay.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/ShootingManager.h"
@@ -132,6 +133,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cStartCounter>();
     Managed::ClassOf<cTutorialManager>();
     Managed::ClassOf<cLoadingScreen>();
+    Managed::ClassOf<cTapToPlay>();
     // The page framework.
     Managed::ClassOf<cUIPage>();
     Managed::ClassOf<cUIPageGroup>();

@@ -36,6 +36,12 @@ struct cAnimationController : OrvexEngine::MonoBehaviour
     OrvexEngine::Ref<cCharacterController> m_CharacterController;
 
     void StartIntroRun();
+    // The runner's moves, asked for by the input: written down; a lane move asks the character
+    // controller (true when it moved).
+    void TryJump();
+    void TrySlide();
+    bool TryMoveLeft();
+    bool TryMoveRight();
     // Per frame from the game manager: nothing to refresh without the animator's states.
     void SetJumping() {}
     void SetSliding() {}

@@ -65,6 +65,9 @@ struct cEasyMenu : OrvexEngine::MonoBehaviour
     void ShowBar(eProgressBar bar);
     void HideBar(eProgressBar bar);
     void ShowInGame();
+    // The hub's play button and tap area: written down, then the game manager's intro run (the
+    // loading, save and store steps come with the menu).
+    void ButtonPlayPressed();
     void ResetGame();
 
     static void RegisterManagedClass();

@@ -1,14 +1,88 @@
 #pragma once
-// cInputManager: the run's touch input, in least form so far: what the run's other scripts call
-// (the reset of the gestures under way), doing nothing yet.
+// cInputManager: turns the player's fingers (off the phone, the arrow keys, the space bar and the
+// left mouse button) into the runner's moves during a run. Each frame it reads the first touch of
+// the input system only, recognises a swipe (its squared length against the tweakables' squared
+// threshold, no square root) or a tap, and asks the animation controller for the move, which
+// decides whether the runner can do it now; a tap shoots when the shooting manager allows it.
+// While the tutorial holds the game at a prompt only the awaited gesture is taken.
+//
+// Two gestures, touch and mouse, each open or closed. Pauses and death leave an open gesture
+// alone, so a touch begun before a pause is judged when input resumes; the jetpack and the air-drop
+// start drop it. Main thread, no allocation per frame.
 
+#include "Game/Run/TutorialManager.h"
 #include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/Ref.h"
+#include "ScriptApi/Vector3.h"
+
+#include <cstdint>
+
+struct cAnimationController;
+struct cGameManager;
 
 struct cInputManager : OrvexEngine::MonoBehaviour
 {
-    int32_t m_Resets = 0;
+    enum eDirection : int32_t
+    {
+        DIRECTION_UP = 0,
+        DIRECTION_DOWN = 1,
+        DIRECTION_LEFT = 2,
+        DIRECTION_RIGHT = 3,
+    };
 
-    void ResetInput() { ++m_Resets; }
+    // Fields in declaration order.
+    bool m_bMobilePlatform = false;
+    bool m_bTouchBegun = false;
+    OrvexEngine::Vector3 m_StartPosition{};
+    OrvexEngine::Vector3 m_EndPosition{};
+    OrvexEngine::Ref<cGameManager> m_GameManager;
+    OrvexEngine::Ref<cAnimationController> m_AnimationController;
+    bool m_bMousePressed = false;
+
+    // What the judgement asked for since the last clear: moves by eDirection, then taps (a tap asks
+    // the shooting manager, which may refuse), then accepted tutorial prompts. The run's own state
+    // does not read it; tests and the benchmark do.
+    enum eRequest : int32_t
+    {
+        REQUEST_UP = 0,
+        REQUEST_DOWN = 1,
+        REQUEST_LEFT = 2,
+        REQUEST_RIGHT = 3,
+        REQUEST_TAP = 4,
+        REQUEST_PROMPT = 5,
+        REQUEST_COUNT = 6,
+    };
+    int32_t m_Requests[REQUEST_COUNT] = {};
+    void ClearRequests();
+
+    void Start();
+    void Update();
+    // Closes both gestures (the pause button, the tutorial's wait for input).
+    void ResetInput();
+    void ProcessTouchInput();
+    void ProcessKeyboardInput();
+    void ProcessMouseInput();
+    void ProcessSwipe(OrvexEngine::Vector3 vSwipe);
+    void TryMove(eDirection direction);
+    void TryShoot();
+    void ProcessTutorialInput();
+    void ProcessTutorialTouchInput(cTutorialManager::eInput waitingForInput);
+    void ProcessTutorialKeyboardInput(cTutorialManager::eInput waitingForInput);
+    void ProcessTutorialMouseInput(cTutorialManager::eInput waitingForInput);
+    void ProcessTutorialSwipe(OrvexEngine::Vector3 vSwipe, cTutorialManager::eInput waitingForInput);
+
+    // The swipe's dominant axis: |x| > |y| is horizontal, otherwise (a diagonal too) vertical; the
+    // zero vector has no direction (false).
+    static bool SwipeDirection(OrvexEngine::Vector3 vSwipe, eDirection& direction);
 
     static void RegisterManagedClass();
+
+private:
+    float SwipeThreshold() const;
+    cTutorialManager& Tutorial() const;
+    // A tap of the tutorial path: at a prompt only an awaited TAP counts (no shot); between
+    // prompts it shoots when allowed.
+    void TutorialTap(cTutorialManager::eInput waitingForInput);
+    void AcceptPrompt();
 };
+void RegisterManagedClass(cInputManager::eDirection*);

@@ -4,6 +4,7 @@
 #include "Game/GameClasses.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
+#include "Game/Run/CharacterController.h"
 #include "Game/Run/CharacterPerkManager.h"
 #include "Game/Run/Drone.h"
 #include "Game/Run/EasyMenu.h"
@@ -15,6 +16,7 @@
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/TutorialManager.h"
+#include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 
 #include <string>
@@ -37,6 +39,28 @@ void cAnimationController::StartIntroRun()
     // No intro animation yet: the intro reaches the track at once.
     if (cGameManager* game = cGameManager::GetInstance())
         game->StartRun();
+}
+
+void cAnimationController::TryJump()
+{
+    RunCallLogAdd("cAnimationController.TryJump");
+}
+
+void cAnimationController::TrySlide()
+{
+    RunCallLogAdd("cAnimationController.TrySlide");
+}
+
+bool cAnimationController::TryMoveLeft()
+{
+    RunCallLogAdd("cAnimationController.TryMoveLeft");
+    return !m_CharacterController || m_CharacterController->TryMoveLeft(true);
+}
+
+bool cAnimationController::TryMoveRight()
+{
+    RunCallLogAdd("cAnimationController.TryMoveRight");
+    return !m_CharacterController || m_CharacterController->TryMoveRight(true);
 }
 
 void cAnimationController::TriggerGameStarted(bool instant)
@@ -95,17 +119,6 @@ void cAnimationController::RegisterManagedClass()
         .Method<&A::TriggerGameStarted>("TriggerGameStarted")
         .Method<&A::ContinueGame>("ContinueGame")
         .Method<&A::ResetGame>("ResetGame")
-        .Done();
-}
-
-// cInputManager
-
-void cInputManager::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cInputManager>(kGameAssemblyFileName, "", "cInputManager", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_Resets", &cInputManager::m_Resets, kFieldPrivate | kFieldNotSerialized)
-        .Method<&cInputManager::ResetInput>("ResetInput")
         .Done();
 }
 
@@ -230,6 +243,11 @@ void cShootingManager::SetShootingActive(bool active)
     m_bShootingActive = active;
 }
 
+void cShootingManager::TryMakeShot()
+{
+    RunCallLogAdd("cShootingManager.TryMakeShot");
+}
+
 void cShootingManager::ResetGame()
 {
     RunCallLogAdd("cShootingManager.ResetGame");
@@ -243,6 +261,8 @@ void cShootingManager::RegisterManagedClass()
         .Field("m_bShootingActive", &cShootingManager::m_bShootingActive, kFieldPublic | kFieldNotSerialized)
         .Method<&cShootingManager::SetShootingActive>("SetShootingActive")
         .Method<&cShootingManager::IsShootingActive>("IsShootingActive")
+        .Method<&cShootingManager::IsShootingAllowed>("IsShootingAllowed")
+        .Method<&cShootingManager::TryMakeShot>("TryMakeShot")
         .Method<&cShootingManager::ResetGame>("ResetGame")
         .Done();
 }
@@ -303,6 +323,13 @@ void cEasyMenu::ShowInGame()
     RunCallLogAdd("cEasyMenu.ShowInGame");
 }
 
+void cEasyMenu::ButtonPlayPressed()
+{
+    RunCallLogAdd("cEasyMenu.ButtonPlayPressed");
+    if (cGameManager* game = cGameManager::GetInstance())
+        game->StartIntroRun();
+}
+
 void cEasyMenu::ResetGame()
 {
     RunCallLogAdd("cEasyMenu.ResetGame");
@@ -316,6 +343,7 @@ void cEasyMenu::RegisterManagedClass()
         .Method<&cEasyMenu::Awake>("Awake", kMethodPrivate)
         .Method<&cEasyMenu::ShowInGame>("ShowInGame")
         .Method<&cEasyMenu::ResetGame>("ResetGame")
+        .Method<&cEasyMenu::ButtonPlayPressed>("ButtonPlayPressed")
         .Done();
 }
 
@@ -374,6 +402,22 @@ void cTutorialManager::PrepareTutorial()
 void cTutorialManager::SetTutorialStage(eStage stage)
 {
     RunCallLogAdd("cTutorialManager.SetTutorialStage " + std::to_string(static_cast<int32_t>(stage)));
+    cGameManager& game = *Ref<cGameManager>(cGameManager::GetInstance());
+    if (stage == WAIT_FOR_INPUT)
+    {
+        game.m_bGamePausedByTutorial = true;
+        game.m_InputManager->ResetInput();
+        game.SetPause(true);
+    }
+    else if (stage == RUNNING)
+    {
+        game.m_bGamePausedByTutorial = false;
+        game.SetPause(false);
+        if (cUIManager* ui = cUIManager::GetInstance(); ui != nullptr && m_CurrentPageName != nullptr &&
+                                                        ui->IsPageVisibleOrBecomingVisible(m_CurrentPageName))
+            ui->HidePage(m_CurrentPageName, false);
+        m_WaitForInput = NOT_SET;
+    }
     m_Stage = stage;
 }
 
@@ -384,9 +428,12 @@ void cTutorialManager::RegisterManagedClass()
     const uint16_t state = kFieldPublic | kFieldNotSerialized;
     ClassBuilder<T>(kGameAssemblyFileName, "", "cTutorialManager", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_bTutorialEnabled", &T::m_bTutorialEnabled, state)
+        .Field("m_bInputLocked", &T::m_bInputLocked, state)
         .Field("m_Stage", &T::m_Stage, state)
         .Field("m_WaitForInput", &T::m_WaitForInput, state)
+        .Field("m_CurrentPageName", &T::m_CurrentPageName, state)
         .Method<&T::PrepareTutorial>("PrepareTutorial")
+        .Method<&T::SetTutorialStage>("SetTutorialStage")
         .Done();
 }
 
