@@ -27,6 +27,7 @@
 #include "Game/Run/BootLog.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
+#include "Game/Run/RunnerEffects.h"
 #include "Game/Run/CharacterPerkManager.h"
 #include "Game/Run/Drone.h"
 #include "Game/Run/EasyMenu.h"
@@ -120,6 +121,8 @@ void RegisterGameClasses()
     Managed::ClassOf<cTweakables>();
     Managed::ClassOf<cGameInit>();
     Managed::ClassOf<cCharacterController>();
+    Managed::ClassOf<cFootstepEffects>();
+    Managed::ClassOf<cRunnerCollisionsEffects>();
     // The run's least forms.
     Managed::ClassOf<cAnimationController>();
     Managed::ClassOf<cInputManager>();

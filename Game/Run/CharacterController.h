@@ -16,6 +16,7 @@
 namespace Managed
 {
 struct StringObject;
+template <typename T> struct Array;
 template <typename T> struct List;
 } // namespace Managed
 
@@ -185,5 +186,22 @@ struct cCharacterController : OrvexEngine::MonoBehaviour
     static Managed::StringObject* CharacterResourcePath(eRunner runner);
 
     static void RegisterManagedClass();
+
+private:
+    // The frame update's steps.
+    void AdvanceOnTrack(float step);
+    // One frame of a running switch; false once it ended this frame.
+    bool StepLaneSwitch(float frameTime);
+    void LandAfterJetpack();
+    void CreateCharacterModel();
+    void SetVoiceClass(eRunner runner);
+    bool TryMove(eDirection direction, bool bManual);
+    bool IsJetpackActive();
+    OrvexEngine::Ref<OrvexEngine::Transform> AttachPoint(eGadgetAttachPoint point);
+    OrvexEngine::Ref<OrvexEngine::GameObject> GemEffectAt(int32_t index);
+    Managed::Array<OrvexEngine::Material*>* RunnerMaterials();
+    int32_t CharacterMaterialCount();
+    static OrvexEngine::Material* MaterialAt(Managed::Array<OrvexEngine::Material*>* materials, int32_t index);
+    static void SetLowQualityFloats(OrvexEngine::Material* material);
 };
 void RegisterManagedClass(cCharacterController::eDirection*);

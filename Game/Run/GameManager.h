@@ -57,6 +57,9 @@ struct cBoostsManager : OrvexEngine::MonoBehaviour
     void OnRunnerDeath();
     void ContinueGame();
     void ResetGame();
+    // The cloak gadget's character shader (both arguments are ignored); none until the gadgets
+    // come.
+    OrvexEngine::Ref<OrvexEngine::Shader> GetCloakShader(int32_t, bool) const { return nullptr; }
 
     static void RegisterManagedClass();
 };

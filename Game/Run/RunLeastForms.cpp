@@ -147,7 +147,10 @@ void cRunner::RegisterManagedClass()
         .Field("m_PlayerCollider", &R::m_PlayerCollider)
         .Field("m_GemMagnetTrigger", &R::m_GemMagnetTrigger)
         .Field("m_GemJetpackTrigger", &R::m_GemJetpackTrigger)
+        .Field("m_FootstepEffects", &R::m_FootstepEffects)
+        .Field("m_bGunActive", &R::m_bGunActive, kFieldPrivate | kFieldNotSerialized)
         .Method<&R::GetDeathAnimationTime>("GetDeathAnimationTime")
+        .Method<&R::SetGunActive>("SetGunActive")
         .Done();
 }
 
