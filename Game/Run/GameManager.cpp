@@ -235,7 +235,6 @@ void cGameManager::RegisterManagedClass()
         .Done();
 }
 
-
 void cGameManager::UpdateScoreMultiplier()
 {
     m_ScoreMultiplier = GameManagerPlayerRecord()->GetScoreMultiplier(true);

@@ -1,11 +1,18 @@
 #include "Game/World/AudioManager.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Run/GameManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 
 void RegisterManagedClass(eSound*)
 {
     Managed::ClassBuilder<eSound>(kGameAssemblyFileName, "", "eSound").Done();
+}
+
+void cAudioManager::Start()
+{
+    if (cGameManager* game = cGameManager::GetInstance())
+        game->RegisterAudioManager(this);
 }
 
 void cAudioManager::TryPlaySound(eSound sound, float delay, bool allowDuplicates)
@@ -91,6 +98,7 @@ void cAudioManager::RegisterManagedClass()
         .Field("m_AmbientEnvironment", &A::m_AmbientEnvironment, state)
         .Field("m_ResetGameCalls", &A::m_ResetGameCalls, state)
         .Field("m_CharacterSoundReloads", &A::m_CharacterSoundReloads, state)
+        .Method<&A::Start>("Start", kMethodPrivate)
         .Method<&A::TryPlaySound>("TryPlaySound")
         .Method<&A::StopSound>("StopSound")
         .Method<&A::PlayMusic>("PlayMusic")

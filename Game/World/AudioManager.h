@@ -96,6 +96,8 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     int32_t m_ResetGameCalls = 0;
     int32_t m_CharacterSoundReloads = 0;
 
+    // Registers itself with the game manager.
+    void Start();
     void TryPlaySound(eSound sound, float delay, bool allowDuplicates);
     void StopSound(eSound sound, bool bFadeOut);
     void PlayMusic(eMusic music);

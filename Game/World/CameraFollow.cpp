@@ -1,7 +1,14 @@
 #include "Game/World/CameraFollow.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Run/GameManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+
+void cCameraFollow::Start()
+{
+    if (cGameManager* game = cGameManager::GetInstance())
+        game->m_CameraFollow = this;
+}
 
 void cCameraFollow::ResetGame()
 {
@@ -22,6 +29,7 @@ void cCameraFollow::RegisterManagedClass()
         .Field("m_TargetPosition", &F::m_TargetPosition, state)
         .Field("m_UpdatePositionCalls", &F::m_UpdatePositionCalls, state)
         .Field("m_ResetGameCalls", &F::m_ResetGameCalls, state)
+        .Method<&F::Start>("Start", kMethodPrivate)
         .Method<&F::UpdatePosition>("UpdatePosition")
         .Method<&F::ResetGame>("ResetGame")
         .Done();

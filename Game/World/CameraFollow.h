@@ -21,6 +21,8 @@ struct cCameraFollow : OrvexEngine::MonoBehaviour
     int32_t m_UpdatePositionCalls = 0;
     int32_t m_ResetGameCalls = 0;
 
+    // Makes itself the game manager's follow camera.
+    void Start();
     void UpdatePosition() { ++m_UpdatePositionCalls; }
     void ResetGame();
 

@@ -1,12 +1,19 @@
 #include "Game/World/SectionsManager.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Run/GameManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/Transform.h"
 
 cSectionsManager::cSectionsManager() : m_LastSectionSetName(Managed::StringNew(""))
 {
+}
+
+void cSectionsManager::Awake()
+{
+    if (cGameManager* game = cGameManager::GetInstance())
+        m_MaxNumberOfSectionsOnScene = game->MAX_NUMBER_OF_SECTIONS_ON_SCENE;
 }
 
 void cSectionsManager::ChangeMainSection()
@@ -84,6 +91,7 @@ void cSectionsManager::RegisterManagedClass()
         .Field("m_PrepareTutorialStartCalls", &M::m_PrepareTutorialStartCalls, state)
         .Field("m_ResetWorldPositionCalls", &M::m_ResetWorldPositionCalls, state)
         .Field("m_SwitchMainLightCalls", &M::m_SwitchMainLightCalls, state)
+        .Method<&M::Awake>("Awake", kMethodPrivate)
         .Method<&M::IsTurning>("IsTurning")
         .Method<&M::ChangeMainSection>("ChangeMainSection")
         .Method<&M::GetMovementSpline>("GetMovementSpline")

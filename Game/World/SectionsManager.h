@@ -46,6 +46,9 @@ struct cSectionsManager : OrvexEngine::MonoBehaviour
 
     cSectionsManager();
 
+    // Takes the game manager's number of sections kept on the scene.
+    void Awake();
+
     bool IsTurning() const { return m_bActiveTurn; }
     // The first live entry of the main section's followers becomes the main section (none: the
     // main section stays).
