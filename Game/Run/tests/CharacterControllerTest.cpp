@@ -26,9 +26,11 @@
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/TagManager.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AsyncOperationInternalCalls.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
@@ -138,7 +140,8 @@ TEST(CharacterControllerLaneRulesTest, LaneTargetsSmoothStepAndModelPaths)
 // cRunner, its attach points and gem triggers) and the managers the controller reaches through
 // the game manager, on an inactive object so that only the controller runs its frames. The lane
 // blockers are boxes on layer 23 with the move tags; the physics kit is started for the raycasts.
-// Frames run on the frame driver's fixed clock (0.02 s).
+// Frames are 0.02 s. The game manager's score step at the end of each frame finds no store in this
+// world and raises there, after the controller's own work (the engine logs it).
 class CharacterControllerWorldTest : public ::testing::Test
 {
 protected:
@@ -173,6 +176,14 @@ protected:
             ::Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Physics);
 
+        ClockNow() = 1000.0;
+        TimeManager::SetRealTimeFunction(&Clock);
+        m_Time = static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time->Reset();
+        m_PreviousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
+        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
+        m_Time->Update();
+
         m_Log = std::make_unique<RecordingScripts::LogCapture>();
         MakeManagers();
         MakeRunner();
@@ -191,8 +202,18 @@ protected:
         PhysicsManager::CleanupPhysics();
         SetManagerPtrByIndex(kManagerIndexTagManager, m_PreviousTags);
         DestroySingleObject(m_Tags);
+        SetManagerPtrByIndex(kManagerIndexTimeManager, m_PreviousTime);
+        DestroySingleObject(m_Time);
+        TimeManager::SetRealTimeFunction(nullptr);
         m_Log.reset();
     }
+
+    static double& ClockNow()
+    {
+        static double now = 0.0;
+        return now;
+    }
+    static double Clock() { return ClockNow(); }
 
     ::GameObject& Made(const char* name, ::GameObject* parent = nullptr, bool active = true)
     {
@@ -227,9 +248,9 @@ protected:
     // Linear curves: the lane position and blend follow the switch's progress.
     static OrvexEngine::AnimationCurve* Linear()
     {
-        auto* keys = static_cast<Managed::Array<Keyframe>*>(Managed::ArrayNew(Managed::ClassOf<Keyframe>(), 2));
-        (*keys)[0] = Keyframe{0.0f, 0.0f, 1.0f, 1.0f};
-        (*keys)[1] = Keyframe{1.0f, 1.0f, 1.0f, 1.0f};
+        auto* keys = static_cast<Managed::Array<OrvexEngine::Keyframe>*>(Managed::ArrayNew(Managed::ClassOf<OrvexEngine::Keyframe>(), 2));
+        (*keys)[0] = OrvexEngine::Keyframe{0.0f, 0.0f, 1.0f, 1.0f};
+        (*keys)[1] = OrvexEngine::Keyframe{1.0f, 1.0f, 1.0f, 1.0f};
         return OrvexEngine::AnimationCurve::New(keys);
     }
 
@@ -255,7 +276,8 @@ protected:
         m_Runner->m_PlayerCollider = (*points)[6];
         ::GameObject* magnet = CreateGameObject("Magnet", 1, 0, "Transform", "SphereCollider", nullptr);
         m_Made.push_back(magnet->GetInstanceID());
-        m_Runner->m_GemMagnetTrigger = WrapComponent<OrvexEngine::SphereCollider>(*magnet->QueryComponent<Collider>());
+        m_Magnet = magnet->QueryComponent<Collider>();
+        m_Runner->m_GemMagnetTrigger = WrapComponent<OrvexEngine::SphereCollider>(*m_Magnet);
         m_Controller->m_RunnerObject = Wrap(model);
         m_Controller->m_cRunnerScript = m_Runner;
     }
@@ -293,7 +315,16 @@ protected:
         return *box;
     }
 
-    void Frame(int count = 1) { m_Ui->World().Driver().RunFrames(count); }
+    // Frames of 0.02 s: the time manager's step, then the scripts' frame.
+    void Frame(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ClockNow() += 0.02;
+            m_Time->Update();
+            m_Ui->World().Driver().RunFrame();
+        }
+    }
     float Progress() const { return m_Controller->m_fCurrentSplineProgress; }
     Vector3f Position() { return Vector3f(m_Controller->get_transform()->get_position().x, m_Controller->get_transform()->get_position().y,
                                           m_Controller->get_transform()->get_position().z); }
@@ -303,6 +334,8 @@ protected:
     std::unique_ptr<RecordingScripts::LogCapture> m_Log;
     ::Object* m_PreviousTags = nullptr;
     TagManager* m_Tags = nullptr;
+    ::Object* m_PreviousTime = nullptr;
+    TimeManager* m_Time = nullptr;
     PhysicsManager* m_Physics = nullptr;
     std::vector<int32_t> m_Made;
     cGameManager* m_Game = nullptr;
@@ -315,13 +348,268 @@ protected:
     ::GameObject* m_Holder = nullptr;
     cCharacterController* m_Controller = nullptr;
     cRunner* m_Runner = nullptr;
+    ::Collider* m_Magnet = nullptr;
 };
 
-TEST_F(CharacterControllerWorldTest, ProbeRaycastSeesTheBlocker)
+// The run's speed held at 75 units a second: a frame of 0.02 s is a step of 1.5, an increment of
+// 0.03 on a straight section.
+class CharacterControllerRunTest : public CharacterControllerWorldTest
 {
-    Blocker(0, true, 3.0f);
-    EXPECT_FALSE(m_Controller->IsLaneAvailable(cCharacterController::DIRECTION_RIGHT, false, true));
-    EXPECT_TRUE(m_Controller->IsLaneAvailable(cCharacterController::DIRECTION_RIGHT, false, false));
-    EXPECT_TRUE(m_Controller->IsLaneAvailable(cCharacterController::DIRECTION_LEFT, false, true));
+protected:
+    static constexpr float kSpeed = 75.0f;
+    static constexpr float kStep = kSpeed * 0.02f;
+
+    void SetUp() override
+    {
+        CharacterControllerWorldTest::SetUp();
+        m_StartSpeed = cTweakables::m_fRunnerStartSpeed;
+        m_Acceleration = cTweakables::m_fRunnerAcceleration;
+        m_Maximum = cTweakables::m_fRunnerMaximumSpeed;
+        cTweakables::m_fRunnerStartSpeed = kSpeed;
+        cTweakables::m_fRunnerAcceleration = 0.0f;
+        cTweakables::m_fRunnerMaximumSpeed = 100.0f;
+        m_Game->m_EnvironmentPerRun = 6; // past the per-environment table: the maximum above
+    }
+    void TearDown() override
+    {
+        cTweakables::m_fRunnerStartSpeed = m_StartSpeed;
+        cTweakables::m_fRunnerAcceleration = m_Acceleration;
+        cTweakables::m_fRunnerMaximumSpeed = m_Maximum;
+        CharacterControllerWorldTest::TearDown();
+    }
+
+    float m_StartSpeed = 0.0f, m_Acceleration = 0.0f, m_Maximum = 0.0f;
+};
+
+// ---- Lanes ----
+
+enum class LaneMove
+{
+    NONE,
+    LEFT,
+    RIGHT,
+};
+
+struct LaneCase
+{
+    const char* name;
+    eLane start;       // current and target lane before the moves
+    LaneMove first;    // a manual move made first (NONE: none)
+    int framesBetween; // frames run between the two moves
+    int blockerTag;    // index of the move tags, -1 untagged, -2 no blocker
+    bool blockerRight;
+    float blockerDistance; // along the diagonal from the holder
+    LaneMove move;
+    bool started;
+    eLane current, target;
+};
+
+// A right move with the target already right is refused; a swipe back mid-switch runs from the
+// lane being entered; the lane ray reaches 2 units, 4 while a switch runs; only the side's tags
+// and the plain one block a move on the ground.
+const LaneCase kLaneCases[] = {
+    {"RightAtTheRightLane", LANE_RIGHT, LaneMove::NONE, 0, -2, true, 0.0f, LaneMove::RIGHT, false, LANE_RIGHT, LANE_RIGHT},
+    {"LeftAtTheLeftLane", LANE_LEFT, LaneMove::NONE, 0, -2, true, 0.0f, LaneMove::LEFT, false, LANE_LEFT, LANE_LEFT},
+    {"MiddleToRight", LANE_MIDDLE, LaneMove::NONE, 0, -2, true, 0.0f, LaneMove::RIGHT, true, LANE_MIDDLE, LANE_RIGHT},
+    {"LeftToMiddle", LANE_LEFT, LaneMove::NONE, 0, -2, true, 0.0f, LaneMove::RIGHT, true, LANE_LEFT, LANE_MIDDLE},
+    {"SwipeBackMidSwitch", LANE_MIDDLE, LaneMove::LEFT, 3, -2, true, 0.0f, LaneMove::RIGHT, true, LANE_LEFT, LANE_MIDDLE},
+    {"SecondSwipeGoesOn", LANE_MIDDLE, LaneMove::LEFT, 0, -2, true, 0.0f, LaneMove::LEFT, false, LANE_MIDDLE, LANE_LEFT},
+    {"BlockerAt3PastTheTwoUnitRay", LANE_MIDDLE, LaneMove::NONE, 0, 0, true, 3.0f, LaneMove::RIGHT, true, LANE_MIDDLE, LANE_RIGHT},
+    {"BlockerAt3WithinTheFourUnitRay", LANE_MIDDLE, LaneMove::LEFT, 0, 0, true, 3.0f, LaneMove::RIGHT, false, LANE_MIDDLE, LANE_LEFT},
+    {"BlockerAt5PastTheFourUnitRay", LANE_MIDDLE, LaneMove::LEFT, 0, 0, true, 5.0f, LaneMove::RIGHT, true, LANE_LEFT, LANE_MIDDLE},
+    {"MoveBlocksRight", LANE_MIDDLE, LaneMove::NONE, 0, 0, true, 1.5f, LaneMove::RIGHT, false, LANE_MIDDLE, LANE_MIDDLE},
+    {"MoveRightBlocksRight", LANE_MIDDLE, LaneMove::NONE, 0, 2, true, 1.5f, LaneMove::RIGHT, false, LANE_MIDDLE, LANE_MIDDLE},
+    {"MoveLeftLetsRightPass", LANE_MIDDLE, LaneMove::NONE, 0, 1, true, 1.5f, LaneMove::RIGHT, true, LANE_MIDDLE, LANE_RIGHT},
+    {"JumpRightBlocksRight", LANE_MIDDLE, LaneMove::NONE, 0, 4, true, 1.5f, LaneMove::RIGHT, false, LANE_MIDDLE, LANE_MIDDLE},
+    {"UntaggedLetsPass", LANE_MIDDLE, LaneMove::NONE, 0, -1, true, 1.5f, LaneMove::RIGHT, true, LANE_MIDDLE, LANE_RIGHT},
+    {"MoveOnTheOtherSide", LANE_MIDDLE, LaneMove::NONE, 0, 0, false, 1.5f, LaneMove::RIGHT, true, LANE_MIDDLE, LANE_RIGHT},
+    {"MoveBlocksLeft", LANE_MIDDLE, LaneMove::NONE, 0, 0, false, 1.5f, LaneMove::LEFT, false, LANE_MIDDLE, LANE_MIDDLE},
+};
+
+class CharacterControllerLaneTest : public CharacterControllerRunTest, public testing::WithParamInterface<LaneCase>
+{
+protected:
+    bool Move(LaneMove move) { return move == LaneMove::LEFT ? m_Controller->TryMoveLeft(true) : m_Controller->TryMoveRight(true); }
+};
+
+TEST_P(CharacterControllerLaneTest, SwitchStartsAsTheLanesAndBlockersAllow)
+{
+    const LaneCase& c = GetParam();
+    Frame(); // the controller takes the animation controller from the game manager each frame
+    m_Controller->m_CurrentLane = m_Controller->m_TargetLane = c.start;
+    m_Holder->GetTransform().SetLocalPosition(Vector3f(m_Controller->LaneTarget(c.start).x, 0.0f, 0.0f));
+    if (c.blockerTag != -2)
+        Blocker(c.blockerTag, c.blockerRight, c.blockerDistance);
+    if (c.first != LaneMove::NONE)
+        ASSERT_TRUE(Move(c.first));
+    Frame(c.framesBetween);
+    const float holderBefore = HolderX();
+    const int camerasBefore = m_Camera->m_SetCameraCalls;
+
+    EXPECT_EQ(Move(c.move), c.started);
+    EXPECT_EQ(m_Controller->m_CurrentLane, c.current);
+    EXPECT_EQ(m_Controller->m_TargetLane, c.target);
+    if (!c.started)
+    {
+        EXPECT_EQ(m_Camera->m_SetCameraCalls, camerasBefore);
+        return;
+    }
+    // A new switch starts its timer at 0 and runs from where the holder stands to the target.
+    EXPECT_EQ(m_Controller->m_fLaneSwitchTimer, 0.0f);
+    EXPECT_FLOAT_EQ(m_Controller->m_fCurrentMaxLaneSwitchTimer, cTweakables::m_fLaneSwitchTime);
+    EXPECT_FLOAT_EQ(m_Controller->m_DistanceToMove.x, m_Controller->LaneTarget(c.target).x - holderBefore);
+    const bool right = c.move == LaneMove::RIGHT;
+    EXPECT_EQ(m_Controller->m_CurrentMoveDirection, right ? cCharacterController::DIRECTION_RIGHT : cCharacterController::DIRECTION_LEFT);
+    EXPECT_EQ(m_Camera->m_LastCamera, right ? CAMERA_CHANGE_LANE_RIGHT : CAMERA_CHANGE_LANE_LEFT);
+    const float cameraX = c.target == LANE_MIDDLE ? 0.0f : (right ? -1.5f : 1.5f);
+    EXPECT_EQ(m_Follow->m_TargetPosition.x, cameraX);
+
+    // The switch ends on the target lane with the holder there.
+    Frame(12);
+    EXPECT_EQ(m_Controller->m_CurrentLane, c.target);
+    EXPECT_NEAR(HolderX(), m_Controller->LaneTarget(c.target).x, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lanes, CharacterControllerLaneTest, testing::ValuesIn(kLaneCases),
+                         [](const testing::TestParamInfo<LaneCase>& info) { return std::string(info.param.name); });
+
+// The tags as the lane ray finds them on a blocker within reach on each side, jumping and not.
+TEST_F(CharacterControllerRunTest, TheLaneRayReadsTheHitBlockersTag)
+{
+    using C = cCharacterController;
+    for (const MoveTagCase& c : kMoveTagCases)
+    {
+        const int index = std::string(c.tag) == "Collision_Move"                   ? 0
+                          : std::string(c.tag) == "Collision_Move_Left"            ? 1
+                          : std::string(c.tag) == "Collision_Move_Right"           ? 2
+                          : std::string(c.tag) == "Collision_Move_While_Jump_Left" ? 3
+                          : std::string(c.tag) == "Collision_Move_While_Jump_Right" ? 4
+                                                                                   : -1;
+        ::GameObject& right = Blocker(index, true, 1.5f);
+        ::GameObject& left = Blocker(index, false, 1.5f);
+        EXPECT_EQ(!m_Controller->IsLaneAvailable(C::DIRECTION_RIGHT, false, false), c.rightGround) << c.tag;
+        EXPECT_EQ(!m_Controller->IsLaneAvailable(C::DIRECTION_RIGHT, true, false), c.rightJumping) << c.tag;
+        EXPECT_EQ(!m_Controller->IsLaneAvailable(C::DIRECTION_LEFT, false, false), c.leftGround) << c.tag;
+        EXPECT_EQ(!m_Controller->IsLaneAvailable(C::DIRECTION_LEFT, true, false), c.leftJumping) << c.tag;
+        DestroyObjectChecked(&right, false);
+        DestroyObjectChecked(&left, false);
+    }
+    // Nothing on layer 23: free whatever the tag of a box on another layer.
+    Blocker(0, true, 1.5f).SetLayer(0);
+    EXPECT_TRUE(m_Controller->IsLaneAvailable(C::DIRECTION_RIGHT, false, false));
+}
+
+// ---- Track ----
+
+TEST_F(CharacterControllerRunTest, ProgressPastTheSectionsEndWrapsAndChangesTheMainSectionOnce)
+{
+    cSection* first = MakeSection("First", Vector3f(0, 0, 0), 0.0f);
+    cSection* second = MakeSection("Second", Vector3f(0, 0, 50), 0.0f);
+    Link(first, second);
+    m_Sections->m_MainSection = first;
+    m_Controller->m_fCurrentSplineProgress = 0.99f;
+    Frame();
+    EXPECT_NEAR(Progress(), 0.02f, 1e-5f);
+    EXPECT_EQ(m_Sections->m_ChangeMainSectionCalls, 1);
+    EXPECT_EQ(m_Sections->m_MainSection.Get(), second);
+    // On the new section's path: 0.02 of its 50 units.
+    EXPECT_NEAR(Position().z, 51.0f, 1e-3f);
+    Frame();
+    EXPECT_NEAR(Progress(), 0.05f, 1e-5f);
+    EXPECT_EQ(m_Sections->m_ChangeMainSectionCalls, 1);
+}
+
+struct TurnCase
+{
+    const char* name;
+    eSectionType type;
+    float progress;
+    float length; // the path length the increment divides by
+};
+
+const TurnCase kTurnCases[] = {
+    {"TurnBefore", TYPE_TURN_RIGHT, 0.19f, 50.0f},
+    {"TurnAtStartOfArc", TYPE_TURN_RIGHT, 0.2f, 43.561943f},
+    {"TurnMid", TYPE_TURN_LEFT, 0.5f, 43.561943f},
+    {"TurnAtEndOfArc", TYPE_TURN_BOTH, 0.8f, 43.561943f},
+    {"TurnAfter", TYPE_TURN_RIGHT, 0.81f, 50.0f},
+    {"StraightMid", TYPE_STRAIGHT, 0.5f, 50.0f},
+};
+
+class CharacterControllerTurnTest : public CharacterControllerRunTest, public testing::WithParamInterface<TurnCase>
+{
+};
+
+TEST_P(CharacterControllerTurnTest, TheArcOfATurnIsShorterThanItsStraightPath)
+{
+    const TurnCase& c = GetParam();
+    m_Sections->m_MainSection = MakeSection("Turn", Vector3f(0, 0, 0), 0.0f, c.type);
+    m_Controller->m_fCurrentSplineProgress = c.progress;
+    Frame();
+    EXPECT_NEAR(Progress() - c.progress, kStep / c.length, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Track, CharacterControllerTurnTest, testing::ValuesIn(kTurnCases),
+                         [](const testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CharacterControllerRunTest, FollowsTheMainSectionsPathAndHeading)
+{
+    m_Sections->m_MainSection = MakeSection("Turned", Vector3f(10, 0, 20), 90.0f);
+    m_Controller->m_fCurrentSplineProgress = 0.5f;
+    Frame();
+    // Facing +x: 0.53 of the 50 units along x from the section's origin.
+    EXPECT_NEAR(Position().x, 10.0f + 0.53f * 50.0f, 1e-3f);
+    EXPECT_NEAR(Position().z, 20.0f, 1e-3f);
+    EXPECT_NEAR(m_Controller->get_transform()->get_eulerAngles().y, 90.0f, 1e-3f);
+}
+
+TEST_F(CharacterControllerRunTest, WithoutAMainSectionPositionAndHeadingStayWhileTheLaneChanges)
+{
+    Frame();
+    m_Controller->get_transform()->set_position({3.0f, 0.0f, 7.0f});
+    m_Controller->get_transform()->set_eulerAngles({0.0f, 45.0f, 0.0f});
+    ASSERT_TRUE(m_Controller->TryMoveRight(true));
+    Frame(3);
+    EXPECT_NEAR(Position().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(Position().z, 7.0f, 1e-4f);
+    EXPECT_NEAR(m_Controller->get_transform()->get_eulerAngles().y, 45.0f, 1e-3f);
+    EXPECT_NEAR(Progress(), 4 * kStep / 50.0f, 1e-5f);
+    EXPECT_EQ(m_Sections->m_ChangeMainSectionCalls, 0);
+    // The lane offset moved: three frames of the 0.2 s switch on the linear curve.
+    EXPECT_NEAR(HolderX(), 2.0f * 0.06f / 0.2f, 1e-4f);
+}
+
+TEST_F(CharacterControllerRunTest, AirDropStartsAtTheSectionsEnd)
+{
+    cSection* first = MakeSection("First", Vector3f(0, 0, 0), 0.0f);
+    cSection* second = MakeSection("Second", Vector3f(0, 0, 50), 0.0f);
+    Link(first, second);
+    m_Sections->m_MainSection = first;
+    m_Controller->m_fCurrentSplineProgress = 0.4f;
+    m_Magnet->SetEnabled(false);
+    m_Controller->StartAirDrop();
+    EXPECT_EQ(Progress(), 1.0f);
+    EXPECT_TRUE(m_Magnet->GetEnabled());
+    // The next frame changes the main section and keeps only the new increment.
+    Frame();
+    EXPECT_EQ(m_Sections->m_ChangeMainSectionCalls, 1);
+    EXPECT_NEAR(Progress(), kStep / 50.0f, 1e-5f);
+}
+
+TEST_F(CharacterControllerRunTest, DeadPausedOrOutsideTheRunTheRunnerStaysPut)
+{
+    m_Sections->m_MainSection = MakeSection("Straight", Vector3f(0, 0, 0), 0.0f);
+    m_Controller->m_fCurrentSplineProgress = 0.5f;
+    bool* flags[] = {&m_Game->m_bRunnerDead, &m_Game->m_bGamePaused};
+    for (bool* flag : flags)
+    {
+        *flag = true;
+        Frame();
+        EXPECT_EQ(Progress(), 0.5f);
+        *flag = false;
+    }
+    m_Game->m_bRunnerMode = false;
+    Frame();
+    EXPECT_EQ(Progress(), 0.5f);
 }
 } // namespace CharacterControllerTesting
