@@ -18,6 +18,7 @@
 #include "Game/Run/TutorialManager.h"
 #include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 
 #include <string>
 
@@ -329,8 +330,13 @@ void cEasyMenu::ShowInGame()
 void cEasyMenu::ButtonPlayPressed()
 {
     RunCallLogAdd("cEasyMenu.ButtonPlayPressed");
-    if (cGameManager* game = cGameManager::GetInstance())
-        game->StartIntroRun();
+    cGameManager* game = cGameManager::GetInstance();
+    cUIManager* ui = cUIManager::GetInstance();
+    if (game == nullptr || ui == nullptr || !ui->m_bLoaded || !ui->IsPageVisible(Managed::StringNew("HUB")))
+        return;
+    if (game->m_FullScreenUI && game->m_FullScreenUI->m_State != eFullsceenState::IDLE)
+        return;
+    game->StartIntroRun();
 }
 
 void cEasyMenu::ResetGame()
