@@ -10,7 +10,7 @@
 
 namespace
 {
-using OrvexEngine::KeyCode;
+using KeyCode = OrvexEngine::KeyCode;
 
 enum class InputOp
 {
@@ -41,7 +41,7 @@ struct InputStep
     std::vector<KeyCode> keys = {};
 };
 
-enum class Prompt
+enum class GesturePrompt
 {
     None,       // the tutorial is off
     Between,    // input locked, the tutorial running between prompts
@@ -55,7 +55,7 @@ struct GestureCase
     const char* name;
     bool phone;
     bool shootingAllowed;
-    Prompt prompt;
+    GesturePrompt prompt;
     std::vector<InputStep> steps;
     // Asked: up, down, left, right, taps; shots made; prompts accepted.
     int up, down, left, right, taps, shots, prompts;
@@ -74,18 +74,18 @@ protected:
     {
         m_InputManager->m_bMobilePlatform = c.phone;
         m_Shooting->m_bShootingActive = c.shootingAllowed;
-        if (c.prompt != Prompt::None)
+        if (c.prompt != GesturePrompt::None)
         {
             m_Tutorial->m_bTutorialEnabled = true;
             m_Tutorial->m_bInputLocked = true;
-            if (c.prompt == Prompt::Between)
+            if (c.prompt == GesturePrompt::Between)
             {
                 m_Tutorial->SetTutorialStage(cTutorialManager::RUNNING);
             }
             else
             {
-                m_Tutorial->m_WaitForInput = c.prompt == Prompt::SwipeUp     ? cTutorialManager::SWIPE_UP
-                                             : c.prompt == Prompt::SwipeLeft ? cTutorialManager::SWIPE_LEFT
+                m_Tutorial->m_WaitForInput = c.prompt == GesturePrompt::SwipeUp     ? cTutorialManager::SWIPE_UP
+                                             : c.prompt == GesturePrompt::SwipeLeft ? cTutorialManager::SWIPE_LEFT
                                                                               : cTutorialManager::TAP;
                 m_Tutorial->SetTutorialStage(cTutorialManager::WAIT_FOR_INPUT);
                 ASSERT_TRUE(m_Game->m_bGamePaused);
@@ -137,7 +137,7 @@ protected:
         EXPECT_EQ(Logged("cShootingManager.TryMakeShot"), c.shots);
         EXPECT_EQ(asked[cInputManager::REQUEST_PROMPT], c.prompts);
         EXPECT_EQ(m_Game->m_bGamePaused, c.pausedAtEnd);
-        if (c.prompt != Prompt::None && c.prompt != Prompt::Between)
+        if (c.prompt != GesturePrompt::None && c.prompt != GesturePrompt::Between)
         {
             // An accepted prompt resumes the run and clears what it waited for.
             EXPECT_EQ(m_Tutorial->m_Stage, c.prompts > 0 ? cTutorialManager::RUNNING : cTutorialManager::WAIT_FOR_INPUT);
@@ -152,47 +152,48 @@ TEST_P(GestureTest, JudgesTheFirstTouchAgainstTheSquaredThreshold)
     Run(GetParam());
 }
 
-using S = InputStep;
-using O = InputOp;
-constexpr float kX = 100.0f;
-constexpr float kY = 500.0f;
+using GO = InputOp;
+constexpr float kGestureX = 100.0f;
+constexpr float kGestureY = 480.0f;
 
-// Threshold 1600 squared pixels: a 40-pixel move is exactly on it.
+// Threshold 1600 squared pixels: a 40-pixel move is exactly on it. The view's points map to pixels
+// exactly only for some values: the moves meant to be exact use x (and y 480, 360 and 600).
 const GestureCase kGestureCases[] = {
-    {"MoveOfExactlyTheThresholdWaitsAndLiftingThereIsASwipe", true, false, Prompt::None,
-     {{O::Press, kX, kY}, {O::Drag, kX + 40, kY}, {O::Quiet}, {O::Lift, kX + 40, kY}}, 0, 0, 0, 1, 0, 0, 0, false},
-    {"MovePastTheThresholdFiresDuringTheMove", true, false, Prompt::None,
-     {{O::Press, kX, kY}, {O::Drag, kX - 41, kY}, {O::Lift, kX - 41, kY}}, 0, 0, 1, 0, 0, 0, 0, false},
-    {"DiagonalUpJumps", true, false, Prompt::None, {{O::Press, kX, kY}, {O::Drag, kX + 100, kY + 100}}, 1, 0, 0, 0, 0, 0, 0, false},
-    {"DiagonalDownSlides", true, false, Prompt::None, {{O::Press, kX, kY}, {O::Drag, kX - 100, kY - 100}}, 0, 1, 0, 0, 0, 0, 0, false},
-    {"TapShootsWhenShootingAllows", true, true, Prompt::None, {{O::Press, kX, kY}, {O::Lift, kX, kY}}, 0, 0, 0, 0, 1, 1, 0, false},
-    {"TapDoesNotShootOtherwise", true, false, Prompt::None, {{O::Press, kX, kY}, {O::Lift, kX + 10, kY}}, 0, 0, 0, 0, 1, 0, 0, false},
-    {"CancelledTouchIsJudgedLikeAnEndedOne", true, true, Prompt::None, {{O::Press, kX, kY}, {O::Cancel}}, 0, 0, 0, 0, 1, 1, 0, false},
-    {"OneSwipePerTouch", true, false, Prompt::None,
-     {{O::Press, kX, kY}, {O::Drag, kX - 300, kY}, {O::Drag, kX + 300, kY}, {O::Drag, kX + 300, kY + 400}, {O::Lift, kX, kY - 400}},
+    {"MoveOfExactlyTheThresholdWaitsAndLiftingThereIsASwipe", true, false, GesturePrompt::None,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Drag, kGestureX + 40, kGestureY}, {GO::Quiet}, {GO::Lift, kGestureX + 40, kGestureY}}, 0, 0, 0, 1, 0, 0, 0, false},
+    {"MovePastTheThresholdFiresDuringTheMove", true, false, GesturePrompt::None,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Drag, kGestureX - 41, kGestureY}, {GO::Lift, kGestureX - 41, kGestureY}}, 0, 0, 1, 0, 0, 0, 0, false},
+    {"DiagonalUpJumps", true, false, GesturePrompt::None, {{GO::Press, kGestureX, kGestureY}, {GO::Drag, kGestureX + 120, kGestureY + 120}}, 1, 0, 0, 0, 0, 0, 0, false},
+    {"DiagonalDownSlides", true, false, GesturePrompt::None, {{GO::Press, kGestureX, kGestureY}, {GO::Drag, kGestureX + 120, kGestureY - 120}}, 0, 1, 0, 0, 0, 0, 0, false},
+    {"TapShootsWhenShootingAllows", true, true, GesturePrompt::None, {{GO::Press, kGestureX, kGestureY}, {GO::Lift, kGestureX, kGestureY}}, 0, 0, 0, 0, 1, 1, 0, false},
+    {"TapDoesNotShootOtherwise", true, false, GesturePrompt::None, {{GO::Press, kGestureX, kGestureY}, {GO::Lift, kGestureX + 10, kGestureY}}, 0, 0, 0, 0, 1, 0, 0, false},
+    {"CancelledTouchIsJudgedLikeAnEndedOne", true, true, GesturePrompt::None, {{GO::Press, kGestureX, kGestureY}, {GO::Cancel}}, 0, 0, 0, 0, 1, 1, 0, false},
+    {"OneSwipePerTouch", true, false, GesturePrompt::None,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Drag, kGestureX - 300, kGestureY}, {GO::Drag, kGestureX + 300, kGestureY}, {GO::Drag, kGestureX + 300, kGestureY + 400}, {GO::Lift, kGestureX, kGestureY - 400}},
      0, 0, 1, 0, 0, 0, 0, false},
-    {"JetpackDropsTheOpenGesture", true, false, Prompt::None,
-     {{O::Press, kX, kY}, {O::Jetpack}, {O::Idle}, {O::Land}, {O::Lift, kX + 300, kY}}, 0, 0, 0, 0, 0, 0, 0, false},
-    {"AirDropStartDropsTouches", true, true, Prompt::None,
-     {{O::Press, kX, kY}, {O::AirDrop}, {O::Drag, kX + 300, kY}, {O::Lift, kX, kY}}, 0, 0, 0, 0, 0, 0, 0, false},
-    {"ReleaseDuringAPauseIsJudgedFromTheLastStoredEndAfterIt", true, true, Prompt::None,
-     {{O::Press, kX, kY}, {O::Drag, kX + 30, kY}, {O::Pause}, {O::Drag, kX + 300, kY}, {O::Lift, kX + 300, kY}, {O::Idle},
-      {O::Quiet}, {O::Resume}, {O::Idle}},
+    {"JetpackDropsTheOpenGesture", true, false, GesturePrompt::None,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Jetpack}, {GO::Idle}, {GO::Land}, {GO::Lift, kGestureX + 300, kGestureY}}, 0, 0, 0, 0, 0, 0, 0, false},
+    {"AirDropStartDropsTouches", true, true, GesturePrompt::None,
+     {{GO::Press, kGestureX, kGestureY}, {GO::AirDrop}, {GO::Drag, kGestureX + 300, kGestureY}, {GO::Lift, kGestureX, kGestureY}}, 0, 0, 0, 0, 0, 0, 0, false},
+    {"ReleaseDuringAPauseIsJudgedFromTheLastStoredEndAfterIt", true, true, GesturePrompt::None,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Drag, kGestureX + 30, kGestureY}, {GO::Pause}, {GO::Drag, kGestureX + 300, kGestureY}, {GO::Lift, kGestureX + 300, kGestureY}, {GO::Idle},
+      {GO::Quiet}, {GO::Resume}, {GO::Idle}},
      0, 0, 0, 0, 1, 1, 0, false},
-    {"ReleaseDuringAPauseAtTheThresholdIsASwipeAfterIt", true, false, Prompt::None,
-     {{O::Press, kX, kY}, {O::Drag, kX, kY + 40}, {O::Pause}, {O::Lift, kX, kY + 40}, {O::Quiet}, {O::Resume}, {O::Idle}},
-     1, 0, 0, 0, 0, 0, 0, false},
-    {"SecondFingerIsIgnored", true, true, Prompt::None,
-     {{O::Press, kX, kY}, {O::Press1, 400, 800}, {O::Drag1, 400, 100}, {O::Lift1, 400, 100}, {O::Lift, kX, kY}},
+    {"ReleaseDuringAPauseAtTheThresholdIsASwipeAfterIt", true, false, GesturePrompt::None,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Drag, kGestureX + 40, kGestureY}, {GO::Pause}, {GO::Lift, kGestureX + 40, kGestureY},
+      {GO::Quiet}, {GO::Resume}, {GO::Idle}},
+     0, 0, 0, 1, 0, 0, 0, false},
+    {"SecondFingerIsIgnored", true, true, GesturePrompt::None,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Press1, 400, 800}, {GO::Drag1, 400, 100}, {GO::Lift1, 400, 100}, {GO::Lift, kGestureX, kGestureY}},
      0, 0, 0, 0, 1, 1, 0, false},
-    {"LeftAndRightArrowsInOneFrameMoveLeftOnly", false, false, Prompt::None,
-     {{O::Keys, 0, 0, {KeyCode::LeftArrow, KeyCode::RightArrow}}}, 0, 0, 1, 0, 0, 0, 0, false},
-    {"ArrowAndClickInOneFrameActTwice", false, true, Prompt::None,
-     {{O::Press, kX, kY}, {O::Lift, kX, kY, {KeyCode::UpArrow}}}, 1, 0, 0, 0, 1, 1, 0, false},
-    {"SpaceShoots", false, true, Prompt::None, {{O::Keys, 0, 0, {KeyCode::Space}}}, 0, 0, 0, 0, 1, 1, 0, false},
-    {"MouseDragFiresAtTheThresholdItself", false, false, Prompt::None,
-     {{O::Press, kX, kY}, {O::Drag, kX, kY - 40}}, 0, 1, 0, 0, 0, 0, 0, false},
-    {"KeysAreNotReadOnThePhone", true, false, Prompt::None, {{O::Keys, 0, 0, {KeyCode::LeftArrow}}}, 0, 0, 0, 0, 0, 0, 0, false},
+    {"LeftAndRightArrowsInOneFrameMoveLeftOnly", false, false, GesturePrompt::None,
+     {{GO::Keys, 0, 0, {KeyCode::LeftArrow, KeyCode::RightArrow}}}, 0, 0, 1, 0, 0, 0, 0, false},
+    {"ArrowAndClickInOneFrameActTwice", false, true, GesturePrompt::None,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Lift, kGestureX, kGestureY, {KeyCode::UpArrow}}}, 1, 0, 0, 0, 1, 1, 0, false},
+    {"SpaceShoots", false, true, GesturePrompt::None, {{GO::Keys, 0, 0, {KeyCode::Space}}}, 0, 0, 0, 0, 1, 1, 0, false},
+    {"MouseDragFiresAtTheThresholdItself", false, false, GesturePrompt::None,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Drag, kGestureX - 40, kGestureY}}, 0, 0, 1, 0, 0, 0, 0, false},
+    {"KeysAreNotReadOnThePhone", true, false, GesturePrompt::None, {{GO::Keys, 0, 0, {KeyCode::LeftArrow}}}, 0, 0, 0, 0, 0, 0, 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Gestures, GestureTest, testing::ValuesIn(kGestureCases),
@@ -200,24 +201,25 @@ INSTANTIATE_TEST_SUITE_P(Gestures, GestureTest, testing::ValuesIn(kGestureCases)
 
 // The tutorial's prompts: only the awaited gesture counts and resumes the run.
 const GestureCase kPromptCases[] = {
-    {"SwipeDownAtASwipeUpPromptDoesNothing", true, false, Prompt::SwipeUp,
-     {{O::Press, kX, kY}, {O::Drag, kX, kY - 300}, {O::Lift, kX, kY - 300}}, 0, 0, 0, 0, 0, 0, 0, true},
-    {"SwipeUpAtASwipeUpPromptJumpsAndResumes", true, false, Prompt::SwipeUp,
-     {{O::Press, kX, kY}, {O::Drag, kX, kY + 300}}, 1, 0, 0, 0, 0, 0, 1, false},
-    {"TapAtASwipePromptNeitherShootsNorResumes", true, true, Prompt::SwipeUp,
-     {{O::Press, kX, kY}, {O::Lift, kX, kY}}, 0, 0, 0, 0, 0, 0, 0, true},
-    {"TapAtATapPromptResumesWithoutAShot", true, true, Prompt::Tap, {{O::Press, kX, kY}, {O::Lift, kX, kY}}, 0, 0, 0, 0, 0, 0, 1, false},
-    {"SwipesBetweenPromptsDoNothing", true, false, Prompt::Between,
-     {{O::Press, kX, kY}, {O::Drag, kX - 300, kY}, {O::Lift, kX - 300, kY}, {O::Press, kX, kY}, {O::Lift, kX, kY + 300}},
+    {"SwipeDownAtASwipeUpPromptDoesNothing", true, false, GesturePrompt::SwipeUp,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Drag, kGestureX, kGestureY - 300}, {GO::Lift, kGestureX, kGestureY - 300}}, 0, 0, 0, 0, 0, 0, 0, true},
+    {"SwipeUpAtASwipeUpPromptJumpsAndResumes", true, false, GesturePrompt::SwipeUp,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Drag, kGestureX, kGestureY + 300}}, 1, 0, 0, 0, 0, 0, 1, false},
+    {"TapAtASwipePromptNeitherShootsNorResumes", true, true, GesturePrompt::SwipeUp,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Lift, kGestureX, kGestureY}}, 0, 0, 0, 0, 0, 0, 0, true},
+    {"TapAtATapPromptResumesWithoutAShot", true, true, GesturePrompt::Tap, {{GO::Press, kGestureX, kGestureY}, {GO::Lift, kGestureX, kGestureY}}, 0, 0, 0, 0, 0, 0, 1, false},
+    {"SwipesBetweenPromptsDoNothing", true, false, GesturePrompt::Between,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Drag, kGestureX - 300, kGestureY}, {GO::Lift, kGestureX - 300, kGestureY}, {GO::Press, kGestureX, kGestureY}, {GO::Lift, kGestureX, kGestureY + 300}},
      0, 0, 0, 0, 0, 0, 0, false},
-    {"TapsBetweenPromptsShoot", true, true, Prompt::Between, {{O::Press, kX, kY}, {O::Lift, kX, kY}}, 0, 0, 0, 0, 1, 1, 0, false},
-    {"VanishedTouchIsNotJudgedAtAPrompt", true, false, Prompt::SwipeUp,
-     {{O::Press, kX, kY}, {O::Drag, kX, kY + 40}, {O::Hold}, {O::Lift, kX, kY + 40}, {O::Idle}, {O::Release}, {O::Idle}},
+    {"TapsBetweenPromptsShoot", true, true, GesturePrompt::Between, {{GO::Press, kGestureX, kGestureY}, {GO::Lift, kGestureX, kGestureY}}, 0, 0, 0, 0, 1, 1, 0, false},
+    {"VanishedTouchIsNotJudgedAtAPrompt", true, false, GesturePrompt::Tap,
+     {{GO::Press, kGestureX, kGestureY}, {GO::Drag, kGestureX + 30, kGestureY}, {GO::Hold}, {GO::Lift, kGestureX + 30, kGestureY},
+      {GO::Idle}, {GO::Release}, {GO::Idle}},
      0, 0, 0, 0, 0, 0, 0, true},
-    {"LeftArrowAtASwipeLeftPromptMovesAndResumes", false, false, Prompt::SwipeLeft,
-     {{O::Keys, 0, 0, {KeyCode::RightArrow}}, {O::Keys, 0, 0, {KeyCode::LeftArrow}}}, 0, 0, 1, 0, 0, 0, 1, false},
-    {"SpaceAtATapPromptResumesWithoutAShot", false, true, Prompt::Tap, {{O::Keys, 0, 0, {KeyCode::Space}}}, 0, 0, 0, 0, 0, 0, 1, false},
-    {"SpaceBetweenPromptsShoots", false, true, Prompt::Between, {{O::Keys, 0, 0, {KeyCode::Space}}}, 0, 0, 0, 0, 1, 1, 0, false},
+    {"LeftArrowAtASwipeLeftPromptMovesAndResumes", false, false, GesturePrompt::SwipeLeft,
+     {{GO::Keys, 0, 0, {KeyCode::RightArrow}}, {GO::Keys, 0, 0, {KeyCode::LeftArrow}}}, 0, 0, 1, 0, 0, 0, 1, false},
+    {"SpaceAtATapPromptResumesWithoutAShot", false, true, GesturePrompt::Tap, {{GO::Keys, 0, 0, {KeyCode::Space}}}, 0, 0, 0, 0, 0, 0, 1, false},
+    {"SpaceBetweenPromptsShoots", false, true, GesturePrompt::Between, {{GO::Keys, 0, 0, {KeyCode::Space}}}, 0, 0, 0, 0, 1, 1, 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(TutorialPrompts, GestureTest, testing::ValuesIn(kPromptCases),
@@ -225,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(TutorialPrompts, GestureTest, testing::ValuesIn(kPrompt
 
 TEST_F(RunInputTest, PausesAndDeathLeaveTheGestureOpenAndResetInputClosesIt)
 {
-    Press(0, kX, kY);
+    Press(0, kGestureX, kGestureY);
     InputFrame();
     m_InputManager->Update();
     ASSERT_TRUE(m_InputManager->m_bTouchBegun);
@@ -249,7 +251,7 @@ TEST_F(RunInputTest, PausesAndDeathLeaveTheGestureOpenAndResetInputClosesIt)
 
 TEST_F(RunInputTest, WaitingForAPromptDropsTheGesturesUnderWay)
 {
-    Press(0, kX, kY);
+    Press(0, kGestureX, kGestureY);
     InputFrame();
     m_InputManager->Update();
     ASSERT_TRUE(m_InputManager->m_bTouchBegun);
@@ -259,7 +261,7 @@ TEST_F(RunInputTest, WaitingForAPromptDropsTheGesturesUnderWay)
     m_Tutorial->SetTutorialStage(cTutorialManager::WAIT_FOR_INPUT);
     EXPECT_FALSE(m_InputManager->m_bTouchBegun);
     // The finger that was down before the prompt cannot answer it.
-    Drag(0, kX, kY + 300);
+    Drag(0, kGestureX, kGestureY + 300);
     InputFrame();
     m_InputManager->Update();
     EXPECT_EQ(m_InputManager->m_Requests[cInputManager::REQUEST_UP], 0);

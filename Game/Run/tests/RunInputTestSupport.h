@@ -16,6 +16,7 @@
 #include "Game/Run/Tweakables.h"
 #include "Game/World/CameraManager.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
+#include "ScriptApi/Input.h"
 #include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 
