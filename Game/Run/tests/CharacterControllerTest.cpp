@@ -274,6 +274,7 @@ protected:
             (*points)[i] = Wrap(Made(("Point" + std::to_string(i)).c_str(), &model));
         m_Runner->m_GadgetAttachPoint = points;
         m_Runner->m_PlayerCollider = (*points)[6];
+        m_Runner->m_RunnerMesh = Wrap(Made("Mesh", &model));
         ::GameObject* magnet = CreateGameObject("Magnet", 1, 0, "Transform", "SphereCollider", nullptr);
         m_Made.push_back(magnet->GetInstanceID());
         m_Magnet = magnet->QueryComponent<Collider>();
@@ -611,5 +612,216 @@ TEST_F(CharacterControllerRunTest, DeadPausedOrOutsideTheRunTheRunnerStaysPut)
     m_Game->m_bRunnerMode = false;
     Frame();
     EXPECT_EQ(Progress(), 0.5f);
+}
+
+// ---- Automatic pilot ----
+
+struct AutoMoveCase
+{
+    const char* name;
+    eSectionType type;
+    eLaneBlocked blocked;
+    float progress;
+    eLane target;
+    eSectionType nextType;
+    eLaneBlocked nextBlocked;
+    eLane expected; // the target lane after one step
+};
+
+using B = eLaneBlocked;
+// In the first half of a blocked section the pilot leaves the lane (two lanes before a turn from
+// the far side); past 0.7 it looks at the next section; in between it waits.
+const AutoMoveCase kAutoMoveCases[] = {
+    {"StraightLeftBlocked", TYPE_STRAIGHT, B::LEFT, 0.3f, LANE_LEFT, TYPE_STRAIGHT, B::NONE, LANE_MIDDLE},
+    {"StraightRightBlocked", TYPE_STRAIGHT, B::RIGHT, 0.3f, LANE_RIGHT, TYPE_STRAIGHT, B::NONE, LANE_MIDDLE},
+    {"StraightLeftAndMiddle", TYPE_STRAIGHT, B::LEFT_AND_MIDDLE, 0.3f, LANE_MIDDLE, TYPE_STRAIGHT, B::NONE, LANE_RIGHT},
+    {"StraightMiddle", TYPE_STRAIGHT, B::MIDDLE, 0.3f, LANE_MIDDLE, TYPE_STRAIGHT, B::NONE, LANE_LEFT},
+    {"StraightFreeLane", TYPE_STRAIGHT, B::RIGHT, 0.3f, LANE_MIDDLE, TYPE_STRAIGHT, B::NONE, LANE_MIDDLE},
+    {"TurnRightFromTheLeft", TYPE_TURN_RIGHT, B::LEFT, 0.3f, LANE_LEFT, TYPE_STRAIGHT, B::NONE, LANE_RIGHT},
+    {"TurnLeftFromTheRight", TYPE_TURN_LEFT, B::RIGHT, 0.3f, LANE_RIGHT, TYPE_STRAIGHT, B::NONE, LANE_LEFT},
+    {"TurnLeftFromTheMiddle", TYPE_TURN_LEFT, B::MIDDLE, 0.3f, LANE_MIDDLE, TYPE_STRAIGHT, B::NONE, LANE_LEFT},
+    {"WaitsBetweenHalfAnd07", TYPE_STRAIGHT, B::LEFT, 0.6f, LANE_LEFT, TYPE_STRAIGHT, B::LEFT, LANE_LEFT},
+    {"NextBlocksLeftAndMiddle", TYPE_STRAIGHT, B::NONE, 0.8f, LANE_LEFT, TYPE_STRAIGHT, B::LEFT_AND_MIDDLE, LANE_RIGHT},
+    {"NextBlocksLeft", TYPE_STRAIGHT, B::NONE, 0.8f, LANE_LEFT, TYPE_STRAIGHT, B::LEFT, LANE_MIDDLE},
+    {"NextBlocksRightAndMiddle", TYPE_STRAIGHT, B::NONE, 0.8f, LANE_RIGHT, TYPE_STRAIGHT, B::RIGHT_AND_MIDDLE, LANE_LEFT},
+    {"NextBlocksMiddle", TYPE_STRAIGHT, B::NONE, 0.8f, LANE_MIDDLE, TYPE_STRAIGHT, B::MIDDLE, LANE_LEFT},
+    {"NextBlocksMiddleFromLeft", TYPE_STRAIGHT, B::NONE, 0.8f, LANE_MIDDLE, TYPE_STRAIGHT, B::LEFT_AND_MIDDLE, LANE_RIGHT},
+    {"NextTurnsRight", TYPE_STRAIGHT, B::NONE, 0.8f, LANE_LEFT, TYPE_TURN_RIGHT, B::LEFT, LANE_RIGHT},
+    {"NextTurnsLeft", TYPE_STRAIGHT, B::NONE, 0.8f, LANE_RIGHT, TYPE_TURN_LEFT, B::RIGHT, LANE_LEFT},
+    {"NextFree", TYPE_STRAIGHT, B::NONE, 0.8f, LANE_LEFT, TYPE_STRAIGHT, B::RIGHT, LANE_LEFT},
+};
+
+class CharacterControllerAutoMoveTest : public CharacterControllerRunTest, public testing::WithParamInterface<AutoMoveCase>
+{
+};
+
+TEST_P(CharacterControllerAutoMoveTest, OneStepLeavesOrAvoidsTheBlockedLane)
+{
+    const AutoMoveCase& c = GetParam();
+    Frame();
+    cSection* main = MakeSection("Main", Vector3f(0, 0, 0), 0.0f, c.type, c.blocked);
+    cSection* next = MakeSection("Next", Vector3f(0, 0, 50), 0.0f, c.nextType, c.nextBlocked);
+    Link(main, next);
+    m_Sections->m_MainSection = main;
+    m_Controller->m_fCurrentSplineProgress = c.progress;
+    m_Controller->m_CurrentLane = m_Controller->m_TargetLane = c.target;
+    m_Holder->GetTransform().SetLocalPosition(Vector3f(m_Controller->LaneTarget(c.target).x, 0.0f, 0.0f));
+
+    m_Controller->MakeAutoMove();
+    EXPECT_TRUE(m_Controller->m_bAutoMovement);
+    EXPECT_EQ(m_Controller->m_TargetLane, c.expected);
+    if (c.expected != c.target)
+        EXPECT_FLOAT_EQ(m_Controller->m_fCurrentMaxLaneSwitchTimer, cTweakables::m_fJetpackLaneSwitchTime);
+    if (c.progress > 0.7f)
+        EXPECT_EQ(m_Controller->m_NextSection.Get(), next);
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoMove, CharacterControllerAutoMoveTest, testing::ValuesIn(kAutoMoveCases),
+                         [](const testing::TestParamInfo<AutoMoveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CharacterControllerRunTest, AutoPilotWaitsInATurnAndAimsForTheMiddleIntoTheBase)
+{
+    Frame();
+    cSection* main = MakeSection("Main", Vector3f(0, 0, 0), 0.0f, TYPE_STRAIGHT, eLaneBlocked::LEFT);
+    m_Sections->m_MainSection = main;
+    m_Controller->m_fCurrentSplineProgress = 0.3f;
+    m_Controller->m_CurrentLane = m_Controller->m_TargetLane = LANE_LEFT;
+    m_Sections->m_bActiveTurn = true;
+    m_Controller->MakeAutoMove();
+    EXPECT_EQ(m_Controller->m_TargetLane, LANE_LEFT);
+    // In the continue sequence the pilot steers even in a turn.
+    m_Game->m_bContinueMode = true;
+    m_Controller->MakeAutoMove();
+    EXPECT_EQ(m_Controller->m_TargetLane, LANE_MIDDLE);
+    m_Game->m_bContinueMode = false;
+    m_Sections->m_bActiveTurn = false;
+
+    // An air drop into the base lands in the middle lane whatever the section blocks.
+    main->m_bTransitionToBase = true;
+    m_Game->m_bStartInAirDrop = true;
+    main->m_LaneBlocked = eLaneBlocked::MIDDLE;
+    m_Controller->m_CurrentLane = m_Controller->m_TargetLane = LANE_RIGHT;
+    m_Holder->GetTransform().SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    m_Controller->MakeAutoMove();
+    EXPECT_EQ(m_Controller->m_TargetLane, LANE_MIDDLE);
+    m_Controller->m_CurrentLane = LANE_MIDDLE;
+    m_Controller->MakeAutoMove();
+    EXPECT_EQ(m_Controller->m_TargetLane, LANE_MIDDLE);
+}
+
+TEST_F(CharacterControllerRunTest, AJetpackEndingUnderThePilotLandsOnAFreeLane)
+{
+    Frame();
+    m_Sections->m_MainSection = MakeSection("Main", Vector3f(0, 0, 0), 0.0f);
+    m_Controller->m_bAutoMovement = true;
+    m_Controller->SwitchJetpackMagnet(false);
+    EXPECT_TRUE(m_Controller->m_bJetpackCooldownHelper);
+    EXPECT_EQ(m_Controller->m_fJetpackCooldownHelperTimer, 2.0f);
+    EXPECT_FALSE(m_Magnet->GetEnabled()) << "without a jetpack trigger the magnet trigger switches";
+
+    // A blocker straight ahead in the middle lane: the landing escapes to the left.
+    ::GameObject* box = CreateGameObject("Ahead", 1, 0, "Transform", "BoxCollider", nullptr);
+    m_Made.push_back(box->GetInstanceID());
+    box->SetLayer(cCharacterController::kLaneBlockerLayer);
+    box->GetTransform().SetPosition(Vector3f(0.0f, 1.0f, 5.0f));
+    EXPECT_FALSE(m_Controller->IsLaneFreeForJetpackMovement(LANE_MIDDLE));
+    EXPECT_TRUE(m_Controller->IsLaneFreeForJetpackMovement(LANE_LEFT));
+    Frame();
+    EXPECT_EQ(m_Controller->m_TargetLane, LANE_LEFT);
+    EXPECT_FALSE(m_Controller->m_bJetpackCooldownHelper) << "a switch ends the landing period";
+}
+
+// ---- Effects ----
+
+TEST_F(CharacterControllerRunTest, SplashesFollowTheBasesSectionNumbers)
+{
+    Frame();
+    ::GameObject* water = &Made("Water", nullptr, false);
+    ::GameObject* lava = &Made("Lava", nullptr, false);
+    ::GameObject* toxic = &Made("Toxic", nullptr, false);
+    m_Controller->m_WaterSplash = Wrap(*water);
+    m_Controller->m_LavaSplash = Wrap(*lava);
+    m_Controller->m_ToxicSplash = Wrap(*toxic);
+    cSection* main = MakeSection("Main", Vector3f(0, 0, 0), 0.0f);
+    m_Sections->m_MainSection = main;
+    // Base section number -> the splash shown (w water, l lava, t toxic, - none).
+    const char kBase[] = "-tww-----l-lwl-";
+    for (int number = 0; number < 15; ++number)
+        for (bool base : {true, false})
+        {
+            main->m_EnvironmentType = base ? eEnvironment::BASE : eEnvironment::JUNGLE;
+            main->m_SectionNumberFromName = number;
+            for (::GameObject* splash : {water, lava, toxic})
+                splash->Deactivate();
+            m_Controller->WaterSplash({1.0f, 2.0f, 3.0f});
+            const char shown = base ? kBase[number] : 'w';
+            EXPECT_EQ(water->IsActive(), shown == 'w') << number << " " << base;
+            EXPECT_EQ(lava->IsActive(), shown == 'l') << number << " " << base;
+            EXPECT_EQ(toxic->IsActive(), shown == 't') << number << " " << base;
+        }
+    EXPECT_EQ(water->GetTransform().GetPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    // No main section: nothing.
+    water->Deactivate();
+    m_Sections->m_MainSection = nullptr;
+    m_Controller->WaterSplash({0.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(water->IsActive());
+}
+
+TEST_F(CharacterControllerRunTest, GemSparklesTakeTurnsExceptOnTheWeakestDevices)
+{
+    Frame();
+    std::vector<::GameObject*> sparkles;
+    for (int i = 0; i < 3; ++i)
+    {
+        sparkles.push_back(&Made(("Sparkle" + std::to_string(i)).c_str(), nullptr, false));
+        OrvexEngine::GameObject* wrapper = Wrap(*sparkles.back());
+        Managed::ListAdd(m_Controller->m_GemPickupEffectInstance, &wrapper);
+    }
+    const int expected[] = {0, 1, 2, 0};
+    for (int call = 0; call < 4; ++call)
+    {
+        for (::GameObject* sparkle : sparkles)
+            sparkle->Deactivate();
+        m_Controller->TriggerGemCollectEffect();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(sparkles[i]->IsActive(), i == expected[call]) << call;
+    }
+    EXPECT_EQ(m_Controller->m_GemPickupEffectNumber, 1);
+    m_Game->m_bIPhone4Quality = true;
+    sparkles[1]->Deactivate();
+    m_Controller->TriggerGemCollectEffect();
+    EXPECT_FALSE(sparkles[1]->IsActive());
+    EXPECT_EQ(m_Controller->m_GemPickupEffectNumber, 1);
+}
+
+TEST_F(CharacterControllerRunTest, ResetGamePutsTheRunnerBackOnTheMiddleLaneAtTheStart)
+{
+    Frame();
+    ::GameObject& footsteps = Made("Footsteps", nullptr, false);
+    m_Runner->m_FootstepEffects = Add<cFootstepEffects>(footsteps);
+    m_Runner->m_FootstepEffects->m_bEnabled = false;
+    m_Runner->m_bGunActive = true;
+    ::GameObject& droneObject = Made("Drone", nullptr, false);
+    cDrone* drone = Add<cDrone>(droneObject);
+    drone->m_bActive = true;
+    m_Controller->m_Drone = drone;
+    m_Sections->m_MainSection = MakeSection("Main", Vector3f(0, 0, 0), 0.0f);
+    ASSERT_TRUE(m_Controller->TryMoveRight(true));
+    Frame(3);
+    m_Controller->m_bInvincible = true;
+    m_Controller->SetDroneCooldown();
+
+    m_Controller->ResetGame();
+    EXPECT_EQ(m_Controller->m_CurrentLane, LANE_MIDDLE);
+    EXPECT_EQ(m_Controller->m_TargetLane, LANE_MIDDLE);
+    EXPECT_EQ(m_Controller->m_fCurrentSplineProgress, 0.0f);
+    EXPECT_EQ(m_Controller->m_fLaneSwitchTimer, 0.0f);
+    EXPECT_FALSE(m_Controller->IsDroneOnCooldown());
+    EXPECT_FALSE(m_Controller->IsInvincible());
+    EXPECT_EQ(Position(), Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(HolderX(), 0.0f);
+    EXPECT_FALSE(m_Runner->m_bGunActive);
+    EXPECT_TRUE(m_Runner->m_FootstepEffects->m_bEnabled);
+    EXPECT_FALSE(drone->m_bActive);
 }
 } // namespace CharacterControllerTesting
