@@ -25,6 +25,7 @@
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/RunnerEffects.h"
@@ -125,6 +126,12 @@ void RegisterGameClasses()
     Managed::ClassOf<cRunnerCollisionsEffects>();
     // The run's least forms.
     Managed::ClassOf<cAnimationController>();
+    Managed::ClassOf<cAnimationController::eType>();
+    Managed::ClassOf<eAnimationVariant>();
+    Managed::ClassOf<cCharacterAnimInstanceVariation>();
+    Managed::ClassOf<cCharacterAnimInstance>();
+    Managed::ClassOf<cCharacterAnimationEvents>();
+    Managed::ClassOf<Extensions>();
     Managed::ClassOf<cInputManager>();
     Managed::ClassOf<cRunner>();
     Managed::ClassOf<cBoost>();

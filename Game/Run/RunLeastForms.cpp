@@ -1,8 +1,7 @@
-// The run's least forms: cAnimationController, cInputManager, cRunner, cBoost, cDrone,
+// The run's least forms: cInputManager, cRunner, cBoost, cDrone,
 // cCharacterPerkManager, cShootingManager, cEasyMenu, cStartCounter, cTutorialManager and
 // cLoadingScreen (their issues complete each in its own file).
 #include "Game/GameClasses.h"
-#include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/CharacterPerkManager.h"
@@ -32,94 +31,14 @@ const char* RunLeastFormsBool(bool value)
 }
 } // namespace
 
-// cAnimationController
+// cInputManager
 
-void cAnimationController::StartIntroRun()
-{
-    RunCallLogAdd("cAnimationController.StartIntroRun");
-    // No intro animation yet: the intro reaches the track at once.
-    if (cGameManager* game = cGameManager::GetInstance())
-        game->StartRun();
-}
-
-void cAnimationController::TryJump()
-{
-    RunCallLogAdd("cAnimationController.TryJump");
-}
-
-void cAnimationController::TrySlide()
-{
-    RunCallLogAdd("cAnimationController.TrySlide");
-}
-
-bool cAnimationController::TryMoveLeft()
-{
-    RunCallLogAdd("cAnimationController.TryMoveLeft");
-    return !m_CharacterController || m_CharacterController->TryMoveLeft(true);
-}
-
-bool cAnimationController::TryMoveRight()
-{
-    RunCallLogAdd("cAnimationController.TryMoveRight");
-    return !m_CharacterController || m_CharacterController->TryMoveRight(true);
-}
-
-void cAnimationController::TriggerGameStarted(bool instant)
-{
-    RunCallLogAdd(std::string("cAnimationController.TriggerGameStarted ") + RunLeastFormsBool(instant));
-}
-
-void cAnimationController::TriggerCharacterChange(bool instant)
-{
-    RunCallLogAdd(std::string("cAnimationController.TriggerCharacterChange ") + RunLeastFormsBool(instant));
-}
-
-void cAnimationController::TriggerAnimation(eType type)
-{
-    RunCallLogAdd("cAnimationController.TriggerAnimation " + std::to_string(static_cast<int32_t>(type)));
-}
-
-void cAnimationController::ContinueGame()
-{
-    RunCallLogAdd("cAnimationController.ContinueGame");
-}
-
-void cAnimationController::ResetGame()
-{
-    RunCallLogAdd("cAnimationController.ResetGame");
-    m_bJumping = false;
-    m_bSliding = false;
-}
-
-void cAnimationController::DisableParachute()
-{
-    RunCallLogAdd("cAnimationController.DisableParachute");
-}
-
-void cAnimationController::SetShooting(bool shooting)
-{
-    RunCallLogAdd(std::string("cAnimationController.SetShooting ") + RunLeastFormsBool(shooting));
-}
-
-void cAnimationController::RegisterManagedClass()
+void cInputManager::RegisterManagedClass()
 {
     using namespace Managed;
-    using A = cAnimationController;
-    const uint16_t state = kFieldPublic | kFieldNotSerialized;
-    ClassBuilder<A>(kGameAssemblyFileName, "", "cAnimationController", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_CharacterAnimator", &A::m_CharacterAnimator)
-        .Field("m_ParachuteAnimator", &A::m_ParachuteAnimator)
-        .Field("m_bJumping", &A::m_bJumping, state)
-        .Field("m_bSliding", &A::m_bSliding, state)
-        .Field("m_bRunnerIdleOnStart", &A::m_bRunnerIdleOnStart, state)
-        .Field("m_fLaneSwitchTime", &A::m_fLaneSwitchTime, state)
-        .Field("m_CharacterController", &A::m_CharacterController, state)
-        .Method<&A::StartIntroRun>("StartIntroRun")
-        .Method<&A::IsJumping>("IsJumping")
-        .Method<&A::IsSliding>("IsSliding")
-        .Method<&A::TriggerGameStarted>("TriggerGameStarted")
-        .Method<&A::ContinueGame>("ContinueGame")
-        .Method<&A::ResetGame>("ResetGame")
+    ClassBuilder<cInputManager>(kGameAssemblyFileName, "", "cInputManager", ClassOf<OrvexEngine::MonoBehaviour>())
+        .Field("m_Resets", &cInputManager::m_Resets, kFieldPrivate | kFieldNotSerialized)
+        .Method<&cInputManager::ResetInput>("ResetInput")
         .Done();
 }
 

@@ -108,6 +108,15 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     void ChangeAmbient(eEnvironment env);
     void ResetGame();
     void ReloadCharacterSounds(bool bKid, bool bMale, eRunner runner);
+    // The current character's voices and steps (recorded: a count of each).
+    int32_t m_CharacterJumpSounds = 0;
+    int32_t m_CharacterImpactSounds = 0;
+    int32_t m_CharacterFallSounds = 0;
+    int32_t m_FootstepSounds = 0;
+    void PlayCharacterJumpSound() { ++m_CharacterJumpSounds; }
+    void PlayCharacterImpactSound() { ++m_CharacterImpactSounds; }
+    void PlayCharacterFallSound() { ++m_CharacterFallSounds; }
+    void PlayFootstepSound() { ++m_FootstepSounds; }
 
     static void RegisterManagedClass();
 };
