@@ -54,6 +54,8 @@ struct cDrone : OrvexEngine::MonoBehaviour
     void Jump() { ++m_Jumps; }
     void TriggerSlideVariation() { ++m_SlideVariations; }
     void PlayTurnSound() {}
+    // The drone takes the runner's hit (written down).
+    void ReactToCollision();
 
     static void RegisterManagedClass();
 };

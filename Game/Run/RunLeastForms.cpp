@@ -11,7 +11,6 @@
 #include "Game/Run/InputManager.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/RunCallLog.h"
-#include "Game/Run/Runner.h"
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/TutorialManager.h"
@@ -30,49 +29,6 @@ const char* RunLeastFormsBool(bool value)
     return value ? "true" : "false";
 }
 } // namespace
-
-// cInputManager
-
-void cInputManager::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cInputManager>(kGameAssemblyFileName, "", "cInputManager", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_Resets", &cInputManager::m_Resets, kFieldPrivate | kFieldNotSerialized)
-        .Method<&cInputManager::ResetInput>("ResetInput")
-        .Done();
-}
-
-// cRunner
-
-float cRunner::GetDeathAnimationTime(eAnimationTime type) const
-{
-    const int32_t index = static_cast<int32_t>(type);
-    if (type == eAnimationTime::DEATH_LASER)
-        return 2.0f;
-    if (index < 0 || index > static_cast<int32_t>(eAnimationTime::DEATH_LASER) || m_fAnimationTime == nullptr ||
-        index >= m_fAnimationTime->m_Length)
-        return 3.0f;
-    return (*m_fAnimationTime)[index];
-}
-
-void cRunner::RegisterManagedClass()
-{
-    using namespace Managed;
-    using R = cRunner;
-    ClassBuilder<R>(kGameAssemblyFileName, "", "cRunner", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_fAnimationTime", &R::m_fAnimationTime)
-        .Field("m_CharacterMaterials", &R::m_CharacterMaterials)
-        .Field("m_GadgetAttachPoint", &R::m_GadgetAttachPoint)
-        .Field("m_RunnerMesh", &R::m_RunnerMesh)
-        .Field("m_PlayerCollider", &R::m_PlayerCollider)
-        .Field("m_GemMagnetTrigger", &R::m_GemMagnetTrigger)
-        .Field("m_GemJetpackTrigger", &R::m_GemJetpackTrigger)
-        .Field("m_FootstepEffects", &R::m_FootstepEffects)
-        .Field("m_bGunActive", &R::m_bGunActive, kFieldPrivate | kFieldNotSerialized)
-        .Method<&R::GetDeathAnimationTime>("GetDeathAnimationTime")
-        .Method<&R::SetGunActive>("SetGunActive")
-        .Done();
-}
 
 // cBoost
 
@@ -107,6 +63,11 @@ void cDrone::Deactivate(eDeactivationType type)
     m_fDroneActivationCooldown = 0.0f;
 }
 
+void cDrone::ReactToCollision()
+{
+    RunCallLogAdd("cDrone.ReactToCollision");
+}
+
 void cDrone::RegisterManagedClass()
 {
     using namespace Managed;
@@ -117,6 +78,7 @@ void cDrone::RegisterManagedClass()
         .Field("m_Animations", &cDrone::m_Animations, state)
         .Method<&cDrone::Deactivate>("Deactivate")
         .Method<&cDrone::PlayTurnSound>("PlayTurnSound")
+        .Method<&cDrone::ReactToCollision>("ReactToCollision")
         .Done();
 }
 
