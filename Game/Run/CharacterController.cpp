@@ -210,6 +210,9 @@ void cCharacterController::Update()
     if (game->m_bGamePaused)
         return;
     m_AnimationController = game->m_AnimationController;
+    // The game manager finds the sections manager in its own Start, which may run after ours.
+    if (!m_SectionsManager)
+        m_SectionsManager = game->m_SectionsManager;
 
     if (m_bDelayShaderSetup && m_RunnerObject && m_CharacterResource->get_isDone())
     {

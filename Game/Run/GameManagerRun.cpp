@@ -405,17 +405,23 @@ struct sGameRunStreak
     eMissionEventTypes missionEvent;
 };
 
+// Without the statistics component or the mission manager their part is skipped: the streak
+// closers also run outside a run (a mission set collected in the hub).
 void GameRunCloseStreak(const sGameRunStreak& streak)
 {
-    cSaveDataComponent_Stats* stats = GameRunStats();
+    cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance();
+    if (stats == nullptr)
+        return;
     const int32_t value = stats->GetIntStat(streak.stat, STATPERIOD_CURRENT_GAME);
     stats->IncrementStat(streak.stat, STATPERIOD_ALL_TIME, value);
     stats->HighScoreStatCheckAllPeriods(streak.highStat, value);
     stats->SetStat(streak.stat, STATPERIOD_MISSION_STATS, 0);
     stats->SetStat(streak.stat, STATPERIOD_CURRENT_GAME, 0);
-    cMissionManager* missions = GameRunNeed(cMissionManager::GetInstance());
-    missions->OnEvent(streak.missionEvent, 0, false);
-    missions->ResetMissionProgress(streak.missionEvent);
+    if (cMissionManager* missions = cMissionManager::GetInstance())
+    {
+        missions->OnEvent(streak.missionEvent, 0, false);
+        missions->ResetMissionProgress(streak.missionEvent);
+    }
 }
 } // namespace
 
@@ -502,6 +508,10 @@ void cGameManager::ContinueGame(eContinueStage stage)
     case eContinueStage::PLAY_RESURRECT_ANIMATION:
         m_CharacterController->SetRunnerEnabled(true);
         m_AnimationController->ContinueGame();
+        // The runner stands still, dead, while the resurrection plays. It was made alive at BEGIN,
+        // so it is marked dead first: a resurrection is no death (no statistics, no drone or
+        // button changes).
+        m_bRunnerDead = true;
         SetRunnerDead(true, eAnimationTime::COUNT);
         m_ContinueStage = eContinueStage::PLAY_RESURRECT_ANIMATION;
         break;

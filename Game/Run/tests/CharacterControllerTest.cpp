@@ -615,6 +615,19 @@ TEST_F(CharacterControllerRunTest, DeadPausedOrOutsideTheRunTheRunnerStaysPut)
     EXPECT_EQ(Progress(), 0.5f);
 }
 
+TEST_F(CharacterControllerRunTest, TakesTheSectionsManagerOnceTheGameManagerFoundIt)
+{
+    // The game manager finds the sections manager in its own Start, which may come after ours.
+    m_Game->m_SectionsManager = nullptr;
+    Frame();
+    EXPECT_EQ(Progress(), 0.0f);
+    m_Game->m_SectionsManager = m_Sections;
+    m_Sections->m_MainSection = MakeSection("Straight", Vector3f(0, 0, 0), 0.0f);
+    Frame();
+    EXPECT_NEAR(Progress(), kStep / 50.0f, 1e-6f);
+    EXPECT_NEAR(Position().z, kStep, 1e-4f);
+}
+
 // ---- Automatic pilot ----
 
 struct AutoMoveCase

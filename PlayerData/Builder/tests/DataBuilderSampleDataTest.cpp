@@ -21,7 +21,9 @@
 #include "Game/Run/Tweakables.h"
 #include "Game/World/SectionsManager.h"
 #include "ScriptApi/AnimationClasses.h"
+#include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/ManagedThread.h"
 #include "Platform/ManagedRuntime/XmlDocument.h"
 #include "Game/UI/PopupUnlockedMessage.h"
 #include "Game/UI/PopupWait.h"
@@ -144,7 +146,23 @@ protected:
         s_Built = BuildDataFolder(sources.string(), s_Folder.string(), {}, error);
         s_Error = error;
     }
-    static void TearDownTestSuite() { fs::remove_all(s_Folder); }
+    static void TearDownTestSuite()
+    {
+        fs::remove_all(s_Folder);
+        CollectScriptObjects();
+    }
+    // Script objects that own native records (a script's animation curves) free them in their
+    // finalizers; the build and the reads leave such objects behind. A conservative collection
+    // may keep one alive a round longer.
+    static void CollectScriptObjects()
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            Managed::GarbageCollect();
+            Managed::WaitForPendingFinalizers();
+            Managed::DrainMainThreadReleases();
+        }
+    }
 
     void SetUp() override { ASSERT_TRUE(s_Built) << s_Error; }
 
@@ -1906,6 +1924,7 @@ protected:
     {
         m_Level.reset();
         DataBuilderSampleScriptTest::TearDown();
+        CollectScriptObjects();
     }
 
     GameObject* Named(SInt64 pathID, const char* name) const
