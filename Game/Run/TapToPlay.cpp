@@ -46,8 +46,10 @@ void cTapToPlay::Start()
 {
     if (!m_TapArea)
         m_TapArea = GetComponent<RectTransform>();
+    // Without a UI manager taps are ignored anyway (ProcessInput), so its camera is not needed.
     if (!m_UICamera)
-        m_UICamera = Ref<cUIManager>(cUIManager::GetInstance())->m_UICamera;
+        if (cUIManager* ui = cUIManager::GetInstance())
+            m_UICamera = ui->m_UICamera;
     if (m_Buttons->m_Size == 0)
     {
         AddButtonsUnder(*this);
