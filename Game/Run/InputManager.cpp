@@ -123,56 +123,63 @@ void cInputManager::ResetInput()
     m_bMousePressed = false;
 }
 
-void cInputManager::ProcessTouchInput()
+cInputManager::eGesture cInputManager::JudgeTouch(const OrvexEngine::Touch* touch, bool judgeVanished, float threshold,
+                                                 Vector3& vSwipe)
 {
-    const float threshold = SwipeThreshold();
-    if (Input::get_touchCount() <= 0)
+    if (touch == nullptr)
     {
+        if (!judgeVanished || !m_bTouchBegun)
+            return GESTURE_NONE;
         // The finger left between frames: judge the gesture with the end last stored.
-        if (m_bTouchBegun)
-        {
-            m_bTouchBegun = false;
-            const Vector3 swipe = InputManagerSwipe(m_EndPosition, m_StartPosition);
-            if (InputManagerSquaredLength(swipe) < threshold)
-                TryShoot();
-            else
-                ProcessSwipe(swipe);
-        }
-        return;
+        m_bTouchBegun = false;
+        vSwipe = InputManagerSwipe(m_EndPosition, m_StartPosition);
+        return InputManagerSquaredLength(vSwipe) < threshold ? GESTURE_TAP : GESTURE_SWIPE;
     }
-    const OrvexEngine::Touch touch = Input::GetTouch(0);
-    switch (touch.get_phase())
+    switch (touch->get_phase())
     {
     case TouchPhase::Began:
-        m_StartPosition = InputManagerWiden(touch.get_position());
+        // An open gesture simply restarts.
+        m_StartPosition = InputManagerWiden(touch->get_position());
         m_bTouchBegun = true;
-        break;
+        return GESTURE_NONE;
     case TouchPhase::Moved:
     case TouchPhase::Stationary:
-        if (m_bTouchBegun)
+        if (!m_bTouchBegun)
+            return GESTURE_NONE;
+        m_EndPosition = InputManagerWiden(touch->get_position());
+        vSwipe = InputManagerSwipe(m_EndPosition, m_StartPosition);
+        // Fires during the move, strictly past the threshold; the rest of the touch does nothing.
+        if (InputManagerSquaredLength(vSwipe) > threshold)
         {
-            m_EndPosition = InputManagerWiden(touch.get_position());
-            const Vector3 swipe = InputManagerSwipe(m_EndPosition, m_StartPosition);
-            if (InputManagerSquaredLength(swipe) > threshold)
-            {
-                m_bTouchBegun = false;
-                ProcessSwipe(swipe);
-            }
+            m_bTouchBegun = false;
+            return GESTURE_SWIPE;
         }
-        break;
+        return GESTURE_NONE;
     case TouchPhase::Ended:
     case TouchPhase::Canceled:
-        if (m_bTouchBegun)
-        {
-            m_EndPosition = InputManagerWiden(touch.get_position());
-            m_bTouchBegun = false;
-            const Vector3 swipe = InputManagerSwipe(m_EndPosition, m_StartPosition);
-            if (InputManagerSquaredLength(swipe) < threshold)
-                TryShoot();
-            else
-                ProcessSwipe(swipe);
-        }
-        break;
+        if (!m_bTouchBegun)
+            return GESTURE_NONE;
+        m_EndPosition = InputManagerWiden(touch->get_position());
+        m_bTouchBegun = false;
+        vSwipe = InputManagerSwipe(m_EndPosition, m_StartPosition);
+        // A tap needs strictly less than the threshold.
+        return InputManagerSquaredLength(vSwipe) < threshold ? GESTURE_TAP : GESTURE_SWIPE;
+    }
+    return GESTURE_NONE;
+}
+
+void cInputManager::ProcessTouchInput()
+{
+    OrvexEngine::Touch first{};
+    const bool any = Input::get_touchCount() > 0;
+    if (any)
+        first = Input::GetTouch(0);
+    Vector3 swipe{};
+    switch (JudgeTouch(any ? &first : nullptr, true, SwipeThreshold(), swipe))
+    {
+    case GESTURE_NONE: break;
+    case GESTURE_SWIPE: ProcessSwipe(swipe); break;
+    case GESTURE_TAP: TryShoot(); break;
     }
 }
 
@@ -315,40 +322,13 @@ void cInputManager::ProcessTutorialTouchInput(cTutorialManager::eInput waitingFo
     // Unlike the run's path, a gesture whose finger vanished is not judged here.
     if (Input::get_touchCount() <= 0)
         return;
-    const float threshold = SwipeThreshold();
-    const OrvexEngine::Touch touch = Input::GetTouch(0);
-    switch (touch.get_phase())
+    const OrvexEngine::Touch first = Input::GetTouch(0);
+    Vector3 swipe{};
+    switch (JudgeTouch(&first, false, SwipeThreshold(), swipe))
     {
-    case TouchPhase::Began:
-        m_StartPosition = InputManagerWiden(touch.get_position());
-        m_bTouchBegun = true;
-        break;
-    case TouchPhase::Moved:
-    case TouchPhase::Stationary:
-        if (m_bTouchBegun)
-        {
-            m_EndPosition = InputManagerWiden(touch.get_position());
-            const Vector3 swipe = InputManagerSwipe(m_EndPosition, m_StartPosition);
-            if (InputManagerSquaredLength(swipe) > threshold)
-            {
-                m_bTouchBegun = false;
-                ProcessTutorialSwipe(swipe, waitingForInput);
-            }
-        }
-        break;
-    case TouchPhase::Ended:
-    case TouchPhase::Canceled:
-        if (m_bTouchBegun)
-        {
-            m_EndPosition = InputManagerWiden(touch.get_position());
-            m_bTouchBegun = false;
-            const Vector3 swipe = InputManagerSwipe(m_EndPosition, m_StartPosition);
-            if (InputManagerSquaredLength(swipe) < threshold)
-                TutorialTap(waitingForInput);
-            else
-                ProcessTutorialSwipe(swipe, waitingForInput);
-        }
-        break;
+    case GESTURE_NONE: break;
+    case GESTURE_SWIPE: ProcessTutorialSwipe(swipe, waitingForInput); break;
+    case GESTURE_TAP: TutorialTap(waitingForInput); break;
     }
 }
 

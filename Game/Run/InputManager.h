@@ -12,6 +12,7 @@
 
 #include "Game/Run/TutorialManager.h"
 #include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/Input.h"
 #include "ScriptApi/Ref.h"
 #include "ScriptApi/Vector3.h"
 
@@ -70,6 +71,19 @@ struct cInputManager : OrvexEngine::MonoBehaviour
     void ProcessTutorialKeyboardInput(cTutorialManager::eInput waitingForInput);
     void ProcessTutorialMouseInput(cTutorialManager::eInput waitingForInput);
     void ProcessTutorialSwipe(OrvexEngine::Vector3 vSwipe, cTutorialManager::eInput waitingForInput);
+
+    // What one frame of the touch gesture fired.
+    enum eGesture : int32_t
+    {
+        GESTURE_NONE = 0,
+        GESTURE_SWIPE = 1, // vSwipe holds the swipe
+        GESTURE_TAP = 2,
+    };
+    // One frame of the touch gesture given the frame's first touch (null: no touch at all): opens,
+    // follows and closes it against the squared threshold. judgeVanished: a gesture whose finger
+    // vanished is judged with the end last stored (the run's path; the tutorial's drops nothing and
+    // judges nothing then). Touches no engine object, so the benchmark calls it on recorded touches.
+    eGesture JudgeTouch(const OrvexEngine::Touch* touch, bool judgeVanished, float threshold, OrvexEngine::Vector3& vSwipe);
 
     // The swipe's dominant axis: |x| > |y| is horizontal, otherwise (a diagonal too) vertical; the
     // zero vector has no direction (false).
