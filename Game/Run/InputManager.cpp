@@ -11,7 +11,6 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Input.h"
 
-#include <cmath>
 
 using OrvexEngine::Input;
 using OrvexEngine::KeyCode;
@@ -20,21 +19,6 @@ using OrvexEngine::Vector3;
 
 namespace
 {
-float InputManagerSquaredLength(Vector3 v)
-{
-    return v.x * v.x + v.y * v.y + v.z * v.z;
-}
-
-Vector3 InputManagerWiden(OrvexEngine::Vector2 position)
-{
-    return Vector3{position.x, position.y, 0.0f};
-}
-
-Vector3 InputManagerSwipe(Vector3 end, Vector3 start)
-{
-    return Vector3{end.x - start.x, end.y - start.y, end.z - start.z};
-}
-
 // The awaited prompt that a swipe in that direction satisfies.
 cTutorialManager::eInput InputManagerPromptFor(cInputManager::eDirection direction)
 {
@@ -123,51 +107,6 @@ void cInputManager::ResetInput()
     m_bMousePressed = false;
 }
 
-cInputManager::eGesture cInputManager::JudgeTouch(const OrvexEngine::Touch* touch, bool judgeVanished, float threshold,
-                                                 Vector3& vSwipe)
-{
-    if (touch == nullptr)
-    {
-        if (!judgeVanished || !m_bTouchBegun)
-            return GESTURE_NONE;
-        // The finger left between frames: judge the gesture with the end last stored.
-        m_bTouchBegun = false;
-        vSwipe = InputManagerSwipe(m_EndPosition, m_StartPosition);
-        return InputManagerSquaredLength(vSwipe) < threshold ? GESTURE_TAP : GESTURE_SWIPE;
-    }
-    switch (touch->get_phase())
-    {
-    case TouchPhase::Began:
-        // An open gesture simply restarts.
-        m_StartPosition = InputManagerWiden(touch->get_position());
-        m_bTouchBegun = true;
-        return GESTURE_NONE;
-    case TouchPhase::Moved:
-    case TouchPhase::Stationary:
-        if (!m_bTouchBegun)
-            return GESTURE_NONE;
-        m_EndPosition = InputManagerWiden(touch->get_position());
-        vSwipe = InputManagerSwipe(m_EndPosition, m_StartPosition);
-        // Fires during the move, strictly past the threshold; the rest of the touch does nothing.
-        if (InputManagerSquaredLength(vSwipe) > threshold)
-        {
-            m_bTouchBegun = false;
-            return GESTURE_SWIPE;
-        }
-        return GESTURE_NONE;
-    case TouchPhase::Ended:
-    case TouchPhase::Canceled:
-        if (!m_bTouchBegun)
-            return GESTURE_NONE;
-        m_EndPosition = InputManagerWiden(touch->get_position());
-        m_bTouchBegun = false;
-        vSwipe = InputManagerSwipe(m_EndPosition, m_StartPosition);
-        // A tap needs strictly less than the threshold.
-        return InputManagerSquaredLength(vSwipe) < threshold ? GESTURE_TAP : GESTURE_SWIPE;
-    }
-    return GESTURE_NONE;
-}
-
 void cInputManager::ProcessTouchInput()
 {
     OrvexEngine::Touch first{};
@@ -209,9 +148,9 @@ void cInputManager::ProcessMouseInput()
         return;
     }
     const Vector3 position = Input::get_mousePosition();
-    const Vector3 swipe = InputManagerSwipe(position, m_StartPosition);
+    const Vector3 swipe = Swipe(position, m_StartPosition);
     // A drag fires at the threshold itself, unlike a touch move.
-    if (InputManagerSquaredLength(swipe) >= SwipeThreshold())
+    if (SquaredLength(swipe) >= SwipeThreshold())
     {
         m_EndPosition = position;
         m_bMousePressed = false;
@@ -226,26 +165,6 @@ void cInputManager::ProcessMouseInput()
     {
         m_bMousePressed = false; // the release was missed
     }
-}
-
-bool cInputManager::SwipeDirection(Vector3 vSwipe, eDirection& direction)
-{
-    if (std::fabs(vSwipe.x) > std::fabs(vSwipe.y))
-    {
-        direction = vSwipe.x > 0.0f ? DIRECTION_RIGHT : DIRECTION_LEFT;
-        return true;
-    }
-    if (vSwipe.y > 0.0f)
-    {
-        direction = DIRECTION_UP;
-        return true;
-    }
-    if (vSwipe.y < 0.0f)
-    {
-        direction = DIRECTION_DOWN;
-        return true;
-    }
-    return false;
 }
 
 void cInputManager::ProcessSwipe(Vector3 vSwipe)
@@ -384,8 +303,8 @@ void cInputManager::ProcessTutorialMouseInput(cTutorialManager::eInput waitingFo
         return;
     }
     const Vector3 position = Input::get_mousePosition();
-    const Vector3 swipe = InputManagerSwipe(position, m_StartPosition);
-    if (InputManagerSquaredLength(swipe) >= SwipeThreshold())
+    const Vector3 swipe = Swipe(position, m_StartPosition);
+    if (SquaredLength(swipe) >= SwipeThreshold())
     {
         m_EndPosition = position;
         m_bMousePressed = false;

@@ -92,6 +92,13 @@ struct cInputManager : OrvexEngine::MonoBehaviour
     static void RegisterManagedClass();
 
 private:
+    // Positions are widened with z = 0, so a swipe's length lies in x and y.
+    static float SquaredLength(OrvexEngine::Vector3 v) { return v.x * v.x + v.y * v.y; }
+    static OrvexEngine::Vector3 Widen(OrvexEngine::Vector2 p) { return OrvexEngine::Vector3{p.x, p.y, 0.0f}; }
+    static OrvexEngine::Vector3 Swipe(OrvexEngine::Vector3 end, OrvexEngine::Vector3 start)
+    {
+        return OrvexEngine::Vector3{end.x - start.x, end.y - start.y, end.z - start.z};
+    }
     float SwipeThreshold() const;
     cTutorialManager& Tutorial() const;
     // A tap of the tutorial path: at a prompt only an awaited TAP counts (no shot); between
@@ -100,3 +107,69 @@ private:
     void AcceptPrompt();
 };
 void RegisterManagedClass(cInputManager::eDirection*);
+
+// The per-frame judgement, inline: it runs once a frame and on every recorded touch of the benchmark.
+inline cInputManager::eGesture cInputManager::JudgeTouch(const OrvexEngine::Touch* touch, bool judgeVanished, float threshold,
+                                                 OrvexEngine::Vector3& vSwipe)
+{
+    if (touch == nullptr)
+    {
+        if (!judgeVanished || !m_bTouchBegun)
+            return GESTURE_NONE;
+        // The finger left between frames: judge the gesture with the end last stored.
+        m_bTouchBegun = false;
+        vSwipe = Swipe(m_EndPosition, m_StartPosition);
+        return SquaredLength(vSwipe) < threshold ? GESTURE_TAP : GESTURE_SWIPE;
+    }
+    switch (touch->get_phase())
+    {
+    case OrvexEngine::TouchPhase::Began:
+        // An open gesture simply restarts.
+        m_StartPosition = Widen(touch->get_position());
+        m_bTouchBegun = true;
+        return GESTURE_NONE;
+    case OrvexEngine::TouchPhase::Moved:
+    case OrvexEngine::TouchPhase::Stationary:
+        if (!m_bTouchBegun)
+            return GESTURE_NONE;
+        m_EndPosition = Widen(touch->get_position());
+        vSwipe = Swipe(m_EndPosition, m_StartPosition);
+        // Fires during the move, strictly past the threshold; the rest of the touch does nothing.
+        if (SquaredLength(vSwipe) > threshold)
+        {
+            m_bTouchBegun = false;
+            return GESTURE_SWIPE;
+        }
+        return GESTURE_NONE;
+    case OrvexEngine::TouchPhase::Ended:
+    case OrvexEngine::TouchPhase::Canceled:
+        if (!m_bTouchBegun)
+            return GESTURE_NONE;
+        m_EndPosition = Widen(touch->get_position());
+        m_bTouchBegun = false;
+        vSwipe = Swipe(m_EndPosition, m_StartPosition);
+        // A tap needs strictly less than the threshold.
+        return SquaredLength(vSwipe) < threshold ? GESTURE_TAP : GESTURE_SWIPE;
+    }
+    return GESTURE_NONE;
+}
+
+inline bool cInputManager::SwipeDirection(OrvexEngine::Vector3 vSwipe, eDirection& direction)
+{
+    if ((vSwipe.x < 0.0f ? -vSwipe.x : vSwipe.x) > (vSwipe.y < 0.0f ? -vSwipe.y : vSwipe.y))
+    {
+        direction = vSwipe.x > 0.0f ? DIRECTION_RIGHT : DIRECTION_LEFT;
+        return true;
+    }
+    if (vSwipe.y > 0.0f)
+    {
+        direction = DIRECTION_UP;
+        return true;
+    }
+    if (vSwipe.y < 0.0f)
+    {
+        direction = DIRECTION_DOWN;
+        return true;
+    }
+    return false;
+}
