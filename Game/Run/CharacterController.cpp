@@ -93,6 +93,15 @@ constexpr std::array<const char*, CHARACTER_COUNT> kCharacterControllerRunnerNam
     "Brisko_Swimsuit", "VerAvur_Wrestler", "Dudazez_Formal",
 };
 
+// A plain pointer the controller uses without a test: missing, it raises the null-reference
+// exception as a script's member access would (the engine logs it and the frame goes on).
+template <typename T> T* CharacterControllerNeed(T* pointer)
+{
+    if (pointer == nullptr)
+        OrvexEngine::Binding::RaiseNullReference();
+    return pointer;
+}
+
 Ref<OrvexEngine::GameObject> CharacterControllerAsGameObject(Ref<OrvexEngine::Object> object)
 {
     return static_cast<OrvexEngine::GameObject*>(
@@ -214,12 +223,12 @@ void cCharacterController::Update()
     if (!m_SectionsManager)
         m_SectionsManager = game->m_SectionsManager;
 
-    if (m_bDelayShaderSetup && m_RunnerObject && m_CharacterResource->get_isDone())
+    if (m_bDelayShaderSetup && m_RunnerObject && CharacterControllerNeed(m_CharacterResource)->get_isDone())
     {
         m_bDelayShaderSetup = false;
         SetCharacterShader(m_CharacterSelected);
     }
-    if (!m_RunnerObject && m_CharacterResource->get_isDone())
+    if (!m_RunnerObject && CharacterControllerNeed(m_CharacterResource)->get_isDone())
         CreateCharacterModel();
     if (m_Character != m_CharacterSelected && !game->m_bRunnerMode)
     {
@@ -436,10 +445,13 @@ bool cCharacterController::TryMove(eDirection direction, bool bManual)
     if (!IsLaneAvailable(direction, jumping, m_CurrentLane != m_TargetLane))
         return false;
     cGameManager* game = m_GameManager.operator->();
-    if (sliding)
-        game->m_AudioManager->TryPlaySound(SWIPE_IN_SLIDE, cAudioManager::kNoDelay, true);
-    else if (jumping)
-        game->m_AudioManager->TryPlaySound(SWIPE_IN_AIR, cAudioManager::kNoDelay, true);
+    if (game->m_AudioManager != nullptr)
+    {
+        if (sliding)
+            game->m_AudioManager->TryPlaySound(SWIPE_IN_SLIDE, cAudioManager::kNoDelay, true);
+        else if (jumping)
+            game->m_AudioManager->TryPlaySound(SWIPE_IN_AIR, cAudioManager::kNoDelay, true);
+    }
 
     const eLane previousTarget = m_TargetLane;
     eLane newTarget = previousTarget;
@@ -685,7 +697,7 @@ void cCharacterController::SwitchCloakEffect(bool enable, bool)
         OrvexEngine::Material* material = MaterialAt(materials, i);
         if (enable)
         {
-            material->set_shader(m_GameManager->m_BoostsManager->GetCloakShader(0, false).Get());
+            material->set_shader(CharacterControllerNeed(m_GameManager->m_BoostsManager)->GetCloakShader(0, false).Get());
             if (m_GameManager->m_bLowQuality)
                 SetLowQualityFloats(material);
         }
@@ -708,7 +720,7 @@ Ref<OrvexEngine::Transform> cCharacterController::AttachGadget(eBoosts boost, in
     {
         m_AttachParent = AttachPoint(eGadgetAttachPoint::LEFT_FOREARM);
         Managed::Array<OrvexEngine::Material*>* materials = RunnerMaterials();
-        Ref<OrvexEngine::Shader> cloak = m_GameManager->m_BoostsManager->GetCloakShader(0, false);
+        Ref<OrvexEngine::Shader> cloak = CharacterControllerNeed(m_GameManager->m_BoostsManager)->GetCloakShader(0, false);
         for (int32_t i = 0; materials != nullptr && i < materials->m_Length; ++i)
             MaterialAt(materials, i)->set_shader(cloak.Get());
         break;
@@ -856,7 +868,7 @@ Ref<cDrone> cCharacterController::GetDrone()
 
 bool cCharacterController::IsJetpackActive()
 {
-    return static_cast<bool>(m_GameManager->m_BoostsManager->IsBoostActive(BOOST_JETPACK));
+    return static_cast<bool>(CharacterControllerNeed(m_GameManager->m_BoostsManager)->IsBoostActive(BOOST_JETPACK));
 }
 
 Ref<OrvexEngine::Transform> cCharacterController::AttachPoint(eGadgetAttachPoint point)

@@ -114,6 +114,14 @@ cSection* GameRunMainSection(cSectionsManager* sections)
     return sections->m_MainSection.operator->();
 }
 
+// The main section's area, NOT_SET before the track has a section: a level may start its run
+// before its first section exists, and then no area counts.
+eEnvironment GameRunMainArea(cSectionsManager* sections)
+{
+    cSection* main = sections->m_MainSection.Get();
+    return sections->m_MainSection ? main->m_EnvironmentType : eEnvironment::NOT_SET;
+}
+
 // The statistic of `runner` counted for a run with it; -1 for none.
 int32_t GameRunCharacterStat(int32_t runner)
 {
@@ -190,7 +198,7 @@ void cGameManager::PrepareStartRun()
         stats->IncrementStatAllPeriods(stat, 1);
     cSaveDataPlayer* player = GameRunPlayerRecord();
     player->IncrementSocialButtonRunCounter();
-    switch (GameRunMainSection(m_SectionsManager.operator->())->m_EnvironmentType)
+    switch (GameRunMainArea(m_SectionsManager.operator->()))
     {
     case eEnvironment::SNOW: GameRunIncrement(INTSTAT_STARTING_AREA_SNOW); break;
     case eEnvironment::TOWN: GameRunIncrement(INTSTAT_STARTING_AREA_TOWN); break;
@@ -295,7 +303,7 @@ void cGameManager::AddDistance(float fDistance)
     m_fDistancePerRunNoGems += fDistance;
     if (!GameRunNeed(m_BoostsManager)->IsBoostActive(BOOST_COUNT))
         m_fDistancePerRunNoGadgets += fDistance;
-    switch (GameRunMainSection(m_SectionsManager.operator->())->m_EnvironmentType)
+    switch (GameRunMainArea(m_SectionsManager.operator->()))
     {
     case eEnvironment::JUNGLE:
         m_fDistanceJunglePerRun += fDistance;
@@ -372,7 +380,7 @@ void cGameManager::UpdateGemsCollected(int32_t increase, eGemType gemType)
     if (GameRunNeed(m_BoostsManager)->IsBoostActive(BOOST_MAGNET))
         GameRunIncrement(INTSTAT_GEMS_WITH_MAGNET, total);
 
-    const eEnvironment environment = GameRunMainSection(m_SectionsManager.operator->())->m_EnvironmentType;
+    const eEnvironment environment = GameRunMainArea(m_SectionsManager.operator->());
     // Per area (jungle, town, snow, base), then per colour: the colour's own statistic and its
     // four areas.
     static const eIntStats kAreaStats[] = {INTSTAT_GEMS_JUNGLE_COLLECTED, INTSTAT_GEMS_TOWN_COLLECTED,
@@ -463,12 +471,13 @@ void cGameManager::SetRunnerDead(bool bDead, eAnimationTime deathType)
         if (m_CharacterController->m_CharacterSelected == DrRovararEriver)
             GameRunNeed(m_AudioManager)->StopSound(WHEELCHAIR_LOOP, true);
         GameRunIncrement(INTSTAT_DEATHS);
-        cSection* main = GameRunMainSection(m_SectionsManager.operator->());
-        if (main->m_Type == TYPE_TURN_BOTH)
+        cSectionsManager* sections = m_SectionsManager.operator->();
+        cSection* main = sections->m_MainSection ? sections->m_MainSection.Get() : nullptr;
+        if (main != nullptr && main->m_Type == TYPE_TURN_BOTH)
             GameRunIncrement(INTSTAT_DEATHS_BY_T_JUNCTION);
         if (deathType == eAnimationTime::DEATH_LASER)
         {
-            const bool lava = (main->m_SectionNumberFromName == 7 || main->m_SectionNumberFromName == 8) &&
+            const bool lava = main != nullptr && (main->m_SectionNumberFromName == 7 || main->m_SectionNumberFromName == 8) &&
                               main->m_EnvironmentType == eEnvironment::BASE;
             GameRunIncrement(lava ? INTSTAT_DEATHS_BY_LAVA : INTSTAT_DEATHS_BY_LASER);
         }
@@ -599,7 +608,9 @@ void cGameManager::OnApplicationPause(bool pauseStatus)
 {
     if (cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance(); stats != nullptr && pauseStatus)
         stats->IncrementStatAllPeriods(INTSTAT_TIMES_APPLICATION_PAUSED, 1);
-    if (GameRunNeed(QuilApp::GetInstance())->IsOtherAudioPlaying())
+    // Without the app plugin nothing else is known to play: a level loaded on its own still
+    // pauses and resumes.
+    if (QuilApp* app = QuilApp::GetInstance(); app != nullptr && app->IsOtherAudioPlaying())
     {
         if (m_bMusicEnabled)
             ToggleMusic();

@@ -192,10 +192,11 @@ void cTweakables::SetStartingArea(eEnvironment area)
 void cTweakables::UpdateStartingAreas()
 {
     ++s_StartingAreaUpdates;
-    // Saves run without a store (tests, early boot): the refresh waits for the next save rather
-    // than failing the save that called it.
+    // A save runs before the store exists or has started (tests, the boot's first frame), when the
+    // store kit cannot answer for its goods yet: the refresh waits for a later save rather than
+    // raising out of this one, which would leave the records after the player's unsaved.
     Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
-    if (store == nullptr || store->IsWaitingForKestroSync())
+    if (store == nullptr || !store->HasKestroBeenInitialised() || store->IsWaitingForKestroSync())
         return;
     const struct
     {

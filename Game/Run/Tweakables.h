@@ -153,7 +153,8 @@ struct cTweakables : OrvexEngine::MonoBehaviour
     // Stores the area under "backup_starting_area".
     static void SetStartingArea(eEnvironment area);
     // "backup_starting_area" from the first equipped starting-area item (none: unchanged);
-    // nothing while the store waits for its sync. Called after the player's record is saved.
+    // nothing without a started store or while it waits for its sync. Called after the player's
+    // record is saved.
     static void UpdateStartingAreas();
 
     static void RegisterManagedClass();

@@ -65,6 +65,9 @@ void cSectionsManager::PrepareGameStart()
 void cSectionsManager::PrepareTutorialStartSections()
 {
     ++m_PrepareTutorialStartCalls;
+    // The tutorial's start sections hand the run's preparation back to the game manager.
+    if (cGameManager* game = cGameManager::GetInstance())
+        game->PrepareStartRun();
 }
 
 void cSectionsManager::SwitchMainLightOnEnvironment()

@@ -68,6 +68,7 @@ struct cSectionsManager : OrvexEngine::MonoBehaviour
     bool IsEnvironmentLoaded() const { return true; }
     void ResetGame();
     void PrepareGameStart();
+    // Lays out nothing yet; then the game manager's PrepareStartRun, as the tutorial start does.
     void PrepareTutorialStartSections();
     void SwitchMainLightOnEnvironment();
 

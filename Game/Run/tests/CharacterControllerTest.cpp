@@ -8,6 +8,7 @@
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/Drone.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/RunCallLog.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/Weapon.h"
@@ -34,12 +35,16 @@
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AsyncOperationInternalCalls.h"
+#include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
 #include "ScriptApi/Transform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -501,6 +506,26 @@ TEST_F(CharacterControllerRunTest, TheLaneRayReadsTheHitBlockersTag)
     EXPECT_TRUE(m_Controller->IsLaneAvailable(C::DIRECTION_RIGHT, false, false));
 }
 
+TEST_F(CharacterControllerRunTest, SwipesInTheAirOrSlidingSoundWhenThereIsAnAudioManager)
+{
+    Frame();
+    ::GameObject* animated = CreateGameObject("Animated", 1, 0, "Transform", "Animator", nullptr);
+    m_Made.push_back(animated->GetInstanceID());
+    m_Animation->m_CharacterAnimator = WrapComponent<OrvexEngine::Animator>(*animated->GetComponentPtrAtIndex(1));
+    ASSERT_TRUE(m_Animation->m_CharacterAnimator);
+    m_Animation->m_bJumping = true;
+    ASSERT_TRUE(m_Controller->TryMoveRight(true));
+    EXPECT_EQ(m_Audio->m_LastSound, static_cast<int32_t>(SWIPE_IN_AIR));
+    m_Animation->m_bJumping = false;
+    m_Animation->m_bSliding = true;
+    ASSERT_TRUE(m_Controller->TryMoveLeft(true));
+    EXPECT_EQ(m_Audio->m_LastSound, static_cast<int32_t>(SWIPE_IN_SLIDE));
+    // The audio manager is optional: without one the swipe still switches.
+    m_Game->m_AudioManager = nullptr;
+    EXPECT_TRUE(m_Controller->TryMoveLeft(true));
+    EXPECT_EQ(m_Controller->m_TargetLane, LANE_LEFT);
+}
+
 // ---- Track ----
 
 TEST_F(CharacterControllerRunTest, ProgressPastTheSectionsEndWrapsAndChangesTheMainSectionOnce)
@@ -838,5 +863,130 @@ TEST_F(CharacterControllerRunTest, ResetGamePutsTheRunnerBackOnTheMiddleLaneAtTh
     EXPECT_FALSE(gun.IsActive());
     EXPECT_TRUE(m_Runner->m_FootstepEffects->m_bEnabled);
     EXPECT_FALSE(drone->m_bActive);
+}
+
+// ---- Character model ----
+
+// Resource loads answered by the test: every "Characters/..." path gives the prefab, at once.
+OrvexEngine::GameObject*& StandInPrefab()
+{
+    static OrvexEngine::GameObject* prefab = nullptr;
+    return prefab;
+}
+std::vector<std::string>& StandInLoads()
+{
+    static std::vector<std::string> loads;
+    return loads;
+}
+Managed::ObjectHeader* StandInLoad(Managed::StringObject* path, Managed::ObjectHeader*)
+{
+    return Managed::StringToUTF8(path).rfind("Characters/", 0) == 0 ? StandInPrefab() : nullptr;
+}
+Managed::ObjectHeader* StandInLoadAsync(Managed::StringObject* path, Managed::ObjectHeader* type)
+{
+    StandInLoads().push_back(Managed::StringToUTF8(path));
+    auto* request = static_cast<OrvexEngine::ResourceRequest*>(Managed::ObjectNew(Managed::ClassOf<OrvexEngine::ResourceRequest>()));
+    request->m_Path = path;
+    request->m_Type = type;
+    return request;
+}
+bool StandInIsDone(ScriptingObjectPtr)
+{
+    return true;
+}
+
+// Puts stand-ins in internal-call slots for the test's length.
+class SlotStandIns
+{
+public:
+    void Put(const char* text, InternalCallFunction standIn)
+    {
+        InternalCallSlotBase* slot = InternalCallSlotBase::First();
+        while (slot != nullptr && std::strcmp(slot->GetText(), text) != 0)
+            slot = slot->Next();
+        ASSERT_NE(slot, nullptr) << text;
+        m_Put.push_back({slot, slot->Exchange(standIn)});
+    }
+    ~SlotStandIns()
+    {
+        for (auto it = m_Put.rbegin(); it != m_Put.rend(); ++it)
+            it->first->Exchange(it->second);
+    }
+
+private:
+    std::vector<std::pair<InternalCallSlotBase*, InternalCallFunction>> m_Put;
+};
+
+TEST_F(CharacterControllerRunTest, ALoadedModelIsPutUnderTheHolderWithItsEffectsAndVoice)
+{
+    // The prefab: a cRunner with seven attach points and a magnet trigger, like the box runner.
+    ::GameObject& prefab = Made("Prefab");
+    cRunner* runner = Add<cRunner>(prefab);
+    auto* points = static_cast<Managed::Array<OrvexEngine::GameObject*>*>(
+        Managed::ArrayNew(Managed::ClassOf<OrvexEngine::GameObject>(), 7));
+    for (int i = 0; i < 7; ++i)
+        (*points)[i] = Wrap(Made(("PrefabPoint" + std::to_string(i)).c_str(), &prefab));
+    runner->m_GadgetAttachPoint = points;
+    runner->m_PlayerCollider = (*points)[6];
+    runner->m_RunnerMesh = (*points)[0];
+    ::GameObject* magnet = CreateGameObject("PrefabMagnet", 1, 0, "Transform", "SphereCollider", nullptr);
+    magnet->GetTransform().SetParent(&prefab.GetTransform());
+    runner->m_GemMagnetTrigger = WrapComponent<OrvexEngine::SphereCollider>(*magnet->QueryComponent<Collider>());
+    StandInPrefab() = Wrap(prefab);
+    StandInLoads().clear();
+    SlotStandIns standIns;
+    standIns.Put("OrvexEngine.Resources::Load(System.String,System.Type)", reinterpret_cast<InternalCallFunction>(&StandInLoad));
+    standIns.Put("OrvexEngine.Resources::LoadAsync(System.String,System.Type)", reinterpret_cast<InternalCallFunction>(&StandInLoadAsync));
+    standIns.Put("OrvexEngine.AsyncOperation::get_isDone()", reinterpret_cast<InternalCallFunction>(&StandInIsDone));
+    std::vector<::GameObject*> sparkles;
+    for (int i = 0; i < 3; ++i)
+    {
+        sparkles.push_back(&Made(("Sparkle" + std::to_string(i)).c_str()));
+        OrvexEngine::GameObject* wrapper = Wrap(*sparkles.back());
+        Managed::ListAdd(m_Controller->m_GemPickupEffectInstance, &wrapper);
+    }
+    m_Controller->m_bInitShader = false; // the prefab has no materials
+    Frame();
+
+    // A character change outside the run: a new load, the change animation, and the old model
+    // stays until the animation swaps it.
+    m_Game->m_bRunnerMode = false;
+    RunCallLog().clear();
+    m_Controller->ChangeCharacter(RizozeRadiriz, true);
+    Frame();
+    EXPECT_EQ(StandInLoads(), (std::vector<std::string>{"Characters/RizozeRadiriz"}));
+    EXPECT_EQ(m_Controller->m_Character, RizozeRadiriz);
+    EXPECT_NE(std::find(RunCallLog().begin(), RunCallLog().end(), "cAnimationController.TriggerCharacterChange true"),
+              RunCallLog().end());
+    ::GameObject* oldModel = m_Holder->GetTransform().GetChild(0).GetGameObjectPtr();
+    EXPECT_TRUE(m_Controller->IsCharacterReady());
+
+    m_Controller->SwapCharacter();
+    // The sparkles wait on the controller while no model exists.
+    ::Transform* own = static_cast<::Transform*>(reinterpret_cast<::Object*>(m_Controller->get_transform()->m_CachedPtr));
+    for (::GameObject* sparkle : sparkles)
+        EXPECT_EQ(sparkle->GetTransform().GetParent(), own);
+    const int reloadsBefore = m_Audio->m_CharacterSoundReloads;
+    Frame(2);
+    ASSERT_TRUE(m_Controller->m_RunnerObject);
+    ::GameObject* model = static_cast<::GameObject*>(reinterpret_cast<::Object*>(m_Controller->m_RunnerObject->m_CachedPtr));
+    EXPECT_NE(model, oldModel);
+    EXPECT_NE(model, &prefab);
+    EXPECT_EQ(model->GetTransform().GetParent(), &m_Holder->GetTransform());
+    EXPECT_EQ(m_Controller->m_cRunnerScript->get_gameObject().Get(), m_Controller->m_RunnerObject.Get());
+    EXPECT_EQ(model->GetLayer(), 9) << "the layer named \"Player\"";
+    // The hip point is the player's collider; the sparkles sit on the back point.
+    Managed::Array<OrvexEngine::GameObject*>* modelPoints = m_Controller->m_cRunnerScript->m_GadgetAttachPoint;
+    EXPECT_EQ(m_Controller->m_PlayerCollider.Get(), (*modelPoints)[6]->get_transform().Get());
+    for (::GameObject* sparkle : sparkles)
+        EXPECT_EQ(ScriptingWrapperFor(sparkle->GetTransform().GetParent()), (*modelPoints)[0]->get_transform().Get());
+    // Magnet off; the animation controller drives the new model; RizozeRadiriz is an adult woman.
+    EXPECT_FALSE(dynamic_cast<::Collider*>(reinterpret_cast<::Object*>(m_Controller->m_cRunnerScript->m_GemMagnetTrigger->m_CachedPtr))->GetEnabled());
+    EXPECT_EQ(m_Animation->m_CharacterController.Get(), m_Controller);
+    EXPECT_FALSE(m_Controller->m_bIsRunnerKid);
+    EXPECT_FALSE(m_Controller->m_bIsRunnerMale);
+    EXPECT_EQ(m_Audio->m_CharacterSoundReloads, reloadsBefore + 1);
+    EXPECT_TRUE(m_Controller->IsCharacterReady());
+    StandInPrefab() = nullptr;
 }
 } // namespace CharacterControllerTesting

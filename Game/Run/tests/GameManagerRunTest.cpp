@@ -3,7 +3,9 @@
 // the laser deaths, the gem cloner on the game's catalogue, and Start's missing-reference lines.
 #include "Game/Run/tests/RunTestSupport.h"
 
+#include "Game/UI/UIPageGroup.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
+#include "Platform/ManagedRuntime/Dictionary.h"
 #include "ScriptApi/Vector3.h"
 
 #include <cmath>
@@ -53,6 +55,18 @@ protected:
     }
 
     void Run(int frames) { Step(frames); }
+
+    // The results page, visible in a group the UI manager knows it by.
+    void ShowResultsPage()
+    {
+        auto* group = static_cast<cUIPageGroup*>(Managed::ObjectNewConstructed(Managed::ClassOf<cUIPageGroup>()));
+        auto* page = static_cast<cUIPage*>(Managed::ObjectNewConstructed(Managed::ClassOf<cUIPage>()));
+        m_Handles.push_back(Managed::GCHandleNew(group));
+        m_Handles.push_back(Managed::GCHandleNew(page));
+        page->m_State = PAGE_STATE_VISIBLE;
+        Managed::DictionarySet(group->m_Pages, S("Results_Results"), page);
+        Managed::DictionarySet(m_UI->m_PageGroups, S("Results_Results"), group);
+    }
 };
 
 TEST_F(GameManagerRunTest, AFrameWorthLessThanAPointAddsNothingAndPointsAreTruncatedPerCall)
@@ -206,7 +220,17 @@ TEST_F(GameManagerRunTest, ARunGoesFromTheIntroThroughDeathAndTheContinueToTheRe
     Run(10);
     EXPECT_GT(m_Game->m_fDistancePerRun, distance);
 
-    m_Game->RestartGame();
+    // Game over again, then the results: once "Results_Results" shows, the track is rebuilt
+    // behind it.
+    m_Game->SetRunnerDead(true, eAnimationTime::DEATH_HIT);
+    Run(70);
+    EXPECT_FALSE(m_Game->IsRunnerMode());
+    EXPECT_GT(m_Game->m_fDistancePerRun, 0.0f) << "nothing restarts before the results show";
+    ShowResultsPage();
+    RunCallLog().clear();
+    Run(1);
+    EXPECT_TRUE(Logged("cAnimationController.TriggerGameStarted false"));
+    EXPECT_EQ(m_Audio->m_LastMusic, static_cast<int32_t>(eMusic::RESULTS));
     EXPECT_FALSE(m_Game->IsRunnerMode());
     EXPECT_TRUE(m_Game->IsRunnerAlive());
     EXPECT_EQ(m_Game->m_fDistancePerRun, 0.0f);
@@ -333,6 +357,43 @@ TEST_F(GameManagerStartTest, StartFindsTheLevelsObjects)
     EXPECT_EQ(m_Game->GetLightmapManager(), m_Lightmaps);
     EXPECT_TRUE(m_Game->m_pShootingManager);
     EXPECT_TRUE(m_Game->m_TutorialManager);
+    EXPECT_TRUE(Errors().empty()) << AllErrors();
+}
+} // namespace
+} // namespace RunTests
+
+namespace RunTests
+{
+namespace
+{
+// The level's run from the hub, as a player starts it: 600 fixed frames after StartIntroRun on
+// a track without sections yet (the path keeps the runner's position and heading; the distance,
+// score and speed count; no area does).
+class GameManagerLevelRunTest : public RunTest
+{
+};
+
+TEST_F(GameManagerLevelRunTest, SixHundredFramesFromTheIntroRunForwardWithDistanceScoreAndSpeed)
+{
+    MakeLevel(false);
+    Step(); // Start
+    ASSERT_EQ(cGameManager::GetInstance(), m_Game);
+    m_Game->StartIntroRun();
+    Step(600);
+    EXPECT_TRUE(m_Game->IsRunnerMode());
+    EXPECT_TRUE(m_Game->IsRunnerAlive());
+    EXPECT_GT(m_Game->m_fDistancePerRun, 0.0f);
+    EXPECT_GT(Stat(INTSTAT_POINTS_SCORED), 0);
+    EXPECT_GT(m_Game->m_fCurrentRunnerSpeed, kStartSpeed);
+    EXPECT_LE(m_Game->m_fCurrentRunnerSpeed, kMaximumSpeeds[0]);
+    // No section yet: the path leaves the position and heading as they are; the distance counts.
+    const OrvexEngine::Vector3 position = m_Controller->get_transform()->get_position();
+    const OrvexEngine::Vector3 heading = m_Controller->get_transform()->get_eulerAngles();
+    EXPECT_EQ(position.x, 0.0f);
+    EXPECT_EQ(position.z, 0.0f);
+    EXPECT_EQ(heading.y, 0.0f);
+    EXPECT_EQ(Stat(INTSTAT_DISTANCE_RUN), static_cast<int>(m_Game->m_fDistancePerRun));
+    EXPECT_EQ(Stat(INTSTAT_DISTANCE_RUN_JUNGLE), 0) << "no area without a section";
     EXPECT_TRUE(Errors().empty()) << AllErrors();
 }
 } // namespace

@@ -133,7 +133,6 @@ protected:
         m_App = AddScript<QuilApp>(services);
         m_Audio = AddScript<cAudioManager>(services);
         m_Counter = AddScript<cStartCounter>(services);
-        m_Popups = nullptr;
         services.Activate();
         // The level-up world the store's start makes: "mainLevel" with its two scores.
         KestroKit::LevelUp::World* world = KestroKit::LevelUp::World::New(S("mainWorld"));
@@ -358,7 +357,6 @@ protected:
     QuilApp* m_App = nullptr;
     cAudioManager* m_Audio = nullptr;
     cStartCounter* m_Counter = nullptr;
-    cPopupManager* m_Popups = nullptr;
     cGameManager* m_Game = nullptr;
     cLightmapManager* m_Lightmaps = nullptr;
     cSectionsManager* m_Sections = nullptr;

@@ -9,6 +9,10 @@
 #include "Game/Economy/tests/EconomyTestSupport.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Run/GameManager.h"
+#include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Files/PlayerFolders.h"
+
+#include <filesystem>
 
 #include <cmath>
 
@@ -125,7 +129,11 @@ TEST_F(TweakablesTest, AMaximumBelowTheStartSpeedStartsAtTheMaximum)
 
 TEST_F(TweakablesTest, TheMaximumSpeedFollowsTheEnvironmentCounterUntilTheTableEnds)
 {
-    cGameManager* game = Add<cGameManager>(Made("Game"));
+    // On an inactive object: only the instance is needed, not the game manager's Awake (which
+    // needs the time manager this world lacks).
+    ::GameObject& holder = Made("Game");
+    holder.Deactivate();
+    cGameManager* game = Add<cGameManager>(holder);
     cGameManager::s_Instance = game;
     cTweakables* tweakables = MakeTweakables();
     for (int32_t i = 0; i < kSpeedPerEnvironmentCount; ++i)
@@ -177,6 +185,7 @@ protected:
         StartQuilStore();
         m_Environment = std::make_unique<TweakablesEnvironment>();
         m_Manager = MakeStoreManager("Store manager");
+        m_Manager->m_KestroInitialised = true; // the started store the test made
     }
     void TearDown() override
     {
@@ -190,7 +199,18 @@ protected:
 
 TEST_F(TweakablesStartingAreaTest, TheFirstEquippedStartingAreaIsStoredAndNoneLeavesTheValue)
 {
+    StoreInventory::GiveItem("Starting_Area_Town", 1);
+    StoreInventory::EquipVirtualGood("Starting_Area_Town");
+    Step();
     cTweakables::SetStartingArea(eEnvironment::SNOW);
+    // Before the store has started it cannot answer for its goods: nothing changes, nothing raises.
+    m_Manager->m_KestroInitialised = false;
+    EXPECT_NO_THROW(cTweakables::UpdateStartingAreas());
+    EXPECT_EQ(TweakablesEnvironment::StartingArea(), 2);
+    m_Manager->m_KestroInitialised = true;
+    StoreInventory::UnEquipVirtualGood("Starting_Area_Town");
+    Step();
+
     cTweakables::UpdateStartingAreas();
     EXPECT_EQ(TweakablesEnvironment::StartingArea(), 2) << "nothing equipped: unchanged";
 
@@ -200,5 +220,32 @@ TEST_F(TweakablesStartingAreaTest, TheFirstEquippedStartingAreaIsStoredAndNoneLe
     ASSERT_TRUE(m_Manager->IsEquipped(S("Starting_Area_Town")));
     cTweakables::UpdateStartingAreas();
     EXPECT_EQ(TweakablesEnvironment::StartingArea(), 1);
+}
+
+// Saving the player's record is what refreshes the stored area.
+TEST_F(TweakablesStartingAreaTest, SavingThePlayersRecordStoresTheEquippedArea)
+{
+    char pattern[] = "/tmp/orvex-tweakables-saves-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    SetPlatformFolderRoot(root);
+    CreateFileSystemRegistry();
+    cSaveDataComponent_Player::s_Instance = nullptr;
+    auto* player = static_cast<cSaveDataComponent_Player*>(Managed::ObjectNewConstructed(Managed::ClassOf<cSaveDataComponent_Player>()));
+    const Managed::GCHandle handle = Managed::GCHandleNew(player);
+    player->m_SaveKey = S("player");
+    player->Awake();
+    cTweakables::SetStartingArea(eEnvironment::SNOW);
+
+    StoreInventory::GiveItem("Starting_Area_Town", 1);
+    StoreInventory::EquipVirtualGood("Starting_Area_Town");
+    Step();
+    EXPECT_TRUE(player->SaveFile(S("tweakables_player.qvg")));
+    EXPECT_EQ(TweakablesEnvironment::StartingArea(), 1);
+
+    cSaveDataComponent_Player::s_Instance = nullptr;
+    Managed::GCHandleFree(handle);
+    DestroyFileSystemRegistry();
+    std::filesystem::remove_all(root);
 }
 } // namespace KestroKit

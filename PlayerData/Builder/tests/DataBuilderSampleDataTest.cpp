@@ -18,6 +18,7 @@
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Runner.h"
+#include "Game/Run/RunnerEffects.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/SectionsManager.h"
 #include "ScriptApi/AnimationClasses.h"
@@ -67,6 +68,7 @@
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/Physics3DGlue/BoxCollider.h"
+#include "Runtime/Physics3DGlue/SphereCollider.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
@@ -2089,4 +2091,19 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
     ASSERT_EQ(script->m_GadgetAttachPoint->m_Length, static_cast<int>(eGadgetAttachPoint::COUNT));
     EXPECT_STREQ(reinterpret_cast<GameObject*>((*script->m_GadgetAttachPoint)[static_cast<int>(eGadgetAttachPoint::HIP_POINT)]->m_CachedPtr)->GetName(),
                  "Brisko Hip");
+}
+
+// What the character controller switches on a new model without a test: the gem magnet's trigger
+// (off until a magnet runs) and the footstep effects.
+TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
+{
+    auto* footstepEffects = Read<cFootstepEffects>(*m_Shared, 8115);
+    ASSERT_NE(footstepEffects, nullptr);
+    auto* script = Read<cRunner>(*m_Shared, 8102);
+    ASSERT_NE(script, nullptr);
+    auto* magnet = dynamic_cast<SphereCollider*>(Native(script->m_GemMagnetTrigger.Get()));
+    ASSERT_NE(magnet, nullptr);
+    EXPECT_TRUE(magnet->GetIsTrigger());
+    EXPECT_FALSE(magnet->GetEnabled());
+    EXPECT_EQ(script->m_FootstepEffects.Get(), footstepEffects);
 }
