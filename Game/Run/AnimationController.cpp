@@ -118,6 +118,11 @@ void cAnimationController::Awake()
 void cAnimationController::AssignAnimationControler(Ref<OrvexEngine::Animator> animator)
 {
     m_CharacterAnimator = animator;
+    if (m_ParachuteAnimator)
+        m_ParachuteAnimator->get_gameObject()->SetActive(false);
+    // A model without an Animator: nothing will be set, so nothing is hashed.
+    if (!animator)
+        return;
     m_ID_bSlide = AnimationControllerHash("bSlide");
     m_ID_TriggerJump = AnimationControllerHash("TriggerJump");
     m_ID_fJumpVariation = AnimationControllerHash("fJumpVariation");
@@ -143,8 +148,6 @@ void cAnimationController::AssignAnimationControler(Ref<OrvexEngine::Animator> a
     m_ID_fBaseTransitionVariation = AnimationControllerHash("fBaseTransitionVariation");
     m_ID_TriggerTransitionToBase = AnimationControllerHash("TriggerTransitionToBase");
     m_ID_TriggerParachuteAnimation = AnimationControllerHash("TriggerParachuteAnimation");
-    if (m_ParachuteAnimator)
-        m_ParachuteAnimator->get_gameObject()->SetActive(false);
 }
 
 bool cAnimationController::IsCurrentState(int32_t hash)
@@ -184,7 +187,18 @@ int32_t cAnimationController::WholeSlideSeconds(float seconds)
 
 void cAnimationController::Update()
 {
-    if (!m_CharacterAnimator || m_GameManager->IsGamePaused())
+    if (!m_CharacterAnimator)
+    {
+        // No model: the pending intro ends on the first unpaused frame.
+        cGameManager* game = cGameManager::GetInstance();
+        if (m_bIntroRunPending && game != nullptr && !game->IsGamePaused())
+        {
+            m_bIntroRunPending = false;
+            game->StartRun();
+        }
+        return;
+    }
+    if (m_GameManager->IsGamePaused())
         return;
     const sAnimationControllerStates& states = AnimationControllerStates();
     cGameManager* game = m_GameManager.operator->();
@@ -586,9 +600,7 @@ void cAnimationController::StartIntroRun()
         m_CharacterAnimator->SetBool(m_ID_bIntroRun, true);
         return;
     }
-    // No model yet: nothing would end the intro, so the run is handed over at once.
-    if (cGameManager* game = cGameManager::GetInstance())
-        game->StartRun();
+    m_bIntroRunPending = true;
 }
 
 void cAnimationController::SetLeftTurn(bool bTurn)
@@ -658,6 +670,7 @@ void cAnimationController::ResetAnimationTriggers()
 void cAnimationController::ResetGame()
 {
     RunCallLogAdd("cAnimationController.ResetGame");
+    m_bIntroRunPending = false;
     m_bJumping = false;
     m_bSliding = false;
     if (!m_CharacterAnimator)
@@ -740,8 +753,9 @@ void cAnimationController::RegisterManagedClass()
         .Field("m_fTouchWallTimer", &A::m_fTouchWallTimer, hidden)
         .Field("m_GameManager", &A::m_GameManager, hidden)
         .Field("m_bRessurectionPlayed", &A::m_bRessurectionPlayed, hidden)
+        .Field("m_bIntroRunPending", &A::m_bIntroRunPending, hidden)
         .Method<&A::Awake>("Awake")
-        .Method<&A::Update>("Update")
+        .Method<&A::Update>("Update", kMethodPrivate)
         .Method<&A::StartIntroRun>("StartIntroRun")
         .Method<&A::IsJumping>("IsJumping")
         .Method<&A::IsSliding>("IsSliding")

@@ -7,8 +7,8 @@
 // end of the intro run, of a character swap and of the resurrection.
 //
 // Without an Animator every request is refused silently and every query answers false (the one
-// exception: StartIntroRun hands the run over at once, as the intro's end would, so that a run
-// can start before a model is loaded). The managers it needs and finds missing raise the runtime's
+// exception: the intro run then reaches the track on the next unpaused frame, which hands the run
+// over as the intro's end would, so that a run can start before a model is loaded). The managers it needs and finds missing raise the runtime's
 // null reference, which stops the caller's frame.
 
 #include "ScriptApi/EngineObjects.h"
@@ -80,6 +80,7 @@ struct cAnimationController : OrvexEngine::MonoBehaviour
     float m_fTouchWallTimer = -1.0f;
     OrvexEngine::Ref<cGameManager> m_GameManager;
     bool m_bRessurectionPlayed = false;
+    bool m_bIntroRunPending = false; // an intro run asked for while no Animator is assigned
 
     void Awake();
     void Update();
