@@ -1,4 +1,4 @@
-// The run's least forms: cInputManager, cRunner, cBoost, cDrone,
+// The run's least forms: cBoost, cDrone,
 // cCharacterPerkManager, cShootingManager, cEasyMenu, cStartCounter, cTutorialManager and
 // cLoadingScreen (their issues complete each in its own file).
 #include "Game/GameClasses.h"
@@ -11,6 +11,7 @@
 #include "Game/Run/InputManager.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/RunCallLog.h"
+#include "Game/Run/Runner.h"
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/TutorialManager.h"

@@ -97,9 +97,7 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     int32_t m_CharacterSoundReloads = 0;
     // The runner's own sounds, counted (run-time state).
     int32_t m_GemSounds = 0;
-    int32_t m_FootstepSounds = 0;
     int32_t m_CharacterLandSounds = 0;
-    int32_t m_CharacterImpactSounds = 0;
     int32_t m_CharacterDrowningSounds = 0;
 
     // Registers itself with the game manager.

@@ -18,6 +18,7 @@
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Runner.h"
+#include "Game/Run/RunnerCollisions.h"
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/SectionsManager.h"
@@ -68,6 +69,8 @@
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/Physics3DGlue/BoxCollider.h"
+#include "Runtime/Physics3DGlue/CapsuleCollider.h"
+#include "Runtime/Physics3DGlue/Rigidbody.h"
 #include "Runtime/Physics3DGlue/SphereCollider.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
@@ -2183,6 +2186,73 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
                  "Brisko Hip");
 }
 
+// On the runner's straight path, in the order it meets them: the "Collision_Hit" crate across the
+// three lanes, the drowning water strip (layer 22) and the "Collision_Laser" gate between two
+// lane-blocker posts; the tag manager names the collision tags and the runner's layers; the box
+// runner's trigger is a kinematic capsule with the collision handler.
+TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTriggerAreThere)
+{
+    auto* tags = Only<TagManager>(*m_MainData);
+    ASSERT_NE(tags, nullptr);
+    const char* collisionTags[] = {"Collision_Hit", "Collision_Hit_Obstacle", "Collision_Hit_Crate", "Collision_Hit_Ignore_Slide",
+                                   "Collision_Stumble", "Collision_Stumble_Obstacle", "Collision_Fall", "Collision_Laser",
+                                   "Collision_Laser_Obstacle", "Pickup_Magnet", "Pickup_Jetpack", "Pickup_Cloak", "Pickup_SloMo",
+                                   "Pickup_MultiplierGadget", "Trigger_Helper_Slide", "Trigger_Helper_Jump", "Trigger_Helper_Pass"};
+    for (int i = 0; i < static_cast<int>(std::size(collisionTags)); ++i)
+        EXPECT_EQ(tags->TagToString(20001 + i), collisionTags[i]);
+    const std::pair<unsigned, const char*> layers[] = {{22, "DeathWater"}, {23, "LaneBlockers"}, {25, "Pickups"},
+                                                       {26, "Gems"}, {27, "SectionAnimations"}, {28, "ObstacleStatistics"},
+                                                       {29, "DailyLetters"}, {30, "LightSwitches"}, {31, "MysteryBox"}};
+    for (const auto& [layer, name] : layers)
+        EXPECT_EQ(tags->LayerToString(layer), name) << layer;
+
+    struct Obstacle
+    {
+        SInt64 pathID;
+        const char* name;
+        const char* tag;
+        unsigned layer;
+        float z;
+    };
+    const Obstacle obstacles[] = {{530, "Crate", "Collision_Hit", 0, 60.0f},
+                                  {540, "Water Strip", "Untagged", RUNNER_LAYER_WATER, 100.0f},
+                                  {550, "Laser Gate", "Collision_Laser", 0, 140.0f},
+                                  {560, "Laser Gate Post Left", "Untagged", RUNNER_LAYER_BLOCKER, 140.0f},
+                                  {570, "Laser Gate Post Right", "Untagged", RUNNER_LAYER_BLOCKER, 140.0f}};
+    for (const Obstacle& o : obstacles)
+    {
+        GameObject* object = Named(o.pathID, o.name);
+        ASSERT_NE(object, nullptr) << o.name;
+        EXPECT_EQ(tags->TagToString(object->GetTag()), o.tag) << o.name;
+        EXPECT_EQ(object->GetLayer(), o.layer) << o.name;
+        auto* box = dynamic_cast<BoxCollider*>(m_Level->At(o.pathID + 2));
+        ASSERT_NE(box, nullptr) << o.name;
+        EXPECT_FALSE(box->GetIsTrigger()) << o.name;
+        EXPECT_EQ(object->GetTransform().GetLocalPosition().z, o.z) << o.name;
+    }
+    // The crate and the gate cross all three lanes (x -2, 0, 2).
+    EXPECT_EQ(static_cast<GameObject*>(m_Level->At(530))->GetTransform().GetLocalScale().x, 6.0f);
+    EXPECT_EQ(static_cast<GameObject*>(m_Level->At(550))->GetTransform().GetLocalScale().x, 6.0f);
+
+    auto* runner = Read<cRunner>(*m_Shared, 8102);
+    ASSERT_NE(runner, nullptr);
+    auto* trigger = dynamic_cast<GameObject*>(Native(runner->m_PlayerCollider.Get()));
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_STREQ(trigger->GetName(), "Brisko Collider");
+    EXPECT_EQ(Scripts(*trigger), (std::vector<std::string>{"cRunnerCollisions"}));
+    auto* body = dynamic_cast<Rigidbody*>(m_Shared->At(8122));
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->GetIsKinematic());
+    auto* capsule = dynamic_cast<CapsuleCollider*>(m_Shared->At(8123));
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_TRUE(capsule->GetIsTrigger());
+    auto* collisions = Read<cRunnerCollisions>(*m_Shared, 8124);
+    ASSERT_NE(collisions, nullptr);
+    EXPECT_EQ(Native(collisions->m_Collider.Get()), capsule);
+    EXPECT_EQ(collisions->m_DefaultPelvisPositionY, 0.8f);
+    ASSERT_NE(Native(collisions->m_Pelvis.Get()), nullptr);
+}
+
 // What the character controller switches on a new model without a test: the gem magnet's trigger
 // (off until a magnet runs) and the footstep effects.
 TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
@@ -2197,3 +2267,4 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
     EXPECT_FALSE(magnet->GetEnabled());
     EXPECT_EQ(script->m_FootstepEffects.Get(), footstepEffects);
 }
+
