@@ -114,7 +114,9 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     void ReloadCharacterSounds(bool bKid, bool bMale, eRunner runner);
     // The current character's voices and steps (recorded: a count of each).
     int32_t m_CharacterJumpSounds = 0;
+    int32_t m_CharacterImpactSounds = 0;
     int32_t m_CharacterFallSounds = 0;
+    int32_t m_FootstepSounds = 0;
     void PlayCharacterJumpSound() { ++m_CharacterJumpSounds; }
     void PlayCharacterImpactSound() { ++m_CharacterImpactSounds; }
     void PlayCharacterFallSound() { ++m_CharacterFallSounds; }
