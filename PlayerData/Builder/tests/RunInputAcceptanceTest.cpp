@@ -2,7 +2,9 @@
 // first touch and asks the animation controller, which drives the box runner's real Animator on the
 // builder's "Runner Controller" and the character controller's lane switch. A swipe left (Began,
 // Moved 300 pixels, Ended) starts the switch to the left lane; a swipe up jumps ("_jump" current,
-// the box above its run height); a tap in the hub's idle is the runner standing idle at the start.
+// the box above its run height); running on into a "Collision_Hit" crate kills the runner, and the
+// game manager ends the run after the model's death time; in the hub the runner stands idle at the
+// start and swipes move nothing.
 // The managers sit on an inactive object; each frame steps the time, the input step, the input
 // manager's and the animation controller's updates, then the Animator, in the player's order.
 
@@ -11,6 +13,11 @@
 #include "Runtime/IosPlayerGlue/tests/TouchTestSupport.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Game/Run/InputManager.h"
+#include "Game/Run/RunnerCollisions.h"
+#include "Runtime/ObjectModel/TagManager.h"
+#include "Runtime/Physics3DGlue/BoxCollider.h"
+#include "Runtime/Physics3DGlue/CapsuleCollider.h"
+#include "Runtime/Physics3DGlue/Rigidbody.h"
 #include "ScriptApi/Input.h"
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
@@ -166,6 +173,12 @@ protected:
         m_SavedThreshold = cTweakables::m_fMinimalSwipeLength;
         cTweakables::m_fMinimalSwipeLength = 1600.0f;
 
+        m_PreviousTags = ManagerPtrByIndex(kManagerIndexTagManager);
+        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Tags->ResetDefaults();
+        m_Tags->RegisterTag(kRunInputAcceptanceHitTag, "Collision_Hit");
+        SetManagerPtrByIndex(kManagerIndexTagManager, m_Tags);
+
         m_Log = std::make_unique<RecordingScripts::LogCapture>();
         MakeManagers();
         MakeRunner();
@@ -181,8 +194,12 @@ protected:
         Managed::GCHandleFree(m_MissionsHandle);
         cTweakables::m_fMinimalSwipeLength = m_SavedThreshold;
         m_Ui.reset();
-        if (::Object* runner = FindObjectInMemory(m_RunnerID))
-            DestroyObjectChecked(runner, false);
+        m_Made.push_back(m_RunnerID);
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (::Object* object = FindObjectInMemory(*it))
+                DestroyObjectChecked(object, false);
+        SetManagerPtrByIndex(kManagerIndexTagManager, m_PreviousTags);
+        DestroySingleObject(m_Tags);
         SetManagerPtrByIndex(kManagerIndexPhysicsManager, nullptr);
         DestroySingleObject(m_Physics);
         PhysicsManager::CleanupPhysics();
@@ -252,7 +269,9 @@ protected:
         m_Character->m_AnimationController = m_Animation;
         m_Character->m_SectionsManager = m_Sections;
         m_Game->m_CharacterController = m_Character;
-        m_Character->m_cRunnerScript = Add<cRunner>(player);
+        cRunner* model = Add<cRunner>(player);
+        (*model->m_fAnimationTime)[static_cast<int>(eAnimationTime::DEATH_HIT)] = kRunInputAcceptanceHitTime;
+        m_Character->m_cRunnerScript = model;
 
         ::GameObject* runner = CreateGameObject("Brisko", 1, 0, "Transform", nullptr);
         m_RunnerID = runner->GetInstanceID();
@@ -270,6 +289,28 @@ protected:
         m_Animation->AssignCharacterController(m_Character);
         m_Animation->AssignAnimationControler(static_cast<OrvexEngine::Animator*>(ScriptingWrapperFor(m_Animator)));
         AnimatorPass();
+    }
+
+    // The runner's trigger (a kinematic body's capsule with the collision handler) and a crate 3
+    // units ahead on the runner's lane.
+    void MakeCrate()
+    {
+        m_Trigger = CreateGameObject("Runner Trigger", 1, 0, "Transform", "Rigidbody", "CapsuleCollider", nullptr);
+        m_Made.push_back(m_Trigger->GetInstanceID());
+        auto* body = m_Trigger->QueryComponent<::Rigidbody>();
+        body->SetIsKinematic(true);
+        body->SetUseGravity(false);
+        auto* capsule = m_Trigger->QueryComponent<::CapsuleCollider>();
+        capsule->SetIsTrigger(true);
+        capsule->SetRadius(0.3f);
+        capsule->SetHeight(2.0f);
+        capsule->SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
+        Add<cRunnerCollisions>(*m_Trigger);
+        ::GameObject* crate = CreateGameObject("Crate", 1, 0, "Transform", "BoxCollider", nullptr);
+        m_Made.push_back(crate->GetInstanceID());
+        crate->GetTransform().SetPosition(Vector3f(0.0f, 0.75f, 3.0f));
+        crate->QueryComponent<::BoxCollider>()->SetSize(Vector3f(1.0f, 1.5f, 1.0f));
+        crate->SetTag(static_cast<uint16_t>(kRunInputAcceptanceHitTag));
     }
 
     void AnimatorPass()
@@ -342,9 +383,16 @@ protected:
         ASSERT_TRUE(InState("_run"));
     }
 
+    static constexpr int kRunInputAcceptanceHitTag = 20001;
+    static constexpr float kRunInputAcceptanceHitTime = 1.25f;
+
     std::unique_ptr<UiEventTest::UiWorld> m_Ui;
     std::unique_ptr<RecordingScripts::LogCapture> m_Log;
     std::unique_ptr<InputManager> m_Input;
+    std::vector<int32_t> m_Made;
+    ::Object* m_PreviousTags = nullptr;
+    TagManager* m_Tags = nullptr;
+    ::GameObject* m_Trigger = nullptr;
     ::Object* m_PreviousInput = nullptr;
     AnimatorController* m_Controller = nullptr;
     Animator* m_Animator = nullptr;
@@ -401,6 +449,39 @@ TEST_F(RunInputAcceptanceTest, ARecordedSwipeUpJumpsAboveTheRunHeight)
     // A swipe down during the jump slides at once (a jump does not prevent a slide).
     Swipe(0.0f, -300.0f);
     EXPECT_EQ(m_InputManager->m_Requests[cInputManager::REQUEST_DOWN], 1);
+}
+
+TEST_F(RunInputAcceptanceTest, RunningIntoTheCrateKillsTheRunnerAndTheRunEndsAfterTheDeathTime)
+{
+    Running();
+    MakeCrate();
+    // The physics steps while the trigger runs on 0.25 units a step, into the crate.
+    for (int step = 0; step < 16 && !m_Game->m_bRunnerDead; ++step)
+    {
+        m_Physics->Simulate();
+        m_Trigger->GetTransform().SetPosition(m_Trigger->GetTransform().GetPosition() + Vector3f(0.0f, 0.0f, 0.25f));
+    }
+    ASSERT_TRUE(m_Game->m_bRunnerDead);
+    bool hit = false;
+    m_Animator->GetBool(mecanim::CRCKey("DeathHit"), hit);
+    EXPECT_TRUE(hit) << "the hit death, not sliding";
+    EXPECT_EQ(m_Camera->m_LastCamera, CAMERA_DEATH_HIT);
+    EXPECT_FLOAT_EQ(m_Game->m_fDeadTimer, kRunInputAcceptanceHitTime);
+    // Input is dropped while the runner is dead.
+    Swipe(-300.0f, 0.0f);
+    EXPECT_EQ(m_InputManager->m_Requests[cInputManager::REQUEST_LEFT], 0);
+    // The game manager ends the run once the death time has passed.
+    int frames = 0;
+    while (m_Game->m_bRunnerMode && frames < 200)
+    {
+        Frame();
+        m_Game->Update();
+        ++frames;
+    }
+    EXPECT_FALSE(m_Game->m_bRunnerMode);
+    EXPECT_GE(frames * kFrame, kRunInputAcceptanceHitTime - kFrame);
+    EXPECT_LE(frames * kFrame, kRunInputAcceptanceHitTime + 2 * kFrame);
+    EXPECT_EQ(m_Audio->m_LastMusic, static_cast<int32_t>(eMusic::GAME_OVER));
 }
 
 TEST_F(RunInputAcceptanceTest, InTheHubTheRunnerStandsIdleAtTheStartUntilTheIntroRun)
