@@ -21,8 +21,6 @@
 
 #include <string>
 
-using OrvexEngine::Ref;
-
 namespace
 {
 const char* RunLeastFormsBool(bool value)

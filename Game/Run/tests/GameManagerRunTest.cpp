@@ -320,6 +320,50 @@ TEST_F(GameManagerRunTest, TheStreakClosersFoldTheStreakIntoTheStatistics)
     EXPECT_EQ(Stat(INTSTAT_HIGH_DISTANCE_RUN_NO_JUMPING, STATPERIOD_ALL_TIME), 42);
 }
 
+TEST_F(GameManagerRunTest, OnlyThePagesOfTheSetPlayTheTransitionSound)
+{
+    const struct
+    {
+        const char* page;
+        bool plays;
+    } cases[] = {{"Settings", true}, {"Results_Results", true}, {"pause_ui_page", true}, {"HUB", false}, {"settings", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.page);
+        const int32_t before = m_Audio->m_SoundsPlayed;
+        cUIPage::OnPageShow.Raise(S(c.page));
+        cUIPage::OnPageHide.Raise(S(c.page));
+        EXPECT_EQ(m_Audio->m_SoundsPlayed - before, c.plays ? 2 : 0);
+        if (c.plays)
+        {
+            EXPECT_EQ(m_Audio->m_LastSound, UI_TRANSITION);
+            EXPECT_FALSE(m_Audio->m_LastSoundAllowedDuplicates);
+        }
+    }
+}
+
+TEST_F(GameManagerRunTest, TheStartAreaRestartsTheGameOnlyWhenItChanges)
+{
+    m_Game->ChangeStartSection(eEnvironment::JUNGLE);
+    EXPECT_EQ(m_Sections->m_PrepareGameStartCalls, 0);
+    m_Game->ChangeStartSection(eEnvironment::SNOW);
+    EXPECT_EQ(m_Game->GetCurrentStartSection(), eEnvironment::SNOW);
+    EXPECT_EQ(m_Sections->m_PrepareGameStartCalls, 1);
+    EXPECT_TRUE(Logged("cAnimationController.TriggerGameStarted false"));
+}
+
+TEST_F(GameManagerRunTest, TheMysteryBoxDistanceIsAWholeNumberBelowTheMaximum)
+{
+    for (int i = 0; i < 200; ++i)
+    {
+        m_Game->RandomiseMysteryBoxDistance();
+        const float distance = m_Game->m_fNextMysteryBoxPossibleIn;
+        ASSERT_GE(distance, static_cast<float>(cTweakables::m_MysteryBoxMinDist));
+        ASSERT_LT(distance, static_cast<float>(cTweakables::m_MysteryBoxMaxDist));
+        ASSERT_EQ(distance, std::floor(distance));
+    }
+}
+
 class GameManagerStartTest : public RunTest
 {
 };

@@ -21,6 +21,7 @@
 #include "Game/Run/RunnerCollisions.h"
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/World/AudioManager.h"
 #include "Game/World/SectionsManager.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "Platform/ManagedRuntime/GCHandle.h"
@@ -2070,12 +2071,17 @@ TEST_F(DataBuilderMainSceneTest, TheGameManagerHoldsItsLightmapManagerAndTheTuna
 {
     GameObject* game = Named(100, "Game Manager");
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(Scripts(*game), (std::vector<std::string>{"cGameManager", "cLightmapManager", "cBoostsManager"}));
+    EXPECT_EQ(Scripts(*game),
+              (std::vector<std::string>{"cGameManager", "cLightmapManager", "cBoostsManager", "cCharacterPerkManager"}));
     auto* manager = Read<cGameManager>(*m_Level, 102);
     ASSERT_NE(manager, nullptr);
     GameObject* tweakablesObject = Named(130, "Tweakables");
     ASSERT_NE(tweakablesObject, nullptr);
     EXPECT_EQ(Native(manager->m_Tweakables.Get()), tweakablesObject);
+    // The gadgets' and the audio's managers are set in the scene, so a run started right after the
+    // level's Start finds them.
+    EXPECT_EQ(Native(manager->m_BoostsManager), m_Level->At(104));
+    EXPECT_EQ(Native(manager->m_AudioManager), m_Level->At(112));
     auto* tweakables = Read<cTweakables>(*m_Level, 132);
     ASSERT_NE(tweakables, nullptr);
     ASSERT_NE(tweakables->tweakMaximumSpeedPerEnvironment, nullptr);
