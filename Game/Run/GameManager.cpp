@@ -94,6 +94,12 @@ void sBlockBalancingTelemetryLog::RegisterManagedClass()
         .Done();
 }
 
+void cBoostsManager::Start()
+{
+    if (cGameManager* game = cGameManager::GetInstance())
+        game->m_BoostsManager = this;
+}
+
 void cBoostsManager::OnRunStart()
 {
     RunCallLogAdd("cBoostsManager.OnRunStart");
@@ -130,6 +136,7 @@ void cBoostsManager::RegisterManagedClass()
 {
     Managed::ClassBuilder<cBoostsManager>(kGameAssemblyFileName, "", "cBoostsManager", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_ActiveBoost", &cBoostsManager::m_ActiveBoost, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
+        .Method<&cBoostsManager::Start>("Start", Managed::kMethodPrivate)
         .Done();
 }
 

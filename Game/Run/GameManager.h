@@ -52,6 +52,8 @@ struct cBoostsManager : OrvexEngine::MonoBehaviour
 
     // The boost of that kind is the one running (BOOST_COUNT: any boost runs).
     bool IsBoostActive(eBoosts boost) const { return m_ActiveBoost != BOOST_COUNT && (boost == BOOST_COUNT || m_ActiveBoost == boost); }
+    // Hands itself to the game manager (its m_BoostsManager).
+    void Start();
     void OnRunStart();
     // Stops the running boost.
     void OnRunnerDeath();

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         RunTest::SetUp();
-        try { MakeLevel(); } catch (const Managed::ManagedException& e) { ADD_FAILURE() << "MakeLevel raised " << Managed::ObjectGetClass(e.Get())->m_Name << " " << T(e.Get()->m_Message); }
+        MakeLevel();
         auto* times = static_cast<Managed::Array<float>*>(Managed::ArrayNew(Managed::Corlib().m_Single, 8));
         for (int i = 0; i < 8; ++i)
             (*times)[i] = 1.0f + 0.25f * static_cast<float>(i);
@@ -399,6 +399,10 @@ TEST_F(GameManagerStartTest, StartFindsTheLevelsObjects)
     EXPECT_EQ(m_Game->m_CameraManager.Get(), m_Camera);
     EXPECT_EQ(m_Game->GetLoadingScreen(), m_Loading);
     EXPECT_EQ(m_Game->GetLightmapManager(), m_Lightmaps);
+    EXPECT_EQ(m_Game->m_AudioManager, m_Audio);
+    EXPECT_EQ(m_Game->m_BoostsManager, m_Boosts);
+    EXPECT_EQ(m_Game->m_StartCounter.Get(), m_Counter);
+    EXPECT_EQ(m_Game->m_CameraFollow.Get(), m_Follow);
     EXPECT_TRUE(m_Game->m_pShootingManager);
     EXPECT_TRUE(m_Game->m_TutorialManager);
     EXPECT_TRUE(Errors().empty()) << AllErrors();

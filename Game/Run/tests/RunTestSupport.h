@@ -267,12 +267,10 @@ protected:
         if (withSection)
             m_Sections->m_MainSection = MakeSection("Section 1", eEnvironment::JUNGLE);
 
+        // The audio manager, boosts manager, countdown and follow camera hand themselves to the
+        // game manager at their start (the first frame).
         for (::GameObject* object : {&managerObject, &player, &holder, &camera, &overlay})
             object->Activate();
-        m_Game->m_AudioManager = m_Audio;
-        m_Game->m_BoostsManager = m_Boosts;
-        m_Game->m_CameraFollow = m_Follow;
-        m_Game->m_StartCounter = m_Counter;
     }
 
     cSection* MakeSection(const char* name, eEnvironment environment, int32_t number = 1)
