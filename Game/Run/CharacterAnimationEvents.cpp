@@ -17,7 +17,6 @@
 #include <string>
 
 using OrvexEngine::Ref;
-using OrvexEngine::Transform;
 
 void RegisterManagedClass(eAnimationVariant*)
 {
@@ -44,7 +43,7 @@ cGameManager* CharacterAnimEventsGame()
 
 cCharacterAnimInstanceVariation::cCharacterAnimInstanceVariation() : m_Name(Managed::StringNew("")) {}
 
-void cCharacterAnimInstanceVariation::Setup(Ref<Transform> root)
+void cCharacterAnimInstanceVariation::Setup(Ref<OrvexEngine::Transform> root)
 {
     if (!m_Trans && m_FX)
         m_Trans = m_FX->get_transform();
@@ -113,7 +112,7 @@ cCharacterAnimInstance::cCharacterAnimInstance()
 {
 }
 
-void cCharacterAnimInstance::Setup(Ref<Transform> root)
+void cCharacterAnimInstance::Setup(Ref<OrvexEngine::Transform> root)
 {
     if (m_Variations == nullptr)
         OrvexEngine::Binding::RaiseNullReference();
@@ -174,7 +173,7 @@ void cCharacterAnimationEvents::Start()
 {
     if (!m_Anim)
         m_Anim = GetComponent<OrvexEngine::Animator>();
-    const Ref<Transform> root = get_transform()->get_root();
+    const Ref<OrvexEngine::Transform> root = get_transform()->get_root();
     if (m_CharAnimInst == nullptr)
         OrvexEngine::Binding::RaiseNullReference();
     for (int32_t i = 0; i < m_CharAnimInst->m_Size; ++i)
@@ -229,13 +228,13 @@ void cCharacterAnimationEvents::RegisterManagedClass()
 
 // Extensions
 
-Ref<Transform> Extensions::Search(Ref<Transform> target, Managed::StringObject* name)
+Ref<OrvexEngine::Transform> Extensions::Search(Ref<OrvexEngine::Transform> target, Managed::StringObject* name)
 {
     if (Managed::StringEquals(target->get_name(), name))
         return target;
     const int32_t count = target->get_childCount();
     for (int32_t i = 0; i < count; ++i)
-        if (Ref<Transform> found = Search(target->GetChild(i), name))
+        if (Ref<OrvexEngine::Transform> found = Search(target->GetChild(i), name))
             return found;
     return nullptr;
 }

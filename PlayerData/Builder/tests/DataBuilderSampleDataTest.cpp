@@ -14,6 +14,7 @@
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/MissionScreen.h"
 #include "Game/UI/UIPageGroup.h"
+#include "Game/Run/AnimationController.h"
 #include "Game/Run/BootLog.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/GameManager.h"
@@ -38,6 +39,7 @@
 #include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
+#include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Runtime/AnimatorStateMachines/AnimatorController.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -2169,6 +2171,27 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
         EXPECT_EQ(blocker->GetLayer(), 23u) << name;
         EXPECT_NE(dynamic_cast<BoxCollider*>(m_Level->At(pathID + 2)), nullptr) << name;
     }
+}
+
+// The runner's parachute: a child of "Player" whose Animator plays the parachute controller, the
+// animation controller's scene reference; the box runner's own Animator plays the runner's.
+TEST_F(DataBuilderMainSceneTest, TheParachuteAndTheBoxRunnerHaveTheirControllers)
+{
+    GameObject* player = Named(200, "Player");
+    GameObject* parachute = Named(230, "Parachute");
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(parachute, nullptr);
+    EXPECT_EQ(parachute->GetComponent<Transform>().GetParent(), &player->GetComponent<Transform>());
+    auto* animator = dynamic_cast<Animator*>(m_Level->At(232));
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->m_Controller.GetInstanceID(), m_Shared->IDOf(1230));
+    auto* animation = Read<cAnimationController>(*m_Level, 203);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(Native(animation->m_ParachuteAnimator.Get()), animator);
+    auto* runnerAnimator = dynamic_cast<Animator*>(m_Shared->At(8130));
+    ASSERT_NE(runnerAnimator, nullptr);
+    EXPECT_EQ(runnerAnimator->m_Controller.GetInstanceID(), m_Shared->IDOf(1201));
+    EXPECT_EQ(runnerAnimator->GetGameObjectPtr(), m_Shared->At(8100));
 }
 
 TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)

@@ -45,6 +45,7 @@
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/ParticleSystems/ParticleSystem.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
 #include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
@@ -794,6 +795,48 @@ TEST_F(RunnerAnimationRulesTest, TheEffectListLogsMissingVariantsAndBones)
     events->m_Anim = m_Animation->m_CharacterAnimator;
     events->PlayCharacterAnimEvent(Managed::StringNew("Footstep"));
     EXPECT_EQ(m_Audio->m_FootstepSounds, 0);
+}
+
+// The run clip's events reach the model's effect list through the real Animator: each footstep
+// event plays the effect's variation for the main section's area (here in low quality, so only the
+// footstep sound), twice a 0.5 s loop; the wheelchair runner's steps are silent.
+TEST_F(RunnerAnimationRulesTest, TheRunClipsFootstepEventsPlayTheEffectList)
+{
+    ::GameObject* runner = m_Animator->GetGameObjectPtr();
+    auto* events = Add<cCharacterAnimationEvents>(*runner);
+    ::GameObject* dust = CreateGameObject("Dust", 1, 0, "Transform", "ParticleSystem", nullptr);
+    dust->GetTransform().SetParent(&runner->GetTransform());
+    auto* footstep = static_cast<cCharacterAnimInstance*>(Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterAnimInstance>()));
+    footstep->m_FXName = Managed::StringNew("Footstep");
+    auto* town = static_cast<cCharacterAnimInstanceVariation*>(
+        Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterAnimInstanceVariation>()));
+    town->m_Environment = eEnvironment::TOWN;
+    auto* any = static_cast<cCharacterAnimInstanceVariation*>(
+        Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterAnimInstanceVariation>()));
+    for (cCharacterAnimInstanceVariation* variation : {town, any})
+    {
+        variation->m_BoneName = Managed::StringNew("Brisko Hip");
+        variation->m_FX = static_cast<OrvexEngine::ParticleSystem*>(ScriptingWrapperFor(dust->QueryComponent<::ParticleSystem>()));
+        Managed::ListAdd(footstep->m_Variations, &variation);
+    }
+    Managed::ListAdd(events->m_CharAnimInst, &footstep);
+    m_Game->m_bLowQuality = true;
+    Running(); // the effect list's Start runs in this frame
+    EXPECT_EQ(footstep->m_NumVariants, 2);
+    ASSERT_TRUE(any->m_Bone);
+    EXPECT_TRUE(any->m_Trans) << "the particle system's own transform";
+    EXPECT_TRUE(RecordingScripts::LogCapture::Messages(kLogTypeError).empty());
+    const int before = m_Audio->m_FootstepSounds;
+    Frame(50); // one second of running: two loops of the run clip
+    EXPECT_EQ(m_Audio->m_FootstepSounds - before, 4);
+    m_Character->m_CharacterSelected = static_cast<eRunner>(9);
+    Frame(50);
+    EXPECT_EQ(m_Audio->m_FootstepSounds - before, 4) << "no steps for the wheelchair";
+    events->m_bEnabled = false;
+    m_Character->m_CharacterSelected = static_cast<eRunner>(0);
+    Frame(50);
+    EXPECT_EQ(m_Audio->m_FootstepSounds - before, 4) << "a switched-off list plays nothing";
+    DestroyObjectChecked(dust, false);
 }
 
 // A repeated effect name is the dictionary's duplicate-key failure.
