@@ -283,7 +283,7 @@ void cRunnerCollisions::Awake()
 
 cGameManager* cRunnerCollisions::GetGameManager()
 {
-    if (m_GameManager.Get() == nullptr)
+    if (!m_GameManager)
         m_GameManager = cGameManager::GetInstance();
     return m_GameManager.Get();
 }
@@ -361,8 +361,10 @@ void cRunnerCollisions::OnTriggerEnter(OrvexEngine::Component* otherComponent)
         other.GetComponent<cSectionAnimation>()->PlayAnimation();
 
     Ref<cAudioManager> audio = gameManager.m_AudioManager;
+    // The animation controller is tested before use: without one a death is not played.
     const auto kill = [&](int32_t death) {
-        Ref<cAnimationController>(GetAnimationController())->TriggerAnimation(static_cast<RunnerDeath>(death));
+        if (Ref<cAnimationController> animation = GetAnimationController())
+            animation->TriggerAnimation(static_cast<RunnerDeath>(death));
     };
     bool deathStep = false;
     switch (decision.m_Action)
@@ -385,7 +387,8 @@ void cRunnerCollisions::OnTriggerEnter(OrvexEngine::Component* otherComponent)
         break;
     case eRunnerContactAction::ENABLE_JETPACK:
         Ref<cBoostsManager>(gameManager.m_BoostsManager)->EnableBoost(BOOST_JETPACK);
-        Ref<cAnimationController>(GetAnimationController())->SwitchJetpack(true);
+        if (Ref<cAnimationController> animation = GetAnimationController())
+            animation->SwitchJetpack(true);
         RunnerPickupTaken(gameManager, other);
         break;
     case eRunnerContactAction::STATISTIC:
@@ -497,8 +500,10 @@ void cRunnerBodyPartCollision::OnTriggerEnter(OrvexEngine::Component* otherCompo
     const bool invincible = Ref<cCharacterController>(gameManager.m_CharacterController)->m_bInvincible;
     const eRunnerContactTag tag = cRunnerCollisions::ClassifyTag(Ref<OrvexEngine::Component>(otherComponent)->get_tag());
     const int32_t death = DecideDeath(tag, protection, invincible, m_SpecificCollision);
-    if (death >= 0)
-        Ref<cAnimationController>(GetAnimationController())->TriggerAnimation(static_cast<RunnerDeath>(death));
+    if (death < 0)
+        return;
+    if (Ref<cAnimationController> animation = GetAnimationController())
+        animation->TriggerAnimation(static_cast<RunnerDeath>(death));
 }
 
 void cRunnerBodyPartCollision::RegisterManagedClass()

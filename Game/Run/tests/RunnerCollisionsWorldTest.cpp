@@ -22,6 +22,7 @@
 #include "Game/Run/RunnerCollisions.h"
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/TutorialManager.h"
+#include "Game/Run/Weapon.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/World/AudioManager.h"
@@ -491,5 +492,159 @@ TEST_F(RunnerCollisionsWorldTest, TheCapsuleShrinksInTheAirAndSinksBackOnFoot)
     m_Collisions->m_NewPosition.y = 0.001f;
     m_Collisions->Update();
     EXPECT_EQ(m_Collisions->m_NewPosition.y, 0.0f);
+}
+} // namespace RunnerCollisionsWorldTesting
+
+namespace RunnerCollisionsWorldTesting
+{
+struct EffectsCase
+{
+    const char* name;
+    int layer;
+    bool runnerMode;
+    eEnvironment environment;
+    eSectionType type;
+    int32_t sectionNumber;
+    int splashes;      // water splashes shown (sound, drowning voice and statistic with each)
+    int32_t statistic; // the statistic counted (-1: none)
+    int lightSwitches;
+};
+
+// The water surface splashes and counts acid, lava or water by the main section; the light
+// switch works also outside the run; other layers and the hub do nothing.
+const EffectsCase kEffectsCases[] = {
+    {"WaterInTown", RUNNER_LAYER_WATER_SURFACE, true, eEnvironment::TOWN, TYPE_STRAIGHT, 9, 1, INTSTAT_DEATHS_BY_WATER, 0},
+    {"AcidAtTheBasesJunction", RUNNER_LAYER_WATER_SURFACE, true, eEnvironment::BASE, TYPE_TURN_BOTH, 2, 1, INTSTAT_DEATHS_BY_ACID, 0},
+    {"LavaInTheBase", RUNNER_LAYER_WATER_SURFACE, true, eEnvironment::BASE, TYPE_STRAIGHT, 11, 1, INTSTAT_DEATHS_BY_LAVA, 0},
+    {"WaterInTheBase", RUNNER_LAYER_WATER_SURFACE, true, eEnvironment::BASE, TYPE_STRAIGHT, 12, 1, INTSTAT_DEATHS_BY_WATER, 0},
+    {"WaterInTheHub", RUNNER_LAYER_WATER_SURFACE, false, eEnvironment::TOWN, TYPE_STRAIGHT, 0, 0, -1, 0},
+    {"LightSwitch", RUNNER_LAYER_LIGHT_SWITCH, true, eEnvironment::TOWN, TYPE_STRAIGHT, 0, 0, -1, 1},
+    {"LightSwitchInTheHub", RUNNER_LAYER_LIGHT_SWITCH, false, eEnvironment::TOWN, TYPE_STRAIGHT, 0, 0, -1, 1},
+    {"DeathWaterIsNotTheSurface", RUNNER_LAYER_WATER, true, eEnvironment::TOWN, TYPE_STRAIGHT, 0, 0, -1, 0},
+};
+
+class RunnerCollisionsEffectsTest : public RunnerCollisionsWorldTest, public testing::WithParamInterface<EffectsCase>
+{
+};
+
+TEST_P(RunnerCollisionsEffectsTest, TheEffectsTriggerSplashesAndSwitchesLights)
+{
+    const EffectsCase& c = GetParam();
+    m_Game->m_bRunnerMode = c.runnerMode;
+    m_Section->m_EnvironmentType = c.environment;
+    m_Section->m_Type = c.type;
+    m_Section->m_SectionNumberFromName = c.sectionNumber;
+    m_Controller->m_GameManager = m_Game;
+    ::GameObject& splash = m_Ui->Native("Water Splash", nullptr, false);
+    ::GameObject& lava = m_Ui->Native("Lava Splash", nullptr, false);
+    ::GameObject& toxic = m_Ui->Native("Toxic Splash", nullptr, false);
+    m_Controller->m_WaterSplash = Wrap(splash);
+    m_Controller->m_LavaSplash = Wrap(lava);
+    m_Controller->m_ToxicSplash = Wrap(toxic);
+    // The main trigger's handler leaves; the effects trigger takes the body's place.
+    Wrap(*m_Runner)->SetActive(false);
+    ::GameObject* effects = CreateGameObject("Effects Trigger", 1, 0, "Transform", "Rigidbody", "SphereCollider", nullptr);
+    m_Made.push_back(effects->GetInstanceID());
+    effects->QueryComponent<::Rigidbody>()->SetIsKinematic(true);
+    effects->QueryComponent<::Rigidbody>()->SetUseGravity(false);
+    effects->QueryComponent<::Collider>()->SetIsTrigger(true);
+    cRunnerCollisionsEffects* handler = Add<cRunnerCollisionsEffects>(*effects);
+    EXPECT_EQ(m_Controller->m_RunnerCollisionForEffects.Get(), handler) << "Awake hands itself to the controller";
+    MakeObstacle(-1, c.layer);
+    const int32_t statistics[] = {INTSTAT_DEATHS_BY_ACID, INTSTAT_DEATHS_BY_WATER, INTSTAT_DEATHS_BY_LAVA};
+
+    for (int step = 0; step < 28; ++step)
+    {
+        m_Physics->Simulate();
+        effects->GetTransform().SetPosition(effects->GetTransform().GetPosition() + Vector3f(0.0f, 0.0f, 0.25f));
+    }
+
+    EXPECT_EQ(m_Sections->m_SwitchMainLightCalls, c.lightSwitches);
+    EXPECT_EQ(m_Audio->m_CharacterDrowningSounds, c.splashes);
+    EXPECT_EQ(m_Audio->m_SoundsPlayed, c.splashes);
+    if (c.splashes > 0)
+        EXPECT_EQ(m_Audio->m_LastSound, WATER_SPLASH);
+    for (int32_t statistic : statistics)
+        EXPECT_EQ(CurrentGameStat(static_cast<eIntStats>(statistic)), statistic == c.statistic ? 1 : 0) << statistic;
+    const bool anySplash = splash.IsActive() || lava.IsActive() || toxic.IsActive();
+    EXPECT_EQ(anySplash, c.splashes > 0);
+    for (::GameObject* shown : {&splash, &lava, &toxic})
+        if (shown->IsActive())
+        {
+            // At the box's bounds, nearest the trigger when it entered: on its near face (z 2.5).
+            EXPECT_NEAR(shown->GetTransform().GetPosition().z, 2.5f, 1e-4f);
+            EXPECT_NEAR(shown->GetTransform().GetPosition().x, 0.0f, 1e-4f);
+        }
+    EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, RunnerCollisionsEffectsTest, testing::ValuesIn(kEffectsCases),
+                         [](const testing::TestParamInfo<EffectsCase>& info) { return std::string(info.param.name); });
+} // namespace RunnerCollisionsWorldTesting
+
+namespace RunnerCollisionsWorldTesting
+{
+// The model's guns take turns, a missing gun keeps the turn; the clips' gun events act on the
+// controller's current model, whichever model raised them.
+TEST_F(RunnerCollisionsWorldTest, GunsTakeTurnsAndTheGunEventsActOnTheCurrentModel)
+{
+    ::GameObject& left = m_Ui->Native("Left Gun");
+    ::GameObject& right = m_Ui->Native("Right Gun");
+    cWeapon* leftGun = Add<cWeapon>(left);
+    cWeapon* rightGun = Add<cWeapon>(right);
+    m_Model->m_LeftHandGun = leftGun;
+    m_Model->m_RightHandGun = rightGun;
+    m_Model->m_bShootLeftGun = true;
+    m_Model->PlayGunAnimation();
+    m_Model->PlayGunAnimation();
+    m_Model->PlayGunAnimation();
+    EXPECT_EQ(leftGun->m_PlayAnimationCalls, 2);
+    EXPECT_EQ(rightGun->m_PlayAnimationCalls, 1);
+    EXPECT_FALSE(m_Model->m_bShootLeftGun);
+    m_Model->m_RightHandGun = nullptr;
+    m_Model->PlayGunAnimation();
+    EXPECT_FALSE(m_Model->m_bShootLeftGun) << "the missing gun's turn stays";
+    EXPECT_EQ(leftGun->m_PlayAnimationCalls, 2);
+    m_Model->m_RightHandGun = rightGun;
+
+    // Another model's clip raises the events.
+    ::GameObject& other = m_Ui->Native("Other Model", nullptr, false);
+    cRunner* raiser = Add<cRunner>(other);
+    raiser->ExecuteAnimationEvent(Managed::StringNew("Character_Hide_Gun"));
+    EXPECT_FALSE(left.IsActive());
+    EXPECT_FALSE(right.IsActive());
+    raiser->ExecuteAnimationEvent(Managed::StringNew("Character_Footstep"));
+    raiser->ExecuteAnimationEvent(Managed::StringNew("Character_Gun"));
+    EXPECT_FALSE(left.IsActive());
+    raiser->ExecuteAnimationEvent(Managed::StringNew("Character_Draw_Gun"));
+    EXPECT_TRUE(left.IsActive());
+    EXPECT_TRUE(right.IsActive());
+    EXPECT_EQ(Problems(), std::vector<std::string>{});
+}
+
+// Landing plays the area's landing sound and the character's landing voice; footsteps the step.
+TEST_F(RunnerCollisionsWorldTest, LandingSoundsFollowTheMainSectionsArea)
+{
+    const std::pair<eEnvironment, int32_t> cases[] = {{eEnvironment::JUNGLE, DEFUALT_LAND}, {eEnvironment::SNOW, DEFUALT_LAND},
+                                                      {eEnvironment::TOWN, TOWN_LAND},      {eEnvironment::BASE, BASE_LAND},
+                                                      {eEnvironment::NOT_SET, -1}};
+    int lands = 0;
+    for (const auto& [area, sound] : cases)
+    {
+        m_Section->m_EnvironmentType = area;
+        m_Audio->m_LastSound = -1;
+        const int played = m_Audio->m_SoundsPlayed;
+        m_Model->PlaySound(Managed::StringNew("Character_Land"));
+        EXPECT_EQ(m_Audio->m_LastSound, sound) << static_cast<int>(area);
+        EXPECT_EQ(m_Audio->m_SoundsPlayed - played, sound >= 0 ? 1 : 0);
+        if (sound >= 0)
+            EXPECT_TRUE(m_Audio->m_LastSoundAllowedDuplicates);
+        EXPECT_EQ(m_Audio->m_CharacterLandSounds, ++lands);
+    }
+    m_Model->PlaySound(Managed::StringNew("Character_Footstep"));
+    m_Model->PlaySound(Managed::StringNew("Character_Hide_Gun"));
+    EXPECT_EQ(m_Audio->m_FootstepSounds, 1);
+    EXPECT_EQ(m_Audio->m_CharacterLandSounds, lands);
+    EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 } // namespace RunnerCollisionsWorldTesting

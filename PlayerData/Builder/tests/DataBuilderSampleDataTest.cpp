@@ -2280,6 +2280,10 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
     EXPECT_EQ(Native(collisions->m_Collider.Get()), capsule);
     EXPECT_EQ(collisions->m_DefaultPelvisPositionY, 0.8f);
     ASSERT_NE(Native(collisions->m_Pelvis.Get()), nullptr);
+    // Every contact asks the game manager's boosts manager for a jetpack.
+    auto* game = Read<cGameManager>(*m_Level, 102);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(Native(game->m_BoostsManager), m_Level->At(104));
 }
 
 // What the character controller switches on a new model without a test: the gem magnet's trigger
