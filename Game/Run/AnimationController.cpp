@@ -115,6 +115,14 @@ void cAnimationController::Awake()
     m_GameManager = cGameManager::GetInstance();
 }
 
+cGameManager* cAnimationController::Game()
+{
+    // Taken again while missing: the game manager may wake after this component.
+    if (!m_GameManager)
+        m_GameManager = cGameManager::GetInstance();
+    return m_GameManager.operator->();
+}
+
 void cAnimationController::AssignAnimationControler(Ref<OrvexEngine::Animator> animator)
 {
     m_CharacterAnimator = animator;
@@ -162,7 +170,7 @@ void cAnimationController::SetCamera(eCamera camera)
 
 void cAnimationController::StopSlideSounds()
 {
-    cAudioManager* audio = AnimationControllerAudio(m_GameManager.operator->());
+    cAudioManager* audio = AnimationControllerAudio(Game());
     audio->StopSound(BASE_SLIDE, true);
     audio->StopSound(JUNGLE_SLIDE, true);
 }
@@ -198,10 +206,10 @@ void cAnimationController::Update()
         }
         return;
     }
-    if (m_GameManager->IsGamePaused())
+    if (Game()->IsGamePaused())
         return;
     const sAnimationControllerStates& states = AnimationControllerStates();
-    cGameManager* game = m_GameManager.operator->();
+    cGameManager* game = Game();
 
     if (game->m_bContinueMode)
     {
@@ -285,7 +293,7 @@ void cAnimationController::TryJump()
 {
     if (!m_CharacterAnimator)
         return;
-    cGameManager* game = m_GameManager.operator->();
+    cGameManager* game = Game();
     if (game->m_pShootingManager->IsShootingActive() || m_bJumping)
         return;
 
@@ -330,7 +338,7 @@ void cAnimationController::TrySlide()
 {
     if (!m_CharacterAnimator)
         return;
-    cGameManager* game = m_GameManager.operator->();
+    cGameManager* game = Game();
     if (game->m_pShootingManager->IsShootingActive())
         return;
     const float slideTime = cTweakables::m_fSlideTime;
@@ -374,7 +382,7 @@ bool cAnimationController::TryMove(bool left)
 {
     if (!m_CharacterAnimator)
         return false;
-    cGameManager* game = m_GameManager.operator->();
+    cGameManager* game = Game();
     cSectionsManager* sections = AnimationControllerNeed(game->m_SectionsManager.operator->());
     if (sections->IsTurning())
     {
@@ -404,7 +412,7 @@ bool cAnimationController::TryMove(bool left)
 
 void cAnimationController::SetRunnerDeadWithSound(int32_t animationTime, bool fallSound)
 {
-    cGameManager* game = m_GameManager.operator->();
+    cGameManager* game = Game();
     game->SetRunnerDead(true, static_cast<eAnimationTime>(animationTime));
     cAudioManager* audio = AnimationControllerAudio(game);
     if (fallSound)
@@ -476,7 +484,7 @@ void cAnimationController::TriggerAnimation(eType type)
     case TYPE_DEATH_LASER:
         // The runner disintegrates: no animation and no voice.
         SetCamera(CAMERA_DEATH_HIT);
-        m_GameManager->SetRunnerDead(true, eAnimationTime::DEATH_LASER);
+        Game()->SetRunnerDead(true, eAnimationTime::DEATH_LASER);
         break;
     case TYPE_PARACHUTE:
         m_CharacterAnimator->SetTrigger(m_ID_TriggerAirdrop);
@@ -573,7 +581,7 @@ void cAnimationController::SwitchJetpack(bool enable)
     if (!m_CharacterAnimator)
         return;
     m_CharacterAnimator->SetBool(m_ID_bBoostJetpack, enable);
-    cAudioManager* audio = AnimationControllerAudio(m_GameManager.operator->());
+    cAudioManager* audio = AnimationControllerAudio(Game());
     if (enable)
     {
         SetCamera(CAMERA_JETPACK_ON);
@@ -624,7 +632,7 @@ void cAnimationController::SetRightTurn(bool bTurn)
 Ref<cCameraManager> cAnimationController::GetCameraManager()
 {
     if (!m_CameraManager)
-        m_CameraManager = m_GameManager->m_CameraManager;
+        m_CameraManager = Game()->m_CameraManager;
     return m_CameraManager;
 }
 
@@ -676,7 +684,7 @@ void cAnimationController::ResetGame()
     if (!m_CharacterAnimator)
         return;
     const sAnimationControllerStates& states = AnimationControllerStates();
-    cGameManager* game = m_GameManager.operator->();
+    cGameManager* game = Game();
     const bool tutorial = AnimationControllerNeed(game->m_TutorialManager.operator->())->m_bTutorialEnabled;
     m_CharacterAnimator->Play(tutorial ? states.run : states.initialEmpty, 0, 0.0f);
     m_bTurnLeft = false;

@@ -127,6 +127,8 @@ struct cAnimationController : OrvexEngine::MonoBehaviour
     static void RegisterManagedClass();
 
 private:
+    // m_GameManager, taken from the instance while it is missing; null raises.
+    cGameManager* Game();
     bool TryMove(bool left);
     void ReportSlideTime();
     void StopSlideSounds();
