@@ -20,8 +20,10 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/RunnerCollisions.h"
+#include "Game/Run/RunnerEffects.h"
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/TutorialManager.h"
+#include "Game/Services/AnalyticsManager.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraFollow.h"
 #include "Game/World/CameraManager.h"
@@ -49,6 +51,8 @@
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/Physics.h"
+#include "ScriptApi/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +227,9 @@ protected:
         cEasyMenu::m_Instance = nullptr;
         cMissionManager::m_sInstance = nullptr;
         Managed::GCHandleFree(m_MissionsHandle);
+        cAnalyticsManager::s_Instance = nullptr;
+        cAnalyticsManager::LoggedEvents().clear();
+        Managed::GCHandleFree(m_AnalyticsHandle);
         m_Ui.reset();
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             if (::Object* object = FindObjectInMemory(*it))
@@ -276,7 +283,13 @@ protected:
         m_Game->m_TutorialManager = m_Tutorial;
         m_Game->m_bRunnerMode = true;
         m_Sections->m_MainSection = m_Section;
-        m_Section->m_EnvironmentType = eEnvironment::TOWN;
+        // The jungle, before the base: a death writes its track-block record.
+        m_Section->m_EnvironmentType = eEnvironment::JUNGLE;
+        m_Section->m_SectionName = Managed::StringNew("Block7");
+        m_Analytics = static_cast<cAnalyticsManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<cAnalyticsManager>()));
+        m_AnalyticsHandle = Managed::GCHandleNew(m_Analytics);
+        cAnalyticsManager::s_Instance = m_Analytics;
+        cAnalyticsManager::LoggedEvents().clear();
         m_Animation->Awake();
     }
 
@@ -307,6 +320,7 @@ protected:
             ::GameObject* child = CreateGameObject(part, 1, 0, "Transform", nullptr);
             child->GetTransform().SetParent(&runner->GetTransform());
             child->GetTransform().SetLocalPosition(Vector3f(0.0f, 0.8f, 0.0f));
+            m_Hip = child;
         }
         m_Animator = static_cast<Animator*>(::Object::Produce(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Animator->Reset();
@@ -330,13 +344,24 @@ protected:
         capsule->SetRadius(0.3f);
         capsule->SetHeight(2.0f);
         capsule->SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
-        Add<cRunnerCollisions>(*m_Trigger);
+        cRunnerCollisions* collisions = Add<cRunnerCollisions>(*m_Trigger);
+        collisions->m_Collider = static_cast<OrvexEngine::CapsuleCollider*>(ScriptingWrapperFor(capsule));
+        collisions->m_Pelvis = static_cast<OrvexEngine::Transform*>(ScriptingWrapperFor(&m_Hip->GetTransform()));
+        collisions->m_DefaultPelvisPositionY = 0.8f;
+        // A disintegration hides the model's mesh and this trigger.
+        cRunner* model = m_Character->m_cRunnerScript.Get();
+        m_Mesh = &m_Ui->Native("Model Mesh");
+        model->m_RunnerMesh = UiEventTest::UiWorld::Wrap(*m_Mesh);
+        model->m_PlayerCollider = UiEventTest::UiWorld::Wrap(*m_Trigger);
+        ::GameObject& footsteps = m_Ui->Native("Footsteps", nullptr, false);
+        model->m_FootstepEffects = Add<cFootstepEffects>(footsteps);
     }
 
     // An obstacle 3 units ahead: a parent holding one box part with the tag and layer.
     void MakeObstacle(int tag, int layer)
     {
         ::GameObject& parent = m_Ui->Native("Obstacle");
+        m_Parent = &parent;
         ::GameObject* part = CreateGameObject("Obstacle Part", 1, 0, "Transform", "BoxCollider", nullptr);
         m_Made.push_back(part->GetInstanceID());
         part->GetTransform().SetParent(&parent.GetTransform());
@@ -416,9 +441,14 @@ protected:
     cCharacterPerkManager* m_Perks = nullptr;
     cSaveDataComponent_Stats* m_Stats = nullptr;
     Managed::GCHandle m_MissionsHandle{};
+    cAnalyticsManager* m_Analytics = nullptr;
+    Managed::GCHandle m_AnalyticsHandle{};
     cCharacterController* m_Character = nullptr;
     cDrone* m_Drone = nullptr;
     ::GameObject* m_Trigger = nullptr;
+    ::GameObject* m_Mesh = nullptr;
+    ::GameObject* m_Parent = nullptr;
+    ::GameObject* m_Hip = nullptr; // the runner's pelvis, which the clips move
 };
 
 TEST_P(RunnerDeathsTest, TheContactEndsInItsDeath)
@@ -454,7 +484,24 @@ TEST_P(RunnerDeathsTest, TheContactEndsInItsDeath)
     if (c.dead)
         EXPECT_FLOAT_EQ(m_Game->m_fDeadTimer, c.deadTimer);
     EXPECT_EQ(m_Stats->GetIntStat(INTSTAT_DEATHS_BY_FALL, STATPERIOD_CURRENT_GAME) - fallDeaths, c.tag == kFall ? 1 : 0);
-    // The drone never takes a crate from a sliding runner.
+    // A death writes the block's record with the obstacle's tag ("Water" for water); none without.
+    std::vector<std::string> types;
+    for (const cAnalyticsManager::sLoggedEvent& event : cAnalyticsManager::LoggedEvents())
+        if (event.m_Name == "Balancing - Block7")
+            for (const auto& [key, value] : event.m_Pairs)
+                if (key == "Type")
+                    types.push_back(value);
+    const std::string tag = c.tag >= 0 ? kRunnerDeathsTags[c.tag] : "Water";
+    EXPECT_EQ(types, c.dead ? std::vector<std::string>{tag} : std::vector<std::string>{});
+    // Only the lasers disintegrate.
+    EXPECT_EQ(m_Mesh->IsActive(), c.tag != kLaser && c.tag != kLaserObstacle);
+    std::vector<std::string> problems;
+    for (const RecordingScripts::LogCapture::Entry& e : RecordingScripts::LogCapture::Entries())
+        if (e.type == kLogTypeError || e.type == kLogTypeAssert || e.type == kLogTypeException)
+            problems.push_back(e.message);
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    // The drone never takes a crate from a sliding runner: the obstacle stays.
+    EXPECT_TRUE(m_Parent->IsActive());
     EXPECT_EQ(m_Drone->m_bActive, c.drone && !c.dead);
     if (c.pose == Pose::SLIDING && !c.dead)
     {
