@@ -42,6 +42,7 @@
 #include "Game/Run/Runner.h"
 #include "Game/Run/RunnerCollisions.h"
 #include "Game/Run/InputManager.h"
+#include "Game/Run/TapToPlay.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/ShootingManager.h"
@@ -150,6 +151,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cStartCounter>();
     Managed::ClassOf<cTutorialManager>();
     Managed::ClassOf<cLoadingScreen>();
+    Managed::ClassOf<cTapToPlay>();
     // The runner's colliders and what they touch.
     Managed::ClassOf<eEvent>();
     Managed::ClassOf<cObstacle>();

@@ -1,8 +1,9 @@
-// The run's least forms: cInputManager, cBoost, cDrone,
+// The run's least forms: cBoost, cDrone,
 // cCharacterPerkManager, cShootingManager, cEasyMenu, cStartCounter, cTutorialManager and
 // cLoadingScreen (their issues complete each in its own file).
 #include "Game/GameClasses.h"
 #include "Game/Run/Boost.h"
+#include "Game/Run/CharacterController.h"
 #include "Game/Run/CharacterPerkManager.h"
 #include "Game/Run/Drone.h"
 #include "Game/Run/EasyMenu.h"
@@ -14,7 +15,9 @@
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/TutorialManager.h"
+#include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 
 #include <string>
 
@@ -25,17 +28,6 @@ const char* RunLeastFormsBool(bool value)
     return value ? "true" : "false";
 }
 } // namespace
-
-// cInputManager
-
-void cInputManager::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cInputManager>(kGameAssemblyFileName, "", "cInputManager", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_Resets", &cInputManager::m_Resets, kFieldPrivate | kFieldNotSerialized)
-        .Method<&cInputManager::ResetInput>("ResetInput")
-        .Done();
-}
 
 // cBoost
 
@@ -135,6 +127,11 @@ void cShootingManager::SetShootingActive(bool active)
     m_bShootingActive = active;
 }
 
+void cShootingManager::TryMakeShot()
+{
+    RunCallLogAdd("cShootingManager.TryMakeShot");
+}
+
 void cShootingManager::ResetGame()
 {
     RunCallLogAdd("cShootingManager.ResetGame");
@@ -148,6 +145,8 @@ void cShootingManager::RegisterManagedClass()
         .Field("m_bShootingActive", &cShootingManager::m_bShootingActive, kFieldPublic | kFieldNotSerialized)
         .Method<&cShootingManager::SetShootingActive>("SetShootingActive")
         .Method<&cShootingManager::IsShootingActive>("IsShootingActive")
+        .Method<&cShootingManager::IsShootingAllowed>("IsShootingAllowed")
+        .Method<&cShootingManager::TryMakeShot>("TryMakeShot")
         .Method<&cShootingManager::ResetGame>("ResetGame")
         .Done();
 }
@@ -208,6 +207,18 @@ void cEasyMenu::ShowInGame()
     RunCallLogAdd("cEasyMenu.ShowInGame");
 }
 
+void cEasyMenu::ButtonPlayPressed()
+{
+    RunCallLogAdd("cEasyMenu.ButtonPlayPressed");
+    cGameManager* game = cGameManager::GetInstance();
+    cUIManager* ui = cUIManager::GetInstance();
+    if (game == nullptr || ui == nullptr || !ui->m_bLoaded || !ui->IsPageVisible(Managed::StringNew("HUB")))
+        return;
+    if (game->m_FullScreenUI && game->m_FullScreenUI->m_State != eFullsceenState::IDLE)
+        return;
+    game->StartIntroRun();
+}
+
 void cEasyMenu::ResetGame()
 {
     RunCallLogAdd("cEasyMenu.ResetGame");
@@ -221,6 +232,7 @@ void cEasyMenu::RegisterManagedClass()
         .Method<&cEasyMenu::Awake>("Awake", kMethodPrivate)
         .Method<&cEasyMenu::ShowInGame>("ShowInGame")
         .Method<&cEasyMenu::ResetGame>("ResetGame")
+        .Method<&cEasyMenu::ButtonPlayPressed>("ButtonPlayPressed")
         .Done();
 }
 
@@ -279,6 +291,22 @@ void cTutorialManager::PrepareTutorial()
 void cTutorialManager::SetTutorialStage(eStage stage)
 {
     RunCallLogAdd("cTutorialManager.SetTutorialStage " + std::to_string(static_cast<int32_t>(stage)));
+    cGameManager& game = *Ref<cGameManager>(cGameManager::GetInstance());
+    if (stage == WAIT_FOR_INPUT)
+    {
+        game.m_bGamePausedByTutorial = true;
+        game.m_InputManager->ResetInput();
+        game.SetPause(true);
+    }
+    else if (stage == RUNNING)
+    {
+        game.m_bGamePausedByTutorial = false;
+        game.SetPause(false);
+        if (cUIManager* ui = cUIManager::GetInstance(); ui != nullptr && m_CurrentPageName != nullptr &&
+                                                        ui->IsPageVisibleOrBecomingVisible(m_CurrentPageName))
+            ui->HidePage(m_CurrentPageName, false);
+        m_WaitForInput = NOT_SET;
+    }
     m_Stage = stage;
 }
 
@@ -289,9 +317,12 @@ void cTutorialManager::RegisterManagedClass()
     const uint16_t state = kFieldPublic | kFieldNotSerialized;
     ClassBuilder<T>(kGameAssemblyFileName, "", "cTutorialManager", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_bTutorialEnabled", &T::m_bTutorialEnabled, state)
+        .Field("m_bInputLocked", &T::m_bInputLocked, state)
         .Field("m_Stage", &T::m_Stage, state)
         .Field("m_WaitForInput", &T::m_WaitForInput, state)
+        .Field("m_CurrentPageName", &T::m_CurrentPageName, state)
         .Method<&T::PrepareTutorial>("PrepareTutorial")
+        .Method<&T::SetTutorialStage>("SetTutorialStage")
         .Done();
 }
 

@@ -2117,7 +2117,8 @@ TEST_F(DataBuilderMainSceneTest, TheRunnerCarriesItsControllerHolderDroneShaders
     EXPECT_EQ(player->GetTag(), 6) << "the built-in tag \"Player\"";
     EXPECT_EQ(player->GetLayer(), 8u);
     EXPECT_EQ(tags->LayerToString(8), "Player");
-    EXPECT_EQ(Scripts(*player), (std::vector<std::string>{"cCharacterController", "cAnimationController"}));
+    EXPECT_EQ(Scripts(*player), (std::vector<std::string>{"cCharacterController", "cAnimationController",
+                                                          "cInputManager", "cTapToPlay"}));
     auto* controller = Read<cCharacterController>(*m_Level, 202);
     ASSERT_NE(controller, nullptr);
     GameObject* holder = Named(210, "Runner Holder");
