@@ -33,9 +33,16 @@ const char* TrueFalse(bool value)
     return value ? "True" : "False";
 }
 
+bool& RecordingLevelUpCalls()
+{
+    static bool s_Recording = false;
+    return s_Recording;
+}
+
 void Record(const std::string& call)
 {
-    KestroLevelUp::Calls().push_back(call);
+    if (RecordingLevelUpCalls())
+        KestroLevelUp::Calls().push_back(call);
 }
 
 World* FindWorld(World* world, Managed::StringObject* id)
@@ -280,6 +287,7 @@ void KestroLevelUp::ResetForTesting()
     s_InitialWorld = nullptr;
     RererAdOrezuz::ResetForTesting();
     Calls().clear();
+    RecordingLevelUpCalls() = true;
 }
 
 void KestroLevelUp::RegisterManagedClass()
