@@ -23,11 +23,25 @@
 #include "Game/Progression/SaveDataMissions.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Progression/SaveDataStats.h"
+#include "Game/Run/AnimationController.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/Boost.h"
+#include "Game/Run/CharacterController.h"
+#include "Game/Run/RunnerEffects.h"
+#include "Game/Run/CharacterPerkManager.h"
+#include "Game/Run/Drone.h"
+#include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/InputManager.h"
+#include "Game/Run/LoadingScreen.h"
+#include "Game/Run/Runner.h"
+#include "Game/Run/ShootingManager.h"
+#include "Game/Run/StartCounter.h"
 #include "Game/Run/StateLog.h"
+#include "Game/Run/TutorialManager.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/Services/RemoteDataManager.h"
@@ -42,6 +56,13 @@
 #include "Game/World/Blur.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraBlurControl.h"
+#include "Game/World/CameraFollow.h"
+#include "Game/World/CameraManager.h"
+#include "Game/World/LightmapManager.h"
+#include "Game/World/PoolManager.h"
+#include "Game/World/Section.h"
+#include "Game/World/SectionsManager.h"
+#include "Game/World/WorldEnums.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Game/Social/QVDatabaseController.h"
@@ -98,6 +119,22 @@ void RegisterGameClasses()
     Managed::ClassOf<cBoostsManager>();
     Managed::ClassOf<cTweakables>();
     Managed::ClassOf<cGameInit>();
+    Managed::ClassOf<cCharacterController>();
+    Managed::ClassOf<cFootstepEffects>();
+    Managed::ClassOf<cRunnerCollisionsEffects>();
+    // The run's least forms.
+    Managed::ClassOf<cAnimationController>();
+    Managed::ClassOf<cInputManager>();
+    Managed::ClassOf<cRunner>();
+    Managed::ClassOf<cBoost>();
+    Managed::ClassOf<cDrone>();
+    Managed::ClassOf<cDroneAnimator>();
+    Managed::ClassOf<cCharacterPerkManager>();
+    Managed::ClassOf<cShootingManager>();
+    Managed::ClassOf<cEasyMenu>();
+    Managed::ClassOf<cStartCounter>();
+    Managed::ClassOf<cTutorialManager>();
+    Managed::ClassOf<cLoadingScreen>();
     // The page framework.
     Managed::ClassOf<cUIPage>();
     Managed::ClassOf<cUIPageGroup>();
@@ -115,6 +152,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cRemoteDataManager>();
     Managed::ClassOf<cAnalyticsManager>();
     Managed::ClassOf<QuilApp>();
+    Managed::ClassOf<AdFrameworkManager>();
     Managed::ClassOf<cSaveData>();
     Managed::ClassOf<cSaveDataPlayer>();
     Managed::ClassOf<cSaveDataStats>();
@@ -218,6 +256,18 @@ void RegisterGameClasses()
     Managed::ClassOf<Blur>();
     Managed::ClassOf<cCameraBlurControl>();
     Managed::ClassOf<cAudioManager>();
+    // The world's least forms the run calls.
+    Managed::ClassOf<eEnvironment>();
+    Managed::ClassOf<eSectionType>();
+    Managed::ClassOf<eLaneBlocked>();
+    Managed::ClassOf<eCamera>();
+    Managed::ClassOf<eMusic>();
+    Managed::ClassOf<cSection>();
+    Managed::ClassOf<cPoolManager>();
+    Managed::ClassOf<cSectionsManager>();
+    Managed::ClassOf<cCameraManager>();
+    Managed::ClassOf<cCameraFollow>();
+    Managed::ClassOf<cLightmapManager>();
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();
     Managed::ClassOf<c3DUICameraSetup>();

@@ -32,6 +32,8 @@ void ReleaseOperation(void* operation)
 }
 
 InternalCallSlot<void(ScriptingObjectPtr)> s_ReleaseCoroutine{"OrvexEngine.Coroutine::ReleaseCoroutine()"};
+InternalCallSlot<bool(ScriptingObjectPtr)> s_AsyncOperationIsDone{"OrvexEngine.AsyncOperation::get_isDone()"};
+InternalCallSlot<float(ScriptingObjectPtr)> s_AsyncOperationProgress{"OrvexEngine.AsyncOperation::get_progress()"};
 
 // Runs on the collector's thread: the record is the main thread's, so the release is queued there.
 // A Coroutine that a script made itself has no record and releases nothing.
@@ -134,10 +136,22 @@ AsyncOperation::~AsyncOperation()
         Managed::PostMainThreadRelease(&ReleaseOperation, m_Ptr);
 }
 
+bool AsyncOperation::get_isDone()
+{
+    return s_AsyncOperationIsDone(this);
+}
+
+float AsyncOperation::get_progress()
+{
+    return s_AsyncOperationProgress(this);
+}
+
 void AsyncOperation::RegisterManagedClass()
 {
     ClassBuilder<AsyncOperation>(kEngineAssemblyFileName, kEngine, "AsyncOperation", ClassOf<YieldInstruction>())
         .Field("m_Ptr", &AsyncOperation::m_Ptr, Managed::kFieldPrivate)
+        .Method<&AsyncOperation::get_isDone>("get_isDone")
+        .Method<&AsyncOperation::get_progress>("get_progress")
         .Done();
 }
 

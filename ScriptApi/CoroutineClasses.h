@@ -68,6 +68,9 @@ struct AsyncOperation : YieldInstruction
 
     // A new object of `klass` (null: AsyncOperation) for the operation, taking a reference to it.
     static AsyncOperation* Wrap(::AsyncOperation* operation, Managed::ClassRecord* klass = nullptr);
+    // Without an engine operation both raise System.NullReferenceException.
+    bool get_isDone();
+    float get_progress();
     // The finalizer (collector thread): the reference goes back on the main thread.
     ~AsyncOperation();
     static void RegisterManagedClass();

@@ -56,5 +56,6 @@ void QuilApp::RegisterManagedClass()
         .Method<&QuilApp::IsShowingNativeMessage>("IsShowingNativeMessage")
         .Method<&QuilApp::ShowNativeAlert>("ShowNativeAlert")
         .Method<&QuilApp::OnNativeMessageDismissed>("OnNativeMessageDismissed")
+        .Method<&QuilApp::IsOtherAudioPlaying>("IsOtherAudioPlaying")
         .Done();
 }

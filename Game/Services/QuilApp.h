@@ -1,7 +1,7 @@
 #pragma once
-// The app plugin's script front in its least form: the singleton (the first to wake) and the
-// native alert, which is recorded (type, title, message, button) and counts as on screen until
-// it is dismissed. Main thread.
+// The app plugin's script front in its least form: the singleton (the first to wake), the other
+// apps' audio (none) and the native alert, which is recorded (type, title, message, button) and
+// counts as on screen until it is dismissed. Main thread.
 
 #include "ScriptApi/EngineObjects.h"
 
@@ -36,6 +36,9 @@ struct QuilApp : OrvexEngine::MonoBehaviour
     bool IsShowingNativeMessage() { return m_bShowingNativeMessage; }
     void ShowNativeAlert(eNativeMessageType messageType, Managed::StringObject* title, Managed::StringObject* message,
                          Managed::StringObject* cancelButton);
+    // Whether another application's audio plays: never on this platform, which has no other
+    // application sharing the audio output.
+    bool IsOtherAudioPlaying() { return false; }
     // The player pressed the alert's button.
     void OnNativeMessageDismissed() { m_bShowingNativeMessage = false; }
 

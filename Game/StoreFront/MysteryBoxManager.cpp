@@ -1,4 +1,5 @@
 #include "Game/StoreFront/MysteryBoxManager.h"
+#include "Game/StoreFront/eMysteryPrizes.h"
 
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/GameClasses.h"
@@ -7,6 +8,11 @@
 #include "Platform/ManagedRuntime/ManagedString.h"
 
 cMysteryBoxManager* cMysteryBoxManager::s_Instance = nullptr;
+
+void RegisterManagedClass(eMysteryPrizes*)
+{
+    Managed::ClassBuilder<eMysteryPrizes>(kGameAssemblyFileName, "", "eMysteryPrizes").Done();
+}
 cStaticEvent<> cMysteryBoxManager::OnMysteryRewardDismissed;
 
 void cMysteryBoxManager::ProcessDelayedMysteryBoxes(bool, float delay)

@@ -4,6 +4,7 @@
 #include "Game/UI/PopupManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 
 void RegisterManagedClass(eUnlockRewardType*)
 {

@@ -3,6 +3,7 @@
 // unlock (a character, a gadget, a new high score) adds a notice and asks for the popup, and the
 // popup takes one notice each time it fills its contents. Not saved.
 
+#include "Platform/ManagedRuntime/ManagedList.h"
 #include "ScriptApi/EngineObjects.h"
 
 #include <cstdint>

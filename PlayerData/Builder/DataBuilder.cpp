@@ -644,7 +644,7 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         return Fail(error, sourceName, "the source is an object with \"objects\"");
     for (const auto& member : root.Members())
         if (member.first != "file" && member.first != "objects" && member.first != "externals" &&
-            member.first != "scriptManager" && member.first != "scriptAssets")
+            member.first != "scriptManager" && member.first != "scriptAssets" && member.first != "scriptStandIns")
             return Fail(error, sourceName, "unknown member \"" + member.first + "\"");
 
     std::string fileName = sourceName;
@@ -680,7 +680,8 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
 
     // "scriptManager" adds the script assets and the script manager after the listed objects, or
     // only the manager naming the assets of another file (with stand-ins for them);
-    // "scriptAssets" adds only the assets.
+    // "scriptAssets" adds only the assets; "scriptStandIns" only the stand-ins for another file's
+    // assets, so that a level's components name their scripts without a script manager of its own.
     JsonValue generated;
     {
         SInt64 lastPathID = SInt64(entries.size());
@@ -699,6 +700,15 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
                 return Fail(error, sourceName, "\"scriptAssets\" must be the first path ID of the script assets");
             json += ScriptAssetsJson(scan, assets->AsInt64(), 0);
             lastPathID = std::max(lastPathID, assets->AsInt64() + SInt64(scan.scripts.size()) - 1);
+        }
+        if (const JsonValue* standIns = root.Find("scriptStandIns"))
+        {
+            const JsonValue* file = standIns->IsObject() ? standIns->Find("file") : nullptr;
+            const JsonValue* first = standIns->IsObject() ? standIns->Find("pathID") : nullptr;
+            if (!positive(file) || size_t(file->AsInt64()) > externals.size() || !positive(first) || standIns->Size() != 2)
+                return Fail(error, sourceName,
+                            "\"scriptStandIns\" is {\"file\": n, \"pathID\": p} with n naming an entry of \"externals\"");
+            json += ScriptAssetsJson(scan, first->AsInt64(), SInt32(file->AsInt64()));
         }
         if (const JsonValue* scripts = root.Find("scriptManager"))
         {

@@ -15,7 +15,17 @@
 #include "Game/Progression/MissionScreen.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/CharacterController.h"
+#include "Game/Run/GameManager.h"
+#include "Game/Run/Runner.h"
+#include "Game/Run/RunnerEffects.h"
+#include "Game/Run/Tweakables.h"
+#include "Game/World/AudioManager.h"
+#include "Game/World/SectionsManager.h"
+#include "ScriptApi/AnimationClasses.h"
+#include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/ManagedThread.h"
 #include "Platform/ManagedRuntime/XmlDocument.h"
 #include "Game/UI/PopupUnlockedMessage.h"
 #include "Game/UI/PopupWait.h"
@@ -49,6 +59,7 @@
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/TagManager.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/Transform.h"
@@ -57,6 +68,8 @@
 #include "Runtime/PlayerAndLoading/Player/PreloadData.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/Physics3DGlue/BoxCollider.h"
+#include "Runtime/Physics3DGlue/SphereCollider.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
@@ -136,7 +149,23 @@ protected:
         s_Built = BuildDataFolder(sources.string(), s_Folder.string(), {}, error);
         s_Error = error;
     }
-    static void TearDownTestSuite() { fs::remove_all(s_Folder); }
+    static void TearDownTestSuite()
+    {
+        fs::remove_all(s_Folder);
+        CollectScriptObjects();
+    }
+    // Script objects that own native records (a script's animation curves) free them in their
+    // finalizers; the build and the reads leave such objects behind. A conservative collection
+    // may keep one alive a round longer.
+    static void CollectScriptObjects()
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            Managed::GarbageCollect();
+            Managed::WaitForPendingFinalizers();
+            Managed::DrainMainThreadReleases();
+        }
+    }
 
     void SetUp() override { ASSERT_TRUE(s_Built) << s_Error; }
 
@@ -196,8 +225,10 @@ TEST_F(DataBuilderSampleDataTest, TheManagersHoldTheRunsSettings)
     // The crate's probe hears the mouse messages.
     EXPECT_TRUE(build->usesOnMouseEvents);
     EXPECT_FALSE(build->isDebugBuild);
-    ASSERT_EQ(build->levels.size(), 2u);
-    EXPECT_EQ(build->GetLevelIndexByName("MainScene"), 0);
+    ASSERT_EQ(build->levels.size(), 3u);
+    // The engine's probes stay first; the game's level comes after the existing ones.
+    EXPECT_EQ(build->GetLevelIndexByName("ProbeScene"), 0);
+    EXPECT_EQ(build->GetLevelIndexByName("MainScene"), 2);
     // Every level the build names has its scene file and its shared assets.
     build->AfterLoad(0);
     for (int level = 0; level < build->GetLevelCount(); ++level)
@@ -211,6 +242,7 @@ TEST_F(DataBuilderSampleDataTest, TheManagersHoldTheRunsSettings)
         }
     }
     EXPECT_EQ(build->GetLevelFileName(1), "level0");
+    EXPECT_EQ(build->GetLevelFileName(2), "level1");
 }
 
 TEST_F(DataBuilderSampleDataTest, TheSecondLevelHoldsItsSceneAndLevelManagers)
@@ -1875,4 +1907,208 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersHoldTheAchievementsAndTheToasts)
     auto* script = dynamic_cast<MonoScript*>(PPtrDereference(notifications->GetScriptInstanceID()));
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(script->GetScriptClassName(), "cNotificationManager");
+}
+
+// The game's level "MainScene" ("level1"): the game manager with its lightmap manager and the
+// tunables it instantiates (six non-zero per-environment maximum speeds: zeros would stop the
+// runner), the runner "Player" with its controller, holder, drone child, four shaders and three
+// curves, the main camera, the full-screen UI's tag, the lane blockers on layer 23, and the box
+// runner the controller loads from "Characters/Brisko".
+class DataBuilderMainSceneTest : public DataBuilderSampleScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        DataBuilderSampleScriptTest::SetUp();
+        m_Level = Load("level1", {m_Shared.get()});
+        ASSERT_TRUE(m_Level->Ok());
+    }
+    void TearDown() override
+    {
+        m_Level.reset();
+        DataBuilderSampleScriptTest::TearDown();
+        CollectScriptObjects();
+    }
+
+    GameObject* Named(SInt64 pathID, const char* name) const
+    {
+        auto* object = dynamic_cast<GameObject*>(m_Level->At(pathID));
+        EXPECT_NE(object, nullptr) << name;
+        if (object != nullptr)
+            EXPECT_STREQ(object->GetName(), name);
+        return object;
+    }
+    // The names of the scripts on the object, in component order.
+    static std::vector<std::string> Scripts(const GameObject& object)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < object.GetComponentCount(); ++i)
+            if (auto* behaviour = dynamic_cast<MonoBehaviour*>(object.GetComponentPtrAtIndex(i)))
+                if (auto* script = dynamic_cast<MonoScript*>(PPtrDereference(behaviour->GetScriptInstanceID())))
+                    names.push_back(script->GetScriptClassName());
+        return names;
+    }
+    // The script instance of the component at the path ID, read as a load reads it.
+    template <typename T> T* Read(LoadedFile& file, SInt64 pathID)
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(file.At(pathID));
+        EXPECT_NE(behaviour, nullptr) << pathID;
+        if (behaviour == nullptr)
+            return nullptr;
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&file.References());
+        behaviour->SetScript(0);
+        file.File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        SetInstanceIDRemapHook(previous);
+        auto* instance = reinterpret_cast<T*>(behaviour->GetInstance());
+        EXPECT_NE(instance, nullptr) << pathID;
+        if (instance != nullptr)
+            EXPECT_EQ(Managed::ObjectGetClass(instance), Managed::ClassOf<T>());
+        return instance;
+    }
+    static Object* Native(const Managed::WrapperObject* wrapper)
+    {
+        return wrapper != nullptr ? reinterpret_cast<Object*>(wrapper->m_CachedPtr) : nullptr;
+    }
+
+    std::unique_ptr<LoadedFile> m_Level;
+};
+
+TEST_F(DataBuilderMainSceneTest, TheGameManagerHoldsItsLightmapManagerAndTheTunablesWithRunningSpeeds)
+{
+    GameObject* game = Named(100, "Game Manager");
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(Scripts(*game),
+              (std::vector<std::string>{"cGameManager", "cLightmapManager", "cBoostsManager", "cCharacterPerkManager"}));
+    auto* manager = Read<cGameManager>(*m_Level, 102);
+    ASSERT_NE(manager, nullptr);
+    GameObject* tweakablesObject = Named(130, "Tweakables");
+    ASSERT_NE(tweakablesObject, nullptr);
+    EXPECT_EQ(Native(manager->m_Tweakables.Get()), tweakablesObject);
+    // The gadgets' and the audio's managers are set in the scene, so a run started right after the
+    // level's Start finds them.
+    EXPECT_EQ(Native(manager->m_BoostsManager), m_Level->At(104));
+    EXPECT_EQ(Native(manager->m_AudioManager), m_Level->At(112));
+    auto* tweakables = Read<cTweakables>(*m_Level, 132);
+    ASSERT_NE(tweakables, nullptr);
+    ASSERT_NE(tweakables->tweakMaximumSpeedPerEnvironment, nullptr);
+    ASSERT_EQ(tweakables->tweakMaximumSpeedPerEnvironment->m_Length, kSpeedPerEnvironmentCount);
+    for (int i = 0; i < kSpeedPerEnvironmentCount; ++i)
+    {
+        const float speed = (*tweakables->tweakMaximumSpeedPerEnvironment)[i];
+        EXPECT_GT(speed, tweakables->tweakStartSpeed) << kSpeedPerEnvironmentNames[i];
+        EXPECT_LE(speed, tweakables->tweakRunnerMaximumSpeed) << kSpeedPerEnvironmentNames[i];
+    }
+    EXPECT_EQ(ScriptingStringToCpp(tweakables->m_RemoteDataCRCName), "tweakables");
+    // The prize chances keep their defaults.
+    ASSERT_NE(tweakables->mysteryBoxPrizePercentages, nullptr);
+    ASSERT_EQ(tweakables->mysteryBoxPrizePercentages->m_Length, kMysteryPrizeCount);
+    EXPECT_EQ((*tweakables->mysteryBoxPrizePercentages)[PRIZE_STANDARD_DRONE], 15.0f);
+    GameObject* sections = Named(120, "Sections Manager");
+    ASSERT_NE(sections, nullptr);
+    EXPECT_EQ(Scripts(*sections), (std::vector<std::string>{"cSectionsManager", "cPoolManager"}));
+    auto* track = Read<cSectionsManager>(*m_Level, 122);
+    ASSERT_NE(track, nullptr);
+    EXPECT_FALSE(track->m_MainSection.Get() != nullptr) << "no section yet";
+    EXPECT_EQ(Native(track->m_PoolManager.Get()), m_Level->At(123));
+}
+
+TEST_F(DataBuilderMainSceneTest, TheRunnerCarriesItsControllerHolderDroneShadersAndCurves)
+{
+    auto* tags = Only<TagManager>(*m_MainData);
+    ASSERT_NE(tags, nullptr);
+    GameObject* player = Named(200, "Player");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetTag(), 6) << "the built-in tag \"Player\"";
+    EXPECT_EQ(player->GetLayer(), 8u);
+    EXPECT_EQ(tags->LayerToString(8), "Player");
+    EXPECT_EQ(Scripts(*player), (std::vector<std::string>{"cCharacterController", "cAnimationController"}));
+    auto* controller = Read<cCharacterController>(*m_Level, 202);
+    ASSERT_NE(controller, nullptr);
+    GameObject* holder = Named(210, "Runner Holder");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(Native(controller->m_RunnerHolder.Get()), holder);
+    EXPECT_EQ(holder->GetComponent<Transform>().GetParent(), &player->GetComponent<Transform>());
+    GameObject* drone = Named(220, "Drone");
+    ASSERT_NE(drone, nullptr);
+    EXPECT_EQ(drone->GetComponent<Transform>().GetParent(), &player->GetComponent<Transform>());
+    EXPECT_EQ(Scripts(*drone), (std::vector<std::string>{"cDrone"}));
+    const struct
+    {
+        OrvexEngine::Ref<OrvexEngine::Shader> shader;
+        const char* name;
+    } shaders[] = {{controller->m_DefaultCharacterShader, "Sample/Character"},
+                   {controller->m_DefaultGoldenCharacterShader, "Sample/Character Golden"},
+                   {controller->m_LowEndCharacterShader, "Sample/Character Low End"},
+                   {controller->m_LowEndGoldenCharacterShader, "Sample/Character Low End Golden"}};
+    for (const auto& entry : shaders)
+    {
+        auto* shader = dynamic_cast<Shader*>(Native(entry.shader.Get()));
+        ASSERT_NE(shader, nullptr) << entry.name;
+        EXPECT_NE(shader->GetScript().find(std::string("Shader \"") + entry.name + "\""), std::string::npos) << entry.name;
+    }
+    for (OrvexEngine::AnimationCurve* curve :
+         {controller->m_AnimationBlendHelper, controller->m_LaneMovementHelper, controller->m_JetpackMovementHelper})
+    {
+        ASSERT_NE(curve, nullptr);
+        EXPECT_NE(curve->m_Ptr, nullptr);
+    }
+}
+
+TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarryTheirTagsAndLayer)
+{
+    auto* tags = Only<TagManager>(*m_MainData);
+    ASSERT_NE(tags, nullptr);
+    GameObject* camera = Named(300, "Main Camera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetTag(), 5) << "the built-in tag \"MainCamera\"";
+    EXPECT_EQ(Scripts(*camera), (std::vector<std::string>{"cCameraManager", "cCameraFollow"}));
+    GameObject* fullscreen = Named(400, "Fullscreen UI");
+    ASSERT_NE(fullscreen, nullptr);
+    EXPECT_EQ(fullscreen->GetTag(), 20000) << "the first user tag, \"FullscreenUI\"";
+    EXPECT_EQ(Scripts(*fullscreen), (std::vector<std::string>{"cLoadingScreen"}));
+    EXPECT_EQ(tags->LayerToString(23), "LaneBlockers");
+    for (const auto& [pathID, name] : std::vector<std::pair<SInt64, const char*>>{{510, "Lane Blocker Left"}, {520, "Lane Blocker Right"}})
+    {
+        GameObject* blocker = Named(pathID, name);
+        ASSERT_NE(blocker, nullptr);
+        EXPECT_EQ(blocker->GetLayer(), 23u) << name;
+        EXPECT_NE(dynamic_cast<BoxCollider*>(m_Level->At(pathID + 2)), nullptr) << name;
+    }
+}
+
+TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    const ResourceManager::Range found = resources->GetPathRange("characters/brisko");
+    ASSERT_EQ(std::distance(found.first, found.second), 1);
+    auto* runner = dynamic_cast<GameObject*>(PPtrDereference(found.first->second.GetInstanceID()));
+    ASSERT_NE(runner, nullptr);
+    EXPECT_STREQ(runner->GetName(), "Brisko");
+    EXPECT_EQ(Scripts(*runner), (std::vector<std::string>{"cRunner"}));
+    auto* script = Read<cRunner>(*m_Shared, 8102);
+    ASSERT_NE(script, nullptr);
+    auto* mesh = dynamic_cast<GameObject*>(Native(script->m_RunnerMesh.Get()));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_STREQ(mesh->GetName(), "Brisko Mesh");
+    ASSERT_NE(script->m_GadgetAttachPoint, nullptr);
+    ASSERT_EQ(script->m_GadgetAttachPoint->m_Length, static_cast<int>(eGadgetAttachPoint::COUNT));
+    EXPECT_STREQ(reinterpret_cast<GameObject*>((*script->m_GadgetAttachPoint)[static_cast<int>(eGadgetAttachPoint::HIP_POINT)]->m_CachedPtr)->GetName(),
+                 "Brisko Hip");
+}
+
+// What the character controller switches on a new model without a test: the gem magnet's trigger
+// (off until a magnet runs) and the footstep effects.
+TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
+{
+    auto* footstepEffects = Read<cFootstepEffects>(*m_Shared, 8115);
+    ASSERT_NE(footstepEffects, nullptr);
+    auto* script = Read<cRunner>(*m_Shared, 8102);
+    ASSERT_NE(script, nullptr);
+    auto* magnet = dynamic_cast<SphereCollider*>(Native(script->m_GemMagnetTrigger.Get()));
+    ASSERT_NE(magnet, nullptr);
+    EXPECT_TRUE(magnet->GetIsTrigger());
+    EXPECT_FALSE(magnet->GetEnabled());
+    EXPECT_EQ(script->m_FootstepEffects.Get(), footstepEffects);
 }

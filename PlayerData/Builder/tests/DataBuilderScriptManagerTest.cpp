@@ -198,3 +198,42 @@ TEST_F(DataBuilderScriptManagerTest, LoadingTheSampleScriptManagerLogsNoLookUpEr
             << script->GetScriptClassName();
     EXPECT_NE(nullptr, ScriptRegistryFindByClassName("BuilderTestMover"));
 }
+
+// A level names its scripts through stand-ins for the shared assets' script assets: no script
+// manager of its own, its behaviour's script the shared file's asset; a stand-in list that names
+// no external file is refused.
+TEST_F(DataBuilderScriptManagerTest, ALevelNamesItsScriptsThroughStandInsForTheSharedAssets)
+{
+    LoadMainData();
+    const auto level = [](const std::string& standIns) {
+        return std::string("{\"file\": \"level9\", \"externals\": [\"sharedassets0.assets\"], \"scriptStandIns\": ") +
+               standIns +
+               ", \"objects\": ["
+               "{\"name\": \"Mover\", \"class\": \"GameObject\", \"pathID\": 10, \"fields\": {\"m_Component\": ["
+               "{\"first\": 4, \"second\": \"Mover Transform\"}, {\"first\": 114, \"second\": \"Mover Script\"}], "
+               "\"m_Name\": \"Mover\"}},"
+               "{\"name\": \"Mover Transform\", \"class\": \"Transform\", \"pathID\": 11, \"fields\": {\"m_GameObject\": \"Mover\"}},"
+               "{\"name\": \"Mover Script\", \"class\": \"MonoBehaviour\", \"pathID\": 12, \"fields\": {\"m_GameObject\": "
+               "\"Mover\", \"m_Script\": \"script:Game.BuilderTestMover\"}}]}";
+    };
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildSerializedFileFromJson(level("{\"file\": 1, \"pathID\": 2}"), "level9.json", {}, bytes, error)) << error;
+    LoadedFile built(bytes, {m_Shared.get()});
+    ASSERT_TRUE(built.Ok());
+    EXPECT_EQ(built.Objects().size(), 3u) << "the stand-ins are not written";
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(built.At(12));
+    ASSERT_NE(behaviour, nullptr);
+    auto* script = dynamic_cast<MonoScript*>(PPtrDereference(behaviour->GetScriptInstanceID()));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->GetScriptClassName(), "BuilderTestMover");
+    const std::vector<MonoScript*> shared = Scripts();
+    EXPECT_NE(std::find(shared.begin(), shared.end(), script), shared.end());
+
+    for (const char* bad : {"{\"file\": 2, \"pathID\": 2}", "{\"file\": 1}", "true", "{\"file\": 1, \"pathID\": 0}"})
+    {
+        error.clear();
+        EXPECT_FALSE(BuildSerializedFileFromJson(level(bad), "level9.json", {}, bytes, error)) << bad;
+        EXPECT_NE(error.find("\"scriptStandIns\" is {\"file\": n, \"pathID\": p}"), std::string::npos) << error;
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// cBoost: the component on a gadget model, in least form so far (the gadgets come later); the
+// boosts manager reports the running gadget by its kind.
+
+#include "ScriptApi/EngineObjects.h"
+
+struct cBoost : OrvexEngine::MonoBehaviour
+{
+    bool m_bBoostActive = false;
+
+    static void RegisterManagedClass();
+};

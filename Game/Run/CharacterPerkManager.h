@@ -1,0 +1,25 @@
+#pragma once
+// cCharacterPerkManager: the characters' perks, in least form so far: no perk changes the
+// multipliers yet, so setting them only refreshes the game manager's from the player's record.
+
+#include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/Ref.h"
+
+#include <cstdint>
+
+struct cCharacterPerkManager : OrvexEngine::MonoBehaviour
+{
+    int32_t m_CurrentPerk = 0;
+
+    static inline OrvexEngine::Ref<cCharacterPerkManager> m_sInstance;
+    static cCharacterPerkManager* GetInstance() { return m_sInstance ? m_sInstance.Get() : nullptr; }
+
+    void Awake();
+    void SetPerk(int32_t runner);
+    void SetPerkScoreMultiplier();
+    // Ends in the game manager's UpdateDiamondMultiplier.
+    void SetPerkDiamondMultiplier();
+    bool ShouldCrateSmash() const { return false; }
+
+    static void RegisterManagedClass();
+};

@@ -1,0 +1,20 @@
+#include "Game/Run/RunnerEffects.h"
+
+#include "Game/GameClasses.h"
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+
+void cFootstepEffects::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<cFootstepEffects>(kGameAssemblyFileName, "", "cFootstepEffects", ClassOf<OrvexEngine::MonoBehaviour>())
+        .Field("m_bEnabled", &cFootstepEffects::m_bEnabled, kFieldPublic | kFieldNotSerialized)
+        .Done();
+}
+
+void cRunnerCollisionsEffects::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<cRunnerCollisionsEffects>(kGameAssemblyFileName, "", "cRunnerCollisionsEffects",
+                                           ClassOf<OrvexEngine::MonoBehaviour>())
+        .Done();
+}

@@ -1,0 +1,16 @@
+#pragma once
+// cShootingManager: the shooting at the bases, in least form so far: whether shooting is on and
+// the calls of the run, written down.
+
+#include "ScriptApi/EngineObjects.h"
+
+struct cShootingManager : OrvexEngine::MonoBehaviour
+{
+    bool m_bShootingActive = false;
+
+    void SetShootingActive(bool active);
+    bool IsShootingActive() const { return m_bShootingActive; }
+    void ResetGame();
+
+    static void RegisterManagedClass();
+};

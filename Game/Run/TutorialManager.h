@@ -1,0 +1,40 @@
+#pragma once
+// cTutorialManager: the first run's tutorial, in least form so far: whether it is on, its stage
+// and awaited input, and the calls of the run, written down (the stages' effects come with it).
+
+#include "ScriptApi/EngineObjects.h"
+
+#include <cstdint>
+
+struct cTutorialManager : OrvexEngine::MonoBehaviour
+{
+    enum eStage : int32_t
+    {
+        NOT_ACTIVE = 0,
+        RUNNING = 1,
+        WAIT_FOR_INPUT = 2,
+        COMPLETE = 3,
+    };
+    enum eInput : int32_t
+    {
+        SWIPE_LEFT = 0,
+        SWIPE_RIGHT = 1,
+        SWIPE_UP = 2,
+        SWIPE_DOWN = 3,
+        TAP = 4,
+        ACTIVATE_DRONE = 5,
+        BUTTON = 6,
+        NOT_SET = 7,
+    };
+
+    bool m_bTutorialEnabled = false;
+    eStage m_Stage = NOT_ACTIVE;
+    eInput m_WaitForInput = NOT_SET;
+
+    void PrepareTutorial();
+    void SetTutorialStage(eStage stage);
+
+    static void RegisterManagedClass();
+};
+void RegisterManagedClass(cTutorialManager::eStage*);
+void RegisterManagedClass(cTutorialManager::eInput*);

@@ -1,0 +1,30 @@
+#pragma once
+// The advertisement framework's script front in its least form: the singleton (the first to wake)
+// answering "no advertisement" to every question and request, so a run never waits for one.
+
+#include "ScriptApi/MonoBehaviour.h"
+
+namespace Managed
+{
+struct StringObject;
+}
+
+struct AdFrameworkManager : OrvexEngine::MonoBehaviour
+{
+    static AdFrameworkManager* s_Instance;
+    static AdFrameworkManager* GetInstance() { return s_Instance; }
+
+    void Awake();
+    void OnDestroy();
+
+    // An advertisement is on screen.
+    bool IsActive() { return false; }
+    bool CanShowRewardedVideo(Managed::StringObject*) { return false; }
+    // True when a video was shown.
+    bool ShowRewardedVideo(Managed::StringObject*, Managed::StringObject*) { return false; }
+    bool CanShowInterstitial(Managed::StringObject*) { return false; }
+    // True when an advertisement was started.
+    bool ShowInterstitial(Managed::StringObject*) { return false; }
+
+    static void RegisterManagedClass();
+};

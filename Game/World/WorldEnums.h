@@ -1,0 +1,70 @@
+#pragma once
+// The world's small types that the run reads: the areas a track passes through, the kinds of track
+// section, which lanes a section's obstacles close, the run camera's states and the music tracks.
+
+#include <cstdint>
+
+// Scoped, as the other tables reuse COUNT and NOT_SET.
+enum class eEnvironment : int32_t
+{
+    JUNGLE = 0,
+    TOWN = 1,
+    SNOW = 2,
+    BASE = 3,
+    COUNT = 4,
+    NOT_SET = 5,
+};
+void RegisterManagedClass(eEnvironment*);
+
+enum eSectionType : int32_t
+{
+    TYPE_STRAIGHT = 0,
+    TYPE_TURN_RIGHT = 1,
+    TYPE_TURN_LEFT = 2,
+    TYPE_TURN_BOTH = 3, // the T-junction
+};
+void RegisterManagedClass(eSectionType*);
+
+// Scoped: NONE, LEFT and COUNT are names other tables use too.
+enum class eLaneBlocked : int32_t
+{
+    NONE = 0,
+    LEFT = 1,
+    LEFT_AND_MIDDLE = 2,
+    MIDDLE = 3,
+    RIGHT = 4,
+    RIGHT_AND_MIDDLE = 5,
+    COUNT = 6,
+};
+void RegisterManagedClass(eLaneBlocked*);
+
+// The run camera's animator states the run switches to.
+enum eCamera : int32_t
+{
+    CAMERA_HQ_START_RUN = 1,
+    CAMERA_CHANGE_LANE_LEFT = 3,
+    CAMERA_CHANGE_LANE_RIGHT = 4,
+    CAMERA_JUMP = 5,
+    CAMERA_SLIDE_START = 6,
+    CAMERA_DEATH_HIT = 7,
+    CAMERA_DEATH_SLIDE = 8,
+    CAMERA_DEATH_FALL = 9,
+    CAMERA_DEATH_STUMBLE = 10,
+    CAMERA_JETPACK_ON = 11,
+    CAMERA_JETPACK_OFF = 12,
+    CAMERA_TURN_LEFT_IN = 13,
+    CAMERA_TURN_LEFT_OUT = 14,
+    CAMERA_TURN_RIGHT_IN = 15,
+    CAMERA_TURN_RIGHT_OUT = 16,
+};
+void RegisterManagedClass(eCamera*);
+
+// Scoped: MENU and RESULTS name pages elsewhere.
+enum class eMusic : int32_t
+{
+    MENU = 0,
+    RESULTS = 1,
+    GAME_OVER = 2,
+    RUN_1 = 3,
+};
+void RegisterManagedClass(eMusic*);
