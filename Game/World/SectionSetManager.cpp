@@ -10,6 +10,7 @@
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Debug.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -41,48 +42,54 @@ std::string SetManagerUtf8(const Managed::StringObject* text)
 }
 
 // Integers and decimals as the file writes them; text that does not parse is 0.
-int32_t SetManagerInt(Managed::XmlNode* element)
+int32_t SetManagerInt(const std::string& text)
 {
     int32_t value = 0;
-    if (!Managed::ParseInt32(SetManagerUtf8(element->get_InnerText()).c_str(), value))
+    if (!Managed::ParseInt32(text.c_str(), value))
         value = 0;
     return value;
 }
 
-float SetManagerFloat(Managed::XmlNode* element)
+[[noreturn]] void SetManagerMissing(const char* element, const char* owner, Managed::StringObject* setName)
 {
+    const std::string message =
+        "Set list: a " + std::string(owner) + " of set " + SetManagerUtf8(setName) + " has no " + element;
+    Managed::RaiseFromName("System", "FormatException", message.c_str());
+}
+
+// A required decimal: its absence stops the reading.
+float SetManagerRequiredFloat(Managed::XmlNode* node, const char* element, const char* owner,
+                              Managed::StringObject* setName, std::string& scratch)
+{
+    if (!node->ChildInnerText(element, scratch))
+        SetManagerMissing(element, owner, setName);
     float value = 0.0f;
-    if (!Managed::ParseSingleWithGroups(SetManagerUtf8(element->get_InnerText()).c_str(), value))
+    if (!Managed::ParseSingleWithGroups(scratch.c_str(), value))
         value = 0.0f;
     return value;
 }
 
-// A required element: its absence stops the reading.
-Managed::XmlNode* SetManagerRequired(Managed::XmlNode* node, const char* element, const char* owner,
-                                     Managed::StringObject* setName)
+// A required text: its absence stops the reading.
+Managed::StringObject* SetManagerRequiredText(Managed::XmlNode* node, const char* element, const char* owner,
+                                              Managed::StringObject* setName, std::string& scratch)
 {
-    Managed::XmlNode* found = node->ChildElement(element);
-    if (found == nullptr)
-    {
-        const std::string message = "Set list: a " + std::string(owner) + " of set " + SetManagerUtf8(setName) +
-                                    " has no " + element;
-        Managed::RaiseFromName("System", "FormatException", message.c_str());
-    }
-    return found;
+    if (!node->ChildInnerText(element, scratch))
+        SetManagerMissing(element, owner, setName);
+    return Managed::StringNew(scratch.c_str());
 }
 
-OrvexEngine::Vector3 SetManagerPosition(Managed::XmlNode* node, const char* owner, Managed::StringObject* setName)
+OrvexEngine::Vector3 SetManagerPosition(Managed::XmlNode* node, const char* owner, Managed::StringObject* setName,
+                                        std::string& scratch)
 {
-    const float x = SetManagerFloat(SetManagerRequired(node, "PosX", owner, setName));
-    const float y = SetManagerFloat(SetManagerRequired(node, "PosY", owner, setName));
-    const float z = SetManagerFloat(SetManagerRequired(node, "PosZ", owner, setName));
+    const float x = SetManagerRequiredFloat(node, "PosX", owner, setName, scratch);
+    const float y = SetManagerRequiredFloat(node, "PosY", owner, setName, scratch);
+    const float z = SetManagerRequiredFloat(node, "PosZ", owner, setName, scratch);
     return OrvexEngine::Vector3(x, y, z);
 }
 
-int32_t SetManagerOptionalInt(Managed::XmlNode* node, const char* element, int32_t absent)
+int32_t SetManagerOptionalInt(Managed::XmlNode* node, const char* element, int32_t absent, std::string& scratch)
 {
-    Managed::XmlNode* found = node->ChildElement(element);
-    return found != nullptr ? SetManagerInt(found) : absent;
+    return node->ChildInnerText(element, scratch) ? SetManagerInt(scratch) : absent;
 }
 } // namespace
 
@@ -121,17 +128,15 @@ void cSectionSetManager::ReadXml()
     Managed::XmlNode* root = document->ChildElement("Sets");
     if (root == nullptr)
         return;
+    // A root without sets ends as silently as a file without a root.
+    if (root->ChildElement("Set") == nullptr)
+        return;
     Managed::StringObject* empty = Managed::StringNew("");
     const OrvexEngine::Vector3 origin(0.0f, 0.0f, 0.0f);
-    for (Managed::XmlNode* child : *root->get_ChildNodes())
-    {
-        if (child->get_NodeType() != Managed::XmlNodeType::Element || SetManagerUtf8(child->get_Name()) != "Set")
-            continue;
-        ReadNode(child, origin, empty, empty, empty, 1, -1, -1, -1);
-    }
-    // A root without sets ends as silently as a file without a root.
-    if (root->ChildElement("Set") != nullptr)
-        OrvexEngine::Debug::Log(Managed::StringNew("Done Reading"));
+    for (Managed::XmlNode* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+        if (std::strcmp(child->ElementName(), "Set") == 0)
+            ReadNode(child, origin, empty, empty, empty, 1, -1, -1, -1);
+    OrvexEngine::Debug::Log(Managed::StringNew("Done Reading"));
 }
 
 void cSectionSetManager::BuildAsset(cSectionSets** sectionSet)
@@ -145,40 +150,41 @@ void cSectionSetManager::ReadNode(Managed::XmlNode* node, OrvexEngine::Vector3 o
                                   int32_t setDifficulty, int32_t sectionAfterTurn, int32_t tutorialSection,
                                   int32_t transitionSection)
 {
-    if (node == nullptr || node->get_NodeType() != Managed::XmlNodeType::Element)
+    const char* name = node != nullptr ? node->ElementName() : nullptr;
+    if (name == nullptr)
         return;
-    const std::string name = SetManagerUtf8(node->get_Name());
-    if (name == "Set")
+    std::string text;
+    if (std::strcmp(name, "Set") == 0)
     {
-        Managed::XmlNode* id = node->ChildElement("ID");
-        Managed::XmlNode* section = node->ChildElement("Section");
-        if (id == nullptr || section == nullptr)
+        std::string id;
+        std::string section;
+        if (!node->ChildInnerText("ID", id) || !node->ChildInnerText("Section", section))
             return;
-        Managed::XmlNode* collections = node->ChildElement("CollectionTypes");
-        Managed::StringObject* setSection = section->get_InnerText();
-        Managed::StringObject* setId = id->get_InnerText();
-        Managed::StringObject* setCollections = collections != nullptr ? collections->get_InnerText() : Managed::StringNew("");
-        const int32_t difficulty = SetManagerOptionalInt(node, "Difficulty", 1);
-        const int32_t afterTurn = SetManagerOptionalInt(node, "SectionAfterTurn", -1);
-        const int32_t tutorial = SetManagerOptionalInt(node, "TutorialSection", -1);
-        const int32_t transition = SetManagerOptionalInt(node, "TransitionSection", -1);
-        for (Managed::XmlNode* child : *node->get_ChildNodes())
+        Managed::StringObject* setSection = Managed::StringNew(section.c_str());
+        Managed::StringObject* setId = Managed::StringNew(id.c_str());
+        node->ChildInnerText("CollectionTypes", text);
+        Managed::StringObject* setCollections = Managed::StringNew(text.c_str());
+        const int32_t difficulty = SetManagerOptionalInt(node, "Difficulty", 1, text);
+        const int32_t afterTurn = SetManagerOptionalInt(node, "SectionAfterTurn", -1, text);
+        const int32_t tutorial = SetManagerOptionalInt(node, "TutorialSection", -1, text);
+        const int32_t transition = SetManagerOptionalInt(node, "TransitionSection", -1, text);
+        for (Managed::XmlNode* child = node->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
             ReadNode(child, offset, setSection, setId, setCollections, difficulty, afterTurn, tutorial, transition);
     }
-    else if (name == "Group")
+    else if (std::strcmp(name, "Group") == 0)
     {
         // A group's position is the set's: an outer group's does not add to it.
-        const OrvexEngine::Vector3 groupOffset = SetManagerPosition(node, "Group", setName);
-        for (Managed::XmlNode* child : *node->get_ChildNodes())
+        const OrvexEngine::Vector3 groupOffset = SetManagerPosition(node, "Group", setName, text);
+        for (Managed::XmlNode* child = node->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
             ReadNode(child, groupOffset, sectionName, setName, collectionTypes, setDifficulty, sectionAfterTurn,
                      tutorialSection, transitionSection);
     }
-    else if (name == "Item")
+    else if (std::strcmp(name, "Item") == 0)
     {
-        Managed::StringObject* prefabName = SetManagerRequired(node, "Name", "Item", setName)->get_InnerText();
-        const auto type = static_cast<eSetObjectType>(SetManagerOptionalInt(node, "Type", 0));
-        Managed::StringObject* path = SetManagerRequired(node, "Path", "Item", setName)->get_InnerText();
-        const OrvexEngine::Vector3 own = SetManagerPosition(node, "Item", setName);
+        Managed::StringObject* prefabName = SetManagerRequiredText(node, "Name", "Item", setName, text);
+        const auto type = static_cast<eSetObjectType>(SetManagerOptionalInt(node, "Type", 0, text));
+        Managed::StringObject* path = SetManagerRequiredText(node, "Path", "Item", setName, text);
+        const OrvexEngine::Vector3 own = SetManagerPosition(node, "Item", setName, text);
         const OrvexEngine::Vector3 position(offset.x + own.x, offset.y + own.y, offset.z + own.z);
         m_SectionSets->AddItemToSetSection(this, sectionName, setName, prefabName, type, collectionTypes, setDifficulty,
                                            sectionAfterTurn, tutorialSection, transitionSection, path, nullptr, position);

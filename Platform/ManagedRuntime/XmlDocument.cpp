@@ -382,6 +382,47 @@ XmlNode* XmlNode::ChildElement(const char* name)
     return child ? XmlWrapNode(tree, child) : nullptr;
 }
 
+const char* XmlNode::ElementName()
+{
+    if (m_Attribute != nullptr || m_Node == nullptr)
+        return nullptr;
+    const pugi::xml_node node = XmlHandleOf(this);
+    return node.type() == pugi::node_element ? node.name() : nullptr;
+}
+
+bool XmlNode::ChildInnerText(const char* name, std::string& out)
+{
+    out.clear();
+    if (m_Attribute != nullptr || m_Node == nullptr)
+        return false;
+    const pugi::xml_node child = XmlHandleOf(this).child(name);
+    if (!child)
+        return false;
+    XmlAppendInnerText(child, out);
+    return true;
+}
+
+XmlNode* XmlNode::FirstChildElement()
+{
+    if (m_Attribute != nullptr)
+        return nullptr;
+    XmlTree* tree = XmlEnsureTree(this);
+    for (pugi::xml_node child = XmlHandleOf(this).first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            return XmlWrapNode(tree, child);
+    return nullptr;
+}
+
+XmlNode* XmlNode::NextSiblingElement()
+{
+    if (m_Attribute != nullptr || m_Node == nullptr)
+        return nullptr;
+    for (pugi::xml_node sibling = XmlHandleOf(this).next_sibling(); sibling; sibling = sibling.next_sibling())
+        if (sibling.type() == pugi::node_element)
+            return XmlWrapNode(m_Tree, sibling);
+    return nullptr;
+}
+
 XmlNode* XmlNode::get_Item(StringObject* name)
 {
     if (name == nullptr)

@@ -68,6 +68,13 @@ struct XmlNode : ObjectHeader
     // null name too.
     XmlNode* get_Item(StringObject* name);
     XmlNode* ChildElement(const char* name);
+    // Native readers' shortcuts that make no managed text: an element's name (null for other
+    // kinds; valid while the node lives), the inner text of the first child element of a name
+    // (false when there is none), and the element children in document order.
+    const char* ElementName();
+    bool ChildInnerText(const char* name, std::string& out);
+    XmlNode* FirstChildElement();
+    XmlNode* NextSiblingElement();
 
     static void RegisterManagedClass();
 };

@@ -237,6 +237,18 @@ TEST(XmlDocumentTest, LoadReadsAFileAndTheIndexerFindsTheFirstChildElementOfANam
     EXPECT_EQ(nullptr, set->get_Item(Managed::StringNew("Missing")));
     EXPECT_EQ(nullptr, set->get_Item(nullptr));
     EXPECT_EQ(nullptr, root->get_Item(Managed::StringNew("#comment"))) << "only elements are found";
+    // The native shortcuts: element children only, names and inner texts without managed texts.
+    std::vector<std::string> names;
+    for (Managed::XmlNode* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+        names.push_back(child->ElementName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Set", "Other"})) << "the comment is passed over";
+    std::string text = "stale";
+    EXPECT_TRUE(set->ChildInnerText("ID", text));
+    EXPECT_EQ(text, "a");
+    EXPECT_FALSE(set->ChildInnerText("Missing", text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(nullptr, document->ElementName()) << "the document is no element";
+    EXPECT_EQ(nullptr, Managed::XmlDocumentNew()->FirstChildElement()) << "a document never loaded has none";
     std::remove(path.c_str());
 
     try
