@@ -196,7 +196,12 @@ bool TrimNumberText(const char* text, const char*& begin, const char*& end)
         return false;
     begin = SkipSpace(text);
     if (*begin == '+')
+    {
+        // one sign only: "+-1" is no number
+        if (begin[1] == '-')
+            return false;
         ++begin;
+    }
     end = begin + std::strlen(begin);
     while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r'))
         --end;

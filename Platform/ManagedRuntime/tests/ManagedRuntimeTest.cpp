@@ -251,7 +251,12 @@ TEST(ManagedNumberFormat, InvariantUnderCommaDecimalLocale)
         {"3", true, 3.0f},          {"1.5E-1", true, 0.15f},    {",5", false, 0.0f},   {"1.0,5", false, 0.0f},
         {"1e1,0", false, 0.0f},     {"abc", false, 0.0f},       {"", false, 0.0f},     {"inf", false, 0.0f},
         {"nan", false, 0.0f},       {"1 000", false, 0.0f},     {"--1", false, 0.0f},  {"0x10", false, 0.0f},
+        {"+-1", false, 0.0f},
     };
+    int32_t i = 0;
+    EXPECT_FALSE(ParseInt32("+-1", i)) << "one sign only";
+    EXPECT_TRUE(ParseInt32(" \t-12 ", i));
+    EXPECT_EQ(i, -12);
     for (const ParseCase& c : parses)
     {
         float f = -7.0f;
