@@ -9,6 +9,7 @@
 #include "Game/Progression/AchievementManager.h"
 #include "Game/Progression/Achievements.h"
 #include "Game/Progression/DailyChallengeLettersDisplay.h"
+#include "Game/Progression/DailyChallengeManager.h"
 #include "Game/Progression/Mission.h"
 #include "Game/Progression/MissionForXML.h"
 #include "Game/Progression/MissionManager.h"
@@ -25,15 +26,23 @@
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
+#include "Game/Run/DailyPlayLetters.h"
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/CharacterPerkManager.h"
 #include "Game/Run/Drone.h"
 #include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/Gems.h"
+#include "Game/Run/MysteryBoxPickup.h"
+#include "Game/Run/Obstacle.h"
+#include "Game/Run/Runner.h"
+#include "Game/Run/RunnerCollisions.h"
 #include "Game/Run/InputManager.h"
+#include "Game/Run/TapToPlay.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/ShootingManager.h"
@@ -41,6 +50,7 @@
 #include "Game/Run/StateLog.h"
 #include "Game/Run/TutorialManager.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/Run/Weapon.h"
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/QuilApp.h"
@@ -61,6 +71,7 @@
 #include "Game/World/LightmapManager.h"
 #include "Game/World/PoolManager.h"
 #include "Game/World/Section.h"
+#include "Game/World/SectionAnimation.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/World/WorldEnums.h"
 #include "Game/World/SectionSetManager.h"
@@ -123,9 +134,14 @@ void RegisterGameClasses()
     Managed::ClassOf<cGameInit>();
     Managed::ClassOf<cCharacterController>();
     Managed::ClassOf<cFootstepEffects>();
-    Managed::ClassOf<cRunnerCollisionsEffects>();
     // The run's least forms.
     Managed::ClassOf<cAnimationController>();
+    Managed::ClassOf<cAnimationController::eType>();
+    Managed::ClassOf<eAnimationVariant>();
+    Managed::ClassOf<cCharacterAnimInstanceVariation>();
+    Managed::ClassOf<cCharacterAnimInstance>();
+    Managed::ClassOf<cCharacterAnimationEvents>();
+    Managed::ClassOf<Extensions>();
     Managed::ClassOf<cInputManager>();
     Managed::ClassOf<cRunner>();
     Managed::ClassOf<cBoost>();
@@ -137,6 +153,19 @@ void RegisterGameClasses()
     Managed::ClassOf<cStartCounter>();
     Managed::ClassOf<cTutorialManager>();
     Managed::ClassOf<cLoadingScreen>();
+    Managed::ClassOf<cTapToPlay>();
+    // The runner's colliders and what they touch.
+    Managed::ClassOf<eEvent>();
+    Managed::ClassOf<cObstacle>();
+    Managed::ClassOf<cRunnerCollisions>();
+    Managed::ClassOf<cRunnerBodyPartCollision>();
+    Managed::ClassOf<cRunnerCollisionsEffects>();
+    Managed::ClassOf<cGems>();
+    Managed::ClassOf<cDailyPlayLetters>();
+    Managed::ClassOf<cMysteryBoxPickup>();
+    Managed::ClassOf<cWeapon>();
+    Managed::ClassOf<cSectionAnimation>();
+    Managed::ClassOf<cDailyChallengeManager>();
     // The page framework.
     Managed::ClassOf<cUIPage>();
     Managed::ClassOf<cUIPageGroup>();

@@ -325,6 +325,11 @@ void StateMachineBehaviour::RegisterManagedClass()
     builder.Done();
 }
 
+void ParticleSystem::Play()
+{
+    s_ParticleSystemInternalPlay(Self(this));
+}
+
 void ParticleSystem::RegisterManagedClass()
 {
     RegisterWrapperClass<ParticleSystem, Component>("ParticleSystem");

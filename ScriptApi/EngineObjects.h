@@ -101,6 +101,9 @@ struct Animator : Behaviour
 // EngineObjects.cpp, for the members that call them.
 struct ParticleSystem : Component
 {
+    // Starts the system (its own emission; children are not played here).
+    void Play();
+
     static void RegisterManagedClass();
 };
 

@@ -19,7 +19,8 @@ struct cCharacterPerkManager : OrvexEngine::MonoBehaviour
     void SetPerkScoreMultiplier();
     // Ends in the game manager's UpdateDiamondMultiplier.
     void SetPerkDiamondMultiplier();
-    bool ShouldCrateSmash() const { return false; }
+    // PERK_TYPE_CRATES_SMASH (8); the per-area kind comes with the perks.
+    bool ShouldCrateSmash() const { return m_CurrentPerk == 8; }
 
     static void RegisterManagedClass();
 };

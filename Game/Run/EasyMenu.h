@@ -65,6 +65,10 @@ struct cEasyMenu : OrvexEngine::MonoBehaviour
     void ShowBar(eProgressBar bar);
     void HideBar(eProgressBar bar);
     void ShowInGame();
+    // The hub's play button and tap area: written down; with the UI loaded, the "HUB" page visible
+    // and the loading screen (when there is one) idle, the game manager's intro run (the save and
+    // store steps come with the menu).
+    void ButtonPlayPressed();
     void ResetGame();
 
     static void RegisterManagedClass();

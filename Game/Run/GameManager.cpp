@@ -122,6 +122,16 @@ void cBoostsManager::ResetGame()
     m_ActiveBoost = BOOST_COUNT;
 }
 
+void cBoostsManager::EnableBoost(eBoosts boost)
+{
+    RunCallLogAdd("cBoostsManager.EnableBoost " + std::to_string(static_cast<int32_t>(boost)));
+}
+
+void cBoostsManager::PickupBoost(eBoosts boost)
+{
+    RunCallLogAdd("cBoostsManager.PickupBoost " + std::to_string(static_cast<int32_t>(boost)));
+}
+
 void cBoostsManager::RegisterManagedClass()
 {
     Managed::ClassBuilder<cBoostsManager>(kGameAssemblyFileName, "", "cBoostsManager", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
@@ -264,7 +274,6 @@ void cGameManager::RegisterManagedClass()
         .Method<&G::ResetMissionDistances>("ResetMissionDistances")
         .Done();
 }
-
 
 void cGameManager::UpdateScoreMultiplier()
 {

@@ -59,6 +59,10 @@ struct cBoostsManager : OrvexEngine::MonoBehaviour
     void OnRunnerDeath();
     void ContinueGame();
     void ResetGame();
+    // A gadget pickup starts its boost; the slow motion is picked up to be used later. Written
+    // down ("cBoostsManager.EnableBoost 1").
+    void EnableBoost(eBoosts boost);
+    void PickupBoost(eBoosts boost);
     // The cloak gadget's character shader (both arguments are ignored); none until the gadgets
     // come.
     OrvexEngine::Ref<OrvexEngine::Shader> GetCloakShader(int32_t, bool) const { return nullptr; }

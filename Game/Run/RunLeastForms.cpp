@@ -1,9 +1,9 @@
-// The run's least forms: cAnimationController, cInputManager, cRunner, cBoost, cDrone,
+// The run's least forms: cBoost, cDrone,
 // cCharacterPerkManager, cShootingManager, cEasyMenu, cStartCounter, cTutorialManager and
 // cLoadingScreen (their issues complete each in its own file).
 #include "Game/GameClasses.h"
-#include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
+#include "Game/Run/CharacterController.h"
 #include "Game/Run/CharacterPerkManager.h"
 #include "Game/Run/Drone.h"
 #include "Game/Run/EasyMenu.h"
@@ -15,7 +15,9 @@
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/TutorialManager.h"
+#include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 
 #include <string>
 
@@ -26,130 +28,6 @@ const char* RunLeastFormsBool(bool value)
     return value ? "true" : "false";
 }
 } // namespace
-
-// cAnimationController
-
-void cAnimationController::StartIntroRun()
-{
-    RunCallLogAdd("cAnimationController.StartIntroRun");
-    m_bIntroRunPending = true;
-}
-
-void cAnimationController::Update()
-{
-    if (!m_bIntroRunPending)
-        return;
-    cGameManager* game = cGameManager::GetInstance();
-    if (game == nullptr || game->IsGamePaused())
-        return;
-    m_bIntroRunPending = false;
-    game->StartRun();
-}
-
-void cAnimationController::TriggerGameStarted(bool instant)
-{
-    RunCallLogAdd(std::string("cAnimationController.TriggerGameStarted ") + RunLeastFormsBool(instant));
-}
-
-void cAnimationController::TriggerCharacterChange(bool instant)
-{
-    RunCallLogAdd(std::string("cAnimationController.TriggerCharacterChange ") + RunLeastFormsBool(instant));
-}
-
-void cAnimationController::TriggerAnimation(eType type)
-{
-    RunCallLogAdd("cAnimationController.TriggerAnimation " + std::to_string(static_cast<int32_t>(type)));
-}
-
-void cAnimationController::ContinueGame()
-{
-    RunCallLogAdd("cAnimationController.ContinueGame");
-}
-
-void cAnimationController::ResetGame()
-{
-    RunCallLogAdd("cAnimationController.ResetGame");
-    m_bIntroRunPending = false;
-    m_bJumping = false;
-    m_bSliding = false;
-}
-
-void cAnimationController::DisableParachute()
-{
-    RunCallLogAdd("cAnimationController.DisableParachute");
-}
-
-void cAnimationController::SetShooting(bool shooting)
-{
-    RunCallLogAdd(std::string("cAnimationController.SetShooting ") + RunLeastFormsBool(shooting));
-}
-
-void cAnimationController::RegisterManagedClass()
-{
-    using namespace Managed;
-    using A = cAnimationController;
-    const uint16_t state = kFieldPublic | kFieldNotSerialized;
-    ClassBuilder<A>(kGameAssemblyFileName, "", "cAnimationController", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_CharacterAnimator", &A::m_CharacterAnimator)
-        .Field("m_ParachuteAnimator", &A::m_ParachuteAnimator)
-        .Field("m_bJumping", &A::m_bJumping, state)
-        .Field("m_bSliding", &A::m_bSliding, state)
-        .Field("m_bRunnerIdleOnStart", &A::m_bRunnerIdleOnStart, state)
-        .Field("m_fLaneSwitchTime", &A::m_fLaneSwitchTime, state)
-        .Field("m_CharacterController", &A::m_CharacterController, state)
-        .Field("m_bIntroRunPending", &A::m_bIntroRunPending, state)
-        .Method<&A::StartIntroRun>("StartIntroRun")
-        .Method<&A::Update>("Update", kMethodPrivate)
-        .Method<&A::IsJumping>("IsJumping")
-        .Method<&A::IsSliding>("IsSliding")
-        .Method<&A::TriggerGameStarted>("TriggerGameStarted")
-        .Method<&A::ContinueGame>("ContinueGame")
-        .Method<&A::ResetGame>("ResetGame")
-        .Done();
-}
-
-// cInputManager
-
-void cInputManager::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cInputManager>(kGameAssemblyFileName, "", "cInputManager", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_Resets", &cInputManager::m_Resets, kFieldPrivate | kFieldNotSerialized)
-        .Method<&cInputManager::ResetInput>("ResetInput")
-        .Done();
-}
-
-// cRunner
-
-float cRunner::GetDeathAnimationTime(eAnimationTime type) const
-{
-    const int32_t index = static_cast<int32_t>(type);
-    if (type == eAnimationTime::DEATH_LASER)
-        return 2.0f;
-    if (index < 0 || index > static_cast<int32_t>(eAnimationTime::DEATH_LASER) || m_fAnimationTime == nullptr ||
-        index >= m_fAnimationTime->m_Length)
-        return 3.0f;
-    return (*m_fAnimationTime)[index];
-}
-
-void cRunner::RegisterManagedClass()
-{
-    using namespace Managed;
-    using R = cRunner;
-    ClassBuilder<R>(kGameAssemblyFileName, "", "cRunner", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_fAnimationTime", &R::m_fAnimationTime)
-        .Field("m_CharacterMaterials", &R::m_CharacterMaterials)
-        .Field("m_GadgetAttachPoint", &R::m_GadgetAttachPoint)
-        .Field("m_RunnerMesh", &R::m_RunnerMesh)
-        .Field("m_PlayerCollider", &R::m_PlayerCollider)
-        .Field("m_GemMagnetTrigger", &R::m_GemMagnetTrigger)
-        .Field("m_GemJetpackTrigger", &R::m_GemJetpackTrigger)
-        .Field("m_FootstepEffects", &R::m_FootstepEffects)
-        .Field("m_bGunActive", &R::m_bGunActive, kFieldPrivate | kFieldNotSerialized)
-        .Method<&R::GetDeathAnimationTime>("GetDeathAnimationTime")
-        .Method<&R::SetGunActive>("SetGunActive")
-        .Done();
-}
 
 // cBoost
 
@@ -184,6 +62,11 @@ void cDrone::Deactivate(eDeactivationType type)
     m_fDroneActivationCooldown = 0.0f;
 }
 
+void cDrone::ReactToCollision()
+{
+    RunCallLogAdd("cDrone.ReactToCollision");
+}
+
 void cDrone::RegisterManagedClass()
 {
     using namespace Managed;
@@ -194,6 +77,7 @@ void cDrone::RegisterManagedClass()
         .Field("m_Animations", &cDrone::m_Animations, state)
         .Method<&cDrone::Deactivate>("Deactivate")
         .Method<&cDrone::PlayTurnSound>("PlayTurnSound")
+        .Method<&cDrone::ReactToCollision>("ReactToCollision")
         .Done();
 }
 
@@ -243,6 +127,11 @@ void cShootingManager::SetShootingActive(bool active)
     m_bShootingActive = active;
 }
 
+void cShootingManager::TryMakeShot()
+{
+    RunCallLogAdd("cShootingManager.TryMakeShot");
+}
+
 void cShootingManager::ResetGame()
 {
     RunCallLogAdd("cShootingManager.ResetGame");
@@ -256,6 +145,8 @@ void cShootingManager::RegisterManagedClass()
         .Field("m_bShootingActive", &cShootingManager::m_bShootingActive, kFieldPublic | kFieldNotSerialized)
         .Method<&cShootingManager::SetShootingActive>("SetShootingActive")
         .Method<&cShootingManager::IsShootingActive>("IsShootingActive")
+        .Method<&cShootingManager::IsShootingAllowed>("IsShootingAllowed")
+        .Method<&cShootingManager::TryMakeShot>("TryMakeShot")
         .Method<&cShootingManager::ResetGame>("ResetGame")
         .Done();
 }
@@ -316,6 +207,18 @@ void cEasyMenu::ShowInGame()
     RunCallLogAdd("cEasyMenu.ShowInGame");
 }
 
+void cEasyMenu::ButtonPlayPressed()
+{
+    RunCallLogAdd("cEasyMenu.ButtonPlayPressed");
+    cGameManager* game = cGameManager::GetInstance();
+    cUIManager* ui = cUIManager::GetInstance();
+    if (game == nullptr || ui == nullptr || !ui->m_bLoaded || !ui->IsPageVisible(Managed::StringNew("HUB")))
+        return;
+    if (game->m_FullScreenUI && game->m_FullScreenUI->m_State != eFullsceenState::IDLE)
+        return;
+    game->StartIntroRun();
+}
+
 void cEasyMenu::ResetGame()
 {
     RunCallLogAdd("cEasyMenu.ResetGame");
@@ -329,6 +232,7 @@ void cEasyMenu::RegisterManagedClass()
         .Method<&cEasyMenu::Awake>("Awake", kMethodPrivate)
         .Method<&cEasyMenu::ShowInGame>("ShowInGame")
         .Method<&cEasyMenu::ResetGame>("ResetGame")
+        .Method<&cEasyMenu::ButtonPlayPressed>("ButtonPlayPressed")
         .Done();
 }
 
@@ -387,6 +291,22 @@ void cTutorialManager::PrepareTutorial()
 void cTutorialManager::SetTutorialStage(eStage stage)
 {
     RunCallLogAdd("cTutorialManager.SetTutorialStage " + std::to_string(static_cast<int32_t>(stage)));
+    cGameManager& game = *Ref<cGameManager>(cGameManager::GetInstance());
+    if (stage == WAIT_FOR_INPUT)
+    {
+        game.m_bGamePausedByTutorial = true;
+        game.m_InputManager->ResetInput();
+        game.SetPause(true);
+    }
+    else if (stage == RUNNING)
+    {
+        game.m_bGamePausedByTutorial = false;
+        game.SetPause(false);
+        if (cUIManager* ui = cUIManager::GetInstance(); ui != nullptr && m_CurrentPageName != nullptr &&
+                                                        ui->IsPageVisibleOrBecomingVisible(m_CurrentPageName))
+            ui->HidePage(m_CurrentPageName, false);
+        m_WaitForInput = NOT_SET;
+    }
     m_Stage = stage;
 }
 
@@ -397,9 +317,12 @@ void cTutorialManager::RegisterManagedClass()
     const uint16_t state = kFieldPublic | kFieldNotSerialized;
     ClassBuilder<T>(kGameAssemblyFileName, "", "cTutorialManager", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_bTutorialEnabled", &T::m_bTutorialEnabled, state)
+        .Field("m_bInputLocked", &T::m_bInputLocked, state)
         .Field("m_Stage", &T::m_Stage, state)
         .Field("m_WaitForInput", &T::m_WaitForInput, state)
+        .Field("m_CurrentPageName", &T::m_CurrentPageName, state)
         .Method<&T::PrepareTutorial>("PrepareTutorial")
+        .Method<&T::SetTutorialStage>("SetTutorialStage")
         .Done();
 }
 

@@ -10,11 +10,3 @@ void cFootstepEffects::RegisterManagedClass()
         .Field("m_bEnabled", &cFootstepEffects::m_bEnabled, kFieldPublic | kFieldNotSerialized)
         .Done();
 }
-
-void cRunnerCollisionsEffects::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cRunnerCollisionsEffects>(kGameAssemblyFileName, "", "cRunnerCollisionsEffects",
-                                           ClassOf<OrvexEngine::MonoBehaviour>())
-        .Done();
-}

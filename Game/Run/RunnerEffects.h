@@ -1,19 +1,14 @@
 #pragma once
 // The effect scripts on a character model that the character controller switches, in least form
-// so far: the footsteps' on switch (cFootstepEffects) and the death-effects trigger
-// (cRunnerCollisionsEffects, on while the runner is hidden); what they show comes with the
-// collisions.
+// so far: the footsteps' on switch (cFootstepEffects); what it shows comes with the animation
+// events. The effects trigger, cRunnerCollisionsEffects, is one of the runner's colliders.
 
+#include "Game/Run/RunnerCollisions.h"
 #include "ScriptApi/EngineObjects.h"
 
 struct cFootstepEffects : OrvexEngine::MonoBehaviour
 {
     bool m_bEnabled = true;
 
-    static void RegisterManagedClass();
-};
-
-struct cRunnerCollisionsEffects : OrvexEngine::MonoBehaviour
-{
     static void RegisterManagedClass();
 };

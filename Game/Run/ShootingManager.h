@@ -10,6 +10,10 @@ struct cShootingManager : OrvexEngine::MonoBehaviour
 
     void SetShootingActive(bool active);
     bool IsShootingActive() const { return m_bShootingActive; }
+    // A tap may shoot only while the shooting runs (no cooldown or ammunition yet).
+    bool IsShootingAllowed() const { return m_bShootingActive; }
+    // Written down ("cShootingManager.TryMakeShot"); no shot yet.
+    void TryMakeShot();
     void ResetGame();
 
     static void RegisterManagedClass();

@@ -4,6 +4,11 @@
 
 #include "ScriptApi/EngineObjects.h"
 
+namespace Managed
+{
+struct StringObject;
+}
+
 #include <cstdint>
 
 struct cTutorialManager : OrvexEngine::MonoBehaviour
@@ -28,10 +33,15 @@ struct cTutorialManager : OrvexEngine::MonoBehaviour
     };
 
     bool m_bTutorialEnabled = false;
+    // The tutorial holds the run's input: only its prompts' gestures count.
+    bool m_bInputLocked = false;
     eStage m_Stage = NOT_ACTIVE;
     eInput m_WaitForInput = NOT_SET;
+    Managed::StringObject* m_CurrentPageName = nullptr; // the prompt's page
 
     void PrepareTutorial();
+    // WAIT_FOR_INPUT pauses the game for the prompt (and drops the gestures under way); RUNNING
+    // resumes it, hides the prompt's page and clears the awaited input; other stages are stored.
     void SetTutorialStage(eStage stage);
 
     static void RegisterManagedClass();

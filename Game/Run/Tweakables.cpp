@@ -5,6 +5,7 @@
 #include "Game/Services/RemoteDataManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/PlayerPrefs.h"

@@ -23,6 +23,7 @@ void AdFrameworkManager::RegisterManagedClass()
     using namespace Managed;
     using A = AdFrameworkManager;
     ClassBuilder<A>(kGameAssemblyFileName, "", "AdFrameworkManager", ClassOf<OrvexEngine::MonoBehaviour>())
+        .Field("m_bAdOnScreen", &A::m_bAdOnScreen, kFieldPrivate | kFieldNotSerialized)
         .StaticField("m_Instance", &A::s_Instance, kFieldPrivate)
         .Method<&A::Awake>("Awake", kMethodPrivate)
         .Method<&A::OnDestroy>("OnDestroy", kMethodPrivate)

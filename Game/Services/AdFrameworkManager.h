@@ -17,8 +17,11 @@ struct AdFrameworkManager : OrvexEngine::MonoBehaviour
     void Awake();
     void OnDestroy();
 
+    // No advertisement is ever started; the flag lets a caller's test hold one on screen.
+    bool m_bAdOnScreen = false;
+
     // An advertisement is on screen.
-    bool IsActive() { return false; }
+    bool IsActive() { return m_bAdOnScreen; }
     bool CanShowRewardedVideo(Managed::StringObject*) { return false; }
     // True when a video was shown.
     bool ShowRewardedVideo(Managed::StringObject*, Managed::StringObject*) { return false; }

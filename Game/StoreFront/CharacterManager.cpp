@@ -7,6 +7,7 @@
 #include "Game/VirtualGoods/VirtualItems.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 
 cCharacterManager* cCharacterManager::s_Instance = nullptr;

@@ -109,5 +109,10 @@ void cAudioManager::RegisterManagedClass()
         .Method<&A::ChangeAmbient>("ChangeAmbient")
         .Method<&A::ResetGame>("ResetGame")
         .Method<&A::ReloadCharacterSounds>("ReloadCharacterSounds")
+        .Method<&A::PlayGemSound>("PlayGemSound")
+        .Method<&A::PlayFootstepSound>("PlayFootstepSound")
+        .Method<&A::PlayCharacterLandSound>("PlayCharacterLandSound")
+        .Method<&A::PlayCharacterImpactSound>("PlayCharacterImpactSound")
+        .Method<&A::PlayCharacterDrowningSound>("PlayCharacterDrowningSound")
         .Done();
 }

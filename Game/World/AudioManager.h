@@ -95,6 +95,10 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     eEnvironment m_AmbientEnvironment = eEnvironment::NOT_SET;
     int32_t m_ResetGameCalls = 0;
     int32_t m_CharacterSoundReloads = 0;
+    // The runner's own sounds, counted (run-time state).
+    int32_t m_GemSounds = 0;
+    int32_t m_CharacterLandSounds = 0;
+    int32_t m_CharacterDrowningSounds = 0;
 
     // Registers itself with the game manager.
     void Start();
@@ -108,6 +112,18 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     void ChangeAmbient(eEnvironment env);
     void ResetGame();
     void ReloadCharacterSounds(bool bKid, bool bMale, eRunner runner);
+    // The current character's voices and steps (recorded: a count of each).
+    int32_t m_CharacterJumpSounds = 0;
+    int32_t m_CharacterImpactSounds = 0;
+    int32_t m_CharacterFallSounds = 0;
+    int32_t m_FootstepSounds = 0;
+    void PlayCharacterJumpSound() { ++m_CharacterJumpSounds; }
+    void PlayCharacterImpactSound() { ++m_CharacterImpactSounds; }
+    void PlayCharacterFallSound() { ++m_CharacterFallSounds; }
+    void PlayFootstepSound() { ++m_FootstepSounds; }
+    void PlayGemSound() { ++m_GemSounds; }
+    void PlayCharacterLandSound() { ++m_CharacterLandSounds; }
+    void PlayCharacterDrowningSound() { ++m_CharacterDrowningSounds; }
 
     static void RegisterManagedClass();
 };

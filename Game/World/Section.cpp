@@ -1,6 +1,7 @@
 #include "Game/World/Section.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Run/CharacterController.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "ScriptApi/Ref.h"
 
@@ -12,6 +13,11 @@ cSection* cSection::GetFirstNextSection() const
         if (OrvexEngine::Ref<cSection> next = (*m_NextSectionLink)[i])
             return next.Get();
     return nullptr;
+}
+
+bool cSection::IsLaneFree(eLane lane) const
+{
+    return !cCharacterController::IsLaneBlockedBy(static_cast<int32_t>(m_LaneBlocked), lane);
 }
 
 void cSection::RegisterManagedClass()
@@ -28,5 +34,6 @@ void cSection::RegisterManagedClass()
         .Field("m_SectionName", &S::m_SectionName)
         .Field("m_SectionNumberFromName", &S::m_SectionNumberFromName)
         .Field("m_CurrentSectionSetNumber", &S::m_CurrentSectionSetNumber)
+        .Method<&cSection::IsLaneFree>("IsLaneFree")
         .Done();
 }

@@ -14,6 +14,8 @@ namespace Managed
 struct StringObject;
 }
 
+enum eLane : int32_t;
+
 struct cSection : OrvexEngine::MonoBehaviour
 {
     eSectionType m_Type = TYPE_STRAIGHT;
@@ -28,6 +30,9 @@ struct cSection : OrvexEngine::MonoBehaviour
 
     // The first live entry of m_NextSectionLink, or null.
     cSection* GetFirstNextSection() const;
+    // Whether this section's blocked lanes leave the lane open; a value outside the three lanes
+    // is open.
+    bool IsLaneFree(eLane lane) const;
 
     static void RegisterManagedClass();
 };

@@ -1,6 +1,8 @@
 #include "Game/World/SectionsManager.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Run/DailyPlayLetters.h"
+#include "Game/Run/MysteryBoxPickup.h"
 #include "Game/Run/GameManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
@@ -84,6 +86,8 @@ void cSectionsManager::RegisterManagedClass()
         .Field("m_LastSectionSetName", &M::m_LastSectionSetName)
         .Field("m_LastSectionNumber", &M::m_LastSectionNumber)
         .Field("m_PoolManager", &M::m_PoolManager)
+        .Field("m_MysteryBox", &M::m_MysteryBox)
+        .Field("m_DailyPlayLetters", &M::m_DailyPlayLetters)
         .Field("m_SectionOnScene", &M::m_SectionOnScene)
         .Field("m_bActiveTurn", &M::m_bActiveTurn, state)
         .Field("m_bTurnAnimaitonBlend", &M::m_bTurnAnimaitonBlend, state)

@@ -21,6 +21,9 @@ namespace Managed
 struct StringObject;
 }
 
+struct cDailyPlayLetters;
+struct cMysteryBoxPickup;
+
 struct cSectionsManager : OrvexEngine::MonoBehaviour
 {
     // The straight path's length through one section, in track units.
@@ -31,6 +34,8 @@ struct cSectionsManager : OrvexEngine::MonoBehaviour
     Managed::StringObject* m_LastSectionSetName = nullptr; // empty: the last section came from no set
     int32_t m_LastSectionNumber = 0;
     OrvexEngine::Ref<cPoolManager> m_PoolManager;
+    OrvexEngine::Ref<cMysteryBoxPickup> m_MysteryBox;        // scene: the run's one briefcase
+    OrvexEngine::Ref<cDailyPlayLetters> m_DailyPlayLetters;  // scene: the run's one letter pickup
     Managed::Array<cSection*>* m_SectionOnScene = nullptr;
     bool m_bActiveTurn = false;
     bool m_bTurnAnimaitonBlend = false;

@@ -12,6 +12,7 @@
 #include "Game/Run/Runner.h"
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/Run/Weapon.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraFollow.h"
 #include "Game/World/CameraManager.h"
@@ -838,7 +839,8 @@ TEST_F(CharacterControllerRunTest, ResetGamePutsTheRunnerBackOnTheMiddleLaneAtTh
     ::GameObject& footsteps = Made("Footsteps", nullptr, false);
     m_Runner->m_FootstepEffects = Add<cFootstepEffects>(footsteps);
     m_Runner->m_FootstepEffects->m_bEnabled = false;
-    m_Runner->m_bGunActive = true;
+    ::GameObject& gun = Made("Gun");
+    m_Runner->m_RightHandGun = Add<cWeapon>(gun);
     ::GameObject& droneObject = Made("Drone", nullptr, false);
     cDrone* drone = Add<cDrone>(droneObject);
     drone->m_bActive = true;
@@ -858,7 +860,7 @@ TEST_F(CharacterControllerRunTest, ResetGamePutsTheRunnerBackOnTheMiddleLaneAtTh
     EXPECT_FALSE(m_Controller->IsInvincible());
     EXPECT_EQ(Position(), Vector3f(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(HolderX(), 0.0f);
-    EXPECT_FALSE(m_Runner->m_bGunActive);
+    EXPECT_FALSE(gun.IsActive()) << "the guns are put away";
     EXPECT_TRUE(m_Runner->m_FootstepEffects->m_bEnabled);
     EXPECT_FALSE(drone->m_bActive);
 }

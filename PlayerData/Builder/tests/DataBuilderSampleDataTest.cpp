@@ -14,10 +14,12 @@
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/MissionScreen.h"
 #include "Game/UI/UIPageGroup.h"
+#include "Game/Run/AnimationController.h"
 #include "Game/Run/BootLog.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Runner.h"
+#include "Game/Run/RunnerCollisions.h"
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
@@ -38,6 +40,7 @@
 #include "Runtime/AnimationData/Avatar.h"
 #include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
+#include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Runtime/AnimatorStateMachines/AnimatorController.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -70,6 +73,8 @@
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/Physics3DGlue/BoxCollider.h"
+#include "Runtime/Physics3DGlue/CapsuleCollider.h"
+#include "Runtime/Physics3DGlue/Rigidbody.h"
 #include "Runtime/Physics3DGlue/SphereCollider.h"
 #include "Runtime/Physics3DGlue/PhysicMaterial.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
@@ -868,7 +873,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    ASSERT_EQ(clips.size(), 11u);
+    // 11, and the runner's 13 and the parachute's one of the run's animation.
+    ASSERT_EQ(clips.size(), 25u);
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
@@ -1226,20 +1232,21 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheAvatarAndOverride)
     EXPECT_EQ(outfit->m_Clips[0].m_OriginalClip, outfit->m_Clips[0].m_OverrideClip);
     outfit->AfterLoad(0); // links it to its base, as the load's integration does
     EXPECT_TRUE(outfit->IsLinkedToBase());
-    // The base's compiled clips: "Runner Run" for each of its two states.
+    // The base's compiled clips, one per state with a motion: the idle's "Runner Run" first, then
+    // the run's and the rest, each resolved.
     const AnimationClipVector& clips = outfit->GetAnimationClips();
-    ASSERT_EQ(clips.size(), 2u);
+    ASSERT_EQ(clips.size(), 20u);
     for (const PPtr<AnimationClip>& clip : clips)
-    {
-        AnimationClip* resolved = DereferenceAs<AnimationClip>(clip.GetInstanceID());
-        ASSERT_NE(resolved, nullptr);
-        EXPECT_STREQ(resolved->GetName(), "Runner Run");
-    }
+        ASSERT_NE(DereferenceAs<AnimationClip>(clip.GetInstanceID()), nullptr);
+    EXPECT_STREQ(DereferenceAs<AnimationClip>(clips[0].GetInstanceID())->GetName(), "Runner Run");
+    EXPECT_STREQ(DereferenceAs<AnimationClip>(clips[1].GetInstanceID())->GetName(), "Runner Sprint");
     EXPECT_EQ(outfit->GetControllerConstant(), base->GetControllerConstant());
     EXPECT_NE(outfit->GetControllerConstant(), nullptr);
 }
 
-// The runner's controller, compiled from names: parameters, one layer, two states and the start.
+// The runner's controller, compiled from names: every parameter the run's animation sets, one
+// layer with the states it tests and plays, the hub's idle first; the intro leaves the idle for the
+// run, the deaths come from any state.
 TEST_F(DataBuilderSampleDataTest, TheRunnerControllerIsCompiledFromNames)
 {
     SampleClipMessages().clear();
@@ -1258,59 +1265,147 @@ TEST_F(DataBuilderSampleDataTest, TheRunnerControllerIsCompiledFromNames)
     EXPECT_EQ(controller->GetAllocator().GetUsedBytes(), controller->m_ControllerSize);
 
     const mecanim::ValueArrayConstant& values = *constant->m_Values;
-    ASSERT_EQ(values.m_ValueArray.size(), 3u);
-    const std::pair<const char*, uint32_t> parameters[3] = {
-        {"TriggerGameStarted", mecanim::kTriggerType}, {"bSlide", mecanim::kBoolType}, {"fLaneSwitch", mecanim::kFloatType}};
-    for (uint32_t i = 0; i < 3; ++i)
+    const uint32_t kTrigger = mecanim::kTriggerType, kBool = mecanim::kBoolType, kFloat = mecanim::kFloatType;
+    const std::pair<const char*, uint32_t> parameters[] = {
+        {"TriggerGameStarted", kTrigger},     {"bSlide", kBool},
+        {"fLaneSwitch", kFloat},              {"TriggerGameStartedInstant", kTrigger},
+        {"bIntroRun", kBool},                 {"TriggerJump", kTrigger},
+        {"fJumpVariation", kFloat},           {"TouchWallLeft", kTrigger},
+        {"TouchWallRight", kTrigger},         {"DeathHit", kTrigger},
+        {"DeathStumble", kTrigger},           {"DeathSlide", kTrigger},
+        {"DeathFall", kTrigger},              {"TriggerDeathWater", kTrigger},
+        {"fDeathHitVariation", kFloat},       {"fDeathStumbleVariation", kFloat},
+        {"fTurnDirection", kFloat},           {"TriggerChangeRunner", kTrigger},
+        {"bInstantChangeRunner", kTrigger},   {"bBoostJetpack", kBool},
+        {"TriggerAirdrop", kTrigger},         {"bShooting", kBool},
+        {"fBaseTransitionVariation", kFloat}, {"TriggerTransitionToBase", kTrigger},
+    };
+    ASSERT_EQ(values.m_ValueArray.size(), std::size(parameters));
+    uint32_t bools = 0, floats = 0;
+    for (uint32_t i = 0; i < std::size(parameters); ++i)
     {
+        SCOPED_TRACE(parameters[i].first);
         EXPECT_EQ(values.m_ValueArray[i].m_ID, mecanim::CRCKey(parameters[i].first));
         EXPECT_EQ(values.m_ValueArray[i].m_Type, parameters[i].second);
         EXPECT_EQ(controller->GetStringForID(mecanim::CRCKey(parameters[i].first)), parameters[i].first);
+        bools += parameters[i].second != kFloat ? 1 : 0;
+        floats += parameters[i].second == kFloat ? 1 : 0;
     }
-    EXPECT_EQ(constant->m_DefaultValues->m_BoolValues.size(), 2u);
-    EXPECT_EQ(constant->m_DefaultValues->m_FloatValues.size(), 1u);
+    EXPECT_EQ(constant->m_DefaultValues->m_BoolValues.size(), bools);
+    EXPECT_EQ(constant->m_DefaultValues->m_FloatValues.size(), floats);
 
     ASSERT_EQ(constant->m_LayerArray.size(), 1u);
     EXPECT_EQ(constant->m_LayerArray[0]->m_DefaultWeight, 1.0f);
     EXPECT_EQ(controller->GetStringForID(mecanim::CRCKey("Base Layer")), "Base Layer");
     ASSERT_EQ(constant->m_StateMachineArray.size(), 1u);
     const mecanim::StateMachineConstant& machine = *constant->m_StateMachineArray[0];
-    ASSERT_EQ(machine.m_StateConstantArray.size(), 2u);
     EXPECT_EQ(machine.m_DefaultState, 0u);
     EXPECT_EQ(machine.m_MotionSetCount, 1u);
-    const mecanim::StateConstant& idle = *machine.m_StateConstantArray[0];
-    const mecanim::StateConstant& run = *machine.m_StateConstantArray[1];
-    EXPECT_EQ(idle.m_NameID, mecanim::CRCKey("_idle"));
-    EXPECT_EQ(run.m_NameID, mecanim::CRCKey("_run"));
-    EXPECT_EQ(run.m_PathID, mecanim::CRCKey("_run"));
-    EXPECT_EQ(run.m_FullPathID, mecanim::CRCKey("Base Layer._run"));
-    EXPECT_EQ(controller->GetStringForID(mecanim::CRCKey("_run")), "_run");
-    EXPECT_EQ(controller->GetStringForID(mecanim::CRCKey("Base Layer._run")), "Base Layer._run");
-    ASSERT_EQ(idle.m_TransitionConstantArray.size(), 1u);
-    const mecanim::TransitionConstant& start = *idle.m_TransitionConstantArray[0];
-    EXPECT_EQ(start.m_DestinationState, 1u);
-    EXPECT_FLOAT_EQ(start.m_TransitionDuration, 0.1f);
-    ASSERT_EQ(start.m_ConditionConstantArray.size(), 1u);
-    EXPECT_EQ(start.m_ConditionConstantArray[0]->m_EventID, mecanim::CRCKey("TriggerGameStarted"));
-    EXPECT_EQ(start.m_ConditionConstantArray[0]->m_ConditionMode, uint32_t(mecanim::kConditionModeIf));
-    EXPECT_TRUE(run.m_TransitionConstantArray.empty());
-    // Each state plays the run clip through its own leaf and its own clip-list entry.
-    ASSERT_EQ(controller->m_AnimationClips.size(), 2u);
-    for (uint32_t s = 0; s < 2; ++s)
+    std::map<uint32_t, uint32_t> stateIndex;
+    for (uint32_t s = 0; s < machine.m_StateConstantArray.size(); ++s)
+        stateIndex[machine.m_StateConstantArray[s]->m_NameID] = s;
+    for (const char* name : {"_run", "_jump", "_slide_start", "_slide_loop", "_slide_end", "_idle", "_resurrection",
+                             "Initial Empty State", "Unload Runner"})
     {
-        const mecanim::StateConstant& state = *machine.m_StateConstantArray[s];
-        ASSERT_EQ(state.m_BlendTreeCount, 1u);
-        EXPECT_EQ(state.m_BlendTreeConstantIndexArray.Get()[0], 0);
-        EXPECT_EQ(state.m_LeafInfoArray.Get()[0].m_IndexOffset, s);
-        const mecanim::BlendTreeNodeConstant& leaf = *state.m_BlendTreeConstantArray[0]->m_NodeArray[0];
-        EXPECT_TRUE(leaf.IsLeaf());
-        AnimationClip* clip = DereferenceAs<AnimationClip>(controller->m_AnimationClips[s].GetInstanceID());
-        ASSERT_NE(clip, nullptr);
-        EXPECT_STREQ(clip->GetName(), "Runner Run");
+        SCOPED_TRACE(name);
+        ASSERT_EQ(stateIndex.count(mecanim::CRCKey(name)), 1u);
+        const mecanim::StateConstant& state = *machine.m_StateConstantArray[stateIndex[mecanim::CRCKey(name)]];
+        EXPECT_EQ(state.m_PathID, mecanim::CRCKey(name));
+        EXPECT_EQ(state.m_FullPathID, mecanim::CRCKey((std::string("Base Layer.") + name).c_str()));
+        EXPECT_EQ(controller->GetStringForID(mecanim::CRCKey(name)), name);
     }
-    // Loading registers the controller with its clip, once per clip-list entry.
+    const mecanim::StateConstant& idle = *machine.m_StateConstantArray[0];
+    EXPECT_EQ(idle.m_NameID, mecanim::CRCKey("_idle"));
+    ASSERT_GE(idle.m_TransitionConstantArray.size(), 1u);
+    const mecanim::TransitionConstant& intro = *idle.m_TransitionConstantArray[0];
+    EXPECT_EQ(intro.m_DestinationState, stateIndex[mecanim::CRCKey("_run")]);
+    ASSERT_EQ(intro.m_ConditionConstantArray.size(), 1u);
+    EXPECT_EQ(intro.m_ConditionConstantArray[0]->m_EventID, mecanim::CRCKey("bIntroRun"));
+    EXPECT_EQ(intro.m_ConditionConstantArray[0]->m_ConditionMode, uint32_t(mecanim::kConditionModeIf));
+    // The five deaths leave any state on their triggers.
+    ASSERT_EQ(machine.m_AnyStateTransitionConstantArray.size(), 5u);
+    const char* const deaths[] = {"DeathHit", "DeathStumble", "DeathSlide", "DeathFall", "TriggerDeathWater"};
+    for (uint32_t d = 0; d < 5; ++d)
+    {
+        const mecanim::TransitionConstant& death = *machine.m_AnyStateTransitionConstantArray[d];
+        ASSERT_EQ(death.m_ConditionConstantArray.size(), 1u);
+        EXPECT_EQ(death.m_ConditionConstantArray[0]->m_EventID, mecanim::CRCKey(deaths[d]));
+    }
+    // The idle plays the run clip through its own leaf and the first clip-list entry.
+    ASSERT_EQ(idle.m_BlendTreeCount, 1u);
+    EXPECT_EQ(idle.m_LeafInfoArray.Get()[0].m_IndexOffset, 0u);
+    AnimationClip* clip = DereferenceAs<AnimationClip>(controller->m_AnimationClips[0].GetInstanceID());
+    ASSERT_NE(clip, nullptr);
+    EXPECT_STREQ(clip->GetName(), "Runner Run");
+    // Loading registers the controller with its clips, once per clip-list entry.
     controller->AfterLoad(0);
-    EXPECT_EQ(controller->GetClipUserList().GetEntryCount(), 2u);
+    EXPECT_EQ(controller->GetClipUserList().GetEntryCount(), controller->m_AnimationClips.size());
+}
+
+// The parachute's controller: its one trigger opens it from the folded state.
+TEST_F(DataBuilderSampleDataTest, TheParachuteControllerOpensOnItsTrigger)
+{
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    ASSERT_TRUE(shared->Ok());
+    auto* controller = dynamic_cast<AnimatorController*>(shared->At(1230));
+    ASSERT_NE(controller, nullptr);
+    EXPECT_STREQ(controller->GetName(), "Parachute Controller");
+    const mecanim::ControllerConstant* constant = controller->GetControllerConstant();
+    ASSERT_NE(constant, nullptr);
+    ASSERT_EQ(constant->m_Values->m_ValueArray.size(), 1u);
+    EXPECT_EQ(constant->m_Values->m_ValueArray[0].m_ID, mecanim::CRCKey("TriggerParachuteAnimation"));
+    EXPECT_EQ(constant->m_Values->m_ValueArray[0].m_Type, uint32_t(mecanim::kTriggerType));
+    const mecanim::StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+    ASSERT_EQ(machine.m_StateConstantArray.size(), 2u);
+    const mecanim::StateConstant& folded = *machine.m_StateConstantArray[0];
+    ASSERT_EQ(folded.m_TransitionConstantArray.size(), 1u);
+    EXPECT_EQ(folded.m_TransitionConstantArray[0]->m_DestinationState, 1u);
+    EXPECT_EQ(folded.m_TransitionConstantArray[0]->m_ConditionConstantArray[0]->m_EventID,
+              mecanim::CRCKey("TriggerParachuteAnimation"));
+}
+
+// The run's clip events: the footsteps on the run, the landing at the jump's end, the guns drawn
+// and hidden, each calling the model's receivers by name.
+TEST_F(DataBuilderSampleDataTest, TheRunnerClipsRaiseTheRunsEvents)
+{
+    std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
+    ASSERT_TRUE(shared->Ok());
+    std::map<std::string, AnimationClip*> clips;
+    for (Object* object : OfClass(*shared, AnimationClip::kClassID))
+        clips[object->GetName()] = static_cast<AnimationClip*>(object);
+    const struct
+    {
+        const char* clip;
+        const char* function;
+        const char* data;
+    } kEvents[] = {
+        {"Runner Sprint", "PlaySound", "Character_Footstep"},
+        {"Runner Jump", "PlaySound", "Character_Land"},
+        {"Runner Draw Gun", "ExecuteAnimationEvent", "Character_Draw_Gun"},
+        {"Runner Hide Gun", "ExecuteAnimationEvent", "Character_Hide_Gun"},
+    };
+    for (const auto& expected : kEvents)
+    {
+        SCOPED_TRACE(expected.clip);
+        ASSERT_NE(clips[expected.clip], nullptr);
+        bool found = false;
+        for (const AnimationEvent& event : clips[expected.clip]->m_Events)
+            found = found || (event.functionName == expected.function && event.data == expected.data);
+        EXPECT_TRUE(found);
+    }
+    // The jump lifts the box runner's mesh and hip trigger 1.2 above their 0.8 at its middle and
+    // lands at 0.8 s.
+    AnimationClip* jump = clips["Runner Jump"];
+    ASSERT_EQ(jump->m_PositionCurves.size(), 2u);
+    EXPECT_EQ(jump->m_PositionCurves[0].path, "Brisko Mesh");
+    EXPECT_EQ(jump->m_PositionCurves[1].path, "Brisko Hip");
+    for (const auto& part : jump->m_PositionCurves)
+    {
+        ASSERT_EQ(part.curve.GetKeyCount(), 3);
+        EXPECT_FLOAT_EQ(part.curve.GetKey(0).value.y, 0.8f);
+        EXPECT_FLOAT_EQ(part.curve.GetKey(1).value.y, 2.0f);
+        EXPECT_FLOAT_EQ(part.curve.GetKey(2).time, 0.8f);
+    }
 }
 
 // Each object becomes fuzz seeds of its reader: whole (native stream read, and as a clone) and cut
@@ -2027,7 +2122,8 @@ TEST_F(DataBuilderMainSceneTest, TheRunnerCarriesItsControllerHolderDroneShaders
     EXPECT_EQ(player->GetTag(), 6) << "the built-in tag \"Player\"";
     EXPECT_EQ(player->GetLayer(), 8u);
     EXPECT_EQ(tags->LayerToString(8), "Player");
-    EXPECT_EQ(Scripts(*player), (std::vector<std::string>{"cCharacterController", "cAnimationController"}));
+    EXPECT_EQ(Scripts(*player), (std::vector<std::string>{"cCharacterController", "cAnimationController",
+                                                          "cInputManager", "cTapToPlay"}));
     auto* controller = Read<cCharacterController>(*m_Level, 202);
     ASSERT_NE(controller, nullptr);
     GameObject* holder = Named(210, "Runner Holder");
@@ -2082,6 +2178,27 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
     }
 }
 
+// The runner's parachute: a child of "Player" whose Animator plays the parachute controller, the
+// animation controller's scene reference; the box runner's own Animator plays the runner's.
+TEST_F(DataBuilderMainSceneTest, TheParachuteAndTheBoxRunnerHaveTheirControllers)
+{
+    GameObject* player = Named(200, "Player");
+    GameObject* parachute = Named(230, "Parachute");
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(parachute, nullptr);
+    EXPECT_EQ(parachute->GetComponent<Transform>().GetParent(), &player->GetComponent<Transform>());
+    auto* animator = dynamic_cast<Animator*>(m_Level->At(232));
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->m_Controller.GetInstanceID(), m_Shared->IDOf(1230));
+    auto* animation = Read<cAnimationController>(*m_Level, 203);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(Native(animation->m_ParachuteAnimator.Get()), animator);
+    auto* runnerAnimator = dynamic_cast<Animator*>(m_Shared->At(8130));
+    ASSERT_NE(runnerAnimator, nullptr);
+    EXPECT_EQ(runnerAnimator->m_Controller.GetInstanceID(), m_Shared->IDOf(1201));
+    EXPECT_EQ(runnerAnimator->GetGameObjectPtr(), m_Shared->At(8100));
+}
+
 TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
 {
     auto* resources = Only<ResourceManager>(*m_MainData);
@@ -2101,6 +2218,77 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
     ASSERT_EQ(script->m_GadgetAttachPoint->m_Length, static_cast<int>(eGadgetAttachPoint::COUNT));
     EXPECT_STREQ(reinterpret_cast<GameObject*>((*script->m_GadgetAttachPoint)[static_cast<int>(eGadgetAttachPoint::HIP_POINT)]->m_CachedPtr)->GetName(),
                  "Brisko Hip");
+}
+
+// On the runner's straight path, in the order it meets them: the "Collision_Hit" crate across the
+// three lanes, the drowning water strip (layer 22) and the "Collision_Laser" gate between two
+// lane-blocker posts; the tag manager names the collision tags and the runner's layers; the box
+// runner's trigger is a kinematic capsule with the collision handler.
+TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTriggerAreThere)
+{
+    auto* tags = Only<TagManager>(*m_MainData);
+    ASSERT_NE(tags, nullptr);
+    const char* collisionTags[] = {"Collision_Hit", "Collision_Hit_Obstacle", "Collision_Hit_Crate", "Collision_Hit_Ignore_Slide",
+                                   "Collision_Stumble", "Collision_Stumble_Obstacle", "Collision_Fall", "Collision_Laser",
+                                   "Collision_Laser_Obstacle", "Pickup_Magnet", "Pickup_Jetpack", "Pickup_Cloak", "Pickup_SloMo",
+                                   "Pickup_MultiplierGadget", "Trigger_Helper_Slide", "Trigger_Helper_Jump", "Trigger_Helper_Pass"};
+    for (int i = 0; i < static_cast<int>(std::size(collisionTags)); ++i)
+        EXPECT_EQ(tags->TagToString(20001 + i), collisionTags[i]);
+    const std::pair<unsigned, const char*> layers[] = {{22, "DeathWater"}, {23, "LaneBlockers"}, {25, "Pickups"},
+                                                       {26, "Gems"}, {27, "SectionAnimations"}, {28, "ObstacleStatistics"},
+                                                       {29, "DailyLetters"}, {30, "LightSwitches"}, {31, "MysteryBox"}};
+    for (const auto& [layer, name] : layers)
+        EXPECT_EQ(tags->LayerToString(layer), name) << layer;
+
+    struct Obstacle
+    {
+        SInt64 pathID;
+        const char* name;
+        const char* tag;
+        unsigned layer;
+        float z;
+    };
+    const Obstacle obstacles[] = {{530, "Crate", "Collision_Hit", 0, 60.0f},
+                                  {540, "Water Strip", "Untagged", RUNNER_LAYER_WATER, 100.0f},
+                                  {550, "Laser Gate", "Collision_Laser", 0, 140.0f},
+                                  {560, "Laser Gate Post Left", "Untagged", RUNNER_LAYER_BLOCKER, 140.0f},
+                                  {570, "Laser Gate Post Right", "Untagged", RUNNER_LAYER_BLOCKER, 140.0f}};
+    for (const Obstacle& o : obstacles)
+    {
+        GameObject* object = Named(o.pathID, o.name);
+        ASSERT_NE(object, nullptr) << o.name;
+        EXPECT_EQ(tags->TagToString(object->GetTag()), o.tag) << o.name;
+        EXPECT_EQ(object->GetLayer(), o.layer) << o.name;
+        auto* box = dynamic_cast<BoxCollider*>(m_Level->At(o.pathID + 2));
+        ASSERT_NE(box, nullptr) << o.name;
+        EXPECT_FALSE(box->GetIsTrigger()) << o.name;
+        EXPECT_EQ(object->GetTransform().GetLocalPosition().z, o.z) << o.name;
+    }
+    // The crate and the gate cross all three lanes (x -2, 0, 2).
+    EXPECT_EQ(static_cast<GameObject*>(m_Level->At(530))->GetTransform().GetLocalScale().x, 6.0f);
+    EXPECT_EQ(static_cast<GameObject*>(m_Level->At(550))->GetTransform().GetLocalScale().x, 6.0f);
+
+    auto* runner = Read<cRunner>(*m_Shared, 8102);
+    ASSERT_NE(runner, nullptr);
+    auto* trigger = dynamic_cast<GameObject*>(Native(runner->m_PlayerCollider.Get()));
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_STREQ(trigger->GetName(), "Brisko Collider");
+    EXPECT_EQ(Scripts(*trigger), (std::vector<std::string>{"cRunnerCollisions"}));
+    auto* body = dynamic_cast<Rigidbody*>(m_Shared->At(8122));
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->GetIsKinematic());
+    auto* capsule = dynamic_cast<CapsuleCollider*>(m_Shared->At(8123));
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_TRUE(capsule->GetIsTrigger());
+    auto* collisions = Read<cRunnerCollisions>(*m_Shared, 8124);
+    ASSERT_NE(collisions, nullptr);
+    EXPECT_EQ(Native(collisions->m_Collider.Get()), capsule);
+    EXPECT_EQ(collisions->m_DefaultPelvisPositionY, 0.8f);
+    ASSERT_NE(Native(collisions->m_Pelvis.Get()), nullptr);
+    // Every contact asks the game manager's boosts manager for a jetpack.
+    auto* game = Read<cGameManager>(*m_Level, 102);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(Native(game->m_BoostsManager), m_Level->At(104));
 }
 
 // What the character controller switches on a new model without a test: the gem magnet's trigger

@@ -1,0 +1,29 @@
+#pragma once
+// cDailyPlayLetters: the run scene's one daily-play letter pickup. In its least form so far it only
+// counts the collections the runner's trigger asks for; placing letters comes with the pickups.
+
+#include "ScriptApi/EngineObjects.h"
+
+#include <cstdint>
+
+// Scoped: its members are single letters.
+enum class eLetter : int32_t
+{
+    A = 0,
+    Z = 25,
+    COUNT = 26,
+    NONE = 27,
+};
+void RegisterManagedClass(eLetter*);
+
+struct cDailyPlayLetters : OrvexEngine::MonoBehaviour
+{
+    eLetter m_CurrentLetter = eLetter::NONE; // the letter last placed
+
+    // Collections asked for (run-time state).
+    int32_t m_CollectLetterCalls = 0;
+
+    void CollectLetter() { ++m_CollectLetterCalls; }
+
+    static void RegisterManagedClass();
+};

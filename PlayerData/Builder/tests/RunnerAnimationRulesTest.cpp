@@ -1,0 +1,864 @@
+// The runner's animation rules with the real Animator: the sample's "Runner Controller", built by
+// the builder, drives a box runner (its mesh and hip trigger the clips move) while the animation
+// controller asks for jumps, slides, lane switches and turns. The run's managers sit on an inactive
+// object, so their own messages never run: each frame steps the time manager, the controller's
+// update, the game manager's per-frame jump and slide refresh, then the Animator, in the player's
+// order.
+
+#include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
+
+#include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+
+#include "Game/GameClasses.h"
+#include "Game/Progression/SaveDataComponentStats.h"
+#include "Game/Run/AnimationController.h"
+#include "Game/Run/CharacterAnimationEvents.h"
+#include "Game/Run/CharacterController.h"
+#include "Game/Run/CharacterPerkManager.h"
+#include "Game/Run/Drone.h"
+#include "Game/Run/EasyMenu.h"
+#include "Game/Progression/MissionManager.h"
+#include "Game/Run/Runner.h"
+#include "Platform/ManagedRuntime/GCHandle.h"
+#include "Game/Run/GameManager.h"
+#include "Game/Run/ShootingManager.h"
+#include "Game/Run/TutorialManager.h"
+#include "Game/Run/Tweakables.h"
+#include "Game/World/AudioManager.h"
+#include "Game/World/CameraFollow.h"
+#include "Game/World/CameraManager.h"
+#include "Game/World/Section.h"
+#include "Game/World/SectionsManager.h"
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedArray.h"
+#include "Platform/ManagedRuntime/ManagedList.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/AnimationData/AnimationClip.h"
+#include "Runtime/AnimationData/Mecanim/CurveIDs.h"
+#include "Runtime/AnimatorStateMachines/Animator.h"
+#include "Runtime/AnimatorStateMachines/AnimatorController.h"
+#include "Runtime/AnimatorStateMachines/AnimatorManager.h"
+#include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
+#include "Runtime/ObjectModel/AfterLoadQueue.h"
+#include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/ParticleSystems/ParticleSystem.h"
+#include "Runtime/Physics3DGlue/PhysicsManager.h"
+#include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
+#include "ScriptApi/CoreServicesInternalCalls.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace RunnerAnimationRules
+{
+namespace fs = std::filesystem;
+
+// The built "sharedassets0.assets", read once for the program and kept to its end (its objects
+// must not be destroyed after the engine's own statics are gone): the runner's controller and
+// clips, woken.
+LoadedFile* SharedAssets(std::string& error)
+{
+    static LoadedFile* s_File = nullptr;
+    static std::string s_Error;
+    if (s_File == nullptr && s_Error.empty())
+    {
+        const fs::path sources = fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources";
+        std::ifstream in(sources / "sharedassets0.assets.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        DataBuildOptions options;
+        options.sourceFolder = sources.string();
+        std::vector<UInt8> bytes;
+        if (BuildSerializedFileFromJson(text.str(), "sharedassets0.assets.json", options, bytes, s_Error))
+        {
+            auto* file = new LoadedFile(bytes);
+            if (!file->Ok())
+            {
+                s_Error = "the built file does not read back";
+                delete file;
+            }
+            else
+            {
+                s_File = file;
+                AfterLoadQueue queue(kMemBaseObject);
+                for (const auto& [path, object] : s_File->Objects())
+                    if (object != nullptr && (object->GetClassID() == AnimationClip::kClassID ||
+                                              object->GetClassID() == AnimatorController::kClassID))
+                        queue.Add(*object);
+                queue.AfterLoadAllSorted();
+            }
+        }
+    }
+    error = s_Error;
+    return s_File;
+}
+
+double& ClockNow()
+{
+    static double now = 0.0;
+    return now;
+}
+double Clock()
+{
+    return ClockNow();
+}
+
+class RunnerAnimationRulesTest : public ::testing::Test
+{
+protected:
+    static constexpr float kFrame = 0.02f;
+
+    void SetUp() override
+    {
+        InitializeMainThreadAllocators();
+        EnsureDataBuilderClassesRegistered();
+        std::string error;
+        LoadedFile* shared = SharedAssets(error);
+        ASSERT_NE(shared, nullptr) << error;
+        m_Controller = dynamic_cast<AnimatorController*>(shared->At(1201));
+        ASSERT_NE(m_Controller, nullptr);
+
+        m_Ui = std::make_unique<UiEventTest::UiWorld>();
+        RegisterGameClasses();
+        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
+        ScriptComponentTest::ListImages(manager, {kGameAssemblyFileName});
+        RegisterAnimatorInternalCalls();
+        RegisterPhysicsInternalCalls();
+        RegisterTimeInternalCalls();
+        RegisterDebugInternalCalls();
+        RegisterRandomInternalCalls();
+        if (!JobSchedulerExists())
+            CreateJobScheduler(1);
+
+        PhysicsManager::InitializePhysics();
+        m_Physics = static_cast<PhysicsManager*>(
+            ::Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Physics);
+        ClockNow() = 1000.0;
+        TimeManager::SetRealTimeFunction(&Clock);
+        m_Time = static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Time->Reset();
+        m_PreviousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
+        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
+        m_Time->Update();
+        m_SavedSlideTime = cTweakables::m_fSlideTime;
+
+        m_Log = std::make_unique<RecordingScripts::LogCapture>();
+        MakeManagers();
+        MakeRunner();
+    }
+
+    void TearDown() override
+    {
+        cGameManager::s_Instance = nullptr;
+        cSaveDataComponent_Stats::s_Instance = nullptr;
+        cCharacterPerkManager::m_sInstance = nullptr;
+        cEasyMenu::m_Instance = nullptr;
+        cMissionManager::m_sInstance = nullptr;
+        Managed::GCHandleFree(m_MissionsHandle);
+        cTweakables::m_fSlideTime = m_SavedSlideTime;
+        m_Ui.reset();
+        if (::Object* runner = FindObjectInMemory(m_RunnerID))
+            DestroyObjectChecked(runner, false);
+        SetManagerPtrByIndex(kManagerIndexPhysicsManager, nullptr);
+        DestroySingleObject(m_Physics);
+        PhysicsManager::CleanupPhysics();
+        SetManagerPtrByIndex(kManagerIndexTimeManager, m_PreviousTime);
+        DestroySingleObject(m_Time);
+        TimeManager::SetRealTimeFunction(nullptr);
+        m_Log.reset();
+    }
+
+    template <typename T> T* Add(::GameObject& gameObject) { return m_Ui->Add<T>(gameObject); }
+
+    void MakeManagers()
+    {
+        ::GameObject& managers = m_Ui->Native("Managers", nullptr, false);
+        m_Game = Add<cGameManager>(managers);
+        m_Sections = Add<cSectionsManager>(managers);
+        m_Section = Add<cSection>(managers);
+        m_Animation = Add<cAnimationController>(managers);
+        m_Camera = Add<cCameraManager>(managers);
+        m_Follow = Add<cCameraFollow>(managers);
+        m_Audio = Add<cAudioManager>(managers);
+        m_Boosts = Add<cBoostsManager>(managers);
+        m_Shooting = Add<cShootingManager>(managers);
+        m_Tutorial = Add<cTutorialManager>(managers);
+        m_Perks = Add<cCharacterPerkManager>(managers);
+        m_Stats = Add<cSaveDataComponent_Stats>(managers);
+        cSaveDataComponent_Stats::s_Instance = nullptr;
+        m_Stats->Awake();
+        // The streak closers tell the missions; the death hides the in-run drone button.
+        auto* missions = static_cast<cMissionManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<cMissionManager>()));
+        m_MissionsHandle = Managed::GCHandleNew(missions);
+        cMissionManager::m_sInstance = missions;
+        cEasyMenu::m_Instance = Add<cEasyMenu>(managers);
+        cCharacterPerkManager::m_sInstance = m_Perks;
+        cGameManager::s_Instance = m_Game;
+        m_Game->m_SectionsManager = m_Sections;
+        m_Game->m_AnimationController = m_Animation;
+        m_Game->m_CameraManager = m_Camera;
+        m_Game->m_CameraFollow = m_Follow;
+        m_Game->m_AudioManager = m_Audio;
+        m_Game->m_BoostsManager = m_Boosts;
+        m_Game->m_pShootingManager = m_Shooting;
+        m_Game->m_TutorialManager = m_Tutorial;
+        m_Game->m_bRunnerMode = true;
+        m_Sections->m_MainSection = m_Section;
+        m_Section->m_EnvironmentType = eEnvironment::JUNGLE;
+        m_Animation->Awake();
+    }
+
+    // The box runner with the built controller, and the character controller on the inactive
+    // player object (its lane moves raycast against an empty physics scene).
+    void MakeRunner()
+    {
+        ::GameObject& player = m_Ui->Native("Player", nullptr, false);
+        ::GameObject& holder = m_Ui->Native("Holder", &player);
+        m_Character = Add<cCharacterController>(player);
+        m_Character->m_RunnerHolder = UiEventTest::UiWorld::Wrap(holder);
+        m_Character->m_GameManager = m_Game;
+        m_Character->m_AnimationController = m_Animation;
+        m_Character->m_SectionsManager = m_Sections;
+        m_Game->m_CharacterController = m_Character;
+        m_Character->m_cRunnerScript = Add<cRunner>(player);
+
+        ::GameObject* runner = CreateGameObject("Brisko", 1, 0, "Transform", nullptr);
+        m_RunnerID = runner->GetInstanceID();
+        for (const char* part : {"Brisko Mesh", "Brisko Hip"})
+        {
+            ::GameObject* child = CreateGameObject(part, 1, 0, "Transform", nullptr);
+            child->GetTransform().SetParent(&runner->GetTransform());
+            child->GetTransform().SetLocalPosition(Vector3f(0.0f, 0.8f, 0.0f));
+        }
+        m_Animator = static_cast<Animator*>(::Object::Produce(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Animator->Reset();
+        m_Animator->m_Controller = PPtr<RuntimeAnimatorController>(m_Controller->GetInstanceID());
+        runner->AddComponentEntry(*m_Animator);
+        m_Animation->AssignCharacterController(m_Character);
+        m_Animation->AssignAnimationControler(static_cast<OrvexEngine::Animator*>(ScriptingWrapperFor(m_Animator)));
+        // The first pass binds it in the hub's idle.
+        AnimatorPass();
+    }
+
+    void AnimatorPass()
+    {
+        Animator* one[] = {m_Animator};
+        AnimatorManager::UpdateAnimators(one, 1, kFrame, true, true, kFrame);
+    }
+
+    // One frame of 0.02 s: time, the controller's update, the game manager's refresh, the Animator.
+    void Frame(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ClockNow() += kFrame;
+            m_Time->Update();
+            m_Ui->World().Driver().RunFrame();
+            m_Animation->Update();
+            m_Animation->SetJumping();
+            m_Animation->SetSliding();
+            AnimatorPass();
+        }
+    }
+
+    uint32_t CurrentState()
+    {
+        AnimatorStateInfo info;
+        EXPECT_TRUE(m_Animator->GetAnimatorStateInfo(0, 0, info));
+        return uint32_t(info.m_Name);
+    }
+    bool InState(const char* name) { return CurrentState() == mecanim::CRCKey(name); }
+    // Frames until the layer's current state is `name` (at most `limit`); false when it never is.
+    bool RunUntil(const char* name, int limit = 100)
+    {
+        for (int i = 0; i < limit; ++i)
+        {
+            if (InState(name))
+                return true;
+            Frame();
+        }
+        return InState(name);
+    }
+    bool Parameter(const char* name)
+    {
+        bool value = false;
+        m_Animator->GetBool(mecanim::CRCKey(name), value);
+        return value;
+    }
+    int Stat(eIntStats stat) { return m_Stats->GetIntStat(stat, STATPERIOD_CURRENT_GAME); }
+    float MeshHeight()
+    {
+        return m_Animator->GetGameObjectPtr()->GetTransform().GetChild(0).GetLocalPosition().y;
+    }
+    // On the track: the run state, as the intro's end leaves it.
+    void Running()
+    {
+        m_Animation->m_CharacterAnimator->Play(int32_t(mecanim::CRCKey("_run")), 0, 0.0f);
+        Frame();
+        ASSERT_TRUE(InState("_run"));
+    }
+
+    std::unique_ptr<UiEventTest::UiWorld> m_Ui;
+    std::unique_ptr<RecordingScripts::LogCapture> m_Log;
+    AnimatorController* m_Controller = nullptr;
+    Animator* m_Animator = nullptr;
+    int32_t m_RunnerID = 0;
+    PhysicsManager* m_Physics = nullptr;
+    TimeManager* m_Time = nullptr;
+    ::Object* m_PreviousTime = nullptr;
+    float m_SavedSlideTime = 0.0f;
+    cGameManager* m_Game = nullptr;
+    cSectionsManager* m_Sections = nullptr;
+    cSection* m_Section = nullptr;
+    cAnimationController* m_Animation = nullptr;
+    cCameraManager* m_Camera = nullptr;
+    cCameraFollow* m_Follow = nullptr;
+    cAudioManager* m_Audio = nullptr;
+    cBoostsManager* m_Boosts = nullptr;
+    cShootingManager* m_Shooting = nullptr;
+    cTutorialManager* m_Tutorial = nullptr;
+    cCharacterPerkManager* m_Perks = nullptr;
+    cSaveDataComponent_Stats* m_Stats = nullptr;
+    Managed::GCHandle m_MissionsHandle{};
+    cCharacterController* m_Character = nullptr;
+};
+
+TEST_F(RunnerAnimationRulesTest, TheHubIdlesUntilTheIntroRunReachesTheTrack)
+{
+    EXPECT_TRUE(InState("_idle"));
+    EXPECT_TRUE(m_Animation->IsRunnerIdleOnStart());
+    m_Animation->StartIntroRun();
+    EXPECT_TRUE(Parameter("bIntroRun"));
+    // The intro's transition takes the runner to "_run", where the controller hands the run over.
+    ASSERT_TRUE(RunUntil("_run"));
+    EXPECT_FALSE(m_Animation->IsRunnerIdleOnStart());
+}
+
+// A jump ends a running slide at once: the slide's time is reported in whole seconds, the slide
+// flag drops and the runner leaves the slide for the jump, which lifts the box off the ground.
+TEST_F(RunnerAnimationRulesTest, AJumpDuringASlideEndsItReportsItsTimeAndJumps)
+{
+    cTweakables::m_fSlideTime = 2.0f;
+    Running();
+    m_Animation->TrySlide();
+    EXPECT_TRUE(Parameter("bSlide"));
+    EXPECT_EQ(m_Camera->m_LastCamera, CAMERA_SLIDE_START);
+    EXPECT_EQ(Stat(INTSTAT_SLIDE), 1);
+    EXPECT_EQ(Stat(INTSTAT_SLIDE_MIDDLE_LANE), 1);
+    ASSERT_TRUE(RunUntil("_slide_loop"));
+    EXPECT_TRUE(m_Animation->IsSliding());
+    // On to 1.2 s of sliding.
+    while (m_Animation->m_fSlideTimerStat < 1.2f)
+        Frame();
+    m_Animation->TryJump();
+    EXPECT_FALSE(Parameter("bSlide"));
+    EXPECT_EQ(m_Animation->m_fSlideTimer, 0.0f);
+    EXPECT_EQ(m_Animation->m_fSlideTimerStat, 0.0f);
+    EXPECT_EQ(Stat(INTSTAT_TIME_SLIDING), 1);
+    EXPECT_EQ(Stat(INTSTAT_HIGH_TIME_SLIDING), 1);
+    EXPECT_EQ(Stat(INTSTAT_JUMP), 1);
+    EXPECT_EQ(Stat(INTSTAT_JUMP_MIDDLE_LANE), 1);
+    EXPECT_EQ(m_Camera->m_LastCamera, CAMERA_JUMP);
+    EXPECT_EQ(m_Audio->m_LastSound, DIRT_JUMP);
+    EXPECT_EQ(m_Audio->m_CharacterJumpSounds, 1);
+    ASSERT_TRUE(RunUntil("_jump"));
+    EXPECT_TRUE(m_Animation->IsJumping());
+    Frame(15);
+    EXPECT_GT(MeshHeight(), 1.5f) << "the jump's middle lifts the runner";
+    // A second jump is refused while the first lasts.
+    m_Animation->TryJump();
+    EXPECT_EQ(Stat(INTSTAT_JUMP), 1);
+    ASSERT_TRUE(RunUntil("_run", 60));
+    Frame(); // the flags follow the state the last pass left
+    EXPECT_FALSE(m_Animation->IsJumping());
+    EXPECT_NEAR(MeshHeight(), 0.8f, 0.1f);
+}
+
+struct SlideExtensionCase
+{
+    float left;
+    float expected;
+};
+
+class RunnerSlideExtensionTest : public RunnerAnimationRulesTest, public ::testing::WithParamInterface<SlideExtensionCase>
+{
+};
+
+// A slide asked for during a slide adds half the slide time (0.7 s), up to the slide time.
+TEST_P(RunnerSlideExtensionTest, ASlideDuringASlideAddsHalfTheSlideTimeUpToTheWhole)
+{
+    const SlideExtensionCase& c = GetParam();
+    Running();
+    m_Animation->TrySlide();
+    EXPECT_FLOAT_EQ(m_Animation->m_fSlideTimer, 0.7f);
+    m_Animation->m_fSlideTimer = c.left;
+    m_Animation->TrySlide();
+    EXPECT_NEAR(m_Animation->m_fSlideTimer, c.expected, 1e-6f);
+    EXPECT_EQ(Stat(INTSTAT_SLIDE), 1) << "an extension is no new slide";
+    EXPECT_NEAR(cAnimationController::ExtendedSlideTime(c.left, 0.7f), c.expected, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Left, RunnerSlideExtensionTest,
+                         ::testing::Values(SlideExtensionCase{0.2f, 0.55f}, SlideExtensionCase{0.6f, 0.7f},
+                                           SlideExtensionCase{0.0f, 0.35f}));
+
+// The default slide runs its 0.7 s on the fixed step and reports 0 whole seconds; the slide
+// sounds stop and the runner comes back up.
+TEST_F(RunnerAnimationRulesTest, ASlideOfPointSevenSecondsReportsNoWholeSecond)
+{
+    Running();
+    m_Animation->TrySlide();
+    EXPECT_EQ(m_Audio->m_LastSound, JUNGLE_SLIDE);
+    int frames = 0;
+    while (Parameter("bSlide") && frames < 100)
+    {
+        Frame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 35, 1) << "0.7 s of 0.02 s steps";
+    EXPECT_EQ(Stat(INTSTAT_TIME_SLIDING), 0);
+    EXPECT_EQ(Stat(INTSTAT_HIGH_TIME_SLIDING), 0);
+    EXPECT_EQ(m_Animation->m_fSlideTimerStat, 0.0f);
+    EXPECT_EQ(m_Audio->m_LastStoppedSound, JUNGLE_SLIDE);
+    EXPECT_EQ(cAnimationController::WholeSlideSeconds(0.7f), 0);
+    EXPECT_EQ(cAnimationController::WholeSlideSeconds(1.99f), 1);
+    ASSERT_TRUE(RunUntil("_run"));
+    Frame();
+    EXPECT_FALSE(m_Animation->IsSliding());
+}
+
+// A lane switch refused at the edge touches the wall once: the trigger, then nothing more within
+// 0.6 s; both attempts answer false, and after the wait the wall reacts again.
+TEST_F(RunnerAnimationRulesTest, AWallTouchAtTheEdgePlaysOnceWithinItsTime)
+{
+    Running();
+    m_Character->m_CurrentLane = LANE_LEFT;
+    m_Character->m_TargetLane = LANE_LEFT;
+    EXPECT_FALSE(m_Animation->TryMoveLeft());
+    EXPECT_TRUE(Parameter("TouchWallLeft"));
+    EXPECT_FLOAT_EQ(m_Animation->m_fTouchWallTimer, 0.6f);
+    ASSERT_TRUE(RunUntil("_touch_wall_left"));
+    Frame(5);
+    EXPECT_FALSE(m_Animation->TryMoveLeft());
+    EXPECT_FALSE(Parameter("TouchWallLeft")) << "a second touch within 0.6 s";
+    ASSERT_TRUE(RunUntil("_run"));
+    while (m_Animation->m_fTouchWallTimer > 0.0f)
+        Frame();
+    EXPECT_FALSE(m_Animation->TryMoveLeft());
+    EXPECT_TRUE(Parameter("TouchWallLeft"));
+    EXPECT_EQ(m_Audio->m_LastSound, -1) << "no swipe sound for a refused switch";
+}
+
+// No wall touch in the air: the jump's flag holds it back.
+TEST_F(RunnerAnimationRulesTest, NoWallTouchWhileJumping)
+{
+    Running();
+    m_Character->m_CurrentLane = LANE_RIGHT;
+    m_Character->m_TargetLane = LANE_RIGHT;
+    m_Animation->TryJump();
+    ASSERT_TRUE(RunUntil("_jump"));
+    EXPECT_FALSE(m_Animation->TryMoveRight());
+    EXPECT_FALSE(Parameter("TouchWallRight"));
+    EXPECT_LE(m_Animation->m_fTouchWallTimer, 0.0f);
+}
+
+struct TurnCase
+{
+    const char* name;
+    eSectionType type;
+    eLane lane;
+    bool right;
+    bool moves;
+};
+
+class RunnerTurnTest : public RunnerAnimationRulesTest, public ::testing::WithParamInterface<TurnCase>
+{
+};
+
+// At a turn point a swipe only turns the way the section turns; at the T-junction only from the
+// middle lane. A refused swipe asks the character controller for nothing.
+TEST_P(RunnerTurnTest, OnlyTheSectionsTurnMoves)
+{
+    const TurnCase& c = GetParam();
+    Running();
+    m_Sections->m_bActiveTurn = true;
+    m_Section->m_Type = c.type;
+    m_Character->m_CurrentLane = c.lane;
+    m_Character->m_TargetLane = c.lane;
+    const bool moved = c.right ? m_Animation->TryMoveRight() : m_Animation->TryMoveLeft();
+    EXPECT_EQ(moved, c.moves);
+    EXPECT_EQ(m_Character->m_TargetLane != c.lane, c.moves);
+    EXPECT_EQ(m_Audio->m_LastSound, c.moves ? UI_MENU_SWIPE : -1);
+    EXPECT_FALSE(Parameter("TouchWallLeft"));
+    EXPECT_FALSE(Parameter("TouchWallRight"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, RunnerTurnTest,
+    ::testing::Values(TurnCase{"LeftTurnRightSwipe", TYPE_TURN_LEFT, LANE_MIDDLE, true, false},
+                      TurnCase{"LeftTurnLeftSwipe", TYPE_TURN_LEFT, LANE_MIDDLE, false, true},
+                      TurnCase{"RightTurnLeftSwipe", TYPE_TURN_RIGHT, LANE_MIDDLE, false, false},
+                      TurnCase{"BothFromLeftLane", TYPE_TURN_BOTH, LANE_LEFT, true, false},
+                      TurnCase{"BothFromRightLane", TYPE_TURN_BOTH, LANE_RIGHT, false, false},
+                      TurnCase{"BothFromMiddleLeft", TYPE_TURN_BOTH, LANE_MIDDLE, false, true},
+                      TurnCase{"BothFromMiddleRight", TYPE_TURN_BOTH, LANE_MIDDLE, true, true},
+                      TurnCase{"StraightIsNoTurn", TYPE_STRAIGHT, LANE_MIDDLE, true, false}),
+    [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+
+// Without an Animator every request is refused and every query answers false.
+TEST_F(RunnerAnimationRulesTest, WithoutAnAnimatorNothingHappens)
+{
+    m_Animation->m_CharacterAnimator = nullptr;
+    m_Animation->TryJump();
+    m_Animation->TrySlide();
+    EXPECT_FALSE(m_Animation->TryMoveLeft());
+    m_Animation->TriggerAnimation(cAnimationController::DEATH_HIT);
+    EXPECT_FALSE(m_Animation->IsJumping());
+    EXPECT_FALSE(m_Animation->IsSliding());
+    EXPECT_FALSE(m_Animation->IsRunnerIdleOnStart());
+    EXPECT_FALSE(m_Animation->IsUnloadRunner());
+    EXPECT_FALSE(m_Game->m_bRunnerDead);
+    EXPECT_EQ(Stat(INTSTAT_JUMP), 0);
+    EXPECT_EQ(m_Camera->m_LastCamera, -1);
+}
+
+// The crate and the slide-through obstacle do nothing to a sliding runner; a death while sliding
+// is the slide's death.
+TEST_F(RunnerAnimationRulesTest, ACrateWhileSlidingNeverKills)
+{
+    Running();
+    m_Animation->TrySlide();
+    ASSERT_TRUE(RunUntil("_slide_loop"));
+    ASSERT_TRUE(m_Animation->IsSliding());
+    m_Animation->TriggerAnimation(cAnimationController::TYPE_DEATH_HIT_CRATE);
+    m_Animation->TriggerAnimation(cAnimationController::TYPE_DEATH_HIT_IGNORE_SLIDE);
+    EXPECT_FALSE(m_Game->m_bRunnerDead);
+    EXPECT_FALSE(Parameter("DeathHit"));
+    EXPECT_FALSE(Parameter("DeathSlide"));
+    Frame(3);
+    EXPECT_TRUE(InState("_slide_loop"));
+}
+
+// The laser leaves no animation trigger and no voice, but the hit camera and the death.
+TEST_F(RunnerAnimationRulesTest, TheLaserHasNoAnimationAndNoSound)
+{
+    Running();
+    m_Animation->TriggerAnimation(cAnimationController::TYPE_DEATH_LASER);
+    EXPECT_EQ(m_Camera->m_LastCamera, CAMERA_DEATH_HIT);
+    EXPECT_TRUE(m_Game->m_bRunnerDead);
+    EXPECT_EQ(m_Audio->m_CharacterImpactSounds, 0);
+    EXPECT_EQ(m_Audio->m_CharacterFallSounds, 0);
+    for (const char* trigger : {"DeathHit", "DeathStumble", "DeathSlide", "DeathFall", "TriggerDeathWater"})
+        EXPECT_FALSE(Parameter(trigger)) << trigger;
+    Frame(3);
+    EXPECT_TRUE(InState("_run"));
+}
+
+// A hit on foot plays the hit death from any state, with its camera and the impact voice.
+TEST_F(RunnerAnimationRulesTest, AHitOnFootPlaysTheHitDeath)
+{
+    Running();
+    m_Animation->TriggerAnimation(cAnimationController::DEATH_HIT);
+    EXPECT_EQ(m_Camera->m_LastCamera, CAMERA_DEATH_HIT);
+    EXPECT_TRUE(m_Game->m_bRunnerDead);
+    EXPECT_EQ(m_Audio->m_CharacterImpactSounds, 1);
+    EXPECT_TRUE(RunUntil("_death_hit"));
+}
+
+struct DeathCase
+{
+    const char* name;
+    cAnimationController::eType type;
+    bool sliding;
+    bool jumping;
+    const char* state;     // the death state the Animator reaches; null: the runner lives on
+    int32_t camera;        // -1: no camera asked for
+    eAnimationTime death;  // reported to the game manager
+    int impacts, falls;
+};
+
+class RunnerDeathAnimationTest : public RunnerAnimationRulesTest, public ::testing::WithParamInterface<DeathCase>
+{
+};
+
+// Each death kind, on foot, in the air and sliding: the death state (from any state), the camera,
+// the death reported (the death timer reads the runner's table, which holds 10 + the kind) and the
+// voice. A slide turns hits and stumbles into the slide's death and makes the crate harmless.
+TEST_P(RunnerDeathAnimationTest, PlaysItsDeathAndReportsIt)
+{
+    const DeathCase& c = GetParam();
+    auto* times = static_cast<Managed::Array<float>*>(Managed::ArrayNew(Managed::Corlib().m_Single, 8));
+    for (int i = 0; i < 8; ++i)
+        (*times)[i] = 10.0f + float(i);
+    m_Character->m_cRunnerScript->m_fAnimationTime = times;
+    Running();
+    if (c.sliding)
+    {
+        m_Animation->TrySlide();
+        ASSERT_TRUE(RunUntil("_slide_loop"));
+    }
+    if (c.jumping)
+    {
+        m_Animation->TryJump();
+        ASSERT_TRUE(RunUntil("_jump"));
+        Frame();
+    }
+    ASSERT_EQ(m_Animation->IsSliding(), c.sliding);
+    ASSERT_EQ(m_Animation->IsJumping(), c.jumping);
+    m_Camera->m_LastCamera = -1;
+    m_Animation->TriggerAnimation(c.type);
+    EXPECT_EQ(m_Camera->m_LastCamera, c.camera);
+    EXPECT_EQ(m_Game->m_bRunnerDead, c.state != nullptr);
+    if (c.state != nullptr)
+    {
+        EXPECT_FLOAT_EQ(m_Game->m_fDeadTimer, c.death == eAnimationTime::DEATH_LASER ? 2.0f : 10.0f + float(c.death));
+        EXPECT_TRUE(RunUntil(c.state, 20)) << "the death state " << c.state;
+    }
+    EXPECT_EQ(m_Audio->m_CharacterImpactSounds, c.impacts);
+    EXPECT_EQ(m_Audio->m_CharacterFallSounds, c.falls);
+}
+
+using A = cAnimationController;
+INSTANTIATE_TEST_SUITE_P(
+    Deaths, RunnerDeathAnimationTest,
+    ::testing::Values(
+        DeathCase{"HitOnFoot", A::DEATH_HIT, false, false, "_death_hit", CAMERA_DEATH_HIT, eAnimationTime::DEATH_HIT, 1, 0},
+        DeathCase{"HitSliding", A::DEATH_HIT, true, false, "_death_slide", CAMERA_DEATH_SLIDE, eAnimationTime::DEATH_SLIDE, 1, 0},
+        DeathCase{"StumbleOnFoot", A::DEATH_STUMBLE, false, false, "_death_stumble", CAMERA_DEATH_STUMBLE,
+                  eAnimationTime::DEATH_STUMBLE, 1, 0},
+        DeathCase{"StumbleSliding", A::DEATH_STUMBLE, true, false, "_death_slide", CAMERA_DEATH_SLIDE,
+                  eAnimationTime::DEATH_SLIDE, 1, 0},
+        DeathCase{"CrateOnFoot", A::TYPE_DEATH_HIT_CRATE, false, false, "_death_hit", CAMERA_DEATH_HIT,
+                  eAnimationTime::DEATH_HIT, 1, 0},
+        DeathCase{"CrateInTheAir", A::TYPE_DEATH_HIT_CRATE, false, true, "_death_stumble", CAMERA_DEATH_STUMBLE,
+                  eAnimationTime::DEATH_STUMBLE, 1, 0},
+        DeathCase{"CrateSliding", A::TYPE_DEATH_HIT_CRATE, true, false, nullptr, -1, eAnimationTime::COUNT, 0, 0},
+        DeathCase{"IgnoreSlideInTheAir", A::TYPE_DEATH_HIT_IGNORE_SLIDE, false, true, "_death_stumble",
+                  CAMERA_DEATH_STUMBLE, eAnimationTime::DEATH_STUMBLE, 1, 0},
+        DeathCase{"IgnoreSlideSliding", A::TYPE_DEATH_HIT_IGNORE_SLIDE, true, false, nullptr, -1, eAnimationTime::COUNT, 0, 0},
+        DeathCase{"Fall", A::TYPE_DEATH_FALL, false, false, "_death_fall", CAMERA_DEATH_FALL, eAnimationTime::DEATH_FALL, 0, 1},
+        DeathCase{"Water", A::TYPE_DEATH_WATER, false, false, "_death_water", CAMERA_DEATH_FALL, eAnimationTime::DEATH_WATER, 0, 1},
+        DeathCase{"Laser", A::TYPE_DEATH_LASER, false, false, "_run", CAMERA_DEATH_HIT, eAnimationTime::DEATH_LASER, 0, 0}),
+    [](const ::testing::TestParamInfo<DeathCase>& info) { return std::string(info.param.name); });
+
+// A fall counts in the statistics; a value past the table does nothing.
+TEST_F(RunnerAnimationRulesTest, AFallIsCountedAndAnUnknownKindIgnored)
+{
+    Running();
+    m_Animation->TriggerAnimation(static_cast<cAnimationController::eType>(9));
+    EXPECT_FALSE(m_Game->m_bRunnerDead);
+    EXPECT_EQ(m_Camera->m_LastCamera, -1);
+    m_Animation->TriggerAnimation(cAnimationController::TYPE_DEATH_FALL);
+    EXPECT_EQ(Stat(INTSTAT_DEATHS_BY_FALL), 1);
+}
+
+// A continue: the resurrection plays from its start and the controller notes it; in continue mode
+// nothing else of its frame runs (the slide timer stands), and the hand-back waits for the game
+// manager's resurrection stage.
+TEST_F(RunnerAnimationRulesTest, TheResurrectionIsWatchedInContinueMode)
+{
+    Running();
+    m_Animation->TriggerAnimation(cAnimationController::DEATH_HIT);
+    ASSERT_TRUE(RunUntil("_death_hit"));
+    m_Game->m_bContinueMode = true;
+    m_Game->m_ContinueStage = eContinueStage::BEGIN;
+    m_Animation->ContinueGame();
+    EXPECT_FALSE(m_Animation->m_bRessurectionPlayed);
+    m_Animation->m_CharacterAnimator->SetBool(int32_t(mecanim::CRCKey("bSlide")), true);
+    m_Animation->m_fSlideTimer = 0.5f;
+    Frame();
+    EXPECT_TRUE(InState("_resurrection"));
+    Frame();
+    EXPECT_TRUE(m_Animation->m_bRessurectionPlayed);
+    EXPECT_FLOAT_EQ(m_Animation->m_fSlideTimer, 0.5f) << "the slide timer stands in continue mode";
+    m_Animation->m_CharacterAnimator->SetBool(int32_t(mecanim::CRCKey("bSlide")), false);
+    ASSERT_TRUE(RunUntil("_run", 80));
+    Frame(3);
+    EXPECT_TRUE(m_Game->m_bContinueMode) << "not at the resurrection stage: the continue is not ended";
+    EXPECT_EQ(m_Game->m_ContinueStage, eContinueStage::BEGIN);
+    // A new continue clears the note.
+    m_Animation->ResetAnimationTriggers();
+    EXPECT_FALSE(m_Animation->m_bRessurectionPlayed);
+}
+
+// The turn lean moves at 4 a second towards the turn's side while the sections manager blends,
+// and back to 0 once it stops, without crossing; the turn's cameras come with entering and leaving.
+TEST_F(RunnerAnimationRulesTest, TheTurnLeanBlendsAndReturns)
+{
+    Running();
+    m_Animation->SetLeftTurn(true);
+    EXPECT_EQ(m_Camera->m_LastCamera, CAMERA_TURN_LEFT_IN);
+    m_Sections->m_bTurnAnimaitonBlend = true;
+    Frame(5);
+    EXPECT_NEAR(m_Animation->m_fTurnDirection, -0.4f, 1e-5f);
+    Frame(30);
+    EXPECT_FLOAT_EQ(m_Animation->m_fTurnDirection, -1.0f);
+    m_Animation->SetLeftTurn(false);
+    EXPECT_EQ(m_Camera->m_LastCamera, CAMERA_TURN_LEFT_OUT);
+    m_Sections->m_bTurnAnimaitonBlend = false;
+    Frame(5);
+    EXPECT_NEAR(m_Animation->m_fTurnDirection, -0.6f, 1e-5f);
+    Frame(30);
+    EXPECT_EQ(m_Animation->m_fTurnDirection, 0.0f);
+}
+
+// The jetpack flies in its own state; switching it off lands the runner with its end sound.
+TEST_F(RunnerAnimationRulesTest, TheJetpackFliesAndLands)
+{
+    Running();
+    m_Animation->SwitchJetpack(true);
+    EXPECT_EQ(m_Camera->m_LastCamera, CAMERA_JETPACK_ON);
+    EXPECT_EQ(m_Audio->m_LastSound, JETPACK_LOOP);
+    ASSERT_TRUE(RunUntil("_jetpack"));
+    m_Animation->SwitchJetpack(false);
+    EXPECT_EQ(m_Camera->m_LastCamera, CAMERA_JETPACK_OFF);
+    EXPECT_EQ(m_Audio->m_LastStoppedSound, JETPACK_LOOP);
+    EXPECT_EQ(m_Audio->m_LastSound, JETPACK_END);
+    EXPECT_TRUE(RunUntil("_run"));
+}
+
+// A new run: without the tutorial the runner waits in the empty state until the game starts it
+// into the idle; the run's flags and triggers are cleared.
+TEST_F(RunnerAnimationRulesTest, ANewRunWaitsEmptyUntilTheGameStarts)
+{
+    Running();
+    m_Animation->TrySlide();
+    m_Animation->SetShooting(true);
+    m_Animation->ResetGame();
+    EXPECT_FALSE(Parameter("bSlide"));
+    EXPECT_FALSE(Parameter("bShooting"));
+    Frame();
+    EXPECT_TRUE(InState("Initial Empty State"));
+    EXPECT_FALSE(m_Animation->IsRunnerIdleOnStart());
+    m_Animation->TriggerGameStarted(false);
+    EXPECT_TRUE(RunUntil("_idle"));
+    EXPECT_TRUE(m_Animation->IsRunnerIdleOnStart());
+    // With the tutorial the run starts on the track at once.
+    m_Tutorial->m_bTutorialEnabled = true;
+    m_Animation->ResetGame();
+    Frame();
+    EXPECT_TRUE(InState("_run"));
+}
+
+// The effect list logs an effect without a variation and a bone that is not there, and finds the
+// bones depth first.
+TEST_F(RunnerAnimationRulesTest, TheEffectListLogsMissingVariantsAndBones)
+{
+    ::GameObject& model = m_Ui->Native("Model");
+    ::GameObject& hips = m_Ui->Native("Hips", &model);
+    m_Ui->Native("Foot", &hips);
+    ::GameObject& other = m_Ui->Native("Foot", &model);
+    (void)other;
+    auto* events = Add<cCharacterAnimationEvents>(model);
+    auto* empty = static_cast<cCharacterAnimInstance*>(Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterAnimInstance>()));
+    empty->m_FXName = Managed::StringNew("Dust");
+    auto* steps = static_cast<cCharacterAnimInstance*>(Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterAnimInstance>()));
+    steps->m_FXName = Managed::StringNew("Footstep");
+    auto* missing = static_cast<cCharacterAnimInstanceVariation*>(
+        Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterAnimInstanceVariation>()));
+    missing->m_BoneName = Managed::StringNew("Tail");
+    auto* foot = static_cast<cCharacterAnimInstanceVariation*>(
+        Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterAnimInstanceVariation>()));
+    foot->m_BoneName = Managed::StringNew("Foot");
+    Managed::ListAdd(steps->m_Variations, &missing);
+    Managed::ListAdd(steps->m_Variations, &foot);
+    Managed::ListAdd(events->m_CharAnimInst, &empty);
+    Managed::ListAdd(events->m_CharAnimInst, &steps);
+    RecordingScripts::LogCapture::Clear();
+    events->Start();
+    EXPECT_EQ(empty->m_NumVariants, 0);
+    EXPECT_EQ(steps->m_NumVariants, 2);
+    const std::vector<std::string> errors = RecordingScripts::LogCapture::Messages(kLogTypeError);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Character Animation Events must have at least one variant");
+    EXPECT_EQ(errors[1], "Bone name Tail Could not be found!");
+    EXPECT_FALSE(missing->m_Bone);
+    // Pre-order: the foot below the hips comes before the model's own foot.
+    ASSERT_TRUE(foot->m_Bone);
+    EXPECT_EQ(Managed::StringToUTF8(foot->m_Bone->get_parent()->get_gameObject()->get_name()), "Hips");
+    // Neither has a particle system, so neither matches nor plays.
+    EXPECT_FALSE(foot->MatchesRequirements(eEnvironment::JUNGLE, ANIM_ANY));
+    events->m_Anim = m_Animation->m_CharacterAnimator;
+    events->PlayCharacterAnimEvent(Managed::StringNew("Footstep"));
+    EXPECT_EQ(m_Audio->m_FootstepSounds, 0);
+}
+
+// The run clip's events reach the model's effect list through the real Animator: each footstep
+// event plays the effect's variation for the main section's area (here in low quality, so only the
+// footstep sound), twice a 0.5 s loop; the wheelchair runner's steps are silent.
+TEST_F(RunnerAnimationRulesTest, TheRunClipsFootstepEventsPlayTheEffectList)
+{
+    ::GameObject* runner = m_Animator->GetGameObjectPtr();
+    auto* events = Add<cCharacterAnimationEvents>(*runner);
+    ::GameObject* dust = CreateGameObject("Dust", 1, 0, "Transform", "ParticleSystem", nullptr);
+    dust->GetTransform().SetParent(&runner->GetTransform());
+    auto* footstep = static_cast<cCharacterAnimInstance*>(Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterAnimInstance>()));
+    footstep->m_FXName = Managed::StringNew("Footstep");
+    auto* town = static_cast<cCharacterAnimInstanceVariation*>(
+        Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterAnimInstanceVariation>()));
+    town->m_Environment = eEnvironment::TOWN;
+    auto* any = static_cast<cCharacterAnimInstanceVariation*>(
+        Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterAnimInstanceVariation>()));
+    for (cCharacterAnimInstanceVariation* variation : {town, any})
+    {
+        variation->m_BoneName = Managed::StringNew("Brisko Hip");
+        variation->m_FX = static_cast<OrvexEngine::ParticleSystem*>(ScriptingWrapperFor(dust->QueryComponent<::ParticleSystem>()));
+        Managed::ListAdd(footstep->m_Variations, &variation);
+    }
+    Managed::ListAdd(events->m_CharAnimInst, &footstep);
+    m_Game->m_bLowQuality = true;
+    Running(); // the effect list's Start runs in this frame
+    EXPECT_EQ(footstep->m_NumVariants, 2);
+    ASSERT_TRUE(any->m_Bone);
+    EXPECT_TRUE(any->m_Trans) << "the particle system's own transform";
+    EXPECT_TRUE(RecordingScripts::LogCapture::Messages(kLogTypeError).empty());
+    const int before = m_Audio->m_FootstepSounds;
+    Frame(50); // one second of running: two loops of the run clip
+    EXPECT_EQ(m_Audio->m_FootstepSounds - before, 4);
+    m_Character->m_CharacterSelected = static_cast<eRunner>(9);
+    Frame(50);
+    EXPECT_EQ(m_Audio->m_FootstepSounds - before, 4) << "no steps for the wheelchair";
+    events->m_bEnabled = false;
+    m_Character->m_CharacterSelected = static_cast<eRunner>(0);
+    Frame(50);
+    EXPECT_EQ(m_Audio->m_FootstepSounds - before, 4) << "a switched-off list plays nothing";
+    DestroyObjectChecked(dust, false);
+}
+
+// A repeated effect name is the dictionary's duplicate-key failure.
+TEST_F(RunnerAnimationRulesTest, ARepeatedEffectNameIsADuplicateKey)
+{
+    ::GameObject& model = m_Ui->Native("Model");
+    auto* events = Add<cCharacterAnimationEvents>(model);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* instance = static_cast<cCharacterAnimInstance*>(Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterAnimInstance>()));
+        instance->m_FXName = Managed::StringNew("Dust");
+        Managed::ListAdd(events->m_CharAnimInst, &instance);
+    }
+    bool raised = false;
+    try
+    {
+        events->Start();
+    }
+    catch (const Managed::ManagedException&)
+    {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+}
+} // namespace RunnerAnimationRules
