@@ -754,6 +754,43 @@ TEST_F(RunnerAnimationRulesTest, ANewRunWaitsEmptyUntilTheGameStarts)
     EXPECT_TRUE(InState("_run"));
 }
 
+// The parachute: hidden when a runner model is assigned, shown and opened with the air drop's
+// animation (its own controller's trigger), hidden again at the drop's end.
+TEST_F(RunnerAnimationRulesTest, TheParachuteOpensWithTheAirDropAndHidesAfter)
+{
+    std::string error;
+    auto* controller = dynamic_cast<AnimatorController*>(SharedAssets(error)->At(1230));
+    ASSERT_NE(controller, nullptr);
+    ::GameObject* parachute = CreateGameObject("Parachute", 1, 0, "Transform", nullptr);
+    ::GameObject* canopy = CreateGameObject("Canopy", 1, 0, "Transform", nullptr);
+    canopy->GetTransform().SetParent(&parachute->GetTransform());
+    auto* animator = static_cast<Animator*>(::Object::Produce(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    animator->Reset();
+    animator->m_Controller = PPtr<RuntimeAnimatorController>(controller->GetInstanceID());
+    parachute->AddComponentEntry(*animator);
+    m_Animation->m_ParachuteAnimator = static_cast<OrvexEngine::Animator*>(ScriptingWrapperFor(animator));
+    m_Animation->AssignAnimationControler(m_Animation->m_CharacterAnimator);
+    EXPECT_FALSE(parachute->IsActive());
+    Running();
+    m_Animation->TriggerAnimation(cAnimationController::TYPE_PARACHUTE);
+    EXPECT_TRUE(parachute->IsActive());
+    EXPECT_FALSE(m_Game->m_bRunnerDead);
+    bool open = false;
+    for (int i = 0; i < 10 && !open; ++i)
+    {
+        Frame();
+        Animator* one[] = {animator};
+        AnimatorManager::UpdateAnimators(one, 1, kFrame, true, true, kFrame);
+        AnimatorStateInfo info;
+        open = animator->GetAnimatorStateInfo(0, 0, info) && uint32_t(info.m_Name) == mecanim::CRCKey("_open");
+    }
+    EXPECT_TRUE(open) << "the parachute opens on its trigger";
+    EXPECT_TRUE(RunUntil("_airdrop"));
+    m_Animation->DisableParachute();
+    EXPECT_FALSE(parachute->IsActive());
+    DestroyObjectChecked(parachute, false);
+}
+
 // The effect list logs an effect without a variation and a bone that is not there, and finds the
 // bones depth first.
 TEST_F(RunnerAnimationRulesTest, TheEffectListLogsMissingVariantsAndBones)
