@@ -74,6 +74,8 @@
 #include "Game/World/SectionAnimation.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/World/WorldEnums.h"
+#include "Game/World/SectionSetManager.h"
+#include "Game/World/SectionSets.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Game/Social/QVDatabaseController.h"
@@ -284,6 +286,18 @@ void RegisterGameClasses()
     // The world's blur effect and its control.
     Managed::ClassOf<Blur>();
     Managed::ClassOf<cCameraBlurControl>();
+    // The set list: its tables, their reader and the sets' authoring component.
+    Managed::ClassOf<eSetObjectType>();
+    Managed::ClassOf<eCollectionType>();
+    Managed::ClassOf<cSetItem>();
+    Managed::ClassOf<cSectionSet>();
+    Managed::ClassOf<cSectionAfterTurn>();
+    Managed::ClassOf<cSectionNumber>();
+    Managed::ClassOf<cSectionSets>();
+    Managed::ClassOf<cCollectionSetTypeWeighting>();
+    Managed::ClassOf<cSectionSetManager>();
+    Managed::ClassOf<cSectionSetHelperList>();
+    Managed::ClassOf<cSectionSetHelper>();
     Managed::ClassOf<cAudioManager>();
     // The world's least forms the run calls.
     Managed::ClassOf<eEnvironment>();

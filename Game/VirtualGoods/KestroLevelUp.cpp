@@ -33,9 +33,17 @@ const char* TrueFalse(bool value)
     return value ? "True" : "False";
 }
 
-void Record(const std::string& call)
+bool& RecordingLevelUpCalls()
 {
-    KestroLevelUp::Calls().push_back(call);
+    static bool s_Recording = false;
+    return s_Recording;
+}
+
+// The call's text is made only when it is written down.
+template <typename MakeText> void Record(MakeText&& makeText)
+{
+    if (RecordingLevelUpCalls())
+        KestroLevelUp::Calls().push_back(makeText());
 }
 
 World* FindWorld(World* world, Managed::StringObject* id)
@@ -105,7 +113,7 @@ std::string World::ID() const
 
 void World::AddInnerWorld(World* world)
 {
-    Record("AddInnerWorld " + ID() + " " + (world != nullptr ? world->ID() : std::string("null")));
+    Record([&] { return "AddInnerWorld " + ID() + " " + (world != nullptr ? world->ID() : std::string("null")); });
     if (world == nullptr)
         Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_ArgumentNullException, "Value cannot be null.\nParameter name: world"));
     Managed::ListAdd(m_InnerWorlds, &world);
@@ -113,7 +121,7 @@ void World::AddInnerWorld(World* world)
 
 void World::AddScore(Score* score)
 {
-    Record("AddScore " + ID() + " " + (score != nullptr ? Internal::ToUTF8(score->_id) : std::string("null")));
+    Record([&] { return "AddScore " + ID() + " " + (score != nullptr ? Internal::ToUTF8(score->_id) : std::string("null")); });
     if (score == nullptr)
         Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_ArgumentNullException, "Value cannot be null.\nParameter name: score"));
     Managed::ListAdd(m_Scores, &score);
@@ -129,7 +137,7 @@ Score* World::GetScore(Managed::StringObject* scoreId)
 
 void World::IncScore(Managed::StringObject* scoreId, double amount)
 {
-    Record("IncScore " + ID() + " " + Internal::ToUTF8(scoreId) + " " + Managed::FormatDouble(amount));
+    Record([&] { return "IncScore " + ID() + " " + Internal::ToUTF8(scoreId) + " " + Managed::FormatDouble(amount); });
     Score* score = GetScore(scoreId);
     if (score == nullptr)
     {
@@ -168,7 +176,7 @@ Level* Level::New(Managed::StringObject* id)
 
 bool Level::Start()
 {
-    Record("Start " + ID());
+    Record([&] { return "Start " + ID(); });
     if (m_State == Running)
         return false;
     m_State = Running;
@@ -178,14 +186,14 @@ bool Level::Start()
 
 void Level::Pause()
 {
-    Record("Pause " + ID());
+    Record([&] { return "Pause " + ID(); });
     if (m_State == Running)
         m_State = Paused;
 }
 
 void Level::End(bool completed)
 {
-    Record("End " + ID() + " " + TrueFalse(completed));
+    Record([&] { return "End " + ID() + " " + TrueFalse(completed); });
     if (m_State != Running && m_State != Paused)
         return;
     m_State = Ended;
@@ -202,7 +210,7 @@ void Level::SetCompleted(bool completed)
 
 void Level::SetCompletedSlot(bool completed)
 {
-    Record("SetCompleted " + ID() + " " + TrueFalse(completed));
+    Record([&] { return "SetCompleted " + ID() + " " + TrueFalse(completed); });
     if (completed)
     {
         m_State = Completed;
@@ -249,7 +257,7 @@ void RererAdOrezuz::RegisterManagedClass()
 
 void KestroLevelUp::Initialize(World* initialWorld)
 {
-    Record("Initialize " + (initialWorld != nullptr ? initialWorld->ID() : std::string("null")));
+    Record([&] { return "Initialize " + (initialWorld != nullptr ? initialWorld->ID() : std::string("null")); });
     s_InitialWorld = initialWorld;
 }
 
@@ -280,6 +288,7 @@ void KestroLevelUp::ResetForTesting()
     s_InitialWorld = nullptr;
     RererAdOrezuz::ResetForTesting();
     Calls().clear();
+    RecordingLevelUpCalls() = true;
 }
 
 void KestroLevelUp::RegisterManagedClass()

@@ -110,9 +110,10 @@ struct KestroLevelUp : Managed::ObjectHeader
     // System.InvalidOperationException.
     static Level* GetLevel(Managed::StringObject* levelId);
     static World* GetWorld(Managed::StringObject* worldId);
-    // Every call made to the kit's worlds and levels, in order.
+    // Every call made to the kit's worlds and levels, in order, once a test has reset the kit: a
+    // player scores every frame and writes nothing down.
     static std::vector<std::string>& Calls();
-    // Tests: not initialised, nothing written down.
+    // Tests: not initialised, nothing written down yet, each call written down from now on.
     static void ResetForTesting();
     static void RegisterManagedClass();
 };

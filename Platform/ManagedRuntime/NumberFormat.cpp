@@ -196,7 +196,12 @@ bool TrimNumberText(const char* text, const char*& begin, const char*& end)
         return false;
     begin = SkipSpace(text);
     if (*begin == '+')
+    {
+        // one sign only: "+-1" is no number
+        if (begin[1] == '-')
+            return false;
         ++begin;
+    }
     end = begin + std::strlen(begin);
     while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r'))
         --end;
@@ -248,5 +253,48 @@ bool ParseDouble(const char* text, double& out)
 bool ParseSingle(const char* text, float& out)
 {
     return ParseNumber(text, out, std::chars_format::general);
+}
+
+bool ParseSingleWithGroups(const char* text, float& out)
+{
+    const char* begin;
+    const char* end;
+    if (!TrimNumberText(text, begin, end))
+        return false;
+    // The sign stays for from_chars; a '+' was already taken off.
+    std::string digits;
+    digits.reserve(static_cast<size_t>(end - begin));
+    const char* p = begin;
+    if (p < end && *p == '-')
+        digits += *p++;
+    // A digit or the point must start the number: from_chars would take "inf" and "nan".
+    if (p == end || !((*p >= '0' && *p <= '9') || *p == '.'))
+        return false;
+    bool inIntegerPart = true;
+    bool digitSeen = false;
+    for (; p < end; ++p)
+    {
+        const char c = *p;
+        if (c == ',')
+        {
+            // groups only between the integer part's digits
+            if (!inIntegerPart || !digitSeen)
+                return false;
+            continue;
+        }
+        if (c == '.' || c == 'e' || c == 'E')
+            inIntegerPart = false;
+        if (c >= '0' && c <= '9')
+            digitSeen = true;
+        digits += c;
+    }
+    float value = 0.0f;
+    const char* first = digits.data();
+    const char* last = first + digits.size();
+    auto r = std::from_chars(first, last, value, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != last)
+        return false;
+    out = value;
+    return true;
 }
 } // namespace Managed

@@ -19,4 +19,8 @@ std::string FormatDouble(double value, const char* format = nullptr);
 bool ParseInt32(const char* text, int32_t& out);
 bool ParseDouble(const char* text, double& out);
 bool ParseSingle(const char* text, float& out);
+// A decimal number as the class library's Single.Parse takes it by default: white space around
+// it, a leading sign, a decimal point, an exponent and ',' thousands separators between the digits
+// before the point (anywhere there, as the class library allows). No "Infinity" or "NaN" words.
+bool ParseSingleWithGroups(const char* text, float& out);
 } // namespace Managed

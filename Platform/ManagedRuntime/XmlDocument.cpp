@@ -11,6 +11,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cstddef>
 #include <new>
 #include <string>
@@ -71,6 +73,19 @@ ClassRecord* XPathExceptionClassForXml()
 {
     static ClassRecord* const s_Class = [] {
         ClassRecord* c = Detail::ClassBegin(kXmlImageName, "System.Xml.XPath", "XPathException", Corlib().m_SystemException,
+                                            ClassKind::Class, kTypeAttrPublic | kTypeAttrSerializable,
+                                            sizeof(ExceptionObject), kReferenceSize);
+        Detail::ClassEnd(c, nullptr);
+        return c;
+    }();
+    return s_Class;
+}
+
+// The class library's System.IO.FileNotFoundException, for a document file that cannot be read.
+ClassRecord* FileNotFoundExceptionClassForXml()
+{
+    static ClassRecord* const s_Class = [] {
+        ClassRecord* c = Detail::ClassBegin("mscorlib.dll", "System.IO", "FileNotFoundException", Corlib().m_SystemException,
                                             ClassKind::Class, kTypeAttrPublic | kTypeAttrSerializable,
                                             sizeof(ExceptionObject), kReferenceSize);
         Detail::ClassEnd(c, nullptr);
@@ -354,17 +369,97 @@ void XmlNode::RegisterManagedClass()
         .Method<&N::get_InnerText>("get_InnerText")
         .Method<&N::get_ChildNodes>("get_ChildNodes")
         .Method<&N::SelectSingleNode>("SelectSingleNode")
+        .Method<&N::get_Item>("get_Item")
         .Done();
+}
+
+XmlNode* XmlNode::ChildElement(const char* name)
+{
+    if (m_Attribute != nullptr)
+        return nullptr;
+    XmlTree* tree = XmlEnsureTree(this);
+    const pugi::xml_node child = XmlHandleOf(this).child(name);
+    return child ? XmlWrapNode(tree, child) : nullptr;
+}
+
+const char* XmlNode::ElementName()
+{
+    if (m_Attribute != nullptr || m_Node == nullptr)
+        return nullptr;
+    const pugi::xml_node node = XmlHandleOf(this);
+    return node.type() == pugi::node_element ? node.name() : nullptr;
+}
+
+bool XmlNode::ChildInnerText(const char* name, std::string& out)
+{
+    out.clear();
+    if (m_Attribute != nullptr || m_Node == nullptr)
+        return false;
+    const pugi::xml_node child = XmlHandleOf(this).child(name);
+    if (!child)
+        return false;
+    XmlAppendInnerText(child, out);
+    return true;
+}
+
+XmlNode* XmlNode::FirstChildElement()
+{
+    if (m_Attribute != nullptr)
+        return nullptr;
+    XmlTree* tree = XmlEnsureTree(this);
+    for (pugi::xml_node child = XmlHandleOf(this).first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            return XmlWrapNode(tree, child);
+    return nullptr;
+}
+
+XmlNode* XmlNode::NextSiblingElement()
+{
+    if (m_Attribute != nullptr || m_Node == nullptr)
+        return nullptr;
+    for (pugi::xml_node sibling = XmlHandleOf(this).next_sibling(); sibling; sibling = sibling.next_sibling())
+        if (sibling.type() == pugi::node_element)
+            return XmlWrapNode(m_Tree, sibling);
+    return nullptr;
+}
+
+XmlNode* XmlNode::get_Item(StringObject* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    return ChildElement(StringToUTF8(name).c_str());
 }
 
 void XmlDocument::LoadXml(StringObject* xml)
 {
     if (xml == nullptr)
         RaiseFromName("System", "ArgumentNullException", "Value cannot be null.\nParameter name: s");
+    LoadText(StringToUTF8(xml));
+}
+
+void XmlDocument::Load(StringObject* filename)
+{
+    if (filename == nullptr)
+        RaiseFromName("System", "ArgumentNullException", "Value cannot be null.\nParameter name: filename");
+    const std::string path = StringToUTF8(filename);
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open())
+    {
+        const std::string message = "Could not find file \"" + path + "\"";
+        Raise(ExceptionNew(FileNotFoundExceptionClassForXml(), message.c_str()));
+    }
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // a leading byte order mark is the encoding's, not text outside the root
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    LoadText(text);
+}
+
+void XmlDocument::LoadText(const std::string& text)
+{
     // the old content goes first, so a text that fails leaves the document empty
     m_Tree = XmlTreeNew();
     m_Node = m_Tree->m_Document->internal_object();
-    const std::string text = StringToUTF8(xml);
     XmlTree* parsed = XmlTreeNew();
     const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_declaration | pugi::parse_pi |
                              pugi::parse_doctype | pugi::parse_fragment;
@@ -380,6 +475,7 @@ void XmlDocument::RegisterManagedClass()
 {
     ClassBuilder<XmlDocument>(kXmlImageName, "System.Xml", "XmlDocument", ClassOf<XmlNode>())
         .Method<&XmlDocument::LoadXml>("LoadXml")
+        .Method<&XmlDocument::Load>("Load")
         .Done();
 }
 

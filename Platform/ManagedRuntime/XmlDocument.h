@@ -15,6 +15,7 @@
 #include "Platform/ManagedRuntime/ManagedObject.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Managed
 {
@@ -63,6 +64,17 @@ struct XmlNode : ObjectHeader
     // The first node the XPath expression selects from this node, or null. A null expression
     // raises System.ArgumentNullException, a malformed one System.Xml.XPath.XPathException.
     XmlNode* SelectSingleNode(StringObject* xpath);
+    // The first child element of that name (the class library's indexer), or null; null for a
+    // null name too.
+    XmlNode* get_Item(StringObject* name);
+    XmlNode* ChildElement(const char* name);
+    // Native readers' shortcuts that make no managed text: an element's name (null for other
+    // kinds; valid while the node lives), the inner text of the first child element of a name
+    // (false when there is none), and the element children in document order.
+    const char* ElementName();
+    bool ChildInnerText(const char* name, std::string& out);
+    XmlNode* FirstChildElement();
+    XmlNode* NextSiblingElement();
 
     static void RegisterManagedClass();
 };
@@ -71,8 +83,14 @@ struct XmlDocument : XmlNode
 {
     // Replaces the content with the parsed text; null raises System.ArgumentNullException.
     void LoadXml(StringObject* xml);
+    // The same from a file's text: null raises System.ArgumentNullException, a file that cannot
+    // be read System.IO.FileNotFoundException ("Could not find file \"<path>\"").
+    void Load(StringObject* filename);
 
     static void RegisterManagedClass();
+
+private:
+    void LoadText(const std::string& text);
 };
 
 XmlDocument* XmlDocumentNew();

@@ -4,6 +4,7 @@
 #include "PlayerData/Builder/Internal/ClipMaking.h"
 #include "PlayerData/Builder/Internal/ControllerMaking.h"
 #include "PlayerData/Builder/Internal/GIDataMaking.h"
+#include "PlayerData/Builder/Internal/SetListMaking.h"
 #include "PlayerData/Builder/Internal/HumanoidMaking.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "PlayerData/Builder/Internal/MeshShapes.h"
@@ -1310,17 +1311,26 @@ bool BuildDataFolder(const std::string& sourceFolder, const std::string& outputF
         text << in.rdbuf();
         if (!in.good() && !in.eof())
             return Fail(error, source.string(), "cannot read");
-        // A "giData" source writes a level's GI files instead of a serialized file.
+        // A "giData" source writes a level's GI files instead of a serialized file, a "setList" one the
+        // set-list file.
         {
             JsonValue root;
             std::string why;
             if (JsonValue::Parse(text.str(), root, why) && root.IsObject())
+            {
                 if (const JsonValue* giData = root.Find("giData"))
                 {
                     if (root.Size() != 1 || !MakeGIDataFiles(*giData, files, why))
                         return Fail(error, source.string(), root.Size() != 1 ? "\"giData\" stands alone" : why);
                     continue;
                 }
+                else if (const JsonValue* setList = root.Find("setList"))
+                {
+                    if (root.Size() != 1 || !MakeSetListFiles(*setList, files, why))
+                        return Fail(error, source.string(), root.Size() != 1 ? "\"setList\" stands alone" : why);
+                    continue;
+                }
+            }
         }
         Bytes bytes;
         Bytes resource;

@@ -244,5 +244,24 @@ TEST(ManagedNumberFormat, InvariantUnderCommaDecimalLocale)
     EXPECT_TRUE(ParseDouble(" 2.25 ", d));
     EXPECT_EQ(d, 2.25);
     EXPECT_FALSE(ParseDouble("2,25", d));
+    // Decimals with thousands groups, parsed the same under a comma-decimal locale.
+    struct ParseCase { const char* text; bool parses; float value; };
+    const ParseCase parses[] = {
+        {"1,000.5", true, 1000.5f},  {" -2.5e1 ", true, -25.0f}, {"+.5", true, 0.5f},   {"12,34,5", true, 12345.0f},
+        {"3", true, 3.0f},          {"1.5E-1", true, 0.15f},    {",5", false, 0.0f},   {"1.0,5", false, 0.0f},
+        {"1e1,0", false, 0.0f},     {"abc", false, 0.0f},       {"", false, 0.0f},     {"inf", false, 0.0f},
+        {"nan", false, 0.0f},       {"1 000", false, 0.0f},     {"--1", false, 0.0f},  {"0x10", false, 0.0f},
+        {"+-1", false, 0.0f},
+    };
+    int32_t i = 0;
+    EXPECT_FALSE(ParseInt32("+-1", i)) << "one sign only";
+    EXPECT_TRUE(ParseInt32(" \t-12 ", i));
+    EXPECT_EQ(i, -12);
+    for (const ParseCase& c : parses)
+    {
+        float f = -7.0f;
+        EXPECT_EQ(ParseSingleWithGroups(c.text, f), c.parses) << c.text;
+        EXPECT_EQ(f, c.parses ? c.value : -7.0f) << c.text;
+    }
     std::setlocale(LC_ALL, saved.c_str());
 }

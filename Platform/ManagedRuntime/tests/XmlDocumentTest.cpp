@@ -7,6 +7,8 @@
 
 #include <gc/gc.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -217,5 +219,63 @@ TEST(XmlDocumentTest, NodesOutliveAReloadOfTheirDocument)
         GC_gcollect();
     EXPECT_EQ("first", XmlTestText(name->get_InnerText()));
     EXPECT_EQ("second", XmlTestText(XmlTestSelect(document, "Root/Name")->get_InnerText()));
+}
+TEST(XmlDocumentTest, LoadReadsAFileAndTheIndexerFindsTheFirstChildElementOfAName)
+{
+    const std::string path = ::testing::TempDir() + "xml_document_load_test.xml";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "\xEF\xBB\xBF<Sets><!-- c --><Set><ID>a</ID><ID>b</ID></Set><Other/></Sets>";
+    }
+    Managed::XmlDocument* document = Managed::XmlDocumentNew();
+    document->Load(Managed::StringNew(path.c_str()));
+    Managed::XmlNode* root = document->get_Item(Managed::StringNew("Sets"));
+    ASSERT_NE(nullptr, root);
+    Managed::XmlNode* set = root->get_Item(Managed::StringNew("Set"));
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ("a", XmlTestText(set->get_Item(Managed::StringNew("ID"))->get_InnerText()));
+    EXPECT_EQ(nullptr, set->get_Item(Managed::StringNew("Missing")));
+    EXPECT_EQ(nullptr, set->get_Item(nullptr));
+    EXPECT_EQ(nullptr, root->get_Item(Managed::StringNew("#comment"))) << "only elements are found";
+    // The native shortcuts: element children only, names and inner texts without managed texts.
+    std::vector<std::string> names;
+    for (Managed::XmlNode* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+        names.push_back(child->ElementName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Set", "Other"})) << "the comment is passed over";
+    std::string text = "stale";
+    EXPECT_TRUE(set->ChildInnerText("ID", text));
+    EXPECT_EQ(text, "a");
+    EXPECT_FALSE(set->ChildInnerText("Missing", text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(nullptr, document->ElementName()) << "the document is no element";
+    EXPECT_EQ(nullptr, Managed::XmlDocumentNew()->FirstChildElement()) << "a document never loaded has none";
+    std::remove(path.c_str());
+
+    try
+    {
+        document->Load(Managed::StringNew(path.c_str()));
+        ADD_FAILURE() << "a missing file was loaded";
+    }
+    catch (const Managed::ManagedException& raised)
+    {
+        EXPECT_EQ("FileNotFoundException", std::string(raised.Get()->m_Class->m_Name));
+    }
+    EXPECT_THROW(document->Load(nullptr), Managed::ManagedException);
+
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<Sets><Set></Sets>";
+    }
+    try
+    {
+        document->Load(Managed::StringNew(path.c_str()));
+        ADD_FAILURE() << "a malformed file was loaded";
+    }
+    catch (const Managed::ManagedException& raised)
+    {
+        EXPECT_EQ("XmlException", std::string(raised.Get()->m_Class->m_Name));
+    }
+    EXPECT_EQ(0, document->get_ChildNodes()->get_Count());
+    std::remove(path.c_str());
 }
 } // namespace

@@ -24,6 +24,7 @@
 #include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/SectionsManager.h"
+#include "Game/World/SectionSetManager.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
@@ -2101,7 +2102,11 @@ TEST_F(DataBuilderMainSceneTest, TheGameManagerHoldsItsLightmapManagerAndTheTuna
     EXPECT_EQ((*tweakables->mysteryBoxPrizePercentages)[PRIZE_STANDARD_DRONE], 15.0f);
     GameObject* sections = Named(120, "Sections Manager");
     ASSERT_NE(sections, nullptr);
-    EXPECT_EQ(Scripts(*sections), (std::vector<std::string>{"cSectionsManager", "cPoolManager"}));
+    EXPECT_EQ(Scripts(*sections), (std::vector<std::string>{"cSectionsManager", "cPoolManager", "cSectionSetManager"}));
+    auto* setManager = Read<cSectionSetManager>(*m_Level, 124);
+    ASSERT_NE(setManager, nullptr);
+    EXPECT_TRUE(setManager->m_LoadXMLOnStart) << "the set list is read at wake";
+    EXPECT_EQ(ScriptingStringToCpp(setManager->m_XmlFileLocation), "/XMLs/setlist.xml");
     auto* track = Read<cSectionsManager>(*m_Level, 122);
     ASSERT_NE(track, nullptr);
     EXPECT_FALSE(track->m_MainSection.Get() != nullptr) << "no section yet";
@@ -2301,3 +2306,13 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
     EXPECT_EQ(script->m_FootstepEffects.Get(), footstepEffects);
 }
 
+TEST_F(DataBuilderSampleDataTest, TheSetListRuleWritesTheSetListFileBesideTheSerializedFiles)
+{
+    const fs::path setList = s_Folder / "XMLs" / "setlist.xml";
+    ASSERT_TRUE(fs::is_regular_file(setList));
+    std::ifstream in(setList, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "<?xml");
+    EXPECT_FALSE(fs::exists(s_Folder / "setlist")) << "the rule makes no serialized file";
+}

@@ -90,12 +90,15 @@ TEST_F(DataBuilderTest, TwoBuildsGiveIdenticalBytes)
     for (const char* run : {"a", "b"})
         ASSERT_TRUE(BuildDataFolder(SourceFolder().string(), (base / run).string(), {}, error)) << error;
     size_t files = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(base / "a"))
+    // Files in folders too (the set list's "XMLs/").
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base / "a"))
     {
+        if (!entry.is_regular_file())
+            continue;
         ++files;
         const std::vector<UInt8> first = ReadBytes(entry.path());
         ASSERT_FALSE(first.empty()) << entry.path();
-        EXPECT_EQ(first, ReadBytes(base / "b" / entry.path().filename())) << entry.path();
+        EXPECT_EQ(first, ReadBytes(base / "b" / fs::relative(entry.path(), base / "a"))) << entry.path();
     }
     EXPECT_GE(files, 2u) << "mainData and sharedassets0.assets";
     EXPECT_EQ(ReadBytes(base / "a" / "mainData"), BuildMainData());
