@@ -7,6 +7,7 @@
 #include "Classes/OrvexAppController.h"
 #include "Classes/OrvexMain.h"
 #include "Classes/ShellEntryTable.h"
+#include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/GameClasses.h"
@@ -127,21 +128,6 @@ std::pair<unsigned, unsigned> PngSize(const fs::path& path)
     return {word(16), word(20)};
 }
 
-// Everything the engine's log wrote to the console during the in-process boot.
-std::string& InProcessBootConsole()
-{
-    static std::string text;
-    return text;
-}
-
-int CaptureInProcessBootConsole(int, const char* format, va_list args)
-{
-    char line[4096];
-    std::vsnprintf(line, sizeof(line), format, args);
-    InProcessBootConsole() += line;
-    return 0;
-}
-
 // After one frame the Main Camera culls two light records: the sun first, as the main light,
 // then the pool light on screen.
 template <class Fail> void CheckTheFirstScenesLightRecords(Fail& fail)
@@ -175,74 +161,6 @@ template <class Fail> void CheckTheFirstScenesLightRecords(Fail& fail)
     if (nameOf(lights->lights[1]) != "Pool Light" || !lights->lights[1].isOnScreen ||
         lights->GetGroupCount(kActiveLightGroupOnScreenPoint) != 1)
         fail("the second light record is not the on-screen pool light but \"" + nameOf(lights->lights[1]) + "\"");
-}
-
-// Starts the shell and engine on the bundle in this process, as the player does (OpenGL ES on
-// Mesa, stepped display link, the console captured); the first scene is loaded on return. The
-// device is the small phone, or the one a device settings file describes, as the player's -device
-// option reads it.
-void StartInProcessBoot(const fs::path& bundle, const fs::path& deviceFile = {})
-{
-    if (deviceFile.empty())
-    {
-        UIKit::DeviceFacts facts = UIKit::Device::Current().Facts();
-        facts.m_ScreenWidth = kSmallScreenWidth;
-        facts.m_ScreenHeight = kSmallScreenHeight;
-        UIKit::Device::Current().SetFacts(facts);
-    }
-    else if (std::string error; !UIKit::Device::Current().LoadSettings(deviceFile.c_str(), &error))
-    {
-        std::fprintf(stderr, "the device file was refused: %s\n", error.c_str());
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    // The user folders (the store's database, the preferences) beside the bundle, never the user's.
-    Foundation::SetUserFoldersRoot(bundle.string() + "-in-process-user");
-    SetPlayerEngineEntries(RealPlayerEngineEntries());
-    QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kStepped);
-    QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kEGL);
-    Foundation::Bundle::Main().SetPath(bundle.string());
-    InstallShellEntries();
-    RegisterGLESDeviceFactory();
-    InitAppShell();
-    SetPrintConsoleHook(&CaptureInProcessBootConsole);
-    const char* argv[] = {"orvex_shell_gl_tests", "-batchmode", "automated", nullptr};
-    PlayerParseCommandLine(3, argv);
-    InstallPlayerInternalCallRegistrations();
-    CreateScriptingRootDomain();
-    RegisterScriptApiClasses();
-    RegisterUiLibraryClasses();
-    RegisterGameClasses();
-    RegisterOrvexAppControllerClass();
-    UIKit::Application* application = UIKit::CreateSharedApplication(kOrvexAppControllerClassName);
-    application->DeliverLifecycleEvent(UIKit::LifecycleEvent::kDidFinishLaunching);
-    application->DeliverLifecycleEvent(UIKit::LifecycleEvent::kDidBecomeActive);
-    Foundation::RunLoop::Main().RunOnce();
-    SetTargetFrameRate(60);
-}
-
-// The boot's clock in the fixed-clock run: one 60th of a second per frame, whatever the machine's
-// speed.
-double& InProcessBootClock()
-{
-    static double now = 0.0;
-    return now;
-}
-
-double InProcessBootNow()
-{
-    return InProcessBootClock();
-}
-
-// The game object of that name in the loaded scenes, or null.
-GameObject* FindBootGameObject(const char* name)
-{
-    std::vector<Object*> gameObjects;
-    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
-    for (Object* object : gameObjects)
-        if (std::string(static_cast<GameObject*>(object)->GetName()) == name)
-            return static_cast<GameObject*>(object);
-    return nullptr;
 }
 
 // One check of the first scene's fixed-clock run: it looks at the scene once loaded and after
@@ -1220,14 +1138,6 @@ void PendulumPhysics2DFixedStep()
     std::fprintf(stderr, "%s", problems.empty() ? "the canvas scales by 2\n" : problems.c_str());
     std::fflush(stderr);
     std::_Exit(problems.empty() ? 0 : 1);
-}
-
-// One 60 Hz frame of the in-process boot.
-void StepInProcessBootFrame()
-{
-    InProcessBootClock() += 1.0 / 60.0;
-    QuartzCore::StepDisplayLinks();
-    Foundation::RunLoop::Main().RunOnce();
 }
 
 // A finger down through the touch table at `onScreen` (screen pixels from the bottom left; the

@@ -315,6 +315,12 @@ void UnloadUnusedAssets(bool includeScriptingReferences)
     for (int32_t id : behaviours)
         if (Object* behaviour = FindObjectInMemory(id))
             behaviour->SetManagedWrapper(nullptr);
+    // An unused asset leaves memory only: its file still holds it under its mapping, so the next
+    // reference to it (a resource load by path among them) reads it again under the same ID. A
+    // deletion that ended the mapping would lose every resource not in use at a level change.
+    for (int32_t id : unused)
+        if (Object* object = FindObjectInMemory(id); object != nullptr && object->IsPersistent())
+            Object::SetPersistentFlag(object, false);
     if (!unused.empty())
         BatchDeleteByInstanceIDs(unused.data(), int(unused.size()));
     const uint64_t end = GetAbsoluteTimeTicks();

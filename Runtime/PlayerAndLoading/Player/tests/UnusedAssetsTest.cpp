@@ -5,6 +5,7 @@
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/ObjectModel/PersistentManagerInterface.h"
 #include "Runtime/ObjectModel/tests/Scene/SceneTestSupport.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Player/UnusedAssets.h"
@@ -12,6 +13,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/PlatformServices/tests/ConsoleCapture.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <type_traits>
@@ -254,3 +256,47 @@ TEST_F(UnusedAssetsTest, AnObjectLoadedDuringTheCollectionIsReportedAndTheCollec
     EXPECT_EQ(reports, 1);
 }
 } // namespace
+
+// A persistent manager that keeps the stored assets' mappings and writes down every ID whose
+// mapping it is asked to forget.
+class UnusedAssetsMappingRecorder : public PersistentManagerInterface
+{
+public:
+    void Lock() override {}
+    void Unlock() override {}
+    void GetAllFileIDsAndClassIDs(const std::string&, std::vector<int64_t>&, std::vector<int32_t>&) override {}
+    int32_t GetInstanceIDFromPathAndFileID(const std::string&, int64_t) override { return 0; }
+    Object* LoadObjectForPPtr(int32_t) override { return nullptr; }
+    Object* ReadObjectByInstanceID(int32_t) override { return nullptr; }
+    Object* FindCompletedPendingObject(int32_t) override { return nullptr; }
+    bool IsLoadableFromDisk(int32_t) override { return false; }
+    void MakeObjectUnpersistent(int32_t instanceID, int) override { m_Forgotten.push_back(instanceID); }
+    void CompleteAwakeFromLoadBatch(AfterLoadQueue*) override {}
+    void ReserveInitialInstanceIDs() override {}
+    void InstanceIDToSerializedIdentifier(int32_t, SerializedIdentifier&) override {}
+    void SerializedIdentifierToInstanceID(const SerializedIdentifier&, int32_t& out) override { out = 0; }
+
+    std::vector<int32_t> m_Forgotten;
+};
+
+// An unused stored asset leaves memory but keeps its file identity, so the next reference reads it
+// again (a resource that no level uses is still found by its path after a level change); an asset
+// destroyed on purpose loses its identity.
+TEST_F(UnusedAssetsTest, AnUnloadedStoredAssetKeepsItsFileIdentity)
+{
+    HolderAsset& stored = MakeAsset(true);
+    const int32_t storedID = stored.GetInstanceID();
+    UnusedAssetsMappingRecorder recorder;
+    PersistentManagerInterface* previous = GetPersistentManagerPtr();
+    SetPersistentManager(&recorder);
+
+    UnloadUnusedAssets(false);
+    EXPECT_FALSE(Alive(storedID));
+    EXPECT_EQ(std::count(recorder.m_Forgotten.begin(), recorder.m_Forgotten.end(), storedID), 0);
+
+    HolderAsset& again = MakeAsset(true);
+    const int32_t againID = again.GetInstanceID();
+    DestroyObjectLocked(&again);
+    EXPECT_EQ(std::count(recorder.m_Forgotten.begin(), recorder.m_Forgotten.end(), againID), 1);
+    SetPersistentManager(previous);
+}

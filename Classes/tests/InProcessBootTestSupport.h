@@ -1,0 +1,126 @@
+#pragma once
+// The shell and engine booted inside the test's own process, as the player boots them (OpenGL ES
+// on Mesa, a stepped display link, a clock the test advances by a 60th of a second per frame, the
+// console captured). The engine starts once per process, so a boot runs in a child of the test.
+
+#include "Classes/OrvexAppController.h"
+#include "Classes/OrvexMain.h"
+#include "Classes/ShellEntryTable.h"
+#include "Classes/tests/PlayerProcessTestSupport.h"
+#include "Game/GameClasses.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/UserFolders.h"
+#include "Platform/QuartzCore/DisplayLink.h"
+#include "Platform/QuartzCore/GLESContext.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Device.h"
+#include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/IosPlayerGlue/PlayerEngineEntries.h"
+#include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
+#include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
+#include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
+#include "ScriptApi/ScriptApiClasses.h"
+#include "ScriptApi/UiLibrary/UiLibrary.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Everything the engine's log wrote to the console during the in-process boot.
+inline std::string& InProcessBootConsole()
+{
+    static std::string text;
+    return text;
+}
+
+inline int CaptureInProcessBootConsole(int, const char* format, va_list args)
+{
+    char line[4096];
+    std::vsnprintf(line, sizeof(line), format, args);
+    InProcessBootConsole() += line;
+    return 0;
+}
+
+// Starts the shell and engine on the bundle in this process, as the player does (OpenGL ES on
+// Mesa, stepped display link, the console captured); the first scene is loaded on return. The
+// device is the small phone, or the one a device settings file describes, as the player's -device
+// option reads it.
+inline void StartInProcessBoot(const std::filesystem::path& bundle, const std::filesystem::path& deviceFile = {})
+{
+    if (deviceFile.empty())
+    {
+        UIKit::DeviceFacts facts = UIKit::Device::Current().Facts();
+        facts.m_ScreenWidth = kSmallScreenWidth;
+        facts.m_ScreenHeight = kSmallScreenHeight;
+        UIKit::Device::Current().SetFacts(facts);
+    }
+    else if (std::string error; !UIKit::Device::Current().LoadSettings(deviceFile.c_str(), &error))
+    {
+        std::fprintf(stderr, "the device file was refused: %s\n", error.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    // The user folders (the store's database, the preferences) beside the bundle, never the user's.
+    Foundation::SetUserFoldersRoot(bundle.string() + "-in-process-user");
+    SetPlayerEngineEntries(RealPlayerEngineEntries());
+    QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kStepped);
+    QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kEGL);
+    Foundation::Bundle::Main().SetPath(bundle.string());
+    InstallShellEntries();
+    RegisterGLESDeviceFactory();
+    InitAppShell();
+    SetPrintConsoleHook(&CaptureInProcessBootConsole);
+    const char* argv[] = {"orvex_shell_gl_tests", "-batchmode", "automated", nullptr};
+    PlayerParseCommandLine(3, argv);
+    InstallPlayerInternalCallRegistrations();
+    CreateScriptingRootDomain();
+    RegisterScriptApiClasses();
+    RegisterUiLibraryClasses();
+    RegisterGameClasses();
+    RegisterOrvexAppControllerClass();
+    UIKit::Application* application = UIKit::CreateSharedApplication(kOrvexAppControllerClassName);
+    application->DeliverLifecycleEvent(UIKit::LifecycleEvent::kDidFinishLaunching);
+    application->DeliverLifecycleEvent(UIKit::LifecycleEvent::kDidBecomeActive);
+    Foundation::RunLoop::Main().RunOnce();
+    SetTargetFrameRate(60);
+}
+
+// The boot's clock in the fixed-clock run: one 60th of a second per frame, whatever the machine's
+// speed.
+inline double& InProcessBootClock()
+{
+    static double now = 0.0;
+    return now;
+}
+
+inline double InProcessBootNow()
+{
+    return InProcessBootClock();
+}
+
+// The game object of that name in the loaded scenes, or null.
+inline GameObject* FindBootGameObject(const char* name)
+{
+    std::vector<Object*> gameObjects;
+    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    for (Object* object : gameObjects)
+        if (std::string(static_cast<GameObject*>(object)->GetName()) == name)
+            return static_cast<GameObject*>(object);
+    return nullptr;
+}
+
+// One 60 Hz frame of the in-process boot.
+inline void StepInProcessBootFrame()
+{
+    InProcessBootClock() += 1.0 / 60.0;
+    QuartzCore::StepDisplayLinks();
+    Foundation::RunLoop::Main().RunOnce();
+}
+
