@@ -21,6 +21,7 @@
 #include "ScriptApi/Input.h"
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
+#include "PlayerData/Builder/tests/RunnerAssetsTestSupport.h"
 
 #include "Game/GameClasses.h"
 #include "Game/Progression/SaveDataComponentStats.h"
@@ -78,45 +79,6 @@ namespace RunInputAcceptance
 {
 namespace fs = std::filesystem;
 
-// The built "sharedassets0.assets", read once for the program and kept to its end: the runner's
-// controller and clips, woken.
-LoadedFile* RunInputAcceptanceSharedAssets(std::string& error)
-{
-    static LoadedFile* s_File = nullptr;
-    static std::string s_Error;
-    if (s_File == nullptr && s_Error.empty())
-    {
-        const fs::path sources = fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources";
-        std::ifstream in(sources / "sharedassets0.assets.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        DataBuildOptions options;
-        options.sourceFolder = sources.string();
-        std::vector<UInt8> bytes;
-        if (BuildSerializedFileFromJson(text.str(), "sharedassets0.assets.json", options, bytes, s_Error))
-        {
-            auto* file = new LoadedFile(bytes);
-            if (!file->Ok())
-            {
-                s_Error = "the built file does not read back";
-                delete file;
-            }
-            else
-            {
-                s_File = file;
-                AfterLoadQueue queue(kMemBaseObject);
-                for (const auto& [path, object] : s_File->Objects())
-                    if (object != nullptr && (object->GetClassID() == AnimationClip::kClassID ||
-                                              object->GetClassID() == AnimatorController::kClassID))
-                        queue.Add(*object);
-                queue.AfterLoadAllSorted();
-            }
-        }
-    }
-    error = s_Error;
-    return s_File;
-}
-
 double& RunInputAcceptanceClockNow()
 {
     static double now = 0.0;
@@ -138,7 +100,7 @@ protected:
         InitializeMainThreadAllocators();
         EnsureDataBuilderClassesRegistered();
         std::string error;
-        LoadedFile* shared = RunInputAcceptanceSharedAssets(error);
+        LoadedFile* shared = BuiltRunnerSharedAssets(fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources", error);
         ASSERT_NE(shared, nullptr) << error;
         m_Controller = dynamic_cast<AnimatorController*>(shared->At(1201));
         ASSERT_NE(m_Controller, nullptr);
