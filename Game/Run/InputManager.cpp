@@ -136,7 +136,7 @@ void cInputManager::ProcessKeyboardInput()
         TryShoot();
 }
 
-void cInputManager::ProcessMouseInput()
+cInputManager::eGesture cInputManager::JudgeMouse(Vector3& vSwipe)
 {
     if (Input::GetMouseButtonDown(0))
     {
@@ -145,26 +145,34 @@ void cInputManager::ProcessMouseInput()
     }
     else if (!m_bMousePressed)
     {
-        return;
+        return GESTURE_NONE;
     }
     const Vector3 position = Input::get_mousePosition();
-    const Vector3 swipe = Swipe(position, m_StartPosition);
-    // A drag fires at the threshold itself, unlike a touch move.
-    if (SquaredLength(swipe) >= SwipeThreshold())
+    vSwipe = Swipe(position, m_StartPosition);
+    if (SquaredLength(vSwipe) >= SwipeThreshold())
     {
         m_EndPosition = position;
         m_bMousePressed = false;
-        ProcessSwipe(swipe);
+        return GESTURE_SWIPE;
     }
-    else if (Input::GetMouseButtonUp(0))
+    if (Input::GetMouseButtonUp(0))
     {
         m_bMousePressed = false;
-        TryShoot();
+        return GESTURE_TAP;
     }
-    else if (!Input::GetMouseButton(0))
-    {
+    if (!Input::GetMouseButton(0))
         m_bMousePressed = false; // the release was missed
-    }
+    return GESTURE_NONE;
+}
+
+void cInputManager::ProcessMouseInput()
+{
+    Vector3 swipe;
+    const eGesture gesture = JudgeMouse(swipe);
+    if (gesture == GESTURE_SWIPE)
+        ProcessSwipe(swipe);
+    else if (gesture == GESTURE_TAP)
+        TryShoot();
 }
 
 void cInputManager::ProcessSwipe(Vector3 vSwipe)
@@ -293,32 +301,12 @@ void cInputManager::ProcessTutorialKeyboardInput(cTutorialManager::eInput waitin
 
 void cInputManager::ProcessTutorialMouseInput(cTutorialManager::eInput waitingForInput)
 {
-    if (Input::GetMouseButtonDown(0))
-    {
-        m_StartPosition = Input::get_mousePosition();
-        m_bMousePressed = true;
-    }
-    else if (!m_bMousePressed)
-    {
-        return;
-    }
-    const Vector3 position = Input::get_mousePosition();
-    const Vector3 swipe = Swipe(position, m_StartPosition);
-    if (SquaredLength(swipe) >= SwipeThreshold())
-    {
-        m_EndPosition = position;
-        m_bMousePressed = false;
+    Vector3 swipe;
+    const eGesture gesture = JudgeMouse(swipe);
+    if (gesture == GESTURE_SWIPE)
         ProcessTutorialSwipe(swipe, waitingForInput);
-    }
-    else if (Input::GetMouseButtonUp(0))
-    {
-        m_bMousePressed = false;
+    else if (gesture == GESTURE_TAP)
         TutorialTap(waitingForInput);
-    }
-    else if (!Input::GetMouseButton(0))
-    {
-        m_bMousePressed = false;
-    }
 }
 
 void cInputManager::RegisterManagedClass()

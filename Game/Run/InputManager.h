@@ -100,6 +100,9 @@ private:
         return OrvexEngine::Vector3{end.x - start.x, end.y - start.y, end.z - start.z};
     }
     float SwipeThreshold() const;
+    // One frame of the mouse that touches drive, for both paths: a drag fires at the threshold
+    // itself (unlike a touch move), a release short of it is a tap.
+    eGesture JudgeMouse(OrvexEngine::Vector3& vSwipe);
     cTutorialManager& Tutorial() const;
     // A tap of the tutorial path: at a prompt only an awaited TAP counts (no shot); between
     // prompts it shoots when allowed.
