@@ -21,7 +21,7 @@
 #include "ScriptApi/Input.h"
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
-#include "PlayerData/Builder/tests/RunnerAssetsTestSupport.h"
+#include "PlayerData/Builder/tests/RunnerWorldTestSupport.h"
 
 #include "Game/GameClasses.h"
 #include "Game/Progression/SaveDataComponentStats.h"
@@ -79,178 +79,68 @@ namespace RunInputAcceptance
 {
 namespace fs = std::filesystem;
 
-double& RunInputAcceptanceClockNow()
-{
-    static double now = 0.0;
-    return now;
-}
-double RunInputAcceptanceClock()
-{
-    return RunInputAcceptanceClockNow();
-}
-
-class RunInputAcceptanceTest : public TouchTest
+class RunInputAcceptanceTest : public RunnerWorldFixture<TouchTest>
 {
 protected:
-    static constexpr float kFrame = 0.02f;
-
     void SetUp() override
     {
         TouchTest::SetUp();
-        InitializeMainThreadAllocators();
-        EnsureDataBuilderClassesRegistered();
-        std::string error;
-        LoadedFile* shared = BuiltRunnerSharedAssets(fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources", error);
-        ASSERT_NE(shared, nullptr) << error;
-        m_Controller = dynamic_cast<AnimatorController*>(shared->At(1201));
-        ASSERT_NE(m_Controller, nullptr);
+        m_SavedThreshold = cTweakables::m_fMinimalSwipeLength;
+        cTweakables::m_fMinimalSwipeLength = 1600.0f;
+        SetUpRunnerWorld(fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources");
+    }
 
-        m_Ui = std::make_unique<UiEventTest::UiWorld>();
-        RegisterGameClasses();
-        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        ScriptComponentTest::ListImages(manager, {kGameAssemblyFileName});
-        RegisterAnimatorInternalCalls();
-        RegisterPhysicsInternalCalls();
-        RegisterTimeInternalCalls();
-        RegisterDebugInternalCalls();
-        RegisterRandomInternalCalls();
+    void TearDown() override
+    {
+        TearDownRunnerWorld();
+        SetManagerPtrByIndex(kManagerIndexTagManager, m_PreviousTags);
+        DestroySingleObject(m_Tags);
+        SetManagerPtrByIndex(kManagerIndexInputManager, m_PreviousInput);
+        m_Input.reset();
+        cTweakables::m_fMinimalSwipeLength = m_SavedThreshold;
+        TouchTest::TearDown();
+    }
+
+    // The engine's input manager, and the crate's tag.
+    void WorldManagersMade() override
+    {
         RegisterInputInternalCalls();
-        if (!JobSchedulerExists())
-            CreateJobScheduler(1);
-
-        PhysicsManager::InitializePhysics();
-        m_Physics = static_cast<PhysicsManager*>(
-            ::Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Physics);
-        RunInputAcceptanceClockNow() = 1000.0;
-        TimeManager::SetRealTimeFunction(&RunInputAcceptanceClock);
-        m_Time = static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_PreviousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
-        m_Time->Update();
         m_Input = std::make_unique<InputManager>(kMemBaseObject, kCreateObjectDefault);
         m_PreviousInput = ManagerPtrByIndex(kManagerIndexInputManager);
         SetManagerPtrByIndex(kManagerIndexInputManager, m_Input.get());
-        m_SavedThreshold = cTweakables::m_fMinimalSwipeLength;
-        cTweakables::m_fMinimalSwipeLength = 1600.0f;
-
         m_PreviousTags = ManagerPtrByIndex(kManagerIndexTagManager);
         m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Tags->ResetDefaults();
         m_Tags->RegisterTag(kRunInputAcceptanceHitTag, "Collision_Hit");
         SetManagerPtrByIndex(kManagerIndexTagManager, m_Tags);
-
-        m_Log = std::make_unique<RecordingScripts::LogCapture>();
-        MakeManagers();
-        MakeRunner();
     }
 
-    void TearDown() override
+    // The run's input manager, as its start leaves it on the phone.
+    void AddManagers(::GameObject& managers) override
     {
-        cGameManager::s_Instance = nullptr;
-        cSaveDataComponent_Stats::s_Instance = nullptr;
-        cCharacterPerkManager::m_sInstance = nullptr;
-        cEasyMenu::m_Instance = nullptr;
-        cMissionManager::m_sInstance = nullptr;
-        Managed::GCHandleFree(m_MissionsHandle);
-        cTweakables::m_fMinimalSwipeLength = m_SavedThreshold;
-        m_Ui.reset();
-        m_Made.push_back(m_RunnerID);
-        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-            if (::Object* object = FindObjectInMemory(*it))
-                DestroyObjectChecked(object, false);
-        SetManagerPtrByIndex(kManagerIndexTagManager, m_PreviousTags);
-        DestroySingleObject(m_Tags);
-        SetManagerPtrByIndex(kManagerIndexPhysicsManager, nullptr);
-        DestroySingleObject(m_Physics);
-        PhysicsManager::CleanupPhysics();
-        SetManagerPtrByIndex(kManagerIndexInputManager, m_PreviousInput);
-        m_Input.reset();
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_PreviousTime);
-        DestroySingleObject(m_Time);
-        TimeManager::SetRealTimeFunction(nullptr);
-        m_Log.reset();
-        TouchTest::TearDown();
-    }
-
-    template <typename T> T* Add(::GameObject& gameObject) { return m_Ui->Add<T>(gameObject); }
-
-    void MakeManagers()
-    {
-        ::GameObject& managers = m_Ui->Native("Managers", nullptr, false);
-        m_Game = Add<cGameManager>(managers);
-        m_Sections = Add<cSectionsManager>(managers);
-        m_Section = Add<cSection>(managers);
-        m_Animation = Add<cAnimationController>(managers);
-        m_Camera = Add<cCameraManager>(managers);
-        m_Follow = Add<cCameraFollow>(managers);
-        m_Audio = Add<cAudioManager>(managers);
-        m_Boosts = Add<cBoostsManager>(managers);
-        m_Shooting = Add<cShootingManager>(managers);
-        m_Tutorial = Add<cTutorialManager>(managers);
-        m_Perks = Add<cCharacterPerkManager>(managers);
-        m_Stats = Add<cSaveDataComponent_Stats>(managers);
         m_InputManager = Add<cInputManager>(managers);
-        cSaveDataComponent_Stats::s_Instance = nullptr;
-        m_Stats->Awake();
-        auto* missions = static_cast<cMissionManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<cMissionManager>()));
-        m_MissionsHandle = Managed::GCHandleNew(missions);
-        cMissionManager::m_sInstance = missions;
-        cEasyMenu::m_Instance = Add<cEasyMenu>(managers);
-        cCharacterPerkManager::m_sInstance = m_Perks;
-        cGameManager::s_Instance = m_Game;
-        m_Game->m_SectionsManager = m_Sections;
-        m_Game->m_AnimationController = m_Animation;
-        m_Game->m_CameraManager = m_Camera;
-        m_Game->m_CameraFollow = m_Follow;
-        m_Game->m_AudioManager = m_Audio;
-        m_Game->m_BoostsManager = m_Boosts;
-        m_Game->m_pShootingManager = m_Shooting;
-        m_Game->m_TutorialManager = m_Tutorial;
         m_Game->m_InputManager = m_InputManager;
-        m_Game->m_bRunnerMode = true;
-        m_Sections->m_MainSection = m_Section;
-        m_Section->m_EnvironmentType = eEnvironment::JUNGLE;
-        m_Animation->Awake();
-        // As its start leaves it on the phone.
         m_InputManager->m_bMobilePlatform = true;
         m_InputManager->m_GameManager = m_Game;
         m_InputManager->m_AnimationController = m_Animation;
     }
 
-    // The box runner with the built controller; the character controller on the inactive player
-    // object (its lane moves raycast against an empty physics scene).
-    void MakeRunner()
+    void SetUpRunnerModel(cRunner& model) override
     {
-        ::GameObject& player = m_Ui->Native("Player", nullptr, false);
-        ::GameObject& holder = m_Ui->Native("Holder", &player);
-        m_Character = Add<cCharacterController>(player);
-        m_Character->m_RunnerHolder = UiEventTest::UiWorld::Wrap(holder);
-        m_Character->m_GameManager = m_Game;
-        m_Character->m_AnimationController = m_Animation;
-        m_Character->m_SectionsManager = m_Sections;
-        m_Game->m_CharacterController = m_Character;
-        cRunner* model = Add<cRunner>(player);
-        (*model->m_fAnimationTime)[static_cast<int>(eAnimationTime::DEATH_HIT)] = kRunInputAcceptanceHitTime;
-        m_Character->m_cRunnerScript = model;
+        (*model.m_fAnimationTime)[static_cast<int>(eAnimationTime::DEATH_HIT)] = kRunInputAcceptanceHitTime;
+    }
 
-        ::GameObject* runner = CreateGameObject("Brisko", 1, 0, "Transform", nullptr);
-        m_RunnerID = runner->GetInstanceID();
-        for (const char* part : {"Brisko Mesh", "Brisko Hip"})
-        {
-            ::GameObject* child = CreateGameObject(part, 1, 0, "Transform", nullptr);
-            child->GetTransform().SetParent(&runner->GetTransform());
-            child->GetTransform().SetLocalPosition(Vector3f(0.0f, 0.8f, 0.0f));
-        }
-        m_Animator = static_cast<Animator*>(::Object::Produce(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Animator->Reset();
-        m_Animator->m_Controller = PPtr<RuntimeAnimatorController>(m_Controller->GetInstanceID());
-        runner->AddComponentEntry(*m_Animator);
-        m_Character->m_RunnerObject = UiEventTest::UiWorld::Wrap(*runner);
-        m_Animation->AssignCharacterController(m_Character);
-        m_Animation->AssignAnimationControler(static_cast<OrvexEngine::Animator*>(ScriptingWrapperFor(m_Animator)));
-        AnimatorPass();
+    void RunnerMade(::GameObject& runner) override { m_Character->m_RunnerObject = UiEventTest::UiWorld::Wrap(runner); }
+
+    // The input step and the input manager around the scripts' frame.
+    void FrameScripts() override
+    {
+        m_Input->ClearFrameInput();
+        GetInputEventQueue().Clear();
+        UpdateTouchPhases();
+        m_Input->ProcessInputWithDeltaTime(kFrame);
+        m_Ui->World().Driver().RunFrame();
+        m_InputManager->Update();
     }
 
     // The runner's trigger (a kinematic body's capsule with the collision handler) and a crate 3
@@ -275,33 +165,6 @@ protected:
         crate->SetTag(static_cast<uint16_t>(kRunInputAcceptanceHitTag));
     }
 
-    void AnimatorPass()
-    {
-        Animator* one[] = {m_Animator};
-        AnimatorManager::UpdateAnimators(one, 1, kFrame, true, true, kFrame);
-    }
-
-    // One frame of 0.02 s: time, the input step, the input manager, the animation controller and
-    // the game manager's refresh, the Animator.
-    void Frame(int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            RunInputAcceptanceClockNow() += kFrame;
-            m_Time->Update();
-            m_Input->ClearFrameInput();
-            GetInputEventQueue().Clear();
-            UpdateTouchPhases();
-            m_Input->ProcessInputWithDeltaTime(kFrame);
-            m_Ui->World().Driver().RunFrame();
-            m_InputManager->Update();
-            m_Animation->Update();
-            m_Animation->SetJumping();
-            m_Animation->SetSliding();
-            AnimatorPass();
-        }
-    }
-
     // Screen pixels (origin bottom left) on TouchTest's 320 x 480 point view of 640 x 960 pixels.
     void Press(float x, float y) { Began(0, x / 2.0f, 480.0f - y / 2.0f); }
     void Drag(float x, float y) { Moved(0, x / 2.0f, 480.0f - y / 2.0f); }
@@ -317,67 +180,16 @@ protected:
         Frame();
     }
 
-    uint32_t CurrentState()
-    {
-        AnimatorStateInfo info;
-        EXPECT_TRUE(m_Animator->GetAnimatorStateInfo(0, 0, info));
-        return uint32_t(info.m_Name);
-    }
-    bool InState(const char* name) { return CurrentState() == mecanim::CRCKey(name); }
-    bool RunUntil(const char* name, int limit = 100)
-    {
-        for (int i = 0; i < limit; ++i)
-        {
-            if (InState(name))
-                return true;
-            Frame();
-        }
-        return InState(name);
-    }
-    float MeshHeight()
-    {
-        return m_Animator->GetGameObjectPtr()->GetTransform().GetChild(0).GetLocalPosition().y;
-    }
-    void Running()
-    {
-        m_Animation->m_CharacterAnimator->Play(int32_t(mecanim::CRCKey("_run")), 0, 0.0f);
-        Frame();
-        ASSERT_TRUE(InState("_run"));
-    }
-
     static constexpr int kRunInputAcceptanceHitTag = 20001;
     static constexpr float kRunInputAcceptanceHitTime = 1.25f;
 
-    std::unique_ptr<UiEventTest::UiWorld> m_Ui;
-    std::unique_ptr<RecordingScripts::LogCapture> m_Log;
     std::unique_ptr<InputManager> m_Input;
-    std::vector<int32_t> m_Made;
+    ::Object* m_PreviousInput = nullptr;
     ::Object* m_PreviousTags = nullptr;
     TagManager* m_Tags = nullptr;
     ::GameObject* m_Trigger = nullptr;
-    ::Object* m_PreviousInput = nullptr;
-    AnimatorController* m_Controller = nullptr;
-    Animator* m_Animator = nullptr;
-    int32_t m_RunnerID = 0;
-    PhysicsManager* m_Physics = nullptr;
-    TimeManager* m_Time = nullptr;
-    ::Object* m_PreviousTime = nullptr;
     float m_SavedThreshold = 0.0f;
-    cGameManager* m_Game = nullptr;
-    cSectionsManager* m_Sections = nullptr;
-    cSection* m_Section = nullptr;
-    cAnimationController* m_Animation = nullptr;
-    cCameraManager* m_Camera = nullptr;
-    cCameraFollow* m_Follow = nullptr;
-    cAudioManager* m_Audio = nullptr;
-    cBoostsManager* m_Boosts = nullptr;
-    cShootingManager* m_Shooting = nullptr;
-    cTutorialManager* m_Tutorial = nullptr;
-    cCharacterPerkManager* m_Perks = nullptr;
-    cSaveDataComponent_Stats* m_Stats = nullptr;
     cInputManager* m_InputManager = nullptr;
-    Managed::GCHandle m_MissionsHandle{};
-    cCharacterController* m_Character = nullptr;
 };
 
 TEST_F(RunInputAcceptanceTest, ARecordedSwipeLeftStartsTheSwitchToTheLeftLane)

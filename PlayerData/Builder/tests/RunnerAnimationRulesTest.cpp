@@ -9,7 +9,7 @@
 
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
-#include "PlayerData/Builder/tests/RunnerAssetsTestSupport.h"
+#include "PlayerData/Builder/tests/RunnerWorldTestSupport.h"
 
 #include "Game/GameClasses.h"
 #include "Game/Progression/SaveDataComponentStats.h"
@@ -67,235 +67,24 @@ namespace RunnerAnimationRules
 {
 namespace fs = std::filesystem;
 
-double& ClockNow()
-{
-    static double now = 0.0;
-    return now;
-}
-double Clock()
-{
-    return ClockNow();
-}
-
-class RunnerAnimationRulesTest : public ::testing::Test
+class RunnerAnimationRulesTest : public RunnerWorldFixture<::testing::Test>
 {
 protected:
-    static constexpr float kFrame = 0.02f;
-
     void SetUp() override
     {
-        InitializeMainThreadAllocators();
-        EnsureDataBuilderClassesRegistered();
-        std::string error;
-        LoadedFile* shared = BuiltRunnerSharedAssets(fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources", error);
-        ASSERT_NE(shared, nullptr) << error;
-        m_Controller = dynamic_cast<AnimatorController*>(shared->At(1201));
-        ASSERT_NE(m_Controller, nullptr);
-
-        m_Ui = std::make_unique<UiEventTest::UiWorld>();
-        RegisterGameClasses();
-        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        ScriptComponentTest::ListImages(manager, {kGameAssemblyFileName});
-        RegisterAnimatorInternalCalls();
-        RegisterPhysicsInternalCalls();
-        RegisterTimeInternalCalls();
-        RegisterDebugInternalCalls();
-        RegisterRandomInternalCalls();
-        if (!JobSchedulerExists())
-            CreateJobScheduler(1);
-
-        PhysicsManager::InitializePhysics();
-        m_Physics = static_cast<PhysicsManager*>(
-            ::Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Physics);
-        ClockNow() = 1000.0;
-        TimeManager::SetRealTimeFunction(&Clock);
-        m_Time = static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_PreviousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
-        m_Time->Update();
         m_SavedSlideTime = cTweakables::m_fSlideTime;
-
-        m_Log = std::make_unique<RecordingScripts::LogCapture>();
-        MakeManagers();
-        MakeRunner();
+        SetUpRunnerWorld(fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources");
     }
 
     void TearDown() override
     {
-        cGameManager::s_Instance = nullptr;
-        cSaveDataComponent_Stats::s_Instance = nullptr;
-        cCharacterPerkManager::m_sInstance = nullptr;
-        cEasyMenu::m_Instance = nullptr;
-        cMissionManager::m_sInstance = nullptr;
-        Managed::GCHandleFree(m_MissionsHandle);
+        TearDownRunnerWorld();
         cTweakables::m_fSlideTime = m_SavedSlideTime;
-        m_Ui.reset();
-        if (::Object* runner = FindObjectInMemory(m_RunnerID))
-            DestroyObjectChecked(runner, false);
-        SetManagerPtrByIndex(kManagerIndexPhysicsManager, nullptr);
-        DestroySingleObject(m_Physics);
-        PhysicsManager::CleanupPhysics();
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_PreviousTime);
-        DestroySingleObject(m_Time);
-        TimeManager::SetRealTimeFunction(nullptr);
-        m_Log.reset();
     }
 
-    template <typename T> T* Add(::GameObject& gameObject) { return m_Ui->Add<T>(gameObject); }
-
-    void MakeManagers()
-    {
-        ::GameObject& managers = m_Ui->Native("Managers", nullptr, false);
-        m_Game = Add<cGameManager>(managers);
-        m_Sections = Add<cSectionsManager>(managers);
-        m_Section = Add<cSection>(managers);
-        m_Animation = Add<cAnimationController>(managers);
-        m_Camera = Add<cCameraManager>(managers);
-        m_Follow = Add<cCameraFollow>(managers);
-        m_Audio = Add<cAudioManager>(managers);
-        m_Boosts = Add<cBoostsManager>(managers);
-        m_Shooting = Add<cShootingManager>(managers);
-        m_Tutorial = Add<cTutorialManager>(managers);
-        m_Perks = Add<cCharacterPerkManager>(managers);
-        m_Stats = Add<cSaveDataComponent_Stats>(managers);
-        cSaveDataComponent_Stats::s_Instance = nullptr;
-        m_Stats->Awake();
-        // The streak closers tell the missions; the death hides the in-run drone button.
-        auto* missions = static_cast<cMissionManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<cMissionManager>()));
-        m_MissionsHandle = Managed::GCHandleNew(missions);
-        cMissionManager::m_sInstance = missions;
-        cEasyMenu::m_Instance = Add<cEasyMenu>(managers);
-        cCharacterPerkManager::m_sInstance = m_Perks;
-        cGameManager::s_Instance = m_Game;
-        m_Game->m_SectionsManager = m_Sections;
-        m_Game->m_AnimationController = m_Animation;
-        m_Game->m_CameraManager = m_Camera;
-        m_Game->m_CameraFollow = m_Follow;
-        m_Game->m_AudioManager = m_Audio;
-        m_Game->m_BoostsManager = m_Boosts;
-        m_Game->m_pShootingManager = m_Shooting;
-        m_Game->m_TutorialManager = m_Tutorial;
-        m_Game->m_bRunnerMode = true;
-        m_Sections->m_MainSection = m_Section;
-        m_Section->m_EnvironmentType = eEnvironment::JUNGLE;
-        m_Animation->Awake();
-    }
-
-    // The box runner with the built controller, and the character controller on the inactive
-    // player object (its lane moves raycast against an empty physics scene).
-    void MakeRunner()
-    {
-        ::GameObject& player = m_Ui->Native("Player", nullptr, false);
-        ::GameObject& holder = m_Ui->Native("Holder", &player);
-        m_Character = Add<cCharacterController>(player);
-        m_Character->m_RunnerHolder = UiEventTest::UiWorld::Wrap(holder);
-        m_Character->m_GameManager = m_Game;
-        m_Character->m_AnimationController = m_Animation;
-        m_Character->m_SectionsManager = m_Sections;
-        m_Game->m_CharacterController = m_Character;
-        m_Character->m_cRunnerScript = Add<cRunner>(player);
-
-        ::GameObject* runner = CreateGameObject("Brisko", 1, 0, "Transform", nullptr);
-        m_RunnerID = runner->GetInstanceID();
-        for (const char* part : {"Brisko Mesh", "Brisko Hip"})
-        {
-            ::GameObject* child = CreateGameObject(part, 1, 0, "Transform", nullptr);
-            child->GetTransform().SetParent(&runner->GetTransform());
-            child->GetTransform().SetLocalPosition(Vector3f(0.0f, 0.8f, 0.0f));
-        }
-        m_Animator = static_cast<Animator*>(::Object::Produce(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Animator->Reset();
-        m_Animator->m_Controller = PPtr<RuntimeAnimatorController>(m_Controller->GetInstanceID());
-        runner->AddComponentEntry(*m_Animator);
-        m_Animation->AssignCharacterController(m_Character);
-        m_Animation->AssignAnimationControler(static_cast<OrvexEngine::Animator*>(ScriptingWrapperFor(m_Animator)));
-        // The first pass binds it in the hub's idle.
-        AnimatorPass();
-    }
-
-    void AnimatorPass()
-    {
-        Animator* one[] = {m_Animator};
-        AnimatorManager::UpdateAnimators(one, 1, kFrame, true, true, kFrame);
-    }
-
-    // One frame of 0.02 s: time, the controller's update, the game manager's refresh, the Animator.
-    void Frame(int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            ClockNow() += kFrame;
-            m_Time->Update();
-            m_Ui->World().Driver().RunFrame();
-            m_Animation->Update();
-            m_Animation->SetJumping();
-            m_Animation->SetSliding();
-            AnimatorPass();
-        }
-    }
-
-    uint32_t CurrentState()
-    {
-        AnimatorStateInfo info;
-        EXPECT_TRUE(m_Animator->GetAnimatorStateInfo(0, 0, info));
-        return uint32_t(info.m_Name);
-    }
-    bool InState(const char* name) { return CurrentState() == mecanim::CRCKey(name); }
-    // Frames until the layer's current state is `name` (at most `limit`); false when it never is.
-    bool RunUntil(const char* name, int limit = 100)
-    {
-        for (int i = 0; i < limit; ++i)
-        {
-            if (InState(name))
-                return true;
-            Frame();
-        }
-        return InState(name);
-    }
-    bool Parameter(const char* name)
-    {
-        bool value = false;
-        m_Animator->GetBool(mecanim::CRCKey(name), value);
-        return value;
-    }
     int Stat(eIntStats stat) { return m_Stats->GetIntStat(stat, STATPERIOD_CURRENT_GAME); }
-    float MeshHeight()
-    {
-        return m_Animator->GetGameObjectPtr()->GetTransform().GetChild(0).GetLocalPosition().y;
-    }
-    // On the track: the run state, as the intro's end leaves it.
-    void Running()
-    {
-        m_Animation->m_CharacterAnimator->Play(int32_t(mecanim::CRCKey("_run")), 0, 0.0f);
-        Frame();
-        ASSERT_TRUE(InState("_run"));
-    }
 
-    std::unique_ptr<UiEventTest::UiWorld> m_Ui;
-    std::unique_ptr<RecordingScripts::LogCapture> m_Log;
-    AnimatorController* m_Controller = nullptr;
-    Animator* m_Animator = nullptr;
-    int32_t m_RunnerID = 0;
-    PhysicsManager* m_Physics = nullptr;
-    TimeManager* m_Time = nullptr;
-    ::Object* m_PreviousTime = nullptr;
     float m_SavedSlideTime = 0.0f;
-    cGameManager* m_Game = nullptr;
-    cSectionsManager* m_Sections = nullptr;
-    cSection* m_Section = nullptr;
-    cAnimationController* m_Animation = nullptr;
-    cCameraManager* m_Camera = nullptr;
-    cCameraFollow* m_Follow = nullptr;
-    cAudioManager* m_Audio = nullptr;
-    cBoostsManager* m_Boosts = nullptr;
-    cShootingManager* m_Shooting = nullptr;
-    cTutorialManager* m_Tutorial = nullptr;
-    cCharacterPerkManager* m_Perks = nullptr;
-    cSaveDataComponent_Stats* m_Stats = nullptr;
-    Managed::GCHandle m_MissionsHandle{};
-    cCharacterController* m_Character = nullptr;
 };
 
 TEST_F(RunnerAnimationRulesTest, TheHubIdlesUntilTheIntroRunReachesTheTrack)
@@ -719,8 +508,7 @@ TEST_F(RunnerAnimationRulesTest, ANewRunWaitsEmptyUntilTheGameStarts)
 // animation (its own controller's trigger), hidden again at the drop's end.
 TEST_F(RunnerAnimationRulesTest, TheParachuteOpensWithTheAirDropAndHidesAfter)
 {
-    std::string error;
-    auto* controller = dynamic_cast<AnimatorController*>(BuiltRunnerSharedAssets(fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources", error)->At(1230));
+    auto* controller = dynamic_cast<AnimatorController*>(m_Shared->At(1230));
     ASSERT_NE(controller, nullptr);
     ::GameObject* parachute = CreateGameObject("Parachute", 1, 0, "Transform", nullptr);
     ::GameObject* canopy = CreateGameObject("Canopy", 1, 0, "Transform", nullptr);

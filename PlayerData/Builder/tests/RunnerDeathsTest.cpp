@@ -8,7 +8,7 @@
 
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
-#include "PlayerData/Builder/tests/RunnerAssetsTestSupport.h"
+#include "PlayerData/Builder/tests/RunnerWorldTestSupport.h"
 
 #include "Game/GameClasses.h"
 #include "Game/Progression/MissionManager.h"
@@ -68,16 +68,6 @@ namespace RunnerDeaths
 {
 namespace fs = std::filesystem;
 
-double& RunnerDeathsClockNow()
-{
-    static double now = 0.0;
-    return now;
-}
-double RunnerDeathsClock()
-{
-    return RunnerDeathsClockNow();
-}
-
 constexpr int kFirstCollisionTag = 20001;
 // The sample's tags, in the tag manager's order.
 const char* const kRunnerDeathsTags[] = {"Collision_Hit", "Collision_Hit_Obstacle", "Collision_Hit_Crate",
@@ -130,167 +120,56 @@ const DeathCase kDeathCases[] = {
     {"Water", kUntagged, RUNNER_LAYER_WATER, Pose::RUNNING, false, 0, true, "TriggerDeathWater", CAMERA_DEATH_FALL, 0, 1, -1, 2.25f},
 };
 
-class RunnerDeathsTest : public ::testing::TestWithParam<DeathCase>
+class RunnerDeathsTest : public RunnerWorldFixture<::testing::TestWithParam<DeathCase>>
 {
 protected:
-    static constexpr float kFrame = 0.02f;
-
     void SetUp() override
     {
-        InitializeMainThreadAllocators();
-        EnsureDataBuilderClassesRegistered();
-        std::string error;
-        LoadedFile* shared = BuiltRunnerSharedAssets(fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources", error);
-        ASSERT_NE(shared, nullptr) << error;
-        m_Controller = dynamic_cast<AnimatorController*>(shared->At(1201));
-        ASSERT_NE(m_Controller, nullptr);
+        SetUpRunnerWorld(fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources");
+        if (HasFatalFailure())
+            return;
+        MakeTrigger();
+    }
 
-        m_Ui = std::make_unique<UiEventTest::UiWorld>();
-        RegisterGameClasses();
-        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        ScriptComponentTest::ListImages(manager, {kGameAssemblyFileName});
-        RegisterAnimatorInternalCalls();
-        RegisterPhysicsInternalCalls();
-        RegisterTimeInternalCalls();
-        RegisterDebugInternalCalls();
-        RegisterRandomInternalCalls();
-        if (!JobSchedulerExists())
-            CreateJobScheduler(1);
+    void TearDown() override
+    {
+        cAnalyticsManager::s_Instance = nullptr;
+        cAnalyticsManager::LoggedEvents().clear();
+        Managed::GCHandleFree(m_AnalyticsHandle);
+        TearDownRunnerWorld();
+        SetManagerPtrByIndex(kManagerIndexTagManager, m_PreviousTags);
+        DestroySingleObject(m_Tags);
+    }
 
+    // The sample's collision tags.
+    void WorldManagersMade() override
+    {
         m_PreviousTags = ManagerPtrByIndex(kManagerIndexTagManager);
         m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Tags->ResetDefaults();
         for (int i = 0; i < static_cast<int>(std::size(kRunnerDeathsTags)); ++i)
             m_Tags->RegisterTag(kFirstCollisionTag + i, kRunnerDeathsTags[i]);
         SetManagerPtrByIndex(kManagerIndexTagManager, m_Tags);
-
-        PhysicsManager::InitializePhysics();
-        m_Physics = static_cast<PhysicsManager*>(::Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Physics);
-        RunnerDeathsClockNow() = 1000.0;
-        TimeManager::SetRealTimeFunction(&RunnerDeathsClock);
-        m_Time = static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_PreviousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
-        m_Time->Update();
-
-        m_Log = std::make_unique<RecordingScripts::LogCapture>();
-        MakeManagers();
-        MakeRunner();
-        MakeTrigger();
     }
 
-    void TearDown() override
+    // The jungle, before the base: a death writes its track-block record.
+    void AddManagers(::GameObject&) override
     {
-        cGameManager::s_Instance = nullptr;
-        cSaveDataComponent_Stats::s_Instance = nullptr;
-        cCharacterPerkManager::m_sInstance = nullptr;
-        cEasyMenu::m_Instance = nullptr;
-        cMissionManager::m_sInstance = nullptr;
-        Managed::GCHandleFree(m_MissionsHandle);
-        cAnalyticsManager::s_Instance = nullptr;
-        cAnalyticsManager::LoggedEvents().clear();
-        Managed::GCHandleFree(m_AnalyticsHandle);
-        m_Ui.reset();
-        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-            if (::Object* object = FindObjectInMemory(*it))
-                DestroyObjectChecked(object, false);
-        m_Made.clear();
-        SetManagerPtrByIndex(kManagerIndexPhysicsManager, nullptr);
-        DestroySingleObject(m_Physics);
-        PhysicsManager::CleanupPhysics();
-        SetManagerPtrByIndex(kManagerIndexTagManager, m_PreviousTags);
-        DestroySingleObject(m_Tags);
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_PreviousTime);
-        DestroySingleObject(m_Time);
-        TimeManager::SetRealTimeFunction(nullptr);
-        m_Log.reset();
-    }
-
-    template <typename T> T* Add(::GameObject& gameObject) { return m_Ui->Add<T>(gameObject); }
-
-    // The run's managers on an inactive object: only the handler, the controller's calls and the
-    // Animator run.
-    void MakeManagers()
-    {
-        ::GameObject& managers = m_Ui->Native("Managers", nullptr, false);
-        m_Game = Add<cGameManager>(managers);
-        m_Sections = Add<cSectionsManager>(managers);
-        m_Section = Add<cSection>(managers);
-        m_Animation = Add<cAnimationController>(managers);
-        m_Camera = Add<cCameraManager>(managers);
-        m_Follow = Add<cCameraFollow>(managers);
-        m_Audio = Add<cAudioManager>(managers);
-        m_Boosts = Add<cBoostsManager>(managers);
-        m_Shooting = Add<cShootingManager>(managers);
-        m_Tutorial = Add<cTutorialManager>(managers);
-        m_Perks = Add<cCharacterPerkManager>(managers);
-        m_Stats = Add<cSaveDataComponent_Stats>(managers);
-        cSaveDataComponent_Stats::s_Instance = nullptr;
-        m_Stats->Awake();
-        auto* missions = static_cast<cMissionManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<cMissionManager>()));
-        m_MissionsHandle = Managed::GCHandleNew(missions);
-        cMissionManager::m_sInstance = missions;
-        cEasyMenu::m_Instance = Add<cEasyMenu>(managers);
-        cCharacterPerkManager::m_sInstance = m_Perks;
-        cGameManager::s_Instance = m_Game;
-        m_Game->m_SectionsManager = m_Sections;
-        m_Game->m_AnimationController = m_Animation;
-        m_Game->m_CameraManager = m_Camera;
-        m_Game->m_CameraFollow = m_Follow;
-        m_Game->m_AudioManager = m_Audio;
-        m_Game->m_BoostsManager = m_Boosts;
-        m_Game->m_pShootingManager = m_Shooting;
-        m_Game->m_TutorialManager = m_Tutorial;
-        m_Game->m_bRunnerMode = true;
-        m_Sections->m_MainSection = m_Section;
-        // The jungle, before the base: a death writes its track-block record.
-        m_Section->m_EnvironmentType = eEnvironment::JUNGLE;
         m_Section->m_SectionName = Managed::StringNew("Block7");
         m_Analytics = static_cast<cAnalyticsManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<cAnalyticsManager>()));
         m_AnalyticsHandle = Managed::GCHandleNew(m_Analytics);
         cAnalyticsManager::s_Instance = m_Analytics;
         cAnalyticsManager::LoggedEvents().clear();
-        m_Animation->Awake();
     }
 
-    // The box runner with the built controller and the model's death times; the character
-    // controller and its drone on inactive objects.
-    void MakeRunner()
+    // The model's death times; the character controller's drone on an inactive object.
+    void SetUpRunnerModel(cRunner& model) override
     {
-        ::GameObject& player = m_Ui->Native("Player", nullptr, false);
-        ::GameObject& holder = m_Ui->Native("Holder", &player);
-        m_Character = Add<cCharacterController>(player);
-        m_Character->m_RunnerHolder = UiEventTest::UiWorld::Wrap(holder);
-        m_Character->m_GameManager = m_Game;
-        m_Character->m_AnimationController = m_Animation;
-        m_Character->m_SectionsManager = m_Sections;
-        m_Game->m_CharacterController = m_Character;
-        cRunner* model = Add<cRunner>(player);
         for (int i = 0; i < 8; ++i)
-            (*model->m_fAnimationTime)[i] = kAnimationTimes[i];
-        m_Character->m_cRunnerScript = model;
+            (*model.m_fAnimationTime)[i] = kAnimationTimes[i];
         ::GameObject& drone = m_Ui->Native("Drone", nullptr, false);
         m_Drone = Add<cDrone>(drone);
         m_Character->m_Drone = m_Drone;
-
-        ::GameObject* runner = CreateGameObject("Brisko", 1, 0, "Transform", nullptr);
-        m_Made.push_back(runner->GetInstanceID());
-        for (const char* part : {"Brisko Mesh", "Brisko Hip"})
-        {
-            ::GameObject* child = CreateGameObject(part, 1, 0, "Transform", nullptr);
-            child->GetTransform().SetParent(&runner->GetTransform());
-            child->GetTransform().SetLocalPosition(Vector3f(0.0f, 0.8f, 0.0f));
-            m_Hip = child;
-        }
-        m_Animator = static_cast<Animator*>(::Object::Produce(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Animator->Reset();
-        m_Animator->m_Controller = PPtr<RuntimeAnimatorController>(m_Controller->GetInstanceID());
-        runner->AddComponentEntry(*m_Animator);
-        m_Animation->AssignCharacterController(m_Character);
-        m_Animation->AssignAnimationControler(static_cast<OrvexEngine::Animator*>(ScriptingWrapperFor(m_Animator)));
-        AnimatorPass();
     }
 
     // The trigger: a kinematic body's trigger capsule (2 high, radius 0.3) with the handler.
@@ -334,42 +213,6 @@ protected:
             part->SetTag(static_cast<uint16_t>(kFirstCollisionTag + tag));
     }
 
-    void AnimatorPass()
-    {
-        Animator* one[] = {m_Animator};
-        AnimatorManager::UpdateAnimators(one, 1, kFrame, true, true, kFrame);
-    }
-    void Frame(int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            RunnerDeathsClockNow() += kFrame;
-            m_Time->Update();
-            m_Ui->World().Driver().RunFrame();
-            m_Animation->Update();
-            m_Animation->SetJumping();
-            m_Animation->SetSliding();
-            AnimatorPass();
-        }
-    }
-    bool InState(const char* name)
-    {
-        AnimatorStateInfo info;
-        EXPECT_TRUE(m_Animator->GetAnimatorStateInfo(0, 0, info));
-        return uint32_t(info.m_Name) == mecanim::CRCKey(name);
-    }
-    bool RunUntil(const char* name, int limit = 100)
-    {
-        for (int i = 0; i < limit && !InState(name); ++i)
-            Frame();
-        return InState(name);
-    }
-    bool Parameter(const char* name)
-    {
-        bool value = false;
-        m_Animator->GetBool(mecanim::CRCKey(name), value);
-        return value;
-    }
     // The physics steps while the trigger moves on 0.25 units a step, through the obstacle.
     void RunThrough()
     {
@@ -380,37 +223,14 @@ protected:
         }
     }
 
-    std::unique_ptr<UiEventTest::UiWorld> m_Ui;
-    std::unique_ptr<RecordingScripts::LogCapture> m_Log;
-    AnimatorController* m_Controller = nullptr;
-    Animator* m_Animator = nullptr;
-    std::vector<int32_t> m_Made;
     ::Object* m_PreviousTags = nullptr;
     TagManager* m_Tags = nullptr;
-    PhysicsManager* m_Physics = nullptr;
-    TimeManager* m_Time = nullptr;
-    ::Object* m_PreviousTime = nullptr;
-    cGameManager* m_Game = nullptr;
-    cSectionsManager* m_Sections = nullptr;
-    cSection* m_Section = nullptr;
-    cAnimationController* m_Animation = nullptr;
-    cCameraManager* m_Camera = nullptr;
-    cCameraFollow* m_Follow = nullptr;
-    cAudioManager* m_Audio = nullptr;
-    cBoostsManager* m_Boosts = nullptr;
-    cShootingManager* m_Shooting = nullptr;
-    cTutorialManager* m_Tutorial = nullptr;
-    cCharacterPerkManager* m_Perks = nullptr;
-    cSaveDataComponent_Stats* m_Stats = nullptr;
-    Managed::GCHandle m_MissionsHandle{};
     cAnalyticsManager* m_Analytics = nullptr;
     Managed::GCHandle m_AnalyticsHandle{};
-    cCharacterController* m_Character = nullptr;
     cDrone* m_Drone = nullptr;
     ::GameObject* m_Trigger = nullptr;
     ::GameObject* m_Mesh = nullptr;
     ::GameObject* m_Parent = nullptr;
-    ::GameObject* m_Hip = nullptr; // the runner's pelvis, which the clips move
 };
 
 TEST_P(RunnerDeathsTest, TheContactEndsInItsDeath)
