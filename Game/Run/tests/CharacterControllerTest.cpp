@@ -1,6 +1,7 @@
 // The character controller: its registration, the lane rules on plain values (which move tags
 // block which moves, which blocked-lane values close which lane), lane switches and the track.
 
+#include "Game/Run/tests/RunEngineManagersTestSupport.h"
 #include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
 
 #include "Game/GameClasses.h"
@@ -166,29 +167,16 @@ protected:
         RegisterTimeInternalCalls();
         RegisterRandomInternalCalls();
 
-        m_PreviousTags = ManagerPtrByIndex(kManagerIndexTagManager);
-        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Tags->ResetDefaults();
+        m_Engine = std::make_unique<RunEngineManagers>();
+        m_Tags = m_Engine->m_Tags;
+        m_Physics = m_Engine->m_Physics;
+        m_Time = m_Engine->m_Time;
         const char* moveTags[] = {"Collision_Move", "Collision_Move_Left", "Collision_Move_Right",
                                   "Collision_Move_While_Jump_Left", "Collision_Move_While_Jump_Right"};
         for (int i = 0; i < 5; ++i)
             m_Tags->RegisterTag(kFirstMoveTag + i, moveTags[i]);
         m_Tags->RegisterLayer(9, "Player");
         m_Tags->RegisterLayer(cCharacterController::kLaneBlockerLayer, "LaneBlockers");
-        SetManagerPtrByIndex(kManagerIndexTagManager, m_Tags);
-
-        PhysicsManager::InitializePhysics();
-        m_Physics = static_cast<PhysicsManager*>(
-            ::Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Physics);
-
-        ClockNow() = 1000.0;
-        TimeManager::SetRealTimeFunction(&Clock);
-        m_Time = static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_PreviousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
-        m_Time->Update();
 
         m_Log = std::make_unique<RecordingScripts::LogCapture>();
         MakeManagers();
@@ -203,23 +191,11 @@ protected:
             if (::Object* object = FindObjectInMemory(*it))
                 DestroyObjectChecked(object, false);
         m_Made.clear();
-        SetManagerPtrByIndex(kManagerIndexPhysicsManager, nullptr);
-        DestroySingleObject(m_Physics);
-        PhysicsManager::CleanupPhysics();
-        SetManagerPtrByIndex(kManagerIndexTagManager, m_PreviousTags);
-        DestroySingleObject(m_Tags);
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_PreviousTime);
-        DestroySingleObject(m_Time);
-        TimeManager::SetRealTimeFunction(nullptr);
+        m_Engine.reset();
         m_Log.reset();
     }
 
-    static double& ClockNow()
-    {
-        static double now = 0.0;
-        return now;
-    }
-    static double Clock() { return ClockNow(); }
+    static double& ClockNow() { return RunEngineManagers::ClockNow(); }
 
     ::GameObject& Made(const char* name, ::GameObject* parent = nullptr, bool active = true)
     {
@@ -339,9 +315,8 @@ protected:
 
     std::unique_ptr<UiEventTest::UiWorld> m_Ui;
     std::unique_ptr<RecordingScripts::LogCapture> m_Log;
-    ::Object* m_PreviousTags = nullptr;
+    std::unique_ptr<RunEngineManagers> m_Engine;
     TagManager* m_Tags = nullptr;
-    ::Object* m_PreviousTime = nullptr;
     TimeManager* m_Time = nullptr;
     PhysicsManager* m_Physics = nullptr;
     std::vector<int32_t> m_Made;

@@ -3,6 +3,7 @@
 // parent object), stepped through the physics kit, so every contact comes from the step's trigger
 // report. Then the trigger's height through its frame update, and the effects trigger.
 
+#include "Game/Run/tests/RunEngineManagersTestSupport.h"
 #include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
 
 #include "Game/GameClasses.h"
@@ -76,24 +77,12 @@ protected:
         RegisterPhysicsInternalCalls();
         RegisterTimeInternalCalls();
 
-        m_PreviousTags = ManagerPtrByIndex(kManagerIndexTagManager);
-        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Tags->ResetDefaults();
+        m_Engine = std::make_unique<RunEngineManagers>();
+        m_Tags = m_Engine->m_Tags;
+        m_Physics = m_Engine->m_Physics;
+        m_Time = m_Engine->m_Time;
         for (int i = 0; i < static_cast<int>(std::size(kCollisionTags)); ++i)
             m_Tags->RegisterTag(kFirstCollisionTag + i, kCollisionTags[i]);
-        SetManagerPtrByIndex(kManagerIndexTagManager, m_Tags);
-
-        PhysicsManager::InitializePhysics();
-        m_Physics = static_cast<PhysicsManager*>(::Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Physics);
-
-        ClockNow() = 1000.0;
-        TimeManager::SetRealTimeFunction(&Clock);
-        m_Time = static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_PreviousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
-        m_Time->Update();
 
         m_Log = std::make_unique<RecordingScripts::LogCapture>();
         m_CollisionsDisabled = cTweakables::m_bRunnerCollisionsDisabled;
@@ -117,24 +106,12 @@ protected:
             if (::Object* object = FindObjectInMemory(*it))
                 DestroyObjectChecked(object, false);
         m_Made.clear();
-        SetManagerPtrByIndex(kManagerIndexPhysicsManager, nullptr);
-        DestroySingleObject(m_Physics);
-        PhysicsManager::CleanupPhysics();
-        SetManagerPtrByIndex(kManagerIndexTagManager, m_PreviousTags);
-        DestroySingleObject(m_Tags);
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_PreviousTime);
-        DestroySingleObject(m_Time);
-        TimeManager::SetRealTimeFunction(nullptr);
+        m_Engine.reset();
         RunCallLog().clear();
         m_Log.reset();
     }
 
-    static double& ClockNow()
-    {
-        static double now = 0.0;
-        return now;
-    }
-    static double Clock() { return ClockNow(); }
+    static double& ClockNow() { return RunEngineManagers::ClockNow(); }
 
     template <typename T> T* Add(::GameObject& gameObject) { return m_Ui->Add<T>(gameObject); }
     static OrvexEngine::GameObject* Wrap(::GameObject& native) { return UiEventTest::UiWorld::Wrap(native); }
@@ -259,9 +236,8 @@ protected:
 
     std::unique_ptr<UiEventTest::UiWorld> m_Ui;
     std::unique_ptr<RecordingScripts::LogCapture> m_Log;
-    ::Object* m_PreviousTags = nullptr;
+    std::unique_ptr<RunEngineManagers> m_Engine;
     TagManager* m_Tags = nullptr;
-    ::Object* m_PreviousTime = nullptr;
     TimeManager* m_Time = nullptr;
     PhysicsManager* m_Physics = nullptr;
     bool m_CollisionsDisabled = false;

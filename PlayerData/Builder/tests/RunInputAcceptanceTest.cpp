@@ -93,8 +93,6 @@ protected:
     void TearDown() override
     {
         TearDownRunnerWorld();
-        SetManagerPtrByIndex(kManagerIndexTagManager, m_PreviousTags);
-        DestroySingleObject(m_Tags);
         SetManagerPtrByIndex(kManagerIndexInputManager, m_PreviousInput);
         m_Input.reset();
         cTweakables::m_fMinimalSwipeLength = m_SavedThreshold;
@@ -108,11 +106,7 @@ protected:
         m_Input = std::make_unique<InputManager>(kMemBaseObject, kCreateObjectDefault);
         m_PreviousInput = ManagerPtrByIndex(kManagerIndexInputManager);
         SetManagerPtrByIndex(kManagerIndexInputManager, m_Input.get());
-        m_PreviousTags = ManagerPtrByIndex(kManagerIndexTagManager);
-        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Tags->ResetDefaults();
         m_Tags->RegisterTag(kRunInputAcceptanceHitTag, "Collision_Hit");
-        SetManagerPtrByIndex(kManagerIndexTagManager, m_Tags);
     }
 
     // The run's input manager, as its start leaves it on the phone.
@@ -185,8 +179,6 @@ protected:
 
     std::unique_ptr<InputManager> m_Input;
     ::Object* m_PreviousInput = nullptr;
-    ::Object* m_PreviousTags = nullptr;
-    TagManager* m_Tags = nullptr;
     ::GameObject* m_Trigger = nullptr;
     float m_SavedThreshold = 0.0f;
     cInputManager* m_InputManager = nullptr;

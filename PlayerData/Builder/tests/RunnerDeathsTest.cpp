@@ -137,19 +137,13 @@ protected:
         cAnalyticsManager::LoggedEvents().clear();
         Managed::GCHandleFree(m_AnalyticsHandle);
         TearDownRunnerWorld();
-        SetManagerPtrByIndex(kManagerIndexTagManager, m_PreviousTags);
-        DestroySingleObject(m_Tags);
     }
 
     // The sample's collision tags.
     void WorldManagersMade() override
     {
-        m_PreviousTags = ManagerPtrByIndex(kManagerIndexTagManager);
-        m_Tags = static_cast<TagManager*>(ProduceObject(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Tags->ResetDefaults();
         for (int i = 0; i < static_cast<int>(std::size(kRunnerDeathsTags)); ++i)
             m_Tags->RegisterTag(kFirstCollisionTag + i, kRunnerDeathsTags[i]);
-        SetManagerPtrByIndex(kManagerIndexTagManager, m_Tags);
     }
 
     // The jungle, before the base: a death writes its track-block record.
@@ -223,8 +217,6 @@ protected:
         }
     }
 
-    ::Object* m_PreviousTags = nullptr;
-    TagManager* m_Tags = nullptr;
     cAnalyticsManager* m_Analytics = nullptr;
     Managed::GCHandle m_AnalyticsHandle{};
     cDrone* m_Drone = nullptr;

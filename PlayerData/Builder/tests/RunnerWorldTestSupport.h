@@ -2,7 +2,8 @@
 // The runner tests' world: the sample's "sharedassets0.assets" built once for the program (the
 // "Runner Controller" and the box runner's clips), the run's managers on an inactive object (so
 // their own messages never run), the character controller on an inactive player object and the box
-// runner on the built controller. Each frame steps the clock, the scripts' frame, the animation
+// runner on the built controller, beside the engine's tag, physics and time managers (the time
+// manager on a fixed clock). Each frame steps the clock, the scripts' frame, the animation
 // controller's update and the game manager's jump and slide refresh, then the Animator, in the
 // player's order. A fixture derives from RunnerWorldFixture<its GoogleTest base>, calls
 // SetUpRunnerWorld and TearDownRunnerWorld from its own SetUp and TearDown, and adds its own
@@ -26,6 +27,7 @@
 #include "Game/World/CameraManager.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionsManager.h"
+#include "Game/Run/tests/RunEngineManagersTestSupport.h"
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "Platform/ManagedRuntime/GCHandle.h"
@@ -93,17 +95,6 @@ inline LoadedFile* BuiltRunnerSharedAssets(const std::filesystem::path& sources,
     return s_File;
 }
 
-// The fixed clock the world's time manager reads.
-inline double& RunnerWorldClockNow()
-{
-    static double s_Now = 0.0;
-    return s_Now;
-}
-inline double RunnerWorldClock()
-{
-    return RunnerWorldClockNow();
-}
-
 template <typename Base> class RunnerWorldFixture : public Base
 {
 protected:
@@ -134,16 +125,10 @@ protected:
         if (!JobSchedulerExists())
             CreateJobScheduler(1);
 
-        PhysicsManager::InitializePhysics();
-        m_Physics = static_cast<PhysicsManager*>(::Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Physics);
-        RunnerWorldClockNow() = 1000.0;
-        TimeManager::SetRealTimeFunction(&RunnerWorldClock);
-        m_Time = static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_PreviousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
-        m_Time->Update();
+        m_Engine = std::make_unique<RunEngineManagers>();
+        m_Tags = m_Engine->m_Tags;
+        m_Physics = m_Engine->m_Physics;
+        m_Time = m_Engine->m_Time;
         WorldManagersMade();
 
         m_Log = std::make_unique<RecordingScripts::LogCapture>();
@@ -165,16 +150,11 @@ protected:
             if (::Object* object = FindObjectInMemory(*it))
                 DestroyObjectChecked(object, false);
         m_Made.clear();
-        SetManagerPtrByIndex(kManagerIndexPhysicsManager, nullptr);
-        DestroySingleObject(m_Physics);
-        PhysicsManager::CleanupPhysics();
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_PreviousTime);
-        DestroySingleObject(m_Time);
-        TimeManager::SetRealTimeFunction(nullptr);
+        m_Engine.reset();
         m_Log.reset();
     }
 
-    // Hooks. After the physics and time managers: a fixture's own engine managers.
+    // Hooks. After the tag, physics and time managers: a fixture's own engine managers and tags.
     virtual void WorldManagersMade() {}
     // The fixture's own run managers on `managers`, before the animation controller wakes.
     virtual void AddManagers(::GameObject& managers) { (void)managers; }
@@ -198,7 +178,7 @@ protected:
     {
         for (int i = 0; i < count; ++i)
         {
-            RunnerWorldClockNow() += kFrame;
+            RunEngineManagers::ClockNow() += kFrame;
             m_Time->Update();
             FrameScripts();
             m_Animation->Update();
@@ -248,9 +228,10 @@ protected:
     Animator* m_Animator = nullptr;
     // Objects the test made outside the UI world, destroyed last first.
     std::vector<int32_t> m_Made;
+    std::unique_ptr<RunEngineManagers> m_Engine;
+    TagManager* m_Tags = nullptr;
     PhysicsManager* m_Physics = nullptr;
     TimeManager* m_Time = nullptr;
-    ::Object* m_PreviousTime = nullptr;
     cGameManager* m_Game = nullptr;
     cSectionsManager* m_Sections = nullptr;
     cSection* m_Section = nullptr;
