@@ -1,7 +1,7 @@
 // The app plugin's script front over the plugin itself: the version file, the system's major
 // version, the online status as the plugin pushes it (a short loss never reaches the scripts),
 // alerts and what their answers open, the wallpaper's save answers, the notification permission
-// check and the build label. The plugin's answers reach the script through the message queue.
+// check. The plugin's answers reach the script through the message queue.
 
 #include "Game/Economy/tests/EconomyTestSupport.h"
 #include "Game/Services/QuilApp.h"
