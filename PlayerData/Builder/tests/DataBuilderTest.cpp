@@ -252,6 +252,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        114,
                                        // the mission manager (6390)
                                        114,
+                                       // the app plugin's front and its version file (6400, 6401)
+                                       114, 49,
                                        // "Store Manager" with its transform, store manager,
                                        // conflict resolver and reporter; "Profile Events" with its
                                        // transform and events; the six currency icons (7000 to 7035)
