@@ -1501,8 +1501,8 @@ protected:
         // no-more, share and multiplier texts, the bar's image, slider and fill image); the
         // managers their achievement, notification and mission managers and end-of-run checks,
         // the six banners theirs and their texts theirs; "Store Manager" its store manager,
-        // conflict resolver and reporter, "Profile Events" its events; the managers the app
-        // plugin's front.
+        // conflict resolver and reporter, "Profile Events" its events; the managers' "QuilApp"
+        // the app plugin's front.
         EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 112u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
@@ -1616,8 +1616,9 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldTheMissionFileAndTheManagers
     EXPECT_EQ(manager->m_ScoreMultiplierIncrease, 1.0f);
 }
 
-// The managers carry the app plugin's front with the build's version file (P4 100, version
-// 1.2.3, TestFlight 4) and the store identifier "000000000".
+// The managers carry the app plugin's front, on their child "QuilApp" (the object the plugin's
+// messages address), with the build's version file (P4 100, version 1.2.3, TestFlight 4) and the
+// store identifier "000000000".
 TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheAppFrontWithItsVersionFile)
 {
     auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(6400));
@@ -1629,6 +1630,13 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheAppFrontWithItsVersionFil
     SetInstanceIDRemapHook(previous);
     auto* app = reinterpret_cast<QuilApp*>(behaviour->GetInstance());
     ASSERT_NE(app, nullptr);
+    auto* object = dynamic_cast<GameObject*>(m_MainData->At(6402));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(std::string(object->GetName()), "QuilApp");
+    auto* transform = dynamic_cast<Transform*>(m_MainData->At(6403));
+    ASSERT_NE(transform, nullptr);
+    ASSERT_NE(transform->GetParent(), nullptr);
+    EXPECT_EQ(std::string(transform->GetParent()->GetGameObjectPtr()->GetName()), "Managers");
     EXPECT_EQ(ScriptingStringToCpp(app->m_iOS_AppID), "000000000");
     EXPECT_EQ(ScriptingStringToCpp(app->m_GameName), "Brisko");
     ASSERT_NE(app->m_VersionXML, nullptr);
