@@ -284,11 +284,12 @@ TEST_F(QuilAppPluginTest, ASavedWallpaperIsAPNGFileInTheAlbum)
     EXPECT_EQ(check.height, 1u);
     png_image_free(&check);
 
-    // A second save takes the next name.
+    // Two saves before the album answers: each is answered, each takes the next name.
+    _SaveTextureToCameraRoll(QuilAppBase64(png).c_str());
     _SaveTextureToCameraRoll(QuilAppBase64(png).c_str());
     Pump();
-    EXPECT_EQ(Sent(), (Strings{"onImageSaveSuccess()"}));
-    EXPECT_EQ(SavedPhotos().size(), 2u);
+    EXPECT_EQ(Sent(), (Strings{"onImageSaveSuccess()", "onImageSaveSuccess()"}));
+    EXPECT_EQ(SavedPhotos().size(), 3u);
 }
 
 TEST_F(QuilAppPluginTest, SavesThatCannotSucceedAnswerWithTheFailureAndWriteNothing)
