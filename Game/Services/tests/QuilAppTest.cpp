@@ -87,6 +87,8 @@ protected:
         ShellEntries entries = m_SavedEntries;
         entries.systemName = &QuilAppTestSystemName;
         entries.systemVersion = &QuilAppTestSystemVersion;
+        // The engine's reachability reads the interfaces, as the shell's entry does.
+        entries.readReachabilityFlags = [](uint32_t* flags) { return Foundation::ReadReachabilityFlags(*flags); };
         SetShellEntries(entries);
         ResetShellServiceCaches();
         UIKit::Device::Current().Reset();
@@ -414,4 +416,32 @@ TEST_F(QuilAppTest, OtherAudioIsAskedOfThePlugin)
     facts.m_OtherAudioPlaying = true;
     UIKit::Device::Current().SetFacts(facts);
     EXPECT_TRUE(app->IsOtherAudioPlaying());
+}
+
+TEST_F(QuilAppTest, TheEnginesReachabilityIsPolledEveryThreeSecondsAndRaisedOnChange)
+{
+    QuilApp* app = MakeApp();
+    // Frames with the component's own Update after each (as the mission screen's tests run theirs).
+    auto frames = [this, app](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            Step();
+            app->Update();
+        }
+    };
+    frames(1); // the plugin's first report (Wi-Fi) arrives
+    EXPECT_EQ(HeardStatuses(), (std::vector<int>{1}));
+    // The plugin's monitor is not run here: what follows is the script's own poll.
+    Foundation::SetInjectedNetworkInterfaces({{"wwan0", true, true, false, true}});
+    frames(60); // one second: not yet
+    EXPECT_EQ(HeardStatuses(), (std::vector<int>{1}));
+    frames(125);
+    EXPECT_EQ(HeardStatuses(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(app->m_AppReachability, OrvexEngine::NetworkReachability::ReachableViaCarrierDataNetwork);
+    frames(200); // unchanged: nothing more
+    EXPECT_EQ(HeardStatuses(), (std::vector<int>{1, 2}));
+    Foundation::SetInjectedNetworkInterfaces({});
+    frames(200);
+    EXPECT_EQ(HeardStatuses(), (std::vector<int>{1, 2, 0}));
+    EXPECT_FALSE(app->IsOnline());
 }
