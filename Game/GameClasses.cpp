@@ -183,6 +183,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cRemoteDataManager>();
     Managed::ClassOf<cAnalyticsManager>();
     Managed::ClassOf<QuilApp>();
+    Managed::ClassOf<cShowP4Version>();
     Managed::ClassOf<AdFrameworkManager>();
     Managed::ClassOf<cSaveData>();
     Managed::ClassOf<cSaveDataPlayer>();

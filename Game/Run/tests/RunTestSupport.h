@@ -34,6 +34,7 @@
 #include "Game/Run/Tweakables.h"
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/QuilApp.h"
+#include "Libraries/Plugins/iOS/QuilApp/QuilAppEntryPoints.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
 #include "Game/UI/UIManager.h"
@@ -174,6 +175,7 @@ protected:
         cCharacterPerkManager::m_sInstance = nullptr;
         AdFrameworkManager::s_Instance = nullptr;
         QuilApp::s_Instance = nullptr;
+        QuilAppNative::ResetForTesting();
         cUIPage::OnPageShow.Clear();
         cUIPage::OnPageHide.Clear();
         cUIPage::OnPageClosedViaBackButton.Clear();
