@@ -47,10 +47,11 @@
 #include <string>
 #include <vector>
 
-namespace
-{
 namespace fs = std::filesystem;
 using OrvexEngine::Ref;
+
+namespace
+{
 
 std::string SectionsTestText(const Managed::StringObject* text)
 {
