@@ -636,6 +636,19 @@ TEST_F(SectionsTest, LowQualityLeavesTheLightsOffAndTheExpensiveEffectsOut)
     }
 }
 
+TEST_F(SectionsTest, ASectionOffTheTrackKeepsItsDefaultsAndDoesNothing)
+{
+    cSection* loose = MakeSection(2);
+    loose->m_SectionManager = nullptr;
+    RecordingScripts::LogCapture::Clear();
+    Frame(3);
+    EXPECT_TRUE(RecordingScripts::LogCapture::Messages(kLogTypeException).empty());
+    EXPECT_EQ(SectionsTestItems(loose->m_NextSectionsAllowed),
+              (std::vector<int32_t>{1, 2, 4, 5, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(loose->m_LaneBlocked, eLaneBlocked::LEFT_AND_MIDDLE) << "its lanes still follow its number";
+    EXPECT_EQ(loose->m_LoadingProgress, cSection::START);
+}
+
 TEST_F(SectionsTest, LanesAndTurnsFollowTheSectionNumber)
 {
     struct Case
