@@ -36,6 +36,7 @@
 #include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/IngameSound.h"
 #include "Game/Run/Gems.h"
 #include "Game/Run/MysteryBoxPickup.h"
 #include "Game/Run/Obstacle.h"
@@ -73,6 +74,7 @@
 #include "Game/World/Section.h"
 #include "Game/World/SectionAnimation.h"
 #include "Game/World/SectionsManager.h"
+#include "Game/World/ShaderTimeMod.h"
 #include "Game/World/WorldEnums.h"
 #include "Game/World/SectionSetManager.h"
 #include "Game/World/SectionSets.h"
@@ -299,6 +301,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cSectionSetHelperList>();
     Managed::ClassOf<cSectionSetHelper>();
     Managed::ClassOf<cAudioManager>();
+    Managed::ClassOf<cIngameSound>();
+    // The animated materials' clocks.
+    Managed::ClassOf<cShaderTimeMod>();
+    Managed::ClassOf<cTimePerMaterialValue>();
+    Managed::ClassOf<base_rotate_shiny>();
     // The world's least forms the run calls.
     Managed::ClassOf<eEnvironment>();
     Managed::ClassOf<eSectionType>();

@@ -66,5 +66,9 @@ enum class eMusic : int32_t
     RESULTS = 1,
     GAME_OVER = 2,
     RUN_1 = 3,
+    RUN_2 = 4,
+    RUN_3 = 5,
+    RUN_4 = 6,
+    COUNT = 7,
 };
 void RegisterManagedClass(eMusic*);
