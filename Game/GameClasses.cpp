@@ -69,10 +69,15 @@
 #include "Game/World/CameraBlurControl.h"
 #include "Game/World/CameraFollow.h"
 #include "Game/World/CameraManager.h"
+#include "Game/World/AsyncAssetsManager.h"
+#include "Game/World/CurvedWorldManager.h"
+#include "Game/World/LightAdjustment.h"
+#include "Game/World/LightSwitch.h"
 #include "Game/World/LightmapManager.h"
 #include "Game/World/PoolManager.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionAnimation.h"
+#include "Game/World/SectionEffect.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/World/ShaderTimeMod.h"
 #include "Game/World/WorldEnums.h"
@@ -80,6 +85,7 @@
 #include "Game/World/SectionSets.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/GameCenterManager.h"
+#include "Game/Social/InGameHighscore.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/ShareAction.h"
 #include "Game/Social/SocialPlayerManager.h"
@@ -318,6 +324,24 @@ void RegisterGameClasses()
     Managed::ClassOf<cCameraManager>();
     Managed::ClassOf<cCameraFollow>();
     Managed::ClassOf<cLightmapManager>();
+    // The track's sections, their records and the pools they take from.
+    Managed::ClassOf<eSectionDirection>();
+    Managed::ClassOf<eTransitionToBase>();
+    Managed::ClassOf<eTransitionFromBase>();
+    Managed::ClassOf<eBaseBridgeType>();
+    Managed::ClassOf<eBoosts>();
+    Managed::ClassOf<cSectionDescription>();
+    Managed::ClassOf<cForceSectionPlacement>();
+    Managed::ClassOf<cNewMeshLoader>();
+    Managed::ClassOf<cSectionEffect>();
+    Managed::ClassOf<cObjectPooler>();
+    Managed::ClassOf<cGenericPickup>();
+    // The world's least forms the track calls.
+    Managed::ClassOf<cAsyncAssetsManager>();
+    Managed::ClassOf<cCurvedWorldManager>();
+    Managed::ClassOf<cLightAdjustment>();
+    Managed::ClassOf<cLightSwitch>();
+    Managed::ClassOf<cInGameHighscore>();
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();
     Managed::ClassOf<c3DUICameraSetup>();
