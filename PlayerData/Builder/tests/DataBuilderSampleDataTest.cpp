@@ -2231,7 +2231,8 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
     const char* collisionTags[] = {"Collision_Hit", "Collision_Hit_Obstacle", "Collision_Hit_Crate", "Collision_Hit_Ignore_Slide",
                                    "Collision_Stumble", "Collision_Stumble_Obstacle", "Collision_Fall", "Collision_Laser",
                                    "Collision_Laser_Obstacle", "Pickup_Magnet", "Pickup_Jetpack", "Pickup_Cloak", "Pickup_SloMo",
-                                   "Pickup_MultiplierGadget", "Trigger_Helper_Slide", "Trigger_Helper_Jump", "Trigger_Helper_Pass"};
+                                   "Pickup_MultiplierGadget", "Trigger_Helper_Slide", "Trigger_Helper_Jump", "Trigger_Helper_Pass",
+                                   "Trigger_Animation"};
     for (int i = 0; i < static_cast<int>(std::size(collisionTags)); ++i)
         EXPECT_EQ(tags->TagToString(20001 + i), collisionTags[i]);
     const std::pair<unsigned, const char*> layers[] = {{22, "DeathWater"}, {23, "LaneBlockers"}, {25, "Pickups"},
