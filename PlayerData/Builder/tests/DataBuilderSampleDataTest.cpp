@@ -23,6 +23,7 @@
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
+#include "Game/World/ShaderTimeMod.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/World/SectionSetManager.h"
 #include "ScriptApi/AnimationClasses.h"
@@ -108,6 +109,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -115,6 +117,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <tuple>
 #include <unistd.h>
@@ -1036,7 +1039,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheToneClips)
     std::map<std::string, AudioClip*> clips;
     for (Object* object : OfClass(*shared, AudioClip::kClassID))
         clips[object->GetName()] = static_cast<AudioClip*>(object);
-    ASSERT_EQ(clips.size(), std::size(expected));
+    // The probes' clips; the audio manager's 78 are checked with the main scene.
+    ASSERT_EQ(clips.size(), std::size(expected) + 78u);
     for (const Expected& e : expected)
     {
         SCOPED_TRACE(e.name);
@@ -1069,8 +1073,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
         materials[object->GetName()] = static_cast<Material*>(object);
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
     // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
-    // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below.
-    ASSERT_EQ(materials.size(), 13u);
+    // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below;
+    // "jungle_water_surface" with the main scene's water.
+    ASSERT_EQ(materials.size(), 14u);
     struct Expected
     {
         const char* material;
@@ -2218,6 +2223,77 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
     ASSERT_EQ(script->m_GadgetAttachPoint->m_Length, static_cast<int>(eGadgetAttachPoint::COUNT));
     EXPECT_STREQ(reinterpret_cast<GameObject*>((*script->m_GadgetAttachPoint)[static_cast<int>(eGadgetAttachPoint::HIP_POINT)]->m_CachedPtr)->GetName(),
                  "Brisko Hip");
+}
+
+// The audio manager's clips are resources at the paths its tables give (the sounds a tenth of a
+// second, the music three seconds and the ambiences two, Ogg), each its own tone; the manager
+// names the scene's two music sources, quiet and not playing on their own; the water strip's
+// timed material has the timer property its shader timer drives.
+TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSourcesAreTheScenes)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    struct Table
+    {
+        std::vector<const char*> paths;
+        float seconds;
+        int compression;
+    };
+    Table tables[3] = {{{}, 0.1f, 0}, {{}, 3.0f, 1}, {{}, 2.0f, 1}};
+    for (int i = 0; i < cAudioManager::kCommonSounds; ++i)
+        tables[0].paths.push_back(cAudioManager::SoundPath(i));
+    for (int i = 0; i < static_cast<int>(eMusic::COUNT); ++i)
+        tables[1].paths.push_back(cAudioManager::MusicPath(static_cast<eMusic>(i)));
+    for (int i = 0; i < static_cast<int>(eEnvironment::COUNT); ++i)
+        tables[2].paths.push_back(cAudioManager::AmbientPath(static_cast<eEnvironment>(i)));
+    std::set<int32_t> distinct;
+    for (const Table& table : tables)
+        for (const char* path : table.paths)
+        {
+            SCOPED_TRACE(path);
+            std::string lowered = path;
+            std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            const ResourceManager::Range found = resources->GetPathRange(lowered);
+            ASSERT_EQ(std::distance(found.first, found.second), 1);
+            auto* clip = dynamic_cast<AudioClip*>(PPtrDereference(found.first->second.GetInstanceID()));
+            ASSERT_NE(clip, nullptr);
+            EXPECT_FLOAT_EQ(clip->m_Length, table.seconds);
+            EXPECT_EQ(clip->m_CompressionFormat, table.compression);
+            distinct.insert(clip->GetInstanceID());
+        }
+    EXPECT_EQ(distinct.size(), 78u) << "the equip sound shares the button's clip";
+
+    GameObject* audio = Named(110, "Audio Manager");
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(Scripts(*audio), (std::vector<std::string>{"cAudioManager"}));
+    auto* manager = Read<cAudioManager>(*m_Level, 112);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->m_Channels, nullptr);
+    EXPECT_EQ(manager->m_Channels->m_Length, cAudioManager::kDefaultChannels);
+    ASSERT_NE(manager->m_MusicSource, nullptr);
+    ASSERT_EQ(manager->m_MusicSource->m_Length, 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* source = dynamic_cast<AudioSource*>(Native((*manager->m_MusicSource)[i]));
+        ASSERT_NE(source, nullptr) << i;
+        EXPECT_EQ(source, m_Level->At(115 + 3 * i));
+        EXPECT_FALSE(source->GetPlayOnAwake());
+        EXPECT_FLOAT_EQ(source->GetVolume(), cAudioManager::kMusicVolume);
+    }
+
+    GameObject* water = Named(540, "Water Strip");
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(Scripts(*water), (std::vector<std::string>{"cShaderTimeMod"}));
+    auto* renderer = water->QueryComponent<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    auto* material = dynamic_cast<Material*>(PPtrDereference(renderer->GetMaterial(0).GetInstanceID()));
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "jungle_water_surface");
+    EXPECT_EQ(material->GetSavedProperties().m_Floats.count(FastPropertyName("_QVmodtimer")), 1u);
+    auto* timer = Read<cShaderTimeMod>(*m_Level, 545);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(Managed::StringToUTF8(timer->m_MaterialPropertyName), "_QVmodtimer");
+    EXPECT_FLOAT_EQ(timer->m_TimeMax, 20.0f);
 }
 
 // On the runner's straight path, in the order it meets them: the "Collision_Hit" crate across the
