@@ -68,6 +68,7 @@
 #include "Game/World/CameraBlurControl.h"
 #include "Game/World/CameraFollow.h"
 #include "Game/World/CameraManager.h"
+#include "Game/World/CameraShake.h"
 #include "Game/World/LightmapManager.h"
 #include "Game/World/PoolManager.h"
 #include "Game/World/Section.h"
@@ -304,12 +305,14 @@ void RegisterGameClasses()
     Managed::ClassOf<eSectionType>();
     Managed::ClassOf<eLaneBlocked>();
     Managed::ClassOf<eCamera>();
+    Managed::ClassOf<eCameraShake>();
     Managed::ClassOf<eMusic>();
     Managed::ClassOf<cSection>();
     Managed::ClassOf<cPoolManager>();
     Managed::ClassOf<cSectionsManager>();
     Managed::ClassOf<cCameraManager>();
     Managed::ClassOf<cCameraFollow>();
+    Managed::ClassOf<cCameraShake>();
     Managed::ClassOf<cLightmapManager>();
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();
