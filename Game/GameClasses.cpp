@@ -69,7 +69,10 @@
 #include "Game/World/CameraFollow.h"
 #include "Game/World/CameraManager.h"
 #include "Game/World/CameraShake.h"
+#include "Game/World/CurvedWorldGlobalController.h"
+#include "Game/World/CurvedWorldHelpers.h"
 #include "Game/World/LightmapManager.h"
+#include "Game/World/LightSwitch.h"
 #include "Game/World/PoolManager.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionAnimation.h"
@@ -313,7 +316,14 @@ void RegisterGameClasses()
     Managed::ClassOf<cCameraManager>();
     Managed::ClassOf<cCameraFollow>();
     Managed::ClassOf<cCameraShake>();
+    // The curved world's shader globals and helpers.
+    Managed::ClassOf<CurvedWorld_Globals>();
+    Managed::ClassOf<CurvedWorld_GlobalController>();
+    Managed::ClassOf<CurvedWorld_CameraUpdater>();
+    Managed::ClassOf<CurvedWorld_MeshBoundsCorrector>();
     Managed::ClassOf<cLightmapManager>();
+    Managed::ClassOf<cLightSwitch>();
+    Managed::ClassOf<cLightMapUpdater>();
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();
     Managed::ClassOf<c3DUICameraSetup>();

@@ -236,7 +236,7 @@ void CurvedWorld_GlobalController::Reset()
 
 Managed::Array<Managed::StringObject*>* CurvedWorld_GlobalController::GetGlobalKeyWords() const
 {
-    auto* words = Managed::Array<Managed::StringObject*>::New(Managed::Corlib().m_String, 2);
+    auto* words = static_cast<Managed::Array<Managed::StringObject*>*>(Managed::ArrayNew(Managed::Corlib().m_String, 2));
     (*words)[0] = Managed::StringNew(enableFog ? kFogOnKeyword : kFogOffKeyword);
     (*words)[1] = Managed::StringNew(enableIBL ? kIBLOnKeyword : kIBLOffKeyword);
     return words;
