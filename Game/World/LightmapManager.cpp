@@ -1,6 +1,7 @@
 #include "Game/World/LightmapManager.h"
 
 #include "Game/GameClasses.h"
+#include "Game/World/WorldEnums.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
@@ -55,6 +56,11 @@ void cLightmapManager::InitialiseLightmaps()
     OrvexEngine::LightmapSettings::set_lightmaps(m_LightmapData);
 }
 
+int32_t cLightmapManager::RequestLightmapSlot(eEnvironment environment, bool notFirstSection)
+{
+    return notFirstSection ? static_cast<int32_t>(environment) + 1 : 0;
+}
+
 void cLightmapManager::RegisterManagedClass()
 {
     using namespace Managed;
@@ -64,5 +70,6 @@ void cLightmapManager::RegisterManagedClass()
         .Field("m_LightmapPath", &L::m_LightmapPath, kFieldPrivate)
         .Method<&L::Awake>("Awake", kMethodPrivate)
         .Method<&L::InitialiseLightmaps>("InitialiseLightmaps")
+        .Method<&L::RequestLightmapSlot>("RequestLightmapSlot")
         .Done();
 }

@@ -16,6 +16,7 @@ namespace OrvexEngine
 {
 struct LightmapData;
 }
+enum class eEnvironment : int32_t;
 
 struct cLightmapManager : OrvexEngine::MonoBehaviour
 {
@@ -28,6 +29,9 @@ struct cLightmapManager : OrvexEngine::MonoBehaviour
     cLightmapManager();
     void Awake();
     void InitialiseLightmaps();
+    // The lightmap slot of a section's renderers: 0 for the starting area (section number 0),
+    // else the environment's own slot (environment + 1).
+    int32_t RequestLightmapSlot(eEnvironment environment, bool notFirstSection);
 
     static void RegisterManagedClass();
 };
