@@ -343,7 +343,9 @@ void RegisterGameClasses()
     Managed::ClassOf<cGenericPickup>();
     // The world's least forms the track calls.
     Managed::ClassOf<cAsyncAssetsManager>();
+    Managed::ClassOf<cFogForScene>();
     Managed::ClassOf<cCurvedWorldManager>();
+    Managed::ClassOf<cLightForScene>();
     Managed::ClassOf<cLightAdjustment>();
     Managed::ClassOf<cInGameHighscore>();
     // The UI's cameras and small helpers.
