@@ -69,11 +69,14 @@
 #include "Game/World/CameraBlurControl.h"
 #include "Game/World/CameraFollow.h"
 #include "Game/World/CameraManager.h"
+#include "Game/World/CameraShake.h"
+#include "Game/World/CurvedWorldGlobalController.h"
+#include "Game/World/CurvedWorldHelpers.h"
 #include "Game/World/AsyncAssetsManager.h"
 #include "Game/World/CurvedWorldManager.h"
 #include "Game/World/LightAdjustment.h"
-#include "Game/World/LightSwitch.h"
 #include "Game/World/LightmapManager.h"
+#include "Game/World/LightSwitch.h"
 #include "Game/World/PoolManager.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionAnimation.h"
@@ -317,13 +320,22 @@ void RegisterGameClasses()
     Managed::ClassOf<eSectionType>();
     Managed::ClassOf<eLaneBlocked>();
     Managed::ClassOf<eCamera>();
+    Managed::ClassOf<eCameraShake>();
     Managed::ClassOf<eMusic>();
     Managed::ClassOf<cSection>();
     Managed::ClassOf<cPoolManager>();
     Managed::ClassOf<cSectionsManager>();
     Managed::ClassOf<cCameraManager>();
     Managed::ClassOf<cCameraFollow>();
+    Managed::ClassOf<cCameraShake>();
+    // The curved world's shader globals and helpers.
+    Managed::ClassOf<CurvedWorld_Globals>();
+    Managed::ClassOf<CurvedWorld_GlobalController>();
+    Managed::ClassOf<CurvedWorld_CameraUpdater>();
+    Managed::ClassOf<CurvedWorld_MeshBoundsCorrector>();
     Managed::ClassOf<cLightmapManager>();
+    Managed::ClassOf<cLightSwitch>();
+    Managed::ClassOf<cLightMapUpdater>();
     // The track's sections, their records and the pools they take from.
     Managed::ClassOf<eSectionDirection>();
     Managed::ClassOf<eTransitionToBase>();
@@ -338,9 +350,10 @@ void RegisterGameClasses()
     Managed::ClassOf<cGenericPickup>();
     // The world's least forms the track calls.
     Managed::ClassOf<cAsyncAssetsManager>();
+    Managed::ClassOf<cFogForScene>();
     Managed::ClassOf<cCurvedWorldManager>();
+    Managed::ClassOf<cLightForScene>();
     Managed::ClassOf<cLightAdjustment>();
-    Managed::ClassOf<cLightSwitch>();
     Managed::ClassOf<cInGameHighscore>();
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();

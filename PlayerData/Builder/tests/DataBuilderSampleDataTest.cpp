@@ -23,6 +23,9 @@
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
+#include "Game/World/CurvedWorldGlobalController.h"
+#include "Game/World/CurvedWorldManager.h"
+#include "Game/World/LightAdjustment.h"
 #include "Game/World/ShaderTimeMod.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/World/SectionSetManager.h"
@@ -42,6 +45,7 @@
 #include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
 #include "Runtime/AnimatorStateMachines/Animator.h"
+#include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/AnimatorStateMachines/AnimatorController.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -119,6 +123,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <set>
 #include <tuple>
 #include <unistd.h>
 
@@ -876,8 +881,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    // 11, and the runner's 13 and the parachute's one of the run's animation.
-    ASSERT_EQ(clips.size(), 25u);
+    // 11, and the runner's 13 and the parachute's one of the run's animation, and the run camera's 4.
+    ASSERT_EQ(clips.size(), 29u);
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
@@ -2168,7 +2173,11 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
     GameObject* camera = Named(300, "Main Camera");
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->GetTag(), 5) << "the built-in tag \"MainCamera\"";
-    EXPECT_EQ(Scripts(*camera), (std::vector<std::string>{"cCameraManager", "cCameraFollow"}));
+    EXPECT_EQ(Scripts(*camera), (std::vector<std::string>{"cCameraManager", "CurvedWorld_GlobalController",
+                                                          "cCurvedWorldManager", "CurvedWorld_CameraUpdater"}));
+    GameObject* rig = Named(310, "Camera Rig");
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(Scripts(*rig), (std::vector<std::string>{"cCameraFollow"}));
     GameObject* fullscreen = Named(400, "Fullscreen UI");
     ASSERT_NE(fullscreen, nullptr);
     EXPECT_EQ(fullscreen->GetTag(), 20000) << "the first user tag, \"FullscreenUI\"";
@@ -2180,6 +2189,72 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
         ASSERT_NE(blocker, nullptr);
         EXPECT_EQ(blocker->GetLayer(), 23u) << name;
         EXPECT_NE(dynamic_cast<BoxCollider*>(m_Level->At(pathID + 2)), nullptr) << name;
+    }
+}
+
+// The run camera: a child of the rig that follows the runner (a child of "Player"), far clip 255,
+// clearing to the fog colour, its Animator on the camera controller; the curved world's fog has one
+// entry per environment, each its own colour; the sun carries a colour pair per environment and
+// the menu pair; the five lightmaps are resources at the lightmap manager's paths.
+TEST_F(DataBuilderMainSceneTest, TheRunCameraTheFogTheSunAndTheLightmapsAreSetUp)
+{
+    GameObject* player = Named(200, "Player");
+    GameObject* rig = Named(310, "Camera Rig");
+    GameObject* camera = Named(300, "Main Camera");
+    ASSERT_TRUE(player != nullptr && rig != nullptr && camera != nullptr);
+    EXPECT_EQ(rig->GetComponent<Transform>().GetParent(), &player->GetComponent<Transform>());
+    EXPECT_EQ(camera->GetComponent<Transform>().GetParent(), &rig->GetComponent<Transform>());
+    auto* lens = dynamic_cast<Camera*>(m_Level->At(302));
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->GetFar(), 255.0f);
+    EXPECT_EQ(lens->GetClearFlags(), 2u) << "solid colour, which the fog colour paints";
+    auto* animator = dynamic_cast<Animator*>(m_Level->At(306));
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->m_Controller.GetInstanceID(), m_Shared->IDOf(1250));
+
+    auto* curved = Read<cCurvedWorldManager>(*m_Level, 308);
+    ASSERT_NE(curved, nullptr);
+    ASSERT_NE(curved->m_FogPerEnvironment, nullptr);
+    ASSERT_EQ(curved->m_FogPerEnvironment->m_Length, 4);
+    std::set<std::vector<float>> colours;
+    for (int i = 0; i < 4; ++i)
+    {
+        const cFogForScene* fog = (*curved->m_FogPerEnvironment)[i];
+        ASSERT_NE(fog, nullptr);
+        EXPECT_EQ(fog->m_Environment, static_cast<eEnvironment>(i));
+        EXPECT_LT(fog->m_FogStart, fog->m_FogEnd);
+        EXPECT_LE(fog->m_FogEnd, 255.0f) << "the fog closes before the far clip";
+        colours.insert({fog->m_FogColour.r, fog->m_FogColour.g, fog->m_FogColour.b});
+    }
+    EXPECT_EQ(colours.size(), 4u) << "a distinct colour per environment";
+    auto* controller = Read<CurvedWorld_GlobalController>(*m_Level, 307);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->enableFog);
+
+    auto* sun = Read<cLightAdjustment>(*m_Level, 603);
+    ASSERT_NE(sun, nullptr);
+    ASSERT_NE(sun->m_LightsPerScene, nullptr);
+    ASSERT_EQ(sun->m_LightsPerScene->m_Length, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ((*sun->m_LightsPerScene)[i]->m_Environment, static_cast<eEnvironment>(i));
+    EXPECT_GT(sun->m_MenuDirectionalLight.r, 0.0f);
+
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    const char* const lightmaps[] = {"env_jungle_section00_lightmap", "env_jungle_lightmap", "env_town_lightmap",
+                                     "env_snow_lightmap", "env_base_lightmap"};
+    for (int slot = 0; slot < 5; ++slot)
+    {
+        const std::string path = std::string("lightmaps/") + lightmaps[slot];
+        EXPECT_NE(dynamic_cast<Texture2D*>(m_Shared->At(1255 + slot)), nullptr) << path;
+        bool found = false;
+        for (const auto& [key, texture] : resources->GetContainer())
+            if (key == path)
+            {
+                found = true;
+                EXPECT_EQ(texture.GetInstanceID(), m_Shared->IDOf(1255 + slot)) << path;
+            }
+        EXPECT_TRUE(found) << path;
     }
 }
 
