@@ -5,6 +5,7 @@
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/CharacterPerkManager.h"
 #include "Game/Run/GameManager.h"
+#include "Game/World/CameraManager.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionEffect.h"
 #include "Game/World/SectionsManager.h"
@@ -165,6 +166,7 @@ bool cSectionAnimation::PlayAnimation()
 void cSectionAnimation::RocksShakeCamera()
 {
     Ref<cGameManager> game = cGameManager::GetInstance();
+    game->m_CameraManager->ShakeCamera(FALLING_ROCKS);
     Ref<cAudioManager>(game->m_AudioManager)->TryPlaySound(FALLING_ROCKS_IMPACT, cAudioManager::kNoDelay, true);
 }
 

@@ -3,6 +3,8 @@
 // rewind at each activation and the manual effects it starts.
 #include "Game/Run/tests/RunTestSupport.h"
 
+#include "Game/World/CameraManager.h"
+#include "Game/World/CameraShake.h"
 #include "Game/World/SectionAnimation.h"
 #include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Game/World/SectionEffect.h"
@@ -177,7 +179,10 @@ TEST_F(SectionAnimationTest, ItsOwnSoundsPlayThroughTheAudioManager)
     EXPECT_EQ(m_Audio->m_SoundsPlayed - sounds, 1);
     EXPECT_EQ(m_Audio->m_LastSound, RUMBLE_LOOP);
     EXPECT_TRUE(m_Audio->m_LastSoundAllowedDuplicates);
+    m_Game->m_CameraManager = m_Camera;
+    m_Camera->m_CameraShake = AddScript<cCameraShake>(Native("Shaker", true));
     rocks->RocksShakeCamera();
+    EXPECT_FLOAT_EQ(m_Camera->m_CameraShake->m_ShakeIntensity, 0.1f) << "the falling rocks' shake";
     EXPECT_EQ(m_Audio->m_LastSound, FALLING_ROCKS_IMPACT);
     EXPECT_TRUE(m_Audio->m_LastSoundAllowedDuplicates);
 }
