@@ -18,10 +18,12 @@
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <unistd.h>
 
@@ -136,17 +138,18 @@ protected:
             CreateFileSystemRegistry();
         m_Engine = std::make_unique<RunEngineManagers>();
         m_Ui->World().Driver().SetFrameDelta(double(kAudioTestFrame));
-        AudioKitControl::Reset();
-        AudioKitControl::SetPumped(true);
-        m_Mixer = std::make_unique<AudioManager>(kMemBaseObject, kCreateObjectDefault);
-        SetManagerPtrByIndex(kManagerIndexAudioManager, m_Mixer.get());
-        m_Mixer->AfterLoad(0);
-        ASSERT_TRUE(m_Mixer->IsAudioUp());
-
         m_Folder = std::filesystem::temp_directory_path() /
                    ("orvex_game_audio_" + std::to_string(getpid()) + "_" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_Folder);
+        AudioKitControl::Reset();
+        AudioKitControl::SetPumped(true);
+        if (m_Listen)
+            AudioKitControl::SetOutputFile((m_Folder / "mix.wav").string());
+        m_Mixer = std::make_unique<AudioManager>(kMemBaseObject, kCreateObjectDefault);
+        SetManagerPtrByIndex(kManagerIndexAudioManager, m_Mixer.get());
+        m_Mixer->AfterLoad(0);
+        ASSERT_TRUE(m_Mixer->IsAudioUp());
         AudioResources() = AudioTestResources{};
         m_StandIns = std::make_unique<AudioSlotStandIns>();
         m_StandIns->Put("OrvexEngine.Resources::Load(System.String,System.Type)", reinterpret_cast<InternalCallFunction>(&AudioTestLoad));
@@ -253,6 +256,29 @@ protected:
         return out;
     }
 
+    // The peak of each block of the mix written so far (closes the mixer's output).
+    std::vector<float> BlockPeaks()
+    {
+        m_Mixer->CloseFMOD();
+        std::ifstream in(m_Folder / "mix.wav", std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<float> peaks;
+        const size_t header = 58, block = 1024 * 2 * sizeof(float);
+        for (size_t offset = header; offset + block <= bytes.size(); offset += block)
+        {
+            float peak = 0.0f;
+            for (size_t i = 0; i < 1024 * 2; ++i)
+            {
+                float sample = 0.0f;
+                std::memcpy(&sample, bytes.data() + offset + i * sizeof(float), sizeof(float));
+                peak = std::max(peak, std::fabs(sample));
+            }
+            peaks.push_back(peak);
+        }
+        return peaks;
+    }
+
+    bool m_Listen = false; // the mix goes to "mix.wav" in the test's folder
     std::unique_ptr<RunEngineManagers> m_Engine;
     std::unique_ptr<AudioManager> m_Mixer;
     std::unique_ptr<AudioSlotStandIns> m_StandIns;
@@ -595,5 +621,35 @@ TEST_F(AudioManagerTest, MusicSwitchedOffStopsAndOnStartsTheTrackAgain)
     EXPECT_TRUE(m_MusicSources[current]->get_isPlaying());
     EXPECT_LT(m_MusicSources[current]->get_time(), 2.0f * kAudioTestFrame);
     EXPECT_TRUE(m_MusicSources[current]->get_loop());
+}
+// Heard through the mix: a sound plays, then the sound switch silences it and what is asked
+// after it, and a paused channel holds its place.
+class AudioManagerListeningTest : public AudioManagerTest
+{
+protected:
+    AudioManagerListeningTest() { m_Listen = true; }
+};
+
+TEST_F(AudioManagerListeningTest, SoundOffSilencesTheMixAndThePreparedChannel)
+{
+    Wake();
+    m_Audio->ToggleMusic(false);
+    AudioFrame();
+    m_Audio->TryPlaySound(METAL_JUMP, cAudioManager::kNoDelay, true);
+    AudioFrame(3);
+    m_Audio->ToggleSound(false);
+    m_Audio->TryPlaySound(UI_CONFIRM, cAudioManager::kNoDelay, true);
+    AudioFrame(4);
+    m_Audio->ToggleSound(true);
+    m_Audio->TryPlaySound(UI_BACK, cAudioManager::kNoDelay, true);
+    AudioFrame(2);
+    const std::vector<float> peaks = BlockPeaks();
+    ASSERT_EQ(peaks.size(), 10u);
+    EXPECT_LT(peaks[0], 1e-4f) << "nothing before the first sound";
+    for (int block = 1; block < 4; ++block)
+        EXPECT_GT(peaks[block], 0.2f) << block;
+    for (int block = 5; block < 8; ++block)
+        EXPECT_LT(peaks[block], 1e-4f) << "switched off, block " << block;
+    EXPECT_GT(peaks[8], 0.2f) << "on again";
 }
 } // namespace UITest
