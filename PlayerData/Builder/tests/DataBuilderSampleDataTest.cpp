@@ -2301,7 +2301,7 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
 }
 
 // The audio manager's clips are resources at the paths its tables give (the sounds a tenth of a
-// second, the music three seconds and the ambiences two, Ogg), each its own tone; the manager
+// second, the music three seconds and the ambiences two, Ogg), each its own tone, not preloaded; the manager
 // names the scene's two music sources, quiet and not playing on their own; the water strip's
 // timed material has the timer property its shader timer drives.
 TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSourcesAreTheScenes)
@@ -2334,6 +2334,7 @@ TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSou
             ASSERT_NE(clip, nullptr);
             EXPECT_FLOAT_EQ(clip->m_Length, table.seconds);
             EXPECT_EQ(clip->m_CompressionFormat, table.compression);
+            EXPECT_FALSE(clip->m_PreloadAudioData) << "opened when first played, not with the first scene";
             distinct.insert(clip->GetInstanceID());
         }
     EXPECT_EQ(distinct.size(), 78u) << "the equip sound shares the button's clip";
