@@ -93,8 +93,8 @@ const char* const kAudioManagerSoundPaths[cAudioManager::kCommonSounds] = {
 };
 
 const char* const kAudioManagerMusicPaths[static_cast<int>(eMusic::COUNT)] = {
-    "Audio/Music/RunnerThemev1",  "Audio/Music/Results",        "Audio/Music/GameOverJingle",
-    "Audio/Music/RunnerIgLong1",  "Audio/Music/RunnerIgLoop2",  "Audio/Music/RunnerIgLoop3",
+    "Audio/Music/RunnerThemev1", "Audio/Music/Results",       "Audio/Music/GameOverJingle",
+    "Audio/Music/RunnerIgLong1", "Audio/Music/RunnerIgLoop2", "Audio/Music/RunnerIgLoop3",
     "Audio/Music/RunnerIgLoop4",
 };
 
@@ -130,7 +130,8 @@ Managed::Array<cSoundData>* AudioManagerNewSoundTable()
 template <typename T> void AudioManagerRemoveAt(Managed::List<T>* list, int index)
 {
     for (int i = index + 1; i < list->m_Size; ++i)
-        *static_cast<T*>(Managed::ListElementAddress(list, i - 1)) = *static_cast<T*>(Managed::ListElementAddress(list, i));
+        *static_cast<T*>(Managed::ListElementAddress(list, i - 1)) =
+            *static_cast<T*>(Managed::ListElementAddress(list, i));
     *static_cast<T*>(Managed::ListElementAddress(list, list->m_Size - 1)) = T{};
     --list->m_Size;
     ++list->m_Version;
@@ -170,16 +171,21 @@ void cSoundData::RegisterManagedClass()
 }
 
 cAudioManager::cAudioManager()
-    : m_Channels(static_cast<Managed::Array<AudioSource*>*>(Managed::ArrayNew(Managed::ClassOf<AudioSource>(), kDefaultChannels))),
-      m_bChanngelAudioPaused(static_cast<Managed::Array<bool>*>(Managed::ArrayNew(Managed::Corlib().m_Boolean, kDefaultChannels))),
-      m_SoundsPlayedOnChannel(static_cast<Managed::Array<eSound>*>(Managed::ArrayNew(Managed::ClassOf<eSound>(), kDefaultChannels))),
+    : m_Channels(static_cast<Managed::Array<AudioSource*>*>(
+          Managed::ArrayNew(Managed::ClassOf<AudioSource>(), kDefaultChannels))),
+      m_bChanngelAudioPaused(static_cast<Managed::Array<bool>*>(
+          Managed::ArrayNew(Managed::Corlib().m_Boolean, kDefaultChannels))),
+      m_SoundsPlayedOnChannel(static_cast<Managed::Array<eSound>*>(
+          Managed::ArrayNew(Managed::ClassOf<eSound>(), kDefaultChannels))),
       m_Musiclips(static_cast<Managed::Array<AudioClip*>*>(
           Managed::ArrayNew(Managed::ClassOf<AudioClip>(), static_cast<int>(eMusic::COUNT)))),
-      m_MusicSource(static_cast<Managed::Array<AudioSource*>*>(Managed::ArrayNew(Managed::ClassOf<AudioSource>(), 2))),
-      m_SoundsToFadeOut(static_cast<Managed::List<int32_t>*>(Managed::ListNew(Managed::ClassOf<Managed::List<int32_t>>(), 0))),
-      m_SoundsLoaded(AudioManagerNewSoundTable()),
-      m_SoundsLoadedForCharacters(AudioManagerNewSoundTable()),
-      m_DelayedSounds(static_cast<Managed::List<cSoundData>*>(Managed::ListNew(Managed::ClassOf<Managed::List<cSoundData>>(), 0))),
+      m_MusicSource(
+          static_cast<Managed::Array<AudioSource*>*>(Managed::ArrayNew(Managed::ClassOf<AudioSource>(), 2))),
+      m_SoundsToFadeOut(static_cast<Managed::List<int32_t>*>(
+          Managed::ListNew(Managed::ClassOf<Managed::List<int32_t>>(), 0))),
+      m_SoundsLoaded(AudioManagerNewSoundTable()), m_SoundsLoadedForCharacters(AudioManagerNewSoundTable()),
+      m_DelayedSounds(static_cast<Managed::List<cSoundData>*>(
+          Managed::ListNew(Managed::ClassOf<Managed::List<cSoundData>>(), 0))),
       m_IngameSounds(static_cast<Managed::List<cIngameSound*>*>(
           Managed::ListNew(Managed::ClassOf<Managed::List<cIngameSound*>>(), 0)))
 {
@@ -201,7 +207,8 @@ const char* cAudioManager::MusicPath(eMusic music)
 const char* cAudioManager::AmbientPath(eEnvironment env)
 {
     const int index = static_cast<int>(env);
-    return index >= 0 && index < static_cast<int>(eEnvironment::COUNT) ? kAudioManagerAmbientPaths[index] : nullptr;
+    return index >= 0 && index < static_cast<int>(eEnvironment::COUNT) ? kAudioManagerAmbientPaths[index]
+                                                                       : nullptr;
 }
 
 bool cAudioManager::IsSoundLooped(eSound sound)
@@ -249,13 +256,16 @@ void cAudioManager::Awake()
     const int32_t count = ChannelCount();
     // The per-channel marks follow the channel count the scene gave.
     if (m_bChanngelAudioPaused == nullptr || m_bChanngelAudioPaused->m_Length != count)
-        m_bChanngelAudioPaused = static_cast<Managed::Array<bool>*>(Managed::ArrayNew(Managed::Corlib().m_Boolean, count));
+        m_bChanngelAudioPaused =
+            static_cast<Managed::Array<bool>*>(Managed::ArrayNew(Managed::Corlib().m_Boolean, count));
     if (m_SoundsPlayedOnChannel == nullptr || m_SoundsPlayedOnChannel->m_Length != count)
-        m_SoundsPlayedOnChannel = static_cast<Managed::Array<eSound>*>(Managed::ArrayNew(Managed::ClassOf<eSound>(), count));
+        m_SoundsPlayedOnChannel =
+            static_cast<Managed::Array<eSound>*>(Managed::ArrayNew(Managed::ClassOf<eSound>(), count));
     Ref<OrvexEngine::Transform> own = get_transform();
     for (int32_t i = 0; i < count; ++i)
     {
-        Ref<OrvexEngine::GameObject> channel = OrvexEngine::GameObject::New(Managed::StringNew(("Channel_" + std::to_string(i)).c_str()));
+        Ref<OrvexEngine::GameObject> channel =
+            OrvexEngine::GameObject::New(Managed::StringNew(("Channel_" + std::to_string(i)).c_str()));
         channel->get_transform()->set_parent(own);
         Ref<AudioSource> source = channel->AddComponent<AudioSource>();
         source->set_playOnAwake(false);
@@ -407,8 +417,8 @@ void cAudioManager::StopSound(eSound sound, bool bFadeOut)
 void cAudioManager::Update()
 {
     // The frame time is read only when something runs on it.
-    const bool timed = (m_Ambient != nullptr && m_AmbientSwitch != eAmbientSwitch::DONE) || m_DelayedSounds->m_Size > 0 ||
-                       m_SoundsToFadeOut->m_Size > 0;
+    const bool timed = (m_Ambient != nullptr && m_AmbientSwitch != eAmbientSwitch::DONE) ||
+                       m_DelayedSounds->m_Size > 0 || m_SoundsToFadeOut->m_Size > 0;
     const float dt = timed ? OrvexEngine::Time::get_deltaTime() : 0.0f;
 
     // The ambience change: out, the new clip, in.
@@ -542,7 +552,8 @@ void cAudioManager::PlayMusic(eMusic music)
     Ref<AudioSource> current = MusicSource(m_CurrentMusicSource);
     if (index >= 0 && index < m_Musiclips->m_Length)
         current->set_clip((*m_Musiclips)[index]);
-    current->set_loop(index < static_cast<int32_t>(eMusic::GAME_OVER) || index > static_cast<int32_t>(eMusic::RUN_3));
+    current->set_loop(index < static_cast<int32_t>(eMusic::GAME_OVER) ||
+                      index > static_cast<int32_t>(eMusic::RUN_3));
     if (m_bMusic)
         current->Play();
 }

@@ -236,10 +236,10 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     Managed::Array<cSoundData>* m_SoundsLoadedForCharacters = nullptr;
     Managed::List<cSoundData>* m_DelayedSounds = nullptr; // private
     Managed::List<cIngameSound*>* m_IngameSounds = nullptr;
-    bool m_bMusic = true; // private
-    bool m_bSound = true; // private
+    bool m_bMusic = true;                               // private
+    bool m_bSound = true;                               // private
     OrvexEngine::Coroutine* musicFadeRoutine = nullptr; // private
-    cSoundData m_Temp_SoundData;                         // private scratch record
+    cSoundData m_Temp_SoundData;                        // private scratch record
 
     // Recorded calls (run-time state).
     int32_t m_SoundsPlayed = 0;

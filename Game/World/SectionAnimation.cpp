@@ -39,7 +39,8 @@ void SectionAnimationSetEffects(Managed::List<OrvexEngine::GameObject*>* effects
 
 void RegisterManagedClass(cSectionAnimation::eType*)
 {
-    Managed::ClassBuilder<cSectionAnimation::eType>(kGameAssemblyFileName, "", "cSectionAnimation/eType", nullptr,
+    Managed::ClassBuilder<cSectionAnimation::eType>(kGameAssemblyFileName, "", "cSectionAnimation/eType",
+                                                    nullptr,
                                                     Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
         .Done();
 }
@@ -47,7 +48,8 @@ void RegisterManagedClass(cSectionAnimation::eType*)
 cSectionAnimation::cSectionAnimation()
     : m_Animation(static_cast<Managed::List<OrvexEngine::Animation*>*>(
           Managed::ListNew(Managed::ClassOf<Managed::List<OrvexEngine::Animation*>>(), 0))),
-      m_SoundsToPlay(static_cast<Managed::List<eSound>*>(Managed::ListNew(Managed::ClassOf<Managed::List<eSound>>(), 0)))
+      m_SoundsToPlay(
+          static_cast<Managed::List<eSound>*>(Managed::ListNew(Managed::ClassOf<Managed::List<eSound>>(), 0)))
 {
 }
 
@@ -142,7 +144,10 @@ bool cSectionAnimation::PlayAnimation()
     else if (m_AnimationType == PLAYED_ON_DESTRUCTIBLE_OBJECT)
     {
         Ref<cCharacterPerkManager> perks = cCharacterPerkManager::GetInstance();
-        game->AddScore(perks->m_CurrentPerk == cCharacterPerkManager::PERK_TYPE_CRATES_DOUBLE_SCORE ? 2.0f * kCrateScore : kCrateScore, true);
+        game->AddScore(perks->m_CurrentPerk == cCharacterPerkManager::PERK_TYPE_CRATES_DOUBLE_SCORE
+                           ? 2.0f * kCrateScore
+                           : kCrateScore,
+                       true);
         const std::string name = Managed::StringToUTF8(mesh->get_gameObject()->get_name());
         if (name.find("destructible_crate") != std::string::npos)
         {
@@ -150,13 +155,23 @@ bool cSectionAnimation::PlayAnimation()
                                 cAudioManager::kNoDelay, true);
             Ref<cSaveDataComponent_Stats> stats = cSaveDataComponent_Stats::GetInstance();
             stats->IncrementStat(INTSTAT_CRATES_SMASHED, STATPERIOD_CURRENT_GAME, 1);
-            switch (Ref<cSection>(Ref<cSectionsManager>(game->m_SectionsManager)->m_MainSection)->m_EnvironmentType)
+            switch (Ref<cSection>(Ref<cSectionsManager>(game->m_SectionsManager)->m_MainSection)
+                        ->m_EnvironmentType)
             {
-            case eEnvironment::JUNGLE: stats->IncrementStat(INTSTAT_CRATES_SMASHED_JUNGLE, STATPERIOD_CURRENT_GAME, 1); break;
-            case eEnvironment::TOWN: stats->IncrementStat(INTSTAT_CRATES_SMASHED_TOWN, STATPERIOD_CURRENT_GAME, 1); break;
-            case eEnvironment::SNOW: stats->IncrementStat(INTSTAT_CRATES_SMASHED_SNOW, STATPERIOD_CURRENT_GAME, 1); break;
-            case eEnvironment::BASE: stats->IncrementStat(INTSTAT_CRATES_SMASHED_BASE, STATPERIOD_CURRENT_GAME, 1); break;
-            default: break;
+            case eEnvironment::JUNGLE:
+                stats->IncrementStat(INTSTAT_CRATES_SMASHED_JUNGLE, STATPERIOD_CURRENT_GAME, 1);
+                break;
+            case eEnvironment::TOWN:
+                stats->IncrementStat(INTSTAT_CRATES_SMASHED_TOWN, STATPERIOD_CURRENT_GAME, 1);
+                break;
+            case eEnvironment::SNOW:
+                stats->IncrementStat(INTSTAT_CRATES_SMASHED_SNOW, STATPERIOD_CURRENT_GAME, 1);
+                break;
+            case eEnvironment::BASE:
+                stats->IncrementStat(INTSTAT_CRATES_SMASHED_BASE, STATPERIOD_CURRENT_GAME, 1);
+                break;
+            default:
+                break;
             }
         }
     }
@@ -167,7 +182,8 @@ void cSectionAnimation::RocksShakeCamera()
 {
     Ref<cGameManager> game = cGameManager::GetInstance();
     game->m_CameraManager->ShakeCamera(FALLING_ROCKS);
-    Ref<cAudioManager>(game->m_AudioManager)->TryPlaySound(FALLING_ROCKS_IMPACT, cAudioManager::kNoDelay, true);
+    Ref<cAudioManager>(game->m_AudioManager)
+        ->TryPlaySound(FALLING_ROCKS_IMPACT, cAudioManager::kNoDelay, true);
 }
 
 void cSectionAnimation::RegisterManagedClass()

@@ -29,14 +29,14 @@ struct cSectionAnimation : OrvexEngine::MonoBehaviour
     cSectionAnimation();
 
     eType m_AnimationType = SHOULD_BE_PLAYED_ALL_THE_TIME;
-    OrvexEngine::Animator* m_Animator = nullptr; // enabled to play, disabled at the rewind
+    OrvexEngine::Animator* m_Animator = nullptr;                   // enabled to play, disabled at the rewind
     Managed::List<OrvexEngine::Animation*>* m_Animation = nullptr; // played when there is no animator
     // The manual effects to start; collected from the section when the prefab lists none.
     Managed::List<OrvexEngine::GameObject*>* m_EffectsToStart = nullptr;
     OrvexEngine::Renderer* m_MeshToDisable = nullptr; // the intact object, hidden when it plays
     OrvexEngine::AudioSource* m_SoundToPlay = nullptr;
     Managed::List<eSound>* m_SoundsToPlay = nullptr;
-    bool m_bInitialised = false;   // private
+    bool m_bInitialised = false;     // private
     bool m_bAnimationPlayed = false; // private
     bool NoAnimationWhenJetpackEnabled = false;
 

@@ -42,7 +42,8 @@ const ShaderTimeModEntry kShaderTimeModEntries[] = {
 
 cShaderTimeMod::cShaderTimeMod()
     : m_MaterialPropertyName(Managed::StringNew("_QVmodtimer")),
-      m_Material(static_cast<Managed::List<Material*>*>(Managed::ListNew(Managed::ClassOf<Managed::List<Material*>>(), 0)))
+      m_Material(static_cast<Managed::List<Material*>*>(
+          Managed::ListNew(Managed::ClassOf<Managed::List<Material*>>(), 0)))
 {
 }
 
@@ -118,7 +119,8 @@ cTimePerMaterialValue::cTimePerMaterialValue() : m_Values(Managed::DictionaryNew
 void cTimePerMaterialValue::GetTimers(Managed::StringObject* materialName, float& multiplier, float& period)
 {
     Managed::ObjectHeader* boxed = nullptr;
-    if (materialName != nullptr && Managed::DictionaryTryGetValue(m_Values, materialName, &boxed) && boxed != nullptr)
+    if (materialName != nullptr && Managed::DictionaryTryGetValue(m_Values, materialName, &boxed) &&
+        boxed != nullptr)
     {
         m_TempValue = *static_cast<const OrvexEngine::Vector2*>(Managed::Unbox(boxed));
         multiplier = m_TempValue.x;
@@ -142,7 +144,8 @@ void cTimePerMaterialValue::RegisterManagedClass()
 
 void base_rotate_shiny::Update()
 {
-    get_transform()->Rotate(OrvexEngine::Vector3{0.0f, 0.0f, kDegreesPerSecond * OrvexEngine::Time::get_deltaTime()});
+    get_transform()->Rotate(
+        OrvexEngine::Vector3{0.0f, 0.0f, kDegreesPerSecond * OrvexEngine::Time::get_deltaTime()});
 }
 
 void base_rotate_shiny::RegisterManagedClass()

@@ -15,8 +15,8 @@ struct cShaderTimeMod : OrvexEngine::MonoBehaviour
     cShaderTimeMod();
 
     Managed::StringObject* m_MaterialPropertyName = nullptr; // "_QVmodtimer"
-    float m_TimeMultiplier = 1.0f; // time units per second
-    float m_TimeMax = 1.0f;        // the wrap period
+    float m_TimeMultiplier = 1.0f;                           // time units per second
+    float m_TimeMax = 1.0f;                                  // the wrap period
     float m_CurrentTime = 0.0f;
     Managed::List<OrvexEngine::Material*>* m_Material = nullptr;
 

@@ -61,7 +61,8 @@ void WriteAudioTestTone(const std::string& path, int frames)
     out.write("data", 4);
     le32(uint32_t(frames) * 2);
     for (int i = 0; i < frames; ++i)
-        le16(uint16_t(int16_t(std::lround(0.5 * 32767.0 * std::sin(2.0 * M_PI * 440.0 * i / kAudioTestRate)))));
+        le16(uint16_t(
+            int16_t(std::lround(0.5 * 32767.0 * std::sin(2.0 * M_PI * 440.0 * i / kAudioTestRate)))));
 }
 
 // The resources the test answers with, by path; loads and unloads are written down.
@@ -85,7 +86,8 @@ Managed::ObjectHeader* AudioTestLoad(Managed::StringObject* path, Managed::Objec
 Managed::ObjectHeader* AudioTestLoadAsync(Managed::StringObject* path, Managed::ObjectHeader* type)
 {
     AudioResources().asyncLoads.push_back(Managed::StringToUTF8(path));
-    auto* request = static_cast<OrvexEngine::ResourceRequest*>(Managed::ObjectNew(Managed::ClassOf<OrvexEngine::ResourceRequest>()));
+    auto* request = static_cast<OrvexEngine::ResourceRequest*>(
+        Managed::ObjectNew(Managed::ClassOf<OrvexEngine::ResourceRequest>()));
     request->m_Path = path;
     request->m_Type = type;
     return request;
@@ -152,11 +154,14 @@ protected:
         ASSERT_TRUE(m_Mixer->IsAudioUp());
         AudioResources() = AudioTestResources{};
         m_StandIns = std::make_unique<AudioSlotStandIns>();
-        m_StandIns->Put("OrvexEngine.Resources::Load(System.String,System.Type)", reinterpret_cast<InternalCallFunction>(&AudioTestLoad));
+        m_StandIns->Put("OrvexEngine.Resources::Load(System.String,System.Type)",
+                        reinterpret_cast<InternalCallFunction>(&AudioTestLoad));
         m_StandIns->Put("OrvexEngine.Resources::LoadAsync(System.String,System.Type)",
                         reinterpret_cast<InternalCallFunction>(&AudioTestLoadAsync));
-        m_StandIns->Put("OrvexEngine.AsyncOperation::get_isDone()", reinterpret_cast<InternalCallFunction>(&AudioTestIsDone));
-        m_StandIns->Put("OrvexEngine.Resources::UnloadAsset(OrvexEngine.Object)", reinterpret_cast<InternalCallFunction>(&AudioTestUnload));
+        m_StandIns->Put("OrvexEngine.AsyncOperation::get_isDone()",
+                        reinterpret_cast<InternalCallFunction>(&AudioTestIsDone));
+        m_StandIns->Put("OrvexEngine.Resources::UnloadAsset(OrvexEngine.Object)",
+                        reinterpret_cast<InternalCallFunction>(&AudioTestUnload));
 
         // Every common sound a tenth of a second, MAGNET_LOOP and METAL_JUMP two seconds (so they
         // play on while a test looks), the run music 0.3 s, the ambiences a second.
@@ -178,9 +183,11 @@ protected:
         m_Object->Deactivate();
         for (int i = 0; i < 2; ++i)
         {
-            ::GameObject* music = CreateGameObject(("Music" + std::to_string(i)).c_str(), 1, 0, "Transform", "AudioSource", nullptr);
+            ::GameObject* music = CreateGameObject(("Music" + std::to_string(i)).c_str(), 1, 0, "Transform",
+                                                   "AudioSource", nullptr);
             m_Made.push_back(music->GetInstanceID());
-            m_MusicSources[i] = static_cast<OrvexEngine::AudioSource*>(ScriptingWrapperFor(music->QueryComponent<::AudioSource>()));
+            m_MusicSources[i] = static_cast<OrvexEngine::AudioSource*>(
+                ScriptingWrapperFor(music->QueryComponent<::AudioSource>()));
         }
     }
 
@@ -207,9 +214,11 @@ protected:
     void Provide(const char* path, float seconds)
     {
         const int frames = int(std::lround(seconds * kAudioTestRate));
-        const std::string file = (m_Folder / (std::to_string(AudioResources().clips.size()) + ".wav")).string();
+        const std::string file =
+            (m_Folder / (std::to_string(AudioResources().clips.size()) + ".wav")).string();
         WriteAudioTestTone(file, frames);
-        auto* clip = static_cast<::AudioClip*>(::Object::Produce(::AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* clip = static_cast<::AudioClip*>(
+            ::Object::Produce(::AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         clip->SetName(path);
         clip->m_Resource = StreamedResource(file, 0, 44 + uint64_t(frames) * 2);
         clip->m_Channels = 1;
@@ -392,7 +401,8 @@ TEST_F(AudioManagerTest, ADelayedSoundPlaysInTheFirstFrameThatFindsItsDelayRunOu
         float delay;
         float expected; // the delay that counts
     };
-    const Case cases[] = {{TREE_FALL, cAudioManager::kNoDelay, 0.5f}, {TREE_FALL, 0.1f, 0.5f}, {UI_CONFIRM, 0.2f, 0.2f}};
+    const Case cases[] = {
+        {TREE_FALL, cAudioManager::kNoDelay, 0.5f}, {TREE_FALL, 0.1f, 0.5f}, {UI_CONFIRM, 0.2f, 0.2f}};
     for (const Case& c : cases)
     {
         // The frames whose start still finds the delay not below zero.
@@ -419,11 +429,12 @@ TEST_F(AudioManagerTest, TheRunMusicChainsOnTheOtherSourceWithinAFrameAndTheLast
     EXPECT_EQ(m_Audio->m_CurrentMusicSource, 1);
     EXPECT_EQ(m_MusicSources[1]->get_clip().Get(), Clip("Audio/Music/RunnerIgLong1"));
     EXPECT_FALSE(m_MusicSources[1]->get_loop());
-    EXPECT_EQ(m_MusicSources[0]->get_clip().Get(), Clip("Audio/Music/RunnerIgLoop2")) << "the next track waits";
+    EXPECT_EQ(m_MusicSources[0]->get_clip().Get(), Clip("Audio/Music/RunnerIgLoop2"))
+        << "the next track waits";
     EXPECT_FALSE(m_MusicSources[0]->get_isPlaying());
 
-    const char* const tracks[] = {"Audio/Music/RunnerIgLong1", "Audio/Music/RunnerIgLoop2", "Audio/Music/RunnerIgLoop3",
-                                  "Audio/Music/RunnerIgLoop4"};
+    const char* const tracks[] = {"Audio/Music/RunnerIgLong1", "Audio/Music/RunnerIgLoop2",
+                                  "Audio/Music/RunnerIgLoop3", "Audio/Music/RunnerIgLoop4"};
     for (int track = 1; track < 4; ++track)
     {
         const int from = m_Audio->m_CurrentMusicSource;
@@ -538,7 +549,8 @@ TEST_F(AudioManagerTest, TurningSoundOnInARunLeavesTheAmbienceAndTheInGameSounds
     ::GameObject* speaker = CreateGameObject("Speaker", 1, 0, "Transform", "AudioSource", nullptr);
     m_Made.push_back(speaker->GetInstanceID());
     cIngameSound* inGame = Add<cIngameSound>(*speaker);
-    inGame->m_AudioSource = static_cast<OrvexEngine::AudioSource*>(ScriptingWrapperFor(speaker->QueryComponent<::AudioSource>()));
+    inGame->m_AudioSource =
+        static_cast<OrvexEngine::AudioSource*>(ScriptingWrapperFor(speaker->QueryComponent<::AudioSource>()));
     AudioFrame();
     ASSERT_EQ(m_Audio->m_IngameSounds->m_Size, 1) << "registered at its start";
     Ref<OrvexEngine::AudioSource> speakerSource = inGame->m_AudioSource;

@@ -6,8 +6,8 @@
 #include "Game/World/CameraManager.h"
 #include "Game/World/CameraShake.h"
 #include "Game/World/SectionAnimation.h"
-#include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Game/World/SectionEffect.h"
+#include "Runtime/AnimatorStateMachines/Animator.h"
 
 namespace RunTests
 {
@@ -31,12 +31,14 @@ protected:
         cCharacterPerkManager::m_sInstance = m_Perks;
         m_Perks->m_CurrentPerk = 0;
         ::GameObject& character = Native("Character", true, "Animator");
-        m_Animation->m_CharacterAnimator = static_cast<OrvexEngine::Animator*>(ScriptingWrapperFor(character.QueryComponent<::Animator>()));
+        m_Animation->m_CharacterAnimator =
+            static_cast<OrvexEngine::Animator*>(ScriptingWrapperFor(character.QueryComponent<::Animator>()));
     }
 
     // An obstacle: a parent holding the animated object and its intact mesh (named `meshName`),
     // and effects of the given types beside them.
-    cSectionAnimation* MakeObstacle(cSectionAnimation::eType type, const char* meshName, std::vector<eEffectType> effects = {})
+    cSectionAnimation* MakeObstacle(cSectionAnimation::eType type, const char* meshName,
+                                    std::vector<eEffectType> effects = {})
     {
         ::GameObject& parent = Native("Obstacle", true);
         for (size_t i = 0; i < effects.size(); ++i)
@@ -112,8 +114,8 @@ TEST_F(SectionAnimationTest, ACrateBurstsOnlyWhenSlidIntoAndScoresByThePerk)
         {"running", false, 0, "destructible_crate_01", false, 0, false},
         {"running with the smash perk", false, 8, "destructible_crate_01", true, 200, true},
         {"sliding", true, 0, "destructible_crate_01", true, 200, true},
-        {"sliding with double crate score", true, cCharacterPerkManager::PERK_TYPE_CRATES_DOUBLE_SCORE, "destructible_crate_01",
-         true, 400, true},
+        {"sliding with double crate score", true, cCharacterPerkManager::PERK_TYPE_CRATES_DOUBLE_SCORE,
+         "destructible_crate_01", true, 400, true},
         {"sliding into a barrel", true, 0, "barrel", true, 200, false},
     };
     for (const Case& c : cases)

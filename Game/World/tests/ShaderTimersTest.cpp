@@ -6,9 +6,9 @@
 
 // The materials' shaders are built on the recording device, compiled into the game's test program
 // here (its only copy there).
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.cpp"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
-#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
 
 #include "Game/Run/tests/RunEngineManagersTestSupport.h"
@@ -80,7 +80,8 @@ protected:
 
     Shader* MakeShader(const char* text)
     {
-        auto* shader = static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* shader =
+            static_cast<Shader*>(ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         shader->Reset();
         EXPECT_TRUE(shader->SetScriptText(text));
         m_Assets.insert(m_Assets.begin(), shader->GetInstanceID());
@@ -112,7 +113,10 @@ protected:
             Frame();
         }
     }
-    static float Timer(::Material& material) { return material.GetFloat(FastPropertyName("_QVmodtimer").index); }
+    static float Timer(::Material& material)
+    {
+        return material.GetFloat(FastPropertyName("_QVmodtimer").index);
+    }
 
     std::unique_ptr<RunEngineManagers> m_Engine;
     std::unique_ptr<RecordingGfxDevice> m_Device;
@@ -132,7 +136,8 @@ TEST_F(ShaderTimersTest, TheTimerDrivesTheRenderersOwnCopiesAndWrapsOncePastItsP
     const int32_t own = renderer->GetMaterial(1).GetInstanceID();
     EXPECT_NE(own, timed->GetInstanceID()) << "a private copy, not the shared material";
     auto* driven = static_cast<::Material*>(reinterpret_cast<::Object*>(
-        (*static_cast<OrvexEngine::Material**>(Managed::ListElementAddress(timer->m_Material, 0)))->m_CachedPtr));
+        (*static_cast<OrvexEngine::Material**>(Managed::ListElementAddress(timer->m_Material, 0)))
+            ->m_CachedPtr));
     ASSERT_EQ(driven->GetInstanceID(), own);
 
     // Multiplier 1, period 1, from 0.5: 0.625, 0.75, 0.875, exactly 1 (kept), then 1.125 - 1.
@@ -209,7 +214,8 @@ TEST_F(ShaderTimersTest, TheShinyDecalSpinsAboutItsForwardAxis)
 {
     ::GameObject& decal = Made("Shiny");
     Add<base_rotate_shiny>(decal);
-    Ref<OrvexEngine::Transform> transform = OrvexEngine::Ref<OrvexEngine::GameObject>(UiEventTest::UiWorld::Wrap(decal))->get_transform();
+    Ref<OrvexEngine::Transform> transform =
+        OrvexEngine::Ref<OrvexEngine::GameObject>(UiEventTest::UiWorld::Wrap(decal))->get_transform();
     transform->set_localEulerAngles({10.0f, 0.0f, 0.0f});
     TimerFrame(2);
     const OrvexEngine::Vector3 angles = transform->get_localEulerAngles();
