@@ -48,6 +48,7 @@
 #include "Game/World/SectionSetManager.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
@@ -57,6 +58,7 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
+#include "ScriptApi/ResourcesInternalCalls.h"
 #include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
@@ -104,6 +106,9 @@ protected:
         RegisterPhysicsInternalCalls();
         RegisterRendererInternalCalls();
         RegisterMaterialInternalCalls();
+        // The audio manager makes its channels and loads its clips at wake.
+        RegisterAudioInternalCalls();
+        RegisterResourcesInternalCalls();
         PhysicsManager::InitializePhysics();
         m_Physics = static_cast<PhysicsManager*>(::Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Physics);
