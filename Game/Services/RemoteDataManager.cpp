@@ -360,9 +360,12 @@ Managed::Enumerator cRemoteData::DoDownload()
         RemoteLogError("XmlException: " + why);
         co_return;
     }
-    SaveAsFile();
+    // A cache that could not be written keeps the CRC cleared: the copy on disk (if any) is not
+    // the one this CRC names, and the next start must download again.
+    const bool saved = SaveAsFile();
     DataHasChanged();
-    SetCRCValue(RemoteStr(crc));
+    if (saved)
+        SetCRCValue(RemoteStr(crc));
 }
 
 Managed::XmlNode* cRemoteData::GetNodeFromXML(Managed::StringObject* nodeName, Managed::XmlNode* passedNode)

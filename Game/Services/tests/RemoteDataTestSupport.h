@@ -173,7 +173,11 @@ public:
     }
     cRemoteData* AddSet(const char* name, cRemoteData::eFileType type, const char* file)
     {
-        cRemoteData* set = Add<cRemoteData>(*m_ManagerObject);
+        return AddSetOn(*m_ManagerObject, name, type, file);
+    }
+    cRemoteData* AddSetOn(::GameObject& object, const char* name, cRemoteData::eFileType type, const char* file)
+    {
+        cRemoteData* set = Add<cRemoteData>(object);
         set->m_CRCName = Str(name);
         set->m_FileType = type;
         set->m_SaveAsFileName = Str(file);
