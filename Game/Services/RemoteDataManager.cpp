@@ -690,14 +690,20 @@ Managed::Enumerator cRemoteDataManager::DoCRCDownload()
         CRCDownloadFailed();
         co_return;
     }
-    JSONObject list;
-    if (!JSONObject::Parse(RemoteUtf8(www->get_text()), list) || !list.IsObject())
+    if (!HandleCRCListText(RemoteUtf8(www->get_text())))
     {
         m_State = STATE_NONE;
         ++m_FailureCount;
-        co_return;
     }
+}
+
+bool cRemoteDataManager::HandleCRCListText(const std::string& text)
+{
+    JSONObject list;
+    if (!JSONObject::Parse(text, list) || !list.IsObject())
+        return false;
     HandleCRCList(list);
+    return true;
 }
 
 void cRemoteDataManager::CRCDownloadFailed()

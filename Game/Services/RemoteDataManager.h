@@ -179,6 +179,9 @@ struct cRemoteDataManager : OrvexEngine::MonoBehaviour
     bool IsDownloadRootAllowed(const std::string& root) const;
     void StartCRCDownload();
     void ForceDownload() { m_Timer = static_cast<float>(m_NextRunTimeInSeconds); }
+    // A downloaded CRC list's text: false (nothing handed out) when it is no JSON object;
+    // otherwise its root, CRCs and version numbers are taken as a cycle takes them.
+    bool HandleCRCListText(const std::string& text);
     // The URL with the cache-busting query when that is on.
     std::string WithCacheBuster(const std::string& url) const;
 
