@@ -7,11 +7,13 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/NumberFormat.h"
 #include "Platform/ManagedRuntime/XmlDocument.h"
+#include "Runtime/IosPlayerGlue/PlayerPrefs.h"
 #include "Runtime/PlatformServices/Files/AtomicFileWrite.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Debug.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 cRemoteDataManager* cRemoteDataManager::s_Instance = nullptr;
@@ -170,15 +173,20 @@ void cRemoteData::Init()
     LoadSavedFile();
 }
 
-Managed::StringObject* cRemoteData::PrefsKey() const
+Managed::StringObject* cRemoteData::PrefsKey()
 {
-    return RemoteStr("m_Prefs_" + RemoteUtf8(m_CRCName));
+    if (m_PrefsKey == nullptr || m_PrefsKeyName != m_CRCName)
+    {
+        m_PrefsKey = RemoteStr("m_Prefs_" + RemoteUtf8(m_CRCName));
+        m_PrefsKeyName = m_CRCName;
+    }
+    return m_PrefsKey;
 }
 
 Managed::StringObject* cRemoteData::GetSavedCRCValue()
 {
-    Managed::StringObject* key = PrefsKey();
-    return RemotePrefHas(key) ? OrvexEngine::PlayerPrefs::GetString(key) : RemoteStr("");
+    // Empty when the key does not exist.
+    return OrvexEngine::PlayerPrefs::GetString(PrefsKey());
 }
 
 void cRemoteData::SetCRCValue(Managed::StringObject* crcValue)
@@ -195,6 +203,17 @@ bool cRemoteData::RequestDownload(Managed::StringObject* crcValue)
         StartCoroutine(DoDownload());
         return true;
     }
+    DataHasNotChanged();
+    return false;
+}
+
+bool cRemoteData::RequestDownload(const std::string& crcValue)
+{
+    // The store the scripts' preferences read, without the managed texts of a script's call.
+    std::string saved;
+    ::PlayerPrefs::GetString(saved, "m_Prefs_" + RemoteUtf8(m_CRCName), std::string());
+    if (saved != crcValue)
+        return RequestDownload(RemoteStr(crcValue));
     DataHasNotChanged();
     return false;
 }
@@ -581,12 +600,43 @@ cRemoteData* cRemoteDataManager::GetRemoteDataSetWithName(Managed::StringObject*
     return Managed::DictionaryTryGetValue(m_RemoteDataSources, name, &found) ? static_cast<cRemoteData*>(found) : nullptr;
 }
 
+namespace
+{
+// The registered sets' slots by name: a CRC list names every set, and the dictionary's lookup is
+// linear. Rebuilt whenever the dictionary (held through a handle, so it is the same one) changed.
+struct RemoteSetIndex
+{
+    Managed::GCHandle handle = 0;
+    const Managed::DictionaryObject* dictionary = nullptr;
+    int32_t version = -1;
+    std::unordered_map<std::string, int32_t> slots;
+};
+
+RemoteSetIndex& RemoteSetIndexOf(const Managed::DictionaryObject* dictionary)
+{
+    static RemoteSetIndex s_Index;
+    if (s_Index.dictionary != dictionary || s_Index.version != dictionary->m_Version)
+    {
+        if (s_Index.handle != 0)
+            Managed::GCHandleFree(s_Index.handle);
+        s_Index.handle = Managed::GCHandleNew(const_cast<Managed::DictionaryObject*>(dictionary));
+        s_Index.dictionary = dictionary;
+        s_Index.version = dictionary->m_Version;
+        s_Index.slots.clear();
+        for (int32_t i = 0; i < dictionary->m_Count; ++i)
+            s_Index.slots.emplace(Managed::StringToUTF8((*dictionary->m_Keys)[i]), i);
+    }
+    return s_Index;
+}
+} // namespace
+
 cRemoteData* cRemoteDataManager::GetRemoteDataSetWithName(const char* name) const
 {
     if (m_RemoteDataSources == nullptr || name == nullptr)
         return nullptr;
-    Managed::ObjectHeader* found = nullptr;
-    return Managed::DictionaryTryGetValue(m_RemoteDataSources, name, &found) ? static_cast<cRemoteData*>(found) : nullptr;
+    const RemoteSetIndex& index = RemoteSetIndexOf(m_RemoteDataSources);
+    const auto found = index.slots.find(name);
+    return found != index.slots.end() ? static_cast<cRemoteData*>((*m_RemoteDataSources->m_Values)[found->second]) : nullptr;
 }
 
 Managed::StringObject* cRemoteDataManager::GetDownloadRoot()
@@ -699,8 +749,9 @@ Managed::Enumerator cRemoteDataManager::DoCRCDownload()
 
 bool cRemoteDataManager::HandleCRCListText(const std::string& text)
 {
+    // An empty body is no list (the kit would read it as an empty object).
     JSONObject list;
-    if (!JSONObject::Parse(text, list) || !list.IsObject())
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos || !JSONObject::Parse(text, list) || !list.IsObject())
         return false;
     HandleCRCList(list);
     return true;
@@ -743,7 +794,7 @@ void cRemoteDataManager::HandleCRCList(const JSONObject& list)
                 Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_InvalidCastException, "Specified cast is not valid."));
             const std::string name = it.name();
             if (cRemoteData* set = GetRemoteDataSetWithName(name.c_str()))
-                set->RequestDownload(RemoteStr(std::to_string(value.asInt64())));
+                set->RequestDownload(std::to_string(value.asInt64()));
         }
     }
     const JSONObject& misc = list.GetField("misc");
@@ -931,8 +982,10 @@ void cRemoteData::RegisterManagedClass()
         .Field("m_DownloadedXml", &R::m_DownloadedXml, kFieldPrivate | kFieldNotSerialized)
         .Field("m_DownloadedJson", &R::m_DownloadedJson, kFieldPrivate | kFieldNotSerialized)
         .Field("m_ExpectedCRCValue", &R::m_ExpectedCRCValue, kFieldPrivate | kFieldNotSerialized)
+        .Field("m_PrefsKey", &R::m_PrefsKey, kFieldPrivate | kFieldNotSerialized)
+        .Field("m_PrefsKeyName", &R::m_PrefsKeyName, kFieldPrivate | kFieldNotSerialized)
         .Method<&R::Init>("Init")
-        .Method<&R::RequestDownload>("RequestDownload")
+        .Method<static_cast<bool (R::*)(Managed::StringObject*)>(&R::RequestDownload)>("RequestDownload")
         .Method<&R::GetSavedCRCValue>("GetSavedCRCValue")
         .Method<&R::SetCRCValue>("SetCRCValue")
         .Method<&R::GetDownloadPath>("GetDownloadPath")

@@ -41,6 +41,9 @@ struct cRemoteData : OrvexEngine::MonoBehaviour
     Managed::XmlDocument* m_DownloadedXml = nullptr;
     Managed::StringObject* m_DownloadedJson = nullptr;
     Managed::StringObject* m_ExpectedCRCValue = nullptr; // CRC named for the download in flight
+    // "m_Prefs_" + m_CRCName, made once per name (every list hands each set its CRC).
+    Managed::StringObject* m_PrefsKey = nullptr;
+    Managed::StringObject* m_PrefsKeyName = nullptr;
 
     cRemoteData();
 
@@ -49,6 +52,9 @@ struct cRemoteData : OrvexEngine::MonoBehaviour
     // Starts a download when the listed CRC differs from the stored one (true); otherwise raises
     // the callback at once (false).
     bool RequestDownload(Managed::StringObject* crcValue);
+    // The same for a CRC the list gives as text: an unchanged one is compared with the stored CRC
+    // without making managed texts (a list names every set each cycle).
+    bool RequestDownload(const std::string& crcValue);
     // The stored CRC ("m_Prefs_" + name), empty when there is none.
     Managed::StringObject* GetSavedCRCValue();
     void SetCRCValue(Managed::StringObject* crcValue);
@@ -97,7 +103,7 @@ struct cRemoteData : OrvexEngine::MonoBehaviour
 
 private:
     Managed::Enumerator DoDownload();
-    Managed::StringObject* PrefsKey() const;
+    Managed::StringObject* PrefsKey();
 };
 void RegisterManagedClass(cRemoteData::eFileType*);
 

@@ -138,6 +138,26 @@ const CycleCase kCycleCases[] = {
          ASSERT_EQ(UIKit::AlertView::ShownAlerts().size(), 1u) << "the gate ran with the stored v";
          EXPECT_EQ(UIKit::AlertView::ShownAlerts()[0].m_Message, "A new version is available. Update now?");
      }},
+    {"a list that is no JSON object (a list, an empty body) ends the cycle without a retry or the gate",
+     [](RemoteDataTest& t) {
+         t.Route("brisko-data", "crc.json", "[1, 2]");
+         t.Route("builtin", "crc.json", "");
+         t.MakeApp(100);
+         OrvexEngine::PlayerPrefs::SetInt(Str("crc_config_v_key"), 200);
+     },
+     [](RemoteDataTest& t, cRemoteDataManager& manager) {
+         EXPECT_EQ(manager.m_State, cRemoteDataManager::STATE_NONE);
+         EXPECT_EQ(manager.m_FailureCount, 1);
+         EXPECT_EQ(t.RequestedPaths(), (std::vector<std::string>{"/brisko-data/brisko/ios/crc.json"}));
+         EXPECT_TRUE(Processed().empty());
+         EXPECT_TRUE(UIKit::AlertView::ShownAlerts().empty());
+         // The next cycle goes to the built-in root, whose empty body is no list either.
+         manager.StartCRCDownload();
+         t.RunCycle(&manager);
+         EXPECT_EQ(t.Requested("/builtin/brisko/ios/crc.json"), 1);
+         EXPECT_EQ(manager.m_FailureCount, 2);
+         EXPECT_EQ(manager.m_State, cRemoteDataManager::STATE_NONE);
+     }},
     {"a set body over the limit fails and keeps the content",
      [](RemoteDataTest& t) {
          CachedOlderTweakables(t);
