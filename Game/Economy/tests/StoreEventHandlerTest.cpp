@@ -12,6 +12,7 @@
 #include "Game/Services/QuilApp.h"
 #include "Libraries/Plugins/iOS/QuilApp/QuilAppEntryPoints.h"
 #include "Platform/UIKit/AlertView.h"
+#include "Runtime/IosPlayerGlue/NativeMessageQueue.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/SocialPlayerManager.h"
@@ -286,7 +287,13 @@ TEST_F(StoreEventHandlerTest, AStoreErrorFailsTheWaitingPurchaseAndShowsOneAlert
     EXPECT_EQ(UIKit::AlertView::ShownAlerts().size(), 1u);
     // Nothing waiting: the record is reset; once the player answers the next error alerts again.
     ASSERT_TRUE(UIKit::AlertView::TapButtonOfLatestAlert(0));
-    Step(); // the answer reaches the script at the next frame
+    std::vector<NativeMessage> answers;
+    for (const NativeMessage& message : GetNativeMessageQueue().TakeQueuedForTesting())
+        if (message.methodName == "onNativeAlertCallback")
+            answers.push_back(message);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].objectName, "QuilApp");
+    app->onNativeAlertCallback(S(answers[0].text.c_str()));
     EXPECT_FALSE(app->IsShowingNativeMessage());
     Heard().clear();
     RaiseUnexpectedError();

@@ -13,6 +13,7 @@
 #include "Game/Progression/MissionEndGameChecks.h"
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/MissionScreen.h"
+#include "Game/Services/QuilApp.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/BootLog.h"
@@ -1501,8 +1502,8 @@ protected:
         // managers their achievement, notification and mission managers and end-of-run checks,
         // the six banners theirs and their texts theirs; "Store Manager" its store manager,
         // conflict resolver and reporter, "Profile Events" its events; the managers' remote data
-        // manager and its tunables set.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 113u);
+        // manager and its tunables set, and their "QuilApp" the app plugin's front.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 114u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1613,6 +1614,44 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldTheMissionFileAndTheManagers
     EXPECT_EQ(manager->m_DataSyncType, SERIALIZE_WHOLE_CLASS);
     EXPECT_EQ(manager->m_DataSyncReceivedAction, REPLACE_DATA_WHEN_REQUESTED);
     EXPECT_EQ(manager->m_ScoreMultiplierIncrease, 1.0f);
+}
+
+// The managers carry the app plugin's front, on their child "QuilApp" (the object the plugin's
+// messages address), with the build's version file (P4 100, version 1.2.3, TestFlight 4) and the
+// store identifier "000000000".
+TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheAppFrontWithItsVersionFile)
+{
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(6400));
+    ASSERT_NE(behaviour, nullptr);
+    behaviour->SetScript(0);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    m_MainData->File().ReadObject(6400, 1, false, nullptr, nullptr, *behaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* app = reinterpret_cast<QuilApp*>(behaviour->GetInstance());
+    ASSERT_NE(app, nullptr);
+    auto* object = dynamic_cast<GameObject*>(m_MainData->At(6402));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(std::string(object->GetName()), "QuilApp");
+    auto* transform = dynamic_cast<Transform*>(m_MainData->At(6403));
+    ASSERT_NE(transform, nullptr);
+    ASSERT_NE(transform->GetParent(), nullptr);
+    EXPECT_EQ(std::string(transform->GetParent()->GetGameObjectPtr()->GetName()), "Managers");
+    EXPECT_EQ(ScriptingStringToCpp(app->m_iOS_AppID), "000000000");
+    EXPECT_EQ(ScriptingStringToCpp(app->m_GameName), "Brisko");
+    ASSERT_NE(app->m_VersionXML, nullptr);
+    auto* text = dynamic_cast<TextAsset*>(PPtrDereference(reinterpret_cast<Managed::WrapperObject*>(app->m_VersionXML)->m_InstanceID));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetName(), std::string("Version"));
+    Managed::XmlDocument* document = Managed::XmlDocumentNew();
+    document->LoadXml(Managed::StringNew(text->GetScript().c_str()));
+    auto field = [document](const char* name) {
+        Managed::XmlNode* node = document->SelectSingleNode(Managed::StringNew((std::string("Version/") + name).c_str()));
+        return node != nullptr ? Managed::StringToUTF8(node->get_InnerText()) : std::string("missing");
+    };
+    EXPECT_EQ(field("P4"), "100");
+    EXPECT_EQ(field("StringVersionMajor") + "." + field("StringVersionMinor") + "." + field("StringVersionBuild"), "1.2.3");
+    EXPECT_EQ(field("TestFlightVersion"), "4");
 }
 
 // The missions overlay group holds the page "Mission_Objectives" with its screen: three items

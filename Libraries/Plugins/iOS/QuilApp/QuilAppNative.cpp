@@ -13,6 +13,7 @@
 #include "Platform/UIKit/PhotoAlbum.h"
 #include "Runtime/IosPlayerGlue/NativeMessageQueue.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,10 +102,9 @@ void QuilApp::saveImageToCameraRoll(std::unique_ptr<UIKit::Image> image)
 {
     if (!image)
         return;
-    // One save at a time is what the game asks for; a newer image replaces an older one that
-    // has not been answered only after that answer (the album keeps the image it writes).
-    m_SavingImage = std::move(image);
-    const UIKit::Image& saving = *m_SavingImage;
+    // Kept until the album has answered: a second save may start before the first one's answer.
+    const UIKit::Image& saving = *image;
+    m_SavingImages.push_back(std::move(image));
     UIKit::ImageWriteToSavedPhotosAlbum(saving, [](const UIKit::Image& saved, const char* error) {
         if (s_QuilApp)
             s_QuilApp->thisImageHasBeenSavedInPhotoAlbumWithError(&saved, error);
@@ -123,8 +123,10 @@ void QuilApp::thisImageHasBeenSavedInPhotoAlbumWithError(const UIKit::Image* ima
         Foundation::SystemLog("image saved");
         QuilAppSend("onImageSaveSuccess", "");
     }
-    if (image != nullptr && m_SavingImage.get() == image)
-        m_SavingImage.reset();
+    auto& saving = m_SavingImages;
+    saving.erase(std::remove_if(saving.begin(), saving.end(),
+                                [image](const std::unique_ptr<UIKit::Image>& kept) { return kept.get() == image; }),
+                 saving.end());
 }
 
 void QuilApp::showNativeAlert(const char* title, const char* message, const char* cancelButton)

@@ -8,6 +8,7 @@
 #include "Platform/UIKit/AlertView.h"
 
 #include <memory>
+#include <vector>
 
 namespace UIKit
 {
@@ -39,7 +40,7 @@ public:
 
 private:
     std::unique_ptr<Foundation::ReachabilityMonitor> m_Reachability;
-    std::unique_ptr<UIKit::Image> m_SavingImage;
+    std::vector<std::unique_ptr<UIKit::Image>> m_SavingImages; // until the album answers
 };
 
 // The object _SetupQuilApp made, or null.
