@@ -106,7 +106,7 @@ bool StepRemoteBootUntil(Done done)
     // The scene's tweakables start with the game scene, loaded as a script loads it; the next
     // cycle raises the unchanged tunables at once, from the cache.
     std::string problems;
-    if (!BuiltRun::LoadLevelAndStart("MainScene", problems) || FindBootGameObject("Tweakables") == nullptr)
+    if (!BuiltRun::LoadLevelAndStart("MainScene", problems) || !cTweakables::m_bCreated)
         RemoteBootFail("\"MainScene\" with its tweakables never came up: " + problems);
     const size_t requestsBefore = server.Requests().size();
     manager()->ForceDownload();
