@@ -99,8 +99,8 @@ void QuilApp::ReadVersionXML()
     OrvexEngine::Ref<OrvexEngine::TextAsset> asset(m_VersionXML);
     if (!asset)
     {
-        OrvexEngine::Debug::LogError(
-            Managed::StringNew("Unable to read Versions XML! Ensure this is assigned in the QuilApp component"));
+        OrvexEngine::Debug::LogError(Managed::StringNew(
+            "Unable to read Versions XML! Ensure this is assigned in the QuilApp component"));
         return;
     }
     Managed::XmlDocument* document = Managed::XmlDocumentNew();
@@ -108,7 +108,8 @@ void QuilApp::ReadVersionXML()
     Managed::XmlNode* version = document->SelectSingleNode(Managed::StringNew("Version"));
     if (version == nullptr)
         return;
-    auto child = [version](const char* name, std::string& out) {
+    auto child = [version](const char* name, std::string& out)
+    {
         Managed::XmlNode* node = version->SelectSingleNode(Managed::StringNew(name));
         if (node == nullptr)
             return false;
@@ -247,33 +248,37 @@ void QuilApp::OrvexReachabilityCheck()
 
 void QuilApp::onDontHaveLocalNotificationPermissions(Managed::StringObject*)
 {
-    const std::string message = "To ensure you receive notifications, open Settings - Notifications and set Allow "
-                                "Notifications for " +
-                                QuilAppText(m_GameName) + ".";
-    ShowNativeAlert(NATIVE_MESSAGE_GO_TO_SETTINGS, Managed::StringNew("Notifications"), Managed::StringNew(message.c_str()),
-                    Managed::StringNew("Not Now"), Managed::StringNew("Settings"));
+    const std::string message =
+        "To ensure you receive notifications, open Settings - Notifications and set Allow "
+        "Notifications for " +
+        QuilAppText(m_GameName) + ".";
+    ShowNativeAlert(NATIVE_MESSAGE_GO_TO_SETTINGS, Managed::StringNew("Notifications"),
+                    Managed::StringNew(message.c_str()), Managed::StringNew("Not Now"),
+                    Managed::StringNew("Settings"));
 }
 
 void QuilApp::onImageSaveSuccess(Managed::StringObject*)
 {
     QuilAppLog("Image Save Succeeded");
     ShowNativeAlert(NATIVE_MESSAGE_STANDARD, Managed::StringNew("Saved"),
-                    Managed::StringNew("The wallpaper has been saved to your Camera Roll"), Managed::StringNew("OK"));
+                    Managed::StringNew("The wallpaper has been saved to your Camera Roll"),
+                    Managed::StringNew("OK"));
 }
 
 void QuilApp::onImageSaveFailed(Managed::StringObject*)
 {
     QuilAppLog("Image Save Failed");
-    const std::string message = "The wallpaper could not be saved to your camera roll. Please check your settings to "
-                                "ensure " +
-                                QuilAppText(m_GameName) +
-                                " has permission to save to your photos and you have enough free space.";
+    const std::string message =
+        "The wallpaper could not be saved to your camera roll. Please check your settings to "
+        "ensure " +
+        QuilAppText(m_GameName) + " has permission to save to your photos and you have enough free space.";
     if (m_CanAccessIOSSettings)
-        ShowNativeAlert(NATIVE_MESSAGE_GO_TO_SETTINGS, Managed::StringNew("Error"), Managed::StringNew(message.c_str()),
-                        Managed::StringNew("Cancel"), Managed::StringNew("Settings"));
+        ShowNativeAlert(NATIVE_MESSAGE_GO_TO_SETTINGS, Managed::StringNew("Error"),
+                        Managed::StringNew(message.c_str()), Managed::StringNew("Cancel"),
+                        Managed::StringNew("Settings"));
     else
-        ShowNativeAlert(NATIVE_MESSAGE_STANDARD, Managed::StringNew("Error"), Managed::StringNew(message.c_str()),
-                        Managed::StringNew("OK"));
+        ShowNativeAlert(NATIVE_MESSAGE_STANDARD, Managed::StringNew("Error"),
+                        Managed::StringNew(message.c_str()), Managed::StringNew("OK"));
 }
 
 void QuilApp::onNativeAlertCallback(Managed::StringObject* buttonIndex)
@@ -311,7 +316,8 @@ void QuilApp::RegisterManagedClass()
     using namespace Managed;
     using Q = QuilApp;
     using OneButton = void (Q::*)(eNativeMessageType, StringObject*, StringObject*, StringObject*);
-    using TwoButtons = void (Q::*)(eNativeMessageType, StringObject*, StringObject*, StringObject*, StringObject*);
+    using TwoButtons =
+        void (Q::*)(eNativeMessageType, StringObject*, StringObject*, StringObject*, StringObject*);
     ClassBuilder<Q>(kGameAssemblyFileName, "", "QuilApp", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_OnlineStatus", &Q::m_OnlineStatus, kFieldPrivate)
         .Field("m_AppReachability", &Q::m_AppReachability, kFieldPrivate)
@@ -344,7 +350,8 @@ void QuilApp::RegisterManagedClass()
         .Method<static_cast<OneButton>(&Q::ShowNativeAlert)>("ShowNativeAlert")
         .Method<static_cast<TwoButtons>(&Q::ShowNativeAlert)>("ShowNativeAlert")
         .Method<&Q::onReachabilityChanged>("onReachabilityChanged", kMethodPrivate)
-        .Method<&Q::onDontHaveLocalNotificationPermissions>("onDontHaveLocalNotificationPermissions", kMethodPrivate)
+        .Method<&Q::onDontHaveLocalNotificationPermissions>("onDontHaveLocalNotificationPermissions",
+                                                            kMethodPrivate)
         .Method<&Q::onImageSaveSuccess>("onImageSaveSuccess", kMethodPrivate)
         .Method<&Q::onImageSaveFailed>("onImageSaveFailed", kMethodPrivate)
         .Method<&Q::onNativeAlertCallback>("onNativeAlertCallback", kMethodPrivate)
@@ -367,7 +374,8 @@ void cShowP4Version::OnEnable()
 void cShowP4Version::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassBuilder<cShowP4Version>(kGameAssemblyFileName, "", "cShowP4Version", ClassOf<OrvexEngine::MonoBehaviour>())
+    ClassBuilder<cShowP4Version>(kGameAssemblyFileName, "", "cShowP4Version",
+                                 ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_Text", &cShowP4Version::m_Text)
         .Method<&cShowP4Version::OnEnable>("OnEnable", kMethodPrivate)
         .Done();

@@ -47,7 +47,7 @@ struct QuilApp : OrvexEngine::MonoBehaviour
     OrvexEngine::TextAsset* m_VersionXML = nullptr;
     Managed::StringObject* m_BuildVersion = nullptr; // null reads as empty
     int32_t m_P4Version = 0;
-    Managed::StringObject* m_iOS_AppID = nullptr;     // the constructor sets "000000000"
+    Managed::StringObject* m_iOS_AppID = nullptr;      // the constructor sets "000000000"
     Managed::StringObject* m_AndroidPackage = nullptr; // the other platform's; unused here
     eNativeMessageType m_LastNativeMessageType = NATIVE_MESSAGE_STANDARD;
     bool m_CanAccessIOSSettings = false;
@@ -86,10 +86,11 @@ struct QuilApp : OrvexEngine::MonoBehaviour
     void SaveTextureToCameraRoll(OrvexEngine::Texture2D* texture);
     // A native alert with one button, or with a cancel and another button (index 0 and 1 in the
     // answer); the type decides what the answer does.
-    void ShowNativeAlert(eNativeMessageType messageType, Managed::StringObject* title, Managed::StringObject* message,
-                         Managed::StringObject* button);
-    void ShowNativeAlert(eNativeMessageType messageType, Managed::StringObject* title, Managed::StringObject* message,
-                         Managed::StringObject* cancelButton, Managed::StringObject* otherButton);
+    void ShowNativeAlert(eNativeMessageType messageType, Managed::StringObject* title,
+                         Managed::StringObject* message, Managed::StringObject* button);
+    void ShowNativeAlert(eNativeMessageType messageType, Managed::StringObject* title,
+                         Managed::StringObject* message, Managed::StringObject* cancelButton,
+                         Managed::StringObject* otherButton);
     // The store's page of this app: the store's web address for apps (a setting) + the app id.
     Managed::StringObject* GetStorePageURL();
     void OpenStorePage();

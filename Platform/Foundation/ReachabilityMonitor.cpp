@@ -56,7 +56,7 @@ ReachabilityStatus ReachabilityMonitor::CurrentReachabilityStatus() const
     if ((flags & kReachabilityReachable) == 0 || (flags & kReachabilityConnectionRequired) != 0)
         return ReachabilityStatus::kNotReachable;
     return (flags & kReachabilityIsWWAN) != 0 ? ReachabilityStatus::kReachableViaWWAN
-                                               : ReachabilityStatus::kReachableViaWiFi;
+                                              : ReachabilityStatus::kReachableViaWiFi;
 }
 
 double ReachabilityMonitor::NextFireTime()

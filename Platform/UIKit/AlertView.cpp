@@ -19,8 +19,8 @@ AlertViewState& Alerts()
 }
 } // namespace
 
-AlertView::AlertView(const char* title, const char* message, AlertViewDelegate* delegate, const char* cancelButtonTitle,
-                     const std::vector<const char*>& otherButtonTitles)
+AlertView::AlertView(const char* title, const char* message, AlertViewDelegate* delegate,
+                     const char* cancelButtonTitle, const std::vector<const char*>& otherButtonTitles)
     : m_Delegate(delegate)
 {
     m_Record.m_Title = title != nullptr ? title : "";

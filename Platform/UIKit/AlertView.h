@@ -32,8 +32,8 @@ class AlertView
 public:
     // Null texts read as empty; a null cancel title gives no cancel button, null other titles
     // are left out. The delegate may be null (taps then only dismiss).
-    AlertView(const char* title, const char* message, AlertViewDelegate* delegate, const char* cancelButtonTitle,
-              const std::vector<const char*>& otherButtonTitles);
+    AlertView(const char* title, const char* message, AlertViewDelegate* delegate,
+              const char* cancelButtonTitle, const std::vector<const char*>& otherButtonTitles);
     ~AlertView();
     AlertView(const AlertView&) = delete;
     AlertView& operator=(const AlertView&) = delete;

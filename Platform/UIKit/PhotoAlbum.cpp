@@ -97,8 +97,7 @@ void ImageWriteToSavedPhotosAlbum(const Image& image, PhotoAlbumCompletion compl
     if (!completion)
         return;
     const Image* saved = &image;
-    Foundation::DispatchAsyncMain([completion = std::move(completion), saved, error]() {
-        completion(*saved, error.empty() ? nullptr : error.c_str());
-    });
+    Foundation::DispatchAsyncMain([completion = std::move(completion), saved, error]()
+                                  { completion(*saved, error.empty() ? nullptr : error.c_str()); });
 }
 } // namespace UIKit

@@ -3,8 +3,8 @@
 // alerts and what their answers open, the wallpaper's save answers, the notification permission
 // check. The plugin's answers reach the script through the message queue.
 
-#include "Game/Economy/tests/EconomyTestSupport.h"
 #include "Game/Services/QuilApp.h"
+#include "Game/Economy/tests/EconomyTestSupport.h"
 #include "Libraries/Plugins/iOS/QuilApp/QuilAppEntryPoints.h"
 #include "Platform/Foundation/NetworkReachability.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -48,9 +48,10 @@ const char* QuilAppTestSystemVersion()
     return s_QuilAppTestSystemVersion.c_str();
 }
 
-const char* const kQuilAppTestVersionFile = "<Version><P4>100</P4><StringVersionMajor>1</StringVersionMajor>"
-                                            "<StringVersionMinor>2</StringVersionMinor><StringVersionBuild>3</StringVersionBuild>"
-                                            "<TestFlightVersion>4</TestFlightVersion></Version>";
+const char* const kQuilAppTestVersionFile =
+    "<Version><P4>100</P4><StringVersionMajor>1</StringVersionMajor>"
+    "<StringVersionMinor>2</StringVersionMinor><StringVersionBuild>3</StringVersionBuild>"
+    "<TestFlightVersion>4</TestFlightVersion></Version>";
 
 // A minimal valid PNG (1 x 1, opaque black), as a texture's encoding would give.
 const uint8_t kQuilAppTestPNG[] = {
@@ -88,7 +89,8 @@ protected:
         entries.systemName = &QuilAppTestSystemName;
         entries.systemVersion = &QuilAppTestSystemVersion;
         // The engine's reachability reads the interfaces, as the shell's entry does.
-        entries.readReachabilityFlags = [](uint32_t* flags) { return Foundation::ReadReachabilityFlags(*flags); };
+        entries.readReachabilityFlags = [](uint32_t* flags)
+        { return Foundation::ReadReachabilityFlags(*flags); };
         SetShellEntries(entries);
         ResetShellServiceCaches();
         UIKit::Device::Current().Reset();
@@ -140,7 +142,8 @@ protected:
     void UseVersionFile(QuilApp* app, const char* text)
     {
         if (m_VersionText == nullptr)
-            m_VersionText = static_cast<TextAsset*>(ProduceObject(TextAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            m_VersionText = static_cast<TextAsset*>(
+                ProduceObject(TextAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_VersionText->SetScriptText(text);
         app->m_VersionXML = static_cast<OrvexEngine::TextAsset*>(ScriptingWrapperFor(m_VersionText));
     }
@@ -180,8 +183,9 @@ TEST_F(QuilAppTest, TheVersionFileGivesTheP4AndTheBuildVersion)
     };
     const Case cases[] = {
         {"whole", kQuilAppTestVersionFile, 100, "1.2.3.4"},
-        {"no TestFlight version", "<Version><P4>7</P4><StringVersionMajor>2</StringVersionMajor>"
-                                  "<StringVersionMinor>0</StringVersionMinor><StringVersionBuild>9</StringVersionBuild></Version>",
+        {"no TestFlight version",
+         "<Version><P4>7</P4><StringVersionMajor>2</StringVersionMajor>"
+         "<StringVersionMinor>0</StringVersionMinor><StringVersionBuild>9</StringVersionBuild></Version>",
          7, "2.0.9.0"},
         {"parts missing", "<Version><StringVersionMinor>5</StringVersionMinor></Version>", 0, "0.5.0.0"},
         {"a P4 that is no number", "<Version><P4>12a</P4></Version>", 0, "0.0.0.0"},
@@ -298,9 +302,11 @@ TEST_F(QuilAppTest, AlertAnswersOpenWhatTheirTypeSays)
         SCOPED_TRACE(int(c.type) * 10 + c.tapped);
         DestroySharedApplicationAndMakeAnother();
         if (c.twoButtons)
-            app->ShowNativeAlert(c.type, S("New Version"), S("A new version is available. Update now?"), S("Not Now"), S("OK"));
+            app->ShowNativeAlert(c.type, S("New Version"), S("A new version is available. Update now?"),
+                                 S("Not Now"), S("OK"));
         else
-            app->ShowNativeAlert(c.type, S("New Version"), S("A new version is available. Update now to continue playing."), S("OK"));
+            app->ShowNativeAlert(c.type, S("New Version"),
+                                 S("A new version is available. Update now to continue playing."), S("OK"));
         EXPECT_TRUE(app->IsShowingNativeMessage());
         EXPECT_EQ(app->GetLastShownNativeMessage(), c.type);
         ASSERT_TRUE(UIKit::AlertView::TapButtonOfLatestAlert(c.tapped));
@@ -331,11 +337,17 @@ TEST_F(QuilAppTest, TheWallpaperSaveAnswersWithTheSavedOrTheErrorAlert)
         Strings buttons;
         eNativeMessageType type;
     };
-    const std::string failed = "The wallpaper could not be saved to your camera roll. Please check your settings to "
-                               "ensure Brisko has permission to save to your photos and you have enough free space.";
+    const std::string failed =
+        "The wallpaper could not be saved to your camera roll. Please check your settings to "
+        "ensure Brisko has permission to save to your photos and you have enough free space.";
     const Case cases[] = {
         {"saved", false, "8.1", "Image Save Succeeded", "Saved", {"OK"}, NATIVE_MESSAGE_STANDARD},
-        {"failed with a settings page", true, "8.1", "Image Save Failed", "Error", {"Cancel", "Settings"},
+        {"failed with a settings page",
+         true,
+         "8.1",
+         "Image Save Failed",
+         "Error",
+         {"Cancel", "Settings"},
          NATIVE_MESSAGE_GO_TO_SETTINGS},
         {"failed without one", true, "7.1", "Image Save Failed", "Error", {"OK"}, NATIVE_MESSAGE_STANDARD},
     };
@@ -361,7 +373,8 @@ TEST_F(QuilAppTest, TheWallpaperSaveAnswersWithTheSavedOrTheErrorAlert)
         ASSERT_EQ(UIKit::AlertView::VisibleAlerts().size(), 1u);
         const UIKit::AlertRecord alert = UIKit::AlertView::VisibleAlerts()[0]->Record();
         EXPECT_EQ(alert.m_Title, c.title);
-        EXPECT_EQ(alert.m_Message, c.photosFail ? failed : std::string("The wallpaper has been saved to your Camera Roll"));
+        EXPECT_EQ(alert.m_Message,
+                  c.photosFail ? failed : std::string("The wallpaper has been saved to your Camera Roll"));
         EXPECT_EQ(alert.m_Buttons, c.buttons);
         EXPECT_EQ(app->GetLastShownNativeMessage(), c.type);
         EXPECT_EQ(std::filesystem::exists(UIKit::SavedPhotosFolder() + "/IMG_0001.PNG"), !c.photosFail);
@@ -390,8 +403,9 @@ TEST_F(QuilAppTest, WithoutAlertPermissionThePlayerIsSentToTheSettings)
     ASSERT_EQ(UIKit::AlertView::VisibleAlerts().size(), 1u);
     const UIKit::AlertRecord alert = UIKit::AlertView::VisibleAlerts()[0]->Record();
     EXPECT_EQ(alert.m_Title, "Notifications");
-    EXPECT_EQ(alert.m_Message, "To ensure you receive notifications, open Settings - Notifications and set Allow "
-                               "Notifications for Brisko.");
+    EXPECT_EQ(alert.m_Message,
+              "To ensure you receive notifications, open Settings - Notifications and set Allow "
+              "Notifications for Brisko.");
     EXPECT_EQ(alert.m_Buttons, (Strings{"Not Now", "Settings"}));
     ASSERT_TRUE(UIKit::AlertView::TapButtonOfLatestAlert(1));
     PumpAndStep();
@@ -422,7 +436,8 @@ TEST_F(QuilAppTest, TheEnginesReachabilityIsPolledEveryThreeSecondsAndRaisedOnCh
 {
     QuilApp* app = MakeApp();
     // Frames with the component's own Update after each (as the mission screen's tests run theirs).
-    auto frames = [this, app](int count) {
+    auto frames = [this, app](int count)
+    {
         for (int i = 0; i < count; ++i)
         {
             Step();

@@ -1,9 +1,9 @@
 // The reachability monitor: its status from the interfaces, and its change notification on the
 // main run loop once its notifier runs (a replaced interface list is read in the next iteration).
 
+#include "Platform/Foundation/ReachabilityMonitor.h"
 #include "Platform/Foundation/NetworkReachability.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Foundation/ReachabilityMonitor.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,8 @@ TEST_F(ReachabilityMonitorTest, TheStatusFollowsTheInterfaces)
     };
     const Case cases[] = {
         {{ReachabilityTestInterface("eth0")}, ReachabilityStatus::kReachableViaWiFi},
-        {{ReachabilityTestInterface("pdp_ip0"), ReachabilityTestInterface("wwan0")}, ReachabilityStatus::kReachableViaWiFi},
+        {{ReachabilityTestInterface("pdp_ip0"), ReachabilityTestInterface("wwan0")},
+         ReachabilityStatus::kReachableViaWiFi},
         {{ReachabilityTestInterface("wwan0")}, ReachabilityStatus::kReachableViaWWAN},
         {{ReachabilityTestInterface("wlan0", false)}, ReachabilityStatus::kNotReachable},
         {{}, ReachabilityStatus::kNotReachable},

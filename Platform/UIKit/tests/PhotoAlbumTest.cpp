@@ -1,11 +1,11 @@
 // The photo album: an image made of data only when the data is a whole PNG, and saves that write
 // the bytes as a new numbered file under the user folders' "SavedPhotos", answered on the run loop.
 
+#include "Platform/UIKit/PhotoAlbum.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UserFolders.h"
 #include "Platform/UIKit/Device.h"
 #include "Platform/UIKit/ImageView.h"
-#include "Platform/UIKit/PhotoAlbum.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +48,8 @@ protected:
     std::string Save(const UIKit::Image& image)
     {
         std::string answer = "none";
-        UIKit::ImageWriteToSavedPhotosAlbum(image, [&answer](const UIKit::Image&, const char* error) {
-            answer = error != nullptr ? error : "saved";
-        });
+        UIKit::ImageWriteToSavedPhotosAlbum(image, [&answer](const UIKit::Image&, const char* error)
+                                            { answer = error != nullptr ? error : "saved"; });
         EXPECT_EQ(answer, "none"); // answered on the run loop, not inside the call
         Foundation::RunLoop::Main().RunOnce(0.0);
         return answer;
@@ -62,7 +61,8 @@ protected:
 
 TEST_F(PhotoAlbumTest, OnlyAWholePNGMakesAnImage)
 {
-    std::unique_ptr<UIKit::Image> image(UIKit::Image::ImageWithData(kPhotoAlbumTestPNG.data(), kPhotoAlbumTestPNG.size()));
+    std::unique_ptr<UIKit::Image> image(
+        UIKit::Image::ImageWithData(kPhotoAlbumTestPNG.data(), kPhotoAlbumTestPNG.size()));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Width(), 1u);
     EXPECT_EQ(image->Height(), 1u);
@@ -70,13 +70,15 @@ TEST_F(PhotoAlbumTest, OnlyAWholePNGMakesAnImage)
     std::vector<uint8_t> cut(kPhotoAlbumTestPNG.begin(), kPhotoAlbumTestPNG.begin() + 45);
     std::vector<uint8_t> badCRC = kPhotoAlbumTestPNG;
     badCRC[30] ^= 1; // the header's CRC
-    for (const std::vector<uint8_t>& bytes : {cut, badCRC, std::vector<uint8_t>{'J', 'F', 'I', 'F'}, std::vector<uint8_t>{}})
+    for (const std::vector<uint8_t>& bytes :
+         {cut, badCRC, std::vector<uint8_t>{'J', 'F', 'I', 'F'}, std::vector<uint8_t>{}})
         EXPECT_EQ(UIKit::Image::ImageWithData(bytes.data(), bytes.size()), nullptr);
 }
 
 TEST_F(PhotoAlbumTest, SavesAreNumberedFilesAndTheFailSwitchWritesNothing)
 {
-    std::unique_ptr<UIKit::Image> image(UIKit::Image::ImageWithData(kPhotoAlbumTestPNG.data(), kPhotoAlbumTestPNG.size()));
+    std::unique_ptr<UIKit::Image> image(
+        UIKit::Image::ImageWithData(kPhotoAlbumTestPNG.data(), kPhotoAlbumTestPNG.size()));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Save(*image), "saved");
     EXPECT_EQ(Save(*image), "saved");

@@ -4,17 +4,18 @@
 // goes to the game object "QuilApp" as a deferred script message. Entry points other than
 // _SetupQuilApp act on the object it made; before that they do nothing.
 
-extern "C" {
-void _SetupQuilApp();
-bool _IsOtherAudioPlaying();
-void _EnableLocalNotificationIOS8();
-void _CheckNotificationPermissions();
-bool _CanOpenSettings();
-void _OpenSettings();
-void _SaveTextureToCameraRoll(const char* base64Image);
-void _ShowNativeAlert(const char* title, const char* message, const char* cancelButton);
-void _ShowNativeAlertTwoButtons(const char* title, const char* message, const char* cancelButton,
-                                const char* otherButton);
+extern "C"
+{
+    void _SetupQuilApp();
+    bool _IsOtherAudioPlaying();
+    void _EnableLocalNotificationIOS8();
+    void _CheckNotificationPermissions();
+    bool _CanOpenSettings();
+    void _OpenSettings();
+    void _SaveTextureToCameraRoll(const char* base64Image);
+    void _ShowNativeAlert(const char* title, const char* message, const char* cancelButton);
+    void _ShowNativeAlertTwoButtons(const char* title, const char* message, const char* cancelButton,
+                                    const char* otherButton);
 }
 
 namespace QuilAppNative

@@ -50,7 +50,8 @@ bool QuilAppSystemAtLeast8()
 const char* ReachabilityHost()
 {
     static std::string s_Host;
-    s_Host = Foundation::Bundle::Main().Info().GetString("QuilAppReachabilityHost", kQuilAppDefaultReachabilityHost);
+    s_Host = Foundation::Bundle::Main().Info().GetString("QuilAppReachabilityHost",
+                                                         kQuilAppDefaultReachabilityHost);
     return s_Host.c_str();
 }
 
@@ -79,16 +80,17 @@ void QuilApp::setUpReachability()
 void QuilApp::reachabilityChanged()
 {
     Foundation::RunLoop::Main().CancelPreviousPerformRequests(this, kQuilAppGoOfflineSelector);
-    const Foundation::ReachabilityStatus status =
-        m_Reachability ? m_Reachability->CurrentReachabilityStatus() : Foundation::ReachabilityStatus::kNotReachable;
+    const Foundation::ReachabilityStatus status = m_Reachability
+                                                      ? m_Reachability->CurrentReachabilityStatus()
+                                                      : Foundation::ReachabilityStatus::kNotReachable;
     if (status == Foundation::ReachabilityStatus::kReachableViaWWAN)
         s_LastSentStatus = 2;
     else if (status == Foundation::ReachabilityStatus::kReachableViaWiFi)
         s_LastSentStatus = 1;
     else
         // A short loss (a hand-over between networks) is not reported: the old status goes again.
-        Foundation::RunLoop::Main().PerformAfterDelay(this, kQuilAppGoOfflineSelector, [this]() { goOffline(); },
-                                                      kOfflineGraceSeconds);
+        Foundation::RunLoop::Main().PerformAfterDelay(
+            this, kQuilAppGoOfflineSelector, [this]() { goOffline(); }, kOfflineGraceSeconds);
     QuilAppSendStatus();
 }
 
@@ -105,10 +107,13 @@ void QuilApp::saveImageToCameraRoll(std::unique_ptr<UIKit::Image> image)
     // Kept until the album has answered: a second save may start before the first one's answer.
     const UIKit::Image& saving = *image;
     m_SavingImages.push_back(std::move(image));
-    UIKit::ImageWriteToSavedPhotosAlbum(saving, [](const UIKit::Image& saved, const char* error) {
-        if (s_QuilApp)
-            s_QuilApp->thisImageHasBeenSavedInPhotoAlbumWithError(&saved, error);
-    });
+    UIKit::ImageWriteToSavedPhotosAlbum(saving,
+                                        [](const UIKit::Image& saved, const char* error)
+                                        {
+                                            if (s_QuilApp)
+                                                s_QuilApp->thisImageHasBeenSavedInPhotoAlbumWithError(&saved,
+                                                                                                      error);
+                                        });
 }
 
 void QuilApp::thisImageHasBeenSavedInPhotoAlbumWithError(const UIKit::Image* image, const char* error)
@@ -125,23 +130,27 @@ void QuilApp::thisImageHasBeenSavedInPhotoAlbumWithError(const UIKit::Image* ima
     }
     auto& saving = m_SavingImages;
     saving.erase(std::remove_if(saving.begin(), saving.end(),
-                                [image](const std::unique_ptr<UIKit::Image>& kept) { return kept.get() == image; }),
+                                [image](const std::unique_ptr<UIKit::Image>& kept)
+                                { return kept.get() == image; }),
                  saving.end());
 }
 
 void QuilApp::showNativeAlert(const char* title, const char* message, const char* cancelButton)
 {
-    auto* alert = new UIKit::AlertView(title, message, this, cancelButton != nullptr ? cancelButton : "OK", {});
+    auto* alert =
+        new UIKit::AlertView(title, message, this, cancelButton != nullptr ? cancelButton : "OK", {});
     alert->Show();
 }
 
-void QuilApp::showNativeAlert(const char* title, const char* message, const char* cancelButton, const char* otherButton)
+void QuilApp::showNativeAlert(const char* title, const char* message, const char* cancelButton,
+                              const char* otherButton)
 {
     // Without a cancel title the alert has the one "OK" button.
     std::vector<const char*> others;
     if (cancelButton != nullptr && otherButton != nullptr)
         others.push_back(otherButton);
-    auto* alert = new UIKit::AlertView(title, message, this, cancelButton != nullptr ? cancelButton : "OK", others);
+    auto* alert =
+        new UIKit::AlertView(title, message, this, cancelButton != nullptr ? cancelButton : "OK", others);
     alert->Show();
 }
 
@@ -174,87 +183,88 @@ void ResetForTesting()
 }
 } // namespace QuilAppNative
 
-
-extern "C" {
-void _SetupQuilApp()
+extern "C"
 {
-    if (!QuilAppNative::s_QuilApp)
-        QuilAppNative::s_QuilApp = std::make_unique<QuilAppNative::QuilApp>();
-}
-
-bool _IsOtherAudioPlaying()
-{
-    return UIKit::Device::Current().Facts().m_OtherAudioPlaying;
-}
-
-void _EnableLocalNotificationIOS8()
-{
-    UIKit::Application* application = UIKit::Application::Shared();
-    if (!QuilAppNative::s_QuilApp || application == nullptr || !QuilAppNative::QuilAppSystemAtLeast8() ||
-        !application->RespondsToUserNotificationSettings())
-        return;
-    application->RegisterUserNotificationSettings(QuilAppNative::kQuilAppNotificationTypes);
-    application->RegisterForRemoteNotifications();
-}
-
-void _CheckNotificationPermissions()
-{
-    UIKit::Application* application = UIKit::Application::Shared();
-    if (!QuilAppNative::s_QuilApp || application == nullptr || !QuilAppNative::QuilAppSystemAtLeast8() ||
-        !application->RespondsToUserNotificationSettings())
-        return;
-    const unsigned types = application->CurrentUserNotificationTypes();
-    if ((types & QuilAppNative::kQuilAppAlertType) != 0)
+    void _SetupQuilApp()
     {
-        Foundation::SystemLog("Alert Permission Granted");
-        return;
+        if (!QuilAppNative::s_QuilApp)
+            QuilAppNative::s_QuilApp = std::make_unique<QuilAppNative::QuilApp>();
     }
-    if (types == 0)
-        Foundation::SystemLog("No permissions granted");
-    QuilAppNative::QuilAppSend("onDontHaveLocalNotificationPermissions", "");
-}
 
-bool _CanOpenSettings()
-{
-    return QuilAppNative::s_QuilApp != nullptr && UIKit::Application::OpenSettingsURLString() != nullptr;
-}
-
-void _OpenSettings()
-{
-    UIKit::Application* application = UIKit::Application::Shared();
-    const char* address = UIKit::Application::OpenSettingsURLString();
-    if (QuilAppNative::s_QuilApp && application != nullptr && address != nullptr)
-        application->OpenURL(address);
-}
-
-void _SaveTextureToCameraRoll(const char* base64Image)
-{
-    if (!QuilAppNative::s_QuilApp || base64Image == nullptr)
-        return;
-    std::vector<uint8_t> bytes;
-    // Text that is not Base64 gives no data and no data no image, which is answered as a failed
-    // save: the game then tells the player instead of waiting for an answer that never comes.
-    if (!Managed::Base64Decode(base64Image, bytes, Managed::Base64Mode::kStrict))
-        bytes.clear();
-    std::unique_ptr<UIKit::Image> image(UIKit::Image::ImageWithData(bytes.data(), bytes.size()));
-    if (!image)
+    bool _IsOtherAudioPlaying()
     {
-        QuilAppNative::s_QuilApp->thisImageHasBeenSavedInPhotoAlbumWithError(nullptr, "The data is not a PNG image.");
-        return;
+        return UIKit::Device::Current().Facts().m_OtherAudioPlaying;
     }
-    QuilAppNative::s_QuilApp->saveImageToCameraRoll(std::move(image));
-}
 
-void _ShowNativeAlert(const char* title, const char* message, const char* cancelButton)
-{
-    if (QuilAppNative::s_QuilApp)
-        QuilAppNative::s_QuilApp->showNativeAlert(title, message, cancelButton);
-}
+    void _EnableLocalNotificationIOS8()
+    {
+        UIKit::Application* application = UIKit::Application::Shared();
+        if (!QuilAppNative::s_QuilApp || application == nullptr || !QuilAppNative::QuilAppSystemAtLeast8() ||
+            !application->RespondsToUserNotificationSettings())
+            return;
+        application->RegisterUserNotificationSettings(QuilAppNative::kQuilAppNotificationTypes);
+        application->RegisterForRemoteNotifications();
+    }
 
-void _ShowNativeAlertTwoButtons(const char* title, const char* message, const char* cancelButton,
-                                const char* otherButton)
-{
-    if (QuilAppNative::s_QuilApp)
-        QuilAppNative::s_QuilApp->showNativeAlert(title, message, cancelButton, otherButton);
-}
+    void _CheckNotificationPermissions()
+    {
+        UIKit::Application* application = UIKit::Application::Shared();
+        if (!QuilAppNative::s_QuilApp || application == nullptr || !QuilAppNative::QuilAppSystemAtLeast8() ||
+            !application->RespondsToUserNotificationSettings())
+            return;
+        const unsigned types = application->CurrentUserNotificationTypes();
+        if ((types & QuilAppNative::kQuilAppAlertType) != 0)
+        {
+            Foundation::SystemLog("Alert Permission Granted");
+            return;
+        }
+        if (types == 0)
+            Foundation::SystemLog("No permissions granted");
+        QuilAppNative::QuilAppSend("onDontHaveLocalNotificationPermissions", "");
+    }
+
+    bool _CanOpenSettings()
+    {
+        return QuilAppNative::s_QuilApp != nullptr && UIKit::Application::OpenSettingsURLString() != nullptr;
+    }
+
+    void _OpenSettings()
+    {
+        UIKit::Application* application = UIKit::Application::Shared();
+        const char* address = UIKit::Application::OpenSettingsURLString();
+        if (QuilAppNative::s_QuilApp && application != nullptr && address != nullptr)
+            application->OpenURL(address);
+    }
+
+    void _SaveTextureToCameraRoll(const char* base64Image)
+    {
+        if (!QuilAppNative::s_QuilApp || base64Image == nullptr)
+            return;
+        std::vector<uint8_t> bytes;
+        // Text that is not Base64 gives no data and no data no image, which is answered as a failed
+        // save: the game then tells the player instead of waiting for an answer that never comes.
+        if (!Managed::Base64Decode(base64Image, bytes, Managed::Base64Mode::kStrict))
+            bytes.clear();
+        std::unique_ptr<UIKit::Image> image(UIKit::Image::ImageWithData(bytes.data(), bytes.size()));
+        if (!image)
+        {
+            QuilAppNative::s_QuilApp->thisImageHasBeenSavedInPhotoAlbumWithError(
+                nullptr, "The data is not a PNG image.");
+            return;
+        }
+        QuilAppNative::s_QuilApp->saveImageToCameraRoll(std::move(image));
+    }
+
+    void _ShowNativeAlert(const char* title, const char* message, const char* cancelButton)
+    {
+        if (QuilAppNative::s_QuilApp)
+            QuilAppNative::s_QuilApp->showNativeAlert(title, message, cancelButton);
+    }
+
+    void _ShowNativeAlertTwoButtons(const char* title, const char* message, const char* cancelButton,
+                                    const char* otherButton)
+    {
+        if (QuilAppNative::s_QuilApp)
+            QuilAppNative::s_QuilApp->showNativeAlert(title, message, cancelButton, otherButton);
+    }
 }

@@ -33,7 +33,8 @@ public:
     // image: null when the data made no image.
     void thisImageHasBeenSavedInPhotoAlbumWithError(const UIKit::Image* image, const char* error);
     void showNativeAlert(const char* title, const char* message, const char* cancelButton);
-    void showNativeAlert(const char* title, const char* message, const char* cancelButton, const char* otherButton);
+    void showNativeAlert(const char* title, const char* message, const char* cancelButton,
+                         const char* otherButton);
     void alertViewClickedButtonAtIndex(UIKit::AlertView& alertView, int buttonIndex) override;
 
     Foundation::ReachabilityMonitor* reachability() const { return m_Reachability.get(); }

@@ -275,7 +275,8 @@ TEST_F(QuilAppPluginTest, ASavedWallpaperIsAPNGFileInTheAlbum)
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename(), "IMG_0001.PNG");
     std::ifstream in(files[0], std::ios::binary);
-    const std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
     EXPECT_EQ(written, png);
     png_image check{};
     check.version = PNG_IMAGE_VERSION;
@@ -363,8 +364,10 @@ TEST_F(QuilAppPluginTest, TheNotificationPermissionCheck)
         EXPECT_EQ(m_Application->RegisteredNotificationTypes().back(), 7u);
         _CheckNotificationPermissions();
         EXPECT_EQ(Sent(), c.sent);
-        EXPECT_EQ(Logged("Alert Permission Granted"), c.logged != nullptr && std::string(c.logged) == "Alert Permission Granted");
-        EXPECT_EQ(Logged("No permissions granted"), c.logged != nullptr && std::string(c.logged) == "No permissions granted");
+        EXPECT_EQ(Logged("Alert Permission Granted"),
+                  c.logged != nullptr && std::string(c.logged) == "Alert Permission Granted");
+        EXPECT_EQ(Logged("No permissions granted"),
+                  c.logged != nullptr && std::string(c.logged) == "No permissions granted");
     }
     EXPECT_EQ(m_Application->RemoteNotificationRegistrations(), 4);
 }
