@@ -12,7 +12,7 @@
 
 namespace
 {
-class ShowP4VersionTest : public UIPageTest
+class ShowP4VersionTest : public UITest::UIPageTest
 {
 protected:
     void TearDown() override
@@ -20,7 +20,7 @@ protected:
         QuilApp::s_Instance = nullptr;
         if (m_AppHandle != 0)
             Managed::GCHandleFree(m_AppHandle);
-        UIPageTest::TearDown();
+        UITest::UIPageTest::TearDown();
     }
 
     // The app front as its version file left it (no engine object: only its facts are read).
