@@ -2,6 +2,7 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Run/GameManager.h"
+#include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "ScriptApi/Mathf.h"
@@ -23,6 +24,8 @@ void cLightAdjustment::Start()
 {
     m_DirectionalLight = GetComponent<OrvexEngine::Light>();
     cGameManager* game = cGameManager::GetInstance();
+    if (game != nullptr && game->m_SectionsManager)
+        game->m_SectionsManager->RegisterLightAdjustment(this);
     if (game != nullptr && game->m_bLowQuality && m_DirectionalLight)
         m_DirectionalLight->set_enabled(false);
 }

@@ -459,6 +459,7 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {resources.get(), 105, "Internal-Halo.shader", "Hidden/Internal-Halo"},
                                  {shared.get(), 1600, "Sample-Unlit.shader", "Sample/Unlit"},
                                  {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"},
+                                 {shared.get(), 1261, "CurvedWorld-Unlit.shader", "CurvedWorld/Unlit"},
                                  {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"},
                                  {shared.get(), 1632, "Sample-DiffuseProbes.shader", "Sample/DiffuseProbes"},
                                  {shared.get(), 1800, "Sample-Particle.shader", "Sample/Particle"},
@@ -1080,8 +1081,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
     // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
     // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below;
-    // "jungle_water_surface" with the main scene's water.
-    ASSERT_EQ(materials.size(), 14u);
+    // "jungle_water_surface" with the main scene's water; "Curved Floor" with its run camera.
+    ASSERT_EQ(materials.size(), 15u);
     struct Expected
     {
         const char* material;
@@ -2278,6 +2279,15 @@ TEST_F(DataBuilderMainSceneTest, TheRunCameraTheFogTheSunAndTheLightmapsAreSetUp
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ((*sun->m_LightsPerScene)[i]->m_Environment, static_cast<eEnvironment>(i));
     EXPECT_GT(sun->m_MenuDirectionalLight.r, 0.0f);
+
+    // The track's floors draw with the curved world's own shader.
+    auto* floor = dynamic_cast<Material*>(m_Shared->At(1260));
+    ASSERT_NE(floor, nullptr);
+    ASSERT_NE(floor->GetShader(), nullptr);
+    EXPECT_STREQ(floor->GetShader()->GetName(), "CurvedWorld-Unlit");
+    auto* ground = dynamic_cast<Renderer*>(m_Level->At(503));
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->GetMaterial(0).GetInstanceID(), m_Shared->IDOf(1260));
 
     auto* resources = Only<ResourceManager>(*m_MainData);
     ASSERT_NE(resources, nullptr);
