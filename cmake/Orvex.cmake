@@ -208,6 +208,11 @@ function(orvex_add_test_program name label)
     # another run left there, and its writer thread, still running at exit, can crash
     # LeakSanitizer's thread walk.
     set(environment "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};MESA_SHADER_CACHE_DISABLE=true")
+    # The software rasteriser compiles every shader variant it draws with to machine code, and its
+    # optimisation passes took half of a boot test's time (a sample boot: 5.6 s, 3.0 s without);
+    # the tests' frames are a few small draws each, so the unoptimised code runs them as fast. The
+    # players the tests start inherit it. What is drawn stays the same: the passes only speed it.
+    list(APPEND environment "GALLIVM_PERF=nopt")
     # The GL driver's own leaks (cmake/lsan.supp) reach the tests and the players they start.
     # The sanitizer's record of dynamically loaded libraries' thread-local blocks goes stale on
     # this C library (the leak check's thread walk then reads a bogus range and dies at exit), so
