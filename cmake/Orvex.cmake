@@ -41,9 +41,8 @@ function(orvex_apply_sanitizers target)
     endif()
     # The ThreadSanitizer build compiles nearly every library for the threaded tests alone, whose
     # run is a small part of the test time: unoptimised, a library batch compiles in under half the
-    # time (the object model's: 13 s, 6 s) and the threaded tests run about half as long again
-    # (37 s, 55 s on two processors), which the build's saving outweighs several times. Every
-    # access stays instrumented; none is optimised away.
+    # time, and on two processors the build took 174 s instead of 464 s while the threaded tests
+    # ran 60 s instead of 37 s. Every access stays instrumented; none is optimised away.
     if(ORVEX_SANITIZERS MATCHES "thread")
       target_compile_options(${target} PRIVATE -O0)
     endif()
