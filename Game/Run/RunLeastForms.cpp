@@ -39,6 +39,13 @@ void cBoost::RegisterManagedClass()
         .Done();
 }
 
+void cGenericPickup::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<cGenericPickup>(kGameAssemblyFileName, "", "cGenericPickup", ClassOf<OrvexEngine::MonoBehaviour>())
+        .Done();
+}
+
 // cDrone
 
 void RegisterManagedClass(eDeactivationType*)
@@ -112,6 +119,7 @@ void cCharacterPerkManager::RegisterManagedClass()
     using P = cCharacterPerkManager;
     ClassBuilder<P>(kGameAssemblyFileName, "", "cCharacterPerkManager", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_CurrentPerk", &P::m_CurrentPerk, kFieldPublic | kFieldNotSerialized)
+        .Field("m_Boost", &P::m_Boost, kFieldPublic | kFieldNotSerialized)
         .StaticField("m_sInstance", &P::m_sInstance, kFieldPrivate)
         .Method<&P::Awake>("Awake", kMethodPrivate)
         .Method<&P::SetPerkScoreMultiplier>("SetPerkScoreMultiplier")
@@ -283,6 +291,14 @@ void RegisterManagedClass(cTutorialManager::eInput*)
                                                       Managed::kTypeAttrPublic | Managed::kTypeAttrSealed).Done();
 }
 
+void cTutorialManager::GetSetItems(cSetItemList**, int32_t)
+{
+}
+
+void cTutorialManager::GetNextSectionNumber(int32_t&, eSectionType&)
+{
+}
+
 void cTutorialManager::PrepareTutorial()
 {
     RunCallLogAdd("cTutorialManager.PrepareTutorial");
@@ -321,6 +337,10 @@ void cTutorialManager::RegisterManagedClass()
         .Field("m_Stage", &T::m_Stage, state)
         .Field("m_WaitForInput", &T::m_WaitForInput, state)
         .Field("m_CurrentPageName", &T::m_CurrentPageName, state)
+        .Field("m_bTutorialSectionPlacement", &T::m_bTutorialSectionPlacement, state)
+        .Method<&T::WasLastSectionPlaced>("WasLastSectionPlaced")
+        .Method<&T::GetSetItems>("GetSetItems")
+        .Method<&T::GetNextSectionNumber>("GetNextSectionNumber")
         .Method<&T::PrepareTutorial>("PrepareTutorial")
         .Method<&T::SetTutorialStage>("SetTutorialStage")
         .Done();

@@ -2,6 +2,8 @@
 // cTutorialManager: the first run's tutorial, in least form so far: whether it is on, its stage
 // and awaited input, and the calls of the run, written down (the stages' effects come with it).
 
+#include "Game/World/SectionSets.h"
+#include "Game/World/WorldEnums.h"
 #include "ScriptApi/EngineObjects.h"
 
 namespace Managed
@@ -38,6 +40,16 @@ struct cTutorialManager : OrvexEngine::MonoBehaviour
     eStage m_Stage = NOT_ACTIVE;
     eInput m_WaitForInput = NOT_SET;
     Managed::StringObject* m_CurrentPageName = nullptr; // the prompt's page
+    // The track's sections follow the tutorial's order while set.
+    bool m_bTutorialSectionPlacement = false;
+
+    // True once the whole order has been handed out; the order comes with the tutorial, so never.
+    bool WasLastSectionPlaced() { return false; }
+    // The tutorial set of that section in the order; none yet (the list is left as it is).
+    void GetSetItems(cSetItemList** setItems, int32_t sectionInOrder);
+    // The next section of the tutorial's order; number and type are left as they are until the
+    // order comes.
+    void GetNextSectionNumber(int32_t& number, eSectionType& type);
 
     void PrepareTutorial();
     // WAIT_FOR_INPUT pauses the game for the prompt (and drops the gestures under way); RUNNING

@@ -23,7 +23,32 @@ void RegisterManagedClass(eCamera*)
     Managed::ClassBuilder<eCamera>(kGameAssemblyFileName, "", "eCamera").Done();
 }
 
+void RegisterManagedClass(eCameraShake*)
+{
+    Managed::ClassBuilder<eCameraShake>(kGameAssemblyFileName, "", "eCameraShake").Done();
+}
+
 void RegisterManagedClass(eMusic*)
 {
     Managed::ClassBuilder<eMusic>(kGameAssemblyFileName, "", "eMusic").Done();
+}
+
+void RegisterManagedClass(eSectionDirection*)
+{
+    Managed::ClassBuilder<eSectionDirection>(kGameAssemblyFileName, "", "eSectionDirection").Done();
+}
+
+void RegisterManagedClass(eTransitionToBase*)
+{
+    Managed::ClassBuilder<eTransitionToBase>(kGameAssemblyFileName, "", "eTransitionToBase").Done();
+}
+
+void RegisterManagedClass(eTransitionFromBase*)
+{
+    Managed::ClassBuilder<eTransitionFromBase>(kGameAssemblyFileName, "", "eTransitionFromBase").Done();
+}
+
+void RegisterManagedClass(eBaseBridgeType*)
+{
+    Managed::ClassBuilder<eBaseBridgeType>(kGameAssemblyFileName, "", "eBaseBridgeType").Done();
 }
