@@ -68,6 +68,7 @@
 #include "Game/World/CameraBlurControl.h"
 #include "Game/World/CameraFollow.h"
 #include "Game/World/CameraManager.h"
+#include "Game/World/CleanAssetLoader.h"
 #include "Game/World/LightmapManager.h"
 #include "Game/World/PoolManager.h"
 #include "Game/World/Section.h"
@@ -311,6 +312,9 @@ void RegisterGameClasses()
     Managed::ClassOf<cCameraManager>();
     Managed::ClassOf<cCameraFollow>();
     Managed::ClassOf<cLightmapManager>();
+    // The world's resource loading and freeing.
+    Managed::ClassOf<cCleanAssetLoader>();
+    Managed::ClassOf<cUnloadResources>();
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();
     Managed::ClassOf<c3DUICameraSetup>();

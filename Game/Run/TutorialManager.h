@@ -2,6 +2,8 @@
 // cTutorialManager: the first run's tutorial, in least form so far: whether it is on, its stage
 // and awaited input, and the calls of the run, written down (the stages' effects come with it).
 
+#include "Game/World/WorldEnums.h"
+#include "Platform/ManagedRuntime/ManagedArray.h"
 #include "ScriptApi/EngineObjects.h"
 
 namespace Managed
@@ -32,7 +34,11 @@ struct cTutorialManager : OrvexEngine::MonoBehaviour
         NOT_SET = 7,
     };
 
+    Managed::Array<int32_t>* m_SectionOrder = nullptr; // scene: the tutorial's section numbers in order
+    int32_t m_CurrentSectionNumber = 0;                 // index of the next entry of m_SectionOrder
     bool m_bTutorialEnabled = false;
+    // The tutorial, not the set list, decides which sections follow.
+    bool m_bTutorialSectionPlacement = false;
     // The tutorial holds the run's input: only its prompts' gestures count.
     bool m_bInputLocked = false;
     eStage m_Stage = NOT_ACTIVE;
@@ -40,6 +46,9 @@ struct cTutorialManager : OrvexEngine::MonoBehaviour
     Managed::StringObject* m_CurrentPageName = nullptr; // the prompt's page
 
     void PrepareTutorial();
+    // The next number of m_SectionOrder (3 turns right, 2 left, the rest are straight); past the
+    // end raises System.IndexOutOfRangeException, as the tutorial never asks for more.
+    void GetNextSectionNumber(int32_t& number, eSectionType& type);
     // WAIT_FOR_INPUT pauses the game for the prompt (and drops the gestures under way); RUNNING
     // resumes it, hides the prompt's page and clears the awaited input; other stages are stored.
     void SetTutorialStage(eStage stage);
