@@ -64,6 +64,7 @@
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/World/Blur.h"
+#include "Game/World/AsyncAssetsManager.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraBlurControl.h"
 #include "Game/World/CameraFollow.h"
@@ -313,6 +314,8 @@ void RegisterGameClasses()
     Managed::ClassOf<cCameraFollow>();
     Managed::ClassOf<cLightmapManager>();
     // The world's resource loading and freeing.
+    Managed::ClassOf<cNewMeshLoader>();
+    Managed::ClassOf<cAsyncAssetsManager>();
     Managed::ClassOf<cCleanAssetLoader>();
     Managed::ClassOf<cUnloadResources>();
     // The UI's cameras and small helpers.
