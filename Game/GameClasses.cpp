@@ -64,22 +64,27 @@
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/World/Blur.h"
-#include "Game/World/AsyncAssetsManager.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraBlurControl.h"
 #include "Game/World/CameraFollow.h"
 #include "Game/World/CameraManager.h"
+#include "Game/World/AsyncAssetsManager.h"
 #include "Game/World/CleanAssetLoader.h"
+#include "Game/World/CurvedWorldManager.h"
+#include "Game/World/LightAdjustment.h"
+#include "Game/World/LightSwitch.h"
 #include "Game/World/LightmapManager.h"
 #include "Game/World/PoolManager.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionAnimation.h"
+#include "Game/World/SectionEffect.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/World/WorldEnums.h"
 #include "Game/World/SectionSetManager.h"
 #include "Game/World/SectionSets.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/GameCenterManager.h"
+#include "Game/Social/InGameHighscore.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/ShareAction.h"
 #include "Game/Social/SocialPlayerManager.h"
@@ -313,9 +318,25 @@ void RegisterGameClasses()
     Managed::ClassOf<cCameraManager>();
     Managed::ClassOf<cCameraFollow>();
     Managed::ClassOf<cLightmapManager>();
-    // The world's resource loading and freeing.
+    // The track's sections, their records and the pools they take from.
+    Managed::ClassOf<eSectionDirection>();
+    Managed::ClassOf<eTransitionToBase>();
+    Managed::ClassOf<eTransitionFromBase>();
+    Managed::ClassOf<eBaseBridgeType>();
+    Managed::ClassOf<eBoosts>();
+    Managed::ClassOf<cSectionDescription>();
+    Managed::ClassOf<cForceSectionPlacement>();
     Managed::ClassOf<cNewMeshLoader>();
+    Managed::ClassOf<cSectionEffect>();
+    Managed::ClassOf<cObjectPooler>();
+    Managed::ClassOf<cGenericPickup>();
+    // The world's least forms the track calls.
     Managed::ClassOf<cAsyncAssetsManager>();
+    Managed::ClassOf<cCurvedWorldManager>();
+    Managed::ClassOf<cLightAdjustment>();
+    Managed::ClassOf<cLightSwitch>();
+    Managed::ClassOf<cInGameHighscore>();
+    // The world's resource loading and freeing.
     Managed::ClassOf<cCleanAssetLoader>();
     Managed::ClassOf<cUnloadResources>();
     // The UI's cameras and small helpers.

@@ -13,5 +13,6 @@ void cDailyChallengeManager::RegisterManagedClass()
         .Field("m_CollectNextLetterCalls", &C::m_CollectNextLetterCalls, kFieldPublic | kFieldNotSerialized)
         .StaticField("m_Instance", &C::s_Instance, kFieldPrivate)
         .Method<&C::CollectNextLetter>("CollectNextLetter")
+        .Method<&C::GetNextLetterToCollectAsEnum>("GetNextLetterToCollectAsEnum")
         .Done();
 }

@@ -3,6 +3,7 @@
 // singleton and the letters collected in the run, counted; the word itself comes with the daily
 // challenge. Main thread.
 
+#include "Game/Run/DailyPlayLetters.h"
 #include "ScriptApi/EngineObjects.h"
 
 #include <cstdint>
@@ -17,6 +18,8 @@ struct cDailyChallengeManager : OrvexEngine::MonoBehaviour
 
     // Records the word's next letter as collected.
     void CollectNextLetter() { ++m_CollectNextLetterCalls; }
+    // The word's next letter to place on the track; none until the word comes.
+    eLetter GetNextLetterToCollectAsEnum() { return eLetter::NONE; }
 
     static void RegisterManagedClass();
 };

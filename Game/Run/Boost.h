@@ -10,3 +10,10 @@ struct cBoost : OrvexEngine::MonoBehaviour
 
     static void RegisterManagedClass();
 };
+
+// A gadget pickup on the track, in least form so far (collecting it comes with the gadgets): the
+// boosts manager holds one per gadget and a section's gadget slot shows it.
+struct cGenericPickup : OrvexEngine::MonoBehaviour
+{
+    static void RegisterManagedClass();
+};

@@ -9,7 +9,12 @@
 
 struct cCharacterPerkManager : OrvexEngine::MonoBehaviour
 {
+    // The perk kinds the track reads (ePerkType's values).
+    static constexpr int32_t PERK_TYPE_GADGET_IMPROVED_ODDS = 10;
+
     int32_t m_CurrentPerk = 0;
+    // The gadget a gadget-odds perk favours (an eBoosts; BOOST_COUNT 5: none).
+    int32_t m_Boost = 5;
 
     static inline OrvexEngine::Ref<cCharacterPerkManager> m_sInstance;
     static cCharacterPerkManager* GetInstance() { return m_sInstance ? m_sInstance.Get() : nullptr; }

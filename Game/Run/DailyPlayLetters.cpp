@@ -17,6 +17,9 @@ void cDailyPlayLetters::RegisterManagedClass()
     ClassBuilder<C>(kGameAssemblyFileName, "", "cDailyPlayLetters", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_CurrentLetter", &C::m_CurrentLetter, state)
         .Field("m_CollectLetterCalls", &C::m_CollectLetterCalls, state)
+        .Field("m_CurrentLetterGameObject", &C::m_CurrentLetterGameObject, state)
         .Method<&C::CollectLetter>("CollectLetter")
+        .Method<&C::TryPositionNewLetter>("TryPositionNewLetter")
+        .Method<&C::DeactivateCurrentLetter>("DeactivateCurrentLetter")
         .Done();
 }

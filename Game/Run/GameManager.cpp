@@ -77,6 +77,11 @@ void RegisterManagedClass(eAnimationTime*)
     Managed::ClassBuilder<eAnimationTime>(kGameAssemblyFileName, "", "eAnimationTime").Done();
 }
 
+void RegisterManagedClass(eBoosts*)
+{
+    Managed::ClassBuilder<eBoosts>(kGameAssemblyFileName, "", "eBoosts").Done();
+}
+
 void RegisterManagedClass(eGemType*)
 {
     Managed::ClassBuilder<eGemType>(kGameAssemblyFileName, "", "eGemType").Done();
@@ -132,10 +137,18 @@ void cBoostsManager::PickupBoost(eBoosts boost)
     RunCallLogAdd("cBoostsManager.PickupBoost " + std::to_string(static_cast<int32_t>(boost)));
 }
 
+void cBoostsManager::DisableBoost(eBoosts boost, eBoosts newBoostEquipped)
+{
+    RunCallLogAdd("cBoostsManager.DisableBoost " + std::to_string(static_cast<int32_t>(boost)) + " " +
+                  std::to_string(static_cast<int32_t>(newBoostEquipped)));
+}
+
 void cBoostsManager::RegisterManagedClass()
 {
     Managed::ClassBuilder<cBoostsManager>(kGameAssemblyFileName, "", "cBoostsManager", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_ActiveBoost", &cBoostsManager::m_ActiveBoost, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
+        .Field("m_Pickups", &cBoostsManager::m_Pickups)
+        .Method<&cBoostsManager::DisableBoost>("DisableBoost")
         .Method<&cBoostsManager::Start>("Start", Managed::kMethodPrivate)
         .Done();
 }

@@ -45,10 +45,16 @@ enum eBoosts : int
     BOOST_MULTIPLIER = 4,
     BOOST_COUNT = 5,
 };
+void RegisterManagedClass(eBoosts*);
+
+struct cGenericPickup;
 
 struct cBoostsManager : OrvexEngine::MonoBehaviour
 {
     int32_t m_ActiveBoost = BOOST_COUNT; // BOOST_COUNT: none
+    // The track's gadget pickups, one per gadget BOOST_MAGNET to BOOST_MULTIPLIER (scene data);
+    // a section parents one to its gadget slot and hands it back on reset.
+    Managed::Array<cGenericPickup*>* m_Pickups = nullptr;
 
     // The boost of that kind is the one running (BOOST_COUNT: any boost runs).
     bool IsBoostActive(eBoosts boost) const { return m_ActiveBoost != BOOST_COUNT && (boost == BOOST_COUNT || m_ActiveBoost == boost); }
@@ -63,6 +69,8 @@ struct cBoostsManager : OrvexEngine::MonoBehaviour
     // down ("cBoostsManager.EnableBoost 1").
     void EnableBoost(eBoosts boost);
     void PickupBoost(eBoosts boost);
+    // Written down; the gadgets come later.
+    void DisableBoost(eBoosts boost, eBoosts newBoostEquipped);
     // The cloak gadget's character shader (both arguments are ignored); none until the gadgets
     // come.
     OrvexEngine::Ref<OrvexEngine::Shader> GetCloakShader(int32_t, bool) const { return nullptr; }

@@ -13,5 +13,7 @@ void cMysteryBoxPickup::RegisterManagedClass()
         .Field("m_CollectCalls", &C::m_CollectCalls, state)
         .Method<&C::Collect>("Collect")
         .Method<&C::IsPlaced>("IsPlaced")
+        .Method<&C::TryPositionMysteryBox>("TryPositionMysteryBox")
+        .Method<&C::Deactivate>("Deactivate")
         .Done();
 }

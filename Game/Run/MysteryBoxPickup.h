@@ -3,6 +3,7 @@
 // the collections the runner's trigger asks for; placing the briefcase comes with the pickups.
 
 #include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/Vector3.h"
 
 #include <cstdint>
 
@@ -15,6 +16,9 @@ struct cMysteryBoxPickup : OrvexEngine::MonoBehaviour
 
     void Collect() { ++m_CollectCalls; }
     bool IsPlaced() const { return m_bPlaced; }
+    // Shows the briefcase at the position under the parent; nothing is shown yet, so false.
+    bool TryPositionMysteryBox(OrvexEngine::Vector3, OrvexEngine::Transform*) { return false; }
+    void Deactivate(bool) {}
 
     static void RegisterManagedClass();
 };

@@ -45,6 +45,13 @@ void cBoost::RegisterManagedClass()
         .Done();
 }
 
+void cGenericPickup::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<cGenericPickup>(kGameAssemblyFileName, "", "cGenericPickup", ClassOf<OrvexEngine::MonoBehaviour>())
+        .Done();
+}
+
 // cDrone
 
 void RegisterManagedClass(eDeactivationType*)
@@ -118,6 +125,7 @@ void cCharacterPerkManager::RegisterManagedClass()
     using P = cCharacterPerkManager;
     ClassBuilder<P>(kGameAssemblyFileName, "", "cCharacterPerkManager", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_CurrentPerk", &P::m_CurrentPerk, kFieldPublic | kFieldNotSerialized)
+        .Field("m_Boost", &P::m_Boost, kFieldPublic | kFieldNotSerialized)
         .StaticField("m_sInstance", &P::m_sInstance, kFieldPrivate)
         .Method<&P::Awake>("Awake", kMethodPrivate)
         .Method<&P::SetPerkScoreMultiplier>("SetPerkScoreMultiplier")
@@ -335,6 +343,19 @@ void RegisterManagedClass(cTutorialManager::eInput*)
                                                       Managed::kTypeAttrPublic | Managed::kTypeAttrSealed).Done();
 }
 
+void cTutorialManager::GetSetItems(cSetItemList**, int32_t)
+{
+}
+
+bool cTutorialManager::WasLastSectionPlaced()
+{
+    if (!m_bTutorialSectionPlacement || !m_bTutorialEnabled || m_SectionOrder == nullptr ||
+        m_CurrentSectionNumber < m_SectionOrder->m_Length)
+        return false;
+    m_bTutorialSectionPlacement = false;
+    return true;
+}
+
 void cTutorialManager::PrepareTutorial()
 {
     RunCallLogAdd("cTutorialManager.PrepareTutorial");
@@ -388,8 +409,10 @@ void cTutorialManager::RegisterManagedClass()
         .Field("m_Stage", &T::m_Stage, state)
         .Field("m_WaitForInput", &T::m_WaitForInput, state)
         .Field("m_CurrentPageName", &T::m_CurrentPageName, state)
-        .Method<&T::PrepareTutorial>("PrepareTutorial")
+        .Method<&T::WasLastSectionPlaced>("WasLastSectionPlaced")
+        .Method<&T::GetSetItems>("GetSetItems")
         .Method<&T::GetNextSectionNumber>("GetNextSectionNumber")
+        .Method<&T::PrepareTutorial>("PrepareTutorial")
         .Method<&T::SetTutorialStage>("SetTutorialStage")
         .Done();
 }

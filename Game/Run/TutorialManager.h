@@ -2,6 +2,7 @@
 // cTutorialManager: the first run's tutorial, in least form so far: whether it is on, its stage
 // and awaited input, and the calls of the run, written down (the stages' effects come with it).
 
+#include "Game/World/SectionSets.h"
 #include "Game/World/WorldEnums.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "ScriptApi/EngineObjects.h"
@@ -44,6 +45,11 @@ struct cTutorialManager : OrvexEngine::MonoBehaviour
     eStage m_Stage = NOT_ACTIVE;
     eInput m_WaitForInput = NOT_SET;
     Managed::StringObject* m_CurrentPageName = nullptr; // the prompt's page
+    // True once, when the tutorial places the sections, is enabled and has handed out its whole
+    // order; placement by the tutorial then ends.
+    bool WasLastSectionPlaced();
+    // The tutorial set of that section in the order; none yet (the list is left as it is).
+    void GetSetItems(cSetItemList** setItems, int32_t sectionInOrder);
 
     void PrepareTutorial();
     // The next number of m_SectionOrder (3 turns right, 2 left, the rest are straight); past the

@@ -27,3 +27,23 @@ void RegisterManagedClass(eMusic*)
 {
     Managed::ClassBuilder<eMusic>(kGameAssemblyFileName, "", "eMusic").Done();
 }
+
+void RegisterManagedClass(eSectionDirection*)
+{
+    Managed::ClassBuilder<eSectionDirection>(kGameAssemblyFileName, "", "eSectionDirection").Done();
+}
+
+void RegisterManagedClass(eTransitionToBase*)
+{
+    Managed::ClassBuilder<eTransitionToBase>(kGameAssemblyFileName, "", "eTransitionToBase").Done();
+}
+
+void RegisterManagedClass(eTransitionFromBase*)
+{
+    Managed::ClassBuilder<eTransitionFromBase>(kGameAssemblyFileName, "", "eTransitionFromBase").Done();
+}
+
+void RegisterManagedClass(eBaseBridgeType*)
+{
+    Managed::ClassBuilder<eBaseBridgeType>(kGameAssemblyFileName, "", "eBaseBridgeType").Done();
+}

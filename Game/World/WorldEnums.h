@@ -38,6 +38,52 @@ enum class eLaneBlocked : int32_t
 };
 void RegisterManagedClass(eLaneBlocked*);
 
+// A section's heading in the sections manager's space.
+enum eSectionDirection : int32_t
+{
+    DIRECTION_FORWARD = 0,
+    DIRECTION_RIGHT = 1,
+    DIRECTION_LEFT = 2,
+    DIRECTION_BACK = 3,
+};
+void RegisterManagedClass(eSectionDirection*);
+
+// The staged way into the base; a bridge piece carries the stage after its own.
+enum eTransitionToBase : int32_t
+{
+    TO_BASE_NONE = 0,
+    TO_BASE_17 = 1,
+    TO_BASE_BRIDGE_1 = 2,
+    TO_BASE_BRIDGE_2 = 3,
+    TO_BASE_BRIDGE_3 = 4,
+    TO_BASE_COMPLETE = 5,
+};
+void RegisterManagedClass(eTransitionToBase*);
+
+// The staged way out of the base.
+enum eTransitionFromBase : int32_t
+{
+    FROM_BASE_NONE = 0,
+    FROM_BASE_SHOOT_1 = 1,
+    FROM_BASE_SHOOT_2 = 2,
+    FROM_BASE_SHOOT_3 = 3,
+    FROM_BASE_BRIDGE_1 = 4,
+    FROM_BASE_BRIDGE_2 = 5,
+    FROM_BASE_BRIDGE_3 = 6,
+    FROM_BASE_EXIT = 7,
+    FROM_BASE_COMPLETE = 8,
+};
+void RegisterManagedClass(eTransitionFromBase*);
+
+// Scoped: its members are single letters.
+enum class eBaseBridgeType : int32_t
+{
+    A = 0,
+    B = 1,
+    C = 2,
+};
+void RegisterManagedClass(eBaseBridgeType*);
+
 // The run camera's animator states the run switches to.
 enum eCamera : int32_t
 {
@@ -56,6 +102,7 @@ enum eCamera : int32_t
     CAMERA_TURN_LEFT_OUT = 14,
     CAMERA_TURN_RIGHT_IN = 15,
     CAMERA_TURN_RIGHT_OUT = 16,
+    CAMERA_TRANSITION_TO_BASE = 17,
 };
 void RegisterManagedClass(eCamera*);
 
