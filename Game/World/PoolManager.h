@@ -35,8 +35,8 @@ struct cObjectPooler : OrvexEngine::MonoBehaviour
     // A new inactive copy of the prefab under the pooler. Without a prefab the engine's argument
     // exception; a prefab that is not a game object gives no copy (null).
     OrvexEngine::GameObject* CreateObject();
-    // The oldest free copy, activated; else a new one when the pool grows and has a prefab; else
-    // null.
+    // The oldest free copy, activated; else, when the pool grows and has a prefab, a new copy as
+    // CreateObject leaves it (inactive: the taker activates it); else null.
     OrvexEngine::GameObject* GetPooledbject();
 
     static void RegisterManagedClass();
