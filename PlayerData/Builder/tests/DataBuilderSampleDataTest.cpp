@@ -53,6 +53,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/MeshFilter.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/TextAndCanvas/Font.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -1069,8 +1070,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
         materials[object->GetName()] = static_cast<Material*>(object);
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
     // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
-    // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below.
-    ASSERT_EQ(materials.size(), 13u);
+    // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below; the
+    // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs.
+    ASSERT_EQ(materials.size(), 20u);
     struct Expected
     {
         const char* material;
@@ -2315,4 +2317,44 @@ TEST_F(DataBuilderSampleDataTest, TheSetListRuleWritesTheSetListFileBesideTheSer
     in.read(head.data(), 5);
     EXPECT_EQ(head, "<?xml");
     EXPECT_FALSE(fs::exists(s_Folder / "setlist")) << "the rule makes no serialized file";
+}
+
+// The pools' prefabs are resources: the 6 gems and the 40 obstacles (the 8 signs also in low
+// resolution), each a game object whose child shows the box mesh in a flat colour.
+TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldEveryPoolPrefab)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    std::vector<std::string> paths;
+    for (const char* gem : {"white", "blue", "red", "lowres", "lowres_blue", "lowres_red"})
+        paths.push_back(std::string("pickups/collectable_gem_") + gem);
+    for (const char* name : {"falling_tree_slide_alt", "truck", "cable_car", "base_door_slide"})
+        paths.push_back(std::string("obstaclespool/") + name);
+    for (const char* lanes : {"single", "double", "triple"})
+        for (const char* name : {"oil_barrel_", "bollards_", "snow_fence_", "laser_emitter_"})
+            paths.push_back(std::string("obstaclespool/") + name + lanes);
+    for (const char* kind : {"obstacle_jump_slide_sign_", "obstacle_slide_sign_", "destructible_crate_", "obstacle_lane_block_"})
+        for (const char* environment : {"jungle", "town", "snow", "base"})
+        {
+            paths.push_back(std::string("obstaclespool/") + kind + environment);
+            if (std::string(kind).find("sign") != std::string::npos)
+                paths.push_back(std::string("obstaclespool/") + kind + environment + "_low_res");
+        }
+    ASSERT_EQ(paths.size(), 46u);
+    for (const std::string& path : paths)
+    {
+        const ResourceManager::Range found = resources->GetPathRange(path);
+        ASSERT_EQ(std::distance(found.first, found.second), 1) << path;
+        auto* prefab = dynamic_cast<GameObject*>(PPtrDereference(found.first->second.GetInstanceID()));
+        ASSERT_NE(prefab, nullptr) << path;
+        Transform& root = prefab->GetTransform();
+        ASSERT_EQ(root.GetChildrenCount(), 1u) << path;
+        GameObject& body = root.GetChild(0).GetGameObject();
+        auto* filter = body.QueryComponent<MeshFilter>();
+        ASSERT_NE(filter, nullptr) << path;
+        EXPECT_NE(filter->GetMeshReference().GetInstanceID(), 0) << path;
+        auto* renderer = body.QueryComponent<Renderer>();
+        ASSERT_NE(renderer, nullptr) << path;
+        EXPECT_EQ(renderer->GetMaterialCount(), 1) << path;
+    }
 }
