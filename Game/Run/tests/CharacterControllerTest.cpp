@@ -505,8 +505,10 @@ TEST_F(CharacterControllerRunTest, SwipesInTheAirOrSlidingSoundWhenThereIsAnAudi
 
 TEST_F(CharacterControllerRunTest, ProgressPastTheSectionsEndWrapsAndChangesTheMainSectionOnce)
 {
-    cSection* first = MakeSection("First", Vector3f(0, 0, 0), 0.0f);
-    cSection* second = MakeSection("Second", Vector3f(0, 0, 50), 0.0f);
+    // Sections pivot at their centres and are run along their local -z: turned round, these two
+    // span z 0 to 50 and 50 to 100.
+    cSection* first = MakeSection("First", Vector3f(0, 0, 25), 180.0f);
+    cSection* second = MakeSection("Second", Vector3f(0, 0, 75), 180.0f);
     Link(first, second);
     m_Sections->m_MainSection = first;
     m_Controller->m_fCurrentSplineProgress = 0.99f;
@@ -556,10 +558,11 @@ INSTANTIATE_TEST_SUITE_P(Track, CharacterControllerTurnTest, testing::ValuesIn(k
 
 TEST_F(CharacterControllerRunTest, FollowsTheMainSectionsPathAndHeading)
 {
-    m_Sections->m_MainSection = MakeSection("Turned", Vector3f(10, 0, 20), 90.0f);
+    // Turned to 270 degrees the section is run towards +x, from its end at x 10.
+    m_Sections->m_MainSection = MakeSection("Turned", Vector3f(35, 0, 20), 270.0f);
     m_Controller->m_fCurrentSplineProgress = 0.5f;
     Frame();
-    // Facing +x: 0.53 of the 50 units along x from the section's origin.
+    // Facing +x: 0.53 of the 50 units along x from the section's start.
     EXPECT_NEAR(Position().x, 10.0f + 0.53f * 50.0f, 1e-3f);
     EXPECT_NEAR(Position().z, 20.0f, 1e-3f);
     EXPECT_NEAR(m_Controller->get_transform()->get_eulerAngles().y, 90.0f, 1e-3f);
@@ -622,7 +625,7 @@ TEST_F(CharacterControllerRunTest, TakesTheSectionsManagerOnceTheGameManagerFoun
     Frame();
     EXPECT_EQ(Progress(), 0.0f);
     m_Game->m_SectionsManager = m_Sections;
-    m_Sections->m_MainSection = MakeSection("Straight", Vector3f(0, 0, 0), 0.0f);
+    m_Sections->m_MainSection = MakeSection("Straight", Vector3f(0, 0, 25), 180.0f); // z 0 to 50
     Frame();
     EXPECT_NEAR(Progress(), kStep / 50.0f, 1e-6f);
     EXPECT_NEAR(Position().z, kStep, 1e-4f);

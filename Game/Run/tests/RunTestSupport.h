@@ -44,6 +44,7 @@
 #include "Game/World/LightmapManager.h"
 #include "Game/World/PoolManager.h"
 #include "Game/World/Section.h"
+#include "Game/World/SectionSetManager.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
@@ -217,6 +218,8 @@ protected:
         ::GameObject& managerObject = Native("Game Manager", false);
         m_Game = AddScript<cGameManager>(managerObject);
         m_Lightmaps = AddScript<cLightmapManager>(managerObject);
+        // The set list sits beside the sections manager, as in the level.
+        AddScript<cSectionSetManager>(managerObject);
         m_Sections = AddScript<cSectionsManager>(managerObject);
         m_Sections->m_PoolManager = AddScript<cPoolManager>(managerObject);
         ::GameObject& tweakables = Native("Tweakables", false);

@@ -1,8 +1,9 @@
-// What the run relies on of the world's least forms: the main section passes to the first live
-// follower, the path runs straight through the main section, a world-origin shift moves the
-// listed sections, and the camera's calls are written down.
+// What the run relies on of the world's classes: the main section passes to the first live
+// follower, the path runs through the main section along its local -z, a world-origin shift moves
+// the listed sections, and the camera's calls are written down.
 #include "Game/UI/tests/UITestSupport.h"
 
+#include "Game/Run/CharacterController.h"
 #include "Game/World/CameraFollow.h"
 #include "Game/World/CameraManager.h"
 #include "Game/World/SectionsManager.h"
@@ -31,12 +32,12 @@ TEST_F(WorldLeastFormsTest, TheMainSectionPassesToTheFirstLiveFollower)
     EXPECT_EQ(manager->m_ChangeMainSectionCalls, 3);
 }
 
-TEST_F(WorldLeastFormsTest, ThePathRunsStraightThroughTheMainSectionAndAShiftMovesTheSections)
+TEST_F(WorldLeastFormsTest, ThePathRunsThroughTheMainSectionAndAShiftMovesTheSections)
 {
     cSectionsManager* manager = Add<cSectionsManager>(Made("Sections"));
     OrvexEngine::Vector3 position{1.0f, 2.0f, 3.0f};
     OrvexEngine::Vector3 rotation{0.0f, 45.0f, 0.0f};
-    manager->GetMovementSpline(0.5f, 0, position, rotation);
+    manager->GetMovementSpline(0.5f, LANE_LEFT, position, rotation);
     EXPECT_EQ(position.z, 3.0f) << "without a main section both stay";
     EXPECT_EQ(rotation.y, 45.0f);
 
@@ -45,10 +46,11 @@ TEST_F(WorldLeastFormsTest, ThePathRunsStraightThroughTheMainSectionAndAShiftMov
     transform->set_position({10.0f, 0.0f, 100.0f});
     transform->set_eulerAngles({0.0f, 90.0f, 0.0f}); // forward is +x
     manager->m_MainSection = section;
-    manager->GetMovementSpline(0.25f, 2, position, rotation);
-    EXPECT_NEAR(position.x, 10.0f + 0.25f * cSectionsManager::kLeastSectionLength, 1e-4f);
+    manager->GetMovementSpline(0.25f, LANE_RIGHT, position, rotation);
+    // A quarter of the way along -x from the section's +x end, facing -x.
+    EXPECT_NEAR(position.x, 10.0f + 0.25f * cSectionsManager::kSectionLength, 1e-4f);
     EXPECT_NEAR(position.z, 100.0f, 1e-4f);
-    EXPECT_NEAR(rotation.y, 90.0f, 1e-3f);
+    EXPECT_NEAR(rotation.y, 270.0f, 1e-3f);
 
     manager->m_SectionOnScene = ArrayOf(std::vector<cSection*>{section, nullptr}, Managed::ClassOf<cSection>());
     manager->ResetWorldPosition({10.0f, 0.0f, 99.0f});
