@@ -87,7 +87,7 @@ T& SectionArrayAt(Managed::Array<T>* array, int32_t index)
     return (*array)[index];
 }
 
-[[maybe_unused]] void SectionRemoveAll(Managed::List<int32_t>* list, std::initializer_list<int32_t> numbers)
+void SectionRemoveAll(Managed::List<int32_t>* list, std::initializer_list<int32_t> numbers)
 {
     int32_t kept = 0;
     for (int32_t i = 0; i < list->m_Size; ++i)
@@ -103,7 +103,7 @@ T& SectionArrayAt(Managed::Array<T>* array, int32_t index)
     ++list->m_Version;
 }
 
-[[maybe_unused]] bool SectionIsOneOf(int32_t n, std::initializer_list<int32_t> numbers)
+bool SectionIsOneOf(int32_t n, std::initializer_list<int32_t> numbers)
 {
     for (int32_t number : numbers)
         if (n == number)
@@ -142,7 +142,7 @@ OrvexEngine::Vector3 SectionPickupPosition(cSetItem* item)
 
 // Parents a pool object to the anchor, turned to it (plus half a turn unless `faceAnchor`), at the
 // local position.
-[[maybe_unused]] void SectionPlaceOnAnchor(OrvexEngine::GameObject* object, OrvexEngine::Transform* anchor, bool faceAnchor,
+void SectionPlaceOnAnchor(OrvexEngine::GameObject* object, OrvexEngine::Transform* anchor, bool faceAnchor,
                           OrvexEngine::Vector3 localPosition)
 {
     Ref<OrvexEngine::Transform> transform = object->get_transform();
@@ -261,6 +261,30 @@ void cSection::SetSectionBlockedLanes()
 
 void cSection::SetNextAllowedSections()
 {
+    Managed::List<int32_t>* all = SectionNeed(m_SectionManager->m_SectionsAllowedList);
+    m_NextSectionsAllowed = SectionNewList<int32_t>();
+    for (int32_t i = 0; i < all->m_Size; ++i)
+        SectionListAdd(m_NextSectionsAllowed, SectionListAt(all, i));
+    const int32_t own = m_SectionNumberFromName;
+    for (int32_t i = 0; i < m_NextSectionsAllowed->m_Size; ++i)
+    {
+        if (SectionListAt(m_NextSectionsAllowed, i) != own)
+            continue;
+        for (int32_t j = i + 1; j < m_NextSectionsAllowed->m_Size; ++j)
+            SectionListAt(m_NextSectionsAllowed, j - 1) = SectionListAt(m_NextSectionsAllowed, j);
+        --m_NextSectionsAllowed->m_Size;
+        ++m_NextSectionsAllowed->m_Version;
+        break;
+    }
+    if (m_Type != TYPE_STRAIGHT || own > 15)
+        return;
+    // A section blocked on the left is never followed by one blocked on the right, and back.
+    if (SectionIsOneOf(own, {2, 10, 14}))
+        SectionRemoveAll(m_NextSectionsAllowed, {4, 12, 15});
+    else if (SectionIsOneOf(own, {4, 12, 15}))
+        SectionRemoveAll(m_NextSectionsAllowed, {2, 10, 14});
+    if (m_EnvironmentType == eEnvironment::JUNGLE && own == 11 && m_SectionsPlacedBefore <= 4)
+        SectionRemoveAll(m_NextSectionsAllowed, {2, 4});
 }
 
 void cSection::GetRandomAllowedSection(int32_t& randomSection)
@@ -294,6 +318,42 @@ void cSection::GetRandomAllowedSection(int32_t& randomSection)
 
 void cSection::Update()
 {
+    if (!m_SectionManager)
+        return;
+    if (m_LoadingProgress != ALL_COMPLETE)
+        ProcessSectionCreation();
+    if (!m_bBorderSection || m_LoadingProgress < IN_GAME_LIGHTMAP || !m_SectionManager->CanSectionBePlaced() ||
+        m_bLockSectionPlacement)
+        return;
+    cSectionsManager& manager = *m_SectionManager;
+    if (m_NextSectionNumber == -1)
+    {
+        Ref<cTutorialManager> tutorial = SectionGame().m_TutorialManager;
+        if (tutorial && tutorial->WasLastSectionPlaced())
+            m_TransitionFromBaseStage = FROM_BASE_COMPLETE;
+        manager.GetRandomSection(this, m_NextSectionNumber, m_NextSectionType, m_bNextSectionTransition);
+        return;
+    }
+    m_SectionToPlace = manager.GetSectionFromPool(m_NextSectionEnvironmentType, m_NextSectionType, m_NextSectionNumber,
+                                                  m_bNextSectionTransition);
+    if (!m_SectionToPlace)
+        return;
+    bool noObstacles = m_NoObstaclesUntilNextTurn;
+    if (m_NextSectionNumber == 17 && manager.m_bTransitionToBaseAllowed && m_TransitionToBaseStage == TO_BASE_NONE &&
+        m_EnvironmentType != eEnvironment::BASE)
+        noObstacles = true;
+    if (m_EnvironmentType == eEnvironment::TOWN)
+        noObstacles = noObstacles || m_SectionNumberFromName == 2 || m_SectionNumberFromName == 4 ||
+                      m_bFallingObstacleOnThisSection;
+    else
+        noObstacles = noObstacles || m_bFallingObstacleOnThisSection;
+    const bool noSet = m_Type != TYPE_STRAIGHT && m_TransitionFromBaseStage == FROM_BASE_NONE &&
+                       m_NextSectionEnvironmentType == eEnvironment::BASE && m_PlacedOnEnvironment >= 5;
+    cSection* next = m_SectionToPlace.Get();
+    manager.CreateSectionInstance(next->get_gameObject().Get(), this, noObstacles, noSet);
+    SetNextSectionLink(next);
+    m_SectionToPlace = nullptr;
+    m_NextSectionNumber = -1;
 }
 
 void cSection::SetNextSectionLink(cSection* nextSection)
@@ -317,23 +377,371 @@ void cSection::SetNextSectionLink(cSection* nextSection)
 
 void cSection::ProcessSectionCreation()
 {
+    cGameManager& game = SectionGame();
+    const bool loadingScreen = cGameInit::GetInstance() != nullptr;
+    switch (m_LoadingProgress)
+    {
+    case START:
+    {
+        if (m_SectionManager->m_bInitialLoading)
+            return;
+        m_ObjectCreationIterator = 0;
+        m_LoadingProgress = PRE_GAME_MESH;
+        const bool tutorialAtStart = game.m_bShowTutorialOnGameStart;
+        m_bLoadMeshInstantly = m_EnvironmentType == eEnvironment::BASE ||
+                               (!tutorialAtStart && m_EnvironmentType == cTweakables::m_StartInEnvironment) ||
+                               (tutorialAtStart && m_EnvironmentType == eEnvironment::JUNGLE);
+        return;
+    }
+    case PRE_GAME_MESH:
+    {
+        Ref<OrvexEngine::Transform> meshes = m_SectionMeshes ? m_SectionMeshes->get_transform() : nullptr;
+        const int32_t count = meshes ? meshes->get_childCount() : 0;
+        if (m_ObjectCreationIterator < count)
+        {
+            Ref<OrvexEngine::Transform> child = meshes->GetChild(m_ObjectCreationIterator);
+            m_InstanceOfObjectCreated = child->get_gameObject();
+            if (Ref<OrvexEngine::Renderer> renderer = child->GetComponent<OrvexEngine::Renderer>())
+            {
+                SectionListAdd(m_SectionRenderers, renderer.Get());
+                renderer->set_castShadows(false);
+                renderer->set_receiveShadows(false);
+            }
+            const std::string childName = Managed::StringToUTF8(child->get_name());
+            for (int32_t i = 0; i < m_AsyncMeshesList->m_Size; ++i)
+            {
+                Ref<cNewMeshLoader> loader = SectionListAt(m_AsyncMeshesList, i);
+                if (loader.Get() == nullptr || Managed::StringToUTF8(loader->m_ObjectName) != childName)
+                    continue;
+                loader->m_UniqueID = m_AsyncMeshesUniqueID++;
+                loader->m_MeshFilterReference = child->GetComponent<OrvexEngine::MeshFilter>();
+                if (m_bLoadMeshInstantly)
+                    m_SectionManager->m_MeshesManager->RequestAsset(loader.Get(), true);
+                break;
+            }
+            if (loadingScreen)
+                cGameInit::UpdateLoadingProgress(kSectionStageLoadingProgress / static_cast<float>(count));
+            ++m_ObjectCreationIterator;
+            return;
+        }
+        m_bLoadMeshInstantly = false;
+        m_LoadingProgress = PRE_GAME_LIGHTS;
+        m_ObjectCreationIterator = 0;
+        return;
+    }
+    case PRE_GAME_LIGHTS:
+    {
+        if (game.m_bLowQuality)
+        {
+            m_LoadingProgress = PRE_GAME_EFFECTS;
+            m_ObjectCreationIterator = 0;
+            return;
+        }
+        Ref<OrvexEngine::Transform> lights = m_SectionLights ? m_SectionLights->get_transform() : nullptr;
+        const int32_t count = lights ? lights->get_childCount() : 0;
+        if (m_ObjectCreationIterator < count)
+        {
+            Ref<OrvexEngine::Transform> child = lights->GetChild(m_ObjectCreationIterator);
+            Ref<OrvexEngine::GameObject> light = child->get_gameObject();
+            if (child->GetComponent<OrvexEngine::Light>())
+            {
+                // The engine has no projectors, so no light here is a projected one.
+                light->AddComponent<cLightSwitch>();
+                SectionListAdd(m_LightsList, light.Get());
+            }
+            ++m_ObjectCreationIterator;
+            return;
+        }
+        if (loadingScreen)
+            cGameInit::UpdateLoadingProgress(kSectionStageLoadingProgress);
+        m_LoadingProgress = PRE_GAME_EFFECTS;
+        m_ObjectCreationIterator = 0;
+        return;
+    }
+    case PRE_GAME_EFFECTS:
+    {
+        if (m_bEffectsPlaced || !m_SectionEffects)
+        {
+            if (loadingScreen)
+                cGameInit::UpdateLoadingProgress(kSectionStageLoadingProgress);
+            m_LoadingProgress = PRE_GAME_COMPLETE;
+            m_ObjectCreationIterator = 0;
+            get_gameObject()->SetActive(m_bSectionPlaced);
+            for (int32_t i = 0; i < m_EffectsList->m_Size; ++i)
+                if (Ref<OrvexEngine::GameObject> effect = SectionListAt(m_EffectsList, i))
+                    effect->SetActive(false);
+            return;
+        }
+        const int32_t count = SectionNeed(m_SectionDescriptionEffects)->m_Size;
+        Ref<OrvexEngine::Transform> effectsNode = m_SectionEffects->get_transform();
+        if (m_ObjectCreationIterator < count)
+        {
+            cSectionDescription* entry = SectionNeed(SectionListAt(m_SectionDescriptionEffects, m_ObjectCreationIterator));
+            const bool expensive = Managed::StringToUTF8(entry->tag) == kSectionExpensiveEffectTag;
+            if (!(game.m_bLowQuality && expensive))
+            {
+                std::string name = Managed::StringToUTF8(entry->name);
+                const size_t hash = name.find('#');
+                if (hash != std::string::npos && hash >= 1)
+                    name.resize(hash);
+                m_ObjectToCreate = OrvexEngine::Resources::Load(Managed::StringNew(("Effects/" + name).c_str()));
+                if (m_ObjectToCreate)
+                {
+                    Ref<OrvexEngine::GameObject> made = static_cast<OrvexEngine::GameObject*>(OrvexEngine::Binding::CastToClass(
+                        OrvexEngine::Object::Instantiate(m_ObjectToCreate, OrvexEngine::Vector3{0.0f, 0.0f, 0.0f},
+                                                         OrvexEngine::Quaternion::get_identity())
+                            .Get(),
+                        Managed::ClassOf<OrvexEngine::GameObject>()));
+                    m_InstanceOfObjectCreated = made;
+                    if (made)
+                    {
+                        Ref<OrvexEngine::Transform> transform = made->get_transform();
+                        transform->set_parent(effectsNode);
+                        transform->set_localEulerAngles(entry->localRotation);
+                        transform->set_localPosition(entry->localPosition);
+                    }
+                }
+            }
+            if (loadingScreen)
+                cGameInit::UpdateLoadingProgress(kSectionStageLoadingProgress / static_cast<float>(count));
+            ++m_ObjectCreationIterator;
+            return;
+        }
+        Managed::Array<cSectionEffect*>* found = m_SectionEffects->GetComponentsInChildren<cSectionEffect>(false);
+        for (int32_t i = 0; found != nullptr && i < found->m_Length; ++i)
+        {
+            Ref<cSectionEffect> effect = (*found)[i];
+            if (!effect)
+                continue;
+            Ref<OrvexEngine::GameObject> object = effect->get_gameObject();
+            if (effect->m_EffectType != TYPE_MANUAL)
+                AddEffect(object.Get());
+            object->SetActive(false);
+        }
+        m_bEffectsPlaced = true;
+        return;
+    }
+    case PRE_GAME_COMPLETE:
+        if (m_bSectionPlaced)
+            m_LoadingProgress = IN_GAME_START;
+        return;
+    case IN_GAME_START:
+        m_LoadingProgress = IN_GAME_LIGHTMAP;
+        for (int32_t i = 0; i < m_AsyncMeshesList->m_Size; ++i)
+            m_SectionManager->m_MeshesManager->RequestAsset(SectionListAt(m_AsyncMeshesList, i), false);
+        return;
+    case IN_GAME_LIGHTMAP:
+    {
+        const int32_t slot = Ref<cLightmapManager>(game.GetLightmapManager())
+                                 ->RequestLightmapSlot(m_EnvironmentType, m_SectionNumberFromName != 0);
+        for (int32_t i = 0; i < m_SectionRenderers->m_Size; ++i)
+            if (Ref<OrvexEngine::Renderer> renderer = SectionListAt(m_SectionRenderers, i))
+                renderer->set_lightmapIndex(slot);
+        m_LoadingProgress = IN_GAME_OBSTACLES;
+        m_ObjectCreationIterator = 0;
+        return;
+    }
+    case IN_GAME_OBSTACLES:
+        ProcessObstacles();
+        return;
+    case IN_GAME_GEMS:
+        ProcessGems();
+        return;
+    case ALL_COMPLETE:
+        return;
+    }
 }
 
 void cSection::ProcessObstacles()
 {
+    cGameManager& game = SectionGame();
+    cSectionsManager& manager = *m_SectionManager;
+    if (m_ObjectCreationIterator == 0)
+    {
+        Ref<cTutorialManager> tutorial = game.m_TutorialManager;
+        Managed::Array<cForceSectionPlacement*>* forced = manager.m_ForceSections;
+        if (tutorial && tutorial->m_bTutorialEnabled && tutorial->m_bTutorialSectionPlacement)
+        {
+            cSetItemList* items = SectionNewList<cSetItem*>();
+            tutorial->GetSetItems(&items, m_PlacedOnEnvironment + 1);
+            m_SetItemsToCreate = (items != nullptr && items->m_Size > 0) ? items : nullptr;
+            m_bNoCollectionSet = false;
+            m_NoObstaclesUntilNextTurn = false;
+            m_bNoObstacles = false;
+        }
+        else if (manager.m_bForceSectionsPlacement && m_Type == TYPE_STRAIGHT && forced != nullptr &&
+                 m_SectionAfterTurn >= 0 && m_SectionAfterTurn < forced->m_Length)
+        {
+            m_CurrentSectionSet = SectionNeed((*forced)[m_SectionAfterTurn])->m_ForceSetName;
+            m_SetItemsToCreate = Ref<cSectionSetManager>(manager.GetSectionSetManager())->GetSetWithID(m_CurrentSectionSet);
+        }
+        else if (m_bTransitionToBase)
+            m_SetItemsToCreate = Ref<cSectionSetManager>(manager.GetSectionSetManager())->GetTransitionSection();
+        else
+        {
+            m_CurrentSectionSet = Managed::StringNew("");
+            m_SetItemsToCreate = Ref<cSectionSetManager>(manager.GetSectionSetManager())
+                                     ->GetRandomSetForSection(m_SectionNumberFromName, m_SectionAfterTurn,
+                                                              &m_CurrentSectionSet);
+        }
+        const std::string chosen = Managed::StringToUTF8(m_CurrentSectionSet);
+        if (chosen.size() >= 3)
+            m_CurrentSectionSetNumber = Managed::StringNew(chosen.substr(chosen.size() - 2).c_str());
+    }
+
+    if (!m_SectionSets || m_SetItemsToCreate == nullptr)
+    {
+        m_ObjectCreationIterator = -1;
+        m_LoadingProgress = ALL_COMPLETE;
+        if (m_UniqueID < 3)
+            ActivateSectionEffects();
+        if (!game.m_bLowQuality)
+            EnableLights();
+        return;
+    }
+    const int32_t count = m_SetItemsToCreate->m_Size;
+    if (count == 0)
+        m_ObjectCreationIterator = -1;
+    // The first two sections of a run stay empty.
+    if (m_ObjectCreationIterator >= 0 && m_ObjectCreationIterator < count && m_SectionsPlacedBefore >= 2 &&
+        !m_bNoCollectionSet)
+    {
+        cSetItem* item = SectionNeed(SectionListAt(m_SetItemsToCreate, m_ObjectCreationIterator));
+        const eSetObjectType type = item->GetSetObjectType();
+        if (type == OBJECT_GEM)
+            SectionListAdd(m_Gems, item->GetPrefabPos());
+        else
+        {
+            m_InstanceOfObjectCreated = GetSetObjectToPlace(type);
+            if (m_InstanceOfObjectCreated)
+            {
+                OrvexEngine::GameObject* object = m_InstanceOfObjectCreated.Get();
+                object->SetActive(true);
+                SectionListAdd(m_ObjectsPooled, object);
+                const bool slide = type == OBJECT_SLIDE;
+                if (slide)
+                    m_bFallingObstacleOnThisSection = true;
+                SectionPlaceOnAnchor(object, m_SectionSets->get_transform().Get(), slide, item->GetPrefabPos());
+            }
+            else if (type == OBJECT_GADGET && !m_bNoObstacles && !m_bNoCollectionSet && !m_NoObstaclesUntilNextTurn &&
+                     !game.m_bStartInAirDrop &&
+                     !(game.m_BoostsManager != nullptr && game.m_BoostsManager->IsBoostActive(BOOST_JETPACK)))
+            {
+                if (!TryPlacingGadget(item) && !TryPlacingDailyChallengeLetter(item))
+                    TryPlacingMysteryBox(item);
+            }
+        }
+        ++m_ObjectCreationIterator;
+        return;
+    }
+    FinishObstacles();
 }
 
 void cSection::FinishObstacles()
 {
+    Managed::Array<cSectionEffect*>* found = m_SectionSets->GetComponentsInChildren<cSectionEffect>(true);
+    for (int32_t i = 0; found != nullptr && i < found->m_Length; ++i)
+    {
+        Ref<cSectionEffect> effect = (*found)[i];
+        if (!effect)
+            continue;
+        Ref<OrvexEngine::GameObject> object = effect->get_gameObject();
+        if (effect->m_EffectType != TYPE_MANUAL)
+            AddObstacleEffect(object.Get());
+        object->SetActive(false);
+    }
+    m_bEffectsActivated = false;
+    m_ObjectCreationIterator = 0;
+    m_SetItemsToCreate = nullptr;
+    m_LoadingProgress = IN_GAME_GEMS;
 }
 
 void cSection::ProcessGems()
 {
+    if (!m_bPlaceCollectionSets)
+        return;
+    const int32_t count = m_Gems->m_Size;
+    if (m_ObjectCreationIterator >= count)
+    {
+        m_LoadingProgress = ALL_COMPLETE;
+        return;
+    }
+    // The list is used from its end.
+    const OrvexEngine::Vector3 position = SectionListAt(m_Gems, count - 1 - m_ObjectCreationIterator);
+    Ref<OrvexEngine::GameObject> gem = GetSetObjectToPlace(OBJECT_GEM);
+    if (gem)
+    {
+        gem->SetActive(true);
+        if (!SectionLowQuality())
+            if (Ref<OrvexEngine::Animation> animation = gem->GetComponent<OrvexEngine::Animation>())
+                animation->Play();
+        SectionListAdd(m_ObjectsPooled, gem.Get());
+        SectionPlaceOnAnchor(gem.Get(), m_SectionSets->get_transform().Get(), false, position);
+    }
+    ++m_ObjectCreationIterator;
 }
 
-OrvexEngine::GameObject* cSection::GetSetObjectToPlace(eSetObjectType)
+OrvexEngine::GameObject* cSection::GetSetObjectToPlace(eSetObjectType type)
 {
-    return nullptr;
+    m_PooledObject = nullptr;
+    cGameManager& game = SectionGame();
+    cPoolManager& pools = *m_SectionManager->m_PoolManager;
+    const eEnvironment environment = m_EnvironmentType;
+    switch (type)
+    {
+    case OBJECT_GEM:
+    {
+        const int32_t difficulty = game.m_DifficultyLevel;
+        const int32_t placed = m_SectionManager->m_GemsPlaced;
+        eGemType colour = eGemType::WHITE;
+        if (difficulty < cTweakables::m_DifficultyLevelForBlueGems)
+            colour = difficulty >= cTweakables::m_DifficultyLevelForRedGems && placed % 3 == 0 ? eGemType::RED
+                                                                                              : eGemType::WHITE;
+        else if (placed % 4 == 0)
+            colour = eGemType::BLUE;
+        else if (placed % 4 == 1)
+            colour = eGemType::RED;
+        m_PooledObject = pools.GetGem(colour);
+        m_SectionManager->m_GemsPlaced += 1;
+        break;
+    }
+    case OBJECT_SLIDE:
+        if ((game.m_fDistancePerRun > static_cast<float>(cTweakables::m_NoFallingTreesUntil) || SectionTutorialPlacing()) &&
+            !m_bNoObstacles)
+            m_PooledObject = pools.GetSlideObstacle(environment);
+        break;
+    case OBJECT_JUMP_1:
+        if (!m_bNoObstacles)
+            m_PooledObject = pools.GetSingleLaneJump(environment);
+        break;
+    case OBJECT_JUMP_2:
+        if (!m_bNoObstacles)
+            m_PooledObject = pools.GetDoubleLaneJump(environment);
+        break;
+    case OBJECT_JUMP_3:
+        if (!m_bNoObstacles)
+            m_PooledObject = pools.GetTripleLaneJump(environment);
+        break;
+    case OBJECT_JUMP_AND_SLIDE:
+        if (!m_bNoObstacles)
+            m_PooledObject = pools.GetJumpAndSlide(environment);
+        break;
+    case OBJECT_SLIDE_SIGN:
+        if (!m_bNoObstacles)
+            m_PooledObject = pools.GetSlideSign(environment);
+        break;
+    case OBJECT_DESTRUCTIBLE_CRATE:
+        if (!m_bNoObstacles)
+            m_PooledObject = pools.GetDestructibleCrate(environment);
+        break;
+    case OBJECT_LANE_BLOCKER:
+        if (!m_bNoObstacles)
+            m_PooledObject = pools.GetLaneBlocker(environment);
+        break;
+    default:
+        break;
+    }
+    return m_PooledObject.Get();
 }
 
 bool cSection::TryPlacingGadget(cSetItem* setItem)
@@ -479,8 +887,9 @@ void cSection::ResetSection()
     m_PlacementOffset = transform->get_forward();
     m_ObjectCreationIterator = 0;
     m_DistanceFromRunner.reset();
-    if (m_SetItemsToCreate != nullptr)
-        Managed::ListClear(m_SetItemsToCreate);
+    // Dropped, not emptied: a drawn set's list is the set list's own table entry, which a section
+    // reset while still filling itself (a junction's branch not taken) would otherwise wipe for the
+    // rest of the game.
     m_SetItemsToCreate = nullptr;
 
     for (int32_t j = 0; j < 3; ++j)
