@@ -47,10 +47,11 @@
 #include <string>
 #include <vector>
 
-namespace
-{
 namespace fs = std::filesystem;
 using OrvexEngine::Ref;
+
+namespace
+{
 
 std::string SectionsTestText(const Managed::StringObject* text)
 {
@@ -109,6 +110,9 @@ protected:
         cGameInit::m_Instance = nullptr;
         TearDownRunnerWorld();
     }
+
+    // The tag the low-quality mode leaves out.
+    void WorldManagersMade() override { m_Tags->RegisterTag(20001, "EFFECT_EXPENSIVE"); }
 
     // The track's helpers beside the sections manager: the set list, the pools (one growing
     // pooler per gem colour and per obstacle kind and environment), the letters, the briefcase,
@@ -588,6 +592,48 @@ TEST_F(SectionsTest, PreparingTakesOneItemPerFrame)
     for (::GameObject* mesh : renderers)
         EXPECT_EQ(mesh->QueryComponent<::Renderer>()->GetLightmapIndexRaw(0), 2) << "the town's slot";
     EXPECT_EQ(m_Sections->m_MeshesManager->m_RequestAssetCalls, 1);
+}
+
+TEST_F(SectionsTest, LowQualityLeavesTheLightsOffAndTheExpensiveEffectsOut)
+{
+    for (bool lowQuality : {true, false})
+    {
+        SCOPED_TRACE(lowQuality);
+        m_Game->m_bLowQuality = lowQuality;
+        cSection* section = MakeSection(5);
+        ::GameObject& object = m_Ui->NativeOf(section).GetGameObject();
+        ::GameObject& lights = m_Ui->Native("Lights", &object);
+        ::GameObject* lamp = CreateGameObject("Lamp", 1, 0, "Transform", "Light", nullptr);
+        m_Made.push_back(lamp->GetInstanceID());
+        lamp->GetTransform().SetParent(&lights.GetTransform());
+        UiEventTest::UiWorld::Wrap(*lamp)->SetActive(false);
+        section->m_SectionLights = UiEventTest::UiWorld::Wrap(lights);
+        section->m_SectionSets = nullptr; // no set: complete once the lightmap is set
+        ASSERT_TRUE(FramesUntil(section, cSection::PRE_GAME_COMPLETE));
+        EXPECT_EQ(section->m_LightsList->m_Size, lowQuality ? 0 : 1);
+        section->get_gameObject()->SetActive(true);
+        Place(section, 0);
+        ASSERT_TRUE(FramesUntil(section, cSection::ALL_COMPLETE));
+        EXPECT_EQ(section->m_ObjectCreationIterator, -1);
+        EXPECT_EQ(UiEventTest::UiWorld::Wrap(*lamp)->get_activeSelf(), !lowQuality) << "switched on among the first";
+
+        OrvexEngine::GameObject* cheap = UiEventTest::UiWorld::Wrap(m_Ui->Native("Dust", nullptr, false));
+        OrvexEngine::GameObject* expensive = UiEventTest::UiWorld::Wrap(m_Ui->Native("Smoke", nullptr, false));
+        expensive->set_tag(Managed::StringNew("EFFECT_EXPENSIVE"));
+        section->AddEffect(cheap);
+        section->AddObstacleEffect(expensive);
+        section->ActivateSectionEffects();
+        EXPECT_FALSE(cheap->get_activeSelf()) << "never on the run's first section";
+        section->m_SectionsPlacedBefore = 3;
+        section->ActivateSectionEffects();
+        EXPECT_TRUE(cheap->get_activeSelf());
+        EXPECT_EQ(expensive->get_activeSelf(), !lowQuality);
+        EXPECT_EQ(section->m_EffectsListObstacles->m_Size, 0);
+        EXPECT_TRUE(section->m_bEffectsActivated);
+        cheap->SetActive(false);
+        section->ActivateSectionEffects();
+        EXPECT_FALSE(cheap->get_activeSelf()) << "once per placement";
+    }
 }
 
 TEST_F(SectionsTest, LanesAndTurnsFollowTheSectionNumber)
