@@ -261,6 +261,10 @@ void cSection::SetSectionBlockedLanes()
 
 void cSection::SetNextAllowedSections()
 {
+    // A section outside the track (no sections manager) keeps its defaults, as its Update does
+    // nothing either.
+    if (!m_SectionManager)
+        return;
     Managed::List<int32_t>* all = SectionNeed(m_SectionManager->m_SectionsAllowedList);
     m_NextSectionsAllowed = SectionNewList<int32_t>();
     for (int32_t i = 0; i < all->m_Size; ++i)

@@ -192,6 +192,7 @@ struct cSection : OrvexEngine::MonoBehaviour
     void ResetSection();
     void UpdatePosition();
     void SetSectionBlockedLanes();
+    // From the sections manager's list; without a manager the defaults stay.
     void SetNextAllowedSections();
 
     // The first live entry of m_NextSectionLink, or null.

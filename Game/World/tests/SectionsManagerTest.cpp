@@ -3,6 +3,8 @@
 // removal and a restart with a section still queued for removal.
 #include "Game/World/tests/SectionsTrackTestSupport.h"
 
+#include "Platform/ManagedRuntime/ManagedObject.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -365,6 +367,29 @@ TEST_F(SectionsTrackTest, WithoutAMainSectionThePathLeavesPositionAndHeading)
     m_Sections->GetMovementSpline(0.5f, LANE_MIDDLE, position, rotation);
     EXPECT_EQ(position.z, 3.0f);
     EXPECT_EQ(rotation.y, 45.0f);
+}
+
+// ---- Meshes ----
+
+TEST_F(SectionsTrackTest, MeshesOfTheComingEnvironmentLoadExceptTheBridgeSetsNotUsed)
+{
+    auto loaders = [](cSection* section, int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            auto* loader = static_cast<cNewMeshLoader*>(Managed::ObjectNewConstructed(Managed::ClassOf<cNewMeshLoader>()));
+            Managed::ListAdd(section->m_AsyncMeshesList, &loader);
+        }
+    };
+    loaders(Copy(eEnvironment::TOWN, 17), 2);
+    loaders(Copy(eEnvironment::TOWN, 1, TYPE_STRAIGHT, true, eBaseBridgeType::A), 1);
+    loaders(Copy(eEnvironment::TOWN, 1, TYPE_STRAIGHT, true, eBaseBridgeType::C), 4);
+    loaders(Copy(eEnvironment::SNOW, 17), 8);
+    m_Sections->m_BaseBridgeType = eBaseBridgeType::A;
+    m_Sections->ReloadMeshes(eEnvironment::JUNGLE, eEnvironment::TOWN, false);
+    EXPECT_EQ(m_Sections->m_MeshesManager->m_RequestAssetCalls, 3) << "the plain section's and set A's";
+    EXPECT_EQ(m_Sections->m_MeshesLoaded, eEnvironment::TOWN);
+    m_Sections->ReloadMeshes(eEnvironment::TOWN, eEnvironment::TOWN, false);
+    EXPECT_EQ(m_Sections->m_MeshesManager->m_RequestAssetCalls, 3) << "the same environment: nothing";
 }
 
 // ---- Restart ----

@@ -34,8 +34,12 @@
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/Random.h"
+#include "Runtime/PlayerAndLoading/ResourceManager.h"
+#include "Runtime/PlayerAndLoading/tests/ManagerStreamTestSupport.h"
+#include "ScriptApi/ResourcesInternalCalls.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RendererInternalCalls.h"
 #include "ScriptApi/RenderingClasses.h"
@@ -642,6 +646,80 @@ TEST_F(SectionsTest, LowQualityLeavesTheLightsOffAndTheExpensiveEffectsOut)
         section->ActivateSectionEffects();
         EXPECT_FALSE(cheap->get_activeSelf()) << "once per placement";
     }
+}
+
+TEST_F(SectionsTest, ASectionOffTheTrackKeepsItsDefaultsAndDoesNothing)
+{
+    cSection* loose = MakeSection(2);
+    loose->m_SectionManager = nullptr;
+    RecordingScripts::LogCapture::Clear();
+    Frame(3);
+    EXPECT_TRUE(RecordingScripts::LogCapture::Messages(kLogTypeException).empty());
+    EXPECT_EQ(SectionsTestItems(loose->m_NextSectionsAllowed),
+              (std::vector<int32_t>{1, 2, 4, 5, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(loose->m_LaneBlocked, eLaneBlocked::LEFT_AND_MIDDLE) << "its lanes still follow its number";
+    EXPECT_EQ(loose->m_LoadingProgress, cSection::START);
+}
+
+TEST_F(SectionsTest, EffectDescriptionsBecomeEffectsFromTheResources)
+{
+    // "Effects/Dust" and "Effects/Smoke" in the resources, each a prefab with its effect marker.
+    constexpr int kResourceManagerIndex = 12;
+    ::GameObject* dust = CreateGameObject("Dust", 1, 0, "Transform", nullptr);
+    ::GameObject* smoke = CreateGameObject("Smoke", 1, 0, "Transform", nullptr);
+    for (::GameObject* prefab : {dust, smoke})
+    {
+        m_Made.push_back(prefab->GetInstanceID());
+        Add<cSectionEffect>(*prefab);
+    }
+    StoredBytes bytes(false);
+    bytes.U32(2);
+    bytes.Text("effects/dust").Reference(dust->GetInstanceID(), 0);
+    bytes.Text("effects/smoke").Reference(smoke->GetInstanceID(), 0);
+    bytes.U32(0);
+    auto* resources =
+        static_cast<ResourceManager*>(ProduceObject(ResourceManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ReadStoredBytes(*resources, bytes.Get(), false);
+    ::Object* previous = ManagerPtrByIndex(kResourceManagerIndex);
+    SetManagerPtrByIndex(kResourceManagerIndex, resources);
+    RegisterResourcesInternalCalls();
+
+    auto describe = [](cSection* section, const char* name, const char* tag, OrvexEngine::Vector3 position,
+                       OrvexEngine::Vector3 rotation) {
+        auto* entry =
+            static_cast<cSectionDescription*>(Managed::ObjectNewConstructed(Managed::ClassOf<cSectionDescription>()));
+        entry->name = Managed::StringNew(name);
+        entry->tag = Managed::StringNew(tag);
+        entry->localPosition = position;
+        entry->localRotation = rotation;
+        Managed::ListAdd(section->m_SectionDescriptionEffects, &entry);
+    };
+    for (bool lowQuality : {true, false})
+    {
+        SCOPED_TRACE(lowQuality);
+        m_Game->m_bLowQuality = lowQuality;
+        cSection* section = MakeSection(9);
+        ::GameObject& effects = m_Ui->Native("Effects", &m_Ui->NativeOf(section).GetGameObject());
+        section->m_SectionEffects = UiEventTest::UiWorld::Wrap(effects);
+        describe(section, "Dust#2", "Untagged", {1.0f, 2.0f, 3.0f}, {0.0f, 90.0f, 0.0f});
+        describe(section, "Smoke", "EFFECT_EXPENSIVE", {0.0f, 0.0f, -4.0f}, {0.0f, 0.0f, 0.0f});
+        describe(section, "Fog", "Untagged", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}); // not in the resources
+        describe(section, "#Dust", "Untagged", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}); // "#" first: not cut
+        ASSERT_TRUE(FramesUntil(section, cSection::PRE_GAME_EFFECTS));
+        Frame(4); // one description per frame
+        Ref<OrvexEngine::Transform> node = section->m_SectionEffects->get_transform();
+        ASSERT_EQ(node->get_childCount(), lowQuality ? 1 : 2);
+        Ref<OrvexEngine::Transform> made = node->GetChild(0);
+        EXPECT_NEAR(made->get_localPosition().z, 3.0f, 1e-4f);
+        EXPECT_NEAR(made->get_localEulerAngles().y, 90.0f, 1e-3f);
+        EXPECT_FALSE(section->m_bEffectsPlaced);
+        Frame(); // the made effects are collected and switched off
+        EXPECT_TRUE(section->m_bEffectsPlaced);
+        EXPECT_EQ(section->m_EffectsList->m_Size, lowQuality ? 1 : 2);
+        EXPECT_FALSE(made->get_gameObject()->get_activeSelf());
+    }
+    SetManagerPtrByIndex(kResourceManagerIndex, previous);
+    DestroySingleObject(resources);
 }
 
 TEST_F(SectionsTest, LanesAndTurnsFollowTheSectionNumber)
