@@ -745,7 +745,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     std::map<std::string, Mesh*> meshes;
     for (Object* object : OfClass(*shared, Mesh::kClassID))
         meshes[object->GetName()] = static_cast<Mesh*>(object);
-    ASSERT_EQ(meshes.size(), 5u);
+    // Five of the scenes and each track section's floor, which its mesh loader names.
+    ASSERT_EQ(meshes.size(), 5u + 88u);
 
     // The skinned bar: 8 rings of 4, two bones, the "Bulge" blend shape, positions, normals and
     // tangents packed in the first stream for the skin kernels.
@@ -2357,4 +2358,33 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldEveryPoolPrefab)
         ASSERT_NE(renderer, nullptr) << path;
         EXPECT_EQ(renderer->GetMaterialCount(), 1) << path;
     }
+}
+
+// Each of the 88 section prefabs shows its floor through a mesh loader: the floor's filter starts
+// without a mesh and the loader's mesh is a resource of its own ("Meshes/<E>/<prefab>_floor").
+TEST_F(DataBuilderSampleScriptTest, EverySectionsFloorMeshIsAResourceOfItsOwn)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    int floors = 0;
+    for (const char* environment : {"jungle", "town", "snow", "base"})
+    {
+        const std::string prefix = std::string("environments/") + environment + "/env_" + environment + "_section";
+        for (auto it = resources->GetContainer().begin(); it != resources->GetContainer().end(); ++it)
+        {
+            if (it->first.rfind(prefix, 0) != 0)
+                continue;
+            const std::string name = it->first.substr(std::string("environments/").size() + std::strlen(environment) + 1);
+            const std::string meshPath = std::string("meshes/") + environment + "/" + name + "_floor";
+            const ResourceManager::Range found = resources->GetPathRange(meshPath);
+            ASSERT_EQ(std::distance(found.first, found.second), 1) << meshPath;
+            auto* mesh = dynamic_cast<Mesh*>(PPtrDereference(found.first->second.GetInstanceID()));
+            ASSERT_NE(mesh, nullptr) << meshPath;
+            EXPECT_GT(mesh->GetVertexCount(), 0u) << meshPath;
+            auto* prefab = dynamic_cast<GameObject*>(PPtrDereference(it->second.GetInstanceID()));
+            ASSERT_NE(prefab, nullptr) << it->first;
+            ++floors;
+        }
+    }
+    EXPECT_EQ(floors, 88);
 }
