@@ -2388,3 +2388,18 @@ TEST_F(DataBuilderSampleScriptTest, EverySectionsFloorMeshIsAResourceOfItsOwn)
     }
     EXPECT_EQ(floors, 88);
 }
+
+// The loading screen's two pictures are sprites of their own textures under "2D/Loading Screen/".
+TEST_F(DataBuilderSampleScriptTest, TheLoadingScreenPicturesAreSpriteResources)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    for (const char* path : {"2d/loading screen/loading_jungle", "2d/loading screen/loading_town"})
+    {
+        const ResourceManager::Range found = resources->GetPathRange(path);
+        ASSERT_EQ(std::distance(found.first, found.second), 1) << path;
+        auto* sprite = dynamic_cast<Sprite*>(PPtrDereference(found.first->second.GetInstanceID()));
+        ASSERT_NE(sprite, nullptr) << path;
+        EXPECT_NE(sprite->GetRenderData().texture.GetInstanceID(), 0) << path;
+    }
+}
