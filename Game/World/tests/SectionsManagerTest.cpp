@@ -169,6 +169,43 @@ TEST_F(SectionsTrackTest, AfterTheWayOutOfTheBaseTheNextEnvironmentsSeventeenIsC
     EXPECT_EQ(exit->m_NextTurnIn, 0);
 }
 
+TEST_F(SectionsTrackTest, NothingToDrawIsLoggedAndTheNextFrameTakesASeventeen)
+{
+    Copy(eEnvironment::JUNGLE, 0);
+    Copy(eEnvironment::JUNGLE, 17);
+    cSection* main = Copy(eEnvironment::JUNGLE, 17);
+    cSection* next = Copy(eEnvironment::JUNGLE, 17);
+    cSection* five = Copy(eEnvironment::JUNGLE, 5);
+    m_Sections->PrepareGameStart();
+    ASSERT_EQ(m_Sections->m_MainSection.Get(), main);
+    Frame(); // the sections' Start, while the loading still holds their stages
+    // The main section, first after a turn, may only be followed by a 5, and a 5 is on the track.
+    Managed::ListClear(main->m_NextSectionsAllowed);
+    int32_t allowed = 5;
+    Managed::ListAdd(main->m_NextSectionsAllowed, &allowed);
+    five->get_gameObject()->SetActive(true);
+    five->m_bSectionPlaced = true;
+    five->get_transform()->set_localPosition({10.0f, 0.0f, 0.0f}); // near the runner: not removed
+    (*m_Sections->m_SectionOnScene)[3] = five;
+    five->m_SectionOnSceneID = 3;
+    const int32_t turnIn = main->m_NextTurnIn;
+    m_Runner->get_transform()->set_position({0.0f, 0.0f, 0.0f});
+    LoadingDone();
+    RecordingScripts::LogCapture::Entries().clear();
+    int frames = 0;
+    while (!next->m_bSectionPlaced && frames < 60)
+    {
+        Frame();
+        ++frames;
+    }
+    ASSERT_TRUE(next->m_bSectionPlaced) << "a 17 follows after the raise";
+    EXPECT_EQ((*main->m_NextSectionLink)[0], next);
+    const std::vector<std::string> raised = RecordingScripts::LogCapture::Messages(kLogTypeException);
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_NE(raised.front().find("No sections to spawn!"), std::string::npos) << raised.front();
+    EXPECT_EQ(main->m_NextTurnIn, turnIn) << "the raise came before the count of straights";
+}
+
 // ---- The turn choice ----
 
 struct TurnChoiceCase

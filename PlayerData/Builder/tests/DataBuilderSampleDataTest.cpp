@@ -13,6 +13,7 @@
 #include "Game/Progression/MissionEndGameChecks.h"
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/MissionScreen.h"
+#include "Game/Services/QuilApp.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/BootLog.h"
@@ -23,6 +24,10 @@
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
+#include "Game/World/CurvedWorldGlobalController.h"
+#include "Game/World/CurvedWorldManager.h"
+#include "Game/World/LightAdjustment.h"
+#include "Game/World/ShaderTimeMod.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/World/SectionSetManager.h"
 #include "ScriptApi/AnimationClasses.h"
@@ -41,6 +46,7 @@
 #include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
 #include "Runtime/AnimatorStateMachines/Animator.h"
+#include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/AnimatorStateMachines/AnimatorController.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -109,6 +115,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -116,7 +123,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
+#include <set>
 #include <tuple>
 #include <unistd.h>
 
@@ -875,8 +884,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    // 11, and the runner's 13 and the parachute's one of the run's animation.
-    ASSERT_EQ(clips.size(), 25u);
+    // 11, and the runner's 13 and the parachute's one of the run's animation, and the run camera's 4.
+    ASSERT_EQ(clips.size(), 29u);
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
@@ -1038,7 +1047,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheToneClips)
     std::map<std::string, AudioClip*> clips;
     for (Object* object : OfClass(*shared, AudioClip::kClassID))
         clips[object->GetName()] = static_cast<AudioClip*>(object);
-    ASSERT_EQ(clips.size(), std::size(expected));
+    // The probes' clips; the audio manager's 78 are checked with the main scene.
+    ASSERT_EQ(clips.size(), std::size(expected) + 78u);
     for (const Expected& e : expected)
     {
         SCOPED_TRACE(e.name);
@@ -1071,9 +1081,10 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
         materials[object->GetName()] = static_cast<Material*>(object);
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
     // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
-    // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below; the
-    // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs.
-    ASSERT_EQ(materials.size(), 20u);
+    // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below;
+    // "jungle_water_surface" with the main scene's water; the pools' prefabs' seven flat colours
+    // (four environments, three gems) with the pool prefabs.
+    ASSERT_EQ(materials.size(), 21u);
     struct Expected
     {
         const char* material;
@@ -1503,8 +1514,9 @@ protected:
         // no-more, share and multiplier texts, the bar's image, slider and fill image); the
         // managers their achievement, notification and mission managers and end-of-run checks,
         // the six banners theirs and their texts theirs; "Store Manager" its store manager,
-        // conflict resolver and reporter, "Profile Events" its events.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 111u);
+        // conflict resolver and reporter, "Profile Events" its events; the managers' "QuilApp"
+        // the app plugin's front.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 112u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1615,6 +1627,44 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldTheMissionFileAndTheManagers
     EXPECT_EQ(manager->m_DataSyncType, SERIALIZE_WHOLE_CLASS);
     EXPECT_EQ(manager->m_DataSyncReceivedAction, REPLACE_DATA_WHEN_REQUESTED);
     EXPECT_EQ(manager->m_ScoreMultiplierIncrease, 1.0f);
+}
+
+// The managers carry the app plugin's front, on their child "QuilApp" (the object the plugin's
+// messages address), with the build's version file (P4 100, version 1.2.3, TestFlight 4) and the
+// store identifier "000000000".
+TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheAppFrontWithItsVersionFile)
+{
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(6400));
+    ASSERT_NE(behaviour, nullptr);
+    behaviour->SetScript(0);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    m_MainData->File().ReadObject(6400, 1, false, nullptr, nullptr, *behaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* app = reinterpret_cast<QuilApp*>(behaviour->GetInstance());
+    ASSERT_NE(app, nullptr);
+    auto* object = dynamic_cast<GameObject*>(m_MainData->At(6402));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(std::string(object->GetName()), "QuilApp");
+    auto* transform = dynamic_cast<Transform*>(m_MainData->At(6403));
+    ASSERT_NE(transform, nullptr);
+    ASSERT_NE(transform->GetParent(), nullptr);
+    EXPECT_EQ(std::string(transform->GetParent()->GetGameObjectPtr()->GetName()), "Managers");
+    EXPECT_EQ(ScriptingStringToCpp(app->m_iOS_AppID), "000000000");
+    EXPECT_EQ(ScriptingStringToCpp(app->m_GameName), "Brisko");
+    ASSERT_NE(app->m_VersionXML, nullptr);
+    auto* text = dynamic_cast<TextAsset*>(PPtrDereference(reinterpret_cast<Managed::WrapperObject*>(app->m_VersionXML)->m_InstanceID));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetName(), std::string("Version"));
+    Managed::XmlDocument* document = Managed::XmlDocumentNew();
+    document->LoadXml(Managed::StringNew(text->GetScript().c_str()));
+    auto field = [document](const char* name) {
+        Managed::XmlNode* node = document->SelectSingleNode(Managed::StringNew((std::string("Version/") + name).c_str()));
+        return node != nullptr ? Managed::StringToUTF8(node->get_InnerText()) : std::string("missing");
+    };
+    EXPECT_EQ(field("P4"), "100");
+    EXPECT_EQ(field("StringVersionMajor") + "." + field("StringVersionMinor") + "." + field("StringVersionBuild"), "1.2.3");
+    EXPECT_EQ(field("TestFlightVersion"), "4");
 }
 
 // The missions overlay group holds the page "Mission_Objectives" with its screen: three items
@@ -2166,7 +2216,11 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
     GameObject* camera = Named(300, "Main Camera");
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->GetTag(), 5) << "the built-in tag \"MainCamera\"";
-    EXPECT_EQ(Scripts(*camera), (std::vector<std::string>{"cCameraManager", "cCameraFollow"}));
+    EXPECT_EQ(Scripts(*camera), (std::vector<std::string>{"cCameraManager", "CurvedWorld_GlobalController",
+                                                          "cCurvedWorldManager", "CurvedWorld_CameraUpdater"}));
+    GameObject* rig = Named(310, "Camera Rig");
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(Scripts(*rig), (std::vector<std::string>{"cCameraFollow"}));
     GameObject* fullscreen = Named(400, "Fullscreen UI");
     ASSERT_NE(fullscreen, nullptr);
     EXPECT_EQ(fullscreen->GetTag(), 20000) << "the first user tag, \"FullscreenUI\"";
@@ -2178,6 +2232,72 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
         ASSERT_NE(blocker, nullptr);
         EXPECT_EQ(blocker->GetLayer(), 23u) << name;
         EXPECT_NE(dynamic_cast<BoxCollider*>(m_Level->At(pathID + 2)), nullptr) << name;
+    }
+}
+
+// The run camera: a child of the rig that follows the runner (a child of "Player"), far clip 255,
+// clearing to the fog colour, its Animator on the camera controller; the curved world's fog has one
+// entry per environment, each its own colour; the sun carries a colour pair per environment and
+// the menu pair; the five lightmaps are resources at the lightmap manager's paths.
+TEST_F(DataBuilderMainSceneTest, TheRunCameraTheFogTheSunAndTheLightmapsAreSetUp)
+{
+    GameObject* player = Named(200, "Player");
+    GameObject* rig = Named(310, "Camera Rig");
+    GameObject* camera = Named(300, "Main Camera");
+    ASSERT_TRUE(player != nullptr && rig != nullptr && camera != nullptr);
+    EXPECT_EQ(rig->GetComponent<Transform>().GetParent(), &player->GetComponent<Transform>());
+    EXPECT_EQ(camera->GetComponent<Transform>().GetParent(), &rig->GetComponent<Transform>());
+    auto* lens = dynamic_cast<Camera*>(m_Level->At(302));
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->GetFar(), 255.0f);
+    EXPECT_EQ(lens->GetClearFlags(), 2u) << "solid colour, which the fog colour paints";
+    auto* animator = dynamic_cast<Animator*>(m_Level->At(306));
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->m_Controller.GetInstanceID(), m_Shared->IDOf(1250));
+
+    auto* curved = Read<cCurvedWorldManager>(*m_Level, 308);
+    ASSERT_NE(curved, nullptr);
+    ASSERT_NE(curved->m_FogPerEnvironment, nullptr);
+    ASSERT_EQ(curved->m_FogPerEnvironment->m_Length, 4);
+    std::set<std::vector<float>> colours;
+    for (int i = 0; i < 4; ++i)
+    {
+        const cFogForScene* fog = (*curved->m_FogPerEnvironment)[i];
+        ASSERT_NE(fog, nullptr);
+        EXPECT_EQ(fog->m_Environment, static_cast<eEnvironment>(i));
+        EXPECT_LT(fog->m_FogStart, fog->m_FogEnd);
+        EXPECT_LE(fog->m_FogEnd, 255.0f) << "the fog closes before the far clip";
+        colours.insert({fog->m_FogColour.r, fog->m_FogColour.g, fog->m_FogColour.b});
+    }
+    EXPECT_EQ(colours.size(), 4u) << "a distinct colour per environment";
+    auto* controller = Read<CurvedWorld_GlobalController>(*m_Level, 307);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->enableFog);
+
+    auto* sun = Read<cLightAdjustment>(*m_Level, 603);
+    ASSERT_NE(sun, nullptr);
+    ASSERT_NE(sun->m_LightsPerScene, nullptr);
+    ASSERT_EQ(sun->m_LightsPerScene->m_Length, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ((*sun->m_LightsPerScene)[i]->m_Environment, static_cast<eEnvironment>(i));
+    EXPECT_GT(sun->m_MenuDirectionalLight.r, 0.0f);
+
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    const char* const lightmaps[] = {"env_jungle_section00_lightmap", "env_jungle_lightmap", "env_town_lightmap",
+                                     "env_snow_lightmap", "env_base_lightmap"};
+    for (int slot = 0; slot < 5; ++slot)
+    {
+        const std::string path = std::string("lightmaps/") + lightmaps[slot];
+        EXPECT_NE(dynamic_cast<Texture2D*>(m_Shared->At(1255 + slot)), nullptr) << path;
+        bool found = false;
+        for (const auto& [key, texture] : resources->GetContainer())
+            if (key == path)
+            {
+                found = true;
+                EXPECT_EQ(texture.GetInstanceID(), m_Shared->IDOf(1255 + slot)) << path;
+            }
+        EXPECT_TRUE(found) << path;
     }
 }
 
@@ -2223,6 +2343,78 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
                  "Brisko Hip");
 }
 
+// The audio manager's clips are resources at the paths its tables give (the sounds a tenth of a
+// second, the music three seconds and the ambiences two, Ogg), each its own tone, not preloaded; the manager
+// names the scene's two music sources, quiet and not playing on their own; the water strip's
+// timed material has the timer property its shader timer drives.
+TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSourcesAreTheScenes)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    struct Table
+    {
+        std::vector<const char*> paths;
+        float seconds;
+        int compression;
+    };
+    Table tables[3] = {{{}, 0.1f, 0}, {{}, 3.0f, 1}, {{}, 2.0f, 1}};
+    for (int i = 0; i < cAudioManager::kCommonSounds; ++i)
+        tables[0].paths.push_back(cAudioManager::SoundPath(i));
+    for (int i = 0; i < static_cast<int>(eMusic::COUNT); ++i)
+        tables[1].paths.push_back(cAudioManager::MusicPath(static_cast<eMusic>(i)));
+    for (int i = 0; i < static_cast<int>(eEnvironment::COUNT); ++i)
+        tables[2].paths.push_back(cAudioManager::AmbientPath(static_cast<eEnvironment>(i)));
+    std::set<int32_t> distinct;
+    for (const Table& table : tables)
+        for (const char* path : table.paths)
+        {
+            SCOPED_TRACE(path);
+            std::string lowered = path;
+            std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            const ResourceManager::Range found = resources->GetPathRange(lowered);
+            ASSERT_EQ(std::distance(found.first, found.second), 1);
+            auto* clip = dynamic_cast<AudioClip*>(PPtrDereference(found.first->second.GetInstanceID()));
+            ASSERT_NE(clip, nullptr);
+            EXPECT_FLOAT_EQ(clip->m_Length, table.seconds);
+            EXPECT_EQ(clip->m_CompressionFormat, table.compression);
+            EXPECT_FALSE(clip->m_PreloadAudioData) << "opened when first played, not with the first scene";
+            distinct.insert(clip->GetInstanceID());
+        }
+    EXPECT_EQ(distinct.size(), 78u) << "the equip sound shares the button's clip";
+
+    GameObject* audio = Named(110, "Audio Manager");
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(Scripts(*audio), (std::vector<std::string>{"cAudioManager"}));
+    auto* manager = Read<cAudioManager>(*m_Level, 112);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->m_Channels, nullptr);
+    EXPECT_EQ(manager->m_Channels->m_Length, cAudioManager::kDefaultChannels);
+    ASSERT_NE(manager->m_MusicSource, nullptr);
+    ASSERT_EQ(manager->m_MusicSource->m_Length, 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* source = dynamic_cast<AudioSource*>(Native((*manager->m_MusicSource)[i]));
+        ASSERT_NE(source, nullptr) << i;
+        EXPECT_EQ(source, m_Level->At(115 + 3 * i));
+        EXPECT_FALSE(source->GetPlayOnAwake());
+        EXPECT_FLOAT_EQ(source->GetVolume(), cAudioManager::kMusicVolume);
+    }
+
+    GameObject* water = Named(540, "Water Strip");
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(Scripts(*water), (std::vector<std::string>{"cShaderTimeMod"}));
+    auto* renderer = water->QueryComponent<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    auto* material = dynamic_cast<Material*>(PPtrDereference(renderer->GetMaterial(0).GetInstanceID()));
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "jungle_water_surface");
+    EXPECT_EQ(material->GetSavedProperties().m_Floats.count(FastPropertyName("_QVmodtimer")), 1u);
+    auto* timer = Read<cShaderTimeMod>(*m_Level, 545);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(Managed::StringToUTF8(timer->m_MaterialPropertyName), "_QVmodtimer");
+    EXPECT_FLOAT_EQ(timer->m_TimeMax, 20.0f);
+}
+
 // On the runner's straight path, in the order it meets them: the "Collision_Hit" crate across the
 // three lanes, the drowning water strip (layer 22) and the "Collision_Laser" gate between two
 // lane-blocker posts; the tag manager names the collision tags and the runner's layers; the box
@@ -2234,7 +2426,8 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
     const char* collisionTags[] = {"Collision_Hit", "Collision_Hit_Obstacle", "Collision_Hit_Crate", "Collision_Hit_Ignore_Slide",
                                    "Collision_Stumble", "Collision_Stumble_Obstacle", "Collision_Fall", "Collision_Laser",
                                    "Collision_Laser_Obstacle", "Pickup_Magnet", "Pickup_Jetpack", "Pickup_Cloak", "Pickup_SloMo",
-                                   "Pickup_MultiplierGadget", "Trigger_Helper_Slide", "Trigger_Helper_Jump", "Trigger_Helper_Pass"};
+                                   "Pickup_MultiplierGadget", "Trigger_Helper_Slide", "Trigger_Helper_Jump", "Trigger_Helper_Pass",
+                                   "Trigger_Animation"};
     for (int i = 0; i < static_cast<int>(std::size(collisionTags)); ++i)
         EXPECT_EQ(tags->TagToString(20001 + i), collisionTags[i]);
     const std::pair<unsigned, const char*> layers[] = {{22, "DeathWater"}, {23, "LaneBlockers"}, {25, "Pickups"},
