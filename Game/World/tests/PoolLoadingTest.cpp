@@ -113,7 +113,10 @@ protected:
         }
         if (lowQuality)
         {
-            m_Game = Add<cGameManager>(Made("Game Manager", nullptr));
+            // Under an inactive object: only its low-quality flag is read, its wake needs a run.
+            ::GameObject& holder = Made("Run holder");
+            holder.Deactivate();
+            m_Game = Add<cGameManager>(Made("Game Manager", &holder));
             cGameManager::s_Instance = m_Game;
             m_Game->m_bLowQuality = true;
         }
