@@ -1503,7 +1503,7 @@ protected:
         // the six banners theirs and their texts theirs; "Store Manager" its store manager,
         // conflict resolver and reporter, "Profile Events" its events; the managers' "QuilApp"
         // the app plugin's front.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 112u);
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 114u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
