@@ -90,7 +90,8 @@ protected:
         {
             const int boots = stats->GetIntStat(INTSTAT_GAME_BOOTED, STATPERIOD_ALL_TIME);
             if (boots != expectedBoots)
-                problems += "INTSTAT_GAME_BOOTED is " + std::to_string(boots) + ", not " + std::to_string(expectedBoots) + "\n";
+                problems += "INTSTAT_GAME_BOOTED is " + std::to_string(boots) + ", not " +
+                            std::to_string(expectedBoots) + "\n";
             if (!player->GetSaveData()->GetPlayerSetting(PLAYER_SETTINGS_HAS_IMPORTED_OLD_SAVE_DATA))
                 problems += "the import is not marked done\n";
             if (stats->GetIntStat(INTSTAT_RUNS_SINCE_BOOT, STATPERIOD_ALL_TIME) != 0)

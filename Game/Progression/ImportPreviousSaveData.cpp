@@ -30,60 +30,183 @@
 
 // ---- the reader's wrappers
 
-int cSaveDataImporter::_ImportPreviousSaveData_Load() { return ::_ImportPreviousSaveData_Load(); }
-int cSaveDataImporter::_ImportPreviousSaveData_Reset() { return ::_ImportPreviousSaveData_Reset(); }
-int cSaveDataImporter::_ImportPreviousSaveData_GetSaveFlag(int flag) { return ::_ImportPreviousSaveData_GetSaveFlag(flag); }
-double cSaveDataImporter::_ImportPreviousSaveData_GetCurrency() { return ::_ImportPreviousSaveData_GetCurrency(); }
+int cSaveDataImporter::_ImportPreviousSaveData_Load()
+{
+    return ::_ImportPreviousSaveData_Load();
+}
+int cSaveDataImporter::_ImportPreviousSaveData_Reset()
+{
+    return ::_ImportPreviousSaveData_Reset();
+}
+int cSaveDataImporter::_ImportPreviousSaveData_GetSaveFlag(int flag)
+{
+    return ::_ImportPreviousSaveData_GetSaveFlag(flag);
+}
+double cSaveDataImporter::_ImportPreviousSaveData_GetCurrency()
+{
+    return ::_ImportPreviousSaveData_GetCurrency();
+}
 uint32_t cSaveDataImporter::_ImportPreviousSaveData_GetPersistentUpgradeLevels(int boostNum)
 {
     return ::_ImportPreviousSaveData_GetPersistentUpgradeLevels(boostNum);
 }
-uint32_t cSaveDataImporter::_ImportPreviousSaveData_GetHighscore() { return ::_ImportPreviousSaveData_GetHighscore(); }
+uint32_t cSaveDataImporter::_ImportPreviousSaveData_GetHighscore()
+{
+    return ::_ImportPreviousSaveData_GetHighscore();
+}
 int cSaveDataImporter::_ImportPreviousSaveData_IsCharacterUnlocked(int characterId)
 {
     return ::_ImportPreviousSaveData_IsCharacterUnlocked(characterId);
 }
-int cSaveDataImporter::_ImportPreviousSaveData_GetSensitivty() { return ::_ImportPreviousSaveData_GetSensitivty(); }
-double cSaveDataImporter::_ImportPreviousSaveData_GetNextFBPostTime() { return ::_ImportPreviousSaveData_GetNextFBPostTime(); }
-int cSaveDataImporter::_ImportPreviousSaveData_GetSelectedCharacter() { return ::_ImportPreviousSaveData_GetSelectedCharacter(); }
-int cSaveDataImporter::_ImportPreviousSaveData_GetGunID() { return ::_ImportPreviousSaveData_GetGunID(); }
-double cSaveDataImporter::_ImportPreviousSaveData_GetGems() { return ::_ImportPreviousSaveData_GetGems(); }
-int cSaveDataImporter::_ImportPreviousSaveData_GetCharacterCount() { return ::_ImportPreviousSaveData_GetCharacterCount(); }
-int cSaveDataImporter::_ImportPreviousSaveData_GetBoostCount(int boostId) { return ::_ImportPreviousSaveData_GetBoostCount(boostId); }
-int cSaveDataImporter::_ImportPreviousSaveData_IsLevelUnlocked(int levelId) { return ::_ImportPreviousSaveData_IsLevelUnlocked(levelId); }
-int cSaveDataImporter::_ImportPreviousSaveData_GetStartStage() { return ::_ImportPreviousSaveData_GetStartStage(); }
-int cSaveDataImporter::_ImportPreviousSaveData_GetNumberOfRuns() { return ::_ImportPreviousSaveData_GetNumberOfRuns(); }
-int cSaveDataImporter::_ImportPreviousSaveData_GetNotSuggestedRuns(int index) { return ::_ImportPreviousSaveData_GetNotSuggestedRuns(index); }
-int cSaveDataImporter::_ImportPreviousSaveData_GetAchievementData(int index) { return ::_ImportPreviousSaveData_GetAchievementData(index); }
-int cSaveDataImporter::_ImportPreviousSaveData_GetAchievementCount() { return ::_ImportPreviousSaveData_GetAchievementCount(); }
+int cSaveDataImporter::_ImportPreviousSaveData_GetSensitivty()
+{
+    return ::_ImportPreviousSaveData_GetSensitivty();
+}
+double cSaveDataImporter::_ImportPreviousSaveData_GetNextFBPostTime()
+{
+    return ::_ImportPreviousSaveData_GetNextFBPostTime();
+}
+int cSaveDataImporter::_ImportPreviousSaveData_GetSelectedCharacter()
+{
+    return ::_ImportPreviousSaveData_GetSelectedCharacter();
+}
+int cSaveDataImporter::_ImportPreviousSaveData_GetGunID()
+{
+    return ::_ImportPreviousSaveData_GetGunID();
+}
+double cSaveDataImporter::_ImportPreviousSaveData_GetGems()
+{
+    return ::_ImportPreviousSaveData_GetGems();
+}
+int cSaveDataImporter::_ImportPreviousSaveData_GetCharacterCount()
+{
+    return ::_ImportPreviousSaveData_GetCharacterCount();
+}
+int cSaveDataImporter::_ImportPreviousSaveData_GetBoostCount(int boostId)
+{
+    return ::_ImportPreviousSaveData_GetBoostCount(boostId);
+}
+int cSaveDataImporter::_ImportPreviousSaveData_IsLevelUnlocked(int levelId)
+{
+    return ::_ImportPreviousSaveData_IsLevelUnlocked(levelId);
+}
+int cSaveDataImporter::_ImportPreviousSaveData_GetStartStage()
+{
+    return ::_ImportPreviousSaveData_GetStartStage();
+}
+int cSaveDataImporter::_ImportPreviousSaveData_GetNumberOfRuns()
+{
+    return ::_ImportPreviousSaveData_GetNumberOfRuns();
+}
+int cSaveDataImporter::_ImportPreviousSaveData_GetNotSuggestedRuns(int index)
+{
+    return ::_ImportPreviousSaveData_GetNotSuggestedRuns(index);
+}
+int cSaveDataImporter::_ImportPreviousSaveData_GetAchievementData(int index)
+{
+    return ::_ImportPreviousSaveData_GetAchievementData(index);
+}
+int cSaveDataImporter::_ImportPreviousSaveData_GetAchievementCount()
+{
+    return ::_ImportPreviousSaveData_GetAchievementCount();
+}
 int cSaveDataImporter::_ImportPreviousSaveData_GetHasBoughtWallpaper(int index)
 {
     return ::_ImportPreviousSaveData_GetHasBoughtWallpaper(index);
 }
-int cSaveDataImporter::_ImportPreviousSaveData_GetIntStat(int index) { return ::_ImportPreviousSaveData_GetIntStat(index); }
+int cSaveDataImporter::_ImportPreviousSaveData_GetIntStat(int index)
+{
+    return ::_ImportPreviousSaveData_GetIntStat(index);
+}
 
-bool cSaveDataImporter::LoadPreviousSaveData() { return _ImportPreviousSaveData_Load() != 0; }
-bool cSaveDataImporter::ResetPreviousSaveData() { return _ImportPreviousSaveData_Reset() != 0; }
-bool cSaveDataImporter::GetSaveFlag(int flag) { return _ImportPreviousSaveData_GetSaveFlag(flag) != 0; }
-double cSaveDataImporter::GetCurrency() { return _ImportPreviousSaveData_GetCurrency(); }
-uint32_t cSaveDataImporter::GetPeristentUpgradeLevels(int boostNum) { return _ImportPreviousSaveData_GetPersistentUpgradeLevels(boostNum); }
-uint32_t cSaveDataImporter::GetHighscore() { return _ImportPreviousSaveData_GetHighscore(); }
-bool cSaveDataImporter::IsCharacterUnlocked(int characterId) { return _ImportPreviousSaveData_IsCharacterUnlocked(characterId) != 0; }
-int cSaveDataImporter::GetSensitivity() { return _ImportPreviousSaveData_GetSensitivty(); }
-double cSaveDataImporter::GetNextFBPostTime() { return _ImportPreviousSaveData_GetNextFBPostTime(); }
-int cSaveDataImporter::GetSelectedCharacter() { return _ImportPreviousSaveData_GetSelectedCharacter(); }
-int cSaveDataImporter::GetGunId() { return _ImportPreviousSaveData_GetGunID(); }
-double cSaveDataImporter::GetGems() { return _ImportPreviousSaveData_GetGems(); }
-int cSaveDataImporter::GetCharacterCount() { return _ImportPreviousSaveData_GetCharacterCount(); }
-int cSaveDataImporter::GetBoostCount(int boostId) { return _ImportPreviousSaveData_GetBoostCount(boostId); }
-bool cSaveDataImporter::IsLevelUnlocked(int levelId) { return _ImportPreviousSaveData_IsLevelUnlocked(levelId) != 0; }
-int cSaveDataImporter::GetStartStage() { return _ImportPreviousSaveData_GetStartStage(); }
-int cSaveDataImporter::GetNumberOfRuns() { return _ImportPreviousSaveData_GetNumberOfRuns(); }
-int cSaveDataImporter::GetNotSuggestedRuns(int index) { return _ImportPreviousSaveData_GetNotSuggestedRuns(index); }
-int cSaveDataImporter::GetAchievementData(int index) { return _ImportPreviousSaveData_GetAchievementData(index); }
-int cSaveDataImporter::GetAchievementCount() { return _ImportPreviousSaveData_GetAchievementCount(); }
-bool cSaveDataImporter::GetHasBoughtWallpaper(int index) { return _ImportPreviousSaveData_GetHasBoughtWallpaper(index) != 0; }
-int cSaveDataImporter::GetIntStat(int index) { return _ImportPreviousSaveData_GetIntStat(index); }
+bool cSaveDataImporter::LoadPreviousSaveData()
+{
+    return _ImportPreviousSaveData_Load() != 0;
+}
+bool cSaveDataImporter::ResetPreviousSaveData()
+{
+    return _ImportPreviousSaveData_Reset() != 0;
+}
+bool cSaveDataImporter::GetSaveFlag(int flag)
+{
+    return _ImportPreviousSaveData_GetSaveFlag(flag) != 0;
+}
+double cSaveDataImporter::GetCurrency()
+{
+    return _ImportPreviousSaveData_GetCurrency();
+}
+uint32_t cSaveDataImporter::GetPeristentUpgradeLevels(int boostNum)
+{
+    return _ImportPreviousSaveData_GetPersistentUpgradeLevels(boostNum);
+}
+uint32_t cSaveDataImporter::GetHighscore()
+{
+    return _ImportPreviousSaveData_GetHighscore();
+}
+bool cSaveDataImporter::IsCharacterUnlocked(int characterId)
+{
+    return _ImportPreviousSaveData_IsCharacterUnlocked(characterId) != 0;
+}
+int cSaveDataImporter::GetSensitivity()
+{
+    return _ImportPreviousSaveData_GetSensitivty();
+}
+double cSaveDataImporter::GetNextFBPostTime()
+{
+    return _ImportPreviousSaveData_GetNextFBPostTime();
+}
+int cSaveDataImporter::GetSelectedCharacter()
+{
+    return _ImportPreviousSaveData_GetSelectedCharacter();
+}
+int cSaveDataImporter::GetGunId()
+{
+    return _ImportPreviousSaveData_GetGunID();
+}
+double cSaveDataImporter::GetGems()
+{
+    return _ImportPreviousSaveData_GetGems();
+}
+int cSaveDataImporter::GetCharacterCount()
+{
+    return _ImportPreviousSaveData_GetCharacterCount();
+}
+int cSaveDataImporter::GetBoostCount(int boostId)
+{
+    return _ImportPreviousSaveData_GetBoostCount(boostId);
+}
+bool cSaveDataImporter::IsLevelUnlocked(int levelId)
+{
+    return _ImportPreviousSaveData_IsLevelUnlocked(levelId) != 0;
+}
+int cSaveDataImporter::GetStartStage()
+{
+    return _ImportPreviousSaveData_GetStartStage();
+}
+int cSaveDataImporter::GetNumberOfRuns()
+{
+    return _ImportPreviousSaveData_GetNumberOfRuns();
+}
+int cSaveDataImporter::GetNotSuggestedRuns(int index)
+{
+    return _ImportPreviousSaveData_GetNotSuggestedRuns(index);
+}
+int cSaveDataImporter::GetAchievementData(int index)
+{
+    return _ImportPreviousSaveData_GetAchievementData(index);
+}
+int cSaveDataImporter::GetAchievementCount()
+{
+    return _ImportPreviousSaveData_GetAchievementCount();
+}
+bool cSaveDataImporter::GetHasBoughtWallpaper(int index)
+{
+    return _ImportPreviousSaveData_GetHasBoughtWallpaper(index) != 0;
+}
+int cSaveDataImporter::GetIntStat(int index)
+{
+    return _ImportPreviousSaveData_GetIntStat(index);
+}
 
 // ---- the old record
 
@@ -156,14 +279,17 @@ void ImportLogFailure(const char* what, const Managed::ManagedException& failure
 
 // Gives one of the item unless owned. An item the catalogue does not know (the gem doubler is
 // not in it) reads as not owned and is not given.
-void ImportGiveItemIfNotOwned(Quillon::cQuilStoreManager* store, Managed::StringObject* itemId, const char* why, bool equip)
+void ImportGiveItemIfNotOwned(Quillon::cQuilStoreManager* store, Managed::StringObject* itemId,
+                              const char* why, bool equip)
 {
     if (store == nullptr || KestroKit::Internal::IsNullOrEmpty(itemId))
         return;
     if (KestroKit::Internal::FindItemOrNull(Managed::StringToUTF8(itemId)) == nullptr)
     {
         OrvexEngine::Debug::LogWarning(
-            Managed::StringNew(("The previous save data's item " + Managed::StringToUTF8(itemId) + " is not in the store; it is not given").c_str()));
+            Managed::StringNew(("The previous save data's item " + Managed::StringToUTF8(itemId) +
+                                " is not in the store; it is not given")
+                                   .c_str()));
         return;
     }
     store->GiveItemForFreeIfNotOwned(itemId, ImportText(why), equip);
@@ -189,7 +315,8 @@ void ImportGiveCharacter(eRunner character, bool equip)
         ImportGiveItemIfNotOwned(store, ImportCharacterItemId(characters, main),
                                  "Previous SaveData unlocks an outfit. Ensuring main is unlocked.", false);
     }
-    ImportGiveItemIfNotOwned(store, ImportCharacterItemId(characters, character), "Giving Previous SaveData Character", equip);
+    ImportGiveItemIfNotOwned(store, ImportCharacterItemId(characters, character),
+                             "Giving Previous SaveData Character", equip);
 }
 
 cSaveDataPlayer* ImportPlayerRecord()
@@ -266,17 +393,19 @@ void cImportPreviousSaveData::TransformPlayerSaveData(cSaveDataPlayer* playerSav
 
 void cImportPreviousSaveData::TransformGadgetUpgradeSaveData()
 {
-    static constexpr const char* kUpgrades[][2] = {{"Upgrade_Cloak", "Cloak upgrades from previous save data"},
-                                                   {"Upgrade_Jetpack", "Jetpack upgrades from previous save data"},
-                                                   {"Upgrade_Magnet", "Magnet upgrades from previous save data"},
-                                                   {"Upgrade_Slowmo", "Slomo upgrades from previous save data"}};
+    static constexpr const char* kUpgrades[][2] = {
+        {"Upgrade_Cloak", "Cloak upgrades from previous save data"},
+        {"Upgrade_Jetpack", "Jetpack upgrades from previous save data"},
+        {"Upgrade_Magnet", "Magnet upgrades from previous save data"},
+        {"Upgrade_Slowmo", "Slomo upgrades from previous save data"}};
     Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
     if (store == nullptr)
         return;
     for (int i = 0; i < cPreviousSaveData::kNumUpgrades; ++i)
     {
         const uint32_t level = m_PreviousSaveData.m_PersistantLevelUpdrades[i];
-        store->UpgradeVirtualGoodToLevel(ImportText(kUpgrades[i][0]), static_cast<int32_t>(level > 0x7fffffffu ? 0x7fffffffu : level),
+        store->UpgradeVirtualGoodToLevel(ImportText(kUpgrades[i][0]),
+                                         static_cast<int32_t>(level > 0x7fffffffu ? 0x7fffffffu : level),
                                          true, ImportText(kUpgrades[i][1]));
     }
 }
@@ -293,16 +422,19 @@ void cImportPreviousSaveData::TransformRefundSaveData()
     if (player != nullptr && player->GetPlayerSetting(PLAYER_SETTINGS_PURCHASED_SILENCED_GUN))
         store->GiveItemForFree(gems, 10000, ImportText("Silenced Gun previous save data"));
     static constexpr int kBoostRefunds[] = {200, 50, 100, 50};
-    static constexpr const char* kBoostReasons[] = {"Jetpacks previous save data", "Magnets previous save data",
-                                                    "Slomo previous save data", "Cloaks previous save data"};
+    static constexpr const char* kBoostReasons[] = {"Jetpacks previous save data",
+                                                    "Magnets previous save data", "Slomo previous save data",
+                                                    "Cloaks previous save data"};
     for (int i = 0; i < cPreviousSaveData::kNumBoosts; ++i)
     {
         const int count = m_PreviousSaveData.m_BoostCount[i];
         if (count > 0)
-            store->GiveItemForFree(gems, ImportCutToInt(double(count) * kBoostRefunds[i]), ImportText(kBoostReasons[i]));
+            store->GiveItemForFree(gems, ImportCutToInt(double(count) * kBoostRefunds[i]),
+                                   ImportText(kBoostReasons[i]));
     }
     if (m_PreviousSaveData.m_Currency > 0.0)
-        store->GiveItemForFree(gems, ImportCutToInt(m_PreviousSaveData.m_Currency), ImportText("Gems from previous save data"));
+        store->GiveItemForFree(gems, ImportCutToInt(m_PreviousSaveData.m_Currency),
+                               ImportText("Gems from previous save data"));
     if (m_PreviousSaveData.m_Gems > 0.0)
         store->GiveItemForFree(ImportText("currency_microfilms"), ImportCutToInt(m_PreviousSaveData.m_Gems),
                                ImportText("Microfilms from previous save data"));
@@ -363,8 +495,10 @@ Managed::Enumerator cSaveDataManager::ImportSaveData()
                     {
                         cSaveDataComponent* component = (*m_SaveDataComponents)[i];
                         if (component != nullptr && component->m_SaveData != nullptr &&
-                            Managed::ObjectGetClass(component->m_SaveData) == Managed::ClassOf<cSaveDataPlayer>())
-                            import->TransformPlayerSaveData(static_cast<cSaveDataPlayer*>(component->m_SaveData));
+                            Managed::ObjectGetClass(component->m_SaveData) ==
+                                Managed::ClassOf<cSaveDataPlayer>())
+                            import->TransformPlayerSaveData(
+                                static_cast<cSaveDataPlayer*>(component->m_SaveData));
                     }
                 import->TransformGadgetUpgradeSaveData();
                 import->TransformRefundSaveData();
@@ -385,7 +519,8 @@ Managed::Enumerator cSaveDataManager::ImportSaveData()
 void cImportPreviousSaveData::RegisterManagedClass()
 {
     using C = cImportPreviousSaveData;
-    Managed::ClassBuilder<C>(kGameAssemblyFileName, "", "cImportPreviousSaveData", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+    Managed::ClassBuilder<C>(kGameAssemblyFileName, "", "cImportPreviousSaveData",
+                             Managed::ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_HackerDetection", &C::m_HackerDetection)
         .Field("m_MaxMicrofilms", &C::m_MaxMicrofilms)
         .Field("m_MaxGems", &C::m_MaxGems)
@@ -435,7 +570,8 @@ bool ImportTryNumber(Managed::ObjectHeader* value, double& number)
 bool ImportTryNumberAt(Managed::DictionaryObject* dictionary, const char* key, double& number)
 {
     Managed::ObjectHeader* value = nullptr;
-    return dictionary != nullptr && Managed::DictionaryTryGetValue(dictionary, key, &value) && ImportTryNumber(value, number);
+    return dictionary != nullptr && Managed::DictionaryTryGetValue(dictionary, key, &value) &&
+           ImportTryNumber(value, number);
 }
 
 // The dictionary under the key, or null.
@@ -444,8 +580,9 @@ Managed::DictionaryObject* ImportDictionaryAt(Managed::DictionaryObject* diction
     Managed::ObjectHeader* value = nullptr;
     if (dictionary == nullptr || !Managed::DictionaryTryGetValue(dictionary, key, &value) || value == nullptr)
         return nullptr;
-    return Managed::ObjectGetClass(value) == Managed::ObjectGetClass(dictionary) ? static_cast<Managed::DictionaryObject*>(value)
-                                                                                  : nullptr;
+    return Managed::ObjectGetClass(value) == Managed::ObjectGetClass(dictionary)
+               ? static_cast<Managed::DictionaryObject*>(value)
+               : nullptr;
 }
 
 // The elements of a list or a one-dimensional array under the key; false when it is neither.
@@ -480,7 +617,8 @@ bool ImportTryNumberList(Managed::DictionaryObject* dictionary, const char* key,
         if (element->m_Kind == Managed::ClassKind::ValueType)
         {
             // a typed list: its element boxed, then read like any number
-            Managed::ObjectHeader* boxed = Managed::Box(element, items->ElementAddress(k, Managed::ArrayElementSize(Managed::ObjectGetClass(items))));
+            Managed::ObjectHeader* boxed = Managed::Box(
+                element, items->ElementAddress(k, Managed::ArrayElementSize(Managed::ObjectGetClass(items))));
             ok = ImportTryNumber(boxed, number);
         }
         else
@@ -494,9 +632,9 @@ bool ImportTryNumberList(Managed::DictionaryObject* dictionary, const char* key,
 
 void cDownloadPreviousSaveData::Start()
 {
-    cQVDatabaseController::OnDatabaseDownloadLegacyData.Add(this, [](Managed::ObjectHeader* target, Managed::DictionaryObject* data) {
-        static_cast<cDownloadPreviousSaveData*>(target)->OnDownloadDataFromDatabase(data);
-    });
+    cQVDatabaseController::OnDatabaseDownloadLegacyData.Add(
+        this, [](Managed::ObjectHeader* target, Managed::DictionaryObject* data)
+        { static_cast<cDownloadPreviousSaveData*>(target)->OnDownloadDataFromDatabase(data); });
 }
 
 void cDownloadPreviousSaveData::OnDownloadDataFromDatabase(Managed::DictionaryObject* data)
@@ -543,9 +681,11 @@ Managed::Enumerator cDownloadPreviousSaveData::ProcessDownload(Managed::Dictiona
         if (m_HackerDetection && ((hasCoins && coins >= m_MaxGems) || (hasGems && gems >= m_MaxMicrofilms)))
             co_return; // the whole download is refused
         if (store != nullptr && hasCoins && coins > 0.0)
-            store->GiveAmountForFreeIfHigherThanCurrent(ImportText("currency_gems"), ImportCutToInt(coins), reason);
+            store->GiveAmountForFreeIfHigherThanCurrent(ImportText("currency_gems"), ImportCutToInt(coins),
+                                                        reason);
         if (store != nullptr && hasGems && gems >= 1.0)
-            store->GiveAmountForFreeIfHigherThanCurrent(ImportText("currency_microfilms"), ImportCutToInt(gems), reason);
+            store->GiveAmountForFreeIfHigherThanCurrent(ImportText("currency_microfilms"),
+                                                        ImportCutToInt(gems), reason);
     }
 
     Managed::DictionaryObject* progress = ImportDictionaryAt(data, "progress");
@@ -555,7 +695,8 @@ Managed::Enumerator cDownloadPreviousSaveData::ProcessDownload(Managed::Dictiona
     const bool hasUnlocks = ImportTryNumberAt(progress, "charunlock", unlocks);
     if (hasUnlocks)
     {
-        const uint16_t bits = static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int64_t>(std::fmod(std::trunc(unlocks), 65536.0))));
+        const uint16_t bits = static_cast<uint16_t>(
+            static_cast<uint32_t>(static_cast<int64_t>(std::fmod(std::trunc(unlocks), 65536.0))));
         for (int position = 0; position < 15; ++position)
         {
             if ((bits & (1u << position)) == 0)
@@ -591,14 +732,16 @@ Managed::Enumerator cDownloadPreviousSaveData::ProcessDownload(Managed::Dictiona
     if (hasUnlocks && hasUpgrades)
     {
         Managed::StringObject* key = ImportText("data_hasconverted");
-        OrvexEngine::PlayerPrefs::SetInt(key, OrvexEngine::PlayerPrefs::HasKey(key) ? OrvexEngine::PlayerPrefs::GetInt(key) + 1 : 1);
+        OrvexEngine::PlayerPrefs::SetInt(
+            key, OrvexEngine::PlayerPrefs::HasKey(key) ? OrvexEngine::PlayerPrefs::GetInt(key) + 1 : 1);
     }
 }
 
 void cDownloadPreviousSaveData::RegisterManagedClass()
 {
     using C = cDownloadPreviousSaveData;
-    Managed::ClassBuilder<C>(kGameAssemblyFileName, "", "cDownloadPreviousSaveData", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+    Managed::ClassBuilder<C>(kGameAssemblyFileName, "", "cDownloadPreviousSaveData",
+                             Managed::ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_DelayTimer", &C::m_DelayTimer, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
         .Field("m_HackerDetection", &C::m_HackerDetection)
         .Field("m_MaxMicrofilms", &C::m_MaxMicrofilms)

@@ -149,7 +149,10 @@ struct cDownloadPreviousSaveData : OrvexEngine::MonoBehaviour
     void Start();
     // The database client's legacy-data event: an absent dictionary is ignored.
     void OnDownloadDataFromDatabase(Managed::DictionaryObject* data);
-    static eRunner convertCharacterIndex(int oldIndex) { return cImportPreviousSaveData::convertCharacterIndex(oldIndex); }
+    static eRunner convertCharacterIndex(int oldIndex)
+    {
+        return cImportPreviousSaveData::convertCharacterIndex(oldIndex);
+    }
     // A bit position of the database's character mask to the earlier version's character index.
     static int GetOldSaveFlags(int position);
 

@@ -46,14 +46,33 @@ std::vector<std::string> ImportGifts()
 }
 
 // The character manager's item ids by eRunner, as the catalogue knows them.
-constexpr const char* kImportCharacterIds[] = {
-    "Character_Brisko", "Character_Groovy_Outfit_Brisko", "Character_Dinner_Jacket_Brisko", "Character_Spy_Gear_Brisko",
-    "Character_Rizoze_Radiriz", "Character_Aviator_Radiriz", "Character_Catgirl_Radiriz", "Character_Retro_Radiriz",
-    "Character_Bikini_Radiriz", "Character_Dr_Rovarareriver", "Character_Viscount_Voodoo", "Character_Dudazez",
-    "Character_Veravur", "Character_The_Queen", "Character_Brisko_Junior", "Character_Rezur", "Character_Golden_Brisko",
-    "Character_Golden_Radiriz", "Character_Brisko_Junior_Kungfu", "Character_Brisko_Junior_Future", "Character_Rezur_Camo",
-    "Character_Rezur_Retro", "Character_Blocky_Brisko", "Character_Blocky_Rezur", "Character_Swimsuit_Brisko",
-    "Character_Veravur_Wrestler", "Character_Dudazez_Formal"};
+constexpr const char* kImportCharacterIds[] = {"Character_Brisko",
+                                               "Character_Groovy_Outfit_Brisko",
+                                               "Character_Dinner_Jacket_Brisko",
+                                               "Character_Spy_Gear_Brisko",
+                                               "Character_Rizoze_Radiriz",
+                                               "Character_Aviator_Radiriz",
+                                               "Character_Catgirl_Radiriz",
+                                               "Character_Retro_Radiriz",
+                                               "Character_Bikini_Radiriz",
+                                               "Character_Dr_Rovarareriver",
+                                               "Character_Viscount_Voodoo",
+                                               "Character_Dudazez",
+                                               "Character_Veravur",
+                                               "Character_The_Queen",
+                                               "Character_Brisko_Junior",
+                                               "Character_Rezur",
+                                               "Character_Golden_Brisko",
+                                               "Character_Golden_Radiriz",
+                                               "Character_Brisko_Junior_Kungfu",
+                                               "Character_Brisko_Junior_Future",
+                                               "Character_Rezur_Camo",
+                                               "Character_Rezur_Retro",
+                                               "Character_Blocky_Brisko",
+                                               "Character_Blocky_Rezur",
+                                               "Character_Swimsuit_Brisko",
+                                               "Character_Veravur_Wrestler",
+                                               "Character_Dudazez_Formal"};
 constexpr int kImportScroll[] = {10, 9, 12, 11, 0, 23, 22, 4, 15, 14, 13, 17, 16};
 } // namespace
 
@@ -78,27 +97,30 @@ protected:
         Quillon::cQuilStoreManager::m_Instance = m_Store;
         ResetImportStatics();
         m_Stats = UseStats();
-        m_Player = static_cast<cSaveDataComponent_Player*>(Managed::ObjectNewConstructed(Managed::ClassOf<cSaveDataComponent_Player>()));
+        m_Player = static_cast<cSaveDataComponent_Player*>(
+            Managed::ObjectNewConstructed(Managed::ClassOf<cSaveDataComponent_Player>()));
         m_Handles.push_back(Managed::GCHandleNew(m_Player));
         m_Player->m_SaveKey = S("player");
         m_Player->Awake();
-        m_Characters = static_cast<cCharacterManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterManager>()));
+        m_Characters = static_cast<cCharacterManager*>(
+            Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterManager>()));
         m_Handles.push_back(Managed::GCHandleNew(m_Characters));
-        m_Characters->m_ScrollCharacters = static_cast<Managed::Array<int32_t>*>(Managed::ArrayNew(Managed::Corlib().m_Int32, 13));
+        m_Characters->m_ScrollCharacters =
+            static_cast<Managed::Array<int32_t>*>(Managed::ArrayNew(Managed::Corlib().m_Int32, 13));
         for (int i = 0; i < 13; ++i)
             (*m_Characters->m_ScrollCharacters)[i] = kImportScroll[i];
-        m_Characters->m_CharacterItemIDs =
-            static_cast<Managed::Array<Managed::StringObject*>*>(Managed::ArrayNew(Managed::Corlib().m_String, 27));
+        m_Characters->m_CharacterItemIDs = static_cast<Managed::Array<Managed::StringObject*>*>(
+            Managed::ArrayNew(Managed::Corlib().m_String, 27));
         for (int i = 0; i < 27; ++i)
             (*m_Characters->m_CharacterItemIDs)[i] = S(kImportCharacterIds[i]);
         cCharacterManager::s_Instance = m_Characters;
         Quillon::cQuilStoreManager::OnGiveCurrencyForFree.Add(
-            nullptr, [](Managed::ObjectHeader*, Managed::StringObject* id, int32_t amount, Managed::StringObject* why) {
-                AllImportGifts().push_back(T(id) + " " + std::to_string(amount) + " " + T(why));
-            });
-        Quillon::cQuilStoreManager::OnGiveItemForFree.Add(nullptr, [](Managed::ObjectHeader*, Managed::StringObject* id, Managed::StringObject* why) {
-            AllImportGifts().push_back(T(id) + " " + T(why));
-        });
+            nullptr,
+            [](Managed::ObjectHeader*, Managed::StringObject* id, int32_t amount, Managed::StringObject* why)
+            { AllImportGifts().push_back(T(id) + " " + std::to_string(amount) + " " + T(why)); });
+        Quillon::cQuilStoreManager::OnGiveItemForFree.Add(
+            nullptr, [](Managed::ObjectHeader*, Managed::StringObject* id, Managed::StringObject* why)
+            { AllImportGifts().push_back(T(id) + " " + T(why)); });
         Step();
         AllImportGifts().clear();
         Lines().clear();
@@ -130,7 +152,10 @@ protected:
         AllImportGifts().clear();
     }
 
-    static ImportPreviousSaveDataNative::OldRecord& Old() { return ImportPreviousSaveDataNative::OldRecordForTesting(); }
+    static ImportPreviousSaveDataNative::OldRecord& Old()
+    {
+        return ImportPreviousSaveDataNative::OldRecordForTesting();
+    }
     cSaveDataPlayer* Player() const { return m_Player->GetSaveData(); }
 
     // The scene's import component (unless without), then the save-data manager over the player
@@ -140,7 +165,8 @@ protected:
         if (withImport)
             m_Import = Make<cImportPreviousSaveData>("Import");
         cSaveDataManager* manager = Make<cSaveDataManager>("Saves");
-        auto* components = static_cast<Managed::Array<cSaveDataComponent*>*>(Managed::ArrayNew(Managed::ClassOf<cSaveDataComponent>(), 1));
+        auto* components = static_cast<Managed::Array<cSaveDataComponent*>*>(
+            Managed::ArrayNew(Managed::ClassOf<cSaveDataComponent>(), 1));
         (*components)[0] = m_Player;
         manager->m_SaveDataComponents = components;
         manager->m_RegistrationComplete = true;
@@ -178,7 +204,8 @@ TEST_F(PreviousSaveDataTest, GoldenGunFlagBecomesItsSettingAndItsRefund)
     Boot();
     EXPECT_TRUE(Player()->GetPlayerSetting(PLAYER_SETTINGS_PURCHASED_GOLDEN_GUN));
     for (int setting = 0; setting < PLAYER_SETTINGS_HAS_IMPORTED_OLD_SAVE_DATA; ++setting)
-        EXPECT_EQ(Player()->GetPlayerSetting(static_cast<ePlayerSettings>(setting)), setting == PLAYER_SETTINGS_PURCHASED_GOLDEN_GUN)
+        EXPECT_EQ(Player()->GetPlayerSetting(static_cast<ePlayerSettings>(setting)),
+                  setting == PLAYER_SETTINGS_PURCHASED_GOLDEN_GUN)
             << setting;
     EXPECT_EQ(ImportGifts(), (std::vector<std::string>{"currency_gems 25000 Golden Gun previous save data"}));
     EXPECT_EQ(Balance("currency_gems"), before + 25000);
@@ -205,7 +232,8 @@ TEST_F(PreviousSaveDataTest, CurrencyJustBelowTheBoundIsTakenAndTheBoundRefusesA
         double currency;
         std::vector<std::string> gifts;
     };
-    const Case cases[] = {{79999999.9, {"currency_gems 79999999 Gems from previous save data"}}, {80000000.0, {}}};
+    const Case cases[] = {{79999999.9, {"currency_gems 79999999 Gems from previous save data"}},
+                          {80000000.0, {}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.currency);
@@ -218,7 +246,8 @@ TEST_F(PreviousSaveDataTest, CurrencyJustBelowTheBoundIsTakenAndTheBoundRefusesA
         cImportPreviousSaveData::m_PreviousSaveData = cPreviousSaveData();
         ASSERT_TRUE(cImportPreviousSaveData::m_PreviousSaveData.LoadData());
         cImportPreviousSaveData::m_PreviousSaveData.m_Currency = c.currency;
-        cImportPreviousSaveData* import = m_Import != nullptr ? m_Import : (m_Import = Make<cImportPreviousSaveData>("Import"));
+        cImportPreviousSaveData* import =
+            m_Import != nullptr ? m_Import : (m_Import = Make<cImportPreviousSaveData>("Import"));
         const bool refused = import->IsAHacker();
         EXPECT_EQ(refused, c.gifts.empty());
         if (!refused)
@@ -239,7 +268,8 @@ TEST_F(PreviousSaveDataTest, CurrencyJustBelowTheBoundIsTakenAndTheBoundRefusesA
     Player()->SetPlayerSetting(PLAYER_SETTINGS_HAS_IMPORTED_OLD_SAVE_DATA, false);
     m_Import = Make<cImportPreviousSaveData>("Import 2");
     cSaveDataManager* manager = Make<cSaveDataManager>("Saves 2");
-    auto* components = static_cast<Managed::Array<cSaveDataComponent*>*>(Managed::ArrayNew(Managed::ClassOf<cSaveDataComponent>(), 1));
+    auto* components = static_cast<Managed::Array<cSaveDataComponent*>*>(
+        Managed::ArrayNew(Managed::ClassOf<cSaveDataComponent>(), 1));
     (*components)[0] = m_Player;
     manager->m_SaveDataComponents = components;
     manager->m_RegistrationComplete = true;
@@ -253,10 +283,12 @@ TEST_F(PreviousSaveDataTest, CurrencyJustBelowTheBoundIsTakenAndTheBoundRefusesA
     EXPECT_FALSE(Foundation::UserDefaults::Standard().ObjectForKey("allTimeStats").has_value());
     // the saved player file holds the flag
     std::ifstream file(Documents() + "/qvsvg01_player.qvg", std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     std::string error;
-    auto* saved = static_cast<cSaveDataPlayer*>(Managed::BinaryFormatterDeserialize(
-        bytes.data(), bytes.size(), Managed::ClassOf<cSaveDataPlayer>(), cSaveDataPlayer::ArrayLimits(), &error));
+    auto* saved = static_cast<cSaveDataPlayer*>(
+        Managed::BinaryFormatterDeserialize(bytes.data(), bytes.size(), Managed::ClassOf<cSaveDataPlayer>(),
+                                            cSaveDataPlayer::ArrayLimits(), &error));
     ASSERT_NE(saved, nullptr) << error;
     EXPECT_TRUE(saved->GetPlayerSetting(PLAYER_SETTINGS_HAS_IMPORTED_OLD_SAVE_DATA));
 }
@@ -266,7 +298,8 @@ TEST_F(PreviousSaveDataTest, SelectedOldCharacterIsGivenAndEquipped)
     Old().m_CharacterUnlocked[4] = true;
     Old().m_SelectedCharacter = 4;
     Boot();
-    EXPECT_EQ(ImportGifts(), (std::vector<std::string>{"Character_Dudazez Giving Previous SaveData Character"}));
+    EXPECT_EQ(ImportGifts(),
+              (std::vector<std::string>{"Character_Dudazez Giving Previous SaveData Character"}));
     EXPECT_EQ(Balance("Character_Dudazez"), 1);
     EXPECT_TRUE(m_Store->IsEquipped(S("Character_Dudazez")));
     EXPECT_EQ(Player()->GetEquippedCharacter(), Dudazez);
@@ -280,11 +313,12 @@ TEST_F(PreviousSaveDataTest, AnOutfitGivesItsMainCharacterFirst)
     Old().m_CharacterUnlocked[3] = true; // Brisko_Tacticalturtleneck
     Old().m_SelectedCharacter = 9;
     Boot();
-    EXPECT_EQ(ImportGifts(), (std::vector<std::string>{
-                                 "Character_Brisko Previous SaveData unlocks an outfit. Ensuring main is unlocked.",
-                                 "Character_Spy_Gear_Brisko Giving Previous SaveData Character",
-                                 "Character_Rizoze_Radiriz Previous SaveData unlocks an outfit. Ensuring main is unlocked.",
-                                 "Character_Catgirl_Radiriz Giving Previous SaveData Character"}));
+    EXPECT_EQ(ImportGifts(),
+              (std::vector<std::string>{
+                  "Character_Brisko Previous SaveData unlocks an outfit. Ensuring main is unlocked.",
+                  "Character_Spy_Gear_Brisko Giving Previous SaveData Character",
+                  "Character_Rizoze_Radiriz Previous SaveData unlocks an outfit. Ensuring main is unlocked.",
+                  "Character_Catgirl_Radiriz Giving Previous SaveData Character"}));
     EXPECT_FALSE(m_Store->IsEquipped(S("Character_Rizoze_Radiriz")));
     EXPECT_TRUE(m_Store->IsEquipped(S("Character_Catgirl_Radiriz")));
     EXPECT_EQ(Player()->GetEquippedCharacter(), RizozeRadiriz_catsuit);
@@ -327,7 +361,8 @@ TEST_F(PreviousSaveDataTest, WithTheFlagSetTheBootIsCountedAndNothingIsRead)
     for (int period = 0; period < STATPERIOD_COUNT; ++period)
     {
         EXPECT_EQ(m_Stats->GetIntStat(INTSTAT_GAME_BOOTED, static_cast<eStatPeriod>(period)), 5) << period;
-        EXPECT_EQ(m_Stats->GetIntStat(INTSTAT_RUNS_SINCE_BOOT, static_cast<eStatPeriod>(period)), 0) << period;
+        EXPECT_EQ(m_Stats->GetIntStat(INTSTAT_RUNS_SINCE_BOOT, static_cast<eStatPeriod>(period)), 0)
+            << period;
     }
     EXPECT_EQ(ImportGifts(), std::vector<std::string>{});
     EXPECT_FALSE(Player()->GetPlayerSetting(PLAYER_SETTINGS_PURCHASED_GOLDEN_GUN));
@@ -354,7 +389,8 @@ TEST_F(PreviousSaveDataTest, TheBootWaitsForTheStoresSync)
     Old().m_Currency = 10;
     Make<cImportPreviousSaveData>("Import");
     cSaveDataManager* manager = Make<cSaveDataManager>("Saves");
-    auto* components = static_cast<Managed::Array<cSaveDataComponent*>*>(Managed::ArrayNew(Managed::ClassOf<cSaveDataComponent>(), 1));
+    auto* components = static_cast<Managed::Array<cSaveDataComponent*>*>(
+        Managed::ArrayNew(Managed::ClassOf<cSaveDataComponent>(), 1));
     (*components)[0] = m_Player;
     manager->m_SaveDataComponents = components;
     manager->m_RegistrationComplete = true;
@@ -371,10 +407,22 @@ TEST_F(PreviousSaveDataTest, TheBootWaitsForTheStoresSync)
 
 TEST_F(PreviousSaveDataTest, OldCharacterNumberingMapsToRunners)
 {
-    const eRunner expected[] = {Brisko,       Brisko_Tuxedo,         Brisko_Groovy,   Brisko_Tacticalturtleneck,
-                                Dudazez,      VerAvur,               RizozeRadiriz_flying, RizozeRadiriz,
-                                DrRovararEriver, RizozeRadiriz_catsuit, VeziziruZazeza, RizozeRadiriz_groovy,
-                                VorOzaza,     RizozeRadiriz_gold,    Brisko_Gold,     RizozeRadiriz_swimsuit};
+    const eRunner expected[] = {Brisko,
+                                Brisko_Tuxedo,
+                                Brisko_Groovy,
+                                Brisko_Tacticalturtleneck,
+                                Dudazez,
+                                VerAvur,
+                                RizozeRadiriz_flying,
+                                RizozeRadiriz,
+                                DrRovararEriver,
+                                RizozeRadiriz_catsuit,
+                                VeziziruZazeza,
+                                RizozeRadiriz_groovy,
+                                VorOzaza,
+                                RizozeRadiriz_gold,
+                                Brisko_Gold,
+                                RizozeRadiriz_swimsuit};
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(cImportPreviousSaveData::convertCharacterIndex(i), expected[i]) << i;
     EXPECT_EQ(cImportPreviousSaveData::convertCharacterIndex(16), Brisko);
@@ -403,7 +451,8 @@ Managed::ObjectHeader* ImportBoxDouble(double value)
 }
 Managed::ListObject* ImportList(std::initializer_list<Managed::ObjectHeader*> values)
 {
-    Managed::ListObject* list = Managed::ListNew(Managed::ClassOf<Managed::List<Managed::ObjectHeader*>>(), 4);
+    Managed::ListObject* list =
+        Managed::ListNew(Managed::ClassOf<Managed::List<Managed::ObjectHeader*>>(), 4);
     for (Managed::ObjectHeader* value : values)
         Managed::ListAdd(list, &value);
     return list;
@@ -422,7 +471,8 @@ protected:
         Step(); // its Start listens
     }
 
-    static Managed::DictionaryObject* Dictionary(std::initializer_list<std::pair<const char*, Managed::ObjectHeader*>> entries)
+    static Managed::DictionaryObject*
+    Dictionary(std::initializer_list<std::pair<const char*, Managed::ObjectHeader*>> entries)
     {
         Managed::DictionaryObject* dictionary = Managed::DictionaryNew();
         for (const auto& [key, value] : entries)
@@ -448,15 +498,18 @@ TEST_F(PreviousDatabaseDataTest, FixupGivesCharactersAndUpgradesButNoCurrency)
 {
     const int gems = Balance("currency_gems");
     // bit 2 is old character 5, VerAvur; bit 9 old 6, RizozeRadiriz_flying
-    Download(Dictionary({{"fixup", ImportBoxInt(1)},
-                         {"purchase_data", Dictionary({{"coins", ImportBoxInt(90000000)}, {"gems", ImportBoxInt(500)}})},
-                         {"progress", Dictionary({{"charunlock", ImportBoxInt((1 << 2) | (1 << 9))},
-                                                  {"upgrades", ImportList({ImportBoxInt(1), ImportBoxInt(2), ImportBoxInt(3), ImportBoxInt(4)})}})}}));
+    Download(Dictionary(
+        {{"fixup", ImportBoxInt(1)},
+         {"purchase_data", Dictionary({{"coins", ImportBoxInt(90000000)}, {"gems", ImportBoxInt(500)}})},
+         {"progress", Dictionary({{"charunlock", ImportBoxInt((1 << 2) | (1 << 9))},
+                                  {"upgrades", ImportList({ImportBoxInt(1), ImportBoxInt(2), ImportBoxInt(3),
+                                                           ImportBoxInt(4)})}})}}));
     EXPECT_EQ(Balance("currency_gems"), gems);
-    EXPECT_EQ(ImportGifts(), (std::vector<std::string>{
-                                 "Character_Veravur Giving Previous SaveData Character",
-                                 "Character_Rizoze_Radiriz Previous SaveData unlocks an outfit. Ensuring main is unlocked.",
-                                 "Character_Aviator_Radiriz Giving Previous SaveData Character"}));
+    EXPECT_EQ(ImportGifts(),
+              (std::vector<std::string>{
+                  "Character_Veravur Giving Previous SaveData Character",
+                  "Character_Rizoze_Radiriz Previous SaveData unlocks an outfit. Ensuring main is unlocked.",
+                  "Character_Aviator_Radiriz Giving Previous SaveData Character"}));
     EXPECT_FALSE(m_Store->IsEquipped(S("Character_Veravur")));
     EXPECT_FALSE(m_Store->IsEquipped(S("Character_Aviator_Radiriz")));
     EXPECT_EQ(Level("Upgrade_Cloak"), 1);
@@ -468,13 +521,16 @@ TEST_F(PreviousDatabaseDataTest, FixupGivesCharactersAndUpgradesButNoCurrency)
 
 TEST_F(PreviousDatabaseDataTest, CurrencyIsGivenWhenAboveTheBalanceAndTheBoundRefusesEverything)
 {
-    Download(Dictionary({{"purchase_data", Dictionary({{"coins", ImportBoxDouble(1000.0)}, {"gems", ImportBoxInt(20)}})}}));
+    Download(Dictionary(
+        {{"purchase_data", Dictionary({{"coins", ImportBoxDouble(1000.0)}, {"gems", ImportBoxInt(20)}})}}));
     EXPECT_EQ(ImportGifts(), (std::vector<std::string>{"currency_gems 1000 From Previous FB Data",
                                                        "currency_microfilms 20 From Previous FB Data"}));
     AllImportGifts().clear();
-    Download(Dictionary({{"purchase_data", Dictionary({{"coins", ImportBoxInt(80000000)}, {"gems", ImportBoxInt(20000)}})},
-                         {"progress", Dictionary({{"charunlock", ImportBoxInt(1 << 2)},
-                                                  {"upgrades", ImportList({ImportBoxInt(5), ImportBoxInt(5), ImportBoxInt(5), ImportBoxInt(5)})}})}}));
+    Download(Dictionary(
+        {{"purchase_data", Dictionary({{"coins", ImportBoxInt(80000000)}, {"gems", ImportBoxInt(20000)}})},
+         {"progress", Dictionary({{"charunlock", ImportBoxInt(1 << 2)},
+                                  {"upgrades", ImportList({ImportBoxInt(5), ImportBoxInt(5), ImportBoxInt(5),
+                                                           ImportBoxInt(5)})}})}}));
     EXPECT_EQ(ImportGifts(), std::vector<std::string>{});
     EXPECT_EQ(Level("Upgrade_Jetpack"), 0);
     EXPECT_EQ(Converted(), -1);
@@ -484,9 +540,12 @@ TEST_F(PreviousDatabaseDataTest, CurrencyIsGivenWhenAboveTheBalanceAndTheBoundRe
 // a value that is not a number is skipped like an absent one.
 TEST_F(PreviousDatabaseDataTest, ShortUpgradeListStillCountsTheConversion)
 {
-    auto progress = [] {
-        return Dictionary({{"progress", Dictionary({{"charunlock", ImportBoxInt(0)},
-                                                    {"upgrades", ImportList({ImportBoxInt(3), ImportBoxInt(3), ImportBoxInt(3)})}})}});
+    auto progress = []
+    {
+        return Dictionary(
+            {{"progress",
+              Dictionary({{"charunlock", ImportBoxInt(0)},
+                          {"upgrades", ImportList({ImportBoxInt(3), ImportBoxInt(3), ImportBoxInt(3)})}})}});
     };
     Download(progress());
     EXPECT_EQ(Level("Upgrade_Cloak"), 0);
@@ -494,9 +553,11 @@ TEST_F(PreviousDatabaseDataTest, ShortUpgradeListStillCountsTheConversion)
     EXPECT_EQ(Converted(), 1);
     Download(progress());
     EXPECT_EQ(Converted(), 2);
-    Download(Dictionary({{"purchase_data", Dictionary({{"coins", S("lots")}})},
-                         {"progress", Dictionary({{"charunlock", S("all")},
-                                                  {"upgrades", ImportList({S("x"), ImportBoxInt(2), ImportBoxInt(2), ImportBoxInt(2)})}})}}));
+    Download(Dictionary(
+        {{"purchase_data", Dictionary({{"coins", S("lots")}})},
+         {"progress", Dictionary({{"charunlock", S("all")},
+                                  {"upgrades", ImportList({S("x"), ImportBoxInt(2), ImportBoxInt(2),
+                                                           ImportBoxInt(2)})}})}}));
     EXPECT_EQ(ImportGifts(), std::vector<std::string>{});
     EXPECT_EQ(Level("Upgrade_Cloak"), 0) << "its entry was not a number";
     EXPECT_EQ(Level("Upgrade_Jetpack"), 2);
@@ -508,7 +569,9 @@ TEST_F(PreviousDatabaseDataTest, ALowerDownloadedLevelChangesNothing)
     m_Store->UpgradeVirtualGoodToLevel(S("Upgrade_Jetpack"), 3, true, S("test"));
     ASSERT_EQ(Level("Upgrade_Jetpack"), 3);
     AllImportGifts().clear();
-    Download(Dictionary({{"progress", Dictionary({{"upgrades", ImportList({ImportBoxInt(0), ImportBoxInt(2), ImportBoxInt(0), ImportBoxInt(1)})}})}}));
+    Download(Dictionary(
+        {{"progress", Dictionary({{"upgrades", ImportList({ImportBoxInt(0), ImportBoxInt(2), ImportBoxInt(0),
+                                                           ImportBoxInt(1)})}})}}));
     EXPECT_EQ(Level("Upgrade_Jetpack"), 3);
     EXPECT_EQ(Level("Upgrade_Slowmo"), 1);
     EXPECT_EQ(Converted(), -1);
