@@ -587,3 +587,44 @@ TEST_F(PreviousDatabaseDataTest, NothingHappensBeforeSixSecondsOrWithoutADiction
     Step(40);
     EXPECT_EQ(ImportGifts(), (std::vector<std::string>{"currency_gems 700 From Previous FB Data"}));
 }
+
+// A failure half-way (here a second player-class record whose settings table is too short) is
+// logged and the import still counts as done, so a later start never gives the refunds again.
+TEST_F(PreviousSaveDataTest, AFailureHalfWayIsLoggedAndTheImportIsNotTriedAgain)
+{
+    Old().m_SaveFlags = 2048;
+    Old().m_Currency = 300;
+    auto* broken = static_cast<cSaveDataComponent_Player*>(
+        Managed::ObjectNewConstructed(Managed::ClassOf<cSaveDataComponent_Player>()));
+    m_Handles.push_back(Managed::GCHandleNew(broken));
+    broken->m_SaveKey = S("broken");
+    cSaveDataPlayer* record = cSaveDataPlayer::New();
+    record->m_PlayerSettings =
+        static_cast<Managed::Array<bool>*>(Managed::ArrayNew(Managed::Corlib().m_Boolean, 3));
+    broken->m_SaveData = record;
+    m_Import = Make<cImportPreviousSaveData>("Import");
+    cSaveDataManager* manager = Make<cSaveDataManager>("Saves");
+    auto* components = static_cast<Managed::Array<cSaveDataComponent*>*>(
+        Managed::ArrayNew(Managed::ClassOf<cSaveDataComponent>(), 2));
+    (*components)[0] = broken;
+    (*components)[1] = m_Player;
+    manager->m_SaveDataComponents = components;
+    manager->m_RegistrationComplete = true;
+    Step(240);
+    Settle();
+    int failures = 0;
+    for (const StoreKitScriptTests::LoggedLine& line : Lines())
+        failures +=
+            line.m_Text.find("The previous save data was not imported whole") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(ImportGifts(), std::vector<std::string>{});
+    EXPECT_TRUE(Player()->GetPlayerSetting(PLAYER_SETTINGS_HAS_IMPORTED_OLD_SAVE_DATA));
+    EXPECT_EQ(Old().m_Currency, 0u) << "the old records are deleted all the same";
+    // the import started again finds it done
+    Old().m_Currency = 300;
+    manager->StartImportSaveData();
+    Step(240);
+    Settle();
+    EXPECT_EQ(ImportGifts(), std::vector<std::string>{});
+    EXPECT_EQ(m_Stats->GetIntStat(INTSTAT_GAME_BOOTED, STATPERIOD_ALL_TIME), 2);
+}
