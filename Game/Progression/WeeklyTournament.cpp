@@ -250,7 +250,7 @@ void cWeeklyTournamentCountdown::Update()
     if (!m_TimerText)
         return;
     cQVDatabaseController* database = cQVDatabaseController::GetInstance();
-    if (!OrvexEngine::Ref<cQVDatabaseController>(database))
+    if (database == nullptr)
         return;
     const int seconds = database->GetTimeLeftThisWeek();
     if (seconds == m_SecondsLeft)
