@@ -35,8 +35,11 @@ void cDailyChallengeLettersDisplay::Start()
 
 void cDailyChallengeLettersDisplay::UpdateWord()
 {
+    // Without the manager there is no word to show.
     cDailyChallengeManager* manager = cDailyChallengeManager::GetInstance();
-    Managed::StringObject* word = manager != nullptr ? manager->m_CurrentWord : nullptr;
+    if (manager == nullptr)
+        return;
+    Managed::StringObject* word = manager->m_CurrentWord;
     const int letters = m_Letters != nullptr ? m_Letters->m_Length : 0;
     for (int i = 0; word != nullptr && i < word->m_Length && i < letters; ++i)
     {
