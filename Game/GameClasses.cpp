@@ -41,6 +41,7 @@
 #include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/IngameSound.h"
 #include "Game/Run/Gems.h"
 #include "Game/Run/MysteryBoxPickup.h"
 #include "Game/Run/Obstacle.h"
@@ -73,16 +74,21 @@
 #include "Game/World/CameraBlurControl.h"
 #include "Game/World/CameraFollow.h"
 #include "Game/World/CameraManager.h"
+#include "Game/World/CameraShake.h"
+#include "Game/World/CurvedWorldGlobalController.h"
+#include "Game/World/CurvedWorldHelpers.h"
 #include "Game/World/AsyncAssetsManager.h"
+#include "Game/World/CleanAssetLoader.h"
 #include "Game/World/CurvedWorldManager.h"
 #include "Game/World/LightAdjustment.h"
-#include "Game/World/LightSwitch.h"
 #include "Game/World/LightmapManager.h"
+#include "Game/World/LightSwitch.h"
 #include "Game/World/PoolManager.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionAnimation.h"
 #include "Game/World/SectionEffect.h"
 #include "Game/World/SectionsManager.h"
+#include "Game/World/ShaderTimeMod.h"
 #include "Game/World/WorldEnums.h"
 #include "Game/World/SectionSetManager.h"
 #include "Game/World/SectionSets.h"
@@ -194,6 +200,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cRemoteDataManager>();
     Managed::ClassOf<cAnalyticsManager>();
     Managed::ClassOf<QuilApp>();
+    Managed::ClassOf<cShowP4Version>();
     Managed::ClassOf<AdFrameworkManager>();
     Managed::ClassOf<cSaveData>();
     Managed::ClassOf<cSaveDataPlayer>();
@@ -325,18 +332,32 @@ void RegisterGameClasses()
     Managed::ClassOf<cSectionSetHelperList>();
     Managed::ClassOf<cSectionSetHelper>();
     Managed::ClassOf<cAudioManager>();
+    Managed::ClassOf<cIngameSound>();
+    // The animated materials' clocks.
+    Managed::ClassOf<cShaderTimeMod>();
+    Managed::ClassOf<cTimePerMaterialValue>();
+    Managed::ClassOf<base_rotate_shiny>();
     // The world's least forms the run calls.
     Managed::ClassOf<eEnvironment>();
     Managed::ClassOf<eSectionType>();
     Managed::ClassOf<eLaneBlocked>();
     Managed::ClassOf<eCamera>();
+    Managed::ClassOf<eCameraShake>();
     Managed::ClassOf<eMusic>();
     Managed::ClassOf<cSection>();
     Managed::ClassOf<cPoolManager>();
     Managed::ClassOf<cSectionsManager>();
     Managed::ClassOf<cCameraManager>();
     Managed::ClassOf<cCameraFollow>();
+    Managed::ClassOf<cCameraShake>();
+    // The curved world's shader globals and helpers.
+    Managed::ClassOf<CurvedWorld_Globals>();
+    Managed::ClassOf<CurvedWorld_GlobalController>();
+    Managed::ClassOf<CurvedWorld_CameraUpdater>();
+    Managed::ClassOf<CurvedWorld_MeshBoundsCorrector>();
     Managed::ClassOf<cLightmapManager>();
+    Managed::ClassOf<cLightSwitch>();
+    Managed::ClassOf<cLightMapUpdater>();
     // The track's sections, their records and the pools they take from.
     Managed::ClassOf<eSectionDirection>();
     Managed::ClassOf<eTransitionToBase>();
@@ -351,10 +372,14 @@ void RegisterGameClasses()
     Managed::ClassOf<cGenericPickup>();
     // The world's least forms the track calls.
     Managed::ClassOf<cAsyncAssetsManager>();
+    Managed::ClassOf<cFogForScene>();
     Managed::ClassOf<cCurvedWorldManager>();
+    Managed::ClassOf<cLightForScene>();
     Managed::ClassOf<cLightAdjustment>();
-    Managed::ClassOf<cLightSwitch>();
     Managed::ClassOf<cInGameHighscore>();
+    // The world's resource loading and freeing.
+    Managed::ClassOf<cCleanAssetLoader>();
+    Managed::ClassOf<cUnloadResources>();
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();
     Managed::ClassOf<c3DUICameraSetup>();

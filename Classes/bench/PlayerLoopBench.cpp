@@ -81,7 +81,8 @@ private:
         // The OpenGL ES device, also when another benchmark of this program registered its own.
         RegisterGLESDeviceFactory();
         InitAppShell();
-        const char* argv[] = {"benchmark", "-batchmode", "automated", nullptr};
+        // The engine keeps the arguments, not a copy: they must outlive the set-up.
+        static const char* const argv[] = {"benchmark", "-batchmode", "automated", nullptr};
         PlayerParseCommandLine(3, argv);
         CreateScriptingRootDomain();
         RegisterScriptApiClasses();

@@ -77,7 +77,8 @@ inline void StartInProcessBoot(const std::filesystem::path& bundle, const std::f
     RegisterGLESDeviceFactory();
     InitAppShell();
     SetPrintConsoleHook(&CaptureInProcessBootConsole);
-    const char* argv[] = {"orvex_shell_gl_tests", "-batchmode", "automated", nullptr};
+    // The engine keeps the arguments, not a copy: they must outlive the boot.
+    static const char* const argv[] = {"orvex_shell_gl_tests", "-batchmode", "automated", nullptr};
     PlayerParseCommandLine(3, argv);
     InstallPlayerInternalCallRegistrations();
     CreateScriptingRootDomain();

@@ -57,8 +57,9 @@ Animator* MainSceneInputRunning(const BuiltRun::RunObjects& run, std::string& pr
 }
 
 // The track comes with the game world's sections; until then the run gets one straight jungle
-// section starting at z = `startZ` (the least sections manager's path runs 50 units along it): the
-// jump's and the landing's sounds and a hit's telemetry read the main section's area.
+// section starting at z = `startZ` (turned round and centred 25 further on, so that its path runs
+// 50 units along +z from there): the jump's and the landing's sounds and a hit's telemetry read the
+// main section's area.
 bool MainSceneInputStraightSection(const BuiltRun::RunObjects& run, float startZ, std::string& problems)
 {
     GameObject* object = FindBootGameObject("Sections Manager");
@@ -67,13 +68,15 @@ bool MainSceneInputStraightSection(const BuiltRun::RunObjects& run, float startZ
         problems += "no sections manager in the level\n";
         return false;
     }
-    object->GetComponent<Transform>().SetPosition(Vector3f(0.0f, 0.0f, startZ));
+    object->GetComponent<Transform>().SetPosition(Vector3f(0.0f, 0.0f, startZ + 25.0f));
+    object->GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(0.0f, kPI, 0.0f)));
     OrvexEngine::Ref<cSection> section = run.game->m_SectionsManager->get_gameObject()->AddComponent<cSection>();
     if (!section)
     {
         problems += "no section could be added\n";
         return false;
     }
+    section->m_SectionManager = run.game->m_SectionsManager;
     section->m_Type = TYPE_STRAIGHT;
     section->m_EnvironmentType = eEnvironment::JUNGLE;
     run.game->m_SectionsManager->m_MainSection = section;
@@ -170,8 +173,21 @@ std::string RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime()
         return "no \"Crate\" in the level\n";
     // A hit early in a jungle run goes to the analytics manager, which the sample has no object of
     // yet: the game manager's object carries one for this run.
+    // It goes with the level: the next body of the shared run loads "MainScene" anew.
+    struct AddedAnalytics
+    {
+        bool added = false;
+        ~AddedAnalytics()
+        {
+            if (added)
+                cAnalyticsManager::s_Instance = nullptr;
+        }
+    } addedAnalytics;
     if (cAnalyticsManager::GetInstance() == nullptr)
+    {
         cAnalyticsManager::s_Instance = run.game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
+        addedAnalytics.added = true;
+    }
     cAnalyticsManager::LoggedEvents().clear();
     int frames = 0;
     while (!run.game->m_bRunnerDead && frames < 300)
@@ -209,22 +225,30 @@ std::string RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime()
     return problems;
 }
 
+[[maybe_unused]] const bool kMainSceneInputBodies = BuiltRun::RegisterRunBodies({
+    {"MainSceneInputGLTest.ASwipeLeftTakesTheRunnerToTheLeftLaneWithinTheSwitchTime",
+     &ASwipeLeftTakesTheRunnerToTheLeftLaneWithinTheSwitchTime},
+    {"MainSceneInputGLTest.ASwipeUpJumpsAboveTheRunHeight", &ASwipeUpJumpsAboveTheRunHeight},
+    {"MainSceneInputGLTest.RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime",
+     &RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime},
+});
+
 class MainSceneInputGLTest : public BuiltRun::BuiltRunTest
 {
 };
 
 TEST_F(MainSceneInputGLTest, ASwipeLeftTakesTheRunnerToTheLeftLaneWithinTheSwitchTime)
 {
-    RunInChild(&ASwipeLeftTakesTheRunnerToTheLeftLaneWithinTheSwitchTime);
+    ExpectTheRunHeld(&ASwipeLeftTakesTheRunnerToTheLeftLaneWithinTheSwitchTime);
 }
 
 TEST_F(MainSceneInputGLTest, ASwipeUpJumpsAboveTheRunHeight)
 {
-    RunInChild(&ASwipeUpJumpsAboveTheRunHeight);
+    ExpectTheRunHeld(&ASwipeUpJumpsAboveTheRunHeight);
 }
 
 TEST_F(MainSceneInputGLTest, RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime)
 {
-    RunInChild(&RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime);
+    ExpectTheRunHeld(&RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime);
 }
 } // namespace

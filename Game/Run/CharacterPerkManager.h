@@ -10,6 +10,7 @@
 struct cCharacterPerkManager : OrvexEngine::MonoBehaviour
 {
     // The perk kinds the track reads (ePerkType's values).
+    static constexpr int32_t PERK_TYPE_CRATES_DOUBLE_SCORE = 7;
     static constexpr int32_t PERK_TYPE_GADGET_IMPROVED_ODDS = 10;
 
     int32_t m_CurrentPerk = 0;

@@ -182,6 +182,8 @@ struct cGameManager : OrvexEngine::MonoBehaviour
     bool IsRunnerAlive() const { return !m_bRunnerDead; }
     bool IsGamePaused() const { return m_bGamePaused; }
     bool IsRunnerMode() const { return m_bRunnerMode; }
+    bool IsRunnerAliveAndRunnerMode() const { return !m_bRunnerDead && m_bRunnerMode; }
+    cSectionsManager* GetSectionsManager() const { return m_SectionsManager.Get(); }
     bool IsIntroRunStarted() const { return m_bIntroRunStarted; }
     bool IsAdShowing() const { return m_bAdShowing; }
     bool GetContinueState() const { return m_bContinueMode; }
@@ -209,6 +211,8 @@ struct cGameManager : OrvexEngine::MonoBehaviour
     void StartRun();
     void StartAirDrop();
     void EndAirDrop();
+    // The follow camera's air-drop end blend is over: collisions, parachute and magnet back to a run.
+    void FinishAirDrop();
     // Integrates the acceleration on every call; 0 while dead unless forced.
     float GetRunnerSpeed(bool force);
     void AddDistance(float fDistance);

@@ -265,6 +265,15 @@ void cGameManager::EndAirDrop()
     m_AnimationController->TriggerAnimation(cAnimationController::TYPE_PARACHUTE);
 }
 
+void cGameManager::FinishAirDrop()
+{
+    m_bEndAirDrop = false;
+    m_bStartInAirDrop = false;
+    cTweakables::m_bRunnerCollisionsDisabled = false;
+    GameRunNeed(m_AnimationController.Get())->DisableParachute();
+    GameRunNeed(m_CharacterController.Get())->SwitchMagnet(false);
+}
+
 float cGameManager::GetRunnerSpeed(bool force)
 {
     if (m_bRunnerDead && !force)

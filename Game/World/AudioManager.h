@@ -1,15 +1,27 @@
 #pragma once
-// The game's audio manager in its least form so far: the sounds the UI and the run ask for, the
-// music and sound switches, the music track, the ambient area and the resets, recorded (the last call and a count of each) for the callers' tests; playing
-// them comes with the game's audio.
+// cAudioManager: every sound effect, the music and the ambience of the game go through this one
+// scene component. It makes a fixed set of channels (audio sources on child objects) at wake, loads
+// the common sounds and the music from the resources, plays sounds by identifier without cutting
+// off a looping one, delays and fades them, chains the run music from track to track without a
+// gap, cross-fades the ambience when the environment changes and applies the music and sound
+// switches. Main thread only.
+//
+// Beside that it writes down what it was asked (the last call and a count of each): the run's and
+// the UI's tests read those records. The voices, gem notes and footsteps are still counted only.
 
 #include "Game/StoreFront/eRunner.h"
 #include "Game/World/WorldEnums.h"
+#include "Platform/ManagedRuntime/ManagedList.h"
+#include "ScriptApi/AudioClasses.h"
+#include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 
 #include <cstdint>
 
-// The sound table's ids the UI and the run play (the rest come with the game's audio).
+struct cIngameSound;
+
+// The sound table: the common sounds (0 to 67), then the character voices; values are stored in
+// scenes and prefabs and never change.
 enum eSound : int32_t
 {
     AIRDROP = 0,
@@ -33,6 +45,9 @@ enum eSound : int32_t
     KID_SHOT_1 = 18,
     KID_SHOT_2 = 19,
     KID_SHOT_3 = 20,
+    CRATE_DESTRUCTION_1 = 21,
+    CRATE_DESTRUCTION_2 = 22,
+    CRATE_DESTRUCTION_3 = 23,
     METAL_CRASH_1 = 24,
     METAL_CRASH_2 = 25,
     METAL_CRASH_3 = 26,
@@ -44,10 +59,18 @@ enum eSound : int32_t
     UI_BACK = 32,
     UI_BUTTON_PRESS = 33,
     UI_CONFIRM = 34,
+    UI_ITEM_BOUGHT = 35,
     UI_MENU_SWIPE = 36,
+    UI_PLAY_BUTTON_PRESSED = 37,
     UI_PURCHASE = 38,
     UI_TRANSITION = 39,
+    UI_SCORE_COUNT_UP = 40,
+    UI_EQUIP = 41,
     UI_WEEKLY_TOURNAMENT_WIN = 42,
+    TREE_EXPLOSION = 43,
+    TREE_FALL = 44,
+    FALLING_ROCKS_IMPACT = 45,
+    RUMBLE_LOOP = 46,
     BASE_KLAXON_ALARM = 47,
     JETPACK_LOOP = 48,
     SWIPE_IN_AIR = 49,
@@ -69,13 +92,154 @@ enum eSound : int32_t
     DRONE_SHIFT_LANE = 65,
     DRONE_SLIDE = 66,
     DRONE_TURN = 67,
+    END_OF_COMMON_SOUNDS = 68,
+    CHARACTER_FEMALE_DEATH_FALL_1 = 69,
+    CHARACTER_FEMALE_DEATH_FALL_2 = 70,
+    CHARACTER_FEMALE_DEATH_FALL_1_BASE = 71,
+    CHARACTER_FEMALE_DEATH_FALL_2_BASE = 72,
+    CHARACTER_FEMALE_DEATH_IMPACT_1 = 73,
+    CHARACTER_FEMALE_DEATH_IMPACT_2 = 74,
+    CHARACTER_FEMALE_DEATH_IMPACT_1_BASE = 75,
+    CHARACTER_FEMALE_DEATH_IMPACT_2_BASE = 76,
+    CHARACTER_FEMALE_DROWNING_1 = 77,
+    CHARACTER_FEMALE_DROWNING_2 = 78,
+    CHARACTER_FEMALE_JUMP_1 = 79,
+    CHARACTER_FEMALE_JUMP_2 = 80,
+    CHARACTER_FEMALE_JUMP_3 = 81,
+    CHARACTER_FEMALE_JUMP_1_BASE = 82,
+    CHARACTER_FEMALE_JUMP_2_BASE = 83,
+    CHARACTER_FEMALE_JUMP_3_BASE = 84,
+    CHARACTER_FEMALE_LAND_1 = 85,
+    CHARACTER_FEMALE_LAND_2 = 86,
+    CHARACTER_FEMALE_LAND_3 = 87,
+    CHARACTER_FEMALE_LAND_1_BASE = 88,
+    CHARACTER_FEMALE_LAND_2_BASE = 89,
+    CHARACTER_FEMALE_LAND_3_BASE = 90,
+    CHARACTER_MALE_DEATH_FALL_1 = 91,
+    CHARACTER_MALE_DEATH_FALL_2 = 92,
+    CHARACTER_MALE_DEATH_FALL_1_BASE = 93,
+    CHARACTER_MALE_DEATH_FALL_2_BASE = 94,
+    CHARACTER_MALE_DEATH_IMPACT = 95,
+    CHARACTER_MALE_DEATH_IMPACT_BASE = 96,
+    CHARACTER_MALE_DROWNING_1 = 97,
+    CHARACTER_MALE_DROWNING_2 = 98,
+    CHARACTER_MALE_JUMP_1 = 99,
+    CHARACTER_MALE_JUMP_2 = 100,
+    CHARACTER_MALE_JUMP_3 = 101,
+    CHARACTER_MALE_JUMP_1_BASE = 102,
+    CHARACTER_MALE_JUMP_2_BASE = 103,
+    CHARACTER_MALE_JUMP_3_BASE = 104,
+    CHARACTER_MALE_LAND_1 = 105,
+    CHARACTER_MALE_LAND_2 = 106,
+    CHARACTER_MALE_LAND_3 = 107,
+    CHARACTER_MALE_LAND_1_BASE = 108,
+    CHARACTER_MALE_LAND_2_BASE = 109,
+    CHARACTER_MALE_LAND_3_BASE = 110,
+    CHARACTER_QUEEN_CRASH_1 = 111,
+    CHARACTER_QUEEN_CRASH_2 = 112,
+    CHARACTER_QUEEN_CRASH_3 = 113,
+    CHARACTER_QUEEN_DROWNING_1 = 114,
+    CHARACTER_QUEEN_DROWNING_2 = 115,
+    CHARACTER_QUEEN_DROWNING_3 = 116,
+    CHARACTER_QUEEN_FALL_1 = 117,
+    CHARACTER_QUEEN_FALL_2 = 118,
+    CHARACTER_QUEEN_FALL_3 = 119,
+    CHARACTER_QUEEN_JUMP_1 = 120,
+    CHARACTER_QUEEN_JUMP_2 = 121,
+    CHARACTER_QUEEN_JUMP_3 = 122,
+    CHARACTER_BRISKO_JR_DEATH_FALL_1 = 123,
+    CHARACTER_BRISKO_JR_DEATH_FALL_2 = 124,
+    CHARACTER_BRISKO_JR_DEATH_FALL_3 = 125,
+    CHARACTER_BRISKO_JR_DEATH_IMPACT_1 = 126,
+    CHARACTER_BRISKO_JR_DEATH_IMPACT_2 = 127,
+    CHARACTER_BRISKO_JR_DEATH_IMPACT_3 = 128,
+    CHARACTER_BRISKO_JR_DEATH_JUMP_1 = 129,
+    CHARACTER_BRISKO_JR_DEATH_JUMP_2 = 130,
+    CHARACTER_BRISKO_JR_DEATH_JUMP_3 = 131,
+    CHARACTER_BRISKO_JR_DEATH_JUMP_4 = 132,
+    CHARACTER_BRISKO_JR_DEATH_LAND_1 = 133,
+    CHARACTER_BRISKO_JR_DEATH_LAND_2 = 134,
+    CHARACTER_BRISKO_JR_DEATH_LAND_3 = 135,
+    CHARACTER_BRISKO_JR_DEATH_LAND_4 = 136,
+    CHARACTER_REZUR_DEATH_FALL_1 = 137,
+    CHARACTER_REZUR_DEATH_FALL_2 = 138,
+    CHARACTER_REZUR_DEATH_FALL_3 = 139,
+    CHARACTER_REZUR_DEATH_IMPACT_1 = 140,
+    CHARACTER_REZUR_DEATH_IMPACT_2 = 141,
+    CHARACTER_REZUR_DEATH_IMPACT_3 = 142,
+    CHARACTER_REZUR_DEATH_JUMP_1 = 143,
+    CHARACTER_REZUR_DEATH_JUMP_2 = 144,
+    CHARACTER_REZUR_DEATH_JUMP_3 = 145,
+    CHARACTER_REZUR_DEATH_JUMP_4 = 146,
+    CHARACTER_REZUR_DEATH_LAND_1 = 147,
+    CHARACTER_REZUR_DEATH_LAND_2 = 148,
+    CHARACTER_REZUR_DEATH_LAND_3 = 149,
+    CHARACTER_REZUR_DEATH_LAND_4 = 150,
+    NOT_SET = 151,
 };
 void RegisterManagedClass(eSound*);
+
+// The steps of an ambience change.
+enum class eAmbientSwitch : int32_t
+{
+    FADE_OUT = 0,
+    RELOAD = 1,
+    FADE_IN = 2,
+    DONE = 3,
+};
+void RegisterManagedClass(eAmbientSwitch*);
+
+// One loaded sound: its clip, whether it loops and, while it waits in the delayed list, the
+// seconds left.
+struct cSoundData
+{
+    eSound m_Type = NOT_SET;
+    bool m_bLoop = false;
+    OrvexEngine::AudioClip* m_AudioClip = nullptr;
+    float delay = 0.0f;
+
+    static void RegisterManagedClass();
+};
 
 struct cAudioManager : OrvexEngine::MonoBehaviour
 {
     // No delay: the scripts pass none (a negative delay stands for it).
     static constexpr float kNoDelay = -1.0f;
+    static constexpr int32_t kDefaultChannels = 14;
+    static constexpr int32_t kCommonSounds = END_OF_COMMON_SOUNDS;
+    // Music fades run between silence and this volume.
+    static constexpr float kMusicVolume = 0.45f;
+
+    cAudioManager();
+
+    eAmbientSwitch m_AmbientSwitch = eAmbientSwitch::DONE;
+    eEnvironment m_CurrentEnvironmentAmbient = eEnvironment::NOT_SET; // private
+    // The scene gives the channel count as the array's length; wake fills the sources.
+    Managed::Array<OrvexEngine::AudioSource*>* m_Channels = nullptr;
+    Managed::Array<bool>* m_bChanngelAudioPaused = nullptr;
+    Managed::Array<eSound>* m_SoundsPlayedOnChannel = nullptr;
+    int32_t m_NextFreeChannel = 0;
+    Managed::Array<OrvexEngine::AudioClip*>* m_Musiclips = nullptr; // index: eMusic
+    OrvexEngine::ResourceRequest* m_AmbientRequest = nullptr;
+    OrvexEngine::AudioSource* m_Ambient = nullptr;
+    float m_fTimeBetweenGems = 0.3f;
+    // The two music sources the scene gives; the run music alternates between them.
+    Managed::Array<OrvexEngine::AudioSource*>* m_MusicSource = nullptr;
+    eMusic m_CurrentMusic = eMusic::MENU;
+    int32_t m_CurrentMusicSource = 0;
+    float m_LastFrameIncrease = 0.0f; // private
+    float m_LastFrameTime = 0.0f;     // private
+    Managed::List<int32_t>* m_SoundsToFadeOut = nullptr;
+    // The common sounds by eSound value; an entry whose m_Type is NOT_SET is absent (private).
+    Managed::Array<cSoundData>* m_SoundsLoaded = nullptr;
+    // The voices by eSound value, as m_SoundsLoaded (private; filled by the voice loading).
+    Managed::Array<cSoundData>* m_SoundsLoadedForCharacters = nullptr;
+    Managed::List<cSoundData>* m_DelayedSounds = nullptr; // private
+    Managed::List<cIngameSound*>* m_IngameSounds = nullptr;
+    bool m_bMusic = true;                               // private
+    bool m_bSound = true;                               // private
+    OrvexEngine::Coroutine* musicFadeRoutine = nullptr; // private
+    cSoundData m_Temp_SoundData;                        // private scratch record
 
     // Recorded calls (run-time state).
     int32_t m_SoundsPlayed = 0;
@@ -87,7 +251,6 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     int32_t m_MusicFades = 0;
     bool m_LastFadeIn = false;
     float m_LastFadeLength = 0.0f;
-
     // What the run asked for last (run-time state); -1: nothing yet.
     int32_t m_LastMusic = -1;
     int32_t m_LastStoppedSound = -1;
@@ -100,24 +263,39 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     int32_t m_GemSounds = 0;
     int32_t m_CharacterLandSounds = 0;
     int32_t m_CharacterDrowningSounds = 0;
-
-    // Registers itself with the game manager.
-    void Start();
-    void TryPlaySound(eSound sound, float delay, bool allowDuplicates);
-    void StopSound(eSound sound, bool bFadeOut);
-    void PlayMusic(eMusic music);
-    void ToggleMusic(bool bEnabled);
-    void ToggleSound(bool bEnabled);
-    void ToggleInGameSounds(bool bEnabled);
-    void FadeMusic(bool fadeIn, float lengthInSeconds);
-    void ChangeAmbient(eEnvironment env);
-    void ResetGame();
-    void ReloadCharacterSounds(bool bKid, bool bMale, eRunner runner);
-    // The current character's voices and steps (recorded: a count of each).
     int32_t m_CharacterJumpSounds = 0;
     int32_t m_CharacterImpactSounds = 0;
     int32_t m_CharacterFallSounds = 0;
     int32_t m_FootstepSounds = 0;
+
+    // The resource paths, by eSound, eMusic and eEnvironment.
+    static const char* SoundPath(int32_t sound);
+    static const char* MusicPath(eMusic music);
+    static const char* AmbientPath(eEnvironment env);
+
+    // Makes the channels and the ambience source and loads the clips.
+    void Awake();
+    // Registers itself with the game manager and starts the menu music.
+    void Start();
+    void Update();
+    void TryPlaySound(eSound sound, float delay, bool allowDuplicates);
+    void PlaySound(OrvexEngine::AudioClip* soundToPlay, eSound sound, bool bLoop);
+    void StopSound(eSound sound, bool bFadeOut);
+    void PlayMusic(eMusic music);
+    void FadeMusic(bool fadeIn, float lengthInSeconds);
+    Managed::Enumerator FadeMusicInCoroutine(bool fadeIn, float lengthInSecs);
+    void ChangeAmbient(eEnvironment env);
+    void ToggleMusic(bool bEnabled);
+    void ToggleSound(bool bEnabled);
+    void ToggleInGameSounds(bool bEnabled);
+    void RegisterInGameSound(cIngameSound* sound);
+    void ResetGame();
+    static bool IsSoundLooped(eSound sound);
+    void LoadCommonSounds();
+    void LoadMusic();
+
+    void ReloadCharacterSounds(bool bKid, bool bMale, eRunner runner);
+    // The current character's voices and steps (recorded: a count of each).
     void PlayCharacterJumpSound() { ++m_CharacterJumpSounds; }
     void PlayCharacterImpactSound() { ++m_CharacterImpactSounds; }
     void PlayCharacterFallSound() { ++m_CharacterFallSounds; }
@@ -126,5 +304,14 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     void PlayCharacterLandSound() { ++m_CharacterLandSounds; }
     void PlayCharacterDrowningSound() { ++m_CharacterDrowningSounds; }
 
+    // The channel count (the length of m_Channels).
+    int32_t ChannelCount() const { return m_Channels != nullptr ? m_Channels->m_Length : 0; }
+    // The music source of that index (0 or 1), or null.
+    OrvexEngine::AudioSource* MusicSource(int32_t index) const;
+
     static void RegisterManagedClass();
+
+private:
+    // The loaded entry of a sound (common first, then the voices), or null.
+    cSoundData* FindLoaded(eSound sound);
 };

@@ -23,6 +23,11 @@ void RegisterManagedClass(eCamera*)
     Managed::ClassBuilder<eCamera>(kGameAssemblyFileName, "", "eCamera").Done();
 }
 
+void RegisterManagedClass(eCameraShake*)
+{
+    Managed::ClassBuilder<eCameraShake>(kGameAssemblyFileName, "", "eCameraShake").Done();
+}
+
 void RegisterManagedClass(eMusic*)
 {
     Managed::ClassBuilder<eMusic>(kGameAssemblyFileName, "", "eMusic").Done();

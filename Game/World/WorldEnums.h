@@ -1,6 +1,7 @@
 #pragma once
 // The world's small types that the run reads: the areas a track passes through, the kinds of track
-// section, which lanes a section's obstacles close, the run camera's states and the music tracks.
+// section, which lanes a section's obstacles close, the run camera's events and shakes and the
+// music tracks.
 
 #include <cstdint>
 
@@ -84,10 +85,12 @@ enum class eBaseBridgeType : int32_t
 };
 void RegisterManagedClass(eBaseBridgeType*);
 
-// The run camera's animator states the run switches to.
+// The run camera's events, passed by the callers of the camera manager's SetCamera.
 enum eCamera : int32_t
 {
+    CAMERA_HQ_IDLE = 0,
     CAMERA_HQ_START_RUN = 1,
+    CAMERA_RUN = 2,
     CAMERA_CHANGE_LANE_LEFT = 3,
     CAMERA_CHANGE_LANE_RIGHT = 4,
     CAMERA_JUMP = 5,
@@ -103,8 +106,17 @@ enum eCamera : int32_t
     CAMERA_TURN_RIGHT_IN = 15,
     CAMERA_TURN_RIGHT_OUT = 16,
     CAMERA_TRANSITION_TO_BASE = 17,
+    CAMERA_SHAKE_SHOOTING = 18,
+    CAMERA_JETPACK_BLEND = 19,
 };
 void RegisterManagedClass(eCamera*);
+
+// The screen shakes the camera manager starts.
+enum eCameraShake : int32_t
+{
+    FALLING_ROCKS = 0,
+};
+void RegisterManagedClass(eCameraShake*);
 
 // Scoped: MENU and RESULTS name pages elsewhere.
 enum class eMusic : int32_t
@@ -113,5 +125,9 @@ enum class eMusic : int32_t
     RESULTS = 1,
     GAME_OVER = 2,
     RUN_1 = 3,
+    RUN_2 = 4,
+    RUN_3 = 5,
+    RUN_4 = 6,
+    COUNT = 7,
 };
 void RegisterManagedClass(eMusic*);

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/FileManager.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,6 +120,49 @@ bool CopyItemAtPath(const std::string& from, const std::string& to, std::string*
         unlink(to.c_str());
         return Fail(error, "Cannot copy \"" + from + "\" to \"" + to + "\"", code);
     }
+    return true;
+}
+
+bool WriteDataToFileAtomically(const std::string& path, const void* data, size_t size, std::string* error)
+{
+    auto fail = [error](const std::string& temporary) {
+        if (error != nullptr)
+            *error = std::strerror(errno);
+        if (!temporary.empty())
+            unlink(temporary.c_str());
+        return false;
+    };
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return fail(std::string());
+    const char* bytes = static_cast<const char*>(data);
+    size_t written = 0;
+    while (written < size)
+    {
+        const ssize_t n = write(fd, bytes + written, size - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            if (n == 0)
+                errno = EIO;
+            const int saved = errno;
+            close(fd);
+            errno = saved;
+            return fail(temporary);
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (fchmod(fd, 0644) != 0 || fsync(fd) != 0)
+    {
+        const int saved = errno;
+        close(fd);
+        errno = saved;
+        return fail(temporary);
+    }
+    if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0)
+        return fail(temporary);
     return true;
 }
 

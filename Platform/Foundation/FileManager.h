@@ -14,6 +14,9 @@ bool CreateDirectoryAtPath(const std::string& path, bool withIntermediates, std:
 // failed copy leaves no partial target behind.
 bool CopyItemAtPath(const std::string& from, const std::string& to, std::string* error = nullptr);
 bool RemoveItemAtPath(const std::string& path, std::string* error = nullptr);
+// Writes the bytes to a temporary file beside `path`, flushes it and renames it over `path` (its
+// folder must exist): a failure at any point leaves the old file, or none, and no partial one.
+bool WriteDataToFileAtomically(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 
 // The resource flag: the file must exist; a file system that refuses extended attributes answers
 // false with its error.

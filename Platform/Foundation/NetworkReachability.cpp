@@ -1,5 +1,6 @@
 #include "Platform/Foundation/NetworkReachability.h"
 
+#include <atomic>
 #include <ifaddrs.h>
 #include <mutex>
 #include <net/if.h>
@@ -15,6 +16,8 @@ struct InjectedList
     bool m_Active = false;
     std::vector<NetworkInterface> m_Interfaces;
 };
+
+std::atomic<unsigned> s_InterfacesGeneration{0};
 
 InjectedList& Injected()
 {
@@ -99,6 +102,7 @@ void SetInjectedNetworkInterfaces(const std::vector<NetworkInterface>& interface
     std::lock_guard<std::mutex> lock(injected.m_Mutex);
     injected.m_Active = true;
     injected.m_Interfaces = interfaces;
+    s_InterfacesGeneration.fetch_add(1);
 }
 
 void SetNetworkInterfacesFromSystem()
@@ -107,5 +111,11 @@ void SetNetworkInterfacesFromSystem()
     std::lock_guard<std::mutex> lock(injected.m_Mutex);
     injected.m_Active = false;
     injected.m_Interfaces.clear();
+    s_InterfacesGeneration.fetch_add(1);
+}
+
+unsigned NetworkInterfacesGeneration()
+{
+    return s_InterfacesGeneration.load();
 }
 } // namespace Foundation

@@ -34,6 +34,9 @@ bool ReadReachabilityFlags(uint32_t& flags);
 uint32_t ReachabilityFlagsFromInterfaces(const std::vector<NetworkInterface>& interfaces);
 
 // Replaces the getifaddrs list with a fixed one (tests); SetNetworkInterfacesFromSystem goes back.
+// Either counts as a change of the interfaces, which running monitors read at once.
 void SetInjectedNetworkInterfaces(const std::vector<NetworkInterface>& interfaces);
 void SetNetworkInterfacesFromSystem();
+// Grows by one whenever the interface list is replaced. Any thread.
+unsigned NetworkInterfacesGeneration();
 } // namespace Foundation

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@ struct DelayedBlock
     double m_DueTime;
     unsigned long long m_Order; // keeps equal due times in the order they were asked for
     Block m_Block;
+    const void* m_Target = nullptr; // with a selector: a cancellable message
+    std::string m_Selector;
 };
 
 long CurrentThreadId()
@@ -29,6 +32,7 @@ long CurrentThreadId()
 
 // 0 until the main loop first runs: the process's first thread is the main thread then.
 std::atomic<long> s_MainLoopThread{0};
+std::atomic<double> s_ClockOffset{0.0};
 } // namespace
 
 struct RunLoop::State
@@ -63,7 +67,16 @@ double RunLoop::Now()
 {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9 + s_ClockOffset.load(std::memory_order_relaxed);
+}
+
+void RunLoop::AdvanceClockForTesting(double seconds)
+{
+    double current = s_ClockOffset.load();
+    while (!s_ClockOffset.compare_exchange_weak(current, current + seconds))
+    {
+    }
+    Main().WakeUp();
 }
 
 void RunLoop::Perform(Block block)
@@ -80,11 +93,50 @@ void RunLoop::PerformAfterDelay(Block block, double delaySeconds)
     const double due = delaySeconds > 0.0 ? Now() + delaySeconds : 0.0;
     {
         std::lock_guard<std::mutex> lock(m_State->m_Mutex);
-        m_State->m_Delayed.push_back(DelayedBlock{due, m_State->m_NextOrder++, std::move(block)});
+        m_State->m_Delayed.push_back(DelayedBlock{due, m_State->m_NextOrder++, std::move(block), nullptr, std::string()});
         // A wait in progress recomputes its deadline: this block may be due before it.
         ++m_State->m_DelayedGeneration;
     }
     m_State->m_Wake.notify_all();
+}
+
+void RunLoop::PerformAfterDelay(const void* target, const char* selector, Block block, double delaySeconds)
+{
+    const double due = delaySeconds > 0.0 ? Now() + delaySeconds : 0.0;
+    {
+        std::lock_guard<std::mutex> lock(m_State->m_Mutex);
+        m_State->m_Delayed.push_back(DelayedBlock{due, m_State->m_NextOrder++, std::move(block), target,
+                                                  std::string(selector != nullptr ? selector : "")});
+        ++m_State->m_DelayedGeneration;
+    }
+    m_State->m_Wake.notify_all();
+}
+
+int RunLoop::CancelPreviousPerformRequests(const void* target, const char* selector)
+{
+    const std::string name = selector != nullptr ? selector : "";
+    std::vector<DelayedBlock> cancelled;
+    {
+        std::lock_guard<std::mutex> lock(m_State->m_Mutex);
+        auto& delayed = m_State->m_Delayed;
+        auto split = std::stable_partition(delayed.begin(), delayed.end(), [target, &name](const DelayedBlock& d) {
+            return d.m_Target == nullptr || d.m_Target != target || d.m_Selector != name;
+        });
+        cancelled.assign(std::make_move_iterator(split), std::make_move_iterator(delayed.end()));
+        delayed.erase(split, delayed.end());
+    }
+    // Destroyed outside the lock: their captures may queue again.
+    return int(cancelled.size());
+}
+
+int RunLoop::PendingPerformCount(const void* target, const char* selector) const
+{
+    const std::string name = selector != nullptr ? selector : "";
+    std::lock_guard<std::mutex> lock(m_State->m_Mutex);
+    int count = 0;
+    for (const DelayedBlock& d : m_State->m_Delayed)
+        count += d.m_Target != nullptr && d.m_Target == target && d.m_Selector == name ? 1 : 0;
+    return count;
 }
 
 void RunLoop::AddSource(RunLoopSource* source)

@@ -35,8 +35,10 @@ public:
 
     // The main thread's run loop (made on first use).
     static RunLoop& Main();
-    // Seconds on CLOCK_MONOTONIC.
+    // Seconds on CLOCK_MONOTONIC (plus what tests moved the clock on).
     static double Now();
+    // Tests: moves the loop's clock on, so delayed work falls due without waiting.
+    static void AdvanceClockForTesting(double seconds);
     // Whether the caller is the main thread: the thread that last ran the main loop (Run or
     // RunOnce), the process's first thread until one has. Any thread.
     static bool IsMainThread();
@@ -46,6 +48,14 @@ public:
     // Queues a block that runs in the first iteration at least delaySeconds from now (a delay of
     // 0 or less: the next iteration, in its delayed-perform phase). Any thread.
     void PerformAfterDelay(Block block, double delaySeconds);
+    // The same for a message to target (performSelector:withObject:afterDelay:): the request can
+    // be cancelled by target and selector name until it runs. Any thread.
+    void PerformAfterDelay(const void* target, const char* selector, Block block, double delaySeconds);
+    // Drops every waiting request of target for that selector (cancelPreviousPerformRequests...);
+    // answers how many went. Any thread.
+    int CancelPreviousPerformRequests(const void* target, const char* selector);
+    // Requests of target for that selector still waiting. Any thread.
+    int PendingPerformCount(const void* target, const char* selector) const;
 
     // Main thread. A source is fired at most once per iteration; the caller keeps it alive until
     // it is removed.

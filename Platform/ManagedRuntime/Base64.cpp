@@ -38,14 +38,18 @@ bool IsBase64Letter(char c)
 }
 } // namespace
 
-bool Base64Decode(std::string_view text, std::vector<uint8_t>& out)
+bool Base64Decode(std::string_view text, std::vector<uint8_t>& out, Base64Mode mode)
 {
     out.clear();
     std::string compact;
     compact.reserve(text.size());
     for (char c : text)
+    {
         if (!IsBase64Space(c))
             compact.push_back(c);
+        else if (mode == Base64Mode::kStrict)
+            return false;
+    }
     if (compact.size() % 4 != 0 || compact.size() > size_t(INT_MAX))
         return false;
     size_t padding = 0;

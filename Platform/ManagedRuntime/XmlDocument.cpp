@@ -367,6 +367,7 @@ void XmlNode::RegisterManagedClass()
         .Method<&N::get_Name>("get_Name")
         .Method<&N::get_NodeType>("get_NodeType")
         .Method<&N::get_InnerText>("get_InnerText")
+        .Method<&N::get_OuterXml>("get_OuterXml")
         .Method<&N::get_ChildNodes>("get_ChildNodes")
         .Method<&N::SelectSingleNode>("SelectSingleNode")
         .Method<&N::get_Item>("get_Item")
@@ -400,6 +401,52 @@ bool XmlNode::ChildInnerText(const char* name, std::string& out)
         return false;
     XmlAppendInnerText(child, out);
     return true;
+}
+
+bool XmlNode::AttributeValue(const char* name, std::string& out)
+{
+    out.clear();
+    if (m_Attribute != nullptr || m_Node == nullptr)
+        return false;
+    const pugi::xml_node node = XmlHandleOf(this);
+    if (node.type() != pugi::node_element)
+        return false;
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute)
+        return false;
+    out = attribute.value();
+    return true;
+}
+
+namespace
+{
+struct XmlStringWriter : pugi::xml_writer
+{
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+} // namespace
+
+StringObject* XmlNode::get_OuterXml()
+{
+    if (m_Attribute != nullptr)
+    {
+        const pugi::xml_attribute attribute = XmlAttributeOf(this);
+        std::string text = std::string(attribute.name()) + "=\"";
+        for (const char* c = attribute.value(); *c != '\0'; ++c)
+            switch (*c)
+            {
+            case '&': text += "&amp;"; break;
+            case '<': text += "&lt;"; break;
+            case '"': text += "&quot;"; break;
+            default: text += *c;
+            }
+        return StringNew((text + "\"").c_str());
+    }
+    XmlEnsureTree(this);
+    XmlStringWriter writer;
+    XmlHandleOf(this).print(writer, "", pugi::format_raw | pugi::format_no_declaration);
+    return StringNew(writer.text.c_str());
 }
 
 XmlNode* XmlNode::FirstChildElement()

@@ -59,6 +59,9 @@ struct XmlNode : ObjectHeader
     // The concatenated text and CDATA below an element or the document; the value of a text,
     // CDATA, comment, processing instruction or attribute node.
     StringObject* get_InnerText();
+    // The node and everything below it as compact XML text (for the document, the whole document
+    // as reserialized: no white space is added).
+    StringObject* get_OuterXml();
     // Every child, in document order (a new list each call; attributes are not children).
     XmlNodeList* get_ChildNodes();
     // The first node the XPath expression selects from this node, or null. A null expression
@@ -70,9 +73,12 @@ struct XmlNode : ObjectHeader
     XmlNode* ChildElement(const char* name);
     // Native readers' shortcuts that make no managed text: an element's name (null for other
     // kinds; valid while the node lives), the inner text of the first child element of a name
-    // (false when there is none), and the element children in document order.
+    // (false when there is none), an attribute's value, and the element children in document
+    // order.
     const char* ElementName();
     bool ChildInnerText(const char* name, std::string& out);
+    // The value of an element's attribute of that name (false when it has none).
+    bool AttributeValue(const char* name, std::string& out);
     XmlNode* FirstChildElement();
     XmlNode* NextSiblingElement();
 

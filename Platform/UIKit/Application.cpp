@@ -4,6 +4,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/UIKit/ClassRegistry.h"
+#include "Platform/UIKit/Device.h"
 
 #include <cassert>
 #include <cstdlib>
@@ -192,6 +193,28 @@ bool Application::OpenURL(const char* url)
         return false;
     m_OpenedURLs.emplace_back(url);
     return true;
+}
+
+const char* Application::OpenSettingsURLString()
+{
+    return Device::Current().SystemVersionAtLeast("8.0") ? "app-settings:" : nullptr;
+}
+
+bool Application::RespondsToUserNotificationSettings() const
+{
+    return Device::Current().SystemVersionAtLeast("8.0");
+}
+
+void Application::RegisterUserNotificationSettings(unsigned types)
+{
+    m_RegisteredNotificationTypes.push_back(types);
+}
+
+unsigned Application::CurrentUserNotificationTypes() const
+{
+    if (m_RegisteredNotificationTypes.empty())
+        return 0;
+    return m_RegisteredNotificationTypes.back() & Device::Current().Facts().m_NotificationTypes;
 }
 
 void SetTerminationHandler(TerminationHandler handler)

@@ -107,6 +107,22 @@ public:
     // Asks the system to end the application (will-terminate through the main queue).
     void Terminate() { PostLifecycleEvent(LifecycleEvent::kWillTerminate); }
 
+    // The address of the application's page in the system settings
+    // (UIApplicationOpenSettingsURLString); null before system 8.0, which has no such page.
+    static const char* OpenSettingsURLString();
+
+    // User notification settings (system 8.0 and later; RespondsToUserNotificationSettings says
+    // whether the messages exist). Registering asks the user once: the types granted are the
+    // device facts' "notificationTypes" within the types asked for.
+    bool RespondsToUserNotificationSettings() const;
+    void RegisterUserNotificationSettings(unsigned types);
+    // The granted types; 0 before the application registered.
+    unsigned CurrentUserNotificationTypes() const;
+    void RegisterForRemoteNotifications() { ++m_RemoteNotificationRegistrations; }
+    int RemoteNotificationRegistrations() const { return m_RemoteNotificationRegistrations; }
+    // Every types mask registered, in order (tests).
+    const std::vector<unsigned>& RegisteredNotificationTypes() const { return m_RegisteredNotificationTypes; }
+
     // Opening a URL: recorded, answers whether the text is a URL (non-empty, no blanks or
     // control characters, a scheme before ':').
     bool OpenURL(const char* url);
@@ -138,6 +154,8 @@ private:
     bool m_Terminated = false;
     std::vector<std::string> m_OpenedURLs;
     std::vector<LifecycleEvent> m_Delivered;
+    std::vector<unsigned> m_RegisteredNotificationTypes;
+    int m_RemoteNotificationRegistrations = 0;
 };
 
 // What ends the process after will-terminate. Null (the default) exits with status 0; a test's

@@ -1,5 +1,6 @@
 #include "Platform/UIKit/Device.h"
 
+#include "Platform/Foundation/PlatformString.h"
 #include "Platform/Foundation/SettingsFile.h"
 #include "Platform/UIKit/Screen.h"
 
@@ -88,14 +89,30 @@ bool Device::ApplySettings(const Foundation::SettingsFile& settings, std::string
         return fail("physicalMemory must be -1 or a whole number of bytes");
     facts.m_PhysicalMemory = int64_t(memory);
     facts.m_ProcessorName = settings.GetString("processorName", facts.m_ProcessorName.c_str());
-    if (const std::string* statistics = settings.Find("hostStatistics"))
-    {
-        if (*statistics == "yes" || *statistics == "true")
-            facts.m_HostStatisticsAvailable = true;
-        else if (*statistics == "no" || *statistics == "false")
-            facts.m_HostStatisticsAvailable = false;
+    auto yesNo = [&settings](const char* key, bool& out) {
+        const std::string* value = settings.Find(key);
+        if (value == nullptr)
+            return true;
+        if (*value == "yes" || *value == "true")
+            out = true;
+        else if (*value == "no" || *value == "false")
+            out = false;
         else
-            return fail("hostStatistics must be yes or no");
+            return false;
+        return true;
+    };
+    if (!yesNo("hostStatistics", facts.m_HostStatisticsAvailable))
+        return fail("hostStatistics must be yes or no");
+    if (!yesNo("otherAudioPlaying", facts.m_OtherAudioPlaying))
+        return fail("otherAudioPlaying must be yes or no");
+    if (!yesNo("photos.fail", facts.m_PhotosFail))
+        return fail("photos.fail must be yes or no");
+    if (settings.Has("notificationTypes"))
+    {
+        const double types = settings.GetDouble("notificationTypes", -1.0);
+        if (!(types >= 0.0 && types <= 7.0) || types != std::floor(types))
+            return fail("notificationTypes must be a whole number from 0 to 7");
+        facts.m_NotificationTypes = unsigned(types);
     }
     SetFacts(facts);
     return true;
@@ -106,6 +123,11 @@ void Device::Reset()
     SetFacts(DeviceFacts());
     m_GeneratingOrientation = false;
     m_Orientation = 0;
+}
+
+bool Device::SystemVersionAtLeast(const char* version) const
+{
+    return Foundation::CompareNumeric(m_Facts.m_SystemVersion.c_str(), version != nullptr ? version : "") >= 0;
 }
 
 bool Device::IdentifierForVendor(std::string& out) const

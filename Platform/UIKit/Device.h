@@ -39,6 +39,13 @@ struct DeviceFacts
     int64_t m_PhysicalMemory = 0;
     // "hostStatistics": whether the host's virtual-memory statistics can be read.
     bool m_HostStatisticsAvailable = true;
+    // "otherAudioPlaying": another application plays audio (the audio session's answer).
+    bool m_OtherAudioPlaying = false;
+    // "notificationTypes": the notification types the user allows this application (badge 1,
+    // sound 2, alert 4), once it has asked.
+    unsigned m_NotificationTypes = 7;
+    // "photos.fail": every save to the photo album fails.
+    bool m_PhotosFail = false;
 };
 
 // The host's virtual-memory statistics in pages.
@@ -70,6 +77,8 @@ public:
     const std::string& Model() const { return m_Facts.m_Model; }
     const std::string& SystemName() const { return m_Facts.m_SystemName; }
     const std::string& SystemVersion() const { return m_Facts.m_SystemVersion; }
+    // The system version compared numerically with `version` ("10.2" is not older than "8.0").
+    bool SystemVersionAtLeast(const char* version) const;
     // False when the device gives no identifier.
     bool IdentifierForVendor(std::string& out) const;
     UserInterfaceIdiom Idiom() const { return m_Facts.m_Idiom; }

@@ -1,11 +1,14 @@
 #pragma once
-// Images and image views. Nothing is decoded or drawn: an image records the file it was read
-// from, so the shell's choice of launch image can be checked; a missing file gives no image.
-// Main thread.
+// Images and image views. Nothing is drawn: an image read from a file records the file, so the
+// shell's choice of launch image can be checked (a missing file gives no image); an image made of
+// data keeps the data, which must decode as a PNG (PhotoAlbum.h). Main thread.
 
 #include "Platform/UIKit/View.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Foundation
 {
@@ -24,11 +27,21 @@ public:
     // whether or not it exists; empty for a null or empty name.
     static std::string PathForResource(const Foundation::Bundle& bundle, const char* name, const char* type);
 
+    // initWithData: the image of those bytes, owned by the caller; null unless they decode as a
+    // whole PNG image (through libpng). The bytes are kept as given.
+    static Image* ImageWithData(const uint8_t* data, size_t size);
+
     const std::string& Path() const { return m_Path; }
+    const std::vector<uint8_t>& Data() const { return m_Data; }
+    unsigned Width() const { return m_Width; }
+    unsigned Height() const { return m_Height; }
 
 private:
     explicit Image(const char* path) : m_Path(path) {}
     std::string m_Path;
+    std::vector<uint8_t> m_Data;
+    unsigned m_Width = 0;
+    unsigned m_Height = 0;
 };
 
 class ImageView : public View

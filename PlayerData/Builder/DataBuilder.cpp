@@ -4,6 +4,7 @@
 #include "PlayerData/Builder/Internal/ClipMaking.h"
 #include "PlayerData/Builder/Internal/ControllerMaking.h"
 #include "PlayerData/Builder/Internal/GIDataMaking.h"
+#include "PlayerData/Builder/Internal/RemoteDataMaking.h"
 #include "PlayerData/Builder/Internal/SetListMaking.h"
 #include "PlayerData/Builder/Internal/HumanoidMaking.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
@@ -1312,7 +1313,7 @@ bool BuildDataFolder(const std::string& sourceFolder, const std::string& outputF
         if (!in.good() && !in.eof())
             return Fail(error, source.string(), "cannot read");
         // A "giData" source writes a level's GI files instead of a serialized file, a "setList" one the
-        // set-list file.
+        // set-list file, a "remoteData" one the remote-data server's files.
         {
             JsonValue root;
             std::string why;
@@ -1328,6 +1329,12 @@ bool BuildDataFolder(const std::string& sourceFolder, const std::string& outputF
                 {
                     if (root.Size() != 1 || !MakeSetListFiles(*setList, files, why))
                         return Fail(error, source.string(), root.Size() != 1 ? "\"setList\" stands alone" : why);
+                    continue;
+                }
+                else if (const JsonValue* remoteData = root.Find("remoteData"))
+                {
+                    if (root.Size() != 1 || !MakeRemoteDataFiles(*remoteData, files, why))
+                        return Fail(error, source.string(), root.Size() != 1 ? "\"remoteData\" stands alone" : why);
                     continue;
                 }
             }

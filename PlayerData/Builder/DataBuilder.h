@@ -34,7 +34,8 @@
 //     "m_PVSData" is the occlusion kit's blob of them (PlayerData/Sources/README.md has the shape).
 // A reference field takes an object's name, a path ID, null, or {"file": n, "pathID": p}.
 // A source {"giData": {...}} writes a level's realtime-GI files under "GI/<level>/" in place of a
-// serialized file (shape in Internal/GIDataMaking.h).
+// serialized file (shape in Internal/GIDataMaking.h); a source {"remoteData": {...}} the files of
+// the remote-data server that tests serve (Internal/RemoteDataMaking.h).
 //
 // The builder uses the process's object registry and installs its own reference hook and log
 // callback while it runs (both are put back to what they were, the log callback to none): call it

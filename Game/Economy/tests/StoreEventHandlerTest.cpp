@@ -10,6 +10,9 @@
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/tests/MissionScreensTestSupport.h"
 #include "Game/Services/QuilApp.h"
+#include "Libraries/Plugins/iOS/QuilApp/QuilAppEntryPoints.h"
+#include "Platform/UIKit/AlertView.h"
+#include "Runtime/IosPlayerGlue/NativeMessageQueue.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/SocialPlayerManager.h"
@@ -74,7 +77,7 @@ void ResetHandlerWorld()
     KestroSync::ResetForTesting();
     StoreEventHandler_ConflictResolver::ResetForTesting();
     LevelUp::KestroLevelUp::ResetForTesting();
-    QuilApp::Alerts().clear();
+    QuilAppNative::ResetForTesting();
     QuilApp::s_Instance = nullptr;
     cFacebookManager::Calls().clear();
     cFacebookManager::s_Instance = nullptr;
@@ -259,17 +262,18 @@ TEST_F(StoreEventHandlerTest, WithoutASocialPlayerManagerThePurchaseCompletesAnd
 
 TEST_F(StoreEventHandlerTest, AStoreErrorFailsTheWaitingPurchaseAndShowsOneAlert)
 {
-    QuilApp* app = Make<QuilApp>("App");
+    // Named as the plugin's answers address it.
+    QuilApp* app = Make<QuilApp>("QuilApp");
     ASSERT_EQ(QuilApp::GetInstance(), app);
     AwaitPurchase("Standard_Drone");
     RaiseUnexpectedError();
     EXPECT_EQ(Heard(), (Strings{"failed"}));
-    ASSERT_EQ(QuilApp::Alerts().size(), 1u);
-    const QuilApp::sAlert& alert = QuilApp::Alerts()[0];
-    EXPECT_EQ(alert.type, 4);
-    EXPECT_EQ(alert.title, "Error");
-    EXPECT_EQ(alert.message, "An error occured when trying to purchase.");
-    EXPECT_EQ(alert.cancelButton, "OK");
+    ASSERT_EQ(UIKit::AlertView::ShownAlerts().size(), 1u);
+    const UIKit::AlertRecord alert = UIKit::AlertView::ShownAlerts()[0];
+    EXPECT_EQ(app->GetLastShownNativeMessage(), NATIVE_MESSAGE_NO_CONNECTION_FOR_PURCHASE);
+    EXPECT_EQ(alert.m_Title, "Error");
+    EXPECT_EQ(alert.m_Message, "An error occured when trying to purchase.");
+    EXPECT_EQ(alert.m_Buttons, (Strings{"OK"}));
     bool logged = false;
     for (const auto& line : Lines())
         logged |= line.m_Text == "Unexpected Error in Store";
@@ -280,13 +284,21 @@ TEST_F(StoreEventHandlerTest, AStoreErrorFailsTheWaitingPurchaseAndShowsOneAlert
     AwaitPurchase("Standard_Drone");
     RaiseUnexpectedError();
     EXPECT_EQ(Heard(), (Strings{"failed"}));
-    EXPECT_EQ(QuilApp::Alerts().size(), 1u);
-    // Nothing waiting: the record is reset; once dismissed the next error alerts again.
-    app->OnNativeMessageDismissed();
+    EXPECT_EQ(UIKit::AlertView::ShownAlerts().size(), 1u);
+    // Nothing waiting: the record is reset; once the player answers the next error alerts again.
+    ASSERT_TRUE(UIKit::AlertView::TapButtonOfLatestAlert(0));
+    std::vector<NativeMessage> answers;
+    for (const NativeMessage& message : GetNativeMessageQueue().TakeQueuedForTesting())
+        if (message.methodName == "onNativeAlertCallback")
+            answers.push_back(message);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].objectName, "QuilApp");
+    app->onNativeAlertCallback(S(answers[0].text.c_str()));
+    EXPECT_FALSE(app->IsShowingNativeMessage());
     Heard().clear();
     RaiseUnexpectedError();
     EXPECT_TRUE(Heard().empty());
-    EXPECT_EQ(QuilApp::Alerts().size(), 2u);
+    EXPECT_EQ(UIKit::AlertView::ShownAlerts().size(), 2u);
     EXPECT_EQ(cQuilStoreManager::PurchaseItem()->m_PurchaseState, Quillon::STATE_NONE);
 }
 
@@ -295,7 +307,7 @@ TEST_F(StoreEventHandlerTest, AStoreErrorWithoutTheAppPluginStillFailsThePurchas
     AwaitPurchase("Standard_Drone");
     RaiseUnexpectedError();
     EXPECT_EQ(Heard(), (Strings{"failed"}));
-    EXPECT_TRUE(QuilApp::Alerts().empty());
+    EXPECT_TRUE(UIKit::AlertView::ShownAlerts().empty());
 }
 
 TEST_F(StoreEventHandlerTest, OnlyFacebookProfileResultsReachTheFacebookManager)

@@ -661,9 +661,9 @@ TEST_F(SaveDataTest, PlayerWatchesItsRemoteDataSet)
 {
     auto* remote = New<cRemoteDataManager>();
     auto* set = New<cRemoteData>();
-    set->m_Name = S("tweaks");
-    remote->m_DataSets = static_cast<Managed::Array<cRemoteData*>*>(Managed::ArrayNew(Managed::ClassOf<cRemoteData>(), 1));
-    (*remote->m_DataSets)[0] = set;
+    set->m_CRCName = S("tweaks");
+    remote->m_RemoteDataSources = Managed::DictionaryNew();
+    Managed::DictionarySet(remote->m_RemoteDataSources, S("tweaks"), set);
     cRemoteDataManager::s_Instance = remote;
     m_Player->m_RemoteDataName = S("tweaks");
     m_Player->Start();

@@ -34,6 +34,7 @@
 #include "Game/Run/Tweakables.h"
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/QuilApp.h"
+#include "Libraries/Plugins/iOS/QuilApp/QuilAppEntryPoints.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
 #include "Game/UI/UIManager.h"
@@ -47,6 +48,7 @@
 #include "Game/World/SectionSetManager.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
@@ -56,6 +58,7 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/Physics3DGlue/Collider.h"
 #include "Runtime/Physics3DGlue/PhysicsManager.h"
+#include "ScriptApi/ResourcesInternalCalls.h"
 #include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
@@ -103,6 +106,9 @@ protected:
         RegisterPhysicsInternalCalls();
         RegisterRendererInternalCalls();
         RegisterMaterialInternalCalls();
+        // The audio manager makes its channels and loads its clips at wake.
+        RegisterAudioInternalCalls();
+        RegisterResourcesInternalCalls();
         PhysicsManager::InitializePhysics();
         m_Physics = static_cast<PhysicsManager*>(::Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrByIndex(kManagerIndexPhysicsManager, m_Physics);
@@ -175,6 +181,7 @@ protected:
         cCharacterPerkManager::m_sInstance = nullptr;
         AdFrameworkManager::s_Instance = nullptr;
         QuilApp::s_Instance = nullptr;
+        QuilAppNative::ResetForTesting();
         cUIPage::OnPageShow.Clear();
         cUIPage::OnPageHide.Clear();
         cUIPage::OnPageClosedViaBackButton.Clear();
@@ -317,12 +324,14 @@ protected:
     {
         return std::find(RunCallLog().begin(), RunCallLog().end(), call) != RunCallLog().end();
     }
-    // The errors logged, less the UI manager's complaint that this world has no pages.
+    // The errors logged, less the UI manager's complaint that this world has no pages and the pool
+    // and sections managers' that it has no pool or section prefabs.
     static std::vector<std::string> Errors()
     {
         std::vector<std::string> errors;
         for (const std::string& error : RecordingScripts::LogCapture::Messages(kLogTypeError))
-            if (error.rfind("Page with page name", 0) != 0)
+            if (error.rfind("Page with page name", 0) != 0 && error.rfind("Pool prefab missing from the resources: ", 0) != 0 &&
+                error.rfind("Section prefab missing from the resources: ", 0) != 0)
                 errors.push_back(error);
         return errors;
     }

@@ -63,7 +63,8 @@ constexpr int kFirstCollisionTag = 20001;
 const char* const kCollisionTags[] = {"Collision_Hit", "Collision_Hit_Obstacle", "Collision_Hit_Crate", "Collision_Hit_Ignore_Slide",
                                       "Collision_Stumble", "Collision_Stumble_Obstacle", "Collision_Fall", "Collision_Laser",
                                       "Collision_Laser_Obstacle", "Pickup_Magnet", "Pickup_Jetpack", "Pickup_Cloak", "Pickup_SloMo",
-                                      "Pickup_MultiplierGadget", "Trigger_Helper_Slide", "Trigger_Helper_Jump", "Trigger_Helper_Pass"};
+                                      "Pickup_MultiplierGadget", "Trigger_Helper_Slide", "Trigger_Helper_Jump", "Trigger_Helper_Pass",
+                                      "Trigger_Animation"};
 
 class RunnerCollisionsWorldTest : public ::testing::Test
 {
@@ -370,6 +371,10 @@ TEST_P(RunnerCollisionsWorldCaseTest, TheStepsTriggerReportDecidesTheContact)
     ::GameObject& part = MakeObstacle(c.tag, c.layer);
     cGems* gem = c.part == Part::GEM ? Add<cGems>(part) : nullptr;
     cSectionAnimation* animation = c.part == Part::SECTION_ANIMATION ? Add<cSectionAnimation>(part) : nullptr;
+    // The animation's activation tags its object "Trigger_Animation"; the case puts its own tag back
+    // to see what the handler does with both.
+    if (animation != nullptr && c.tag >= 0)
+        part.SetTag(static_cast<uint16_t>(kFirstCollisionTag + c.tag));
     if (c.part == Part::PASS_LAVA)
         Add<cObstacle>(part)->m_Type = eObstacleType::PASS_LAVA;
     RunCallLog().clear();

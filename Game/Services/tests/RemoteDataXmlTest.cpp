@@ -31,7 +31,7 @@ protected:
         m_Handle = Managed::GCHandleNew(m_Set);
         m_Set->m_DownloadedXml = Managed::XmlDocumentNew();
         m_Set->m_DownloadedXml->LoadXml(RemoteXmlText("<tweakables><count>12</count><speed>2.5</speed>"
-                                                      "<flag> True </flag><word>fast</word><empty></empty>"
+                                                      "<flag> True </flag><word>fast</word><empty></empty><code>12a</code>"
                                                       "<inner><count>3</count></inner></tweakables>"));
         m_Root = m_Set->GetNodeFromXML(RemoteXmlText("tweakables"), nullptr);
     }
@@ -80,6 +80,7 @@ TEST_F(RemoteDataXmlTest, TypedValuesParseTheTextAndFallBackToZeroOrTheDefault)
         {"speed", 0, 2.5f, false},   // a fraction is no integer
         {"flag", 0, 0.0f, true},     // white space around, any case
         {"word", 0, 0.0f, false},    // text that is none of them
+        {"code", 0, 0.0f, false},    // a number with a tail is no number
         {"empty", 0, 0.0f, false},
         {"missing", -4, -4.5f, true}, // no such element: the defaults below
     };
@@ -90,5 +91,31 @@ TEST_F(RemoteDataXmlTest, TypedValuesParseTheTextAndFallBackToZeroOrTheDefault)
         EXPECT_EQ(m_Set->GetBoolFromXml(RemoteXmlText(c.element), m_Root, true), c.asBool) << c.element;
     }
     std::setlocale(LC_NUMERIC, previous.c_str());
+}
+TEST_F(RemoteDataXmlTest, AttributesAreReadOnTheNodeItselfWithTheSameDefaults)
+{
+    m_Set->m_DownloadedXml->LoadXml(RemoteXmlText("<MoreGames><GameNotification ID=\"12\" Rate=\"0.5\" Code=\"12a\" "
+                                                  "Title=\"Hi &amp; bye\"/></MoreGames>"));
+    Managed::XmlNode* games = m_Set->GetNodeFromXML(RemoteXmlText("MoreGames"), nullptr);
+    ASSERT_NE(games, nullptr);
+    Managed::XmlNode* note = m_Set->GetNodeFromXML(RemoteXmlText("GameNotification"), games);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(m_Set->GetIntFromXmlAttribute(RemoteXmlText("ID"), note, -1), 12);
+    EXPECT_EQ(m_Set->GetIntFromXmlAttribute(RemoteXmlText("Code"), note, -1), 0);
+    EXPECT_EQ(m_Set->GetIntFromXmlAttribute(RemoteXmlText("Missing"), note, -1), -1);
+    EXPECT_EQ(m_Set->GetFloatFromXmlAttribute(RemoteXmlText("Rate"), note, -1.0f), 0.5f);
+    EXPECT_EQ(m_Set->GetIntFromXmlAttribute(RemoteXmlText("ID"), games, -1), -1) << "not the children's";
+    EXPECT_EQ(Managed::StringToUTF8(m_Set->GetStringFromXmlAttribute(RemoteXmlText("Title"), note, RemoteXmlText("d"))), "Hi & bye");
+    EXPECT_EQ(Managed::StringToUTF8(m_Set->GetStringFromXmlAttribute(RemoteXmlText("URL"), note, RemoteXmlText("d"))), "d");
+    EXPECT_EQ(Managed::StringToUTF8(m_Set->GetStringFromXml(RemoteXmlText("GameNotification"), games, RemoteXmlText("d"))), "");
+    EXPECT_EQ(Managed::StringToUTF8(m_Set->GetStringFromXml(RemoteXmlText("Nothing"), games, RemoteXmlText("d"))), "d");
+    // What the cache keeps: the document reserialized, which reads back the same.
+    const std::string outer = Managed::StringToUTF8(m_Set->m_DownloadedXml->get_OuterXml());
+    EXPECT_EQ(outer, "<MoreGames><GameNotification ID=\"12\" Rate=\"0.5\" Code=\"12a\" Title=\"Hi &amp; bye\"/></MoreGames>");
+    Managed::XmlDocument* again = Managed::XmlDocumentNew();
+    again->LoadXml(RemoteXmlText(outer.c_str()));
+    EXPECT_EQ(Managed::StringToUTF8(again->get_OuterXml()), outer);
+    m_Set->m_FileType = cRemoteData::JSON;
+    EXPECT_EQ(m_Set->GetIntFromXmlAttribute(RemoteXmlText("ID"), note, -1), -1) << "a JSON set answers its defaults";
 }
 } // namespace

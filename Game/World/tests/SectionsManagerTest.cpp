@@ -3,6 +3,8 @@
 // removal and a restart with a section still queued for removal.
 #include "Game/World/tests/SectionsTrackTestSupport.h"
 
+#include "Platform/ManagedRuntime/ManagedObject.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,7 +90,12 @@ TEST_F(SectionsTrackTest, ANormalRunStartsOnTheStartingAreaAndTwoPlainSectionsTu
 TEST_F(SectionsTrackTest, TheTutorialStartsOnThreeBaseSectionsOfItsOrder)
 {
     m_Tutorial->m_bTutorialEnabled = true;
-    // The numbers the tutorial's order leaves as they are: 0, then 17 twice.
+    // The tutorial's order starts 0, 17, 17.
+    auto* order = static_cast<Managed::Array<int32_t>*>(Managed::ArrayNew(Managed::Corlib().m_Int32, 3));
+    (*order)[0] = 0;
+    (*order)[1] = 17;
+    (*order)[2] = 17;
+    m_Tutorial->m_SectionOrder = order;
     cSection* first = Copy(eEnvironment::BASE, 0);
     cSection* second = Copy(eEnvironment::BASE, 17);
     cSection* third = Copy(eEnvironment::BASE, 17);
@@ -160,6 +167,43 @@ TEST_F(SectionsTrackTest, AfterTheWayOutOfTheBaseTheNextEnvironmentsSeventeenIsC
     EXPECT_EQ(type, TYPE_STRAIGHT);
     EXPECT_FALSE(transition);
     EXPECT_EQ(exit->m_NextTurnIn, 0);
+}
+
+TEST_F(SectionsTrackTest, NothingToDrawIsLoggedAndTheNextFrameTakesASeventeen)
+{
+    Copy(eEnvironment::JUNGLE, 0);
+    Copy(eEnvironment::JUNGLE, 17);
+    cSection* main = Copy(eEnvironment::JUNGLE, 17);
+    cSection* next = Copy(eEnvironment::JUNGLE, 17);
+    cSection* five = Copy(eEnvironment::JUNGLE, 5);
+    m_Sections->PrepareGameStart();
+    ASSERT_EQ(m_Sections->m_MainSection.Get(), main);
+    Frame(); // the sections' Start, while the loading still holds their stages
+    // The main section, first after a turn, may only be followed by a 5, and a 5 is on the track.
+    Managed::ListClear(main->m_NextSectionsAllowed);
+    int32_t allowed = 5;
+    Managed::ListAdd(main->m_NextSectionsAllowed, &allowed);
+    five->get_gameObject()->SetActive(true);
+    five->m_bSectionPlaced = true;
+    five->get_transform()->set_localPosition({10.0f, 0.0f, 0.0f}); // near the runner: not removed
+    (*m_Sections->m_SectionOnScene)[3] = five;
+    five->m_SectionOnSceneID = 3;
+    const int32_t turnIn = main->m_NextTurnIn;
+    m_Runner->get_transform()->set_position({0.0f, 0.0f, 0.0f});
+    LoadingDone();
+    RecordingScripts::LogCapture::Entries().clear();
+    int frames = 0;
+    while (!next->m_bSectionPlaced && frames < 60)
+    {
+        Frame();
+        ++frames;
+    }
+    ASSERT_TRUE(next->m_bSectionPlaced) << "a 17 follows after the raise";
+    EXPECT_EQ((*main->m_NextSectionLink)[0], next);
+    const std::vector<std::string> raised = RecordingScripts::LogCapture::Messages(kLogTypeException);
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_NE(raised.front().find("No sections to spawn!"), std::string::npos) << raised.front();
+    EXPECT_EQ(main->m_NextTurnIn, turnIn) << "the raise came before the count of straights";
 }
 
 // ---- The turn choice ----
@@ -360,6 +404,29 @@ TEST_F(SectionsTrackTest, WithoutAMainSectionThePathLeavesPositionAndHeading)
     m_Sections->GetMovementSpline(0.5f, LANE_MIDDLE, position, rotation);
     EXPECT_EQ(position.z, 3.0f);
     EXPECT_EQ(rotation.y, 45.0f);
+}
+
+// ---- Meshes ----
+
+TEST_F(SectionsTrackTest, MeshesOfTheComingEnvironmentLoadExceptTheBridgeSetsNotUsed)
+{
+    auto loaders = [](cSection* section, int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            auto* loader = static_cast<cNewMeshLoader*>(Managed::ObjectNewConstructed(Managed::ClassOf<cNewMeshLoader>()));
+            Managed::ListAdd(section->m_AsyncMeshesList, &loader);
+        }
+    };
+    loaders(Copy(eEnvironment::TOWN, 17), 2);
+    loaders(Copy(eEnvironment::TOWN, 1, TYPE_STRAIGHT, true, eBaseBridgeType::A), 1);
+    loaders(Copy(eEnvironment::TOWN, 1, TYPE_STRAIGHT, true, eBaseBridgeType::C), 4);
+    loaders(Copy(eEnvironment::SNOW, 17), 8);
+    m_Sections->m_BaseBridgeType = eBaseBridgeType::A;
+    m_Sections->ReloadMeshes(eEnvironment::JUNGLE, eEnvironment::TOWN, false);
+    EXPECT_EQ(m_Sections->m_MeshesManager->m_RequestAssetCalls, 3) << "the plain section's and set A's";
+    EXPECT_EQ(m_Sections->m_MeshesLoaded, eEnvironment::TOWN);
+    m_Sections->ReloadMeshes(eEnvironment::TOWN, eEnvironment::TOWN, false);
+    EXPECT_EQ(m_Sections->m_MeshesManager->m_RequestAssetCalls, 3) << "the same environment: nothing";
 }
 
 // ---- Restart ----

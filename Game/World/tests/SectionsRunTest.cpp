@@ -23,7 +23,15 @@ struct Placement
     eBaseBridgeType bridge;
 };
 
-class SectionsRunTest : public SectionsTrackTest, public testing::WithParamInterface<uint32_t>
+struct RunCase
+{
+    uint32_t seed;
+    eEnvironment start;
+    eEnvironment after;          // the environment after the base
+    eBaseBridgeType missingSet;  // the bridge set the start environment does not have
+};
+
+class SectionsRunTest : public SectionsTrackTest, public testing::WithParamInterface<RunCase>
 {
 protected:
     // Runs until the runner is in the environment after the base (or the frame limit), checking
@@ -34,6 +42,7 @@ protected:
         std::map<int32_t, int> placedIn;
         std::set<cSection*> queued;
         cSection* lastMain = m_Sections->m_MainSection.Get();
+        bool inBase = false;
         const float step = 0.1f;
         for (int frame = 0; frame < limit; ++frame)
         {
@@ -68,7 +77,8 @@ protected:
                 lastMain = main;
                 m_Placed.push_back({placedIn.count(main->m_UniqueID) ? placedIn[main->m_UniqueID] : -1, main->m_EnvironmentType,
                                     main->m_SectionNumberFromName, main->m_Type, main->m_bTransitionToBase, main->m_BaseBridgeType});
-                if (main->m_EnvironmentType != eEnvironment::BASE && main->m_EnvironmentType != eEnvironment::JUNGLE)
+                inBase = inBase || main->m_EnvironmentType == eEnvironment::BASE;
+                if (inBase && main->m_EnvironmentType != eEnvironment::BASE)
                     return;
             }
         }
@@ -80,9 +90,10 @@ protected:
 TEST_P(SectionsRunTest, TheTrackGoesIntoTheBaseOverItsBridgesAndOutAgain)
 {
     FullPools();
-    cTweakables::m_StartInEnvironment = eEnvironment::JUNGLE;
-    SeedGlobalRandom(GetParam());
-    m_Sections->m_BaseBridgeType = cSectionsManager::GetBaseBridgeType(eEnvironment::JUNGLE);
+    const RunCase& c = GetParam();
+    cTweakables::m_StartInEnvironment = c.start;
+    SeedGlobalRandom(c.seed);
+    m_Sections->m_BaseBridgeType = cSectionsManager::GetBaseBridgeType(c.start);
     m_Sections->PrepareGameStart();
     LoadingDone();
     m_Runner->m_TargetLane = LANE_RIGHT;
@@ -90,7 +101,7 @@ TEST_P(SectionsRunTest, TheTrackGoesIntoTheBaseOverItsBridgesAndOutAgain)
     Run(6000);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(m_Sections->m_MainSection);
-    EXPECT_EQ(m_Sections->m_MainSection->m_EnvironmentType, eEnvironment::TOWN) << "JUNGLE, the base, then TOWN";
+    EXPECT_EQ(m_Sections->m_MainSection->m_EnvironmentType, c.after) << "the start environment, the base, then the next";
 
     // Into the base: a plain 17, the three bridge pieces of one set, then the base's 17.
     size_t bridge = 0;
@@ -99,15 +110,15 @@ TEST_P(SectionsRunTest, TheTrackGoesIntoTheBaseOverItsBridgesAndOutAgain)
     ASSERT_LT(bridge + 3, m_Placed.size());
     ASSERT_GE(bridge, 1u);
     EXPECT_EQ(m_Placed[bridge - 1].number, 17);
-    EXPECT_EQ(m_Placed[bridge - 1].environment, eEnvironment::JUNGLE);
+    EXPECT_EQ(m_Placed[bridge - 1].environment, c.start);
     for (int32_t piece = 0; piece < 3; ++piece)
     {
         const Placement& p = m_Placed[bridge + piece];
         EXPECT_TRUE(p.transition) << piece;
         EXPECT_EQ(p.number, piece + 1);
-        EXPECT_EQ(p.environment, eEnvironment::JUNGLE);
+        EXPECT_EQ(p.environment, c.start);
         EXPECT_EQ(p.bridge, m_Placed[bridge].bridge) << "one bridge set";
-        EXPECT_NE(p.bridge, eBaseBridgeType::C) << "JUNGLE has no bridge set C";
+        EXPECT_NE(p.bridge, c.missingSet) << "a set the environment does not have";
     }
     EXPECT_EQ(m_Placed[bridge + 3].environment, eEnvironment::BASE);
     EXPECT_EQ(m_Placed[bridge + 3].number, 17);
@@ -124,11 +135,20 @@ TEST_P(SectionsRunTest, TheTrackGoesIntoTheBaseOverItsBridgesAndOutAgain)
     for (size_t i = shoot + 3; i < shoot + 5; ++i)
         EXPECT_TRUE(std::set<int32_t>({7, 8, 18, 19}).count(m_Placed[i].number)) << m_Placed[i].number;
     EXPECT_EQ(m_Placed[shoot + 5].number, 16);
-    EXPECT_EQ(m_Placed[shoot + 6].environment, eEnvironment::TOWN);
+    EXPECT_EQ(m_Placed[shoot + 6].environment, c.after);
     EXPECT_EQ(m_Placed[shoot + 6].number, 17);
     EXPECT_EQ(m_Game->m_DifficultyLevel, 3) << "one up entering the base, one leaving it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SectionsRunTest, testing::Values(11u, 2024u, 90210u));
+const RunCase kRunCases[] = {
+    {11u, eEnvironment::JUNGLE, eEnvironment::TOWN, eBaseBridgeType::C},
+    {2024u, eEnvironment::JUNGLE, eEnvironment::TOWN, eBaseBridgeType::C},
+    {90210u, eEnvironment::JUNGLE, eEnvironment::TOWN, eBaseBridgeType::C},
+    {7u, eEnvironment::TOWN, eEnvironment::SNOW, eBaseBridgeType::B},
+    {31337u, eEnvironment::TOWN, eEnvironment::SNOW, eBaseBridgeType::B},
+};
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SectionsRunTest, testing::ValuesIn(kRunCases),
+                         [](const testing::TestParamInfo<RunCase>& info) { return "Seed" + std::to_string(info.param.seed); });
 
 } // namespace SectionsManagerTesting

@@ -104,3 +104,25 @@ TEST_F(FileManagerTest, ApplicationSupportFolderLivesInTheLibrary)
     EXPECT_TRUE(std::filesystem::is_directory(location));
     Foundation::SetUserFoldersRoot(saved);
 }
+
+TEST_F(FileManagerTest, AnAtomicWriteReplacesTheFileWholeOrLeavesItAsItWas)
+{
+    const std::string path = m_Folder + "/photo.png";
+    FoundationTest::WriteFile(path, "old");
+    const std::string bytes("new\0bytes", 9);
+    std::string error;
+    ASSERT_TRUE(Foundation::WriteDataToFileAtomically(path, bytes.data(), bytes.size(), &error)) << error;
+    EXPECT_EQ(ReadAll(path), bytes);
+    // A folder that is not there: nothing written, nothing left beside.
+    EXPECT_FALSE(Foundation::WriteDataToFileAtomically(m_Folder + "/missing/photo.png", "x", 1, &error));
+    EXPECT_FALSE(error.empty());
+    // A target that cannot be replaced (a folder): the write fails and no temporary file stays.
+    std::filesystem::create_directory(m_Folder + "/taken");
+    FoundationTest::WriteFile(m_Folder + "/taken/inside", "kept");
+    EXPECT_FALSE(Foundation::WriteDataToFileAtomically(m_Folder + "/taken", "x", 1, &error));
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder))
+        entries += entry.path().filename() != "photo.png" && entry.path().filename() != "taken" ? 1 : 0;
+    EXPECT_EQ(entries, 0);
+    EXPECT_EQ(ReadAll(m_Folder + "/taken/inside"), "kept");
+}

@@ -119,3 +119,26 @@ TEST_F(RunLoopTest, DispatchAsyncMainQueuesOnTheMainLoop)
     loop.RunOnce();
     EXPECT_TRUE(ran);
 }
+
+TEST_F(RunLoopTest, APerformForATargetCanBeCancelledUntilItRuns)
+{
+    std::vector<std::string> trace;
+    int target = 0;
+    int other = 0;
+    loop.PerformAfterDelay(&target, "goOffline", [&trace] { trace.push_back("target goOffline"); }, 3.0);
+    loop.PerformAfterDelay(&target, "refresh", [&trace] { trace.push_back("target refresh"); }, 3.0);
+    loop.PerformAfterDelay(&other, "goOffline", [&trace] { trace.push_back("other goOffline"); }, 3.0);
+    loop.PerformAfterDelay([&trace] { trace.push_back("plain"); }, 3.0);
+    EXPECT_EQ(loop.PendingPerformCount(&target, "goOffline"), 1);
+    // Only that target's requests for that selector go.
+    EXPECT_EQ(loop.CancelPreviousPerformRequests(&target, "goOffline"), 1);
+    EXPECT_EQ(loop.CancelPreviousPerformRequests(&target, "goOffline"), 0);
+    EXPECT_EQ(loop.PendingPerformCount(&target, "goOffline"), 0);
+    EXPECT_EQ(loop.PendingCount(), 3);
+    loop.RunOnce(0.0);
+    EXPECT_TRUE(trace.empty()); // nothing is due yet
+    RunLoop::AdvanceClockForTesting(3.5);
+    loop.RunOnce(0.0);
+    EXPECT_EQ(trace, (std::vector<std::string>{"target refresh", "other goOffline", "plain"}));
+    EXPECT_EQ(loop.CancelPreviousPerformRequests(&other, "goOffline"), 0);
+}

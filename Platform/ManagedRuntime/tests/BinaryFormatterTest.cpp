@@ -381,6 +381,22 @@ TEST(Base64Test, EncodesPaddedAndDecodesSkippingWhiteSpace)
         EXPECT_FALSE(Managed::Base64Decode(bad, out)) << bad;
 }
 
+TEST(Base64Test, TheStrictModeRefusesWhiteSpaceAndKeepsTheRestOfTheRules)
+{
+    const uint8_t bytes[] = {'M', 'a', 'n', 'y', '!'};
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(Managed::Base64Decode("TWFueSE=", out, Managed::Base64Mode::kStrict));
+    EXPECT_EQ(out, std::vector<uint8_t>(bytes, bytes + 5));
+    ASSERT_TRUE(Managed::Base64Decode("", out, Managed::Base64Mode::kStrict));
+    EXPECT_TRUE(out.empty());
+    for (const char* bad : {"TWFu\r\neSE=", "TWFu eSE=", " TWFueSE=", "TWFueSE=\n", "TWFueSE", "TW=u", "TWFu*SE=", "=TWF"})
+    {
+        out.assign(3, 7);
+        EXPECT_FALSE(Managed::Base64Decode(bad, out, Managed::Base64Mode::kStrict)) << bad;
+        EXPECT_TRUE(out.empty()) << bad;
+    }
+}
+
 TEST(Base64Test, ConvertRaisesFormatExceptionForBadText)
 {
     EXPECT_THROW(Managed::Convert::FromBase64String(Managed::StringNew("abc")), Managed::ManagedException);

@@ -210,6 +210,41 @@ TEST(XmlDocumentTest, ADocumentNeverLoadedIsEmpty)
     EXPECT_EQ(nullptr, XmlTestSelect(document, "Root"));
 }
 
+TEST(XmlDocumentTest, OuterXmlReserializesCompactlyAndAttributesReadByName)
+{
+    const struct
+    {
+        const char* text;
+        const char* outer; // the document's, which reads back the same
+    } cases[] = {
+        {"<Root a=\"1\"><Name>x &amp; y</Name><Empty/></Root>", "<Root a=\"1\"><Name>x &amp; y</Name><Empty/></Root>"},
+        {"<?xml version=\"1.0\"?>\n<Root>\n  <Name> spaced </Name>\n</Root>", "<?xml version=\"1.0\"?><Root><Name> spaced </Name></Root>"},
+        {"<Root><!--note--><![CDATA[<raw>]]></Root>", "<Root><!--note--><![CDATA[<raw>]]></Root>"},
+    };
+    for (const auto& c : cases)
+    {
+        Managed::XmlDocument* document = XmlTestLoad(c.text);
+        EXPECT_EQ(c.outer, XmlTestText(document->get_OuterXml()));
+        EXPECT_EQ(c.outer, XmlTestText(XmlTestLoad(c.outer)->get_OuterXml()));
+    }
+    EXPECT_EQ("", XmlTestText(Managed::XmlDocumentNew()->get_OuterXml()));
+
+    Managed::XmlDocument* document = XmlTestLoad("<Root ID=\"7\" Title=\"a &quot;b&quot; &lt;c&gt;\"><Child ID=\"8\"/></Root>");
+    Managed::XmlNode* root = XmlTestSelect(document, "Root");
+    std::string value = "kept?";
+    EXPECT_TRUE(root->AttributeValue("ID", value));
+    EXPECT_EQ("7", value);
+    EXPECT_TRUE(root->AttributeValue("Title", value));
+    EXPECT_EQ("a \"b\" <c>", value);
+    EXPECT_FALSE(root->AttributeValue("Missing", value));
+    EXPECT_EQ("", value);
+    EXPECT_FALSE(document->AttributeValue("ID", value)) << "the document has no attributes";
+    Managed::XmlNode* attribute = XmlTestSelect(root, "@Title");
+    ASSERT_NE(nullptr, attribute);
+    EXPECT_FALSE(attribute->AttributeValue("Title", value)) << "an attribute has none of its own";
+    EXPECT_EQ("Title=\"a &quot;b&quot; &lt;c>\"", XmlTestText(attribute->get_OuterXml()));
+}
+
 TEST(XmlDocumentTest, NodesOutliveAReloadOfTheirDocument)
 {
     Managed::XmlDocument* document = XmlTestLoad("<Root><Name>first</Name></Root>");

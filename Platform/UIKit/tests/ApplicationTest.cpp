@@ -3,6 +3,7 @@
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/ClassRegistry.h"
+#include "Platform/UIKit/Device.h"
 
 #include <gtest/gtest.h>
 
@@ -219,4 +220,31 @@ TEST_F(ApplicationTest, OpeningAUrlIsRecordedWhenTheTextIsAUrl)
         EXPECT_EQ(c.opened, application->OpenURL(c.text)) << (c.text ? c.text : "(null)");
     EXPECT_EQ((std::vector<std::string>{"https://example.org/a?b=c", "mailto:someone@example.org", "itms-apps://x"}),
               application->OpenedURLs());
+}
+
+TEST_F(ApplicationTest, NotificationSettingsAndTheSettingsPageFollowTheSystemAndTheUser)
+{
+    Application* application = CreateSharedApplication("RecordingDelegate");
+    ASSERT_NE(nullptr, application);
+    Device::Current().Reset();
+    EXPECT_TRUE(application->RespondsToUserNotificationSettings());
+    EXPECT_STREQ(Application::OpenSettingsURLString(), "app-settings:");
+    // Nothing is granted before the application asks; then what the user allows of what it asked.
+    EXPECT_EQ(application->CurrentUserNotificationTypes(), 0u);
+    DeviceFacts facts;
+    facts.m_NotificationTypes = 5;
+    Device::Current().SetFacts(facts);
+    application->RegisterUserNotificationSettings(7);
+    EXPECT_EQ(application->CurrentUserNotificationTypes(), 5u);
+    application->RegisterUserNotificationSettings(2);
+    EXPECT_EQ(application->CurrentUserNotificationTypes(), 0u);
+    EXPECT_EQ(application->RegisteredNotificationTypes(), (std::vector<unsigned>{7, 2}));
+    application->RegisterForRemoteNotifications();
+    EXPECT_EQ(application->RemoteNotificationRegistrations(), 1);
+    // An older system has neither.
+    facts.m_SystemVersion = "7.1";
+    Device::Current().SetFacts(facts);
+    EXPECT_FALSE(application->RespondsToUserNotificationSettings());
+    EXPECT_EQ(Application::OpenSettingsURLString(), nullptr);
+    Device::Current().Reset();
 }

@@ -56,7 +56,9 @@ TEST_F(DeviceTest, BadValuesLeaveTheFactsAsTheyWere)
 {
     const char* bad[] = {"idiom = watch\n", "screenWidth = 0\n", "screenScale = 9\n", "screenHeight = tall\n",
                          "processorCount = -2\n", "physicalMemory = -2\n", "physicalMemory = 1.5\n",
-                         "physicalMemory = lots\n", "hostStatistics = maybe\n"};
+                         "physicalMemory = lots\n", "hostStatistics = maybe\n", "otherAudioPlaying = loud\n",
+                         "photos.fail = sometimes\n", "notificationTypes = 8\n", "notificationTypes = 1.5\n",
+                         "notificationTypes = all\n"};
     for (const char* text : bad)
     {
         Foundation::SettingsFile settings;
@@ -135,4 +137,38 @@ TEST_F(DeviceTest, ProcessorNameAndMemory)
     EXPECT_FALSE(device.ProcessorName(name));
     EXPECT_FALSE(device.PhysicalMemory(memory));
     EXPECT_FALSE(device.HostStatistics(statistics));
+}
+
+TEST_F(DeviceTest, TheAudioPhotoAndNotificationFacts)
+{
+    Device& device = Device::Current();
+    EXPECT_FALSE(device.Facts().m_OtherAudioPlaying);
+    EXPECT_FALSE(device.Facts().m_PhotosFail);
+    EXPECT_EQ(device.Facts().m_NotificationTypes, 7u);
+    Foundation::SettingsFile settings;
+    ASSERT_TRUE(settings.Parse("otherAudioPlaying = yes\nphotos.fail = true\nnotificationTypes = 5\n"));
+    std::string error;
+    ASSERT_TRUE(device.ApplySettings(settings, &error)) << error;
+    EXPECT_TRUE(device.Facts().m_OtherAudioPlaying);
+    EXPECT_TRUE(device.Facts().m_PhotosFail);
+    EXPECT_EQ(device.Facts().m_NotificationTypes, 5u);
+}
+
+TEST_F(DeviceTest, SystemVersionsCompareAsNumbers)
+{
+    struct Case
+    {
+        const char* system;
+        const char* version;
+        bool atLeast;
+    };
+    const Case cases[] = {{"8.0", "8.0", true},  {"10.2", "8.0", true}, {"7.1.2", "8.0", false},
+                          {"8.1.3", "8.1", true}, {"8", "8.0", false},   {"9.0", "10.0", false}};
+    for (const Case& c : cases)
+    {
+        DeviceFacts facts;
+        facts.m_SystemVersion = c.system;
+        Device::Current().SetFacts(facts);
+        EXPECT_EQ(Device::Current().SystemVersionAtLeast(c.version), c.atLeast) << c.system << " " << c.version;
+    }
 }

@@ -18,6 +18,7 @@
 #include "Game/Progression/DailyPlay.h"
 #include "Game/Progression/PopupWeeklyLeaderboard.h"
 #include "Game/Progression/WeeklyTournament.h"
+#include "Game/Services/QuilApp.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/BootLog.h"
@@ -28,6 +29,10 @@
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
+#include "Game/World/CurvedWorldGlobalController.h"
+#include "Game/World/CurvedWorldManager.h"
+#include "Game/World/LightAdjustment.h"
+#include "Game/World/ShaderTimeMod.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/World/SectionSetManager.h"
 #include "ScriptApi/AnimationClasses.h"
@@ -46,6 +51,7 @@
 #include "Runtime/CameraRendering/GraphicsSettings.h"
 #include "Runtime/AnimationData/Mecanim/CurveIDs.h"
 #include "Runtime/AnimatorStateMachines/Animator.h"
+#include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/AnimatorStateMachines/AnimatorController.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -58,6 +64,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/MeshFilter.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/TextAndCanvas/Font.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -113,6 +120,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -120,7 +128,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
+#include <set>
 #include <tuple>
 #include <unistd.h>
 
@@ -455,6 +465,7 @@ TEST_F(DataBuilderSampleDataTest, TheShadersKeepTheirSourcesAndTheScriptMapperNa
                                  {resources.get(), 105, "Internal-Halo.shader", "Hidden/Internal-Halo"},
                                  {shared.get(), 1600, "Sample-Unlit.shader", "Sample/Unlit"},
                                  {shared.get(), 1601, "Sample-Diffuse.shader", "Sample/Diffuse"},
+                                 {shared.get(), 1261, "CurvedWorld-Unlit.shader", "CurvedWorld/Unlit"},
                                  {shared.get(), 1602, "Sample-BlobProjector.shader", "Sample/Blob Projector"},
                                  {shared.get(), 1632, "Sample-DiffuseProbes.shader", "Sample/DiffuseProbes"},
                                  {shared.get(), 1800, "Sample-Particle.shader", "Sample/Particle"},
@@ -749,7 +760,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     std::map<std::string, Mesh*> meshes;
     for (Object* object : OfClass(*shared, Mesh::kClassID))
         meshes[object->GetName()] = static_cast<Mesh*>(object);
-    ASSERT_EQ(meshes.size(), 5u);
+    // Five of the scenes and each track section's floor, which its mesh loader names.
+    ASSERT_EQ(meshes.size(), 5u + 88u);
 
     // The skinned bar: 8 rings of 4, two bones, the "Bulge" blend shape, positions, normals and
     // tangents packed in the first stream for the skin kernels.
@@ -878,8 +890,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    // 11, and the runner's 13 and the parachute's one of the run's animation.
-    ASSERT_EQ(clips.size(), 25u);
+    // 11, and the runner's 13 and the parachute's one of the run's animation, and the run camera's 4.
+    ASSERT_EQ(clips.size(), 29u);
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
@@ -1041,7 +1053,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheToneClips)
     std::map<std::string, AudioClip*> clips;
     for (Object* object : OfClass(*shared, AudioClip::kClassID))
         clips[object->GetName()] = static_cast<AudioClip*>(object);
-    ASSERT_EQ(clips.size(), std::size(expected));
+    // The probes' clips; the audio manager's 78 are checked with the main scene.
+    ASSERT_EQ(clips.size(), std::size(expected) + 78u);
     for (const Expected& e : expected)
     {
         SCOPED_TRACE(e.name);
@@ -1074,8 +1087,10 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
         materials[object->GetName()] = static_cast<Material*>(object);
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
     // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
-    // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below.
-    ASSERT_EQ(materials.size(), 13u);
+    // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below;
+    // "jungle_water_surface" with the main scene's water; "Curved Floor" with its run camera; the
+    // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs.
+    ASSERT_EQ(materials.size(), 22u);
     struct Expected
     {
         const char* material;
@@ -1505,13 +1520,14 @@ protected:
         // no-more, share and multiplier texts, the bar's image, slider and fill image); the
         // managers their achievement, notification and mission managers and end-of-run checks,
         // the six banners theirs and their texts theirs; "Store Manager" its store manager,
-        // conflict resolver and reporter, "Profile Events" its events; the managers also their
-        // daily challenge, weekly tournament, results opener, daily play and challenge screen
-        // start (5), the weekly results popup its image, popup, text and leaderboard display (4),
-        // the daily play popup its image, popup, button text and ten days (13), the hub's daily
-        // challenge screen, its five days, letters display, ten letter texts and three texts (20)
-        // and the weekly countdown its text and countdown (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 155u);
+        // conflict resolver and reporter, "Profile Events" its events; the managers' remote data
+        // manager and its tunables set, and their "QuilApp" the app plugin's front; the managers
+        // also their daily challenge, weekly tournament, results opener, daily play and challenge
+        // screen start (5), the weekly results popup its image, popup, text and leaderboard
+        // display (4), the daily play popup its image, popup, button text and ten days (13), the
+        // hub's daily challenge screen, its five days, letters display, ten letter texts and three
+        // texts (20) and the weekly countdown its text and countdown (2).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 158u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1622,6 +1638,44 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldTheMissionFileAndTheManagers
     EXPECT_EQ(manager->m_DataSyncType, SERIALIZE_WHOLE_CLASS);
     EXPECT_EQ(manager->m_DataSyncReceivedAction, REPLACE_DATA_WHEN_REQUESTED);
     EXPECT_EQ(manager->m_ScoreMultiplierIncrease, 1.0f);
+}
+
+// The managers carry the app plugin's front, on their child "QuilApp" (the object the plugin's
+// messages address), with the build's version file (P4 100, version 1.2.3, TestFlight 4) and the
+// store identifier "000000000".
+TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheAppFrontWithItsVersionFile)
+{
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(6400));
+    ASSERT_NE(behaviour, nullptr);
+    behaviour->SetScript(0);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    m_MainData->File().ReadObject(6400, 1, false, nullptr, nullptr, *behaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* app = reinterpret_cast<QuilApp*>(behaviour->GetInstance());
+    ASSERT_NE(app, nullptr);
+    auto* object = dynamic_cast<GameObject*>(m_MainData->At(6402));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(std::string(object->GetName()), "QuilApp");
+    auto* transform = dynamic_cast<Transform*>(m_MainData->At(6403));
+    ASSERT_NE(transform, nullptr);
+    ASSERT_NE(transform->GetParent(), nullptr);
+    EXPECT_EQ(std::string(transform->GetParent()->GetGameObjectPtr()->GetName()), "Managers");
+    EXPECT_EQ(ScriptingStringToCpp(app->m_iOS_AppID), "000000000");
+    EXPECT_EQ(ScriptingStringToCpp(app->m_GameName), "Brisko");
+    ASSERT_NE(app->m_VersionXML, nullptr);
+    auto* text = dynamic_cast<TextAsset*>(PPtrDereference(reinterpret_cast<Managed::WrapperObject*>(app->m_VersionXML)->m_InstanceID));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetName(), std::string("Version"));
+    Managed::XmlDocument* document = Managed::XmlDocumentNew();
+    document->LoadXml(Managed::StringNew(text->GetScript().c_str()));
+    auto field = [document](const char* name) {
+        Managed::XmlNode* node = document->SelectSingleNode(Managed::StringNew((std::string("Version/") + name).c_str()));
+        return node != nullptr ? Managed::StringToUTF8(node->get_InnerText()) : std::string("missing");
+    };
+    EXPECT_EQ(field("P4"), "100");
+    EXPECT_EQ(field("StringVersionMajor") + "." + field("StringVersionMinor") + "." + field("StringVersionBuild"), "1.2.3");
+    EXPECT_EQ(field("TestFlightVersion"), "4");
 }
 
 // The missions overlay group holds the page "Mission_Objectives" with its screen: three items
@@ -2241,7 +2295,11 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
     GameObject* camera = Named(300, "Main Camera");
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->GetTag(), 5) << "the built-in tag \"MainCamera\"";
-    EXPECT_EQ(Scripts(*camera), (std::vector<std::string>{"cCameraManager", "cCameraFollow"}));
+    EXPECT_EQ(Scripts(*camera), (std::vector<std::string>{"cCameraManager", "CurvedWorld_GlobalController",
+                                                          "cCurvedWorldManager", "CurvedWorld_CameraUpdater"}));
+    GameObject* rig = Named(310, "Camera Rig");
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(Scripts(*rig), (std::vector<std::string>{"cCameraFollow"}));
     GameObject* fullscreen = Named(400, "Fullscreen UI");
     ASSERT_NE(fullscreen, nullptr);
     EXPECT_EQ(fullscreen->GetTag(), 20000) << "the first user tag, \"FullscreenUI\"";
@@ -2253,6 +2311,81 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
         ASSERT_NE(blocker, nullptr);
         EXPECT_EQ(blocker->GetLayer(), 23u) << name;
         EXPECT_NE(dynamic_cast<BoxCollider*>(m_Level->At(pathID + 2)), nullptr) << name;
+    }
+}
+
+// The run camera: a child of the rig that follows the runner (a child of "Player"), far clip 255,
+// clearing to the fog colour, its Animator on the camera controller; the curved world's fog has one
+// entry per environment, each its own colour; the sun carries a colour pair per environment and
+// the menu pair; the five lightmaps are resources at the lightmap manager's paths.
+TEST_F(DataBuilderMainSceneTest, TheRunCameraTheFogTheSunAndTheLightmapsAreSetUp)
+{
+    GameObject* player = Named(200, "Player");
+    GameObject* rig = Named(310, "Camera Rig");
+    GameObject* camera = Named(300, "Main Camera");
+    ASSERT_TRUE(player != nullptr && rig != nullptr && camera != nullptr);
+    EXPECT_EQ(rig->GetComponent<Transform>().GetParent(), &player->GetComponent<Transform>());
+    EXPECT_EQ(camera->GetComponent<Transform>().GetParent(), &rig->GetComponent<Transform>());
+    auto* lens = dynamic_cast<Camera*>(m_Level->At(302));
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->GetFar(), 255.0f);
+    EXPECT_EQ(lens->GetClearFlags(), 2u) << "solid colour, which the fog colour paints";
+    auto* animator = dynamic_cast<Animator*>(m_Level->At(306));
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->m_Controller.GetInstanceID(), m_Shared->IDOf(1250));
+
+    auto* curved = Read<cCurvedWorldManager>(*m_Level, 308);
+    ASSERT_NE(curved, nullptr);
+    ASSERT_NE(curved->m_FogPerEnvironment, nullptr);
+    ASSERT_EQ(curved->m_FogPerEnvironment->m_Length, 4);
+    std::set<std::vector<float>> colours;
+    for (int i = 0; i < 4; ++i)
+    {
+        const cFogForScene* fog = (*curved->m_FogPerEnvironment)[i];
+        ASSERT_NE(fog, nullptr);
+        EXPECT_EQ(fog->m_Environment, static_cast<eEnvironment>(i));
+        EXPECT_LT(fog->m_FogStart, fog->m_FogEnd);
+        EXPECT_LE(fog->m_FogEnd, 255.0f) << "the fog closes before the far clip";
+        colours.insert({fog->m_FogColour.r, fog->m_FogColour.g, fog->m_FogColour.b});
+    }
+    EXPECT_EQ(colours.size(), 4u) << "a distinct colour per environment";
+    auto* controller = Read<CurvedWorld_GlobalController>(*m_Level, 307);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->enableFog);
+
+    auto* sun = Read<cLightAdjustment>(*m_Level, 603);
+    ASSERT_NE(sun, nullptr);
+    ASSERT_NE(sun->m_LightsPerScene, nullptr);
+    ASSERT_EQ(sun->m_LightsPerScene->m_Length, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ((*sun->m_LightsPerScene)[i]->m_Environment, static_cast<eEnvironment>(i));
+    EXPECT_GT(sun->m_MenuDirectionalLight.r, 0.0f);
+
+    // The track's floors draw with the curved world's own shader.
+    auto* floor = dynamic_cast<Material*>(m_Shared->At(1260));
+    ASSERT_NE(floor, nullptr);
+    ASSERT_NE(floor->GetShader(), nullptr);
+    EXPECT_STREQ(floor->GetShader()->GetName(), "CurvedWorld-Unlit");
+    auto* ground = dynamic_cast<Renderer*>(m_Level->At(503));
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->GetMaterial(0).GetInstanceID(), m_Shared->IDOf(1260));
+
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    const char* const lightmaps[] = {"env_jungle_section00_lightmap", "env_jungle_lightmap", "env_town_lightmap",
+                                     "env_snow_lightmap", "env_base_lightmap"};
+    for (int slot = 0; slot < 5; ++slot)
+    {
+        const std::string path = std::string("lightmaps/") + lightmaps[slot];
+        EXPECT_NE(dynamic_cast<Texture2D*>(m_Shared->At(1255 + slot)), nullptr) << path;
+        bool found = false;
+        for (const auto& [key, texture] : resources->GetContainer())
+            if (key == path)
+            {
+                found = true;
+                EXPECT_EQ(texture.GetInstanceID(), m_Shared->IDOf(1255 + slot)) << path;
+            }
+        EXPECT_TRUE(found) << path;
     }
 }
 
@@ -2298,6 +2431,78 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
                  "Brisko Hip");
 }
 
+// The audio manager's clips are resources at the paths its tables give (the sounds a tenth of a
+// second, the music three seconds and the ambiences two, Ogg), each its own tone, not preloaded; the manager
+// names the scene's two music sources, quiet and not playing on their own; the water strip's
+// timed material has the timer property its shader timer drives.
+TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSourcesAreTheScenes)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    struct Table
+    {
+        std::vector<const char*> paths;
+        float seconds;
+        int compression;
+    };
+    Table tables[3] = {{{}, 0.1f, 0}, {{}, 3.0f, 1}, {{}, 2.0f, 1}};
+    for (int i = 0; i < cAudioManager::kCommonSounds; ++i)
+        tables[0].paths.push_back(cAudioManager::SoundPath(i));
+    for (int i = 0; i < static_cast<int>(eMusic::COUNT); ++i)
+        tables[1].paths.push_back(cAudioManager::MusicPath(static_cast<eMusic>(i)));
+    for (int i = 0; i < static_cast<int>(eEnvironment::COUNT); ++i)
+        tables[2].paths.push_back(cAudioManager::AmbientPath(static_cast<eEnvironment>(i)));
+    std::set<int32_t> distinct;
+    for (const Table& table : tables)
+        for (const char* path : table.paths)
+        {
+            SCOPED_TRACE(path);
+            std::string lowered = path;
+            std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            const ResourceManager::Range found = resources->GetPathRange(lowered);
+            ASSERT_EQ(std::distance(found.first, found.second), 1);
+            auto* clip = dynamic_cast<AudioClip*>(PPtrDereference(found.first->second.GetInstanceID()));
+            ASSERT_NE(clip, nullptr);
+            EXPECT_FLOAT_EQ(clip->m_Length, table.seconds);
+            EXPECT_EQ(clip->m_CompressionFormat, table.compression);
+            EXPECT_FALSE(clip->m_PreloadAudioData) << "opened when first played, not with the first scene";
+            distinct.insert(clip->GetInstanceID());
+        }
+    EXPECT_EQ(distinct.size(), 78u) << "the equip sound shares the button's clip";
+
+    GameObject* audio = Named(110, "Audio Manager");
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(Scripts(*audio), (std::vector<std::string>{"cAudioManager"}));
+    auto* manager = Read<cAudioManager>(*m_Level, 112);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->m_Channels, nullptr);
+    EXPECT_EQ(manager->m_Channels->m_Length, cAudioManager::kDefaultChannels);
+    ASSERT_NE(manager->m_MusicSource, nullptr);
+    ASSERT_EQ(manager->m_MusicSource->m_Length, 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* source = dynamic_cast<AudioSource*>(Native((*manager->m_MusicSource)[i]));
+        ASSERT_NE(source, nullptr) << i;
+        EXPECT_EQ(source, m_Level->At(115 + 3 * i));
+        EXPECT_FALSE(source->GetPlayOnAwake());
+        EXPECT_FLOAT_EQ(source->GetVolume(), cAudioManager::kMusicVolume);
+    }
+
+    GameObject* water = Named(540, "Water Strip");
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(Scripts(*water), (std::vector<std::string>{"cShaderTimeMod"}));
+    auto* renderer = water->QueryComponent<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    auto* material = dynamic_cast<Material*>(PPtrDereference(renderer->GetMaterial(0).GetInstanceID()));
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "jungle_water_surface");
+    EXPECT_EQ(material->GetSavedProperties().m_Floats.count(FastPropertyName("_QVmodtimer")), 1u);
+    auto* timer = Read<cShaderTimeMod>(*m_Level, 545);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(Managed::StringToUTF8(timer->m_MaterialPropertyName), "_QVmodtimer");
+    EXPECT_FLOAT_EQ(timer->m_TimeMax, 20.0f);
+}
+
 // On the runner's straight path, in the order it meets them: the "Collision_Hit" crate across the
 // three lanes, the drowning water strip (layer 22) and the "Collision_Laser" gate between two
 // lane-blocker posts; the tag manager names the collision tags and the runner's layers; the box
@@ -2309,7 +2514,8 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
     const char* collisionTags[] = {"Collision_Hit", "Collision_Hit_Obstacle", "Collision_Hit_Crate", "Collision_Hit_Ignore_Slide",
                                    "Collision_Stumble", "Collision_Stumble_Obstacle", "Collision_Fall", "Collision_Laser",
                                    "Collision_Laser_Obstacle", "Pickup_Magnet", "Pickup_Jetpack", "Pickup_Cloak", "Pickup_SloMo",
-                                   "Pickup_MultiplierGadget", "Trigger_Helper_Slide", "Trigger_Helper_Jump", "Trigger_Helper_Pass"};
+                                   "Pickup_MultiplierGadget", "Trigger_Helper_Slide", "Trigger_Helper_Jump", "Trigger_Helper_Pass",
+                                   "Trigger_Animation"};
     for (int i = 0; i < static_cast<int>(std::size(collisionTags)); ++i)
         EXPECT_EQ(tags->TagToString(20001 + i), collisionTags[i]);
     const std::pair<unsigned, const char*> layers[] = {{22, "DeathWater"}, {23, "LaneBlockers"}, {25, "Pickups"},
@@ -2393,4 +2599,88 @@ TEST_F(DataBuilderSampleDataTest, TheSetListRuleWritesTheSetListFileBesideTheSer
     in.read(head.data(), 5);
     EXPECT_EQ(head, "<?xml");
     EXPECT_FALSE(fs::exists(s_Folder / "setlist")) << "the rule makes no serialized file";
+}
+
+// The pools' prefabs are resources: the 6 gems and the 40 obstacles (the 8 signs also in low
+// resolution), each a game object whose child shows the box mesh in a flat colour.
+TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldEveryPoolPrefab)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    std::vector<std::string> paths;
+    for (const char* gem : {"white", "blue", "red", "lowres", "lowres_blue", "lowres_red"})
+        paths.push_back(std::string("pickups/collectable_gem_") + gem);
+    for (const char* name : {"falling_tree_slide_alt", "truck", "cable_car", "base_door_slide"})
+        paths.push_back(std::string("obstaclespool/") + name);
+    for (const char* lanes : {"single", "double", "triple"})
+        for (const char* name : {"oil_barrel_", "bollards_", "snow_fence_", "laser_emitter_"})
+            paths.push_back(std::string("obstaclespool/") + name + lanes);
+    for (const char* kind : {"obstacle_jump_slide_sign_", "obstacle_slide_sign_", "destructible_crate_", "obstacle_lane_block_"})
+        for (const char* environment : {"jungle", "town", "snow", "base"})
+        {
+            paths.push_back(std::string("obstaclespool/") + kind + environment);
+            if (std::string(kind).find("sign") != std::string::npos)
+                paths.push_back(std::string("obstaclespool/") + kind + environment + "_low_res");
+        }
+    ASSERT_EQ(paths.size(), 46u);
+    for (const std::string& path : paths)
+    {
+        const ResourceManager::Range found = resources->GetPathRange(path);
+        ASSERT_EQ(std::distance(found.first, found.second), 1) << path;
+        auto* prefab = dynamic_cast<GameObject*>(PPtrDereference(found.first->second.GetInstanceID()));
+        ASSERT_NE(prefab, nullptr) << path;
+        Transform& root = prefab->GetTransform();
+        ASSERT_EQ(root.GetChildrenCount(), 1u) << path;
+        GameObject& body = root.GetChild(0).GetGameObject();
+        auto* filter = body.QueryComponent<MeshFilter>();
+        ASSERT_NE(filter, nullptr) << path;
+        EXPECT_NE(filter->GetMeshReference().GetInstanceID(), 0) << path;
+        auto* renderer = body.QueryComponent<Renderer>();
+        ASSERT_NE(renderer, nullptr) << path;
+        EXPECT_EQ(renderer->GetMaterialCount(), 1) << path;
+    }
+}
+
+// Each of the 88 section prefabs shows its floor through a mesh loader: the floor's filter starts
+// without a mesh and the loader's mesh is a resource of its own ("Meshes/<E>/<prefab>_floor").
+TEST_F(DataBuilderSampleScriptTest, EverySectionsFloorMeshIsAResourceOfItsOwn)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    int floors = 0;
+    for (const char* environment : {"jungle", "town", "snow", "base"})
+    {
+        const std::string prefix = std::string("environments/") + environment + "/env_" + environment + "_section";
+        for (auto it = resources->GetContainer().begin(); it != resources->GetContainer().end(); ++it)
+        {
+            if (it->first.rfind(prefix, 0) != 0)
+                continue;
+            const std::string name = it->first.substr(std::string("environments/").size() + std::strlen(environment) + 1);
+            const std::string meshPath = std::string("meshes/") + environment + "/" + name + "_floor";
+            const ResourceManager::Range found = resources->GetPathRange(meshPath);
+            ASSERT_EQ(std::distance(found.first, found.second), 1) << meshPath;
+            auto* mesh = dynamic_cast<Mesh*>(PPtrDereference(found.first->second.GetInstanceID()));
+            ASSERT_NE(mesh, nullptr) << meshPath;
+            EXPECT_GT(mesh->GetVertexCount(), 0u) << meshPath;
+            auto* prefab = dynamic_cast<GameObject*>(PPtrDereference(it->second.GetInstanceID()));
+            ASSERT_NE(prefab, nullptr) << it->first;
+            ++floors;
+        }
+    }
+    EXPECT_EQ(floors, 88);
+}
+
+// The loading screen's two pictures are sprites of their own textures under "2D/Loading Screen/".
+TEST_F(DataBuilderSampleScriptTest, TheLoadingScreenPicturesAreSpriteResources)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    for (const char* path : {"2d/loading screen/loading_jungle", "2d/loading screen/loading_town"})
+    {
+        const ResourceManager::Range found = resources->GetPathRange(path);
+        ASSERT_EQ(std::distance(found.first, found.second), 1) << path;
+        auto* sprite = dynamic_cast<Sprite*>(PPtrDereference(found.first->second.GetInstanceID()));
+        ASSERT_NE(sprite, nullptr) << path;
+        EXPECT_NE(sprite->GetRenderData().texture.GetInstanceID(), 0) << path;
+    }
 }

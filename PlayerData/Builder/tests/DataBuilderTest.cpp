@@ -252,6 +252,11 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        114,
                                        // the mission manager (6390)
                                        114,
+                                       // the app plugin's front, its version file and its object
+                                       // "QuilApp" below the managers, with its transform (6400 to 6403)
+                                       114, 49, 1, 4,
+                                       // the remote data manager and its tunables set (6460, 6461)
+                                       114, 114,
                                        // "Store Manager" with its transform, store manager,
                                        // conflict resolver and reporter; "Profile Events" with its
                                        // transform and events; the six currency icons (7000 to 7035)

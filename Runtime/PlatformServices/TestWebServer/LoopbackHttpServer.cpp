@@ -344,9 +344,11 @@ void LoopbackHttpServer::Serve(int socket)
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Requests.push_back(request);
         }
-        if (AnswerFromRoute(connection, request.path))
+        // Routes and the folder answer a path whatever query follows it.
+        const std::string routePath = request.path.substr(0, request.path.find('?'));
+        if (AnswerFromRoute(connection, routePath))
             open = false;
-        else if (!AnswerFromFolder(connection, request.path))
+        else if (!AnswerFromFolder(connection, routePath))
             Answer(connection, request);
         // Routes without a length end their body by closing.
         if (request.path == "/nolength" || request.path == "/slow")

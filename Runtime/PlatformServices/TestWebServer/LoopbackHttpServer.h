@@ -51,6 +51,7 @@ public:
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
+    // Routes and the folder match the request's path without its query ("?...").
     void Serve(const std::string& path, Route route);
     // Serves the files under `directory` at paths below `prefix` ("/files/a.png" is
     // <directory>/a.png); any other path under the prefix, and any path leaving the folder, is 404.
