@@ -376,7 +376,7 @@ void cTutorialManager::GetNextSectionNumber(int32_t& number, eSectionType& type)
 void cTutorialManager::SetTutorialStage(eStage stage)
 {
     RunCallLogAdd("cTutorialManager.SetTutorialStage " + std::to_string(static_cast<int32_t>(stage)));
-    cGameManager& game = *Ref<cGameManager>(cGameManager::GetInstance());
+    cGameManager& game = *OrvexEngine::Ref<cGameManager>(cGameManager::GetInstance());
     if (stage == WAIT_FOR_INPUT)
     {
         game.m_bGamePausedByTutorial = true;
