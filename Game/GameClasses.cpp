@@ -64,6 +64,7 @@
 #include "Game/UI/PopupWait.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
+#include "Game/World/Bezier.h"
 #include "Game/World/Blur.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraBlurControl.h"
@@ -298,6 +299,15 @@ void RegisterGameClasses()
     // The world's blur effect and its control.
     Managed::ClassOf<Blur>();
     Managed::ClassOf<cCameraBlurControl>();
+    // Curves and splines for scene objects.
+    Managed::ClassOf<BezierControlPointMode>();
+    Managed::ClassOf<SplineWalkerMode>();
+    Managed::ClassOf<Bezier>();
+    Managed::ClassOf<BezierCurve>();
+    Managed::ClassOf<BezierSpline>();
+    Managed::ClassOf<SplineWalker>();
+    Managed::ClassOf<SplineDecorator>();
+    Managed::ClassOf<Line>();
     // The set list: its tables, their reader and the sets' authoring component.
     Managed::ClassOf<eSetObjectType>();
     Managed::ClassOf<eCollectionType>();
