@@ -66,6 +66,7 @@
 #include "Game/UI/UIHelpers.h"
 #include "Game/World/Bezier.h"
 #include "Game/World/Blur.h"
+#include "Game/World/PostEffectsBase.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraBlurControl.h"
 #include "Game/World/CameraFollow.h"
@@ -299,6 +300,8 @@ void RegisterGameClasses()
     // The world's blur effect and its control.
     Managed::ClassOf<Blur>();
     Managed::ClassOf<cCameraBlurControl>();
+    Managed::ClassOf<PostEffectsBase>();
+    Managed::ClassOf<cPopupBlur>();
     // Curves and splines for scene objects.
     Managed::ClassOf<BezierControlPointMode>();
     Managed::ClassOf<SplineWalkerMode>();
