@@ -85,6 +85,7 @@
 #include "Game/World/SectionEffect.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/World/ShaderTimeMod.h"
+#include "Game/World/SmallSceneScripts.h"
 #include "Game/World/WorldEnums.h"
 #include "Game/World/SectionSetManager.h"
 #include "Game/World/SectionSets.h"
@@ -311,6 +312,12 @@ void RegisterGameClasses()
     Managed::ClassOf<SplineWalker>();
     Managed::ClassOf<SplineDecorator>();
     Managed::ClassOf<Line>();
+    // The small scene scripts.
+    Managed::ClassOf<cDelayedAutoDisable>();
+    Managed::ClassOf<cDisableObjectForLowEndDevices>();
+    Managed::ClassOf<cLegacyAnimationHelper>();
+    Managed::ClassOf<Screenshot>();
+    Managed::ClassOf<ThrowMeAnException>();
     // The set list: its tables, their reader and the sets' authoring component.
     Managed::ClassOf<eSetObjectType>();
     Managed::ClassOf<eCollectionType>();
