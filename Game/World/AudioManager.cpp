@@ -465,7 +465,11 @@ void cAudioManager::TryPlaySound(eSound sound, float delay, bool allowDuplicates
     m_LastSound = sound;
     m_LastSoundDelay = delay;
     m_LastSoundAllowedDuplicates = allowDuplicates;
+    PlayLoadedSound(sound, delay, allowDuplicates);
+}
 
+void cAudioManager::PlayLoadedSound(eSound sound, float delay, bool allowDuplicates)
+{
     cSoundData* data = FindLoaded(sound);
     if (data == nullptr)
         return;
@@ -947,7 +951,9 @@ bool cAudioManager::AtTheBase()
 void cAudioManager::PlayVoice(eSound first, int32_t count)
 {
     const int32_t take = count > 1 ? OrvexEngine::Random::Range(0, count) : 0;
-    TryPlaySound(static_cast<eSound>(first + take), kNoDelay, true);
+    // The run's records of TryPlaySound stay those of its callers; the voice has its own.
+    m_LastVoice = first + take;
+    PlayLoadedSound(static_cast<eSound>(first + take), kNoDelay, true);
 }
 
 void cAudioManager::PlayCharacterJumpSound()
@@ -1109,6 +1115,7 @@ void cAudioManager::RegisterManagedClass()
         .Field("m_CharacterSoundsLoaded", &A::m_CharacterSoundsLoaded, state)
         .Field("m_bMaleSoundsLoaded", &A::m_bMaleSoundsLoaded, state)
         .Field("m_bKidSoundsLoaded", &A::m_bKidSoundsLoaded, state)
+        .Field("m_LastVoice", &A::m_LastVoice, state)
         .Field("m_MusicSource", &A::m_MusicSource)
         .Field("m_CurrentMusic", &A::m_CurrentMusic)
         .Field("m_CurrentMusicSource", &A::m_CurrentMusicSource)

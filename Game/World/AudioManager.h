@@ -284,6 +284,7 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     int32_t m_CharacterImpactSounds = 0;
     int32_t m_CharacterFallSounds = 0;
     int32_t m_FootstepSounds = 0;
+    int32_t m_LastVoice = -1; // the voice last chosen (played when its set is loaded)
 
     // The resource paths, by eSound, eMusic and eEnvironment.
     static const char* SoundPath(int32_t sound);
@@ -346,7 +347,9 @@ private:
     cSoundData* FindLoaded(eSound sound);
     eVoiceKind VoiceKind() const;
     static bool AtTheBase();
-    // One of `count` voices from `first`, played through TryPlaySound.
+    // TryPlaySound without its records.
+    void PlayLoadedSound(eSound sound, float delay, bool allowDuplicates);
+    // One of `count` voices from `first`, played as TryPlaySound plays.
     void PlayVoice(eSound first, int32_t count);
     void LoadVoiceSet(int32_t set);
     void UnloadVoiceSet(int32_t set);

@@ -774,6 +774,7 @@ TEST_F(AudioVoicesTest, EachCharacterKindVoicesItsEventsFromItsOwnTakes)
             SeedGlobalRandom(seed);
             RandomState predictor;
             predictor.SetSeed(seed);
+            const int32_t channel = m_Audio->m_NextFreeChannel;
             switch (c.event)
             {
             case JUMP:
@@ -793,8 +794,8 @@ TEST_F(AudioVoicesTest, EachCharacterKindVoicesItsEventsFromItsOwnTakes)
                 break;
             }
             const int32_t expected = c.first + (c.takes > 1 ? int32_t(predictor.Get() % uint32_t(c.takes)) : 0);
-            EXPECT_EQ(m_Audio->m_LastSound, expected) << c.name << ", seed " << seed;
-            EXPECT_TRUE(m_Audio->m_LastSoundAllowedDuplicates) << c.name;
+            EXPECT_EQ(m_Audio->m_LastVoice, expected) << c.name << ", seed " << seed;
+            EXPECT_EQ(LastChannel(), channel) << c.name << ": played even while the same voice plays";
             EXPECT_EQ(OnChannel(LastChannel()), expected) << c.name;
             EXPECT_EQ(LastClip(), Clip(cAudioManager::VoicePath(expected))) << c.name;
             if (c.takes == 1)
@@ -818,6 +819,7 @@ TEST_F(AudioVoicesTest, BeforeAnyCharacterIsLoadedEveryVoiceIsSilent)
     EXPECT_EQ(m_Audio->m_NextFreeChannel, next) << "no channel was taken";
     for (int i = 0; i < m_Audio->ChannelCount(); ++i)
         EXPECT_EQ(OnChannel(i), NOT_SET) << i;
+    EXPECT_EQ(m_Audio->m_SoundsPlayed, 0) << "the callers' record of TryPlaySound is theirs";
     EXPECT_EQ(m_Audio->m_CharacterJumpSounds + m_Audio->m_CharacterLandSounds + m_Audio->m_CharacterImpactSounds +
                   m_Audio->m_CharacterFallSounds + m_Audio->m_CharacterDrowningSounds,
               5) << "each call is still counted";
