@@ -14,7 +14,7 @@ using OrvexEngine::RenderTexture;
 bool Blur::CheckResources()
 {
     CheckSupport(false);
-    blurMaterial = CheckShaderAndCreateMaterial(blurShader, blurMaterial);
+    blurMaterial = CheckShaderAndCreateMaterial(blurShader.Get(), blurMaterial);
     if (!isSupported)
         ReportAutoDisable();
     return isSupported;

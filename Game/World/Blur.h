@@ -14,7 +14,7 @@ struct Blur : PostEffectsBase
     float blurSize = 3.0f;
     int32_t blurIterations = 2;
     int32_t blurType = 0; // 0 standard, any other value the alternative pass set
-    OrvexEngine::Shader* blurShader = nullptr;
+    OrvexEngine::Ref<OrvexEngine::Shader> blurShader;
     OrvexEngine::Material* blurMaterial = nullptr; // private
     OrvexEngine::Texture2D* m_StoredRT = nullptr;  // private: the frozen snapshot
 

@@ -167,7 +167,7 @@ TEST_F(BlurControlTest, TheEffectChecksTheDeviceAndItsShaderAndDisablesItselfWit
     EXPECT_TRUE(m_Blur->CheckResources());
     ASSERT_NE(m_Blur->blurMaterial, nullptr);
     OrvexEngine::Material* made = m_Blur->blurMaterial;
-    EXPECT_EQ(made->get_shader(), m_Blur->blurShader);
+    EXPECT_EQ(made->get_shader(), m_Blur->blurShader.Get());
     ASSERT_NE(FindObjectInMemory(made->GetInstanceID()), nullptr);
     EXPECT_EQ(FindObjectInMemory(made->GetInstanceID())->GetHideFlags(), 52) << "not saved";
     EXPECT_TRUE(m_Blur->CheckResources());

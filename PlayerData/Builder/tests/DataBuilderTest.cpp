@@ -255,6 +255,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // the app plugin's front, its version file and its object
                                        // "QuilApp" below the managers, with its transform (6400 to 6403)
                                        114, 49, 1, 4,
+                                       // the UI camera's blur shader (6950)
+                                       48,
                                        // "Store Manager" with its transform, store manager,
                                        // conflict resolver and reporter; "Profile Events" with its
                                        // transform and events; the six currency icons (7000 to 7035)
