@@ -2,6 +2,7 @@
 
 #include "Game/GameClasses.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/Attributes.h"
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
@@ -302,10 +303,12 @@ void BezierSpline::RegisterManagedClass()
     using namespace Managed;
     using S = BezierSpline;
     ClassOf<BezierControlPointMode>();
+    // Private but kept in the scene.
+    ClassRecord* stored = ClassOf<OrvexEngine::SerializeField>();
     ClassBuilder<S>(kGameAssemblyFileName, "", "BezierSpline", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("points", &S::points, kFieldPrivate)
-        .Field("modes", &S::modes, kFieldPrivate)
-        .Field("loop", &S::loop, kFieldPrivate)
+        .Field("points", &S::points, kFieldPrivate, {stored})
+        .Field("modes", &S::modes, kFieldPrivate, {stored})
+        .Field("loop", &S::loop, kFieldPrivate, {stored})
         .Method<&S::get_Loop>("get_Loop")
         .Method<&S::set_Loop>("set_Loop")
         .Method<&S::get_ControlPointCount>("get_ControlPointCount")
