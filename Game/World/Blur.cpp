@@ -76,8 +76,11 @@ void Blur::OnRenderImage(RenderTexture* source, RenderTexture* destination)
         RenderTexture::ReleaseTemporary(rt);
         rt = rt2;
     }
-    // The last pass left its target active: read it back into the snapshot.
-    OrvexEngine::Texture2D* snapshot = OrvexEngine::Texture2D::New(w, h);
+    // Read the last pass's target back into the snapshot (made the active target here, whatever
+    // the blit left active).
+    RenderTexture::set_active(rt);
+    // One level only: the snapshot is drawn at the source's size, never minified.
+    OrvexEngine::Texture2D* snapshot = OrvexEngine::Texture2D::New(w, h, OrvexEngine::TextureFormat::ARGB32, false);
     snapshot->ReadPixels(OrvexEngine::Rect(0.0f, 0.0f, float(w), float(h)), 0, 0);
     snapshot->Apply();
     m_StoredRT = snapshot;
