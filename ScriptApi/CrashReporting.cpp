@@ -9,7 +9,8 @@ namespace OrvexEngine::CrashLog
 void CrashReporting::Init(Managed::StringObject* projectId, Managed::StringObject* buildVersion,
                           Managed::StringObject* loggerName)
 {
-    auto text = [](Managed::StringObject* value) { return value != nullptr ? Managed::StringToUTF8(value) : std::string(); };
+    auto text = [](Managed::StringObject* value)
+    { return value != nullptr ? Managed::StringToUTF8(value) : std::string(); };
     s_ProjectId = text(projectId);
     s_BuildVersion = text(buildVersion);
     s_LoggerName = text(loggerName);
@@ -19,7 +20,8 @@ void CrashReporting::Init(Managed::StringObject* projectId, Managed::StringObjec
 void CrashReporting::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassBuilder<CrashReporting>(kEngineAssemblyFileName, "OrvexEngine.CrashLog", "CrashReporting", nullptr, kSealed)
+    ClassBuilder<CrashReporting>(kEngineAssemblyFileName, "OrvexEngine.CrashLog", "CrashReporting", nullptr,
+                                 kSealed)
         .Method<&CrashReporting::Init>("Init", kMethodPublic | kMethodStatic)
         .Done();
 }

@@ -58,12 +58,15 @@ std::string WriteBlurTestSources(const fs::path& sources)
     fs::copy(ORVEX_SAMPLE_SOURCES, sources, fs::copy_options::recursive);
     std::string main = ReadBlurSource(sources / "mainData.json");
     std::string shared = ReadBlurSource(sources / "sharedassets0.assets.json");
-    if (!ReplaceBlurSource(main, R"({"first": 114, "second": "Popups Manager"}])",
-                           R"({"first": 114, "second": "Popups Manager"}, {"first": 111, "second": "Popups Blur Starter Animation"}, {"first": 114, "second": "Popups Blur"}])") ||
+    if (!ReplaceBlurSource(
+            main, R"({"first": 114, "second": "Popups Manager"}])",
+            R"({"first": 114, "second": "Popups Manager"}, {"first": 111, "second": "Popups Blur Starter Animation"}, {"first": 114, "second": "Popups Blur"}])") ||
         !ReplaceBlurSource(main, R"(    {"name": "UI Manager", "class": "MonoBehaviour")",
-                           std::string(kBlurStarterAnimation) + R"(    {"name": "UI Manager", "class": "MonoBehaviour")") ||
+                           std::string(kBlurStarterAnimation) +
+                               R"(    {"name": "UI Manager", "class": "MonoBehaviour")") ||
         !ReplaceBlurSource(shared, R"(    {"name": "PageIn", "class": "AnimationClip")",
-                           std::string(kBlurStarterClip) + R"(    {"name": "PageIn", "class": "AnimationClip")"))
+                           std::string(kBlurStarterClip) +
+                               R"(    {"name": "PageIn", "class": "AnimationClip")"))
         return "the sample's popup manager or page clips are not where the test expects them";
     std::ofstream(sources / "mainData.json", std::ios::binary | std::ios::trunc) << main;
     std::ofstream(sources / "sharedassets0.assets.json", std::ios::binary | std::ios::trunc) << shared;
@@ -101,7 +104,8 @@ protected:
         s_Problem = WriteBlurTestSources(sources);
         if (!s_Problem.empty())
             return;
-        s_Problem = PngFrameTest::BuildAndRunOnSmallPhone(s_Root / "blurred", sources, options, "frame.png", s_Blurred);
+        s_Problem = PngFrameTest::BuildAndRunOnSmallPhone(s_Root / "blurred", sources, options, "frame.png",
+                                                          s_Blurred);
     }
     static void TearDownTestSuite() { fs::remove_all(s_Root); }
 
@@ -130,7 +134,8 @@ TEST_F(BlurGLTest, TheBlurSpreadsTheEdgesAndKeepsTheFlatColours)
     const int plainStep = LargestVerticalStep(s_Plain, x);
     const int blurredStep = LargestVerticalStep(s_Blurred, x);
     ASSERT_GT(plainStep, 40) << "the plain frame has a sharp edge down its middle";
-    EXPECT_LT(blurredStep * 2, plainStep) << "the blurred frame's edges are spread; frames kept at " << KeepTheFrames();
+    EXPECT_LT(blurredStep * 2, plainStep)
+        << "the blurred frame's edges are spread; frames kept at " << KeepTheFrames();
     // Far from the edges the flat colours stay (within the rounding of five passes).
     const int y = s_Plain.height * 3 / 4;
     const std::array<int, 3> plain = s_Plain.At(x, y), blurred = s_Blurred.At(x, y);

@@ -1,15 +1,15 @@
 #include "Game/World/AudioManager.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Run/AnimationController.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/IngameSound.h"
 #include "Game/Services/QuilApp.h"
+#include "Game/World/Section.h"
+#include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
-#include "Game/Run/AnimationController.h"
-#include "Game/World/Section.h"
-#include "Game/World/SectionsManager.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Random.h"
 #include "ScriptApi/Resources.h"
@@ -110,7 +110,6 @@ const char* const kAudioManagerAmbientPaths[static_cast<int>(eEnvironment::COUNT
     "Audio/Sounds/Ambient/VillianBaseAmbience",
 };
 
-
 // The voice sets: each holds consecutive eSound values from `first`, entry i loaded from paths[i].
 const char* const kAudioManagerFemalePaths[] = {
     "Audio/Sounds/Characters/Ingame/Female/FemaleDeathFall1",
@@ -159,12 +158,18 @@ const char* const kAudioManagerMalePaths[] = {
     "Audio/Sounds/Characters/Ingame/Male/MaleLandVB3",
 };
 const char* const kAudioManagerQueenPaths[] = {
-    "Audio/Sounds/Characters/Ingame/Queen/Queen_Crash_1",    "Audio/Sounds/Characters/Ingame/Queen/Queen_Crash_2",
-    "Audio/Sounds/Characters/Ingame/Queen/Queen_Crash_3",    "Audio/Sounds/Characters/Ingame/Queen/Queen_Drowning_1",
-    "Audio/Sounds/Characters/Ingame/Queen/Queen_Drowning_2", "Audio/Sounds/Characters/Ingame/Queen/Queen_Drowning_3",
-    "Audio/Sounds/Characters/Ingame/Queen/Queen_Falling_1",  "Audio/Sounds/Characters/Ingame/Queen/Queen_Falling_2",
-    "Audio/Sounds/Characters/Ingame/Queen/Queen_Falling_3",  "Audio/Sounds/Characters/Ingame/Queen/Queen_Jump_1",
-    "Audio/Sounds/Characters/Ingame/Queen/Queen_Jump_2",     "Audio/Sounds/Characters/Ingame/Queen/Queen_Jump_3",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Crash_1",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Crash_2",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Crash_3",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Drowning_1",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Drowning_2",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Drowning_3",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Falling_1",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Falling_2",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Falling_3",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Jump_1",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Jump_2",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Jump_3",
 };
 const char* const kAudioManagerBriskoJrPaths[] = {
     "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Death_Fall_1",
@@ -878,7 +883,8 @@ void cAudioManager::LoadGemAndFootstepSounds()
         Managed::Array2New(Managed::ClassOf<AudioClip>(), environments, kFootstepTakes));
     for (int32_t e = 0; e < environments; ++e)
         for (int32_t k = 0; k < kFootstepTakes; ++k)
-            m_FootstepsClips->At(e, k) = AudioManagerLoadClip(FootstepPath(static_cast<eEnvironment>(e), k)).Get();
+            m_FootstepsClips->At(e, k) =
+                AudioManagerLoadClip(FootstepPath(static_cast<eEnvironment>(e), k)).Get();
 }
 
 void cAudioManager::LoadVoiceSet(int32_t index)
@@ -937,7 +943,8 @@ cAudioManager::eVoiceKind cAudioManager::VoiceKind() const
         return m_bKidSoundsLoaded ? eVoiceKind::BOY : eVoiceKind::MAN;
     if (m_bKidSoundsLoaded)
         return eVoiceKind::GIRL;
-    return m_bCharacterSoundsRecorded && m_CharacterSoundsLoaded == VorOzaza ? eVoiceKind::QUEEN : eVoiceKind::WOMAN;
+    return m_bCharacterSoundsRecorded && m_CharacterSoundsLoaded == VorOzaza ? eVoiceKind::QUEEN
+                                                                             : eVoiceKind::WOMAN;
 }
 
 bool cAudioManager::AtTheBase()
@@ -1005,7 +1012,8 @@ void cAudioManager::PlayCharacterImpactSound()
     case eVoiceKind::QUEEN:
         return PlayVoice(CHARACTER_QUEEN_CRASH_1, 3);
     case eVoiceKind::WOMAN:
-        return PlayVoice(AtTheBase() ? CHARACTER_FEMALE_DEATH_IMPACT_1_BASE : CHARACTER_FEMALE_DEATH_IMPACT_1, 2);
+        return PlayVoice(AtTheBase() ? CHARACTER_FEMALE_DEATH_IMPACT_1_BASE : CHARACTER_FEMALE_DEATH_IMPACT_1,
+                         2);
     }
 }
 
@@ -1051,7 +1059,8 @@ void cAudioManager::PlayGemSound()
     {
         m_GemNumber = m_bGemSoundUp ? std::min(m_GemNumber + 1, kGemNotes - 1) : std::max(m_GemNumber - 1, 0);
         // Up to the top, then down to three below it and up again.
-        if (m_GemNumber == kGemNotes - 1 || m_GemNumber == 0 || (!m_bGemSoundUp && m_GemNumber == kGemNotes - 3))
+        if (m_GemNumber == kGemNotes - 1 || m_GemNumber == 0 ||
+            (!m_bGemSoundUp && m_GemNumber == kGemNotes - 3))
             m_bGemSoundUp = !m_bGemSoundUp;
     }
     else

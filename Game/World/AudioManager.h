@@ -230,10 +230,10 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     OrvexEngine::ResourceRequest* m_AmbientRequest = nullptr;
     OrvexEngine::AudioSource* m_Ambient = nullptr;
     float m_fTimeBetweenGems = 0.3f;
-    float m_fGemTimer = 0.0f;   // private: runs down by the frame time
-    int32_t m_GemNumber = 0;    // private: the note last played
-    bool m_bGemSoundUp = true;  // private: the scale's direction
-    Managed::List<OrvexEngine::AudioClip*>* m_GemAudioClips = nullptr;  // the notes, loaded at wake
+    float m_fGemTimer = 0.0f;                                          // private: runs down by the frame time
+    int32_t m_GemNumber = 0;                                           // private: the note last played
+    bool m_bGemSoundUp = true;                                         // private: the scale's direction
+    Managed::List<OrvexEngine::AudioClip*>* m_GemAudioClips = nullptr; // the notes, loaded at wake
     Managed::Array2<OrvexEngine::AudioClip*>* m_FootstepsClips = nullptr; // [eEnvironment, take]
     // The voice record of the last ReloadCharacterSounds (private); nothing until the first.
     bool m_bCharacterSoundsRecorded = false;

@@ -394,7 +394,8 @@ void SplineDecorator::Awake()
     for (int32_t p = 0, f = 0; f < frequency; ++f)
         for (int32_t i = 0; i < items->m_Length; ++i, ++p)
         {
-            Ref<OrvexEngine::Transform> item = OrvexEngine::Object::Instantiate(Ref<OrvexEngine::Transform>((*items)[i]));
+            Ref<OrvexEngine::Transform> item =
+                OrvexEngine::Object::Instantiate(Ref<OrvexEngine::Transform>((*items)[i]));
             if (!item)
                 continue;
             const Vector3 position = spline->GetPoint(float(p) / stepSize);

@@ -29,13 +29,13 @@ void RegisterManagedClass(SplineWalkerMode*);
 struct Bezier
 {
     // Quadratic: t clamped to 0..1 for the point, not for the derivative.
-    static OrvexEngine::Vector3 GetPoint(OrvexEngine::Vector3 p0, OrvexEngine::Vector3 p1, OrvexEngine::Vector3 p2,
-                                         float t);
+    static OrvexEngine::Vector3 GetPoint(OrvexEngine::Vector3 p0, OrvexEngine::Vector3 p1,
+                                         OrvexEngine::Vector3 p2, float t);
     static OrvexEngine::Vector3 GetFirstDerivative(OrvexEngine::Vector3 p0, OrvexEngine::Vector3 p1,
                                                    OrvexEngine::Vector3 p2, float t);
     // Cubic: t clamped to 0..1 for both.
-    static OrvexEngine::Vector3 GetPoint(OrvexEngine::Vector3 p0, OrvexEngine::Vector3 p1, OrvexEngine::Vector3 p2,
-                                         OrvexEngine::Vector3 p3, float t);
+    static OrvexEngine::Vector3 GetPoint(OrvexEngine::Vector3 p0, OrvexEngine::Vector3 p1,
+                                         OrvexEngine::Vector3 p2, OrvexEngine::Vector3 p3, float t);
     static OrvexEngine::Vector3 GetFirstDerivative(OrvexEngine::Vector3 p0, OrvexEngine::Vector3 p1,
                                                    OrvexEngine::Vector3 p2, OrvexEngine::Vector3 p3, float t);
 
@@ -89,7 +89,7 @@ struct SplineWalker : OrvexEngine::MonoBehaviour
     float duration = 0.0f; // seconds for one pass
     bool lookForward = false;
     SplineWalkerMode mode = SplineWalkerMode::Once;
-    float progress = 0.0f; // private, 0..1
+    float progress = 0.0f;    // private, 0..1
     bool goingForward = true; // private
 
     void Update();

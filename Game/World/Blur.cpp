@@ -63,7 +63,8 @@ void Blur::OnRenderImage(RenderTexture* source, RenderTexture* destination)
     for (int32_t i = 0; i < blurIterations; ++i)
     {
         const float offset = float(i);
-        blurMaterial->SetVector(parameter, {blurSize * widthMod + offset, -blurSize * widthMod - offset, 0.0f, 0.0f});
+        blurMaterial->SetVector(parameter,
+                                {blurSize * widthMod + offset, -blurSize * widthMod - offset, 0.0f, 0.0f});
         // Vertical, then horizontal.
         RenderTexture* rt2 = RenderTexture::GetTemporary(w, h, 0, source->get_format());
         rt2->set_filterMode(FilterMode::Bilinear);
@@ -80,7 +81,8 @@ void Blur::OnRenderImage(RenderTexture* source, RenderTexture* destination)
     // the blit left active).
     RenderTexture::set_active(rt);
     // One level only: the snapshot is drawn at the source's size, never minified.
-    OrvexEngine::Texture2D* snapshot = OrvexEngine::Texture2D::New(w, h, OrvexEngine::TextureFormat::ARGB32, false);
+    OrvexEngine::Texture2D* snapshot =
+        OrvexEngine::Texture2D::New(w, h, OrvexEngine::TextureFormat::ARGB32, false);
     snapshot->ReadPixels(OrvexEngine::Rect(0.0f, 0.0f, float(w), float(h)), 0, 0);
     snapshot->Apply();
     m_StoredRT = snapshot;

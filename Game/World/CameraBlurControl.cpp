@@ -9,7 +9,8 @@
 
 void RegisterManagedClass(cCameraBlurControl::eState*)
 {
-    Managed::ClassBuilder<cCameraBlurControl::eState>(kGameAssemblyFileName, "", "cCameraBlurControl/eState", nullptr,
+    Managed::ClassBuilder<cCameraBlurControl::eState>(kGameAssemblyFileName, "", "cCameraBlurControl/eState",
+                                                      nullptr,
                                                       Managed::kTypeAttrPublic | Managed::kTypeAttrSealed)
         .Done();
 }

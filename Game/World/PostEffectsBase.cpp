@@ -77,7 +77,8 @@ bool PostEffectsBase::CheckSupport(bool needDepth)
     }
     if (Ref<OrvexEngine::Camera> camera = GetComponent<OrvexEngine::Camera>())
         camera->set_depthTextureMode(static_cast<OrvexEngine::DepthTextureMode>(
-            static_cast<int32_t>(camera->get_depthTextureMode()) | static_cast<int32_t>(OrvexEngine::DepthTextureMode::Depth)));
+            static_cast<int32_t>(camera->get_depthTextureMode()) |
+            static_cast<int32_t>(OrvexEngine::DepthTextureMode::Depth)));
     return true;
 }
 

@@ -25,7 +25,8 @@ struct PostEffectsBase : OrvexEngine::MonoBehaviour
     bool Dx11Support() const { return supportDX11; }
     void NotSupported();
     void ReportAutoDisable();
-    OrvexEngine::Material* CheckShaderAndCreateMaterial(OrvexEngine::Shader* s, OrvexEngine::Material* existing);
+    OrvexEngine::Material* CheckShaderAndCreateMaterial(OrvexEngine::Shader* s,
+                                                        OrvexEngine::Material* existing);
     OrvexEngine::Material* CreateMaterial(OrvexEngine::Shader* s, OrvexEngine::Material* existing);
     bool CheckShader(OrvexEngine::Shader* s);
     void DrawBorder(OrvexEngine::RenderTexture* dest, OrvexEngine::Material* material);

@@ -88,7 +88,8 @@ void cLegacyAnimationHelper::RegisterManagedClass()
 {
     using namespace Managed;
     using H = cLegacyAnimationHelper;
-    ClassBuilder<H>(kGameAssemblyFileName, "", "cLegacyAnimationHelper", ClassOf<OrvexEngine::MonoBehaviour>())
+    ClassBuilder<H>(kGameAssemblyFileName, "", "cLegacyAnimationHelper",
+                    ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_Image", &H::m_Image)
         .Field("m_NewColor", &H::m_NewColor)
         .Method<&H::OnEnable>("OnEnable", kMethodPrivate)
@@ -101,8 +102,8 @@ void cLegacyAnimationHelper::RegisterManagedClass()
 
 void Screenshot::TakeScreenshot(Managed::StringObject* name, int32_t superSize)
 {
-    const std::string file =
-        (name != nullptr ? Managed::StringToUTF8(name) : std::string()) + std::to_string(m_ScreenShotCount) + ".png";
+    const std::string file = (name != nullptr ? Managed::StringToUTF8(name) : std::string()) +
+                             std::to_string(m_ScreenShotCount) + ".png";
     OrvexEngine::Application::CaptureScreenshot(Managed::StringNew(file.c_str()), superSize);
     ++m_ScreenShotCount;
 }

@@ -4,20 +4,20 @@
 // Clips are tones written by the test; resource loads are answered from the test's table.
 #include "Game/UI/tests/UITestSupport.h"
 
+#include "Game/Run/AnimationController.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/IngameSound.h"
 #include "Game/Run/tests/RunEngineManagersTestSupport.h"
-#include "Game/Run/AnimationController.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionsManager.h"
-#include "Runtime/PlatformServices/Math/Random.h"
 #include "Platform/AudioKit/AudioKitControl.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Math/Random.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
@@ -748,19 +748,26 @@ TEST_F(AudioVoicesTest, EachCharacterKindVoicesItsEventsFromItsOwnTakes)
         int32_t takes; // 1: no draw
     };
     const Case cases[] = {
-        {"man jumps at the base", false, true, Brisko, eEnvironment::BASE, JUMP, CHARACTER_MALE_JUMP_1_BASE, 3},
+        {"man jumps at the base", false, true, Brisko, eEnvironment::BASE, JUMP, CHARACTER_MALE_JUMP_1_BASE,
+         3},
         {"man jumps in town", false, true, Brisko, eEnvironment::TOWN, JUMP, CHARACTER_MALE_JUMP_1, 3},
         {"man's impact", false, true, Brisko, eEnvironment::JUNGLE, IMPACT, CHARACTER_MALE_DEATH_IMPACT, 1},
-        {"man's impact at the base", false, true, Brisko, eEnvironment::BASE, IMPACT, CHARACTER_MALE_DEATH_IMPACT_BASE, 1},
+        {"man's impact at the base", false, true, Brisko, eEnvironment::BASE, IMPACT,
+         CHARACTER_MALE_DEATH_IMPACT_BASE, 1},
         {"boy drowns", true, true, BriskoJr, eEnvironment::JUNGLE, DROWNING, CHARACTER_MALE_DROWNING_1, 1},
-        {"boy jumps at the base", true, true, BriskoJr, eEnvironment::BASE, JUMP, CHARACTER_BRISKO_JR_DEATH_JUMP_1, 4},
+        {"boy jumps at the base", true, true, BriskoJr, eEnvironment::BASE, JUMP,
+         CHARACTER_BRISKO_JR_DEATH_JUMP_1, 4},
         {"girl lands", true, false, AgentRezur, eEnvironment::SNOW, LAND, CHARACTER_REZUR_DEATH_LAND_1, 4},
-        {"girl drowns", true, false, AgentRezur, eEnvironment::SNOW, DROWNING, CHARACTER_FEMALE_DROWNING_1, 2},
-        {"queen lands at the base", false, false, VorOzaza, eEnvironment::BASE, LAND, CHARACTER_FEMALE_LAND_1_BASE, 3},
+        {"girl drowns", true, false, AgentRezur, eEnvironment::SNOW, DROWNING, CHARACTER_FEMALE_DROWNING_1,
+         2},
+        {"queen lands at the base", false, false, VorOzaza, eEnvironment::BASE, LAND,
+         CHARACTER_FEMALE_LAND_1_BASE, 3},
         {"queen crashes", false, false, VorOzaza, eEnvironment::BASE, IMPACT, CHARACTER_QUEEN_CRASH_1, 3},
         {"queen falls", false, false, VorOzaza, eEnvironment::TOWN, FALL, CHARACTER_QUEEN_FALL_1, 3},
-        {"woman falls at the base", false, false, RizozeRadiriz, eEnvironment::BASE, FALL, CHARACTER_FEMALE_DEATH_FALL_1_BASE, 2},
-        {"woman's impact", false, false, RizozeRadiriz, eEnvironment::JUNGLE, IMPACT, CHARACTER_FEMALE_DEATH_IMPACT_1, 2},
+        {"woman falls at the base", false, false, RizozeRadiriz, eEnvironment::BASE, FALL,
+         CHARACTER_FEMALE_DEATH_FALL_1_BASE, 2},
+        {"woman's impact", false, false, RizozeRadiriz, eEnvironment::JUNGLE, IMPACT,
+         CHARACTER_FEMALE_DEATH_IMPACT_1, 2},
     };
     Wake();
     AudioFrame();
@@ -793,7 +800,8 @@ TEST_F(AudioVoicesTest, EachCharacterKindVoicesItsEventsFromItsOwnTakes)
                 m_Audio->PlayCharacterDrowningSound();
                 break;
             }
-            const int32_t expected = c.first + (c.takes > 1 ? int32_t(predictor.Get() % uint32_t(c.takes)) : 0);
+            const int32_t expected =
+                c.first + (c.takes > 1 ? int32_t(predictor.Get() % uint32_t(c.takes)) : 0);
             EXPECT_EQ(m_Audio->m_LastVoice, expected) << c.name << ", seed " << seed;
             EXPECT_EQ(LastChannel(), channel) << c.name << ": played even while the same voice plays";
             EXPECT_EQ(OnChannel(LastChannel()), expected) << c.name;
@@ -820,9 +828,11 @@ TEST_F(AudioVoicesTest, BeforeAnyCharacterIsLoadedEveryVoiceIsSilent)
     for (int i = 0; i < m_Audio->ChannelCount(); ++i)
         EXPECT_EQ(OnChannel(i), NOT_SET) << i;
     EXPECT_EQ(m_Audio->m_SoundsPlayed, 0) << "the callers' record of TryPlaySound is theirs";
-    EXPECT_EQ(m_Audio->m_CharacterJumpSounds + m_Audio->m_CharacterLandSounds + m_Audio->m_CharacterImpactSounds +
-                  m_Audio->m_CharacterFallSounds + m_Audio->m_CharacterDrowningSounds,
-              5) << "each call is still counted";
+    EXPECT_EQ(m_Audio->m_CharacterJumpSounds + m_Audio->m_CharacterLandSounds +
+                  m_Audio->m_CharacterImpactSounds + m_Audio->m_CharacterFallSounds +
+                  m_Audio->m_CharacterDrowningSounds,
+              5)
+        << "each call is still counted";
 }
 
 TEST_F(AudioVoicesTest, SwitchingCharactersLoadsAndUnloadsOnlyTheSetsThatChange)
@@ -837,21 +847,50 @@ TEST_F(AudioVoicesTest, SwitchingCharactersLoadsAndUnloadsOnlyTheSetsThatChange)
         std::vector<std::pair<eSound, bool>> loaded;
     };
     const Step steps[] = {
-        {"the queen", false, false, VorOzaza, 22 + 12, 0,
+        {"the queen",
+         false,
+         false,
+         VorOzaza,
+         22 + 12,
+         0,
          {{CHARACTER_FEMALE_JUMP_1, true}, {CHARACTER_QUEEN_JUMP_1, true}, {CHARACTER_MALE_JUMP_1, false}}},
-        {"queen to woman", false, false, RizozeRadiriz, 0, 12,
+        {"queen to woman",
+         false,
+         false,
+         RizozeRadiriz,
+         0,
+         12,
          {{CHARACTER_FEMALE_JUMP_1, true}, {CHARACTER_QUEEN_JUMP_1, false}}},
         {"the same woman again", false, false, RizozeRadiriz, 0, 0, {{CHARACTER_FEMALE_LAND_3_BASE, true}}},
-        {"woman to boy", true, true, BriskoJr, 20 + 14, 22,
-         {{CHARACTER_MALE_JUMP_1, true}, {CHARACTER_BRISKO_JR_DEATH_JUMP_4, true}, {CHARACTER_FEMALE_JUMP_1, false}}},
-        {"boy to girl", true, false, AgentRezur, 22 + 14, 20,
+        {"woman to boy",
+         true,
+         true,
+         BriskoJr,
+         20 + 14,
+         22,
+         {{CHARACTER_MALE_JUMP_1, true},
+          {CHARACTER_BRISKO_JR_DEATH_JUMP_4, true},
+          {CHARACTER_FEMALE_JUMP_1, false}}},
+        {"boy to girl",
+         true,
+         false,
+         AgentRezur,
+         22 + 14,
+         20,
          {{CHARACTER_MALE_JUMP_1, false},
           {CHARACTER_FEMALE_JUMP_1, true},
           {CHARACTER_REZUR_DEATH_LAND_4, true},
           {CHARACTER_BRISKO_JR_DEATH_JUMP_1, true}}}, // the boy's set stays
         {"the same girl again", true, false, AgentRezur, 0, 0, {{CHARACTER_REZUR_DEATH_FALL_1, true}}},
-        {"girl to man", false, true, Brisko, 20, 22 + 14,
-         {{CHARACTER_MALE_JUMP_1, true}, {CHARACTER_REZUR_DEATH_FALL_1, false}, {CHARACTER_FEMALE_JUMP_1, false}}},
+        {"girl to man",
+         false,
+         true,
+         Brisko,
+         20,
+         22 + 14,
+         {{CHARACTER_MALE_JUMP_1, true},
+          {CHARACTER_REZUR_DEATH_FALL_1, false},
+          {CHARACTER_FEMALE_JUMP_1, false}}},
     };
     for (const Step& step : steps)
     {
@@ -903,7 +942,8 @@ TEST_F(AudioVoicesTest, GemsRingUpAndDownTheScaleWhileTheyComeQuickly)
         heard.push_back(note());
         AudioFrame();
     }
-    const std::vector<int32_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 13, 12, 13, 14, 13, 12};
+    const std::vector<int32_t> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
+                                           11, 12, 13, 14, 13, 12, 13, 14, 13, 12};
     EXPECT_EQ(heard, expected);
     EXPECT_EQ(m_Audio->m_GemSounds, 24);
 }
@@ -923,7 +963,8 @@ TEST_F(AudioVoicesTest, AStepSoundsTheMainSectionsGroundExceptWhileSliding)
     EXPECT_EQ(m_Audio->m_NextFreeChannel, next) << "sliding: silent";
 
     m_Animation->m_bSliding = false;
-    for (eEnvironment environment : {eEnvironment::SNOW, eEnvironment::BASE, eEnvironment::JUNGLE, eEnvironment::TOWN})
+    for (eEnvironment environment :
+         {eEnvironment::SNOW, eEnvironment::BASE, eEnvironment::JUNGLE, eEnvironment::TOWN})
     {
         m_Main->m_EnvironmentType = environment;
         for (uint32_t seed = 7; seed < 12; ++seed)
@@ -938,8 +979,10 @@ TEST_F(AudioVoicesTest, AStepSoundsTheMainSectionsGroundExceptWhileSliding)
             EXPECT_FALSE(Channel(LastChannel())->get_loop());
         }
     }
-    EXPECT_STREQ(cAudioManager::FootstepPath(eEnvironment::SNOW, 7), "Audio/Sounds/Footsteps/Snow/Footstep_Snow_8");
-    EXPECT_STREQ(cAudioManager::FootstepPath(eEnvironment::BASE, 0), "Audio/Sounds/Footsteps/Base/MetalFootstep1");
+    EXPECT_STREQ(cAudioManager::FootstepPath(eEnvironment::SNOW, 7),
+                 "Audio/Sounds/Footsteps/Snow/Footstep_Snow_8");
+    EXPECT_STREQ(cAudioManager::FootstepPath(eEnvironment::BASE, 0),
+                 "Audio/Sounds/Footsteps/Base/MetalFootstep1");
     EXPECT_EQ(cAudioManager::FootstepPath(eEnvironment::COUNT, 0), nullptr);
 }
 } // namespace UITest

@@ -52,11 +52,12 @@ TEST_F(BezierSplineTest, TheSegmentLookupClampsAtBothEndsAndReturnsWorldPoints)
     ASSERT_EQ(spline->get_ControlPointCount(), 7);
     EXPECT_EQ(spline->get_CurveCount(), 2);
     ExpectNear(spline->GetPoint(0.5f), Point(spline, 3) + offset, "the joint");
-    const Vector3 mid = Bezier::GetPoint(Point(spline, 3), Point(spline, 4), Point(spline, 5), Point(spline, 6), 0.5f);
+    const Vector3 mid =
+        Bezier::GetPoint(Point(spline, 3), Point(spline, 4), Point(spline, 5), Point(spline, 6), 0.5f);
     ExpectNear(spline->GetPoint(0.75f), mid + offset, "the second segment");
     // The velocity is a direction, not a place: the object's position is taken off.
-    const Vector3 derivative =
-        Bezier::GetFirstDerivative(Point(spline, 3), Point(spline, 4), Point(spline, 5), Point(spline, 6), 0.5f);
+    const Vector3 derivative = Bezier::GetFirstDerivative(Point(spline, 3), Point(spline, 4),
+                                                          Point(spline, 5), Point(spline, 6), 0.5f);
     ExpectNear(spline->GetVelocity(0.75f), derivative, "velocity");
     ExpectNear(spline->GetDirection(0.75f), derivative.get_normalized(), "direction");
 }
@@ -67,7 +68,8 @@ TEST_F(BezierSplineTest, TheQuadraticAndCubicFormsClampTheirPointsAndTheCubicIts
     ExpectNear(Bezier::GetPoint(a, b, c, 2.0f), c, "quadratic past 1");
     ExpectNear(Bezier::GetPoint(a, b, c, 0.5f), Vector3{1.25f, 1.5f, 0.0f}, "quadratic middle");
     // The quadratic derivative is not clamped: at t 2 it is 2(-1)(b - a) + 4(c - b).
-    ExpectNear(Bezier::GetFirstDerivative(a, b, c, 2.0f), -2.0f * (b - a) + 4.0f * (c - b), "quadratic slope");
+    ExpectNear(Bezier::GetFirstDerivative(a, b, c, 2.0f), -2.0f * (b - a) + 4.0f * (c - b),
+               "quadratic slope");
     ExpectNear(Bezier::GetPoint(a, b, c, d, -1.0f), a, "cubic before 0");
     ExpectNear(Bezier::GetFirstDerivative(a, b, c, d, 3.0f), 3.0f * (d - c), "cubic slope clamped");
 }
@@ -83,7 +85,7 @@ TEST_F(BezierSplineTest, AlignedAndMirroredJointsAdjustTheOppositeHandle)
                           Case{BezierControlPointMode::Mirrored, "mirrored"}})
     {
         BezierSpline* spline = MakeSpline();
-        spline->AddCurve(); // joints 0, 3, 6: joint 3 is inner
+        spline->AddCurve();                             // joints 0, 3, 6: joint 3 is inner
         spline->SetControlPoint(4, {6.0f, 0.0f, 0.0f}); // handle after the joint, length 2
         spline->SetControlPointMode(3, c.mode);
         // Editing the handle before the joint moves the one after it.
@@ -129,7 +131,8 @@ TEST_F(BezierSplineTest, OpenEndJointsAreNeverEnforcedAndALoopSharesItsFirstJoin
     ExpectNear(Point(spline, 5), h5 + Vector3{0.0f, 0.0f, 2.0f}, "handle 5 carried");
     // And the shared joint is now enforced: handle 5 mirrors handle 1 about it.
     spline->SetControlPoint(1, {3.0f, 1.0f, 2.0f});
-    ExpectNear(Point(spline, 5) - Point(spline, 0), Point(spline, 0) - Point(spline, 1), "mirrored across the loop");
+    ExpectNear(Point(spline, 5) - Point(spline, 0), Point(spline, 0) - Point(spline, 1),
+               "mirrored across the loop");
 }
 
 TEST_F(BezierSplineTest, APingPongWalkerReflectsAtTheEndAndTheOnceWalkerStops)
@@ -141,8 +144,8 @@ TEST_F(BezierSplineTest, APingPongWalkerReflectsAtTheEndAndTheOnceWalkerStops)
         float after; // progress after four frames of 0.25 s then one of 0.3 s on a 1 s pass
         bool forward;
     };
-    for (const Case& c : {Case{SplineWalkerMode::PingPong, 0.7f, false}, Case{SplineWalkerMode::Loop, 0.3f, true},
-                          Case{SplineWalkerMode::Once, 1.0f, true}})
+    for (const Case& c : {Case{SplineWalkerMode::PingPong, 0.7f, false},
+                          Case{SplineWalkerMode::Loop, 0.3f, true}, Case{SplineWalkerMode::Once, 1.0f, true}})
     {
         SplineWalker* walker = Add<SplineWalker>(Made("Walker"));
         walker->spline = spline;
@@ -159,7 +162,8 @@ TEST_F(BezierSplineTest, APingPongWalkerReflectsAtTheEndAndTheOnceWalkerStops)
         walker->Update();
         EXPECT_NEAR(walker->progress, c.after, 1e-4f) << int(c.mode);
         EXPECT_EQ(walker->goingForward, c.forward) << int(c.mode);
-        ExpectNear(walker->get_transform()->get_localPosition(), spline->GetPoint(walker->progress), "placed");
+        ExpectNear(walker->get_transform()->get_localPosition(), spline->GetPoint(walker->progress),
+                   "placed");
     }
     // The ping-pong walker goes on backwards, and turns again below 0.
     SplineWalker* walker = Add<SplineWalker>(Made("Back"));

@@ -28,12 +28,30 @@ BlurDeviceAnswers& BlurDevice()
     static BlurDeviceAnswers answers;
     return answers;
 }
-bool BlurTestImageEffects() { return BlurDevice().imageEffects; }
-bool BlurTestRenderTextures() { return BlurDevice().renderTextures; }
-bool BlurTestFormat(int32_t) { return true; }
-int32_t BlurTestShaderLevel() { return 30; }
-bool BlurTestNoCompute() { return false; }
-bool BlurTestShaderSupported(ScriptingObjectPtr) { return BlurDevice().shaderSupported; }
+bool BlurTestImageEffects()
+{
+    return BlurDevice().imageEffects;
+}
+bool BlurTestRenderTextures()
+{
+    return BlurDevice().renderTextures;
+}
+bool BlurTestFormat(int32_t)
+{
+    return true;
+}
+int32_t BlurTestShaderLevel()
+{
+    return 30;
+}
+bool BlurTestNoCompute()
+{
+    return false;
+}
+bool BlurTestShaderSupported(ScriptingObjectPtr)
+{
+    return BlurDevice().shaderSupported;
+}
 
 class BlurSlotStandIns
 {
@@ -69,7 +87,8 @@ protected:
         { m_StandIns->Put(text, reinterpret_cast<InternalCallFunction>(fn)); };
         put("OrvexEngine.SystemInfo::get_supportsImageEffects()", &BlurTestImageEffects);
         put("OrvexEngine.SystemInfo::get_supportsRenderTextures()", &BlurTestRenderTextures);
-        put("OrvexEngine.SystemInfo::SupportsRenderTextureFormat(OrvexEngine.RenderTextureFormat)", &BlurTestFormat);
+        put("OrvexEngine.SystemInfo::SupportsRenderTextureFormat(OrvexEngine.RenderTextureFormat)",
+            &BlurTestFormat);
         put("OrvexEngine.SystemInfo::get_graphicsShaderLevel()", &BlurTestShaderLevel);
         put("OrvexEngine.SystemInfo::get_supportsComputeShaders()", &BlurTestNoCompute);
         put("OrvexEngine.Shader::get_isSupported()", &BlurTestShaderSupported);
@@ -95,7 +114,8 @@ protected:
     }
     OrvexEngine::Shader* MakeShader()
     {
-        auto* shader = static_cast<::Shader*>(ProduceObject(::Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* shader = static_cast<::Shader*>(
+            ProduceObject(::Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         shader->Reset();
         shader->SetName("Hidden/FastBlur");
         m_Assets.push_back(shader->GetInstanceID());
@@ -156,9 +176,8 @@ TEST_F(BlurControlTest, TheEffectChecksTheDeviceAndItsShaderAndDisablesItselfWit
     m_Blur->set_enabled(true);
     EXPECT_FALSE(m_Blur->CheckResources());
     EXPECT_EQ(m_Blur->blurMaterial, nullptr);
-    EXPECT_EQ(Logged(kLogTypeLog).back(),
-              "The shader " + Utf8(m_Blur->blurShader->ToString()) + " on effect " + effect +
-                  " is not supported on this platform!");
+    EXPECT_EQ(Logged(kLogTypeLog).back(), "The shader " + Utf8(m_Blur->blurShader->ToString()) +
+                                              " on effect " + effect + " is not supported on this platform!");
     EXPECT_EQ(Logged(kLogTypeWarning).size(), 4u);
 
     // Supported: a material of the shader, not saved, made once and kept.

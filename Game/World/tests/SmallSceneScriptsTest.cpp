@@ -22,7 +22,8 @@ std::vector<std::pair<std::string, int32_t>>& SmallScriptsCaptures()
 }
 void SmallScriptsCapture(ScriptingStringPtr name, int32_t superSize)
 {
-    SmallScriptsCaptures().push_back({Managed::StringToUTF8(static_cast<Managed::StringObject*>(name)), superSize});
+    SmallScriptsCaptures().push_back(
+        {Managed::StringToUTF8(static_cast<Managed::StringObject*>(name)), superSize});
 }
 } // namespace
 
@@ -39,7 +40,8 @@ protected:
     {
         InternalCallSlotBase* slot = InternalCallSlotBase::First();
         while (slot != nullptr &&
-               std::strcmp(slot->GetText(), "OrvexEngine.Application::CaptureScreenshot(System.String,System.Int32)") != 0)
+               std::strcmp(slot->GetText(),
+                           "OrvexEngine.Application::CaptureScreenshot(System.String,System.Int32)") != 0)
             slot = slot->Next();
         ASSERT_NE(slot, nullptr);
         m_CaptureSlot = slot;
@@ -103,7 +105,8 @@ TEST_F(SmallSceneScriptsTest, LowEndDevicesLoseTheObjectOthersOnlyTheComponent)
         object.Activate();
         Frame(); // a destroy lands at the end of the frame
         EXPECT_EQ(object.IsActive(), !low) << low;
-        EXPECT_EQ(bool(held), low) << (low ? "the component stays on the inactive object" : "the component is gone");
+        EXPECT_EQ(bool(held), low) << (low ? "the component stays on the inactive object"
+                                           : "the component is gone");
     }
 }
 
@@ -114,7 +117,8 @@ TEST_F(SmallSceneScriptsTest, ScreenshotsOfOneNameAreNumberedOnFromZero)
     Screenshot::TakeScreenshot(Str("shot"), 1);
     Screenshot::TakeScreenshot(Str("shot"), 2);
     Screenshot::TakeScreenshot(Str("other"), 1);
-    const std::vector<std::pair<std::string, int32_t>> expected = {{"shot0.png", 1}, {"shot1.png", 2}, {"other2.png", 1}};
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"shot0.png", 1}, {"shot1.png", 2}, {"other2.png", 1}};
     EXPECT_EQ(SmallScriptsCaptures(), expected);
     EXPECT_EQ(Screenshot::m_ScreenShotCount, 3);
     Screenshot::m_ScreenShotCount = 0;
