@@ -70,7 +70,9 @@
 #include "Game/UI/PopupWait.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
+#include "Game/World/Bezier.h"
 #include "Game/World/Blur.h"
+#include "Game/World/PostEffectsBase.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraBlurControl.h"
 #include "Game/World/CameraFollow.h"
@@ -90,6 +92,7 @@
 #include "Game/World/SectionEffect.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/World/ShaderTimeMod.h"
+#include "Game/World/SmallSceneScripts.h"
 #include "Game/World/WorldEnums.h"
 #include "Game/World/SectionSetManager.h"
 #include "Game/World/SectionSets.h"
@@ -322,6 +325,23 @@ void RegisterGameClasses()
     // The world's blur effect and its control.
     Managed::ClassOf<Blur>();
     Managed::ClassOf<cCameraBlurControl>();
+    Managed::ClassOf<PostEffectsBase>();
+    Managed::ClassOf<cPopupBlur>();
+    // Curves and splines for scene objects.
+    Managed::ClassOf<BezierControlPointMode>();
+    Managed::ClassOf<SplineWalkerMode>();
+    Managed::ClassOf<Bezier>();
+    Managed::ClassOf<BezierCurve>();
+    Managed::ClassOf<BezierSpline>();
+    Managed::ClassOf<SplineWalker>();
+    Managed::ClassOf<SplineDecorator>();
+    Managed::ClassOf<Line>();
+    // The small scene scripts.
+    Managed::ClassOf<cDelayedAutoDisable>();
+    Managed::ClassOf<cDisableObjectForLowEndDevices>();
+    Managed::ClassOf<cLegacyAnimationHelper>();
+    Managed::ClassOf<Screenshot>();
+    Managed::ClassOf<ThrowMeAnException>();
     // The set list: its tables, their reader and the sets' authoring component.
     Managed::ClassOf<eSetObjectType>();
     Managed::ClassOf<eCollectionType>();

@@ -7,6 +7,7 @@
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AudioClasses.h"
+#include "ScriptApi/CrashReporting.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Canvas.h"
@@ -63,6 +64,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::SendMessageOptions>();
     ClassOf<OrvexEngine::Time>();
     ClassOf<OrvexEngine::Random>();
+    ClassOf<OrvexEngine::CrashLog::CrashReporting>();
     ClassOf<OrvexEngine::SystemInfo>();
     ClassOf<OrvexEngine::DeviceType>();
     ClassOf<OrvexEngine::RenderTextureFormat>();

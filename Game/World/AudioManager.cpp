@@ -1,19 +1,24 @@
 #include "Game/World/AudioManager.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Run/AnimationController.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/IngameSound.h"
 #include "Game/Services/QuilApp.h"
+#include "Game/World/Section.h"
+#include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Random.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using OrvexEngine::AudioClip;
 using OrvexEngine::AudioSource;
@@ -103,6 +108,128 @@ const char* const kAudioManagerAmbientPaths[static_cast<int>(eEnvironment::COUNT
     "Audio/Sounds/Ambient/TownAmbience",
     "Audio/Sounds/Ambient/Glacial_Ambience_Loop",
     "Audio/Sounds/Ambient/VillianBaseAmbience",
+};
+
+// The voice sets: each holds consecutive eSound values from `first`, entry i loaded from paths[i].
+const char* const kAudioManagerFemalePaths[] = {
+    "Audio/Sounds/Characters/Ingame/Female/FemaleDeathFall1",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleDeathFall2",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleDeathFallVB1",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleDeathFallVB2",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleDeathImpact1",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleDeathImpact2",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleDeathImpactVB1",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleDeathImpactVB2",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleDrowning1",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleDrowning2",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleJump1",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleJump2",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleJump3",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleJumpVB1",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleJumpVB2",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleJumpVB3",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleLand1",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleLand2",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleLand3",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleLandVB1",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleLandVB2",
+    "Audio/Sounds/Characters/Ingame/Female/FemaleLandVB3",
+};
+const char* const kAudioManagerMalePaths[] = {
+    "Audio/Sounds/Characters/Ingame/Male/MaleDeathFall1",
+    "Audio/Sounds/Characters/Ingame/Male/MaleDeathFall2",
+    "Audio/Sounds/Characters/Ingame/Male/MaleDeathFallVB1",
+    "Audio/Sounds/Characters/Ingame/Male/MaleDeathFallVB2",
+    "Audio/Sounds/Characters/Ingame/Male/MaleDeathImpact",
+    "Audio/Sounds/Characters/Ingame/Male/MaleDeathImpactVB",
+    "Audio/Sounds/Characters/Ingame/Male/MaleDrowning1",
+    "Audio/Sounds/Characters/Ingame/Male/MaleDrowning2",
+    "Audio/Sounds/Characters/Ingame/Male/MaleJump1",
+    "Audio/Sounds/Characters/Ingame/Male/MaleJump2",
+    "Audio/Sounds/Characters/Ingame/Male/MaleJump3",
+    "Audio/Sounds/Characters/Ingame/Male/MaleJumpVB1",
+    "Audio/Sounds/Characters/Ingame/Male/MaleJumpVB2",
+    "Audio/Sounds/Characters/Ingame/Male/MaleJumpVB3",
+    "Audio/Sounds/Characters/Ingame/Male/MaleLand1",
+    "Audio/Sounds/Characters/Ingame/Male/MaleLand2",
+    "Audio/Sounds/Characters/Ingame/Male/MaleLand3",
+    "Audio/Sounds/Characters/Ingame/Male/MaleLandVB1",
+    "Audio/Sounds/Characters/Ingame/Male/MaleLandVB2",
+    "Audio/Sounds/Characters/Ingame/Male/MaleLandVB3",
+};
+const char* const kAudioManagerQueenPaths[] = {
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Crash_1",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Crash_2",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Crash_3",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Drowning_1",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Drowning_2",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Drowning_3",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Falling_1",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Falling_2",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Falling_3",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Jump_1",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Jump_2",
+    "Audio/Sounds/Characters/Ingame/Queen/Queen_Jump_3",
+};
+const char* const kAudioManagerBriskoJrPaths[] = {
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Death_Fall_1",
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Death_Fall_2",
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Death_Fall_3",
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Death_Impact_1",
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Death_Impact_2",
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Death_Impact_3",
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Jump_1",
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Jump_2",
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Jump_3",
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Jump_4",
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Land_1",
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Land_2",
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Land_3",
+    "Audio/Sounds/Characters/Ingame/BriskoJr/BriskoJr_Land_4",
+};
+const char* const kAudioManagerRezurPaths[] = {
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Death_Fall_1",
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Death_Fall_2",
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Death_Fall_3",
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Death_Impact_1",
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Death_Impact_2",
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Death_Impact_3",
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Jump_1",
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Jump_2",
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Jump_3",
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Jump_4",
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Land_1",
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Land_2",
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Land_3",
+    "Audio/Sounds/Characters/Ingame/Rezur/Rezur_Land_4",
+};
+
+struct AudioManagerVoiceSet
+{
+    eSound first;
+    int32_t count;
+    const char* const* paths;
+};
+// Indexed by the kAudioManagerSet* numbers below.
+const AudioManagerVoiceSet kAudioManagerVoiceSets[] = {
+    {CHARACTER_FEMALE_DEATH_FALL_1, 22, kAudioManagerFemalePaths},
+    {CHARACTER_MALE_DEATH_FALL_1, 20, kAudioManagerMalePaths},
+    {CHARACTER_QUEEN_CRASH_1, 12, kAudioManagerQueenPaths},
+    {CHARACTER_BRISKO_JR_DEATH_FALL_1, 14, kAudioManagerBriskoJrPaths},
+    {CHARACTER_REZUR_DEATH_FALL_1, 14, kAudioManagerRezurPaths},
+};
+constexpr int32_t kAudioManagerSetFemale = 0;
+constexpr int32_t kAudioManagerSetMale = 1;
+constexpr int32_t kAudioManagerSetQueen = 2;
+constexpr int32_t kAudioManagerSetBriskoJr = 3;
+constexpr int32_t kAudioManagerSetRezur = 4;
+
+// The footstep folders and file stems by eEnvironment.
+const char* const kAudioManagerFootstepStems[static_cast<int>(eEnvironment::COUNT)] = {
+    "Audio/Sounds/Footsteps/Jungle/DirtFootstep",
+    "Audio/Sounds/Footsteps/Town/ConcreteFootstep",
+    "Audio/Sounds/Footsteps/Snow/Footstep_Snow_",
+    "Audio/Sounds/Footsteps/Base/MetalFootstep",
 };
 
 constexpr int32_t kAudioManagerSoundCount = NOT_SET + 1;
@@ -279,6 +406,7 @@ void cAudioManager::Awake()
     Ref<AudioSource>(m_Ambient)->set_loop(true);
 
     LoadCommonSounds();
+    LoadGemAndFootstepSounds();
     LoadMusic();
 
     m_CurrentMusic = eMusic::MENU;
@@ -342,7 +470,11 @@ void cAudioManager::TryPlaySound(eSound sound, float delay, bool allowDuplicates
     m_LastSound = sound;
     m_LastSoundDelay = delay;
     m_LastSoundAllowedDuplicates = allowDuplicates;
+    PlayLoadedSound(sound, delay, allowDuplicates);
+}
 
+void cAudioManager::PlayLoadedSound(eSound sound, float delay, bool allowDuplicates)
+{
     cSoundData* data = FindLoaded(sound);
     if (data == nullptr)
         return;
@@ -418,8 +550,11 @@ void cAudioManager::Update()
 {
     // The frame time is read only when something runs on it.
     const bool timed = (m_Ambient != nullptr && m_AmbientSwitch != eAmbientSwitch::DONE) ||
-                       m_DelayedSounds->m_Size > 0 || m_SoundsToFadeOut->m_Size > 0;
+                       m_DelayedSounds->m_Size > 0 || m_SoundsToFadeOut->m_Size > 0 || m_fGemTimer > 0.0f;
     const float dt = timed ? OrvexEngine::Time::get_deltaTime() : 0.0f;
+
+    if (m_fGemTimer > 0.0f)
+        m_fGemTimer -= dt;
 
     // The ambience change: out, the new clip, in.
     if (m_Ambient != nullptr)
@@ -698,9 +833,264 @@ void cAudioManager::ResetGame()
     m_LastStoppedSound = lastStopped; // the record keeps what the run asked for
 }
 
-void cAudioManager::ReloadCharacterSounds(bool, bool, eRunner)
+const char* cAudioManager::VoicePath(int32_t sound)
+{
+    for (const AudioManagerVoiceSet& set : kAudioManagerVoiceSets)
+        if (sound >= set.first && sound < set.first + set.count)
+            return set.paths[sound - set.first];
+    return nullptr;
+}
+
+const char* cAudioManager::GemPath(int32_t note)
+{
+    static const std::vector<std::string> paths = []
+    {
+        std::vector<std::string> out;
+        for (int32_t i = 1; i <= kGemNotes; ++i)
+            out.push_back("Audio/Sounds/Gems/ChromaticGemCollect" + std::to_string(i));
+        return out;
+    }();
+    return note >= 0 && note < kGemNotes ? paths[note].c_str() : nullptr;
+}
+
+const char* cAudioManager::FootstepPath(eEnvironment env, int32_t take)
+{
+    static const std::vector<std::string> paths = []
+    {
+        std::vector<std::string> out;
+        for (const char* stem : kAudioManagerFootstepStems)
+            for (int32_t k = 1; k <= kFootstepTakes; ++k)
+                out.push_back(stem + std::to_string(k));
+        return out;
+    }();
+    const int32_t e = static_cast<int32_t>(env);
+    if (e < 0 || e >= static_cast<int32_t>(eEnvironment::COUNT) || take < 0 || take >= kFootstepTakes)
+        return nullptr;
+    return paths[e * kFootstepTakes + take].c_str();
+}
+
+void cAudioManager::LoadGemAndFootstepSounds()
+{
+    m_GemAudioClips = static_cast<Managed::List<AudioClip*>*>(
+        Managed::ListNew(Managed::ClassOf<Managed::List<AudioClip*>>(), kGemNotes));
+    for (int32_t i = 0; i < kGemNotes; ++i)
+    {
+        AudioClip* clip = AudioManagerLoadClip(GemPath(i)).Get();
+        Managed::ListAdd(m_GemAudioClips, &clip);
+    }
+    const int32_t environments = static_cast<int32_t>(eEnvironment::COUNT);
+    m_FootstepsClips = static_cast<Managed::Array2<AudioClip*>*>(
+        Managed::Array2New(Managed::ClassOf<AudioClip>(), environments, kFootstepTakes));
+    for (int32_t e = 0; e < environments; ++e)
+        for (int32_t k = 0; k < kFootstepTakes; ++k)
+            m_FootstepsClips->At(e, k) =
+                AudioManagerLoadClip(FootstepPath(static_cast<eEnvironment>(e), k)).Get();
+}
+
+void cAudioManager::LoadVoiceSet(int32_t index)
+{
+    const AudioManagerVoiceSet& set = kAudioManagerVoiceSets[index];
+    for (int32_t i = 0; i < set.count; ++i)
+    {
+        const eSound sound = static_cast<eSound>(set.first + i);
+        cSoundData& entry = (*m_SoundsLoadedForCharacters)[sound];
+        if (entry.m_Type != NOT_SET)
+            continue;
+        entry = cSoundData{sound, false, AudioManagerLoadClip(set.paths[i]).Get(), 0.0f};
+    }
+}
+
+void cAudioManager::UnloadVoiceSet(int32_t index)
+{
+    const AudioManagerVoiceSet& set = kAudioManagerVoiceSets[index];
+    for (int32_t i = 0; i < set.count; ++i)
+    {
+        cSoundData& entry = (*m_SoundsLoadedForCharacters)[set.first + i];
+        if (entry.m_Type == NOT_SET)
+            continue;
+        OrvexEngine::Resources::UnloadAsset(Ref<OrvexEngine::Object>(entry.m_AudioClip));
+        entry = cSoundData{};
+    }
+}
+
+void cAudioManager::ReloadCharacterSounds(bool bKid, bool bMale, eRunner runner)
 {
     ++m_CharacterSoundReloads;
+    if (m_bCharacterSoundsRecorded)
+    {
+        if (!bKid && m_bKidSoundsLoaded)
+            UnloadVoiceSet(m_bMaleSoundsLoaded ? kAudioManagerSetBriskoJr : kAudioManagerSetRezur);
+        if (m_bMaleSoundsLoaded != bMale)
+            UnloadVoiceSet(m_bMaleSoundsLoaded ? kAudioManagerSetMale : kAudioManagerSetFemale);
+        if (m_CharacterSoundsLoaded != runner && m_CharacterSoundsLoaded == VorOzaza)
+            UnloadVoiceSet(kAudioManagerSetQueen);
+    }
+    // Every character has an adult set, kids and the queen too.
+    LoadVoiceSet(bMale ? kAudioManagerSetMale : kAudioManagerSetFemale);
+    if (bKid)
+        LoadVoiceSet(bMale ? kAudioManagerSetBriskoJr : kAudioManagerSetRezur);
+    if (runner == VorOzaza)
+        LoadVoiceSet(kAudioManagerSetQueen);
+    m_bCharacterSoundsRecorded = true;
+    m_bMaleSoundsLoaded = bMale;
+    m_CharacterSoundsLoaded = runner;
+    m_bKidSoundsLoaded = bKid;
+}
+
+cAudioManager::eVoiceKind cAudioManager::VoiceKind() const
+{
+    if (m_bMaleSoundsLoaded)
+        return m_bKidSoundsLoaded ? eVoiceKind::BOY : eVoiceKind::MAN;
+    if (m_bKidSoundsLoaded)
+        return eVoiceKind::GIRL;
+    return m_bCharacterSoundsRecorded && m_CharacterSoundsLoaded == VorOzaza ? eVoiceKind::QUEEN
+                                                                             : eVoiceKind::WOMAN;
+}
+
+bool cAudioManager::AtTheBase()
+{
+    cGameManager* game = cGameManager::GetInstance();
+    cSectionsManager* sections = game != nullptr ? game->GetSectionsManager() : nullptr;
+    return sections != nullptr && sections->m_MainSection &&
+           sections->m_MainSection->m_EnvironmentType == eEnvironment::BASE;
+}
+
+void cAudioManager::PlayVoice(eSound first, int32_t count)
+{
+    const int32_t take = count > 1 ? OrvexEngine::Random::Range(0, count) : 0;
+    // The run's records of TryPlaySound stay those of its callers; the voice has its own.
+    m_LastVoice = first + take;
+    PlayLoadedSound(static_cast<eSound>(first + take), kNoDelay, true);
+}
+
+void cAudioManager::PlayCharacterJumpSound()
+{
+    ++m_CharacterJumpSounds;
+    switch (VoiceKind())
+    {
+    case eVoiceKind::BOY:
+        return PlayVoice(CHARACTER_BRISKO_JR_DEATH_JUMP_1, 4);
+    case eVoiceKind::MAN:
+        return PlayVoice(AtTheBase() ? CHARACTER_MALE_JUMP_1_BASE : CHARACTER_MALE_JUMP_1, 3);
+    case eVoiceKind::GIRL:
+        return PlayVoice(CHARACTER_REZUR_DEATH_JUMP_1, 4);
+    case eVoiceKind::QUEEN:
+        return PlayVoice(CHARACTER_QUEEN_JUMP_1, 3);
+    case eVoiceKind::WOMAN:
+        return PlayVoice(AtTheBase() ? CHARACTER_FEMALE_JUMP_1_BASE : CHARACTER_FEMALE_JUMP_1, 3);
+    }
+}
+
+void cAudioManager::PlayCharacterLandSound()
+{
+    ++m_CharacterLandSounds;
+    switch (VoiceKind())
+    {
+    case eVoiceKind::BOY:
+        return PlayVoice(CHARACTER_BRISKO_JR_DEATH_LAND_1, 4);
+    case eVoiceKind::MAN:
+        return PlayVoice(AtTheBase() ? CHARACTER_MALE_LAND_1_BASE : CHARACTER_MALE_LAND_1, 3);
+    case eVoiceKind::GIRL:
+        return PlayVoice(CHARACTER_REZUR_DEATH_LAND_1, 4);
+    case eVoiceKind::QUEEN: // the queen lands as a woman
+    case eVoiceKind::WOMAN:
+        return PlayVoice(AtTheBase() ? CHARACTER_FEMALE_LAND_1_BASE : CHARACTER_FEMALE_LAND_1, 3);
+    }
+}
+
+void cAudioManager::PlayCharacterImpactSound()
+{
+    ++m_CharacterImpactSounds;
+    switch (VoiceKind())
+    {
+    case eVoiceKind::BOY:
+        return PlayVoice(CHARACTER_BRISKO_JR_DEATH_IMPACT_1, 3);
+    case eVoiceKind::MAN:
+        return PlayVoice(AtTheBase() ? CHARACTER_MALE_DEATH_IMPACT_BASE : CHARACTER_MALE_DEATH_IMPACT, 1);
+    case eVoiceKind::GIRL:
+        return PlayVoice(CHARACTER_REZUR_DEATH_IMPACT_1, 3);
+    case eVoiceKind::QUEEN:
+        return PlayVoice(CHARACTER_QUEEN_CRASH_1, 3);
+    case eVoiceKind::WOMAN:
+        return PlayVoice(AtTheBase() ? CHARACTER_FEMALE_DEATH_IMPACT_1_BASE : CHARACTER_FEMALE_DEATH_IMPACT_1,
+                         2);
+    }
+}
+
+void cAudioManager::PlayCharacterFallSound()
+{
+    ++m_CharacterFallSounds;
+    switch (VoiceKind())
+    {
+    case eVoiceKind::BOY:
+        return PlayVoice(CHARACTER_BRISKO_JR_DEATH_FALL_1, 3);
+    case eVoiceKind::MAN:
+        return PlayVoice(AtTheBase() ? CHARACTER_MALE_DEATH_FALL_1_BASE : CHARACTER_MALE_DEATH_FALL_1, 2);
+    case eVoiceKind::GIRL:
+        return PlayVoice(CHARACTER_REZUR_DEATH_FALL_1, 3);
+    case eVoiceKind::QUEEN:
+        return PlayVoice(CHARACTER_QUEEN_FALL_1, 3);
+    case eVoiceKind::WOMAN:
+        return PlayVoice(AtTheBase() ? CHARACTER_FEMALE_DEATH_FALL_1_BASE : CHARACTER_FEMALE_DEATH_FALL_1, 2);
+    }
+}
+
+void cAudioManager::PlayCharacterDrowningSound()
+{
+    ++m_CharacterDrowningSounds;
+    // No base takes; the kids drown as the adults of their gender.
+    switch (VoiceKind())
+    {
+    case eVoiceKind::BOY:
+    case eVoiceKind::MAN:
+        return PlayVoice(CHARACTER_MALE_DROWNING_1, 1);
+    case eVoiceKind::QUEEN:
+        return PlayVoice(CHARACTER_QUEEN_DROWNING_1, 3);
+    case eVoiceKind::GIRL:
+    case eVoiceKind::WOMAN:
+        return PlayVoice(CHARACTER_FEMALE_DROWNING_1, 2);
+    }
+}
+
+void cAudioManager::PlayGemSound()
+{
+    ++m_GemSounds;
+    if (m_fGemTimer > 0.0f)
+    {
+        m_GemNumber = m_bGemSoundUp ? std::min(m_GemNumber + 1, kGemNotes - 1) : std::max(m_GemNumber - 1, 0);
+        // Up to the top, then down to three below it and up again.
+        if (m_GemNumber == kGemNotes - 1 || m_GemNumber == 0 ||
+            (!m_bGemSoundUp && m_GemNumber == kGemNotes - 3))
+            m_bGemSoundUp = !m_bGemSoundUp;
+    }
+    else
+    {
+        m_GemNumber = 0;
+        m_bGemSoundUp = true;
+    }
+    m_fGemTimer = m_fTimeBetweenGems;
+    // A manager not woken yet has no notes to play.
+    if (m_GemAudioClips == nullptr || m_GemNumber >= m_GemAudioClips->m_Size)
+        return;
+    PlaySound(AudioManagerAt(m_GemAudioClips, m_GemNumber), NOT_SET, false);
+}
+
+void cAudioManager::PlayFootstepSound()
+{
+    ++m_FootstepSounds;
+    cGameManager* game = cGameManager::GetInstance();
+    if (game != nullptr)
+        if (cAnimationController* animation = game->GetAnimationController())
+            if (animation->IsSliding())
+                return;
+    cSectionsManager* sections = game != nullptr ? game->GetSectionsManager() : nullptr;
+    if (sections == nullptr || !sections->m_MainSection || m_FootstepsClips == nullptr)
+        return; // no ground to step on yet
+    const int32_t env = static_cast<int32_t>(sections->m_MainSection->m_EnvironmentType);
+    const int32_t take = OrvexEngine::Random::Range(0, kFootstepTakes);
+    if (env < 0 || env >= m_FootstepsClips->GetLength(0))
+        return;
+    PlaySound(m_FootstepsClips->At(env, take), NOT_SET, false);
 }
 
 void cAudioManager::RegisterManagedClass()
@@ -725,6 +1115,16 @@ void cAudioManager::RegisterManagedClass()
         .Field("m_AmbientRequest", &A::m_AmbientRequest, runTime)
         .Field("m_Ambient", &A::m_Ambient)
         .Field("m_fTimeBetweenGems", &A::m_fTimeBetweenGems)
+        .Field("m_fGemTimer", &A::m_fGemTimer, kFieldPrivate)
+        .Field("m_GemNumber", &A::m_GemNumber, kFieldPrivate)
+        .Field("m_bGemSoundUp", &A::m_bGemSoundUp, kFieldPrivate)
+        .Field("m_GemAudioClips", &A::m_GemAudioClips, state)
+        .Field("m_FootstepsClips", &A::m_FootstepsClips, state)
+        .Field("m_bCharacterSoundsRecorded", &A::m_bCharacterSoundsRecorded, state)
+        .Field("m_CharacterSoundsLoaded", &A::m_CharacterSoundsLoaded, state)
+        .Field("m_bMaleSoundsLoaded", &A::m_bMaleSoundsLoaded, state)
+        .Field("m_bKidSoundsLoaded", &A::m_bKidSoundsLoaded, state)
+        .Field("m_LastVoice", &A::m_LastVoice, state)
         .Field("m_MusicSource", &A::m_MusicSource)
         .Field("m_CurrentMusic", &A::m_CurrentMusic)
         .Field("m_CurrentMusicSource", &A::m_CurrentMusicSource)
@@ -778,5 +1178,7 @@ void cAudioManager::RegisterManagedClass()
         .Method<&A::PlayCharacterLandSound>("PlayCharacterLandSound")
         .Method<&A::PlayCharacterImpactSound>("PlayCharacterImpactSound")
         .Method<&A::PlayCharacterDrowningSound>("PlayCharacterDrowningSound")
+        .Method<&A::PlayCharacterJumpSound>("PlayCharacterJumpSound")
+        .Method<&A::PlayCharacterFallSound>("PlayCharacterFallSound")
         .Done();
 }

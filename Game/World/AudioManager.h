@@ -7,7 +7,12 @@
 // switches. Main thread only.
 //
 // Beside that it writes down what it was asked (the last call and a count of each): the run's and
-// the UI's tests read those records. The voices, gem notes and footsteps are still counted only.
+// the UI's tests read those records (the voices, gem notes and footsteps are counted too).
+//
+// The runner is voiced by character kind (man, woman, the queen, boy, girl) and, for the adults,
+// by whether the run is in the base; only the current character's voice sets are loaded. Gems ring
+// up and down a 15-note scale while they come in quick succession; steps sound the ground of the
+// environment.
 
 #include "Game/StoreFront/eRunner.h"
 #include "Game/World/WorldEnums.h"
@@ -209,6 +214,8 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     static constexpr int32_t kCommonSounds = END_OF_COMMON_SOUNDS;
     // Music fades run between silence and this volume.
     static constexpr float kMusicVolume = 0.45f;
+    static constexpr int32_t kGemNotes = 15;
+    static constexpr int32_t kFootstepTakes = 8;
 
     cAudioManager();
 
@@ -223,6 +230,16 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     OrvexEngine::ResourceRequest* m_AmbientRequest = nullptr;
     OrvexEngine::AudioSource* m_Ambient = nullptr;
     float m_fTimeBetweenGems = 0.3f;
+    float m_fGemTimer = 0.0f;                                          // private: runs down by the frame time
+    int32_t m_GemNumber = 0;                                           // private: the note last played
+    bool m_bGemSoundUp = true;                                         // private: the scale's direction
+    Managed::List<OrvexEngine::AudioClip*>* m_GemAudioClips = nullptr; // the notes, loaded at wake
+    Managed::Array2<OrvexEngine::AudioClip*>* m_FootstepsClips = nullptr; // [eEnvironment, take]
+    // The voice record of the last ReloadCharacterSounds (private); nothing until the first.
+    bool m_bCharacterSoundsRecorded = false;
+    eRunner m_CharacterSoundsLoaded = Brisko;
+    bool m_bMaleSoundsLoaded = false;
+    bool m_bKidSoundsLoaded = false;
     // The two music sources the scene gives; the run music alternates between them.
     Managed::Array<OrvexEngine::AudioSource*>* m_MusicSource = nullptr;
     eMusic m_CurrentMusic = eMusic::MENU;
@@ -267,11 +284,16 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     int32_t m_CharacterImpactSounds = 0;
     int32_t m_CharacterFallSounds = 0;
     int32_t m_FootstepSounds = 0;
+    int32_t m_LastVoice = -1; // the voice last chosen (played when its set is loaded)
 
     // The resource paths, by eSound, eMusic and eEnvironment.
     static const char* SoundPath(int32_t sound);
     static const char* MusicPath(eMusic music);
     static const char* AmbientPath(eEnvironment env);
+    // A voice's path (CHARACTER_* values), a gem note's (0 to 14) and a step's; null outside.
+    static const char* VoicePath(int32_t sound);
+    static const char* GemPath(int32_t note);
+    static const char* FootstepPath(eEnvironment env, int32_t take);
 
     // Makes the channels and the ambience source and loads the clips.
     void Awake();
@@ -295,14 +317,15 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     void LoadMusic();
 
     void ReloadCharacterSounds(bool bKid, bool bMale, eRunner runner);
-    // The current character's voices and steps (recorded: a count of each).
-    void PlayCharacterJumpSound() { ++m_CharacterJumpSounds; }
-    void PlayCharacterImpactSound() { ++m_CharacterImpactSounds; }
-    void PlayCharacterFallSound() { ++m_CharacterFallSounds; }
-    void PlayFootstepSound() { ++m_FootstepSounds; }
-    void PlayGemSound() { ++m_GemSounds; }
-    void PlayCharacterLandSound() { ++m_CharacterLandSounds; }
-    void PlayCharacterDrowningSound() { ++m_CharacterDrowningSounds; }
+    void LoadGemAndFootstepSounds();
+    // The current character's voices, the gem notes and the steps (each also counted).
+    void PlayCharacterJumpSound();
+    void PlayCharacterImpactSound();
+    void PlayCharacterFallSound();
+    void PlayFootstepSound();
+    void PlayGemSound();
+    void PlayCharacterLandSound();
+    void PlayCharacterDrowningSound();
 
     // The channel count (the length of m_Channels).
     int32_t ChannelCount() const { return m_Channels != nullptr ? m_Channels->m_Length : 0; }
@@ -312,6 +335,22 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     static void RegisterManagedClass();
 
 private:
+    enum class eVoiceKind
+    {
+        MAN,
+        WOMAN,
+        QUEEN,
+        BOY,
+        GIRL
+    };
     // The loaded entry of a sound (common first, then the voices), or null.
     cSoundData* FindLoaded(eSound sound);
+    eVoiceKind VoiceKind() const;
+    static bool AtTheBase();
+    // TryPlaySound without its records.
+    void PlayLoadedSound(eSound sound, float delay, bool allowDuplicates);
+    // One of `count` voices from `first`, played as TryPlaySound plays.
+    void PlayVoice(eSound first, int32_t count);
+    void LoadVoiceSet(int32_t set);
+    void UnloadVoiceSet(int32_t set);
 };

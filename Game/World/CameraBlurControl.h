@@ -1,9 +1,10 @@
 #pragma once
-// cCameraBlurControl: beside the Blur effect on a camera (the UI camera), fades the blur in and out
-// or sets it at once. This holds the settings and the entry points; the per-frame fading and the
-// start-up look-up of the effect come with the rest of the world's small scripts.
+// cCameraBlurControl: beside the Blur effect on a camera (the run or the UI camera), fades the blur
+// size in and out over time or sets it at once, and switches the effect off once the blur is gone.
+// cPopupBlur: what popups call (through scene events) to blur or unblur both cameras at once.
 
 #include "Game/World/Blur.h"
+#include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
 
 #include <cstdint>
@@ -31,7 +32,21 @@ struct cCameraBlurControl : OrvexEngine::MonoBehaviour
     // Fades the blur out, or (instant) removes it and disables the effect without touching the
     // state; ignored while a fade out runs or without an effect.
     void EndBlur(bool instant);
+    // Finds the effect on its object when none is set and switches it off when asked to.
+    void Awake();
+    void Update();
 
     static void RegisterManagedClass();
 };
 void RegisterManagedClass(cCameraBlurControl::eState*);
+
+struct cPopupBlur : OrvexEngine::MonoBehaviour
+{
+    // Blurs the run camera (through the camera manager) and the UI camera at once.
+    void StartBlur();
+    void EndBlur();
+    // StartBlur after a quarter of a second.
+    Managed::Enumerator TestDelay();
+
+    static void RegisterManagedClass();
+};

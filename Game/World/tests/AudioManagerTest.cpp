@@ -4,16 +4,20 @@
 // Clips are tones written by the test; resource loads are answered from the test's table.
 #include "Game/UI/tests/UITestSupport.h"
 
+#include "Game/Run/AnimationController.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/IngameSound.h"
 #include "Game/Run/tests/RunEngineManagersTestSupport.h"
 #include "Game/World/AudioManager.h"
+#include "Game/World/Section.h"
+#include "Game/World/SectionsManager.h"
 #include "Platform/AudioKit/AudioKitControl.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Math/Random.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/InternalCallSlot.h"
 #include "ScriptApi/ResourcesInternalCalls.h"
@@ -70,6 +74,7 @@ struct AudioTestResources
 {
     std::map<std::string, OrvexEngine::AudioClip*> clips;
     std::vector<std::string> asyncLoads;
+    int loads = 0;
     int unloads = 0;
     bool requestsDone = true;
 };
@@ -80,6 +85,7 @@ AudioTestResources& AudioResources()
 }
 Managed::ObjectHeader* AudioTestLoad(Managed::StringObject* path, Managed::ObjectHeader*)
 {
+    ++AudioResources().loads;
     auto found = AudioResources().clips.find(Managed::StringToUTF8(path));
     return found != AudioResources().clips.end() ? found->second : nullptr;
 }
@@ -663,5 +669,320 @@ TEST_F(AudioManagerListeningTest, SoundOffSilencesTheMixAndThePreparedChannel)
     for (int block = 5; block < 8; ++block)
         EXPECT_LT(peaks[block], 1e-4f) << "switched off, block " << block;
     EXPECT_GT(peaks[8], 0.2f) << "on again";
+}
+
+// The runner's voices, the gem scale and the steps: the voice sets loaded per character, the take
+// drawn from the global random state (predicted with a second state of the same seed), the base
+// takes of the adults, the notes by the gaps between gems and the ground of the main section.
+class AudioVoicesTest : public AudioManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioManagerTest::SetUp();
+        RegisterRandomInternalCalls();
+        for (int32_t sound = CHARACTER_FEMALE_DEATH_FALL_1; sound < NOT_SET; ++sound)
+            Provide(cAudioManager::VoicePath(sound), kSoundSeconds);
+        for (int32_t note = 0; note < cAudioManager::kGemNotes; ++note)
+            Provide(cAudioManager::GemPath(note), kSoundSeconds);
+        for (int32_t env = 0; env < static_cast<int32_t>(eEnvironment::COUNT); ++env)
+            for (int32_t take = 0; take < cAudioManager::kFootstepTakes; ++take)
+                Provide(cAudioManager::FootstepPath(static_cast<eEnvironment>(env), take), kSoundSeconds);
+    }
+
+    // A game manager with a sections manager whose main section is of `environment`.
+    void MakeRun(eEnvironment environment)
+    {
+        ::GameObject& managers = m_Ui->Native("Managers", nullptr, false);
+        m_Game = Add<cGameManager>(managers);
+        m_Sections = Add<cSectionsManager>(managers);
+        m_Animation = Add<cAnimationController>(managers);
+        cGameManager::s_Instance = m_Game;
+        m_Game->m_SectionsManager = m_Sections;
+        m_Game->m_AnimationController = m_Animation;
+        m_Main = Add<cSection>(m_Ui->Native("Main Section", nullptr, false));
+        m_Main->m_EnvironmentType = environment;
+        m_Sections->m_MainSection = m_Main;
+    }
+
+    bool Loaded(int32_t sound) { return (*m_Audio->m_SoundsLoadedForCharacters)[sound].m_Type != NOT_SET; }
+    int32_t LoadedVoices()
+    {
+        int32_t count = 0;
+        for (int32_t sound = CHARACTER_FEMALE_DEATH_FALL_1; sound < NOT_SET; ++sound)
+            count += Loaded(sound) ? 1 : 0;
+        return count;
+    }
+    // The channel the last sound went to, and its clip.
+    int32_t LastChannel()
+    {
+        const int32_t count = m_Audio->ChannelCount();
+        return (m_Audio->m_NextFreeChannel + count - 1) % count;
+    }
+    OrvexEngine::AudioClip* LastClip() { return Channel(LastChannel())->get_clip().Get(); }
+
+    cGameManager* m_Game = nullptr;
+    cSectionsManager* m_Sections = nullptr;
+    cAnimationController* m_Animation = nullptr;
+    cSection* m_Main = nullptr;
+};
+
+TEST_F(AudioVoicesTest, EachCharacterKindVoicesItsEventsFromItsOwnTakes)
+{
+    enum Event
+    {
+        JUMP,
+        LAND,
+        IMPACT,
+        FALL,
+        DROWNING
+    };
+    struct Case
+    {
+        const char* name;
+        bool kid, male;
+        eRunner runner;
+        eEnvironment environment;
+        Event event;
+        eSound first;
+        int32_t takes; // 1: no draw
+    };
+    const Case cases[] = {
+        {"man jumps at the base", false, true, Brisko, eEnvironment::BASE, JUMP, CHARACTER_MALE_JUMP_1_BASE,
+         3},
+        {"man jumps in town", false, true, Brisko, eEnvironment::TOWN, JUMP, CHARACTER_MALE_JUMP_1, 3},
+        {"man's impact", false, true, Brisko, eEnvironment::JUNGLE, IMPACT, CHARACTER_MALE_DEATH_IMPACT, 1},
+        {"man's impact at the base", false, true, Brisko, eEnvironment::BASE, IMPACT,
+         CHARACTER_MALE_DEATH_IMPACT_BASE, 1},
+        {"boy drowns", true, true, BriskoJr, eEnvironment::JUNGLE, DROWNING, CHARACTER_MALE_DROWNING_1, 1},
+        {"boy jumps at the base", true, true, BriskoJr, eEnvironment::BASE, JUMP,
+         CHARACTER_BRISKO_JR_DEATH_JUMP_1, 4},
+        {"girl lands", true, false, AgentRezur, eEnvironment::SNOW, LAND, CHARACTER_REZUR_DEATH_LAND_1, 4},
+        {"girl drowns", true, false, AgentRezur, eEnvironment::SNOW, DROWNING, CHARACTER_FEMALE_DROWNING_1,
+         2},
+        {"queen lands at the base", false, false, VorOzaza, eEnvironment::BASE, LAND,
+         CHARACTER_FEMALE_LAND_1_BASE, 3},
+        {"queen crashes", false, false, VorOzaza, eEnvironment::BASE, IMPACT, CHARACTER_QUEEN_CRASH_1, 3},
+        {"queen falls", false, false, VorOzaza, eEnvironment::TOWN, FALL, CHARACTER_QUEEN_FALL_1, 3},
+        {"woman falls at the base", false, false, RizozeRadiriz, eEnvironment::BASE, FALL,
+         CHARACTER_FEMALE_DEATH_FALL_1_BASE, 2},
+        {"woman's impact", false, false, RizozeRadiriz, eEnvironment::JUNGLE, IMPACT,
+         CHARACTER_FEMALE_DEATH_IMPACT_1, 2},
+    };
+    Wake();
+    AudioFrame();
+    uint32_t seed = 40;
+    for (const Case& c : cases)
+    {
+        MakeRun(c.environment);
+        m_Audio->ReloadCharacterSounds(c.kid, c.male, c.runner);
+        for (int repeat = 0; repeat < 6; ++repeat, ++seed)
+        {
+            SeedGlobalRandom(seed);
+            RandomState predictor;
+            predictor.SetSeed(seed);
+            const int32_t channel = m_Audio->m_NextFreeChannel;
+            switch (c.event)
+            {
+            case JUMP:
+                m_Audio->PlayCharacterJumpSound();
+                break;
+            case LAND:
+                m_Audio->PlayCharacterLandSound();
+                break;
+            case IMPACT:
+                m_Audio->PlayCharacterImpactSound();
+                break;
+            case FALL:
+                m_Audio->PlayCharacterFallSound();
+                break;
+            case DROWNING:
+                m_Audio->PlayCharacterDrowningSound();
+                break;
+            }
+            const int32_t expected =
+                c.first + (c.takes > 1 ? int32_t(predictor.Get() % uint32_t(c.takes)) : 0);
+            EXPECT_EQ(m_Audio->m_LastVoice, expected) << c.name << ", seed " << seed;
+            EXPECT_EQ(LastChannel(), channel) << c.name << ": played even while the same voice plays";
+            EXPECT_EQ(OnChannel(LastChannel()), expected) << c.name;
+            EXPECT_EQ(LastClip(), Clip(cAudioManager::VoicePath(expected))) << c.name;
+            if (c.takes == 1)
+                EXPECT_EQ(GetGlobalRandomState().Get(), predictor.Get()) << c.name << ": no draw";
+        }
+    }
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+}
+
+TEST_F(AudioVoicesTest, BeforeAnyCharacterIsLoadedEveryVoiceIsSilent)
+{
+    MakeRun(eEnvironment::BASE);
+    Wake();
+    AudioFrame();
+    const int32_t next = m_Audio->m_NextFreeChannel;
+    m_Audio->PlayCharacterJumpSound();
+    m_Audio->PlayCharacterLandSound();
+    m_Audio->PlayCharacterImpactSound();
+    m_Audio->PlayCharacterFallSound();
+    m_Audio->PlayCharacterDrowningSound();
+    EXPECT_EQ(m_Audio->m_NextFreeChannel, next) << "no channel was taken";
+    for (int i = 0; i < m_Audio->ChannelCount(); ++i)
+        EXPECT_EQ(OnChannel(i), NOT_SET) << i;
+    EXPECT_EQ(m_Audio->m_SoundsPlayed, 0) << "the callers' record of TryPlaySound is theirs";
+    EXPECT_EQ(m_Audio->m_CharacterJumpSounds + m_Audio->m_CharacterLandSounds +
+                  m_Audio->m_CharacterImpactSounds + m_Audio->m_CharacterFallSounds +
+                  m_Audio->m_CharacterDrowningSounds,
+              5)
+        << "each call is still counted";
+}
+
+TEST_F(AudioVoicesTest, SwitchingCharactersLoadsAndUnloadsOnlyTheSetsThatChange)
+{
+    Wake();
+    struct Step
+    {
+        const char* name;
+        bool kid, male;
+        eRunner runner;
+        int loads, unloads; // clip loads and unloads of this switch
+        std::vector<std::pair<eSound, bool>> loaded;
+    };
+    const Step steps[] = {
+        {"the queen",
+         false,
+         false,
+         VorOzaza,
+         22 + 12,
+         0,
+         {{CHARACTER_FEMALE_JUMP_1, true}, {CHARACTER_QUEEN_JUMP_1, true}, {CHARACTER_MALE_JUMP_1, false}}},
+        {"queen to woman",
+         false,
+         false,
+         RizozeRadiriz,
+         0,
+         12,
+         {{CHARACTER_FEMALE_JUMP_1, true}, {CHARACTER_QUEEN_JUMP_1, false}}},
+        {"the same woman again", false, false, RizozeRadiriz, 0, 0, {{CHARACTER_FEMALE_LAND_3_BASE, true}}},
+        {"woman to boy",
+         true,
+         true,
+         BriskoJr,
+         20 + 14,
+         22,
+         {{CHARACTER_MALE_JUMP_1, true},
+          {CHARACTER_BRISKO_JR_DEATH_JUMP_4, true},
+          {CHARACTER_FEMALE_JUMP_1, false}}},
+        {"boy to girl",
+         true,
+         false,
+         AgentRezur,
+         22 + 14,
+         20,
+         {{CHARACTER_MALE_JUMP_1, false},
+          {CHARACTER_FEMALE_JUMP_1, true},
+          {CHARACTER_REZUR_DEATH_LAND_4, true},
+          {CHARACTER_BRISKO_JR_DEATH_JUMP_1, true}}}, // the boy's set stays
+        {"the same girl again", true, false, AgentRezur, 0, 0, {{CHARACTER_REZUR_DEATH_FALL_1, true}}},
+        {"girl to man",
+         false,
+         true,
+         Brisko,
+         20,
+         22 + 14,
+         {{CHARACTER_MALE_JUMP_1, true},
+          {CHARACTER_REZUR_DEATH_FALL_1, false},
+          {CHARACTER_FEMALE_JUMP_1, false}}},
+    };
+    for (const Step& step : steps)
+    {
+        const int loads = AudioResources().loads, unloads = AudioResources().unloads;
+        m_Audio->ReloadCharacterSounds(step.kid, step.male, step.runner);
+        EXPECT_EQ(AudioResources().loads - loads, step.loads) << step.name;
+        EXPECT_EQ(AudioResources().unloads - unloads, step.unloads) << step.name;
+        for (const auto& [sound, loaded] : step.loaded)
+            EXPECT_EQ(Loaded(sound), loaded) << step.name << ", sound " << sound;
+    }
+    // The boy's set stayed from "boy to girl" on and went with the man's kid flag clear.
+    EXPECT_TRUE(Loaded(CHARACTER_BRISKO_JR_DEATH_JUMP_1));
+    EXPECT_EQ(LoadedVoices(), 20 + 14);
+    EXPECT_EQ(m_Audio->m_CharacterSoundReloads, 7);
+    const cSoundData& entry = (*m_Audio->m_SoundsLoadedForCharacters)[CHARACTER_MALE_JUMP_2];
+    EXPECT_FALSE(entry.m_bLoop);
+    EXPECT_EQ(entry.m_AudioClip, Clip("Audio/Sounds/Characters/Ingame/Male/MaleJump2"));
+}
+
+TEST_F(AudioVoicesTest, GemsRingUpAndDownTheScaleWhileTheyComeQuickly)
+{
+    Wake();
+    ASSERT_EQ(m_Audio->m_GemAudioClips->m_Size, cAudioManager::kGemNotes);
+    auto note = [&]() -> int32_t
+    {
+        for (int32_t i = 0; i < cAudioManager::kGemNotes; ++i)
+            if (LastClip() == Clip(cAudioManager::GemPath(i)))
+                return i;
+        return -1;
+    };
+    AudioFrame();
+    // 0.2 s apart (nine frames of 1024 samples): the next note; 0.4 s apart: the first again.
+    m_Audio->PlayGemSound();
+    EXPECT_EQ(note(), 0);
+    EXPECT_EQ(OnChannel(LastChannel()), NOT_SET);
+    AudioFrame(9);
+    m_Audio->PlayGemSound();
+    EXPECT_EQ(note(), 1);
+    AudioFrame(18);
+    m_Audio->PlayGemSound();
+    EXPECT_EQ(note(), 0);
+    AudioFrame(18);
+
+    // One gem a frame: up to the top, then between the top and three below it.
+    std::vector<int32_t> heard;
+    for (int i = 0; i < 21; ++i)
+    {
+        m_Audio->PlayGemSound();
+        heard.push_back(note());
+        AudioFrame();
+    }
+    const std::vector<int32_t> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
+                                           11, 12, 13, 14, 13, 12, 13, 14, 13, 12};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(m_Audio->m_GemSounds, 24);
+}
+
+TEST_F(AudioVoicesTest, AStepSoundsTheMainSectionsGroundExceptWhileSliding)
+{
+    MakeRun(eEnvironment::SNOW);
+    Wake();
+    AudioFrame();
+    ::GameObject* animated = CreateGameObject("Animated", 1, 0, "Transform", "Animator", nullptr);
+    m_Made.push_back(animated->GetInstanceID());
+    m_Animation->m_CharacterAnimator =
+        static_cast<OrvexEngine::Animator*>(ScriptingWrapperFor(animated->GetComponentPtrAtIndex(1)));
+    m_Animation->m_bSliding = true;
+    const int32_t next = m_Audio->m_NextFreeChannel;
+    m_Audio->PlayFootstepSound();
+    EXPECT_EQ(m_Audio->m_NextFreeChannel, next) << "sliding: silent";
+
+    m_Animation->m_bSliding = false;
+    for (eEnvironment environment :
+         {eEnvironment::SNOW, eEnvironment::BASE, eEnvironment::JUNGLE, eEnvironment::TOWN})
+    {
+        m_Main->m_EnvironmentType = environment;
+        for (uint32_t seed = 7; seed < 12; ++seed)
+        {
+            SeedGlobalRandom(seed);
+            RandomState predictor;
+            predictor.SetSeed(seed);
+            m_Audio->PlayFootstepSound();
+            const int32_t take = int32_t(predictor.Get() % uint32_t(cAudioManager::kFootstepTakes));
+            EXPECT_EQ(LastClip(), Clip(cAudioManager::FootstepPath(environment, take)))
+                << static_cast<int>(environment) << " " << seed;
+            EXPECT_FALSE(Channel(LastChannel())->get_loop());
+        }
+    }
+    EXPECT_STREQ(cAudioManager::FootstepPath(eEnvironment::SNOW, 7),
+                 "Audio/Sounds/Footsteps/Snow/Footstep_Snow_8");
+    EXPECT_STREQ(cAudioManager::FootstepPath(eEnvironment::BASE, 0),
+                 "Audio/Sounds/Footsteps/Base/MetalFootstep1");
+    EXPECT_EQ(cAudioManager::FootstepPath(eEnvironment::COUNT, 0), nullptr);
 }
 } // namespace UITest

@@ -1053,8 +1053,23 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheToneClips)
     std::map<std::string, AudioClip*> clips;
     for (Object* object : OfClass(*shared, AudioClip::kClassID))
         clips[object->GetName()] = static_cast<AudioClip*>(object);
-    // The probes' clips; the audio manager's 78 are checked with the main scene.
-    ASSERT_EQ(clips.size(), std::size(expected) + 78u);
+    // The probes' clips; the audio manager's 78 are checked with the main scene, its 129 voices,
+    // gem notes and footsteps here.
+    ASSERT_EQ(clips.size(), std::size(expected) + 78u + 129u);
+    int32_t runnerClips = 0;
+    for (const auto& [name, clip] : clips)
+    {
+        const bool voice = name.find("Female") == 0 || name.find("Male") == 0 ||
+                           name.find("Queen_") == 0 || name.find("BriskoJr_") == 0 || name.find("Rezur_") == 0;
+        const bool step = name.find("Footstep") != std::string::npos;
+        if (!voice && !step && name.find("ChromaticGemCollect") != 0)
+            continue;
+        ++runnerClips;
+        EXPECT_FLOAT_EQ(clip->m_Length, 0.1f) << name;
+        EXPECT_EQ(clip->m_LoadType, 0) << name;
+    }
+    EXPECT_EQ(runnerClips, 129);
+
     for (const Expected& e : expected)
     {
         SCOPED_TRACE(e.name);
@@ -2297,7 +2312,8 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->GetTag(), 5) << "the built-in tag \"MainCamera\"";
     EXPECT_EQ(Scripts(*camera), (std::vector<std::string>{"cCameraManager", "CurvedWorld_GlobalController",
-                                                          "cCurvedWorldManager", "CurvedWorld_CameraUpdater"}));
+                                                          "cCurvedWorldManager", "CurvedWorld_CameraUpdater", "Blur",
+                                                          "cCameraBlurControl"}));
     GameObject* rig = Named(310, "Camera Rig");
     ASSERT_NE(rig, nullptr);
     EXPECT_EQ(Scripts(*rig), (std::vector<std::string>{"cCameraFollow"}));

@@ -257,6 +257,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        114, 49, 1, 4,
                                        // the remote data manager and its tunables set (6460, 6461)
                                        114, 114,
+                                       // the UI camera's blur shader (6950)
+                                       48,
                                        // "Store Manager" with its transform, store manager,
                                        // conflict resolver and reporter; "Profile Events" with its
                                        // transform and events; the six currency icons (7000 to 7035)
