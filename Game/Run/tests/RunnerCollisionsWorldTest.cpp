@@ -77,6 +77,8 @@ protected:
         ScriptComponentTest::ListImages(manager, {kGameAssemblyFileName});
         RegisterPhysicsInternalCalls();
         RegisterTimeInternalCalls();
+        // The runner's voices draw which clip of their set plays.
+        RegisterRandomInternalCalls();
 
         m_Engine = std::make_unique<RunEngineManagers>();
         m_Tags = m_Engine->m_Tags;
