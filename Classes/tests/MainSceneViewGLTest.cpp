@@ -331,7 +331,7 @@ std::string TheFollowCameraShowsTheTrackBentIntoTheFogAndTheMenuMusicPlays()
         problems += "the pumped audio system did not come up\n";
 
     // The same curve on every run.
-    SeedGlobalRandom(135);
+    SeedGlobalRandom(1);
     RunObjects run;
     if (problems.empty() && LoadLevelAndStart("MainScene", problems))
         run = FindRunObjects(problems);
