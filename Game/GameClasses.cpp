@@ -10,6 +10,7 @@
 #include "Game/Progression/Achievements.h"
 #include "Game/Progression/DailyChallengeLettersDisplay.h"
 #include "Game/Progression/DailyChallengeManager.h"
+#include "Game/Progression/ImportPreviousSaveData.h"
 #include "Game/Progression/Mission.h"
 #include "Game/Progression/MissionForXML.h"
 #include "Game/Progression/MissionManager.h"
@@ -73,6 +74,7 @@
 #include "Game/World/CurvedWorldGlobalController.h"
 #include "Game/World/CurvedWorldHelpers.h"
 #include "Game/World/AsyncAssetsManager.h"
+#include "Game/World/CleanAssetLoader.h"
 #include "Game/World/CurvedWorldManager.h"
 #include "Game/World/LightAdjustment.h"
 #include "Game/World/LightmapManager.h"
@@ -204,6 +206,8 @@ void RegisterGameClasses()
     Managed::ClassOf<cSaveDataComponent_Stats>();
     Managed::ClassOf<cSaveDataManager>();
     Managed::ClassOf<cSaveGame_Trigger>();
+    Managed::ClassOf<cImportPreviousSaveData>();
+    Managed::ClassOf<cDownloadPreviousSaveData>();
     // The achievements and the daily challenge's least letters display.
     Managed::ClassOf<cAchievements>();
     Managed::ClassOf<cSaveDataAchievements>();
@@ -356,6 +360,9 @@ void RegisterGameClasses()
     Managed::ClassOf<cLightForScene>();
     Managed::ClassOf<cLightAdjustment>();
     Managed::ClassOf<cInGameHighscore>();
+    // The world's resource loading and freeing.
+    Managed::ClassOf<cCleanAssetLoader>();
+    Managed::ClassOf<cUnloadResources>();
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();
     Managed::ClassOf<c3DUICameraSetup>();
