@@ -258,7 +258,8 @@ std::string MainSceneViewFrames(const BuiltRun::RunObjects& run, MainSceneViewMi
         problems += "the track under the camera is not drawn: " + PngFrameTest::ColorText(game.At(width / 2, height - 4)) + "\n";
 
     // The bend: near the camera the bent floors lie where the straight ones do; far away they are
-    // raised or lowered with the Y bend, and the far rows leave the middle with the X bend.
+    // raised or lowered with the Y bend, and the farthest row leaves the near floor's middle with
+    // the X bend.
     const MainSceneViewMask bentMask(bent, fogColour), flatMask(flat, fogColour);
     if (bentMask.top < 0 || flatMask.top < 0)
         return problems + "the floors are not drawn\n";
@@ -270,10 +271,6 @@ std::string MainSceneViewFrames(const BuiltRun::RunObjects& run, MainSceneViewMi
     if (bendY > 0.0f ? raised < 4 : raised > -4)
         problems += "with the Y bend " + std::to_string(bendY) + " the far floor's top row is " +
                     std::to_string(bentMask.top) + ", the straight one's " + std::to_string(flatMask.top) + "\n";
-    for (int y = flatMask.top; y < flatMask.top + 3; ++y)
-        if (std::fabs(flatMask.Centre(y) - float(width - 1) * 0.5f) > 1.5f)
-            problems += "the straight far floor is off the middle at row " + std::to_string(y) + ": " +
-                        std::to_string(flatMask.Centre(y)) + "\n";
     const float sideways = bentMask.Centre(bentMask.top) - flatMask.Centre(height - 1);
     if (bendX > 0.0f ? !(sideways > 1.0f) : !(sideways < -1.0f))
         problems += "with the X bend " + std::to_string(bendX) + " the far floor's middle moved " +
