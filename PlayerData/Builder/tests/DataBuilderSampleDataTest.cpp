@@ -59,6 +59,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/MeshFilter.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/TextAndCanvas/Font.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -754,7 +755,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     std::map<std::string, Mesh*> meshes;
     for (Object* object : OfClass(*shared, Mesh::kClassID))
         meshes[object->GetName()] = static_cast<Mesh*>(object);
-    ASSERT_EQ(meshes.size(), 5u);
+    // Five of the scenes and each track section's floor, which its mesh loader names.
+    ASSERT_EQ(meshes.size(), 5u + 88u);
 
     // The skinned bar: 8 rings of 4, two bones, the "Bulge" blend shape, positions, normals and
     // tangents packed in the first stream for the skin kernels.
@@ -1081,8 +1083,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
     // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
     // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below;
-    // "jungle_water_surface" with the main scene's water; "Curved Floor" with its run camera.
-    ASSERT_EQ(materials.size(), 15u);
+    // "jungle_water_surface" with the main scene's water; "Curved Floor" with its run camera; the
+    // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs.
+    ASSERT_EQ(materials.size(), 22u);
     struct Expected
     {
         const char* material;
@@ -2518,4 +2521,88 @@ TEST_F(DataBuilderSampleDataTest, TheSetListRuleWritesTheSetListFileBesideTheSer
     in.read(head.data(), 5);
     EXPECT_EQ(head, "<?xml");
     EXPECT_FALSE(fs::exists(s_Folder / "setlist")) << "the rule makes no serialized file";
+}
+
+// The pools' prefabs are resources: the 6 gems and the 40 obstacles (the 8 signs also in low
+// resolution), each a game object whose child shows the box mesh in a flat colour.
+TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldEveryPoolPrefab)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    std::vector<std::string> paths;
+    for (const char* gem : {"white", "blue", "red", "lowres", "lowres_blue", "lowres_red"})
+        paths.push_back(std::string("pickups/collectable_gem_") + gem);
+    for (const char* name : {"falling_tree_slide_alt", "truck", "cable_car", "base_door_slide"})
+        paths.push_back(std::string("obstaclespool/") + name);
+    for (const char* lanes : {"single", "double", "triple"})
+        for (const char* name : {"oil_barrel_", "bollards_", "snow_fence_", "laser_emitter_"})
+            paths.push_back(std::string("obstaclespool/") + name + lanes);
+    for (const char* kind : {"obstacle_jump_slide_sign_", "obstacle_slide_sign_", "destructible_crate_", "obstacle_lane_block_"})
+        for (const char* environment : {"jungle", "town", "snow", "base"})
+        {
+            paths.push_back(std::string("obstaclespool/") + kind + environment);
+            if (std::string(kind).find("sign") != std::string::npos)
+                paths.push_back(std::string("obstaclespool/") + kind + environment + "_low_res");
+        }
+    ASSERT_EQ(paths.size(), 46u);
+    for (const std::string& path : paths)
+    {
+        const ResourceManager::Range found = resources->GetPathRange(path);
+        ASSERT_EQ(std::distance(found.first, found.second), 1) << path;
+        auto* prefab = dynamic_cast<GameObject*>(PPtrDereference(found.first->second.GetInstanceID()));
+        ASSERT_NE(prefab, nullptr) << path;
+        Transform& root = prefab->GetTransform();
+        ASSERT_EQ(root.GetChildrenCount(), 1u) << path;
+        GameObject& body = root.GetChild(0).GetGameObject();
+        auto* filter = body.QueryComponent<MeshFilter>();
+        ASSERT_NE(filter, nullptr) << path;
+        EXPECT_NE(filter->GetMeshReference().GetInstanceID(), 0) << path;
+        auto* renderer = body.QueryComponent<Renderer>();
+        ASSERT_NE(renderer, nullptr) << path;
+        EXPECT_EQ(renderer->GetMaterialCount(), 1) << path;
+    }
+}
+
+// Each of the 88 section prefabs shows its floor through a mesh loader: the floor's filter starts
+// without a mesh and the loader's mesh is a resource of its own ("Meshes/<E>/<prefab>_floor").
+TEST_F(DataBuilderSampleScriptTest, EverySectionsFloorMeshIsAResourceOfItsOwn)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    int floors = 0;
+    for (const char* environment : {"jungle", "town", "snow", "base"})
+    {
+        const std::string prefix = std::string("environments/") + environment + "/env_" + environment + "_section";
+        for (auto it = resources->GetContainer().begin(); it != resources->GetContainer().end(); ++it)
+        {
+            if (it->first.rfind(prefix, 0) != 0)
+                continue;
+            const std::string name = it->first.substr(std::string("environments/").size() + std::strlen(environment) + 1);
+            const std::string meshPath = std::string("meshes/") + environment + "/" + name + "_floor";
+            const ResourceManager::Range found = resources->GetPathRange(meshPath);
+            ASSERT_EQ(std::distance(found.first, found.second), 1) << meshPath;
+            auto* mesh = dynamic_cast<Mesh*>(PPtrDereference(found.first->second.GetInstanceID()));
+            ASSERT_NE(mesh, nullptr) << meshPath;
+            EXPECT_GT(mesh->GetVertexCount(), 0u) << meshPath;
+            auto* prefab = dynamic_cast<GameObject*>(PPtrDereference(it->second.GetInstanceID()));
+            ASSERT_NE(prefab, nullptr) << it->first;
+            ++floors;
+        }
+    }
+    EXPECT_EQ(floors, 88);
+}
+
+// The loading screen's two pictures are sprites of their own textures under "2D/Loading Screen/".
+TEST_F(DataBuilderSampleScriptTest, TheLoadingScreenPicturesAreSpriteResources)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    for (const char* path : {"2d/loading screen/loading_jungle", "2d/loading screen/loading_town"})
+    {
+        const ResourceManager::Range found = resources->GetPathRange(path);
+        ASSERT_EQ(std::distance(found.first, found.second), 1) << path;
+        auto* sprite = dynamic_cast<Sprite*>(PPtrDereference(found.first->second.GetInstanceID()));
+        ASSERT_NE(sprite, nullptr) << path;
+        EXPECT_NE(sprite->GetRenderData().texture.GetInstanceID(), 0) << path;
+    }
 }
