@@ -1,5 +1,5 @@
 // The run's least forms: cBoost, cDrone,
-// cCharacterPerkManager, cShootingManager, cEasyMenu, cStartCounter, cTutorialManager and
+// cCharacterPerkManager, cEasyMenu, cStartCounter, cTutorialManager and
 // cLoadingScreen (their issues complete each in its own file).
 #include "Game/GameClasses.h"
 #include "Game/Run/Boost.h"
@@ -133,84 +133,6 @@ void cCharacterPerkManager::RegisterManagedClass()
         .Done();
 }
 
-// cShootingManager
-
-int32_t cShootingManager::ShotsRequiredForBase(int32_t firstBaseShots, int32_t basesMet)
-{
-    int32_t shots = firstBaseShots;
-    for (int32_t i = 0; i < basesMet; ++i)
-        shots += static_cast<int32_t>(0.2f * static_cast<float>(shots));
-    return shots;
-}
-
-void cShootingManager::SetShootingActive(bool active)
-{
-    RunCallLogAdd(std::string("cShootingManager.SetShootingActive ") + RunLeastFormsBool(active));
-    cGameManager* game = cGameManager::GetInstance();
-    if (active)
-    {
-        if (game != nullptr && game->m_AudioManager != nullptr)
-            game->m_AudioManager->TryPlaySound(eSound::BASE_KLAXON_ALARM, 0.0f, true);
-        m_bFirstTankMarked = false;
-        m_bShootingActive = true;
-        m_NumberOfShots = 0;
-        m_bBaseDestroyedShown = false;
-        m_ShotsRequired = ShotsRequiredForBase(cTweakables::m_NumberOfShots, m_BaseNumber);
-        ++m_BaseNumber;
-        m_bAnimateTapToShoot = true;
-        m_fAnimateTapToShootTimer = 1.5f;
-        if (cUIManager* ui = cUIManager::GetInstance())
-            ui->ShowPage(Managed::StringNew("ingame_TapToShootPage"));
-        if (game != nullptr && game->m_AudioManager != nullptr)
-            game->m_AudioManager->TryPlaySound(eSound::COUNTER_TICK, 0.0f, true);
-        if (game != nullptr && game->m_CameraManager)
-            game->m_CameraManager->ToggleCameraShake(true);
-        m_bBaseDestroyed = false;
-        return;
-    }
-    m_bFirstTankMarked = false;
-    m_bShootingActive = false;
-    m_bShootingAllowed = false;
-    m_NumberOfShots = 0;
-    m_bBaseDestroyedShown = false;
-    if (cEasyMenu* menu = cEasyMenu::GetInstance())
-        menu->HideBar(eProgressBar::SHOOTING);
-}
-
-void cShootingManager::TryMakeShot()
-{
-    RunCallLogAdd("cShootingManager.TryMakeShot");
-}
-
-void cShootingManager::ResetGame()
-{
-    RunCallLogAdd("cShootingManager.ResetGame");
-    m_bShootingActive = false;
-}
-
-void cShootingManager::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cShootingManager>(kGameAssemblyFileName, "", "cShootingManager", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_bShootingActive", &cShootingManager::m_bShootingActive, kFieldPrivate | kFieldNotSerialized)
-        .Field("m_bFirstTankMarked", &cShootingManager::m_bFirstTankMarked, kFieldPublic | kFieldNotSerialized)
-        .Field("m_bShootingAllowed", &cShootingManager::m_bShootingAllowed, kFieldPublic | kFieldNotSerialized)
-        .Field("m_bAnimateTapToShoot", &cShootingManager::m_bAnimateTapToShoot, kFieldPublic | kFieldNotSerialized)
-        .Field("m_fAnimateTapToShootTimer", &cShootingManager::m_fAnimateTapToShootTimer,
-               kFieldPublic | kFieldNotSerialized)
-        .Field("m_bBaseDestroyedShown", &cShootingManager::m_bBaseDestroyedShown, kFieldPublic | kFieldNotSerialized)
-        .Field("m_NumberOfShots", &cShootingManager::m_NumberOfShots, kFieldPublic | kFieldNotSerialized)
-        .Field("m_BaseNumber", &cShootingManager::m_BaseNumber, kFieldPublic | kFieldNotSerialized)
-        .Field("m_ShotsRequired", &cShootingManager::m_ShotsRequired, kFieldPublic | kFieldNotSerialized)
-        .Field("m_bBaseDestroyed", &cShootingManager::m_bBaseDestroyed, kFieldPrivate | kFieldNotSerialized)
-        .Method<&cShootingManager::SetShootingActive>("SetShootingActive")
-        .Method<&cShootingManager::IsShootingActive>("IsShootingActive")
-        .Method<&cShootingManager::IsShootingAllowed>("IsShootingAllowed")
-        .Method<&cShootingManager::TryMakeShot>("TryMakeShot")
-        .Method<&cShootingManager::ResetGame>("ResetGame")
-        .Done();
-}
-
 // cEasyMenu
 
 void RegisterManagedClass(eButton*)
@@ -260,6 +182,11 @@ void cEasyMenu::ShowBar(eProgressBar bar)
 void cEasyMenu::HideBar(eProgressBar bar)
 {
     RunCallLogAdd("cEasyMenu.HideBar " + std::to_string(static_cast<int32_t>(bar)));
+}
+
+void cEasyMenu::UpdateBar(eProgressBar bar, float value)
+{
+    m_LastBarValue[static_cast<int32_t>(bar)] = value;
 }
 
 void cEasyMenu::ShowInGame()

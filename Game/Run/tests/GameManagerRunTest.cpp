@@ -6,6 +6,7 @@
 #include "Game/UI/UIPageGroup.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/Vector3.h"
 
 #include <cmath>

@@ -4,6 +4,8 @@
 
 #include "Game/Run/tests/RunInputTestSupport.h"
 
+#include "Platform/ManagedRuntime/ManagedException.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -74,6 +76,7 @@ protected:
     {
         m_InputManager->m_bMobilePlatform = c.phone;
         m_Shooting->m_bShootingActive = c.shootingAllowed;
+        m_Shooting->m_bShootingAllowed = c.shootingAllowed;
         if (c.prompt != GesturePrompt::None)
         {
             m_Tutorial->m_bTutorialEnabled = true;
@@ -92,6 +95,7 @@ protected:
             }
         }
         RunCallLog().clear();
+        int unscored = 0;
         for (size_t i = 0; i < c.steps.size(); ++i)
         {
             const InputStep& step = c.steps[i];
@@ -124,7 +128,14 @@ protected:
             case 1: InputFrame({step.keys[0]}); break;
             default: InputFrame({step.keys[0], step.keys[1]}); break;
             }
-            m_InputManager->Update();
+            try
+            {
+                m_InputManager->Update();
+            }
+            catch (const Managed::ManagedException&)
+            {
+                ++unscored; // a shot reached the scoring, which this world has no store for
+            }
             for (KeyCode key : step.keys)
                 m_Input->SetJoystickState(static_cast<int32_t>(key), false);
         }
@@ -135,6 +146,7 @@ protected:
         EXPECT_EQ(asked[cInputManager::REQUEST_RIGHT], c.right);
         EXPECT_EQ(asked[cInputManager::REQUEST_TAP], c.taps);
         EXPECT_EQ(Logged("cShootingManager.TryMakeShot"), c.shots);
+        EXPECT_LE(unscored, c.shots) << "only shots may fail here";
         EXPECT_EQ(asked[cInputManager::REQUEST_PROMPT], c.prompts);
         EXPECT_EQ(m_Game->m_bGamePaused, c.pausedAtEnd);
         if (c.prompt != GesturePrompt::None && c.prompt != GesturePrompt::Between)

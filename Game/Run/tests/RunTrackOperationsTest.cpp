@@ -138,7 +138,7 @@ TEST_F(RunTrackOperationsTest, ShootingOnCountsEachBaseAndShowsTheTapToShootPage
     EXPECT_FALSE(shooting.m_bFirstTankMarked);
     EXPECT_TRUE(shooting.m_bAnimateTapToShoot);
     EXPECT_FLOAT_EQ(shooting.m_fAnimateTapToShootTimer, 1.5f);
-    EXPECT_TRUE(m_Camera->m_bCameraShake);
+    EXPECT_TRUE(m_Camera->m_bShooting) << "the camera shakes for the shooting";
 
     shooting.SetShootingActive(true);
     EXPECT_EQ(shooting.m_BaseNumber, 2);

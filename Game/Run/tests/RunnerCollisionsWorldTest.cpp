@@ -600,7 +600,8 @@ TEST_F(RunnerCollisionsWorldTest, GunsTakeTurnsAndTheGunEventsActOnTheCurrentMod
     raiser->ExecuteAnimationEvent(Managed::StringNew("Character_Draw_Gun"));
     EXPECT_TRUE(left.IsActive());
     EXPECT_TRUE(right.IsActive());
-    EXPECT_EQ(Problems(), std::vector<std::string>{});
+    // These guns carry no muzzle effect: each of the three shots says so.
+    EXPECT_EQ(Problems(), std::vector<std::string>(3, "There are no particles assigned to the gun!"));
 }
 
 // Landing plays the area's landing sound and the character's landing voice; footsteps the step.

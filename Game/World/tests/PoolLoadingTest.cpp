@@ -6,6 +6,7 @@
 
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/tests/RunEngineManagersTestSupport.h"
 #include "Game/World/PoolManager.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,7 @@ protected:
         if (m_LoadSlot != nullptr)
             m_LoadSlot->Exchange(m_Load);
         UIPageTest::TearDown();
+        m_Engine.reset();
     }
 
     // A start-up component (its Awake makes it the instance) and, with `lowQuality`, a game manager
@@ -113,6 +116,8 @@ protected:
         }
         if (lowQuality)
         {
+            // The game manager's wake sets the time scale.
+            m_Engine = std::make_unique<RunEngineManagers>();
             m_Game = Add<cGameManager>(Made("Game Manager", nullptr));
             cGameManager::s_Instance = m_Game;
             m_Game->m_bLowQuality = true;
@@ -154,6 +159,7 @@ protected:
     ::GameObject* m_PoolObject = nullptr;
     cGameInit* m_Init = nullptr;
     cGameManager* m_Game = nullptr;
+    std::unique_ptr<RunEngineManagers> m_Engine;
 };
 
 TEST_F(PoolLoadingTest, LoadingMakesEveryKindsCopiesOverTenFramesAddingEightToTheProgress)
