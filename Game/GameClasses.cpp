@@ -46,6 +46,7 @@
 #include "Game/Run/TapToPlay.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/Runner.h"
+#include "Game/Run/CratePoints.h"
 #include "Game/Run/ShootingDestructible.h"
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/StartCounter.h"
@@ -163,6 +164,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cCharacterPerkManager>();
     Managed::ClassOf<cShootingManager>();
     Managed::ClassOf<cShootingDestructible>();
+    Managed::ClassOf<cCratePoints>();
     Managed::ClassOf<cEasyMenu>();
     Managed::ClassOf<cStartCounter>();
     Managed::ClassOf<cTutorialManager>();
