@@ -10,6 +10,7 @@
 #include "Game/Progression/Achievements.h"
 #include "Game/Progression/DailyChallengeLettersDisplay.h"
 #include "Game/Progression/DailyChallengeManager.h"
+#include "Game/Progression/ImportPreviousSaveData.h"
 #include "Game/Progression/Mission.h"
 #include "Game/Progression/MissionForXML.h"
 #include "Game/Progression/MissionManager.h"
@@ -209,6 +210,8 @@ void RegisterGameClasses()
     Managed::ClassOf<cSaveDataComponent_Stats>();
     Managed::ClassOf<cSaveDataManager>();
     Managed::ClassOf<cSaveGame_Trigger>();
+    Managed::ClassOf<cImportPreviousSaveData>();
+    Managed::ClassOf<cDownloadPreviousSaveData>();
     // The achievements and the daily challenge's least letters display.
     Managed::ClassOf<cAchievements>();
     Managed::ClassOf<cSaveDataAchievements>();

@@ -48,6 +48,15 @@ void cSaveDataManager::Awake()
 void cSaveDataManager::Start()
 {
     EnsureStarted();
+    // whether or not the keys were usable
+    StartImportSaveData();
+}
+
+void cSaveDataManager::StartImportSaveData()
+{
+    // a manager made without its game object (tests) has nothing to run a coroutine on
+    if (OrvexEngine::Ref<cSaveDataManager>(this))
+        StartCoroutine(ImportSaveData());
 }
 
 void cSaveDataManager::EnsureStarted()
@@ -208,6 +217,7 @@ void cSaveDataManager::RegisterManagedClass()
         .Method<static_cast<void (M::*)()>(&M::LoadSaveGame)>("LoadSaveGame")
         .Method<&M::DeleteSave>("DeleteSave")
         .Method<&M::GetSaveDataComponent>("GetSaveDataComponent")
+        .Method<&M::StartImportSaveData>("StartImportSaveData")
         .Done();
 }
 

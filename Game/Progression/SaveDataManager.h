@@ -7,9 +7,13 @@
 // Once the key check has failed (an empty or a duplicate key) nothing is written, so a later save
 // never puts defaults over stored progress; the first blocked save logs it.
 //
+// Start also starts the start-up import coroutine ImportSaveData (ImportPreviousSaveData.cpp):
+// it counts the boot and brings in the earlier game version's progress once.
+//
 // cSaveGame_Trigger: saves everything through the manager, for scene events.
 
 #include "Game/StaticEvent.h"
+#include "Platform/ManagedRuntime/Coroutine.h"
 #include "ScriptApi/EngineObjects.h"
 
 struct cSaveDataComponent;
@@ -43,6 +47,12 @@ struct cSaveDataManager : OrvexEngine::MonoBehaviour
     void LoadSaveGame(Managed::StringObject* key);
     void DeleteSave();
     cSaveDataComponent* GetSaveDataComponent(Managed::StringObject* key);
+    // Starts the start-up import coroutine again.
+    void StartImportSaveData();
+    // Waits for the store (and its sync) and the statistics, counts the boot, waits 3 seconds of
+    // frame time, then imports the earlier version's records unless the player record says it
+    // was done; marks it done, deletes the old records and saves.
+    Managed::Enumerator ImportSaveData();
 
     static void RegisterManagedClass();
 

@@ -1,9 +1,12 @@
 #pragma once
-// The friends-score database client in its least form so far: the singleton and its two static
-// game-data events, which tests raise (the client that builds and reads documents comes later).
+// The friends-score database client in its least form so far: the singleton, its two static
+// game-data events and the earlier version's data event, which tests raise, and the upload
+// request counted while logged in (the client that builds and reads documents comes later).
 
 #include "Game/StaticEvent.h"
 #include "ScriptApi/EngineObjects.h"
+
+#include <cstdint>
 
 namespace Managed
 {
@@ -19,6 +22,14 @@ struct cQVDatabaseController : OrvexEngine::MonoBehaviour
     static cStaticEvent<Managed::DictionaryObject*> OnDatabaseUploadGameData;
     // Raised after a login, with the stored document's game-data dictionary.
     static cStaticEvent<Managed::DictionaryObject*> OnDatabaseDownloadGameData;
+    // Raised after a login with the earlier game version's data the database still holds for the
+    // player ("purchase_data", "progress", "fixup").
+    static cStaticEvent<Managed::DictionaryObject*> OnDatabaseDownloadLegacyData;
+
+    bool m_bLoggedIn = false;       // state tests set
+    int32_t m_DataUploadRequests = 0; // uploads asked for while logged in
+    // When logged in, asks for the player's document to be uploaded.
+    void RequestDataUpload();
 
     static void RegisterManagedClass();
 };

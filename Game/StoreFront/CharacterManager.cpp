@@ -24,6 +24,54 @@ eRunner cCharacterManager::GetScrollCharacterFromIndex(int index) const
     return static_cast<eRunner>((*m_ScrollCharacters)[index]);
 }
 
+namespace
+{
+// The further outfits of each main character's entry; the other main characters have none.
+struct sCharacterManagerOutfits
+{
+    eRunner m_Main;
+    eRunner m_Outfits[3];
+    int m_Count;
+};
+constexpr sCharacterManagerOutfits kCharacterManagerOutfits[] = {
+    {Brisko, {Brisko_Groovy, Brisko_Tacticalturtleneck, Brisko_Tuxedo}, 3},
+    {RizozeRadiriz, {RizozeRadiriz_groovy, RizozeRadiriz_catsuit, RizozeRadiriz_flying}, 3},
+    {BriskoJr, {BriskoJr_future, BriskoJr_kungfu}, 2},
+    {AgentRezur, {AgentRezur_camo, AgentRezur_retro}, 2},
+    {VerAvur, {VerAvur_Wrestler}, 1},
+    {Dudazez, {Dudazez_Formal}, 1},
+};
+
+bool IsOutfitOfCharacterManagerEntry(eRunner main, eRunner character)
+{
+    for (const sCharacterManagerOutfits& entry : kCharacterManagerOutfits)
+        if (entry.m_Main == main)
+            for (int i = 0; i < entry.m_Count; ++i)
+                if (entry.m_Outfits[i] == character)
+                    return true;
+    return false;
+}
+} // namespace
+
+int cCharacterManager::GetScrollIndex(eRunner character) const
+{
+    for (int i = 0; i < GetScrollCharactersCount(); ++i)
+    {
+        const eRunner main = GetScrollCharacterFromIndex(i);
+        if (main == character || IsOutfitOfCharacterManagerEntry(main, character))
+            return i;
+    }
+    return -1;
+}
+
+bool cCharacterManager::IsAMainCharacter(eRunner character) const
+{
+    for (int i = 0; i < GetScrollCharactersCount(); ++i)
+        if (GetScrollCharacterFromIndex(i) == character)
+            return true;
+    return false;
+}
+
 void RegisterManagedClass(eRunner*)
 {
     Managed::ClassBuilder<eRunner>(kGameAssemblyFileName, "", "eRunner").Done();

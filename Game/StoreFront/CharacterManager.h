@@ -1,7 +1,8 @@
 #pragma once
 // The character manager in its least form so far: the singleton, its scroll list of main
 // characters and each character's store item id (state that tests set; the store front fills it
-// later), and the ownership and name reads over the store.
+// later), the outfits each main character's entry lists, and the ownership and name reads over
+// the store.
 
 #include "Game/StoreFront/eRunner.h"
 #include "ScriptApi/EngineObjects.h"
@@ -19,6 +20,11 @@ struct cCharacterManager : OrvexEngine::MonoBehaviour
     int GetScrollCharactersCount() const;
     // The main character of that entry; Brisko (0) outside the list.
     eRunner GetScrollCharacterFromIndex(int index) const;
+    // The entry that lists the character, as its main character or as one of its outfits; -1
+    // when none does.
+    int GetScrollIndex(eRunner character) const;
+    // The character heads an entry of the scroll list (false for an outfit).
+    bool IsAMainCharacter(eRunner character) const;
     // The first character whose item id equals the text (ordinal); Brisko when none does.
     eRunner GetCharacterFromKestroID(Managed::StringObject* kestroID) const;
 

@@ -44,6 +44,7 @@
 #include "Game/World/CameraFollow.h"
 #include "Game/World/CameraManager.h"
 #include "Game/World/LightmapManager.h"
+#include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
 #include "Game/World/PoolManager.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionSetManager.h"

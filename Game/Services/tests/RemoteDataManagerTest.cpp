@@ -148,20 +148,23 @@ TEST_F(RemoteDataTest, TheTimerAndTheResumeStartTheNextCycle)
 {
     const std::string list = "/brisko-data/brisko/ios/crc.json";
     cRemoteDataManager* manager = MakeManager();
-    manager->m_NextRunTimeInSeconds = 1;
+    // The first cycle takes as many frames as the server needs to answer: the period starts after it.
+    manager->m_NextRunTimeInSeconds = 0;
     RunCycle(manager);
     ASSERT_EQ(Requested(list), 1);
-    // 1 s of 0.02 s frames: the next list is asked for within the next 60 frames, not before 40.
+    manager->m_NextRunTimeInSeconds = 1;
+    manager->m_Timer = 0.0f;
+    // 1 s of 0.02 s frames: the next list download starts within the next 60 frames, not before 40.
     int frames = 0;
-    while (Requested(list) == 1 && frames < 200)
+    while (manager->m_State != cRemoteDataManager::STATE_DOWNLOAD_CRC_REQUESTED && frames < 200)
     {
         RemoteFrame();
         ++frames;
     }
-    EXPECT_EQ(Requested(list), 2);
     EXPECT_GE(frames, 40);
     EXPECT_LE(frames, 60);
     RunCycle(manager);
+    EXPECT_EQ(Requested(list), 2);
     EXPECT_EQ(Heard("tweakables"), 2) << "unchanged the second time: raised at once";
 
     // A long period: only a resume (not a pause) brings the next cycle forward.

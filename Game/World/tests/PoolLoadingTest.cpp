@@ -6,7 +6,6 @@
 
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
-#include "Game/Run/tests/RunEngineManagersTestSupport.h"
 #include "Game/World/PoolManager.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
@@ -17,7 +16,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,7 +100,6 @@ protected:
         if (m_LoadSlot != nullptr)
             m_LoadSlot->Exchange(m_Load);
         UIPageTest::TearDown();
-        m_Engine.reset();
     }
 
     // A start-up component (its Awake makes it the instance) and, with `lowQuality`, a game manager
@@ -116,9 +113,10 @@ protected:
         }
         if (lowQuality)
         {
-            // The game manager's wake sets the time scale.
-            m_Engine = std::make_unique<RunEngineManagers>();
-            m_Game = Add<cGameManager>(Made("Game Manager", nullptr));
+            // Under an inactive object: only its low-quality flag is read, its wake needs a run.
+            ::GameObject& holder = Made("Run holder");
+            holder.Deactivate();
+            m_Game = Add<cGameManager>(Made("Game Manager", &holder));
             cGameManager::s_Instance = m_Game;
             m_Game->m_bLowQuality = true;
         }
@@ -159,7 +157,6 @@ protected:
     ::GameObject* m_PoolObject = nullptr;
     cGameInit* m_Init = nullptr;
     cGameManager* m_Game = nullptr;
-    std::unique_ptr<RunEngineManagers> m_Engine;
 };
 
 TEST_F(PoolLoadingTest, LoadingMakesEveryKindsCopiesOverTenFramesAddingEightToTheProgress)

@@ -1516,8 +1516,9 @@ protected:
         // managers their achievement, notification and mission managers and end-of-run checks,
         // the six banners theirs and their texts theirs; "Store Manager" its store manager,
         // conflict resolver and reporter, "Profile Events" its events; the managers' remote data
-        // manager and its tunables set, and their "QuilApp" the app plugin's front.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 114u);
+        // manager and its tunables set, the previous version's import and download, and their
+        // "QuilApp" the app plugin's front.
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 116u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);

@@ -260,7 +260,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // "Store Manager" with its transform, store manager,
                                        // conflict resolver and reporter; "Profile Events" with its
                                        // transform and events; the six currency icons (7000 to 7035)
-                                       1, 4, 114, 114, 114, 1, 4, 114, 28, 28, 28, 28, 28, 28};
+                                       1, 4, 114, 114, 114, 1, 4, 114, 28, 28, 28, 28, 28, 28,
+                                       // the managers' previous-version import and download (7100, 7101)
+                                       114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
