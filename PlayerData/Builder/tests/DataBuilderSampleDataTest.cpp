@@ -22,7 +22,9 @@
 #include "Game/Run/Runner.h"
 #include "Game/Run/RunnerCollisions.h"
 #include "Game/Run/RunnerEffects.h"
+#include "Game/Run/ShootingDestructible.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/Run/Weapon.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CurvedWorldGlobalController.h"
 #include "Game/World/CurvedWorldManager.h"
@@ -79,6 +81,7 @@
 #include "Runtime/PlayerAndLoading/Player/PreloadData.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/ParticleSystems/ParticleSystem.h"
 #include "Runtime/Physics3DGlue/BoxCollider.h"
 #include "Runtime/Physics3DGlue/CapsuleCollider.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
@@ -2511,6 +2514,58 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
     EXPECT_TRUE(magnet->GetIsTrigger());
     EXPECT_FALSE(magnet->GetEnabled());
     EXPECT_EQ(script->m_FootstepEffects.Get(), footstepEffects);
+}
+
+// The box runner's two guns (hidden until drawn) fire a muzzle system with a spark system under it;
+// its target trigger carries the tag the base's targets answer; the first base section holds two
+// intact targets with their destroyed looks hidden.
+TEST_F(DataBuilderMainSceneTest, TheBoxRunnersGunsAndTargetTriggerAndTheFirstBasesTargets)
+{
+    const std::pair<SInt64, SInt64> guns[] = {{40005, 40010}, {40018, 40023}};
+    auto* left = Read<cWeapon>(*m_Shared, guns[0].first);
+    auto* right = Read<cWeapon>(*m_Shared, guns[1].first);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    auto* runner = Read<cRunner>(*m_Shared, 8102); // after the guns it references
+    ASSERT_NE(runner, nullptr);
+    EXPECT_EQ(runner->m_LeftHandGun.Get(), left);
+    EXPECT_EQ(runner->m_RightHandGun.Get(), right);
+    for (const auto& [weapon, muzzleID] : {std::pair{left, guns[0].second}, std::pair{right, guns[1].second}})
+    {
+        auto* muzzle = dynamic_cast<ParticleSystem*>(Native(weapon->m_Particles.Get()));
+        ASSERT_NE(muzzle, nullptr) << muzzleID;
+        EXPECT_EQ(muzzle, m_Shared->At(muzzleID));
+        EXPECT_FALSE(muzzle->GetGameObject().GetTransform().GetParent()->GetGameObject().IsActive())
+            << "the gun shows when drawn";
+        Transform& muzzleTransform = muzzle->GetGameObject().GetTransform();
+        ASSERT_EQ(muzzleTransform.GetChildrenCount(), 1u);
+        EXPECT_NE(muzzleTransform.GetChild(0).GetGameObject().QueryComponent<ParticleSystem>(), nullptr)
+            << "the sparks play with the muzzle";
+    }
+    auto* trigger = dynamic_cast<BoxCollider*>(m_Shared->At(40029));
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->GetIsTrigger());
+    auto* tags = Only<TagManager>(*m_MainData);
+    ASSERT_NE(tags, nullptr);
+    EXPECT_EQ(tags->TagToString(trigger->GetGameObject().GetTag()), "Player_Helper_Collider");
+
+    for (SInt64 id : {SInt64(40033), SInt64(40045)})
+    {
+        auto* target = Read<cShootingDestructible>(*m_Shared, id);
+        ASSERT_NE(target, nullptr) << id;
+        auto* intact = dynamic_cast<GameObject*>(Native(target->m_pDefaultObject.Get()));
+        auto* wreck = dynamic_cast<GameObject*>(Native(target->m_pDestroyedObject.Get()));
+        ASSERT_NE(intact, nullptr) << id;
+        ASSERT_NE(wreck, nullptr) << id;
+        EXPECT_TRUE(intact->IsActive());
+        EXPECT_FALSE(wreck->IsActive());
+        auto* box = intact->GetTransform().GetParent()->GetGameObject().QueryComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr) << id;
+        EXPECT_TRUE(box->GetIsTrigger());
+        Transform* targets = intact->GetTransform().GetParent()->GetParent();
+        ASSERT_NE(targets, nullptr);
+        EXPECT_STREQ(targets->GetParent()->GetGameObject().GetName(), "env_BASE_section01");
+    }
 }
 
 TEST_F(DataBuilderSampleDataTest, TheSetListRuleWritesTheSetListFileBesideTheSerializedFiles)
